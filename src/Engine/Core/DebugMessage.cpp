@@ -1,0 +1,115 @@
+#include "Engine/Core/DebugMessage.h"
+
+#include "Engine/Core/StringHashSet.h"
+
+namespace tovi::kov2 {
+
+namespace {
+
+struct RoutingState {
+    DebugHandler handlers[c_debugTypeCount] = {};
+    bool allOn[c_debugTypeCount] = {true, true, true, true, true, true};
+    StringHashSet toggles[c_debugTypeCount];
+};
+
+// Built on first use so that messages written during static initialisation
+// find a valid (empty) state.
+RoutingState& state()
+{
+    static RoutingState s;
+    return s;
+}
+
+bool validType(int type) { return type >= 0 && type < c_debugTypeCount; }
+
+} // namespace
+
+void splitDebugSourcePath(const std::string& path, std::string& directory, std::string& fileName)
+{
+    size_t last = path.rfind('\\');
+    if (last == std::string::npos) {
+        directory = path;
+        fileName = path;
+        return;
+    }
+    fileName = path.substr(last + 1);
+    size_t before = last == 0 ? std::string::npos : path.rfind('\\', last - 1);
+    if (before == std::string::npos)
+        directory = path.substr(0, last);
+    else
+        directory = path.substr(before + 1, last - before - 1);
+}
+
+DebugMessage::DebugMessage(int type, const char* sourcePath, int line, const char* expression)
+    : m_type(type), m_sourcePath(sourcePath ? sourcePath : ""), m_expression(expression ? expression : ""), m_line(line)
+{
+}
+
+DebugMessage::~DebugMessage()
+{
+    if (!validType(m_type))
+        return;
+    DebugHandler handler = state().handlers[m_type];
+    if (handler == nullptr)
+        return;
+    std::string path(m_sourcePath);
+    std::string directory, fileName;
+    splitDebugSourcePath(path, directory, fileName);
+    if (!isDebugEnabled(m_type, directory))
+        return;
+    handler(m_type, directory, fileName, m_line, std::string(m_expression), m_text.str(), path);
+}
+
+bool isDebugEnabled(int type, const std::string& directory)
+{
+    if (!validType(type))
+        return false;
+    RoutingState& s = state();
+    return s.allOn[type] != s.toggles[type].contains(directory);
+}
+
+void setDebugHandler(int type, DebugHandler handler)
+{
+    if (validType(type))
+        state().handlers[type] = handler;
+}
+
+DebugHandler getDebugHandler(int type) { return validType(type) ? state().handlers[type] : nullptr; }
+
+void turnOnAllDebug(int type)
+{
+    if (!validType(type))
+        return;
+    state().allOn[type] = true;
+    state().toggles[type].clear();
+}
+
+void turnOffAllDebug(int type)
+{
+    if (!validType(type))
+        return;
+    state().allOn[type] = false;
+    state().toggles[type].clear();
+}
+
+void turnOnDebug(int type, const std::string& directory)
+{
+    if (!validType(type))
+        return;
+    if (state().allOn[type])
+        state().toggles[type].remove(directory);
+    else
+        state().toggles[type].insert(directory);
+}
+
+void turnOffDebug(int type, const std::string& directory)
+{
+    if (!validType(type))
+        return;
+    if (state().allOn[type])
+        state().toggles[type].insert(directory);
+    else
+        state().toggles[type].remove(directory);
+}
+
+} // namespace tovi::kov2

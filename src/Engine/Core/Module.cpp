@@ -1,0 +1,7 @@
+#include "Engine/Core/IModule.h"
+
+namespace tovi::kov2 {
+
+IModule* createModule_Engine_Core() { return new Module("Core"); }
+
+} // namespace tovi::kov2

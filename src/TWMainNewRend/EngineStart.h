@@ -1,0 +1,19 @@
+/*
+ * Engine start-up and shutdown over the module array: register every module,
+ * set the default and singleton classes, create the singletons, run every
+ * init in array order; shutdown runs every module's shutdown in reverse.
+ */
+#pragma once
+
+#include "Engine/Core/IModule.h"
+
+namespace tovi::kov2 {
+
+// Start-up steps 2 to 6 over the given null-terminated module array.
+bool registerEngineModules(IModule** modules);
+bool registerEngineModules();
+// Calls shutdown on every module from the last to the first.
+void shutdownEngineModules(IModule** modules);
+void shutdownEngineModules();
+
+} // namespace tovi::kov2

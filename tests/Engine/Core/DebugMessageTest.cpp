@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringHashSet.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using halvo::test::MessageCapture;
+
+TEST(DebugRouting, SplitsSourcePathAtTheLastTwoBackslashes)
+{
+    struct Case {
+        const char* path;
+        const char* directory;
+        const char* file;
+    } cases[] = {
+        {"Engine\\Core\\ClassManager", "Core", "ClassManager"},
+        {"Core\\Console", "Core", "Console"},
+        {".\\Engine/WorldObject/Object", ".", "Engine/WorldObject/Object"},
+        {"Plain/Forward/Slashes", "Plain/Forward/Slashes", "Plain/Forward/Slashes"},
+        {"\\Lead", "", "Lead"},
+    };
+    for (const Case& c : cases) {
+        std::string dir, file;
+        splitDebugSourcePath(c.path, dir, file);
+        EXPECT_EQ(dir, c.directory) << c.path;
+        EXPECT_EQ(file, c.file) << c.path;
+    }
+}
+
+TEST(DebugRouting, HandlerReceivesAllFields)
+{
+    MessageCapture capture;
+    DebugMessage(DTAssert, "Engine\\Core\\ClassManager", 42, "x != 0") << "value " << 7;
+    ASSERT_EQ(capture.messages().size(), 1u);
+    const auto& m = capture.messages()[0];
+    EXPECT_EQ(m.type, DTAssert);
+    EXPECT_EQ(m.directory, "Core");
+    EXPECT_EQ(m.fileName, "ClassManager");
+    EXPECT_EQ(m.line, 42);
+    EXPECT_EQ(m.expression, "x != 0");
+    EXPECT_EQ(m.text, "value 7");
+    EXPECT_EQ(m.sourcePath, "Engine\\Core\\ClassManager");
+}
+
+TEST(DebugRouting, WithoutHandlerNothingHappens)
+{
+    MessageCapture capture;
+    setDebugHandler(DTInfo, nullptr);
+    DebugMessage(DTInfo, "Engine\\Core\\X", 1) << "dropped";
+    DebugMessage(99, "Engine\\Core\\X", 1) << "bad type";
+    DebugMessage(-1, "Engine\\Core\\X", 1) << "bad type";
+    EXPECT_TRUE(capture.messages().empty());
+}
+
+TEST(DebugRouting, ToggleSetsAreExceptionsToTheAllOnFlag)
+{
+    MessageCapture capture;
+    turnOffAllDebug(DTWarning);
+    turnOnDebug(DTWarning, "Core");
+    turnOnDebug(DTWarning, "Core"); // twice leaves one entry
+    DebugMessage(DTWarning, "Engine\\Core\\A", 1) << "core";
+    DebugMessage(DTWarning, "Engine\\Io\\B", 1) << "io";
+    turnOffDebug(DTWarning, "Core"); // the single entry goes
+    DebugMessage(DTWarning, "Engine\\Core\\A", 1) << "core again";
+    EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"core"});
+
+    capture.clear();
+    turnOnAllDebug(DTDebug);
+    turnOffDebug(DTDebug, "Io");
+    turnOffDebug(DTDebug, "core"); // exact keys: does not silence "Core"
+    DebugMessage(DTDebug, "Engine\\Io\\B", 1) << "io";
+    DebugMessage(DTDebug, "Engine\\Core\\A", 1) << "core";
+    turnOnDebug(DTDebug, "Io"); // on an all-on type this removes the exception
+    DebugMessage(DTDebug, "Engine\\Io\\B", 1) << "io back";
+    EXPECT_EQ(capture.texts(DTDebug), (std::vector<std::string>{"core", "io back"}));
+}
+
+TEST(DebugRouting, AllOnAndAllOffForgetExceptions)
+{
+    MessageCapture capture;
+    turnOffDebug(DTInfo, "Core");
+    turnOffAllDebug(DTInfo);
+    DebugMessage(DTInfo, "Engine\\Core\\A", 1) << "off";
+    turnOnDebug(DTInfo, "Io");
+    turnOnAllDebug(DTInfo);
+    DebugMessage(DTInfo, "Engine\\Core\\A", 1) << "on";
+    EXPECT_EQ(capture.texts(DTInfo), std::vector<std::string>{"on"});
+    // Types outside 0..5 are ignored by every operation.
+    turnOffAllDebug(6);
+    turnOnDebug(-1, "Core");
+    EXPECT_FALSE(isDebugEnabled(6, "Core"));
+}
+
+TEST(StringHashSetTest, InsertRemoveContainsWithValues)
+{
+    StringHashSet set(3);
+    EXPECT_TRUE(set.insert("Core", "v"));
+    EXPECT_FALSE(set.insert("Core"));
+    EXPECT_TRUE(set.insert("core"));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(set.insert("k" + std::to_string(i)));
+    EXPECT_EQ(set.size(), 22u);
+    ASSERT_NE(set.find("Core"), nullptr);
+    EXPECT_EQ(*set.find("Core"), "v");
+    EXPECT_TRUE(set.remove("k7"));
+    EXPECT_FALSE(set.remove("k7"));
+    EXPECT_FALSE(set.contains("k7"));
+    EXPECT_TRUE(set.contains("k8"));
+    set.clear();
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_FALSE(set.contains("Core"));
+}
