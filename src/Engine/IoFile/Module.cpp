@@ -1,8 +1,26 @@
 #include "Engine/Core/IModule.h"
+#include "Engine/IoFile/BufferedStream.h"
+#include "Engine/IoFile/MemStream.h"
 
 namespace tovi::kov2 {
 
-// Nothing of this directory is built yet: the module registers nothing.
-IModule* createModule_Engine_IoFile() { return new Module("IoFile"); }
+namespace {
+
+// The file layer's classes; its singletons are declared by the Io module.
+class IoFileModule : public Module {
+public:
+    IoFileModule() : Module("IoFile") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        classes.emplace_back(MemStream::c_classId, MemStream::c_className, &createClassInstance<MemStream>);
+        classes.emplace_back(BufferedStream::c_classId, BufferedStream::c_className,
+                             &createClassInstance<BufferedStream>);
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_IoFile() { return new IoFileModule(); }
 
 } // namespace tovi::kov2
