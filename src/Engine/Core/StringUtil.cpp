@@ -1,42 +1,187 @@
 #include "Engine/Core/StringUtil.h"
 
+#include "Engine/Core/DebugMessage.h"
+
 #include <cstdarg>
 #include <cstdio>
 
 namespace tovi::kov2 {
 
 namespace {
-inline unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+inline unsigned char foldLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+inline unsigned char foldUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
+inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+size_t lastSeparator(const std::string& s) { return s.find_last_of("/\\"); }
+
+// Compares up to limit characters, a shorter string ending where it ends
+// (its terminator counts as 0, as in the C library).
+int compareFolded(const std::string& a, const std::string& b, size_t limit)
+{
+    for (size_t i = 0; i < limit; ++i) {
+        int ca = i < a.size() ? foldLower(static_cast<unsigned char>(a[i])) : 0;
+        int cb = i < b.size() ? foldLower(static_cast<unsigned char>(b[i])) : 0;
+        if (ca != cb)
+            return ca - cb;
+        if (i >= a.size() && i >= b.size())
+            return 0;
+    }
+    return 0;
+}
+
+// Latin-1: every entry equals its index.
+struct WideTable {
+    char16_t units[256];
+    constexpr WideTable() : units()
+    {
+        for (int i = 0; i < 256; ++i)
+            units[i] = static_cast<char16_t>(i);
+    }
+};
+constexpr WideTable c_wideTable;
+
+const char* const c_languageNames[c_languageCount] = {
+    "English", "German", "French", "Italian", "Spanish", "Swedish", "Japanese", "Korean", "Chinese",
+};
+
 } // namespace
 
 std::string formatString(const char* format, ...)
 {
+    char buffer[c_formatStringMaxLength + 1];
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string result;
-    if (length > 0) {
-        result.resize(static_cast<size_t>(length));
-        std::vsnprintf(result.data(), result.size() + 1, format, args);
-    }
+    int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    return result;
+    if (length <= 0)
+        return std::string();
+    size_t kept = static_cast<size_t>(length) < c_formatStringMaxLength ? static_cast<size_t>(length)
+                                                                         : c_formatStringMaxLength;
+    return std::string(buffer, kept);
 }
 
 int compareNoCase(const std::string& a, const std::string& b)
 {
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        int d = int(foldAscii(static_cast<unsigned char>(a[i]))) - int(foldAscii(static_cast<unsigned char>(b[i])));
-        if (d != 0)
-            return d;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    size_t longest = a.size() > b.size() ? a.size() : b.size();
+    return compareFolded(a, b, longest + 1);
 }
 
+int compareNoCaseN(const std::string& a, const std::string& b, size_t n) { return compareFolded(a, b, n); }
+
 bool equalsNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && compareNoCase(a, b) == 0; }
+
+bool startsWithNoCase(const std::string& a, const std::string& b, size_t n) { return compareNoCaseN(a, b, n) == 0; }
+
+void toUpper(std::string& s)
+{
+    for (char& c : s)
+        c = static_cast<char>(foldUpper(static_cast<unsigned char>(c)));
+}
+
+void toLower(std::string& s)
+{
+    for (char& c : s)
+        c = static_cast<char>(foldLower(static_cast<unsigned char>(c)));
+}
+
+std::string toUpperCopy(const std::string& s)
+{
+    std::string r = s;
+    toUpper(r);
+    return r;
+}
+
+std::string toLowerCopy(const std::string& s)
+{
+    std::string r = s;
+    toLower(r);
+    return r;
+}
+
+std::string extractFileExtension(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+}
+
+std::string extractFileName(const std::string& path)
+{
+    size_t sep = lastSeparator(path);
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string extractFilePath(const std::string& path, char separator)
+{
+    size_t sep = lastSeparator(path);
+    if (sep == std::string::npos)
+        return std::string();
+    return path.substr(0, sep) + separator;
+}
+
+std::string extractFileBaseName(const std::string& path)
+{
+    std::string name = extractFileName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+void replaceSeparators(std::string& s, char separator)
+{
+    for (char& c : s)
+        if (isSeparator(c))
+            c = separator;
+}
+
+std::string replaceSeparatorsCopy(const std::string& s, char separator)
+{
+    std::string r = s;
+    replaceSeparators(r, separator);
+    return r;
+}
+
+std::string stripFileExtension(const std::string& path)
+{
+    std::string r = replaceSeparatorsCopy(path, '/');
+    size_t dot = r.rfind('.');
+    if (dot != std::string::npos)
+        r.resize(dot);
+    return r;
+}
+
+void addTrailingSeparator(std::string& s, char separator)
+{
+    if (s.empty())
+        return;
+    replaceSeparators(s, separator);
+    if (s.back() != separator)
+        s += separator;
+}
+
+std::string withTrailingSeparator(const std::string& s, char separator)
+{
+    std::string r = s;
+    addTrailingSeparator(r, separator);
+    return r;
+}
+
+char16_t widenChar(uint8_t c) { return c_wideTable.units[c]; }
+
+std::u16string widenString(const std::string& s)
+{
+    std::u16string r(s.size(), u'\0');
+    for (size_t i = 0; i < s.size(); ++i)
+        r[i] = widenChar(static_cast<uint8_t>(s[i]));
+    return r;
+}
+
+std::string languageName(int index)
+{
+    if (index < 0 || index >= c_languageCount) {
+        DebugMessage(DTWarning, "Engine\\Core\\StringUtil", __LINE__) << "Invalid language index " << index;
+        return std::string();
+    }
+    return c_languageNames[index];
+}
 
 } // namespace tovi::kov2

@@ -1,17 +1,66 @@
 /*
- * String and path helpers. Case-insensitive comparisons fold ASCII letters
- * only.
+ * String and path helpers on byte strings. Case-insensitive operations fold
+ * the ASCII letters only; every other byte compares by its value. Path
+ * helpers take both "/" and "\" as separators unless noted, since file
+ * system paths, archive names and source paths mix them.
+ *
+ * Also here: widening byte text (read as Latin-1) to 16-bit text and the
+ * table of language names.
  */
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tovi::kov2 {
 
-// printf-style formatting into a std::string.
+// Longest text formatString returns; longer output is cut.
+constexpr size_t c_formatStringMaxLength = 255;
+
+// printf-style formatting; at most c_formatStringMaxLength characters.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
-bool equalsNoCase(const std::string& a, const std::string& b);
-// <0, 0 or >0 like strcmp, folding ASCII letters to lower case.
+
+// <0, 0 or >0 like strcasecmp.
 int compareNoCase(const std::string& a, const std::string& b);
+// Compares at most the first n characters; a shorter string ends there.
+int compareNoCaseN(const std::string& a, const std::string& b, size_t n);
+bool equalsNoCase(const std::string& a, const std::string& b);
+// The first n characters of a and b are equal ignoring case ("ab" and "abc"
+// differ at n = 3). True for n = 0.
+bool startsWithNoCase(const std::string& a, const std::string& b, size_t n);
+
+void toUpper(std::string& s);
+void toLower(std::string& s);
+std::string toUpperCopy(const std::string& s);
+std::string toLowerCopy(const std::string& s);
+
+// Text after the last "." anywhere in the path (also inside a directory
+// name); empty without a dot.
+std::string extractFileExtension(const std::string& path);
+// Text after the last separator; the whole path without one.
+std::string extractFileName(const std::string& path);
+// Text before the last separator followed by the given character; empty
+// without a separator. Separators inside the kept part stay as they are.
+std::string extractFilePath(const std::string& path, char separator);
+// extractFileName cut at its last ".".
+std::string extractFileBaseName(const std::string& path);
+// Every "/" and "\" becomes the given character.
+void replaceSeparators(std::string& s, char separator);
+std::string replaceSeparatorsCopy(const std::string& s, char separator);
+// Separators turned into "/", then cut at the last "." wherever it is.
+std::string stripFileExtension(const std::string& path);
+// Empty stays empty; else separators become the character and it is
+// appended unless already last.
+void addTrailingSeparator(std::string& s, char separator);
+std::string withTrailingSeparator(const std::string& s, char separator);
+
+// The byte as a 16-bit code unit (Latin-1).
+char16_t widenChar(uint8_t c);
+std::u16string widenString(const std::string& s);
+
+constexpr int c_languageCount = 9;
+// "English", "German", ... "Chinese" for 0 to 8; empty (with a warning) for
+// any other index.
+std::string languageName(int index);
 
 } // namespace tovi::kov2
