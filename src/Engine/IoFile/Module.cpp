@@ -1,6 +1,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/IoFile/BufferedStream.h"
 #include "Engine/IoFile/MemStream.h"
+#include "Engine/IoFile/Win32FileSystem.h"
 
 namespace tovi::kov2 {
 
@@ -13,6 +14,8 @@ public:
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
+        classes.emplace_back(Win32FileSystem::c_classId, Win32FileSystem::c_className,
+                             &createClassInstance<Win32FileSystem>);
         classes.emplace_back(MemStream::c_classId, MemStream::c_className, &createClassInstance<MemStream>);
         classes.emplace_back(BufferedStream::c_classId, BufferedStream::c_className,
                              &createClassInstance<BufferedStream>);
