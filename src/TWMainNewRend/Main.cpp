@@ -1,13 +1,19 @@
 // Program entry. Until the game application exists this is a scaffold: it
 // installs a log handler that prints to standard error, starts the engine
-// modules and shuts them down again.
+// modules, runs the lines of standard input in the main console as typed
+// lines (its output goes to standard output) until the input ends or a line
+// quits, and shuts the modules down again.
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
 #include "TWMainNewRend/EngineStart.h"
 
 namespace {
+
+bool g_quitRequested = false;
 
 const char* debugTypeName(int type)
 {
@@ -29,12 +35,36 @@ void installLogHandlers()
         tovi::kov2::setDebugHandler(type, printLogMessage);
 }
 
+void requestQuit() { g_quitRequested = true; }
+
+// The text console: each line of standard input is a typed line.
+void runTextConsole()
+{
+    using namespace tovi::kov2;
+    io::mainConsole->setOutputListener([](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    });
+    std::string line;
+    std::string result;
+    while (!g_quitRequested && std::getline(std::cin, line)) {
+        line += '\n';
+        result.clear();
+        io::mainConsole->execute(line, result, true, true, true, false, false);
+        std::fflush(stdout);
+    }
+    io::mainConsole->setOutputListener(nullptr);
+}
+
 } // namespace
 
 int main(int, char**)
 {
     installLogHandlers();
+    tovi::kov2::io::mainConsole->setQuitCallback(requestQuit);
+    tovi::kov2::io::secondaryConsole->setQuitCallback(requestQuit);
     tovi::kov2::registerEngineModules();
+    runTextConsole();
     tovi::kov2::shutdownEngineModules();
     return 0;
 }

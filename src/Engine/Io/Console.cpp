@@ -1,0 +1,871 @@
+#include "Engine/Io/Console.h"
+
+#include <algorithm>
+#include <set>
+
+#include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/DebugMessage.h"
+
+namespace tovi::kov2 {
+
+namespace {
+
+const char* const c_sourcePath = "Engine\\Io\\Console";
+
+inline char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i]))
+            return false;
+    return true;
+}
+
+// Whether text begins with the lower-case prefix, letters compared without case.
+bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (size_t i = 0; i < lowerPrefix.size(); ++i)
+        if (foldAscii(text[i]) != lowerPrefix[i])
+            return false;
+    return true;
+}
+
+bool isVariableName(std::string_view name) { return startsWithNoCase(name, "v_"); }
+bool isConstantName(std::string_view name) { return startsWithNoCase(name, "c_"); }
+
+// The consoles that receive copies of what the main console prints. Never
+// destroyed, so consoles destroyed at exit can still leave it.
+std::set<Console*>& mirrorSet()
+{
+    static std::set<Console*>* mirrors = new std::set<Console*>();
+    return *mirrors;
+}
+
+Console* g_currentConsole = nullptr;
+
+std::string aliasDescription(const std::string& name, const std::string& text)
+{
+    return "Alias: " + name + " = \"" + text + "\"";
+}
+
+} // namespace
+
+size_t ConsoleNameHash::operator()(std::string_view name) const
+{
+    uint64_t h = 14695981039346656037ull;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(foldAscii(c));
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+}
+
+bool ConsoleNameEqual::operator()(std::string_view a, std::string_view b) const { return equalsNoCase(a, b); }
+
+bool ConsoleNameLess::operator()(std::string_view a, std::string_view b) const
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(foldAscii(a[i]));
+        unsigned char cb = static_cast<unsigned char>(foldAscii(b[i]));
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
+
+void ConsoleLevel::reset()
+{
+    m_variables.clear();
+    m_constants.clear();
+    m_recordingWhile = false;
+    m_whileBody.clear();
+    m_nestedWhiles = 0;
+    m_whileLeft.clear();
+    m_whileOperator.clear();
+    m_whileRight.clear();
+    m_remDepth = 0;
+    m_noExecutionDepth = 0;
+    m_skippedIfs = 0;
+    m_branchActive = false;
+    m_branchTaken = false;
+    m_inIf = false;
+    m_elseSeen = false;
+    m_returned = false;
+}
+
+Console::Console(bool primary)
+{
+    if (!primary)
+        mirrorSet().insert(this);
+}
+
+Console::~Console()
+{
+    mirrorSet().erase(this);
+    if (g_currentConsole == this)
+        g_currentConsole = nullptr;
+}
+
+Console* Console::getCurrent() { return g_currentConsole; }
+
+// ---- Running texts ----
+
+void Console::execute(const std::string& text, std::string& result, bool echoInput, bool printResults,
+                      bool addToHistory, bool quietErrors, bool fromFile)
+{
+    std::string line;
+    std::string lineResult;
+    size_t position = 0;
+    while (position < text.size()) {
+        size_t newline = text.find('\n', position);
+        size_t end = newline == std::string::npos ? text.size() : newline;
+        line.assign(text, position, end - position);
+        position = newline == std::string::npos ? text.size() : newline + 1;
+
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // A line of blanks counts as empty.
+        if (std::all_of(line.begin(), line.end(), isWhiteSpace))
+            line.clear();
+
+        if (echoInput)
+            print(m_prompt + line);
+        if (addToHistory) {
+            if (line.empty())
+                continue;
+            if (m_commandHistory.empty() || m_commandHistory.back() != line) {
+                while (!m_commandHistory.empty() && static_cast<int>(m_commandHistory.size()) >= m_maxCommandHistory)
+                    m_commandHistory.pop_front();
+                m_commandHistory.push_back(line);
+            }
+        }
+        if (line.empty())
+            continue;
+
+        int access = (fromFile || (m_access & c_fullAccess) != 0) ? c_totalAccess : c_endUserAccess;
+        lineResult.clear();
+        LineOutcome outcome;
+        if (line.size() > static_cast<size_t>(c_maxLineLength)) {
+            // Refused whole: running a cut line, or its tail as a line of its own,
+            // would run something other than what was written.
+            outcome = LOError;
+            lineResult = "Line too long, the max no of characters is " + std::to_string(c_maxLineLength) + "!";
+        } else {
+            outcome = executeLine(line, lineResult, access);
+        }
+        reportLine(line, outcome, lineResult, printResults, quietErrors);
+        if (fromFile)
+            ++m_errorLine;
+        result += lineResult;
+    }
+}
+
+void Console::reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult,
+                         bool printResults, bool quietErrors)
+{
+    switch (outcome) {
+    case LOResult:
+        if (printResults)
+            print(lineResult);
+        break;
+    case LOError:
+        if (!quietErrors && m_echoErrors) {
+            std::string where = "Error " + m_errorFile + " (" + std::to_string(m_errorLine) + "): " + line;
+            std::string what = "Error " + m_errorFile + ": " + lineResult;
+            print(where);
+            print(what);
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << where;
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << what;
+        } else if (printResults) {
+            print("Error: " + lineResult);
+        }
+        break;
+    case LOEcho:
+        if ((!quietErrors && m_echo) || printResults)
+            print("Echo: " + lineResult);
+        break;
+    case LONone:
+        break;
+    }
+}
+
+void Console::executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results, bool echoInput,
+                           bool printResults, bool addToHistory)
+{
+    for (const std::string& line : lines) {
+        std::string result;
+        execute(line + "\n", result, echoInput, printResults, addToHistory, false, false);
+        results.push_back(std::move(result));
+    }
+}
+
+// ---- One line ----
+
+LineOutcome Console::executeLine(const std::string& line, std::string& result, int access)
+{
+    result.clear();
+    size_t begin = 0;
+    while (begin < line.size() && isWhiteSpace(line[begin]))
+        ++begin;
+    size_t end = begin;
+    while (end < line.size() && !isWhiteSpace(line[end]))
+        ++end;
+    std::string_view view(line);
+    return executeWords(view, view.substr(begin, end - begin), end, result, access);
+}
+
+LineOutcome Console::executeWords(std::string_view line, std::string_view word, size_t wordEnd, std::string& result,
+                                  int access)
+{
+    if (word.empty())
+        return LONone;
+
+    if (!m_aliases.empty()) {
+        auto alias = m_aliases.find(word);
+        if (alias != m_aliases.end())
+            return expandAlias(line, wordEnd, alias->second, result, access);
+    }
+
+    ConsoleLevel& level = m_levels[m_depth];
+    if (level.m_returned)
+        return LONone;
+    if (equalsNoCase(word, "rem"))
+        return LONone;
+
+    // Block keywords of scripts (if, while, comment and dry-run blocks,
+    // return) are tested here, before the line is split into tokens.
+
+    if (equalsNoCase(word, "quit") || equalsNoCase(word, "exit")) {
+        if (m_quitCallback)
+            m_quitCallback();
+        result = "*** Game will exit! ***";
+        return LOResult;
+    }
+
+    bool isVar = equalsNoCase(word, "var");
+    bool isConst = !isVar && equalsNoCase(word, "const");
+    Tokens tokens;
+    std::string_view rest = wordEnd < line.size() ? line.substr(wordEnd) : std::string_view();
+    // While a loop body is recorded only its closing line gets here; its
+    // condition tokens are kept as written.
+    int unsubstituted = level.m_recordingWhile ? 10 : 0;
+    if (!tokenize(rest, tokens, !(isVar || isConst), unsubstituted, result))
+        return LOError;
+
+    if (isVar)
+        return defineVariableLine(tokens, result);
+    if (isConst)
+        return defineConstantLine(tokens, result);
+    if (isVariableName(word))
+        return variableLine(word, tokens, result);
+    if (isConstantName(word))
+        return constantLine(word, tokens, result);
+    if (equalsNoCase(word, "alias") || equalsNoCase(word, "listalias") || equalsNoCase(word, "unalias"))
+        return aliasLine(word, tokens, result);
+    return commandLine(word, tokens, result, access);
+}
+
+bool Console::tokenize(std::string_view rest, Tokens& tokens, bool substituteFirst, int unsubstitutedCount,
+                       std::string& error)
+{
+    tokens.count = 0;
+    bool afterArrow = false;
+    size_t i = 0;
+    while (tokens.count < c_maxArgumentTokens) {
+        while (i < rest.size() && isWhiteSpace(rest[i]))
+            ++i;
+        if (i >= rest.size())
+            break;
+
+        int index = tokens.count;
+        std::string& value = tokens.values[index];
+        value.clear();
+        bool quoted = false;
+        bool inQuotes = false;
+        while (true) {
+            if (i >= rest.size()) {
+                if (inQuotes) {
+                    error = "no closing '\"'!";
+                    return false;
+                }
+                break;
+            }
+            char c = rest[i];
+            if (c == '"') {
+                ++i;
+                if (inQuotes)
+                    break; // a closing quote ends the token at once
+                inQuotes = true;
+                quoted = true;
+                continue;
+            }
+            if (!inQuotes && (c == ' ' || c == '\t'))
+                break;
+            value.push_back(c);
+            ++i;
+        }
+        tokens.substituted[index] = false;
+        tokens.count = index + 1;
+
+        // The name after "->" receives a result; it is not a value.
+        bool substitute = !afterArrow && (index > 0 || substituteFirst) && index >= unsubstitutedCount;
+        if (value == "->")
+            afterArrow = true;
+        if (!substitute) {
+            if (quoted) {
+                error = "'\"' not allowed in arg " + std::to_string(index) + "!";
+                return false;
+            }
+            continue;
+        }
+        const std::string* found = nullptr;
+        if (isVariableName(value)) {
+            found = findVariable(value);
+            if (found == nullptr) {
+                error = "Unknown variable " + value + "!";
+                return false;
+            }
+        } else if (isConstantName(value)) {
+            found = findConstant(value);
+            if (found == nullptr) {
+                error = "Unknown constant " + value + "!";
+                return false;
+            }
+        }
+        if (found != nullptr) {
+            tokens.raws[index].swap(value);
+            value = *found;
+            tokens.substituted[index] = true;
+        }
+    }
+    return true;
+}
+
+// ---- Variables and constants ----
+
+LineOutcome Console::defineVariableLine(const Tokens& tokens, std::string& result)
+{
+    if ((tokens.count != 1 && tokens.count != 3) || (tokens.count == 3 && tokens.values[1] != "=")) {
+        result = "\"var\" syntax: (variableName [= initValue])!";
+        return LOError;
+    }
+    const std::string& name = tokens.raw(0);
+    if (!isVariableName(name)) {
+        result = "The variable name must begin with \"v_\"!";
+        return LOError;
+    }
+    if (!defineVariable(name, tokens.count == 3 ? tokens.values[2] : std::string())) {
+        // The value has been replaced all the same.
+        result = "Variable redefinition \"" + name + "\"!";
+        return LOError;
+    }
+    return LONone;
+}
+
+LineOutcome Console::defineConstantLine(const Tokens& tokens, std::string& result)
+{
+    if (tokens.count != 3 || tokens.values[1] != "=") {
+        result = "\"const\" syntax: (constName = value)!";
+        return LOError;
+    }
+    const std::string& name = tokens.raw(0);
+    if (!isConstantName(name)) {
+        result = "The constant name must begin with \"c_\"!";
+        return LOError;
+    }
+    if (!defineConstant(name, tokens.values[2])) {
+        result = "Constant redefinition \"" + name + "\"!";
+        return LOError;
+    }
+    return LONone;
+}
+
+LineOutcome Console::variableLine(std::string_view name, const Tokens& tokens, std::string& result)
+{
+    bool read = tokens.count == 0;
+    bool assign = tokens.count == 2 && tokens.values[0] == "=";
+    if (!read && !assign) {
+        result = "Wrong syntax!";
+        return LOError;
+    }
+    if (read) {
+        if (const std::string* value = findVariable(name)) {
+            result = *value;
+            return LOResult;
+        }
+    } else if (assignVariable(name, tokens.values[1])) {
+        return LONone;
+    }
+    result = "Unknown variable " + std::string(name) + "!";
+    return LOError;
+}
+
+LineOutcome Console::constantLine(std::string_view name, const Tokens& tokens, std::string& result)
+{
+    if (tokens.count != 0) {
+        result = "Wrong syntax!";
+        return LOError;
+    }
+    if (const std::string* value = findConstant(name)) {
+        result = *value;
+        return LOResult;
+    }
+    result = "Unknown constant " + std::string(name) + "!";
+    return LOError;
+}
+
+bool Console::defineVariable(const std::string& name, const std::string& value)
+{
+    auto [entry, added] = m_levels[m_depth].m_variables.try_emplace(name, value);
+    if (!added)
+        entry->second = value;
+    return added;
+}
+
+bool Console::defineConstant(const std::string& name, const std::string& value)
+{
+    return m_levels[m_depth].m_constants.try_emplace(name, value).second;
+}
+
+bool Console::assignVariable(std::string_view name, const std::string& value)
+{
+    for (int depth = m_depth; depth >= 0; --depth) {
+        ConsoleNameTable& variables = m_levels[depth].m_variables;
+        auto entry = variables.find(name);
+        if (entry != variables.end()) {
+            entry->second = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::string* Console::findVariable(std::string_view name) const
+{
+    for (int depth = m_depth; depth >= 0; --depth) {
+        const ConsoleNameTable& variables = m_levels[depth].m_variables;
+        auto entry = variables.find(name);
+        if (entry != variables.end())
+            return &entry->second;
+    }
+    return nullptr;
+}
+
+const std::string* Console::findConstant(std::string_view name) const
+{
+    for (int depth = m_depth; depth >= 0; --depth) {
+        const ConsoleNameTable& constants = m_levels[depth].m_constants;
+        auto entry = constants.find(name);
+        if (entry != constants.end())
+            return &entry->second;
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::string listTable(const ConsoleLevel* levels, int depth, bool constants, const std::string& prefix)
+{
+    std::string listing;
+    for (int level = 0; level <= depth; ++level) {
+        const ConsoleNameTable& table = constants ? levels[level].m_constants : levels[level].m_variables;
+        std::vector<const std::pair<const std::string, std::string>*> entries;
+        for (const auto& entry : table)
+            if (entry.first.size() >= prefix.size() && equalsNoCase(std::string_view(entry.first).substr(0, prefix.size()), prefix))
+                entries.push_back(&entry);
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto* a, const auto* b) { return ConsoleNameLess()(a->first, b->first); });
+        for (const auto* entry : entries) {
+            listing += entry->first;
+            listing += ' ';
+            listing += entry->second;
+            if (level != 0)
+                listing += " (" + std::to_string(level) + ")";
+            listing += '\n';
+        }
+    }
+    return listing;
+}
+
+} // namespace
+
+std::string Console::listVariables(const std::string& prefix) { return listTable(m_levels, m_depth, false, prefix); }
+std::string Console::listConstants(const std::string& prefix) { return listTable(m_levels, m_depth, true, prefix); }
+
+bool Console::pushLevel()
+{
+    if (m_depth >= c_levelCount - 1)
+        return false;
+    ++m_depth;
+    m_levels[m_depth].reset();
+    return true;
+}
+
+bool Console::popLevel()
+{
+    if (m_depth <= 0)
+        return false;
+    m_levels[m_depth].reset();
+    --m_depth;
+    return true;
+}
+
+bool Console::defineConsoleConstant(const std::string& name, const std::string& value)
+{
+    if (!isConstantName(name))
+        return false;
+    if (!io::mainConsole->defineConstant(name, value))
+        return false;
+    return io::secondaryConsole->defineConstant(name, value);
+}
+
+bool Console::defineIntConstant(const std::string& name, uint32_t value)
+{
+    return defineConsoleConstant(name, std::to_string(value));
+}
+
+// ---- Aliases ----
+
+LineOutcome Console::expandAlias(std::string_view line, size_t wordEnd, const std::string& text, std::string& result,
+                                 int access)
+{
+    if (m_aliasDepth > 0) {
+        result = "Alias Error: Max alias depth has been reached!";
+        return LOError;
+    }
+    std::string expanded = text;
+    if (wordEnd < line.size()) {
+        // The rest of the line after the word and the character that ends it.
+        expanded += ' ';
+        expanded += line.substr(wordEnd + 1, 256);
+    }
+    m_aliasDepth = 1;
+    print(expanded);
+    LineOutcome outcome = executeLine(expanded, result, access);
+    m_aliasDepth = 0;
+    return outcome;
+}
+
+LineOutcome Console::aliasLine(std::string_view word, const Tokens& tokens, std::string& result)
+{
+    if (equalsNoCase(word, "listalias")) {
+        if (tokens.count != 0) {
+            result = "Wrong syntax!";
+            return LOError;
+        }
+        for (const auto& [name, text] : m_aliases)
+            print(aliasDescription(name, text));
+        return LONone;
+    }
+    if (equalsNoCase(word, "unalias")) {
+        if (tokens.count != 1) {
+            result = "Wrong syntax!: most have 1 arg.";
+            return LOError;
+        }
+        auto alias = m_aliases.find(std::string_view(tokens.values[0]));
+        if (alias != m_aliases.end())
+            m_aliases.erase(alias);
+        return LONone;
+    }
+    if (tokens.count == 1) {
+        auto alias = m_aliases.find(std::string_view(tokens.values[0]));
+        if (alias == m_aliases.end())
+            return LONone;
+        result = aliasDescription(alias->first, alias->second);
+        return LOResult;
+    }
+    if (tokens.count != 2) {
+        result = "Wrong syntax!: most have 2 arg.";
+        return LOError;
+    }
+    std::string name = tokens.values[0];
+    for (char& c : name)
+        c = foldAscii(c);
+    const char* reserved = nullptr;
+    if (name == "exit" || name == "quit")
+        reserved = "exit";
+    else if (name == "run")
+        reserved = "run";
+    else if (name == "include")
+        reserved = "include";
+    else if (name == "alias")
+        reserved = "alias";
+    else if (name == "unalias" || name == "listalias")
+        reserved = "unalias";
+    if (reserved != nullptr) {
+        result = std::string("Wrong syntax!: \"") + reserved + "\" not allowed as alias.";
+        return LOError;
+    }
+    for (char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
+            result = "Wrong syntax!: \"" + name + "\" not allowed as alias.";
+            return LOError;
+        }
+    }
+    m_aliases.try_emplace(name, tokens.values[1]);
+    return LONone;
+}
+
+// ---- Commands ----
+
+LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::string& result, int access)
+{
+    size_t dot = word.find('.');
+    bool isRun = false, isInclude = false, isEcho = false;
+    if (dot == std::string_view::npos) {
+        isRun = equalsNoCase(word, "run");
+        isInclude = !isRun && equalsNoCase(word, "include");
+        isEcho = !isRun && !isInclude && equalsNoCase(word, "echo");
+        if (!isRun && !isInclude && !isEcho) {
+            result = "Wrong syntax!";
+            return LOError;
+        }
+    }
+
+    int argumentCount = tokens.count;
+    const std::string* captureName = nullptr;
+    for (int i = 0; i < tokens.count; ++i) {
+        if (tokens.raw(i) != "->")
+            continue;
+        int following = tokens.count - i - 1;
+        if (following == 0) {
+            result = "A variable is required after \"->\"!";
+            return LOError;
+        }
+        if (following > 1) {
+            result = "There can only be one variable after \"->\"!";
+            return LOError;
+        }
+        captureName = &tokens.raw(i + 1);
+        if (!isVariableName(*captureName)) {
+            result = "The variable after \"->\" must have a name that begins with \"v_\"!";
+            return LOError;
+        }
+        argumentCount = i;
+        break;
+    }
+
+    ConsoleLevel& level = m_levels[m_depth];
+    if (isRun || isInclude || isEcho) {
+        if (isRun && (access & c_fullAccess) == 0)
+            return LONone;
+        if (level.m_noExecutionDepth > 0)
+            return LONone;
+        if (isEcho) {
+            for (int i = 0; i < argumentCount; ++i)
+                result += tokens.values[i];
+            if (captureName == nullptr)
+                return LOEcho;
+        } else {
+            if (argumentCount < 1) {
+                result = "\"run/include\" requires atleast 1 argument (filename [arg1 arg2 arg3 arg4])!";
+                return LOError;
+            }
+            if (argumentCount > 9) {
+                result.clear();
+                return LOError;
+            }
+            std::array<std::string, 8> arguments;
+            for (int i = 1; i < argumentCount; ++i)
+                arguments[static_cast<size_t>(i - 1)] = tokens.values[i];
+            bool done = isRun ? run(tokens.values[0], arguments, result) : include(tokens.values[0], arguments, result);
+            if (!done)
+                return LOError;
+        }
+    } else {
+        ConsoleMethod* method =
+            ConsoleMethodRegistry::instance().findMethod(word.substr(0, dot), word.substr(dot + 1));
+        if (method == nullptr) {
+            result = "Unknown object or method!";
+            return LOError;
+        }
+        // Both tests apply: the archive rule never widens what the mask allows.
+        int mask = method->getAccess();
+        if (((mask & c_viewAccess) != 0 && m_fromArchive && (access & c_fullAccess) == 0) || (mask & access) == 0) {
+            result = "Unauthorised method!";
+            return LOError;
+        }
+        int kind = method->getKind();
+        if (kind == CMKReadOnlyProperty && argumentCount > 0) {
+            result = "Property is only readable!";
+            return LOError;
+        }
+        if (kind == CMKSetOnlyProperty && argumentCount == 0) {
+            result = "Property is only setable!";
+            return LOError;
+        }
+        if ((kind == CMKProperty || kind == CMKSetOnlyProperty) && argumentCount >= 2) {
+            result = "Properties only takes one argument!";
+            return LOError;
+        }
+        if (argumentCount < method->getMinArguments()) {
+            result = "Too few arguments, the min no of arguments is " + std::to_string(method->getMinArguments()) + "!";
+            return LOError;
+        }
+        if (argumentCount > method->getMaxArguments()) {
+            result = "Too many arguments, the max no of arguments is " + std::to_string(method->getMaxArguments()) + "!";
+            return LOError;
+        }
+        if (level.m_noExecutionDepth > 0)
+            return LONone;
+        g_currentConsole = this;
+        method->execute(result, tokens.values, argumentCount);
+    }
+
+    if (captureName != nullptr) {
+        if (!assignVariable(*captureName, result))
+            m_levels[m_depth].m_variables.try_emplace(*captureName, result);
+        return LOResult;
+    }
+    return LOResult;
+}
+
+// ---- Script files ----
+
+namespace {
+
+// Applies the script name rules: default extension, relative paths, "/" separators.
+std::string resolveScriptName(const std::string& name, bool isRun, bool useRelativePaths, const std::string& workingPath)
+{
+    std::string resolved = name;
+    if (resolved.find('.') == std::string::npos)
+        resolved += isRun ? ".con" : ".inc";
+    if (useRelativePaths) {
+        if (!resolved.empty() && (resolved[0] == '/' || resolved[0] == '\\')) {
+            if (!(isRun && resolved.find("Settings/") != std::string::npos))
+                resolved.erase(0, 1);
+        } else {
+            resolved = workingPath + resolved;
+        }
+    }
+    std::replace(resolved.begin(), resolved.end(), '\\', '/');
+    return resolved;
+}
+
+} // namespace
+
+// Script files are read through the file manager; until it exists no script
+// can be opened and both report the open failure.
+bool Console::run(const std::string& fileName, const std::array<std::string, 8>&, std::string& result)
+{
+    std::string name = resolveScriptName(fileName, true, m_useRelativePaths, m_workingPath);
+    result = "Could not open file: " + name + "!";
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't open console script \"" << name << "\"";
+    return false;
+}
+
+bool Console::include(const std::string& fileName, const std::array<std::string, 8>&, std::string& result)
+{
+    std::string name = resolveScriptName(fileName, false, m_useRelativePaths, m_workingPath);
+    result = "Could not open file: " + name + "!";
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't open console script \"" << name << "\"";
+    return false;
+}
+
+// ---- Output ----
+
+void Console::print(const std::string& text)
+{
+    if (this == io::mainConsole && !mirrorSet().empty()) {
+        std::string copy = "##";
+        copy.reserve(text.size() + 8);
+        for (size_t i = 0; i < text.size(); ++i) {
+            copy += text[i];
+            if (text[i] == '\n' && i + 1 < text.size())
+                copy += "##";
+        }
+        for (Console* mirror : mirrorSet())
+            mirror->print(copy);
+    }
+
+    size_t width = static_cast<size_t>(m_maxLineSize) + 1;
+    size_t position = 0;
+    while (position < text.size()) {
+        size_t newline = text.find('\n', position);
+        size_t end = newline == std::string::npos ? text.size() : newline;
+        std::string_view line(text.data() + position, end - position);
+        position = end + 1;
+        if (line.empty())
+            continue;
+        if (line.size() <= width) {
+            storeOutputLine(std::string(line));
+            continue;
+        }
+        // Pieces after the first start with a blank; a line ending exactly
+        // at a full piece is followed by a piece holding the blank alone.
+        storeOutputLine(std::string(line.substr(0, width)));
+        for (size_t piece = width; piece <= line.size(); piece += width - 1) {
+            std::string wrapped = " ";
+            wrapped += line.substr(piece, width - 1);
+            storeOutputLine(std::move(wrapped));
+        }
+    }
+}
+
+void Console::storeOutputLine(std::string line)
+{
+    while (!m_outputLines.empty() && static_cast<int>(m_outputLines.size()) >= m_maxOutputLines)
+        m_outputLines.pop_front();
+    if (m_outputListener)
+        m_outputListener(line);
+    m_outputLines.push_back(std::move(line));
+    ++m_linesAdded;
+}
+
+// ---- Settings ----
+
+void Console::setMaxLineSize(int size) { m_maxLineSize = std::clamp(size, 1, c_maxLineSizeLimit); }
+
+void Console::setMaxHistorySize(int lines)
+{
+    m_maxOutputLines = std::max(lines, 0);
+    while (static_cast<int>(m_outputLines.size()) > m_maxOutputLines)
+        m_outputLines.pop_front();
+}
+
+void Console::setMaxCommandHistorySize(int lines)
+{
+    m_maxCommandHistory = std::max(lines, 0);
+    while (static_cast<int>(m_commandHistory.size()) > m_maxCommandHistory)
+        m_commandHistory.pop_front();
+}
+
+int Console::setInputLine(const std::string& text)
+{
+    size_t length = std::min(text.size(), static_cast<size_t>(c_inputLineSize - 1));
+    text.copy(m_inputLine, length);
+    m_inputLine[length] = '\0';
+    m_inputLength = static_cast<int>(length);
+    return m_inputLength;
+}
+
+bool Console::bindKeyToConsoleScript(int key, const std::string& script)
+{
+    if (key < 1 || key > 12)
+        return false;
+    m_scriptKeys[static_cast<size_t>(key - 1)] = script;
+    return true;
+}
+
+void Console::setQuitCallback(std::function<void()> callback) { m_quitCallback = std::move(callback); }
+
+// ---- The two consoles of the process ----
+
+namespace {
+Console g_mainConsole(true);
+Console g_secondaryConsole(false);
+} // namespace
+
+namespace io {
+Console* const mainConsole = &g_mainConsole;
+Console* const secondaryConsole = &g_secondaryConsole;
+} // namespace io
+
+} // namespace tovi::kov2

@@ -1,0 +1,293 @@
+/*
+ * The console: the command language in which configuration, content scripts,
+ * settings, typed lines and remote administration are written, and its
+ * interpreter.
+ *
+ * A line is a first word followed by up to 13 argument tokens (blanks
+ * separate them, double quotes group). Tokens beginning with "v_" or "c_" are
+ * replaced by the value of that variable or constant. The first word decides
+ * what the line is: an alias, "var"/"const", a variable or constant, "alias",
+ * "listalias", "unalias", "echo", "run", "include", "quit"/"exit", or a command
+ * "object.member arguments" that reaches a console binding through the
+ * ConsoleMethodRegistry. "-> v_name" at the end keeps a command's result in
+ * a variable.
+ *
+ *     std::string result;
+ *     io::mainConsole->execute("var v_x = 3\nUtils.modI v_x 2\n", result, false, true, false, false, false);
+ *
+ * Rights: lines of script files run with access 7; other lines with 7 when
+ * the console's access setting has bit 1, else 1. A binding runs only when
+ * its mask shares a bit with the line's access.
+ *
+ * Two consoles live for the whole process: io::mainConsole and
+ * io::secondaryConsole, a mirror that receives everything the main console
+ * prints prefixed with "##". All console work happens on the main thread.
+ */
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Engine/Core/ConsoleMethod.h"
+
+namespace tovi::kov2 {
+
+enum LineOutcome {
+    LOResult = 0, // done; the result is shown when results are printed
+    LONone = 1,   // done or skipped; nothing is shown
+    LOError = 2,  // failed; the result text is the message
+    LOEcho = 3,   // an echo line; shown after "Echo: "
+};
+
+class IConsole {
+public:
+    virtual ~IConsole() = default;
+
+    // Runs the text line by line, appending each line's result text to result.
+    virtual void execute(const std::string& text, std::string& result, bool echoInput, bool printResults,
+                         bool addToHistory, bool quietErrors, bool fromFile) = 0;
+    // Runs each line on its own and appends one result per line.
+    virtual void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results, bool echoInput,
+                              bool printResults, bool addToHistory) = 0;
+    // Stores the text in the output buffer, wrapped, and forwards it to the mirrors.
+    virtual void print(const std::string& text) = 0;
+    // Runs a ".con" script in a new level; false with the error message in result.
+    virtual bool run(const std::string& fileName, const std::array<std::string, 8>& arguments,
+                     std::string& result) = 0;
+    // Runs an ".inc" script in the caller's level.
+    virtual bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
+                         std::string& result) = 0;
+    // Binds script key 1..12; false for other keys.
+    virtual bool bindKeyToConsoleScript(int key, const std::string& script) = 0;
+    virtual void setQuitCallback(std::function<void()> callback) = 0;
+    // True when the variable was new (an existing one takes the value).
+    virtual bool defineVariable(const std::string& name, const std::string& value) = 0;
+    // True when the constant was new (an existing one is kept).
+    virtual bool defineConstant(const std::string& name, const std::string& value) = 0;
+    virtual std::string listVariables(const std::string& prefix) = 0;
+    virtual std::string listConstants(const std::string& prefix) = 0;
+    virtual void setEchoErrors(bool on) = 0;
+    virtual bool getEchoErrors() = 0;
+    virtual void setEcho(bool on) = 0;
+    virtual bool getEcho() = 0;
+    // Clamped to 1..126: a wrapped piece and its terminator fit the 128-character print line.
+    virtual void setMaxLineSize(int size) = 0;
+    virtual int getMaxLineSize() = 0;
+    virtual void setMaxHistorySize(int lines) = 0;
+    virtual int getMaxHistorySize() = 0;
+    virtual void setMaxCommandHistorySize(int lines) = 0;
+    virtual int getMaxCommandHistorySize() = 0;
+    virtual void setUseRelativePaths(bool on) = 0;
+    virtual bool getUseRelativePaths() = 0;
+    virtual std::string getWorkingPath() = 0;
+    virtual void setWorkingPath(const std::string& path) = 0;
+    virtual std::string getCurrentScript() = 0;
+    virtual void setAccess(int access) = 0;
+    virtual int getAccess() = 0;
+    // Copies at most 255 characters into the input line; the new length.
+    virtual int setInputLine(const std::string& text) = 0;
+    virtual void setCrc(uint32_t crc) = 0;
+    virtual uint32_t getCrc() = 0;
+    virtual void resetCrc() = 0;
+    virtual void setCrcEnabled(bool on) = 0;
+    virtual bool getCrcEnabled() = 0;
+};
+
+// Case-insensitive name table of the console (variables, constants). The
+// first spelling of a name is kept.
+struct ConsoleNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+};
+struct ConsoleNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+struct ConsoleNameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+using ConsoleNameTable = std::unordered_map<std::string, std::string, ConsoleNameHash, ConsoleNameEqual>;
+
+// One entry of the console's level stack.
+struct ConsoleLevel {
+    ConsoleNameTable m_variables;
+    ConsoleNameTable m_constants;
+    bool m_recordingWhile = false;
+    std::vector<std::string> m_whileBody;
+    int m_nestedWhiles = 0;
+    std::string m_whileLeft;
+    std::string m_whileOperator;
+    std::string m_whileRight;
+    int m_remDepth = 0;
+    int m_noExecutionDepth = 0;
+    int m_skippedIfs = 0;
+    bool m_branchActive = false;
+    bool m_branchTaken = false;
+    bool m_inIf = false;
+    bool m_elseSeen = false;
+    bool m_returned = false;
+
+    void reset();
+};
+
+class Console : public IConsole {
+public:
+    static constexpr int c_levelCount = 10;
+    static constexpr int c_maxLineLength = 1022;  // characters of one line of a text
+    static constexpr int c_maxArgumentTokens = 13;
+    static constexpr int c_inputLineSize = 256;
+    static constexpr int c_maxLineSizeLimit = 126;
+
+    // A console constructed with primary false joins the mirror set.
+    explicit Console(bool primary);
+    ~Console() override;
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    void execute(const std::string& text, std::string& result, bool echoInput, bool printResults, bool addToHistory,
+                 bool quietErrors, bool fromFile) override;
+    void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results, bool echoInput,
+                      bool printResults, bool addToHistory) override;
+    // Executes one line with the given access; result receives the result or error text.
+    LineOutcome executeLine(const std::string& line, std::string& result, int access);
+    void print(const std::string& text) override;
+    bool run(const std::string& fileName, const std::array<std::string, 8>& arguments, std::string& result) override;
+    bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
+                 std::string& result) override;
+    bool bindKeyToConsoleScript(int key, const std::string& script) override;
+    void setQuitCallback(std::function<void()> callback) override;
+    bool defineVariable(const std::string& name, const std::string& value) override;
+    bool defineConstant(const std::string& name, const std::string& value) override;
+    std::string listVariables(const std::string& prefix) override;
+    std::string listConstants(const std::string& prefix) override;
+    void setEchoErrors(bool on) override { m_echoErrors = on; }
+    bool getEchoErrors() override { return m_echoErrors; }
+    void setEcho(bool on) override { m_echo = on; }
+    bool getEcho() override { return m_echo; }
+    void setMaxLineSize(int size) override;
+    int getMaxLineSize() override { return m_maxLineSize; }
+    void setMaxHistorySize(int lines) override;
+    int getMaxHistorySize() override { return m_maxOutputLines; }
+    void setMaxCommandHistorySize(int lines) override;
+    int getMaxCommandHistorySize() override { return m_maxCommandHistory; }
+    void setUseRelativePaths(bool on) override { m_useRelativePaths = on; }
+    bool getUseRelativePaths() override { return m_useRelativePaths; }
+    std::string getWorkingPath() override { return m_workingPath; }
+    void setWorkingPath(const std::string& path) override { m_workingPath = path; }
+    std::string getCurrentScript() override { return m_currentScript; }
+    void setAccess(int access) override { m_access = access; }
+    int getAccess() override { return m_access; }
+    int setInputLine(const std::string& text) override;
+    void setCrc(uint32_t crc) override { m_crc = crc; }
+    uint32_t getCrc() override { return m_crc; }
+    void resetCrc() override { m_crc = 0; }
+    void setCrcEnabled(bool on) override { m_crcEnabled = on; }
+    bool getCrcEnabled() override { return m_crcEnabled; }
+
+    // Whether the last script file that run opened came from a mounted
+    // archive; run sets it from the file manager's answer.
+    void setFromArchive(bool fromArchive) { m_fromArchive = fromArchive; }
+    bool getFromArchive() const { return m_fromArchive; }
+
+    // Sets a variable in the innermost level that holds it; false when none does.
+    bool assignVariable(std::string_view name, const std::string& value);
+    // The value from the innermost level that holds the name, or null.
+    const std::string* findVariable(std::string_view name) const;
+    const std::string* findConstant(std::string_view name) const;
+
+    // The level stack: false when full (level 9) or at level 0.
+    bool pushLevel();
+    bool popLevel();
+    int getDepth() const { return m_depth; }
+
+    // The scroll-back buffer of printed lines, oldest first.
+    const std::deque<std::string>& getOutputLines() const { return m_outputLines; }
+    const std::deque<std::string>& getCommandHistory() const { return m_commandHistory; }
+    const char* getInputLine() const { return m_inputLine; }
+    // Called with every line stored in the output buffer (a text console shows them).
+    void setOutputListener(std::function<void(const std::string&)> listener) { m_outputListener = std::move(listener); }
+
+    // The console executing the current command line (the one Console
+    // bindings act on); null before any command ran.
+    static Console* getCurrent();
+    // Defines the constant in both consoles; false for a name not beginning
+    // with "c_" or when either already had it.
+    static bool defineConsoleConstant(const std::string& name, const std::string& value);
+    static bool defineIntConstant(const std::string& name, uint32_t value);
+
+private:
+    // Argument tokens of one line: the values handed to commands, and the
+    // names as written where substitution replaced them.
+    struct Tokens {
+        std::string values[c_maxArgumentTokens];
+        std::string raws[c_maxArgumentTokens];
+        bool substituted[c_maxArgumentTokens] = {};
+        int count = 0;
+        const std::string& raw(int i) const { return substituted[i] ? raws[i] : values[i]; }
+    };
+
+    LineOutcome executeWords(std::string_view line, std::string_view word, size_t wordEnd, std::string& result,
+                             int access);
+    bool tokenize(std::string_view rest, Tokens& tokens, bool substituteFirst, int unsubstitutedCount,
+                  std::string& error);
+    LineOutcome expandAlias(std::string_view line, size_t wordEnd, const std::string& text, std::string& result,
+                            int access);
+    LineOutcome defineVariableLine(const Tokens& tokens, std::string& result);
+    LineOutcome defineConstantLine(const Tokens& tokens, std::string& result);
+    LineOutcome variableLine(std::string_view name, const Tokens& tokens, std::string& result);
+    LineOutcome constantLine(std::string_view name, const Tokens& tokens, std::string& result);
+    LineOutcome aliasLine(std::string_view word, const Tokens& tokens, std::string& result);
+    LineOutcome commandLine(std::string_view word, Tokens& tokens, std::string& result, int access);
+    void storeOutputLine(std::string line);
+    void reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult, bool printResults,
+                    bool quietErrors);
+
+    std::deque<std::string> m_outputLines;
+    int m_maxOutputLines = 1024;
+    int m_linesAdded = 0;
+    std::deque<std::string> m_commandHistory;
+    int m_maxCommandHistory = 10;
+    char m_inputLine[c_inputLineSize] = {};
+    int m_maxLineSize = 77;
+    int m_inputLength = 0;
+    std::string m_prompt = "> ";
+    int m_pageSize = 8;
+    int m_scrollPages = 0;
+    int m_historyIndex = 0;
+    bool m_useRelativePaths = false;
+    std::string m_workingPath;
+    std::string m_currentScript;
+    int m_access = c_fullAccess;
+    std::array<std::string, 12> m_scriptKeys;
+    std::function<void()> m_quitCallback;
+    int m_lastTabLength = 10000;
+    bool m_completingObjects = false;
+    int m_tabRepeat = 0;
+    bool m_extendedKeyPending = false;
+    bool m_echoErrors = true;
+    bool m_echo = true;
+    std::string m_errorFile;
+    int m_errorLine = 0;
+    ConsoleLevel m_levels[c_levelCount];
+    int m_depth = 0;
+    bool m_fromArchive = false;
+    std::map<std::string, std::string, ConsoleNameLess> m_aliases;
+    int m_aliasDepth = 0;
+    uint32_t m_crc = 0;
+    bool m_crcEnabled = false;
+    std::function<void(const std::string&)> m_outputListener;
+};
+
+namespace io {
+extern Console* const mainConsole;
+extern Console* const secondaryConsole;
+} // namespace io
+
+} // namespace tovi::kov2

@@ -1,0 +1,78 @@
+#include "Engine/World/WorldLookup.h"
+
+namespace tovi::kov2::world {
+
+namespace {
+
+WorldLookup* g_lookup = nullptr;
+
+// One word: the text up to the next blank, blanks before it skipped.
+std::string firstWord(const std::string& text)
+{
+    const char* blanks = " \t\r\n\v\f";
+    size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string::npos)
+        return std::string();
+    size_t end = text.find_first_of(blanks, begin);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+} // namespace
+
+void setWorldLookup(WorldLookup* lookup) { g_lookup = lookup; }
+
+IObject* findObjectById(uint32_t id) { return g_lookup != nullptr ? g_lookup->findObjectById(id) : nullptr; }
+IObject* findObjectByName(const std::string& name)
+{
+    return g_lookup != nullptr ? g_lookup->findObjectByName(name) : nullptr;
+}
+IObjectTemplate* findObjectTemplate(const std::string& name)
+{
+    return g_lookup != nullptr ? g_lookup->findObjectTemplate(name) : nullptr;
+}
+IPlayer* findPlayer(const std::string& name) { return g_lookup != nullptr ? g_lookup->findPlayer(name) : nullptr; }
+IObjectTemplate* getActiveTemplate(uint32_t classId)
+{
+    return g_lookup != nullptr ? g_lookup->getActiveTemplate(classId) : nullptr;
+}
+
+IObject* parseObjectWord(const std::string& text)
+{
+    std::string word = firstWord(text);
+    if (word.size() >= 2 && (word[0] == 'i' || word[0] == 'I') && (word[1] == 'd' || word[1] == 'D')) {
+        // "Idle" and "idTank" carry no number: object id 0.
+        uint32_t id = 0;
+        if (!parseConsoleUnsigned(word.c_str() + 2, id))
+            id = 0;
+        return findObjectById(id);
+    }
+    return findObjectByName(word);
+}
+
+void formatObject(std::string& out, const IObject* object)
+{
+    if (object == nullptr) {
+        out += "NoObject";
+    } else if (object->getName().empty()) {
+        out += "id";
+        formatConsoleUnsigned(out, object->getId());
+    } else {
+        out += object->getName();
+    }
+}
+
+IObjectTemplate* parseObjectTemplateWord(const std::string& text) { return findObjectTemplate(firstWord(text)); }
+
+void formatObjectTemplate(std::string& out, const IObjectTemplate* objectTemplate)
+{
+    out += objectTemplate != nullptr ? objectTemplate->getName() : std::string("NoObjectTemplate");
+}
+
+IPlayer* parsePlayerWord(const std::string& text) { return findPlayer(firstWord(text)); }
+
+void formatPlayer(std::string& out, const IPlayer* player)
+{
+    out += player != nullptr ? player->getName() : std::string("NoPlayer");
+}
+
+} // namespace tovi::kov2::world

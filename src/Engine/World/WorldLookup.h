@@ -1,0 +1,36 @@
+/*
+ * How engine code outside the world finds world objects, templates and
+ * players by name or id (console arguments, instance bindings of the active
+ * template). The world installs its managers' answers with setWorldLookup;
+ * without one, every lookup answers none.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Engine/World/IObject.h"
+
+namespace tovi::kov2::world {
+
+class WorldLookup {
+public:
+    virtual ~WorldLookup() = default;
+    virtual IObject* findObjectById(uint32_t id) = 0;
+    virtual IObject* findObjectByName(const std::string& name) = 0;
+    virtual IObjectTemplate* findObjectTemplate(const std::string& name) = 0;
+    virtual IPlayer* findPlayer(const std::string& name) = 0;
+    // The template manager's active template when it is of the class, else null.
+    virtual IObjectTemplate* getActiveTemplate(uint32_t classId) = 0;
+};
+
+// Installs the lookup (null removes it); the caller keeps it alive while installed.
+void setWorldLookup(WorldLookup* lookup);
+
+IObject* findObjectById(uint32_t id);
+IObject* findObjectByName(const std::string& name);
+IObjectTemplate* findObjectTemplate(const std::string& name);
+IPlayer* findPlayer(const std::string& name);
+IObjectTemplate* getActiveTemplate(uint32_t classId);
+
+} // namespace tovi::kov2::world
