@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace tovi::kov2;
 
@@ -29,17 +30,16 @@ TEST(Random, SequencesFromKnownStates)
 {
     struct Case {
         int32_t state;
-        int32_t expected[3];
+        std::vector<int32_t> expected;
     } cases[] = {
         {1, {630360016, 1549035330, 264620982}},
         {c_randomDefaultState, {860127133, 1317664762, 931142530}},
-        {2147483646, {1517123631, 0, 0}},
+        {2147483646, {1517123631}},
         {0, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         Random r(c.state);
-        int count = c.state == 2147483646 ? 1 : 3;
-        for (int i = 0; i < count; ++i)
+        for (size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_EQ(r.next(), c.expected[i]) << "state " << c.state << " draw " << i;
     }
     EXPECT_EQ(Random().getState(), c_randomDefaultState);
