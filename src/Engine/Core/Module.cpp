@@ -1,7 +1,35 @@
 #include "Engine/Core/IModule.h"
+#include "Engine/Core/Memory.h"
+#include "Engine/Core/MemoryPool.h"
 
 namespace tovi::kov2 {
 
-IModule* createModule_Engine_Core() { return new Module("Core"); }
+namespace {
+
+class CoreModule : public Module {
+public:
+    CoreModule() : Module("Core") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        classes.emplace_back(c_classIdMemoryPoolStandard, "tovi.kov2.MemoryPool.Standard",
+                             createClassInstance<MemoryPool>);
+        classes.emplace_back(c_classIdMemoryPoolIndexable, "tovi.kov2.MemoryPool.Indexable",
+                             createClassInstance<MemoryPoolIndexable>);
+        classes.emplace_back(c_classIdMemoryPoolNull, "tovi.kov2.MemoryPool.Null", createClassInstance<NullMemoryPool>);
+    }
+
+    bool init() override
+    {
+        // From here on the main thread's small allocations come from the pools.
+        setMainThread();
+        createSmallObjectPools();
+        return true;
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_Core() { return new CoreModule(); }
 
 } // namespace tovi::kov2

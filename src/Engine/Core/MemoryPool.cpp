@@ -1,0 +1,376 @@
+#include "Engine/Core/MemoryPool.h"
+
+#include <cstring>
+#include <new>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Memory.h"
+
+namespace tovi::kov2 {
+
+namespace {
+
+constexpr const char* c_source = "Engine\\Core\\MemoryPool";
+
+uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+size_t roundUp(size_t value, size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// MemoryPool
+
+MemoryPool::MemoryPool() { addPoolObjectStatistic(); }
+
+MemoryPool::~MemoryPool()
+{
+    if (MemoryPool* next = mNextPool.exchange(nullptr, std::memory_order_relaxed))
+        next->release();
+    engineFree(mMemory.exchange(nullptr, std::memory_order_relaxed));
+}
+
+int MemoryPool::release()
+{
+    int count = --m_refCount;
+    if (count > 0)
+        return count;
+    if (m_ownerPool != nullptr) {
+        // Chained pools live in heap memory of their own, outside global new.
+        this->~MemoryPool();
+        engineFree(this);
+    } else {
+        delete this;
+    }
+    return 0;
+}
+
+void MemoryPool::init(uint32_t elementSize, uint32_t chunkSize, uint8_t flag)
+{
+    m_poolFlag = flag;
+    mMaxAllocChunkSize = chunkSize;
+    m_numAllocs = 0;
+    mMaxAllocSize = static_cast<uint32_t>(roundUp(elementSize, 4));
+    int64_t count = mMaxAllocSize != 0 ? int64_t(chunkSize) / int64_t(mMaxAllocSize) : 0;
+    mMaxNumAllocs = static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
+    // The capacity stays that of the given sizes; on a 64-bit build a slot
+    // needs room for the free-list link and new's alignment.
+    m_elementStride = roundUp(mMaxAllocSize > sizeof(void*) ? mMaxAllocSize : sizeof(void*), c_poolElementAlignment);
+    m_blockBytes = mMaxNumAllocs > 0 ? m_elementStride * size_t(mMaxNumAllocs) : 0;
+    if (mMaxNumAllocs <= 0)
+        DebugMessage(DTAssert, c_source, __LINE__, "mMaxNumAllocs > 0") << "allocChunkSize < allocMaxSize";
+    addPoolBytesStatistic(m_blockBytes);
+}
+
+void* MemoryPool::allocateFromHeap(size_t size)
+{
+    // Not one of ours: free() hands it back to the heap.
+    return heapAllocate(size);
+}
+
+uint8_t* MemoryPool::createBlock()
+{
+    uint8_t* memory = static_cast<uint8_t*>(heapAllocate(m_blockBytes));
+    if (memory == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "MemoryPool: no memory for a block of " << m_blockBytes << " bytes";
+        return nullptr;
+    }
+    uint8_t* last = memory + m_blockBytes - m_elementStride;
+    for (uint8_t* element = memory; element < last; element += m_elementStride)
+        *reinterpret_cast<uint8_t**>(element) = element + m_elementStride;
+    *reinterpret_cast<uint8_t**>(last) = nullptr;
+    mCurrentMemoryPtr = memory;
+    // Published only once threaded, for owns() on other threads.
+    mMemory.store(memory, std::memory_order_release);
+    return memory;
+}
+
+MemoryPool* MemoryPool::chainPool()
+{
+    void* storage = heapAllocate(sizeof(MemoryPool));
+    if (storage == nullptr)
+        return nullptr;
+    MemoryPool* next = new (storage) MemoryPool();
+    next->init(mMaxAllocSize, mMaxAllocChunkSize, m_poolFlag);
+    next->m_ownerPool = this;
+    mNextPool.store(next, std::memory_order_release);
+    return next;
+}
+
+void* MemoryPool::allocate(size_t size)
+{
+    if (size > mMaxAllocSize) {
+        DebugMessage(DTAssert, c_source, __LINE__, "size <= (size_t) mMaxAllocSize")
+            << "MemoryPool: request of " << size << " bytes for elements of " << mMaxAllocSize;
+        return allocateFromHeap(size);
+    }
+    if (mMaxNumAllocs <= 0)
+        return allocateFromHeap(size); // holds nothing, and neither would a chained pool
+    MemoryPool* pool = this;
+    while (pool->m_numAllocs >= pool->mMaxNumAllocs) {
+        MemoryPool* next = pool->mNextPool.load(std::memory_order_relaxed);
+        if (next == nullptr && (next = pool->chainPool()) == nullptr)
+            return nullptr;
+        pool = next;
+    }
+    uint8_t* memory = pool->mMemory.load(std::memory_order_relaxed);
+    if (memory == nullptr && (memory = pool->createBlock()) == nullptr)
+        return nullptr;
+    uint8_t* head = pool->mCurrentMemoryPtr;
+    if (address(head) < address(memory) || address(head) >= address(memory) + pool->m_blockBytes) {
+        DebugMessage(DTAssert, c_source, __LINE__,
+                     "mCurrentMemoryPtr >= mMemory && mCurrentMemoryPtr < mMemory + mMaxAllocChunkSize")
+            << "Overwritten memory in pool??";
+        return allocateFromHeap(size);
+    }
+    pool->mCurrentMemoryPtr = *reinterpret_cast<uint8_t**>(head);
+    ++pool->m_numAllocs;
+    return head;
+}
+
+bool MemoryPool::holds(const void* p, std::memory_order order) const
+{
+    // The range is the threaded block, which may be shorter than the chunk
+    // size given to init: nothing past it belongs to the pool.
+    const uint8_t* memory = mMemory.load(order);
+    return memory != nullptr && address(p) >= address(memory) && address(p) < address(memory) + m_blockBytes;
+}
+
+bool MemoryPool::freeIfOwned(void* p)
+{
+    for (MemoryPool* pool = this; pool != nullptr; pool = pool->mNextPool.load(std::memory_order_relaxed)) {
+        if (pool->holds(p, std::memory_order_relaxed)) {
+            *static_cast<uint8_t**>(p) = pool->mCurrentMemoryPtr;
+            pool->mCurrentMemoryPtr = static_cast<uint8_t*>(p);
+            --pool->m_numAllocs;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MemoryPool::owns(const void* p) const
+{
+    for (const MemoryPool* pool = this; pool != nullptr; pool = pool->mNextPool.load(std::memory_order_acquire))
+        if (pool->holds(p, std::memory_order_acquire))
+            return true;
+    return false;
+}
+
+void MemoryPool::free(void* p)
+{
+    if (p != nullptr && !freeIfOwned(p))
+        engineFree(p);
+}
+
+// ---------------------------------------------------------------------------
+// MemoryPoolIndexable
+
+MemoryPoolIndexable::~MemoryPoolIndexable()
+{
+    if (mNextPool != nullptr) {
+        mNextPool->m_previousPool = nullptr;
+        mNextPool->release();
+    }
+    delete[] mMemory;
+    delete[] m_busy;
+}
+
+void MemoryPoolIndexable::init(uint32_t objectSize, uint32_t count, uint8_t flag)
+{
+    mObjectSize = objectSize;
+    m_releaseFlag = flag;
+    m_firstFree = 0;
+    m_used = 0;
+    int32_t n = count > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(count);
+    mMemory = new (std::nothrow) uint8_t[size_t(objectSize) * size_t(n)];
+    m_busy = new (std::nothrow) uint32_t[size_t(n) / 32 + 1]();
+    if (mMemory == nullptr || m_busy == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "MemoryPoolIndexable: no memory for " << n << " elements of "
+                                                  << objectSize << " bytes";
+        n = 0;
+    }
+    m_count = n;
+    m_lastIndex = n - 1;
+}
+
+void* MemoryPoolIndexable::alloc(size_t size)
+{
+    if (size > mObjectSize) {
+        DebugMessage(DTAssert, c_source, __LINE__, "size <= (size_t) mObjectSize")
+            << "MemoryPoolIndexable: request of " << size << " bytes for elements of " << mObjectSize;
+        return nullptr;
+    }
+    // An empty pool would chain empty pools without end.
+    if (m_count <= 0)
+        return nullptr;
+    for (int32_t index = m_firstFree; index <= m_lastIndex;) {
+        if (index % 32 == 0 && m_busy[index / 32] == 0xffffffffu) {
+            index += 32;
+            continue;
+        }
+        if (!isMemoryBusy(index)) {
+            m_busy[index / 32] |= 1u << (index % 32);
+            ++m_used;
+            m_firstFree = index + 1;
+            return mMemory + size_t(index) * mObjectSize;
+        }
+        ++index;
+    }
+    m_firstFree = m_lastIndex + 1;
+    if (mNextPool == nullptr) {
+        MemoryPoolIndexable* next = new (std::nothrow) MemoryPoolIndexable();
+        if (next == nullptr)
+            return nullptr;
+        next->init(mObjectSize, uint32_t(m_count), m_releaseFlag);
+        next->m_previousPool = this;
+        mNextPool = next;
+    }
+    return mNextPool->alloc(size);
+}
+
+int32_t MemoryPoolIndexable::localIndex(const void* p) const
+{
+    // A range test first: signed division alone would take a pointer just
+    // below the block for element 0.
+    if (mMemory == nullptr || address(p) < address(mMemory) ||
+        address(p) >= address(mMemory) + size_t(m_count) * mObjectSize || mObjectSize == 0)
+        return -1;
+    return int32_t((address(p) - address(mMemory)) / mObjectSize);
+}
+
+void MemoryPoolIndexable::free(void* p)
+{
+    if (p == nullptr)
+        return;
+    MemoryPoolIndexable* pool = this;
+    int32_t index = pool->localIndex(p);
+    while (index < 0) {
+        if (pool->mNextPool == nullptr) {
+            DebugMessage(DTAssert, c_source, __LINE__, "mNextPool != 0")
+                << "MemoryPoolIndexable: freeing memory that no pool holds";
+            return;
+        }
+        pool = pool->mNextPool;
+        index = pool->localIndex(p);
+    }
+    if (!pool->isMemoryBusy(index)) {
+        DebugMessage(DTAssert, c_source, __LINE__, "isMemoryBusy(index)")
+            << "MemoryPoolIndexable: freeing element " << index << " that is not in use";
+    } else {
+        pool->m_busy[index / 32] &= ~(1u << (index % 32));
+        --pool->m_used;
+    }
+    if (index < pool->m_firstFree)
+        pool->m_firstFree = index;
+    if (m_releaseFlag != 0)
+        releaseEmptyTail();
+}
+
+void MemoryPoolIndexable::releaseEmptyTail()
+{
+    // Only the end of the chain goes, so no other element changes its index.
+    MemoryPoolIndexable* tail = this;
+    while (tail->mNextPool != nullptr)
+        tail = tail->mNextPool;
+    while (tail->m_previousPool != nullptr && tail->m_used == 0) {
+        MemoryPoolIndexable* previous = tail->m_previousPool;
+        previous->mNextPool = nullptr;
+        tail->m_previousPool = nullptr;
+        tail->release();
+        tail = previous;
+    }
+}
+
+void* MemoryPoolIndexable::getAt(int32_t index)
+{
+    if (index < 0) {
+        DebugMessage(DTAssert, c_source, __LINE__, "index >= 0") << "MemoryPoolIndexable: negative index " << index;
+        return nullptr;
+    }
+    MemoryPoolIndexable* pool = this;
+    while (pool != nullptr && index >= pool->m_count) {
+        index -= pool->m_count;
+        pool = pool->mNextPool;
+    }
+    if (pool == nullptr || !pool->isMemoryBusy(index))
+        return nullptr;
+    return pool->mMemory + size_t(index) * pool->mObjectSize;
+}
+
+int32_t MemoryPoolIndexable::indexOf(const void* p) const
+{
+    int32_t before = 0;
+    for (const MemoryPoolIndexable* pool = this; pool != nullptr; pool = pool->mNextPool) {
+        int32_t index = pool->localIndex(p);
+        if (index >= 0)
+            return before + index;
+        before += pool->m_count;
+    }
+    return -1;
+}
+
+int32_t MemoryPoolIndexable::findNextUsed(int32_t fromIndex) const
+{
+    if (fromIndex < 0) {
+        DebugMessage(DTAssert, c_source, __LINE__, "fromIndex >= 0")
+            << "MemoryPoolIndexable: negative start index " << fromIndex;
+        fromIndex = 0;
+    }
+    int32_t before = 0;
+    for (const MemoryPoolIndexable* pool = this; pool != nullptr; pool = pool->mNextPool) {
+        for (int32_t index = fromIndex > before ? fromIndex - before : 0; index < pool->m_count; ++index) {
+            if (index % 32 == 0 && pool->m_busy[index / 32] == 0) {
+                index += 31;
+                continue;
+            }
+            if (pool->isMemoryBusy(index))
+                return before + index;
+        }
+        before += pool->m_count;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// NullMemoryPool
+
+void* NullMemoryPool::alloc(size_t size) { return ::operator new[](size, std::nothrow); }
+
+void NullMemoryPool::free(void* p) { ::operator delete[](p); }
+
+// ---------------------------------------------------------------------------
+
+IMemoryPool* createMemoryPool(uint32_t elementSize, uint32_t amount, uint8_t flag, uint32_t classId)
+{
+    IBase* object = classId == 0 ? classManager->createDefaultInstance(IMemoryPool::c_iid, nullptr)
+                                 : classManager->createInstance(classId, IMemoryPool::c_iid, nullptr);
+    IMemoryPool* pool = static_cast<IMemoryPool*>(object);
+    if (pool != nullptr)
+        pool->init(elementSize, amount, flag);
+    return pool;
+}
+
+IMemoryPool* animationPool72 = nullptr;
+IMemoryPool* animationPool18560 = nullptr;
+IMemoryPool* animationPool2320 = nullptr;
+
+void createAnimationPools()
+{
+    animationPool72 = createMemoryPool(72, 18432, 0, 0);
+    animationPool18560 = createMemoryPool(18560, 4751360, 0, 0);
+    animationPool2320 = createMemoryPool(2320, 2375680, 0, 0);
+}
+
+void releaseAnimationPools()
+{
+    for (IMemoryPool** pool : {&animationPool72, &animationPool18560, &animationPool2320}) {
+        if (*pool != nullptr) {
+            IMemoryPool* p = *pool;
+            *pool = nullptr;
+            p->release();
+        }
+    }
+}
+
+} // namespace tovi::kov2

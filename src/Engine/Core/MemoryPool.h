@@ -1,0 +1,169 @@
+/*
+ * Memory pools: fixed-size elements carved from large blocks, for classes
+ * that create many objects of one size. Pools are created through the class
+ * registry behind IMemoryPool:
+ *
+ *     IMemoryPool* pool = createMemoryPool(sizeof(Node), sizeof(Node) * 4096, 0, 0);
+ *     void* p = pool->alloc(sizeof(Node));
+ *     pool->free(p);
+ *     pool->release();
+ *
+ * Three classes: the Standard free-list pool (the default), the Indexable
+ * pool whose elements can also be reached by index, and the Null pool that
+ * passes everything to the global allocator. A full pool chains a further
+ * pool with the same parameters, so allocation never fails for lack of room.
+ * A pool is used by one thread at a time.
+ */
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/IBase.h"
+
+namespace tovi::kov2 {
+
+class IMemoryPool : public IBase {
+public:
+    static constexpr uint32_t c_iid = 40005;
+
+    // The source position is accepted for callers that pass it and ignored.
+    virtual void* alloc(size_t size, const char* file, int line) = 0;
+    virtual void* alloc(size_t size) = 0;
+    virtual void free(void* p, const char* file, int line) = 0;
+    virtual void free(void* p) = 0;
+    // amount is the block size in bytes (Standard) or the element count (Indexable).
+    virtual void init(uint32_t elementSize, uint32_t amount, uint8_t flag) = 0;
+
+protected:
+    virtual ~IMemoryPool() = default;
+};
+
+constexpr uint32_t c_classIdMemoryPoolIndexable = 40050;
+constexpr uint32_t c_classIdMemoryPoolStandard = 40051;
+constexpr uint32_t c_classIdMemoryPoolNull = 40052;
+
+// Elements hold the free-list link and must be aligned as global new aligns.
+constexpr size_t c_poolElementAlignment = alignof(std::max_align_t) > 16 ? alignof(std::max_align_t) : 16;
+
+// The free-list pool. Element sizes are rounded up to a multiple of 4 for the
+// capacity (block bytes / rounded size elements), and each element takes a
+// slot of at least a pointer, aligned to c_poolElementAlignment.
+class MemoryPool : public RefCounted<IMemoryPool> {
+public:
+    MemoryPool();
+
+    int release() override;
+    void* alloc(size_t size, const char*, int) override { return allocate(size); }
+    void* alloc(size_t size) override { return allocate(size); }
+    void free(void* p, const char*, int) override { free(p); }
+    // Gives p back to the pool that holds it, or to the heap when none does.
+    void free(void* p) override;
+    void init(uint32_t elementSize, uint32_t chunkSize, uint8_t flag) override;
+
+    void* allocate(size_t size);
+    // Takes p back when this pool or one chained to it holds it.
+    bool freeIfOwned(void* p);
+    // Whether p lies in a block of this pool or its chain. Safe to call from
+    // any thread for a pointer that thread was handed.
+    bool owns(const void* p) const;
+
+    uint32_t getMaxAllocSize() const { return mMaxAllocSize; }
+    int32_t getMaxNumAllocs() const { return mMaxNumAllocs; }
+    int32_t getNumAllocs() const { return m_numAllocs; }
+    size_t getElementStride() const { return m_elementStride; }
+    MemoryPool* getNextPool() const { return mNextPool.load(std::memory_order_acquire); }
+
+protected:
+    ~MemoryPool() override;
+
+private:
+    void* allocateFromHeap(size_t size);
+    uint8_t* createBlock();
+    MemoryPool* chainPool();
+    bool holds(const void* p, std::memory_order order) const;
+
+    uint32_t mMaxAllocSize = 0;
+    uint32_t mMaxAllocChunkSize = 0;
+    uint8_t m_poolFlag = 0;
+    // Written by the owning thread only; read from other threads by owns().
+    std::atomic<MemoryPool*> mNextPool{nullptr};
+    MemoryPool* m_ownerPool = nullptr;
+    std::atomic<uint8_t*> mMemory{nullptr};
+    uint8_t* mCurrentMemoryPtr = nullptr;
+    int32_t m_numAllocs = 0;
+    int32_t mMaxNumAllocs = 0;
+    size_t m_elementStride = 0;
+    size_t m_blockBytes = 0;
+};
+
+// Elements addressed by index, their use kept in a bitmap. Elements lie at
+// mMemory + index * object size.
+class MemoryPoolIndexable : public RefCounted<IMemoryPool> {
+public:
+    MemoryPoolIndexable() = default;
+
+    void* alloc(size_t size, const char*, int) override { return alloc(size); }
+    void* alloc(size_t size) override;
+    void free(void* p, const char*, int) override { free(p); }
+    void free(void* p) override;
+    // With the flag set, an emptied pool at the end of the chain is released.
+    void init(uint32_t objectSize, uint32_t count, uint8_t flag) override;
+
+    // The element at an index counted across the chain, null when not in use.
+    void* getAt(int32_t index);
+    // Index of an element counted across the chain; -1 when no pool holds it.
+    int32_t indexOf(const void* p) const;
+    // First index at or after fromIndex whose element is in use; -1 if none.
+    int32_t findNextUsed(int32_t fromIndex) const;
+
+    int32_t getCount() const { return m_count; }
+    MemoryPoolIndexable* getNextPool() const { return mNextPool; }
+
+protected:
+    ~MemoryPoolIndexable() override;
+
+private:
+    bool isMemoryBusy(int32_t index) const { return (m_busy[index / 32] >> (index % 32)) & 1u; }
+    int32_t localIndex(const void* p) const;
+    void releaseEmptyTail();
+
+    MemoryPoolIndexable* mNextPool = nullptr;
+    MemoryPoolIndexable* m_previousPool = nullptr;
+    int32_t m_firstFree = 0;
+    int32_t m_lastIndex = -1;
+    uint32_t mObjectSize = 0;
+    int32_t m_count = 0;
+    uint8_t* mMemory = nullptr;
+    uint32_t* m_busy = nullptr;
+    int32_t m_used = 0;
+    uint8_t m_releaseFlag = 0;
+};
+
+// Pass-through to the global allocator.
+class NullMemoryPool : public RefCounted<IMemoryPool> {
+public:
+    void* alloc(size_t size, const char*, int) override { return alloc(size); }
+    void* alloc(size_t size) override;
+    void free(void* p, const char*, int) override { free(p); }
+    void free(void* p) override;
+    void init(uint32_t, uint32_t, uint8_t) override {}
+};
+
+// Creates a pool of the class (the interface's default class for 0) and
+// initialises it; null when the class cannot be created.
+IMemoryPool* createMemoryPool(uint32_t elementSize, uint32_t amount, uint8_t flag, uint32_t classId);
+
+// Skeleton memory of the bone animation: skeleton objects, small and large
+// bone arrays. Null until createAnimationPools.
+extern IMemoryPool* animationPool72;
+extern IMemoryPool* animationPool18560;
+extern IMemoryPool* animationPool2320;
+
+void createAnimationPools();
+// Releases the three pools that exist, in creation order, and clears them.
+void releaseAnimationPools();
+
+} // namespace tovi::kov2

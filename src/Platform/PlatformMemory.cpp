@@ -1,0 +1,44 @@
+#include "Platform/PlatformMemory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tovi::platform {
+
+namespace {
+thread_local int t_lastError = 0;
+}
+
+size_t memoryPageSize()
+{
+    static const size_t size = [] {
+        long s = sysconf(_SC_PAGESIZE);
+        return s > 0 ? static_cast<size_t>(s) : size_t(4096);
+    }();
+    return size;
+}
+
+void* commitPages(size_t bytes)
+{
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        t_lastError = errno;
+        return nullptr;
+    }
+    return p;
+}
+
+bool protectNoAccess(void* address, size_t bytes)
+{
+    if (mprotect(address, bytes, PROT_NONE) != 0) {
+        t_lastError = errno;
+        return false;
+    }
+    return true;
+}
+
+int lastMemoryError() { return t_lastError; }
+
+} // namespace tovi::platform
