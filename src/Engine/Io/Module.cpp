@@ -1,5 +1,7 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/Io/ControlMap.h"
+#include "Engine/Io/InputDevice.h"
 #include "Engine/Io/IoConsoleMethods.h"
 
 namespace tovi::kov2 {
@@ -15,6 +17,24 @@ namespace {
 class IoModule : public Module {
 public:
     IoModule() : Module("Io") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        classes.emplace_back(io::ControlMap::c_classId, io::ControlMap::c_classIdentifier,
+                             &createClassInstance<io::ControlMap>);
+        classes.emplace_back(io::NullInputDeviceManager::c_classId, io::NullInputDeviceManager::c_classIdentifier,
+                             &createClassInstance<io::NullInputDeviceManager>);
+        classes.emplace_back(io::ControlMapManager::c_classId, io::ControlMapManager::c_classIdentifier,
+                             &createClassInstance<io::ControlMapManager>);
+    }
+
+    void getSingletons(std::vector<SingletonInfo>& singletons) override
+    {
+        singletons.push_back({"InputDeviceManager", reinterpret_cast<IBase**>(&io::inputDeviceManager),
+                              io::IInputDeviceManager::c_iid, io::NullInputDeviceManager::c_classId});
+        singletons.push_back({"ControlMapManager", reinterpret_cast<IBase**>(&io::controlMapManager),
+                              io::IControlMapManager::c_iid, io::ControlMapManager::c_classId});
+    }
 
     bool init() override
     {
