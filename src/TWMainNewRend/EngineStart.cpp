@@ -1,6 +1,7 @@
 #include "TWMainNewRend/EngineStart.h"
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/Profiler.h"
 #include "TWMainNewRend/ModuleArray.h"
 
 namespace tovi::kov2 {
@@ -22,6 +23,9 @@ bool registerEngineModules(IModule** modules)
 
     for (IModule** m = modules; *m != nullptr; ++m)
         (*m)->init();
+    // Module init may have switched profiling on; start-up runs unprofiled.
+    if (theProfiler != nullptr)
+        theProfiler->enable(false);
     return true;
 }
 

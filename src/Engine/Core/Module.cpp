@@ -1,6 +1,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/Memory.h"
 #include "Engine/Core/MemoryPool.h"
+#include "Engine/Core/Profiler.h"
 
 namespace tovi::kov2 {
 
@@ -24,6 +25,13 @@ public:
         // From here on the main thread's small allocations come from the pools.
         setMainThread();
         createSmallObjectPools();
+        createTheProfiler();
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        destroyTheProfiler();
         return true;
     }
 };

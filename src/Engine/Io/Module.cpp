@@ -3,6 +3,7 @@
 #include "Engine/Io/ControlMap.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/Io/IoConsoleMethods.h"
+#include "Engine/Io/System.h"
 
 namespace tovi::kov2 {
 
@@ -40,6 +41,7 @@ public:
     {
         ConsoleMethodRegistry::instance().registerMethods(ioConsoleMethods());
         ConsoleMethodRegistry::instance().addTypeAlias("std::string", "string");
+        io::initTime();
         return true;
     }
 

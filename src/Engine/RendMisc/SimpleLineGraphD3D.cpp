@@ -1,0 +1,78 @@
+#include "Engine/RendMisc/SimpleLineGraphD3D.h"
+
+#include "Engine/Core/DebugMessage.h"
+
+namespace tovi::kov2 {
+
+namespace {
+const char* const c_sourcePath = "Engine\\RendMisc\\SimpleLineGraphD3D";
+}
+
+SimpleLineGraphD3D::SimpleLineGraphD3D(short sampleCount)
+{
+    if (sampleCount > 0)
+        m_samples.assign(size_t(sampleCount), 0.f);
+}
+
+bool SimpleLineGraphD3D::setDimension(const LineGraphRect& rect)
+{
+    if (!(rect.top < rect.bottom) || !(rect.left < rect.right))
+        return false;
+    m_rect = rect;
+    m_hasDimension = true;
+    return true;
+}
+
+void SimpleLineGraphD3D::setColors(uint32_t normal, uint32_t valley, uint32_t peak)
+{
+    m_colors[0] = normal;
+    m_colors[1] = valley;
+    m_colors[2] = peak;
+}
+
+void SimpleLineGraphD3D::setMinMax(float minimum, float maximum)
+{
+    m_MinMaxVals[0] = minimum;
+    m_MinMaxVals[1] = maximum;
+    for (float& sample : m_samples)
+        sample = 0.f;
+    m_next = 0;
+    m_count = 0;
+}
+
+void SimpleLineGraphD3D::setAutoScale(int flag) { m_autoScale = flag != 0; }
+
+void SimpleLineGraphD3D::addValue(float value)
+{
+    if (!m_autoScale && m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)
+        DebugMessage(DTAssert, c_sourcePath, __LINE__, "!(m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)")
+            << "MinMax vals not set!";
+    if (!m_anyReceived || value < m_received[0])
+        m_received[0] = value;
+    if (!m_anyReceived || value > m_received[1])
+        m_received[1] = value;
+    m_anyReceived = true;
+    if (m_samples.empty())
+        return;
+    m_samples[size_t(m_next)] = value;
+    m_next = (m_next + 1) % int(m_samples.size());
+    if (m_count < int(m_samples.size()))
+        ++m_count;
+}
+
+std::vector<float> SimpleLineGraphD3D::getValues() const
+{
+    std::vector<float> values;
+    int size = int(m_samples.size());
+    for (int i = 0; i < m_count; ++i)
+        values.push_back(m_samples[size_t((m_next - m_count + i + size) % size)]);
+    return values;
+}
+
+void SimpleLineGraphD3D::draw()
+{
+    // Without a renderer there is no screen to draw on; that is not a fault.
+    // Drawing lands here once the renderer offers line lists.
+}
+
+} // namespace tovi::kov2

@@ -1,0 +1,35 @@
+#include "Platform/PlatformTime.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+namespace tovi::platform {
+
+namespace {
+constexpr uint64_t c_nanosecondsPerSecond = 1000000000ull;
+
+uint64_t monotonicNanoseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * c_nanosecondsPerSecond + uint64_t(ts.tv_nsec);
+}
+} // namespace
+
+uint64_t performanceCounter() { return monotonicNanoseconds(); }
+
+uint64_t performanceFrequency() { return c_nanosecondsPerSecond; }
+
+uint32_t millisecondClock() { return uint32_t(monotonicNanoseconds() / 1000000ull); }
+
+void sleepMilliseconds(uint32_t milliseconds)
+{
+    timespec request{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    timespec remaining{};
+    // A signal cuts the sleep short; sleep on for what is left.
+    while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
+        request = remaining;
+}
+
+} // namespace tovi::platform

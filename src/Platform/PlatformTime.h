@@ -1,0 +1,21 @@
+/*
+ * Clocks and sleeping. The performance counter is a monotonic tick count with
+ * a fixed frequency (ticks per second); the millisecond clock wraps like a
+ * 32-bit counter. Both are safe to read from any thread.
+ */
+#pragma once
+
+#include <cstdint>
+
+namespace tovi::platform {
+
+// Monotonic high-resolution tick count; never 0 on a running system.
+uint64_t performanceCounter();
+// Ticks of performanceCounter per second.
+uint64_t performanceFrequency();
+// Milliseconds of a monotonic clock, truncated to 32 bits.
+uint32_t millisecondClock();
+// Gives up the processor for at least the given time.
+void sleepMilliseconds(uint32_t milliseconds);
+
+} // namespace tovi::platform

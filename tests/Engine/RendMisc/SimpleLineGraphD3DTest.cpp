@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "Engine/RendMisc/SimpleLineGraphD3D.h"
+#include "Engine/Core/DebugMessage.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using halvo::test::MessageCapture;
+
+TEST(SimpleLineGraph, DimensionMustBeAProperRectangle)
+{
+    SimpleLineGraphD3D graph(10);
+    struct Case {
+        LineGraphRect rect;
+        bool accepted;
+    } cases[] = {{{0, 200, 600, 400}, true}, {{0, 400, 600, 400}, false}, {{0, 500, 600, 400}, false},
+                 {{600, 200, 600, 400}, false}, {{700, 200, 600, 400}, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(graph.setDimension(c.rect), c.accepted) << c.rect.left << "," << c.rect.top;
+        EXPECT_EQ(graph.getDimension().top, 200);  // a refused one changes nothing
+    }
+}
+
+TEST(SimpleLineGraph, RingKeepsTheNewestSamples)
+{
+    SimpleLineGraphD3D graph(3);
+    graph.setMinMax(0.f, 10.f);
+    for (float v : {1.f, 2.f, 3.f, 4.f})
+        graph.addValue(v);
+    EXPECT_EQ(graph.getValues(), (std::vector<float>{2.f, 3.f, 4.f}));
+    graph.setMinMax(0.f, 20.f);  // clears the samples
+    EXPECT_TRUE(graph.getValues().empty());
+    graph.draw();  // no renderer: nothing to draw on
+}
+
+TEST(SimpleLineGraph, SamplesNeedARangeOrAutoScale)
+{
+    MessageCapture capture;
+    SimpleLineGraphD3D graph(4);
+    graph.addValue(1.f);
+    EXPECT_EQ(capture.texts(DTAssert), std::vector<std::string>{"MinMax vals not set!"});
+    EXPECT_EQ(capture.messages()[0].expression, "!(m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)");
+    capture.clear();
+    graph.setAutoScale(1);
+    graph.addValue(2.f);
+    EXPECT_TRUE(capture.messages().empty());
+    EXPECT_EQ(graph.getValues(), (std::vector<float>{1.f, 2.f}));
+}
