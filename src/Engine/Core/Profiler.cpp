@@ -427,7 +427,7 @@ void Profiler::enableGraphForTimer(uint32_t timerId, float scale, float red, flo
     if (node == nullptr || node->m_graph)
         return;
 
-    auto graph = std::make_unique<SimpleLineGraphD3D>(short(c_graphSamples));
+    auto graph = std::make_unique<rend::SimpleLineGraphD3D>(short(c_graphSamples));
     bool res = graph->setDimension({0, 200, 600, 400});
     if (!res)
         DebugMessage(DTAssert, c_sourcePath, __LINE__, "res") << "Unable to set dimension!";

@@ -32,7 +32,9 @@
 
 namespace tovi::kov2 {
 
+namespace rend {
 class SimpleLineGraphD3D;
+}
 
 // Where the profiler reads its clock and CPU times. Tests install their own;
 // the default reads the platform. CPU times are in 100-nanosecond units.
@@ -67,7 +69,7 @@ struct ProfilerNode {
     uint64_t m_sumWindowMin = 0;
     uint32_t m_calls = 0;
     uint32_t m_timerId;
-    std::unique_ptr<SimpleLineGraphD3D> m_graph;
+    std::unique_ptr<rend::SimpleLineGraphD3D> m_graph;
     float m_graphScale = 10.0f;  // applied to each run's milliseconds before graphing
     std::array<std::unique_ptr<ProfilerNode>, 256> m_children;
 };

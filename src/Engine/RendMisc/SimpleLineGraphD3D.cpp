@@ -1,8 +1,9 @@
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Rend/IRenderer.h"
 
-namespace tovi::kov2 {
+namespace tovi::kov2::rend {
 
 namespace {
 const char* const c_sourcePath = "Engine\\RendMisc\\SimpleLineGraphD3D";
@@ -72,7 +73,11 @@ std::vector<float> SimpleLineGraphD3D::getValues() const
 void SimpleLineGraphD3D::draw()
 {
     // Without a renderer there is no screen to draw on; that is not a fault.
-    // Drawing lands here once the renderer offers line lists.
+    if (renderer == nullptr)
+        return;
+    KOV2_ASSERT_MSG(c_sourcePath, !m_samples.empty(), "No valid samples found!");
+    KOV2_ASSERT_MSG(c_sourcePath, m_hasDimension, "No or invalid dimension!");
+    // The line list itself is handed to the renderer once it offers vertex blocks.
 }
 
-} // namespace tovi::kov2
+} // namespace tovi::kov2::rend

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tovi::kov2 {
+namespace tovi::kov2::rend {
 
 struct LineGraphRect {
     int32_t left = 0;
@@ -61,4 +61,4 @@ private:
     bool m_autoScale = false;
 };
 
-} // namespace tovi::kov2
+} // namespace tovi::kov2::rend

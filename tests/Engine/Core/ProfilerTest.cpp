@@ -403,7 +403,7 @@ TEST_F(ProfilerTest, GraphFollowsTheFirstNodeOfItsTimer)
     const ProfilerNode& underOther = *child(*child(profiler.getRootNode(), otherId), renderId);
     ASSERT_TRUE(underMain.m_graph);
     EXPECT_FALSE(underOther.m_graph);
-    const SimpleLineGraphD3D& graph = *underMain.m_graph;
+    const rend::SimpleLineGraphD3D& graph = *underMain.m_graph;
     EXPECT_EQ(graph.getColor(0), 0xffff7f00u);
     EXPECT_EQ(graph.getColor(2), 0xffff7f00u);
     EXPECT_EQ(graph.getDimension().top, 200);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "Engine/Rend/IRenderer.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/Core/DebugMessage.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
+using tovi::kov2::rend::LineGraphRect;
+using tovi::kov2::rend::SimpleLineGraphD3D;
 using halvo::test::MessageCapture;
 
 TEST(SimpleLineGraph, DimensionMustBeAProperRectangle)
@@ -45,4 +48,33 @@ TEST(SimpleLineGraph, SamplesNeedARangeOrAutoScale)
     graph.addValue(2.f);
     EXPECT_TRUE(capture.messages().empty());
     EXPECT_EQ(graph.getValues(), (std::vector<float>{1.f, 2.f}));
+}
+
+namespace {
+
+class GraphTestRenderer : public RefCounted<rend::IRenderer> {
+public:
+    const rend::DisplayMode& getCurrentDisplayMode() override { return m_mode; }
+
+private:
+    rend::DisplayMode m_mode;
+};
+
+} // namespace
+
+TEST(SimpleLineGraph, DrawingWithARendererNeedsSamplesAndADimension)
+{
+    MessageCapture capture;
+    GraphTestRenderer renderer;
+    rend::renderer = &renderer;
+    SimpleLineGraphD3D empty(0);
+    empty.setDimension({0, 0, 10, 10});
+    empty.draw();
+    SimpleLineGraphD3D undimensioned(8);
+    undimensioned.draw();
+    SimpleLineGraphD3D ready(8);
+    ready.setDimension({0, 200, 600, 400});
+    ready.draw();
+    rend::renderer = nullptr;
+    EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"No valid samples found!", "No or invalid dimension!"}));
 }
