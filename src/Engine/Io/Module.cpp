@@ -4,6 +4,7 @@
 #include "Engine/Io/InputDevice.h"
 #include "Engine/Io/IoConsoleMethods.h"
 #include "Engine/Io/System.h"
+#include "Engine/IoFile/IFileManager.h"
 
 namespace tovi::kov2 {
 
@@ -29,8 +30,13 @@ public:
                              &createClassInstance<io::ControlMapManager>);
     }
 
+    // The engine-wide singletons. The registry stores the IBase pointer of
+    // the interface asked for; for these single-chain interfaces it is the
+    // interface pointer itself.
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
+        singletons.push_back({"FileManager", reinterpret_cast<IBase**>(&io::fileManager), IFileManager::c_iid,
+                              0x9f94b3fc});
         singletons.push_back({"InputDeviceManager", reinterpret_cast<IBase**>(&io::inputDeviceManager),
                               io::IInputDeviceManager::c_iid, io::NullInputDeviceManager::c_classId});
         singletons.push_back({"ControlMapManager", reinterpret_cast<IBase**>(&io::controlMapManager),

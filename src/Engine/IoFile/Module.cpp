@@ -1,5 +1,6 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/IoFile/BufferedStream.h"
+#include "Engine/IoFile/FileManager.h"
 #include "Engine/IoFile/MemStream.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 
@@ -14,6 +15,7 @@ public:
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
+        classes.emplace_back(FileManager::c_classId, FileManager::c_className, &createClassInstance<FileManager>);
         classes.emplace_back(Win32FileSystem::c_classId, Win32FileSystem::c_className,
                              &createClassInstance<Win32FileSystem>);
         classes.emplace_back(MemStream::c_classId, MemStream::c_className, &createClassInstance<MemStream>);

@@ -7,6 +7,7 @@
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/BufferedStream.h"
+#include "Engine/IoFile/FileManager.h"
 
 namespace tovi::kov2 {
 
@@ -36,10 +37,6 @@ void fillInfo(const std::string& name, const platform::FileStat& st, FileInfo& i
     info.lastAccessTime = st.lastAccessTime;
     info.lastWriteTime = st.lastWriteTime;
 }
-
-struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
-};
 
 } // namespace
 
@@ -186,7 +183,7 @@ uint32_t Win32FileSystem::listDirectory(const std::string& directory, bool recur
     platform::listDirectoryEntries(platform::resolvePath(resolved), entries);
 
     // Names that differ only in case collapse into the first one found.
-    std::map<std::string, FileInfo, NoCaseLess> found;
+    std::map<std::string, FileInfo, PathLessNoCase> found;
     // Sub-directories are listed below the argument joined with a separator,
     // also when the argument has none at its end.
     std::string base = directory;
