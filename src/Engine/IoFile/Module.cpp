@@ -1,8 +1,10 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/IoFile/BufferedStream.h"
 #include "Engine/IoFile/FileManager.h"
+#include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/MemStream.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "Engine/IoFile/ZipArchive.h"
 
 namespace tovi::kov2 {
 
@@ -18,6 +20,10 @@ public:
         classes.emplace_back(FileManager::c_classId, FileManager::c_className, &createClassInstance<FileManager>);
         classes.emplace_back(Win32FileSystem::c_classId, Win32FileSystem::c_className,
                              &createClassInstance<Win32FileSystem>);
+        classes.emplace_back(ZipArchiveHandler::c_classId, ZipArchiveHandler::c_className,
+                             &createClassInstance<ZipArchiveHandler>);
+        classes.emplace_back(FlatArchiveHandler::c_classId, FlatArchiveHandler::c_className,
+                             &createClassInstance<FlatArchiveHandler>);
         classes.emplace_back(MemStream::c_classId, MemStream::c_className, &createClassInstance<MemStream>);
         classes.emplace_back(BufferedStream::c_classId, BufferedStream::c_className,
                              &createClassInstance<BufferedStream>);
