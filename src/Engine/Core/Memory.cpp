@@ -50,12 +50,21 @@ void countHeapAllocation(size_t size)
     bump(g_heapAllocBytes, static_cast<uint32_t>(size));
 }
 
-// The main thread owns the pools once the table is complete.
-bool onPoolThread()
+// The platform's id of the calling thread, asked once per thread: every new
+// and delete needs it.
+thread_local uint64_t t_threadId = 0;
+
+uint64_t threadId()
 {
-    return g_poolCount.load(std::memory_order_relaxed) == c_smallObjectPoolCount &&
-           platform::currentThreadId() == g_mainThreadId.load(std::memory_order_relaxed);
+    if (t_threadId == 0)
+        t_threadId = platform::currentThreadId();
+    return t_threadId;
 }
+
+bool onMainThread() { return threadId() == g_mainThreadId.load(std::memory_order_relaxed); }
+
+// The main thread owns the pools once the table is complete.
+bool onPoolThread() { return g_poolCount.load(std::memory_order_relaxed) == c_smallObjectPoolCount && onMainThread(); }
 
 bool ownedBySmallObjectPools(const void* p)
 {
@@ -129,7 +138,7 @@ void engineDelete(void* p)
     if (p == nullptr)
         return;
     if (g_poolCount.load(std::memory_order_acquire) == c_smallObjectPoolCount) {
-        if (platform::currentThreadId() == g_mainThreadId.load(std::memory_order_relaxed)) {
+        if (onMainThread()) {
             releasePendingIfAny();
             if (returnToPools(p))
                 return;
@@ -154,9 +163,9 @@ void releasePendingBlocks()
     }
 }
 
-void setMainThread() { g_mainThreadId.store(platform::currentThreadId(), std::memory_order_relaxed); }
+void setMainThread() { g_mainThreadId.store(threadId(), std::memory_order_relaxed); }
 
-bool isMainThread() { return platform::currentThreadId() == g_mainThreadId.load(std::memory_order_relaxed); }
+bool isMainThread() { return onMainThread(); }
 
 void createSmallObjectPools()
 {

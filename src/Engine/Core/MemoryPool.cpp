@@ -97,7 +97,7 @@ MemoryPool* MemoryPool::chainPool()
     return next;
 }
 
-void* MemoryPool::allocate(size_t size)
+void* MemoryPool::allocateSlow(size_t size)
 {
     if (size > mMaxAllocSize) {
         DebugMessage(DTAssert, c_source, __LINE__, "size <= (size_t) mMaxAllocSize")
@@ -113,11 +113,10 @@ void* MemoryPool::allocate(size_t size)
             return nullptr;
         pool = next;
     }
-    uint8_t* memory = pool->mMemory.load(std::memory_order_relaxed);
-    if (memory == nullptr && (memory = pool->createBlock()) == nullptr)
+    if (pool->mMemory.load(std::memory_order_relaxed) == nullptr && pool->createBlock() == nullptr)
         return nullptr;
     uint8_t* head = pool->mCurrentMemoryPtr;
-    if (address(head) < address(memory) || address(head) >= address(memory) + pool->m_blockBytes) {
+    if (!pool->holds(head)) {
         DebugMessage(DTAssert, c_source, __LINE__,
                      "mCurrentMemoryPtr >= mMemory && mCurrentMemoryPtr < mMemory + mMaxAllocChunkSize")
             << "Overwritten memory in pool??";
@@ -126,27 +125,6 @@ void* MemoryPool::allocate(size_t size)
     pool->mCurrentMemoryPtr = *reinterpret_cast<uint8_t**>(head);
     ++pool->m_numAllocs;
     return head;
-}
-
-bool MemoryPool::holds(const void* p, std::memory_order order) const
-{
-    // The range is the threaded block, which may be shorter than the chunk
-    // size given to init: nothing past it belongs to the pool.
-    const uint8_t* memory = mMemory.load(order);
-    return memory != nullptr && address(p) >= address(memory) && address(p) < address(memory) + m_blockBytes;
-}
-
-bool MemoryPool::freeIfOwned(void* p)
-{
-    for (MemoryPool* pool = this; pool != nullptr; pool = pool->mNextPool.load(std::memory_order_relaxed)) {
-        if (pool->holds(p, std::memory_order_relaxed)) {
-            *static_cast<uint8_t**>(p) = pool->mCurrentMemoryPtr;
-            pool->mCurrentMemoryPtr = static_cast<uint8_t*>(p);
-            --pool->m_numAllocs;
-            return true;
-        }
-    }
-    return false;
 }
 
 bool MemoryPool::owns(const void* p) const

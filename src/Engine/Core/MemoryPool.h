@@ -63,9 +63,27 @@ public:
     void free(void* p) override;
     void init(uint32_t elementSize, uint32_t chunkSize, uint8_t flag) override;
 
-    void* allocate(size_t size);
+    // The common case inline: an element of this pool's own block.
+    void* allocate(size_t size)
+    {
+        uint8_t* head = mCurrentMemoryPtr;
+        if (size <= mMaxAllocSize && m_numAllocs < mMaxNumAllocs && holds(head)) {
+            mCurrentMemoryPtr = *reinterpret_cast<uint8_t**>(head);
+            ++m_numAllocs;
+            return head;
+        }
+        return allocateSlow(size);
+    }
     // Takes p back when this pool or one chained to it holds it.
-    bool freeIfOwned(void* p);
+    bool freeIfOwned(void* p)
+    {
+        if (holds(p)) {
+            push(p);
+            return true;
+        }
+        MemoryPool* next = mNextPool.load(std::memory_order_relaxed);
+        return next != nullptr && next->freeIfOwned(p);
+    }
     // Whether p lies in a block of this pool or its chain. Safe to call from
     // any thread for a pointer that thread was handed.
     bool owns(const void* p) const;
@@ -80,10 +98,23 @@ protected:
     ~MemoryPool() override;
 
 private:
+    void* allocateSlow(size_t size);
     void* allocateFromHeap(size_t size);
     uint8_t* createBlock();
     MemoryPool* chainPool();
-    bool holds(const void* p, std::memory_order order) const;
+    // The range is the threaded block, which may be shorter than the chunk
+    // size given to init: nothing past it belongs to the pool.
+    bool holds(const void* p, std::memory_order order = std::memory_order_relaxed) const
+    {
+        uintptr_t memory = reinterpret_cast<uintptr_t>(mMemory.load(order));
+        return memory != 0 && reinterpret_cast<uintptr_t>(p) - memory < m_blockBytes;
+    }
+    void push(void* p)
+    {
+        *static_cast<uint8_t**>(p) = mCurrentMemoryPtr;
+        mCurrentMemoryPtr = static_cast<uint8_t*>(p);
+        --m_numAllocs;
+    }
 
     uint32_t mMaxAllocSize = 0;
     uint32_t mMaxAllocChunkSize = 0;

@@ -183,9 +183,9 @@ TEST_F(Pools, FullPoolChainsExactlyOneFurtherPool)
 TEST_F(Pools, OwnershipCoversExactlyTheBlock)
 {
     MemoryPool* pool = standard(10, 100); // 8 elements
-    uint8_t dummy = 0;
-    EXPECT_FALSE(pool->owns(&dummy)); // no block yet
-    EXPECT_FALSE(pool->freeIfOwned(&dummy));
+    alignas(16) uint8_t dummy[16] = {};
+    EXPECT_FALSE(pool->owns(dummy)); // no block yet
+    EXPECT_FALSE(pool->freeIfOwned(dummy));
     auto* first = static_cast<uint8_t*>(pool->alloc(10));
     size_t bytes = 8 * pool->getElementStride();
     auto at = [&](size_t offset) { return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(first) + offset); };
