@@ -32,7 +32,8 @@ class Thread {
 public:
     Thread();
     // Does not stop the thread; one still running is waited for after the
-    // assertion, since run() may still use the object.
+    // assertion, since run() may still use the object. The owner calls stop()
+    // first: by the time this base destructor runs, the subclass is gone.
     virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;

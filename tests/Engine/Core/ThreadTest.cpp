@@ -168,14 +168,17 @@ TEST(Thread, MisuseIsReportedWithoutLosingTheThread)
 TEST(Thread, DestroyingARunningThreadWaitsForItsRun)
 {
     MessageCapture capture;
+    std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
     {
-        auto body = [&finished] {
+        auto body = [&started, &finished] {
+            started = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             finished = true;
         };
         Task<decltype(body)> task(body);
         ASSERT_TRUE(task.start(nullptr, 2));
+        waitUntil(started);  // run() has begun: the object is now in use by it
     }
     EXPECT_TRUE(finished);
     EXPECT_EQ(capture.texts(DTAssert), std::vector<std::string>{"sanity check: dtor called while running"});
