@@ -70,11 +70,11 @@ void* MemoryPool::allocateFromHeap(size_t size)
 
 uint8_t* MemoryPool::createBlock()
 {
+    // Out of memory the caller gets null, unreported: a report would itself
+    // allocate, possibly from this very pool.
     uint8_t* memory = static_cast<uint8_t*>(heapAllocate(m_blockBytes));
-    if (memory == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "MemoryPool: no memory for a block of " << m_blockBytes << " bytes";
+    if (memory == nullptr)
         return nullptr;
-    }
     uint8_t* last = memory + m_blockBytes - m_elementStride;
     for (uint8_t* element = memory; element < last; element += m_elementStride)
         *reinterpret_cast<uint8_t**>(element) = element + m_elementStride;
@@ -117,6 +117,11 @@ void* MemoryPool::allocateSlow(size_t size)
         return nullptr;
     uint8_t* head = pool->mCurrentMemoryPtr;
     if (!pool->holds(head)) {
+        // The rest of the list cannot be trusted: drop it, counting its
+        // elements as in use, before the report (whose own text may come
+        // from this pool). Elements freed later make a new list.
+        pool->mCurrentMemoryPtr = nullptr;
+        pool->m_numAllocs = pool->mMaxNumAllocs;
         DebugMessage(DTAssert, c_source, __LINE__,
                      "mCurrentMemoryPtr >= mMemory && mCurrentMemoryPtr < mMemory + mMaxAllocChunkSize")
             << "Overwritten memory in pool??";

@@ -223,10 +223,18 @@ TEST_F(Pools, OverwrittenFreeListIsReportedNotFollowed)
     *static_cast<uintptr_t*>(a) = 0x10;
     EXPECT_EQ(pool->alloc(16), a);
     void* b = pool->alloc(16);
-    EXPECT_TRUE(capture.contains(DTAssert, "Overwritten memory in pool??"));
+    EXPECT_EQ(capture.texts(DTAssert), std::vector<std::string>{"Overwritten memory in pool??"});
     ASSERT_NE(b, nullptr);
     std::memset(b, 0, 16);
     pool->free(b);
+    // The spoilt list is dropped; freed elements are served again and a full
+    // pool chains as usual.
+    pool->free(a);
+    EXPECT_EQ(pool->alloc(16), a);
+    void* c = pool->alloc(16);
+    EXPECT_TRUE(pool->getNextPool() != nullptr && pool->getNextPool()->owns(c));
+    EXPECT_EQ(capture.texts(DTAssert).size(), 1u);
+    pool->free(c);
     pool->free(a);
 }
 
