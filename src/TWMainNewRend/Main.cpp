@@ -7,8 +7,11 @@
 #include <iostream>
 #include <string>
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
 #include "TWMainNewRend/EngineStart.h"
 
 namespace {
@@ -33,6 +36,25 @@ void installLogHandlers()
 {
     for (int type : {0, 2, 3, 1, 4, 5})
         tovi::kov2::setDebugHandler(type, printLogMessage);
+}
+
+// The file system as the game's start-up sets it up: the disk file system,
+// made through the class registry, under io::fileManager, so that names
+// resolve relative to the working folder.
+void setUpFileSystem()
+{
+    using namespace tovi::kov2;
+    constexpr uint32_t c_win32FileSystemClassId = 0xc08658fb;
+    IBase* created = classManager->createInstance(c_win32FileSystemClassId, IFileSystem::c_iid, nullptr);
+    if (created == nullptr || io::fileManager == nullptr) {
+        DebugMessage(DTError, "TWMainNewRend\\Main", __LINE__) << "Couldn't set up the file system";
+        if (created != nullptr)
+            created->release();
+        return;
+    }
+    IFileSystem* disk = static_cast<IFileSystem*>(created);
+    io::fileManager->setBaseSystem(disk);
+    disk->release(); // the file manager holds it
 }
 
 void requestQuit() { g_quitRequested = true; }
@@ -61,9 +83,11 @@ void runTextConsole()
 int main(int, char**)
 {
     installLogHandlers();
+    tovi::kov2::loadStat = new tovi::kov2::LoadStat();
     tovi::kov2::io::mainConsole->setQuitCallback(requestQuit);
     tovi::kov2::io::secondaryConsole->setQuitCallback(requestQuit);
     tovi::kov2::registerEngineModules();
+    setUpFileSystem();
     runTextConsole();
     tovi::kov2::shutdownEngineModules();
     return 0;

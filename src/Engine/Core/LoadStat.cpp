@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/CoreConsoleMethods.h"
 #include "Engine/Core/DebugMessage.h"
 
 namespace tovi::kov2 {
@@ -78,4 +80,21 @@ void LoadStat::addBytesRead(uint32_t count)
         m_progressCallback();
 }
 
+} // namespace tovi::kov2
+
+// ---- console commands of the object Debug, while the instance exists ----
+
+namespace tovi::kov2 {
+namespace {
+
+LoadStat* loadStatTarget() { return loadStat; }
+
+ConsoleObjectScope s_debugScope("Debug", c_fullAccess);
+auto s_outputLoadStats = consoleInstanceProperty(
+    coreConsoleMethods(), "outputLoadStats", &loadStatTarget, [](LoadStat& s) { return s.getOutputEnabled(); },
+    [](LoadStat& s, bool on) { s.setOutputEnabled(on); });
+auto s_resetLoadStats =
+    consoleInstanceCommand(coreConsoleMethods(), "resetLoadStats", &loadStatTarget, [](LoadStat& s) { s.reset(); });
+
+} // namespace
 } // namespace tovi::kov2

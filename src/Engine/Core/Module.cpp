@@ -1,9 +1,17 @@
+#include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/CoreConsoleMethods.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/Memory.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Core/Profiler.h"
 
 namespace tovi::kov2 {
+
+ConsoleMethodList& coreConsoleMethods()
+{
+    static ConsoleMethodList list;
+    return list;
+}
 
 namespace {
 
@@ -22,6 +30,7 @@ public:
 
     bool init() override
     {
+        ConsoleMethodRegistry::instance().registerMethods(coreConsoleMethods());
         // From here on the main thread's small allocations come from the pools.
         setMainThread();
         createSmallObjectPools();
@@ -32,6 +41,7 @@ public:
     bool shutdown() override
     {
         destroyTheProfiler();
+        ConsoleMethodRegistry::instance().unregisterMethods(coreConsoleMethods());
         return true;
     }
 };

@@ -95,4 +95,8 @@ private:
     bool m_flag = false;
 };
 
+// Whether a console command may write or remove the file: a relative name
+// without drive letter, named root or ".." component.
+bool isConsoleSafePath(const std::string& path);
+
 } // namespace tovi::kov2

@@ -454,3 +454,15 @@ TEST_F(FileManagerTest, SingletonCreatedThroughRegistry)
     EXPECT_EQ(queryInterfaceAs<IFileSystem>(fm.get()), static_cast<IFileSystem*>(fm.get()));
     EXPECT_EQ(fm->queryInterface(0x12345678), nullptr);
 }
+
+TEST(FileManagerConsole, WritingCommandsKeepBelowTheWorkingFolder)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"a.txt", true},        {"Objects/Tanks/m1.con", true}, {"a\\b.con", true},   {"..a/b", true},
+        {"a/..b", true},        {"", false},                    {"/etc/passwd", false}, {"\\x", false},
+        {"C:\\x", false},       {"c:x", false},                 {"temp:\\x", false},  {"../x", false},
+        {"a/../../x", false},   {"a\\..\\x", false},            {"a/..", false},      {"..", false},
+    };
+    for (const auto& [path, ok] : cases)
+        EXPECT_EQ(isConsoleSafePath(path), ok) << path;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The fileManager console commands reach files relative to the working
+# folder in any letter case, and refuse paths outside it.
+set -u
+halvo=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/objects/tanks" "$work/Out"
+printf 'tank\n' >"$work/objects/tanks/M1.con"
+printf 'keep\n' >"$work/outside.txt"
+mkdir -p "$work/inner"
+out=$(cd "$work/inner" && printf '%s\n' \
+    'fileManager.fileExists ../objects/tanks/M1.con' \
+    'fileManager.deleteFile ../outside.txt' \
+    "fileManager.copyFile x.con $work/x.con" \
+    'fileManager.moveFile a C:\b' \
+    | "$halvo" 2>/dev/null)
+out2=$(cd "$work" && printf '%s\n' \
+    'fileManager.fileExists Objects\TANKS\m1.CON' \
+    'fileManager.fileExists objects/tanks/m2.con' \
+    'fileManager.copyFile OBJECTS/Tanks/m1.con out/Copy.con' \
+    'fileManager.moveFile out/COPY.con Out/Moved.con' \
+    'fileManager.deleteFile objects/TANKS/m1.con' \
+    | "$halvo" 2>/dev/null)
+fail() { echo "$1"; echo "$out"; echo "---"; echo "$out2"; exit 1; }
+expected=$'> fileManager.fileExists Objects\\TANKS\\m1.CON\n1\n> fileManager.fileExists objects/tanks/m2.con\n0'
+[[ "$out2" == "$expected"* ]] || fail "case-insensitive lookup"
+[ -f "$work/Out/Moved.con" ] || fail "copy and move"
+[ ! -e "$work/objects/tanks/M1.con" ] || fail "delete"
+[ -f "$work/outside.txt" ] || fail "deleted outside the working folder"
+[ ! -e "$work/x.con" ] || fail "absolute copy target"
+[ "$(grep -c 'refused path' <<<"$out")" -eq 3 ] || fail "refusals"
+# Reading outside is allowed: fileExists is not a writing command.
+grep -qx 1 <<<"$out" || fail "fileExists with .."
+echo "ok"
