@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/Io/IoConsoleMethods.h"
 #include "Engine/Math/MathUtil.h"
 
 namespace tovi::kov2 {
@@ -20,6 +22,10 @@ uint32_t BitStream::positionWidths[4] = {32, 20, 16, 12};
 uint32_t BitStream::positionWidthsFine[4] = {32, 12, 10, 8};
 
 namespace {
+
+ConsoleObjectScope s_bitStreamScope("BitStream", c_fullAccess);
+auto s_relativeCompressionEnabled =
+    consoleVariable(ioConsoleMethods(), "relativeCompressionEnabled", &BitStream::relativeCompressionEnabled);
 
 // The float pi that the angle encodings scale by.
 constexpr float c_bitStreamPi = 3.1415927f;

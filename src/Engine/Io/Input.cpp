@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
@@ -287,5 +288,34 @@ std::istream& operator>>(std::istream& in, InputDeviceKeys& value)
     value = InputDeviceKeys(v);
     return in;
 }
+
+namespace {
+
+template <class E>
+bool parseThroughStream(const std::string& text, E& value)
+{
+    std::istringstream in(text);
+    in >> value;
+    return true;
+}
+
+template <class E>
+void formatThroughStream(std::string& out, E value)
+{
+    std::ostringstream text;
+    text << value;
+    out += text.str();
+}
+
+} // namespace
+
+bool parseInputEnum(const std::string& text, InputDeviceFlags& value) { return parseThroughStream(text, value); }
+bool parseInputEnum(const std::string& text, InputDeviceAxes& value) { return parseThroughStream(text, value); }
+bool parseInputEnum(const std::string& text, InputDeviceButtons& value) { return parseThroughStream(text, value); }
+bool parseInputEnum(const std::string& text, InputDeviceKeys& value) { return parseThroughStream(text, value); }
+void formatInputEnum(std::string& out, InputDeviceFlags value) { formatThroughStream(out, value); }
+void formatInputEnum(std::string& out, InputDeviceAxes value) { formatThroughStream(out, value); }
+void formatInputEnum(std::string& out, InputDeviceButtons value) { formatThroughStream(out, value); }
+void formatInputEnum(std::string& out, InputDeviceKeys value) { formatThroughStream(out, value); }
 
 } // namespace tovi::kov2::io

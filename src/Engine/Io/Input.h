@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+
+#include "Engine/Core/ConsoleTypes.h"
 
 namespace tovi::kov2::io {
 
@@ -190,4 +193,34 @@ std::istream& operator>>(std::istream& in, InputDevicePov& value);
 std::ostream& operator<<(std::ostream& out, InputDeviceKeys value);
 std::istream& operator>>(std::istream& in, InputDeviceKeys& value);
 
+// Console argument forms: the text forms above. A word that names nothing
+// gives the enumeration's default, so parsing never fails.
+bool parseInputEnum(const std::string& text, InputDeviceFlags& value);
+bool parseInputEnum(const std::string& text, InputDeviceAxes& value);
+bool parseInputEnum(const std::string& text, InputDeviceButtons& value);
+bool parseInputEnum(const std::string& text, InputDeviceKeys& value);
+void formatInputEnum(std::string& out, InputDeviceFlags value);
+void formatInputEnum(std::string& out, InputDeviceAxes value);
+void formatInputEnum(std::string& out, InputDeviceButtons value);
+void formatInputEnum(std::string& out, InputDeviceKeys value);
+
 } // namespace tovi::kov2::io
+
+namespace tovi::kov2 {
+
+#define HALVO_INPUT_CONSOLE_TYPE(Type)                                                                    \
+    template <>                                                                                          \
+    struct ConsoleType<io::Type> {                                                                       \
+        static const char* name() { return #Type; }                                                      \
+        static bool parse(const std::string& text, io::Type& value) { return io::parseInputEnum(text, value); } \
+        static void format(std::string& out, io::Type value) { io::formatInputEnum(out, value); }        \
+    };
+
+HALVO_INPUT_CONSOLE_TYPE(InputDeviceFlags)
+HALVO_INPUT_CONSOLE_TYPE(InputDeviceAxes)
+HALVO_INPUT_CONSOLE_TYPE(InputDeviceButtons)
+HALVO_INPUT_CONSOLE_TYPE(InputDeviceKeys)
+
+#undef HALVO_INPUT_CONSOLE_TYPE
+
+} // namespace tovi::kov2

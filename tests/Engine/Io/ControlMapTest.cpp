@@ -14,6 +14,7 @@
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
 using halvo::test::FakeDevices;
+using halvo::test::registerControlMapClass;
 using halvo::test::MessageCapture;
 
 namespace {
@@ -265,27 +266,6 @@ TEST_F(ControlMapFixture, RewritingABindingKeepsItsStateAndOtherFields)
 // --- manager ------------------------------------------------------------------------------
 
 namespace {
-
-class ControlMapClassModule : public Module {
-public:
-    ControlMapClassModule() : Module("ControlMapTest") {}
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        classes.emplace_back(ControlMap::c_classId, ControlMap::c_classIdentifier, &createClassInstance<ControlMap>);
-    }
-};
-
-// The registry cannot forget classes, so the class is registered once.
-void registerControlMapClass()
-{
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        IModule* module = new ControlMapClassModule();
-        classManager->registerModule(module);
-        module->release(); // the registry keeps its own reference
-    }
-}
 
 struct ManagerFixture : ::testing::Test {
     ControlMapManager* manager = new ControlMapManager();

@@ -11,6 +11,9 @@
 #include <map>
 #include <vector>
 
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/IModule.h"
+#include "Engine/Io/ControlMap.h"
 #include "Engine/Io/InputDevice.h"
 
 namespace halvo::test {
@@ -117,5 +120,27 @@ struct FakeDevices {
     FakeDevice& keyboard = manager->add(IDFKeyboard, IDTKeyboard);
     FakeDevice& pad = manager->add(IDFGameController_0, IDTGameController);
 };
+
+class ControlMapClassModule : public Module {
+public:
+    ControlMapClassModule() : Module("ControlMapTest") {}
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        classes.emplace_back(ControlMap::c_classId, ControlMap::c_classIdentifier, &createClassInstance<ControlMap>);
+    }
+};
+
+// Makes the control map class creatable through the registry. The registry
+// cannot forget classes, so this registers once per program.
+inline void registerControlMapClass()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        IModule* module = new ControlMapClassModule();
+        classManager->registerModule(module);
+        module->release(); // the registry keeps its own reference
+    }
+}
 
 } // namespace halvo::test
