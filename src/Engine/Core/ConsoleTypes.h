@@ -12,11 +12,13 @@
  * Reading follows stream extraction: blanks before a value are skipped and
  * whatever follows the value is ignored ("12abc" reads 12). A text that does
  * not parse leaves the holder as it was. Enumerations use parseConsoleEnum /
- * formatConsoleEnum with their owner's name table and default.
+ * formatConsoleEnum with their owner's name table and default; types with
+ * stream operators of their own can derive from ConsoleStreamType.
  */
 #pragma once
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include "Engine/Core/StringUtil.h"
@@ -108,6 +110,24 @@ struct ConsoleType<std::string> {
         return true;
     }
     static void format(std::string& out, const std::string& value) { out += value; }
+};
+
+// Types whose owner gives stream insertion and extraction: one string
+// stream each way. Derive the ConsoleType from it and add name().
+template <class T>
+struct ConsoleStreamType {
+    static bool parse(const std::string& text, T& value)
+    {
+        std::istringstream in(text);
+        in >> value;
+        return !in.fail();
+    }
+    static void format(std::string& out, const T& value)
+    {
+        std::ostringstream text;
+        text << value;
+        out += text.str();
+    }
 };
 
 // Enumerations: a table of {name, value} pairs of the owner's.

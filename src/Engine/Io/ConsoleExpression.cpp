@@ -130,4 +130,20 @@ float mathExpr(float left, const std::string& op, float right)
     return 0;
 }
 
+namespace {
+template <class V>
+V vectorExpr(const V& left, const std::string& op, const V& right)
+{
+    if (isArithmetic(op, "+", "add"))
+        return left + right;
+    if (isArithmetic(op, "-", "sub"))
+        return left - right;
+    return V();
+}
+} // namespace
+
+Vec2 mathExpr(const Vec2& left, const std::string& op, const Vec2& right) { return vectorExpr(left, op, right); }
+Vec3 mathExpr(const Vec3& left, const std::string& op, const Vec3& right) { return vectorExpr(left, op, right); }
+Vec4 mathExpr(const Vec4& left, const std::string& op, const Vec4& right) { return vectorExpr(left, op, right); }
+
 } // namespace tovi::kov2

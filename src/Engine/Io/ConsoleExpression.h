@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "Engine/Math/Vector.h"
+
 namespace tovi::kov2 {
 
 // The condition's value; error receives a message (empty on success).
@@ -22,5 +24,9 @@ bool consoleTruth(const std::string& text);
 // An unknown operator gives 0; division by 0 gives 0.
 int mathExpr(int left, const std::string& op, int right);
 float mathExpr(float left, const std::string& op, float right);
+// Vectors only add and subtract; any other operator gives the zero vector.
+Vec2 mathExpr(const Vec2& left, const std::string& op, const Vec2& right);
+Vec3 mathExpr(const Vec3& left, const std::string& op, const Vec3& right);
+Vec4 mathExpr(const Vec4& left, const std::string& op, const Vec4& right);
 
 } // namespace tovi::kov2

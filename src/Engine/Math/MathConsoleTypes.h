@@ -1,0 +1,69 @@
+/*
+ * Console text forms of the math types: vectors as their components with "/"
+ * between them (1/2.5/0), read with any one non-blank character as the
+ * separator; a component that does not parse becomes 0, as do the ones after
+ * it. RandomDistribution uses its own stream form (CRD_UNIFORM/1/3/0).
+ */
+#pragma once
+
+#include "Engine/Core/ConsoleTypes.h"
+#include "Engine/Math/Random.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2 {
+
+// Reads count components into c; false when one did not parse.
+bool parseConsoleVector(const std::string& text, float* const* c, int count);
+void formatConsoleVector(std::string& out, const float* c, int count);
+
+template <>
+struct ConsoleType<Vec2> {
+    static const char* name() { return "Vec2"; }
+    static bool parse(const std::string& text, Vec2& v)
+    {
+        float* const c[] = {&v.x, &v.y};
+        return parseConsoleVector(text, c, 2);
+    }
+    static void format(std::string& out, const Vec2& v)
+    {
+        const float c[] = {v.x, v.y};
+        formatConsoleVector(out, c, 2);
+    }
+};
+
+template <>
+struct ConsoleType<Vec3> {
+    static const char* name() { return "Vec3"; }
+    static bool parse(const std::string& text, Vec3& v)
+    {
+        float* const c[] = {&v.x, &v.y, &v.z};
+        return parseConsoleVector(text, c, 3);
+    }
+    static void format(std::string& out, const Vec3& v)
+    {
+        const float c[] = {v.x, v.y, v.z};
+        formatConsoleVector(out, c, 3);
+    }
+};
+
+template <>
+struct ConsoleType<Vec4> {
+    static const char* name() { return "Vec4"; }
+    static bool parse(const std::string& text, Vec4& v)
+    {
+        float* const c[] = {&v.x, &v.y, &v.z, &v.w};
+        return parseConsoleVector(text, c, 4);
+    }
+    static void format(std::string& out, const Vec4& v)
+    {
+        const float c[] = {v.x, v.y, v.z, v.w};
+        formatConsoleVector(out, c, 4);
+    }
+};
+
+template <>
+struct ConsoleType<RandomDistribution> : ConsoleStreamType<RandomDistribution> {
+    static const char* name() { return "RandomDistribution"; }
+};
+
+} // namespace tovi::kov2

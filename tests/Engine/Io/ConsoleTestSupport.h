@@ -1,0 +1,13 @@
+// Bindings the console tests call, registered once per test program together
+// with the Io module's own.
+#pragma once
+
+namespace halvo::test {
+
+// Registers the Io list and the "Probe", "EndUser", "Full", "View" and
+// "Total" test objects in the global registry (once).
+void registerConsoleTestBindings();
+
+extern int g_probeValue;
+
+} // namespace halvo::test
