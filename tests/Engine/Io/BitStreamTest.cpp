@@ -558,3 +558,38 @@ TEST(BitStreamQuaternion, NotANumberNeverReachesTheWire)
     // Whatever went out fits its fields: the stream is still consistent.
     EXPECT_LE(s.getSizeInBits(), 64u);
 }
+
+// Garbled packets: every reader, in any order, on random bytes of every
+// length, stays within the data (the sanitizers watch the accesses).
+TEST(BitStreamErrors, RandomPacketsNeverReadOutOfBounds)
+{
+    std::mt19937 random(99);
+    for (uint32_t length = 0; length < 40; ++length) {
+        std::vector<uint8_t> packet(length);
+        for (uint8_t& b : packet)
+            b = uint8_t(random());
+        // A buffer of exactly the packet's size, so that any overrun is caught.
+        std::vector<uint8_t> storage(packet);
+        BitStream r(storage.data(), length);
+        r.setData(packet.data(), length);
+        r.seek(0);
+        r.setMode(BitStream::c_modeRead);
+        for (int i = 0; i < 30; ++i) {
+            switch (random() % 9) {
+            case 0: r.readUInt(1 + random() % 32); break;
+            case 1: r.readRange(random() % 10, 10 + random() % 1000); break;
+            case 2: r.readSignedInt(2 + random() % 31); break;
+            case 3: r.readScaledFloat(1 + random() % 24, 50.0f); break;
+            case 4: r.readNormalVector(1 + random() % 16); break;
+            case 5: r.readQuaternion(1 + random() % 16); break;
+            case 6: r.readVec3Near(Vec3(1, 2, 3), 0.5f); break;
+            case 7: r.readVec3NearFine(Vec3(1, 2, 3), 0.5f); break;
+            default: {
+                uint8_t out[8];
+                r.readBits(out, 1 + random() % 64);
+            }
+            }
+        }
+        EXPECT_LE(r.getBitPosition(), r.getSizeInBits());
+    }
+}
