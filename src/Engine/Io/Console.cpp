@@ -5,6 +5,7 @@
 
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
 
 namespace tovi::kov2 {
 
@@ -716,6 +717,7 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
         if (level.m_noExecutionDepth > 0)
             return LONone;
         g_currentConsole = this;
+        KOV2_PROFILE_SCOPE("OldConsole_execute");
         method->execute(result, tokens.values, argumentCount);
     }
 
