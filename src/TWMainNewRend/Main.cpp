@@ -55,6 +55,16 @@ void setUpFileSystem()
     IFileSystem* disk = static_cast<IFileSystem*>(created);
     io::fileManager->setBaseSystem(disk);
     disk->release(); // the file manager holds it
+
+    // Flat archives (".rfa") can then be mounted; ZIP archives are not.
+    constexpr uint32_t c_flatArchiveHandlerClassId = 0x4fffcdfe;
+    IBase* handler = classManager->createInstance(c_flatArchiveHandlerClassId, IArchiveHandler::c_iid, nullptr);
+    if (handler == nullptr) {
+        DebugMessage(DTError, "TWMainNewRend\\Main", __LINE__) << "Couldn't create the flat archive handler";
+        return;
+    }
+    io::fileManager->addArchiveHandler(static_cast<IArchiveHandler*>(handler));
+    handler->release(); // the file manager holds it
 }
 
 void requestQuit() { g_quitRequested = true; }

@@ -1,0 +1,208 @@
+// Archives on disk mounted through the file manager: mod archives under
+// their keys, numbered archives sharing their base name's key, level folders
+// merged, ZIP archives beside flat ones; and the Halvo program mounting
+// level archives from its console.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/IoFile/FileManager.h"
+#include "Engine/IoFile/FlatArchive.h"
+#include "Engine/IoFile/Win32FileSystem.h"
+#include "Engine/IoFile/ZipArchive.h"
+#include "IoFileTestSupport.h"
+#include "ZipBuilder.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+
+namespace {
+
+// Runs the test in a fresh working folder, as the game runs in its own.
+class WorkingFolder {
+public:
+    WorkingFolder()
+    {
+        if (getcwd(m_previous, sizeof m_previous) == nullptr)
+            m_previous[0] = '\0';
+        m_ok = chdir(m_dir.path().c_str()) == 0;
+    }
+    ~WorkingFolder()
+    {
+        if (m_previous[0] != '\0' && chdir(m_previous) != 0)
+            std::perror("chdir");
+    }
+    const halvo::test::TempDir& dir() const { return m_dir; }
+    bool ok() const { return m_ok; }
+
+private:
+    halvo::test::TempDir m_dir;
+    char m_previous[4096];
+    bool m_ok = false;
+};
+
+// Writes an archive with the given files through the flat archive handler.
+void makeArchive(IFileSystem* disk, const std::string& path, uint32_t compression,
+                 const std::vector<std::pair<std::string, std::string>>& files)
+{
+    RefPtr<FlatArchiveHandler> handler(new FlatArchiveHandler());
+    IArchive* archive = handler->openArchive(path, disk, true);
+    ASSERT_NE(archive, nullptr) << path;
+    queryInterfaceAs<IFlatArchive>(archive)->setCompression(compression);
+    for (const auto& [name, content] : files)
+        EXPECT_TRUE(archive->writeFile(name, content.data(), static_cast<uint32_t>(content.size()), true)) << name;
+    archive->release();
+}
+
+std::string readThrough(IFileManager* files, const std::string& name)
+{
+    INonlinearStream* stream = files->open(name, OMOpenExisting, OARead, 0);
+    if (stream == nullptr)
+        return "<missing>";
+    std::string out(stream->getSize(), '\0');
+    uint32_t got = out.empty() ? 0 : stream->read(out.data(), static_cast<uint32_t>(out.size()));
+    out.resize(got);
+    stream->release();
+    return out;
+}
+
+class ArchiveMountTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        halvo::test::registerIoFileClasses();
+        ASSERT_TRUE(m_work.ok());
+        m_disk.reset(new Win32FileSystem());
+        m_files.reset(new FileManager());
+        m_files->setBaseSystem(m_disk.get());
+        RefPtr<FlatArchiveHandler> flat(new FlatArchiveHandler());
+        m_files->addArchiveHandler(flat.get());
+    }
+
+    WorkingFolder m_work;
+    RefPtr<Win32FileSystem> m_disk;
+    RefPtr<FileManager> m_files;
+};
+
+} // namespace
+
+TEST_F(ArchiveMountTest, ModArchivesMountUnderTheirKeys)
+{
+    // As the game's start-up mounts a mod: folder + "/", file name.
+    const std::string folder = "mods/Halvo/";
+    makeArchive(m_disk.get(), folder + "Texture_001.rfa", 1,
+                {{"Texture/tanks/m1.dds", "patched m1"}, {"Texture/new.dds", "only in the patch"}});
+    makeArchive(m_disk.get(), folder + "Texture.rfa", 0,
+                {{"Texture/tanks/m1.dds", "original m1"}, {"Texture/tanks/t34.dds", "t34"}});
+    makeArchive(m_disk.get(), folder + "Objects.rfa", 1, {{"Objects/Tanks/m1.con", "ObjectTemplate.create m1"}});
+    for (const char* name : {"Texture_001.rfa", "Texture.rfa", "Objects.rfa"})
+        ASSERT_TRUE(m_files->mountArchive(folder + "/", name)) << name;
+    EXPECT_FALSE(m_files->mountArchive(folder + "/", "Missing.rfa"));
+
+    const std::vector<IArchive*>* texture = m_files->getMounted("texture");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->size(), 2u);
+
+    // The numbered archive was mounted first and is asked first.
+    EXPECT_EQ(readThrough(m_files.get(), "Texture/tanks/m1.dds"), "patched m1");
+    EXPECT_EQ(readThrough(m_files.get(), "texture\\TANKS\\t34.dds"), "t34");
+    EXPECT_EQ(readThrough(m_files.get(), "Objects/Tanks/m1.con"), "ObjectTemplate.create m1");
+    EXPECT_TRUE(io::wasOpenedFromArchive);
+    EXPECT_TRUE(m_files->exists("Texture/new.dds"));
+    FileInfo info;
+    ASSERT_TRUE(m_files->getFileInfo("Texture/new.dds", info));
+    EXPECT_EQ(info.size, 17u);
+
+    // A loose file wins over the archives.
+    m_work.dir().writeFile("Objects/Tanks/m1.con", "loose");
+    EXPECT_EQ(readThrough(m_files.get(), "Objects/Tanks/m1.con"), "loose");
+    EXPECT_FALSE(io::wasOpenedFromArchive);
+
+    std::vector<FileInfo> list;
+    m_files->listDirectory("Texture/tanks/", false, list);
+    ASSERT_EQ(list.size(), 2u);
+
+    m_files->unmountAll();
+    EXPECT_EQ(readThrough(m_files.get(), "Texture/tanks/t34.dds"), "<missing>");
+}
+
+TEST_F(ArchiveMountTest, LevelFoldersMerge)
+{
+    const std::string folder = "mods/Halvo/";
+    makeArchive(m_disk.get(), folder + "Levels/Berlin.rfa", 0, {{"Levels/Berlin/Init.con", "berlin init"}});
+    makeArchive(m_disk.get(), folder + "Levels/berlin_001.rfa", 1, {{"Levels/berlin/Patch.con", "berlin patch"}});
+    makeArchive(m_disk.get(), folder + "Levels/Tobruk.rfa", 1, {{"Levels/Tobruk/Init.con", "tobruk init"}});
+    m_work.dir().writeFile(folder + "Levels/readme.txt", "not an archive");
+
+    // A private file manager that looks at one level only.
+    RefPtr<FileManager> level(new FileManager());
+    level->setBaseSystem(m_disk.get());
+    RefPtr<FlatArchiveHandler> flat(new FlatArchiveHandler());
+    level->addArchiveHandler(flat.get());
+    EXPECT_TRUE(level->addMergeDirectory(folder + "/", "Levels/", "Berlin"));
+    EXPECT_TRUE(level->exists("Levels/Berlin/Init.con"));
+    EXPECT_TRUE(level->exists("Levels/Berlin/Patch.con"));
+    EXPECT_FALSE(level->exists("Levels/Tobruk/Init.con"));
+
+    EXPECT_TRUE(m_files->addMergeDirectory(folder + "/", "Levels/", ""));
+    EXPECT_EQ(readThrough(m_files.get(), "Levels/Berlin/Init.con"), "berlin init");
+    EXPECT_EQ(readThrough(m_files.get(), "Levels/Berlin/Patch.con"), "berlin patch");
+    EXPECT_EQ(readThrough(m_files.get(), "Levels/Tobruk/Init.con"), "tobruk init");
+}
+
+TEST_F(ArchiveMountTest, RefusedArchiveLeavesTheRestMounted)
+{
+    halvo::test::MessageCapture capture;
+    makeArchive(m_disk.get(), "mods/Halvo/Sound.rfa", 0, {{"Objects/stray.con", "misplaced"}});
+    makeArchive(m_disk.get(), "mods/Halvo/Font.rfa", 0, {{"Font/a.fnt", "font"}});
+    EXPECT_FALSE(m_files->mountArchive("mods/Halvo//", "Sound.rfa"));
+    EXPECT_TRUE(capture.contains(DTError, "QXV: fel!"));
+    EXPECT_TRUE(m_files->mountArchive("mods/Halvo//", "Font.rfa"));
+    EXPECT_EQ(readThrough(m_files.get(), "Font/a.fnt"), "font");
+}
+
+TEST_F(ArchiveMountTest, ZipArchivesBesideFlatOnes)
+{
+    RefPtr<ZipArchiveHandler> zip(new ZipArchiveHandler());
+    EXPECT_FALSE(m_files->mountArchive("mods/Halvo/", "Extra.pk3")); // no handler for PK3 yet
+    m_files->addArchiveHandler(zip.get());
+    EXPECT_EQ(m_files->getExtensionList(), "RFA ZIP PK3 ");
+    halvo::test::ZipBuilder builder;
+    builder.add("Extra/maps/m.txt", "from the pk3");
+    m_work.dir().writeFile("mods/Halvo/Extra.pk3", builder.finish());
+    ASSERT_TRUE(m_files->mountArchive("mods/Halvo/", "Extra.pk3"));
+    EXPECT_EQ(readThrough(m_files.get(), "Extra/maps/m.txt"), "from the pk3");
+}
+
+TEST(HalvoArchives, ConsoleMountsLevelArchives)
+{
+    halvo::test::registerIoFileClasses();
+    WorkingFolder work;
+    ASSERT_TRUE(work.ok());
+    RefPtr<Win32FileSystem> disk(new Win32FileSystem());
+    makeArchive(disk.get(), "mods/Halvo/Levels/Berlin.rfa", 1, {{"Levels/Berlin/Init.con", "echo hello"}});
+    makeArchive(disk.get(), "mods/Halvo/Levels/Bad.rfa", 0, {{"Elsewhere/x.con", "x"}});
+
+    std::string command = std::string("printf '%s\\n' 'fileManager.fileExists Levels/Berlin/Init.con' "
+                                      "'fileManager.addMergeDirectory mods/Halvo/ Levels/' "
+                                      "'fileManager.fileExists Levels/Berlin/Init.con' "
+                                      "'fileManager.fileExists levels/berlin/INIT.CON' | '") +
+                          HALVO_BINARY + "' 2>/dev/null; echo \"exit $?\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    pclose(pipe);
+    EXPECT_EQ(out, "> fileManager.fileExists Levels/Berlin/Init.con\n0\n"
+                   "> fileManager.addMergeDirectory mods/Halvo/ Levels/\n1\n"
+                   "> fileManager.fileExists Levels/Berlin/Init.con\n1\n"
+                   "> fileManager.fileExists levels/berlin/INIT.CON\n1\n"
+                   "exit 0\n");
+}
