@@ -426,8 +426,8 @@ std::string fullPath(const std::string& name)
     for (const std::string& part : parts)
         result += "/" + part;
     if (result.empty())
-        result = "/";
-    else if (name.back() == '/' || name.back() == '\\')
+        result.assign(1, '/');
+    else if (!name.empty() && (name.back() == '/' || name.back() == '\\'))
         result += '/';
     return result;
 }
@@ -621,7 +621,7 @@ ChangeWatchHandle startChangeWatch(const std::string& directory, bool subtree, u
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     if (dir.empty())
-        dir = ".";
+        dir.assign(1, '.');
     int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         fail();
