@@ -155,6 +155,19 @@ public:
     void registerThread(platform::ThreadHandle handle, uint32_t threadId, const std::string& name);
     void unregisterThread(platform::ThreadHandle handle);
 
+    // Reports (read only). threshold: percent of the frame below which a
+    // section and everything under it is left out; depth: levels of sections.
+    std::string report(float threshold = 0.0f, int depth = 16, bool perFrame = true) const;
+    // Each timer added up over all its paths.
+    std::string reportPerTimer() const;
+    // Every timer with its enable and VTune flags.
+    std::string listTimers() const;
+    // Writes report, two line breaks and reportPerTimer through io::fileManager,
+    // replacing the file; false when it cannot be written.
+    bool reportFile(const std::string& fileName, float threshold = 0.0f, int depth = 16, bool perFrame = true) const;
+    // The same, to the first "Profile%02d.txt" (n = 1, 2, ...) that does not exist.
+    bool reportFile(float threshold = 0.0f, int depth = 16, bool perFrame = true) const;
+
     // Read access for the reports.
     const ProfilerNode& getRootNode() const { return m_root; }
     const std::string& getTimerName(uint32_t timerId) const;
