@@ -32,4 +32,7 @@ expected=$'> fileManager.fileExists Objects\\TANKS\\m1.CON\n1\n> fileManager.fil
 [ "$(grep -c 'refused path' <<<"$out")" -eq 3 ] || fail "refusals"
 # Reading outside is allowed: fileExists is not a writing command.
 grep -qx 1 <<<"$out" || fail "fileExists with .."
+# With load statistics output on, each file the manager tries is logged.
+log=$(cd "$work" && printf '%s\n' 'Debug.outputLoadStats 1' 'fileManager.fileExists data.rfa' | "$halvo" 2>&1)
+grep -q 'Open:data.rfa' <<<"$log" || fail "load statistics output"
 echo "ok"

@@ -5,6 +5,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
+#include "Engine/Core/Profiler.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/BufferedStream.h"
 #include "Engine/IoFile/FileManager.h"
@@ -123,6 +124,8 @@ INonlinearStream* Win32FileSystem::open(const std::string& name, int mode, int a
 
 bool Win32FileSystem::exists(const std::string& name)
 {
+    static unsigned s_profileSlot = 0;
+    ProfileScope profile("Win32FileSystem_fileExists", &s_profileSlot);
     loadStatOpen(name);
     platform::FileStat st;
     return platform::statPath(hostPath(name), st);
@@ -331,6 +334,8 @@ void Win32FileStream::close()
 bool Win32FileStream::openFile(const std::string& name, int mode, int access, uint32_t options)
 {
     close();
+    static unsigned s_profileSlot = 0;
+    ProfileScope profile("Win32FileSystem_open", &s_profileSlot);
     loadStatFileOpened();
     loadStatOpen(name);
     m_name = name;
