@@ -1,8 +1,22 @@
 #include "Engine/Core/IModule.h"
+#include "Engine/Tool/ExcelLexicon.h"
 
 namespace tovi::kov2 {
 
-// Nothing of this directory is built yet: the module registers nothing.
-IModule* createModule_Engine_Tool() { return new Module("Tool"); }
+namespace {
+
+class ToolModule : public Module {
+public:
+    ToolModule() : Module("Tool") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        classes.emplace_back(c_classIdExcelLexicon, "tovi.kov2.tool.Lexicon.Excel", createClassInstance<ExcelLexicon>);
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_Tool() { return new ToolModule(); }
 
 } // namespace tovi::kov2

@@ -1,0 +1,146 @@
+/*
+ * The remote console server: administration of a running server from another
+ * machine over TCP. The server listens on an address and port, greets every
+ * connection with a random challenge, checks the user name and password the
+ * client sends scrambled against it, and then carries requests. A request
+ * names a handler and passes it text arguments; the handler may answer with
+ * reply lines, and every handler may push lines to all clients on its own.
+ * The server interprets nothing itself.
+ *
+ *     RemoteConsoleServer server("127.0.0.1", 4711, user, password);
+ *     server.registerHandler(&consoleRun);   // handlers are not owned
+ *     while (running) server.update();       // once per frame, never blocks
+ *
+ * Wire format (every integer a little-endian u32):
+ *   server -> client  10 challenge bytes, each 0..254
+ *   client -> server  user: L, L bytes; password: L, L bytes. Each name is
+ *                     its bytes XORed with the challenge cyclically, usually
+ *                     followed by one zero byte counted in L; L is at most 32
+ *   server -> client  1 byte: 1 logged in, 0 refused (and closed)
+ *   client -> server  request: N strings, each S and S bytes; the first is
+ *                     "<handler> <flag>", flag 1 meaning no reply wanted
+ *   server -> client  reply block: M, then per line (length + 1), the text
+ *                     and a zero byte; sent after a request with flag 0 and
+ *                     whenever handlers push output
+ *
+ * Whatever a peer controls is bounded (RemoteConsoleLimits); a peer that
+ * breaks a bound, stays unauthenticated too long or fails a transfer is
+ * disconnected. Main thread only.
+ */
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatformTcp.h"
+
+namespace tovi::kov2 {
+
+// A service reachable by name through the remote console. The server calls
+// the operations from its update; their bool results are not used.
+class RemoteConsoleHandler {
+public:
+    explicit RemoteConsoleHandler(std::string name) : m_name(std::move(name)) {}
+    virtual ~RemoteConsoleHandler() = default;
+
+    // A request whose client wants no reply.
+    virtual bool run(const std::vector<std::string>& arguments) = 0;
+    // A request; reply lines are appended to replies.
+    virtual bool runWithReply(const std::vector<std::string>& arguments, std::vector<std::string>& replies) = 0;
+    // Appends the lines to push to a client now. Asked for every connection
+    // in each update; keep the lines until update, which runs after all
+    // connections were served (a connection gets each line once per update).
+    virtual bool collectOutput(std::vector<std::string>& replies) = 0;
+    // Once per server update, after every connection was served.
+    virtual bool update() = 0;
+    // Told after every change of the number of connections.
+    virtual void setConnectionCount(int count) { m_connectionCount = count; }
+
+    const std::string& getName() const { return m_name; }
+    int getConnectionCount() const { return m_connectionCount; }
+
+protected:
+    int m_connectionCount = 0;
+    std::string m_name;
+};
+
+// Bounds on what a peer may make the server hold or do.
+struct RemoteConsoleLimits {
+    uint32_t maxNameLength = 32;          // bytes of a scrambled user name or password
+    uint32_t maxStringLength = 16384;     // bytes of one request string
+    uint32_t maxStrings = 64;             // strings of one request, header included
+    uint32_t maxRequestBytes = 262144;    // string bytes of one request
+    size_t maxConnections = 8;            // further connections are closed at once
+    int maxRequestsPerPoll = 8;           // work one connection may cause per update
+    double loginTimeout = 10.0;           // seconds a connection may stay unauthenticated
+    double failedLoginDelay = 1.0;        // seconds; doubled for each further failure of an address
+    double maxFailedLoginDelay = 60.0;
+    double failureMemory = 600.0;         // seconds after which an address's failures are forgotten
+};
+
+class RemoteConsoleServer {
+public:
+    static constexpr int c_challengeSize = 10;
+    static constexpr size_t c_receiveBufferSize = 4096;
+
+    // Nothing is opened until the first update. An empty bindAddress means
+    // "localhost". Every login is refused while password is empty.
+    RemoteConsoleServer(const std::string& bindAddress, int port, const std::string& user,
+                        const std::string& password);
+    // Ends every connection and the listening socket (endServer).
+    ~RemoteConsoleServer();
+    RemoteConsoleServer(const RemoteConsoleServer&) = delete;
+    RemoteConsoleServer& operator=(const RemoteConsoleServer&) = delete;
+
+    // Replaces a handler of the same name; true when the name was new.
+    bool registerHandler(RemoteConsoleHandler* handler);
+    RemoteConsoleHandler* findHandler(const std::string& name) const;
+
+    // False while the listening socket cannot be set up (retried at the next
+    // update); otherwise serves everything once and answers true.
+    bool update();
+
+    void setLimits(const RemoteConsoleLimits& limits) { m_limits = limits; }
+    const RemoteConsoleLimits& getLimits() const { return m_limits; }
+    bool isListening() const { return m_setupStep == 4; }
+    // The port actually listened on (the configured one, or the one the
+    // system chose for port 0); 0 before set-up.
+    int getListenPort() const { return m_listenPort; }
+    size_t getConnectionCount() const { return m_connections.size(); }
+
+    class ServerConnection;
+
+private:
+    friend class ServerConnection;
+
+    struct LoginFailures {
+        int count = 0;
+        double blockedUntil = 0;
+        double lastFailure = 0;
+    };
+
+    bool setUp();
+    void acceptConnection();
+    void tellConnectionCount();
+    void endServer();
+    // Seconds until the address may try a login again; 0 when it may now.
+    double loginDelay(uint32_t address, double now);
+    void recordLogin(uint32_t address, bool success, double now);
+
+    std::string m_bindAddress;
+    int m_port;
+    int m_setupStep = 0;
+    platform::TcpSocket m_listenSocket = platform::c_invalidTcpSocket;
+    std::map<std::string, RemoteConsoleHandler*> m_handlers;
+    std::vector<std::unique_ptr<ServerConnection>> m_connections;
+    std::string m_user;
+    std::string m_password;
+    RemoteConsoleLimits m_limits;
+    int m_listenPort = 0;
+    std::map<uint32_t, LoginFailures> m_loginFailures;
+};
+
+} // namespace tovi::kov2

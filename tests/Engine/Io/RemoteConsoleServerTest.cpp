@@ -1,0 +1,437 @@
+// The remote console server over loopback TCP: login, requests, replies,
+// pushed output, the bounds on what a peer controls and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/RemoteConsoleServer.h"
+#include "support/RemoteConsoleClient.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using halvo::test::RemoteConsoleClient;
+
+namespace {
+
+const std::string c_user = "admin";
+const std::string c_password = "s3cret-Pw";
+
+// Records what the server asks of it; runWithReply answers "re:" + each
+// argument, and lines queued with push go to every client once.
+class RecordingHandler : public RemoteConsoleHandler {
+public:
+    explicit RecordingHandler(const char* name) : RemoteConsoleHandler(name) {}
+
+    bool run(const std::vector<std::string>& arguments) override
+    {
+        calls.push_back("run");
+        lastArguments = arguments;
+        return true;
+    }
+    bool runWithReply(const std::vector<std::string>& arguments, std::vector<std::string>& replies) override
+    {
+        calls.push_back("runWithReply");
+        lastArguments = arguments;
+        for (const std::string& a : arguments)
+            replies.push_back("re:" + a);
+        if (!pushDuringRequest.empty())
+            pending.push_back(pushDuringRequest);
+        return true;
+    }
+    bool collectOutput(std::vector<std::string>& replies) override
+    {
+        replies.insert(replies.end(), pending.begin(), pending.end());
+        return true;
+    }
+    bool update() override
+    {
+        pending.clear();
+        return true;
+    }
+    void setConnectionCount(int count) override
+    {
+        counts.push_back(count);
+        RemoteConsoleHandler::setConnectionCount(count);
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> lastArguments;
+    std::vector<std::string> pending;
+    std::vector<int> counts;
+    std::string pushDuringRequest;
+};
+
+class RemoteConsoleServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(c_password); }
+
+    void start(const std::string& password, RemoteConsoleLimits limits = {})
+    {
+        server = std::make_unique<RemoteConsoleServer>("127.0.0.1", 0, c_user, password);
+        server->setLimits(limits);
+        server->registerHandler(&handler);
+        ASSERT_TRUE(server->update());
+        ASSERT_TRUE(server->isListening());
+        ASSERT_GT(server->getListenPort(), 0);
+    }
+
+    std::unique_ptr<RemoteConsoleClient> client()
+    {
+        auto c = std::make_unique<RemoteConsoleClient>([this] { server->update(); });
+        EXPECT_TRUE(c->connect(server->getListenPort()));
+        return c;
+    }
+
+    std::unique_ptr<RemoteConsoleClient> loggedIn()
+    {
+        auto c = client();
+        int result = -1;
+        EXPECT_TRUE(c->login(c_user, c_password, result));
+        EXPECT_EQ(result, 1);
+        return c;
+    }
+
+    // Pumps until the server holds the given number of connections.
+    bool waitForConnections(size_t count)
+    {
+        for (int i = 0; i < 2000 && server->getConnectionCount() != count; ++i) {
+            server->update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return server->getConnectionCount() == count;
+    }
+
+    halvo::test::MessageCapture messages;
+    RecordingHandler handler{"Echo"};
+    std::unique_ptr<RemoteConsoleServer> server;
+};
+
+TEST_F(RemoteConsoleServerTest, RequestsGetRepliesAndPushedOutput)
+{
+    auto c = loggedIn();
+    std::vector<std::string> block;
+
+    // Flag 0: the handler's replies, then what was pushed meanwhile, in one block.
+    handler.pushDuringRequest = "pushed";
+    ASSERT_TRUE(c->sendRequest({"Echo 0", "a", "bc"}));
+    ASSERT_TRUE(c->readBlock(block));
+    EXPECT_EQ(block, (std::vector<std::string>{"re:a", "re:bc", "pushed"}));
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"runWithReply"}));
+    handler.pushDuringRequest.clear();
+
+    // Flag 1: run only, no block of its own.
+    ASSERT_TRUE(c->sendRequest({"Echo 1", "x"}));
+    EXPECT_TRUE(c->quietFor(0.1));
+    EXPECT_EQ(handler.calls.back(), "run");
+    EXPECT_EQ(handler.lastArguments, (std::vector<std::string>{"x"}));
+
+    // A header alone: empty arguments; a string's text ends at its first zero.
+    ASSERT_TRUE(c->sendRequest({std::string("Echo\t0\0junk", 11)}));
+    ASSERT_TRUE(c->sendRequest({"Echo 0", std::string("ab\0cd", 5)}));
+    ASSERT_TRUE(c->readBlock(block));
+    EXPECT_EQ(block, (std::vector<std::string>{"re:ab"}));
+    EXPECT_EQ(handler.calls.size(), 4u);
+    EXPECT_EQ(handler.lastArguments, (std::vector<std::string>{"ab"}));
+
+    // An unknown handler calls nothing and, with nothing pushed, sends nothing.
+    ASSERT_TRUE(c->sendRequest({"Nobody 0", "a"}));
+    EXPECT_TRUE(c->quietFor(0.1));
+    EXPECT_EQ(handler.calls.size(), 4u);
+
+    // Output pushed with no request at all.
+    handler.pending = {"unasked", ""};
+    ASSERT_TRUE(c->readBlock(block));
+    EXPECT_EQ(block, (std::vector<std::string>{"unasked", ""}));
+
+    // A pushed line reaches the client once, even when a request is served
+    // in the same update after it was first collected.
+    handler.pending = {"late"};
+    ASSERT_TRUE(c->sendRequest({"Echo 0", "q"}));
+    std::vector<std::string> all;
+    for (int i = 0; i < 3 && std::find(all.begin(), all.end(), "re:q") == all.end(); ++i) {
+        ASSERT_TRUE(c->readBlock(block));
+        all.insert(all.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(std::count(all.begin(), all.end(), "late"), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "re:q"), 1);
+    EXPECT_TRUE(c->quietFor(0.05));
+}
+
+TEST_F(RemoteConsoleServerTest, EachConnectionGetsPushedOutputOnce)
+{
+    auto a = loggedIn();
+    auto b = loggedIn();
+    ASSERT_EQ(server->getConnectionCount(), 2u);
+    EXPECT_EQ(handler.counts, (std::vector<int>{1, 2}));
+
+    handler.pending = {"one", "two"};
+    std::vector<std::string> block;
+    ASSERT_TRUE(a->readBlock(block));
+    EXPECT_EQ(block, (std::vector<std::string>{"one", "two"}));
+    ASSERT_TRUE(b->readBlock(block));
+    EXPECT_EQ(block, (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(a->quietFor(0.05));
+    EXPECT_TRUE(b->quietFor(0.05));
+
+    a->disconnect();
+    ASSERT_TRUE(waitForConnections(1));
+    EXPECT_EQ(handler.counts.back(), 1);
+}
+
+TEST_F(RemoteConsoleServerTest, FieldsSplitAcrossReadsAreReassembled)
+{
+    auto c = client();
+    std::string challenge;
+    ASSERT_TRUE(c->readChallenge(challenge));
+    std::string bytes = RemoteConsoleClient::field(RemoteConsoleClient::scramble(c_user, challenge)) +
+                        RemoteConsoleClient::field(RemoteConsoleClient::scramble(c_password, challenge));
+    for (char byte : bytes) {
+        ASSERT_TRUE(c->send(std::string(1, byte)));
+        for (int i = 0; i < 3; ++i)
+            server->update();
+    }
+    std::string verdict;
+    ASSERT_TRUE(c->read(1, verdict));
+    EXPECT_EQ(verdict[0], 1);
+
+    std::string payload(10000, 'p'); // longer than one receive piece
+    std::string request = RemoteConsoleClient::request({"Echo 0", payload, "b"});
+    for (size_t at = 0; at < request.size();) {
+        size_t step = at < 64 ? 3 : 1000; // lengths in pieces, then the payload in pieces
+        ASSERT_TRUE(c->send(request.substr(at, step)));
+        server->update();
+        at += step;
+    }
+    std::vector<std::string> block;
+    ASSERT_TRUE(c->readBlock(block));
+    EXPECT_EQ(block, (std::vector<std::string>{"re:" + payload, "re:b"}));
+}
+
+TEST_F(RemoteConsoleServerTest, NameWhoseScrambledFormHoldsAZeroByteLogsIn)
+{
+    // A zero byte appears where a name byte equals its challenge byte; with
+    // 31-byte names that happens on about one connection in five.
+    std::string user, password;
+    for (int i = 0; i < 31; ++i) {
+        user += static_cast<char>('A' + i);
+        password += static_cast<char>('a' + (i * 7) % 26);
+    }
+    RemoteConsoleServer named("127.0.0.1", 0, user, password);
+    ASSERT_TRUE(named.update());
+
+    bool tried = false;
+    for (int attempt = 0; attempt < 200 && !tried; ++attempt) {
+        RemoteConsoleClient c([&] { named.update(); });
+        ASSERT_TRUE(c.connect(named.getListenPort()));
+        std::string challenge;
+        ASSERT_TRUE(c.readChallenge(challenge));
+        for (char b : challenge)
+            ASSERT_NE(static_cast<uint8_t>(b), 255);
+        std::string scrambled = RemoteConsoleClient::scramble(user, challenge) +
+                                RemoteConsoleClient::scramble(password, challenge);
+        if (scrambled.substr(0, 31).find('\0') == std::string::npos &&
+            scrambled.substr(32, 31).find('\0') == std::string::npos)
+            continue;
+        tried = true;
+        int result = -1;
+        ASSERT_TRUE(c.sendCredentials(challenge, user, password, result));
+        EXPECT_EQ(result, 1);
+    }
+    EXPECT_TRUE(tried);
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string user;
+    std::string password;
+    bool expectVerdict; // a 0 byte comes before the close
+};
+
+TEST_F(RemoteConsoleServerTest, WrongCredentialsAreRefusedAndThePasswordNeverLogged)
+{
+    const RefusalCase cases[] = {
+        {"wrong password", c_user, "guess", true},
+        {"password case", c_user, "S3CRET-PW", true},
+        {"user case", "Admin", c_password, true},
+        {"password prefix", c_user, "s3cret", true},
+        {"empty", "", "", true},
+    };
+    for (const RefusalCase& rc : cases) {
+        SCOPED_TRACE(rc.name);
+        start(c_password, RemoteConsoleLimits{.failedLoginDelay = 0.0});
+        auto c = client();
+        int result = -1;
+        ASSERT_TRUE(c->login(rc.user, rc.password, result));
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(c->waitClosed());
+        EXPECT_TRUE(handler.calls.empty());
+    }
+    EXPECT_TRUE(messages.contains(DTWarning, "Remoteconn auth failed"));
+    bool loggedOutcome = false;
+    for (const auto& m : messages.messages()) {
+        EXPECT_EQ(m.text.find(c_password), std::string::npos) << m.text;
+        if (m.text.find("login of \"admin\" from 127.0.0.1:") != std::string::npos &&
+            m.text.find("refused") != std::string::npos)
+            loggedOutcome = true;
+    }
+    EXPECT_TRUE(loggedOutcome);
+}
+
+TEST_F(RemoteConsoleServerTest, EmptyConfiguredPasswordRefusesEveryLogin)
+{
+    start("");
+    auto c = client();
+    int result = -1;
+    ASSERT_TRUE(c->login(c_user, "", result));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(c->waitClosed());
+}
+
+TEST_F(RemoteConsoleServerTest, SuccessfulLoginIsLoggedWithUserAndPeer)
+{
+    auto c = loggedIn();
+    bool found = false;
+    for (const auto& m : messages.messages()) {
+        EXPECT_EQ(m.text.find(c_password), std::string::npos) << m.text;
+        if (m.text.find("login of \"admin\" from 127.0.0.1:") != std::string::npos &&
+            m.text.find("accepted") != std::string::npos)
+            found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+struct OversizeCase {
+    const char* name;
+    std::vector<std::string> request; // sent after a successful login
+    std::string raw;                  // or raw bytes instead of the login
+};
+
+TEST_F(RemoteConsoleServerTest, OversizeFieldsCloseTheConnection)
+{
+    RemoteConsoleLimits limits;
+    limits.maxStringLength = 100;
+    limits.maxStrings = 4;
+    limits.maxRequestBytes = 250;
+    const OversizeCase cases[] = {
+        {"user length above 32", {}, RemoteConsoleClient::u32(40) + std::string(40, 'u')},
+        {"user length huge", {}, RemoteConsoleClient::u32(0xffffffffu)},
+        {"string too long", {"Echo 0", std::string(101, 's')}, ""},
+        {"too many strings", {"Echo 0", "a", "b", "c", "d"}, ""},
+        {"request too large", {"Echo 0", std::string(100, 'a'), std::string(100, 'b'), std::string(100, 'c')}, ""},
+    };
+    for (const OversizeCase& oc : cases) {
+        SCOPED_TRACE(oc.name);
+        start(c_password, limits);
+        std::unique_ptr<RemoteConsoleClient> c;
+        if (!oc.raw.empty()) {
+            c = client();
+            std::string challenge;
+            ASSERT_TRUE(c->readChallenge(challenge));
+            ASSERT_TRUE(c->send(oc.raw));
+        } else {
+            c = loggedIn();
+            ASSERT_TRUE(c->sendRequest(oc.request));
+        }
+        EXPECT_TRUE(c->waitClosed());
+        EXPECT_TRUE(handler.calls.empty());
+    }
+
+    // Within the bounds everything passes.
+    start(c_password, limits);
+    auto c = loggedIn();
+    ASSERT_TRUE(c->sendRequest({"Echo 0", std::string(100, 'a'), std::string(50, 'b')}));
+    std::vector<std::string> block;
+    ASSERT_TRUE(c->readBlock(block));
+    EXPECT_EQ(block.size(), 2u);
+}
+
+TEST_F(RemoteConsoleServerTest, SilentClientTimesOutWithoutDelayingOthers)
+{
+    start(c_password, RemoteConsoleLimits{.loginTimeout = 0.3});
+    auto silent = client();
+    auto begin = std::chrono::steady_clock::now();
+    auto c = loggedIn(); // served while the silent one waits
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+    EXPECT_TRUE(silent->waitClosed());
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(250));
+
+    // A logged-in client is not subject to the login time.
+    EXPECT_TRUE(c->quietFor(0.4));
+    ASSERT_TRUE(c->sendRequest({"Echo 0", "still"}));
+    std::vector<std::string> block;
+    ASSERT_TRUE(c->readBlock(block));
+}
+
+TEST_F(RemoteConsoleServerTest, FailedLoginSlowsDownTheAddress)
+{
+    start(c_password, RemoteConsoleLimits{.failedLoginDelay = 0.4});
+    auto bad = client();
+    int result = -1;
+    ASSERT_TRUE(bad->login(c_user, "wrong", result));
+    EXPECT_EQ(result, 0);
+
+    auto good = client();
+    auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(good->login(c_user, c_password, result));
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+
+    // A success clears the record: the next login is answered at once.
+    auto again = client();
+    begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(again->login(c_user, c_password, result));
+    EXPECT_EQ(result, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+}
+
+TEST_F(RemoteConsoleServerTest, ConnectionsBeyondTheLimitAreClosed)
+{
+    start(c_password, RemoteConsoleLimits{.maxConnections = 2});
+    auto a = client();
+    auto b = client();
+    ASSERT_TRUE(waitForConnections(2));
+    auto c = client();
+    EXPECT_TRUE(c->waitClosed());
+    EXPECT_EQ(server->getConnectionCount(), 2u);
+}
+
+TEST_F(RemoteConsoleServerTest, FailedBindFailsTheSetUp)
+{
+    RemoteConsoleServer second("127.0.0.1", server->getListenPort(), c_user, c_password);
+    EXPECT_FALSE(second.update());
+    EXPECT_FALSE(second.isListening());
+    EXPECT_TRUE(messages.contains(DTError, "Failed to bind socket"));
+    EXPECT_FALSE(second.update()); // retried, still refused
+
+    RemoteConsoleServer badPort("127.0.0.1", 70000, c_user, c_password);
+    EXPECT_FALSE(badPort.update());
+    EXPECT_FALSE(badPort.isListening());
+}
+
+TEST_F(RemoteConsoleServerTest, RegisterAndFindHandlers)
+{
+    RecordingHandler other("Echo");
+    EXPECT_FALSE(server->registerHandler(&other)); // same name replaces
+    EXPECT_EQ(server->findHandler("Echo"), &other);
+    EXPECT_EQ(server->findHandler("echo"), nullptr);
+    RecordingHandler third("Third");
+    EXPECT_TRUE(server->registerHandler(&third));
+    EXPECT_EQ(server->findHandler("Third"), &third);
+}
+
+TEST_F(RemoteConsoleServerTest, DestructionClosesEverything)
+{
+    auto c = loggedIn();
+    server.reset();
+    EXPECT_TRUE(c->waitClosed());
+    EXPECT_TRUE(messages.contains(DTWarning, "ServerConnection"));
+    EXPECT_TRUE(messages.contains(DTWarning, "endServer"));
+}
+
+} // namespace
