@@ -4,7 +4,6 @@
 // lines (its output goes to standard output) until the input ends or a line
 // quits, and shuts the modules down again.
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "Engine/Core/ClassManager.h"
@@ -69,6 +68,25 @@ void setUpFileSystem()
 
 void requestQuit() { g_quitRequested = true; }
 
+// Reads one line of standard input without its newline; false at the end of
+// input. At most a little more than the console accepts is kept, so a huge
+// line costs no memory and is still refused as too long.
+bool readInputLine(std::string& line)
+{
+    const size_t keep = tovi::kov2::Console::c_maxLineLength + 2;
+    line.clear();
+    bool any = false;
+    int c;
+    while ((c = std::getchar()) != EOF) {
+        any = true;
+        if (c == '\n')
+            return true;
+        if (line.size() < keep)
+            line.push_back(static_cast<char>(c));
+    }
+    return any;
+}
+
 // The text console: each line of standard input is a typed line.
 void runTextConsole()
 {
@@ -79,7 +97,7 @@ void runTextConsole()
     });
     std::string line;
     std::string result;
-    while (!g_quitRequested && std::getline(std::cin, line)) {
+    while (!g_quitRequested && readInputLine(line)) {
         line += '\n';
         result.clear();
         io::mainConsole->execute(line, result, true, true, true, false, false);

@@ -56,6 +56,13 @@ Echo: ${long:0:72}
 > echo \"last line\"
 Echo: last line" "$out"
 
+# A line longer than the console takes is refused whole, however long.
+huge=$(printf 'y%.0s' $(seq 1 5000))
+out=$(printf 'echo %s\necho after\n' "$huge" | "$halvo" 2>/dev/null | grep -v '^[> ]')
+check "over-long line" "Error  (0): echo ${huge:0:61}
+Error : Line too long, the max no of characters is 1022!
+Echo: after" "$out"
+
 # Diagnostics go to standard error, not into the transcript.
 err=$(printf 'Nobody.thing\n' | "$halvo" 2>&1 >/dev/null)
 case "$err" in
