@@ -151,6 +151,7 @@ void Console::execute(const std::string& text, std::string& result, bool echoInp
             continue;
 
         int access = (fromFile || (m_access & c_fullAccess) != 0) ? c_totalAccess : c_endUserAccess;
+        access &= m_scriptAccessLimit;
         lineResult.clear();
         LineOutcome outcome;
         if (line.size() > static_cast<size_t>(c_maxLineLength)) {
@@ -240,8 +241,11 @@ LineOutcome Console::executeWords(std::string_view line, std::string_view word, 
     if (equalsNoCase(word, "rem"))
         return LONone;
 
-    // Block keywords of scripts (if, while, comment and dry-run blocks,
-    // return) are tested here, before the line is split into tokens.
+    // Block keywords of scripts (comment and dry-run blocks, inactive
+    // branches, loop bodies, return) come before the line is split into tokens.
+    LineOutcome blockOutcome;
+    if (blockLine(line, word, result, blockOutcome))
+        return blockOutcome;
 
     if (equalsNoCase(word, "quit") || equalsNoCase(word, "exit")) {
         if (m_quitCallback)
@@ -260,10 +264,17 @@ LineOutcome Console::executeWords(std::string_view line, std::string_view word, 
     if (!tokenize(rest, tokens, !(isVar || isConst), unsubstituted, result))
         return LOError;
 
+    if (equalsNoCase(word, "while"))
+        return whileLine(tokens, result);
+    if (equalsNoCase(word, "endWhile"))
+        return endWhileLine(tokens, result);
     if (isVar)
         return defineVariableLine(tokens, result);
     if (isConst)
         return defineConstantLine(tokens, result);
+    if (equalsNoCase(word, "if") || equalsNoCase(word, "endIf") || equalsNoCase(word, "else") ||
+        equalsNoCase(word, "elseIf"))
+        return ifLine(word, tokens, result);
     if (isVariableName(word))
         return variableLine(word, tokens, result);
     if (isConstantName(word))
@@ -676,7 +687,11 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
             std::array<std::string, 8> arguments;
             for (int i = 1; i < argumentCount; ++i)
                 arguments[static_cast<size_t>(i - 1)] = tokens.values[i];
+            // The script gets no more rights than the line that starts it.
+            int savedLimit = m_scriptAccessLimit;
+            m_scriptAccessLimit &= access;
             bool done = isRun ? run(tokens.values[0], arguments, result) : include(tokens.values[0], arguments, result);
+            m_scriptAccessLimit = savedLimit;
             if (!done)
                 return LOError;
         }
@@ -729,48 +744,6 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
     return LOResult;
 }
 
-// ---- Script files ----
-
-namespace {
-
-// Applies the script name rules: default extension, relative paths, "/" separators.
-std::string resolveScriptName(const std::string& name, bool isRun, bool useRelativePaths, const std::string& workingPath)
-{
-    std::string resolved = name;
-    if (resolved.find('.') == std::string::npos)
-        resolved += isRun ? ".con" : ".inc";
-    if (useRelativePaths) {
-        if (!resolved.empty() && (resolved[0] == '/' || resolved[0] == '\\')) {
-            if (!(isRun && resolved.find("Settings/") != std::string::npos))
-                resolved.erase(0, 1);
-        } else {
-            resolved = workingPath + resolved;
-        }
-    }
-    std::replace(resolved.begin(), resolved.end(), '\\', '/');
-    return resolved;
-}
-
-} // namespace
-
-// Script files are read through the file manager; until it exists no script
-// can be opened and both report the open failure.
-bool Console::run(const std::string& fileName, const std::array<std::string, 8>&, std::string& result)
-{
-    std::string name = resolveScriptName(fileName, true, m_useRelativePaths, m_workingPath);
-    result = "Could not open file: " + name + "!";
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't open console script \"" << name << "\"";
-    return false;
-}
-
-bool Console::include(const std::string& fileName, const std::array<std::string, 8>&, std::string& result)
-{
-    std::string name = resolveScriptName(fileName, false, m_useRelativePaths, m_workingPath);
-    result = "Could not open file: " + name + "!";
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't open console script \"" << name << "\"";
-    return false;
-}
-
 // ---- Output ----
 
 void Console::print(const std::string& text)
@@ -818,7 +791,9 @@ void Console::storeOutputLine(std::string line)
     if (m_outputListener)
         m_outputListener(line);
     m_outputLines.push_back(std::move(line));
-    ++m_linesAdded;
+    if (m_linesAdded < m_maxOutputLines)
+        ++m_linesAdded; // only the newest m_maxOutputLines can be reported anyway
+
 }
 
 // ---- Settings ----

@@ -15,7 +15,15 @@
  *     std::string result;
  *     io::mainConsole->execute("var v_x = 3\nUtils.modI v_x 2\n", result, false, true, false, false, false);
  *
- * Rights: lines of script files run with access 7; other lines with 7 when
+ * Script files (".con" with run, in a level of their own; ".inc" with
+ * include, in the caller's level) add block keywords: if / elseIf / else /
+ * endIf, while / endWhile (at most 1000 passes), beginRem / endRem,
+ * beginNoExecution / endNoExecution and return (ConsoleScript.cpp). The
+ * interactive side (keys, history, scrolling, completion, script keys) is in
+ * ConsoleInput.cpp; the Console object's commands in ConsoleCommands.cpp.
+ *
+ * Rights: lines of script files run with access 7 (never more than the line
+ * that started the script had); other lines with 7 when
  * the console's access setting has bit 1, else 1. A binding runs only when
  * its mask shares a bit with the line's access.
  *
@@ -38,6 +46,10 @@
 
 namespace tovi::kov2 {
 
+namespace io {
+class GameInput;
+}
+
 enum LineOutcome {
     LOResult = 0, // done; the result is shown when results are printed
     LONone = 1,   // done or skipped; nothing is shown
@@ -57,6 +69,14 @@ public:
                               bool printResults, bool addToHistory) = 0;
     // Stores the text in the output buffer, wrapped, and forwards it to the mirrors.
     virtual void print(const std::string& text) = 0;
+    // Edits the input line, browses the command history or scrolls the output.
+    virtual void handleKey(unsigned char code) = 0;
+    // Up, down, page up and page down of the game input, as keys 16, 14, 2, 6.
+    virtual void handleNavigationInput(const io::GameInput& input) = 0;
+    // Runs the script bound to the first active script key.
+    virtual void handleScriptKeys(const io::GameInput& input) = 0;
+    // Appends the rows to draw: output lines, a scroll marker, the prompt line.
+    virtual void getDisplayLines(int rows, std::vector<std::string>& lines) = 0;
     // Runs a ".con" script in a new level; false with the error message in result.
     virtual bool run(const std::string& fileName, const std::array<std::string, 8>& arguments,
                      std::string& result) = 0;
@@ -66,6 +86,9 @@ public:
     // Binds script key 1..12; false for other keys.
     virtual bool bindKeyToConsoleScript(int key, const std::string& script) = 0;
     virtual void setQuitCallback(std::function<void()> callback) = 0;
+    // Feeds one typed byte; returns the input line and the output lines added
+    // since the previous call.
+    virtual void typeCharacter(char character, std::string& inputLine, std::vector<std::string>& newLines) = 0;
     // True when the variable was new (an existing one takes the value).
     virtual bool defineVariable(const std::string& name, const std::string& value) = 0;
     // True when the constant was new (an existing one is kept).
@@ -144,6 +167,9 @@ public:
     static constexpr int c_maxArgumentTokens = 13;
     static constexpr int c_inputLineSize = 256;
     static constexpr int c_maxLineSizeLimit = 126;
+    static constexpr int c_maxBlockDepth = 10;     // open beginRem / beginNoExecution blocks of a level
+    static constexpr int c_maxWhilePasses = 1000;
+    static constexpr int c_maxScriptNesting = 32;  // script files running inside one another
 
     // A console constructed with primary false joins the mirror set.
     explicit Console(bool primary);
@@ -158,11 +184,16 @@ public:
     // Executes one line with the given access; result receives the result or error text.
     LineOutcome executeLine(const std::string& line, std::string& result, int access);
     void print(const std::string& text) override;
+    void handleKey(unsigned char code) override;
+    void handleNavigationInput(const io::GameInput& input) override;
+    void handleScriptKeys(const io::GameInput& input) override;
+    void getDisplayLines(int rows, std::vector<std::string>& lines) override;
     bool run(const std::string& fileName, const std::array<std::string, 8>& arguments, std::string& result) override;
     bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                  std::string& result) override;
     bool bindKeyToConsoleScript(int key, const std::string& script) override;
     void setQuitCallback(std::function<void()> callback) override;
+    void typeCharacter(char character, std::string& inputLine, std::vector<std::string>& newLines) override;
     bool defineVariable(const std::string& name, const std::string& value) override;
     bool defineConstant(const std::string& name, const std::string& value) override;
     std::string listVariables(const std::string& prefix) override;
@@ -245,6 +276,17 @@ private:
     LineOutcome constantLine(std::string_view name, const Tokens& tokens, std::string& result);
     LineOutcome aliasLine(std::string_view word, const Tokens& tokens, std::string& result);
     LineOutcome commandLine(std::string_view word, Tokens& tokens, std::string& result, int access);
+    // Script blocks (ConsoleScript.cpp): comment and dry-run blocks, skipping
+    // inactive branches, recording loop bodies and return; true when the line
+    // was consumed, with its outcome.
+    bool blockLine(std::string_view line, std::string_view word, std::string& result, LineOutcome& outcome);
+    LineOutcome ifLine(std::string_view word, const Tokens& tokens, std::string& result);
+    LineOutcome whileLine(const Tokens& tokens, std::string& result);
+    LineOutcome endWhileLine(const Tokens& tokens, std::string& result);
+    bool runScriptFile(const std::string& fileName, const std::array<std::string, 8>& arguments, std::string& result,
+                       bool isRun);
+    // Tab completion of object and method names (ConsoleInput.cpp).
+    void completeInput();
     void storeOutputLine(std::string line);
     void reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult, bool printResults,
                     bool quietErrors);
@@ -282,6 +324,11 @@ private:
     int m_aliasDepth = 0;
     uint32_t m_crc = 0;
     bool m_crcEnabled = false;
+    // Rights that lines of scripts started from a console line may have at
+    // most: the starting line's access, so a typed include gives its script
+    // no more than the typist had.
+    int m_scriptAccessLimit = c_totalAccess;
+    int m_scriptNesting = 0;
     std::function<void(const std::string&)> m_outputListener;
 };
 
