@@ -20,6 +20,10 @@ bool startsWithNoCase(std::string_view text, const char* prefix)
     return true;
 }
 
+// Keeps object and member apart in the key (no name holds a NUL), so that
+// "Ab.cd" and "Abc.d" are different commands.
+constexpr char c_keySeparator = '\0';
+
 } // namespace
 
 size_t ConsoleMethodRegistry::KeyHash::operator()(std::string_view key) const
@@ -55,6 +59,7 @@ bool ConsoleMethodRegistry::registerMethods(const ConsoleMethodList& list)
     for (ConsoleMethod* method : list.methods()) {
         key.clear();
         appendFolded(key, method->getObjectName());
+        key.push_back(c_keySeparator);
         appendFolded(key, method->getName());
         m_bindings[key].push_back(method);
         m_methods.push_back(method);
@@ -70,16 +75,18 @@ ConsoleMethod* ConsoleMethodRegistry::lookup(std::string_view objectName, std::s
     char buffer[256];
     std::string longKey;
     std::string_view key;
-    size_t length = objectName.size() + memberName.size();
+    size_t length = objectName.size() + 1 + memberName.size();
     if (length <= sizeof(buffer)) {
         size_t n = 0;
         for (char c : objectName)
             buffer[n++] = foldAscii(c);
+        buffer[n++] = c_keySeparator;
         for (char c : memberName)
             buffer[n++] = foldAscii(c);
         key = std::string_view(buffer, n);
     } else {
         appendFolded(longKey, objectName);
+        longKey.push_back(c_keySeparator);
         appendFolded(longKey, memberName);
         key = longKey;
     }

@@ -154,7 +154,7 @@ TEST_F(ConsoleBindingTest, LookupIgnoresCaseAndResolvesGetAndSetForms)
         {"BindTest", "setThing", nullptr},
         {"bindtest", "GEOMETRY.Template", &s_dotted},
         {"BindTest", "nothing", nullptr},
-        {"BindTes", "tjoin", &s_join},               // the key joins both names without a separator
+        {"BindTes", "tjoin", nullptr},               // object and member stay apart in the key
     };
     for (const Case& c : cases)
         EXPECT_EQ(registry.findMethod(c.object, c.member), c.expected) << c.object << "." << c.member;
