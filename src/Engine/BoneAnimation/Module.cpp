@@ -1,8 +1,45 @@
+#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/Core/MemoryPool.h"
+#include "Engine/Io/Console.h"
 
 namespace tovi::kov2 {
 
-// Nothing of this directory is built yet: the module registers nothing.
-IModule* createModule_Engine_BoneAnimation() { return new Module("BoneAnimation"); }
+// The animation state machine's console commands declare themselves here.
+ConsoleMethodList& boneAnimationConsoleMethods()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+
+namespace {
+
+class BoneAnimationModule : public Module {
+public:
+    BoneAnimationModule() : Module("BoneAnimation") {}
+
+    bool init() override
+    {
+        ConsoleMethodRegistry::instance().registerMethods(boneAnimationConsoleMethods());
+        // Skeletons and their bone arrays live in these pools.
+        createAnimationPools();
+        Console::defineIntConstant("c_True", 1);
+        Console::defineIntConstant("c_False", 0);
+        Console::defineIntConstant("c_AsmLooping", 1);
+        Console::defineIntConstant("c_AsmPlayOnce", 0);
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        ConsoleMethodRegistry::instance().unregisterMethods(boneAnimationConsoleMethods());
+        releaseAnimationPools();
+        return true;
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_BoneAnimation() { return new BoneAnimationModule(); }
 
 } // namespace tovi::kov2
