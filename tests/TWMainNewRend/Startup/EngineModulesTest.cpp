@@ -16,6 +16,7 @@
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Io/ConsoleIntrospection.h"
 #include "Engine/Io/ControlMap.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/Io/NetworkableInfoManagerGlobal.h"
@@ -262,6 +263,17 @@ TEST(DebugCommands, BindingsAsDeclared)
         for (size_t i = 0; i < row.arguments.size(); ++i)
             EXPECT_EQ(m->getArgumentType(static_cast<int>(i)), row.arguments[i]);
     }
+    // The same through the console's introspection.
+    EXPECT_EQ(io::getArgumentTypes("Debug", "turnOnDebug"), "int std::string");
+    EXPECT_EQ(io::getArgumentTypes("Debug", "turnOffAllDebug"), "int");
+    EXPECT_EQ(io::getReturnType("Debug", "turnOnAllDebug"), "void");
+    EXPECT_EQ(io::isDynamic("Debug", "turnOffDebug"), "0");
+    EXPECT_EQ(io::getArgumentTypes("Debug", "noSuchCommand"), "ERROR: Objectname or/and functionname are invalide");
+    // Without a LoadStat instance its two commands are inactive.
+    std::string active = io::getActiveMethods("dEBUG");
+    for (const char* name : {"turnOnAllDebug\n", "turnOffAllDebug\n", "turnOnDebug\n", "turnOffDebug\n"})
+        EXPECT_NE(active.find(name), std::string::npos) << name;
+    EXPECT_EQ(active.find("outputLoadStats"), std::string::npos);
 }
 
 TEST(DebugCommands, ConsoleLinesChangeRouting)
