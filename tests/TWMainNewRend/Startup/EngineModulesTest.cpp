@@ -44,7 +44,16 @@ public:
         registerEngineModules();
         g_startupMessages = capture.messages();
     }
-    void TearDown() override { shutdownEngineModules(); }
+    // What the modules set up at init they take down again.
+    void TearDown() override
+    {
+        shutdownEngineModules();
+        EXPECT_EQ(theProfiler, nullptr);
+        EXPECT_EQ(animationPool72, nullptr);
+        EXPECT_EQ(animationPool18560, nullptr);
+        EXPECT_EQ(animationPool2320, nullptr);
+        EXPECT_EQ(networkMemoryPool, nullptr);
+    }
 };
 
 ::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
