@@ -619,6 +619,11 @@ bool RemoteConsoleServer::setUp()
         return giveUp();
     }
 
+    if (m_user.size() > m_limits.maxNameLength || m_password.size() > m_limits.maxNameLength)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "RemoteConsole user or password longer than " << m_limits.maxNameLength
+            << " bytes: no client can log in";
+
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Binding socket and listening to it";
     uint32_t address = 0;
     if (m_port < 0 || m_port > 65535 ||
