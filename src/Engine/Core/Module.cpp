@@ -3,6 +3,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/Memory.h"
 #include "Engine/Core/MemoryPool.h"
+#include "Engine/Core/MemoryTracking.h"
 #include "Engine/Core/Profiler.h"
 
 namespace tovi::kov2 {
@@ -30,6 +31,8 @@ public:
 
     bool init() override
     {
+        // The memory in use before the engine starts is the summary's static part.
+        initSystemMemoryStats();
         ConsoleMethodRegistry::instance().registerMethods(coreConsoleMethods());
         // From here on the main thread's small allocations come from the pools.
         setMainThread();

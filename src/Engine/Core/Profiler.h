@@ -16,6 +16,9 @@
  * start; enable(false) at once. Timers can be switched off one by one, and a
  * timer's runs can be fed to an on-screen line graph.
  *
+ * report, reportPerTimer and listTimers turn the statistics into text, and
+ * reportFile writes them through io::fileManager; they change nothing.
+ *
  * theProfiler is the engine's profiler (made by the Core module's init);
  * consoleProfiler is a separate one that console scripts time themselves with.
  * Neither is thread-safe: all calls come from the main thread.

@@ -181,6 +181,7 @@ TEST_F(ProfilerCommandsTest, ProfilerCommandsExistOnlyWithTheProfiler)
 TEST_F(ProfilerCommandsTest, ConsoleProfilerTimesScriptSections)
 {
     consoleProfiler.enable(false);
+    consoleProfiler.reset();
     refused("ConsoleProfiler.report", c_endUserAccess);  // full access only
     EXPECT_EQ(run("ConsoleProfiler.enable"), "0");
     // Off: the global timer does nothing, but names still get their timers.
