@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the tests that need the pooled allocator
-# in a build without sanitizers.
+# UndefinedBehaviorSanitizer, short runs of the fuzz targets, then the tests
+# that need the pooled allocator in a build without sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,6 +10,24 @@ jobs=$(nproc)
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ctest -j "$jobs" --output-on-failure --timeout 300)
+
+# The archive readers' fuzz targets: a separate clang build of only what they
+# need, seeds written by our own archive writers, a short run of each.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALVO_FUZZ=ON -DHALVO_SANITIZE=ON \
+  -DHALVO_TESTS=OFF >/dev/null
+cmake --build build/fuzz -j "$jobs" --target fuzz_flat_archive fuzz_zip_archive fuzz_seeds
+rm -rf build/fuzz/corpus
+build/fuzz/fuzz/fuzz_seeds build/fuzz/corpus
+for reader in flat zip; do
+  log=build/fuzz/fuzz_${reader}_archive.log
+  if ! build/fuzz/fuzz/fuzz_${reader}_archive build/fuzz/corpus/$reader -max_total_time=30 -rss_limit_mb=2048 \
+    -artifact_prefix=build/fuzz/ >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz_${reader}_archive failed; the input is in build/fuzz/"
+    exit 1
+  fi
+  echo "fuzz_${reader}_archive: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
+done
 
 cmake -S . -B build/pooled -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if cmake --build build/pooled --target help | grep -q 'pooled_tests'; then

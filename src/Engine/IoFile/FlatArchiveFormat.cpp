@@ -143,37 +143,43 @@ bool readBlockTable(ArchiveSource& source, const FileRecord& record, std::vector
 {
     blocks.clear();
     starts.clear();
-    SourceCursor cursor(source, record.offset);
-    int32_t count;
-    if (record.storedSize < 4 || !cursor.readI32(count)) {
+    // Read exactly the table: one small read per opened file, no read-ahead.
+    uint8_t countBytes[4];
+    if (record.storedSize < 4 || source.readAt(record.offset, countBytes, 4) != 4) {
         reason = "missing block count";
         return false;
     }
+    int32_t count = static_cast<int32_t>(readLE32(countBytes));
     uint64_t tableEnd = 4 + c_flatBlockRecordSize * static_cast<uint64_t>(static_cast<uint32_t>(count));
-    if (count < 0 || tableEnd > record.storedSize) {
+    if (count < 0 || tableEnd > record.storedSize || record.offset + tableEnd > source.size()) {
         reason = "block count does not fit the stored size";
+        return false;
+    }
+    std::vector<uint8_t> table(static_cast<size_t>(tableEnd - 4));
+    if (!table.empty() &&
+        source.readAt(static_cast<uint64_t>(record.offset) + 4, table.data(), static_cast<uint32_t>(table.size())) !=
+            table.size()) {
+        reason = "block table past the end of the file";
         return false;
     }
     uint64_t dataLength = record.storedSize - tableEnd;
     uint64_t total = 0;
+    blocks.reserve(static_cast<size_t>(count));
+    starts.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        uint8_t bytes[c_flatBlockRecordSize];
-        if (!cursor.read(bytes, c_flatBlockRecordSize)) {
-            reason = "block table past the end of the file";
-            return false;
-        }
+        const uint8_t* bytes = table.data() + static_cast<size_t>(i) * c_flatBlockRecordSize;
         BlockRecord block{readLE32(bytes), readLE32(bytes + 4), readLE32(bytes + 8)};
         if (block.size > c_flatBlockSize || block.compressedSize > lzoBound(block.size) ||
             (block.size > 0 && block.compressedSize == 0) ||
             static_cast<uint64_t>(block.offset) + block.compressedSize > dataLength) {
             reason = "block " + std::to_string(i) + " out of range";
+            blocks.clear();
+            starts.clear();
             return false;
         }
         starts.push_back(static_cast<uint32_t>(total));
-        total += block.size;
-        if (total > record.size)
-            break;
         blocks.push_back(block);
+        total += block.size;
     }
     if (total != record.size) {
         reason = "block sizes do not add up to the file size";

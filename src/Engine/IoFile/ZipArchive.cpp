@@ -103,7 +103,8 @@ INonlinearStream* ZipArchive::open(const std::string& name, int mode, int access
     if ((mode != OMOpenExisting && mode != OMOpenAlways) || access != OARead)
         return nullptr;
     const io::ZipEntry* entry = lookup(name);
-    if (entry == nullptr)
+    // Only stored and deflated entries can be read: make no buffer for others.
+    if (entry == nullptr || (entry->method() != 0 && entry->method() != 8))
         return nullptr;
     InterfacePtr<IMemStream> memory;
     if (!memory.createInstance(MemStream::c_classId)) {

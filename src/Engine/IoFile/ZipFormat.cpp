@@ -18,7 +18,8 @@ constexpr uint64_t c_endRecordSize = 22;
 constexpr uint64_t c_searchSpan = c_endRecordSize + 65535; // record plus the largest comment
 constexpr uint32_t c_searchStep = 1002;
 constexpr uint32_t c_searchWindow = 1024;
-// Deflate cannot expand data by more than about 1032 to 1.
+// Deflate cannot expand data by more than about 1032 to 1; no method we
+// could read does better.
 constexpr uint64_t c_maxInflateRatio = 1032;
 
 bool findEndRecord(ArchiveSource& source, uint64_t& recordPosition, uint8_t fields[18])
@@ -60,7 +61,7 @@ bool checkEntry(const ZipEntry& entry, uint64_t directoryOffset, std::string& re
         reason = "stored entry whose sizes differ";
         return false;
     }
-    if (entry.method() == 8 && uncompressed > compressed * c_maxInflateRatio + 1024) {
+    if (entry.method() != 0 && uncompressed > compressed * c_maxInflateRatio + 1024) {
         reason = "uncompressed size out of proportion";
         return false;
     }
