@@ -343,3 +343,26 @@ TEST_F(LexiconTest, MissingFileFails)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToolModule, RegistersTheLexiconClass)
+{
+    ClassManager registry;
+    IModule* tool = createModule_Engine_Tool();
+    registry.registerModule(tool);
+    tool->release();
+    std::string name;
+    ASSERT_TRUE(registry.getClassName(c_classIdExcelLexicon, name));
+    EXPECT_EQ(name, "tovi.kov2.tool.Lexicon.Excel");
+
+    ExcelLexicon outer;
+    EXPECT_EQ(registry.createInstance(c_classIdExcelLexicon, ILexicon::c_iid, &outer), nullptr);
+    EXPECT_EQ(registry.createInstance(c_classIdExcelLexicon, 12345, nullptr), nullptr);
+    IBase* object = registry.createInstanceByName("TOVI.kov2.tool.lexicon.excel", ILexicon::c_iid, nullptr);
+    ASSERT_NE(object, nullptr);
+    object->release();
+    registry.clear();
+}
+
+} // namespace
