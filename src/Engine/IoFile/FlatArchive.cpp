@@ -142,6 +142,8 @@ bool FlatArchive::load()
         return false;
     }
     m_compression = header.compression;
+    if (m_compression == 1)
+        io::initLzo();
 
     uint64_t fileSize = m_source.size();
     io::FlatTable table;

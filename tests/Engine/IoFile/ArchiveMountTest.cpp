@@ -185,13 +185,16 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     WorkingFolder work;
     ASSERT_TRUE(work.ok());
     RefPtr<Win32FileSystem> disk(new Win32FileSystem());
-    makeArchive(disk.get(), "mods/Halvo/Levels/Berlin.rfa", 1, {{"Levels/Berlin/Init.con", "echo hello"}});
+    makeArchive(disk.get(), "mods/Halvo/Levels/Berlin.rfa", 1,
+                {{"Levels/Berlin/Init.con", "echo \"hello from the archive\"\nrun Levels/Berlin/Second.con\n"},
+                 {"Levels/Berlin/Second.con", "echo \"and from a second script\"\n"}});
     makeArchive(disk.get(), "mods/Halvo/Levels/Bad.rfa", 0, {{"Elsewhere/x.con", "x"}});
 
     std::string command = std::string("printf '%s\\n' 'fileManager.fileExists Levels/Berlin/Init.con' "
                                       "'fileManager.addMergeDirectory mods/Halvo/ Levels/' "
                                       "'fileManager.fileExists Levels/Berlin/Init.con' "
-                                      "'fileManager.fileExists levels/berlin/INIT.CON' | '") +
+                                      "'fileManager.fileExists levels/berlin/INIT.CON' "
+                                      "'run Levels/Berlin/Init.con' | '") +
                           HALVO_BINARY + "' 2>/dev/null; echo \"exit $?\"";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -204,5 +207,6 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
                    "> fileManager.addMergeDirectory mods/Halvo/ Levels/\n1\n"
                    "> fileManager.fileExists Levels/Berlin/Init.con\n1\n"
                    "> fileManager.fileExists levels/berlin/INIT.CON\n1\n"
+                   "> run Levels/Berlin/Init.con\nEcho: hello from the archive\nEcho: and from a second script\n"
                    "exit 0\n");
 }
