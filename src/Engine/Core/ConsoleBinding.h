@@ -106,6 +106,12 @@ template <class First, class... Rest>
 struct DropFirst<ConsoleArgList<First, Rest...>> {
     using Type = ConsoleArgList<Rest...>;
 };
+// std::conditional_t names both branches, so a member function without
+// arguments must still give a valid (unused) type here.
+template <>
+struct DropFirst<ConsoleArgList<>> {
+    using Type = ConsoleArgList<>;
+};
 template <class F>
 using InstanceArgs = std::conditional_t<Callable<F>::isMember, typename Callable<F>::Args,
                                         typename DropFirst<typename Callable<F>::Args>::Type>;

@@ -49,6 +49,7 @@ struct Tank {
     int getTeam() const { return team; }
     void setTeam(int t) { team = t; }
     int fire(int shots, int power) { return shots * 100 + power; }
+    int reload() { return 42; }
 };
 struct Plane {
     int team = 9;
@@ -59,6 +60,7 @@ Plane* g_plane = nullptr;
 ConsoleObjectScope s_tankScope("ObjectTemplate", c_endUserAccess);
 auto s_tankTeam = consoleInstanceProperty(testMethods(), "team", [] { return g_tank; }, &Tank::getTeam, &Tank::setTeam);
 auto s_tankFire = consoleInstanceCommand(testMethods(), "fire", [] { return g_tank; }, &Tank::fire, consoleDefaults(5));
+auto s_tankReload = consoleInstanceCommand(testMethods(), "reload", [] { return g_tank; }, &Tank::reload);
 auto s_tankName = consoleInstanceReadOnlyProperty(testMethods(), "Name", [] { return g_tank; },
                                                   [](Tank&) { return std::string("tank"); });
 ConsoleObjectScope s_planeScope("ObjectTemplate", c_viewAccess);
@@ -108,6 +110,7 @@ TEST_F(ConsoleBindingTest, DeclarationFixesNamesKindsCountsAndTypes)
         {&s_u8, "BindTest", "u8", CMKMethod, 2, 1, 1, false, "int", {"U8"}},
         {&s_tankTeam, "objectTemplate", "team", CMKProperty, 1, 0, 1, true, "int", {"int"}},
         {&s_tankFire, "objectTemplate", "fire", CMKMethod, 1, 1, 2, true, "int", {"int", "int"}},
+        {&s_tankReload, "objectTemplate", "reload", CMKMethod, 1, 0, 0, true, "int", {}},
         {&s_planeTeam, "objectTemplate", "team", CMKProperty, 4, 0, 1, true, "int", {"int"}},
     };
     for (const Case& c : cases) {
