@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_TESTS=OFF >/dev/null
-cmake --build build/release --target Halvo
+cmake --build build/release --target Halvo >&2
 exec build/release/src/Halvo "$@"
