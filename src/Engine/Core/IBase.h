@@ -5,7 +5,9 @@
  * without adding a reference; id 1 always answers with IBase itself.
  *
  * Implementations usually derive from RefCounted<Interfaces...>, which supplies
- * the counting and answers the ids of the listed interfaces.
+ * the counting and answers the ids of the listed interfaces. An interface that
+ * derives from another one names it as `using ParentInterface = ...;`; the
+ * ids of such parents are answered with the table of the listed interface.
  */
 #pragma once
 
@@ -35,8 +37,24 @@ T* queryInterfaceAs(IBase* object)
     return static_cast<T*>(object->queryInterface(T::c_iid));
 }
 
+// True when iid names T or one of the parents T declares. Every interface
+// in a chain declares its own ParentInterface (an inherited one would skip
+// a link).
+template <class T>
+constexpr bool answersInterface(uint32_t iid)
+{
+    if (iid == T::c_iid)
+        return true;
+    if constexpr (requires { typename T::ParentInterface; }) {
+        static_assert(std::is_base_of_v<typename T::ParentInterface, T>);
+        return answersInterface<typename T::ParentInterface>(iid);
+    }
+    return false;
+}
+
 // Reference counting and queryInterface for a class implementing the given
-// interfaces. Each interface derives from IBase and declares c_iid.
+// interfaces. Each interface derives from IBase and declares c_iid. An id
+// several tables answer (a shared parent) goes to the first listed.
 template <class First, class... Rest>
 class RefCounted : public First, public Rest... {
 public:
@@ -56,10 +74,10 @@ public:
     {
         if (iid == IBase::c_iid)
             return static_cast<IBase*>(static_cast<First*>(this));
-        if (iid == First::c_iid)
+        if (answersInterface<First>(iid))
             return asBase<First>();
         IBase* found = nullptr;
-        ((found == nullptr && iid == Rest::c_iid ? (void)(found = asBase<Rest>()) : (void)0), ...);
+        ((found == nullptr && answersInterface<Rest>(iid) ? (void)(found = asBase<Rest>()) : (void)0), ...);
         return found;
     }
 

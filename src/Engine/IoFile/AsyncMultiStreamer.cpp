@@ -29,13 +29,6 @@ MultiStream::~MultiStream()
         m_stream->release();
 }
 
-IBase* MultiStream::queryInterface(uint32_t iid)
-{
-    if (iid == IBase::c_iid || iid == IAsyncRequest::c_iid || iid == IMultiStream::c_iid)
-        return static_cast<IMultiStream*>(this);
-    return nullptr;
-}
-
 int32_t MultiStream::addRead(void* buffer, uint32_t offset, uint32_t size)
 {
     if (m_started)

@@ -29,6 +29,7 @@ namespace tovi::kov2 {
 class IMultiStream : public IAsyncRequest {
 public:
     static constexpr uint32_t c_iid = 0x919274fd;
+    using ParentInterface = IAsyncRequest;
 
     // False for a job without transfers; otherwise begins the first one.
     virtual bool start() = 0;
@@ -69,8 +70,6 @@ class MultiStream final : public RefCounted<IMultiStream> {
 public:
     explicit MultiStream(IAsyncStream* stream);
     ~MultiStream() override;
-
-    IBase* queryInterface(uint32_t iid) override;
 
     bool isDone() override { return m_started && m_current == -1; }
     // A job is polled, never waited on.

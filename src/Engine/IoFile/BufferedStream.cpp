@@ -21,32 +21,6 @@ BufferedStream::~BufferedStream()
     releaseStreams();
 }
 
-int BufferedStream::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* BufferedStream::queryInterface(uint32_t iid)
-{
-    switch (iid) {
-    case IBase::c_iid:
-    case IStream::c_iid:
-    case IBufferedStream::c_iid:
-        return static_cast<IBufferedStream*>(this);
-    case INonlinearStream::c_iid:
-        return static_cast<INonlinearStream*>(this);
-    case IAsyncStream::c_iid:
-        return static_cast<IAsyncStream*>(this);
-    default:
-        return nullptr;
-    }
-}
-
 void BufferedStream::releaseStreams()
 {
     if (m_async != nullptr)

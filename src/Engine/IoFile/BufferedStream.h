@@ -21,6 +21,7 @@ namespace tovi::kov2 {
 class IBufferedStream : public IStream {
 public:
     static constexpr uint32_t c_iid = 0xb78360fc;
+    using ParentInterface = IStream;
 
     virtual void setStream(IStream* stream) = 0;
     // No reference added.
@@ -33,20 +34,16 @@ protected:
     ~IBufferedStream() = default;
 };
 
-class BufferedStream final : public IBufferedStream, public INonlinearStream, public IAsyncStream {
+class BufferedStream final : public RefCounted<IBufferedStream, INonlinearStream, IAsyncStream> {
 public:
     static constexpr uint32_t c_classId = 0xffb8f1fa;
     static constexpr const char* c_className = "tovi.kov2.io.Stream.Buffered";
     static constexpr uint32_t c_bufferSize = 65536;
 
     BufferedStream();
-    virtual ~BufferedStream();
+    ~BufferedStream() override;
     BufferedStream(const BufferedStream&) = delete;
     BufferedStream& operator=(const BufferedStream&) = delete;
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
 
     uint32_t read(void* buffer, uint32_t count) override;
     uint32_t write(const void* buffer, uint32_t count) override;
@@ -76,7 +73,6 @@ private:
     void releaseStreams();
     uint32_t logicalPosition();
 
-    int m_refCount = 1;
     IStream* m_stream = nullptr;
     INonlinearStream* m_nonlinear = nullptr;
     IAsyncStream* m_async = nullptr;

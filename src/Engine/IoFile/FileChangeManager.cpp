@@ -52,29 +52,6 @@ FileChangeManager::~FileChangeManager()
     m_pending.clear();
 }
 
-int FileChangeManager::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* FileChangeManager::queryInterface(uint32_t iid)
-{
-    switch (iid) {
-    case IBase::c_iid:
-    case IFileChangeManager::c_iid:
-        return static_cast<IFileChangeManager*>(this);
-    case IFileChangeListener::c_iid:
-        return static_cast<IFileChangeListener*>(this);
-    default:
-        return nullptr;
-    }
-}
-
 std::string FileChangeManager::directoryKey(const std::string& name)
 {
     size_t separator = name.find_last_of("/\\");

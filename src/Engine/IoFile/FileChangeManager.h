@@ -17,20 +17,16 @@
 
 namespace tovi::kov2 {
 
-class FileChangeManager final : public IFileChangeManager, public IFileChangeListener {
+class FileChangeManager final : public RefCounted<IFileChangeManager, IFileChangeListener> {
 public:
     static constexpr uint32_t c_classId = 0x336976ff;
     static constexpr const char* c_className = "tovi.kov2.io.FileChangeManager.Standard";
     static constexpr size_t c_maxPending = 11;
 
     FileChangeManager() = default;
-    virtual ~FileChangeManager();
+    ~FileChangeManager() override;
     FileChangeManager(const FileChangeManager&) = delete;
     FileChangeManager& operator=(const FileChangeManager&) = delete;
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
 
     bool addListener(IFileChangeCallback* callback, const std::string& fileName, int userValue) override;
     bool removeListener(IFileChangeCallback* callback) override { return removeListener(callback, std::string()); }
@@ -65,7 +61,6 @@ private:
     void dispatch(const std::string& directory);
     static uint64_t lastWriteTime(const std::string& name);
 
-    int m_refCount = 1;
     std::map<std::string, std::vector<Registration>, PathLessNoCase> m_registrations;
     std::vector<std::string> m_watched;
     bool m_changed = false;

@@ -56,13 +56,6 @@ FileManager::~FileManager()
         m_baseSystem->release();
 }
 
-IBase* FileManager::queryInterface(uint32_t iid)
-{
-    if (iid == IFileSystem::c_iid)
-        return static_cast<IFileSystem*>(this);
-    return RefCounted<IFileManager>::queryInterface(iid);
-}
-
 // ---- helpers ----
 
 void FileManager::normalizePath(std::string& path)

@@ -30,8 +30,6 @@ public:
     FileManager(const FileManager&) = delete;
     FileManager& operator=(const FileManager&) = delete;
 
-    IBase* queryInterface(uint32_t iid) override;
-
     INonlinearStream* open(const std::string& name, int mode, int access, uint32_t options) override;
     bool exists(const std::string& name) override;
     bool deleteFile(const std::string& name) override;

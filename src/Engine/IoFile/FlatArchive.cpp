@@ -68,19 +68,6 @@ FlatArchive::~FlatArchive()
     m_handler->release();
 }
 
-IBase* FlatArchive::queryInterface(uint32_t iid)
-{
-    switch (iid) {
-    case IBase::c_iid:
-    case IFileSystem::c_iid:
-    case IArchive::c_iid:
-    case IFlatArchive::c_iid:
-        return static_cast<IFlatArchive*>(this);
-    default:
-        return nullptr;
-    }
-}
-
 bool FlatArchive::openArchive(const std::string& path, IFileSystem* baseSystem, bool create)
 {
     m_archivePath = path;

@@ -30,6 +30,7 @@ namespace tovi::kov2 {
 class IFlatArchive : public IArchive {
 public:
     static constexpr uint32_t c_iid = 0xd0b8f8fb;
+    using ParentInterface = IArchive;
 
     // Sets the file time of an existing file; written with the next header.
     virtual bool setFileTime(const std::string& name, uint32_t low, uint32_t high) = 0;
@@ -59,8 +60,6 @@ class FlatArchive final : public RefCounted<IFlatArchive> {
 public:
     explicit FlatArchive(IArchiveHandler* handler);
     ~FlatArchive() override;
-
-    IBase* queryInterface(uint32_t iid) override;
 
     // The opening step of the handler: false when the file cannot be opened
     // or is refused.

@@ -33,13 +33,6 @@ bool skipStream(uint32_t count, uint32_t size, uint32_t& position)
     return true;
 }
 
-IBase* answerStream(INonlinearStream* stream, uint32_t iid)
-{
-    if (iid == IBase::c_iid || iid == IStream::c_iid || iid == INonlinearStream::c_iid)
-        return stream;
-    return nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- raw files
@@ -56,8 +49,6 @@ FlatFileStream::~FlatFileStream()
     m_archive->releaseArchiveFile();
     m_archive->release();
 }
-
-IBase* FlatFileStream::queryInterface(uint32_t iid) { return answerStream(this, iid); }
 
 uint32_t FlatFileStream::read(void* buffer, uint32_t count)
 {
@@ -117,8 +108,6 @@ FlatBlockStream::~FlatBlockStream()
     m_archive->releaseArchiveFile();
     m_archive->release();
 }
-
-IBase* FlatBlockStream::queryInterface(uint32_t iid) { return answerStream(this, iid); }
 
 int FlatBlockStream::findBlock(uint32_t position) const
 {
@@ -233,31 +222,6 @@ FlatWriteStream::~FlatWriteStream()
     m_archive->releaseArchiveFile();
     m_archive->release();
     m_memory->release();
-}
-
-int FlatWriteStream::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* FlatWriteStream::queryInterface(uint32_t iid)
-{
-    INonlinearStream* main = this;
-    switch (iid) {
-    case IBase::c_iid:
-    case IStream::c_iid:
-    case INonlinearStream::c_iid:
-        return main;
-    case IAsyncStream::c_iid:
-        return static_cast<IAsyncStream*>(this);
-    default:
-        return nullptr;
-    }
 }
 
 uint32_t FlatWriteStream::write(const void* buffer, uint32_t count) { return m_memory->write(buffer, count); }

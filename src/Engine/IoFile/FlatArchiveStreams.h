@@ -26,7 +26,6 @@ public:
     FlatFileStream(FlatArchive* archive, const io::FileRecord& file, const std::string& name);
     ~FlatFileStream() override;
 
-    IBase* queryInterface(uint32_t iid) override;
     uint32_t read(void* buffer, uint32_t count) override;
     uint32_t write(const void* buffer, uint32_t count) override;
     bool skip(uint32_t count) override;
@@ -53,7 +52,6 @@ public:
     // False when the block table is damaged; such a stream is not handed out.
     bool isValid() const { return m_valid; }
 
-    IBase* queryInterface(uint32_t iid) override;
     uint32_t read(void* buffer, uint32_t count) override;
     uint32_t write(const void*, uint32_t) override { return 0; }
     bool skip(uint32_t count) override;
@@ -82,16 +80,12 @@ private:
     std::vector<uint8_t> m_input;
 };
 
-class FlatWriteStream final : public INonlinearStream, public IAsyncStream {
+class FlatWriteStream final : public RefCounted<INonlinearStream, IAsyncStream> {
 public:
     FlatWriteStream(FlatArchive* archive, const std::string& name);
-    virtual ~FlatWriteStream();
+    ~FlatWriteStream() override;
     FlatWriteStream(const FlatWriteStream&) = delete;
     FlatWriteStream& operator=(const FlatWriteStream&) = delete;
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
 
     uint32_t read(void*, uint32_t) override { return 0; }
     uint32_t write(const void* buffer, uint32_t count) override;
@@ -110,7 +104,6 @@ public:
     uint32_t endWrite(IAsyncRequest*) override { return 0; }
 
 private:
-    int m_refCount = 1;
     FlatArchive* m_archive;
     std::string m_name;
     MemStream* m_memory;

@@ -35,6 +35,7 @@ protected:
 class IArchive : public IFileSystem {
 public:
     static constexpr uint32_t c_iid = 0x63653afe;
+    using ParentInterface = IFileSystem;
 
     // The handler that opened the archive; no reference added.
     virtual IArchiveHandler* getHandler() = 0;

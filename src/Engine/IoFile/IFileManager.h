@@ -25,6 +25,7 @@ namespace tovi::kov2 {
 class IFileManager : public IFileSystem {
 public:
     static constexpr uint32_t c_iid = 0xcc0146fb;
+    using ParentInterface = IFileSystem;
 
     // Holds the new base (adding a reference) and releases the old one.
     virtual void setBaseSystem(IFileSystem* baseSystem) = 0;

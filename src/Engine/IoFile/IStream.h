@@ -51,6 +51,7 @@ protected:
 class INonlinearStream : public IStream {
 public:
     static constexpr uint32_t c_iid = 0x7ea9fdfd;
+    using ParentInterface = IStream;
 
     // False leaves the position unchanged.
     virtual bool seek(int origin, int32_t offset) = 0;
@@ -76,6 +77,7 @@ protected:
 class IAsyncStream : public IStream {
 public:
     static constexpr uint32_t c_iid = 0xb4fa63fc;
+    using ParentInterface = IStream;
 
     // Starts a transfer at an absolute offset; the stream position does not
     // move. Null when nothing was started. The buffer must stay valid until
@@ -94,6 +96,7 @@ protected:
 class IMemStream : public INonlinearStream {
 public:
     static constexpr uint32_t c_iid = 0x9f3e9ffc;
+    using ParentInterface = INonlinearStream;
 
     // Null until something was allocated; invalid after a growing write or setSize.
     virtual uint8_t* getBuffer() = 0;

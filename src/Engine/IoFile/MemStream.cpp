@@ -14,32 +14,6 @@ const char* const c_source = "Engine\\IoFile\\MemStream";
 
 MemStream::~MemStream() { std::free(m_data); }
 
-int MemStream::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* MemStream::queryInterface(uint32_t iid)
-{
-    IMemStream* main = this;
-    switch (iid) {
-    case IBase::c_iid:
-    case IStream::c_iid:
-    case INonlinearStream::c_iid:
-    case IMemStream::c_iid:
-        return main;
-    case IAsyncStream::c_iid:
-        return static_cast<IAsyncStream*>(this);
-    default:
-        return nullptr;
-    }
-}
-
 bool MemStream::reallocate(uint64_t capacity)
 {
     // Sizes are 32-bit; a buffer that would pass that is refused like a

@@ -12,19 +12,15 @@
 
 namespace tovi::kov2 {
 
-class MemStream final : public IMemStream, public IAsyncStream {
+class MemStream final : public RefCounted<IMemStream, IAsyncStream> {
 public:
     static constexpr uint32_t c_classId = 0x80619afd;
     static constexpr const char* c_className = "tovi.kov2.io.Stream.Memory";
 
     MemStream() = default;
-    virtual ~MemStream();
+    ~MemStream() override;
     MemStream(const MemStream&) = delete;
     MemStream& operator=(const MemStream&) = delete;
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
 
     uint32_t read(void* buffer, uint32_t count) override;
     uint32_t write(const void* buffer, uint32_t count) override;
@@ -55,7 +51,6 @@ private:
     bool reallocate(uint64_t capacity);
     bool inRange(uint32_t offset, uint32_t count) const;
 
-    int m_refCount = 1;
     uint8_t* m_data = nullptr;
     uint32_t m_size = 0;
     uint32_t m_capacity = 0;

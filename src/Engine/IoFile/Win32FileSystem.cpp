@@ -51,25 +51,6 @@ Win32FileSystem::~Win32FileSystem()
     }
 }
 
-int Win32FileSystem::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* Win32FileSystem::queryInterface(uint32_t iid)
-{
-    if (iid == IBase::c_iid || iid == IFileSystem::c_iid)
-        return static_cast<IFileSystem*>(this);
-    if (iid == IFileChangeNotifier::c_iid)
-        return static_cast<IFileChangeNotifier*>(this);
-    return nullptr;
-}
-
 std::string Win32FileSystem::resolveName(const std::string& name) const
 {
     std::string result = name;
@@ -288,30 +269,6 @@ Win32FileStream::~Win32FileStream()
 {
     close();
     m_fileSystem->release();
-}
-
-int Win32FileStream::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* Win32FileStream::queryInterface(uint32_t iid)
-{
-    switch (iid) {
-    case IBase::c_iid:
-    case IStream::c_iid:
-    case INonlinearStream::c_iid:
-        return static_cast<INonlinearStream*>(this);
-    case IAsyncStream::c_iid:
-        return static_cast<IAsyncStream*>(this);
-    default:
-        return nullptr;
-    }
 }
 
 void Win32FileStream::close()

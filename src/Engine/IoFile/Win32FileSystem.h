@@ -21,19 +21,15 @@
 
 namespace tovi::kov2 {
 
-class Win32FileSystem final : public IFileSystem, public IFileChangeNotifier {
+class Win32FileSystem final : public RefCounted<IFileSystem, IFileChangeNotifier> {
 public:
     static constexpr uint32_t c_classId = 0xc08658fb;
     static constexpr const char* c_className = "tovi.kov2.io.FileSystem.Win32";
 
     Win32FileSystem() = default;
-    virtual ~Win32FileSystem();
+    ~Win32FileSystem() override;
     Win32FileSystem(const Win32FileSystem&) = delete;
     Win32FileSystem& operator=(const Win32FileSystem&) = delete;
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
 
     INonlinearStream* open(const std::string& name, int mode, int access, uint32_t options) override;
     bool exists(const std::string& name) override;
@@ -74,7 +70,6 @@ private:
 
     std::string hostPath(const std::string& name) const;
 
-    int m_refCount = 1;
     std::vector<ChangeWatch> m_watches;
     std::string m_storedDirectory;
     std::string m_tempRoot;
@@ -84,16 +79,12 @@ private:
 
 // A disk file opened by Win32FileSystem. With the asynchronous option a
 // second handle serves transfers that run on the platform's I/O thread.
-class Win32FileStream final : public INonlinearStream, public IAsyncStream {
+class Win32FileStream final : public RefCounted<INonlinearStream, IAsyncStream> {
 public:
     explicit Win32FileStream(Win32FileSystem* fileSystem);
-    virtual ~Win32FileStream();
+    ~Win32FileStream() override;
     Win32FileStream(const Win32FileStream&) = delete;
     Win32FileStream& operator=(const Win32FileStream&) = delete;
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
 
     // name is already resolved by the file system (resolveName).
     bool openFile(const std::string& name, int mode, int access, uint32_t options);
@@ -120,7 +111,6 @@ private:
     uint32_t finish(IAsyncRequest* request);
     IAsyncRequest* startOverlapped(std::shared_ptr<platform::AsyncOperation> op);
 
-    int m_refCount = 1;
     int m_access = 0;
     platform::FileHandle m_file = platform::c_invalidFile;
     platform::FileHandle m_asyncFile = platform::c_invalidFile;

@@ -45,18 +45,6 @@ ZipArchive::~ZipArchive()
     m_handler->release();
 }
 
-IBase* ZipArchive::queryInterface(uint32_t iid)
-{
-    switch (iid) {
-    case IBase::c_iid:
-    case IFileSystem::c_iid:
-    case IArchive::c_iid:
-        return static_cast<IArchive*>(this);
-    default:
-        return nullptr;
-    }
-}
-
 bool ZipArchive::openArchive(const std::string& path, IFileSystem* baseSystem)
 {
     m_archivePath = path;

@@ -38,8 +38,6 @@ public:
     explicit ZipArchive(IArchiveHandler* handler);
     ~ZipArchive() override;
 
-    IBase* queryInterface(uint32_t iid) override;
-
     // The opening step of the handler (the create flag is not used).
     bool openArchive(const std::string& path, IFileSystem* baseSystem);
 

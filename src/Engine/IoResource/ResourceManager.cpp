@@ -27,29 +27,6 @@ auto s_printList = consoleInstanceCommand(ioConsoleMethods(), "tempPrintPriority
 
 ResourceManager::~ResourceManager() { clearPending(); }
 
-int ResourceManager::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* ResourceManager::queryInterface(uint32_t iid)
-{
-    switch (iid) {
-    case IBase::c_iid:
-    case IResourceManager::c_iid:
-        return static_cast<IResourceManager*>(this);
-    case IResourceStatistics::c_iid:
-        return static_cast<IResourceStatistics*>(this);
-    default:
-        return nullptr;
-    }
-}
-
 void ResourceManager::clearPending()
 {
     if (m_pendingRequest != nullptr)

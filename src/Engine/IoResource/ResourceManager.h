@@ -15,19 +15,15 @@
 
 namespace tovi::kov2 {
 
-class ResourceManager final : public IResourceManager, public IResourceStatistics {
+class ResourceManager final : public RefCounted<IResourceManager, IResourceStatistics> {
 public:
     static constexpr uint32_t c_classId = 0x209aecff;
     static constexpr const char* c_className = "tovi.kov2.io.ResourceManager.Standard";
 
     ResourceManager() = default;
-    virtual ~ResourceManager();
+    ~ResourceManager() override;
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
 
     void updatePriority(IResource* resource, float priority) override;
     void update(float timeBudget) override;
@@ -65,7 +61,6 @@ private:
     bool unloadBytes(int64_t bytes, const Entry* bar);
     void clearPending();
 
-    int m_refCount = 1;
     EntryList m_entries;
     std::map<IResource*, EntryList::iterator> m_index;
     uint32_t m_updateCounter = 0;
