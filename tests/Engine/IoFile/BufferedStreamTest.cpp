@@ -25,12 +25,6 @@ public:
         }
         m_data.seek(0, 0);
     }
-    IBase* queryInterface(uint32_t iid) override
-    {
-        if (iid == IStream::c_iid)
-            return static_cast<IStream*>(this);
-        return RefCounted<INonlinearStream>::queryInterface(iid);
-    }
     uint32_t read(void* buffer, uint32_t count) override
     {
         reads.push_back(count);

@@ -25,24 +25,8 @@ namespace {
 
 // A base file system whose file times the test sets, and which records the
 // watches asked for.
-class ScriptedDisk final : public IFileSystem, public IFileChangeNotifier {
+class ScriptedDisk final : public RefCounted<IFileSystem, IFileChangeNotifier> {
 public:
-    int addRef() override { return ++m_refCount; }
-    int release() override
-    {
-        if (--m_refCount > 0)
-            return m_refCount;
-        delete this;
-        return 0;
-    }
-    IBase* queryInterface(uint32_t iid) override
-    {
-        if (iid == IFileChangeNotifier::c_iid)
-            return static_cast<IFileChangeNotifier*>(this);
-        if (iid == IBase::c_iid || iid == IFileSystem::c_iid)
-            return static_cast<IFileSystem*>(this);
-        return nullptr;
-    }
     INonlinearStream* open(const std::string&, int, int, uint32_t) override { return nullptr; }
     bool exists(const std::string&) override { return false; }
     bool deleteFile(const std::string&) override { return false; }
@@ -84,7 +68,6 @@ public:
     bool refuse = false;
 
 private:
-    int m_refCount = 1;
     IFileChangeListener* m_listener = nullptr;
 };
 

@@ -30,13 +30,6 @@ public:
     }
     ~StubArchive() override { m_handler->release(); }
 
-    IBase* queryInterface(uint32_t iid) override
-    {
-        if (iid == IFileSystem::c_iid)
-            return static_cast<IFileSystem*>(this);
-        return RefCounted<IArchive>::queryInterface(iid);
-    }
-
     static std::string key(std::string name)
     {
         for (char& c : name)

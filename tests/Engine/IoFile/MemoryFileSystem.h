@@ -20,12 +20,6 @@ class MemoryFileStream final : public tovi::kov2::RefCounted<tovi::kov2::INonlin
 public:
     MemoryFileStream(FileBytes bytes, int access) : m_bytes(std::move(bytes)), m_access(access) {}
 
-    tovi::kov2::IBase* queryInterface(uint32_t iid) override
-    {
-        if (iid == tovi::kov2::IStream::c_iid)
-            return this;
-        return RefCounted::queryInterface(iid);
-    }
     uint32_t read(void* buffer, uint32_t count) override
     {
         if (m_access == tovi::kov2::OAWrite || m_position >= m_bytes->size())
