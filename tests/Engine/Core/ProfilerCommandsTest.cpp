@@ -10,10 +10,9 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/Profiler.h"
-#include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/FileManager.h"
-#include "Engine/IoFile/Win32FileSystem.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 namespace tovi::kov2 {
@@ -208,27 +207,9 @@ TEST_F(ProfilerCommandsTest, ConsoleProfilerTimesScriptSections)
 
 class ProfilerFileCommandsTest : public ProfilerCommandsTest {
 protected:
-    void SetUp() override
-    {
-        ProfilerCommandsTest::SetUp();
-        RefPtr<Win32FileSystem> base(new Win32FileSystem);
-        manager->setBaseSystem(base.get());
-        savedManager = io::fileManager;
-        io::fileManager = manager.get();
-        savedDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(savedDirectory);
-        io::fileManager = savedManager;
-        ProfilerCommandsTest::TearDown();
-    }
-
     halvo::test::TempDir dir;
-    std::filesystem::path savedDirectory;
-    RefPtr<FileManager> manager{new FileManager};
-    IFileManager* savedManager = nullptr;
+    halvo::test::WorkingFolder workingFolder{dir.path()};
+    halvo::test::DiskFileManager files;
 };
 
 TEST_F(ProfilerFileCommandsTest, ReportFileWritesNumberedFiles)

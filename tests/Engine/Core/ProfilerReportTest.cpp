@@ -5,10 +5,9 @@
 #include <string>
 
 #include "Engine/Core/Profiler.h"
-#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/FileManager.h"
-#include "Engine/IoFile/Win32FileSystem.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -268,27 +267,9 @@ TEST_F(ProfilerReportTest, TypicalExtremesComeFromClosedWindowsOfThirtyRuns)
 
 class ProfilerReportFileTest : public ProfilerReportTest {
 protected:
-    void SetUp() override
-    {
-        ProfilerReportTest::SetUp();
-        RefPtr<Win32FileSystem> base(new Win32FileSystem);
-        manager->setBaseSystem(base.get());
-        savedManager = io::fileManager;
-        io::fileManager = manager.get();
-        savedDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(savedDirectory);
-        io::fileManager = savedManager;
-        ProfilerReportTest::TearDown();
-    }
-
     halvo::test::TempDir dir;
-    std::filesystem::path savedDirectory;
-    RefPtr<FileManager> manager{new FileManager};
-    IFileManager* savedManager = nullptr;
+    halvo::test::WorkingFolder workingFolder{dir.path()};
+    halvo::test::DiskFileManager files;
 };
 
 TEST_F(ProfilerReportFileTest, WritesReportAndSummaryToTheNamedFile)

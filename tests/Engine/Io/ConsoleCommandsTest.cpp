@@ -69,7 +69,7 @@ TEST_F(ConsoleCommandsTest, ResultsOfCommands)
     for (const CommandCase& c : cases)
         EXPECT_EQ(line(c.line), c.result) << c.line;
 
-    halvo::test::ScriptFiles files;
+    halvo::test::DiskFileManager files;
     EXPECT_EQ(line("Console.isDynamic fileManager fileExists"), "1");
 }
 
@@ -114,7 +114,7 @@ TEST_F(ConsoleCommandsTest, HistoryLimitsDropOldestLines)
 TEST_F(ConsoleCommandsTest, EchoSettingAndRun)
 {
     halvo::test::TempDir dir;
-    halvo::test::ScriptFiles files;
+    halvo::test::DiskFileManager files;
     dir.writeFile("s.con", "Console.access 3\nv_result = ignored");
     line("Console.echo 0");
     size_t before = m_console.getOutputLines().size();

@@ -285,7 +285,7 @@ TEST_F(ConsoleInputTest, NavigationInput)
 TEST_F(ConsoleInputTest, ScriptKeys)
 {
     halvo::test::TempDir dir;
-    halvo::test::ScriptFiles files;
+    halvo::test::DiskFileManager files;
     halvo::test::MessageCapture capture;
     turnOnAllDebug(DTDebug);
     dir.writeFile("k2.con", "v_hit = two\nConsole.echo 0");

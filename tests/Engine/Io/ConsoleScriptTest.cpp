@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,11 +37,8 @@ protected:
         halvo::test::registerIoBindings();
         static bool registered = ConsoleMethodRegistry::instance().registerMethods(scriptTestMethods());
         (void)registered;
-        m_savedPath = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir.path());
         m_console.setMaxLineSize(Console::c_maxLineSizeLimit);
     }
-    void TearDown() override { std::filesystem::current_path(m_savedPath); }
 
     void write(const std::string& name, const std::string& text) { m_dir.writeFile(name, text); }
 
@@ -64,8 +60,8 @@ protected:
     }
 
     halvo::test::TempDir m_dir;
-    halvo::test::ScriptFiles m_files;
-    std::filesystem::path m_savedPath;
+    halvo::test::WorkingFolder m_workingFolder{m_dir.path()};
+    halvo::test::DiskFileManager m_files;
     Console m_console{true};
 };
 

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/FileUtil.h"
 #include "Engine/IoFile/FileManager.h"
-#include "Engine/IoFile/Win32FileSystem.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -19,28 +17,9 @@ namespace {
 // io::fileManager over the disk, relative to a temporary folder.
 class FileFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved = io::fileManager;
-        manager = new FileManager;
-        Win32FileSystem* disk = new Win32FileSystem;
-        manager->setBaseSystem(disk);
-        disk->release();
-        io::fileManager = manager;
-        savedDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(savedDirectory);
-        io::fileManager = saved;
-        manager->release();
-    }
-
     halvo::test::TempDir dir;
-    std::filesystem::path savedDirectory;
-    IFileManager* saved = nullptr;
-    FileManager* manager = nullptr;
+    halvo::test::WorkingFolder workingFolder{dir.path()};
+    halvo::test::DiskFileManager files;
 };
 
 uint32_t crcOf(const std::string& text)

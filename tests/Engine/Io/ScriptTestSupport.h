@@ -10,7 +10,7 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/FileManager.h"
-#include "Engine/IoFile/Win32FileSystem.h"
+#include "support/DiskFiles.h"
 
 namespace halvo::test {
 
@@ -19,33 +19,6 @@ inline void registerIoBindings()
     registerConsoleTestBindings();
     tovi::kov2::ConsoleMethodRegistry::instance().addTypeAlias("std::string", "string");
 }
-
-// io::fileManager over the disk while it lives (names resolve from the
-// working folder; absolute names work as they are).
-class ScriptFiles {
-public:
-    ScriptFiles() : m_previous(tovi::kov2::io::fileManager)
-    {
-        using namespace tovi::kov2;
-        m_manager = new FileManager;
-        Win32FileSystem* disk = new Win32FileSystem;
-        m_manager->setBaseSystem(disk);
-        disk->release();
-        io::fileManager = m_manager;
-    }
-    ~ScriptFiles()
-    {
-        tovi::kov2::io::fileManager = m_previous;
-        m_manager->release();
-    }
-    ScriptFiles(const ScriptFiles&) = delete;
-    ScriptFiles& operator=(const ScriptFiles&) = delete;
-    tovi::kov2::FileManager* manager() const { return m_manager; }
-
-private:
-    tovi::kov2::IFileManager* m_previous;
-    tovi::kov2::FileManager* m_manager;
-};
 
 inline std::vector<std::string> outputOf(const tovi::kov2::Console& console)
 {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "Engine/IoFile/MemStream.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "IoFileTestSupport.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -152,11 +152,7 @@ protected:
         handler = new StubHandler("stb");
         manager->addArchiveHandler(handler);
         handler->release();
-        // Names below are relative to the test folder, as the game's are to its own.
-        savedDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
     }
-    void TearDown() override { std::filesystem::current_path(savedDirectory); }
 
     // Writes a stub archive holding the given names.
     void archive(const std::string& file, std::initializer_list<std::string> names)
@@ -168,7 +164,8 @@ protected:
     }
 
     halvo::test::TempDir dir;
-    std::filesystem::path savedDirectory;
+    // Names below are relative to the test folder, as the game's are to its own.
+    halvo::test::WorkingFolder workingFolder{dir.path()};
     RefPtr<FileManager> manager{new FileManager};
     Win32FileSystem* base;
     StubHandler* handler;

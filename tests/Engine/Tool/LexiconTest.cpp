@@ -11,8 +11,7 @@
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
-#include "Engine/IoFile/FileManager.h"
-#include "Engine/IoFile/Win32FileSystem.h"
+#include "support/DiskFiles.h"
 #include "Engine/Tool/ExcelLexicon.h"
 #include "support/TestSupport.h"
 
@@ -105,18 +104,6 @@ protected:
             classManager->registerModule(tool);
             tool->release();
         }
-        manager = new FileManager;
-        Win32FileSystem* base = new Win32FileSystem;
-        manager->setBaseSystem(base);
-        base->release();
-        previous = io::fileManager;
-        io::fileManager = manager;
-    }
-
-    void TearDown() override
-    {
-        io::fileManager = previous;
-        manager->release();
     }
 
     std::string write(const std::string& name, const std::string& bytes)
@@ -133,8 +120,7 @@ protected:
 
     halvo::test::MessageCapture messages;
     halvo::test::TempDir dir;
-    FileManager* manager = nullptr;
-    IFileManager* previous = nullptr;
+    halvo::test::DiskFileManager files;
 };
 
 TEST_F(LexiconTest, LoadsEachLanguageColumn)
