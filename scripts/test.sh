@@ -30,7 +30,5 @@ for reader in flat zip; do
 done
 
 cmake -S . -B build/pooled -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if cmake --build build/pooled --target help | grep -q 'pooled_tests'; then
-  cmake --build build/pooled -j "$jobs" --target pooled_tests
-  (cd build/pooled && ctest -j "$jobs" --output-on-failure --timeout 300 -L pooled)
-fi
+cmake --build build/pooled -j "$jobs" --target pooled_tests
+(cd build/pooled && ctest -j "$jobs" --output-on-failure --timeout 300 -L pooled)
