@@ -1,11 +1,9 @@
 #include "Engine/Core/LoadStat.h"
 
-#include <chrono>
-#include <thread>
-
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/CoreConsoleMethods.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Platform/PlatformTime.h"
 
 namespace tovi::kov2 {
 
@@ -67,7 +65,7 @@ void LoadStat::finish()
         s_finished = true;
         for (int i = 0; i < 5; ++i) {
             m_progressCallback();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            platform::sleepMilliseconds(100);
         }
     }
     m_progressCallback = nullptr;
