@@ -1,23 +1,15 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 
+#include "Engine/Core/StringUtil.h"
+
 namespace tovi::kov2 {
 
 namespace {
 
-inline char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 void appendFolded(std::string& out, std::string_view text)
 {
     for (char c : text)
-        out.push_back(foldAscii(c));
-}
-
-bool startsWithNoCase(std::string_view text, const char* prefix)
-{
-    for (size_t i = 0; prefix[i] != '\0'; ++i)
-        if (i >= text.size() || foldAscii(text[i]) != prefix[i])
-            return false;
-    return true;
+        out.push_back(lowerAscii(c));
 }
 
 // Keeps object and member apart in the key (no name holds a NUL), so that
@@ -79,10 +71,10 @@ ConsoleMethod* ConsoleMethodRegistry::lookup(std::string_view objectName, std::s
     if (length <= sizeof(buffer)) {
         size_t n = 0;
         for (char c : objectName)
-            buffer[n++] = foldAscii(c);
+            buffer[n++] = lowerAscii(c);
         buffer[n++] = c_keySeparator;
         for (char c : memberName)
-            buffer[n++] = foldAscii(c);
+            buffer[n++] = lowerAscii(c);
         key = std::string_view(buffer, n);
     } else {
         appendFolded(longKey, objectName);

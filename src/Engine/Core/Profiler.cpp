@@ -396,7 +396,7 @@ uint32_t Profiler::findTimerByName(const std::string& name) const
 {
     for (uint32_t id = 0; id < m_numTimers; ++id) {
         const std::string& timerName = m_timerNames[id];
-        if (timerName.size() >= name.size() && equalsNoCase(timerName.substr(0, name.size()), name))
+        if (startsWithNoCase(timerName, name))
             return id;
     }
     return NoTimerId;

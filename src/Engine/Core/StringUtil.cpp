@@ -69,7 +69,32 @@ int compareNoCase(const std::string& a, const std::string& b)
 
 int compareNoCaseN(const std::string& a, const std::string& b, size_t n) { return compareFolded(a, b, n); }
 
-bool equalsNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && compareNoCase(a, b) == 0; }
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool lessNoCase(std::string_view a, std::string_view b)
+{
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(lowerAscii(a[i]));
+        unsigned char cb = static_cast<unsigned char>(lowerAscii(b[i]));
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
 
 bool startsWithNoCase(const std::string& a, const std::string& b, size_t n) { return compareNoCaseN(a, b, n) == 0; }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tovi::kov2 {
 
@@ -20,11 +21,19 @@ constexpr size_t c_formatStringMaxLength = 255;
 // printf-style formatting; at most c_formatStringMaxLength characters.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The ASCII letter in lower case; every other byte as it is.
+inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 // <0, 0 or >0 like strcasecmp.
 int compareNoCase(const std::string& a, const std::string& b);
 // Compares at most the first n characters; a shorter string ends there.
 int compareNoCaseN(const std::string& a, const std::string& b, size_t n);
-bool equalsNoCase(const std::string& a, const std::string& b);
+bool equalsNoCase(std::string_view a, std::string_view b);
+// Whether text begins with prefix, ignoring case.
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+// Orders by the folded bytes as unsigned values; a prefix comes before the
+// longer text. Unlike compareNoCase, a NUL byte is an ordinary byte.
+bool lessNoCase(std::string_view a, std::string_view b);
 // The first n characters of a and b are equal ignoring case ("ab" and "abc"
 // differ at n = 3). True for n = 0.
 bool startsWithNoCase(const std::string& a, const std::string& b, size_t n);

@@ -6,6 +6,7 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Core/StringUtil.h"
 
 namespace tovi::kov2 {
 
@@ -13,29 +14,7 @@ namespace {
 
 const char* const c_sourcePath = "Engine\\Io\\Console";
 
-inline char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 inline bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i]))
-            return false;
-    return true;
-}
-
-// Whether text begins with the lower-case prefix, letters compared without case.
-bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix)
-{
-    if (text.size() < lowerPrefix.size())
-        return false;
-    for (size_t i = 0; i < lowerPrefix.size(); ++i)
-        if (foldAscii(text[i]) != lowerPrefix[i])
-            return false;
-    return true;
-}
 
 bool isVariableName(std::string_view name) { return startsWithNoCase(name, "v_"); }
 bool isConstantName(std::string_view name) { return startsWithNoCase(name, "c_"); }
@@ -61,7 +40,7 @@ size_t ConsoleNameHash::operator()(std::string_view name) const
 {
     uint64_t h = 14695981039346656037ull;
     for (char c : name) {
-        h ^= static_cast<unsigned char>(foldAscii(c));
+        h ^= static_cast<unsigned char>(lowerAscii(c));
         h *= 1099511628211ull;
     }
     return static_cast<size_t>(h);
@@ -69,17 +48,7 @@ size_t ConsoleNameHash::operator()(std::string_view name) const
 
 bool ConsoleNameEqual::operator()(std::string_view a, std::string_view b) const { return equalsNoCase(a, b); }
 
-bool ConsoleNameLess::operator()(std::string_view a, std::string_view b) const
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(foldAscii(a[i]));
-        unsigned char cb = static_cast<unsigned char>(foldAscii(b[i]));
-        if (ca != cb)
-            return ca < cb;
-    }
-    return a.size() < b.size();
-}
+bool ConsoleNameLess::operator()(std::string_view a, std::string_view b) const { return lessNoCase(a, b); }
 
 void ConsoleLevel::reset()
 {
@@ -490,7 +459,7 @@ std::string listTable(const ConsoleLevel* levels, int depth, bool constants, con
         const ConsoleNameTable& table = constants ? levels[level].m_constants : levels[level].m_variables;
         std::vector<const std::pair<const std::string, std::string>*> entries;
         for (const auto& entry : table)
-            if (entry.first.size() >= prefix.size() && equalsNoCase(std::string_view(entry.first).substr(0, prefix.size()), prefix))
+            if (startsWithNoCase(entry.first, prefix))
                 entries.push_back(&entry);
         std::sort(entries.begin(), entries.end(),
                   [](const auto* a, const auto* b) { return ConsoleNameLess()(a->first, b->first); });
@@ -599,7 +568,7 @@ LineOutcome Console::aliasLine(std::string_view word, const Tokens& tokens, std:
     }
     std::string name = tokens.values[0];
     for (char& c : name)
-        c = foldAscii(c);
+        c = lowerAscii(c);
     const char* reserved = nullptr;
     if (name == "exit" || name == "quit")
         reserved = "exit";

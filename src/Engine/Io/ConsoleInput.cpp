@@ -7,6 +7,7 @@
 
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
 
@@ -25,24 +26,6 @@ enum ConsoleKey : unsigned char {
     CKHistoryPrevious = 16,
     CKClear = 127,
 };
-
-inline char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool sameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i]))
-            return false;
-    return true;
-}
-
-// Whether text begins with prefix, without case.
-bool beginsNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && sameNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 // The signature shown by the third Tab: argument types (optional ones in
 // brackets) and the result type, in their script spelling.
@@ -157,18 +140,18 @@ void Console::completeInput()
         std::string candidate;
         if (m_completingObjects) {
             if (std::any_of(offeredObjects.begin(), offeredObjects.end(),
-                            [&](std::string_view offered) { return sameNoCase(offered, objectName); }))
+                            [&](std::string_view offered) { return equalsNoCase(offered, objectName); }))
                 continue;
             offeredObjects.push_back(objectName);
             candidate = std::string(objectName) + ".";
-            if (!beginsNoCase(candidate, objectPart))
+            if (!startsWithNoCase(candidate, objectPart))
                 continue;
         } else {
             bool visible = (method->getAccess() & c_fullAccess) == 0 || (m_access & c_fullAccess) != 0;
-            if (!visible || !sameNoCase(objectName, objectPart))
+            if (!visible || !equalsNoCase(objectName, objectPart))
                 continue;
             candidate = std::string(objectName) + "." + method->getName() + " ";
-            if (!beginsNoCase(candidate, firstWord))
+            if (!startsWithNoCase(candidate, firstWord))
                 continue;
         }
         shortest = std::min(shortest, candidate.size());
@@ -191,7 +174,7 @@ void Console::completeInput()
         for (const std::string& candidate : candidates) {
             size_t limit = stems ? candidate.size() - 1 : candidate.size();
             size_t lastLimit = stems ? last.size() - 1 : last.size();
-            if (position >= limit || position >= lastLimit || foldAscii(candidate[position]) != foldAscii(last[position]))
+            if (position >= limit || position >= lastLimit || lowerAscii(candidate[position]) != lowerAscii(last[position]))
                 return false;
         }
         return true;

@@ -10,6 +10,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/ConsoleExpression.h"
 #include "Engine/Io/Crc32.h"
@@ -20,29 +21,6 @@ namespace tovi::kov2 {
 namespace {
 
 const char* const c_sourcePath = "Engine\\Io\\Console";
-
-// Whether word is the keyword, letters compared without case.
-bool keywordIs(std::string_view word, std::string_view keyword)
-{
-    if (word.size() != keyword.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        char a = word[i];
-        char b = keyword[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a + ('a' - 'A'));
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b + ('a' - 'A'));
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-bool hasPrefixNoCase(std::string_view text, char first)
-{
-    return text.size() >= 2 && (text[0] == first || text[0] == first - ('a' - 'A')) && text[1] == '_';
-}
 
 // Opens (depth + 1) a comment or dry-run block, or closes one.
 LineOutcome openBlock(int& depth, bool topLevel, const char* keyword, std::string& result)
@@ -97,22 +75,22 @@ bool Console::blockLine(std::string_view line, std::string_view word, std::strin
     ConsoleLevel& level = m_levels[m_depth];
     bool topLevel = m_depth == 0;
 
-    if (keywordIs(word, "beginRem")) {
+    if (equalsNoCase(word, "beginRem")) {
         outcome = openBlock(level.m_remDepth, topLevel, "beginRem", result);
         return true;
     }
-    if (keywordIs(word, "endRem")) {
+    if (equalsNoCase(word, "endRem")) {
         outcome = closeBlock(level.m_remDepth, "endRem", "beginRem", result);
         return true;
     }
     outcome = LONone;
     if (level.m_remDepth > 0)
         return true;
-    if (keywordIs(word, "beginNoExecution")) {
+    if (equalsNoCase(word, "beginNoExecution")) {
         outcome = openBlock(level.m_noExecutionDepth, topLevel, "beginNoExecution", result);
         return true;
     }
-    if (keywordIs(word, "endNoExecution")) {
+    if (equalsNoCase(word, "endNoExecution")) {
         outcome = closeBlock(level.m_noExecutionDepth, "endNoExecution", "beginNoExecution", result);
         return true;
     }
@@ -120,9 +98,9 @@ bool Console::blockLine(std::string_view line, std::string_view word, std::strin
     if (level.m_inIf && !level.m_branchActive) {
         // Nested ifs of the skipped branch are only counted, so that their
         // else and endIf lines are not taken for this if's.
-        bool isIf = keywordIs(word, "if");
-        bool isEndIf = keywordIs(word, "endIf");
-        bool isElse = keywordIs(word, "else") || keywordIs(word, "elseIf");
+        bool isIf = equalsNoCase(word, "if");
+        bool isEndIf = equalsNoCase(word, "endIf");
+        bool isElse = equalsNoCase(word, "else") || equalsNoCase(word, "elseIf");
         if (isIf) {
             ++level.m_skippedIfs;
             return true;
@@ -138,11 +116,11 @@ bool Console::blockLine(std::string_view line, std::string_view word, std::strin
 
     if (level.m_recordingWhile) {
         level.m_whileBody.emplace_back(line);
-        if (keywordIs(word, "while")) {
+        if (equalsNoCase(word, "while")) {
             ++level.m_nestedWhiles;
             return true;
         }
-        if (keywordIs(word, "endWhile")) {
+        if (equalsNoCase(word, "endWhile")) {
             if (level.m_nestedWhiles > 0) {
                 --level.m_nestedWhiles;
                 return true;
@@ -152,7 +130,7 @@ bool Console::blockLine(std::string_view line, std::string_view word, std::strin
         return true;
     }
 
-    if (keywordIs(word, "return")) {
+    if (equalsNoCase(word, "return")) {
         if (topLevel) {
             outcome = LOError;
             result = "\"return\" not allowed on the highest level!";
@@ -169,7 +147,7 @@ LineOutcome Console::ifLine(std::string_view word, const Tokens& tokens, std::st
     ConsoleLevel& level = m_levels[m_depth];
     std::string error;
 
-    if (keywordIs(word, "if")) {
+    if (equalsNoCase(word, "if")) {
         if (m_depth == 0) {
             result = "\"if\" not allowed on the highest level!";
             return LOError;
@@ -196,7 +174,7 @@ LineOutcome Console::ifLine(std::string_view word, const Tokens& tokens, std::st
         return LONone;
     }
 
-    if (keywordIs(word, "elseIf")) {
+    if (equalsNoCase(word, "elseIf")) {
         if (!level.m_inIf) {
             result = "Can not have an \"elseIf\" without an \"if\"!";
             return LOError;
@@ -227,7 +205,7 @@ LineOutcome Console::ifLine(std::string_view word, const Tokens& tokens, std::st
         return LONone;
     }
 
-    if (keywordIs(word, "else")) {
+    if (equalsNoCase(word, "else")) {
         if (tokens.count != 0) {
             result = "\"else\" takes no arguments!";
             return LOError;
@@ -322,13 +300,13 @@ LineOutcome Console::endWhileLine(const Tokens& tokens, std::string& result)
         for (int i = 0; i < 3; ++i) {
             const std::string& token = condition[i];
             const std::string* found = nullptr;
-            if (hasPrefixNoCase(token, 'v')) {
+            if (startsWithNoCase(token, "v_")) {
                 found = findVariable(token);
                 if (found == nullptr) {
                     result = "Unknown variable " + token + "!";
                     return LOError;
                 }
-            } else if (hasPrefixNoCase(token, 'c')) {
+            } else if (startsWithNoCase(token, "c_")) {
                 found = findConstant(token);
                 if (found == nullptr) {
                     result = "Unknown constant " + token + "!";

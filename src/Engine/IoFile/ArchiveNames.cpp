@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "Engine/Core/StringUtil.h"
+
 namespace tovi::kov2::io {
 
 namespace {
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -80,24 +80,8 @@ std::string archiveDirectoryOf(const std::string& name)
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-std::string lowerArchiveName(const std::string& name)
-{
-    std::string lower(name);
-    for (char& c : lower)
-        c = lowerAscii(c);
-    return lower;
-}
+std::string lowerArchiveName(const std::string& name) { return toLowerCopy(name); }
 
-bool ArchiveNameLess::operator()(const std::string& a, const std::string& b) const
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(lowerAscii(a[i]));
-        unsigned char cb = static_cast<unsigned char>(lowerAscii(b[i]));
-        if (ca != cb)
-            return ca < cb;
-    }
-    return a.size() < b.size();
-}
+bool ArchiveNameLess::operator()(const std::string& a, const std::string& b) const { return lessNoCase(a, b); }
 
 } // namespace tovi::kov2::io

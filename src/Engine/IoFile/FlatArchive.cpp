@@ -4,6 +4,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/BufferedStream.h"
 #include "Engine/IoFile/FlatArchiveStreams.h"
 
@@ -20,13 +21,6 @@ std::string normalized(const std::string& name)
     std::string copy(name);
     io::normalizeArchiveName(copy);
     return copy;
-}
-
-bool startsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    return io::lowerArchiveName(text.substr(0, prefix.size())) == io::lowerArchiveName(prefix);
 }
 
 } // namespace

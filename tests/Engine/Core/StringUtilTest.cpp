@@ -41,8 +41,10 @@ TEST(CompareNoCase, FoldsAsciiLettersOnly)
         EXPECT_EQ(signOf(compareNoCase(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
         EXPECT_EQ(signOf(compareNoCase(c.b, c.a)), -c.sign) << c.b << " vs " << c.a;
         EXPECT_EQ(equalsNoCase(c.a, c.b), c.sign == 0) << c.a << " vs " << c.b;
+        EXPECT_EQ(lessNoCase(c.a, c.b), c.sign < 0) << c.a << " vs " << c.b;
     }
     EXPECT_FALSE(equalsNoCase(std::string("a\0", 2), "a"));
+    EXPECT_TRUE(lessNoCase("a", std::string("a\0", 2))); // a NUL is an ordinary byte
 }
 
 TEST(CompareNoCase, PrefixForms)
@@ -65,6 +67,10 @@ TEST(CompareNoCase, PrefixForms)
         EXPECT_EQ(signOf(compareNoCaseN(c.a, c.b, c.n)), c.sign) << c.a << " vs " << c.b << " n " << c.n;
         EXPECT_EQ(startsWithNoCase(c.a, c.b, c.n), c.sign == 0) << c.a << " vs " << c.b << " n " << c.n;
     }
+    EXPECT_TRUE(startsWithNoCase("ObjectTemplate.create", "objectTEMPLATE"));
+    EXPECT_TRUE(startsWithNoCase("x", ""));
+    EXPECT_FALSE(startsWithNoCase("ab", "abc"));
+    EXPECT_FALSE(startsWithNoCase("v_a", "c_"));
 }
 
 TEST(CaseConversion, AsciiOnly)
