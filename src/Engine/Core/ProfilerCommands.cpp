@@ -4,9 +4,7 @@
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/CoreConsoleMethods.h"
-#include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
-#include "Engine/Io/Console.h"
 #include "Engine/IoFile/FileManager.h"
 
 namespace tovi::kov2 {
@@ -24,14 +22,8 @@ bool reportNumberedFile(Profiler& profiler, float threshold, int depth, bool per
 // stay below the working folder.
 bool reportNamedFile(Profiler& profiler, const std::string& fileName, float threshold, int depth, bool perFrame)
 {
-    if (!isConsoleSafePath(fileName)) {
-        std::string text = "profiler.reportFile: refused path \"" + fileName +
-                           "\": absolute paths, drive letters and \"..\" are not allowed here";
-        if (Console* console = Console::getCurrent())
-            console->print("Error: " + text);
-        DebugMessage(DTWarning, "Engine\\Core\\Profiler", __LINE__) << text;
-        return false;
-    }
+    if (!isConsoleSafePath(fileName))
+        return refuseConsolePath("profiler.reportFile", fileName, "Engine\\Core\\Profiler", __LINE__);
     return profiler.reportFile(fileName, threshold, depth, perFrame);
 }
 

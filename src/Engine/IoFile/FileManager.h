@@ -96,5 +96,8 @@ private:
 // Whether a console command may write or remove the file: a relative name
 // without drive letter, named root or ".." component.
 bool isConsoleSafePath(const std::string& path);
+// Tells the current console and the log (a warning from sourcePath) that the
+// command refused the path; returns false.
+bool refuseConsolePath(const std::string& command, const std::string& path, const char* sourcePath, int line);
 
 } // namespace tovi::kov2

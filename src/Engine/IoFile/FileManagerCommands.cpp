@@ -30,18 +30,23 @@ bool isConsoleSafePath(const std::string& path)
     return true;
 }
 
+bool refuseConsolePath(const std::string& command, const std::string& path, const char* sourcePath, int line)
+{
+    std::string text = command + ": refused path \"" + path +
+                       "\": absolute paths, drive letters and \"..\" are not allowed here";
+    if (Console* console = Console::getCurrent())
+        console->print("Error: " + text);
+    DebugMessage(DTWarning, sourcePath, line) << text;
+    return false;
+}
+
 namespace {
 
 IFileManager* target() { return io::fileManager; }
 
 bool refuse(const char* command, const std::string& path)
 {
-    std::string text = std::string("fileManager.") + command + ": refused path \"" + path +
-                       "\": absolute paths, drive letters and \"..\" are not allowed here";
-    if (Console* console = Console::getCurrent())
-        console->print("Error: " + text);
-    DebugMessage(DTWarning, "Engine\\IoFile\\FileManager", __LINE__) << text;
-    return false;
+    return refuseConsolePath(std::string("fileManager.") + command, path, "Engine\\IoFile\\FileManager", __LINE__);
 }
 
 bool fileExists(IFileManager& fm, const std::string& name) { return fm.exists(name); }
