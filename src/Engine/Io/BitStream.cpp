@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/IoConsoleMethods.h"
@@ -268,7 +269,7 @@ bool BitStream::writeBits(const void* source, uint32_t n)
         return false;
     const uint8_t* s = static_cast<const uint8_t*>(source);
     while (n >= 32) {
-        putBits(uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24, 32);
+        putBits(readLE32(s), 32);
         s += 4;
         n -= 32;
     }
@@ -293,11 +294,7 @@ bool BitStream::readBits(void* destination, uint32_t n)
     }
     uint8_t* d = static_cast<uint8_t*>(destination);
     while (n >= 32) {
-        uint32_t v = takeBits(32);
-        d[0] = uint8_t(v);
-        d[1] = uint8_t(v >> 8);
-        d[2] = uint8_t(v >> 16);
-        d[3] = uint8_t(v >> 24);
+        writeLE32(d, takeBits(32));
         d += 4;
         n -= 32;
     }
@@ -328,8 +325,7 @@ uint32_t BitStream::readUInt(uint32_t n)
         return 0;
     }
     // readBits filled the bytes little-endian.
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(&value);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return readLE32(reinterpret_cast<const uint8_t*>(&value));
 }
 
 bool BitStream::writeBool(bool b) { return writeUInt(b ? 1u : 0u, 1); }

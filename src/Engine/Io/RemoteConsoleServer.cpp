@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Platform/Platform.h"
@@ -206,8 +207,7 @@ RemoteConsoleServer::ServerConnection::Io RemoteConsoleServer::ServerConnection:
         m_fieldReceived += moved;
     }
     m_fieldReceived = 0;
-    value = uint32_t(m_fieldBytes[0]) | uint32_t(m_fieldBytes[1]) << 8 | uint32_t(m_fieldBytes[2]) << 16 |
-            uint32_t(m_fieldBytes[3]) << 24;
+    value = readLE32(m_fieldBytes);
     return Io::Done;
 }
 

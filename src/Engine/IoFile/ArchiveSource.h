@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ByteOrder.h"
+
 namespace tovi::kov2::io {
 
 class ArchiveSource {
@@ -55,8 +57,9 @@ private:
     uint32_t m_windowLength = 0;
 };
 
-uint32_t readLE32(const uint8_t* p);
-uint16_t readLE16(const uint8_t* p);
-void writeLE32(uint8_t* p, uint32_t value);
+// The format readers name these as io:: functions.
+using tovi::kov2::readLE16;
+using tovi::kov2::readLE32;
+using tovi::kov2::writeLE32;
 
 } // namespace tovi::kov2::io

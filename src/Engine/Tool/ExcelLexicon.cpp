@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
@@ -19,16 +20,14 @@ uint8_t lowerByte(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8
 
 int32_t readInt32(const std::vector<uint8_t>& file, size_t offset)
 {
-    uint32_t v = uint32_t(file[offset]) | uint32_t(file[offset + 1]) << 8 | uint32_t(file[offset + 2]) << 16 |
-                 uint32_t(file[offset + 3]) << 24;
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(readLE32(file.data() + offset));
 }
 
 // Lookups in an empty lexicon are a caller's mistake, reported as the
 // assertion the engine has always given for it.
 void reportNotLoaded(int line) { DebugMessage(DTAssert, c_sourcePath, line, "mLexiconMemory != 0"); }
 
-char16_t readChar(const uint8_t* p) { return static_cast<char16_t>(p[0] | (p[1] << 8)); }
+char16_t readChar(const uint8_t* p) { return static_cast<char16_t>(readLE16(p)); }
 
 bool keysEqual(const char* a, const std::string& b)
 {
