@@ -208,76 +208,55 @@ void closeFile(FileHandle file)
         ::close(file);
 }
 
-int64_t readFile(FileHandle file, void* buffer, uint32_t count)
+namespace {
+
+// Repeats a transfer until count bytes moved or an error; a read also stops
+// at the end of the file. The bytes moved, or -1 for an error before any.
+template <class Step>
+int64_t transferAll(uint32_t count, bool isRead, Step step)
 {
-    uint8_t* out = static_cast<uint8_t*>(buffer);
     uint64_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(file, out + done, count - done);
+        ssize_t n = step(done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             fail();
             return done > 0 ? int64_t(done) : -1;
         }
-        if (n == 0)
+        if (n == 0 && isRead)
             break;
         done += uint64_t(n);
     }
     return int64_t(done);
+}
+
+} // namespace
+
+int64_t readFile(FileHandle file, void* buffer, uint32_t count)
+{
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    return transferAll(count, true, [&](uint64_t done) { return ::read(file, out + done, count - done); });
 }
 
 int64_t writeFile(FileHandle file, const void* buffer, uint32_t count)
 {
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
-    uint64_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(file, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-            return done > 0 ? int64_t(done) : -1;
-        }
-        done += uint64_t(n);
-    }
-    return int64_t(done);
+    return transferAll(count, false, [&](uint64_t done) { return ::write(file, in + done, count - done); });
 }
 
 int64_t readFileAt(FileHandle file, void* buffer, uint32_t count, uint64_t offset)
 {
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    uint64_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(file, out + done, count - done, off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-            return done > 0 ? int64_t(done) : -1;
-        }
-        if (n == 0)
-            break;
-        done += uint64_t(n);
-    }
-    return int64_t(done);
+    return transferAll(count, true,
+                       [&](uint64_t done) { return ::pread(file, out + done, count - done, off_t(offset + done)); });
 }
 
 int64_t writeFileAt(FileHandle file, const void* buffer, uint32_t count, uint64_t offset)
 {
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
-    uint64_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pwrite(file, in + done, count - done, off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-            return done > 0 ? int64_t(done) : -1;
-        }
-        done += uint64_t(n);
-    }
-    return int64_t(done);
+    return transferAll(count, false,
+                       [&](uint64_t done) { return ::pwrite(file, in + done, count - done, off_t(offset + done)); });
 }
 
 bool seekFile(FileHandle file, int64_t offset, int origin)
