@@ -153,6 +153,9 @@ private:
     Io flush();
     // Closes on a failed or ended receive; true when the field is complete.
     bool received(Io result, const char* what);
+    // flush(); false while bytes wait, and on a failure (logged with what,
+    // the connection closed).
+    bool flushed(const char* what);
     void refuse(const std::string& why);
     bool makeChallenge();
     std::string unscramble() const;
@@ -243,6 +246,16 @@ RemoteConsoleServer::ServerConnection::Io RemoteConsoleServer::ServerConnection:
     m_sendBuffer.clear();
     m_sendOffset = 0;
     return Io::Done;
+}
+
+bool RemoteConsoleServer::ServerConnection::flushed(const char* what)
+{
+    Io result = flush();
+    if (result == Io::Failed) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << what << winSockError();
+        close();
+    }
+    return result == Io::Done;
 }
 
 bool RemoteConsoleServer::ServerConnection::received(Io result, const char* what)
@@ -364,14 +377,8 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                 m_sendOffset = 0;
                 m_challengeSent = true;
             }
-            Io r = flush();
-            if (r == Io::Wait)
+            if (!flushed("Failed writing on socket: "))
                 return;
-            if (r == Io::Failed) {
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed writing on socket: " << winSockError();
-                close();
-                return;
-            }
             m_state = SUserLength;
             break;
         }
@@ -421,15 +428,8 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                 m_sendOffset = 0;
                 m_verdictQueued = true;
             }
-            Io r = flush();
-            if (r == Io::Wait)
+            if (!flushed("Failed writing on stream socket: "))
                 return;
-            if (r == Io::Failed) {
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed writing on stream socket: "
-                                                                << winSockError();
-                close();
-                return;
-            }
             std::string who = "\"" + printable(m_receivedUser) + "\" from " + peer();
             if (!m_loginOk) {
                 const char* why = m_server.m_password.empty() ? " (no password is configured)" : "";
@@ -542,14 +542,8 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
         }
 
         case SSend: {
-            Io r = flush();
-            if (r == Io::Wait)
+            if (!flushed("Failed to write to socket: "))
                 return;
-            if (r == Io::Failed) {
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to write to socket: " << winSockError();
-                close();
-                return;
-            }
             m_state = SRequestCount;
             break;
         }
