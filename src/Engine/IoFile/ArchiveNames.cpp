@@ -15,6 +15,11 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 void normalizeArchiveName(std::string& name)
 {
     std::replace(name.begin(), name.end(), '\\', '/');
+    collapseSlashes(name);
+}
+
+void collapseSlashes(std::string& name)
+{
     for (;;) {
         size_t doubled;
         while ((doubled = name.find("//")) != std::string::npos)

@@ -16,6 +16,8 @@ namespace tovi::kov2::io {
 // '\' becomes '/', doubled '/' and a leading '/' go, "x/../" folds away.
 // Letter case, "./" elements and a leading "../" stay as they are.
 void normalizeArchiveName(std::string& name);
+// The same without turning '\' into '/'.
+void collapseSlashes(std::string& path);
 
 // True for a relative path whose components ('/' or '\' separated) are all
 // non-empty, not "." or "..", free of control bytes, and whose first

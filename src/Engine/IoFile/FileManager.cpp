@@ -4,6 +4,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
+#include "Engine/IoFile/ArchiveNames.h"
 
 namespace tovi::kov2 {
 
@@ -58,23 +59,7 @@ FileManager::~FileManager()
 
 // ---- helpers ----
 
-void FileManager::normalizePath(std::string& path)
-{
-    for (;;) {
-        size_t doubled;
-        while ((doubled = path.find("//")) != std::string::npos)
-            path.erase(doubled, 1);
-        if (!path.empty() && path[0] == '/')
-            path.erase(0, 1);
-        size_t p = path.find("/../");
-        if (p == std::string::npos)
-            return;
-        size_t q = p == 0 ? std::string::npos : path.rfind('/', p - 1);
-        if (q == std::string::npos)
-            q = 0;
-        path.erase(q, p + 3 - q);
-    }
-}
+void FileManager::normalizePath(std::string& path) { io::collapseSlashes(path); }
 
 std::string FileManager::directoryKey(const std::string& name)
 {
