@@ -1,18 +1,27 @@
 // Writes the seed corpus of the fuzz targets with our own writers: flat
-// archives raw, LZO-compressed, aligned and with a free list, and ZIP
-// archives with stored, deflated, commented and directory entries.
+// archives raw, LZO-compressed, aligned and with a free list; ZIP archives
+// with stored, deflated, commented and directory entries; packets of every
+// bit stream field kind with the reads that take them apart; lexicon files;
+// remote console sessions; console texts, scripts and keys.
 //
-//   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip
+//   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
+//                               <directory>/bitstream/*, <directory>/lexicon/*,
+//                               <directory>/remote_console/*, <directory>/console/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "BitStreamInput.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/BitStream.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "FuzzSupport.h"
+#include "RemoteConsoleInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
+#include "tests/Engine/Tool/LexiconFile.h"
 
 using namespace tovi::kov2;
 
@@ -51,6 +60,167 @@ std::string flatArchive(uint32_t compression, uint32_t alignment, bool withDelet
     return disk->get("mods/Halvo/Fuzz.rfa");
 }
 
+using halvo::fuzz::BitRead;
+using halvo::fuzz::InputWriter;
+
+// A bit stream input: the packet, then the reads. cut drops packet bytes
+// from the end so that the reads run out.
+std::string bitStreamInput(const BitStream& packet, const InputWriter& reads, uint8_t setup, uint32_t cut = 0)
+{
+    uint32_t size = packet.getSizeInBytes() - std::min(cut, packet.getSizeInBytes());
+    InputWriter in;
+    in.u16(uint16_t(size)).u8(setup).bytes(packet.getData(), size);
+    return in.str() + reads.str();
+}
+
+// Every field kind once, written by the stream and read back the same way.
+void fieldKinds(BitStream& s, InputWriter& reads)
+{
+    const Vec3 origin(100.0f, -50.0f, 8.0f);
+    s.writeRange(5, 0, 63);
+    reads.read(BitRead::Range).u32(0).u32(63);
+    s.writeUInt(0xABC, 12);
+    reads.read(BitRead::UInt).u8(12);
+    s.writeBool(true);
+    reads.read(BitRead::Bool);
+    s.writeSignedInt(-7, 8);
+    reads.read(BitRead::SignedInt).u8(8);
+    s.writeUnitFloat(0.25f, 10);
+    reads.read(BitRead::UnitFloat).u8(10);
+    s.writeSignedUnitFloat(-0.5f, 9);
+    reads.read(BitRead::SignedUnitFloat).u8(9);
+    s.writeScaledFloat(12.5f, 14, 100.0f);
+    reads.read(BitRead::ScaledFloat).u8(14).f32(100.0f);
+    s.writeScaledUnsignedFloat(3.0f, 8, 10.0f);
+    reads.read(BitRead::ScaledUnsignedFloat).u8(8).f32(10.0f);
+    s.writeVec3(Vec3(1.0f, -2.0f, 0.5f));
+    reads.read(BitRead::Vec3);
+    s.writeNormalVector(Vec3(0.0f, 0.6f, 0.8f), 11);
+    reads.read(BitRead::Normal).u8(11);
+    s.writeQuaternion(Quat(0.0f, 0.6f, 0.0f, -0.8f), 12);
+    reads.read(BitRead::Quaternion).u8(12);
+    for (float offset : {20.0f, 3000.0f, 40000.0f, 900000.0f}) {
+        s.writeVec3Near(Vec3(origin.x + offset, origin.y, origin.z), origin, 0.5f);
+        reads.read(BitRead::Vec3Near).f32(origin.x).f32(origin.y).f32(origin.z).f32(0.5f);
+    }
+    s.writeVec3NearFine(Vec3(110.0f, -40.0f, 8.0f), origin, 1.0f);
+    reads.read(BitRead::Vec3NearFine).f32(origin.x).f32(origin.y).f32(origin.z).f32(1.0f);
+    s.writeVec3Relative(Vec3(7.0f, 8.0f, 9.0f), 1.0f);
+    reads.read(BitRead::Vec3Relative).f32(1.0f);
+    s.setVec3Reference(origin);
+    reads.read(BitRead::SetReference).f32(origin.x).f32(origin.y).f32(origin.z);
+    s.writeVec3Relative(Vec3(101.0f, -49.0f, 9.0f), 0.25f);
+    reads.read(BitRead::Vec3Relative).f32(0.25f);
+}
+
+void writeBitStreamSeeds(const std::string& dir)
+{
+    BitStream fields(256);
+    InputWriter reads;
+    fieldKinds(fields, reads);
+    save(dir + "/fields.bin", bitStreamInput(fields, reads, 0x00));
+    save(dir + "/fields_caller_buffer.bin", bitStreamInput(fields, reads, 0x31));
+    save(dir + "/fields_cut.bin", bitStreamInput(fields, reads, 0x00, 9));
+
+    // Raw bits, skips, seeks and saved positions over a plain packet.
+    BitStream raw(64);
+    for (uint32_t i = 0; i < 12; ++i)
+        raw.writeUInt(i * 0x01020304u + 0x55, 32);
+    InputWriter moves;
+    moves.read(BitRead::SavePosition).read(BitRead::Bits).u8(3).read(BitRead::Bits).u8(77);
+    moves.read(BitRead::Skip).u16(29).read(BitRead::UInt).u8(32).read(BitRead::RestorePosition).u8(5);
+    moves.read(BitRead::Bits).u8(255).read(BitRead::Seek).u8(2).read(BitRead::Bool).read(BitRead::Seek).u8(0);
+    moves.read(BitRead::Range).u32(0).u32(0xffffffffu).read(BitRead::Range).u32(10).u32(10);
+    moves.read(BitRead::Range).u32(9).u32(3).read(BitRead::Skip).u16(2000);
+    save(dir + "/moves.bin", bitStreamInput(raw, moves, 0x20));
+}
+
+void writeLexiconSeeds(const std::string& dir)
+{
+    halvo::test::LexiconTable all;
+    all.push_back({u"Key"});
+    for (int i = 0; i < c_languageCount; ++i)
+        all[0].push_back(widenString(languageName(i)));
+    std::vector<std::u16string> ok = {u"MENU_OK"};
+    std::vector<std::u16string> quit = {u"Menu_Quit"};
+    for (int i = 0; i < c_languageCount; ++i) {
+        ok.push_back(i < 6 ? u"OK" : u"\u4e86\u89e3");
+        quit.push_back(u"quit-" + widenString(languageName(i)));
+    }
+    all.push_back(ok);
+    all.push_back(quit);
+    save(dir + "/all_languages.lex", halvo::test::lexiconFile(all));
+
+    halvo::test::LexiconTable odd = {{u"", u"ENGLISH", u"Japanese"},
+                                     {u"A", u"a\xd800z", u"\xd83d\xde00"},
+                                     {u"K\u0141Y", u"", u"\u00e9\u00e9"},
+                                     {u"menu_ok", std::u16string(300, u'\u00e9'), u"x"}};
+    save(dir + "/odd_texts.lex", halvo::test::lexiconFile(odd));
+    save(dir + "/header_only.lex", halvo::test::lexiconFile({{u"Key", u"English"}}));
+}
+
+void writeRemoteConsoleSeeds(const std::string& dir)
+{
+    using halvo::fuzz::RemoteConsoleStream;
+    auto requests = [](RemoteConsoleStream& s) -> RemoteConsoleStream& {
+        s.request("echo 0", {"a", "push", "b"}).request("echo 1", {"x"}).u32(0);
+        s.request("ConsoleMessage 0", {"echo hello", "var v_x = 1", "v_x", "quit"});
+        s.request("ConsoleMessage 1", {"alias e echo", "e \"two words\""});
+        s.request("ConsoleRun 0", {"h"}).request("ConsoleRun 0", {"\r"}).request("ConsoleInfo 0", {});
+        return s.request("unknown 0", {"z"}).request("  echo\t0001 ", {});
+    };
+    RemoteConsoleStream whole(true);
+    save(dir + "/requests.bin", requests(whole.login()).str());
+    RemoteConsoleStream pieces(true, 3);
+    save(dir + "/requests_in_pieces.bin", requests(pieces.login()).str());
+    save(dir + "/wrong_password.bin", RemoteConsoleStream(true).login("admin", "nope").str());
+    save(dir + "/unscrambled.bin", RemoteConsoleStream(false).login().request("echo 0", {"a"}).str());
+    RemoteConsoleStream many(true);
+    many.login().request("echo 0", std::vector<std::string>(12, "n"));
+    save(dir + "/too_many_strings.bin", many.str());
+    RemoteConsoleStream longString(true);
+    longString.login().request("echo 1", {std::string(299, 'l')}).request("echo 0", {std::string(400, 'l')});
+    save(dir + "/too_long_string.bin", longString.str());
+    RemoteConsoleStream cut(true, 1);
+    cut.login().u32(3).string("echo 0").u32(50).raw("half");
+    save(dir + "/cut_request.bin", cut.str());
+}
+
+// Console inputs: a flag byte (see ConsoleFuzz.cpp), then the text.
+void writeConsoleSeeds(const std::string& dir)
+{
+    auto input = [](uint8_t flags, const std::string& text) { return std::string(1, char(flags)) + text; };
+    const std::string typed = "echo hello \"quoted words\"\n"
+                              "var v_x = 3\nconst c_y = four\nv_x\nc_y\nv_x = 5\n"
+                              "alias greet \"echo hi\"\ngreet there\nlistalias\nunalias greet\n"
+                              "Fuzz.join v_x \"b c\" -> v_r\necho v_r\nFuzz.value 7\nFuzz.value\nFuzz.readOnly\n"
+                              "Fuzz.sink 9\nFuzz.half 3.5\nFuzz.length 1/2/2\nPublic.ping\n"
+                              "Utils.mathExprI 3 + 4\nUtils.expr v_x > 2\nUtils.modI 7 0\n"
+                              "Console.listVariables\nConsole.listConstants c_\nConsole.maxLineSize 20\n"
+                              "Console.getArgumentTypes Fuzz.join\nConsole.getActiveMethods Fuzz\n"
+                              "fileManager.fileExists Scripts/blocks.con\nfileManager.copyFile Scripts/blocks.con copy.con\n"
+                              "fileManager.deleteFile Scripts/empty.con\nfileManager.moveFile a.con ../b.con\n"
+                              "fileManager.deleteFile /abs.con\nfileManager.addPathOverload Scripts Other\n"
+                              "ControlMap.create map\nControlMap.addKeysToAxisMapping 3 IDFKeyboard IDKey_W IDKey_S\n"
+                              "ControlMap.addKeyToTriggerMapping 8 IDFKeyboard IDKey_LeftCtrl 10000\n"
+                              "InputDevices.setInvertAxis IDFMouse 1 1\n"
+                              "run Scripts/blocks 1\ninclude Scripts/vars\nConsole.run Scripts/run_other a b\n"
+                              "include Scripts/self\nrun Settings/settings\nquit\nexit\necho still here\n";
+    save(dir + "/typed.txt", input(0x0c, typed));
+    save(dir + "/typed_quiet.txt", input(0x30, typed));
+
+    const std::string script = "if v_arg1 == 1\n  echo first\n  if v_noArg > 1\n    echo nested\n  endIf\n"
+                               "elseIf v_arg1 == 2\n  echo second\nelse\n  echo other\nendIf\n"
+                               "var v_i = 0\nwhile v_i < 5\n  Utils.mathExprI v_i + 1 -> v_i\n  echo v_i\nendWhile\n"
+                               "beginNoExecution\nquit\nendNoExecution\nbeginRem\nanything\nendRem\n"
+                               "run Scripts/blocks v_i\nv_result = done\nreturn\necho never\n";
+    save(dir + "/script.con", input(0x01, script));
+    save(dir + "/script_relative.con", input(0x41, "run blocks 3\nrun /Settings/settings\ninclude ../Scripts/vars\n"));
+    save(dir + "/keys.txt", input(0x02, "echo typed\rFuzz.jo\t\t\rv_missing\r\x10\x10\r\x02\x06\x08\x7f"
+                                        "\xe0H\xe0P\r"));
+    save(dir + "/end_user.txt", input(0x80, "Fuzz.join a\nPublic.ping\nConsole.access 2\nFuzz.join a\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,6 +233,10 @@ int main(int argc, char** argv)
     std::string root = argv[1];
     std::filesystem::create_directories(root + "/flat");
     std::filesystem::create_directories(root + "/zip");
+    std::filesystem::create_directories(root + "/bitstream");
+    std::filesystem::create_directories(root + "/lexicon");
+    std::filesystem::create_directories(root + "/remote_console");
+    std::filesystem::create_directories(root + "/console");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -78,5 +252,10 @@ int main(int argc, char** argv)
     halvo::test::ZipBuilder one;
     one.add("only.txt", "x", {0, "", ""});
     save(root + "/zip/stored.zip", one.finish());
+
+    writeBitStreamSeeds(root + "/bitstream");
+    writeLexiconSeeds(root + "/lexicon");
+    writeRemoteConsoleSeeds(root + "/remote_console");
+    writeConsoleSeeds(root + "/console");
     return 0;
 }

@@ -45,6 +45,14 @@ public:
         return true;
     }
 
+    // Speaks over one end of a connected socket pair instead of connecting.
+    void adopt(int fd)
+    {
+        disconnect();
+        m_fd = fd;
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL, 0) | O_NONBLOCK);
+    }
+
     void disconnect()
     {
         if (m_fd >= 0)

@@ -654,22 +654,28 @@ void RemoteConsoleServer::acceptConnection()
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Accept on socket failed";
         return;
     }
+    adoptConnection(s, address, port);
+}
+
+bool RemoteConsoleServer::adoptConnection(platform::TcpSocket s, uint32_t address, uint16_t port)
+{
     if (!platform::tcpSetNonBlocking(s)) {
         DebugMessage(DTError, c_sourcePath, __LINE__)
             << formatString("Failed to make socket unblockable %d", platform::tcpLastError());
         platform::tcpClose(s);
-        return;
+        return false;
     }
     DebugMessage(DTInfo, c_sourcePath, __LINE__) << "RemoteConsole connected from " << peerText(address, port);
     if (m_connections.size() >= m_limits.maxConnections) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "RemoteConsole " << peerText(address, port) << ": too many connections";
         platform::tcpClose(s);
-        return;
+        return false;
     }
     m_connections.push_back(
         std::make_unique<ServerConnection>(*this, s, address, port, platform::monotonicSeconds()));
     tellConnectionCount();
+    return true;
 }
 
 void RemoteConsoleServer::tellConnectionCount()
@@ -684,7 +690,12 @@ bool RemoteConsoleServer::update()
         return false;
 
     acceptConnection();
+    serveConnections();
+    return true;
+}
 
+void RemoteConsoleServer::serveConnections()
+{
     double now = platform::monotonicSeconds();
     for (auto& connection : m_connections)
         connection->poll(now);
@@ -700,7 +711,6 @@ bool RemoteConsoleServer::update()
             ++i;
         }
     }
-    return true;
 }
 
 void RemoteConsoleServer::endServer()

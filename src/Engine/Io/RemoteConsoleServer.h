@@ -102,6 +102,14 @@ public:
     // False while the listening socket cannot be set up (retried at the next
     // update); otherwise serves everything once and answers true.
     bool update();
+    // Serves a connected socket as if it had been accepted from the given
+    // peer (update's accept uses it; tests and the fuzz harness hand in one
+    // end of a socket pair). The server owns the socket from then on; false
+    // when it is closed at once (no non-blocking mode, or the server full).
+    bool adoptConnection(platform::TcpSocket socket, uint32_t address, uint16_t port);
+    // The part of update after accept: every connection served once, the
+    // handlers updated, closed connections dropped.
+    void serveConnections();
 
     void setLimits(const RemoteConsoleLimits& limits) { m_limits = limits; }
     const RemoteConsoleLimits& getLimits() const { return m_limits; }

@@ -401,6 +401,38 @@ TEST_F(RemoteConsoleServerTest, ConnectionsBeyondTheLimitAreClosed)
     EXPECT_EQ(server->getConnectionCount(), 2u);
 }
 
+TEST_F(RemoteConsoleServerTest, AdoptedSocketIsServedWithoutListening)
+{
+    RemoteConsoleLimits limits;
+    limits.maxConnections = 1;
+    RemoteConsoleServer local("127.0.0.1", 0, c_user, c_password);
+    local.setLimits(limits);
+    local.registerHandler(&handler);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_TRUE(local.adoptConnection(pair[0], 0x0100007f, 5000));
+    EXPECT_FALSE(local.isListening());
+
+    RemoteConsoleClient c([&] { local.serveConnections(); });
+    c.adopt(pair[1]);
+    int result = -1;
+    ASSERT_TRUE(c.login(c_user, c_password, result));
+    EXPECT_EQ(result, 1);
+    ASSERT_TRUE(c.sendRequest({"Echo 0", "a"}));
+    std::vector<std::string> block;
+    ASSERT_TRUE(c.readBlock(block));
+    EXPECT_EQ(block, (std::vector<std::string>{"re:a"}));
+
+    // The limit holds for adopted sockets too: the second is closed at once.
+    int second[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, second), 0);
+    EXPECT_FALSE(local.adoptConnection(second[0], 0x0100007f, 5001));
+    char byte;
+    EXPECT_EQ(::recv(second[1], &byte, 1, 0), 0);
+    ::close(second[1]);
+    EXPECT_EQ(local.getConnectionCount(), 1u);
+}
+
 TEST_F(RemoteConsoleServerTest, FailedBindFailsTheSetUp)
 {
     RemoteConsoleServer second("127.0.0.1", server->getListenPort(), c_user, c_password);

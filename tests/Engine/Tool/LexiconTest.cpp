@@ -13,6 +13,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "support/DiskFiles.h"
 #include "Engine/Tool/ExcelLexicon.h"
+#include "LexiconFile.h"
 #include "support/TestSupport.h"
 
 namespace tovi::kov2 {
@@ -23,37 +24,9 @@ using namespace tovi::kov2;
 
 namespace {
 
-using Table = std::vector<std::vector<std::u16string>>;
-
-void putInt32(std::string& out, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xff);
-}
-
-// A lexicon file as the exporter writes it, with the trailer computed.
-std::string lexiconFile(const Table& table)
-{
-    std::string out;
-    int32_t columns = static_cast<int32_t>(table[0].size());
-    putInt32(out, static_cast<int32_t>(table.size()));
-    putInt32(out, columns);
-    std::vector<int32_t> trailer(static_cast<size_t>(columns), 0);
-    for (size_t r = 0; r < table.size(); ++r) {
-        for (size_t c = 0; c < table[r].size(); ++c) {
-            for (char16_t ch : table[r][c]) {
-                out += static_cast<char>(ch & 0xff);
-                out += static_cast<char>(ch >> 8);
-            }
-            out += std::string(2, '\0');
-            if (r > 0)
-                trailer[c] += static_cast<int32_t>((table[r][c].size() + 1) * (c == 0 ? 1 : 2));
-        }
-    }
-    for (int32_t count : trailer)
-        putInt32(out, count);
-    return out;
-}
+using Table = halvo::test::LexiconTable;
+using halvo::test::lexiconFile;
+using halvo::test::putLexiconInt32;
 
 const std::u16string c_okTexts[c_languageCount] = {
     u"OK", u"Ja", u"D'accord", u"Va bene", u"Vale", u"Okej", u"\u4e86\u89e3", u"\ud655\uc778", u"\u786e\u5b9a",
@@ -274,7 +247,7 @@ struct MalformedCase {
 std::string withInt32At(std::string bytes, size_t offset, int32_t value)
 {
     std::string v;
-    putInt32(v, value);
+    putLexiconInt32(v, value);
     bytes.replace(offset, 4, v);
     return bytes;
 }
