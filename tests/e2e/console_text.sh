@@ -3,15 +3,7 @@
 # and prints what the console prints; "quit" ends it, as does the end of input.
 set -u
 halvo="$1"
-fail=0
-
-check() { # name, expected, actual
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1"
-        diff <(printf '%s\n' "$2") <(printf '%s\n' "$3")
-        fail=1
-    fi
-}
+source "$(dirname "$0")/check.bash"
 
 out=$(printf '%s\n' \
     'var v_x = 7' \

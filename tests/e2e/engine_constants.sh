@@ -3,15 +3,7 @@
 # the Debug commands switch which diagnostics reach standard error.
 set -u
 halvo="$1"
-fail=0
-
-check() { # name, expected, actual
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1"
-        diff <(printf '%s\n' "$2") <(printf '%s\n' "$3")
-        fail=1
-    fi
-}
+source "$(dirname "$0")/check.bash"
 
 out=$(printf '%s\n' \
     'echo c_NIGhostAlways' \
