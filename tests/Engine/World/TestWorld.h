@@ -43,6 +43,17 @@ public:
         static const char* const names[] = {"dynamic", "static", "noCollision", "dynamicNoCollision"};
         static int created = 0;
         m_name = names[created++ % 4];
+        live().push_back(this);
+    }
+    ~RecordingCuller() override { std::erase(live(), this); }
+
+    // The culler of that name the manager made last.
+    static RecordingCuller* named(const std::string& name)
+    {
+        for (auto it = live().rbegin(); it != live().rend(); ++it)
+            if ((*it)->m_name == name)
+                return *it;
+        return nullptr;
     }
 
     uint32_t getClassId() override { return 0; }
@@ -68,6 +79,11 @@ public:
     ObjectList sphereResult;
 
 private:
+    static std::vector<RecordingCuller*>& live()
+    {
+        static std::vector<RecordingCuller*> cullers;
+        return cullers;
+    }
     void log(const std::string& call) { cullerCalls().push_back(m_name + " " + call); }
     std::string m_name;
 };
@@ -117,6 +133,9 @@ class TestGeometry : public RefCounted<geom::IGeometryInstance, ObjectSaver, geo
 public:
     explicit TestGeometry(float r = 1.0f) : radius(r) {}
 
+    // As an object takes it; the creation reference stays the caller's.
+    IBase* asComponent() { return static_cast<geom::IGeometryInstance*>(this); }
+
     void render(rend::RenderView*, geom::IDrawContext*) override {}
     int32_t getRenderType() override { return 1; }
     bool acceptsContext(geom::IDrawContext*) override { return true; }
@@ -143,6 +162,15 @@ public:
     Mat4 transform;
     std::vector<float> priorities;
 };
+
+// A new geometry of the radius, attached to the object, which holds the only reference.
+inline TestGeometry* attachGeometry(IObject* object, float radius = 1.0f)
+{
+    auto* geometry = new TestGeometry(radius);
+    object->setComponent(c_iidGeometry, geometry->asComponent());
+    geometry->release();
+    return geometry;
+}
 
 class TestWorld {
 public:
