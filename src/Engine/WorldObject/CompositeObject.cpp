@@ -20,7 +20,6 @@ bool hasPhysicsNode(IObject* object) { return object->getComponent(c_iidPhysicsN
 
 void reportMissingPhysicsNode() { DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!"; }
 
-
 } // namespace
 
 CompositeObjectBase::~CompositeObjectBase()
@@ -44,14 +43,9 @@ void CompositeObjectBase::destroy()
 {
     if (m_parent != nullptr)
         m_parent->removeChild(this);
-    while (m_firstChild != nullptr) {
-        IObject* child = m_firstChild;
-        IObject* next = child->getNextSibling();
-        child->destroy();
-        // A child that could not unlink itself must not be destroyed again.
-        if (m_firstChild == child)
-            m_firstChild = next;
-    }
+    // Each child unlinks itself.
+    while (m_firstChild != nullptr)
+        m_firstChild->destroy();
     ObjectBase::destroy();
 }
 
@@ -195,20 +189,20 @@ void CompositeObjectBase::setAbsolutePosition(const Vec3& position)
 
 void CompositeObjectBase::setPosition(const Vec3& position)
 {
-    Mat4* relative = m_parent != nullptr ? writableRelativeMatrix() : nullptr;
-    if (relative == nullptr)
+    if (m_parent == nullptr)
         return;
-    relative->setRow(3, position);
+    if (Mat4* relative = writableRelativeMatrix())
+        relative->setRow(3, position);
     setFlags(c_transformChangedFlags, 0);
     onRelativeTransformChanged();
 }
 
 void CompositeObjectBase::setMatrix(const Mat4& matrix)
 {
-    Mat4* relative = m_parent != nullptr ? writableRelativeMatrix() : nullptr;
-    if (relative == nullptr)
+    if (m_parent == nullptr)
         return;
-    *relative = matrix;
+    if (Mat4* relative = writableRelativeMatrix())
+        *relative = matrix;
     setFlags(c_transformChangedFlags, 0);
     onRelativeTransformChanged();
 }
@@ -241,6 +235,10 @@ void CompositeObjectBase::addChild(IObject* child)
     if (!hasPhysicsNode(child))
         reportMissingPhysicsNode();
     child->setParent(this);
+    // A childless object cannot take a parent (it reported why); linked
+    // anyway it would be destroyed with this object and again on its own.
+    if (child->getParent() != this)
+        return;
     if (m_firstChild == nullptr) {
         m_firstChild = child;
         mFlags |= OFHasChildren;

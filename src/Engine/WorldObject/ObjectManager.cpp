@@ -214,9 +214,9 @@ IObject* ObjectManager::getCamera()
 {
     if (m_camera != nullptr)
         return m_camera;
-    IObjectTemplate* cameraTemplate = objectTemplateManager != nullptr
-                                          ? objectTemplateManager->createTemplateByClassName("Camera", "ObjectManagerCamera")
-                                          : nullptr;
+    IObjectTemplate* cameraTemplate = nullptr;
+    if (objectTemplateManager != nullptr)
+        cameraTemplate = objectTemplateManager->createTemplateByClassName("Camera", "ObjectManagerCamera");
     if (cameraTemplate == nullptr) {
         DebugMessage(DTError, c_source, __LINE__) << "can't create camera object template!";
         return nullptr;

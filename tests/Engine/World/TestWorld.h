@@ -58,7 +58,12 @@ public:
 
     uint32_t getClassId() override { return 0; }
     CullerId addObject(const Vec3&, float, IObject*) override { return log("addObject"), 1; }
-    void init(const Vec3&, float, float, float) override { log("init"); }
+    void init(const Vec3& center, float hint, float minNodeRadius, float radius) override
+    {
+        log("init");
+        initCenter = center;
+        initSizes = Vec3(hint, minNodeRadius, radius);
+    }
     void removeObject(CullerId id) override { log("removeObject " + std::to_string(id)); }
     CullerId updateObject(CullerId, const Vec3&, float) override { return log("updateObject"), c_cullerIdUnchanged; }
     void balanceTree() override { log("balanceTree"); }
@@ -77,6 +82,8 @@ public:
     }
 
     ObjectList sphereResult;
+    Vec3 initCenter;
+    Vec3 initSizes; // hint, minimum node radius, radius
 
 private:
     static std::vector<RecordingCuller*>& live()

@@ -280,6 +280,23 @@ TEST_F(ObjectManagerTest, LeavingTheGridLeavesTheCuller)
     EXPECT_TRUE(manager->getNonCollidableObjects().empty());
 }
 
+TEST_F(ObjectManagerTest, InitGridSetsUpBothQuadTreesOverTheLevel)
+{
+    MessageCapture capture;
+    manager->initGrid(Vec2(-100, 0), Vec2(100, 200), 5, Vec3(1, 2, 3));
+    EXPECT_EQ(cullerCalls(), (std::vector<std::string>{"dynamic init", "dynamicNoCollision init"}));
+    RecordingCuller* culler = RecordingCuller::named("dynamicNoCollision");
+    EXPECT_EQ(culler->initCenter, Vec3(0, 0, 100));
+    EXPECT_FLOAT_EQ(culler->initSizes.x, 50.0f);
+    EXPECT_FLOAT_EQ(culler->initSizes.y, 32.0f);
+    EXPECT_NEAR(culler->initSizes.z, 141.42136f + 100.0f, 1e-3f);
+    EXPECT_TRUE(capture.texts(DTError).empty());
+
+    manager->initGrid(Vec2(0, 0), Vec2(4000, 3000), 0, Vec3());
+    EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"grid not sqr"});
+    EXPECT_NEAR(culler->initSizes.z, 2500.0f + 1000.0f, 1e-2f);
+}
+
 TEST_F(ObjectManagerTest, SphereQueriesAddTheVisibleSubtreesOfWhatTheCullersFind)
 {
     IObject* root = TestWorld::create();

@@ -3,6 +3,7 @@
 // components, saving, destruction and the utility functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -259,6 +260,25 @@ TEST_F(ObjectTest, AddAndRemoveChildMoveItOutOfAndBackIntoTheGrid)
     EXPECT_EQ(objectManager->getObjectById(child->getId()), child);
 }
 
+TEST_F(ObjectTest, WithoutTheMatrixPoolAChildStaysOnItsParentsFrame)
+{
+    IMemoryPool* pool = mMat4MemoryPool;
+    mMat4MemoryPool = nullptr;
+    MessageCapture capture;
+    IObject* parent = TestWorld::create();
+    IObject* child = TestWorld::create();
+    parent->setAbsolutePosition(Vec3(5, 0, 0));
+    parent->addChild(child);
+    child->setPosition(Vec3(1, 0, 0));
+    expectNear(child->getAbsolutePosition(), Vec3(5, 0, 0));
+    EXPECT_EQ(identyTrans.getTranslation(), Vec3(0, 0, 0));
+    mMat4MemoryPool = pool;
+    parent->removeChild(child);
+    std::vector<std::string> errors = capture.texts(DTError);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "mem err"), 1);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "Should not free &identyTrans to mMat4MemoryPool"), 1);
+}
+
 TEST_F(ObjectTest, SiblingsLeaveTheChainInAnyOrder)
 {
     IObject* parent = TestWorld::create();
@@ -309,6 +329,14 @@ TEST_F(ObjectTest, ChildlessObjectsRefuseHierarchyCalls)
     EXPECT_EQ(plain->getFirstChild(), nullptr);
     EXPECT_EQ(plain->getPosition(), Vec3(0, 0, 0));
     EXPECT_TRUE(plain->hasFlags(OFIsRoot | OFWorldMatrixMaster));
+
+    // Nor does a composite link one as its child: it stays a root of its own.
+    IObject* composite = TestWorld::create();
+    composite->addChild(plain);
+    EXPECT_EQ(composite->getFirstChild(), nullptr);
+    EXPECT_FALSE(composite->hasFlags(OFHasChildren));
+    composite->destroy();
+    EXPECT_TRUE(plain->hasFlags(OFIsActive));
 }
 
 TEST_F(ObjectTest, RadiusCoversGeometryAndChildren)
@@ -373,6 +401,7 @@ TEST_F(ObjectTest, SavesItsLinesInOneWriteThenTheGeometrys)
 {
     IObject* object = jeep.createObject();
     EXPECT_EQ(saved(object), "Object.create Jeep \nObject.absolutePosition 0/0/0\n");
+    EXPECT_FALSE(static_cast<ObjectSaver*>(object->queryInterface(ObjectSaver::c_iid))->save(nullptr));
 
     object->setName("Car1");
     object->setAbsoluteMatrix(turned(90.0f, Vec3(1.5f, -2, 0)));
