@@ -257,6 +257,18 @@ TEST_F(ObjectManagerTest, ClearWorldDestroysEverythingAndStartsIdsAgain)
     EXPECT_EQ(TestWorld::create()->getId(), 1u);
 }
 
+TEST_F(ObjectManagerTest, AnObjectKeptPastClearWorldDoesNotUnregisterItsSuccessor)
+{
+    IObject* kept = TestWorld::create();
+    kept->addRef();
+    manager->clearWorld();
+    EXPECT_FALSE(kept->hasFlags(OFIsActive));
+    IObject* successor = TestWorld::create();
+    ASSERT_EQ(successor->getId(), kept->getId());
+    kept->release();
+    EXPECT_EQ(manager->getAllObjects().at(successor->getId()), successor);
+}
+
 TEST_F(ObjectManagerTest, LeavingTheGridLeavesTheCuller)
 {
     IObject* object = TestWorld::create();
