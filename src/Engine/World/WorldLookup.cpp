@@ -1,5 +1,7 @@
 #include "Engine/World/WorldLookup.h"
 
+#include "Engine/World/WorldManagers.h"
+
 namespace tovi::kov2::world {
 
 namespace {
@@ -17,7 +19,37 @@ std::string firstWord(const std::string& text)
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+class ManagerLookup : public WorldLookup {
+public:
+    IObject* findObjectById(uint32_t id) override
+    {
+        return objectManager != nullptr ? objectManager->getObjectById(id) : nullptr;
+    }
+    IObject* findObjectByName(const std::string& name) override
+    {
+        return objectManager != nullptr ? objectManager->getObjectByName(name) : nullptr;
+    }
+    IObjectTemplate* findObjectTemplate(const std::string& name) override
+    {
+        return objectTemplateManager != nullptr ? objectTemplateManager->getTemplateByName(name) : nullptr;
+    }
+    IPlayer* findPlayer(const std::string&) override { return nullptr; }
+    IObjectTemplate* getActiveTemplate(uint32_t classId) override
+    {
+        if (objectTemplateManager == nullptr)
+            return nullptr;
+        IObjectTemplate* active = objectTemplateManager->getActiveTemplate();
+        return active != nullptr ? active->queryImplementation(classId) : nullptr;
+    }
+};
+
 } // namespace
+
+WorldLookup& managerLookup()
+{
+    static ManagerLookup lookup;
+    return lookup;
+}
 
 void setWorldLookup(WorldLookup* lookup) { g_lookup = lookup; }
 

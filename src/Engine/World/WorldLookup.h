@@ -1,8 +1,8 @@
 /*
  * How engine code outside the world finds world objects, templates and
  * players by name or id (console arguments, instance bindings of the active
- * template). The world installs its managers' answers with setWorldLookup;
- * without one, every lookup answers none.
+ * template). The world module installs its managers' answers with
+ * setWorldLookup; without one, every lookup answers none.
  */
 #pragma once
 
@@ -26,6 +26,11 @@ public:
 
 // Installs the lookup (null removes it); the caller keeps it alive while installed.
 void setWorldLookup(WorldLookup* lookup);
+
+// The lookup through the world's manager singletons, which the world module
+// installs: objects by name and, by id, the collidable root objects in the
+// grid; templates by name and the active template. Players are not found.
+WorldLookup& managerLookup();
 
 IObject* findObjectById(uint32_t id);
 IObject* findObjectByName(const std::string& name);

@@ -1,8 +1,70 @@
+#include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectManager.h"
+#include "Engine/WorldObject/ObjectPriorityCalculator.h"
+#include "Engine/WorldObject/PlayerObject.h"
 
 namespace tovi::kov2 {
 
-// Nothing of this directory is built yet: the module registers nothing.
-IModule* createModule_Engine_WorldObject() { return new Module("WorldObject"); }
+namespace {
+
+ConsoleMethodList& worldObjectConsoleMethods()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+
+world::IObjectManager* activeObjectManager() { return world::objectManager; }
+
+ConsoleObjectScope s_objectScope("Object", c_fullAccess);
+ConsoleObjectScope s_terrainScope("Terrain", c_fullAccess);
+auto s_refreshTerrainSampling =
+    consoleInstanceCommand(worldObjectConsoleMethods(), "refreshTerrainSampling", &activeObjectManager,
+                           [](world::IObjectManager& manager) { manager.refreshTerrainSampling(); });
+
+template <class T>
+void addClass(std::vector<ClassInfo>& classes, ClassFactory factory)
+{
+    classes.emplace_back(T::c_classId, T::c_classIdentifier, factory);
+}
+
+// The world object module: the object manager, the base object classes and
+// the priority calculator; the object and matrix pools.
+class WorldObjectModule : public Module {
+public:
+    WorldObjectModule() : Module("WorldObject") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        using namespace world;
+        addClass<ObjectManager>(classes, createClassInstance<ObjectManager>);
+        addClass<Object>(classes, createObjectInstance<Object>);
+        addClass<CompositeObject>(classes, createObjectInstance<CompositeObject>);
+        addClass<PlayerObject>(classes, createObjectInstance<PlayerObject>);
+        addClass<ObjectPriorityCalculator>(classes, createClassInstance<ObjectPriorityCalculator>);
+    }
+
+    bool init() override
+    {
+        world::createObjectPools();
+        ConsoleMethodRegistry::instance().registerMethods(worldObjectConsoleMethods());
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        // Objects live in the object pool: none may outlive it.
+        if (world::objectManager != nullptr)
+            world::objectManager->clearWorld();
+        world::releaseObjectPools();
+        ConsoleMethodRegistry::instance().unregisterMethods(worldObjectConsoleMethods());
+        return true;
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_WorldObject() { return new WorldObjectModule(); }
 
 } // namespace tovi::kov2

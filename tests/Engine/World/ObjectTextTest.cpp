@@ -9,49 +9,42 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldLookup.h"
+#include "TestWorld.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 
-
-namespace tovi::kov2 {
-IModule* createModule_Engine_World();
-}
-
 namespace {
 
-template <class I>
-struct Named : I {
-    explicit Named(std::string n, uint32_t i = 0) : name(std::move(n)), id(i) {}
+using halvo::test::TestTemplate;
+using halvo::test::TestWorld;
+
+struct Player final : IPlayer {
+    explicit Player(std::string n) : name(std::move(n)) {}
     int addRef() override { return 1; }
     int release() override { return 1; }
     IBase* queryInterface(uint32_t) override { return nullptr; }
     const std::string& getName() const override { return name; }
     std::string name;
-    uint32_t id;
-};
-struct Object : Named<IObject> {
-    using Named::Named;
-    uint32_t getId() const override { return id; }
 };
 
-// Records what was asked; knows one object, template and player.
+// Records what was asked; knows two objects, a template and a player.
 struct FakeLookup : WorldLookup {
-    Object tank{"Tank", 12};
-    Object nameless{"", 7};
-    Named<IObjectTemplate> templ{"Jeep"};
-    Named<IPlayer> player{"Ann"};
+    IObject* tank = nullptr;
+    IObject* nameless = nullptr;
+    TestTemplate templ{"Jeep"};
+    Player player{"Ann"};
     std::vector<std::string> asked;
 
     IObject* findObjectById(uint32_t id) override
     {
         asked.push_back("id " + std::to_string(id));
-        return id == 12 ? &tank : (id == 7 ? &nameless : nullptr);
+        return id == tank->getId() ? tank : (id == nameless->getId() ? nameless : nullptr);
     }
     IObject* findObjectByName(const std::string& name) override
     {
         asked.push_back("name " + name);
-        return name == "Tank" ? &tank : nullptr;
+        return name == "Tank" ? tank : nullptr;
     }
     IObjectTemplate* findObjectTemplate(const std::string& name) override { return name == "Jeep" ? &templ : nullptr; }
     IPlayer* findPlayer(const std::string& name) override { return name == "Ann" ? &player : nullptr; }
@@ -77,14 +70,20 @@ std::string call(ConsoleMethod& method, const std::string& arg)
 
 TEST(ObjectTextTest, ObjectWordsAreIdsOrNames)
 {
+    TestWorld world;
     FakeLookup lookup;
+    lookup.tank = TestWorld::create();
+    lookup.tank->setName("Tank");
+    lookup.nameless = TestWorld::create();
+    ASSERT_EQ(lookup.tank->getId(), 1u);
+    ASSERT_EQ(lookup.nameless->getId(), 2u);
     setWorldLookup(&lookup);
     struct Case {
         const char* word;
         const char* asked;
         const char* result;
     } cases[] = {
-        {"Tank", "name Tank", "Tank"}, {"id12", "id 12", "Tank"}, {"ID7", "id 7", "id7"},
+        {"Tank", "name Tank", "Tank"}, {"id1", "id 1", "Tank"}, {"ID2", "id 2", "id2"},
         {"Idle", "id 0", "NoObject"},  {"idTank", "id 0", "NoObject"}, {"jeep", "name jeep", "NoObject"},
         {" Tank rest", "name Tank", "Tank"},
     };

@@ -1,0 +1,62 @@
+/*
+ * The geometry component of a world object, as the world sees it. A world
+ * object keeps its geometry under the interface id of IGeometryInstance
+ * (world::c_iidGeometry) and hands it its absolute matrix; it reads the
+ * bounding radius and box, and asks the geometry for further interfaces
+ * (ObjectSaver for its console lines, the priority interface below, and
+ * others by id).
+ *
+ * The geometry library implements these; the world code only calls them.
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Math/BoundingBox.h"
+#include "Engine/Math/Mat4.h"
+
+namespace tovi::kov2::rend {
+class RenderView;
+}
+
+namespace tovi::kov2::geom {
+
+class IDrawContext;
+class IGeometryTemplate;
+
+class IGeometryInstance : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x492FE0FE;
+
+    virtual void render(rend::RenderView* view, IDrawContext* context) = 0;
+    virtual int32_t getRenderType() = 0;
+    virtual bool acceptsContext(IDrawContext* context) = 0;
+    virtual IGeometryTemplate* getTemplate() = 0;
+    // In the object's own frame.
+    virtual const BoundingBox* getBoundingBox() = 0;
+    virtual float getRadius() = 0;
+    // The absolute matrix of the object.
+    virtual void setTransform(const Mat4* matrix) = 0;
+    virtual void setFrozen(int32_t frozen) = 0;
+    virtual void fadeBrightness(float target, float dt) = 0;
+    virtual void reload() = 0;
+    virtual void setAlpha(uint8_t alpha) = 0;
+    virtual uint8_t getAlpha() = 0;
+    virtual void loadLightmap() = 0;
+    virtual void unloadLightmap() = 0;
+    virtual ~IGeometryInstance() = default;
+};
+
+// Draw priority of a geometry, handed out per frame by the priority calculator.
+class IGeometryPriority : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x499309FE;
+
+    virtual void setPriority(float priority) = 0;
+
+protected:
+    ~IGeometryPriority() = default;
+};
+
+} // namespace tovi::kov2::geom

@@ -1,0 +1,48 @@
+/*
+ * The world's manager singletons. The world module declares them; the class
+ * registry creates each from its default class at engine start and fills
+ * these pointers (null while a manager's class is not registered). Every
+ * manager interface derives from IBase alone, so the registry can fill the
+ * pointer through its IBase slot.
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
+
+namespace tovi::kov2::world {
+
+class IPlayerManager;
+class IPhysicsSystem;
+class IPhysicsNodeManager;
+class ISpawnPointManager;
+class IResponsePhysicsManager;
+
+constexpr uint32_t c_classIdObjectManager = 50012;
+constexpr uint32_t c_classIdObjectTemplateManager = 50031;
+constexpr uint32_t c_iidPlayerManager = 50035;
+constexpr uint32_t c_classIdPlayerManager = 50036;
+constexpr uint32_t c_iidPhysicsSystem = 50130;
+constexpr uint32_t c_classIdPhysicsSystem = 50131;
+constexpr uint32_t c_iidPhysicsNodeManager = 50240;
+constexpr uint32_t c_classIdPhysicsNodeManager = 50241;
+constexpr uint32_t c_iidSpawnPointManager = 50310;
+constexpr uint32_t c_classIdSpawnPointManager = 50311;
+constexpr uint32_t c_iidResponsePhysicsManager = 50270;
+constexpr uint32_t c_classIdResponsePhysicsManager = 50271;
+
+extern IObjectManager* objectManager;
+extern IObjectTemplateManager* objectTemplateManager;
+extern IPlayerManager* playerManager;
+extern IPhysicsSystem* physicsSystem;
+extern IPhysicsNodeManager* physicsNodeManager;
+extern ISpawnPointManager* spawnPointManager;
+extern IResponsePhysicsManager* responsePhysicsManager;
+
+// Replaces the spawn point manager with a new object of the class (left
+// null when the class is not registered); returns it.
+ISpawnPointManager* createSpawnPointManager(uint32_t classId);
+
+} // namespace tovi::kov2::world

@@ -1,0 +1,312 @@
+#include "Engine/WorldObject/ObjectManager.h"
+
+#include <algorithm>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/WorldManagers.h"
+
+namespace tovi::kov2::world {
+
+namespace {
+
+const char* const c_source = "Engine\\WorldObject\\ObjectManager";
+
+ICuller* createCuller(uint32_t classId, const char* failure)
+{
+    IBase* culler = classManager->createInstance(classId, ICuller::c_iid, nullptr);
+    if (culler == nullptr)
+        DebugMessage(DTError, c_source, __LINE__) << failure;
+    return static_cast<ICuller*>(culler);
+}
+
+bool contains(const std::vector<IObject*>& list, IObject* object)
+{
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+void replaceAll(std::vector<IObject*>& list, IObject* object, IObject* by)
+{
+    std::replace(list.begin(), list.end(), object, by);
+}
+
+} // namespace
+
+ObjectManager::ObjectManager()
+{
+    m_dynamicCuller.assign(createCuller(c_classIdQuadTreeCuller, "can't create dynamic culler"));
+    m_staticCuller.assign(createCuller(c_classIdBinTreeCuller, "can't create static culler"));
+    m_noCollisionCuller.assign(createCuller(c_classIdBinTreeCuller, "can't create noCollisionCuller culler"));
+    m_dynamicNoCollisionCuller.assign(createCuller(c_classIdQuadTreeCuller, "can't create dynamic culler"));
+    m_messagePurge.reserve(128);
+    m_pendingStaticUpdates.reserve(512);
+    m_deferredUpdateRemovals.reserve(64);
+    m_queryBuffer.reserve(128);
+}
+
+ObjectManager::~ObjectManager() { clearWorld(); }
+
+IBase* ObjectManager::queryInterface(uint32_t iid)
+{
+    if (iid == c_iidForImpl)
+        return static_cast<IObjectManager*>(this);
+    return RefCounted<IObjectManager>::queryInterface(iid);
+}
+
+IObject* ObjectManager::findIn(const ObjectMap& map, uint32_t id)
+{
+    auto it = map.find(id);
+    return it != map.end() ? it->second : nullptr;
+}
+
+template <class Visit>
+void ObjectManager::forEachInUpdateList(Visit visit)
+{
+    m_updating = true;
+    // Entries added during the pass are visited when their id comes later.
+    for (auto it = m_updateList.begin(); it != m_updateList.end(); ++it) {
+        IObject* object = it->second;
+        if (object != nullptr && (object->getFlags() & OFRemoved) == 0)
+            visit(object);
+    }
+    m_updating = false;
+    std::vector<uint32_t> removals;
+    removals.swap(m_deferredUpdateRemovals);
+    for (uint32_t id : removals)
+        m_updateList.erase(id);
+    // Objects freed during the pass left a null entry.
+    std::erase_if(m_updateList, [](const auto& entry) { return entry.second == nullptr; });
+}
+
+void ObjectManager::update(float dt)
+{
+    forEachInUpdateList([dt](IObject* object) {
+        if ((object->getFlags() & OFUpdate) != 0)
+            object->update(dt);
+    });
+}
+
+void ObjectManager::updateGroup(float dt, int32_t group, uint32_t flags)
+{
+    forEachInUpdateList([dt, group, flags](IObject* object) {
+        if (object->getUpdateGroup() == group)
+            object->updateInGroup(dt, flags);
+    });
+    purgeMessages();
+    processRemovalList();
+    m_messageClock += dt;
+    deliverDueMessages();
+}
+
+void ObjectManager::removeFromUpdateList(IObject* object)
+{
+    if (m_updating)
+        m_deferredUpdateRemovals.push_back(object->getId());
+    else
+        m_updateList.erase(object->getId());
+}
+
+void ObjectManager::purgeMessages()
+{
+    if (!m_messagePurge.empty() && !m_messages.empty())
+        m_messages.remove_if([this](const Message& m) { return contains(m_messagePurge, m.target); });
+    m_messagePurge.clear();
+}
+
+void ObjectManager::deliverDueMessages()
+{
+    while (!m_messages.empty() && m_messages.front().due <= m_messageClock) {
+        Message due = m_messages.front();
+        m_messages.pop_front();
+        due.target->handleEvent(due.message, nullptr);
+    }
+}
+
+void ObjectManager::postMessage(IObject* target, int32_t message, float delay)
+{
+    IObject* object = target != nullptr ? static_cast<IObject*>(target->queryInterface(IObject::c_iid)) : nullptr;
+    if (object == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "trying to postMessage to NULL object";
+        return;
+    }
+    if (object->isRemoved())
+        return;
+    float due = m_messageClock + delay;
+    auto it = std::find_if(m_messages.begin(), m_messages.end(), [due](const Message& m) { return m.due > due; });
+    m_messages.insert(it, Message{due, object, message});
+}
+
+void ObjectManager::addToMessagePurge(IObject* object)
+{
+    if (m_messages.empty()) {
+        m_messagePurge.clear();
+        return;
+    }
+    if (!contains(m_messagePurge, object))
+        m_messagePurge.push_back(object);
+}
+
+bool ObjectManager::hasPendingMessage(IObject* object)
+{
+    return std::any_of(m_messages.begin(), m_messages.end(), [object](const Message& m) { return m.target == object; });
+}
+
+void ObjectManager::addSubtreeToPurge(IObject* object)
+{
+    if (!contains(m_messagePurge, object))
+        m_messagePurge.push_back(object);
+    for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        addSubtreeToPurge(child);
+}
+
+void ObjectManager::addToRemovalList(IObject* object)
+{
+    m_removalLists[m_currentRemovalList].push_back(object);
+    if (m_messages.empty())
+        m_messagePurge.clear();
+    else
+        addSubtreeToPurge(object);
+}
+
+void ObjectManager::processRemovalList()
+{
+    while (!m_removalLists[m_currentRemovalList].empty()) {
+        std::vector<IObject*>& removed = m_removalLists[m_currentRemovalList];
+        m_currentRemovalList = (m_currentRemovalList + 1) % 2;
+        // Destruction may remove further objects: they go to the other list
+        // and are destroyed in the next round. Entries of objects freed in
+        // the meantime were nulled.
+        for (size_t i = 0; i < removed.size(); ++i) {
+            IObject* object = removed[i];
+            if (object == nullptr || (object->getFlags() & OFIsActive) == 0)
+                continue;
+            bool wasActive = object == m_activeObject;
+            object->destroy();
+            if (wasActive)
+                m_activeObject = nullptr;
+        }
+        removed.clear();
+    }
+}
+
+void ObjectManager::unregisterObject(IObject* object)
+{
+    replaceAll(m_pendingStaticUpdates, object, nullptr);
+    auto it = m_allObjects.find(object->getId());
+    // After clearWorld the id may belong to a newer object.
+    if (it != m_allObjects.end() && it->second == object)
+        m_allObjects.erase(it);
+
+    // The object's memory is about to go: nothing may reach it any more.
+    m_messages.remove_if([object](const Message& m) { return m.target == object; });
+    replaceAll(m_removalLists[0], object, nullptr);
+    replaceAll(m_removalLists[1], object, nullptr);
+    if (m_activeObject == object)
+        m_activeObject = nullptr;
+    if (m_updating) {
+        auto entry = m_updateList.find(object->getId());
+        if (entry != m_updateList.end() && entry->second == object)
+            entry->second = nullptr;
+    }
+}
+
+IObject* ObjectManager::getCamera()
+{
+    if (m_camera != nullptr)
+        return m_camera;
+    IObjectTemplate* cameraTemplate = nullptr;
+    if (objectTemplateManager != nullptr)
+        cameraTemplate = objectTemplateManager->createTemplateByClassName("Camera", "ObjectManagerCamera");
+    if (cameraTemplate == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "can't create camera object template!";
+        return nullptr;
+    }
+    IObject* camera = cameraTemplate->createObject();
+    if (camera == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "can't create camera object!";
+        return nullptr;
+    }
+    camera->setFlags(0, OFInGrid);
+    camera->init();
+    camera->setName("Camera");
+    m_camera = camera;
+    return m_camera;
+}
+
+ObjectList& ObjectManager::getTemporaryObjectList()
+{
+    m_temporaryList.clear();
+    return m_temporaryList;
+}
+
+int32_t ObjectManager::addControlPoint(IObject* object)
+{
+    m_controlPoints.push_back(object);
+    return static_cast<int32_t>(m_controlPoints.size()) - 1;
+}
+
+int32_t ObjectManager::addObjectSpawner(IObject* object)
+{
+    insertById(m_objectSpawners, object);
+    return static_cast<int32_t>(m_objectSpawners.size()) - 1;
+}
+
+int32_t ObjectManager::addSupplyDepot(IObject* object)
+{
+    insertById(m_supplyDepots, object);
+    return static_cast<int32_t>(m_supplyDepots.size()) - 1;
+}
+
+void ObjectManager::addDynamicObject(IObject*)
+{
+    DebugMessage(DTError, c_source, __LINE__) << "kelvR 01/12/27. Do not use addDynamicObject()";
+}
+
+void ObjectManager::destroyAllObjects()
+{
+    // Work from ids: an object looked up again is still alive.
+    std::vector<uint32_t> ids;
+    ids.reserve(m_allObjects.size());
+    for (const auto& entry : m_allObjects)
+        ids.push_back(entry.first);
+    for (uint32_t id : ids) {
+        IObject* object = findIn(m_allObjects, id);
+        if (object != nullptr && object->getParent() != nullptr)
+            object->getParent()->removeChild(object);
+    }
+    for (uint32_t id : ids) {
+        IObject* object = findIn(m_allObjects, id);
+        if (object != nullptr && object->getParent() != nullptr)
+            DebugMessage(DTError, c_source, __LINE__) << "should not hold any non root parents here";
+    }
+    for (uint32_t id : ids) {
+        if (IObject* object = findIn(m_allObjects, id))
+            object->destroy();
+    }
+}
+
+void ObjectManager::clearWorld()
+{
+    m_clearing = true;
+    m_controlPoints.clear();
+    m_handFireArms.clear();
+    processRemovalList();
+    destroyAllObjects();
+    m_names.clear();
+    for (ICuller* culler : {m_staticCuller.get(), m_dynamicCuller.get(), m_noCollisionCuller.get(),
+                            m_dynamicNoCollisionCuller.get()}) {
+        if (culler != nullptr)
+            culler->clear();
+    }
+    m_updateList.clear();
+    m_collidableGrid.clear();
+    m_collidableDynamic.clear();
+    m_nonCollidableGrid.clear();
+    m_nonCollidableDynamic.clear();
+    m_clearing = false;
+    m_idCounter = 0;
+    m_camera = nullptr;
+    m_activeObject = nullptr;
+}
+
+} // namespace tovi::kov2::world

@@ -1,0 +1,162 @@
+/*
+ * The object manager (class 50012); its interface is in
+ * Engine/World/IObjectManager.h. ObjectManager.cpp holds the registries,
+ * updates, messages and removals; ObjectGrid.cpp the grid maps, the culler
+ * entries and the queries.
+ */
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/NameTable.h"
+#include "Engine/WorldObject/ICuller.h"
+
+namespace tovi::kov2::world {
+
+class ObjectManager : public RefCounted<IObjectManager> {
+public:
+    static constexpr uint32_t c_classId = 50012;
+    static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectManager.Standard";
+
+    ObjectManager();
+
+    IBase* queryInterface(uint32_t iid) override;
+
+    void initGrid(const Vec2& min, const Vec2& max, int32_t unused, const Vec3& unusedVector) override;
+    IObject* getObjectByName(const std::string& name) override { return m_names.find(name); }
+    void updateGroup(float dt, int32_t group, uint32_t flags) override;
+    void update(float dt) override;
+    IObject* getObjectById(uint32_t id) override { return findIn(m_collidableGrid, id); }
+    IObject* getNonCollidableObjectById(uint32_t id) override { return findIn(m_nonCollidableGrid, id); }
+    ObjectMap& getCollidableObjects() override { return m_collidableGrid; }
+    ObjectMap& getNonCollidableObjects() override { return m_nonCollidableGrid; }
+    void getObjectsAlongSegment(const Vec3& origin, const Vec3& vector, ObjectList& out, ObjectFlagFilter* filter,
+                                bool firstHitOnly) override;
+    void getVisibleObjects(const Frustum& frustum, ObjectList& out, ObjectFlagFilter* filter, bool testPartial,
+                           float size) override;
+    void getObjectsInSphere(const Vec3& center, float radius, ObjectList& out, ObjectFlagFilter* filter) override;
+    void getObjectsInSphereKeepStamp(const Vec3& center, float radius, ObjectList& out,
+                                     ObjectFlagFilter* filter) override;
+    void beginCullerQuery() override;
+    void getVisibleNoCollisionObjects(const Frustum& frustum, ObjectList& out, ObjectFlagFilter* filter,
+                                      bool testPartial, float size) override;
+    bool intersectSegment(IObject*& outObject, Vec3& outPosition, Vec3& outNormal, const Vec3& start,
+                          const Vec3& vector, ObjectFlagFilter* filter) override;
+    bool pickObjectInBeam(IObject*& outObject, Vec3& outPosition, Vec3& outDirection, const Vec3& origin,
+                          const Vec3& direction, ObjectFlagFilter* filter, ObjectExclusionFilter* exclusion,
+                          float chance) override;
+    bool isSegmentBlocked(const Vec3& start, const Vec3& vector, ObjectFlagFilter* filter,
+                          ObjectExclusionFilter* exclusion, int32_t* lodLevel) override;
+    IObject* getActiveObject() override { return m_activeObject; }
+    void setActiveObject(IObject* object) override { m_activeObject = object; }
+    void processRemovalList() override;
+    void refreshTerrainSampling() override;
+    void queueStaticUpdate(IObject* object) override { m_pendingStaticUpdates.push_back(object); }
+    void updateCullers() override;
+    IObject* getCamera() override;
+    ObjectList& getTemporaryObjectList() override;
+    int32_t addControlPoint(IObject* object) override;
+    ObjectList& getControlPoints() override { return m_controlPoints; }
+    void addHandFireArms(IObject* object) override { m_handFireArms.push_back(object); }
+    ObjectList& getHandFireArms() override { return m_handFireArms; }
+    void addControllableObject(IObject* object) override { insertById(m_controllableObjects, object); }
+    ObjectMap& getControllableObjects() override { return m_controllableObjects; }
+    void removeControllableObject(IObject* object) override { m_controllableObjects.erase(object->getId()); }
+    void addProjectile(IObject* object) override { insertById(m_projectiles, object); }
+    ObjectMap& getProjectiles() override { return m_projectiles; }
+    void removeProjectile(IObject* object) override { m_projectiles.erase(object->getId()); }
+    int32_t addObjectSpawner(IObject* object) override;
+    ObjectMap& getObjectSpawners() override { return m_objectSpawners; }
+    void removeObjectSpawner(IObject* object) override { m_objectSpawners.erase(object->getId()); }
+    int32_t addSupplyDepot(IObject* object) override;
+    ObjectMap& getSupplyDepots() override { return m_supplyDepots; }
+    IObject* getObjectByKey(uint32_t id) override { return findIn(m_objectSpawners, id); }
+    void removeSupplyDepot(IObject* object) override { m_supplyDepots.erase(object->getId()); }
+    void addToSpawnerList(IObject* object) override { m_spawnerList.push_back(object); }
+    std::list<IObject*>& getSpawnerList() override { return m_spawnerList; }
+    ObjectMap& getAllObjects() override { return m_allObjects; }
+    void postMessage(IObject* target, int32_t message, float delay) override;
+    void addToMessagePurge(IObject* object) override;
+    bool hasPendingMessage(IObject* object) override;
+    uint32_t nextObjectId() override { return ++m_idCounter; }
+    void registerObject(IObject* object) override { m_allObjects[object->getId()] = object; }
+    void unregisterObject(IObject* object) override;
+    void clearWorld() override;
+    void addNamedObject(IObject* object) override { m_names.insert(object->getName(), object); }
+    void removeNamedObject(IObject* object) override { m_names.erase(object->getName()); }
+    void addToUpdateList(IObject* object) override { m_updateList[object->getId()] = object; }
+    void removeFromUpdateList(IObject* object) override;
+    void addToGrid(IObject* object) override;
+    void objectDestroyed(IObject*) override {}
+    void removeFromGrid(IObject* object) override;
+    void addToRemovalList(IObject* object) override;
+    void addDynamicObject(IObject* object) override;
+
+protected:
+    ~ObjectManager() override;
+
+private:
+    struct Message {
+        float due;
+        IObject* target;
+        int32_t message;
+    };
+
+    static IObject* findIn(const ObjectMap& map, uint32_t id);
+    static void insertById(ObjectMap& map, IObject* object) { map.emplace(object->getId(), object); }
+    // Calls visit for every live object of the update list, in id order;
+    // removals from the list wait until the pass is over.
+    template <class Visit>
+    void forEachInUpdateList(Visit visit);
+    void purgeMessages();
+    void deliverDueMessages();
+    void addSubtreeToPurge(IObject* object);
+    void destroyAllObjects();
+    // The culler that holds (or would hold) the object's entry.
+    ICuller* cullerOf(IObject* object);
+    void leaveCuller(IObject* object);
+    void collectVisibleSubtree(IObject* child, ObjectList& out, ObjectFlagFilter* filter);
+    void appendChildren(ObjectList& out, size_t first, ObjectFlagFilter* filter);
+
+    InterfacePtr<ICuller> m_dynamicCuller;
+    bool m_staticCullerBuilt = false;
+    InterfacePtr<ICuller> m_staticCuller;
+    InterfacePtr<ICuller> m_noCollisionCuller;
+    InterfacePtr<ICuller> m_dynamicNoCollisionCuller;
+    IObject* m_activeObject = nullptr;
+    NameTable<IObject> m_names;
+    bool m_updating = false;
+    // Ids, not objects: an object may be freed before the pass ends.
+    std::vector<uint32_t> m_deferredUpdateRemovals;
+    ObjectMap m_updateList;
+    ObjectMap m_collidableGrid;
+    ObjectMap m_collidableDynamic;
+    ObjectMap m_nonCollidableGrid;
+    ObjectMap m_nonCollidableDynamic;
+    std::vector<ObjectDistance> m_queryBuffer;
+    std::vector<IObject*> m_pendingStaticUpdates;
+    bool m_clearing = false;
+    ObjectMap m_allObjects;
+    std::vector<IObject*> m_removalLists[2];
+    int m_currentRemovalList = 0;
+    ObjectList m_temporaryList;
+    uint32_t m_idCounter = 0;
+    IObject* m_camera = nullptr;
+    ObjectList m_controlPoints;
+    ObjectList m_handFireArms;
+    ObjectMap m_objectSpawners;
+    ObjectMap m_supplyDepots;
+    ObjectMap m_controllableObjects;
+    ObjectMap m_projectiles;
+    std::list<IObject*> m_spawnerList;
+    float m_messageClock = 0.0f;
+    std::list<Message> m_messages;
+    std::vector<IObject*> m_messagePurge;
+};
+
+} // namespace tovi::kov2::world

@@ -1,0 +1,120 @@
+#include "Engine/WorldObject/ObjectUtil.h"
+
+#include "Engine/Math/MathUtil.h"
+
+namespace tovi::kov2::world {
+
+namespace {
+
+uint32_t templateClassId(IObject* object)
+{
+    return object->getTemplate() != nullptr ? object->getTemplate()->getClassId() : 0;
+}
+
+IObject* searchByTemplateType(IObject* child, uint32_t classId, uint32_t stopClassId)
+{
+    if (child == nullptr)
+        return nullptr;
+    bool removed = (child->getFlags() & OFRemoved) != 0;
+    if (!removed) {
+        uint32_t id = templateClassId(child);
+        if (id == stopClassId)
+            return nullptr;
+        if (id == classId)
+            return child;
+    }
+    IObject* found = searchByTemplateType(child->getNextSibling(), classId, stopClassId);
+    if (found == nullptr && !removed)
+        found = searchByTemplateType(child->getFirstChild(), classId, stopClassId);
+    return found;
+}
+
+void setFlagsOnSubtree(IObject* child, uint32_t set, uint32_t clear)
+{
+    for (; child != nullptr; child = child->getNextSibling()) {
+        child->setFlags(set, clear);
+        setFlagsOnSubtree(child->getFirstChild(), set, clear);
+    }
+}
+
+} // namespace
+
+const std::string& templateNameOf(const IObject* object)
+{
+    static const std::string none;
+    return object->getTemplate() != nullptr ? object->getTemplate()->getName() : none;
+}
+
+IObject* asObject(IBase* p) { return p != nullptr ? static_cast<IObject*>(p->queryInterface(IObject::c_iid)) : nullptr; }
+
+IBase* findPlayerControlObject(IBase* p)
+{
+    for (IObject* object = asObject(p); object != nullptr; object = object->getParent()) {
+        if (IBase* control = object->queryInterface(c_iidPlayerControlObject))
+            return control;
+    }
+    return nullptr;
+}
+
+const Mat4& getWorldMatrix(IObject* object)
+{
+    return object->getParent() != nullptr ? object->getMatrix() : object->getAbsoluteMatrix();
+}
+
+void setWorldMatrix(IObject* object, const Mat4& matrix)
+{
+    if (object->getParent() != nullptr)
+        object->setMatrix(matrix);
+    else
+        object->setAbsoluteMatrix(matrix);
+}
+
+void setObjectRotation(IObject* object, const Vec3& yawPitchRoll)
+{
+    Mat4 matrix = getWorldMatrix(object);
+    matrix.setRotationYawPitchRoll(yawPitchRoll * c_degToRad);
+    setWorldMatrix(object, matrix);
+}
+
+IObject* getRootParent(IObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if ((object->getFlags() & OFIsRoot) != 0) {
+        object->m_cachedRoot = object;
+        return object;
+    }
+    if (object->m_cachedRoot == nullptr)
+        object->m_cachedRoot = object->getParent() != nullptr ? getRootParent(object->getParent()) : object;
+    return object->m_cachedRoot;
+}
+
+IBase* getRootObject(IBase* p)
+{
+    IObject* object = asObject(p);
+    return object != nullptr ? getRootParent(object) : p;
+}
+
+void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear)
+{
+    if (object == nullptr)
+        return;
+    object->setFlags(set, clear);
+    setFlagsOnSubtree(object->getFirstChild(), set, clear);
+}
+
+IBase* findArmor(IBase* p)
+{
+    for (IObject* object = asObject(p); object != nullptr; object = object->getParent()) {
+        if (IBase* armor = object->getComponent(c_iidArmor, c_iidArmor))
+            return armor;
+    }
+    return nullptr;
+}
+
+IObject* findChildByTemplateType(IObject* object, uint32_t classId, uint32_t stopClassId)
+{
+    return object != nullptr ? searchByTemplateType(object->getFirstChild(), classId, stopClassId) : nullptr;
+}
+
+} // namespace tovi::kov2::world

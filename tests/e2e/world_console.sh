@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The world modules start and stop with the program; the Terrain command
+# takes no arguments and runs silently.
+set -u
+halvo="$1"
+source "$(dirname "$0")/check.bash"
+
+out=$(printf '%s\n' \
+    'Terrain.refreshTerrainSampling' \
+    'terrain.refreshterrainsampling' \
+    'Terrain.refreshTerrainSampling 1' | "$halvo" 2>/dev/null)
+rc=$?
+[ "$rc" -eq 0 ] || { echo "exit code $rc"; fail=1; }
+check "terrain" '> Terrain.refreshTerrainSampling
+> terrain.refreshterrainsampling
+> Terrain.refreshTerrainSampling 1
+Error  (0): Terrain.refreshTerrainSampling 1
+Error : Too many arguments, the max no of arguments is 0!' "$out"
+
+# Nothing reaches the log when the command runs.
+err=$(printf '%s\n' 'Terrain.refreshTerrainSampling' | "$halvo" 2>&1 >/dev/null)
+case "$err" in
+*Terrain*) echo "FAIL: the refresh logged something"; echo "$err"; fail=1 ;;
+esac
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
