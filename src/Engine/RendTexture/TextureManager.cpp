@@ -420,7 +420,9 @@ void TextureManager::readPrecache()
         return;
     uint32_t version = 0;
     uint32_t count = 0;
-    if (!SafeStreamUtil::safeRead(stream, version) || version != c_precacheVersion) {
+    if (!SafeStreamUtil::safeRead(stream, version))
+        version = 0; // too short to hold one
+    if (version != c_precacheVersion) {
         DebugMessage(DTDebug, c_source, __LINE__)
             << "Precache file has wrong version (" << version << " != " << c_precacheVersion;
         stream->release();

@@ -5,9 +5,15 @@
  */
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/IModule.h"
 
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITexture.h"
@@ -122,5 +128,21 @@ private:
     rend::IRenderer* m_previous;
     rend::IRenderer* m_renderer;
 };
+
+// A module's class registrations, checked against the expected class ids
+// and identifiers in registration order. The module is released.
+inline std::vector<ClassInfo> moduleClasses(IModule* module,
+                                            const std::vector<std::pair<uint32_t, std::string>>& expected)
+{
+    std::vector<ClassInfo> classes;
+    module->getClasses(classes);
+    module->release();
+    EXPECT_EQ(classes.size(), expected.size());
+    for (size_t i = 0; i < classes.size() && i < expected.size(); ++i) {
+        EXPECT_EQ(classes[i].classId, expected[i].first) << i;
+        EXPECT_EQ(classes[i].classIdentifier, expected[i].second) << i;
+    }
+    return classes;
+}
 
 } // namespace halvo::test

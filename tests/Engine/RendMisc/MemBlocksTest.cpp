@@ -6,6 +6,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/RendMisc/MemBlocks.h"
+#include "Engine/Rend/RendTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -134,17 +135,11 @@ TEST(MemIndexBlock, RangesPastTheEndAreRefused)
 
 TEST(RendMiscModule, RegistersViewAndMemoryBlocksInOrder)
 {
-    IModule* module = createModule_Engine_RendMisc();
-    std::vector<ClassInfo> classes;
-    module->getClasses(classes);
+    std::vector<ClassInfo> classes = halvo::test::moduleClasses(
+        createModule_Engine_RendMisc(), {{184730624, "tovi.kov2.rend.RenderView.Standard"},
+                                         {648317435, "tovi.kov2.rend.IndexBlock.Memory"},
+                                         {3217567133u, "tovi.kov2.rend.VertexBlock.Memory"}});
     ASSERT_EQ(classes.size(), 3u);
-    const std::pair<uint32_t, const char*> expected[] = {{184730624, "tovi.kov2.rend.RenderView.Standard"},
-                                                         {648317435, "tovi.kov2.rend.IndexBlock.Memory"},
-                                                         {3217567133u, "tovi.kov2.rend.VertexBlock.Memory"}};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(classes[i].classId, expected[i].first);
-        EXPECT_EQ(classes[i].classIdentifier, expected[i].second);
-    }
     // Each factory answers its own ids and refuses the others and an outer object.
     IBase* vertex = classes[2].factory(684731723, nullptr);
     ASSERT_NE(vertex, nullptr);
@@ -154,5 +149,4 @@ TEST(RendMiscModule, RegistersViewAndMemoryBlocksInOrder)
     EXPECT_EQ(classes[1].factory(VertexBlock::c_iid, nullptr), nullptr);
     EXPECT_EQ(classes[1].factory(IndexBlock::c_iid, vertex), nullptr);
     vertex->release();
-    module->release();
 }

@@ -266,9 +266,10 @@ TEST(NullDRenderer, SettingsAndTheirMessages)
     EXPECT_EQ(r->getMultiSampleMode(), MSMNone);
     r->setMultiSamplePrefilter(4096);
     EXPECT_EQ(r->getMultiSamplePrefilter(), MSMPrefilterDefault);
-    EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Setting multisample mode is not supported!!!!",
-                                                                   "Setting multisample prefilter is not supported!!!!",
-                                                                   "Getting Multisampling prefilters not supported!!!!"}));
+    EXPECT_EQ(capture.texts(DTWarning),
+              (std::vector<std::string>{"Setting multisample mode is not supported!!!!",
+                                        "Setting multisample prefilter is not supported!!!!",
+                                        "Getting Multisampling prefilters not supported!!!!"}));
     EXPECT_EQ(r->createPalette(0), nullptr);
     EXPECT_EQ(capture.texts(DTDebug), std::vector<std::string>{"Palettes not implemented on PC DX8!!!!"});
 
@@ -345,15 +346,11 @@ TEST_F(GlobalClusterTest, WithoutAScriptTheWorkingFolderIsRead)
 
 TEST(RendNullDModule, RegistersTheNullRenderer)
 {
-    IModule* module = createModule_Engine_RendNullD();
-    std::vector<ClassInfo> classes;
-    module->getClasses(classes);
+    std::vector<ClassInfo> classes = halvo::test::moduleClasses(
+        createModule_Engine_RendNullD(), {{47519321u, "tovi.kov2.rend.Renderer.NullDevice"}});
     ASSERT_EQ(classes.size(), 1u);
-    EXPECT_EQ(classes[0].classId, 47519321u);
-    EXPECT_EQ(classes[0].classIdentifier, "tovi.kov2.rend.Renderer.NullDevice");
     IBase* renderer = classes[0].factory(IRenderer::c_iid, nullptr);
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(classes[0].factory(IRenderer::c_iid, renderer), nullptr);
     renderer->release();
-    module->release();
 }

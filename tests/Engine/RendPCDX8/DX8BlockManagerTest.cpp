@@ -207,7 +207,8 @@ public:
         return mapper;
     }
     IDX8IndexBlockMapper* createIndexBlockMapper(DX8BlockManager*, DX8BlockCluster* cluster,
-                                                 tovi::platform::IGraphicsDevice*, bool is32Bit, uint32_t flags) override
+                                                 tovi::platform::IGraphicsDevice*, bool is32Bit,
+                                                 uint32_t flags) override
     {
         auto* mapper = new FakeIndexMapper(++m_mappers, cluster, is32Bit, flags);
         indexMappers.push_back(mapper);
@@ -269,7 +270,8 @@ TEST_F(BlockManagerTest, VertexCountLimitsAreReportedButNotEnforced)
         const char* text;
     } cases[] = {
         {BLStatic, 65536, nullptr, nullptr},
-        {BLStatic, 65537, "numVertices <= 65536", "Only 65536 vertices possible / vertexblock. createVertexBlock#:65537"},
+        {BLStatic, 65537, "numVertices <= 65536",
+         "Only 65536 vertices possible / vertexblock. createVertexBlock#:65537"},
         {BLDynamic, 0, nullptr, nullptr},
         {BLStatic, 0, "numVertices > 0", "Can't create a static vertexblock with 0 vertices"},
     };
@@ -300,7 +302,8 @@ TEST_F(BlockManagerTest, BlocksOutsideAClusterAreNullAndLeaveNoCluster)
     m_renderer->endBlockCluster();
     EXPECT_EQ(vertexBlock(BLStatic), nullptr);
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>(2, "beginBlockCluster() was called before")));
-    EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"CreateIndexBlock(): No beginBlockCluster() was called...."});
+    EXPECT_EQ(capture.texts(DTWarning),
+              std::vector<std::string>{"CreateIndexBlock(): No beginBlockCluster() was called...."});
     EXPECT_TRUE(m_renderer->vertexMappers.empty());
     EXPECT_EQ(m_manager->getCurrentCluster(), nullptr);
     EXPECT_FALSE(m_manager->isInCluster());
