@@ -41,7 +41,7 @@ int32_t BlockStatistics::get(int counter) const
     return counter >= 1 && counter <= c_counterCount ? m_counters[counter - 1] : 0;
 }
 
-DX8BlockManager::DX8BlockManager(IRendererImpl* renderer) : m_renderer(renderer)
+DX8BlockManager::DX8BlockManager(IRendererImpl* owner) : m_renderer(owner)
 {
     if (m_renderer != nullptr)
         m_device = m_renderer->getDevice();

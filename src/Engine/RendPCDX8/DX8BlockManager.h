@@ -53,7 +53,7 @@ class DX8BlockManager {
 public:
     static constexpr uint32_t c_maxVertices = 65536;
 
-    explicit DX8BlockManager(IRendererImpl* renderer);
+    explicit DX8BlockManager(IRendererImpl* owner);
     ~DX8BlockManager();
     DX8BlockManager(const DX8BlockManager&) = delete;
     DX8BlockManager& operator=(const DX8BlockManager&) = delete;

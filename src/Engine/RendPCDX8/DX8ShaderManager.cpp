@@ -107,11 +107,11 @@ void DX8PixelShader::replace(uint32_t handle, std::vector<uint32_t> code)
     m_code = std::move(code);
 }
 
-DX8ShaderManager::DX8ShaderManager(IRendererImpl* renderer)
+DX8ShaderManager::DX8ShaderManager(IRendererImpl* owner)
     : m_listener(new FileChangeForwarder([this](const std::string& fileName) { fileChanged(fileName); }))
 {
-    if (renderer != nullptr)
-        m_device = renderer->getDevice();
+    if (owner != nullptr)
+        m_device = owner->getDevice();
 }
 
 DX8ShaderManager::~DX8ShaderManager()

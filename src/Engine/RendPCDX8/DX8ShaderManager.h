@@ -86,7 +86,7 @@ public:
     static constexpr int c_vertexKind = 1;
 
     // Takes the renderer's device, if it has one; the renderer outlives the manager.
-    explicit DX8ShaderManager(IRendererImpl* renderer);
+    explicit DX8ShaderManager(IRendererImpl* owner);
     ~DX8ShaderManager();
     DX8ShaderManager(const DX8ShaderManager&) = delete;
     DX8ShaderManager& operator=(const DX8ShaderManager&) = delete;

@@ -90,8 +90,10 @@ public:
         createdTextures.push_back(format);
         if (!makeTextures)
             return nullptr;
-        return new FakeTexture2D(uint32_t(width), uint32_t(height), format, format == rend::TF_RGB_888 ? 24 : 32,
-                                 texturePitchPadding);
+        auto* texture = new FakeTexture2D(uint32_t(width), uint32_t(height), format,
+                                          format == rend::TF_RGB_888 ? 24 : 32, texturePitchPadding);
+        texture->failLock = failTextureLocks;
+        return texture;
     }
     rend::ITexture2D* loadTexture(IStream*, const std::string& name) override
     {
@@ -101,6 +103,7 @@ public:
     void preloadTexture(rend::ITexture* texture) override { preloaded.push_back(texture); }
 
     bool makeTextures = false;
+    bool failTextureLocks = false;
     int32_t texturePitchPadding = 0;
     std::vector<int32_t> createdTextures;
     std::vector<std::string> loadedTextures;

@@ -82,7 +82,10 @@ private:
 template <class Interface, class Block>
 class FakeMapperBase : public RefCounted<Interface> {
 public:
-    FakeMapperBase(int id, DX8BlockCluster* cluster, uint32_t flags) : id(id), m_cluster(cluster), m_flags(flags) {}
+    FakeMapperBase(int number, DX8BlockCluster* cluster, uint32_t flags)
+        : id(number), m_cluster(cluster), m_flags(flags)
+    {
+    }
 
     uint32_t getFlags() override { return m_flags; }
     bool isClosed() override { return closed; }
@@ -140,8 +143,8 @@ private:
 
 class FakeVertexMapper : public FakeMapperBase<IDX8VertexBlockMapper, IDX8VertexBlock> {
 public:
-    FakeVertexMapper(int id, DX8BlockCluster* cluster, uint32_t format, uint32_t flags)
-        : FakeMapperBase(id, cluster, flags), m_format(format)
+    FakeVertexMapper(int number, DX8BlockCluster* cluster, uint32_t format, uint32_t flags)
+        : FakeMapperBase(number, cluster, flags), m_format(format)
     {
     }
     uint32_t getVertexFormat() override { return m_format; }
@@ -160,8 +163,8 @@ private:
 
 class FakeIndexMapper : public FakeMapperBase<IDX8IndexBlockMapper, IDX8IndexBlock> {
 public:
-    FakeIndexMapper(int id, DX8BlockCluster* cluster, bool is32Bit, uint32_t flags)
-        : FakeMapperBase(id, cluster, flags), m_is32Bit(is32Bit)
+    FakeIndexMapper(int number, DX8BlockCluster* cluster, bool is32Bit, uint32_t flags)
+        : FakeMapperBase(number, cluster, flags), m_is32Bit(is32Bit)
     {
     }
     bool is32Bit() override { return m_is32Bit; }

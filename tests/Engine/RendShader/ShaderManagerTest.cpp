@@ -245,7 +245,11 @@ TEST_F(ShaderManagerTest, ColourWithoutATextureIsRecordedForLater)
 {
     m_renderer->makeTextures = false;
     EXPECT_FALSE(m_manager->setDefaultShaderSolidColor(0.0f, 0.0f, 1.0f));
+    m_manager->unloadAll();
     m_renderer->makeTextures = true;
+    m_renderer->failTextureLocks = true;
+    EXPECT_FALSE(m_manager->setDefaultShaderSolidColor(0.0f, 0.0f, 1.0f));
+    m_renderer->failTextureLocks = false;
     m_manager->unloadAll();
     IShader* shader = m_manager->load("anything");
     auto* texture = static_cast<FakeTexture2D*>(static_cast<DefaultShader*>(shader)->getTexture());
