@@ -11,6 +11,7 @@
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/IRenderer.h"
 #include "TWMainNewRend/EngineStart.h"
 
 namespace {
@@ -114,6 +115,8 @@ int main(int, char**)
     tovi::kov2::loadStat = new tovi::kov2::LoadStat();
     tovi::kov2::io::mainConsole->setQuitCallback(requestQuit);
     tovi::kov2::io::secondaryConsole->setQuitCallback(requestQuit);
+    // No window or device: the null renderer stands in.
+    tovi::kov2::rend::setHeadless(true);
     tovi::kov2::registerEngineModules();
     setUpFileSystem();
     runTextConsole();

@@ -1,8 +1,45 @@
 #include "Engine/Core/IModule.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/IShader.h"
+#include "Engine/Rend/ITextureManager.h"
 
 namespace tovi::kov2 {
 
-// Nothing of this directory is built yet: the module registers nothing.
-IModule* createModule_Engine_Rend() { return new Module("Rend"); }
+namespace {
+
+// Default classes of the singletons; the classes live in the folders above
+// this one, which register them.
+constexpr uint32_t c_nullDRendererClassId = 47519321;
+constexpr uint32_t c_pcdx8RendererClassId = 510001;
+constexpr uint32_t c_renderViewClassId = 184730624;
+constexpr uint32_t c_textureManagerClassId = 510003;
+constexpr uint32_t c_shaderManagerClassId = 1182517246;
+
+class RendModule : public Module {
+public:
+    RendModule() : Module("Rend") {}
+
+    // The renderer's class follows the headless flag as it stands now, so
+    // the flag must be set before engine start. Each interface has one
+    // chain of parents, so its pointer is the IBase pointer the registry
+    // stores.
+    void getSingletons(std::vector<SingletonInfo>& singletons) override
+    {
+        uint32_t rendererClass = rend::isHeadless() ? c_nullDRendererClassId : c_pcdx8RendererClassId;
+        singletons.push_back({"Renderer", reinterpret_cast<IBase**>(&rend::renderer), rend::IRenderer::c_iid,
+                              rendererClass});
+        singletons.push_back({"RenderView", reinterpret_cast<IBase**>(&rend::renderView),
+                              rend::IRenderView::c_iid, c_renderViewClassId});
+        singletons.push_back({"TextureManager", reinterpret_cast<IBase**>(&rend::textureManager),
+                              rend::ITextureManager::c_iid, c_textureManagerClassId});
+        singletons.push_back({"ShaderManager", reinterpret_cast<IBase**>(&rend::shaderManager),
+                              rend::IShaderManager::c_iid, c_shaderManagerClassId});
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_Rend() { return new RendModule(); }
 
 } // namespace tovi::kov2

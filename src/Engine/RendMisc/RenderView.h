@@ -1,72 +1,90 @@
 /*
- * Render view: how a camera sees the world. It holds the camera's transform
- * (rows 0-2 its right, up and forward axes, row 3 its position) and the
- * projection parameters, and derives the view and projection matrices from
- * them on the first read after a change.
- *
- * Projection: kind 0 perspective (field of view, aspect factor), kind 1
- * orthographic (width and height). The near plane lies at the near distance
- * and the far plane at near + the depth range.
+ * The standard render view (IRenderView): made through the class registry
+ * by cameras and as the singleton "RenderView". Setters record values and
+ * mark what depends on them; the view matrix, the projection matrix with
+ * its transpose and the frustum are computed on the first read after a
+ * change.
  *
  * worldToScreen projects a world position to pixels of the renderer's
  * current display mode through a view.
  */
 #pragma once
 
+#include <cstdint>
+
+#include "Engine/Math/Frustum.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
-
-#include <cstdint>
+#include "Engine/Rend/IRenderView.h"
 
 namespace tovi::kov2::rend {
 
-class RenderView {
+class RenderView : public RefCounted<IRenderView> {
 public:
-    static constexpr int32_t c_projectionPerspective = 0;
-    static constexpr int32_t c_projectionOrthographic = 1;
+    static constexpr uint32_t c_classId = 184730624;
+    static constexpr const char* c_classIdentifier = "tovi.kov2.rend.RenderView.Standard";
 
     RenderView();
 
-    void setTransform(const Mat4& transform);
-    const Mat4& getTransform() const { return m_transform; }
-    // Inverse of the transform taken as a rigid motion.
-    const Mat4& getViewMatrix();
-    const Mat4& getProjectionMatrix();
-
-    // Radians.
-    void setFov(float fov);
-    float getFov() const { return m_fov; }
-    void setNear(float nearDistance);
-    float getNear() const { return m_near; }
-    // The depth range: the far plane lies at near + far.
-    void setFar(float depthRange);
-    float getFar() const { return m_far; }
-    // Height / width; multiplies the horizontal scale of the perspective.
-    void setAspect(float aspect);
-    float getAspect() const { return m_aspect; }
-    void setProjectionType(int32_t type);
-    int32_t getProjectionType() const { return m_projectionType; }
-    void setOrthoWidth(float width);
-    float getOrthoWidth() const { return m_orthoWidth; }
-    void setOrthoHeight(float height);
-    float getOrthoHeight() const { return m_orthoHeight; }
+    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    const int32_t* getViewport() override { return m_viewport; }
+    void setFov(float fov) override;
+    float getFov() override { return m_fov; }
+    float getBaseFov() override;
+    float getZoom() override { return m_zoom; }
+    float getInvZoom() override { return m_invZoom; }
+    void setNear(float nearDistance) override;
+    float getNear() override { return m_near; }
+    void setFar(float depthRange) override;
+    float getFar() override { return m_far; }
+    void setAspect(float aspect) override;
+    float getAspect() override { return m_aspect; }
+    void setProjectionType(int32_t type) override;
+    int32_t getProjectionType() override { return m_projectionType; }
+    void setOrthoWidth(float width) override;
+    float getOrthoWidth() override { return m_orthoWidth; }
+    void setOrthoHeight(float height) override;
+    float getOrthoHeight() override { return m_orthoHeight; }
+    void setCameraMatrix(const Mat4& matrix) override;
+    const Mat4* getCameraMatrix() override { return &m_cameraMatrix; }
+    const Mat4* getViewMatrix() override;
+    const Mat4* getProjectionMatrix() override;
+    const Mat4* getTransposedProjectionMatrix() override;
+    const Frustum* getFrustum() override;
+    IRenderView* clone() override;
+    void setFovLocked(bool locked) override { m_fovLocked = locked; }
+    bool isFovLocked() override { return m_fovLocked; }
 
 private:
+    RenderView(const RenderView&) = default;
+
+    void markProjectionDirty();
+    // Setting an equal value changes nothing.
+    template <class T>
+    void changeProjection(T& field, T value);
     void buildViewMatrix();
     void buildProjectionMatrix();
+    void buildFrustum();
 
-    Mat4 m_transform;
-    Mat4 m_viewMatrix;
-    Mat4 m_projectionMatrix;
+    int32_t m_viewport[4] = {0, 0, 0, 0};
     int32_t m_projectionType = c_projectionPerspective;
+    float m_zoom = 1.0f;
+    float m_invZoom = 1.0f;
     float m_fov;
     float m_near = 0.1f;
     float m_far = 1000.0f;
     float m_aspect = 0.75f;
     float m_orthoWidth = 1.0f;
     float m_orthoHeight = 1.0f;
+    Mat4 m_cameraMatrix;
+    Mat4 m_viewMatrix;
+    Mat4 m_projectionMatrix;
+    Mat4 m_transposedProjectionMatrix;
+    Frustum m_frustum;
     bool m_viewDirty = true;
     bool m_projectionDirty = true;
+    bool m_frustumDirty = true;
+    bool m_fovLocked = false;
 };
 
 } // namespace tovi::kov2::rend
@@ -78,6 +96,6 @@ namespace tovi::kov2 {
 // projected depth. False, leaving screen untouched, when the point is not
 // beyond the near plane. Nothing is clipped to the display. Without a
 // renderer the display counts as 0 x 0, like a renderer without a device.
-bool worldToScreen(const Vec3& world, Vec3& screen, rend::RenderView& view);
+bool worldToScreen(const Vec3& world, Vec3& screen, rend::IRenderView& view);
 
 } // namespace tovi::kov2

@@ -1,8 +1,23 @@
 #include "Engine/Core/IModule.h"
+#include "Engine/RendNullD/NullDRenderer.h"
 
 namespace tovi::kov2 {
 
-// Nothing of this directory is built yet: the module registers nothing.
-IModule* createModule_Engine_RendNullD() { return new Module("RendNullD"); }
+namespace {
+
+class RendNullDModule : public Module {
+public:
+    RendNullDModule() : Module("RendNullD") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        classes.emplace_back(rend::NullDRenderer::c_classId, rend::NullDRenderer::c_classIdentifier,
+                             &createClassInstance<rend::NullDRenderer>);
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_RendNullD() { return new RendNullDModule(); }
 
 } // namespace tovi::kov2

@@ -3,6 +3,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Rend/RendTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -50,23 +51,10 @@ TEST(SimpleLineGraph, SamplesNeedARangeOrAutoScale)
     EXPECT_EQ(graph.getValues(), (std::vector<float>{1.f, 2.f}));
 }
 
-namespace {
-
-class GraphTestRenderer : public RefCounted<rend::IRenderer> {
-public:
-    const rend::DisplayMode& getCurrentDisplayMode() override { return m_mode; }
-
-private:
-    rend::DisplayMode m_mode;
-};
-
-} // namespace
-
 TEST(SimpleLineGraph, DrawingWithARendererNeedsSamplesAndADimension)
 {
     MessageCapture capture;
-    GraphTestRenderer renderer;
-    rend::renderer = &renderer;
+    halvo::test::ScopedRenderer renderer(new halvo::test::TestRenderer());
     SimpleLineGraphD3D empty(0);
     empty.setDimension({0, 0, 10, 10});
     empty.draw();
@@ -75,6 +63,5 @@ TEST(SimpleLineGraph, DrawingWithARendererNeedsSamplesAndADimension)
     SimpleLineGraphD3D ready(8);
     ready.setDimension({0, 200, 600, 400});
     ready.draw();
-    rend::renderer = nullptr;
     EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"No valid samples found!", "No or invalid dimension!"}));
 }

@@ -1,0 +1,295 @@
+#include "Engine/RendPCDX8/DX8ShaderManager.h"
+
+#include "Engine/Core/ByteOrder.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/IoFile/IFileChangeManager.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/FileChangeForwarder.h"
+#include "Engine/Rend/IRenderer.h"
+
+namespace tovi::kov2::rend {
+
+namespace {
+
+const char* const c_source = "Engine\\RendPCDX8\\DX8ShaderManager";
+
+// Per kind: 0 pixel, 1 vertex.
+const char* const c_sourceExtension[2] = {".ps", ".vs"};
+const char* const c_binaryExtension[2] = {".pso", ".vso"};
+const char* const c_kindName[2] = {"pixelshader", "vertexshader"};
+
+constexpr uint32_t c_streamToken = 0x20000000;
+constexpr uint32_t c_registerToken = 0x40000000;
+constexpr uint32_t c_endToken = 0xFFFFFFFF;
+
+enum DeclarationType : uint32_t { DTFloat1 = 0, DTFloat2 = 1, DTFloat3 = 2, DTFloat4 = 3, DTColor = 4 };
+
+struct DeclarationRow {
+    uint32_t formatBit;
+    uint32_t inputRegister;
+    uint32_t type;
+};
+// The input registers of a vertex format's components, in declaration order.
+constexpr DeclarationRow c_declarationRows[] = {
+    {0x1, 0, DTFloat3},         {0x4, 0, DTFloat4},         {0x200000, 1, DTFloat1},   {0x400000, 1, DTFloat2},
+    {0x800000, 1, DTFloat3},    {0x1000000, 1, DTFloat4},   {0x20000000, 13, DTColor}, {0x10, 3, DTFloat3},
+    {0x40, 5, DTColor},         {0x100, 6, DTColor},        {0x200, 7, DTFloat1},      {0x400, 7, DTFloat2},
+    {0x800, 7, DTFloat3},       {0x2000000, 7, DTFloat4},   {0x1000, 8, DTFloat1},     {0x2000, 8, DTFloat2},
+    {0x4000, 8, DTFloat3},      {0x4000000, 8, DTFloat4},   {0x8000, 9, DTFloat1},     {0x10000, 9, DTFloat2},
+    {0x20000, 9, DTFloat3},     {0x8000000, 9, DTFloat4},   {0x40000, 10, DTFloat1},   {0x80000, 10, DTFloat2},
+    {0x100000, 10, DTFloat3},   {0x10000000, 10, DTFloat4},
+};
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+} // namespace
+
+std::vector<uint32_t> buildVertexDeclaration(const std::vector<uint32_t>& vertexFormats)
+{
+    std::vector<uint32_t> tokens;
+    for (size_t stream = 0; stream < vertexFormats.size(); ++stream) {
+        tokens.push_back(c_streamToken + static_cast<uint32_t>(stream));
+        for (const DeclarationRow& row : c_declarationRows)
+            if (vertexFormats[stream] & row.formatBit)
+                tokens.push_back(c_registerToken + (row.type << 16) + row.inputRegister);
+    }
+    tokens.push_back(c_endToken);
+    return tokens;
+}
+
+DX8VertexShader::DX8VertexShader(DX8ShaderManager* manager, uint32_t handle, std::vector<uint32_t> code,
+                                 std::vector<uint32_t> declaration)
+    : m_manager(manager), m_handle(handle), m_code(std::move(code)), m_declaration(std::move(declaration))
+{
+}
+
+DX8VertexShader::~DX8VertexShader()
+{
+    if (m_manager != nullptr)
+        m_manager->onShaderReleased(this);
+}
+
+IBase* DX8VertexShader::queryInterface(uint32_t iid)
+{
+    if (iid == c_iidDevice)
+        return static_cast<IVertexShader*>(this);
+    return RefCounted<IVertexShader>::queryInterface(iid);
+}
+
+void DX8VertexShader::replace(uint32_t handle, std::vector<uint32_t> code)
+{
+    m_handle = handle;
+    m_code = std::move(code);
+}
+
+DX8PixelShader::DX8PixelShader(DX8ShaderManager* manager, uint32_t handle, std::vector<uint32_t> code)
+    : m_manager(manager), m_handle(handle), m_code(std::move(code))
+{
+}
+
+DX8PixelShader::~DX8PixelShader()
+{
+    if (m_manager != nullptr)
+        m_manager->onShaderReleased(this);
+}
+
+IBase* DX8PixelShader::queryInterface(uint32_t iid)
+{
+    if (iid == c_iidDevice)
+        return static_cast<IPixelShader*>(this);
+    return RefCounted<IPixelShader>::queryInterface(iid);
+}
+
+void DX8PixelShader::replace(uint32_t handle, std::vector<uint32_t> code)
+{
+    m_handle = handle;
+    m_code = std::move(code);
+}
+
+DX8ShaderManager::DX8ShaderManager(IRendererImpl* owner)
+    : m_listener(new FileChangeForwarder([this](const std::string& fileName) { fileChanged(fileName); }))
+{
+    if (owner != nullptr)
+        m_device = owner->getDevice();
+}
+
+DX8ShaderManager::~DX8ShaderManager()
+{
+    detachAll(m_vertexShaders, c_vertexKind);
+    detachAll(m_pixelShaders, c_pixelKind);
+    m_listener->detach();
+    m_listener->release();
+}
+
+// The objects stay valid for their holders, without a manager.
+template <class Shader>
+void DX8ShaderManager::detachAll(std::map<std::string, Shader*>& shaders, int kind)
+{
+    for (auto& [key, shader] : shaders) {
+        shader->detachManager();
+        if (!key.empty())
+            unwatch(key, kind);
+    }
+    shaders.clear();
+}
+
+std::string DX8ShaderManager::shaderKey(const std::string& name) { return replaceSeparatorsCopy(name, '/'); }
+
+IVertexShader* DX8ShaderManager::getVertexShader(const std::string& name, const std::vector<uint32_t>& vertexFormats)
+{
+    std::string key = shaderKey(name);
+    if (!key.empty()) {
+        auto it = m_vertexShaders.find(key);
+        if (it != m_vertexShaders.end()) {
+            it->second->addRef();
+            return it->second;
+        }
+    }
+    uint32_t handle = 0;
+    std::vector<uint32_t> code;
+    if (!createShader(key, c_vertexKind, handle, code))
+        return nullptr;
+    auto* shader = new DX8VertexShader(this, handle, std::move(code), buildVertexDeclaration(vertexFormats));
+    // A declaration-only shader has no file to watch; a newer one replaces
+    // it under the empty key.
+    m_vertexShaders[key] = shader;
+    if (!key.empty())
+        watch(key, c_vertexKind);
+    return shader;
+}
+
+IPixelShader* DX8ShaderManager::getPixelShader(const std::string& name)
+{
+    std::string key = shaderKey(name);
+    auto it = m_pixelShaders.find(key);
+    if (it != m_pixelShaders.end()) {
+        it->second->addRef();
+        return it->second;
+    }
+    uint32_t handle = 0;
+    std::vector<uint32_t> code;
+    if (!createShader(key, c_pixelKind, handle, code))
+        return nullptr;
+    auto* shader = new DX8PixelShader(this, handle, std::move(code));
+    m_pixelShaders[key] = shader;
+    watch(key, c_pixelKind);
+    return shader;
+}
+
+void DX8ShaderManager::fileChanged(const std::string& fileName)
+{
+    std::string key = stripFileExtension(fileName);
+    std::string extension = "." + extractFileExtension(fileName);
+    if (equalsNoCase(extension, ".vso") || equalsNoCase(extension, ".vs"))
+        reload(m_vertexShaders, key, c_vertexKind, "it != m_vertexShaders.end()");
+    else if (equalsNoCase(extension, ".pso") || equalsNoCase(extension, ".ps"))
+        reload(m_pixelShaders, key, c_pixelKind, "it != m_pixelShaders.end()");
+}
+
+void DX8ShaderManager::onShaderReleased(DX8VertexShader* shader) { forget(m_vertexShaders, shader, c_vertexKind); }
+
+void DX8ShaderManager::onShaderReleased(DX8PixelShader* shader) { forget(m_pixelShaders, shader, c_pixelKind); }
+
+template <class Shader>
+void DX8ShaderManager::forget(std::map<std::string, Shader*>& shaders, Shader* shader, int kind)
+{
+    for (auto it = shaders.begin(); it != shaders.end(); ++it) {
+        if (it->second == shader) {
+            if (!it->first.empty())
+                unwatch(it->first, kind);
+            shaders.erase(it);
+            return;
+        }
+    }
+}
+
+bool DX8ShaderManager::loadShaderBinary(const std::string& name, int kind, std::vector<uint32_t>& code)
+{
+    if (io::fileManager == nullptr)
+        return false;
+    std::string binaryName = name + c_binaryExtension[kind];
+    std::string sourceName = name + c_sourceExtension[kind];
+    FileInfo binary;
+    FileInfo source;
+    bool haveBinary = io::fileManager->getFileInfo(binaryName, binary);
+    bool haveSource = io::fileManager->getFileInfo(sourceName, source);
+    bool mustAssemble = !haveBinary || (haveSource && source.lastWriteTime > binary.lastWriteTime);
+    if (mustAssemble) {
+        // No assembler is run, so a shader that needs one is not made; its
+        // binary stays as it is.
+        if (haveSource)
+            DebugMessage(DTDebug, c_source, __LINE__)
+                << "Can't compile " << c_kindName[kind] << " " << quoted(sourceName) << ": no shader assembler";
+        return false;
+    }
+    INonlinearStream* stream = io::fileManager->open(binaryName, OMOpenExisting, OARead, 0);
+    if (stream == nullptr) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "Error opening " << c_kindName[kind] << " " << quoted(binaryName);
+        return false;
+    }
+    // A program is a whole number of 32-bit tokens; read no more than the file holds.
+    uint32_t size = stream->getSize();
+    std::vector<uint8_t> bytes(size);
+    uint32_t got = size > 0 && size % 4 == 0 ? stream->read(bytes.data(), size) : 0;
+    stream->release();
+    if (size == 0 || got != size) {
+        DebugMessage(DTDebug, c_source, __LINE__)
+            << "Error reading " << c_kindName[kind] << " " << quoted(binaryName) << ": not a whole number of tokens";
+        return false;
+    }
+    code.resize(size / 4);
+    for (size_t i = 0; i < code.size(); ++i)
+        code[i] = readLE32(bytes.data() + 4 * i);
+    return true;
+}
+
+// Device shaders come with the device's shader operations; until then, and
+// on a renderer without a device, a shader's handle is 0. A vertex shader
+// without a name only declares a vertex layout and has no program.
+bool DX8ShaderManager::createShader(const std::string& name, int kind, uint32_t& handle, std::vector<uint32_t>& code)
+{
+    bool declarationOnly = kind == c_vertexKind && name.empty();
+    if (!declarationOnly && !loadShaderBinary(name, kind, code))
+        return false;
+    handle = 0;
+    return true;
+}
+
+// With no assembler a new program arrives as a new binary, so the binary is
+// watched beside the source.
+void DX8ShaderManager::watch(const std::string& key, int kind)
+{
+    if (io::fileChangeManager == nullptr)
+        return;
+    io::fileChangeManager->addListener(m_listener, key + c_sourceExtension[kind], 0);
+    io::fileChangeManager->addListener(m_listener, key + c_binaryExtension[kind], 0);
+}
+
+void DX8ShaderManager::unwatch(const std::string& key, int kind)
+{
+    if (io::fileChangeManager == nullptr)
+        return;
+    io::fileChangeManager->removeListener(m_listener, key + c_sourceExtension[kind]);
+    io::fileChangeManager->removeListener(m_listener, key + c_binaryExtension[kind]);
+}
+
+template <class Shader>
+void DX8ShaderManager::reload(std::map<std::string, Shader*>& shaders, const std::string& key, int kind,
+                              const char* assertion)
+{
+    auto it = shaders.find(key);
+    if (it == shaders.end()) {
+        DebugMessage(DTAssert, c_source, __LINE__, assertion);
+        return;
+    }
+    uint32_t handle = 0;
+    std::vector<uint32_t> code;
+    if (!createShader(key, kind, handle, code)) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "Error reloading " << c_kindName[kind] << " \"" << key << "\"";
+        return;
+    }
+    it->second->replace(handle, std::move(code));
+}
+
+} // namespace tovi::kov2::rend

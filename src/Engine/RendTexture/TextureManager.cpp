@@ -1,0 +1,515 @@
+#include "Engine/RendTexture/TextureManager.h"
+
+#include <algorithm>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/SafeStreamUtil.h"
+#include "Engine/Io/StreamUtil.h"
+#include "Engine/IoFile/IFileChangeManager.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoResource/ICacheManager.h"
+#include "Engine/Rend/FileChangeForwarder.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITexture.h"
+
+namespace tovi::kov2::rend {
+
+namespace {
+
+const char* const c_source = "Engine\\RendTexture\\TextureManager";
+const char* const c_precacheFile = "texturePreCache.dat";
+const char* const c_averageMipmapFilter = "tovi.kov2.rend.ScaleFilter.AverageMipmap";
+constexpr uint32_t c_precacheVersion = 1;
+constexpr uint32_t c_flagMipmaps = 1;
+constexpr uint32_t c_flagSkippingAllowed = 2;
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The name without its extension, separators left as they are.
+std::string withoutExtension(const std::string& name)
+{
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+IScaleFilter* createMipmapFilter()
+{
+    IBase* filter = classManager->createDefaultInstance(IScaleFilter::c_iid, nullptr);
+    if (filter == nullptr)
+        filter = classManager->createInstanceByName(c_averageMipmapFilter, IScaleFilter::c_iid, nullptr);
+    return static_cast<IScaleFilter*>(filter);
+}
+
+bool fileExists(const std::string& name) { return io::fileManager != nullptr && io::fileManager->exists(name); }
+
+} // namespace
+
+TextureManager::TextureManager()
+    : m_mipmapFilter(createMipmapFilter()),
+      m_listener(new FileChangeForwarder([this](const std::string& fileName) { fileChanged(fileName); }))
+{
+}
+
+TextureManager::~TextureManager()
+{
+    unloadAll();
+    for (ITextureHandler* handler : m_handlers)
+        handler->release();
+    if (m_mipmapFilter != nullptr)
+        m_mipmapFilter->release();
+    m_listener->detach();
+    m_listener->release();
+}
+
+ITexture* TextureManager::getTexture(const std::string& fileName)
+{
+    if (m_disabled || fileName.empty())
+        return nullptr;
+    std::string name = stripFileExtension(fileName);
+    auto it = m_textures.find(name);
+    if (it != m_textures.end()) {
+        it->second.texture->addRef();
+        return it->second.texture;
+    }
+
+    bool cached = false;
+    ITexture* texture = loadFromCache(name, cached);
+    if (!cached) {
+        // Cube maps load without mipmaps and outside the content check.
+        std::string extension = extractFileExtension(fileName);
+        bool cubeMap = equalsNoCase(extension, "rcm");
+        bool mipmaps = m_mipmaps;
+        bool contentCheck = textureContentCheck;
+        if (cubeMap)
+            m_mipmaps = textureContentCheck = false;
+        if (textureContentCheck)
+            DebugMessage(DTDebug, c_source, __LINE__) << "CRC32: (texture) " << name;
+        texture = loadFromFile(name, extension, nullptr);
+        if (cubeMap) {
+            m_mipmaps = mipmaps;
+            textureContentCheck = contentCheck;
+        }
+    }
+
+    std::string loadedName = name;
+    if (texture == nullptr) {
+        bool alreadyRegistered = false;
+        texture = loadFallback(name, alreadyRegistered);
+        if (texture == nullptr || alreadyRegistered)
+            return texture;
+        loadedName = c_defaultTextureName;
+    }
+    registerTexture(loadedName, texture, m_skipOverride);
+    texture->addRef();
+    return texture;
+}
+
+ITexture* TextureManager::loadFromCache(const std::string& name, bool& cached)
+{
+    cached = false;
+    if (io::cacheManager == nullptr)
+        return nullptr;
+    IAsyncStream* stream = io::cacheManager->openCacheFile(name);
+    if (stream == nullptr)
+        return nullptr;
+    cached = true;
+    ITexture* texture = renderer != nullptr ? renderer->loadTexture(stream, name) : nullptr;
+    stream->release();
+    DebugMessage(DTDebug, c_source, __LINE__) << "Texture is cached: " << quoted(name);
+    return texture;
+}
+
+ITexture* TextureManager::loadFromFile(const std::string& name, const std::string& extension, ITexture* reuse)
+{
+    if (extension == "rcm") {
+        if (ITexture* texture = load(name, "rcm", nullptr))
+            return texture;
+    }
+    // The extension asked for is not used: the handlers' extensions are
+    // tried in sorted order.
+    for (const std::string& candidate : m_extensions) {
+        std::string file = name + "." + candidate;
+        if (!fileExists(file))
+            continue;
+        if (ITexture* texture = load(name, candidate, reuse)) {
+            if (io::fileChangeManager != nullptr)
+                io::fileChangeManager->addListener(m_listener, file, 0);
+            return texture;
+        }
+    }
+    return nullptr;
+}
+
+ITexture* TextureManager::load(const std::string& name, const std::string& extension, ITexture*)
+{
+    static unsigned s_profileSlot = 0;
+    ProfileScope profile("TextureManager_load", &s_profileSlot);
+    if (m_disabled)
+        return nullptr;
+    if (handlerFor(extension, true, false) == nullptr) {
+        DebugMessage(DTDebug, c_source, __LINE__)
+            << "Couldn't find a compatible texture handler for texture: " << quoted(name + "." + extension);
+        return nullptr;
+    }
+    // Reading through a handler comes with the texture readers.
+    return nullptr;
+}
+
+ITexture* TextureManager::loadFallback(const std::string& name, bool& alreadyRegistered)
+{
+    DebugMessage(DTWarning, c_source, __LINE__)
+        << "Error loading texture: " << quoted(name) << " Loading defaultTexture instead";
+    auto it = m_textures.find(c_defaultTextureName);
+    if (it != m_textures.end()) {
+        alreadyRegistered = true;
+        it->second.texture->addRef();
+        return it->second.texture;
+    }
+    alreadyRegistered = false;
+    bool mipmaps = m_mipmaps;
+    m_mipmaps = true;
+    bool cached = false;
+    ITexture* texture = loadFromCache(c_defaultTextureName, cached);
+    if (!cached)
+        texture = loadFromFile(c_defaultTextureName, "dds", nullptr);
+    if (texture == nullptr)
+        DebugMessage(DTWarning, c_source, __LINE__) << "Error loading texture: " << quoted(c_defaultTextureName);
+    m_mipmaps = mipmaps;
+    return texture;
+}
+
+void TextureManager::registerTexture(const std::string& name, ITexture* texture, int32_t skipOverride)
+{
+    m_textures[name] = Entry{texture, skipOverride, m_mipmaps, m_nonPow2Mode};
+    if (m_recordFlags)
+        m_flags[texture] = (m_skippingAllowed ? c_flagSkippingAllowed : 0) | (m_mipmaps ? c_flagMipmaps : 0);
+}
+
+ITextureHandler* TextureManager::handlerFor(const std::string& extension, bool forLoading, bool forSaving)
+{
+    std::string wanted = toUpperCopy(extension);
+    for (ITextureHandler* handler : m_handlers) {
+        if (handler->getExtension().find(wanted) == std::string::npos)
+            continue;
+        if ((forLoading && !handler->canLoad()) || (forSaving && !handler->canSave()))
+            continue;
+        return handler;
+    }
+    return nullptr;
+}
+
+bool TextureManager::loadInto(const std::string& fileName, ITexture*)
+{
+    std::string name = stripFileExtension(fileName);
+    std::string extension = extractFileExtension(fileName);
+    for (const std::string& candidate : m_extensions) {
+        if (fileExists(name + "." + candidate)) {
+            extension = candidate;
+            break;
+        }
+    }
+    if (handlerFor(extension, true, false) == nullptr) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "not found:" << fileName;
+        return false;
+    }
+    // Reading through a handler comes with the texture readers.
+    return false;
+}
+
+bool TextureManager::save(const std::string&, ITexture* texture)
+{
+    if (texture == nullptr) {
+        DebugMessage(DTAssert, c_source, __LINE__, "texture != 0");
+        return false;
+    }
+    // Writing through a handler comes with the texture readers.
+    return false;
+}
+
+// Describing through a handler comes with the texture readers.
+ITextureDesc* TextureManager::getInfo(const std::string&) { return nullptr; }
+
+bool TextureManager::reload(const std::string& name)
+{
+    std::string key = withoutExtension(name);
+    auto it = m_textures.find(key);
+    if (it == m_textures.end())
+        it = m_textures.find(replaceSeparatorsCopy(key, '\\'));
+    if (it == m_textures.end())
+        it = m_textures.find(replaceSeparatorsCopy(key, '/'));
+    if (it == m_textures.end()) {
+        DebugMessage(DTDebug, c_source, __LINE__)
+            << "Can't reload texture " << quoted(name) << " since it haven't been loaded";
+        return false;
+    }
+    // The renderer recreates the texture in place.
+    ITexture* texture = it->second.texture;
+    ITexture* result = loadFromFile(it->first, std::string(), texture);
+    if (result != texture) {
+        if (result != nullptr)
+            result->release();
+        DebugMessage(DTDebug, c_source, __LINE__) << "Error reloading texture " << quoted(name);
+        return false;
+    }
+    return true;
+}
+
+bool TextureManager::reloadTexture(ITexture* texture)
+{
+    std::string name;
+    return getName(texture, name) && reload(name);
+}
+
+void TextureManager::reloadAll()
+{
+    bool mipmaps = m_mipmaps;
+    int32_t skipMipmaps = m_skipMipmaps;
+    int32_t nonPow2Mode = m_nonPow2Mode;
+    std::vector<std::pair<std::string, Entry>> entries(m_textures.begin(), m_textures.end());
+    for (const auto& [name, entry] : entries) {
+        if (!entry.mipmaps || startsWithNoCase(name, "menu") || name.find("ObjectLightmaps") != std::string::npos)
+            continue;
+        m_skipMipmaps = entry.skipOverride != -1 ? entry.skipOverride : skipMipmaps;
+        m_mipmaps = entry.mipmaps;
+        m_nonPow2Mode = entry.nonPow2Mode;
+        reload(name);
+    }
+    m_mipmaps = mipmaps;
+    m_skipMipmaps = skipMipmaps;
+    m_nonPow2Mode = nonPow2Mode;
+}
+
+void TextureManager::unload(const std::string& name)
+{
+    std::string key = stripFileExtension(name);
+    auto it = std::find_if(m_textures.begin(), m_textures.end(),
+                           [&](const auto& entry) { return equalsNoCase(entry.first, key); });
+    if (it == m_textures.end()) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "failed, texture not found:" << name;
+        return;
+    }
+    ITexture* texture = it->second.texture;
+    m_flags.erase(texture);
+    m_textures.erase(it);
+    texture->release();
+}
+
+void TextureManager::unloadAll()
+{
+    DebugMessage(DTDebug, c_source, __LINE__) << "Unloading all textures.";
+    // Only the table's own reference goes: a texture others still hold
+    // lives on with them.
+    size_t deleted = 0;
+    for (auto& [name, entry] : m_textures)
+        if (entry.texture->release() == 0)
+            ++deleted;
+    DebugMessage(DTDebug, c_source, __LINE__) << "Textures deleted: " << deleted << " of " << m_textures.size();
+    m_textures.clear();
+    m_flags.clear();
+}
+
+bool TextureManager::exists(const std::string& name)
+{
+    std::string base = stripFileExtension(name);
+    for (const std::string& extension : m_extensions)
+        if (fileExists(base + "." + extension))
+            return true;
+    return false;
+}
+
+bool TextureManager::getName(ITexture* texture, std::string& name)
+{
+    for (const auto& [key, entry] : m_textures) {
+        if (entry.texture == texture) {
+            name = key;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TextureManager::addHandler(ITextureHandler* handler)
+{
+    if (handler == nullptr) {
+        DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
+        return;
+    }
+    handler->addRef();
+    m_handlers.push_back(handler);
+    m_extensions.insert(handler->getExtension());
+}
+
+void TextureManager::removeHandler(ITextureHandler* handler)
+{
+    auto it = std::find(m_handlers.begin(), m_handlers.end(), handler);
+    if (it == m_handlers.end())
+        return;
+    m_handlers.erase(it);
+    rebuildExtensions();
+    handler->release();
+}
+
+void TextureManager::rebuildExtensions()
+{
+    m_extensions.clear();
+    for (ITextureHandler* handler : m_handlers)
+        m_extensions.insert(handler->getExtension());
+}
+
+ITextureHandler* TextureManager::findHandler(const std::string& extension)
+{
+    for (ITextureHandler* handler : m_handlers)
+        if (equalsNoCase(handler->getExtension(), extension))
+            return handler;
+    return nullptr;
+}
+
+int32_t TextureManager::getSkipMipmaps()
+{
+    if (!m_skippingAllowed)
+        return 0;
+    return m_skipOverride != -1 ? m_skipOverride : m_skipMipmaps;
+}
+
+void TextureManager::setMipmapFilter(IScaleFilter* filter)
+{
+    if (filter != nullptr)
+        filter->addRef();
+    if (m_mipmapFilter != nullptr)
+        m_mipmapFilter->release();
+    m_mipmapFilter = filter;
+}
+
+void TextureManager::writePrecache()
+{
+    if (m_disabled || io::fileManager == nullptr)
+        return;
+    std::string fileName = m_precacheFolder + c_precacheFile;
+    INonlinearStream* stream = io::fileManager->open(fileName, OMCreate, OAWrite, 0);
+    if (stream == nullptr) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "Couldn't write " << quoted(fileName);
+        return;
+    }
+    // The count is that of the entries written, so that a reader never runs
+    // past them.
+    std::vector<std::pair<const std::string*, uint32_t>> entries;
+    for (const auto& [name, entry] : m_textures) {
+        auto flags = m_flags.find(entry.texture);
+        if (flags != m_flags.end())
+            entries.emplace_back(&name, flags->second);
+    }
+    StreamUtil::write(stream, c_precacheVersion);
+    StreamUtil::write(stream, static_cast<uint32_t>(entries.size()));
+    for (const auto& [name, flags] : entries) {
+        StreamUtil::writeString(stream, *name);
+        StreamUtil::write(stream, flags);
+    }
+    stream->release();
+}
+
+void TextureManager::readPrecache()
+{
+    std::string fileName = m_precacheFolder + c_precacheFile;
+    if (m_disabled || !fileExists(fileName))
+        return;
+    INonlinearStream* stream = io::fileManager->open(fileName, OMOpenExisting, OARead, 0);
+    if (stream == nullptr)
+        return;
+    uint32_t version = 0;
+    uint32_t count = 0;
+    if (!SafeStreamUtil::safeRead(stream, version))
+        version = 0; // too short to hold one
+    if (version != c_precacheVersion) {
+        DebugMessage(DTDebug, c_source, __LINE__)
+            << "Precache file has wrong version (" << version << " != " << c_precacheVersion;
+        stream->release();
+        return;
+    }
+    bool mipmaps = m_mipmaps;
+    bool skippingAllowed = m_skippingAllowed;
+    m_skippingAllowed = true;
+    SafeStreamUtil::safeRead(stream, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        uint32_t flags = 0;
+        if (!SafeStreamUtil::safeReadString(stream, name) || !SafeStreamUtil::safeRead(stream, flags)) {
+            DebugMessage(DTDebug, c_source, __LINE__) << quoted(fileName) << " ends inside entry " << i;
+            break;
+        }
+        if (m_textures.count(name) != 0)
+            continue;
+        m_mipmaps = (flags & c_flagMipmaps) != 0;
+        m_skippingAllowed = (flags & c_flagSkippingAllowed) != 0;
+        std::string loadedName = name;
+        ITexture* texture = loadFromFile(name, std::string(), nullptr);
+        if (texture == nullptr) {
+            bool alreadyRegistered = false;
+            texture = loadFallback(name, alreadyRegistered);
+            // The fallback's reference is the further one the precache keeps.
+            if (texture == nullptr || alreadyRegistered)
+                continue;
+            loadedName = c_defaultTextureName;
+        }
+        registerTexture(loadedName, texture, m_skipOverride != -1 ? m_skipOverride : m_skipMipmaps);
+        m_flags[texture] = flags;
+        // A further reference that nothing gives back before unloadAll.
+        texture->addRef();
+    }
+    stream->release();
+    m_mipmaps = mipmaps;
+    m_skippingAllowed = skippingAllowed;
+}
+
+void TextureManager::addAlternativePath(const std::string& folder)
+{
+    if (!m_alternativePathLock)
+        m_alternativePaths.push_back(folder);
+}
+
+void TextureManager::preloadAll()
+{
+    if (renderer == nullptr)
+        return;
+    for (const auto& [name, entry] : m_textures)
+        renderer->preloadTexture(entry.texture);
+}
+
+bool TextureManager::getFormatOverride(int32_t format, int32_t& replacement)
+{
+    auto it = m_formatOverrides.find(format);
+    if (it == m_formatOverrides.end())
+        return false;
+    replacement = it->second;
+    return true;
+}
+
+bool TextureManager::setSkippingAllowed(bool allowed)
+{
+    bool previous = m_skippingAllowed;
+    m_skippingAllowed = allowed;
+    return previous;
+}
+
+bool TextureManager::setRecordFlags(bool record)
+{
+    bool previous = m_recordFlags;
+    m_recordFlags = record;
+    return previous;
+}
+
+void TextureManager::preload(const std::string& fileName)
+{
+    if (ITexture* texture = getTexture(fileName))
+        texture->release();
+}
+
+void TextureManager::fileChanged(const std::string& fileName)
+{
+    DebugMessage(DTDebug, c_source, __LINE__) << "Texture file " << quoted(fileName) << " was changed, reloading..";
+    reload(fileName);
+}
+
+} // namespace tovi::kov2::rend
