@@ -108,12 +108,6 @@ public:
         return answer;
     }
 
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        dropAll();
-    }
-
 private:
     void dropAll()
     {
@@ -210,7 +204,5 @@ bool findNameNoCase(const std::string& directory, const std::string& name, std::
 {
     return cache().find(directory, name, found);
 }
-
-void clearDirectoryCache() { cache().clear(); }
 
 } // namespace tovi::platform

@@ -21,7 +21,4 @@ namespace tovi::platform {
 // choice does not depend on directory order. False when there is none.
 bool findNameNoCase(const std::string& directory, const std::string& name, std::string& found);
 
-// Forgets every kept listing and closes the watches (tests, shutdown).
-void clearDirectoryCache();
-
 } // namespace tovi::platform

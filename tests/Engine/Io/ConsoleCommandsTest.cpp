@@ -131,6 +131,11 @@ TEST_F(ConsoleCommandsTest, EchoSettingAndRun)
     m_console.setAccess(c_fullAccess);
     EXPECT_EQ(line("Console.run " + dir.path() + "/s.con"), "0");
     EXPECT_EQ(m_console.getAccess(), c_fullAccess);
+    EXPECT_EQ(line("Console.bindKeyToConsoleScript 1 ../s"), "0");
+    line("Console.workingPath Scripts/");
+    line("Console.workingPath /etc/");
+    EXPECT_EQ(m_console.getWorkingPath(), "Scripts/");
+    EXPECT_EQ(line("include " + dir.path() + "/s.con", LOError).rfind("include: refused path", 0), 0u);
     EXPECT_EQ(line("Console.run a b c d e f", LOError), "Too many arguments, the max no of arguments is 5!");
 }
 
