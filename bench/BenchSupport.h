@@ -41,13 +41,15 @@ inline bool timeCommand(benchmark::State& state, const std::string& command)
 }
 
 // Console output as usual, and the real time per iteration of each run,
-// keyed by the benchmark's function name and arguments ("lookup/5000").
+// keyed by the benchmark's function name and arguments ("lookup/5000"). With
+// --benchmark_repetitions the median of the repetitions is kept.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
                 continue;
             std::string key = run.run_name.function_name;
             if (!run.run_name.args.empty())

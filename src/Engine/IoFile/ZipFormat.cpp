@@ -134,12 +134,16 @@ ZipDirectoryResult readZipDirectory(ArchiveSource& source, std::vector<ZipEntry>
 // ---- ZipEntryReader ----
 
 struct ZipEntryReader::Inflater {
+    ~Inflater() { delete[] input; }
     z_stream stream{};
     bool initialised = false;
     bool ended = false;          // the deflate stream's end was reached
     uint32_t compressedLeft = 0; // bytes of the entry not yet handed to zlib
     uint64_t inputPosition = 0;
-    uint8_t input[c_zipInflatePiece];
+    // Large pieces: zlib copies its output into its window each time it
+    // returns for more input.
+    uint32_t pieceSize = 0;
+    uint8_t* input = nullptr;
 };
 
 ZipEntryReader::ZipEntryReader(ArchiveSource& source, const ZipEntry& entry) : m_source(source), m_entry(entry) {}
@@ -171,7 +175,11 @@ bool ZipEntryReader::start()
             return fail();
     } else if (m_entry.method() == 8) {
         m_inflater = new (std::nothrow) Inflater;
-        if (m_inflater == nullptr) {
+        if (m_inflater != nullptr) {
+            m_inflater->pieceSize = std::min(m_entry.compressedSize(), c_zipInflatePiece);
+            m_inflater->input = new (std::nothrow) uint8_t[m_inflater->pieceSize];
+        }
+        if (m_inflater == nullptr || m_inflater->input == nullptr) {
             DebugMessage(DTError, c_source, __LINE__) << "Out of memory opening zip entry \"" << m_entry.name << "\"";
             return fail();
         }
@@ -219,7 +227,7 @@ uint32_t ZipEntryReader::inflateInto(uint8_t* out, uint32_t count)
         if (f.stream.avail_in == 0) {
             if (f.compressedLeft == 0)
                 break; // the data ran out before the deflate stream ended
-            uint32_t piece = std::min(f.compressedLeft, c_zipInflatePiece);
+            uint32_t piece = std::min(f.compressedLeft, f.pieceSize);
             if (m_source.readAt(f.inputPosition, f.input, piece) != piece)
                 break;
             f.compressedLeft -= piece;

@@ -25,7 +25,7 @@ constexpr uint32_t c_zipCentralSignature = 0x02014b50;
 constexpr uint32_t c_zipHeaderSize = 42;      // central header after its signature
 constexpr uint32_t c_zipLocalHeaderSize = 30; // with its signature
 constexpr uint32_t c_zipMaxNameLength = 1024;
-constexpr uint32_t c_zipInflatePiece = 4192;
+constexpr uint32_t c_zipInflatePiece = 65536; // compressed bytes read at a time
 // Entries that unpack to more are refused: deflate reaches about 1000:1, so
 // the ratio alone lets a small archive claim gigabytes.
 constexpr uint32_t c_zipMaxEntrySize = 256u << 20;
