@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/StringUtil.h"
@@ -651,6 +652,11 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
             }
             if (argumentCount > 9) {
                 result.clear();
+                return LOError;
+            }
+            if (!isConsoleScriptNameAllowed(tokens.values[0], isRun)) {
+                result = consolePathRefusal(isRun ? "run" : "include", tokens.values[0]);
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << result;
                 return LOError;
             }
             std::array<std::string, 8> arguments;

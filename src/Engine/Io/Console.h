@@ -170,6 +170,7 @@ public:
     static constexpr int c_maxBlockDepth = 10;     // open beginRem / beginNoExecution blocks of a level
     static constexpr int c_maxWhilePasses = 1000;
     static constexpr int c_maxScriptNesting = 32;  // script files running inside one another
+    static constexpr uint32_t c_maxScriptFileSize = 8u << 20; // bytes of one script file
 
     // A console constructed with primary false joins the mirror set.
     explicit Console(bool primary);
@@ -192,6 +193,9 @@ public:
     bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                  std::string& result) override;
     bool bindKeyToConsoleScript(int key, const std::string& script) override;
+    // Whether a script named on a console line may run: the name as written
+    // and the file it resolves to keep to the working folder (ConsolePath.h).
+    bool isConsoleScriptNameAllowed(const std::string& name, bool isRun) const;
     void setQuitCallback(std::function<void()> callback) override;
     void typeCharacter(char character, std::string& inputLine, std::vector<std::string>& newLines) override;
     bool defineVariable(const std::string& name, const std::string& value) override;

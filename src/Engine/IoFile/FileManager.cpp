@@ -52,7 +52,6 @@ FileManager::~FileManager()
     m_handlers.clear();
     m_overloads.clear();
     m_searchPaths.clear();
-    m_mergeDirectories.clear();
     if (m_baseSystem != nullptr)
         m_baseSystem->release();
 }
@@ -404,15 +403,8 @@ bool FileManager::addMergeDirectory(const std::string& directory, const std::str
     return true;
 }
 
-bool FileManager::removeMergeDirectory(const std::string& name)
-{
-    for (auto it = m_mergeDirectories.begin(); it != m_mergeDirectories.end(); ++it) {
-        if (equalsNoCase(*it, name)) {
-            m_mergeDirectories.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
+// Merge directories are not recorded (addMergeDirectory only mounts what it
+// finds), so there is never one to remove.
+bool FileManager::removeMergeDirectory(const std::string&) { return false; }
 
 } // namespace tovi::kov2

@@ -86,18 +86,10 @@ private:
     std::map<std::string, ArchiveList, PathLessNoCase> m_mounts;
     IFileSystem* m_baseSystem = nullptr;
     std::vector<IArchiveHandler*> m_handlers;
-    std::vector<std::string> m_mergeDirectories;
     std::multimap<std::string, std::string, PathLessNoCase> m_overloads;
     std::string m_extensionList;
     std::vector<std::string> m_searchPaths;
     bool m_flag = false;
 };
-
-// Whether a console command may write or remove the file: a relative name
-// without drive letter, named root or ".." component.
-bool isConsoleSafePath(const std::string& path);
-// Tells the current console and the log (a warning from sourcePath) that the
-// command refused the path; returns false.
-bool refuseConsolePath(const std::string& command, const std::string& path, const char* sourcePath, int line);
 
 } // namespace tovi::kov2

@@ -10,8 +10,9 @@
  *
  * Every file of an archive must lie under the archive's mount path (its path
  * without the mod folder and extension: "Objects/"), or the archive is
- * refused. Writing (mode 0 streams, writeFile) appends the data and rewrites
- * the header and table; releasing a changed archive also writes a ".lst"
+ * refused. Writing (mode 0 streams, writeFile) appends the data; the header
+ * and table are written when the archive file is closed (closeArchiveFile,
+ * or the last release), and releasing a changed archive also writes a ".lst"
  * listing beside it.
  */
 #pragma once
@@ -36,7 +37,8 @@ public:
     virtual bool setFileTime(const std::string& name, uint32_t low, uint32_t high) = 0;
     // The alignment becomes the smallest power of two above n (0: none).
     virtual void setAlignment(uint32_t n) = 0;
-    // 0 raw, 1 LZO: for files written from now on, and for reading.
+    // 0 raw, 1 LZO: for files written from now on, and for reading. Other
+    // values are refused with an Error; the compression stays as it was.
     virtual void setCompression(uint32_t compression) = 0;
     // The stored size of a file when compressed, else 0.
     virtual uint32_t getStoredSize(const std::string& name) = 0;
@@ -97,7 +99,9 @@ private:
     bool openArchiveFile();
     void closeStream();
     bool load();
-    uint32_t endOfData() const;
+    // The end of the last stored file (at least the header's end): where the
+    // table goes and the next file starts.
+    void recomputeEndOfData();
     void writeHeader();
     void writeListing();
     const io::FileRecord* find(const std::string& normalizedName) const;
@@ -111,6 +115,7 @@ private:
     io::FlatFileMap m_files;
     std::vector<io::FileRecord> m_freeList;
     uint32_t m_alignment = 0;
+    uint32_t m_endOfData = io::c_flatHeaderSize;
     bool m_changed = false;
     bool m_created = false;
     bool m_fileOpenedOnce = false;

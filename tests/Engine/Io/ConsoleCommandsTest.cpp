@@ -6,6 +6,7 @@
 #include "ScriptTestSupport.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/ConsoleIntrospection.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -114,6 +115,7 @@ TEST_F(ConsoleCommandsTest, HistoryLimitsDropOldestLines)
 TEST_F(ConsoleCommandsTest, EchoSettingAndRun)
 {
     halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
     halvo::test::DiskFileManager files;
     dir.writeFile("s.con", "Console.access 3\nv_result = ignored");
     line("Console.echo 0");
@@ -122,9 +124,18 @@ TEST_F(ConsoleCommandsTest, EchoSettingAndRun)
     m_console.execute("echo hidden\n", discarded, false, false, false, false, true);
     EXPECT_EQ(m_console.getOutputLines().size(), before);
 
-    EXPECT_EQ(line("Console.run " + dir.path() + "/s.con a b c d"), "1");
+    EXPECT_EQ(line("Console.run s.con a b c d"), "1");
     EXPECT_EQ(m_console.getAccess(), 3);
-    EXPECT_EQ(line("Console.run " + dir.path() + "/missing"), "0");
+    EXPECT_EQ(line("Console.run missing"), "0");
+    // Names on console lines keep to the working folder.
+    m_console.setAccess(c_fullAccess);
+    EXPECT_EQ(line("Console.run " + dir.path() + "/s.con"), "0");
+    EXPECT_EQ(m_console.getAccess(), c_fullAccess);
+    EXPECT_EQ(line("Console.bindKeyToConsoleScript 1 ../s"), "0");
+    line("Console.workingPath Scripts/");
+    line("Console.workingPath /etc/");
+    EXPECT_EQ(m_console.getWorkingPath(), "Scripts/");
+    EXPECT_EQ(line("include " + dir.path() + "/s.con", LOError).rfind("include: refused path", 0), 0u);
     EXPECT_EQ(line("Console.run a b c d e f", LOError), "Too many arguments, the max no of arguments is 5!");
 }
 

@@ -313,6 +313,17 @@ TEST_F(ConsoleScriptTest, ScriptStartedFromLineHasAtMostItsRights)
     EXPECT_TRUE(m_console.getEcho());
 }
 
+TEST_F(ConsoleScriptTest, OversizedScriptIsRefused)
+{
+    write("big.con", std::string(Console::c_maxScriptFileSize + 1, '\n'));
+    halvo::test::MessageCapture capture;
+    std::string result;
+    EXPECT_FALSE(m_console.run("big", {}, result));
+    EXPECT_EQ(result, "Could not read file: big.con!");
+    ASSERT_EQ(capture.texts(DTError).size(), 1u);
+    EXPECT_NE(capture.texts(DTError)[0].find("more than the 8388608"), std::string::npos);
+}
+
 TEST_F(ConsoleScriptTest, RecursiveScriptsStop)
 {
     write("self.con", "run self");
