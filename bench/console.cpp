@@ -105,7 +105,7 @@ void consoleLines(benchmark::State& state)
         // A fresh level per pass, as a script run gets, so the vars are new each time.
         io::mainConsole->pushLevel();
         result.clear();
-        io::mainConsole->execute(script, result, false, false, false, false, true);
+        io::mainConsole->execute(script, result, EFFromFile);
         io::mainConsole->popLevel();
     }
     if (g_template.team != 2 || g_template.armor != c_blocks - 1 || !(g_template.position == Vec3(1, 2.5f, c_blocks - 1)))
