@@ -15,17 +15,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "Engine\\Io\\RemoteConsoleServer";
 
-// Peer-supplied text in a log line: control and non-ASCII bytes could forge
-// or garble log lines, so they show as '?'.
-std::string printable(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    return out;
-}
-
 std::string peerText(uint32_t address, uint16_t port) { return platform::ipv4ToText(address) + ":" + std::to_string(port); }
 
 std::string winSockError() { return "WinSock: " + std::to_string(platform::tcpLastError()); }
@@ -406,7 +395,7 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                 return;
             if (m_state == SUser) {
                 m_receivedUser = unscramble();
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remote conn user " << printable(m_receivedUser);
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remote conn user " << m_receivedUser;
                 m_state = SPasswordLength;
                 wipe(m_stringBuffer);
                 return;
@@ -432,7 +421,7 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
             }
             if (!flushed("Failed writing on stream socket: "))
                 return;
-            std::string who = "\"" + printable(m_receivedUser) + "\" from " + peer();
+            std::string who = "\"" + m_receivedUser + "\" from " + peer();
             if (!m_loginOk) {
                 const char* why = m_server.m_password.empty() ? " (no password is configured)" : "";
                 DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Remoteconn auth failed";
@@ -631,7 +620,7 @@ bool RemoteConsoleServer::setUp(bool report)
     uint32_t address = 0;
     const std::string host = m_bindAddress.empty() ? "localhost" : m_bindAddress;
     if (m_port < 0 || m_port > 65535 || !platform::tcpResolveIPv4(host, address)) {
-        say(DTError, __LINE__, "RemoteConsole cannot listen on \"" + printable(host) + "\" port " +
+        say(DTError, __LINE__, "RemoteConsole cannot listen on \"" + host + "\" port " +
                                    std::to_string(m_port));
         return giveUp();
     }

@@ -335,6 +335,12 @@ TEST_F(ConsoleTest, ErrorReportsNameTheFileLineAndSendWarnings)
     ASSERT_FALSE(capture.messages().empty());
     EXPECT_EQ(capture.messages()[0].sourcePath, "Engine\\Io\\Console");
     EXPECT_EQ(result, "Unknown object or method!");
+
+    // A line from outside reaches the log as one printable line.
+    capture.clear();
+    console.execute(std::string("Nobody.y \x1b[2J\rforged\0z\n", 22), result, EFFromFile);
+    EXPECT_EQ(capture.texts(DTWarning),
+              (std::vector<std::string>{"Error  (2): Nobody.y ?[2J?forged?z", "Error : Unknown object or method!"}));
 }
 
 TEST_F(ConsoleTest, EchoedInputAndCommandHistory)
