@@ -177,9 +177,9 @@ def startup(args):
         stdin_path = os.path.join(folder, "input.txt")
         check = halvo_check(parts)
         medians = alternate([("pooled", [pooled], folder, stdin_path, check),
-                             ("unpooled", [unpooled], folder, stdin_path, check)], max(3, args.runs // 4))
+                             ("unpooled", [unpooled], folder, stdin_path, check)], max(5, args.runs // 2))
         (pw, pr), (uw, ur) = medians["pooled"], medians["unpooled"]
-        print(f"{args.lines}-line script, median of {max(3, args.runs // 4)} cold runs:")
+        print(f"{args.lines}-line script, median of {max(5, args.runs // 2)} cold runs:")
         print(f"  pooled {pw * 1000:.0f} ms, {pr / 1024:.1f} MiB peak; unpooled {uw * 1000:.0f} ms, "
               f"{ur / 1024:.1f} MiB peak")
         print(f"  time ratio {pw / uw:.2f} (goal <= 1.00), peak RSS ratio {pr / ur:.2f}")
