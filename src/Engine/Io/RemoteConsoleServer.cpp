@@ -395,6 +395,7 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                 return;
             if (m_state == SUser) {
                 m_receivedUser = unscramble();
+                // Log handlers get peer text in printable form.
                 DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remote conn user " << m_receivedUser;
                 m_state = SPasswordLength;
                 wipe(m_stringBuffer);

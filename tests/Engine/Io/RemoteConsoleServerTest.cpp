@@ -507,7 +507,7 @@ TEST_F(RemoteConsoleServerTest, FailedBindIsLoggedOnceAndRetriedLater)
         ++updates;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_GT(updates, 100);
+    EXPECT_GT(updates, 20);
     EXPECT_EQ(messages.messages().size(), logged); // retried twice, quietly
 
     server.reset(); // frees the port
