@@ -101,7 +101,7 @@ void runTextConsole()
     while (!g_quitRequested && readInputLine(line)) {
         line += '\n';
         result.clear();
-        io::mainConsole->execute(line, result, true, true, true, false, false);
+        io::mainConsole->execute(line, result, EFEchoInput | EFPrintResults | EFAddToHistory);
         std::fflush(stdout);
     }
     io::mainConsole->setOutputListener(nullptr);

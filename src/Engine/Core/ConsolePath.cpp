@@ -11,17 +11,6 @@ ConsoleRefusalOutput g_refusalOutput = nullptr;
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
-// A name from a console line in a message: control bytes could forge or cut
-// log and console lines.
-std::string printablePath(std::string_view path)
-{
-    std::string out(path);
-    for (char& c : out)
-        if (isControl(c))
-            c = '?';
-    return out;
-}
-
 } // namespace
 
 bool isConsoleSafePathText(std::string_view path)
@@ -52,7 +41,7 @@ bool isConsoleSafePath(const std::string& path)
 
 std::string consolePathRefusal(std::string_view command, std::string_view path)
 {
-    return std::string(command) + ": refused path \"" + printablePath(path) + "\": not a name below the working folder";
+    return std::string(command) + ": refused path \"" + printableText(path) + "\": not a name below the working folder";
 }
 
 bool refuseConsolePath(std::string_view command, std::string_view path, const char* sourcePath, int line)

@@ -333,7 +333,6 @@ LineOutcome Console::endWhileLine(const Tokens& tokens, std::string& result)
     level.m_whileBody.clear();
     const std::string condition[3] = {level.m_whileLeft, level.m_whileOperator, level.m_whileRight};
 
-    std::string discarded;
     for (int pass = 0; pass < c_maxWhilePasses; ++pass) {
         std::string values[3];
         for (int i = 0; i < 3; ++i) {
@@ -365,10 +364,8 @@ LineOutcome Console::endWhileLine(const Tokens& tokens, std::string& result)
 
         int depth = m_depth;
         bool pushed = pushLevel();
-        for (const std::string& bodyLine : body) {
-            discarded.clear();
-            execute(bodyLine + "\n", discarded, false, false, false, false, false);
-        }
+        for (const std::string& bodyLine : body)
+            executeText(bodyLine + "\n", nullptr, EFNone);
         // Close whatever the pass left open (an unclosed if) with its level.
         if (pushed)
             while (m_depth > depth && popLevel()) {
@@ -468,8 +465,7 @@ bool Console::runScriptFile(const std::string& fileName, const std::array<std::s
     defineVariable("v_result", std::string());
 
     ++m_scriptNesting;
-    std::string discarded;
-    execute(text, discarded, false, false, false, false, true);
+    executeText(text, nullptr, EFFromFile);
     --m_scriptNesting;
 
     const std::string* scriptResult = findVariable("v_result");
