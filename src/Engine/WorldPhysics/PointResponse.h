@@ -23,15 +23,13 @@ class IPlayer;
 // are tested where they are.
 class IShotQueries {
 public:
+    virtual ~IShotQueries() = default;
     // The player who fired the projectile; null when there is none.
     virtual IPlayer* getFiringPlayer(IObject* projectile) = 0;
     // The object the player controls; null when none.
     virtual IObject* getControlledObject(IPlayer* player) = 0;
     // Where the soldier stood as the player saw it.
     virtual Vec3 getLagCompensatedPosition(IObject* soldier, IPlayer* player) = 0;
-
-protected:
-    ~IShotQueries() = default;
 };
 
 // Installs the queries (null removes them); the caller keeps them alive.
