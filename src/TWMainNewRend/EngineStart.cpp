@@ -2,6 +2,7 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/World/IMaterialManager.h"
 #include "TWMainNewRend/ModuleArray.h"
 
 namespace tovi::kov2 {
@@ -23,6 +24,7 @@ bool registerEngineModules(IModule** modules)
 
     for (IModule** m = modules; *m != nullptr; ++m)
         (*m)->init();
+    world::createMaterialManager(50351);
     // Module init may have switched profiling on; start-up runs unprofiled.
     if (theProfiler != nullptr)
         theProfiler->enable(false);

@@ -112,6 +112,26 @@ IBase* findArmor(IBase* p)
     return nullptr;
 }
 
+geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder)
+{
+    if (object == nullptr)
+        return nullptr;
+    auto* geometry = static_cast<geom::IGeometryInstance*>(object->getComponent(c_iidGeometry, c_iidGeometry));
+    if (geometry != nullptr && holder != nullptr)
+        *holder = object;
+    return geometry;
+}
+
+IBase* findGeometryInstance(IObject* object, IObject** holder)
+{
+    constexpr uint32_t c_iidCollisionLods = 0xD0867DFB;
+    geom::IGeometryInstance* geometry = findObjectGeometry(object);
+    IBase* instance = geometry != nullptr ? geometry->queryInterface(c_iidCollisionLods) : nullptr;
+    if (instance != nullptr && holder != nullptr)
+        *holder = object;
+    return instance;
+}
+
 IObject* findChildByTemplateType(IObject* object, uint32_t classId, uint32_t stopClassId)
 {
     return object != nullptr ? searchByTemplateType(object->getFirstChild(), classId, stopClassId) : nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObject.h"
 
 namespace tovi::kov2::world {
@@ -32,6 +33,11 @@ IBase* getRootObject(IBase* p);
 void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear);
 // The nearest armor component up the parent links.
 IBase* findArmor(IBase* p);
+// The object's geometry; a holder given receives the object. Objects of
+// level-of-detail owners get no geometry of a child until those exist.
+geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder = nullptr);
+// The geometry asked for its collision levels (interface 0xD0867DFB), found as findObjectGeometry finds it.
+IBase* findGeometryInstance(IObject* object, IObject** holder = nullptr);
 // The first object below (not removed) whose template is of classId; the
 // search does not enter, nor pass, an object of stopClassId.
 IObject* findChildByTemplateType(IObject* object, uint32_t classId, uint32_t stopClassId);

@@ -135,11 +135,11 @@ private:
     int32_t m_id = 0;
 };
 
-// A geometry with a radius and a box that saves one line and takes priorities.
-class TestGeometry : public RefCounted<geom::IGeometryInstance, ObjectSaver, geom::IGeometryPriority> {
+// The operations of a geometry that tests never draw; the geometry answers
+// IGeometryInstance and the further interfaces given.
+template <class... Interfaces>
+class UndrawnGeometry : public RefCounted<geom::IGeometryInstance, Interfaces...> {
 public:
-    explicit TestGeometry(float r = 1.0f) : radius(r) {}
-
     // As an object takes it; the creation reference stays the caller's.
     IBase* asComponent() { return static_cast<geom::IGeometryInstance*>(this); }
 
@@ -147,9 +147,6 @@ public:
     int32_t getRenderType() override { return 1; }
     bool acceptsContext(geom::IDrawContext*) override { return true; }
     geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    const BoundingBox* getBoundingBox() override { return &box; }
-    float getRadius() override { return radius; }
-    void setTransform(const Mat4* matrix) override { transform = *matrix; }
     void setFrozen(int32_t) override {}
     void fadeBrightness(float, float) override {}
     void reload() override {}
@@ -157,6 +154,16 @@ public:
     uint8_t getAlpha() override { return 255; }
     void loadLightmap() override {}
     void unloadLightmap() override {}
+};
+
+// A geometry with a radius and a box that saves one line and takes priorities.
+class TestGeometry : public UndrawnGeometry<ObjectSaver, geom::IGeometryPriority> {
+public:
+    explicit TestGeometry(float r = 1.0f) : radius(r) {}
+
+    const BoundingBox* getBoundingBox() override { return &box; }
+    float getRadius() override { return radius; }
+    void setTransform(const Mat4* matrix) override { transform = *matrix; }
     bool save(IStream* stream) override
     {
         const char line[] = "Geometry.line\n";
@@ -181,8 +188,11 @@ inline TestGeometry* attachGeometry(IObject* object, float radius = 1.0f)
 
 class TestWorld {
 public:
-    explicit TestWorld(bool withCullers = true)
-        : m_saved(classManager), m_world(createModule_Engine_World()), m_worldObject(createModule_Engine_WorldObject())
+    // Further modules (the world takes their references) are registered
+    // after the world modules, initialised after them and shut down first.
+    explicit TestWorld(bool withCullers = true, std::vector<IModule*> extraModules = {})
+        : m_saved(classManager), m_world(createModule_Engine_World()), m_worldObject(createModule_Engine_WorldObject()),
+          m_extraModules(std::move(extraModules))
     {
         cullerCalls().clear();
         classManager = m_registry;
@@ -196,17 +206,25 @@ public:
             m_registry->registerModule(cullers);
             cullers->release();
         }
+        for (IModule* module : m_extraModules)
+            m_registry->registerModule(module);
         m_registry->createSingletons();
         m_world->init();
         m_worldObject->init();
+        for (IModule* module : m_extraModules)
+            module->init();
     }
 
     ~TestWorld()
     {
+        for (auto it = m_extraModules.rbegin(); it != m_extraModules.rend(); ++it)
+            (*it)->shutdown();
         m_worldObject->shutdown();
         m_world->shutdown();
         m_worldObject->release();
         m_world->release();
+        for (IModule* module : m_extraModules)
+            module->release();
         classManager = m_saved;
         m_registry->release();
     }
@@ -227,6 +245,7 @@ private:
     ClassManager* m_registry = new ClassManager();
     IModule* m_world;
     IModule* m_worldObject;
+    std::vector<IModule*> m_extraModules;
 };
 
 } // namespace halvo::test
