@@ -35,6 +35,15 @@ std::string printableText(std::string_view text)
     return out;
 }
 
+std::string printableMessage(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (!isPrintable(c) && c != '\n' && c != '\t')
+            c = '?';
+    return out;
+}
+
 void splitDebugSourcePath(const std::string& path, std::string& directory, std::string& fileName)
 {
     size_t last = path.rfind('\\');
@@ -68,12 +77,7 @@ DebugMessage::~DebugMessage()
     splitDebugSourcePath(path, directory, fileName);
     if (!isDebugEnabled(m_type, directory))
         return;
-    // A final line end cuts nothing and some messages end with one.
-    std::string text = m_text.str();
-    bool lineEnd = !text.empty() && text.back() == '\n';
-    text = printableText(std::string_view(text).substr(0, text.size() - (lineEnd ? 1 : 0)));
-    if (lineEnd)
-        text += '\n';
+    std::string text = printableMessage(m_text.str());
     handler(m_type, directory, fileName, m_line, std::string(m_expression), text, path);
 }
 

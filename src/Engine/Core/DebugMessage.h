@@ -64,6 +64,10 @@ private:
 // can neither cut nor forge a log line nor drive a terminal.
 std::string printableText(std::string_view text);
 
+// The same for a whole log message: line feeds and tabs are the message's own
+// layout (listings, indented reports) and stay.
+std::string printableMessage(std::string_view text);
+
 // Splits a source path into its directory key and file name as routing sees them.
 void splitDebugSourcePath(const std::string& path, std::string& directory, std::string& fileName);
 
