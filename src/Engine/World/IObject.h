@@ -25,16 +25,25 @@ class IObject : public IBase {
 public:
     virtual const std::string& getName() const = 0;
     virtual uint32_t getId() const = 0;
+
+protected:
+    ~IObject() = default;
 };
 
 class IObjectTemplate : public IBase {
 public:
     virtual const std::string& getName() const = 0;
+
+protected:
+    ~IObjectTemplate() = default;
 };
 
 class IPlayer : public IBase {
 public:
     virtual const std::string& getName() const = 0;
+
+protected:
+    ~IPlayer() = default;
 };
 
 // Console text forms (one word in, name out).

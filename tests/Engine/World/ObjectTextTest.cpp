@@ -23,6 +23,7 @@ namespace {
 template <class I>
 struct Named : I {
     explicit Named(std::string n, uint32_t i = 0) : name(std::move(n)), id(i) {}
+    virtual ~Named() = default;
     int addRef() override { return 1; }
     int release() override { return 1; }
     IBase* queryInterface(uint32_t) override { return nullptr; }
