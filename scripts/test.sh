@@ -15,16 +15,16 @@ mem_gib=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
 jobs=$(( cores < mem_gib ? cores : mem_gib ))
 [ "$jobs" -ge 1 ] || jobs=1
 
-# -O1 runs the tests and fuzzers several times faster than -O0 and compiles
-# about as fast; line tables are all the sanitizers' reports need.
-flags="-O1 -gline-tables-only"
+# Unoptimised but for what the fuzz targets link (see fuzz/); line tables are
+# all the sanitizers' reports need.
+flags="-gline-tables-only"
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON >/dev/null
 cmake --build build/ci -j "$jobs"
 (cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300)
 
-cmake -S . -B build/pooled -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+cmake -S . -B build/pooled -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
   -DHALVO_WERROR=ON >/dev/null
 cmake --build build/pooled -j "$jobs" --target pooled_tests
 (cd build/pooled && ctest -j "$jobs" --output-on-failure --timeout 300 -L pooled)

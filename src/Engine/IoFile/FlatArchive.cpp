@@ -54,12 +54,9 @@ FlatArchive::FlatArchive(IArchiveHandler* handler) : m_handler(handler) { m_hand
 FlatArchive::~FlatArchive()
 {
     writeHeader();
-    if (m_changed && m_baseSystem != nullptr)
+    if (m_changed && m_baseSystem)
         writeListing();
     closeStream();
-    if (m_baseSystem != nullptr)
-        m_baseSystem->release();
-    m_handler->release();
 }
 
 bool FlatArchive::openArchive(const std::string& path, IFileSystem* baseSystem, bool create)
@@ -67,8 +64,8 @@ bool FlatArchive::openArchive(const std::string& path, IFileSystem* baseSystem, 
     m_archivePath = path;
     std::replace(m_archivePath.begin(), m_archivePath.end(), '\\', '/');
     m_mountPath = io::flatArchiveMountPath(m_archivePath);
-    m_baseSystem = baseSystem;
-    m_baseSystem->addRef();
+    baseSystem->addRef();
+    m_baseSystem.reset(baseSystem);
     m_compression = 0;
     m_created = create;
     if (!openArchiveFile())
@@ -93,7 +90,7 @@ bool FlatArchive::openArchiveFile()
         return false;
     }
     m_fileOpenedOnce = true;
-    m_stream = stream;
+    m_stream.reset(stream);
     m_source.setStream(stream);
     return true;
 }
@@ -101,9 +98,7 @@ bool FlatArchive::openArchiveFile()
 void FlatArchive::closeStream()
 {
     m_source.setStream(nullptr);
-    if (m_stream != nullptr)
-        m_stream->release();
-    m_stream = nullptr;
+    m_stream.reset();
     m_closePending = false;
 }
 
@@ -178,7 +173,7 @@ const FileRecord* FlatArchive::find(const std::string& normalizedName) const
 
 void FlatArchive::writeHeader()
 {
-    if (m_stream == nullptr || !m_changed)
+    if (!m_stream || !m_changed)
         return;
     io::FlatHeader header;
     header.fileTableOffset = endOfData();
@@ -213,7 +208,7 @@ void FlatArchive::writeListing()
 
 void FlatArchive::acquireArchiveFile()
 {
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTDebug, c_source, __LINE__) << "Archive \"" << m_archivePath << "\" was closed, reopening";
         openArchiveFile();
     }
