@@ -118,6 +118,8 @@ if [ -n "$symbols" ]; then
       object = $1; sub(/:$/, "", object); archive = object; sub(/\[.*$/, "", archive)
       lib = folderOf[archive]; sub(/^.*\[/, "", object); sub(/\]$/, "", object)
     }
+    # Global new and delete: everyone calls them, the pooled build replaces them.
+    $2 ~ /^_Z(nw|na|dl|da)/ { next }
     $3 == "U" { undef[lib, $2] = object; next }
     $3 ~ /^[A-TV-Z]$/ || $3 == "u" || $3 == "i" {
       if (!((lib, $2) in defined)) definers[$2] = definers[$2] " " lib
