@@ -12,4 +12,4 @@ if ! "$target" "$corpus" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=20
   echo "$(basename "$target") failed; the input is in $out/"
   exit 1
 fi
-grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$out/log"
+grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$out/log" || true
