@@ -422,7 +422,9 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
             }
             if (!flushed("Failed writing on stream socket: "))
                 return;
-            std::string who = "\"" + m_receivedUser + "\" from " + peer();
+            // Appended: g++ 12 at -O3 warns falsely on "\"" + a temporary string.
+            std::string who = "\"";
+            who += m_receivedUser + "\" from " + peer();
             if (!m_loginOk) {
                 const char* why = m_server.m_password.empty() ? " (no password is configured)" : "";
                 DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Remoteconn auth failed";

@@ -54,11 +54,8 @@ FlatArchive::FlatArchive(IArchiveHandler* handler) : m_handler(handler) { m_hand
 FlatArchive::~FlatArchive()
 {
     closeStream(); // writes the table
-    if (m_changed && m_baseSystem != nullptr)
+    if (m_changed && m_baseSystem)
         writeListing();
-    if (m_baseSystem != nullptr)
-        m_baseSystem->release();
-    m_handler->release();
 }
 
 bool FlatArchive::openArchive(const std::string& path, IFileSystem* baseSystem, bool create)
@@ -66,8 +63,8 @@ bool FlatArchive::openArchive(const std::string& path, IFileSystem* baseSystem, 
     m_archivePath = path;
     std::replace(m_archivePath.begin(), m_archivePath.end(), '\\', '/');
     m_mountPath = io::flatArchiveMountPath(m_archivePath);
-    m_baseSystem = baseSystem;
-    m_baseSystem->addRef();
+    baseSystem->addRef();
+    m_baseSystem.reset(baseSystem);
     m_compression = 0;
     m_created = create;
     if (!openArchiveFile())
@@ -92,7 +89,7 @@ bool FlatArchive::openArchiveFile()
         return false;
     }
     m_fileOpenedOnce = true;
-    m_stream = stream;
+    m_stream.reset(stream);
     m_source.setStream(stream);
     return true;
 }
@@ -103,9 +100,7 @@ void FlatArchive::closeStream()
     // it per file made writing n files cost n tables.
     writeHeader();
     m_source.setStream(nullptr);
-    if (m_stream != nullptr)
-        m_stream->release();
-    m_stream = nullptr;
+    m_stream.reset();
     m_closePending = false;
 }
 
@@ -181,7 +176,7 @@ const FileRecord* FlatArchive::find(const std::string& normalizedName) const
 
 void FlatArchive::writeHeader()
 {
-    if (m_stream == nullptr || !m_changed)
+    if (!m_stream || !m_changed)
         return;
     io::FlatHeader header;
     header.fileTableOffset = m_endOfData;
@@ -216,7 +211,7 @@ void FlatArchive::writeListing()
 
 void FlatArchive::acquireArchiveFile()
 {
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTDebug, c_source, __LINE__) << "Archive \"" << m_archivePath << "\" was closed, reopening";
         openArchiveFile();
     }

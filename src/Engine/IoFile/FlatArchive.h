@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/ArchiveStreamSource.h"
 #include "Engine/IoFile/FlatArchiveFormat.h"
 #include "Engine/IoFile/IArchive.h"
@@ -78,7 +79,7 @@ public:
     bool getFileInfo(const std::string& name, FileInfo& info) override;
     bool getFullPath(std::string& name) override;
     void update() override {}
-    IArchiveHandler* getHandler() override { return m_handler; }
+    IArchiveHandler* getHandler() override { return m_handler.get(); }
 
     bool setFileTime(const std::string& name, uint32_t low, uint32_t high) override;
     void setAlignment(uint32_t n) override;
@@ -106,9 +107,9 @@ private:
     void writeListing();
     const io::FileRecord* find(const std::string& normalizedName) const;
 
-    IArchiveHandler* m_handler;
-    IFileSystem* m_baseSystem = nullptr;
-    INonlinearStream* m_stream = nullptr;
+    RefPtr<IArchiveHandler> m_handler;
+    RefPtr<IFileSystem> m_baseSystem;
+    RefPtr<INonlinearStream> m_stream;
     io::StreamSource m_source;
     std::string m_archivePath;
     std::string m_mountPath;
