@@ -269,6 +269,19 @@ TEST_F(SimpleObjectTest, ScriptedCratesFallForOneSecond)
     EXPECT_EQ(text(crates[2]->getAbsolutePosition()), "0/42.8805/20");
 }
 
+TEST_F(SimpleObjectTest, TemplateModuleEmptiesTheWorldBeforeItsTemplatesGo)
+{
+    SimpleObjectTemplate* t = scripted("Crate", {"ObjectTemplate.hasMobilePhysics 1"});
+    place(t, Vec3(0, 50, 0));
+    place(t, Vec3(5, 50, 0));
+    // Objects call their template as they go: the templates must still be there.
+    IModule* module = createModule_Engine_WorldObjTemplBase();
+    module->shutdown();
+    module->release();
+    EXPECT_TRUE(objectManager->getAllObjects().empty());
+    EXPECT_TRUE(objectTemplateManager->getTemplates().empty());
+}
+
 // ---- Death timer and fade ----
 
 enum class Game { None, Server, Client };
