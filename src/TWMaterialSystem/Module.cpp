@@ -1,5 +1,8 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
+#include "Engine/WorldObject/Object.h"
+#include "TWMaterialSystem/Armor.h"
 #include "TWMaterialSystem/MaterialConsole.h"
 #include "TWMaterialSystem/MaterialManager.h"
 
@@ -7,16 +10,19 @@ namespace tovi::kov2 {
 
 namespace {
 
-// The material system: the material manager class and the commands of the
-// console object "MaterialManager". Start-up creates the manager
-// (world::createMaterialManager) after the modules' init.
+// The material system: the armor and material manager classes, the armor
+// pool with the maker through which templates give objects armor, and the
+// commands of the console object "MaterialManager". Start-up creates the
+// manager (world::createMaterialManager) after the modules' init.
 class MaterialSystemModule : public Module {
 public:
     MaterialSystemModule() : Module("TWMaterialSystem") {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
+        using world::Armor;
         using world::MaterialManager;
+        classes.emplace_back(Armor::c_classId, Armor::c_classIdentifier, world::createObjectInstance<Armor>);
         classes.emplace_back(MaterialManager::c_classId, MaterialManager::c_classIdentifier,
                              createClassInstance<MaterialManager>);
     }
@@ -24,12 +30,17 @@ public:
     bool init() override
     {
         ConsoleMethodRegistry::instance().registerMethods(materialConsoleMethods());
+        world::createArmorPool();
+        world::setArmorMaker(&world::makeArmor);
         return true;
     }
 
     bool shutdown() override
     {
         ConsoleMethodRegistry::instance().unregisterMethods(materialConsoleMethods());
+        world::setArmorMaker(nullptr);
+        // Objects still holding armors give them back later; the last one takes the pool.
+        world::releaseArmorPool();
         return true;
     }
 };

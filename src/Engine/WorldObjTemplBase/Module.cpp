@@ -40,6 +40,12 @@ public:
     bool shutdown() override
     {
         ConsoleMethodRegistry::instance().unregisterMethods(worldObjTemplBaseConsoleMethods());
+        // Objects keep plain pointers to their templates and call them as
+        // they go: the world is emptied before the templates are released.
+        if (world::objectManager != nullptr)
+            world::objectManager->clearWorld();
+        if (world::objectTemplateManager != nullptr)
+            world::objectTemplateManager->removeAllTemplates();
         return true;
     }
 };

@@ -9,6 +9,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/ScriptContext.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 
@@ -144,7 +145,7 @@ IObjectTemplate* SimpleObjectTemplate::queryImplementation(uint32_t classId)
     return ObjectTemplate::queryImplementation(classId);
 }
 
-IObject* SimpleObjectTemplate::createObject() { return nullptr; }
+IObject* SimpleObjectTemplate::createObject() { return new SimpleObject(this); }
 
 void SimpleObjectTemplate::setFeature(uint8_t bit, bool on)
 {

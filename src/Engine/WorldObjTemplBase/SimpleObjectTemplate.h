@@ -68,7 +68,7 @@ public:
     IBase* queryInterface(uint32_t iid) override;
     uint32_t getClassId() override { return c_classId; }
     IObjectTemplate* queryImplementation(uint32_t classId) override;
-    // A new object of the template; null until objects of this class can be built.
+    // A new SimpleObject from the object pool; null without the pool.
     IObject* createObject() override;
     // The sound scripts and the SimpleObject properties after the base's lines.
     bool save(IStream* stream) override;

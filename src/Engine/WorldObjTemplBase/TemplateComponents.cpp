@@ -6,6 +6,7 @@ namespace {
 ITemplatePhysics* g_physics = nullptr;
 ArmorMaker g_armorMaker = nullptr;
 SoundScriptLoader g_soundScriptLoader = nullptr;
+SoundObjectMaker g_soundObjectMaker = nullptr;
 } // namespace
 
 void setTemplatePhysics(ITemplatePhysics* physics) { g_physics = physics; }
@@ -14,5 +15,7 @@ void setArmorMaker(ArmorMaker maker) { g_armorMaker = maker; }
 ArmorMaker getArmorMaker() { return g_armorMaker; }
 void setSoundScriptLoader(SoundScriptLoader loader) { g_soundScriptLoader = loader; }
 SoundScriptLoader getSoundScriptLoader() { return g_soundScriptLoader; }
+void setSoundObjectMaker(SoundObjectMaker maker) { g_soundObjectMaker = maker; }
+SoundObjectMaker getSoundObjectMaker() { return g_soundObjectMaker; }
 
 } // namespace tovi::kov2::world

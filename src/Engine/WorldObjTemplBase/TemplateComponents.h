@@ -2,16 +2,20 @@
  * Where SimpleObject templates get the components they give their objects.
  *
  * Physics nodes and collision responses come from the physics module's
- * pools, armors from the game's armor pool and sound scripts from the sound
- * engine; the templates cannot name those classes. Each owning module
- * installs its maker at init and removes it (null) at shutdown:
+ * pools, armors from the game's armor pool, sound scripts and the objects'
+ * sound objects from the sound engine; the templates cannot name those
+ * classes. Each owning module installs its maker at init and removes it
+ * (null) at shutdown, except the physics, whose nodes and responses outlive
+ * its module and are still taken off its managers afterwards:
  *
  *     world::setArmorMaker(&makeArmor);                 // game: the armor pool
  *     world::setTemplatePhysics(&s_physicsMakers);      // physics module
  *     world::setSoundScriptLoader(&loadSoundScript);    // sound engine
+ *     world::setSoundObjectMaker(&createSoundObject);   // sound engine
  *
  * A missing maker answers as an empty pool does: the object goes without
- * that component, and a sound script without a loader does not load.
+ * that component or sound, and a sound script without a loader does not
+ * load.
  */
 #pragma once
 
@@ -81,11 +85,30 @@ public:
 // Loads the sound script file; null when it cannot be loaded.
 using SoundScriptLoader = SoundScript* (*)(const std::string& path);
 
+// The sound of one object, played from its template's scripts; owned and
+// deleted by the object. The sound engine's sound objects derive from it.
+class SoundObject {
+public:
+    virtual ~SoundObject() = default;
+    // A script of the template's list; null where the script did not load.
+    virtual void addScript(SoundScript* script) = 0;
+    virtual void attach(IObject* object) = 0;
+    // Starts, stops or restarts every sound the scripts made.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void restart() = 0;
+};
+
+// A new sound object; null when the sound pool yields none.
+using SoundObjectMaker = SoundObject* (*)();
+
 void setTemplatePhysics(ITemplatePhysics* physics);
 ITemplatePhysics* getTemplatePhysics();
 void setArmorMaker(ArmorMaker maker);
 ArmorMaker getArmorMaker();
 void setSoundScriptLoader(SoundScriptLoader loader);
 SoundScriptLoader getSoundScriptLoader();
+void setSoundObjectMaker(SoundObjectMaker maker);
+SoundObjectMaker getSoundObjectMaker();
 
 } // namespace tovi::kov2::world

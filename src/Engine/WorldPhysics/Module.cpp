@@ -7,6 +7,7 @@
 #include "Engine/WorldPhysics/PhysicsSystem.h"
 #include "Engine/WorldPhysics/ResponsePhysics.h"
 #include "Engine/WorldPhysics/ResponsePhysicsManager.h"
+#include "Engine/WorldPhysics/TemplatePhysics.h"
 
 namespace tovi::kov2 {
 
@@ -29,7 +30,8 @@ constexpr GripConstant c_gripConstants[] = {
 };
 
 // The physics module: the physics system, node and response classes and
-// their managers, the pools of nodes and responses, the grip constants.
+// their managers, the pools of nodes and responses, the grip constants and
+// the makers through which templates give objects nodes and responses.
 class WorldPhysicsModule : public Module {
 public:
     WorldPhysicsModule() : Module("WorldPhysics") {}
@@ -47,13 +49,14 @@ public:
     bool init() override
     {
         world::createPhysicsPools();
+        world::setTemplatePhysics(&world::templatePhysics());
         for (const GripConstant& constant : c_gripConstants)
             Console::defineConsoleConstant(constant.name, std::to_string(constant.value));
         return true;
     }
 
     // Nodes and responses outlive the module (objects release them later):
-    // the pools stay.
+    // the pools and the template makers stay.
     bool shutdown() override { return true; }
 };
 

@@ -21,13 +21,6 @@ const std::string& nameOf(IObject* object)
     return object != nullptr ? templateNameOf(object) : none;
 }
 
-uint32_t templateClassOf(IObject* object)
-{
-    if (object == nullptr || object->getTemplate() == nullptr)
-        return 0;
-    return object->getTemplate()->getClassId();
-}
-
 IPhysicsNode* rootNodeOf(IObject* object) { return physicsNodeOf(getRootParent(object)); }
 
 IPhysicsNode* topmostNode(IPhysicsNode* node)

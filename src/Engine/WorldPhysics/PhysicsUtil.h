@@ -14,6 +14,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IResponsePhysics.h"
+#include "Engine/World/TemplateClassIds.h"
 
 namespace tovi::kov2::geom {
 class IVectorCollider;
@@ -24,8 +25,6 @@ namespace tovi::kov2::world {
 // Template classes of the game that the physics tells apart.
 constexpr uint32_t c_templateClassEngine = 38006;
 constexpr uint32_t c_templateClassSpring = 38017;
-constexpr uint32_t c_templateClassSoldier = 38035;
-constexpr uint32_t c_templateClassProjectile = 38037;
 
 inline bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -50,10 +49,6 @@ inline Vec3 projectOn(const Vec3& v, const Vec3& a)
 
 // The name of the object's template, empty without an object or template.
 const std::string& nameOf(IObject* object);
-
-// The class id of the object's template, 0 without one.
-uint32_t templateClassOf(IObject* object);
-inline bool hasTemplateClass(IObject* object, uint32_t classId) { return templateClassOf(object) == classId; }
 
 // The physics node of the object's root object (which may be the object).
 IPhysicsNode* rootNodeOf(IObject* object);

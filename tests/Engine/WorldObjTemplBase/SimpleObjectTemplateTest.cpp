@@ -11,6 +11,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "TemplateTestWorld.h"
 #include "support/TestSupport.h"
 
@@ -275,8 +276,12 @@ TEST_F(SimpleObjectTemplateTest, AnswersItsClassesAndInterfaces)
     // Asking does not count.
     EXPECT_EQ(t->addRef(), 2);
     EXPECT_EQ(t->release(), 1);
-    // Objects of the class are built with SimpleObject.
-    EXPECT_EQ(t->createObject(), nullptr);
+    // Its objects are SimpleObjects from the object pool, owned by the world.
+    IObject* object = t->createObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(dynamic_cast<SimpleObject*>(object), nullptr);
+    EXPECT_EQ(object->getTemplate(), t);
+    EXPECT_EQ(objectManager->getAllObjects().count(object->getId()), 1u);
 }
 
 TEST_F(SimpleObjectTemplateTest, ComponentMapHoldsOneReferencePerKey)

@@ -8,6 +8,8 @@
  * Stand-ins: a physics that records what the template asks of it, an armor
  * that records the setters it receives, and a template class that answers
  * only for the template base class.
+ *
+ * Further modules (physics, the material system) join on request.
  */
 #pragma once
 
@@ -75,14 +77,19 @@ public:
 
 class TemplateTestWorld {
 public:
-    TemplateTestWorld() : m_saved(classManager)
+    // Further modules (the world takes their references) are registered and
+    // initialised after the template module; cullers default to recording ones.
+    explicit TemplateTestWorld(std::vector<IModule*> extraModules = {}, IModule* cullers = nullptr)
+        : m_saved(classManager)
     {
         clearMakers();
         classManager = m_registry;
         // The core module only for its pool classes: its init would set up the process's allocator.
         m_registry->registerModule(m_core);
-        IModule* modules[] = {createModule_Engine_World(), createModule_Engine_WorldObject(),
-                              createModule_Engine_WorldObjTemplBase(), new CullerModule(), new ProbeTemplateModule()};
+        std::vector<IModule*> modules = {createModule_Engine_World(), createModule_Engine_WorldObject(),
+                                         createModule_Engine_WorldObjTemplBase(),
+                                         cullers != nullptr ? cullers : new CullerModule(), new ProbeTemplateModule()};
+        modules.insert(modules.end(), extraModules.begin(), extraModules.end());
         for (IModule* module : modules) {
             m_registry->registerModule(module);
             m_modules.push_back(module);
@@ -148,6 +155,7 @@ private:
         setTemplatePhysics(nullptr);
         setArmorMaker(nullptr);
         setSoundScriptLoader(nullptr);
+        setSoundObjectMaker(nullptr);
     }
 
     IClassManager* m_saved;

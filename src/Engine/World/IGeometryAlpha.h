@@ -1,0 +1,28 @@
+/*
+ * The see-through level of a mesh geometry, asked of an object's geometry
+ * (IGeometryInstance.h) by id; meshes answer it, other geometries do not.
+ * Destroyed objects fade out through it before they are removed:
+ *
+ *     if (auto* alpha = queryInterfaceAs<geom::IGeometryAlpha>(geometry))
+ *         alpha->setAlpha(128);
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Core/IBase.h"
+
+namespace tovi::kov2::geom {
+
+class IGeometryAlpha : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x282B76FF;
+
+    // 0 invisible .. 255 opaque.
+    virtual void setAlpha(uint8_t alpha) = 0;
+
+protected:
+    ~IGeometryAlpha() = default;
+};
+
+} // namespace tovi::kov2::geom

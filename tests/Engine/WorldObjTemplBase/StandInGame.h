@@ -1,0 +1,114 @@
+/*
+ * A stand-in for the game object: it records the damage, explosions and
+ * removals the world asks of it, and answers as a server or, with
+ * server = false, as a pure client. A scoped installation makes it the
+ * current game:
+ *
+ *     StandInGame game;                     // the current game until it goes
+ *     object->handleCollision(...);
+ *     EXPECT_EQ(game->collisions.size(), 1u);
+ */
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/World/IGame.h"
+
+namespace halvo::test {
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::world;
+
+struct RecordedDamage {
+    IObject* object;
+    float damage;
+    int32_t attacker;
+};
+
+struct RecordedExplosion {
+    Vec3 center;
+    float radius;
+    int32_t material;
+    float damage;
+    IObject* source;
+};
+
+struct RecordedContact {
+    IObject* first;
+    IObject* second;
+    int32_t firstMaterial;
+    int32_t secondMaterial;
+};
+
+class StandInGameObject final : public RefCounted<IGameServer> {
+public:
+    IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == IGameServer::c_iid && !server)
+            return nullptr;
+        return RefCounted::queryInterface(iid);
+    }
+
+    bool isAiLevel() override { return false; }
+    void destroyObjects(IObject* object) override { removed.push_back(object); }
+    void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3*, const Vec3*, const Vec3*,
+                                int32_t ownMaterial, int32_t otherMaterial) override
+    {
+        projectileHits.push_back({projectile, other, ownMaterial, otherMaterial});
+    }
+    void handleCollisionDamage(IObject* other, IObject* object, const Vec3*, const Vec3*, const Vec3*,
+                               int32_t otherMaterial, int32_t ownMaterial) override
+    {
+        collisions.push_back({other, object, otherMaterial, ownMaterial});
+    }
+    void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t, IArmor*, int32_t,
+                   int32_t, float, IObject* source, float, bool, bool) override
+    {
+        explosions.push_back({center, radius, material, damage, source});
+    }
+    bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t, int32_t, const Vec3&, int32_t, bool,
+                     bool) override
+    {
+        damages.push_back({object, damage, attacker});
+        return false;
+    }
+    bool getDebugDamage() override { return debugDamage; }
+
+    bool server = true;
+    bool debugDamage = false;
+    std::vector<IObject*> removed;
+    std::vector<RecordedContact> projectileHits;
+    std::vector<RecordedContact> collisions;
+    std::vector<RecordedExplosion> explosions;
+    std::vector<RecordedDamage> damages;
+
+private:
+    ~StandInGameObject() override = default;
+};
+
+// The stand-in, installed as the current game for the scope.
+class StandInGame {
+public:
+    explicit StandInGame(bool server = true)
+    {
+        m_game->server = server;
+        setCurrentGame(m_game);
+    }
+    ~StandInGame()
+    {
+        setCurrentGame(nullptr);
+        m_game->release();
+    }
+    StandInGame(const StandInGame&) = delete;
+    StandInGame& operator=(const StandInGame&) = delete;
+
+    StandInGameObject* operator->() { return m_game; }
+    StandInGameObject& operator*() { return *m_game; }
+
+private:
+    StandInGameObject* m_game = new StandInGameObject();
+};
+
+} // namespace halvo::test
