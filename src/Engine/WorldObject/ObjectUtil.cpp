@@ -1,6 +1,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 
 #include "Engine/Math/MathUtil.h"
+#include "Engine/WorldObject/ILodObject.h"
 
 namespace tovi::kov2::world {
 
@@ -37,7 +38,53 @@ void setFlagsOnSubtree(IObject* child, uint32_t set, uint32_t clear)
     }
 }
 
+// The geometry of the object asked for iid, or of its full-detail level when
+// its first child is a level-of-detail holder.
+IBase* findGeometryAs(IObject* object, uint32_t iid, IObject** holder)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (IBase* own = object->getComponent(c_iidGeometry, iid)) {
+        if (holder != nullptr)
+            *holder = object;
+        return own;
+    }
+    IObject* first = object->getFirstChild();
+    if (first == nullptr || first->queryInterface(ILodObject::c_iid) == nullptr)
+        return nullptr;
+    IObject* level = firstLodLevel(first);
+    return level != nullptr ? level->getComponent(c_iidGeometry, iid) : nullptr;
+}
+
 } // namespace
+
+bool forceFirstLodLevel = false;
+
+IObject* firstLodLevel(IObject* holder)
+{
+    forceFirstLodLevel = true;
+    IObject* level = holder->getFirstChild();
+    forceFirstLodLevel = false;
+    return level;
+}
+
+geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder)
+{
+    return static_cast<geom::IGeometryInstance*>(findGeometryAs(object, c_iidGeometry, holder));
+}
+
+geom::ICollisionLods* findGeometryInstance(IObject* object, IObject** holder)
+{
+    return static_cast<geom::ICollisionLods*>(findGeometryAs(object, geom::ICollisionLods::c_iid, holder));
+}
+
+void setLightIntensityRecursive(IObject* object, float intensity, float time)
+{
+    if (auto* geometry = static_cast<geom::IGeometryInstance*>(object->getComponent(c_iidGeometry, c_iidGeometry)))
+        geometry->fadeBrightness(intensity, time);
+    for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        setLightIntensityRecursive(child, intensity, time);
+}
 
 const std::string& templateNameOf(const IObject* object)
 {
