@@ -1,5 +1,7 @@
-// Small-object new/delete through the engine's pools against the C heap, on
-// the main thread after the Core module's start-up.
+// Small-object allocation through the engine's pools (engineNew and
+// engineDelete, what global new and delete call in the pooled build) against
+// the C heap (glibc malloc and free), on the main thread after the Core
+// module's start-up. The pools exist to be faster: goal ratio >= 1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/Memory.h"
 
@@ -18,9 +21,6 @@ namespace {
 
 using Allocate = void* (*)(size_t);
 using Release = void (*)(void*);
-
-void* poolNew(size_t size) { return ::operator new(size); }
-void poolDelete(void* p) { ::operator delete(p); }
 
 // One object made and destroyed at a time.
 template <Allocate allocate, Release release>
@@ -58,10 +58,17 @@ void batches(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * c_count);
 }
 
-BENCHMARK_TEMPLATE(pairs, poolNew, poolDelete)->Name("PoolNewDelete")->Arg(8)->Arg(24)->Arg(64)->Arg(200);
-BENCHMARK_TEMPLATE(pairs, std::malloc, std::free)->Name("MallocFree")->Arg(8)->Arg(24)->Arg(64)->Arg(200);
-BENCHMARK_TEMPLATE(batches, poolNew, poolDelete)->Name("PoolNewDeleteMixedBatch");
-BENCHMARK_TEMPLATE(batches, std::malloc, std::free)->Name("MallocFreeMixedBatch");
+using tovi::kov2::engineDelete;
+using tovi::kov2::engineNew;
+
+BENCHMARK_TEMPLATE(pairs, engineNew, engineDelete)->Name("PoolNewDelete")->Arg(8)->Arg(24)->Arg(64)->Arg(200)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK_TEMPLATE(pairs, std::malloc, std::free)->Name("MallocFree")->Arg(8)->Arg(24)->Arg(64)->Arg(200)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK_TEMPLATE(batches, engineNew, engineDelete)->Name("PoolNewDeleteMixedBatch")->UseRealTime()->Repetitions(5);
+BENCHMARK_TEMPLATE(batches, std::malloc, std::free)->Name("MallocFreeMixedBatch")->UseRealTime()->Repetitions(5);
 
 } // namespace
 
@@ -69,11 +76,15 @@ int main(int argc, char** argv)
 {
     tovi::kov2::IModule* core = tovi::kov2::createModule_Engine_Core();
     core->init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int result = halvo::bench::runWithRatios(
+        argc, argv,
+        {
+            {"pools/malloc, 4096 mixed sizes, scattered frees", "PoolNewDeleteMixedBatch", "MallocFreeMixedBatch", 1.0},
+            {"pools/malloc, one 8-byte object at a time", "PoolNewDelete/8", "MallocFree/8", 1.0},
+            {"pools/malloc, one 24-byte object at a time", "PoolNewDelete/24", "MallocFree/24", 1.0},
+            {"pools/malloc, one 64-byte object at a time", "PoolNewDelete/64", "MallocFree/64", 1.0},
+            {"pools/malloc, one 200-byte object at a time", "PoolNewDelete/200", "MallocFree/200", 1.0},
+        });
     core->release();
-    return 0;
+    return result;
 }

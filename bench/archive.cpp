@@ -1,14 +1,18 @@
-// Reading archives through io::fileManager, each beside its ceiling:
-//   - every file of a generated 64 MB LZO flat archive, against a loop that
-//     only calls lzo1x_decompress_safe on the same blocks held in memory
-//     (the format's ceiling: decompression alone);
-//   - every file of a 64 MB deflated ZIP made by the zip tool, against
-//     "unzip -p archive > /dev/null".
-// The data are generated under /tmp at start and removed at exit. bench/archive.sh
-// builds this program, runs it and prints both ratios.
+// Reading archives, each beside the strongest fair peer, all in wall time:
+//   - every file of a generated 64 MB LZO flat archive through io::fileManager,
+//     against a loop that only calls lzo1x_decompress_safe on the same blocks
+//     held in memory (the format's ceiling: decompression alone);
+//   - every file of a 64 MB deflated ZIP made by the zip tool through
+//     io::fileManager, against zlib inflating (and CRC-checking) the same
+//     entries from memory;
+//   - the same ZIP read whole by a fresh process of ours (bench_readtool),
+//     against a fresh "unzip -p archive > /dev/null".
+// The data are generated under /tmp at start and removed at exit. The
+// program prints the three ratios beside their goals.
 #include <benchmark/benchmark.h>
 
 #include <lzo/lzo1x.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,11 +23,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/FlatArchiveFormat.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/ZipArchive.h"
+#include "Engine/IoFile/ZipFormat.h"
 #include "TWMainNewRend/EngineStart.h"
 
 using namespace tovi::kov2;
@@ -62,6 +68,7 @@ struct BenchData {
     std::vector<size_t> sizes;
     size_t largest = 0;
     std::vector<uint8_t> archiveBytes; // the .rfa file, for the ceiling loop
+    std::vector<uint8_t> zipBytes;     // the .zip file, for the zlib loop
     bool haveZip = false;
     bool ready = false;
 };
@@ -135,6 +142,8 @@ void prepare()
         // The ZIP's files are "Bench/...": mount it where its names live.
         run("mv mods/Halvo/BenchZip.zip mods/Halvo/Bench.zip");
         fs::remove_all("zipsrc");
+        std::ifstream zip("mods/Halvo/Bench.zip", std::ios::binary);
+        d.zipBytes.assign(std::istreambuf_iterator<char>(zip), std::istreambuf_iterator<char>());
     }
 }
 
@@ -228,29 +237,101 @@ void zipArchiveThroughFileManager(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c_totalBytes));
 }
 
-void unzipTool(benchmark::State& state)
+// The peer in the same process: zlib inflates each entry from the archive
+// bytes in memory into one buffer and checks its CRC, as our reader does.
+void zlibInflateFromMemory(benchmark::State& state)
+{
+    prepare();
+    BenchData& d = data();
+    if (!d.haveZip) {
+        state.SkipWithError("the zip tool is not installed");
+        return;
+    }
+    io::MemorySource source(d.zipBytes.data(), d.zipBytes.size());
+    std::vector<io::ZipEntry> entries;
+    std::string error;
+    io::readZipDirectory(source, entries, error);
+    struct Entry {
+        const uint8_t* in;
+        uint32_t compressedSize;
+        uint32_t size;
+        uint32_t crc;
+    };
+    std::vector<Entry> work;
+    for (const io::ZipEntry& e : entries) {
+        const uint8_t* local = d.zipBytes.data() + e.localHeaderOffset();
+        const uint8_t* in = local + io::c_zipLocalHeaderSize + io::readLE16(local + 26) + io::readLE16(local + 28);
+        work.push_back({in, e.compressedSize(), e.uncompressedSize(), e.crc()});
+    }
+    std::vector<uint8_t> out(d.largest);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (const Entry& e : work) {
+            z_stream z{};
+            inflateInit2(&z, -15);
+            z.next_in = const_cast<uint8_t*>(e.in);
+            z.avail_in = e.compressedSize;
+            z.next_out = out.data();
+            z.avail_out = e.size;
+            inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            if (crc32(0, out.data(), e.size) != e.crc)
+                state.SkipWithError("CRC mismatch");
+            bytes += z.total_out;
+        }
+        if (bytes != c_totalBytes)
+            state.SkipWithError("short inflate");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c_totalBytes));
+}
+
+// Fresh processes on both sides: ours reads every entry whole.
+void zipReadToolProcess(benchmark::State& state)
+{
+    prepare();
+    if (!data().haveZip) {
+        state.SkipWithError("the zip tool is not installed");
+        return;
+    }
+    std::string command = halvo::bench::siblingProgram("bench_readtool") + " zip mods/Halvo/Bench.zip > /dev/null";
+    for (auto _ : state)
+        if (!halvo::bench::timeCommand(state, command))
+            return;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c_totalBytes));
+}
+
+void unzipProcess(benchmark::State& state)
 {
     prepare();
     if (!data().haveZip || !run("command -v unzip >/dev/null 2>&1")) {
         state.SkipWithError("zip or unzip is not installed");
         return;
     }
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (!run("unzip -p mods/Halvo/Bench.zip > /dev/null")) {
-            state.SkipWithError("unzip failed");
+    for (auto _ : state)
+        if (!halvo::bench::timeCommand(state, "unzip -p mods/Halvo/Bench.zip > /dev/null"))
             return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c_totalBytes));
 }
 
 } // namespace
 
-BENCHMARK(flatArchiveThroughFileManager)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(lzoDecompressOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(zipArchiveThroughFileManager)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(unzipTool)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(flatArchiveThroughFileManager)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(lzoDecompressOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(zipArchiveThroughFileManager)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(zlibInflateFromMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(zipReadToolProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(unzipProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    halvo::bench::RatioReporter reporter;
+    halvo::bench::runAll(argc, argv, reporter);
+    // Times: ours over the peer's, so below 1 is faster.
+    reporter.printTimeRatio("flat LZO archive / bare LZO decompression, time", "flatArchiveThroughFileManager",
+                            "lzoDecompressOnly", "<= 1.25");
+    reporter.printTimeRatio("ZIP through the file manager / zlib inflate from memory, time",
+                            "zipArchiveThroughFileManager", "zlibInflateFromMemory", "<= 1.25");
+    reporter.printTimeRatio("ZIP read by a fresh process of ours / unzip -p, time", "zipReadToolProcess",
+                            "unzipProcess", "<= 1.0");
+    return 0;
+}

@@ -1,19 +1,25 @@
-// Reading a 256 MB file through io::fileManager and the buffered stream in
-// 4 KB reads, against "cat file > /dev/null" in the same run; and CRC-32
-// throughput of a large buffer, sliced tables against one table lookup per
-// byte. The file is made in /tmp and removed at the end. Prints the ratio of
-// the file manager's time to cat's.
+// Reading a 256 MB file, all in wall time, each beside its peer:
+//   - through io::fileManager and the buffered stream in 4 KB reads, against
+//     plain read(2) calls of 64 KB on the same file in the same process;
+//   - the same file read by a fresh process of ours (bench_readtool), against
+//     a fresh "cat file > /dev/null";
+// and the engine's CRC-32 (the MSB-first variant the content checks use,
+// computed by zlib over bit-mirrored bytes) over 64 MB, against zlib's crc32
+// (the reflected variant of ZIP) over the same bytes. The file is made in /tmp and removed at the end; the program
+// prints the three ratios beside their goals.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "BenchSupport.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/Crc32.h"
 #include "Engine/IoFile/FileManager.h"
@@ -44,8 +50,8 @@ void fileManagerRead(benchmark::State& state)
 {
     std::vector<char> buffer(4096);
     for (auto _ : state) {
-        INonlinearStream* s = io::fileManager->open(g_path, 2, 0, 0);
-        if (s == nullptr || queryInterfaceAs<IStream>(s) == nullptr) {
+        INonlinearStream* s = io::fileManager->open(g_path, OMOpenExisting, OARead, 0);
+        if (s == nullptr) {
             state.SkipWithError("open failed");
             return;
         }
@@ -60,12 +66,42 @@ void fileManagerRead(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * c_fileSize);
 }
 
-void catRead(benchmark::State& state)
+// What the buffered stream does underneath, without the engine around it.
+void posixRead(benchmark::State& state)
+{
+    std::vector<char> buffer(65536);
+    for (auto _ : state) {
+        int fd = ::open(g_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        uint64_t total = 0;
+        ssize_t n;
+        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+            total += uint64_t(n);
+        ::close(fd);
+        if (total != c_fileSize)
+            state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * c_fileSize);
+}
+
+void readToolProcess(benchmark::State& state)
+{
+    std::string command = halvo::bench::siblingProgram("bench_readtool") + " file '" + g_path + "' > /dev/null";
+    for (auto _ : state)
+        if (!halvo::bench::timeCommand(state, command))
+            return;
+    state.SetBytesProcessed(int64_t(state.iterations()) * c_fileSize);
+}
+
+void catProcess(benchmark::State& state)
 {
     std::string command = "cat '" + g_path + "' > /dev/null";
     for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("cat failed");
+        if (!halvo::bench::timeCommand(state, command))
+            return;
     state.SetBytesProcessed(int64_t(state.iterations()) * c_fileSize);
 }
 
@@ -80,35 +116,7 @@ std::vector<uint8_t>& crcBuffer()
     return data;
 }
 
-// The plain form: one table lookup per byte.
-uint32_t crcPerByte(const uint8_t* p, size_t n)
-{
-    static uint32_t table[256];
-    static bool built = [] {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t r = i << 24;
-            for (int b = 0; b < 8; ++b)
-                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
-            table[i] = r;
-        }
-        return true;
-    }();
-    (void)built;
-    uint32_t r = 0xFFFFFFFFu;
-    while (n-- > 0)
-        r = table[(r >> 24) ^ *p++] ^ (r << 8);
-    return ~r;
-}
-
-void crcTablePerByte(benchmark::State& state)
-{
-    auto& data = crcBuffer();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(crcPerByte(data.data(), data.size()));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-}
-
-void crcSliced(benchmark::State& state)
+void engineCrc32(benchmark::State& state)
 {
     auto& data = crcBuffer();
     for (auto _ : state) {
@@ -119,23 +127,20 @@ void crcSliced(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 
-BENCHMARK(catRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(fileManagerRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(crcTablePerByte)->Unit(benchmark::kMillisecond);
-BENCHMARK(crcSliced)->Unit(benchmark::kMillisecond);
+void zlibCrc32(benchmark::State& state)
+{
+    auto& data = crcBuffer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0, data.data(), uInt(data.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
 
-// Console output, plus the time per iteration of each run for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
+BENCHMARK(fileManagerRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(posixRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(readToolProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+BENCHMARK(catProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+BENCHMARK(engineCrc32)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(zlibCrc32)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 
@@ -148,25 +153,18 @@ int main(int argc, char** argv)
     manager->setBaseSystem(disk);
     disk->release();
     io::fileManager = manager;
-
     makeFile();
-    std::vector<uint8_t> check(1 << 16);
-    uint32_t expected = crcPerByte(crcBuffer().data(), crcBuffer().size());
-    uint32_t sliced = 0;
-    updateCrc32(sliced, crcBuffer().data(), int32_t(crcBuffer().size()));
-    if (sliced != expected)
-        std::fprintf(stderr, "CRC mismatch: %08x != %08x\n", sliced, expected);
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    halvo::bench::RatioReporter reporter;
+    halvo::bench::runAll(argc, argv, reporter);
     std::remove(g_path.c_str());
-
-    double cat = reporter.seconds["catRead/min_time:2.000/real_time"];
-    double fm = reporter.seconds["fileManagerRead/min_time:2.000/real_time"];
-    if (cat > 0 && fm > 0)
-        std::printf("fileManager + BufferedStream / cat time ratio: %.2f\n", fm / cat);
+    // Times: ours over the peer's, so below 1 is faster.
+    reporter.printTimeRatio("file manager 4 KB reads / read(2) of 64 KB, time", "fileManagerRead", "posixRead",
+                            "<= 1.25");
+    reporter.printTimeRatio("file read by a fresh process of ours / cat, time", "readToolProcess", "catProcess",
+                            "<= 1.25");
+    // The engine's variant runs zlib's loop over bit-mirrored bytes: the mirroring pass is the difference.
+    reporter.printTimeRatio("engine CRC-32 / zlib crc32, time", "engineCrc32", "zlibCrc32", "<= 2.0");
     io::fileManager = nullptr;
     manager->release();
     return 0;

@@ -1,5 +1,13 @@
-# One static library per source directory. Its sources are every .cpp file in
-# the folder, so a new file needs no change here.
+# The engine's libraries: one static library per source folder, made of every
+# .cpp file in it, so a new file needs no change here.
+#
+# Each library names in LINKS the folders whose headers it includes (Platform
+# <- Engine <- game <- program). The names are kept as a property, not as
+# target_link_libraries between our libraries: programs link the whole closure
+# of what they use, every library whole (objects that only register themselves
+# at static initialisation must stay), and a library cycle the design has would
+# otherwise be repeated on the link line. scripts/check_layering.sh holds every
+# include and every undefined symbol of a library to its list.
 add_library(halvo_base INTERFACE)
 target_include_directories(halvo_base INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(halvo_base INTERFACE Threads::Threads)
@@ -7,30 +15,163 @@ if(HALVO_POOLED_NEW)
   target_compile_definitions(halvo_base INTERFACE HALVO_POOLED_NEW=1)
 endif()
 
-set(HALVO_LIBRARIES "" CACHE INTERNAL "")
+include(${CMAKE_CURRENT_LIST_DIR}/Pch.cmake)
+halvo_pch_target(halvo_pch_engine ${halvo_pch_std})
+target_link_libraries(halvo_pch_engine PRIVATE halvo_base)
 
+set_property(GLOBAL PROPERTY HALVO_LIBRARIES "")
+set_property(GLOBAL PROPERTY HALVO_MODULES "")
+
+# "Engine/IoFile" -> "Engine_IoFile"
+function(halvo_target_name out dir)
+  string(REPLACE "/" "_" name "${dir}")
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# halvo_library(<folder> [LINKS <folders>...] [PACKAGES <imported targets>...])
 function(halvo_library dir)
-  string(REPLACE "/" "_" target "${dir}")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS;PACKAGES;SOURCES")
+  halvo_target_name(target ${dir})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.c)
   # The program entry is linked into Halvo alone, never into the libraries.
   list(FILTER sources EXCLUDE REGEX "/Main\\.cpp$")
-  add_library(${target} STATIC ${sources})
-  target_link_libraries(${target} PUBLIC halvo_base ${ARGN})
-  set(HALVO_LIBRARIES ${HALVO_LIBRARIES} ${target} CACHE INTERNAL "")
+  add_library(${target} STATIC ${sources} ${arg_SOURCES})
+  target_link_libraries(${target} PUBLIC halvo_base ${arg_PACKAGES})
+  set_target_properties(${target} PROPERTIES HALVO_FOLDER "${dir}" HALVO_LINKS "${arg_LINKS}")
+  set_property(GLOBAL APPEND PROPERTY HALVO_LIBRARIES ${target})
+endfunction()
+
+# halvo_module(<folder> [LINKS ...] [PACKAGES ...]): a library with a module
+# object, in module array order. A folder without a Module.cpp of its own gets
+# a placeholder module made in the build tree, so adding the real one there
+# needs no other change. Every module object is a Core class.
+function(halvo_module dir)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS;PACKAGES")
+  halvo_target_name(target ${dir})
+  get_filename_component(name ${dir} NAME)
+  set(placeholder "")
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${dir}/Module.cpp)
+    set(placeholder ${PROJECT_BINARY_DIR}/generated/${dir}/Module.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/PlaceholderModule.cpp.in ${placeholder} @ONLY)
+    set_source_files_properties(${placeholder} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  set(links ${arg_LINKS})
+  if(NOT dir STREQUAL "Engine/Core")
+    list(APPEND links Engine/Core)
+    list(REMOVE_DUPLICATES links)
+  endif()
+  halvo_library(${dir} LINKS ${links} PACKAGES ${arg_PACKAGES} SOURCES ${placeholder})
+  set_property(GLOBAL APPEND PROPERTY HALVO_MODULES ${dir})
+endfunction()
+
+# Writes the module array of all modules declared so far into <program folder>
+# and makes the program library link every module.
+function(halvo_module_array program_dir)
+  get_property(modules GLOBAL PROPERTY HALVO_MODULES)
+  set(HALVO_MODULE_DECLARATIONS "")
+  set(HALVO_MODULE_FACTORIES "")
+  foreach(dir IN LISTS modules)
+    halvo_target_name(target ${dir})
+    string(APPEND HALVO_MODULE_DECLARATIONS "IModule* createModule_${target}();\n")
+    string(APPEND HALVO_MODULE_FACTORIES "        createModule_${target},\n")
+  endforeach()
+  set(array ${PROJECT_BINARY_DIR}/generated/${program_dir}/ModuleArray.cpp)
+  configure_file(${PROJECT_SOURCE_DIR}/src/${program_dir}/ModuleArray.cpp.in ${array} @ONLY)
+  halvo_target_name(program ${program_dir})
+  target_sources(${program} PRIVATE ${array})
+  get_target_property(links ${program} HALVO_LINKS)
+  list(APPEND links ${modules})
+  list(REMOVE_ITEM links ${program_dir})
+  list(REMOVE_DUPLICATES links)
+  set_target_properties(${program} PROPERTIES HALVO_LINKS "${links}")
+endfunction()
+
+# Gives every library the precompiled header made with its own options: the
+# libraries the fuzz targets link are built for fuzzing (see fuzz/).
+function(halvo_assign_pch)
+  get_property(libraries GLOBAL PROPERTY HALVO_LIBRARIES)
+  foreach(lib IN LISTS libraries)
+    get_target_property(fuzzed ${lib} HALVO_FUZZED)
+    if(fuzzed)
+      halvo_use_pch(${lib} halvo_pch_fuzz)
+    else()
+      halvo_use_pch(${lib} halvo_pch_engine)
+    endif()
+  endforeach()
+endfunction()
+
+# The targets of the given folders and of every folder they link, directly or
+# not.
+function(halvo_link_closure out)
+  set(pending ${ARGN})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending dir)
+    halvo_target_name(target ${dir})
+    if(target IN_LIST seen)
+      continue()
+    endif()
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "No library for folder '${dir}'")
+    endif()
+    list(APPEND seen ${target})
+    get_target_property(links ${target} HALVO_LINKS)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Links a program with the given folders' libraries and all they use, each
+# library whole and once.
+function(halvo_link_folders target)
+  halvo_link_closure(libraries ${ARGN})
+  foreach(lib IN LISTS libraries)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+  target_link_libraries(${target} PRIVATE halvo_base)
+endfunction()
+
+# The table the layering check reads: one line per library, its folder, its
+# archive and the folders it links.
+function(halvo_write_layering file)
+  get_property(libraries GLOBAL PROPERTY HALVO_LIBRARIES)
+  set(text "")
+  foreach(lib IN LISTS libraries)
+    get_target_property(dir ${lib} HALVO_FOLDER)
+    get_target_property(links ${lib} HALVO_LINKS)
+    if(NOT links)
+      set(links "")
+    endif()
+    string(REPLACE ";" " " links "${links}")
+    string(APPEND text "${dir}|$<TARGET_FILE:${lib}>|${links}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${text}")
 endfunction()
 
 # A test program per folder under tests/: every .cpp file there, linked with
-# the whole engine, each test case run on its own by CTest.
+# the library of the same folder (or of the nearest folder above it that has
+# one), what it links, and the folders named after LINKS. CTest runs each
+# program once with all its cases: a process per case costs more than the
+# cases themselves (run one with --gtest_filter).
 function(halvo_test_folder dir)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS")
   string(REPLACE "/" "_" target "test_${dir}")
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
+  set(library ${dir})
+  halvo_target_name(library_target ${library})
+  while(NOT TARGET ${library_target} AND library MATCHES "/")
+    get_filename_component(library ${library} DIRECTORY)
+    halvo_target_name(library_target ${library})
+  endwhile()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE halvo_all halvo_testsupport GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${target} PRIVATE HALVO_BINARY="$<TARGET_FILE:Halvo>"
-                                               HALVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  halvo_link_folders(${target} ${library} ${arg_LINKS})
+  target_link_libraries(${target} PRIVATE halvo_test_base halvo_testsupport GTest::gtest_main)
+  halvo_use_pch(${target} halvo_pch_tests)
   add_dependencies(${target} Halvo)
-  gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

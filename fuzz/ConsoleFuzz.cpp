@@ -240,10 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         console.setQuitCallback([] {});
         console.setUseRelativePaths((flags & 0x40) != 0);
         console.setAccess((flags & 0x80) != 0 ? c_endUserAccess : c_fullAccess);
-        bool echoInput = (flags & 0x04) != 0;
-        bool printResults = (flags & 0x08) != 0;
-        bool addToHistory = (flags & 0x10) != 0;
-        bool quietErrors = (flags & 0x20) != 0;
+        // Bits 2..5 of the input's flags byte are EFEchoInput..EFQuietErrors.
+        ExecuteFlags executeFlags = (flags >> 2) & (EFEchoInput | EFPrintResults | EFAddToHistory | EFQuietErrors);
         std::string result;
         if (flags & 1) {
             files->putOnce("Fuzz/input.con", text);
@@ -256,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 console.typeCharacter(c, line, lines);
             console.typeCharacter('\r', line, lines);
         } else {
-            console.execute(text, result, echoInput, printResults, addToHistory, quietErrors, false);
+            console.execute(text, result, executeFlags);
         }
         std::vector<std::string> rows;
         console.getDisplayLines(20, rows);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
+# Everything it prints goes to standard error: callers' output stays clean.
 set -euo pipefail
+exec >&2
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev liblzo2-dev zlib1g-dev
-          zip clang libclang-rt-dev libboost-dev)
+          zip clang libclang-rt-dev lld libbenchmark-dev libboost-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,7 @@
 #include "Platform/PlatformFile.h"
 
+#include "Platform/PlatformDirectoryCache.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -10,6 +12,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -28,39 +31,10 @@ bool fail()
     return false;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool equalsNoCaseAscii(const char* a, const std::string& b)
-{
-    size_t i = 0;
-    for (; a[i] != 0 && i < b.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return a[i] == 0 && i == b.size();
-}
-
 bool pathExists(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The entry of a directory that equals name ignoring case; the smallest such
-// name when several do, so the choice does not depend on directory order.
-bool findNoCase(const std::string& directory, const std::string& name, std::string& found)
-{
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr)
-        return false;
-    bool any = false;
-    while (dirent* e = ::readdir(dir)) {
-        if (equalsNoCaseAscii(e->d_name, name) && (!any || found.compare(e->d_name) > 0)) {
-            found = e->d_name;
-            any = true;
-        }
-    }
-    ::closedir(dir);
-    return any;
 }
 
 // 100 ns intervals between 1601-01-01 and 1970-01-01.
@@ -123,7 +97,7 @@ std::string resolvePath(const std::string& name)
             result += '/';
         if (!missing && component != "." && component != ".." && !pathExists(result + component)) {
             std::string found;
-            if (findNoCase(directory, component, found))
+            if (findNameNoCase(directory, component, found))
                 component = found;
             else
                 missing = true; // the rest is created as named
@@ -153,17 +127,52 @@ bool listDirectoryEntries(const std::string& directory, std::vector<DirectoryEnt
             continue;
         DirectoryEntry entry;
         entry.name = e->d_name;
-        if (!statAt(fd, e->d_name, entry.stat))
+        struct stat own;
+        if (::fstatat(fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished while listing
+        entry.isLink = S_ISLNK(own.st_mode);
+        // A link is described by what it points to; a dangling one is left out.
+        if (!statAt(fd, e->d_name, entry.stat))
+            continue;
         out.push_back(std::move(entry));
     }
     ::closedir(dir);
     return true;
 }
 
+namespace {
+
+// Opens a regular file only: a FIFO or device could block the caller or act
+// on being opened, and a directory is not a file to read or write. The
+// non-blocking open makes a FIFO fail at once instead of waiting for a peer.
+int openRegular(const std::string& path, int flags, struct stat& st)
+{
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail();
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        fail(); // the error before st is looked at
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        t_lastError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
 FileHandle openFile(const std::string& path, FileDisposition disposition, bool read, bool write)
 {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     if (read && write)
         flags |= O_RDWR;
     else if (write)
@@ -187,19 +196,9 @@ FileHandle openFile(const std::string& path, FileDisposition disposition, bool r
     // that it opens for reading only.
     if ((flags & O_TRUNC) && !write)
         flags = (flags & ~O_ACCMODE) | O_RDWR;
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-        fail();
-        return c_invalidFile;
-    }
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        // A directory is not a file to read or write.
-        ::close(fd);
-        t_lastError = EISDIR;
-        return c_invalidFile;
-    }
-    return fd;
+    int fd = openRegular(path, flags, st);
+    return fd < 0 ? c_invalidFile : fd;
 }
 
 void closeFile(FileHandle file)
@@ -318,18 +317,13 @@ bool moveFile(const std::string& from, const std::string& to)
 
 bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return fail();
     struct stat st;
-    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        t_lastError = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(in);
+    int in = openRegular(from, O_RDONLY, st);
+    if (in < 0)
         return false;
-    }
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0666);
+    struct stat target;
+    int out = openRegular(to, O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : O_TRUNC), target);
     if (out < 0) {
-        fail();
         ::close(in);
         return false;
     }
@@ -409,6 +403,41 @@ std::string fullPath(const std::string& name)
     else if (!name.empty() && (name.back() == '/' || name.back() == '\\'))
         result += '/';
     return result;
+}
+
+bool resolvesBeneathWorkingFolder(const std::string& name)
+{
+    std::string host = resolvePath(name);
+    if (host.empty() || host[0] == '/')
+        return false;
+    // The longest part of the path that exists; what follows is made as named.
+    std::string existing;
+    size_t start = 0;
+    while (start < host.size()) {
+        size_t end = host.find('/', start);
+        if (end == std::string::npos)
+            end = host.size();
+        if (end > start) {
+            std::string next = host.substr(0, end);
+            if (!pathExists(next))
+                break;
+            existing = std::move(next);
+        }
+        start = end + 1;
+    }
+    if (existing.empty())
+        return true;
+    char* real = ::realpath(existing.c_str(), nullptr);
+    char* base = ::realpath(".", nullptr);
+    bool beneath = false;
+    if (real != nullptr && base != nullptr) {
+        size_t length = std::strlen(base);
+        beneath = (length == 1 && base[0] == '/') ||
+                  (std::strncmp(real, base, length) == 0 && (real[length] == '/' || real[length] == 0));
+    }
+    std::free(real);
+    std::free(base);
+    return beneath;
 }
 
 int lastError() { return t_lastError; }
@@ -572,8 +601,9 @@ void addWatchTree(int fd, Watch& watch, const std::string& directory)
         return;
     std::vector<DirectoryEntry> entries;
     listDirectoryEntries(directory, entries);
+    // Links are not followed: a link to a folder above would never end.
     for (const DirectoryEntry& e : entries)
-        if (e.stat.isDirectory)
+        if (e.stat.isDirectory && !e.isLink)
             addWatchTree(fd, watch, directory + "/" + e.name);
 }
 

@@ -38,10 +38,12 @@ bool statPath(const std::string& path, FileStat& out);
 
 struct DirectoryEntry {
     std::string name;
-    FileStat stat;
+    FileStat stat; // of what a link points to
+    bool isLink = false;
 };
 
-// Every entry of a directory except "." and "..", in the host's order.
+// Every entry of a directory except "." and ".." and links that point
+// nowhere, in the host's order.
 bool listDirectoryEntries(const std::string& directory, std::vector<DirectoryEntry>& out);
 
 enum class FileDisposition {
@@ -51,6 +53,7 @@ enum class FileDisposition {
     OpenAlways, // open, creating if missing
 };
 
+// Regular files only: directories, FIFOs and devices are refused.
 FileHandle openFile(const std::string& path, FileDisposition disposition, bool read, bool write);
 void closeFile(FileHandle file);
 // Bytes transferred, or -1 on failure.
@@ -74,6 +77,11 @@ std::string currentDirectory();
 // The absolute form with "." and ".." folded, '/' separated; the file need
 // not exist.
 std::string fullPath(const std::string& name);
+// Whether the engine name (resolved as resolvePath does) leads to a place
+// beneath the working folder once every symbolic link on the way is
+// followed. The parts that do not exist yet count as beneath; a link that
+// points nowhere does not. Absolute names are never beneath.
+bool resolvesBeneathWorkingFolder(const std::string& name);
 // The host error code of the last failed call on this thread.
 int lastError();
 

@@ -20,14 +20,33 @@ size_t memoryPageSize()
     return size;
 }
 
-void* commitPages(size_t bytes)
+namespace {
+
+void* mapPages(size_t bytes, int flags)
 {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
     if (p == MAP_FAILED) {
         t_lastError = errno;
         return nullptr;
     }
     return p;
+}
+
+} // namespace
+
+void* commitPages(size_t bytes) { return mapPages(bytes, 0); }
+
+// Anonymous pages are backed on first touch anyway; MAP_NORESERVE also keeps
+// large untouched ranges out of the commit charge.
+void* reservePages(size_t bytes) { return mapPages(bytes, MAP_NORESERVE); }
+
+bool releasePages(void* address, size_t bytes)
+{
+    if (munmap(address, bytes) != 0) {
+        t_lastError = errno;
+        return false;
+    }
+    return true;
 }
 
 bool protectNoAccess(void* address, size_t bytes)

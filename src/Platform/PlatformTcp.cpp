@@ -179,4 +179,6 @@ std::string ipv4ToText(uint32_t address)
     return text;
 }
 
+bool isLoopbackIPv4(uint32_t address) { return (ntohl(address) >> 24) == 127; }
+
 } // namespace tovi::platform

@@ -55,5 +55,7 @@ bool tcpClose(TcpSocket socket);
 int tcpLastError();
 // "a.b.c.d" of an address in network byte order.
 std::string ipv4ToText(uint32_t address);
+// Whether the address (network byte order) is one of this machine's 127.x.x.x.
+bool isLoopbackIPv4(uint32_t address);
 
 } // namespace tovi::platform

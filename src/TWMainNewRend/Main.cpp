@@ -9,9 +9,12 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Console.h"
+#include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/IoFile/Win32FileSystem.h"
 #include "TWMainNewRend/EngineStart.h"
 
 namespace {
@@ -44,27 +47,21 @@ void installLogHandlers()
 void setUpFileSystem()
 {
     using namespace tovi::kov2;
-    constexpr uint32_t c_win32FileSystemClassId = 0xc08658fb;
-    IBase* created = classManager->createInstance(c_win32FileSystemClassId, IFileSystem::c_iid, nullptr);
-    if (created == nullptr || io::fileManager == nullptr) {
+    // The file manager takes its own references; ours go when these do.
+    InterfacePtr<IFileSystem> disk;
+    if (!disk.createInstance(Win32FileSystem::c_classId) || io::fileManager == nullptr) {
         DebugMessage(DTError, "TWMainNewRend\\Main", __LINE__) << "Couldn't set up the file system";
-        if (created != nullptr)
-            created->release();
         return;
     }
-    IFileSystem* disk = static_cast<IFileSystem*>(created);
-    io::fileManager->setBaseSystem(disk);
-    disk->release(); // the file manager holds it
+    io::fileManager->setBaseSystem(disk.get());
 
     // Flat archives (".rfa") can then be mounted; ZIP archives are not.
-    constexpr uint32_t c_flatArchiveHandlerClassId = 0x4fffcdfe;
-    IBase* handler = classManager->createInstance(c_flatArchiveHandlerClassId, IArchiveHandler::c_iid, nullptr);
-    if (handler == nullptr) {
+    InterfacePtr<IArchiveHandler> handler;
+    if (!handler.createInstance(FlatArchiveHandler::c_classId)) {
         DebugMessage(DTError, "TWMainNewRend\\Main", __LINE__) << "Couldn't create the flat archive handler";
         return;
     }
-    io::fileManager->addArchiveHandler(static_cast<IArchiveHandler*>(handler));
-    handler->release(); // the file manager holds it
+    io::fileManager->addArchiveHandler(handler.get());
 }
 
 void requestQuit() { g_quitRequested = true; }
@@ -101,7 +98,7 @@ void runTextConsole()
     while (!g_quitRequested && readInputLine(line)) {
         line += '\n';
         result.clear();
-        io::mainConsole->execute(line, result, true, true, true, false, false);
+        io::mainConsole->execute(line, result, EFEchoInput | EFPrintResults | EFAddToHistory);
         std::fflush(stdout);
     }
     io::mainConsole->setOutputListener(nullptr);

@@ -32,13 +32,20 @@ public:
 
 TEST(EngineStart, ModuleArrayHasAllModulesInOrder)
 {
+    const char* const expected[c_moduleCount] = {
+        "TWMainNewRend", "Core", "Math", "Io", "IoFile", "TWMenu", "IoInputDX8", "IoResource", "Rend", "RendPCDX8",
+        "RendNullD", "RendMisc", "RendTexture", "RendTextureBink", "RendWin32", "RendShader", "Geom", "GeomBase",
+        "GeomPatchTerrain", "GeomRoamTerrain", "GeomCollision", "World", "WorldObject", "WorldObjTemplBase",
+        "WorldObjTemplFx", "WorldObjTemplVehicle", "WorldObjTemplNetwork", "WorldObjTemplTW", "WorldObjTemplSoundTW",
+        "WorldObjTemplLod", "WorldObjTemplPortal", "WorldPhysics", "WorldPlayer", "GeomEmpty", "BoneAnimation",
+        "FxVisual", "ToolObject", "ToolTerrain", "Tool", "ToolRayTracer", "ToolBenchmark", "ToolObjectAssembler",
+        "ToolObjectEditor", "IoNetwork", "IoNetworkProtocolNew", "TWMaterialSystem", "TWScoreSystem", "AI", "AITools",
+        "TWSpawnSystem", "GameMenu"};
     IModule** modules = getModuleArray();
-    const char* expected[] = {"TWMainNewRend", "Core", "Math", "Io", "IoFile", "TWMenu", "IoInputDX8", "IoResource",
-                              "Rend"};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_STREQ(static_cast<Module*>(modules[i])->getName(), expected[i]);
-    EXPECT_STREQ(static_cast<Module*>(modules[38])->getName(), "Tool");
-    EXPECT_STREQ(static_cast<Module*>(modules[50])->getName(), "GameMenu");
+    for (int i = 0; i < c_moduleCount; ++i) {
+        ASSERT_NE(modules[i], nullptr) << i;
+        EXPECT_STREQ(static_cast<Module*>(modules[i])->getName(), expected[i]) << i;
+    }
     EXPECT_EQ(modules[c_moduleCount], nullptr);
 }
 

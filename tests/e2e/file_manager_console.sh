@@ -22,16 +22,32 @@ out2=$(cd "$work" && printf '%s\n' \
     'fileManager.moveFile out/COPY.con Out/Moved.con' \
     'fileManager.deleteFile objects/TANKS/m1.con' \
     | "$halvo" 2>/dev/null)
-fail() { echo "$1"; echo "$out"; echo "---"; echo "$out2"; exit 1; }
+fail() { echo "$1"; echo "$out"; echo "---"; echo "$out2"; echo "---"; echo "${out3:-}"; exit 1; }
 expected=$'> fileManager.fileExists Objects\\TANKS\\m1.CON\n1\n> fileManager.fileExists objects/tanks/m2.con\n0'
 [[ "$out2" == "$expected"* ]] || fail "case-insensitive lookup"
 [ -f "$work/Out/Moved.con" ] || fail "copy and move"
 [ ! -e "$work/objects/tanks/M1.con" ] || fail "delete"
 [ -f "$work/outside.txt" ] || fail "deleted outside the working folder"
 [ ! -e "$work/x.con" ] || fail "absolute copy target"
-[ "$(grep -c 'refused path' <<<"$out")" -eq 3 ] || fail "refusals"
-# Reading outside is allowed: fileExists is not a writing command.
-grep -qx 1 <<<"$out" || fail "fileExists with .."
+[ "$(grep -c 'refused path' <<<"$out")" -eq 4 ] || fail "refusals"
+grep -qx 1 <<<"$out" && fail "fileExists with .."
+# Symbolic links inside the working folder do not lead out, and a folder
+# that links to itself is not walked forever.
+mkdir -p "$work/victim" "$work/links/Levels"
+printf 'keep\n' >"$work/victim/v.txt"
+ln -s "$work/victim" "$work/links/out"
+ln -s . "$work/links/Levels/self"
+ln -s .. "$work/links/Levels/up"
+out3=$(cd "$work/links" && printf '%s\n' \
+    'fileManager.deleteFile out/v.txt' \
+    'fileManager.copyFile OUT/v.txt copy.txt' \
+    'fileManager.addMergeDirectory . Levels/' \
+    'echo merged' \
+    | timeout 20 "$halvo" 2>/dev/null)
+[ -f "$work/victim/v.txt" ] || fail "deleted through a link"
+[ ! -e "$work/links/copy.txt" ] || fail "copied through a link"
+[ "$(grep -c 'refused path' <<<"$out3")" -eq 2 ] || fail "link refusals"
+grep -qx 'Echo: merged' <<<"$out3" || fail "merging a folder with self-links"
 # With load statistics output on, each file the manager tries is logged.
 log=$(cd "$work" && printf '%s\n' 'Debug.outputLoadStats 1' 'fileManager.fileExists data.rfa' | "$halvo" 2>&1)
 grep -q 'Open:data.rfa' <<<"$log" || fail "load statistics output"

@@ -67,4 +67,25 @@ grep -qx 'Error Scripts/bad.con: "if" requires a expression!' <<<"$out" || fail 
 grep -qx 'Error : Could not open file: Scripts/nothing.con!' <<<"$out" || fail "missing file"
 grep -qx 'Error : "if" not allowed on the highest level!' <<<"$out" || fail "top-level if"
 grep -qx 'Echo: stillhere' <<<"$out" || fail "console usable afterwards"
+# Script names on console lines keep to the working folder; scripts are read
+# from regular files only (a FIFO would block the console).
+mkdir -p "$work/outside" "$work/game"
+printf 'echo outside ran\n' >"$work/outside/x.con"
+printf 'echo outside ran\n' >"$work/outside/x.inc"
+ln -s "$work/outside" "$work/game/link"
+mkfifo "$work/game/pipe.con"
+out=$(cd "$work/game" && printf '%s\n' \
+    "run $work/outside/x" \
+    "include $work/outside/x" \
+    'run ../outside/x' \
+    'run link/x' \
+    "Console.run $work/outside/x.con" \
+    "Console.bindKeyToConsoleScript 1 $work/outside/x" \
+    'run pipe' \
+    'echo done' \
+    | timeout 20 "$halvo" 2>/dev/null)
+grep -q 'outside ran' <<<"$out" && fail "a script outside the working folder ran"
+[ "$(grep -c 'refused path' <<<"$out")" -eq 6 ] || fail "script refusals"
+grep -qx 'Error : Could not open file: pipe.con!' <<<"$out" || fail "FIFO script"
+grep -qx 'Echo: done' <<<"$out" || fail "console usable after refusals"
 echo "ok"

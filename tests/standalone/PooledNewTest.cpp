@@ -235,6 +235,36 @@ TEST_F(PooledNew, ProducerAndConsumerThreads)
     EXPECT_EQ(kept.size(), 100u);
 }
 
+// Past a pool's capacity new goes on in a chained pool, whose blocks delete
+// finds outside the pools' shared reservation, on any thread; the chained
+// block is given back once emptied.
+TEST_F(PooledNew, AFullPoolChainsAndGivesTheChainedBlockBack)
+{
+    MemoryPool* pool = getSmallObjectPool(7)->pool;
+    std::vector<char*> blocks;
+    while (pool->getNextPool() == nullptr || pool->getNextPool()->getNumAllocs() < 100) {
+        blocks.push_back(new char[200]);
+        ASSERT_LT(blocks.size(), 20000u);
+    }
+    MemoryPool* next = pool->getNextPool();
+    char* chained = blocks.back();
+    EXPECT_TRUE(next->owns(chained));
+    EXPECT_EQ(poolOf(chained), 7);
+    std::memset(chained, 1, 200);
+
+    std::thread([&] {
+        for (size_t i = blocks.size() - 50; i < blocks.size(); ++i)
+            delete[] blocks[i];
+    }).join();
+    blocks.resize(blocks.size() - 50);
+    releasePendingBlocks();
+    EXPECT_EQ(next->getNumAllocs(), 50);
+    for (char* p : blocks)
+        delete[] p;
+    EXPECT_FALSE(next->hasBlock());
+    EXPECT_EQ(next->getNumAllocs(), 0);
+}
+
 TEST_F(PooledNew, StandardContainersGrowAcrossPoolAndHeap)
 {
     std::vector<std::string> texts;

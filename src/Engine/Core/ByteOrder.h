@@ -26,4 +26,12 @@ inline void writeLE32(uint8_t* p, uint32_t value)
     p[3] = static_cast<uint8_t>(value >> 24);
 }
 
+inline uint64_t readLE64(const uint8_t* p) { return readLE32(p) | (static_cast<uint64_t>(readLE32(p + 4)) << 32); }
+
+inline void writeLE64(uint8_t* p, uint64_t value)
+{
+    writeLE32(p, static_cast<uint32_t>(value));
+    writeLE32(p + 4, static_cast<uint32_t>(value >> 32));
+}
+
 } // namespace tovi::kov2

@@ -26,8 +26,8 @@ class IModule;
 using ClassFactory = IBase* (*)(uint32_t iid, IBase* outer);
 
 struct ClassInfo {
-    ClassInfo(uint32_t id, std::string identifier, ClassFactory factory)
-        : classId(id), classIdentifier(std::move(identifier)), factory(factory)
+    ClassInfo(uint32_t id, std::string identifier, ClassFactory create)
+        : classId(id), classIdentifier(std::move(identifier)), factory(create)
     {
     }
     uint32_t classId;
@@ -59,6 +59,9 @@ public:
     // singleton is created again at once.
     virtual bool setSingletonClass(const std::string& name, uint32_t classId) = 0;
     virtual void createSingletons() = 0;
+
+protected:
+    ~IClassManager() = default;
 };
 
 class ClassManager : public RefCounted<IClassManager> {

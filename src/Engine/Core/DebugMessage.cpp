@@ -22,7 +22,27 @@ RoutingState& state()
 
 bool validType(int type) { return type >= 0 && type < c_debugTypeCount; }
 
+bool isPrintable(char c) { return c >= 0x20 && c < 0x7f; }
+
 } // namespace
+
+std::string printableText(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (!isPrintable(c))
+            c = '?';
+    return out;
+}
+
+std::string printableMessage(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (!isPrintable(c) && c != '\n' && c != '\t')
+            c = '?';
+    return out;
+}
 
 void splitDebugSourcePath(const std::string& path, std::string& directory, std::string& fileName)
 {
@@ -57,7 +77,8 @@ DebugMessage::~DebugMessage()
     splitDebugSourcePath(path, directory, fileName);
     if (!isDebugEnabled(m_type, directory))
         return;
-    handler(m_type, directory, fileName, m_line, std::string(m_expression), m_text.str(), path);
+    std::string text = printableMessage(m_text.str());
+    handler(m_type, directory, fileName, m_line, std::string(m_expression), text, path);
 }
 
 bool isDebugEnabled(int type, const std::string& directory)

@@ -9,11 +9,16 @@
  *
  * Each type has an all-on flag and a set of directories that are exceptions to
  * it; the Debug console commands change them through turnOn/OffDebug.
+ *
+ * Messages carry text from outside (file and entry names, script lines, peer
+ * names), so handlers receive the text in printable form: one line (a final
+ * line end is kept), every other byte outside printable ASCII shown as '?'.
  */
 #pragma once
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace tovi::kov2 {
 
@@ -53,6 +58,15 @@ private:
     int m_line;
     std::ostringstream m_text;
 };
+
+// The text with every byte outside printable ASCII (control bytes such as
+// escape, CR, LF and NUL, and bytes above 126) replaced by '?', so that it
+// can neither cut nor forge a log line nor drive a terminal.
+std::string printableText(std::string_view text);
+
+// The same for a whole log message: line feeds and tabs are the message's own
+// layout (listings, indented reports) and stay.
+std::string printableMessage(std::string_view text);
 
 // Splits a source path into its directory key and file name as routing sees them.
 void splitDebugSourcePath(const std::string& path, std::string& directory, std::string& fileName);

@@ -23,6 +23,9 @@ public:
     virtual void getSingletons(std::vector<SingletonInfo>& singletons) = 0;
     virtual bool init() = 0;
     virtual bool shutdown() = 0;
+
+protected:
+    ~IModule() = default;
 };
 
 // The common module object: registers nothing and does nothing at init and

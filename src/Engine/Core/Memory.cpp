@@ -1,5 +1,6 @@
 #include "Engine/Core/Memory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -22,11 +23,37 @@ constexpr PoolRow c_poolRows[c_smallObjectPoolCount] = {
     {6, 90000}, {12, 400000}, {20, 50000}, {32, 130000}, {64, 80000}, {96, 30000}, {128, 6000}, {256, 15000},
 };
 
+constexpr uint32_t c_largestPooledSize = c_poolRows[c_smallObjectPoolCount - 1].size;
+
+// Index of the first pool whose nominal size fits each request size.
+struct PoolIndexTable {
+    uint8_t index[c_largestPooledSize + 1] = {};
+    constexpr PoolIndexTable()
+    {
+        int pool = 0;
+        for (uint32_t size = 0; size <= c_largestPooledSize; ++size) {
+            while (c_poolRows[pool].size < size)
+                ++pool;
+            index[size] = uint8_t(pool);
+        }
+    }
+};
+constexpr PoolIndexTable c_poolIndex;
+
 // All of this is constant-initialised: global new runs during static
 // initialisation, before any constructor of ours.
 SmallObjectPool g_pools[c_smallObjectPoolCount] = {};
 std::atomic<int> g_poolCount{0};
 std::atomic<uint64_t> g_mainThreadId{0};
+
+// The reservation holding each pool's first block in a slot of 2^g_slotShift
+// bytes, pool i in slot i. Written before the pool count is published.
+uintptr_t g_region = 0;
+size_t g_regionBytes = 0;
+unsigned g_slotShift = 0;
+// Set once the pools handed out a block outside the reservation (a chained
+// pool's, or the heap's after a report): deletes must then walk the chains.
+std::atomic<bool> g_blocksOutsideRegion{false};
 
 // Blocks of the small-object pools deleted off the main thread: a stack linked
 // through the blocks themselves. Other threads only push; the main thread
@@ -66,9 +93,20 @@ bool onMainThread() { return threadId() == g_mainThreadId.load(std::memory_order
 // The main thread owns the pools once the table is complete.
 bool onPoolThread() { return g_poolCount.load(std::memory_order_relaxed) == c_smallObjectPoolCount && onMainThread(); }
 
+// The pool whose slot of the reservation holds p, or null.
+MemoryPool* slotPool(const void* p)
+{
+    uintptr_t offset = reinterpret_cast<uintptr_t>(p) - g_region;
+    return offset < g_regionBytes ? g_pools[offset >> g_slotShift].pool : nullptr;
+}
+
 bool ownedBySmallObjectPools(const void* p)
 {
     if (g_poolCount.load(std::memory_order_acquire) != c_smallObjectPoolCount)
+        return false;
+    if (MemoryPool* pool = slotPool(p))
+        return pool->owns(p);
+    if (!g_blocksOutsideRegion.load(std::memory_order_relaxed))
         return false;
     for (const SmallObjectPool& record : g_pools)
         if (record.pool->owns(p))
@@ -86,6 +124,10 @@ void queueForMainThread(void* p)
 
 bool returnToPools(void* p)
 {
+    if (MemoryPool* pool = slotPool(p))
+        return pool->freeIfOwned(p);
+    if (!g_blocksOutsideRegion.load(std::memory_order_relaxed))
+        return false;
     for (const SmallObjectPool& record : g_pools)
         if (record.pool->freeIfOwned(p))
             return true;
@@ -113,13 +155,28 @@ void* heapAllocate(size_t size)
     return engineMalloc(size != 0 ? size : 1);
 }
 
+void* reservePoolBlock(size_t bytes, void* placed)
+{
+    countHeapAllocation(bytes);
+    return placed != nullptr ? placed : platform::reservePages(bytes != 0 ? bytes : 1);
+}
+
+void releasePoolBlock(void* block, size_t bytes)
+{
+    if (block != nullptr)
+        platform::releasePages(block, bytes != 0 ? bytes : 1);
+}
+
 void* engineNew(size_t size)
 {
     if (onPoolThread()) {
         releasePendingIfAny();
-        for (const SmallObjectPool& record : g_pools)
-            if (size <= record.elementSize)
-                return record.pool->allocate(size);
+        if (size <= c_largestPooledSize) {
+            void* p = g_pools[c_poolIndex.index[size]].pool->allocate(size);
+            if (reinterpret_cast<uintptr_t>(p) - g_region >= g_regionBytes && p != nullptr)
+                g_blocksOutsideRegion.store(true, std::memory_order_relaxed);
+            return p;
+        }
     }
     return heapAllocate(size);
 }
@@ -172,11 +229,28 @@ void createSmallObjectPools()
     if (g_poolCount.load(std::memory_order_acquire) != 0)
         return;
     // The count is still 0, so the pools' own objects come from the heap.
+    size_t largestBlock = 0;
     for (int i = 0; i < c_smallObjectPoolCount; ++i) {
         const PoolRow& row = c_poolRows[i];
         MemoryPool* pool = new MemoryPool();
         pool->init(row.size, row.size * row.count, 0);
         g_pools[i] = SmallObjectPool{pool, row.size};
+        largestBlock = std::max(largestBlock, pool->getBlockBytes());
+    }
+    unsigned shift = 12;
+    while ((size_t(1) << shift) < largestBlock)
+        ++shift;
+    // Only address space: a page is backed once an element on it is handed out.
+    size_t bytes = size_t(c_smallObjectPoolCount) << shift;
+    if (void* region = platform::reservePages(bytes)) {
+        g_region = reinterpret_cast<uintptr_t>(region);
+        g_regionBytes = bytes;
+        g_slotShift = shift;
+        for (int i = 0; i < c_smallObjectPoolCount; ++i)
+            g_pools[i].pool->placeBlock(static_cast<uint8_t*>(region) + (size_t(i) << shift));
+    } else {
+        // Each pool reserves its own block; deletes walk the pools.
+        g_blocksOutsideRegion.store(true, std::memory_order_relaxed);
     }
     g_poolCount.store(c_smallObjectPoolCount, std::memory_order_release);
 }

@@ -8,6 +8,8 @@
  *
  * A pooled block may be deleted on any thread: off the main thread it is
  * queued and goes back to its pool at the main thread's next new or delete.
+ * The eight pools' first blocks lie in one reservation made at start-up (only
+ * address space), so the pool of a block follows from its address.
  *
  * debugVAlloc/debugVFree place one object right in front of an inaccessible
  * page, so that an overrun or a use after release faults at once.
@@ -32,6 +34,11 @@ void* engineNewAligned(size_t size, size_t alignment);
 void engineDelete(void* p);
 // A counted heap allocation, as engineNew makes off the pools; engineFree releases it.
 void* heapAllocate(size_t size);
+// A memory pool's block, counted as a heap allocation: the range placed for
+// it in advance when there is one, else newly reserved address space; either
+// way its pages cost memory only once touched. Null when none is left.
+void* reservePoolBlock(size_t bytes, void* placed = nullptr);
+void releasePoolBlock(void* block, size_t bytes);
 
 // Start-up steps of the Core module, on the thread that is to be the main thread.
 void setMainThread();

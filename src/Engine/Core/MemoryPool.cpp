@@ -27,7 +27,9 @@ MemoryPool::~MemoryPool()
 {
     if (MemoryPool* next = mNextPool.exchange(nullptr, std::memory_order_relaxed))
         next->release();
-    engineFree(mMemory.exchange(nullptr, std::memory_order_relaxed));
+    uint8_t* memory = mMemory.exchange(nullptr, std::memory_order_relaxed);
+    if (memory != m_placedBlock)
+        releasePoolBlock(memory, m_blockBytes);
 }
 
 int MemoryPool::release()
@@ -72,17 +74,28 @@ uint8_t* MemoryPool::createBlock()
 {
     // Out of memory the caller gets null, unreported: a report would itself
     // allocate, possibly from this very pool.
-    uint8_t* memory = static_cast<uint8_t*>(heapAllocate(m_blockBytes));
+    uint8_t* memory = static_cast<uint8_t*>(reservePoolBlock(m_blockBytes, m_placedBlock));
     if (memory == nullptr)
         return nullptr;
-    uint8_t* last = memory + m_blockBytes - m_elementStride;
-    for (uint8_t* element = memory; element < last; element += m_elementStride)
-        *reinterpret_cast<uint8_t**>(element) = element + m_elementStride;
-    *reinterpret_cast<uint8_t**>(last) = nullptr;
-    mCurrentMemoryPtr = memory;
-    // Published only once threaded, for owns() on other threads.
+    // Nothing is written into the block: its pages stay untouched until
+    // their slots are handed out.
+    mCurrentMemoryPtr = nullptr;
+    m_untouched = memory;
+    m_blockEnd = memory + m_blockBytes;
     mMemory.store(memory, std::memory_order_release);
     return memory;
+}
+
+void MemoryPool::releaseBlock()
+{
+    // owns() on another thread may still read the old range; it never
+    // dereferences it, and no element of it is in use.
+    uint8_t* memory = mMemory.exchange(nullptr, std::memory_order_acq_rel);
+    mCurrentMemoryPtr = nullptr;
+    m_untouched = nullptr;
+    m_blockEnd = nullptr;
+    if (memory != m_placedBlock)
+        releasePoolBlock(memory, m_blockBytes);
 }
 
 MemoryPool* MemoryPool::chainPool()
@@ -115,21 +128,35 @@ void* MemoryPool::allocateSlow(size_t size)
     }
     if (pool->mMemory.load(std::memory_order_relaxed) == nullptr && pool->createBlock() == nullptr)
         return nullptr;
-    uint8_t* head = pool->mCurrentMemoryPtr;
-    if (!pool->holds(head)) {
-        // The rest of the list cannot be trusted: drop it, counting its
-        // elements as in use, before the report (whose own text may come
-        // from this pool). Elements freed later make a new list.
-        pool->mCurrentMemoryPtr = nullptr;
-        pool->m_numAllocs = pool->mMaxNumAllocs;
+    return pool->takeSlot(size);
+}
+
+void* MemoryPool::takeSlot(size_t size)
+{
+    uint8_t* head = mCurrentMemoryPtr;
+    if (head != nullptr && holds(head)) {
+        mCurrentMemoryPtr = *reinterpret_cast<uint8_t**>(head);
+        ++m_numAllocs;
+        return head;
+    }
+    if (head == nullptr && m_untouched != m_blockEnd) {
+        uint8_t* slot = m_untouched;
+        m_untouched += m_elementStride;
+        ++m_numAllocs;
+        return slot;
+    }
+    // The list cannot be trusted (or the count no longer matches the free
+    // slots): drop the list and the slots never used, counting them all as
+    // in use, before the report (whose own text may come from this pool).
+    // Elements freed later make a new list.
+    mCurrentMemoryPtr = nullptr;
+    m_untouched = m_blockEnd;
+    m_numAllocs = mMaxNumAllocs;
+    if (head != nullptr)
         DebugMessage(DTAssert, c_source, __LINE__,
                      "mCurrentMemoryPtr >= mMemory && mCurrentMemoryPtr < mMemory + mMaxAllocChunkSize")
             << "Overwritten memory in pool??";
-        return allocateFromHeap(size);
-    }
-    pool->mCurrentMemoryPtr = *reinterpret_cast<uint8_t**>(head);
-    ++pool->m_numAllocs;
-    return head;
+    return allocateFromHeap(size);
 }
 
 bool MemoryPool::owns(const void* p) const

@@ -13,6 +13,11 @@
  * passes everything to the global allocator. A full pool chains a further
  * pool with the same parameters, so allocation never fails for lack of room.
  * A pool is used by one thread at a time.
+ *
+ * A Standard pool's block is reserved address space: slots never used yet are
+ * handed out in order behind a bump pointer once the free list of released
+ * slots is empty, so a pool costs memory only for the pages its elements have
+ * touched. A chained pool gives its block back when its last element is freed.
  */
 #pragma once
 
@@ -50,7 +55,8 @@ constexpr size_t c_poolElementAlignment = alignof(std::max_align_t) > 16 ? align
 
 // The free-list pool. Element sizes are rounded up to a multiple of 4 for the
 // capacity (block bytes / rounded size elements), and each element takes a
-// slot of at least a pointer, aligned to c_poolElementAlignment.
+// slot of at least a pointer, aligned to c_poolElementAlignment. Released
+// slots form the free list; slots never used lie in [m_untouched, m_blockEnd).
 class MemoryPool : public RefCounted<IMemoryPool> {
 public:
     MemoryPool();
@@ -63,14 +69,24 @@ public:
     void free(void* p) override;
     void init(uint32_t elementSize, uint32_t chunkSize, uint8_t flag) override;
 
-    // The common case inline: an element of this pool's own block.
+    // The common case inline: a released or never-used slot of this pool's
+    // own block.
     void* allocate(size_t size)
     {
-        uint8_t* head = mCurrentMemoryPtr;
-        if (size <= mMaxAllocSize && m_numAllocs < mMaxNumAllocs && holds(head)) {
-            mCurrentMemoryPtr = *reinterpret_cast<uint8_t**>(head);
-            ++m_numAllocs;
-            return head;
+        if (size <= mMaxAllocSize) {
+            uint8_t* head = mCurrentMemoryPtr;
+            if (head != nullptr) {
+                if (holds(head)) {
+                    mCurrentMemoryPtr = *reinterpret_cast<uint8_t**>(head);
+                    ++m_numAllocs;
+                    return head;
+                }
+            } else if (m_untouched != m_blockEnd) {
+                uint8_t* slot = m_untouched;
+                m_untouched += m_elementStride;
+                ++m_numAllocs;
+                return slot;
+            }
         }
         return allocateSlow(size);
     }
@@ -79,6 +95,8 @@ public:
     {
         if (holds(p)) {
             push(p);
+            if (m_numAllocs == 0 && m_ownerPool != nullptr)
+                releaseBlock();
             return true;
         }
         MemoryPool* next = mNextPool.load(std::memory_order_relaxed);
@@ -91,7 +109,14 @@ public:
     uint32_t getMaxAllocSize() const { return mMaxAllocSize; }
     int32_t getMaxNumAllocs() const { return mMaxNumAllocs; }
     int32_t getNumAllocs() const { return m_numAllocs; }
+    // Whether the block is reserved (from the first allocation until a
+    // chained pool empties).
+    bool hasBlock() const { return mMemory.load(std::memory_order_relaxed) != nullptr; }
     size_t getElementStride() const { return m_elementStride; }
+    size_t getBlockBytes() const { return m_blockBytes; }
+    // Gives the pool a range of getBlockBytes() reserved by the caller, to be
+    // its block from the first allocation on; the pool never releases it.
+    void placeBlock(uint8_t* memory) { m_placedBlock = memory; }
     MemoryPool* getNextPool() const { return mNextPool.load(std::memory_order_acquire); }
 
 protected:
@@ -101,9 +126,12 @@ private:
     void* allocateSlow(size_t size);
     void* allocateFromHeap(size_t size);
     uint8_t* createBlock();
+    void releaseBlock();
+    // A slot of the block once it exists and the pool is not full.
+    void* takeSlot(size_t size);
     MemoryPool* chainPool();
-    // The range is the threaded block, which may be shorter than the chunk
-    // size given to init: nothing past it belongs to the pool.
+    // The range is the block of stride-sized slots, which may be shorter than
+    // the chunk size given to init: nothing past it belongs to the pool.
     bool holds(const void* p, std::memory_order order = std::memory_order_relaxed) const
     {
         uintptr_t memory = reinterpret_cast<uintptr_t>(mMemory.load(order));
@@ -123,7 +151,10 @@ private:
     std::atomic<MemoryPool*> mNextPool{nullptr};
     MemoryPool* m_ownerPool = nullptr;
     std::atomic<uint8_t*> mMemory{nullptr};
-    uint8_t* mCurrentMemoryPtr = nullptr;
+    uint8_t* mCurrentMemoryPtr = nullptr; // the free list of released slots
+    uint8_t* m_untouched = nullptr;       // the first slot never handed out
+    uint8_t* m_blockEnd = nullptr;
+    uint8_t* m_placedBlock = nullptr;
     int32_t m_numAllocs = 0;
     int32_t mMaxNumAllocs = 0;
     size_t m_elementStride = 0;

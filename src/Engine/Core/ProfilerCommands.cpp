@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/CoreConsoleMethods.h"
 #include "Engine/Core/Profiler.h"
-#include "Engine/IoFile/FileManager.h"
 
 namespace tovi::kov2 {
 

@@ -1,16 +1,14 @@
 /*
- * The live terrain as the world queries it: ground height and normal,
- * water height, ground material, light intensity, and the largest box that
- * is still light-sampled. geom::terrain() is never null: while no terrain is
- * loaded a null terrain answers (height 10, water 70, level -1, no light,
- * no collider, a zero sampling extent).
+ * The live terrain of the level, reached through geom::terrainBase. A
+ * terrain installs itself with setTerrain when its template has built it and
+ * answers height, normal, material and water queries in world coordinates;
+ * asked for geom::IVectorCollider it gives its ground collider:
  *
- *     float ground = geom::terrain()->getHeightAt(x, z);
- *     float light = geom::terrain()->getLightIntensity(position);   // 0..255
+ *     Vec3 normal;
+ *     float ground = geom::terrainBase->getHeightAndNormal(x, z, normal);
  *
- * A terrain answers IVectorCollider (IGeometryInstance.h) for segment tests
- * in world space. The terrain that loads sets itself with setTerrain and
- * clears itself when it goes.
+ * Only the queries the world uses are declared so far; the terrain adds its
+ * drawing operations (between setLightDirection and getTextureLodFactor).
  */
 #pragma once
 
@@ -21,31 +19,53 @@
 
 namespace tovi::kov2::geom {
 
+class WaterPatch;
+
 class ITerrain : public IBase {
 public:
-    static constexpr uint32_t c_iid = 1606579966;
+    static constexpr uint32_t c_iid = 0x5fc276fe;
 
-    // Ground height at (x, z) with the surface normal there.
-    virtual float getHeight(float x, float z, Vec3& normal) = 0;
-    // Ground height at (x, z), interpolated over the height map.
-    virtual float getHeightAt(float x, float z) = 0;
-    virtual float getWaterHeight(float x, float z) = 0;
+    virtual float getSizeX() = 0;
+    virtual float getSizeZ() = 0;
+    virtual void setDebugRLEenabled(uint8_t enabled) = 0;
+    virtual uint8_t getDebugRLEenabled() = 0;
+    virtual void setShadowAmbient(const Vec3& ambient) = 0;
+    virtual const Vec3* getShadowAmbient() = 0;
+    virtual void setShadowBorderFadeTime(float time) = 0;
+    virtual float getShadowBorderFadeTime() = 0;
+    virtual void setShadowSamplingCullY(float y) = 0;
+    virtual float getShadowSamplingCullY() = 0;
+    // The terrain's water; null when it has none.
+    virtual WaterPatch* getWater() = 0;
+    virtual void setShadowStaticObjectsCullBox(const Vec3& box) = 0;
+    virtual const Vec3& getShadowStaticObjectsCullBox() = 0;
+    // Brightness 0..255 under a point.
+    virtual float getLightAt(const Vec3& position) = 0;
+    virtual float getHeight(float x, float z) = 0;
+    // p.y minus the ground height under p.
+    virtual float getHeightAbove(const Vec3& p) = 0;
     virtual int32_t getMaterial(float x, float z) = 0;
-    // The terrain's level value; -1 while no terrain is loaded.
-    virtual float getLevel() = 0;
-    // 0..255 at the position.
-    virtual float getLightIntensity(const Vec3& position) = 0;
-    // Per axis, the largest box that is still sampled.
-    virtual Vec3 getSamplingExtent() = 0;
-
-protected:
-    ~ITerrain() = default;
+    virtual void getNormal(float x, float z, Vec3& normal) = 0;
+    virtual float getHeightAndNormal(float x, float z, Vec3& normal) = 0;
+    // Angle of the ground to the horizontal, in radians.
+    virtual float getSlope(float x, float z) = 0;
+    // One water level for the whole map; the position is not read.
+    virtual float getWaterLevel(float x, float z) = 0;
+    virtual void setWaterLevel(float level) = 0;
+    virtual bool wasWaterDrawn() = 0;
+    virtual float getSampleSpacing() = 0;
+    virtual void setLightDirection(const Vec3& direction) = 0;
+    virtual float getTextureLodFactor() = 0;
+    virtual void setTextureLodFactor(float factor) = 0;
+    virtual ~ITerrain() = default;
 };
 
-// The live terrain, or the null terrain while none is set.
-ITerrain* terrain();
-// Makes the terrain the live one (null goes back to the null terrain). No
-// reference is taken: a terrain clears itself before it goes.
-void setTerrain(ITerrain* terrain);
+// The live terrain; it holds one reference. Null until the first setTerrain.
+extern ITerrain* terrainBase;
+
+// Releases the live terrain and takes over the caller's reference to the
+// new one; given none, the null terrain class is created in its place (left
+// null while that class is not registered). Returns the new terrain.
+ITerrain* setTerrain(ITerrain* terrain);
 
 } // namespace tovi::kov2::geom

@@ -200,7 +200,9 @@ bool BitStream::skipBits(uint32_t n)
 
 // --- raw bits ---------------------------------------------------------------
 
-bool BitStream::canWrite(uint32_t n)
+// canWrite, putBits and the put helpers are inline: a field's encoding then
+// costs no chain of calls. Only this file uses them.
+inline bool BitStream::canWrite(uint32_t n)
 {
     if (m_mode != c_modeWrite)
         BITSTREAM_MESSAGE(DTError) << "cant writeBits when stream in readMode";
@@ -217,7 +219,7 @@ bool BitStream::canWrite(uint32_t n)
 // Stores the low n bits (1..32) of value at the write position, a byte at a
 // time. Bits of the first and last touched bytes outside the field keep their
 // values, so a field can be patched in place. The caller has checked room.
-void BitStream::putBits(uint32_t value, uint32_t n)
+inline void BitStream::putBits(uint32_t value, uint32_t n)
 {
     value = lowBits(value, n);
     uint8_t* p = m_data + (m_writePosition >> 3);
@@ -226,6 +228,13 @@ void BitStream::putBits(uint32_t value, uint32_t n)
     if (m_writePosition > m_size)
         m_size = m_writePosition;
 
+    // Away from the end of the buffer the field goes in with one 64-bit
+    // read-modify-write (offset + n is at most 39 bits).
+    if (m_capacity - (p - m_data) >= 8) {
+        uint64_t mask = ((uint64_t(1) << n) - 1) << offset;
+        writeLE64(p, (readLE64(p) & ~mask) | (uint64_t(value) << offset));
+        return;
+    }
     uint32_t room = 8 - offset;
     if (n <= room) {
         uint32_t mask = ((1u << n) - 1) << offset;
@@ -254,6 +263,8 @@ uint32_t BitStream::takeBits(uint32_t n)
     const uint8_t* p = m_data + (m_readPosition >> 3);
     uint32_t offset = m_readPosition & 7;
     m_readPosition += n;
+    if (m_capacity - (p - m_data) >= 8)
+        return lowBits(uint32_t(readLE64(p) >> offset), n);
     uint32_t value = uint32_t(*p++) >> offset;
     uint32_t got = 8 - offset;
     while (got < n) {
@@ -306,7 +317,7 @@ bool BitStream::readBits(void* destination, uint32_t n)
     return true;
 }
 
-bool BitStream::writeUInt(uint32_t value, uint32_t n)
+inline bool BitStream::putUInt(uint32_t value, uint32_t n)
 {
     // Wider fields have no 32-bit source; refusing them keeps every access in bounds.
     if (n > 32)
@@ -317,8 +328,13 @@ bool BitStream::writeUInt(uint32_t value, uint32_t n)
     return true;
 }
 
+bool BitStream::writeUInt(uint32_t value, uint32_t n) { return putUInt(value, n); }
+
 uint32_t BitStream::readUInt(uint32_t n)
 {
+    // The common case: a field of 1 to 32 bits within the data, in read mode.
+    if (m_mode == c_modeRead && n - 1 < 32 && uint64_t(m_readPosition) + n <= m_size)
+        return takeBits(n);
     uint32_t value = 0;
     if (n > 32 || !readBits(&value, n)) {
         BITSTREAM_MESSAGE(DTError) << formatString("Buffer underrun numBits %d", int(n));
@@ -341,7 +357,7 @@ bool BitStream::writeRange(uint32_t value, uint32_t min, uint32_t max)
         BITSTREAM_MESSAGE(DTWarning) << "Value out of bounds val: " << value << " lower " << min << " upper: " << max;
         return false;
     }
-    return writeUInt(value - min, rangeBits(min, max));
+    return putUInt(value - min, rangeBits(min, max));
 }
 
 uint32_t BitStream::readRange(uint32_t min, uint32_t max)
@@ -375,27 +391,31 @@ int32_t BitStream::readSignedInt(uint32_t n)
 
 // --- fixed-point floats -----------------------------------------------------
 
-bool BitStream::writeUnitFloat(float x, uint32_t n)
+inline bool BitStream::putUnitFloat(float x, uint32_t n)
 {
     if (x > 1.0f) {
         setError(c_errorRange);
         BITSTREAM_MESSAGE(DTDebug) << "float value out of range > 1: " << x;
         return false;
     }
-    return writeUInt(quantizeUnit(x, n), n);
+    return putUInt(quantizeUnit(x, n), n);
 }
+
+bool BitStream::writeUnitFloat(float x, uint32_t n) { return putUnitFloat(x, n); }
 
 float BitStream::readUnitFloat(uint32_t n) { return dequantizeUnit(readUInt(n), n); }
 
-bool BitStream::writeSignedUnitFloat(float x, uint32_t n)
+inline bool BitStream::putSignedUnitFloat(float x, uint32_t n)
 {
     if (x < -1.0f || x > 1.0f) {
         setError(c_errorRange);
         BITSTREAM_MESSAGE(DTDebug) << "float value out of range (-1, 1): " << x;
         return false;
     }
-    return writeUnitFloat((x + 1.0f) * 0.5f, n);
+    return putUnitFloat((x + 1.0f) * 0.5f, n);
 }
+
+bool BitStream::writeSignedUnitFloat(float x, uint32_t n) { return putSignedUnitFloat(x, n); }
 
 float BitStream::readSignedUnitFloat(uint32_t n) { return 2.0f * readUnitFloat(n) - 1.0f; }
 
@@ -406,7 +426,7 @@ bool BitStream::writeScaledFloat(float x, uint32_t n, float scale)
         BITSTREAM_MESSAGE(DTDebug) << "float value out of range (-scale, scale): scale = " << scale << " value = " << x;
         return false;
     }
-    return writeSignedUnitFloat(x / scale, n);
+    return putSignedUnitFloat(x / scale, n);
 }
 
 float BitStream::readScaledFloat(uint32_t n, float scale) { return readSignedUnitFloat(n) * scale; }
@@ -419,7 +439,7 @@ bool BitStream::writeScaledUnsignedFloat(float x, uint32_t n, float scale)
         return false;
     }
     // A negative value has no unsigned form; it goes out as 0.
-    return writeUnitFloat(x / scale, n);
+    return putUnitFloat(x / scale, n);
 }
 
 float BitStream::readScaledUnsignedFloat(uint32_t n, float scale) { return readUnitFloat(n) * scale; }
@@ -478,8 +498,8 @@ bool BitStream::writeNormalVector(const Vec3& v, uint32_t n)
                                    << " theta: " << theta;
         return false;
     }
-    bool ok = writeSignedUnitFloat(phi / c_bitStreamPi, n);
-    return writeSignedUnitFloat(theta / c_bitStreamPi, n) && ok;
+    bool ok = putSignedUnitFloat(phi / c_bitStreamPi, n);
+    return putSignedUnitFloat(theta / c_bitStreamPi, n) && ok;
 }
 
 namespace {
@@ -532,9 +552,9 @@ bool BitStream::writeQuaternion(const Quat& q, uint32_t n)
         z *= s;
     }
     bool ok = writeBool(q.w < 0.0f);
-    ok = writeSignedUnitFloat(x, n) && ok;
-    ok = writeSignedUnitFloat(y, n) && ok;
-    return writeSignedUnitFloat(z, n) && ok;
+    ok = putSignedUnitFloat(x, n) && ok;
+    ok = putSignedUnitFloat(y, n) && ok;
+    return putSignedUnitFloat(z, n) && ok;
 }
 
 Quat BitStream::readQuaternion(uint32_t n)

@@ -152,6 +152,11 @@ private:
     bool canWrite(uint32_t n);
     void putBits(uint32_t value, uint32_t n);
     uint32_t takeBits(uint32_t n);
+    // The writers' shared steps (writeUInt, writeUnitFloat and
+    // writeSignedUnitFloat), inlined into each encoding in BitStream.cpp.
+    bool putUInt(uint32_t value, uint32_t n);
+    bool putUnitFloat(float x, uint32_t n);
+    bool putSignedUnitFloat(float x, uint32_t n);
     void setError(int code);
 
     uint8_t* m_data = nullptr;

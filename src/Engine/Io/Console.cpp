@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/StringUtil.h"
@@ -87,9 +88,14 @@ Console* Console::getCurrent() { return g_currentConsole; }
 
 // ---- Running texts ----
 
-void Console::execute(const std::string& text, std::string& result, bool echoInput, bool printResults,
-                      bool addToHistory, bool quietErrors, bool fromFile)
+void Console::execute(const std::string& text, std::string& result, ExecuteFlags flags)
 {
+    executeText(text, &result, flags);
+}
+
+void Console::executeText(const std::string& text, std::string* result, ExecuteFlags flags)
+{
+    const bool fromFile = (flags & EFFromFile) != 0;
     std::string line;
     std::string lineResult;
     size_t position = 0;
@@ -105,9 +111,9 @@ void Console::execute(const std::string& text, std::string& result, bool echoInp
         if (std::all_of(line.begin(), line.end(), isWhiteSpace))
             line.clear();
 
-        if (echoInput)
+        if ((flags & EFEchoInput) != 0)
             print(m_prompt + line);
-        if (addToHistory) {
+        if ((flags & EFAddToHistory) != 0) {
             if (line.empty())
                 continue;
             if (m_commandHistory.empty() || m_commandHistory.back() != line) {
@@ -131,16 +137,19 @@ void Console::execute(const std::string& text, std::string& result, bool echoInp
         } else {
             outcome = executeLine(line, lineResult, access);
         }
-        reportLine(line, outcome, lineResult, printResults, quietErrors);
+        reportLine(line, outcome, lineResult, flags);
         if (fromFile)
             ++m_errorLine;
-        result += lineResult;
+        if (result != nullptr)
+            result->append(lineResult);
     }
 }
 
 void Console::reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult,
-                         bool printResults, bool quietErrors)
+                         ExecuteFlags flags)
 {
+    const bool printResults = (flags & EFPrintResults) != 0;
+    const bool quietErrors = (flags & EFQuietErrors) != 0;
     switch (outcome) {
     case LOResult:
         if (printResults)
@@ -167,12 +176,13 @@ void Console::reportLine(const std::string& line, LineOutcome outcome, const std
     }
 }
 
-void Console::executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results, bool echoInput,
-                           bool printResults, bool addToHistory)
+void Console::executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
+                           ExecuteFlags flags)
 {
+    flags &= EFEchoInput | EFPrintResults | EFAddToHistory;
     for (const std::string& line : lines) {
         std::string result;
-        execute(line + "\n", result, echoInput, printResults, addToHistory, false, false);
+        execute(line + "\n", result, flags);
         results.push_back(std::move(result));
     }
 }
@@ -342,7 +352,10 @@ LineOutcome Console::defineVariableLine(const Tokens& tokens, std::string& resul
         result = "The variable name must begin with \"v_\"!";
         return LOError;
     }
-    if (!defineVariable(name, tokens.count == 3 ? tokens.values[2] : std::string())) {
+    const std::string value = tokens.count == 3 ? tokens.values[2] : std::string();
+    if (!valueFits(value, result))
+        return LOError;
+    if (!defineVariable(name, value)) {
         // The value has been replaced all the same.
         result = "Variable redefinition \"" + name + "\"!";
         return LOError;
@@ -381,6 +394,8 @@ LineOutcome Console::variableLine(std::string_view name, const Tokens& tokens, s
             result = *value;
             return LOResult;
         }
+    } else if (!valueFits(tokens.values[1], result)) {
+        return LOError;
     } else if (assignVariable(name, tokens.values[1])) {
         return LONone;
     }
@@ -653,6 +668,11 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
                 result.clear();
                 return LOError;
             }
+            if (!isConsoleScriptNameAllowed(tokens.values[0], isRun)) {
+                result = consolePathRefusal(isRun ? "run" : "include", tokens.values[0]);
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << result;
+                return LOError;
+            }
             std::array<std::string, 8> arguments;
             for (int i = 1; i < argumentCount; ++i)
                 arguments[static_cast<size_t>(i - 1)] = tokens.values[i];
@@ -706,11 +726,21 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
     }
 
     if (captureName != nullptr) {
+        if (!valueFits(result, result))
+            return LOError;
         if (!assignVariable(*captureName, result))
             m_levels[m_depth].m_variables.try_emplace(*captureName, result);
         return LOResult;
     }
     return LOResult;
+}
+
+bool Console::valueFits(const std::string& value, std::string& result)
+{
+    if (value.size() <= c_maxValueLength)
+        return true;
+    result = "Value too long, the max no of characters is " + std::to_string(c_maxValueLength) + "!";
+    return false;
 }
 
 // ---- Output ----

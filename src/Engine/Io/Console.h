@@ -13,7 +13,7 @@
  * a variable.
  *
  *     std::string result;
- *     io::mainConsole->execute("var v_x = 3\nUtils.modI v_x 2\n", result, false, true, false, false, false);
+ *     io::mainConsole->execute("var v_x = 3\nUtils.modI v_x 2\n", result, EFPrintResults);
  *
  * Script files (".con" with run, in a level of their own; ".inc" with
  * include, in the caller's level) add block keywords: if / elseIf / else /
@@ -50,6 +50,17 @@ namespace io {
 class GameInput;
 }
 
+// How execute treats the lines of a text; the values combine with "|".
+enum ExecuteFlag : uint32_t {
+    EFNone = 0,
+    EFEchoInput = 1,     // print each line after the prompt
+    EFPrintResults = 2,  // print results, echoes and short error reports
+    EFAddToHistory = 4,  // keep non-empty lines in the command history
+    EFQuietErrors = 8,   // no full error report, echo lines only with EFPrintResults
+    EFFromFile = 16,     // lines of a script file: full access, counted for error reports
+};
+using ExecuteFlags = uint32_t;
+
 enum LineOutcome {
     LOResult = 0, // done; the result is shown when results are printed
     LONone = 1,   // done or skipped; nothing is shown
@@ -62,11 +73,11 @@ public:
     virtual ~IConsole() = default;
 
     // Runs the text line by line, appending each line's result text to result.
-    virtual void execute(const std::string& text, std::string& result, bool echoInput, bool printResults,
-                         bool addToHistory, bool quietErrors, bool fromFile) = 0;
-    // Runs each line on its own and appends one result per line.
-    virtual void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results, bool echoInput,
-                              bool printResults, bool addToHistory) = 0;
+    virtual void execute(const std::string& text, std::string& result, ExecuteFlags flags) = 0;
+    // Runs each line on its own and appends one result per line; of the
+    // flags only EFEchoInput, EFPrintResults and EFAddToHistory count.
+    virtual void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
+                              ExecuteFlags flags) = 0;
     // Stores the text in the output buffer, wrapped, and forwards it to the mirrors.
     virtual void print(const std::string& text) = 0;
     // Edits the input line, browses the command history or scrolls the output.
@@ -170,6 +181,10 @@ public:
     static constexpr int c_maxBlockDepth = 10;     // open beginRem / beginNoExecution blocks of a level
     static constexpr int c_maxWhilePasses = 1000;
     static constexpr int c_maxScriptNesting = 32;  // script files running inside one another
+    static constexpr uint32_t c_maxScriptFileSize = 8u << 20; // bytes of one script file
+    // Bytes of a variable's value or a captured result: doubling a value in a
+    // loop would otherwise grow it until memory runs out.
+    static constexpr size_t c_maxValueLength = size_t(1) << 20;
 
     // A console constructed with primary false joins the mirror set.
     explicit Console(bool primary);
@@ -177,10 +192,9 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    void execute(const std::string& text, std::string& result, bool echoInput, bool printResults, bool addToHistory,
-                 bool quietErrors, bool fromFile) override;
-    void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results, bool echoInput,
-                      bool printResults, bool addToHistory) override;
+    void execute(const std::string& text, std::string& result, ExecuteFlags flags) override;
+    void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
+                      ExecuteFlags flags) override;
     // Executes one line with the given access; result receives the result or error text.
     LineOutcome executeLine(const std::string& line, std::string& result, int access);
     void print(const std::string& text) override;
@@ -192,6 +206,9 @@ public:
     bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                  std::string& result) override;
     bool bindKeyToConsoleScript(int key, const std::string& script) override;
+    // Whether a script named on a console line may run: the name as written
+    // and the file it resolves to keep to the working folder (ConsolePath.h).
+    bool isConsoleScriptNameAllowed(const std::string& name, bool isRun) const;
     void setQuitCallback(std::function<void()> callback) override;
     void typeCharacter(char character, std::string& inputLine, std::vector<std::string>& newLines) override;
     bool defineVariable(const std::string& name, const std::string& value) override;
@@ -264,6 +281,9 @@ private:
         const std::string& raw(int i) const { return substituted[i] ? raws[i] : values[i]; }
     };
 
+    // execute's loop; a null result keeps no line results (script files and
+    // loop passes run for their effect only).
+    void executeText(const std::string& text, std::string* result, ExecuteFlags flags);
     LineOutcome executeWords(std::string_view line, std::string_view word, size_t wordEnd, std::string& result,
                              int access);
     bool tokenize(std::string_view rest, Tokens& tokens, bool substituteFirst, int unsubstitutedCount,
@@ -276,6 +296,8 @@ private:
     LineOutcome constantLine(std::string_view name, const Tokens& tokens, std::string& result);
     LineOutcome aliasLine(std::string_view word, const Tokens& tokens, std::string& result);
     LineOutcome commandLine(std::string_view word, Tokens& tokens, std::string& result, int access);
+    // False, with the error in result, for a value past c_maxValueLength.
+    static bool valueFits(const std::string& value, std::string& result);
     // Script blocks (ConsoleScript.cpp): comment and dry-run blocks, skipping
     // inactive branches, recording loop bodies and return; true when the line
     // was consumed, with its outcome.
@@ -288,8 +310,7 @@ private:
     // Tab completion of object and method names (ConsoleInput.cpp).
     void completeInput();
     void storeOutputLine(std::string line);
-    void reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult, bool printResults,
-                    bool quietErrors);
+    void reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult, ExecuteFlags flags);
 
     std::deque<std::string> m_outputLines;
     int m_maxOutputLines = 1024;

@@ -57,7 +57,7 @@ void Console::handleKey(unsigned char code)
         std::string line(m_inputLine, static_cast<size_t>(m_inputLength));
         line += '\n';
         std::string discarded;
-        execute(line, discarded, true, true, true, false, false);
+        execute(line, discarded, EFEchoInput | EFPrintResults | EFAddToHistory);
         m_inputLine[0] = '\0';
         m_inputLength = 0;
         break;

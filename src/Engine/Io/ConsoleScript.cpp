@@ -7,7 +7,9 @@
 // the script opened, when the script ends. Skipped lines are never split into
 // tokens, so they cannot fail.
 #include <algorithm>
+#include <new>
 
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/StringUtil.h"
@@ -64,6 +66,43 @@ std::string resolveScriptName(const std::string& name, bool isRun, bool useRelat
     }
     std::replace(resolved.begin(), resolved.end(), '\\', '/');
     return resolved;
+}
+
+// The whole script with a newline after it, read straight into its one
+// buffer. Scripts may come from downloaded archives: one above the limit is
+// refused before anything is allocated, and a failed allocation is reported.
+// An empty file gives an empty text.
+bool readScriptText(INonlinearStream& stream, const std::string& name, std::string& text)
+{
+    uint32_t size = stream.getSize();
+    if (size < 1)
+        return true;
+    if (size > Console::c_maxScriptFileSize) {
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "Console script \"" << name << "\" is " << size << " bytes, more than the "
+            << Console::c_maxScriptFileSize << " a script may have";
+        return false;
+    }
+    try {
+        text.resize(size_t(size) + 1);
+    } catch (const std::bad_alloc&) {
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "Out of memory reading console script \"" << name << "\" (" << size << " bytes)";
+        return false;
+    }
+    uint32_t got = 0;
+    while (got < size) {
+        uint32_t n = stream.read(text.data() + got, size - got);
+        if (n == 0 || n > size - got)
+            break;
+        got += n;
+    }
+    if (got != size) {
+        text.clear();
+        return false;
+    }
+    text[size] = '\n';
+    return true;
 }
 
 } // namespace
@@ -294,7 +333,6 @@ LineOutcome Console::endWhileLine(const Tokens& tokens, std::string& result)
     level.m_whileBody.clear();
     const std::string condition[3] = {level.m_whileLeft, level.m_whileOperator, level.m_whileRight};
 
-    std::string discarded;
     for (int pass = 0; pass < c_maxWhilePasses; ++pass) {
         std::string values[3];
         for (int i = 0; i < 3; ++i) {
@@ -326,10 +364,8 @@ LineOutcome Console::endWhileLine(const Tokens& tokens, std::string& result)
 
         int depth = m_depth;
         bool pushed = pushLevel();
-        for (const std::string& bodyLine : body) {
-            discarded.clear();
-            execute(bodyLine + "\n", discarded, false, false, false, false, false);
-        }
+        for (const std::string& bodyLine : body)
+            executeText(bodyLine + "\n", nullptr, EFNone);
         // Close whatever the pass left open (an unclosed if) with its level.
         if (pushed)
             while (m_depth > depth && popLevel()) {
@@ -340,6 +376,15 @@ LineOutcome Console::endWhileLine(const Tokens& tokens, std::string& result)
 }
 
 // ---- Script files ----
+
+bool Console::isConsoleScriptNameAllowed(const std::string& name, bool isRun) const
+{
+    if (!isConsoleSafePathText(name))
+        return false;
+    // An absolute working path was set by engine code: the engine's choice.
+    std::string opened = resolveScriptName(name, isRun, m_useRelativePaths, m_workingPath);
+    return opened.starts_with('/') || isConsoleSafePath(opened);
+}
 
 bool Console::run(const std::string& fileName, const std::array<std::string, 8>& arguments, std::string& result)
 {
@@ -381,27 +426,16 @@ bool Console::runScriptFile(const std::string& fileName, const std::array<std::s
     if (isRun)
         m_fromArchive = io::wasOpenedFromArchive;
 
-    uint32_t size = stream->getSize();
-    if (size < 1) {
-        stream->release();
-        return true;
-    }
     std::string text;
-    text.resize(size);
-    uint32_t got = 0;
-    while (got < size) {
-        uint32_t n = stream->read(text.data() + got, size - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
+    bool read = readScriptText(*stream, name, text);
     stream->release();
-    if (got != size) {
+    if (!read) {
         result = "Could not read file: " + name + "!";
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't read console script \"" << name << "\"";
         return false;
     }
-    text += '\n';
+    if (text.empty())
+        return true;
     if (m_crcEnabled)
         updateCrc32(m_crc, text.data(), static_cast<int32_t>(text.size()));
 
@@ -431,8 +465,7 @@ bool Console::runScriptFile(const std::string& fileName, const std::array<std::s
     defineVariable("v_result", std::string());
 
     ++m_scriptNesting;
-    std::string discarded;
-    execute(text, discarded, false, false, false, false, true);
+    executeText(text, nullptr, EFFromFile);
     --m_scriptNesting;
 
     const std::string* scriptResult = findVariable("v_result");

@@ -1,5 +1,9 @@
 #include "Engine/Io/Crc32.h"
 
+#include <zlib.h>
+
+#include <cstring>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/FileUtil.h"
 
@@ -7,48 +11,35 @@ namespace tovi::kov2 {
 
 namespace {
 
-constexpr uint32_t c_polynomial = 0x04C11DB7;
+// zlib's crc32 is the same polynomial taken least significant bit first. Fed
+// with every byte's bits mirrored, its register is this CRC's register
+// mirrored, so zlib's fast loop computes ours: mirror the bytes in pieces
+// (16 at a time with vector operations), let zlib run, mirror the result.
+using Block = uint64_t __attribute__((vector_size(16)));
 
-// Table k gives the register contribution of a byte that still has k bytes
-// after it in an 8-byte block; table 0 is the one-byte step's table.
-// Slicing-by-8 takes eight bytes per round with the same result.
-struct CrcTables {
-    uint32_t t[8][256];
-};
-
-const CrcTables& tables()
+Block mirrorBitsOfBytes(Block x)
 {
-    static const CrcTables* built = [] {
-        CrcTables* c = new CrcTables;
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t r = i << 24;
-            for (int bit = 0; bit < 8; ++bit)
-                r = (r & 0x80000000u) ? (r << 1) ^ c_polynomial : (r << 1);
-            c->t[0][i] = r;
-        }
-        for (int k = 1; k < 8; ++k)
-            for (uint32_t i = 0; i < 256; ++i)
-                c->t[k][i] = (c->t[k - 1][i] << 8) ^ c->t[0][c->t[k - 1][i] >> 24];
-        return c;
-    }();
-    return *built;
+    const Block ones = {0x5555555555555555ull, 0x5555555555555555ull};
+    const Block pairs = {0x3333333333333333ull, 0x3333333333333333ull};
+    const Block nibbles = {0x0F0F0F0F0F0F0F0Full, 0x0F0F0F0F0F0F0F0Full};
+    x = ((x >> 1) & ones) | ((x & ones) << 1);
+    x = ((x >> 2) & pairs) | ((x & pairs) << 2);
+    return ((x >> 4) & nibbles) | ((x & nibbles) << 4);
 }
 
-inline uint32_t step(const CrcTables& c, uint32_t r, uint8_t b) { return c.t[0][(r >> 24) ^ b] ^ (r << 8); }
-
-uint32_t run(uint32_t r, const uint8_t* p, size_t n)
+uint8_t mirrorByte(uint8_t b)
 {
-    const CrcTables& c = tables();
-    while (n >= 8) {
-        uint32_t word = r ^ (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
-        r = c.t[7][word >> 24] ^ c.t[6][(word >> 16) & 0xff] ^ c.t[5][(word >> 8) & 0xff] ^ c.t[4][word & 0xff] ^
-            c.t[3][p[4]] ^ c.t[2][p[5]] ^ c.t[1][p[6]] ^ c.t[0][p[7]];
-        p += 8;
-        n -= 8;
-    }
-    while (n-- > 0)
-        r = step(c, r, *p++);
-    return r;
+    b = uint8_t((b >> 1 & 0x55) | (b & 0x55) << 1);
+    b = uint8_t((b >> 2 & 0x33) | (b & 0x33) << 2);
+    return uint8_t(b >> 4 | b << 4);
+}
+
+uint32_t mirror32(uint32_t x)
+{
+    x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+    x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+    x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+    return __builtin_bswap32(x);
 }
 
 } // namespace
@@ -57,7 +48,26 @@ void updateCrc32(uint32_t& crc, const void* bytes, int32_t length)
 {
     if (length <= 0 || bytes == nullptr)
         return;
-    crc = ~run(~crc, static_cast<const uint8_t*>(bytes), size_t(length));
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    size_t left = size_t(length);
+    uLong mirrored = mirror32(crc);
+    alignas(16) uint8_t piece[4096];
+    while (left > 0) {
+        size_t n = left < sizeof(piece) ? left : sizeof(piece);
+        size_t whole = n / sizeof(Block) * sizeof(Block);
+        for (size_t i = 0; i < whole; i += sizeof(Block)) {
+            Block x;
+            std::memcpy(&x, p + i, sizeof(Block));
+            x = mirrorBitsOfBytes(x);
+            std::memcpy(piece + i, &x, sizeof(Block));
+        }
+        for (size_t i = whole; i < n; ++i)
+            piece[i] = mirrorByte(p[i]);
+        mirrored = ::crc32(mirrored, piece, uInt(n));
+        p += n;
+        left -= n;
+    }
+    crc = mirror32(uint32_t(mirrored));
 }
 
 uint32_t crc32OfIntPair(int32_t a, int32_t b)
@@ -81,18 +91,18 @@ bool computeFileCrc32(const std::string& fileName, uint32_t& crc, uint16_t offse
     }
     uint32_t n = length != 0 ? length : file.getSize();
     file.seek(0, offset);
-    uint32_t r = 0xFFFFFFFFu;
+    uint32_t sum = 0;
     // Read in pieces; an early end or a failed read ends the CRC there.
     uint8_t buffer[4096];
     while (n > 0) {
         uint32_t want = n < sizeof(buffer) ? n : uint32_t(sizeof(buffer));
         uint32_t got = file.read(buffer, want);
-        r = run(r, buffer, got);
+        updateCrc32(sum, buffer, int32_t(got));
         n -= got;
         if (got < want)
             break;
     }
-    crc = ~r;
+    crc = sum;
     file.close();
     return true;
 }

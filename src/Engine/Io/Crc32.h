@@ -3,7 +3,8 @@
  * executed console lines): CRC-32/BZIP2, polynomial 0x04C11DB7 taken most
  * significant bit first, initial register and final XOR 0xFFFFFFFF. The
  * check value of "123456789" is 0xFC891918. A CRC value is kept in its final
- * form; passing it back in continues it.
+ * form; passing it back in continues it. zlib's crc32 does the work, over
+ * bit-mirrored bytes (Crc32.cpp).
  */
 #pragma once
 

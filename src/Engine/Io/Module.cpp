@@ -10,8 +10,8 @@
 #include "Engine/Io/NetworkableInfoManagerGlobal.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/AsyncMultiStreamer.h"
-#include "Engine/IoFile/IFileChangeManager.h"
-#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/FileChangeManager.h"
+#include "Engine/IoFile/FileManager.h"
 #include "Engine/IoResource/CacheManager.h"
 #include "Engine/IoResource/ResourceManager.h"
 
@@ -131,9 +131,9 @@ public:
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
         singletons.push_back({"FileManager", reinterpret_cast<IBase**>(&io::fileManager), IFileManager::c_iid,
-                              0x9f94b3fc});
+                              FileManager::c_classId});
         singletons.push_back({"FileChangeManager", reinterpret_cast<IBase**>(&io::fileChangeManager),
-                              IFileChangeManager::c_iid, 0x336976ff});
+                              IFileChangeManager::c_iid, FileChangeManager::c_classId});
         singletons.push_back({"ResourceManager", reinterpret_cast<IBase**>(&io::resourceManager),
                               IResourceManager::c_iid, NullResourceManager::c_classId});
         singletons.push_back({"CacheManager", reinterpret_cast<IBase**>(&io::cacheManager), ICacheManager::c_iid,

@@ -15,17 +15,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "Engine\\Io\\RemoteConsoleServer";
 
-// Peer-supplied text in a log line: control and non-ASCII bytes could forge
-// or garble log lines, so they show as '?'.
-std::string printable(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    return out;
-}
-
 std::string peerText(uint32_t address, uint16_t port) { return platform::ipv4ToText(address) + ":" + std::to_string(port); }
 
 std::string winSockError() { return "WinSock: " + std::to_string(platform::tcpLastError()); }
@@ -127,6 +116,8 @@ public:
     }
 
     bool isClosed() const { return m_closed; }
+    bool isAuthenticated() const { return m_authenticated; }
+    uint32_t getAddress() const { return m_address; }
 
     void close()
     {
@@ -141,12 +132,12 @@ public:
     }
 
     void poll(double now);
+    std::string peer() const { return peerText(m_address, m_port); }
 
 private:
     enum class Io { Done, Wait, PeerClosed, Failed };
 
     const RemoteConsoleLimits& limits() const { return m_server.m_limits; }
-    std::string peer() const { return peerText(m_address, m_port); }
 
     Io receiveU32(uint32_t& value);
     Io receiveString();
@@ -404,7 +395,8 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                 return;
             if (m_state == SUser) {
                 m_receivedUser = unscramble();
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remote conn user " << printable(m_receivedUser);
+                // Log handlers get peer text in printable form.
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remote conn user " << m_receivedUser;
                 m_state = SPasswordLength;
                 wipe(m_stringBuffer);
                 return;
@@ -430,7 +422,9 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
             }
             if (!flushed("Failed writing on stream socket: "))
                 return;
-            std::string who = "\"" + printable(m_receivedUser) + "\" from " + peer();
+            // Appended: g++ 12 at -O3 warns falsely on "\"" + a temporary string.
+            std::string who = "\"";
+            who += m_receivedUser + "\" from " + peer();
             if (!m_loginOk) {
                 const char* why = m_server.m_password.empty() ? " (no password is configured)" : "";
                 DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Remoteconn auth failed";
@@ -441,6 +435,7 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
             }
             DebugMessage(DTInfo, c_sourcePath, __LINE__) << "RemoteConsole login of " << who << " accepted";
             m_authenticated = true;
+            m_server.tellConnectionCount();
             m_state = SRequestCount;
             break;
         }
@@ -583,15 +578,22 @@ RemoteConsoleHandler* RemoteConsoleServer::findHandler(const std::string& name) 
     return found == m_handlers.end() ? nullptr : found->second;
 }
 
-bool RemoteConsoleServer::setUp()
+// report is false while retrying after a reported failure: a port held by
+// another process would otherwise add the same lines to the log every few
+// seconds.
+bool RemoteConsoleServer::setUp(bool report)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Check for WinSock DLL";
+    auto say = [report](int type, int line, const std::string& text) {
+        if (report)
+            DebugMessage(type, c_sourcePath, line) << text;
+    };
+    say(DTDebug, __LINE__, "Check for WinSock DLL");
     if (!platform::tcpStartup()) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "WinSock DLL not found";
+        say(DTError, __LINE__, "WinSock DLL not found");
         return false;
     }
 
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Creating a socket";
+    say(DTWarning, __LINE__, "Creating a socket");
     platform::TcpSocket s = platform::tcpCreateStream();
     if (s == platform::c_invalidTcpSocket) {
         platform::tcpCleanup();
@@ -605,38 +607,44 @@ bool RemoteConsoleServer::setUp()
     if (!platform::tcpSetReuseAddress(s, true))
         return giveUp();
 
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Making socket unblockable";
+    say(DTDebug, __LINE__, "Making socket unblockable");
     if (!platform::tcpSetNonBlocking(s)) {
         // A blocking accept would stall the frame loop.
-        DebugMessage(DTError, c_sourcePath, __LINE__)
-            << formatString("Failed to make socket unblockable %d", platform::tcpLastError());
+        say(DTError, __LINE__, formatString("Failed to make socket unblockable %d", platform::tcpLastError()));
         return giveUp();
     }
 
     if (m_user.size() > m_limits.maxNameLength || m_password.size() > m_limits.maxNameLength)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "RemoteConsole user or password longer than " << m_limits.maxNameLength
-            << " bytes: no client can log in";
+        say(DTWarning, __LINE__,
+            "RemoteConsole user or password longer than " + std::to_string(m_limits.maxNameLength) +
+                " bytes: no client can log in");
 
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Binding socket and listening to it";
+    say(DTWarning, __LINE__, "Binding socket and listening to it");
     uint32_t address = 0;
-    if (m_port < 0 || m_port > 65535 ||
-        !platform::tcpResolveIPv4(m_bindAddress.empty() ? "localhost" : m_bindAddress, address))
+    const std::string host = m_bindAddress.empty() ? "localhost" : m_bindAddress;
+    if (m_port < 0 || m_port > 65535 || !platform::tcpResolveIPv4(host, address)) {
+        say(DTError, __LINE__, "RemoteConsole cannot listen on \"" + host + "\" port " +
+                                   std::to_string(m_port));
         return giveUp();
+    }
     if (!platform::tcpSetReuseAddress(s, true))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed setting SO_REUSEADDR option";
+        say(DTWarning, __LINE__, "Failed setting SO_REUSEADDR option");
     // Listening on an unbound socket would open a random port on every
     // interface, so a failed bind fails the set-up.
     if (!platform::tcpBind(s, address, static_cast<uint16_t>(m_port))) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to bind socket";
+        say(DTError, __LINE__, "Failed to bind socket");
         return giveUp();
     }
     if (!platform::tcpListen(s, 1)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to listen on socket";
+        say(DTError, __LINE__, "Failed to listen on socket");
         return giveUp();
     }
     uint16_t port = 0;
     m_listenPort = platform::tcpLocalPort(s, port) ? port : m_port;
+    if (!platform::isLoopbackIPv4(address))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "RemoteConsole listening on " << peerText(address, static_cast<uint16_t>(m_listenPort))
+            << ", beyond this machine: the login is readable on the network, reach it through a tunnel";
     m_listenSocket = s;
     m_setupStep = 4;
     return true;
@@ -666,28 +674,80 @@ bool RemoteConsoleServer::adoptConnection(platform::TcpSocket s, uint32_t addres
         return false;
     }
     DebugMessage(DTInfo, c_sourcePath, __LINE__) << "RemoteConsole connected from " << peerText(address, port);
-    if (m_connections.size() >= m_limits.maxConnections) {
+    if (!makeRoom(address)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "RemoteConsole " << peerText(address, port) << ": too many connections";
         platform::tcpClose(s);
         return false;
     }
+    // Handlers hear of it once it has logged in.
     m_connections.push_back(
         std::make_unique<ServerConnection>(*this, s, address, port, platform::monotonicSeconds()));
-    tellConnectionCount();
     return true;
+}
+
+bool RemoteConsoleServer::makeRoom(uint32_t address)
+{
+    for (;;) {
+        size_t open = 0;
+        size_t ofAddress = 0;
+        ServerConnection* oldest = nullptr;
+        ServerConnection* oldestOfAddress = nullptr;
+        for (auto& connection : m_connections) {
+            if (connection->isClosed())
+                continue;
+            ++open;
+            if (connection->isAuthenticated())
+                continue;
+            if (oldest == nullptr)
+                oldest = connection.get();
+            if (connection->getAddress() == address && ofAddress++ == 0)
+                oldestOfAddress = connection.get();
+        }
+        bool addressFull = ofAddress >= m_limits.maxUnauthenticatedPerAddress;
+        if (!addressFull && open < m_limits.maxConnections)
+            return true;
+        ServerConnection* victim = addressFull ? oldestOfAddress : oldest;
+        if (victim == nullptr)
+            return false;
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "RemoteConsole " << victim->peer() << ": closed before login to make room";
+        victim->close();
+    }
+}
+
+int RemoteConsoleServer::getAuthenticatedCount() const
+{
+    int count = 0;
+    for (const auto& connection : m_connections)
+        if (connection->isAuthenticated() && !connection->isClosed())
+            ++count;
+    return count;
 }
 
 void RemoteConsoleServer::tellConnectionCount()
 {
+    int count = getAuthenticatedCount();
     for (auto& entry : m_handlers)
-        entry.second->setConnectionCount(static_cast<int>(m_connections.size()));
+        entry.second->setConnectionCount(count);
 }
 
 bool RemoteConsoleServer::update()
 {
-    if (m_setupStep == 0 && !setUp())
-        return false;
+    if (m_setupStep == 0) {
+        double now = platform::monotonicSeconds();
+        if (m_setUpFailed && now < m_nextSetUpTime)
+            return false;
+        if (!setUp(!m_setUpFailed)) {
+            if (!m_setUpFailed)
+                DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                    << "RemoteConsole set-up failed; retrying every " << m_limits.setUpRetryDelay << " s";
+            m_setUpFailed = true;
+            m_nextSetUpTime = now + m_limits.setUpRetryDelay;
+            return false;
+        }
+        m_setUpFailed = false;
+    }
 
     acceptConnection();
     serveConnections();
@@ -705,8 +765,10 @@ void RemoteConsoleServer::serveConnections()
 
     for (size_t i = 0; i < m_connections.size();) {
         if (m_connections[i]->isClosed()) {
+            bool wasAuthenticated = m_connections[i]->isAuthenticated();
             m_connections.erase(m_connections.begin() + static_cast<std::ptrdiff_t>(i));
-            tellConnectionCount();
+            if (wasAuthenticated)
+                tellConnectionCount();
         } else {
             ++i;
         }

@@ -25,7 +25,14 @@
  *
  * Whatever a peer controls is bounded (RemoteConsoleLimits); a peer that
  * breaks a bound, stays unauthenticated too long or fails a transfer is
- * disconnected. Main thread only.
+ * disconnected. Connections that have not logged in give way to new ones
+ * (the oldest first, and each address holds only a few), so silent peers
+ * cannot lock the administrator out; logged-in ones are never closed for room.
+ *
+ * The login scrambling hides nothing from whoever reads the traffic: one
+ * captured login gives the password away. The default bind is loopback, and
+ * any other bind address is warned about; reach a server across a network
+ * through a tunnel. Main thread only.
  */
 #pragma once
 
@@ -56,7 +63,7 @@ public:
     virtual bool collectOutput(std::vector<std::string>& replies) = 0;
     // Once per server update, after every connection was served.
     virtual bool update() = 0;
-    // Told after every change of the number of connections.
+    // Told after every change of the number of logged-in connections.
     virtual void setConnectionCount(int count) { m_connectionCount = count; }
 
     const std::string& getName() const { return m_name; }
@@ -73,12 +80,14 @@ struct RemoteConsoleLimits {
     uint32_t maxStringLength = 16384;     // bytes of one request string
     uint32_t maxStrings = 64;             // strings of one request, header included
     uint32_t maxRequestBytes = 262144;    // string bytes of one request
-    size_t maxConnections = 8;            // further connections are closed at once
+    size_t maxConnections = 8;            // a full server makes room or closes new connections at once
+    size_t maxUnauthenticatedPerAddress = 2;
     int maxRequestsPerPoll = 8;           // work one connection may cause per update
-    double loginTimeout = 10.0;           // seconds a connection may stay unauthenticated
+    double loginTimeout = 3.0;            // seconds a connection may stay unauthenticated
     double failedLoginDelay = 1.0;        // seconds; doubled for each further failure of an address
     double maxFailedLoginDelay = 60.0;
     double failureMemory = 600.0;         // seconds after which an address's failures are forgotten
+    double setUpRetryDelay = 5.0;         // seconds between attempts to open the listening socket
 };
 
 class RemoteConsoleServer {
@@ -99,13 +108,15 @@ public:
     bool registerHandler(RemoteConsoleHandler* handler);
     RemoteConsoleHandler* findHandler(const std::string& name) const;
 
-    // False while the listening socket cannot be set up (retried at the next
-    // update); otherwise serves everything once and answers true.
+    // False while the listening socket cannot be set up (retried every
+    // setUpRetryDelay seconds; a failure is logged once); otherwise serves
+    // everything once and answers true.
     bool update();
     // Serves a connected socket as if it had been accepted from the given
     // peer (update's accept uses it; tests and the fuzz harness hand in one
     // end of a socket pair). The server owns the socket from then on; false
-    // when it is closed at once (no non-blocking mode, or the server full).
+    // when it is closed at once (no non-blocking mode, or the server full of
+    // logged-in connections).
     bool adoptConnection(platform::TcpSocket socket, uint32_t address, uint16_t port);
     // The part of update after accept: every connection served once, the
     // handlers updated, closed connections dropped.
@@ -118,6 +129,8 @@ public:
     // system chose for port 0); 0 before set-up.
     int getListenPort() const { return m_listenPort; }
     size_t getConnectionCount() const { return m_connections.size(); }
+    // Connections that logged in and are still open: what handlers are told.
+    int getAuthenticatedCount() const;
 
     class ServerConnection;
 
@@ -130,8 +143,12 @@ private:
         double lastFailure = 0;
     };
 
-    bool setUp();
+    bool setUp(bool report);
     void acceptConnection();
+    // Closes unauthenticated connections, oldest first, until the address
+    // and the server have room for one more; false when logged-in
+    // connections alone fill the server.
+    bool makeRoom(uint32_t address);
     void tellConnectionCount();
     void endServer();
     // Seconds until the address may try a login again; 0 when it may now.
@@ -148,6 +165,8 @@ private:
     std::string m_password;
     RemoteConsoleLimits m_limits;
     int m_listenPort = 0;
+    bool m_setUpFailed = false;  // the last attempt failed and was reported
+    double m_nextSetUpTime = 0;
     std::map<uint32_t, LoginFailures> m_loginFailures;
 };
 

@@ -1,6 +1,7 @@
 #include "Engine/IoFile/BufferedStream.h"
 
 #include <cstring>
+#include <new>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/StreamUtil.h"
@@ -11,7 +12,8 @@ namespace {
 const char* const c_source = "Engine\\IoFile\\BufferedStream";
 }
 
-BufferedStream::BufferedStream() : m_readData(new uint8_t[c_bufferSize]), m_writeData(new uint8_t[c_bufferSize]) {}
+// The write buffer is made by the first small write: most streams only read.
+BufferedStream::BufferedStream() : m_readData(new uint8_t[c_bufferSize]) {}
 
 BufferedStream::~BufferedStream()
 {
@@ -127,7 +129,9 @@ uint32_t BufferedStream::write(const void* buffer, uint32_t count)
             m_nonlinear->seek(SOCurrent, -int32_t(ahead));
         dropReadBuffer();
     }
-    if (count < m_writeSize) {
+    if (m_writeData == nullptr && count < m_writeSize)
+        m_writeData = new (std::nothrow) uint8_t[c_bufferSize]; // without one, writes go straight through
+    if (count < m_writeSize && m_writeData != nullptr) {
         if (m_writeCount + count > m_writeSize)
             flushWrite();
         std::memcpy(m_writeData + m_writeCount, buffer, count);

@@ -1,6 +1,6 @@
 /*
- * A 64 KB read buffer and a 64 KB write buffer in front of another stream
- * ("tovi.kov2.io.Stream.Buffered"). Small reads are served from the buffer,
+ * A 64 KB read buffer and a 64 KB write buffer (made on the first write) in
+ * front of another stream ("tovi.kov2.io.Stream.Buffered"). Small reads are served from the buffer,
  * refilled in pieces of the read-buffer size; reads of that size or more go
  * straight to the stream. Small writes are gathered and flushed before any
  * read, seek, position or size query. Seeking and the offset transfers of
@@ -84,7 +84,7 @@ private:
 
     uint32_t m_writeSize = c_bufferSize;
     uint32_t m_writeCount = 0;
-    uint8_t* m_writeData;
+    uint8_t* m_writeData = nullptr; // made on the first buffered write
 };
 
 } // namespace tovi::kov2

@@ -47,14 +47,9 @@ FileManager::~FileManager()
 {
     // Mounted archives are released too: each keeps its archive file open.
     unmountAll();
-    for (IArchiveHandler* handler : m_handlers)
-        handler->release();
     m_handlers.clear();
     m_overloads.clear();
     m_searchPaths.clear();
-    m_mergeDirectories.clear();
-    if (m_baseSystem != nullptr)
-        m_baseSystem->release();
 }
 
 // ---- helpers ----
@@ -106,7 +101,7 @@ const FileManager::ArchiveList* FileManager::findArchive(const std::string& key)
     }
 }
 
-const std::vector<IArchive*>* FileManager::getMounted(const std::string& key) const
+const std::vector<RefPtr<IArchive>>* FileManager::getMounted(const std::string& key) const
 {
     auto it = m_mounts.find(key);
     return it == m_mounts.end() ? nullptr : &it->second;
@@ -124,7 +119,7 @@ std::vector<std::string> FileManager::candidates(const std::string& name) const
 
 bool FileManager::requireBase() const
 {
-    if (m_baseSystem != nullptr)
+    if (m_baseSystem)
         return true;
     DebugMessage(DTAssert, c_source, __LINE__, "m_baseSystem != 0");
     return false;
@@ -147,7 +142,7 @@ INonlinearStream* FileManager::open(const std::string& name, int mode, int acces
         if (mode != OMOpenExisting)
             continue;
         if (const ArchiveList* archives = findArchive(directoryKey(candidate))) {
-            for (IArchive* archive : *archives) {
+            for (const RefPtr<IArchive>& archive : *archives) {
                 if (INonlinearStream* stream = archive->open(candidate, OMOpenExisting, access, options)) {
                     io::wasOpenedFromArchive = true;
                     return stream;
@@ -170,7 +165,7 @@ bool FileManager::exists(const std::string& name)
         if (m_baseSystem->exists(candidate))
             return true;
         if (const ArchiveList* archives = findArchive(directoryKey(candidate)))
-            for (IArchive* archive : *archives)
+            for (const RefPtr<IArchive>& archive : *archives)
                 if (archive->exists(candidate))
                     return true;
     }
@@ -183,7 +178,7 @@ bool FileManager::getFileInfo(const std::string& name, FileInfo& info)
     if (requireBase() && m_baseSystem->getFileInfo(name, info))
         return true;
     if (const ArchiveList* archives = findArchive(directoryKey(name))) {
-        for (IArchive* archive : *archives) {
+        for (const RefPtr<IArchive>& archive : *archives) {
             if (archive->getFileInfo(name, info)) {
                 info.name = name;
                 return true;
@@ -218,7 +213,7 @@ uint32_t FileManager::listDirectory(const std::string& directory, bool recursive
         names.insert(info.name);
     std::vector<FileInfo> found;
     for (const ArchiveList* archives : collected) {
-        for (IArchive* archive : *archives) {
+        for (const RefPtr<IArchive>& archive : *archives) {
             archive->listDirectory(d, recursive, found);
             for (const FileInfo& info : found)
                 if (names.insert(info.name).second)
@@ -260,7 +255,7 @@ bool FileManager::getFullPath(std::string& name) { return requireBase() && m_bas
 
 void FileManager::update()
 {
-    if (m_baseSystem != nullptr)
+    if (m_baseSystem)
         m_baseSystem->update();
 }
 
@@ -268,9 +263,7 @@ void FileManager::setBaseSystem(IFileSystem* baseSystem)
 {
     if (baseSystem != nullptr)
         baseSystem->addRef();
-    if (m_baseSystem != nullptr)
-        m_baseSystem->release();
-    m_baseSystem = baseSystem;
+    m_baseSystem.reset(baseSystem);
 }
 
 // ---- path overloads ----
@@ -307,7 +300,7 @@ bool FileManager::removePathOverload(const std::string& path, const std::string&
 void FileManager::rebuildExtensionList()
 {
     m_extensionList.clear();
-    for (IArchiveHandler* handler : m_handlers)
+    for (const RefPtr<IArchiveHandler>& handler : m_handlers)
         m_extensionList += handler->getExtensions() + " ";
     toUpper(m_extensionList);
 }
@@ -319,7 +312,7 @@ void FileManager::addArchiveHandler(IArchiveHandler* handler)
         return;
     }
     handler->addRef();
-    m_handlers.push_back(handler);
+    m_handlers.emplace_back(handler);
     rebuildExtensionList();
 }
 
@@ -330,9 +323,8 @@ void FileManager::removeArchiveHandler(IArchiveHandler* handler)
         return;
     }
     for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it) {
-        if (*it == handler) {
+        if (it->get() == handler) {
             m_handlers.erase(it);
-            handler->release();
             break;
         }
     }
@@ -342,10 +334,10 @@ void FileManager::removeArchiveHandler(IArchiveHandler* handler)
 IArchive* FileManager::openArchive(const std::string& path, bool create)
 {
     std::string extension = upperExtension(path);
-    for (IArchiveHandler* handler : m_handlers) {
+    for (const RefPtr<IArchiveHandler>& handler : m_handlers) {
         if (toUpperCopy(handler->getExtensions()).find(extension) == std::string::npos)
             continue;
-        if (IArchive* archive = handler->openArchive(path, m_baseSystem, create))
+        if (IArchive* archive = handler->openArchive(path, m_baseSystem.get(), create))
             return archive;
     }
     return nullptr;
@@ -365,15 +357,12 @@ bool FileManager::mountArchive(const std::string& directory, const std::string& 
     IArchive* archive = openArchive(d + fileName, false);
     if (archive == nullptr)
         return false;
-    m_mounts[key].push_back(archive);
+    m_mounts[key].emplace_back(archive);
     return true;
 }
 
 void FileManager::unmountAll()
 {
-    for (auto& [key, archives] : m_mounts)
-        for (IArchive* archive : archives)
-            archive->release();
     m_mounts.clear();
 }
 
@@ -404,15 +393,8 @@ bool FileManager::addMergeDirectory(const std::string& directory, const std::str
     return true;
 }
 
-bool FileManager::removeMergeDirectory(const std::string& name)
-{
-    for (auto it = m_mergeDirectories.begin(); it != m_mergeDirectories.end(); ++it) {
-        if (equalsNoCase(*it, name)) {
-            m_mergeDirectories.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
+// Merge directories are not recorded (addMergeDirectory only mounts what it
+// finds), so there is never one to remove.
+bool FileManager::removeMergeDirectory(const std::string&) { return false; }
 
 } // namespace tovi::kov2

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/IFileManager.h"
 
@@ -43,7 +44,7 @@ public:
     void update() override;
 
     void setBaseSystem(IFileSystem* baseSystem) override;
-    IFileSystem* getBaseSystem() override { return m_baseSystem; }
+    IFileSystem* getBaseSystem() override { return m_baseSystem.get(); }
     void addArchiveHandler(IArchiveHandler* handler) override;
     void removeArchiveHandler(IArchiveHandler* handler) override;
     bool addPathOverload(const std::string& path, const std::string& target) override;
@@ -63,7 +64,7 @@ public:
     bool getFlag() const { return m_flag; }
     const std::multimap<std::string, std::string, PathLessNoCase>& getPathOverloads() const { return m_overloads; }
     // The archives mounted under a key, in mount order; null when none.
-    const std::vector<IArchive*>* getMounted(const std::string& key) const;
+    const std::vector<RefPtr<IArchive>>* getMounted(const std::string& key) const;
 
     // Folds doubled '/', a leading '/' and "dir/../" pairs, in place.
     static void normalizePath(std::string& path);
@@ -75,7 +76,7 @@ public:
     static std::string mountKey(const std::string& fileName);
 
 private:
-    using ArchiveList = std::vector<IArchive*>;
+    using ArchiveList = std::vector<RefPtr<IArchive>>;
 
     // The archives of the longest mounted directory of a directory key.
     const ArchiveList* findArchive(const std::string& key) const;
@@ -84,20 +85,12 @@ private:
     void rebuildExtensionList();
 
     std::map<std::string, ArchiveList, PathLessNoCase> m_mounts;
-    IFileSystem* m_baseSystem = nullptr;
-    std::vector<IArchiveHandler*> m_handlers;
-    std::vector<std::string> m_mergeDirectories;
+    RefPtr<IFileSystem> m_baseSystem;
+    std::vector<RefPtr<IArchiveHandler>> m_handlers;
     std::multimap<std::string, std::string, PathLessNoCase> m_overloads;
     std::string m_extensionList;
     std::vector<std::string> m_searchPaths;
     bool m_flag = false;
 };
-
-// Whether a console command may write or remove the file: a relative name
-// without drive letter, named root or ".." component.
-bool isConsoleSafePath(const std::string& path);
-// Tells the current console and the log (a warning from sourcePath) that the
-// command refused the path; returns false.
-bool refuseConsolePath(const std::string& command, const std::string& path, const char* sourcePath, int line);
 
 } // namespace tovi::kov2

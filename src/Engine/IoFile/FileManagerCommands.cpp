@@ -2,83 +2,47 @@
 #include <string>
 
 #include "Engine/Core/ConsoleBinding.h"
-#include "Engine/Core/DebugMessage.h"
-#include "Engine/Io/Console.h"
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Io/IoConsoleMethods.h"
 #include "Engine/IoFile/FileManager.h"
 
 namespace tovi::kov2 {
 
-// Console lines come from scripts, typed input and remote administrators:
-// the commands that write or remove files keep to names below the working
-// folder. Engine code calls the file manager directly with any path.
-bool isConsoleSafePath(const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || path[0] == '\\')
-        return false; // absolute
-    if (path.find(':') != std::string::npos)
-        return false; // a drive letter or a named root
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-bool refuseConsolePath(const std::string& command, const std::string& path, const char* sourcePath, int line)
-{
-    std::string text = command + ": refused path \"" + path +
-                       "\": absolute paths, drive letters and \"..\" are not allowed here";
-    if (Console* console = Console::getCurrent())
-        console->print("Error: " + text);
-    DebugMessage(DTWarning, sourcePath, line) << text;
-    return false;
-}
-
 namespace {
 
 IFileManager* target() { return io::fileManager; }
 
-bool refuse(const char* command, const std::string& path)
+// Every name on a console line keeps to the working folder (ConsolePath.h).
+bool allowed(const char* command, const std::string& path)
 {
+    if (isConsoleSafePath(path))
+        return true;
     return refuseConsolePath(std::string("fileManager.") + command, path, "Engine\\IoFile\\FileManager", __LINE__);
 }
 
-bool fileExists(IFileManager& fm, const std::string& name) { return fm.exists(name); }
+bool fileExists(IFileManager& fm, const std::string& name) { return allowed("fileExists", name) && fm.exists(name); }
 
-bool deleteFile(IFileManager& fm, const std::string& name)
-{
-    if (!isConsoleSafePath(name))
-        return refuse("deleteFile", name);
-    return fm.deleteFile(name);
-}
+bool deleteFile(IFileManager& fm, const std::string& name) { return allowed("deleteFile", name) && fm.deleteFile(name); }
 
 bool moveFile(IFileManager& fm, const std::string& from, const std::string& to)
 {
-    if (!isConsoleSafePath(from))
-        return refuse("moveFile", from);
-    if (!isConsoleSafePath(to))
-        return refuse("moveFile", to);
-    return fm.moveFile(from, to);
+    return allowed("moveFile", from) && allowed("moveFile", to) && fm.moveFile(from, to);
 }
 
 bool copyFile(IFileManager& fm, const std::string& from, const std::string& to)
 {
-    if (!isConsoleSafePath(from))
-        return refuse("copyFile", from);
-    if (!isConsoleSafePath(to))
-        return refuse("copyFile", to);
-    return fm.copyFile(from, to, true);
+    return allowed("copyFile", from) && allowed("copyFile", to) && fm.copyFile(from, to, true);
 }
 
+// The folder listed is the two joined as the file manager joins them (an
+// empty directory gives the root).
 bool addMergeDirectory(IFileManager& fm, const std::string& directory, const std::string& subdirectory)
 {
-    return fm.addMergeDirectory(directory, subdirectory, std::string());
+    std::string joined = directory;
+    if (joined.empty() || (joined.back() != '/' && joined.back() != '\\'))
+        joined += '/';
+    joined += subdirectory;
+    return allowed("addMergeDirectory", joined) && fm.addMergeDirectory(directory, subdirectory, std::string());
 }
 
 bool removeMergeDirectory(IFileManager& fm, const std::string& name) { return fm.removeMergeDirectory(name); }

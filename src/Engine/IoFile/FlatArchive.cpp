@@ -53,13 +53,9 @@ FlatArchive::FlatArchive(IArchiveHandler* handler) : m_handler(handler) { m_hand
 
 FlatArchive::~FlatArchive()
 {
-    writeHeader();
-    if (m_changed && m_baseSystem != nullptr)
+    closeStream(); // writes the table
+    if (m_changed && m_baseSystem)
         writeListing();
-    closeStream();
-    if (m_baseSystem != nullptr)
-        m_baseSystem->release();
-    m_handler->release();
 }
 
 bool FlatArchive::openArchive(const std::string& path, IFileSystem* baseSystem, bool create)
@@ -67,8 +63,8 @@ bool FlatArchive::openArchive(const std::string& path, IFileSystem* baseSystem, 
     m_archivePath = path;
     std::replace(m_archivePath.begin(), m_archivePath.end(), '\\', '/');
     m_mountPath = io::flatArchiveMountPath(m_archivePath);
-    m_baseSystem = baseSystem;
-    m_baseSystem->addRef();
+    baseSystem->addRef();
+    m_baseSystem.reset(baseSystem);
     m_compression = 0;
     m_created = create;
     if (!openArchiveFile())
@@ -93,17 +89,18 @@ bool FlatArchive::openArchiveFile()
         return false;
     }
     m_fileOpenedOnce = true;
-    m_stream = stream;
+    m_stream.reset(stream);
     m_source.setStream(stream);
     return true;
 }
 
 void FlatArchive::closeStream()
 {
+    // The table is written once here rather than after every file: rewriting
+    // it per file made writing n files cost n tables.
+    writeHeader();
     m_source.setStream(nullptr);
-    if (m_stream != nullptr)
-        m_stream->release();
-    m_stream = nullptr;
+    m_stream.reset();
     m_closePending = false;
 }
 
@@ -143,6 +140,7 @@ bool FlatArchive::load()
         m_files[entry.name] = entry.record;
     }
     m_freeList = std::move(table.freeList);
+    recomputeEndOfData();
 
     // Every file must lie under the mount path, or lookups through the mount
     // table would never find it: refuse the archive, and go on without it.
@@ -162,12 +160,12 @@ bool FlatArchive::load()
     return true;
 }
 
-uint32_t FlatArchive::endOfData() const
+void FlatArchive::recomputeEndOfData()
 {
     uint64_t end = io::c_flatHeaderSize;
     for (const auto& [name, record] : m_files)
         end = std::max<uint64_t>(end, static_cast<uint64_t>(record.offset) + record.storedSize);
-    return static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX));
+    m_endOfData = static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX));
 }
 
 const FileRecord* FlatArchive::find(const std::string& normalizedName) const
@@ -178,10 +176,10 @@ const FileRecord* FlatArchive::find(const std::string& normalizedName) const
 
 void FlatArchive::writeHeader()
 {
-    if (m_stream == nullptr || !m_changed)
+    if (!m_stream || !m_changed)
         return;
     io::FlatHeader header;
-    header.fileTableOffset = endOfData();
+    header.fileTableOffset = m_endOfData;
     header.compression = m_compression;
     uint8_t bytes[io::c_flatHeaderSize];
     io::encodeFlatHeader(header, bytes);
@@ -213,7 +211,7 @@ void FlatArchive::writeListing()
 
 void FlatArchive::acquireArchiveFile()
 {
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTDebug, c_source, __LINE__) << "Archive \"" << m_archivePath << "\" was closed, reopening";
         openArchiveFile();
     }
@@ -292,7 +290,7 @@ bool FlatArchive::deleteFile(const std::string& name)
     m_freeList.push_back(it->second);
     m_files.erase(it);
     m_changed = true;
-    writeHeader();
+    recomputeEndOfData(); // space freed at the end is reused by the next write
     return true;
 }
 
@@ -324,7 +322,11 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, uint32_t 
         DebugMessage(DTError, c_source, __LINE__) << "Can't store \"" << name << "\" in an archive: " << reason;
         return false;
     }
-    uint32_t end = endOfData();
+    if (m_compression > 1) {
+        DebugMessage(DTError, c_source, __LINE__) << "Unsupported compression: " << m_compression;
+        return false;
+    }
+    uint32_t end = m_endOfData;
     uint32_t padding = 0;
     if (m_alignment != 0 && end % m_alignment != 0)
         padding = m_alignment - end % m_alignment;
@@ -332,19 +334,15 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, uint32_t 
     FileRecord record;
     std::vector<uint8_t> stored;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (m_compression == 0) {
-        record.storedSize = size;
-        record.size = size;
-    } else if (m_compression == 1) {
+    record.storedSize = size;
+    record.size = size;
+    if (m_compression == 1) {
         if (!io::compressFlatFile(bytes, size, stored)) {
             DebugMessage(DTError, c_source, __LINE__) << "Couldn't compress \"" << name << "\"";
             return false;
         }
         bytes = stored.data();
         record.storedSize = static_cast<uint32_t>(stored.size());
-        record.size = size;
-    } else {
-        DebugMessage(DTError, c_source, __LINE__) << "Unsupported compression: " << m_compression;
     }
     // Offsets are 32-bit: an archive cannot grow past 4 GB.
     uint64_t offset = static_cast<uint64_t>(end) + padding;
@@ -367,7 +365,8 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, uint32_t 
     }
     m_files[key] = record;
     m_changed = true;
-    writeHeader();
+    // Every new file starts at the end, so the end only grows here.
+    m_endOfData = record.offset + record.storedSize;
     return true;
 }
 
@@ -446,6 +445,13 @@ void FlatArchive::setAlignment(uint32_t n)
 
 void FlatArchive::setCompression(uint32_t compression)
 {
+    // Only raw (0) and LZO (1) files can be written and read back.
+    if (compression > 1) {
+        DebugMessage(DTError, c_source, __LINE__)
+            << "Unsupported compression: " << compression << " for \"" << m_archivePath << "\", keeping "
+            << m_compression;
+        return;
+    }
     m_compression = compression;
     if (compression == 1)
         io::initLzo();

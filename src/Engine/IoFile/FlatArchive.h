@@ -10,8 +10,9 @@
  *
  * Every file of an archive must lie under the archive's mount path (its path
  * without the mod folder and extension: "Objects/"), or the archive is
- * refused. Writing (mode 0 streams, writeFile) appends the data and rewrites
- * the header and table; releasing a changed archive also writes a ".lst"
+ * refused. Writing (mode 0 streams, writeFile) appends the data; the header
+ * and table are written when the archive file is closed (closeArchiveFile,
+ * or the last release), and releasing a changed archive also writes a ".lst"
  * listing beside it.
  */
 #pragma once
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/ArchiveStreamSource.h"
 #include "Engine/IoFile/FlatArchiveFormat.h"
 #include "Engine/IoFile/IArchive.h"
@@ -36,7 +38,8 @@ public:
     virtual bool setFileTime(const std::string& name, uint32_t low, uint32_t high) = 0;
     // The alignment becomes the smallest power of two above n (0: none).
     virtual void setAlignment(uint32_t n) = 0;
-    // 0 raw, 1 LZO: for files written from now on, and for reading.
+    // 0 raw, 1 LZO: for files written from now on, and for reading. Other
+    // values are refused with an Error; the compression stays as it was.
     virtual void setCompression(uint32_t compression) = 0;
     // The stored size of a file when compressed, else 0.
     virtual uint32_t getStoredSize(const std::string& name) = 0;
@@ -76,7 +79,7 @@ public:
     bool getFileInfo(const std::string& name, FileInfo& info) override;
     bool getFullPath(std::string& name) override;
     void update() override {}
-    IArchiveHandler* getHandler() override { return m_handler; }
+    IArchiveHandler* getHandler() override { return m_handler.get(); }
 
     bool setFileTime(const std::string& name, uint32_t low, uint32_t high) override;
     void setAlignment(uint32_t n) override;
@@ -97,20 +100,23 @@ private:
     bool openArchiveFile();
     void closeStream();
     bool load();
-    uint32_t endOfData() const;
+    // The end of the last stored file (at least the header's end): where the
+    // table goes and the next file starts.
+    void recomputeEndOfData();
     void writeHeader();
     void writeListing();
     const io::FileRecord* find(const std::string& normalizedName) const;
 
-    IArchiveHandler* m_handler;
-    IFileSystem* m_baseSystem = nullptr;
-    INonlinearStream* m_stream = nullptr;
+    RefPtr<IArchiveHandler> m_handler;
+    RefPtr<IFileSystem> m_baseSystem;
+    RefPtr<INonlinearStream> m_stream;
     io::StreamSource m_source;
     std::string m_archivePath;
     std::string m_mountPath;
     io::FlatFileMap m_files;
     std::vector<io::FileRecord> m_freeList;
     uint32_t m_alignment = 0;
+    uint32_t m_endOfData = io::c_flatHeaderSize;
     bool m_changed = false;
     bool m_created = false;
     bool m_fileOpenedOnce = false;

@@ -164,15 +164,19 @@ bool readBlockTable(ArchiveSource& source, const FileRecord& record, std::vector
     }
     uint64_t dataLength = record.storedSize - tableEnd;
     uint64_t total = 0;
+    uint64_t compressedTotal = 0;
     blocks.reserve(static_cast<size_t>(count));
     starts.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* bytes = table.data() + static_cast<size_t>(i) * c_flatBlockRecordSize;
         BlockRecord block{readLE32(bytes), readLE32(bytes + 4), readLE32(bytes + 8)};
+        // Blocks lie one after another as the writer puts them: records that
+        // share compressed bytes would let a small file unpack to any size.
+        bool consecutive = block.offset == compressedTotal;
         if (block.size > c_flatBlockSize || block.compressedSize > lzoBound(block.size) ||
-            (block.size > 0 && block.compressedSize == 0) ||
+            (block.size > 0 && block.compressedSize == 0) || !consecutive ||
             static_cast<uint64_t>(block.offset) + block.compressedSize > dataLength) {
-            reason = "block " + std::to_string(i) + " out of range";
+            reason = "block " + std::to_string(i) + (consecutive ? " out of range" : " does not follow the one before");
             blocks.clear();
             starts.clear();
             return false;
@@ -180,6 +184,7 @@ bool readBlockTable(ArchiveSource& source, const FileRecord& record, std::vector
         starts.push_back(static_cast<uint32_t>(total));
         blocks.push_back(block);
         total += block.size;
+        compressedTotal += block.compressedSize;
     }
     if (total != record.size) {
         reason = "block sizes do not add up to the file size";

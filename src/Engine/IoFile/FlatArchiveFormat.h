@@ -96,8 +96,9 @@ bool checkFlatRecord(const FileRecord& record, uint32_t compression, uint32_t fi
 
 // Reads and checks the block table of a compressed file: count, block sizes
 // (each at most 32 KB, adding up to the file's size), compressed sizes within
-// LZO's bound and every block within the stored bytes. starts[i] is the
-// content position where block i begins.
+// LZO's bound, every block starting where the one before ends (the first at
+// 0) and within the stored bytes. starts[i] is the content position where
+// block i begins.
 bool readBlockTable(ArchiveSource& source, const FileRecord& record, std::vector<BlockRecord>& blocks,
                     std::vector<uint32_t>& starts, std::string& reason);
 

@@ -39,6 +39,7 @@ public:
     // filter keeps only names beginning with filter + ".rfa" or filter + "_00".
     virtual bool addMergeDirectory(const std::string& directory, const std::string& subdirectory,
                                    const std::string& filter) = 0;
+    // Always false: merge directories are not recorded, so none can be removed.
     virtual bool removeMergeDirectory(const std::string& name) = 0;
     // Opens an archive file through the handler of its extension; the caller
     // owns the reference.

@@ -179,7 +179,9 @@ uint32_t Win32FileSystem::listDirectory(const std::string& directory, bool recur
         FileInfo info;
         fillInfo(entry.name, entry.stat, info);
         found.emplace(info.name, info);
-        if (entry.stat.isDirectory && recursive) {
+        // Links to folders are listed but not entered: a link to a folder
+        // above would make the walk endless.
+        if (entry.stat.isDirectory && recursive && !entry.isLink) {
             std::vector<FileInfo> inner;
             listDirectory(base + entry.name + "\\", true, inner);
             for (FileInfo& sub : inner) {

@@ -4,14 +4,72 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Io/StreamUtil.h"
 #include "Engine/IoFile/ArchiveNames.h"
-#include "Engine/IoFile/MemStream.h"
 
 namespace tovi::kov2 {
 
 namespace {
+
 const char* const c_source = "Engine\\IoFile\\ZipArchive";
-}
+
+// One opened file of a ZIP archive, read from the archive file on demand.
+class ZipEntryStream final : public RefCounted<INonlinearStream> {
+public:
+    ZipEntryStream(ZipArchive* archive, const io::ZipEntry& entry)
+        : m_archive(archive), m_entry(entry), m_reader(archive->source(), entry)
+    {
+        m_archive->addRef();
+    }
+    ~ZipEntryStream() override { m_archive->release(); }
+    ZipEntryStream(const ZipEntryStream&) = delete;
+    ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+    bool start() { return m_reader.start(); }
+
+    uint32_t read(void* buffer, uint32_t count) override
+    {
+        if (count == 0 || buffer == nullptr)
+            return 0;
+        return m_reader.read(static_cast<uint8_t*>(buffer), count);
+    }
+    uint32_t write(const void*, uint32_t) override { return 0; }
+    bool skip(uint32_t count) override
+    {
+        uint64_t target = static_cast<uint64_t>(m_reader.position()) + count;
+        if (target > m_reader.size()) {
+            m_reader.seek(m_reader.size());
+            return false;
+        }
+        return m_reader.seek(static_cast<uint32_t>(target));
+    }
+    uint32_t getBytesLeft() override { return m_reader.size() - m_reader.position(); }
+    IStream* clone() override
+    {
+        ZipEntryStream* copy = new ZipEntryStream(m_archive, m_entry);
+        if (!copy->start()) {
+            copy->release();
+            return nullptr;
+        }
+        return copy;
+    }
+    bool canRead() override { return true; }
+    bool canWrite() override { return false; }
+    bool seek(int origin, int32_t offset) override
+    {
+        uint32_t target = m_reader.position();
+        return resolveSeekPosition(origin, offset, m_reader.size(), target) && m_reader.seek(target);
+    }
+    uint32_t getPosition() override { return m_reader.position(); }
+    uint32_t getSize() override { return m_reader.size(); }
+
+private:
+    ZipArchive* m_archive;
+    const io::ZipEntry& m_entry; // the archive's entries never change
+    io::ZipEntryReader m_reader;
+};
+
+} // namespace
 
 IArchive* ZipArchiveHandler::openArchive(const std::string& path, IFileSystem* baseSystem, bool)
 {
@@ -91,23 +149,15 @@ INonlinearStream* ZipArchive::open(const std::string& name, int mode, int access
     if ((mode != OMOpenExisting && mode != OMOpenAlways) || access != OARead)
         return nullptr;
     const io::ZipEntry* entry = lookup(name);
-    // Only stored and deflated entries can be read: make no buffer for others.
-    if (entry == nullptr || (entry->method() != 0 && entry->method() != 8))
+    if (entry == nullptr)
         return nullptr;
-    InterfacePtr<IMemStream> memory;
-    if (!memory.createInstance(MemStream::c_classId)) {
-        DebugMessage(DTAssert, c_source, __LINE__, "memStream != 0");
+    // Damaged data show when they are read: the read then fails.
+    ZipEntryStream* stream = new ZipEntryStream(this, *entry);
+    if (!stream->start()) {
+        stream->release();
         return nullptr;
     }
-    uint32_t size = entry->uncompressedSize();
-    memory->setSize(size);
-    if (size > 0 && memory->getBuffer() == nullptr)
-        return nullptr; // the allocation failed
-    uint32_t got = 0;
-    if (!readFile(name, memory->getBuffer(), size, got) || got != size)
-        return nullptr;
-    memory->seek(SOBegin, 0);
-    return memory.detach();
+    return stream;
 }
 
 bool ZipArchive::readFile(const std::string& name, void* buffer, uint32_t bufferSize, uint32_t& bytesRead)

@@ -1,7 +1,8 @@
 /*
  * ZIP and PK3 archives, read only. The handler opens an archive file of the
  * base file system; the archive reads the central directory once and serves
- * each file whole, stored or inflated, as a memory stream:
+ * each file as a stream that reads (and inflates) its bytes from the archive
+ * file as they are asked for, so an open costs no buffer of the file's size:
  *
  *     IArchive* zip = zipHandler->openArchive("mods/Halvo/Extra.pk3", disk, false);
  *     INonlinearStream* s = zip->open("textures/a.dds", OMOpenExisting, OARead, 0);
@@ -55,6 +56,8 @@ public:
     IArchiveHandler* getHandler() override { return m_handler; }
 
     const std::vector<io::ZipEntry>& getEntries() const { return m_entries; }
+    // For the entry streams, which hold a reference to the archive.
+    io::StreamSource& source() { return m_source; }
 
 private:
     const io::ZipEntry* lookup(const std::string& name) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <zlib.h>
 
@@ -65,49 +66,16 @@ bool checkEntry(const ZipEntry& entry, uint64_t directoryOffset, std::string& re
         reason = "uncompressed size out of proportion";
         return false;
     }
+    if (uncompressed > c_zipMaxEntrySize) {
+        reason = "larger than the " + std::to_string(c_zipMaxEntrySize >> 20) + " MiB an entry may have";
+        return false;
+    }
     return true;
 }
 
 bool isDirectoryName(const std::string& name)
 {
     return !name.empty() && (name.back() == '/' || name.back() == '\\');
-}
-
-bool inflateEntry(ArchiveSource& source, uint64_t dataOffset, uint32_t compressedSize, uint8_t* out,
-                  uint32_t outSize)
-{
-    if (compressedSize == 0)
-        return false;
-    z_stream stream{};
-    stream.next_out = out;
-    stream.avail_out = outSize;
-    if (inflateInit2(&stream, -15) != Z_OK)
-        return false;
-    uint8_t input[c_zipInflatePiece];
-    uint32_t remaining = compressedSize;
-    uint64_t position = dataOffset;
-    int result = Z_OK;
-    while (remaining > 0) {
-        uint32_t piece = std::min(remaining, c_zipInflatePiece);
-        uint32_t got = source.readAt(position, input, piece);
-        remaining -= piece;
-        position += piece;
-        if (got != piece) {
-            result = Z_DATA_ERROR;
-            break;
-        }
-        stream.next_in = input;
-        stream.avail_in = piece;
-        result = inflate(&stream, remaining > 0 ? Z_PARTIAL_FLUSH : Z_FINISH);
-        if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR))
-            break;
-    }
-    bool filled = stream.total_out == outSize && stream.avail_out == 0;
-    inflateEnd(&stream);
-    if (result == Z_STREAM_END)
-        return filled;
-    // The output ran full exactly as the input ran out.
-    return result == Z_BUF_ERROR && remaining == 0 && filled;
 }
 
 } // namespace
@@ -163,6 +131,170 @@ ZipDirectoryResult readZipDirectory(ArchiveSource& source, std::vector<ZipEntry>
     return ZDROk;
 }
 
+// ---- ZipEntryReader ----
+
+struct ZipEntryReader::Inflater {
+    ~Inflater() { delete[] input; }
+    z_stream stream{};
+    bool initialised = false;
+    bool ended = false;          // the deflate stream's end was reached
+    uint32_t compressedLeft = 0; // bytes of the entry not yet handed to zlib
+    uint64_t inputPosition = 0;
+    // Large pieces: zlib copies its output into its window each time it
+    // returns for more input.
+    uint32_t pieceSize = 0;
+    uint8_t* input = nullptr;
+};
+
+ZipEntryReader::ZipEntryReader(ArchiveSource& source, const ZipEntry& entry) : m_source(source), m_entry(entry) {}
+
+ZipEntryReader::~ZipEntryReader()
+{
+    if (m_inflater != nullptr && m_inflater->initialised)
+        inflateEnd(&m_inflater->stream);
+    delete m_inflater;
+}
+
+uint32_t ZipEntryReader::fail()
+{
+    m_failed = true;
+    return 0;
+}
+
+bool ZipEntryReader::start()
+{
+    uint8_t local[c_zipLocalHeaderSize];
+    if (m_source.readAt(m_entry.localHeaderOffset(), local, c_zipLocalHeaderSize) != c_zipLocalHeaderSize)
+        return fail();
+    m_dataOffset = static_cast<uint64_t>(m_entry.localHeaderOffset()) + c_zipLocalHeaderSize + readLE16(local + 26) +
+                   readLE16(local + 28);
+    if (m_entry.compressedSize() == 0 || m_dataOffset + m_entry.compressedSize() > m_source.size())
+        return fail();
+    if (m_entry.method() == 0) {
+        if (m_entry.compressedSize() != size())
+            return fail();
+    } else if (m_entry.method() == 8) {
+        m_inflater = new (std::nothrow) Inflater;
+        if (m_inflater != nullptr) {
+            m_inflater->pieceSize = std::min(m_entry.compressedSize(), c_zipInflatePiece);
+            m_inflater->input = new (std::nothrow) uint8_t[m_inflater->pieceSize];
+        }
+        if (m_inflater == nullptr || m_inflater->input == nullptr) {
+            DebugMessage(DTError, c_source, __LINE__) << "Out of memory opening zip entry \"" << m_entry.name << "\"";
+            return fail();
+        }
+        if (!restartInflate())
+            return false;
+    } else {
+        return fail();
+    }
+    if (size() == 0)
+        finishEntry();
+    return !m_failed;
+}
+
+bool ZipEntryReader::restartInflate()
+{
+    Inflater& f = *m_inflater;
+    int result = f.initialised ? inflateReset(&f.stream) : inflateInit2(&f.stream, -15);
+    if (result != Z_OK) {
+        if (result == Z_MEM_ERROR)
+            DebugMessage(DTError, c_source, __LINE__) << "Out of memory inflating zip entry \"" << m_entry.name << "\"";
+        return fail();
+    }
+    f.initialised = true;
+    f.ended = false;
+    f.compressedLeft = m_entry.compressedSize();
+    f.inputPosition = m_dataOffset;
+    f.stream.avail_in = 0;
+    m_position = 0;
+    m_crc = 0;
+    m_crcInOrder = true;
+    return true;
+}
+
+uint32_t ZipEntryReader::readStored(uint8_t* out, uint32_t count)
+{
+    return m_source.readAt(m_dataOffset + m_position, out, count);
+}
+
+uint32_t ZipEntryReader::inflateInto(uint8_t* out, uint32_t count)
+{
+    Inflater& f = *m_inflater;
+    f.stream.next_out = out;
+    f.stream.avail_out = count;
+    while (f.stream.avail_out > 0 && !f.ended) {
+        if (f.stream.avail_in == 0) {
+            if (f.compressedLeft == 0)
+                break; // the data ran out before the deflate stream ended
+            uint32_t piece = std::min(f.compressedLeft, f.pieceSize);
+            if (m_source.readAt(f.inputPosition, f.input, piece) != piece)
+                break;
+            f.compressedLeft -= piece;
+            f.inputPosition += piece;
+            f.stream.next_in = f.input;
+            f.stream.avail_in = piece;
+        }
+        int result = inflate(&f.stream, Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
+            f.ended = true;
+        else if (result != Z_OK && !(result == Z_BUF_ERROR && f.stream.avail_in == 0))
+            break; // damaged data, or no way forward
+    }
+    return count - f.stream.avail_out;
+}
+
+void ZipEntryReader::finishEntry()
+{
+    if (!m_crcInOrder || m_crc == m_entry.crc())
+        return;
+    DebugMessage(DTError, c_source, __LINE__)
+        << "Zip entry \"" << m_entry.name << "\" is damaged: its CRC-32 is " << std::hex << m_crc << ", not "
+        << m_entry.crc();
+    m_failed = true;
+}
+
+uint32_t ZipEntryReader::read(uint8_t* out, uint32_t count)
+{
+    if (m_failed)
+        return 0;
+    count = std::min(count, size() - m_position);
+    if (count == 0)
+        return 0;
+    uint32_t n = m_inflater != nullptr ? inflateInto(out, count) : readStored(out, count);
+    if (n != count)
+        return fail(); // the data end before the entry's size: damaged
+    if (m_crcInOrder)
+        m_crc = static_cast<uint32_t>(crc32(m_crc, out, n));
+    m_position += n;
+    if (m_position == size())
+        finishEntry();
+    return m_failed ? 0 : n;
+}
+
+bool ZipEntryReader::seek(uint32_t position)
+{
+    if (m_failed || position > size())
+        return false;
+    if (m_inflater == nullptr) {
+        // Stored bytes are reached directly; the CRC can then no longer be
+        // followed unless reading starts over from the beginning.
+        if (position != m_position)
+            m_crcInOrder = position == 0;
+        if (position == 0)
+            m_crc = 0;
+        m_position = position;
+        return true;
+    }
+    if (position < m_position && !restartInflate())
+        return false;
+    uint8_t scratch[4096];
+    while (m_position < position)
+        if (read(scratch, std::min<uint32_t>(sizeof(scratch), position - m_position)) == 0)
+            return false;
+    return true;
+}
+
 bool readZipEntry(ArchiveSource& source, const ZipEntry& entry, uint8_t* buffer, uint32_t bufferSize,
                   uint32_t& bytesRead)
 {
@@ -170,26 +302,9 @@ bool readZipEntry(ArchiveSource& source, const ZipEntry& entry, uint8_t* buffer,
     uint32_t size = entry.uncompressedSize();
     if (bufferSize < size)
         return false;
-    uint8_t local[c_zipLocalHeaderSize];
-    if (source.readAt(entry.localHeaderOffset(), local, c_zipLocalHeaderSize) != c_zipLocalHeaderSize)
+    ZipEntryReader reader(source, entry);
+    if (!reader.start() || reader.read(buffer, size) != size || reader.failed())
         return false;
-    uint64_t dataOffset = static_cast<uint64_t>(entry.localHeaderOffset()) + c_zipLocalHeaderSize +
-                          readLE16(local + 26) + readLE16(local + 28);
-    if (dataOffset + entry.compressedSize() > source.size())
-        return false;
-    switch (entry.method()) {
-    case 0:
-        // Exactly the entry's bytes, never more than the buffer holds.
-        if (size == 0 || entry.compressedSize() != size || source.readAt(dataOffset, buffer, size) != size)
-            return false;
-        break;
-    case 8:
-        if (!inflateEntry(source, dataOffset, entry.compressedSize(), buffer, size))
-            return false;
-        break;
-    default:
-        return false;
-    }
     bytesRead = size;
     return true;
 }

@@ -23,13 +23,13 @@ void ConsoleHandler::setConnectionCount(int count)
 bool ConsoleMessageHandler::run(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> results;
-    m_console.executeLines(arguments, results, false, false, false);
+    m_console.executeLines(arguments, results, EFNone);
     return true;
 }
 
 bool ConsoleMessageHandler::runWithReply(const std::vector<std::string>& arguments, std::vector<std::string>& replies)
 {
-    m_console.executeLines(arguments, replies, false, false, false);
+    m_console.executeLines(arguments, replies, EFNone);
     return true;
 }
 

@@ -11,8 +11,8 @@
  *     ConsoleRunHandler run(*io::secondaryConsole);
  *     server.registerHandler(&run);
  *
- * A new connection empties the console's output buffer, so a tool starts
- * from a clean view.
+ * A new logged-in client empties the console's output buffer, so a tool
+ * starts from a clean view; connections that have not logged in change nothing.
  */
 #pragma once
 
@@ -30,7 +30,8 @@ class ConsoleHandler : public RemoteConsoleHandler {
 public:
     ConsoleHandler(const char* name, Console& console) : RemoteConsoleHandler(name), m_console(console) {}
 
-    // A rising count means a new client: the output buffer is emptied.
+    // The server counts logged-in connections: a rising count means a new
+    // client, and the output buffer is emptied.
     void setConnectionCount(int count) override;
 
 protected:

@@ -4,7 +4,8 @@
  * (world::c_iidGeometry) and hands it its absolute matrix; it reads the
  * bounding radius and box, and asks the geometry for further interfaces
  * (ObjectSaver for its console lines, the priority interface below, and
- * others by id): its collider, its collision levels of detail, its scale.
+ * others by id): its collider and collision levels of detail
+ * (Engine/GeomCollision), its scale.
  *
  * The render type is the geometry's sort mode: 0 draws at once, 2 sorts far
  * to near with the translucent geometries, any other value near to far.
@@ -77,51 +78,6 @@ public:
 
 protected:
     ~IGeometryPriority() = default;
-};
-
-// A segment test against a collision mesh placed by a world matrix: the
-// segment runs from start to start + direction (world space). On a hit the
-// world normal, position and penetration are written, and distance holds
-// (t - 1) * |direction| of the hit nearest to the start; on a miss nothing
-// but, for meshes, the distance may change. material, when given, receives
-// the hit surface's material.
-class IVectorCollider : public IBase {
-public:
-    static constexpr uint32_t c_iid = 0xB54616FC;
-
-    virtual bool collide(int32_t flag, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
-                         Vec3& position, float& auxiliary, float& penetration, float& distance,
-                         int32_t* material) = 0;
-
-protected:
-    ~IVectorCollider() = default;
-};
-
-// One collision vertex: object-frame position and surface material.
-struct CollisionVertex {
-    Vec3 position;
-    uint16_t material;
-    uint16_t padding;
-};
-static_assert(sizeof(CollisionVertex) == 16, "collision vertices are 16-byte records");
-
-// The collision levels of detail of a geometry; it answers IVectorCollider
-// for the level selected.
-class ICollisionLods : public IBase {
-public:
-    static constexpr uint32_t c_iid = 0xD0867DFB;
-
-    virtual void setCollisionLod(int32_t level) = 0;
-    virtual int32_t getCollisionLod() = 0;
-    virtual int32_t getCollisionLodCount() = 0;
-    virtual int32_t getVertexCount() = 0;
-    virtual const CollisionVertex* getVertices() = 0;
-    virtual int32_t getFaceCount() = 0;
-    // Three vertex indexes and a material per face.
-    virtual const uint16_t* getFaces() = 0;
-
-protected:
-    ~ICollisionLods() = default;
 };
 
 // A geometry drawn with a scale of its own.

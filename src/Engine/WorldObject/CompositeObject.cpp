@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IResponsePhysics.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::kov2::world {
@@ -16,9 +19,19 @@ const char* const c_source = "Engine\\WorldObject\\CompositeObject";
 constexpr uint32_t c_objectLevelSetMask = 0xFFA6F7E7;
 constexpr uint32_t c_objectLevelClearMask = 0xFFFEF7E7;
 
-bool hasPhysicsNode(IObject* object) { return object->getComponent(c_iidPhysicsNode, c_iidPhysicsNode) != nullptr; }
+bool hasPhysicsNode(IObject* object) { return physicsNodeOf(object) != nullptr; }
 
 void reportMissingPhysicsNode() { DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!"; }
+
+// The collision pass reaches children through the chain of collidable
+// descendants of their root: both chains are rebuilt when next used.
+void tellHierarchyChanged(IObject* root, IObject* child)
+{
+    if (IResponsePhysics* response = responseOf(root))
+        response->setDirtyNextToCheck();
+    if (IResponsePhysics* response = responseOf(child))
+        response->setDirtyNextToCheck();
+}
 
 } // namespace
 
@@ -232,13 +245,19 @@ void CompositeObjectBase::addChild(IObject* child)
         return;
     if (m_physicsNode == nullptr)
         reportMissingPhysicsNode();
-    if (!hasPhysicsNode(child))
+    if (IPhysicsNode* node = physicsNodeOf(child))
+        node->attachHook(physicsNodeOf(this));
+    else
         reportMissingPhysicsNode();
+    tellHierarchyChanged(getRootParent(this), child);
     child->setParent(this);
     // A childless object cannot take a parent (it reported why); linked
     // anyway it would be destroyed with this object and again on its own.
     if (child->getParent() != this)
         return;
+    // Only root objects are listed for the collision pass.
+    if (responsePhysicsManager != nullptr)
+        responsePhysicsManager->removeObject(child);
     if (m_firstChild == nullptr) {
         m_firstChild = child;
         mFlags |= OFHasChildren;
@@ -261,6 +280,11 @@ void CompositeObjectBase::detachFromChain(IObject* child)
     if ((child->getFlags() & OFInGrid) != 0 && manager() != nullptr)
         manager()->addToGrid(child);
     setFlags(c_boundsChangedFlags, 0);
+    if (IPhysicsNode* node = physicsNodeOf(child))
+        node->attachHook(nullptr);
+    tellHierarchyChanged(getRootParent(this), child);
+    if (responsePhysicsManager != nullptr)
+        responsePhysicsManager->addObject(child);
 }
 
 void CompositeObjectBase::removeChild(IObject* child)

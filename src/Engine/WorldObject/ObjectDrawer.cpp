@@ -141,9 +141,9 @@ void ObjectDrawer::visualUpdates(const ObjectList& objects, float frameTime)
         uint32_t flags = object->getFlags();
         if ((flags & OFVisualUpdate) != 0)
             object->updateVisual(frameTime, eye.distance(object->getAbsolutePosition()));
-        if ((flags & OFHasDynamicShadow) != 0 && object->getParent() == nullptr) {
+        if ((flags & OFHasDynamicShadow) != 0 && object->getParent() == nullptr && geom::terrainBase != nullptr) {
             KOV2_PROFILE_SCOPE("Terrain_get_intensity");
-            float intensity = geom::terrain()->getLightIntensity(object->getAbsolutePosition());
+            float intensity = geom::terrainBase->getLightAt(object->getAbsolutePosition());
             setLightIntensityRecursive(object, intensity, frameTime);
         }
     }

@@ -140,11 +140,10 @@ struct SizeCulling {
 
 // The terrain's light around the object: full light where the ground is lit,
 // else the mean of the dark points of a fan towards the sun.
-float sampledIntensity(IObject* object)
+float sampledIntensity(geom::ITerrain* terrain, IObject* object)
 {
-    geom::ITerrain* terrain = geom::terrain();
     Vec3 position = object->getAbsolutePosition();
-    float here = terrain->getLightIntensity(position);
+    float here = terrain->getLightAt(position);
     if (here >= c_brightLight)
         return 255.0f;
     Vec3 towardsSun = getSunDirection();
@@ -157,7 +156,7 @@ float sampledIntensity(IObject* object)
     for (float angle : {-22.5f, -13.5f, -4.5f, 4.5f, 13.5f}) {
         Mat4 turn;
         turn.setRotationY(angle);
-        float light = terrain->getLightIntensity(position + turn.transformVector(towardsSun));
+        float light = terrain->getLightAt(position + turn.transformVector(towardsSun));
         if (light < c_brightLight) {
             sum += static_cast<int>(light);
             ++dark;
@@ -168,16 +167,18 @@ float sampledIntensity(IObject* object)
     return bright < dark ? static_cast<float>(sum / dark) : 255.0f;
 }
 
-void sampleTerrainLight(IObject* object)
+// Geometries larger than the terrain's static-object cull box on any axis
+// are not sampled: they get full light.
+void sampleTerrainLight(geom::ITerrain* terrain, IObject* object)
 {
     if (auto* geometry = static_cast<geom::IGeometryInstance*>(object->getComponent(c_iidGeometry, c_iidGeometry))) {
         Vec3 size = geometry->getBoundingBox()->getSize();
-        Vec3 extent = geom::terrain()->getSamplingExtent();
+        const Vec3& extent = terrain->getShadowStaticObjectsCullBox();
         bool tooLarge = size.x > extent.x || size.y > extent.y || size.z > extent.z;
-        geometry->fadeBrightness(tooLarge ? 255.0f : sampledIntensity(object), -1.0f);
+        geometry->fadeBrightness(tooLarge ? 255.0f : sampledIntensity(terrain, object), -1.0f);
     }
     for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
-        sampleTerrainLight(child);
+        sampleTerrainLight(terrain, child);
 }
 
 } // namespace
@@ -676,6 +677,9 @@ bool ObjectManager::pickObjectInBeam(IObject*& outObject, Vec3& outPosition, Vec
 void ObjectManager::refreshTerrainSampling()
 {
     KOV2_PROFILE_SCOPE("Terrain_refresh_get_intensity");
+    geom::ITerrain* terrain = geom::terrainBase;
+    if (terrain == nullptr)
+        return;
     for (const auto& [id, object] : m_allObjects) {
         uint32_t flags = object->getFlags();
         if ((flags & OFDynamic) != 0 || (flags & OFIsRoot) == 0)
@@ -683,11 +687,11 @@ void ObjectManager::refreshTerrainSampling()
         IObject* lod = findChildByTemplateType(object, c_classIdLodObjectTemplate, c_classIdPlayerControlObjectTemplate);
         auto* holder = lod != nullptr ? queryInterfaceAs<ILodObject>(lod) : nullptr;
         if (holder == nullptr) {
-            sampleTerrainLight(object);
+            sampleTerrainLight(terrain, object);
             continue;
         }
         for (IObject* level : holder->getLodChildren())
-            sampleTerrainLight(level);
+            sampleTerrainLight(terrain, level);
     }
 }
 

@@ -47,25 +47,25 @@ void releaseObjectPools()
     releasePool(mMat4MemoryPool);
 }
 
-void* allocateObjectMemory(size_t size)
+void* allocatePoolMemory(IMemoryPool* pool, size_t size)
 {
-    if (objectPool == nullptr) {
+    if (pool == nullptr) {
         DebugMessage(DTError, c_source, __LINE__) << "mem err";
         return nullptr;
     }
-    return objectPool->alloc(size);
+    return pool->alloc(size);
 }
 
-void freeObjectMemory(void* memory)
+void freePoolMemory(IMemoryPool* pool, void* memory)
 {
     if (memory == nullptr)
         return;
     // The pool's blocks went with the pool; there is nothing to give back to.
-    if (objectPool == nullptr) {
+    if (pool == nullptr) {
         DebugMessage(DTError, c_source, __LINE__) << "mem err";
         return;
     }
-    objectPool->free(memory);
+    pool->free(memory);
 }
 
 } // namespace tovi::kov2::world

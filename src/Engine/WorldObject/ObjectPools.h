@@ -39,8 +39,11 @@ extern Mat4 identyTrans;
 void createObjectPools();
 void releaseObjectPools();
 
-// An element of the object pool; null, with the Error "mem err", without the pool.
-void* allocateObjectMemory(size_t size);
-void freeObjectMemory(void* memory);
+// An element of the pool; null, with the Error "mem err", without the pool.
+void* allocatePoolMemory(IMemoryPool* pool, size_t size);
+void freePoolMemory(IMemoryPool* pool, void* memory);
+
+inline void* allocateObjectMemory(size_t size) { return allocatePoolMemory(objectPool, size); }
+inline void freeObjectMemory(void* memory) { freePoolMemory(objectPool, memory); }
 
 } // namespace tovi::kov2::world

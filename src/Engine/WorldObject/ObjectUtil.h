@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObject.h"
 

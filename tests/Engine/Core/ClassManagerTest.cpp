@@ -17,11 +17,17 @@ class IThing : public IBase {
 public:
     static constexpr uint32_t c_iid = 0x7000;
     virtual int which() = 0;
+
+protected:
+    ~IThing() = default;
 };
 
 class IOther : public IBase {
 public:
     static constexpr uint32_t c_iid = 0x7001;
+
+protected:
+    ~IOther() = default;
 };
 
 int g_alive = 0;

@@ -43,6 +43,30 @@ TEST(DebugRouting, HandlerReceivesAllFields)
     EXPECT_EQ(m.sourcePath, "Engine\\Core\\ClassManager");
 }
 
+// Texts from outside must not cut, forge or colour log lines.
+TEST(DebugRouting, HandlersReceivePrintableMessages)
+{
+    struct Case {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {"plain text ~ 123", "plain text ~ 123"},
+        {"refused \"\x1b[31mred\x1b[0m\"", "refused \"?[31mred?[0m\""},
+        {"\nlisting:\n\ta\n", "\nlisting:\n\ta\n"},
+        {std::string("cut\0here\r", 9), "cut?here?"},
+        {"tab\tdel\x7f\xc3\xa9", "tab\tdel???"},
+        {"ends with a line end\r\n\n", "ends with a line end?\n\n"},
+        {"\n", "\n"},
+    };
+    for (const Case& c : cases) {
+        MessageCapture capture;
+        DebugMessage(DTWarning, "Engine\\Core\\X", 1) << c.text;
+        ASSERT_EQ(capture.messages().size(), 1u);
+        EXPECT_EQ(capture.messages()[0].text, c.shown);
+    }
+    EXPECT_EQ(printableText(std::string("a\0b", 3)), "a?b");
+}
+
 TEST(DebugRouting, WithoutHandlerNothingHappens)
 {
     MessageCapture capture;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -178,6 +181,82 @@ TEST_F(Pools, FullPoolChainsExactlyOneFurtherPool)
     EXPECT_EQ(next->getNumAllocs(), 0);
     // The free list is last in, first out.
     EXPECT_EQ(pool->alloc(8), blocks[3]);
+}
+
+// Pages of a block's range that are resident (touched).
+size_t residentPages(const void* begin, size_t bytes)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    uintptr_t first = reinterpret_cast<uintptr_t>(begin) / page * page;
+    size_t count = (reinterpret_cast<uintptr_t>(begin) + bytes - first + page - 1) / page;
+    std::vector<unsigned char> flags(count);
+    if (::mincore(reinterpret_cast<void*>(first), count * page, flags.data()) != 0)
+        return size_t(-1);
+    size_t resident = 0;
+    for (unsigned char f : flags)
+        resident += f & 1;
+    return resident;
+}
+
+// Slots never used cost nothing: they are handed out in address order once
+// the free list is empty, and only their pages are ever touched.
+TEST_F(Pools, UnusedSlotsTouchNoMemory)
+{
+    MemoryPool* pool = standard(64, 64 * 100000); // 6.4 MB of slots
+    const size_t stride = pool->getElementStride();
+    const size_t blockBytes = stride * 100000;
+    auto* first = static_cast<uint8_t*>(pool->alloc(64));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % size_t(::sysconf(_SC_PAGESIZE)), 0u); // the block's start
+    first[0] = 1;
+    EXPECT_EQ(residentPages(first, blockBytes), 1u);
+
+    std::vector<uint8_t*> used{first};
+    for (int i = 1; i < 1000; ++i) {
+        used.push_back(static_cast<uint8_t*>(pool->alloc(64)));
+        EXPECT_EQ(used[i], first + i * stride) << i;
+        std::memset(used[i], i, 64);
+    }
+    size_t touched = (1000 * stride + size_t(::sysconf(_SC_PAGESIZE)) - 1) / size_t(::sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(residentPages(first, blockBytes), touched);
+
+    // Released slots come back first (last in, first out), then untouched ones.
+    pool->free(used[10]);
+    pool->free(used[20]);
+    EXPECT_EQ(pool->alloc(64), used[20]);
+    EXPECT_EQ(pool->alloc(64), used[10]);
+    EXPECT_EQ(pool->alloc(64), first + 1000 * stride);
+    EXPECT_EQ(pool->getNumAllocs(), 1001);
+}
+
+// A chained pool gives its block back once its last element is freed and
+// reserves a new one when needed again; the first pool keeps its block.
+TEST_F(Pools, EmptiedChainedBlockIsReleased)
+{
+    MemoryPool* pool = standard(16, 64); // 4 elements
+    std::vector<void*> blocks;
+    for (int i = 0; i < 6; ++i)
+        blocks.push_back(pool->alloc(16));
+    MemoryPool* next = pool->getNextPool();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->hasBlock());
+    pool->free(blocks[4]);
+    EXPECT_TRUE(next->hasBlock()); // one element still in use
+    pool->free(blocks[5]);
+    EXPECT_FALSE(next->hasBlock());
+    EXPECT_FALSE(pool->owns(blocks[5]));
+    EXPECT_EQ(next->getNumAllocs(), 0);
+
+    void* again = pool->alloc(16); // the first pool is still full
+    EXPECT_TRUE(next->hasBlock());
+    EXPECT_TRUE(next->owns(again));
+    std::memset(again, 7, 16);
+    pool->free(again);
+    for (int i = 0; i < 4; ++i)
+        pool->free(blocks[i]);
+    EXPECT_TRUE(pool->hasBlock());
+    EXPECT_EQ(pool->getNumAllocs(), 0);
+    EXPECT_EQ(pool->getNextPool(), next); // the chained pool object stays
 }
 
 TEST_F(Pools, OwnershipCoversExactlyTheBlock)

@@ -9,21 +9,33 @@ namespace {
 class IRoot : public IBase {
 public:
     static constexpr uint32_t c_iid = 0x100;
+
+protected:
+    ~IRoot() = default;
 };
 class IMiddle : public IRoot {
 public:
     static constexpr uint32_t c_iid = 0x200;
     using ParentInterface = IRoot;
+
+protected:
+    ~IMiddle() = default;
 };
 class ILeaf : public IMiddle {
 public:
     static constexpr uint32_t c_iid = 0x300;
     using ParentInterface = IMiddle;
+
+protected:
+    ~ILeaf() = default;
 };
 class ISide : public IRoot {
 public:
     static constexpr uint32_t c_iid = 0x400;
     using ParentInterface = IRoot;
+
+protected:
+    ~ISide() = default;
 };
 
 class Both final : public RefCounted<ILeaf, ISide> {};

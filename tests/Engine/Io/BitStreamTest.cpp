@@ -258,17 +258,22 @@ TEST(BitStreamRoundTrip, MatchesABitByBitModelAtEveryAlignment)
     }
 }
 
+// Near the end of the buffer fields are stored byte by byte, elsewhere a word
+// at a time; either way the bits around a field keep their values.
 TEST(BitStreamRoundTrip, WritesKeepTheBitsAroundTheField)
 {
-    uint8_t buffer[4];
-    BitStream s(buffer, sizeof buffer);
-    std::memset(buffer, 0xFF, sizeof buffer);
-    s.skipBits(3);
-    s.writeUInt(0, 12);
-    EXPECT_EQ(buffer[0], 0x07);
-    EXPECT_EQ(buffer[1], 0x80);
-    EXPECT_EQ(buffer[2], 0xFF);
-    EXPECT_EQ(s.getSizeInBits(), 15u);
+    for (uint32_t size : {4u, 16u}) {
+        uint8_t buffer[16];
+        BitStream s(buffer, size); // which clears the buffer
+        std::memset(buffer, 0xFF, sizeof buffer);
+        s.skipBits(3);
+        s.writeUInt(0, 12);
+        EXPECT_EQ(buffer[0], 0x07) << size;
+        EXPECT_EQ(buffer[1], 0x80) << size;
+        for (uint32_t i = 2; i < sizeof buffer; ++i)
+            EXPECT_EQ(buffer[i], 0xFF) << size << " " << i;
+        EXPECT_EQ(s.getSizeInBits(), 15u);
+    }
 }
 
 // --- positions, limits, undo and patching --------------------------------------

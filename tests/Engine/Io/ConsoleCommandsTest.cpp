@@ -6,6 +6,7 @@
 #include "ScriptTestSupport.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/ConsoleIntrospection.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -101,12 +102,12 @@ TEST_F(ConsoleCommandsTest, HistoryLimitsDropOldestLines)
     std::string discarded;
     for (int i = 0; i < 5; ++i)
         m_console.print("out " + std::to_string(i));
-    m_console.execute("Console.maxHistorySize 3\n", discarded, false, false, false, false, false);
+    m_console.execute("Console.maxHistorySize 3\n", discarded, EFNone);
     EXPECT_EQ(halvo::test::outputOf(m_console), (std::vector<std::string>{"out 2", "out 3", "out 4"}));
 
     for (const char* l : {"rem a", "rem b", "rem c"})
-        m_console.execute(std::string(l) + "\n", discarded, false, false, true, false, false);
-    m_console.execute("Console.maxCommandHistorySize 2\n", discarded, false, false, true, false, false);
+        m_console.execute(std::string(l) + "\n", discarded, EFAddToHistory);
+    m_console.execute("Console.maxCommandHistorySize 2\n", discarded, EFAddToHistory);
     EXPECT_EQ(std::vector<std::string>(m_console.getCommandHistory().begin(), m_console.getCommandHistory().end()),
               (std::vector<std::string>{"rem c", "Console.maxCommandHistorySize 2"}));
 }
@@ -114,17 +115,27 @@ TEST_F(ConsoleCommandsTest, HistoryLimitsDropOldestLines)
 TEST_F(ConsoleCommandsTest, EchoSettingAndRun)
 {
     halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
     halvo::test::DiskFileManager files;
     dir.writeFile("s.con", "Console.access 3\nv_result = ignored");
     line("Console.echo 0");
     size_t before = m_console.getOutputLines().size();
     std::string discarded;
-    m_console.execute("echo hidden\n", discarded, false, false, false, false, true);
+    m_console.execute("echo hidden\n", discarded, EFFromFile);
     EXPECT_EQ(m_console.getOutputLines().size(), before);
 
-    EXPECT_EQ(line("Console.run " + dir.path() + "/s.con a b c d"), "1");
+    EXPECT_EQ(line("Console.run s.con a b c d"), "1");
     EXPECT_EQ(m_console.getAccess(), 3);
-    EXPECT_EQ(line("Console.run " + dir.path() + "/missing"), "0");
+    EXPECT_EQ(line("Console.run missing"), "0");
+    // Names on console lines keep to the working folder.
+    m_console.setAccess(c_fullAccess);
+    EXPECT_EQ(line("Console.run " + dir.path() + "/s.con"), "0");
+    EXPECT_EQ(m_console.getAccess(), c_fullAccess);
+    EXPECT_EQ(line("Console.bindKeyToConsoleScript 1 ../s"), "0");
+    line("Console.workingPath Scripts/");
+    line("Console.workingPath /etc/");
+    EXPECT_EQ(m_console.getWorkingPath(), "Scripts/");
+    EXPECT_EQ(line("include " + dir.path() + "/s.con", LOError).rfind("include: refused path", 0), 0u);
     EXPECT_EQ(line("Console.run a b c d e f", LOError), "Too many arguments, the max no of arguments is 5!");
 }
 
@@ -139,7 +150,7 @@ TEST_F(ConsoleCommandsTest, CommandsActOnTheExecutingConsole)
 
     // Typed lines of a console without full access cannot reach them.
     other.setAccess(c_endUserAccess);
-    other.execute("Console.echo 1\n", result, false, true, false, true, false);
+    other.execute("Console.echo 1\n", result, EFPrintResults | EFQuietErrors);
     EXPECT_FALSE(other.getEcho());
     EXPECT_EQ(other.getOutputLines().back(), "Error: Unauthorised method!");
 }

@@ -55,7 +55,7 @@ protected:
     std::string type(const std::string& lines)
     {
         std::string result;
-        m_console.execute(lines, result, true, true, true, false, false);
+        m_console.execute(lines, result, EFEchoInput | EFPrintResults | EFAddToHistory);
         return result;
     }
 
@@ -173,6 +173,18 @@ TEST_F(ConsoleScriptTest, WhileStopsAfterThousandPasses)
     EXPECT_EQ(runText("var v_i = 0\nwhile 1\nUtils.mathExprI v_i + 1 -> v_i\nendWhile\nv_result = v_i"), "1000");
     EXPECT_TRUE(printed(m_console, "Error t.con: Number of loops in while loop exceeded 1000, breaking!!"));
     EXPECT_TRUE(printed(m_console, "Error t.con (3): endWhile"));
+}
+
+// A loop that doubles a value ends with the bound's error on every pass
+// past it, not with the process out of memory.
+TEST_F(ConsoleScriptTest, DoublingLoopEndsWithTheValueBound)
+{
+    halvo::test::MessageCapture capture;
+    std::string result = runText("var v_a = ab\nvar v_i = 0\nwhile v_i < 24\necho v_a v_a -> v_a\n"
+                                 "Utils.mathExprI v_i + 1 -> v_i\nendWhile\nv_result = v_i");
+    EXPECT_EQ(result, "24");
+    EXPECT_TRUE(printed(m_console, "Error t.con: Value too long, the max no of characters is 1048576!"));
+    EXPECT_EQ(m_console.getDepth(), 0);
 }
 
 TEST_F(ConsoleScriptTest, KeywordsRefusedOnTopLevel)
@@ -311,6 +323,17 @@ TEST_F(ConsoleScriptTest, ScriptStartedFromLineHasAtMostItsRights)
     m_console.setAccess(c_fullAccess);
     type("Console.echo 1\n");
     EXPECT_TRUE(m_console.getEcho());
+}
+
+TEST_F(ConsoleScriptTest, OversizedScriptIsRefused)
+{
+    write("big.con", std::string(Console::c_maxScriptFileSize + 1, '\n'));
+    halvo::test::MessageCapture capture;
+    std::string result;
+    EXPECT_FALSE(m_console.run("big", {}, result));
+    EXPECT_EQ(result, "Could not read file: big.con!");
+    ASSERT_EQ(capture.texts(DTError).size(), 1u);
+    EXPECT_NE(capture.texts(DTError)[0].find("more than the 8388608"), std::string::npos);
 }
 
 TEST_F(ConsoleScriptTest, RecursiveScriptsStop)

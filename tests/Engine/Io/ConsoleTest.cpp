@@ -267,7 +267,7 @@ TEST_F(ConsoleTest, TypedLinesRunWithTheConsoleAccessSettingAndFileLinesWithAll)
         Console fresh(true);
         fresh.setAccess(c.setting);
         std::string result;
-        fresh.execute("Full.ping\nEndUser.ping\n", result, false, false, false, true, c.fromFile);
+        fresh.execute("Full.ping\nEndUser.ping\n", result, EFQuietErrors | (c.fromFile ? EFFromFile : EFNone));
         EXPECT_EQ(result, c.fullAllowed ? "pongpong" : "Unauthorised method!pong") << c.setting;
     }
 }
@@ -277,7 +277,7 @@ TEST_F(ConsoleTest, QuitCallsTheCallbackAndTheLinesGoOn)
     int calls = 0;
     console.setQuitCallback([&] { ++calls; });
     std::string result;
-    console.execute("quit\nexit 1 2\necho after\n", result, false, true, false, false, false);
+    console.execute("quit\nexit 1 2\necho after\n", result, EFPrintResults);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(output(), (std::vector<std::string>{"*** Game will exit! ***", "*** Game will exit! ***", "Echo: after"}));
 }
@@ -316,7 +316,7 @@ TEST_F(ConsoleTest, ExecuteReportsEachOutcome)
         fresh.setEcho(c.echo);
         halvo::test::MessageCapture capture;
         std::string result;
-        fresh.execute(c.text, result, false, c.printResults, false, c.quietErrors, false);
+        fresh.execute(c.text, result, (c.printResults ? EFPrintResults : EFNone) | (c.quietErrors ? EFQuietErrors : EFNone));
         std::vector<std::string> printed(fresh.getOutputLines().begin(), fresh.getOutputLines().end());
         EXPECT_EQ(printed, c.printed) << c.text;
         bool fullReport = c.printed.size() == 2;
@@ -328,25 +328,31 @@ TEST_F(ConsoleTest, ErrorReportsNameTheFileLineAndSendWarnings)
 {
     halvo::test::MessageCapture capture;
     std::string result;
-    console.execute("var v_a = 1\r\n\n   \nNobody.x\n", result, false, false, false, false, true);
+    console.execute("var v_a = 1\r\n\n   \nNobody.x\n", result, EFFromFile);
     EXPECT_EQ(output(), (std::vector<std::string>{"Error  (1): Nobody.x", "Error : Unknown object or method!"}));
     EXPECT_EQ(capture.texts(DTWarning),
               (std::vector<std::string>{"Error  (1): Nobody.x", "Error : Unknown object or method!"}));
     ASSERT_FALSE(capture.messages().empty());
     EXPECT_EQ(capture.messages()[0].sourcePath, "Engine\\Io\\Console");
     EXPECT_EQ(result, "Unknown object or method!");
+
+    // A line from outside reaches the log as one printable line.
+    capture.clear();
+    console.execute(std::string("Nobody.y \x1b[2J\rforged\0z\n", 22), result, EFFromFile);
+    EXPECT_EQ(capture.texts(DTWarning),
+              (std::vector<std::string>{"Error  (2): Nobody.y ?[2J?forged?z", "Error : Unknown object or method!"}));
 }
 
 TEST_F(ConsoleTest, EchoedInputAndCommandHistory)
 {
     std::string result;
-    console.execute("echo a\n\n  \necho a\necho b\r\n", result, true, true, true, false, false);
+    console.execute("echo a\n\n  \necho a\necho b\r\n", result, EFEchoInput | EFPrintResults | EFAddToHistory);
     EXPECT_EQ(output(), (std::vector<std::string>{"> echo a", "Echo: a", "> ", "> ", "> echo a", "Echo: a", "> echo b",
                                                   "Echo: b"}));
     EXPECT_EQ(std::vector<std::string>(console.getCommandHistory().begin(), console.getCommandHistory().end()),
               (std::vector<std::string>{"echo a", "echo b"}));
     for (int i = 0; i < 15; ++i)
-        console.execute("echo " + std::to_string(i) + "\n", result, false, false, true, false, false);
+        console.execute("echo " + std::to_string(i) + "\n", result, EFAddToHistory);
     ASSERT_EQ(console.getCommandHistory().size(), 10u);
     EXPECT_EQ(console.getCommandHistory().front(), "echo 5");
     console.setMaxCommandHistorySize(3);
@@ -357,12 +363,39 @@ TEST_F(ConsoleTest, LineLengthLimits)
 {
     std::string token(1017, 'x');
     std::string result;
-    console.execute("echo " + token + "\r\n", result, false, false, false, false, false);
+    console.execute("echo " + token + "\r\n", result, EFNone);
     EXPECT_EQ(result, token); // 1022 characters run whole
     result.clear();
     halvo::test::MessageCapture capture;
-    console.execute("echo " + token + "y\nEcho z\n", result, false, false, false, false, false);
+    console.execute("echo " + token + "y\nEcho z\n", result, EFNone);
     EXPECT_EQ(result, "Line too long, the max no of characters is 1022!z");
+}
+
+// Typed lines that double a value: past the bound the assignment is refused
+// and the value stays as it was.
+TEST_F(ConsoleTest, ValuesStopGrowingAtTheirBound)
+{
+    const std::string tooLong = "Value too long, the max no of characters is 1048576!";
+    prepare({"var v_a = ab"});
+    std::string result;
+    LineOutcome outcome = LOResult;
+    int lines = 0;
+    while (outcome != LOError && lines < 40) {
+        outcome = line("echo v_a v_a -> v_a", result);
+        ++lines;
+    }
+    EXPECT_EQ(outcome, LOError);
+    EXPECT_EQ(result, tooLong);
+    EXPECT_EQ(lines, 20); // ab doubled 19 times is exactly 1 MiB
+    ASSERT_NE(console.findVariable("v_a"), nullptr);
+    EXPECT_EQ(console.findVariable("v_a")->size(), Console::c_maxValueLength);
+
+    // Nothing else reaches a value past the bound either.
+    EXPECT_EQ(line("Probe.join v_a x -> v_b", result), LOError);
+    EXPECT_EQ(result, tooLong);
+    EXPECT_EQ(console.findVariable("v_b"), nullptr);
+    EXPECT_EQ(line("echo v_a -> v_b", result), LOResult); // exactly the bound fits
+    EXPECT_EQ(line("v_b = v_a", result), LONone);
 }
 
 TEST_F(ConsoleTest, PrintWrapsLongLines)
@@ -463,7 +496,7 @@ TEST_F(ConsoleTest, InputLineAndScriptKeysAreBounded)
 TEST_F(ConsoleTest, ExecuteLinesGivesOneResultPerLine)
 {
     std::vector<std::string> results;
-    console.executeLines({"Probe.join a", "echo b", "Nobody.x"}, results, false, false, false);
+    console.executeLines({"Probe.join a", "echo b", "Nobody.x"}, results, EFNone);
     EXPECT_EQ(results, (std::vector<std::string>{"a||", "b", "Unknown object or method!"}));
 }
 

@@ -148,16 +148,17 @@ TEST(Crc32, KnownValues)
     EXPECT_EQ(crcOf(""), 0u);
 }
 
-TEST(Crc32, SlicedTablesMatchTheDefinition)
+TEST(Crc32, MatchesTheBitwiseDefinition)
 {
-    // Every length around the 8-byte blocks, and every split of a buffer.
+    // Every length around the 16-byte blocks and the 4096-byte pieces, and
+    // splits of a buffer.
     std::string data;
-    for (int i = 0; i < 300; ++i)
-        data += char(i * 37 + 11);
-    for (size_t n = 0; n <= 40; ++n)
+    for (int i = 0; i < 9000; ++i)
+        data += char(i * 37 + 11 + i / 256);
+    for (size_t n : {0, 1, 7, 15, 16, 17, 31, 33, 40, 4095, 4096, 4097, 8191, 8193})
         EXPECT_EQ(crcOf(data.substr(0, n)), bitwiseCrc(data.substr(0, n))) << n;
     EXPECT_EQ(crcOf(data), bitwiseCrc(data));
-    for (size_t split = 0; split <= data.size(); split += 13) {
+    for (size_t split = 0; split <= data.size(); split += 997) {
         uint32_t crc = crcOf(data.substr(0, split));
         updateCrc32(crc, data.data() + split, int32_t(data.size() - split));
         EXPECT_EQ(crc, bitwiseCrc(data)) << split;

@@ -52,7 +52,7 @@ struct ConsoleFixture : ::testing::Test {
     std::string run(const std::string& lines)
     {
         std::string result;
-        mainConsole->execute(lines, result, false, false, false, false, true);
+        mainConsole->execute(lines, result, EFFromFile);
         return result;
     }
     void install() { controlMapManager = manager; }

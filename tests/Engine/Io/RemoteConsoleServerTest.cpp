@@ -107,6 +107,15 @@ protected:
         return server->getConnectionCount() == count;
     }
 
+    // Whether a message of the type holds the text.
+    bool mentioned(int type, const std::string& part) const
+    {
+        for (const std::string& text : messages.texts(type))
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
     halvo::test::MessageCapture messages;
     RecordingHandler handler{"Echo"};
     std::unique_ptr<RemoteConsoleServer> server;
@@ -390,15 +399,60 @@ TEST_F(RemoteConsoleServerTest, FailedLoginSlowsDownTheAddress)
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
 }
 
-TEST_F(RemoteConsoleServerTest, ConnectionsBeyondTheLimitAreClosed)
+// Silent peers cannot lock the administrator out: each address holds at most
+// two connections before login, a full server closes the oldest connection
+// that has not logged in, and handlers count logged-in connections only.
+TEST_F(RemoteConsoleServerTest, ConnectionsBeforeLoginGiveWayToNewOnes)
+{
+    start(c_password, RemoteConsoleLimits{.maxConnections = 4});
+    auto admin = loggedIn();
+    ASSERT_EQ(handler.counts, (std::vector<int>{1}));
+
+    // Silent peers at other addresses, on socket pairs the server adopts.
+    std::vector<std::unique_ptr<RemoteConsoleClient>> peers;
+    auto arrive = [&](uint32_t address) {
+        int pair[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        EXPECT_TRUE(server->adoptConnection(pair[0], address, 4000));
+        peers.push_back(std::make_unique<RemoteConsoleClient>([this] { server->update(); }));
+        peers.back()->adopt(pair[1]);
+    };
+    const uint32_t b = 0x0200000a, c = 0x0300000a; // 10.0.0.2, 10.0.0.3
+    arrive(b);
+    arrive(b);
+    arrive(b); // the address's oldest gives way
+    EXPECT_TRUE(peers[0]->waitClosed(0.1));
+    EXPECT_FALSE(peers[1]->waitClosed(0.05));
+    arrive(c); // the admin, two of b and this one fill the server
+    EXPECT_FALSE(peers[1]->waitClosed(0.05));
+    arrive(c); // full: the oldest connection before login gives way
+    EXPECT_TRUE(peers[1]->waitClosed(0.1));
+    for (size_t i = 2; i < peers.size(); ++i)
+        EXPECT_FALSE(peers[i]->waitClosed(0.05)) << i;
+    EXPECT_TRUE(messages.contains(DTWarning, "RemoteConsole 10.0.0.2:4000: closed before login to make room"));
+
+    ASSERT_TRUE(admin->sendRequest({"Echo 0", "still"}));
+    std::vector<std::string> block;
+    ASSERT_TRUE(admin->readBlock(block));
+    EXPECT_EQ(block, (std::vector<std::string>{"re:still"}));
+    EXPECT_EQ(handler.counts, (std::vector<int>{1}));
+}
+
+TEST_F(RemoteConsoleServerTest, LoggedInConnectionsAreNeverClosedForRoom)
 {
     start(c_password, RemoteConsoleLimits{.maxConnections = 2});
-    auto a = client();
-    auto b = client();
-    ASSERT_TRUE(waitForConnections(2));
+    auto a = loggedIn();
+    auto b = loggedIn();
     auto c = client();
     EXPECT_TRUE(c->waitClosed());
-    EXPECT_EQ(server->getConnectionCount(), 2u);
+    EXPECT_TRUE(mentioned(DTWarning, ": too many connections"));
+    ASSERT_TRUE(waitForConnections(2));
+    for (auto* kept : {a.get(), b.get()}) {
+        ASSERT_TRUE(kept->sendRequest({"Echo 0", "x"}));
+        std::vector<std::string> block;
+        EXPECT_TRUE(kept->readBlock(block));
+    }
+    EXPECT_EQ(server->getAuthenticatedCount(), 2);
 }
 
 TEST_F(RemoteConsoleServerTest, AdoptedSocketIsServedWithoutListening)
@@ -433,17 +487,53 @@ TEST_F(RemoteConsoleServerTest, AdoptedSocketIsServedWithoutListening)
     EXPECT_EQ(local.getConnectionCount(), 1u);
 }
 
-TEST_F(RemoteConsoleServerTest, FailedBindFailsTheSetUp)
+// A port held by someone else: the failure is logged once, the set-up is
+// retried quietly every few seconds and succeeds once the port is free.
+TEST_F(RemoteConsoleServerTest, FailedBindIsLoggedOnceAndRetriedLater)
 {
-    RemoteConsoleServer second("127.0.0.1", server->getListenPort(), c_user, c_password);
+    int port = server->getListenPort();
+    RemoteConsoleServer second("127.0.0.1", port, c_user, c_password);
+    second.setLimits(RemoteConsoleLimits{.setUpRetryDelay = 0.2});
     EXPECT_FALSE(second.update());
     EXPECT_FALSE(second.isListening());
-    EXPECT_TRUE(messages.contains(DTError, "Failed to bind socket"));
-    EXPECT_FALSE(second.update()); // retried, still refused
+    size_t logged = messages.messages().size();
+    EXPECT_EQ(messages.texts(DTError), std::vector<std::string>{"Failed to bind socket"});
+    EXPECT_TRUE(messages.contains(DTWarning, "RemoteConsole set-up failed; retrying every 0.2 s"));
+
+    auto begin = std::chrono::steady_clock::now();
+    int updates = 0;
+    while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(500)) {
+        EXPECT_FALSE(second.update());
+        ++updates;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(updates, 20);
+    EXPECT_EQ(messages.messages().size(), logged); // retried twice, quietly
+
+    server.reset(); // frees the port
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_TRUE(second.update());
+    EXPECT_EQ(second.getListenPort(), port);
 
     RemoteConsoleServer badPort("127.0.0.1", 70000, c_user, c_password);
     EXPECT_FALSE(badPort.update());
     EXPECT_FALSE(badPort.isListening());
+    EXPECT_TRUE(messages.contains(DTError, "RemoteConsole cannot listen on \"127.0.0.1\" port 70000"));
+}
+
+TEST_F(RemoteConsoleServerTest, OnlyLoopbackListensWithoutAWarning)
+{
+    EXPECT_FALSE(mentioned(DTWarning, "tunnel"));
+    struct Case {
+        const char* address;
+        bool loopback;
+    } cases[] = {{"127.0.0.1", true}, {"127.255.0.9", true}, {"0.0.0.0", false}, {"10.0.0.1", false},
+                 {"128.0.0.1", false}, {"1.0.0.127", false}};
+    for (const Case& c : cases) {
+        uint32_t address = 0;
+        ASSERT_TRUE(tovi::platform::tcpResolveIPv4(c.address, address)) << c.address;
+        EXPECT_EQ(tovi::platform::isLoopbackIPv4(address), c.loopback) << c.address;
+    }
 }
 
 TEST_F(RemoteConsoleServerTest, RegisterAndFindHandlers)

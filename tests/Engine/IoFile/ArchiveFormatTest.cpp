@@ -200,6 +200,8 @@ TEST(FlatArchiveFormat, BlockTablesThatDoNotFitAreRefused)
         {"block larger than 32 KB", 4 + 4, 40000, 70000},
         {"compressed size past LZO's bound", 4, 60000, 70000},
         {"block offset past the data", 4 + 8, 0xfffffff0u, 70000},
+        {"block sharing the bytes of the one before", 4 + 12 + 8, 0, 70000},
+        {"block starting inside the one before", 4 + 12 + 8, 1, 70000},
         {"sizes short of the file size", 4 + 24 + 4, 4000, 70000},
         {"file size larger than the blocks", 0, 3, 70001},
     };
@@ -367,9 +369,12 @@ TEST(ZipFormat, EveryTruncationFailsCleanly)
     builder.add("a.txt", sampleText(3000), {8, "", ""});
     builder.add("b.txt", "stored", {0, "", ""});
     const std::string good = builder.finish();
+    ASSERT_EQ(readZip(good).result, ZDROk);
     for (size_t cut = 0; cut < good.size(); ++cut) {
+        // The end record is the last thing in the file: without it the
+        // archive holds nothing, and nothing can be read from it.
         ZipRead zip = readZip(good.substr(0, cut));
-        for (size_t i = 0; i < zip.entries.size(); ++i)
-            entryContent(zip, i);
+        EXPECT_EQ(zip.result, ZDRNoEndRecord) << cut;
+        EXPECT_TRUE(zip.entries.empty()) << cut;
     }
 }

@@ -104,7 +104,7 @@ TEST_F(ArchiveMountTest, ModArchivesMountUnderTheirKeys)
         ASSERT_TRUE(m_files->mountArchive(folder + "/", name)) << name;
     EXPECT_FALSE(m_files->mountArchive(folder + "/", "Missing.rfa"));
 
-    const std::vector<IArchive*>* texture = m_files->getMounted("texture");
+    const auto* texture = m_files->getMounted("texture");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->size(), 2u);
 

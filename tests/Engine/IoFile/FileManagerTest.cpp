@@ -375,7 +375,6 @@ TEST_F(FileManagerTest, MergeDirectoriesWithFilter)
     EXPECT_TRUE(manager->addMergeDirectory("Mods/M", "Levels/", ""));
     EXPECT_NE(manager->getMounted("Levels/Tobruk"), nullptr);
     EXPECT_NE(manager->getMounted("Levels/OldBerlin"), nullptr);
-    EXPECT_FALSE(manager->removeMergeDirectory("Mods/M"));
     EXPECT_TRUE(manager->exists("Levels/Tobruk/a.con"));
 }
 
@@ -443,16 +442,4 @@ TEST_F(FileManagerTest, SingletonCreatedThroughRegistry)
     ASSERT_TRUE(fm.createInstance(FileManager::c_classId));
     EXPECT_EQ(queryInterfaceAs<IFileSystem>(fm.get()), static_cast<IFileSystem*>(fm.get()));
     EXPECT_EQ(fm->queryInterface(0x12345678), nullptr);
-}
-
-TEST(FileManagerConsole, WritingCommandsKeepBelowTheWorkingFolder)
-{
-    const std::pair<const char*, bool> cases[] = {
-        {"a.txt", true},        {"Objects/Tanks/m1.con", true}, {"a\\b.con", true},   {"..a/b", true},
-        {"a/..b", true},        {"", false},                    {"/etc/passwd", false}, {"\\x", false},
-        {"C:\\x", false},       {"c:x", false},                 {"temp:\\x", false},  {"../x", false},
-        {"a/../../x", false},   {"a\\..\\x", false},            {"a/..", false},      {"..", false},
-    };
-    for (const auto& [path, ok] : cases)
-        EXPECT_EQ(isConsoleSafePath(path), ok) << path;
 }

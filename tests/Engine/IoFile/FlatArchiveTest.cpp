@@ -380,6 +380,57 @@ TEST_F(FlatArchiveTest, HandlerBasics)
     archive->release();
 }
 
+TEST_F(FlatArchiveTest, OnlyRawAndLzoCompressionAreAccepted)
+{
+    const std::string content = patterned(50000, 5);
+    const struct {
+        uint32_t asked;
+        uint32_t kept;
+    } cases[] = {{0, 0}, {1, 1}, {2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        halvo::test::MessageCapture capture;
+        IFlatArchive* archive = create("a/b/z.rfa");
+        archive->setCompression(c.asked);
+        EXPECT_EQ(static_cast<FlatArchive*>(archive)->getCompression(), c.kept);
+        EXPECT_EQ(capture.texts(DTError).size(), c.asked > 1 ? 1u : 0u);
+        // Never a record without its bytes: the file reads back whole.
+        ASSERT_TRUE(archive->writeFile("z/file", content.data(), 50000, true));
+        archive->release();
+        EXPECT_EQ(u32At(m_disk->get("a/b/z.rfa"), 4), c.kept);
+        IArchive* reopened = reopen("a/b/z.rfa");
+        ASSERT_NE(reopened, nullptr);
+        std::string back(60000, '\0');
+        uint32_t got = 0;
+        EXPECT_TRUE(reopened->readFile("z/file", back.data(), 60000, got));
+        EXPECT_EQ(back.substr(0, got), content);
+        reopened->release();
+    }
+}
+
+TEST_F(FlatArchiveTest, TableIsWrittenWhenTheArchiveFileCloses)
+{
+    IFlatArchive* archive = create("a/b/t.rfa");
+    ASSERT_TRUE(archive->writeFile("t/a", "alpha", 5, true));
+    ASSERT_TRUE(archive->writeFile("t/b", "beta", 4, true));
+    EXPECT_EQ(u32At(m_disk->get("a/b/t.rfa"), 0), 0u); // no header yet
+    archive->closeArchiveFile();
+    std::string file = m_disk->get("a/b/t.rfa");
+    EXPECT_EQ(u32At(file, 0), 165u);
+    EXPECT_EQ(file.substr(165), le32(2) + tableEntry("t/a", 5, 5, 156) + tableEntry("t/b", 4, 4, 161) + le32(0));
+    // A new stream reopens the file; the last release writes the longer table.
+    INonlinearStream* writer = archive->open("t/c", OMCreate, OAWrite, 0);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->write("gamma", 5), 5u);
+    writer->release();
+    archive->release();
+    IArchive* reopened = reopen("a/b/t.rfa");
+    ASSERT_NE(reopened, nullptr);
+    for (const char* name : {"t/a", "t/b", "t/c"})
+        EXPECT_TRUE(reopened->exists(name)) << name;
+    reopened->release();
+}
+
 // ------------------------------------------------------------ damaged input
 
 namespace {

@@ -197,6 +197,22 @@ TEST_F(Win32FileSystemTest, ListDirectory)
     EXPECT_EQ(files->listDirectory(root + "data\\", false, list), 3u);
 }
 
+TEST_F(Win32FileSystemTest, LinkedFoldersAreListedButNotEntered)
+{
+    dir.writeFile("Levels/Area.rfa", "1");
+    fs::create_directory_symlink(".", dir.path() + "/Levels/self");
+    fs::create_directory_symlink("..", dir.path() + "/Levels/up");
+    fs::create_symlink("Area.rfa", dir.path() + "/Levels/alias.rfa");
+    fs::create_symlink("missing", dir.path() + "/Levels/dangling");
+    std::vector<FileInfo> list;
+    ASSERT_EQ(files->listDirectory(root + "Levels", true, list), 4u);
+    std::vector<std::string> names;
+    for (const FileInfo& info : list)
+        names.push_back(info.name + (info.isDirectory ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"alias.rfa", "Area.rfa", "self/", "up/"}));
+    EXPECT_EQ(list[0].size, 1u); // a link to a file reads as the file
+}
+
 TEST_F(Win32FileSystemTest, DeleteMoveCopy)
 {
     std::string m1 = root + "Objects\\Tanks\\m1.con";
@@ -320,6 +336,12 @@ TEST_F(Win32FileSystemTest, ChangeNotificationIsPolled)
     EXPECT_EQ(listener->calls[0], root + "Watched|1|16");
     files->update();
     EXPECT_EQ(listener->calls.size(), 1u);
+
+    // A link to a folder above is not followed into an endless tree.
+    fs::create_directory_symlink("..", dir.path() + "/watched/deep/up");
+    RefPtr<RecordingListener> linked(new RecordingListener);
+    ASSERT_TRUE(notifier->addListener(linked.get(), root + "Watched", 1, 0x10));
+    notifier->removeListener(linked.get());
 
     notifier->removeListener(listener.get());
     EXPECT_EQ(listener->getRefCount(), 1);

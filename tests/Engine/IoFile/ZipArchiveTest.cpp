@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/ZipArchive.h"
 #include "IoFileTestSupport.h"
@@ -183,8 +184,10 @@ TEST_F(ZipArchiveTest, OpeningOutcomes)
 TEST_F(ZipArchiveTest, DamagedArchivesFailCleanly)
 {
     halvo::test::ZipBuilder builder;
-    builder.add("a.txt", pseudoRandom(20000, 5, true));
-    builder.add("b.txt", pseudoRandom(300, 6, false), {0, "", ""});
+    const std::string a = pseudoRandom(20000, 5, true);
+    const std::string b = pseudoRandom(300, 6, false);
+    builder.add("a.txt", a);
+    builder.add("b.txt", b, {0, "", ""});
     const std::string good = builder.finish();
     // Truncations and single garbled bytes: open and read everything.
     std::vector<std::string> variants;
@@ -200,13 +203,130 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailCleanly)
         IArchive* archive = open(bytes);
         if (archive == nullptr)
             continue;
-        for (const char* name : {"a.txt", "b.txt"}) {
+        for (const auto& [name, content] : {std::pair{"a.txt", &a}, std::pair{"b.txt", &b}}) {
             INonlinearStream* stream = archive->open(name, OMOpenExisting, OARead, 0);
             if (stream != nullptr) {
-                EXPECT_LE(stream->getSize(), 20000u);
+                EXPECT_LE(stream->getSize(), 20000u * 1032u);
+                // Read to the end, a damaged entry never reads back as whole and sound.
+                std::string back = readAll(stream);
+                if (back.size() == stream->getSize() && back.size() == content->size()) {
+                    EXPECT_TRUE(back == *content) << name;
+                }
                 stream->release();
             }
         }
         archive->release();
     }
+}
+
+namespace {
+
+// Writes a little-endian u32 into a field of the central header at header
+// (the offset of its signature).
+std::string patchedCentral(std::string bytes, size_t header, size_t field, uint32_t value)
+{
+    tovi::kov2::io::writeLE32(reinterpret_cast<uint8_t*>(bytes.data()) + header + 4 + field, value);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ZipArchiveTest, EntriesAreCheckedAgainstTheirCrc)
+{
+    std::string text = pseudoRandom(30000, 7, true);
+    halvo::test::ZipBuilder builder;
+    builder.add("stored.txt", text, {0, "", ""});
+    builder.add("deflated.txt", text);
+    const std::string good = builder.finish();
+    size_t stored = good.find("PK\x01\x02");
+    size_t deflated = good.find("PK\x01\x02", stored + 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* name;
+    } cases[] = {
+        {"stored byte changed", good, "stored.txt"},
+        {"stored CRC changed", patchedCentral(good, stored, 12, 0x12345678), "stored.txt"},
+        {"deflated CRC changed", patchedCentral(good, deflated, 12, 0x12345678), "deflated.txt"},
+    };
+    cases[0].bytes[30 + 10 + 500] ^= 0x01; // inside the stored data, after its local header and name
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        halvo::test::MessageCapture capture;
+        IArchive* archive = open(c.bytes);
+        ASSERT_NE(archive, nullptr);
+        std::string buffer(30000, '\0');
+        uint32_t got = 99;
+        EXPECT_FALSE(archive->readFile(c.name, buffer.data(), 30000, got));
+        EXPECT_EQ(got, 0u);
+        EXPECT_EQ(capture.texts(DTError).size(), 1u);
+        // A stream learns of it with the read that reaches the end.
+        INonlinearStream* stream = archive->open(c.name, OMOpenExisting, OARead, 0);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->read(buffer.data(), 20000), 20000u);
+        EXPECT_EQ(stream->read(buffer.data(), 20000), 0u);
+        EXPECT_EQ(stream->read(buffer.data(), 1), 0u);
+        stream->release();
+        // The other entry is sound.
+        const char* other = std::string(c.name) == "stored.txt" ? "deflated.txt" : "stored.txt";
+        EXPECT_TRUE(archive->readFile(other, buffer.data(), 30000, got));
+        EXPECT_EQ(buffer, text);
+        archive->release();
+    }
+}
+
+TEST_F(ZipArchiveTest, EntriesClaimingHugeSizesAreDropped)
+{
+    halvo::test::ZipBuilder builder;
+    builder.add("bomb.bin", pseudoRandom(1560000, 3, false));
+    builder.add("fine.txt", "fine");
+    const std::string good = builder.finish();
+    size_t central = good.find("PK\x01\x02");
+    // 1 GiB from 1.56 MB of deflated data passes the ratio check, not the size cap.
+    std::string bomb = patchedCentral(good, central, 20, 1u << 30);
+    halvo::test::MessageCapture capture;
+    IArchive* archive = open(bomb);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_FALSE(archive->exists("bomb.bin"));
+    EXPECT_TRUE(archive->exists("fine.txt"));
+    ASSERT_EQ(capture.texts(DTError).size(), 1u);
+    EXPECT_NE(capture.texts(DTError)[0].find("256 MiB"), std::string::npos);
+    archive->release();
+}
+
+TEST_F(ZipArchiveTest, StreamsReadOnDemand)
+{
+    const std::string big = pseudoRandom(100000, 9, true);
+    halvo::test::ZipBuilder builder;
+    builder.add("big.txt", big);
+    builder.add("raw.txt", big, {0, "", ""});
+    IArchive* archive = open(builder.finish());
+    ASSERT_NE(archive, nullptr);
+    for (const char* name : {"big.txt", "raw.txt"}) {
+        SCOPED_TRACE(name);
+        INonlinearStream* stream = archive->open(name, OMOpenExisting, OARead, 0);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->getSize(), 100000u);
+        // Forwards, backwards (starting over), past the end.
+        for (uint32_t position : {70000u, 10u, 99990u, 32768u, 0u}) {
+            ASSERT_TRUE(stream->seek(SOBegin, static_cast<int32_t>(position)));
+            char piece[20] = {};
+            uint32_t got = stream->read(piece, 20);
+            EXPECT_EQ(got, std::min<uint32_t>(20, 100000 - position));
+            EXPECT_EQ(std::string(piece, got), big.substr(position, got)) << position;
+            EXPECT_EQ(stream->getPosition(), position + got);
+        }
+        EXPECT_FALSE(stream->seek(SOBegin, 100001));
+        EXPECT_EQ(stream->getBytesLeft(), 100000u - 20u);
+        EXPECT_TRUE(stream->skip(50000));
+        EXPECT_FALSE(stream->skip(50000));
+        EXPECT_EQ(stream->getPosition(), 100000u);
+        EXPECT_EQ(stream->write("x", 1), 0u);
+        INonlinearStream* copy = static_cast<INonlinearStream*>(stream->clone());
+        ASSERT_NE(copy, nullptr);
+        stream->release(); // the copy keeps the archive's file
+        EXPECT_EQ(readAll(copy), big);
+        copy->release();
+    }
+    archive->release();
 }

@@ -13,6 +13,7 @@
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/IoResource/CacheManager.h"
 #include "Engine/IoResource/ResourceManager.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -219,9 +220,8 @@ TEST(CacheManager, CacheFilesLiveUnderCacheFolder)
 {
     halvo::test::TempDir dir;
     halvo::test::TempDir work;
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    // Cache files are made below the working folder: a temporary one, never the source tree.
+    halvo::test::WorkingFolder folder(work.path());
     RefPtr<FileManager> files(new FileManager());
     RefPtr<Win32FileSystem> disk(new Win32FileSystem());
     files->setBaseSystem(disk.get());
@@ -256,5 +256,4 @@ TEST(CacheManager, CacheFilesLiveUnderCacheFolder)
     RefPtr<NullCacheManager> null(new NullCacheManager());
     EXPECT_EQ(null->openCacheFile("tex2"), nullptr);
     EXPECT_FALSE(null->cacheFileExists("tex2"));
-    ASSERT_EQ(chdir(previous), 0);
 }

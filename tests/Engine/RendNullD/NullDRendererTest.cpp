@@ -349,8 +349,8 @@ TEST(RendNullDModule, RegistersTheNullRenderer)
     std::vector<ClassInfo> classes = halvo::test::moduleClasses(
         createModule_Engine_RendNullD(), {{47519321u, "tovi.kov2.rend.Renderer.NullDevice"}});
     ASSERT_EQ(classes.size(), 1u);
-    IBase* renderer = classes[0].factory(IRenderer::c_iid, nullptr);
-    ASSERT_NE(renderer, nullptr);
-    EXPECT_EQ(classes[0].factory(IRenderer::c_iid, renderer), nullptr);
-    renderer->release();
+    IBase* made = classes[0].factory(IRenderer::c_iid, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(classes[0].factory(IRenderer::c_iid, made), nullptr);
+    made->release();
 }

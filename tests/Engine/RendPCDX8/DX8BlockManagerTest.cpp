@@ -524,16 +524,16 @@ TEST(VertexFormatInfo, FixedFunctionCodesAndStrides)
 
 TEST(BlockStatistics, EighteenCountersReachTheRendererStatistics)
 {
-    RecordingRenderer* renderer = new RecordingRenderer();
-    renderer->init(nullptr, nullptr);
-    BlockStatistics& counters = renderer->getBlockManager()->getStatistics();
+    RecordingRenderer* recording = new RecordingRenderer();
+    recording->init(nullptr, nullptr);
+    BlockStatistics& counters = recording->getBlockManager()->getStatistics();
     for (int n = 1; n <= 18; ++n)
         counters.add(n, 100 * n);
     counters.add(0, 5);
     counters.add(19, 5);
     EXPECT_EQ(counters.get(0), 0);
     EXPECT_EQ(counters.get(19), 0);
-    auto* stats = static_cast<IRendererStatistics*>(renderer->queryInterface(IRendererStatistics::c_iid));
+    auto* stats = static_cast<IRendererStatistics*>(recording->queryInterface(IRendererStatistics::c_iid));
     // The statistics slots read these counters.
     const std::pair<int32_t (IRendererStatistics::*)(), int> slots[] = {
         {&IRendererStatistics::getStaticVertexBufferBytes, 1}, {&IRendererStatistics::getSeparateVertexBufferBytes, 2},
@@ -548,8 +548,8 @@ TEST(BlockStatistics, EighteenCountersReachTheRendererStatistics)
         EXPECT_EQ((stats->*slot)(), 100 * counter) << counter;
     counters.add(12, -1200);
     EXPECT_EQ(stats->getStaticVertexBuffers(), 0);
-    renderer->shutdown();
-    renderer->release();
+    recording->shutdown();
+    recording->release();
 }
 
 TEST(BlockManagerWithoutRenderer, RefusesBlocksWithAnAssertion)

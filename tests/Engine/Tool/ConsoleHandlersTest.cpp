@@ -134,4 +134,27 @@ TEST_F(ConsoleHandlersTest, ANewClientEmptiesTheConsoleOutput)
     EXPECT_EQ(console.getOutputLines().size(), 1u);
 }
 
+// Only a login counts as a new client: a connection that has not logged in
+// leaves the administrator's output and settings alone.
+TEST_F(ConsoleHandlersTest, AConnectionBeforeLoginChangesNothing)
+{
+    auto admin = connect();
+    console.setMaxHistorySize(50);
+    console.print("admin's line");
+    RemoteConsoleClient silent([this] { server->update(); });
+    ASSERT_TRUE(silent.connect(server->getListenPort()));
+    std::string challenge;
+    ASSERT_TRUE(silent.readChallenge(challenge));
+    EXPECT_EQ(server->getConnectionCount(), 2u);
+    EXPECT_EQ(console.getMaxHistorySize(), 50);
+    EXPECT_EQ(console.getOutputLines().size(), 1u);
+    EXPECT_EQ(info.getConnectionCount(), 1);
+
+    int result = -1;
+    ASSERT_TRUE(silent.sendCredentials(challenge, "tool", "pw", result));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(info.getConnectionCount(), 2);
+    EXPECT_TRUE(console.getOutputLines().empty());
+}
+
 } // namespace

@@ -1,20 +1,20 @@
 /*
  * A small world for tests: a registry of its own with the pool classes, the
  * world and world object modules and, under the culler class ids, recording
- * cullers, the real ones or none; the singletons created and both modules
- * initialised. Stand-ins: a template, a geometry and the cullers.
+ * cullers, the real ones or none; further modules a test names; the
+ * singletons created and the modules initialised. Stand-ins: a template, a
+ * geometry and the cullers.
  */
 #pragma once
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/IModule.h"
-#include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/IoFile/IStream.h"
 #include "Engine/World/IGeometryInstance.h"
@@ -178,17 +178,35 @@ inline std::vector<std::string>& drawnGeometries()
     return drawn;
 }
 
+// The operations of a geometry that tests never draw; the geometry answers
+// IGeometryInstance and the further interfaces given.
+template <class... Interfaces>
+class UndrawnGeometry : public RefCounted<geom::IGeometryInstance, Interfaces...> {
+public:
+    // As an object takes it; the creation reference stays the caller's.
+    IBase* asComponent() { return static_cast<geom::IGeometryInstance*>(this); }
+
+    void render(rend::IRenderView*, geom::IDrawContext*) override {}
+    int32_t getRenderType() override { return 1; }
+    bool acceptsContext(geom::IDrawContext*) override { return true; }
+    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
+    void setFrozen(int32_t) override {}
+    void fadeBrightness(float, float) override {}
+    void reload() override {}
+    void setAlpha(uint8_t) override {}
+    uint8_t getAlpha() override { return 255; }
+    void loadLightmap() override {}
+    void unloadLightmap() override {}
+};
+
 // A geometry with a radius and a box that saves one line, takes priorities,
 // records what it is handed and, when given a solid radius, answers a
 // collider: a sphere of that radius about its object's position, with
 // collision levels of detail.
-class TestGeometry : public RefCounted<geom::IGeometryInstance, ObjectSaver, geom::IGeometryPriority,
-                                       geom::IVectorCollider, geom::ICollisionLods> {
+class TestGeometry : public UndrawnGeometry<ObjectSaver, geom::IGeometryPriority, geom::IVectorCollider,
+                                            geom::ICollisionLods> {
 public:
     explicit TestGeometry(float r = 1.0f) : radius(r) {}
-
-    // As an object takes it; the creation reference stays the caller's.
-    IBase* asComponent() { return static_cast<geom::IGeometryInstance*>(this); }
 
     IBase* queryInterface(uint32_t iid) override
     {
@@ -197,7 +215,7 @@ public:
             return nullptr;
         if (iid == geom::c_iidStandardMeshInstance)
             return standardMesh ? asComponent() : nullptr;
-        return RefCounted::queryInterface(iid);
+        return UndrawnGeometry::queryInterface(iid);
     }
 
     void render(rend::IRenderView* view, geom::IDrawContext* context) override
@@ -207,18 +225,10 @@ public:
         drawnInto = context;
     }
     int32_t getRenderType() override { return sortMode; }
-    bool acceptsContext(geom::IDrawContext*) override { return true; }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
     const BoundingBox* getBoundingBox() override { return &box; }
     float getRadius() override { return radius; }
     void setTransform(const Mat4* matrix) override { transform = *matrix; }
-    void setFrozen(int32_t) override {}
     void fadeBrightness(float target, float time) override { brightness.emplace_back(target, time); }
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
     bool save(IStream* stream) override
     {
         const char line[] = "Geometry.line\n";
@@ -258,10 +268,10 @@ public:
     void setCollisionLod(int32_t lod) override { level = lod; }
     int32_t getCollisionLod() override { return level; }
     int32_t getCollisionLodCount() override { return levels; }
-    int32_t getVertexCount() override { return 0; }
-    const geom::CollisionVertex* getVertices() override { return nullptr; }
-    int32_t getFaceCount() override { return 0; }
-    const uint16_t* getFaces() override { return nullptr; }
+    uint32_t getVertexCount() override { return 0; }
+    const geom::BspVertex* getVertices() override { return nullptr; }
+    uint32_t getFaceCount() override { return 0; }
+    const geom::CollisionFace* getFaces() override { return nullptr; }
 
     float radius;
     // Negative: no collider.
@@ -290,32 +300,6 @@ inline TestGeometry* attachGeometry(IObject* object, float radius = 1.0f)
     geometry->release();
     return geometry;
 }
-
-// The live terrain while it exists, its light given by a function.
-class TestTerrain final : public geom::ITerrain {
-public:
-    TestTerrain(std::function<float(const Vec3&)> light, const Vec3& extent = Vec3())
-        : m_light(std::move(light)), m_extent(extent)
-    {
-        geom::setTerrain(this);
-    }
-    ~TestTerrain() { geom::setTerrain(nullptr); }
-
-    int addRef() override { return 1; }
-    int release() override { return 1; }
-    IBase* queryInterface(uint32_t) override { return nullptr; }
-    float getHeight(float, float, Vec3&) override { return 0.0f; }
-    float getHeightAt(float, float) override { return 0.0f; }
-    float getWaterHeight(float, float) override { return 0.0f; }
-    int32_t getMaterial(float, float) override { return 0; }
-    float getLevel() override { return 0.0f; }
-    float getLightIntensity(const Vec3& position) override { return m_light(position); }
-    Vec3 getSamplingExtent() override { return m_extent; }
-
-private:
-    std::function<float(const Vec3&)> m_light;
-    Vec3 m_extent;
-};
 
 struct Placed {
     IObject* object;
@@ -374,8 +358,11 @@ public:
 
 class TestWorld {
 public:
-    explicit TestWorld(Cullers cullers = Cullers::Recording)
-        : m_saved(classManager), m_world(createModule_Engine_World()), m_worldObject(createModule_Engine_WorldObject())
+    // Further modules (the world takes their references) are registered
+    // after the world modules, initialised after them and shut down first.
+    explicit TestWorld(Cullers cullers = Cullers::Recording, std::vector<IModule*> extraModules = {})
+        : m_saved(classManager), m_world(createModule_Engine_World()), m_worldObject(createModule_Engine_WorldObject()),
+          m_extraModules(std::move(extraModules))
     {
         cullerCalls().clear();
         classManager = m_registry;
@@ -386,17 +373,25 @@ public:
         IModule* standIn = new WorldObjectModuleStandIn(m_worldObject, cullers);
         m_registry->registerModule(standIn);
         standIn->release();
+        for (IModule* module : m_extraModules)
+            m_registry->registerModule(module);
         m_registry->createSingletons();
         m_world->init();
         m_worldObject->init();
+        for (IModule* module : m_extraModules)
+            module->init();
     }
 
     ~TestWorld()
     {
+        for (auto it = m_extraModules.rbegin(); it != m_extraModules.rend(); ++it)
+            (*it)->shutdown();
         m_worldObject->shutdown();
         m_world->shutdown();
         m_worldObject->release();
         m_world->release();
+        for (IModule* module : m_extraModules)
+            module->release();
         classManager = m_saved;
         m_registry->release();
     }
@@ -417,6 +412,7 @@ private:
     ClassManager* m_registry = new ClassManager();
     IModule* m_world;
     IModule* m_worldObject;
+    std::vector<IModule*> m_extraModules;
 };
 
 } // namespace halvo::test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../Geom/FlatTerrain.h"
 #include "../World/TestWorld.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/WorldObject/ObjectDrawer.h"
@@ -21,7 +22,7 @@ using halvo::test::drawnGeometries;
 using halvo::test::MessageCapture;
 using halvo::test::Placed;
 using halvo::test::placeObject;
-using halvo::test::TestTerrain;
+using halvo::test::LiveTerrain;
 using halvo::test::TestWorld;
 using halvo::test::ViewedLevel;
 using Strings = std::vector<std::string>;
@@ -158,7 +159,8 @@ TEST_F(ObjectDrawerTest, VisualUpdatesStopAfterTheFirstFrameOfGameState4)
 
 TEST_F(ObjectDrawerTest, DynamicShadowRootsTakeTheTerrainLightForTheirSubtree)
 {
-    TestTerrain terrain([](const Vec3&) { return 77.0f; });
+    LiveTerrain terrain;
+    terrain->light = [](const Vec3&) { return 77.0f; };
     Placed root = drawable("root", 20.0f, 1);
     Placed part = placeObject(c_eye, 1.0f, OFVisible | OFHasDynamicShadow);
     static_cast<CompositeObjectBase*>(root.object)->addChild(part.object);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "../Geom/FlatTerrain.h"
 #include "../World/TestWorld.h"
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/Geom/ITerrain.h"
 #include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectPriorityCalculator.h"
 #include "support/TestSupport.h"
@@ -25,7 +25,7 @@ using halvo::test::Placed;
 using halvo::test::placeObject;
 using halvo::test::RecordingCuller;
 using halvo::test::TestTemplate;
-using halvo::test::TestTerrain;
+using halvo::test::LiveTerrain;
 using halvo::test::TestWorld;
 using halvo::test::ViewedLevel;
 
@@ -387,7 +387,9 @@ TEST_F(ObjectGridTest, PickObjectInBeamPicksWhenTheDrawExceedsTheAcceptance)
 TEST_F(ObjectGridTest, TerrainSamplingLightsStaticRootsAndTheirChildren)
 {
     // Lit west of x = 1000, dark (40.7) east of it; boxes up to 50 are sampled.
-    TestTerrain terrain([](const Vec3& p) { return p.x < 1000.0f ? 150.0f : 40.7f; }, Vec3(50, 50, 50));
+    LiveTerrain terrain;
+    terrain->light = [](const Vec3& p) { return p.x < 1000.0f ? 150.0f : 40.7f; };
+    terrain->cullBox = Vec3(50, 50, 50);
     Placed lit = placeObject(Vec3(500, 10, 500));
     Placed dark = placeObject(Vec3(1500, 10, 500));
     Placed part = placeObject(Vec3(1500, 10, 500), 1.0f, OFVisible);

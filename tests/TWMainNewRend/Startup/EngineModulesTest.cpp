@@ -63,7 +63,7 @@ IModule* moduleAt(int index) { return getModuleArray()[index]; }
 std::string run(const std::string& line)
 {
     std::string result;
-    io::mainConsole->execute(line + "\n", result, false, false, false, true, false);
+    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
     return result;
 }
 

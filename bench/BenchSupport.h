@@ -1,0 +1,86 @@
+// Shared by the benchmark programs: wall-clock timing of a shell command (a
+// fresh process, for comparisons with outside tools), the path of our own
+// helper program, and a reporter that keeps each run's time so the program
+// can print its ratios beside their goals.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace halvo::bench {
+
+// A program built next to this one (bench_readtool).
+inline std::string siblingProgram(const char* name)
+{
+    std::vector<char> self(4096);
+    ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    std::string path(self.data(), n > 0 ? size_t(n) : 0);
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// Runs the command through the shell and takes its wall time as the
+// iteration's time (use with UseManualTime); false when it failed.
+inline bool timeCommand(benchmark::State& state, const std::string& command)
+{
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(command.c_str());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (status != 0) {
+        state.SkipWithError(("failed: " + command).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Console output as usual, and the real time per iteration of each run,
+// keyed by the benchmark's function name and arguments ("lookup/5000"). With
+// --benchmark_repetitions the median of the repetitions is kept.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
+                continue;
+            std::string key = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                key += "/" + run.run_name.args;
+            seconds[key] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Prints "what: ratio (goal ...)" for the time of ours over the time of
+    // the peer, when both ran; scale turns the times into like units first.
+    void printTimeRatio(const char* what, const std::string& ours, const std::string& peer, const char* goal,
+                        double scale = 1.0) const
+    {
+        auto a = seconds.find(ours), b = seconds.find(peer);
+        if (a == seconds.end() || b == seconds.end() || b->second <= 0) {
+            std::printf("%s: not measured (%s or %s did not run)\n", what, ours.c_str(), peer.c_str());
+            return;
+        }
+        std::printf("%s: %.3f (goal %s)\n", what, a->second * scale / b->second, goal);
+    }
+
+    std::map<std::string, double> seconds;
+};
+
+// Runs the registered benchmarks with the reporter, then the caller prints.
+inline void runAll(int argc, char** argv, RatioReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
+
+} // namespace halvo::bench

@@ -1,0 +1,82 @@
+/*
+ * Colliders: what a moving point can hit. A collider intersects a segment
+ * (a start point and a displacement) with its faces and reports the contact
+ * point, the surface normal, how deep the segment's end lies behind the
+ * face and the surface material. Collision meshes, the geometry instances
+ * that carry them and the terrains answer IVectorCollider; a geometry
+ * instance also answers ICollisionLods with its collision vertices and
+ * levels of detail:
+ *
+ *     geom::IVectorCollider* faces = ...;   // the other object's geometry, asked for c_iid
+ *     int32_t material = -1;
+ *     if (faces->collide(0, other->getAbsoluteMatrix(), start, delta, normal, point, aux, depth, distance,
+ *                        &material)) ...
+ *
+ * The collision classes themselves come with the geometry; the world's
+ * physics only calls these.
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::geom {
+
+// A collision vertex in the object's own frame with the material of its faces.
+struct BspVertex {
+    Vec3 position;
+    uint16_t material = 0;
+    uint16_t padding = 0;
+};
+static_assert(sizeof(BspVertex) == 16, "collision vertices are 16-byte records in mesh files");
+
+// A triangle of a collision mesh: three vertex indexes and its material.
+struct CollisionFace {
+    uint16_t vertices[3] = {0, 0, 0};
+    uint16_t material = 0;
+};
+static_assert(sizeof(CollisionFace) == 8, "collision faces are 8-byte records in mesh files");
+
+// Faces whose material lets projectiles through when the caller passes material 0.
+constexpr int32_t c_materialSeeThrough = 90;
+
+class IVectorCollider : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0xb54616fc;
+
+    // Intersects the segment start .. start + direction with the collider
+    // placed by world. On a hit: the world normal and point, the depth of the
+    // segment's end behind the face (<= 0), and in distance the comparison
+    // value (minus the distance from the hit to the segment's end); material,
+    // when given, receives the face's material (a caller's 0 skips the
+    // see-through faces). auxiliary is written by some colliders only.
+    virtual bool collide(int32_t flag, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
+                         Vec3& position, float& auxiliary, float& penetration, float& distance,
+                         int32_t* material) = 0;
+
+protected:
+    ~IVectorCollider() = default;
+};
+
+class ICollisionLods : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0xd0867dfb;
+
+    // The collision level every instance of the geometry uses.
+    virtual void setCollisionLod(int32_t lod) = 0;
+    virtual int32_t getCollisionLod() = 0;
+    virtual int32_t getCollisionLodCount() = 0;
+    // The current level's vertices and faces; 0 and null without a collision mesh.
+    virtual uint32_t getVertexCount() = 0;
+    virtual const BspVertex* getVertices() = 0;
+    virtual uint32_t getFaceCount() = 0;
+    virtual const CollisionFace* getFaces() = 0;
+
+protected:
+    ~ICollisionLods() = default;
+};
+
+} // namespace tovi::kov2::geom

@@ -1,8 +1,0 @@
-#include "Engine/Core/IModule.h"
-
-namespace tovi::kov2 {
-
-// Nothing of this directory is built yet: the module registers nothing.
-IModule* createModule_Engine_ToolObjectAssembler() { return new Module("ToolObjectAssembler"); }
-
-} // namespace tovi::kov2

@@ -1,0 +1,91 @@
+/*
+ * Where SimpleObject templates get the components they give their objects.
+ *
+ * Physics nodes and collision responses come from the physics module's
+ * pools, armors from the game's armor pool and sound scripts from the sound
+ * engine; the templates cannot name those classes. Each owning module
+ * installs its maker at init and removes it (null) at shutdown:
+ *
+ *     world::setArmorMaker(&makeArmor);                 // game: the armor pool
+ *     world::setTemplatePhysics(&s_physicsMakers);      // physics module
+ *     world::setSoundScriptLoader(&loadSoundScript);    // sound engine
+ *
+ * A missing maker answers as an empty pool does: the object goes without
+ * that component, and a sound script without a loader does not load.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Math/Vector.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IObject.h"
+
+namespace tovi::kov2::world {
+
+// The physics node classes a template chooses from.
+enum PhysicsNodeKind {
+    PNKStatic = 0, // objects that do not move
+    PNKPoint = 1,  // point masses
+    PNKRigid = 2,  // rigid bodies (PhysicsNode)
+};
+
+// The collision response classes.
+enum ResponseKind {
+    RKStatic = 0,
+    RKPoint = 1,
+    RKRigid = 2,
+};
+
+// What a moving node takes from its template.
+struct PhysicsBodySettings {
+    float drag;
+    Vec3 dragOffset;
+    float mass;
+    Vec3 centerOfMassOffset; // rigid nodes only
+    Vec3 inertiaModifier;
+};
+
+class ITemplatePhysics {
+public:
+    virtual ~ITemplatePhysics() = default;
+    // A node of the kind from its pool with the owner set, holding one
+    // reference for the caller; null when the pool yields none.
+    virtual IBase* createPhysicsNode(PhysicsNodeKind kind, IObject* owner) = 0;
+    // Sets drag, drag offset, mass, for a rigid node the centre of mass, and
+    // the inertia modifier, in that order.
+    virtual void setBody(IBase* node, PhysicsNodeKind kind, const PhysicsBodySettings& body) = 0;
+    // The physics node manager's add and remove; called only while it exists.
+    virtual void addNode(IBase* node) = 0;
+    virtual void removeNode(IBase* node) = 0;
+    // A response of the kind from its pool with owner, grip and collision
+    // group mask set, one reference for the caller; null when none.
+    virtual IBase* createResponse(ResponseKind kind, IObject* owner, uint8_t grip, uint32_t collisionGroups) = 0;
+    // The response physics manager's add and remove of the object.
+    virtual void addResponseObject(IObject* object) = 0;
+    virtual void removeResponseObject(IObject* object) = 0;
+};
+
+// A new armor over the template's damage levels (which outlive it), one
+// reference for the caller; null when the armor pool yields none.
+using ArmorMaker = IArmor* (*)(const ArmorDamageLevels& levels);
+
+// A loaded sound script; the sound engine's scripts derive from it.
+class SoundScript {
+public:
+    virtual ~SoundScript() = default;
+};
+
+// Loads the sound script file; null when it cannot be loaded.
+using SoundScriptLoader = SoundScript* (*)(const std::string& path);
+
+void setTemplatePhysics(ITemplatePhysics* physics);
+ITemplatePhysics* getTemplatePhysics();
+void setArmorMaker(ArmorMaker maker);
+ArmorMaker getArmorMaker();
+void setSoundScriptLoader(SoundScriptLoader loader);
+SoundScriptLoader getSoundScriptLoader();
+
+} // namespace tovi::kov2::world

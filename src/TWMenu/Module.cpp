@@ -1,8 +1,0 @@
-#include "Engine/Core/IModule.h"
-
-namespace tovi::kov2 {
-
-// Nothing of this directory is built yet: the module registers nothing.
-IModule* createModule_TWMenu() { return new Module("TWMenu"); }
-
-} // namespace tovi::kov2
