@@ -1,9 +1,10 @@
 /*
- * A small physics world for tests: the test world with the physics module,
- * a culler that answers sphere queries by scanning the collidable grid, and
- * stand-ins for what comes later: a box geometry (8 collision vertices and a
- * box collider), a flat terrain with a material and a water level, and
- * bodies built as templates will build them.
+ * A small physics world for tests: the test world with the physics module
+ * and either the world's own cullers over a 2048 x 2048 grid or a culler
+ * that answers sphere queries by scanning the collidable grid; stand-ins for
+ * what comes later: a box geometry (8 collision vertices and a box
+ * collider), a material manager of one material and bodies built as
+ * templates will build them. The flat terrain is FlatTerrain.h's.
  */
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "../Geom/FlatTerrain.h"
 #include "../World/TestWorld.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
+#include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/IResponsePhysics.h"
@@ -129,6 +131,51 @@ private:
     }
 };
 
+// One material for every id; installed as the material manager while it lives.
+class OneMaterial : public RefCounted<IMaterialManager> {
+public:
+    OneMaterial(float friction, float elasticity, float resistance)
+        : m_friction(friction), m_elasticity(elasticity), m_resistance(resistance)
+    {
+        m_saved = materialManager;
+        materialManager = this;
+    }
+    ~OneMaterial() override { materialManager = m_saved; }
+
+    void selectMaterial(uint32_t) override {}
+    uint32_t getCurrentMaterialId() override { return 0; }
+    Material* getCurrentMaterial() override { return nullptr; }
+    Material* findMaterial(uint32_t) override { return nullptr; }
+    void setSecondDefault(float) override {}
+    float getSecondDefault() override { return 0.0f; }
+    void setDefaultDamageMod(float) override {}
+    float getDefaultDamageMod() override { return 0.0f; }
+    void setCurrentAttGroup(uint32_t) override {}
+    uint32_t getCurrentAttGroup() override { return c_materialNone; }
+    void setCurrentDefGroup(uint32_t) override {}
+    uint32_t getCurrentDefGroup() override { return c_materialNone; }
+    MaterialCell* getCurrentCell() override { return nullptr; }
+    MaterialCell* getOrCreateCell(uint32_t, uint32_t) override { return nullptr; }
+    MaterialCell* findCurrentCell() override { return nullptr; }
+    MaterialCell* findCell(uint32_t, uint32_t) override { return nullptr; }
+    float getDamageMod(uint32_t, uint32_t) override { return 0.0f; }
+    IObjectTemplate* getEffectTemplate(uint32_t, uint32_t, float) override { return nullptr; }
+    float getMaterialDamage(uint32_t) override { return 0.0f; }
+    float getMaterialFriction(uint32_t) override { return m_friction; }
+    float getMaterialElasticity(uint32_t) override { return m_elasticity; }
+    float getMaterialResistance(uint32_t) override { return m_resistance; }
+    void setCellWithEffect(uint32_t, float, const std::string&) override {}
+    void setCell(uint32_t, float) override {}
+    void unused() override {}
+    void dumpMaterialList() override {}
+
+private:
+    float m_friction;
+    float m_elasticity;
+    float m_resistance;
+    IMaterialManager* m_saved;
+};
+
 // Answers sphere queries with every collidable root object of the grid whose
 // bounding sphere meets the sphere.
 class ScanningCuller : public RefCounted<ICuller> {
@@ -210,7 +257,14 @@ enum class BodyKind { Rigid, Point, Static };
 
 class PhysicsWorld {
 public:
-    PhysicsWorld() : m_world(Cullers::None, {createModule_Engine_WorldPhysics(), new ScanningCullerModule()}) {}
+    // With real cullers the grid lies over (0, 0) - (2048, 2048); without,
+    // the scanning culler answers.
+    explicit PhysicsWorld(bool realCullers = false)
+        : m_world(realCullers ? Cullers::Real : Cullers::None, modules(realCullers))
+    {
+        if (realCullers)
+            objectManager->initGrid(Vec2(0.0f, 0.0f), Vec2(2048.0f, 2048.0f), 0, Vec3());
+    }
 
     ~PhysicsWorld()
     {
@@ -273,7 +327,8 @@ public:
         response->release();
         physicsNodeManager->addNode(node);
         responsePhysicsManager->addObject(object);
-        object->setFlags(OFCollidable, 0);
+        // As templates mark their mobile bodies.
+        object->setFlags(kind == BodyKind::Static ? OFCollidable : OFCollidable | OFDynamic, 0);
         object->setAbsolutePosition(position);
         object->init();
         m_bodies.push_back(object);
@@ -294,16 +349,27 @@ public:
         return terrain;
     }
 
-    // One world tick as the game runs it: nodes, then the collision pass.
+    // One world tick as the game runs it: objects, nodes, then the collision
+    // pass with the cullers brought up to date before it.
     static void tick(float dt = c_tick)
     {
+        objectManager->updateGroup(dt, 0, 3);
         physicsNodeManager->update(dt, nullptr, nullptr);
         responsePhysicsManager->requestNewQuery();
+        objectManager->updateCullers();
         responsePhysicsManager->newCheckRound();
         responsePhysicsManager->update(dt, nullptr);
     }
 
 private:
+    static std::vector<IModule*> modules(bool realCullers)
+    {
+        std::vector<IModule*> list{createModule_Engine_WorldPhysics()};
+        if (!realCullers)
+            list.push_back(new ScanningCullerModule());
+        return list;
+    }
+
     struct TemplateHolder {
         explicit TemplateHolder(TestTemplate* created) : object(created) {}
         ~TemplateHolder() { object->release(); }
