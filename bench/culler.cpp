@@ -20,16 +20,10 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/IModule.h"
-#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/PlayerObject.h"
 #include "Engine/WorldObject/QuadTreeCuller.h"
-
-namespace tovi::kov2 {
-IModule* createModule_Engine_Core();
-IModule* createModule_Engine_World();
-IModule* createModule_Engine_WorldObject();
-} // namespace tovi::kov2
+#include "tests/Engine/World/TestWorld.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -43,30 +37,6 @@ constexpr int c_objects = 10000;
 constexpr int c_queries = 1000;
 constexpr float c_queryRadius = 20.0f;
 constexpr float c_level = 2048.0f;
-
-// A geometry that is only a radius.
-class Ball final : public RefCounted<geom::IGeometryInstance> {
-public:
-    explicit Ball(float r) : m_radius(r) {}
-    void render(rend::IRenderView*, geom::IDrawContext*) override {}
-    int32_t getRenderType() override { return 1; }
-    bool acceptsContext(geom::IDrawContext*) override { return true; }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    const BoundingBox* getBoundingBox() override { return &m_box; }
-    float getRadius() override { return m_radius; }
-    void setTransform(const Mat4*) override {}
-    void setFrozen(int32_t) override {}
-    void fadeBrightness(float, float) override {}
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
-
-private:
-    float m_radius;
-    BoundingBox m_box;
-};
 
 using Point = bg::model::point<float, 3, bg::cs::cartesian>;
 using Box = bg::model::box<Point>;
@@ -100,9 +70,7 @@ struct Scene {
         for (uint32_t i = 0; i < c_objects; ++i) {
             auto* object =
                 static_cast<IObject*>(classManager->createInstance(PlayerObject::c_classId, IObject::c_iid, nullptr));
-            auto* ball = new Ball(size(random));
-            object->setComponent(c_iidGeometry, ball);
-            ball->release();
+            halvo::test::attachGeometry(object, size(random));
             Vec3 p(across(random), height(random), across(random));
             object->setAbsolutePosition(p);
             float r = object->getBoundingRadius();
