@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Engine/WorldPhysics/ResponsePhysics.h"
 #include "tests/Engine/WorldPhysics/PhysicsWorld.h"
 
@@ -150,12 +151,4 @@ int summary()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return summary();
-}
+int main(int argc, char** argv) { return halvo::bench::runThenSummarise(argc, argv, summary); }

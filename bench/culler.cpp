@@ -18,6 +18,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include "BenchSupport.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
@@ -231,12 +232,4 @@ int summary()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return summary();
-}
+int main(int argc, char** argv) { return halvo::bench::runThenSummarise(argc, argv, summary); }

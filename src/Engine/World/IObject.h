@@ -19,7 +19,7 @@
  * none), else an object name; results write the name, "id<n>" for a nameless
  * object and "NoObject" for none. Templates and players are read by name and
  * written as their name, "NoObjectTemplate" or "NoPlayer". Lookups go through
- * WorldLookup.h.
+ * WorldLookup.h; players are declared in IPlayer.h.
  */
 #pragma once
 
@@ -245,14 +245,6 @@ public:
     virtual ~IObjectTemplate() = default;
     virtual void setNetworkableInfo(const std::string& name) = 0;
     virtual const std::string& getNetworkableInfo() = 0;
-};
-
-class IPlayer : public IBase {
-public:
-    virtual const std::string& getName() const = 0;
-
-protected:
-    ~IPlayer() = default;
 };
 
 // Console text forms (one word in, name out).

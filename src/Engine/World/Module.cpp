@@ -6,12 +6,6 @@
 
 namespace tovi::kov2 {
 
-ConsoleMethodList& worldConsoleMethods()
-{
-    static ConsoleMethodList list;
-    return list;
-}
-
 namespace {
 
 template <class T>
@@ -34,7 +28,7 @@ public:
                               c_classIdObjectManager});
         singletons.push_back({"ObjectTemplateManager", singletonSlot(&objectTemplateManager),
                               IObjectTemplateManager::c_iid, c_classIdObjectTemplateManager});
-        singletons.push_back({"PlayerManager", singletonSlot(&playerManager), c_iidPlayerManager,
+        singletons.push_back({"PlayerManager", singletonSlot(&playerManager), IPlayerManager::c_iid,
                               c_classIdPlayerManager});
         singletons.push_back({"BasicPhysicsSystem", singletonSlot(&physicsSystem), c_iidPhysicsSystem,
                               c_classIdPhysicsSystem});

@@ -33,7 +33,10 @@ public:
     {
         return objectTemplateManager != nullptr ? objectTemplateManager->getTemplateByName(name) : nullptr;
     }
-    IPlayer* findPlayer(const std::string&) override { return nullptr; }
+    IPlayer* findPlayer(const std::string& name) override
+    {
+        return playerManager != nullptr ? playerManager->getPlayerByName(name) : nullptr;
+    }
     IObjectTemplate* getActiveTemplate(uint32_t classId) override
     {
         if (objectTemplateManager == nullptr)

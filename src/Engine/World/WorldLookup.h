@@ -29,7 +29,7 @@ void setWorldLookup(WorldLookup* lookup);
 
 // The lookup through the world's manager singletons, which the world module
 // installs: objects by name and, by id, the collidable root objects in the
-// grid; templates by name and the active template. Players are not found.
+// grid; templates by name and the active template; players by name.
 WorldLookup& managerLookup();
 
 IObject* findObjectById(uint32_t id);

@@ -11,10 +11,10 @@
 
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPlayer.h"
 
 namespace tovi::kov2::world {
 
-class IPlayerManager;
 class IPhysicsSystem;
 class IPhysicsNodeManager;
 class ISpawnPointManager;
@@ -22,7 +22,6 @@ class IResponsePhysicsManager;
 
 constexpr uint32_t c_classIdObjectManager = 50012;
 constexpr uint32_t c_classIdObjectTemplateManager = 50031;
-constexpr uint32_t c_iidPlayerManager = 50035;
 constexpr uint32_t c_classIdPlayerManager = 50036;
 constexpr uint32_t c_iidPhysicsSystem = 50130;
 constexpr uint32_t c_classIdPhysicsSystem = 50131;

@@ -1,6 +1,5 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 
-#include "Engine/Math/MathUtil.h"
 #include "Engine/WorldObject/ILodObject.h"
 
 namespace tovi::kov2::world {
@@ -28,14 +27,6 @@ IObject* searchByTemplateType(IObject* child, uint32_t classId, uint32_t stopCla
     if (found == nullptr && !removed)
         found = searchByTemplateType(child->getFirstChild(), classId, stopClassId);
     return found;
-}
-
-void setFlagsOnSubtree(IObject* child, uint32_t set, uint32_t clear)
-{
-    for (; child != nullptr; child = child->getNextSibling()) {
-        child->setFlags(set, clear);
-        setFlagsOnSubtree(child->getFirstChild(), set, clear);
-    }
 }
 
 // The geometry of the object asked for iid, or of its full-detail level when
@@ -103,26 +94,6 @@ IBase* findPlayerControlObject(IBase* p)
     return nullptr;
 }
 
-const Mat4& getWorldMatrix(IObject* object)
-{
-    return object->getParent() != nullptr ? object->getMatrix() : object->getAbsoluteMatrix();
-}
-
-void setWorldMatrix(IObject* object, const Mat4& matrix)
-{
-    if (object->getParent() != nullptr)
-        object->setMatrix(matrix);
-    else
-        object->setAbsoluteMatrix(matrix);
-}
-
-void setObjectRotation(IObject* object, const Vec3& yawPitchRoll)
-{
-    Mat4 matrix = getWorldMatrix(object);
-    matrix.setRotationYawPitchRoll(yawPitchRoll * c_degToRad);
-    setWorldMatrix(object, matrix);
-}
-
 IObject* getRootParent(IObject* object)
 {
     if (object == nullptr)
@@ -140,14 +111,6 @@ IBase* getRootObject(IBase* p)
 {
     IObject* object = asObject(p);
     return object != nullptr ? getRootParent(object) : p;
-}
-
-void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear)
-{
-    if (object == nullptr)
-        return;
-    object->setFlags(set, clear);
-    setFlagsOnSubtree(object->getFirstChild(), set, clear);
 }
 
 IBase* findArmor(IBase* p)

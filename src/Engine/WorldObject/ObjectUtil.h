@@ -1,7 +1,8 @@
 /*
  * Small functions on world objects that the rest of the program calls.
  * Unless said otherwise they accept any engine object and answer null or
- * do nothing for what is no world object.
+ * do nothing for what is no world object. The hierarchy operations that need
+ * nothing but IObject are in Engine/World/ObjectHierarchy.h.
  */
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/ObjectHierarchy.h"
 
 namespace tovi::kov2::world {
 
@@ -21,17 +23,10 @@ IObject* asObject(IBase* p);
 // The first object up the parent links (p included) that answers the
 // player control object interface, as that interface.
 IBase* findPlayerControlObject(IBase* p);
-// The matrix in the parent's frame: relative with a parent, else absolute.
-const Mat4& getWorldMatrix(IObject* object);
-void setWorldMatrix(IObject* object, const Mat4& matrix);
-// Replaces the rotation of the world matrix; yaw, pitch and roll in degrees.
-void setObjectRotation(IObject* object, const Vec3& yawPitchRoll);
 // The root of the object's hierarchy, cached per object.
 IObject* getRootParent(IObject* object);
 // The root of an object's hierarchy, or p itself when it is no object.
 IBase* getRootObject(IBase* p);
-// setFlags on the object and, depth first, on everything below it.
-void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear);
 // The nearest armor component up the parent links.
 IBase* findArmor(IBase* p);
 // The first object below (not removed) whose template is of classId; the

@@ -9,6 +9,7 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldLookup.h"
+#include "TestPlayers.h"
 #include "TestWorld.h"
 
 using namespace tovi::kov2;
@@ -16,24 +17,16 @@ using namespace tovi::kov2::world;
 
 namespace {
 
+using halvo::test::StandInPlayer;
 using halvo::test::TestTemplate;
 using halvo::test::TestWorld;
-
-struct Player final : IPlayer {
-    explicit Player(std::string n) : name(std::move(n)) {}
-    int addRef() override { return 1; }
-    int release() override { return 1; }
-    IBase* queryInterface(uint32_t) override { return nullptr; }
-    const std::string& getName() const override { return name; }
-    std::string name;
-};
 
 // Records what was asked; knows two objects, a template and a player.
 struct FakeLookup : WorldLookup {
     IObject* tank = nullptr;
     IObject* nameless = nullptr;
     TestTemplate templ{"Jeep"};
-    Player player{"Ann"};
+    StandInPlayer player{"Ann"};
     std::vector<std::string> asked;
 
     IObject* findObjectById(uint32_t id) override

@@ -107,12 +107,13 @@ enum class Cullers { Recording, Real, None };
 // recording ones.
 class WorldObjectModuleStandIn : public Module {
 public:
-    WorldObjectModuleStandIn(IModule* module, Cullers cullers)
-        : Module("WorldObject"), m_module(module), m_cullers(cullers)
+    explicit WorldObjectModuleStandIn(Cullers cullers)
+        : Module("WorldObject"), m_module(createModule_Engine_WorldObject()), m_cullers(cullers)
     {
-        m_module->addRef();
     }
     ~WorldObjectModuleStandIn() override { m_module->release(); }
+
+    IModule* module() { return m_module; }
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
@@ -361,8 +362,7 @@ public:
     // Further modules (the world takes their references) are registered
     // after the world modules, initialised after them and shut down first.
     explicit TestWorld(Cullers cullers = Cullers::Recording, std::vector<IModule*> extraModules = {})
-        : m_saved(classManager), m_world(createModule_Engine_World()), m_worldObject(createModule_Engine_WorldObject()),
-          m_extraModules(std::move(extraModules))
+        : m_saved(classManager), m_world(createModule_Engine_World()), m_extraModules(std::move(extraModules))
     {
         cullerCalls().clear();
         classManager = m_registry;
@@ -370,7 +370,9 @@ public:
         m_registry->registerModule(core);
         core->release();
         m_registry->registerModule(m_world);
-        IModule* standIn = new WorldObjectModuleStandIn(m_worldObject, cullers);
+        auto* standIn = new WorldObjectModuleStandIn(cullers);
+        m_worldObject = standIn->module();
+        m_worldObject->addRef();
         m_registry->registerModule(standIn);
         standIn->release();
         for (IModule* module : m_extraModules)
@@ -411,7 +413,7 @@ private:
     IClassManager* m_saved;
     ClassManager* m_registry = new ClassManager();
     IModule* m_world;
-    IModule* m_worldObject;
+    IModule* m_worldObject = nullptr;
     std::vector<IModule*> m_extraModules;
 };
 

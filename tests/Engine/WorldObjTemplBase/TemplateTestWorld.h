@@ -1,7 +1,7 @@
 /*
  * A world with the template module for the template tests: a registry of its
- * own with the core, world, world object (with its cullers) and template
- * modules and a "Probe" template class (class id 38099) whose objects are
+ * own with the core, world, world object and template modules, recording
+ * cullers and a "Probe" template class (class id 38099) whose objects are
  * player objects; the singletons created and the modules initialised. The
  * makers of TemplateComponents.h are cleared on both ends.
  *
@@ -81,7 +81,7 @@ public:
         classManager = m_registry;
         // The core module only for its pool classes: its init would set up the process's allocator.
         m_registry->registerModule(m_core);
-        IModule* modules[] = {createModule_Engine_World(), createModule_Engine_WorldObject(),
+        IModule* modules[] = {createModule_Engine_World(), new WorldObjectModuleStandIn(Cullers::Recording),
                               createModule_Engine_WorldObjTemplBase(), new ProbeTemplateModule()};
         for (IModule* module : modules) {
             m_registry->registerModule(module);
