@@ -387,10 +387,13 @@ TEST_F(ObjectGridTest, PickObjectInBeamPicksWhenTheDrawExceedsTheAcceptance)
 TEST_F(ObjectGridTest, TerrainSamplingLightsStaticRootsAndTheirChildren)
 {
     // Lit west of x = 1000, dark (40.7) east of it; boxes up to 50 are sampled.
+    Placed lit = placeObject(Vec3(500, 10, 500));
+    // Without a terrain there is nothing to sample.
+    manager->refreshTerrainSampling();
+    EXPECT_TRUE(lit.geometry->brightness.empty());
     LiveTerrain terrain;
     terrain->light = [](const Vec3& p) { return p.x < 1000.0f ? 150.0f : 40.7f; };
     terrain->cullBox = Vec3(50, 50, 50);
-    Placed lit = placeObject(Vec3(500, 10, 500));
     Placed dark = placeObject(Vec3(1500, 10, 500));
     Placed part = placeObject(Vec3(1500, 10, 500), 1.0f, OFVisible);
     static_cast<CompositeObjectBase*>(dark.object)->addChild(part.object);
