@@ -83,4 +83,16 @@ inline void runAll(int argc, char** argv, RatioReporter& reporter)
     benchmark::Shutdown();
 }
 
+// Runs the registered benchmarks as usual, then the program's own summary,
+// whose result is the exit code.
+inline int runThenSummarise(int argc, char** argv, int (*summary)())
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return summary();
+}
+
 } // namespace halvo::bench

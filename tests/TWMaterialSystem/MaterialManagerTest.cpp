@@ -261,7 +261,7 @@ TEST_F(MaterialManagerTest, ADumpReplaysIntoTheSameTable)
 
 TEST(MaterialSystemModule, RegistersTheManagerThatStartUpCreates)
 {
-    halvo::test::TestWorld world(false, {createModule_TWMaterialSystem()});
+    halvo::test::TestWorld world(halvo::test::Cullers::None, {createModule_TWMaterialSystem()});
     EXPECT_EQ(materialManager, nullptr);
     IMaterialManager* created = createMaterialManager(50351);
     ASSERT_NE(created, nullptr);

@@ -4,7 +4,13 @@
  * (world::c_iidGeometry) and hands it its absolute matrix; it reads the
  * bounding radius and box, and asks the geometry for further interfaces
  * (ObjectSaver for its console lines, the priority interface below, and
- * others by id).
+ * others by id): its collider and collision levels of detail
+ * (Engine/GeomCollision), its scale.
+ *
+ * The render type is the geometry's sort mode: 0 draws at once, 2 sorts far
+ * to near with the translucent geometries, any other value near to far.
+ * fadeBrightness is the light intensity setter (0..255); a time of -1 sets
+ * the value at once.
  *
  * The geometry library implements these; the world code only calls them.
  */
@@ -15,21 +21,36 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
 
 namespace tovi::kov2::rend {
-class RenderView;
+class IRenderView;
 }
 
 namespace tovi::kov2::geom {
 
-class IDrawContext;
 class IGeometryTemplate;
+
+// Interface ids a geometry may answer beyond those declared here.
+constexpr uint32_t c_iidStandardMeshInstance = 0x282B76FF;
+constexpr uint32_t c_iidTreeMeshInstance = 0xA5C048FC;
+
+// What a geometry is drawn into; null means normal rendering.
+class IDrawContext : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x6C7299FD;
+
+    virtual uint32_t getType() = 0;
+
+protected:
+    ~IDrawContext() = default;
+};
 
 class IGeometryInstance : public IBase {
 public:
     static constexpr uint32_t c_iid = 0x492FE0FE;
 
-    virtual void render(rend::RenderView* view, IDrawContext* context) = 0;
+    virtual void render(rend::IRenderView* view, IDrawContext* context) = 0;
     virtual int32_t getRenderType() = 0;
     virtual bool acceptsContext(IDrawContext* context) = 0;
     virtual IGeometryTemplate* getTemplate() = 0;
@@ -57,6 +78,18 @@ public:
 
 protected:
     ~IGeometryPriority() = default;
+};
+
+// A geometry drawn with a scale of its own.
+class IScalable : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0xEBC881FA;
+
+    virtual void setScale(const Vec3& scale) = 0;
+    virtual const Vec3& getScale() = 0;
+
+protected:
+    ~IScalable() = default;
 };
 
 } // namespace tovi::kov2::geom

@@ -1,9 +1,12 @@
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/BinTreeCuller.h"
+#include "Engine/WorldObject/ObjectDrawer.h"
 #include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectPriorityCalculator.h"
 #include "Engine/WorldObject/PlayerObject.h"
+#include "Engine/WorldObject/QuadTreeCuller.h"
 
 namespace tovi::kov2 {
 
@@ -29,8 +32,9 @@ void addClass(std::vector<ClassInfo>& classes, ClassFactory factory)
     classes.emplace_back(T::c_classId, T::c_classIdentifier, factory);
 }
 
-// The world object module: the object manager, the base object classes and
-// the priority calculator; the object and matrix pools.
+// The world object module: the object manager, the base object classes, the
+// drawer, the priority calculator and the cullers; the object and matrix
+// pools.
 class WorldObjectModule : public Module {
 public:
     WorldObjectModule() : Module("WorldObject") {}
@@ -42,7 +46,10 @@ public:
         addClass<Object>(classes, createObjectInstance<Object>);
         addClass<CompositeObject>(classes, createObjectInstance<CompositeObject>);
         addClass<PlayerObject>(classes, createObjectInstance<PlayerObject>);
+        addClass<ObjectDrawer>(classes, createClassInstance<ObjectDrawer>);
         addClass<ObjectPriorityCalculator>(classes, createClassInstance<ObjectPriorityCalculator>);
+        addClass<QuadTreeCuller>(classes, createClassInstance<QuadTreeCuller>);
+        addClass<BinTreeCuller>(classes, createClassInstance<BinTreeCuller>);
     }
 
     bool init() override

@@ -23,6 +23,13 @@ public:
     static constexpr uint32_t c_classId = 50012;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectManager.Standard";
 
+    // Counts of the visibility queries: candidates the cullers gave and
+    // objects that passed.
+    struct VisibilityStatistics {
+        uint64_t candidates = 0;
+        uint64_t visible = 0;
+    };
+
     ObjectManager();
 
     IBase* queryInterface(uint32_t iid) override;
@@ -97,6 +104,8 @@ public:
     void addToRemovalList(IObject* object) override;
     void addDynamicObject(IObject* object) override;
 
+    const VisibilityStatistics& getVisibilityStatistics() const { return m_visibilityStatistics; }
+
 protected:
     ~ObjectManager() override;
 
@@ -117,11 +126,33 @@ private:
     void deliverDueMessages();
     void addSubtreeToPurge(IObject* object);
     void destroyAllObjects();
-    // The culler that holds (or would hold) the object's entry.
+    // The culler that holds the object's entry.
     ICuller* cullerOf(IObject* object);
+    void enterCuller(IObject* object);
+    void updateCullerEntry(IObject* object);
+    // Updates the object's entry, or enters it when it has none.
+    void refreshCullerEntry(IObject* object);
     void leaveCuller(IObject* object);
+    void updateStaticEntries();
+    // Entries of the dynamic map's objects that moved, changed size or are visible.
+    void updateDynamicEntries(ObjectMap& dynamicObjects);
+    void updateAIGrids();
+    void handToAI(IObject* object);
     void collectVisibleSubtree(IObject* child, ObjectList& out, ObjectFlagFilter* filter);
     void appendChildren(ObjectList& out, size_t first, ObjectFlagFilter* filter);
+    // A pair of cullers asked for what a view sees, each in a profiler section.
+    struct VisibleQuery {
+        ICuller* cullers[2];
+        const char* profileNames[2];
+        unsigned* profileSlots;
+    };
+    void collectVisible(const VisibleQuery& query, const Frustum& frustum, ObjectList& out, ObjectFlagFilter* filter,
+                        bool testPartial);
+    void cullBySize(const Frustum& frustum, ObjectList& out, ObjectFlagFilter* filter);
+    // The query buffer filled by the collidable cullers along the segment.
+    void fillSegmentCandidates(const Vec3& start, const Vec3& vector, bool sorted);
+    // The objects a segment test considers of each candidate, into m_segmentObjects.
+    void collectSegmentObjects(ObjectFlagFilter* filter, ObjectExclusionFilter* exclusion);
 
     InterfacePtr<ICuller> m_dynamicCuller;
     bool m_staticCullerBuilt = false;
@@ -139,6 +170,11 @@ private:
     ObjectMap m_nonCollidableGrid;
     ObjectMap m_nonCollidableDynamic;
     std::vector<ObjectDistance> m_queryBuffer;
+    // Scratch lists of the queries, kept for their capacity.
+    ObjectList m_frustumInside;
+    ObjectList m_frustumPartly;
+    ObjectList m_segmentObjects;
+    VisibilityStatistics m_visibilityStatistics;
     std::vector<IObject*> m_pendingStaticUpdates;
     bool m_clearing = false;
     ObjectMap m_allObjects;

@@ -1,5 +1,6 @@
 #include "Engine/WorldObject/ObjectPriorityCalculator.h"
 
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/WorldManagers.h"
 
@@ -22,6 +23,12 @@ void ObjectPriorityCalculator::handOutPriorities(const Vec3& camera, float farDi
         if (distance > 0.0f && distance < range)
             priority->setPriority(range / distance);
     }
+}
+
+void ObjectPriorityCalculator::calculatePriorities()
+{
+    if (rend::renderView != nullptr)
+        handOutPriorities(rend::renderView->getCameraMatrix()->getTranslation(), rend::renderView->getFar());
 }
 
 } // namespace tovi::kov2::world

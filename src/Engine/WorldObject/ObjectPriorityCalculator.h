@@ -27,9 +27,8 @@ public:
     static constexpr uint32_t c_classId = 50047;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectPriorityCalculator.Standard";
 
-    // The camera comes from the render view, which does not exist yet: there
-    // is nothing to measure from, and nothing is handed out.
-    void calculatePriorities() override {}
+    // From the camera of the "RenderView" singleton; nothing without one.
+    void calculatePriorities() override;
 
     // Every object within twice the far distance of the camera whose geometry
     // takes a priority gets (2 * far) / distance; one at the camera gets none.

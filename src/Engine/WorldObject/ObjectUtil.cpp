@@ -1,5 +1,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 
+#include "Engine/WorldObject/ILodObject.h"
+
 namespace tovi::kov2::world {
 
 namespace {
@@ -27,7 +29,53 @@ IObject* searchByTemplateType(IObject* child, uint32_t classId, uint32_t stopCla
     return found;
 }
 
+// The geometry of the object asked for iid, or of its full-detail level when
+// its first child is a level-of-detail holder.
+IBase* findGeometryAs(IObject* object, uint32_t iid, IObject** holder)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (IBase* own = object->getComponent(c_iidGeometry, iid)) {
+        if (holder != nullptr)
+            *holder = object;
+        return own;
+    }
+    IObject* first = object->getFirstChild();
+    if (first == nullptr || first->queryInterface(ILodObject::c_iid) == nullptr)
+        return nullptr;
+    IObject* level = firstLodLevel(first);
+    return level != nullptr ? level->getComponent(c_iidGeometry, iid) : nullptr;
+}
+
 } // namespace
+
+bool forceFirstLodLevel = false;
+
+IObject* firstLodLevel(IObject* holder)
+{
+    forceFirstLodLevel = true;
+    IObject* level = holder->getFirstChild();
+    forceFirstLodLevel = false;
+    return level;
+}
+
+geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder)
+{
+    return static_cast<geom::IGeometryInstance*>(findGeometryAs(object, c_iidGeometry, holder));
+}
+
+geom::ICollisionLods* findGeometryInstance(IObject* object, IObject** holder)
+{
+    return static_cast<geom::ICollisionLods*>(findGeometryAs(object, geom::ICollisionLods::c_iid, holder));
+}
+
+void setLightIntensityRecursive(IObject* object, float intensity, float time)
+{
+    if (auto* geometry = static_cast<geom::IGeometryInstance*>(object->getComponent(c_iidGeometry, c_iidGeometry)))
+        geometry->fadeBrightness(intensity, time);
+    for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        setLightIntensityRecursive(child, intensity, time);
+}
 
 const std::string& templateNameOf(const IObject* object)
 {
@@ -72,26 +120,6 @@ IBase* findArmor(IBase* p)
             return armor;
     }
     return nullptr;
-}
-
-geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder)
-{
-    if (object == nullptr)
-        return nullptr;
-    auto* geometry = static_cast<geom::IGeometryInstance*>(object->getComponent(c_iidGeometry, c_iidGeometry));
-    if (geometry != nullptr && holder != nullptr)
-        *holder = object;
-    return geometry;
-}
-
-IBase* findGeometryInstance(IObject* object, IObject** holder)
-{
-    constexpr uint32_t c_iidCollisionLods = 0xD0867DFB;
-    geom::IGeometryInstance* geometry = findObjectGeometry(object);
-    IBase* instance = geometry != nullptr ? geometry->queryInterface(c_iidCollisionLods) : nullptr;
-    if (instance != nullptr && holder != nullptr)
-        *holder = object;
-    return instance;
 }
 
 IObject* findChildByTemplateType(IObject* object, uint32_t classId, uint32_t stopClassId)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/ObjectHierarchy.h"
@@ -28,13 +29,18 @@ IObject* getRootParent(IObject* object);
 IBase* getRootObject(IBase* p);
 // The nearest armor component up the parent links.
 IBase* findArmor(IBase* p);
-// The object's geometry; a holder given receives the object. Objects of
-// level-of-detail owners get no geometry of a child until those exist.
-geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder = nullptr);
-// The geometry asked for its collision levels (interface 0xD0867DFB), found as findObjectGeometry finds it.
-IBase* findGeometryInstance(IObject* object, IObject** holder = nullptr);
 // The first object below (not removed) whose template is of classId; the
 // search does not enter, nor pass, an object of stopClassId.
 IObject* findChildByTemplateType(IObject* object, uint32_t classId, uint32_t stopClassId);
+// The object's geometry; without one, the geometry of the full-detail level
+// when the object's first child is a level-of-detail holder. holder, when
+// given, receives the object only when its own geometry is returned.
+geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder = nullptr);
+// The same for the geometry's collision levels of detail.
+geom::ICollisionLods* findGeometryInstance(IObject* object, IObject** holder = nullptr);
+// Hands the light intensity to the geometry of the object and of everything
+// below it (objects without geometry are passed over, not their children);
+// a time of -1 sets it at once.
+void setLightIntensityRecursive(IObject* object, float intensity, float time = -1.0f);
 
 } // namespace tovi::kov2::world

@@ -95,7 +95,7 @@ void ResponseBase::invalidateGeometryCache()
 geom::ICollisionLods* ResponseBase::cachedGeometryInstance()
 {
     if (m_geometryCacheDirty) {
-        m_geometryInstance = static_cast<geom::ICollisionLods*>(findGeometryInstance(m_object));
+        m_geometryInstance = findGeometryInstance(m_object);
         m_geometryCacheDirty = false;
     }
     return m_geometryInstance;

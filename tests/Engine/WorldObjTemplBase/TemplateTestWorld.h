@@ -86,9 +86,13 @@ public:
         classManager = m_registry;
         // The core module only for its pool classes: its init would set up the process's allocator.
         m_registry->registerModule(m_core);
-        std::vector<IModule*> modules = {createModule_Engine_World(), createModule_Engine_WorldObject(),
-                                         createModule_Engine_WorldObjTemplBase(),
-                                         cullers != nullptr ? cullers : new CullerModule(), new ProbeTemplateModule()};
+        // A given culler module registers after the stand-in so that its classes win.
+        std::vector<IModule*> modules = {createModule_Engine_World(),
+                                         new WorldObjectModuleStandIn(cullers != nullptr ? Cullers::None
+                                                                                         : Cullers::Recording),
+                                         createModule_Engine_WorldObjTemplBase(), new ProbeTemplateModule()};
+        if (cullers != nullptr)
+            modules.push_back(cullers);
         modules.insert(modules.end(), extraModules.begin(), extraModules.end());
         for (IModule* module : modules) {
             m_registry->registerModule(module);

@@ -400,7 +400,7 @@ TEST_F(ObjectManagerTest, CategoryListsAndRetiredCalls)
 TEST(ObjectManagerWithoutCullers, ReportsAndSkipsEveryCullerCall)
 {
     MessageCapture capture;
-    TestWorld world(false);
+    TestWorld world(halvo::test::Cullers::None);
     EXPECT_EQ(capture.texts(DTError),
               (std::vector<std::string>{"can't create dynamic culler", "can't create static culler",
                                         "can't create noCollisionCuller culler", "can't create dynamic culler"}));

@@ -1,9 +1,10 @@
 /*
- * A small physics world for tests: the test world with the physics module,
- * a culler that answers sphere queries by scanning the collidable grid, and
- * stand-ins for what comes later: a box geometry (8 collision vertices and a
- * box collider), a flat terrain with a material and a water level, and
- * bodies built as templates will build them.
+ * A small physics world for tests: the test world with the physics module
+ * and either the world's own cullers over a 2048 x 2048 grid or a culler
+ * that answers sphere queries by scanning the collidable grid; stand-ins for
+ * what comes later: a box geometry (8 collision vertices and a box
+ * collider), a material manager of one material and bodies built as
+ * templates will build them. The flat terrain is FlatTerrain.h's.
  */
 #pragma once
 
@@ -13,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "../Geom/FlatTerrain.h"
 #include "../World/TestWorld.h"
-#include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
+#include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/IResponsePhysics.h"
@@ -129,62 +131,49 @@ private:
     }
 };
 
-// Flat ground at one height with one material and one water level.
-class FlatTerrain : public RefCounted<geom::ITerrain, geom::IVectorCollider> {
+// One material for every id; installed as the material manager while it lives.
+class OneMaterial : public RefCounted<IMaterialManager> {
 public:
-    FlatTerrain(float ground, int32_t groundMaterial, float water) : height(ground), material(groundMaterial), waterLevel(water)
+    OneMaterial(float friction, float elasticity, float resistance)
+        : m_friction(friction), m_elasticity(elasticity), m_resistance(resistance)
     {
+        m_saved = materialManager;
+        materialManager = this;
     }
+    ~OneMaterial() override { materialManager = m_saved; }
 
-    float getSizeX() override { return 1024.0f; }
-    float getSizeZ() override { return 1024.0f; }
-    void setDebugRLEenabled(uint8_t) override {}
-    uint8_t getDebugRLEenabled() override { return 0; }
-    void setShadowAmbient(const Vec3&) override {}
-    const Vec3* getShadowAmbient() override { return &Vec3::zero(); }
-    void setShadowBorderFadeTime(float) override {}
-    float getShadowBorderFadeTime() override { return 0.0f; }
-    void setShadowSamplingCullY(float) override {}
-    float getShadowSamplingCullY() override { return 0.0f; }
-    geom::WaterPatch* getWater() override { return nullptr; }
-    void setShadowStaticObjectsCullBox(const Vec3&) override {}
-    const Vec3& getShadowStaticObjectsCullBox() override { return Vec3::zero(); }
-    float getLightAt(const Vec3&) override { return 255.0f; }
-    float getHeight(float, float) override { return height; }
-    float getHeightAbove(const Vec3& p) override { return p.y - height; }
-    int32_t getMaterial(float, float) override { return material; }
-    void getNormal(float, float, Vec3& normal) override { normal = Vec3(0.0f, 1.0f, 0.0f); }
-    float getHeightAndNormal(float, float, Vec3& normal) override
-    {
-        normal = Vec3(0.0f, 1.0f, 0.0f);
-        return height;
-    }
-    float getSlope(float, float) override { return 0.0f; }
-    float getWaterLevel(float, float) override { return waterLevel; }
-    void setWaterLevel(float level) override { waterLevel = level; }
-    bool wasWaterDrawn() override { return false; }
-    float getSampleSpacing() override { return 1.0f; }
-    void setLightDirection(const Vec3&) override {}
-    float getTextureLodFactor() override { return 0.0f; }
-    void setTextureLodFactor(float) override {}
+    void selectMaterial(uint32_t) override {}
+    uint32_t getCurrentMaterialId() override { return 0; }
+    Material* getCurrentMaterial() override { return nullptr; }
+    Material* findMaterial(uint32_t) override { return nullptr; }
+    void setSecondDefault(float) override {}
+    float getSecondDefault() override { return 0.0f; }
+    void setDefaultDamageMod(float) override {}
+    float getDefaultDamageMod() override { return 0.0f; }
+    void setCurrentAttGroup(uint32_t) override {}
+    uint32_t getCurrentAttGroup() override { return c_materialNone; }
+    void setCurrentDefGroup(uint32_t) override {}
+    uint32_t getCurrentDefGroup() override { return c_materialNone; }
+    MaterialCell* getCurrentCell() override { return nullptr; }
+    MaterialCell* getOrCreateCell(uint32_t, uint32_t) override { return nullptr; }
+    MaterialCell* findCurrentCell() override { return nullptr; }
+    MaterialCell* findCell(uint32_t, uint32_t) override { return nullptr; }
+    float getDamageMod(uint32_t, uint32_t) override { return 0.0f; }
+    IObjectTemplate* getEffectTemplate(uint32_t, uint32_t, float) override { return nullptr; }
+    float getMaterialDamage(uint32_t) override { return 0.0f; }
+    float getMaterialFriction(uint32_t) override { return m_friction; }
+    float getMaterialElasticity(uint32_t) override { return m_elasticity; }
+    float getMaterialResistance(uint32_t) override { return m_resistance; }
+    void setCellWithEffect(uint32_t, float, const std::string&) override {}
+    void setCell(uint32_t, float) override {}
+    void unused() override {}
+    void dumpMaterialList() override {}
 
-    bool collide(int32_t, const Mat4&, const Vec3& start, const Vec3& direction, Vec3& normal, Vec3& position, float&,
-                 float& penetration, float& distance, int32_t*) override
-    {
-        Vec3 end = start + direction;
-        if (!(start.y > height && end.y <= height))
-            return false;
-        float t = (start.y - height) / (start.y - end.y);
-        position = start + direction * t;
-        normal = Vec3(0.0f, 1.0f, 0.0f);
-        penetration = end.y - height;
-        distance = (t - 1.0f) * direction.length();
-        return true;
-    }
-
-    float height;
-    int32_t material;
-    float waterLevel;
+private:
+    float m_friction;
+    float m_elasticity;
+    float m_resistance;
+    IMaterialManager* m_saved;
 };
 
 // Answers sphere queries with every collidable root object of the grid whose
@@ -268,7 +257,14 @@ enum class BodyKind { Rigid, Point, Static };
 
 class PhysicsWorld {
 public:
-    PhysicsWorld() : m_world(false, {createModule_Engine_WorldPhysics(), new ScanningCullerModule()}) {}
+    // With real cullers the grid lies over (0, 0) - (2048, 2048); without,
+    // the scanning culler answers.
+    explicit PhysicsWorld(bool realCullers = false)
+        : m_world(realCullers ? Cullers::Real : Cullers::None, modules(realCullers))
+    {
+        if (realCullers)
+            objectManager->initGrid(Vec2(0.0f, 0.0f), Vec2(2048.0f, 2048.0f), 0, Vec3());
+    }
 
     ~PhysicsWorld()
     {
@@ -331,7 +327,8 @@ public:
         response->release();
         physicsNodeManager->addNode(node);
         responsePhysicsManager->addObject(object);
-        object->setFlags(OFCollidable, 0);
+        // As templates mark their mobile bodies.
+        object->setFlags(kind == BodyKind::Static ? OFCollidable : OFCollidable | OFDynamic, 0);
         object->setAbsolutePosition(position);
         object->init();
         m_bodies.push_back(object);
@@ -352,16 +349,27 @@ public:
         return terrain;
     }
 
-    // One world tick as the game runs it: nodes, then the collision pass.
+    // One world tick as the game runs it: objects, nodes, then the collision
+    // pass with the cullers brought up to date before it.
     static void tick(float dt = c_tick)
     {
+        objectManager->updateGroup(dt, 0, 3);
         physicsNodeManager->update(dt, nullptr, nullptr);
         responsePhysicsManager->requestNewQuery();
+        objectManager->updateCullers();
         responsePhysicsManager->newCheckRound();
         responsePhysicsManager->update(dt, nullptr);
     }
 
 private:
+    static std::vector<IModule*> modules(bool realCullers)
+    {
+        std::vector<IModule*> list{createModule_Engine_WorldPhysics()};
+        if (!realCullers)
+            list.push_back(new ScanningCullerModule());
+        return list;
+    }
+
     struct TemplateHolder {
         explicit TemplateHolder(TestTemplate* created) : object(created) {}
         ~TemplateHolder() { object->release(); }

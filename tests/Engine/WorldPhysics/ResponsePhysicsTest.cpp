@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/World/IMaterialManager.h"
 #include "Engine/WorldPhysics/ResponsePhysics.h"
 #include "PhysicsWorld.h"
 #include "support/TestSupport.h"
@@ -17,51 +16,6 @@ using namespace tovi::kov2::world;
 using namespace halvo::test;
 
 namespace {
-
-// One material for every id; installed as the material manager while it lives.
-class OneMaterial : public RefCounted<IMaterialManager> {
-public:
-    OneMaterial(float friction, float elasticity, float resistance)
-        : m_friction(friction), m_elasticity(elasticity), m_resistance(resistance)
-    {
-        m_saved = materialManager;
-        materialManager = this;
-    }
-    ~OneMaterial() override { materialManager = m_saved; }
-
-    void selectMaterial(uint32_t) override {}
-    uint32_t getCurrentMaterialId() override { return 0; }
-    Material* getCurrentMaterial() override { return nullptr; }
-    Material* findMaterial(uint32_t) override { return nullptr; }
-    void setSecondDefault(float) override {}
-    float getSecondDefault() override { return 0.0f; }
-    void setDefaultDamageMod(float) override {}
-    float getDefaultDamageMod() override { return 0.0f; }
-    void setCurrentAttGroup(uint32_t) override {}
-    uint32_t getCurrentAttGroup() override { return c_materialNone; }
-    void setCurrentDefGroup(uint32_t) override {}
-    uint32_t getCurrentDefGroup() override { return c_materialNone; }
-    MaterialCell* getCurrentCell() override { return nullptr; }
-    MaterialCell* getOrCreateCell(uint32_t, uint32_t) override { return nullptr; }
-    MaterialCell* findCurrentCell() override { return nullptr; }
-    MaterialCell* findCell(uint32_t, uint32_t) override { return nullptr; }
-    float getDamageMod(uint32_t, uint32_t) override { return 0.0f; }
-    IObjectTemplate* getEffectTemplate(uint32_t, uint32_t, float) override { return nullptr; }
-    float getMaterialDamage(uint32_t) override { return 0.0f; }
-    float getMaterialFriction(uint32_t) override { return m_friction; }
-    float getMaterialElasticity(uint32_t) override { return m_elasticity; }
-    float getMaterialResistance(uint32_t) override { return m_resistance; }
-    void setCellWithEffect(uint32_t, float, const std::string&) override {}
-    void setCell(uint32_t, float) override {}
-    void unused() override {}
-    void dumpMaterialList() override {}
-
-private:
-    float m_friction;
-    float m_elasticity;
-    float m_resistance;
-    IMaterialManager* m_saved;
-};
 
 ResponsePhysics* rigidResponseOf(IObject* object) { return static_cast<ResponsePhysics*>(responseOf(object)); }
 

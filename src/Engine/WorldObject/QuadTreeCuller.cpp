@@ -1,0 +1,483 @@
+#include "Engine/WorldObject/QuadTreeCuller.h"
+
+#include <cmath>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/WorldObject/CullerPools.h"
+
+namespace tovi::kov2::world {
+
+namespace {
+
+const char* const c_source = "Engine\\WorldObject\\QuadTreeCuller";
+
+// Record sizes of the 32-bit design; ours are larger.
+constexpr uint32_t c_designNodeSize = 48;
+constexpr uint32_t c_designEntrySize = 36;
+
+using Node = QuadTreeCuller::Node;
+using Entry = QuadTreeCuller::Entry;
+using Link = QuadTreeCuller::Link;
+
+// The pools every quad-tree culler shares; the last culler to let go of
+// them releases them.
+struct SharedPools {
+    IMemoryPool* nodes = nullptr;
+    IMemoryPool* entries = nullptr;
+    int users = 0;
+};
+SharedPools s_pools;
+
+void releasePool(IMemoryPool*& pool)
+{
+    if (pool != nullptr)
+        pool->release();
+    pool = nullptr;
+}
+
+float horizontalDistanceSquared(const Vec3& a, float x, float z)
+{
+    float dx = a.x - x;
+    float dz = a.z - z;
+    return dx * dx + dz * dz;
+}
+
+// Touching counts.
+bool overlaps(const Node* node, const Vec3& position, float radius)
+{
+    float reach = node->radius + radius;
+    return reach * reach >= horizontalDistanceSquared(node->center, position.x, position.z);
+}
+
+Vec3 currentPosition(IObject* object) { return object->getAbsoluteMatrix().getTranslation(); }
+
+// Each child that has links in or below it.
+template <class Visit>
+void forEachUsedChild(const Node* node, Visit visit)
+{
+    if (node->isLeaf())
+        return;
+    for (const Node* child : node->children) {
+        if (child->count != 0)
+            visit(child);
+    }
+}
+
+// The camera matrix turned upright: vertical up axis, level side axes.
+// For a pitched camera the side and forward rows come out shorter than 1.
+Mat4 uprightCamera(const Mat4& camera)
+{
+    Mat4 upright = camera;
+    Vec3 up(0.0f, 1.0f, 0.0f);
+    Vec3 forward = camera.getRow(2);
+    forward.normalize();
+    Vec3 right = cross(up, forward);
+    upright.setRow(0, right);
+    upright.setRow(1, up);
+    upright.setRow(2, cross(right, up));
+    return upright;
+}
+
+bool allFinite(std::initializer_list<float> values)
+{
+    for (float v : values) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QuadTreeCuller::~QuadTreeCuller()
+{
+    if (m_root != nullptr) {
+        std::vector<Entry*> entries;
+        collectEntries(entries);
+        for (Entry* entry : entries)
+            destroyIn(s_pools.entries, entry);
+        freeTree(m_root);
+        m_root = nullptr;
+    }
+    if (m_holdsPools && --s_pools.users == 0) {
+        releasePool(s_pools.nodes);
+        releasePool(s_pools.entries);
+    }
+}
+
+bool QuadTreeCuller::acquirePools()
+{
+    if (m_holdsPools)
+        return true;
+    if (s_pools.users == 0) {
+        s_pools.nodes = createCullerPool<Node, c_designNodeSize>();
+        s_pools.entries = createCullerPool<Entry, c_designEntrySize>();
+        if (s_pools.nodes == nullptr || s_pools.entries == nullptr) {
+            releasePool(s_pools.nodes);
+            releasePool(s_pools.entries);
+            return false;
+        }
+    }
+    ++s_pools.users;
+    m_holdsPools = true;
+    return true;
+}
+
+void QuadTreeCuller::nextStamp()
+{
+    // 0 marks a new entry.
+    if (++m_stamp == 0)
+        ++m_stamp;
+}
+
+void QuadTreeCuller::init(const Vec3& center, float, float minNodeRadius, float radius)
+{
+    if (!allFinite({center.x, center.z, minNodeRadius, radius})) {
+        DebugMessage(DTWarning, c_source, __LINE__)
+            << "QuadTreeCuller: refused to build a tree at " << center << " with radius " << radius
+            << " and minimum node radius " << minNodeRadius;
+        return;
+    }
+    if (!acquirePools()) {
+        DebugMessage(DTError, c_source, __LINE__) << "QuadTreeCuller: no memory pools";
+        return;
+    }
+    float rootRadius = radius + 2.0f;
+    int depth = 0;
+    float leafRadius = rootRadius;
+    while (leafRadius > minNodeRadius && depth < c_maxDepth) {
+        leafRadius *= 0.5f;
+        ++depth;
+    }
+    if (leafRadius > minNodeRadius)
+        DebugMessage(DTWarning, c_source, __LINE__)
+            << "QuadTreeCuller: tree limited to " << c_maxDepth << " levels below the root; leaves have radius "
+            << leafRadius;
+
+    std::vector<Entry*> carried;
+    if (m_root != nullptr) {
+        collectEntries(carried);
+        freeTree(m_root);
+    }
+    m_root = buildTree(Vec3(center.x, 0.0f, center.z), rootRadius, minNodeRadius, depth);
+    // An entry whose circle misses the new tree keeps its id and is linked
+    // again when its object is next updated.
+    for (Entry* entry : carried)
+        link(entry);
+}
+
+QuadTreeCuller::Node* QuadTreeCuller::buildTree(const Vec3& center, float radius, float minNodeRadius, int depth)
+{
+    static const float c_side[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    struct Pending {
+        Node* node;
+        float offset;
+        int depthLeft;
+    };
+    Node* root = constructIn<Node>(s_pools.nodes);
+    root->center = center;
+    root->radius = radius;
+    std::vector<Pending> pending{{root, radius / (2.0f * std::sqrt(2.0f)), depth}};
+    while (!pending.empty()) {
+        Pending p = pending.back();
+        pending.pop_back();
+        if (p.node->radius <= minNodeRadius || p.depthLeft == 0)
+            continue;
+        for (int i = 0; i < 4; ++i) {
+            Node* child = constructIn<Node>(s_pools.nodes);
+            child->parent = p.node;
+            child->center = Vec3(p.node->center.x + c_side[i][0] * p.offset, 0.0f,
+                                 p.node->center.z + c_side[i][1] * p.offset);
+            child->radius = p.node->radius * 0.5f;
+            p.node->children[i] = child;
+            pending.push_back({child, p.offset * 0.5f, p.depthLeft - 1});
+        }
+    }
+    return root;
+}
+
+void QuadTreeCuller::freeTree(Node* root)
+{
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (!node->isLeaf())
+            pending.insert(pending.end(), std::begin(node->children), std::end(node->children));
+        destroyIn(s_pools.nodes, node);
+    }
+}
+
+void QuadTreeCuller::collectEntries(std::vector<Entry*>& entries)
+{
+    nextStamp();
+    std::vector<const Node*> pending{m_root};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        forEachNewEntry(node, [&entries](Entry* entry) { entries.push_back(entry); });
+        forEachUsedChild(node, [&pending](const Node* child) { pending.push_back(child); });
+    }
+    for (Entry* entry : entries)
+        entry->links.clear();
+}
+
+template <class Visit>
+void QuadTreeCuller::forEachNewEntry(const Node* node, Visit visit)
+{
+    for (Link* l = node->links; l != nullptr; l = l->next) {
+        Entry* entry = l->entry;
+        if (entry->stamp == m_stamp)
+            continue;
+        entry->stamp = m_stamp;
+        visit(entry);
+    }
+}
+
+void QuadTreeCuller::findTargets(Node* node, const Vec3& position, float radius)
+{
+    if (!overlaps(node, position, radius))
+        return;
+    if (!node->isLeaf() && radius < node->radius) {
+        for (Node* child : node->children)
+            findTargets(child, position, radius);
+        return;
+    }
+    m_targets.push_back(node);
+}
+
+bool QuadTreeCuller::link(Entry* entry)
+{
+    m_targets.clear();
+    if (m_root != nullptr)
+        findTargets(m_root, entry->position, entry->radius);
+    if (m_targets.empty())
+        return false;
+    entry->links.resize(m_targets.size());
+    for (size_t i = 0; i < m_targets.size(); ++i) {
+        Node* node = m_targets[i];
+        Link& l = entry->links[i];
+        l.node = node;
+        l.entry = entry;
+        l.previous = nullptr;
+        l.next = node->links;
+        if (node->links != nullptr)
+            node->links->previous = &l;
+        node->links = &l;
+        for (Node* n = node; n != nullptr; n = n->parent)
+            ++n->count;
+    }
+    return true;
+}
+
+void QuadTreeCuller::unlink(Entry* entry)
+{
+    for (Link& l : entry->links) {
+        if (l.previous != nullptr)
+            l.previous->next = l.next;
+        else
+            l.node->links = l.next;
+        if (l.next != nullptr)
+            l.next->previous = l.previous;
+        for (Node* n = l.node; n != nullptr; n = n->parent)
+            --n->count;
+    }
+    entry->links.clear();
+}
+
+CullerId QuadTreeCuller::addObject(const Vec3& position, float radius, IObject* object)
+{
+    // Height 0 means a position not yet set: the manager tries again later.
+    if (position.y == 0.0f || m_root == nullptr)
+        return 0;
+    Entry* entry = constructIn<Entry>(s_pools.entries);
+    entry->position = position;
+    entry->object = object;
+    entry->radius = radius;
+    if (!link(entry)) {
+        destroyIn(s_pools.entries, entry);
+        return 0;
+    }
+    return reinterpret_cast<CullerId>(entry);
+}
+
+void QuadTreeCuller::removeObject(CullerId id)
+{
+    if (id == 0 || id == c_cullerIdUnchanged)
+        return;
+    Entry* entry = reinterpret_cast<Entry*>(id);
+    unlink(entry);
+    destroyIn(s_pools.entries, entry);
+}
+
+CullerId QuadTreeCuller::updateObject(CullerId id, const Vec3& position, float radius)
+{
+    if (id == 0 || id == c_cullerIdUnchanged)
+        return c_cullerIdUnchanged;
+    Entry* entry = reinterpret_cast<Entry*>(id);
+    IObject* object = entry->object;
+    if (distanceSquared(entry->position, currentPosition(object)) < 1.0f)
+        return c_cullerIdUnchanged;
+    if (radius < 0.0f)
+        radius = object->getBoundingRadius();
+    removeObject(id);
+    return addObject(position, radius, object);
+}
+
+void QuadTreeCuller::getObjectsInSphere(const Vec3& center, float radius, ObjectList& objects,
+                                        ObjectFlagFilter* filter)
+{
+    if (m_root == nullptr)
+        return;
+    nextStamp();
+    visitSphere(m_root, SphereQuery{center, radius, &objects, filter});
+}
+
+void QuadTreeCuller::getObjectsInSphereKeepStamp(const Vec3& center, float radius, ObjectList& objects,
+                                                 ObjectFlagFilter* filter)
+{
+    if (m_root != nullptr)
+        visitSphere(m_root, SphereQuery{center, radius, &objects, filter});
+}
+
+void QuadTreeCuller::visitSphere(const Node* node, const SphereQuery& query)
+{
+    if (!overlaps(node, query.center, query.radius))
+        return;
+    forEachNewEntry(node, [&query](Entry* entry) {
+        IObject* object = entry->object;
+        if (query.filter != nullptr && !query.filter->accept(object))
+            return;
+        float reach = object->getBoundingRadius() + query.radius;
+        if (distanceSquared(query.center, currentPosition(object)) < reach * reach)
+            query.out->push_back(object);
+    });
+    forEachUsedChild(node, [&](const Node* child) { visitSphere(child, query); });
+}
+
+void QuadTreeCuller::getObjectsInFrustum(const Frustum& frustum, ObjectList& inside, ObjectList& partlyInside,
+                                         ObjectFlagFilter* filter)
+{
+    if (m_root == nullptr)
+        return;
+    nextStamp();
+    FrustumQuery query{frustum, 0.0f, &inside, &partlyInside, filter,
+                       filter == nullptr || (filter->getMask() & OFVisible) != 0};
+    query.upright.transform(uprightCamera(frustum.getTransform()));
+    query.eyeHeight = query.upright.getPosition().y;
+    visitFrustum(m_root, query);
+}
+
+bool QuadTreeCuller::takeForFrustum(Entry* entry, const FrustumQuery& query)
+{
+    // Invisible objects are passed over unstamped when the flag decides.
+    if (query.byVisibleFlag && (entry->object->getFlags() & OFVisible) == 0)
+        return false;
+    if (entry->stamp == m_stamp)
+        return false;
+    entry->stamp = m_stamp;
+    return query.byVisibleFlag || query.filter->accept(entry->object);
+}
+
+void QuadTreeCuller::visitFrustum(const Node* node, const FrustumQuery& query)
+{
+    // Four planes at the camera's height: the node circles are flat.
+    static const int c_planes[] = {FPNear, FPFar, FPLeft, FPRight};
+    Vec3 point(node->center.x, query.eyeHeight, node->center.z);
+    bool fullyInside = true;
+    for (int plane : c_planes) {
+        float d = query.upright.getWorldPlane(plane).distance(point);
+        if (d > node->radius)
+            return;
+        if (!(d + node->radius < 0.0f))
+            fullyInside = false;
+    }
+    if (fullyInside) {
+        collectInside(node, node, query);
+        return;
+    }
+    for (Link* l = node->links; l != nullptr; l = l->next) {
+        if (takeForFrustum(l->entry, query))
+            query.partly->push_back(l->entry->object);
+    }
+    forEachUsedChild(node, [&](const Node* child) { visitFrustum(child, query); });
+}
+
+void QuadTreeCuller::collectInside(const Node* node, const Node* top, const FrustumQuery& query)
+{
+    for (Link* l = node->links; l != nullptr; l = l->next) {
+        Entry* entry = l->entry;
+        if (!takeForFrustum(entry, query))
+            continue;
+        IObject* object = entry->object;
+        bool inside = entry->links.size() == 1;
+        if (!inside) {
+            // Linked elsewhere too: inside only while its circle reaches into the inside node.
+            float reach = top->radius + object->getBoundingRadius();
+            Vec3 p = currentPosition(object);
+            inside = reach * reach > horizontalDistanceSquared(top->center, p.x, p.z);
+        }
+        (inside ? query.inside : query.partly)->push_back(object);
+    }
+    forEachUsedChild(node, [&](const Node* child) { collectInside(child, top, query); });
+}
+
+void QuadTreeCuller::getObjectsAlongSegment(const Vec3& start, const Vec3& delta, std::vector<ObjectDistance>& objects)
+{
+    if (m_root == nullptr)
+        return;
+    float length = delta.length();
+    if (length < 0.001f)
+        return;
+    SegmentQuery query{};
+    query.start = start;
+    query.end = start + delta;
+    query.direction = delta / length;
+    float horizontal = std::sqrt(delta.x * delta.x + delta.z * delta.z);
+    // A vertical segment prunes no node.
+    query.horizontal = horizontal > 0.0f;
+    if (query.horizontal) {
+        query.dirX = delta.x / horizontal;
+        query.dirZ = delta.z / horizontal;
+        query.halfLength = horizontal * 0.5f;
+        query.midX = start.x + query.halfLength * query.dirX;
+        query.midZ = start.z + query.halfLength * query.dirZ;
+    }
+    query.out = &objects;
+    nextStamp();
+    visitSegment(m_root, query);
+}
+
+void QuadTreeCuller::visitSegment(const Node* node, const SegmentQuery& query)
+{
+    if (query.horizontal) {
+        const Vec3& c = node->center;
+        float r2 = node->radius * node->radius;
+        float reach = node->radius + query.halfLength;
+        if (reach * reach < horizontalDistanceSquared(c, query.midX, query.midZ))
+            return;
+        float t = (c.x - query.start.x) * query.dirX + (c.z - query.start.z) * query.dirZ;
+        if (horizontalDistanceSquared(c, query.start.x + t * query.dirX, query.start.z + t * query.dirZ) > r2)
+            return;
+        if (t < 0.0f && horizontalDistanceSquared(c, query.start.x, query.start.z) > r2)
+            return;
+        if (t > 2.0f * query.halfLength && horizontalDistanceSquared(c, query.end.x, query.end.z) > r2)
+            return;
+    }
+    forEachNewEntry(node, [&query](Entry* entry) {
+        IObject* object = entry->object;
+        Vec3 p = currentPosition(object);
+        float s2 = object->getBoundingRadius();
+        s2 *= s2;
+        Vec3 d = p - query.start;
+        float t = dot(d, query.direction);
+        // Beyond the end the line still counts: t may exceed the length.
+        bool hit = d.lengthSquared() < s2 || distanceSquared(p, query.end) < s2 ||
+                   (t >= 0.0f && distanceSquared(query.start + query.direction * t, p) < s2);
+        if (hit)
+            query.out->push_back(ObjectDistance{t, object});
+    });
+    forEachUsedChild(node, [&](const Node* child) { visitSegment(child, query); });
+}
+
+} // namespace tovi::kov2::world

@@ -1,0 +1,60 @@
+/*
+ * What the world objects ask of the layers above the engine's world: the
+ * sun's direction (set by the sky), the game's state (read through a source
+ * the game installs), the AI main object while the AI runs, and the cull
+ * distance of effect bundle templates. Each reads as a neutral value until
+ * its owner sets it.
+ *
+ *     world::setGameStateSource([] { return game->getState(); });
+ *     world::aiMain = myAiMain;          // null again when the AI stops
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::world {
+
+// Normalised direction towards the sun; (0, 0.707, 0.707) until set.
+const Vec3& getSunDirection();
+void setSunDirection(const Vec3& direction);
+
+// The game's state; 0 without a source. In state 4 the frame loop leaves
+// the object manager's frame update out.
+using GameStateSource = int32_t (*)();
+int32_t getGameState();
+void setGameStateSource(GameStateSource source);
+
+// The AI main object: it keeps its grids up to date with the objects that
+// moved, were resized or became visible.
+class IAIMain : public IBase {
+public:
+    virtual bool isActive() = 0;
+    // aiObject is the object's AI object component.
+    virtual void updateObject(IBase* aiObject) = 0;
+
+protected:
+    ~IAIMain() = default;
+};
+
+// Set by the AI while it runs; no reference is held.
+extern IAIMain* aiMain;
+
+// Template class of effect bundles.
+constexpr uint32_t c_classIdEffectBundleTemplate = 38004;
+
+// Answered by effect bundle templates: their objects pass size culling
+// within this distance of the camera.
+class IEffectBundleCulling : public IBase {
+public:
+    static constexpr uint32_t c_iid = 380040;
+
+    virtual float getCullDistance() = 0;
+
+protected:
+    ~IEffectBundleCulling() = default;
+};
+
+} // namespace tovi::kov2::world
