@@ -43,14 +43,6 @@ constexpr size_t c_maxQueuedInputLines = 256;
 
 std::string g_workingFolder;
 
-const char* const c_optionNames[Setup::CLOptionCount] = {
-    "restart", "dedicated", "makeArchive", "writeExeCrc", "restoreFolder", "joinServer", "isInternet",
-    "playerName", "password", "checkForAvailablePatch", "checkForPatch", "hostServer", "continueSkirmish",
-    "goToInterface", "continueCampaign", "campaignProfile", "campaignId", "newCampaign", "config", "game",
-    "reconnectPassword", "reconnectSlots", "getExeCRC", "getContentCRC", "gamePlayMode", "level",
-    "generateMapListForCrcContent", "statusMonitor", "overlayPath", "priorityDaemon", "traceTerrainShadows",
-    "mergeTerrainShadows", "traceObjectShadows", "workingFolder",
-};
 
 bool isFlagSet(const std::string& value) { return value == "1"; }
 
@@ -135,14 +127,6 @@ Setup::~Setup()
         theSetup = nullptr;
 }
 
-void Setup::addCommandLineOptions(SimpleParser& parser)
-{
-    for (int id = 0; id < CLOptionCount; ++id)
-        parser.addOption(id, c_optionNames[id]);
-    parser.markSecret(CLPassword);
-    parser.markSecret(CLReconnectPassword);
-}
-
 int Setup::run(const std::string& commandLine)
 {
     // The quit event of a server manager: here SIGINT and SIGTERM, caught
@@ -157,23 +141,11 @@ int Setup::run(const std::string& commandLine)
     std::printf("cmd:%s\n", parser.maskSecrets(commandLine).c_str());
     std::fflush(stdout);
     startTextConsole();
-
-    if (!commandLine.empty()) {
-        std::list<SimpleParser::Option> options;
-        if (parser.parseString(commandLine, options)) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CommandString numargs" << options.size();
-            for (const SimpleParser::Option& option : options) {
-                OptionResult result = actOnOption(option.id, option.value);
-                if (result.finished) {
-                    stopTextConsole();
-                    return result.exitCode;
-                }
-            }
-            recordStartRequests();
-        }
+    OptionResult options = processCommandLine(commandLine);
+    if (options.finished) {
+        stopTextConsole();
+        return options.exitCode;
     }
-    if (!m_restart)
-        resetStartRequests();
 
     int exitCode = 1;
     if (init()) {
@@ -189,6 +161,25 @@ int Setup::run(const std::string& commandLine)
     shutdown(true);
     stopTextConsole();
     return exitCode;
+}
+
+Setup::OptionResult Setup::processCommandLine(const std::string& commandLine)
+{
+    SimpleParser parser('+');
+    addCommandLineOptions(parser);
+    std::list<SimpleParser::Option> options;
+    if (!commandLine.empty() && parser.parseString(commandLine, options)) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CommandString numargs" << options.size();
+        for (const SimpleParser::Option& option : options) {
+            OptionResult result = actOnOption(option.id, option.value);
+            if (result.finished)
+                return result;
+        }
+        recordStartRequests();
+    }
+    if (!m_restart)
+        resetStartRequests();
+    return {};
 }
 
 Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
@@ -334,7 +325,7 @@ Setup::OptionResult Setup::runTool(int id, const std::string& value)
 {
     if (id == CLTraceTerrainShadows || id == CLMergeTerrainShadows || id == CLTraceObjectShadows) {
         DebugMessage(DTError, c_sourcePath, __LINE__)
-            << "The light-map tool (+" << c_optionNames[id] << ") is not available in this build";
+            << "The light-map tool (+" << commandLineOptionName(id) << ") is not available in this build";
         return {true, 1};
     }
     if (!startEngineForTool())

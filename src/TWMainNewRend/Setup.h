@@ -51,6 +51,9 @@ class SimpleParser;
 // it holds a double quote).
 std::string joinCommandLine(int argc, const char* const* argv);
 
+// The name of a command-line option (Setup::CommandLineOption); "" for none.
+const char* commandLineOptionName(int id);
+
 // Game play modes.
 enum GamePlayMode : int {
     GPM_CTF = 1,
@@ -153,6 +156,9 @@ public:
         int exitCode = 0;
     };
     OptionResult actOnOption(int id, const std::string& value);
+    // Parses the command line and acts on its options in order; then,
+    // unless "+restart 1" was given, resets the start requests.
+    OptionResult processCommandLine(const std::string& commandLine);
     // Copies the gathered join, host, continue and interface values into the
     // start requests, after the last option.
     void recordStartRequests();

@@ -61,6 +61,13 @@ check "over-long line" "Error  (0): echo ${huge:0:61}
 Error : Line too long, the max no of characters is 1022!
 Echo: after" "$out"
 
+# A flood of lines waits for the console and none is lost; binary bytes
+# make an unknown command, nothing worse.
+out=$({ printf 'x\001\377\000y z\n'; seq -f 'echo n%g' 1 3000; } | halvo_console 2>/dev/null)
+check "exit code after a flood" 0 "$?"
+check "flooded lines" 3000 "$(grep -c '^Echo: n[0-9]*$' <<<"$out")"
+check "last flooded line" "Echo: n3000" "$(grep '^Echo: n' <<<"$out" | tail -n 1)"
+
 # Diagnostics also reach standard error, in the log line form.
 err=$(printf 'Nobody.thing\n' | halvo_console 2>&1 >/dev/null)
 case "$err" in
