@@ -1,6 +1,5 @@
 #include "TWMainNewRend/Setup.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +41,6 @@ constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
 constexpr size_t c_maxQueuedInputLines = 256;
 
 std::string g_workingFolder;
-
 
 bool isFlagSet(const std::string& value) { return value == "1"; }
 

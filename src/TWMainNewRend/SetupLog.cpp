@@ -6,9 +6,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
-#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
-#include "Engine/IoFile/ArchiveNames.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/Win32FileSystem.h"

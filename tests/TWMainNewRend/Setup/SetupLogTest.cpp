@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/BitStream.h"
 #include "Engine/Io/Console.h"
 #include "Platform/PlatformSystem.h"
 #include "Platform/PlatformThread.h"
@@ -120,6 +121,20 @@ TEST_F(SetupLogTest, FatalMessagesEndTheProcessWithoutErrorWindows)
     EXPECT_NE(gameLog().find("\nfatal\n"), std::string::npos);
     EXPECT_NE(gameLog().find("Text: fatal assert\n"), std::string::npos);
     m_setup.m_doNotDisplayErrorWindow = false;
+}
+
+TEST_F(SetupLogTest, FaultsAPeerCausesAreNotFatal)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.m_doNotDisplayErrorWindow = true;
+    const uint8_t packet[] = {0xff};
+    BitStream stream(16);
+    stream.setData(packet, sizeof packet);
+    stream.seek(0);
+    stream.setMode(BitStream::c_modeRead);
+    EXPECT_EQ(stream.readUInt(9), 0u); // a garbled packet ends too early; the process goes on
+    m_setup.m_doNotDisplayErrorWindow = false;
+    EXPECT_NE(debugLog().find("Warning: Io: Buffer underrun numBits 9\n"), std::string::npos);
 }
 
 TEST_F(SetupLogTest, MissingInitConEndsTheProcess)
