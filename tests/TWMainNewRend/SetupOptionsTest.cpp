@@ -150,9 +150,10 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         EXPECT_EQ(result.finished, c.finished) << c.line;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.line;
         EXPECT_FALSE(setup.m_dedicated) << c.line; // options behind a finished one are not acted on
-        if (c.level == DTWarning)
+        if (c.level == DTWarning) {
             EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"QXV: Error while checking for new patch!"});
-        else if (c.level == DTError)
+        } else if (c.level == DTError) {
             EXPECT_EQ(capture.texts(DTError).size(), 1u) << c.line;
+        }
     }
 }

@@ -129,8 +129,9 @@ TEST_F(SetupPathsTest, LanguageFromTheRegistryFile)
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_dir.path() + "/data");
-        if (c.language)
+        if (c.language) {
             ASSERT_TRUE(tovi::platform::writeRegistryValue("LANGUAGE", *c.language));
+        }
         AppSetup setup;
         EXPECT_EQ(setup.getLanguageId(), c.id) << c.language.value_or("(none)");
         ASSERT_TRUE(setup.setTextLanguage());
@@ -158,8 +159,9 @@ TEST_F(SetupPathsTest, BloodFollowsTheUserAndInstallationLocales)
     ScopedEnvironment messages("LC_MESSAGES", std::nullopt);
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_dir.path() + "/data");
-        if (c.regstr)
+        if (c.regstr) {
             ASSERT_TRUE(tovi::platform::writeRegistryValue("REGSTR", *c.regstr));
+        }
         ScopedEnvironment lang("LANG", c.lang);
         halvo::test::MessageCapture capture;
         m_setup.applyBloodSetting();
