@@ -2,11 +2,13 @@
 // archives raw, LZO-compressed, aligned and with a free list; ZIP archives
 // with stored, deflated, commented and directory entries; packets of every
 // bit stream field kind with the reads that take them apart; lexicon files;
-// remote console sessions; console texts, scripts and keys.
+// remote console sessions; console texts, scripts and keys; command lines;
+// registry files.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
-//                               <directory>/remote_console/*, <directory>/console/*
+//                               <directory>/remote_console/*, <directory>/console/*,
+//                               <directory>/simple_parser/*, <directory>/registry/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "FuzzSupport.h"
+#include "Platform/PlatformRegistry.h"
 #include "RemoteConsoleInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
@@ -221,6 +224,26 @@ void writeConsoleSeeds(const std::string& dir)
     save(dir + "/end_user.txt", input(0x80, "Fuzz.join a\nPublic.ping\nConsole.access 2\nFuzz.join a\n"));
 }
 
+// Command lines as a server manager, a restart or a player would give them.
+void writeSimpleParserSeeds(const std::string& dir)
+{
+    save(dir + "/dedicated.txt", "+dedicated 1 +game redaz1 +config Server.con +gamePlayMode objm");
+    save(dir + "/quoted.txt", "+playerName 'x +dedicated 1 ' +joinServer 10.0.0.1:14567 +isInternet 1 "
+                              "+password \"two words\" +reconnectPassword 'open");
+    save(dir + "/restart.txt", "+restart 1 +hostServer 1 +reconnectPassword r3 +reconnectSlots 4 "
+                               "+overlayPath 'C:\\x y' +mergeTerrainShadows \"Berlin 0 1\" +restart");
+    save(dir + "/tools.txt", "+makeArchive Objects +restoreFolder Objects.rfa +writeExeCrc f +getExeCRC 1");
+    save(dir + "/long.txt", "+level " + text(300) + " +password " + text(256));
+}
+
+// Registry files as the game writes them, and damaged ones.
+void writeRegistrySeeds(const std::string& dir)
+{
+    tovi::platform::RegistryValues values = {{"LANGUAGE", "German"}, {"REGSTR", "XX0407"}, {"PatchAvailable", "1"}};
+    save(dir + "/written.cfg", tovi::platform::formatRegistryText(values));
+    save(dir + "/edited.cfg", "LANGUAGE=" + text(60) + "\r\nREGSTR=XX04070000\r\nbroken line\n=x\nREGSTR=");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,6 +260,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/lexicon");
     std::filesystem::create_directories(root + "/remote_console");
     std::filesystem::create_directories(root + "/console");
+    std::filesystem::create_directories(root + "/simple_parser");
+    std::filesystem::create_directories(root + "/registry");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -257,5 +282,7 @@ int main(int argc, char** argv)
     writeLexiconSeeds(root + "/lexicon");
     writeRemoteConsoleSeeds(root + "/remote_console");
     writeConsoleSeeds(root + "/console");
+    writeSimpleParserSeeds(root + "/simple_parser");
+    writeRegistrySeeds(root + "/registry");
     return 0;
 }

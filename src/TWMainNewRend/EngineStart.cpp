@@ -3,7 +3,9 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Rend/IRenderer.h"
 #include "Engine/World/IMaterialManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/ModuleArray.h"
 
 namespace tovi::kov2 {
@@ -19,8 +21,35 @@ constexpr uint32_t c_classIdInputDeviceManagerDX8 = 0x072ed200;
 // A further default pair that start-up sets; nothing names it.
 constexpr uint32_t c_iidStartDefault = 50000;
 constexpr uint32_t c_classIdStartDefault = 50001;
+// The game layer's managers made after the modules started.
+constexpr uint32_t c_classIdSpawnPointManagerTW = 50312;
+constexpr uint32_t c_classIdMaterialManager = 50351;
+constexpr uint32_t c_classIdScoreManager = 50361;
+constexpr uint32_t c_iidScoreManager = 50360;
+
+// The device input manager serves a process that draws; servers and tools
+// keep the null one, and so does a build without the device class.
+void chooseInputDeviceManager()
+{
+    std::string name;
+    if (!rend::isHeadless() && classManager->getClassName(c_classIdInputDeviceManagerDX8, name))
+        classManager->setSingletonClass("InputDeviceManager", c_classIdInputDeviceManagerDX8);
+}
+
+void createScoreManager()
+{
+    if (world::scoreManager != nullptr) {
+        world::scoreManager->release();
+        world::scoreManager = nullptr;
+    }
+    world::scoreManager = classManager->createInstance(c_classIdScoreManager, c_iidScoreManager, nullptr);
+}
 
 } // namespace
+
+namespace world {
+IBase* scoreManager = nullptr;
+}
 
 bool registerEngineModules(IModule** modules)
 {
@@ -33,13 +62,15 @@ bool registerEngineModules(IModule** modules)
     classManager->setDefaultClass(c_iidStartDefault, c_classIdStartDefault);
 
     classManager->setSingletonClass("HeightMap", c_classIdHeightMap);
-    classManager->setSingletonClass("InputDeviceManager", c_classIdInputDeviceManagerDX8);
+    chooseInputDeviceManager();
 
     classManager->createSingletons();
 
     for (IModule** m = modules; *m != nullptr; ++m)
         (*m)->init();
-    world::createMaterialManager(50351);
+    world::createSpawnPointManager(c_classIdSpawnPointManagerTW);
+    world::createMaterialManager(c_classIdMaterialManager);
+    createScoreManager();
     // Module init may have switched profiling on; start-up runs unprofiled.
     if (theProfiler != nullptr)
         theProfiler->enable(false);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Halvo runs the lines of standard input in its main console as typed lines
-# and prints what the console prints; "quit" ends it, as does the end of input.
+# and prints what the console prints; "quit" ends it. The end of input does
+# not: the server goes on until it is asked to quit.
 set -u
-halvo="$1"
+halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+cd "$(new_mod_root)" || exit 1
 
 out=$(printf '%s\n' \
     'var v_x = 7' \
@@ -15,7 +18,7 @@ out=$(printf '%s\n' \
     'Nobody.thing' \
     '  ' \
     'quit' \
-    'echo not reached' | "$halvo" 2>/dev/null)
+    'echo not reached' | halvo_console 2>/dev/null)
 rc=$?
 check "exit code after quit" 0 "$rc"
 check "transcript" '> var v_x = 7
@@ -32,15 +35,18 @@ Utils.mathExprI 6 * 7
 > Nobody.thing
 Error  (0): Nobody.thing
 Error : Unknown object or method!
+Warning[Io] : Error  (0): Nobody.thing
+Warning[Io] : Error : Unknown object or method!
 > 
 > quit
 *** Game will exit! ***' "$out"
 
-# End of input without quit, a line without a final newline, and wrapping at 77.
+# End of input without quit, a line without a final newline, and wrapping at
+# 77: the server runs on after its input ended, until SIGTERM ends it cleanly.
 long=$(printf 'x%.0s' $(seq 1 100))
-out=$(printf 'echo %s\necho "last line"' "$long" | "$halvo" 2>/dev/null)
+out=$(printf 'echo %s\necho "last line"' "$long" | halvo_until 'Echo: last line' 2>/dev/null)
 rc=$?
-check "exit code at end of input" 0 "$rc"
+check "exit code after SIGTERM" 0 "$rc"
 check "wrapped output" "> echo ${long:0:71}
  ${long:71}
 Echo: ${long:0:72}
@@ -50,13 +56,20 @@ Echo: last line" "$out"
 
 # A line longer than the console takes is refused whole, however long.
 huge=$(printf 'y%.0s' $(seq 1 5000))
-out=$(printf 'echo %s\necho after\n' "$huge" | "$halvo" 2>/dev/null | grep -v '^[> ]')
+out=$(printf 'echo %s\necho after\n' "$huge" | halvo_console 2>/dev/null | grep -v '^[> ]' | grep -v '^Warning\[')
 check "over-long line" "Error  (0): echo ${huge:0:61}
 Error : Line too long, the max no of characters is 1022!
 Echo: after" "$out"
 
-# Diagnostics go to standard error, not into the transcript.
-err=$(printf 'Nobody.thing\n' | "$halvo" 2>&1 >/dev/null)
+# A flood of lines waits for the console and none is lost; binary bytes
+# make an unknown command, nothing worse.
+out=$({ printf 'x\001\377\000y z\n'; seq -f 'echo n%g' 1 3000; } | halvo_console 2>/dev/null)
+check "exit code after a flood" 0 "$?"
+check "flooded lines" 3000 "$(grep -c '^Echo: n[0-9]*$' <<<"$out")"
+check "last flooded line" "Echo: n3000" "$(grep '^Echo: n' <<<"$out" | tail -n 1)"
+
+# Diagnostics also reach standard error, in the log line form.
+err=$(printf 'Nobody.thing\n' | halvo_console 2>&1 >/dev/null)
 case "$err" in
 *"Warning"*"Error : Unknown object or method!"*) ;;
 *) echo "FAIL: warning on standard error"; echo "$err"; fail=1 ;;

@@ -2,8 +2,10 @@
 # The engine's console constants exist from the end of start-up, as text, and
 # the Debug commands switch which diagnostics reach standard error.
 set -u
-halvo="$1"
+halvo=$(realpath "$1")
+source "$(dirname "$0")/fixture.bash"
 source "$(dirname "$0")/check.bash"
+cd "$(new_mod_root)" || exit 1
 
 out=$(printf '%s\n' \
     'echo c_NIGhostAlways' \
@@ -17,7 +19,7 @@ out=$(printf '%s\n' \
     'echo c_True' \
     'echo C_PIRADIO8' \
     'const c_GINone = 1' \
-    'echo c_GINone' | "$halvo" 2>/dev/null)
+    'echo c_GINone' | halvo_console 2>/dev/null)
 check "constants" '> echo c_NIGhostAlways
 Echo: -1
 > echo c_CMMinFallTime
@@ -41,6 +43,8 @@ Echo: 41
 > const c_GINone = 1
 Error  (0): const c_GINone = 1
 Error : Constant redefinition "c_GINone"!
+Warning[Io] : Error  (0): const c_GINone = 1
+Warning[Io] : Error : Constant redefinition "c_GINone"!
 > echo c_GINone
 Echo: 47' "$out"
 
@@ -49,7 +53,7 @@ err=$(printf '%s\n' \
     'Debug.turnOffDebug c_DTWarning Io' \
     'Silenced.first' \
     'Debug.turnOnDebug c_DTWarning Io' \
-    'Shown.second' | "$halvo" 2>&1 >/dev/null)
+    'Shown.second' | halvo_console 2>&1 >/dev/null)
 case "$err" in
 *"Silenced.first"*) echo "FAIL: silenced warning reached standard error"; fail=1 ;;
 esac

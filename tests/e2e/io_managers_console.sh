@@ -3,7 +3,9 @@
 # engine's singletons: the file change manager starts off with a 0.1 s delay,
 # the resource manager singleton (the null class) keeps its memory limit.
 set -u
-halvo="$1"
+halvo=$(realpath "$1")
+source "$(dirname "$0")/fixture.bash"
+cd "$(new_mod_root)" || exit 1
 out=$(printf '%s\n' \
     'fileChangeManager.enable' \
     'fileChangeManager.enable 1' \
@@ -14,7 +16,7 @@ out=$(printf '%s\n' \
     'resourceManager.memoryLimit' \
     'resourceManager.memoryLimit 3' \
     'resourceManager.memoryLimit' \
-    'resourceManager.tempPrintPriorityList' | "$halvo" 2>/dev/null)
+    'resourceManager.tempPrintPriorityList' | halvo_console 2>/dev/null)
 expected='> fileChangeManager.enable
 0
 > fileChangeManager.enable 1

@@ -5,8 +5,8 @@
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/fixture.bash"
+work=$(new_mod_root)
 
 out=$(cd "$work" && printf '%s\n' \
     'MaterialManager.material 5' \
@@ -15,7 +15,7 @@ out=$(cd "$work" && printf '%s\n' \
     'MaterialManager.attGroup 3' \
     'MaterialManager.setCell 2 1.5' \
     'MaterialManager.getDamageMod 7 5' \
-    'MaterialManager.dumpMaterialList' | "$halvo" 2>/dev/null)
+    'MaterialManager.dumpMaterialList' | halvo_console 2>/dev/null)
 check "commands" '> MaterialManager.material 5
 > MaterialManager.materialResistance
 0.01
@@ -41,7 +41,7 @@ out=$(cd "$work" && printf '%s\n' \
     'run table.con' \
     'MaterialManager.material 6' \
     'MaterialManager.materialAttGroup 3' \
-    'MaterialManager.getDamageMod 6 5' | "$halvo" 2>/dev/null)
+    'MaterialManager.getDamageMod 6 5' | halvo_console 2>/dev/null)
 [ "$(tail -n 1 <<<"$out")" = "1.5" ] || { echo "FAIL: replay"; echo "$out"; fail=1; }
 
 [ "$fail" -eq 0 ] && echo "ok"

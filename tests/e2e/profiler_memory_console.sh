@@ -4,8 +4,8 @@
 # folder, numbered from 01.
 set -u
 halvo=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/fixture.bash"
+work=$(new_mod_root)
 printf 'taken\n' >"$work/Profile01.txt"
 out=$(cd "$work" && printf '%s\n' \
     'profiler.report' \
@@ -19,7 +19,7 @@ out=$(cd "$work" && printf '%s\n' \
     'Memory.systemMemoryReport' \
     'Memory.newEnableBounderyChecking 1' \
     'Memory.newEnableBounderyChecking' \
-    | "$halvo" 2>/dev/null)
+    | halvo_console 2>/dev/null)
 fail() { echo "$1"; echo "$out"; exit 1; }
 expected=$'> profiler.report\nNo profiling data available\n> profiler.reportFile\n1\n> profiler.listTimers\n0   GlobalTimer                    enable(true), VTune(false)'
 [[ "$out" == "$expected"* ]] || fail "profiler commands"

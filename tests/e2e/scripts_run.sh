@@ -4,8 +4,8 @@
 # the loop limit, and malformed lines that leave the console usable.
 set -u
 halvo=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/fixture.bash"
+work=$(new_mod_root)
 mkdir -p "$work/Scripts/lib"
 cat >"$work/Scripts/main.con" <<'CON'
 rem counts to the first argument and reports through v_result
@@ -52,7 +52,7 @@ out=$(cd "$work" && printf '%s\n' \
     'run Scripts/nothing' \
     'if 1' \
     'echo still here' \
-    | "$halvo" 2>/dev/null)
+    | halvo_console 2>/dev/null)
 fail() { echo "$1"; echo "$out"; exit 1; }
 # echo joins its tokens without blanks.
 grep -qx 'Echo: sumten' <<<"$out" || fail "while and if"
@@ -70,6 +70,7 @@ grep -qx 'Echo: stillhere' <<<"$out" || fail "console usable afterwards"
 # Script names on console lines keep to the working folder; scripts are read
 # from regular files only (a FIFO would block the console).
 mkdir -p "$work/outside" "$work/game"
+make_mod_root "$work/game"
 printf 'echo outside ran\n' >"$work/outside/x.con"
 printf 'echo outside ran\n' >"$work/outside/x.inc"
 ln -s "$work/outside" "$work/game/link"
@@ -83,9 +84,9 @@ out=$(cd "$work/game" && printf '%s\n' \
     "Console.bindKeyToConsoleScript 1 $work/outside/x" \
     'run pipe' \
     'echo done' \
-    | timeout 20 "$halvo" 2>/dev/null)
+    | halvo_console 2>/dev/null)
 grep -q 'outside ran' <<<"$out" && fail "a script outside the working folder ran"
-[ "$(grep -c 'refused path' <<<"$out")" -eq 6 ] || fail "script refusals"
+[ "$(grep -v '^Warning\[' <<<"$out" | grep -c 'refused path')" -eq 6 ] || fail "script refusals"
 grep -qx 'Error : Could not open file: pipe.con!' <<<"$out" || fail "FIFO script"
 grep -qx 'Echo: done' <<<"$out" || fail "console usable after refusals"
 echo "ok"

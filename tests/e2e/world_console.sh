@@ -2,23 +2,27 @@
 # The world modules start and stop with the program; the Terrain command
 # takes no arguments and runs silently.
 set -u
-halvo="$1"
+halvo=$(realpath "$1")
+source "$(dirname "$0")/fixture.bash"
 source "$(dirname "$0")/check.bash"
+cd "$(new_mod_root)" || exit 1
 
 out=$(printf '%s\n' \
     'Terrain.refreshTerrainSampling' \
     'terrain.refreshterrainsampling' \
-    'Terrain.refreshTerrainSampling 1' | "$halvo" 2>/dev/null)
+    'Terrain.refreshTerrainSampling 1' | halvo_console 2>/dev/null)
 rc=$?
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; fail=1; }
 check "terrain" '> Terrain.refreshTerrainSampling
 > terrain.refreshterrainsampling
 > Terrain.refreshTerrainSampling 1
 Error  (0): Terrain.refreshTerrainSampling 1
-Error : Too many arguments, the max no of arguments is 0!' "$out"
+Error : Too many arguments, the max no of arguments is 0!
+Warning[Io] : Error  (0): Terrain.refreshTerrainSampling 1
+Warning[Io] : Error : Too many arguments, the max no of arguments is 0!' "$out"
 
 # Nothing reaches the log when the command runs.
-err=$(printf '%s\n' 'Terrain.refreshTerrainSampling' | "$halvo" 2>&1 >/dev/null)
+err=$(printf '%s\n' 'Terrain.refreshTerrainSampling' | halvo_console 2>&1 >/dev/null)
 case "$err" in
 *Terrain*) echo "FAIL: the refresh logged something"; echo "$err"; fail=1 ;;
 esac

@@ -337,7 +337,9 @@ uint32_t BitStream::readUInt(uint32_t n)
         return takeBits(n);
     uint32_t value = 0;
     if (n > 32 || !readBits(&value, n)) {
-        BITSTREAM_MESSAGE(DTError) << formatString("Buffer underrun numBits %d", int(n));
+        // A packet that ends too early comes from a peer: a warning, since an
+        // error may end a server that shows no error windows.
+        BITSTREAM_MESSAGE(DTWarning) << formatString("Buffer underrun numBits %d", int(n));
         return 0;
     }
     // readBits filled the bytes little-endian.

@@ -659,7 +659,9 @@ void RemoteConsoleServer::acceptConnection()
     if (r == platform::TcpResult::WouldBlock)
         return;
     if (r != platform::TcpResult::Ok) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Accept on socket failed";
+        // A peer that gives up during the handshake fails the accept: a
+        // warning, since an error may end a server without error windows.
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Accept on socket failed";
         return;
     }
     adoptConnection(s, address, port);

@@ -1,5 +1,6 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Tool/ExcelLexicon.h"
+#include "Engine/Tool/ToolShells.h"
 
 namespace tovi::kov2 {
 
@@ -12,6 +13,7 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         classes.emplace_back(c_classIdExcelLexicon, "tovi.kov2.tool.Lexicon.Excel", createClassInstance<ExcelLexicon>);
+        addToolShellClasses(classes);
     }
 };
 

@@ -483,7 +483,7 @@ TEST(BitStreamErrors, ReadPastTheEndReportsAndYieldsZero)
     EXPECT_EQ(dst[1], 0x55);
     EXPECT_EQ(r.getErrorCode(), BitStream::c_errorUnderrun);
     EXPECT_EQ(r.readUInt(9), 0u);
-    EXPECT_TRUE(capture.contains(DTError, "Buffer underrun numBits 9"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Buffer underrun numBits 9"));
     // Reads go on despite the error flag; the remaining bit is still there.
     EXPECT_TRUE(r.readBool());
     EXPECT_EQ(r.readVec3(), Vec3(0, 0, 0));

@@ -184,18 +184,24 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     halvo::test::registerIoFileClasses();
     WorkingFolder work;
     ASSERT_TRUE(work.ok());
+    work.dir().writeFile("mods/Halvo/init.con", "rem the mod's start script\n");
     RefPtr<Win32FileSystem> disk(new Win32FileSystem());
     makeArchive(disk.get(), "mods/Halvo/Levels/Berlin.rfa", 1,
-                {{"Levels/Berlin/Init.con", "echo \"hello from the archive\"\nrun Levels/Berlin/Second.con\n"},
+                {{"Levels/Berlin/Init.con", "echo \"hello from the archive\"\nrun Second.con\n"},
                  {"Levels/Berlin/Second.con", "echo \"and from a second script\"\n"}});
     makeArchive(disk.get(), "mods/Halvo/Levels/Bad.rfa", 0, {{"Elsewhere/x.con", "x"}});
 
-    std::string command = std::string("printf '%s\\n' 'fileManager.fileExists Levels/Berlin/Init.con' "
+    // A dedicated server's console; what it printed before the first line and
+    // from the final quit on is cut off. The program runs scripts relative to
+    // the running script's folder. The refusal of Bad.rfa is an Error, whose
+    // report would reach the console too.
+    std::string command = std::string("printf '%s\\n' 'Debug.turnOffDebug c_DTError IoFile' 'echo ready' "
+                                      "'fileManager.fileExists Levels/Berlin/Init.con' "
                                       "'fileManager.addMergeDirectory mods/Halvo/ Levels/' "
                                       "'fileManager.fileExists Levels/Berlin/Init.con' "
                                       "'fileManager.fileExists levels/berlin/INIT.CON' "
-                                      "'run Levels/Berlin/Init.con' | '") +
-                          HALVO_BINARY + "' 2>/dev/null; echo \"exit $?\"";
+                                      "'run Levels/Berlin/Init.con' quit | '") +
+                          HALVO_BINARY + "' +dedicated 1 2>/dev/null; echo \"exit $?\"";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
@@ -203,10 +209,15 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
         out.append(buffer, n);
     pclose(pipe);
-    EXPECT_EQ(out, "> fileManager.fileExists Levels/Berlin/Init.con\n0\n"
-                   "> fileManager.addMergeDirectory mods/Halvo/ Levels/\n1\n"
-                   "> fileManager.fileExists Levels/Berlin/Init.con\n1\n"
-                   "> fileManager.fileExists levels/berlin/INIT.CON\n1\n"
-                   "> run Levels/Berlin/Init.con\nEcho: hello from the archive\nEcho: and from a second script\n"
-                   "exit 0\n");
+    size_t begin = out.find("Echo: ready\n");
+    size_t end = out.find("> quit\n");
+    ASSERT_NE(begin, std::string::npos) << out;
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_EQ(out.substr(begin + 12, end - begin - 12),
+              "> fileManager.fileExists Levels/Berlin/Init.con\n0\n"
+              "> fileManager.addMergeDirectory mods/Halvo/ Levels/\n1\n"
+              "> fileManager.fileExists Levels/Berlin/Init.con\n1\n"
+              "> fileManager.fileExists levels/berlin/INIT.CON\n1\n"
+              "> run Levels/Berlin/Init.con\nEcho: hello from the archive\nEcho: and from a second script\n");
+    EXPECT_EQ(out.substr(out.size() - 7), "exit 0\n");
 }

@@ -1,0 +1,22 @@
+/*
+ * Stand-ins for the three editor tools the application creates at start-up:
+ * each answers the tool interface with its own class id and does nothing
+ * else. They go when the tools' own folders register the real classes.
+ */
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Core/ClassManager.h"
+
+namespace tovi::kov2 {
+
+constexpr uint32_t c_classIdObjectEditor = 241001;
+constexpr uint32_t c_classIdBenchmark = 850008;
+constexpr uint32_t c_classIdObjectAssembler = 341801;
+
+// Appends the registrations of the three shells.
+void addToolShellClasses(std::vector<ClassInfo>& classes);
+
+} // namespace tovi::kov2

@@ -1,0 +1,85 @@
+#include "Platform/PlatformProcess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tovi::platform {
+
+namespace {
+
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+extern "C" void onQuitSignal(int) { g_quitSignal = 1; }
+
+int openExclusive(const std::string& path, unsigned mode)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+}
+
+bool writeAll(int file, const std::string& content)
+{
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(file, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool catchQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted waits resume; the request is polled, not acted on here.
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+bool quitSignalReceived() { return g_quitSignal != 0; }
+
+void clearQuitSignal() { g_quitSignal = 0; }
+
+void exitProcess(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+bool replaceFileContents(const std::string& path, const std::string& content, unsigned mode)
+{
+    const std::string temporary = path + ".tmp";
+    int file = openExclusive(temporary, mode);
+    if (file < 0 && errno == EEXIST) {
+        // Left by a process that died while writing, or planted: unlink
+        // removes a link itself, never what it points to.
+        ::unlink(temporary.c_str());
+        file = openExclusive(temporary, mode);
+    }
+    if (file < 0)
+        return false;
+    bool written = writeAll(file, content);
+    if (::close(file) != 0)
+        written = false;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool setOwnerReadWrite(const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }
+
+} // namespace tovi::platform

@@ -1,0 +1,40 @@
+/*
+ * The process: asking it to quit from outside, ending it, and files that
+ * other processes read.
+ *
+ * SIGINT and SIGTERM are the server manager's way to ask a dedicated server
+ * to quit: once catchQuitSignals has run, each only records the request,
+ * which the frame loop polls with quitSignalReceived.
+ *
+ * Files that another process may read at any moment (the process-id file)
+ * are written whole to "<name>.tmp" and renamed over the name, so a reader
+ * sees the old content or the new, never a part:
+ *
+ *     replaceFileContents("Halvo.pid", "4711\n4711", 0644);
+ */
+#pragma once
+
+#include <string>
+
+namespace tovi::platform {
+
+// Installs the handlers of SIGINT and SIGTERM; false when the system refuses.
+bool catchQuitSignals();
+// Whether SIGINT or SIGTERM arrived since the handlers were installed (or
+// the request was cleared).
+bool quitSignalReceived();
+void clearQuitSignal();
+
+// Ends the process at once with the code, after flushing the C streams.
+// Nothing else is cleaned up: callers close what must reach the disk first.
+[[noreturn]] void exitProcess(int code);
+
+// Writes content to path + ".tmp", created exclusively with the mode and
+// never through a symbolic link (a stale one there is removed first), then
+// renames it over path. False, with path untouched, on any failure.
+bool replaceFileContents(const std::string& path, const std::string& content, unsigned mode);
+
+// Read and write for the owner alone (mode 0600); false when refused.
+bool setOwnerReadWrite(const std::string& path);
+
+} // namespace tovi::platform

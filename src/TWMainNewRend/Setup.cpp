@@ -1,0 +1,501 @@
+#include "TWMainNewRend/Setup.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <list>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/LoadStat.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/Crc32.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Tool/ConsoleHandlers.h"
+#include "Engine/ToolObject/ObjectTemplateAdm.h"
+#include "Platform/Platform.h"
+#include "Platform/PlatformLineReader.h"
+#include "Platform/PlatformProcess.h"
+#include "Platform/PlatformSystem.h"
+#include "Platform/PlatformThread.h"
+#include "Platform/PlatformTime.h"
+#include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/IGame.h"
+#include "TWMainNewRend/SimpleParser.h"
+#include "TWMainNewRend/ToolManager.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+Setup* theSetup = nullptr;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+
+// Lines of standard input waiting for the frame; a flood waits in the pipe.
+constexpr size_t c_maxQueuedInputLines = 256;
+
+std::string g_workingFolder;
+
+bool isFlagSet(const std::string& value) { return value == "1"; }
+
+// C atoi without its undefined overflow: out-of-range numbers clamp.
+int toInt(const std::string& value)
+{
+    long number = std::strtol(value.c_str(), nullptr, 10);
+    if (number > INT_MAX)
+        return INT_MAX;
+    if (number < INT_MIN)
+        return INT_MIN;
+    return int(number);
+}
+
+} // namespace
+
+std::string& workingFolder() { return g_workingFolder; }
+
+std::string joinCommandLine(int argc, const char* const* argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (i > 1)
+            line += ' ';
+        if (argument.find(' ') == std::string::npos)
+            line += argument;
+        else if (argument.find('"') == std::string::npos)
+            line += '"' + argument + '"';
+        else
+            line += '\'' + argument + '\'';
+    }
+    return line;
+}
+
+int gamePlayModeFromName(const std::string& name)
+{
+    struct Entry {
+        const char* name;
+        int mode;
+    };
+    static const Entry entries[] = {
+        {"GPM_CQ", GPM_CQ},   {"CQ", GPM_CQ},     {"CONQUEST", GPM_CQ},   {"GPM_CTF", GPM_CTF},
+        {"CTF", GPM_CTF},     {"GPM_TDM", GPM_TDM}, {"TDM", GPM_TDM},     {"GPM_COOP", GPM_COOP},
+        {"COOP", GPM_COOP},   {"GPM_OBJECTIVEMODE", GPM_OBJECTIVEMODE}, {"OBJECTIVEMODE", GPM_OBJECTIVEMODE},
+        {"OBJM", GPM_OBJECTIVEMODE},
+    };
+    std::string upper = toUpperCopy(name);
+    for (const Entry& entry : entries)
+        if (upper == entry.name)
+            return entry.mode;
+    DebugMessage(DTError, c_sourcePath, __LINE__) << "Game type '" << name << "' undefined.";
+    return GPM_CQ;
+}
+
+std::string getVersionText() { return formatString("Community Debug v%d.%d", 1, 6); }
+
+std::string getFullVersionText() { return "Halvo " + getVersionText(); }
+
+std::string getBuildStamp() { return std::string("Halvo (Ver: ") + __DATE__ + " " + __TIME__ + ")"; }
+
+Setup::Setup()
+    : m_consoleRun(std::make_unique<ConsoleRunHandler>(*io::secondaryConsole)),
+      m_consoleMessage(std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole)),
+      m_consoleInfo(std::make_unique<ConsoleInfoHandler>(*io::secondaryConsole))
+{
+    theSetup = this;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The file layer reports to the load statistics from the first file on.
+    if (loadStat == nullptr)
+        loadStat = new LoadStat();
+}
+
+Setup::~Setup()
+{
+    stopTextConsole();
+    m_remoteConsole.reset();
+    if (m_game != nullptr)
+        m_game->release();
+    closeLogFiles();
+    if (theSetup == this)
+        theSetup = nullptr;
+}
+
+int Setup::run(const std::string& commandLine)
+{
+    // The quit event of a server manager: here SIGINT and SIGTERM, caught
+    // before anything else so an early signal is not fatal.
+    if (!platform::catchQuitSignals())
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "Couldn't create quit event with name '" << c_quitEventName << "'";
+    writeProcessIdFile(false);
+
+    SimpleParser parser('+');
+    addCommandLineOptions(parser);
+    std::printf("cmd:%s\n", parser.maskSecrets(commandLine).c_str());
+    std::fflush(stdout);
+    startTextConsole();
+    OptionResult options = processCommandLine(commandLine);
+    if (options.finished) {
+        stopTextConsole();
+        return options.exitCode;
+    }
+
+    int exitCode = 1;
+    if (init()) {
+        if (start(commandLine)) {
+            runStartupScript();
+            mainLoop();
+            deleteAllRegisteredObjects();
+            exitCode = 0;
+        }
+        closeEventLog();
+        stopRemoteConsole();
+    }
+    shutdown(true);
+    stopTextConsole();
+    return exitCode;
+}
+
+Setup::OptionResult Setup::processCommandLine(const std::string& commandLine)
+{
+    SimpleParser parser('+');
+    addCommandLineOptions(parser);
+    std::list<SimpleParser::Option> options;
+    if (!commandLine.empty() && parser.parseString(commandLine, options)) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CommandString numargs" << options.size();
+        for (const SimpleParser::Option& option : options) {
+            OptionResult result = actOnOption(option.id, option.value);
+            if (result.finished)
+                return result;
+        }
+        recordStartRequests();
+    }
+    if (!m_restart)
+        resetStartRequests();
+    return {};
+}
+
+Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
+{
+    switch (id) {
+    case CLRestart:
+        m_restart = m_restart || isFlagSet(value);
+        break;
+    case CLDedicated:
+        m_dedicated = m_dedicated || isFlagSet(value);
+        break;
+    case CLJoinServer:
+        m_joinAddress = value;
+        break;
+    case CLIsInternet:
+        m_joinInternet = m_joinInternet || isFlagSet(value);
+        break;
+    case CLPlayerName:
+        m_playerName = value;
+        break;
+    case CLPassword:
+        m_joinPassword = value;
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "SPKPassword: " << SimpleParser::c_mask;
+        break;
+    case CLCheckForAvailablePatch:
+    case CLCheckForPatch:
+        if (!isFlagSet(value))
+            break;
+        if (id == CLCheckForPatch)
+            checkForPatch();
+        else
+            checkForAvailablePatch();
+        return {true, 0};
+    case CLHostServer:
+        m_hostServer = m_hostServer || isFlagSet(value);
+        break;
+    case CLContinueSkirmish:
+        m_continueSkirmish = m_continueSkirmish || isFlagSet(value);
+        break;
+    case CLGoToInterface:
+        m_interface = toInt(value);
+        break;
+    case CLContinueCampaign:
+        m_continueCampaign = m_continueCampaign || isFlagSet(value);
+        break;
+    case CLCampaignProfile:
+        m_campaignProfile = value;
+        break;
+    case CLCampaignId:
+        m_campaignId = toInt(value);
+        break;
+    case CLNewCampaign:
+        m_newCampaign = m_newCampaign || isFlagSet(value);
+        break;
+    case CLConfig:
+        if (isSafeNameOption("config", value))
+            m_serverSettingsFile = value;
+        break;
+    case CLGame:
+        if (isSafeNameOption("game", value)) {
+            m_currentModName = value;
+            m_currentModPath = "mods/" + value + "/";
+        }
+        break;
+    case CLReconnectPassword:
+        m_reconnectPassword = value;
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
+        break;
+    case CLReconnectSlots:
+        m_reconnectSlots = toInt(value);
+        break;
+    case CLGetContentCrc:
+        m_contentCrcRequest = m_contentCrcRequest || isFlagSet(value);
+        break;
+    case CLGamePlayMode:
+        m_gamePlayMode = m_commandLineGamePlayMode = gamePlayModeFromName(value);
+        break;
+    case CLLevel:
+        m_levelName = value;
+        break;
+    case CLGenerateMapListForCrcContent:
+        m_mapListForCrcRequest = m_mapListForCrcRequest || isFlagSet(value);
+        break;
+    case CLWorkingFolder:
+        g_workingFolder = value;
+        break;
+    case CLMakeArchive:
+    case CLWriteExeCrc:
+    case CLRestoreFolder:
+    case CLGetExeCrc:
+    case CLTraceTerrainShadows:
+    case CLMergeTerrainShadows:
+    case CLTraceObjectShadows:
+        return runTool(id, value);
+    default: // statusMonitor, overlayPath, priorityDaemon: accepted, no effect
+        break;
+    }
+    return {};
+}
+
+bool Setup::isSafeNameOption(const char* option, const std::string& value)
+{
+    const char* problem = nullptr;
+    if (value.size() > SimpleParser::c_maxValueLength)
+        problem = "is too long";
+    else if (value.find_first_of("/\\:") != std::string::npos)
+        problem = "holds a path separator or drive";
+    else if (value.find("..") != std::string::npos)
+        problem = "holds \"..\"";
+    for (char c : value)
+        if (problem == nullptr && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f))
+            problem = "holds a control character";
+    if (problem == nullptr)
+        return true;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "Command-line option '" << option << "' ignored: its value " << problem;
+    return false;
+}
+
+void Setup::recordStartRequests()
+{
+    // The option values already sit in the start requests; a join needs an address.
+    m_joinRequest = !m_joinAddress.empty();
+}
+
+void Setup::resetStartRequests()
+{
+    m_interface = -1;
+    m_continueSkirmish = false;
+    m_continueCampaign = false;
+    m_joinRequest = false;
+    m_hostServer = false;
+}
+
+bool Setup::startEngineForTool()
+{
+    installLogHandlers();
+    rend::setHeadless(true);
+    return registerEngineModules() && openLogFiles();
+}
+
+Setup::OptionResult Setup::runTool(int id, const std::string& value)
+{
+    if (id == CLTraceTerrainShadows || id == CLMergeTerrainShadows || id == CLTraceObjectShadows) {
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "The light-map tool (+" << commandLineOptionName(id) << ") is not available in this build";
+        return {true, 1};
+    }
+    if (!startEngineForTool())
+        return {true, 1};
+    switch (id) {
+    case CLMakeArchive: {
+        int count = objectTemplateAdm().saveFolderToArchive(value, true, true);
+        shutdownEngineModules();
+        return {true, count > 0 ? 0 : 1};
+    }
+    case CLRestoreFolder: {
+        int count = objectTemplateAdm().restoreFolderFromArchive(value);
+        shutdownEngineModules();
+        return {true, count > 0 ? 0 : 1};
+    }
+    case CLWriteExeCrc: {
+        uint32_t crc = 0;
+        if (!io::fileManager->exists(value) || !computeFileCrc32(value, crc, 0, 0)) {
+            DebugMessage(DTError, c_sourcePath, __LINE__) << formatString("Couldn't find: %s", value.c_str());
+            return {true, 1};
+        }
+        File checksum("checksum.txt", OMCreate, OAWrite);
+        bool written = checksum.writeString(std::to_string(crc));
+        return {true, written ? 0 : 1};
+    }
+    default: { // getExeCRC
+        const std::string name = "mods/Halvo_r.exe";
+        uint32_t crc = 0;
+        if (!io::fileManager->exists(name) || !computeFileCrc32(name, crc, 0, 0)) {
+            DebugMessage(DTError, c_sourcePath, __LINE__) << formatString("Couldn't find: %s", name.c_str());
+            return {true, 1};
+        }
+        DebugMessage(DTError, c_sourcePath, __LINE__) << formatString("Halvo  0x%x", crc);
+        return {true, 0};
+    }
+    }
+}
+
+bool Setup::init()
+{
+    installLogHandlers();
+    if (m_dedicated) {
+        m_showMenu = false;
+        m_rendering = false;
+        rend::setHeadless(true);
+        m_frameRateLimit = 2.0f * c_inputSampleRate;
+    }
+    if (!registerEngineModules())
+        return false;
+    io::mainConsole->setUseRelativePaths(true);
+    if (!initNetworking() || !setTextLanguage() || !openLogFiles())
+        return false;
+    installQuitHandlers();
+    return createEditorTools();
+}
+
+bool Setup::start(const std::string&) { return true; }
+
+bool Setup::shutdown(bool)
+{
+    m_rendering = false;
+    toolManager().clear();
+    shutdownEngineModules();
+    return true;
+}
+
+bool Setup::installQuitHandlers()
+{
+    io::mainConsole->setQuitCallback([this] { m_quit = true; });
+    io::secondaryConsole->setQuitCallback([this] { m_quit = true; });
+    return true;
+}
+
+void Setup::setGame(IGame* game)
+{
+    if (m_game != nullptr)
+        m_game->release();
+    m_game = game;
+}
+
+void Setup::runStartupScript()
+{
+    if (m_restart || m_interface >= 0)
+        return;
+    const bool french = compareNoCase(m_language, "French") == 0 && compareNoCase(m_currentModName, "virev2") == 0;
+    std::string result;
+    io::mainConsole->run(french ? "Common/StartupFrench.con" : "Common/Startup.con", {}, result);
+}
+
+void Setup::mainLoop()
+{
+    if (m_input == nullptr) {
+        m_input = std::make_unique<platform::LineReader>();
+        m_input->start(0, Console::c_maxLineLength + 1, c_maxQueuedInputLines);
+    }
+    for (;;) {
+        Profiler* profiler = theProfiler;
+        if (profiler != nullptr)
+            profiler->startGlobalTimer();
+        static unsigned s_mainSlot = Profiler::NoTimerId;
+        bool profiled = profiler != nullptr && profiler->isEnabled();
+        if (profiled)
+            profiler->startTimer(&s_mainSlot, "Main");
+        bool more = updateFrame();
+        if (profiled && profiler->isEnabled())
+            profiler->stopTimer(s_mainSlot);
+        if (profiler != nullptr)
+            profiler->stopGlobalTimer();
+        if (!more)
+            break;
+    }
+}
+
+bool Setup::updateFrame()
+{
+    const double frameStart = platform::monotonicSeconds();
+    // SIGINT and SIGTERM ask for a clean quit whether or not the process is
+    // a dedicated server.
+    if (platform::quitSignalReceived())
+        m_quit = true;
+    if (m_quit)
+        return false;
+    runTypedLines();
+    if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
+        m_remoteConsole->update();
+    if (m_quit)
+        return false;
+    const double period = 1.0 / m_frameRateLimit;
+    const double left = period - (platform::monotonicSeconds() - frameStart);
+    if (left > 0)
+        platform::sleepMilliseconds(uint32_t(left * 1000.0));
+    return !m_quit;
+}
+
+void Setup::runTypedLines()
+{
+    if (m_input == nullptr)
+        return;
+    std::string line;
+    std::string result;
+    while (!m_quit && m_input->takeLine(line)) {
+        line += '\n';
+        result.clear();
+        io::mainConsole->execute(line, result, EFEchoInput | EFPrintResults | EFAddToHistory);
+        std::fflush(stdout);
+    }
+}
+
+void Setup::startTextConsole()
+{
+    io::mainConsole->setOutputListener([](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    });
+}
+
+void Setup::stopTextConsole()
+{
+    if (m_input != nullptr) {
+        m_input->stop();
+        m_input.reset();
+    }
+    io::mainConsole->setOutputListener(nullptr);
+    std::fflush(stdout);
+}
+
+bool writeProcessIdFile(bool ending)
+{
+    std::string content = ending ? std::string("-1")
+                                 : std::to_string(platform::currentProcessId()) + "\n" +
+                                       std::to_string(platform::currentThreadSystemId());
+    return platform::replaceFileContents(Setup::c_processIdFile, content, 0644);
+}
+
+} // namespace tovi::tw

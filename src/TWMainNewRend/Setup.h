@@ -1,0 +1,321 @@
+/*
+ * Setup: the one application object. The program entry constructs it, runs
+ * it with the command line and returns what run returns as the exit code:
+ *
+ *     Setup setup;
+ *     return setup.run("+dedicated 1 +game redaz1");
+ *
+ * run writes the process-id file, prints "cmd:" and the command line, acts
+ * on the plus-prefixed options in order (tool options do their job and end
+ * the run), then init, start, the start-up script, the frame loop until the
+ * quit flag is set, and shutdown. Its constructor sets theSetup, which the
+ * log handler, the game's console commands and the menus read.
+ *
+ * Exit codes: 0 after a normal quit and for finished tools and patch
+ * checks; 1 when init or start fail, a tool fails, or a fatal message ends
+ * the process (a missing mod "init.con"; an Error or Assert while error
+ * windows are switched off).
+ *
+ * The start requests given on the command line (join, host, continue,
+ * interface) take effect only together with "+restart 1".
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "Engine/Io/FileUtil.h"
+
+namespace tovi::kov2 {
+class RemoteConsoleServer;
+class ConsoleRunHandler;
+class ConsoleMessageHandler;
+class ConsoleInfoHandler;
+} // namespace tovi::kov2
+
+namespace tovi::platform {
+class LineReader;
+}
+
+namespace tovi::tw {
+
+class IGame;
+class LogService;
+class SimpleParser;
+
+// The program's arguments after its name joined with blanks; one holding a
+// blank is quoted so the option parser sees it whole (in single quotes when
+// it holds a double quote).
+std::string joinCommandLine(int argc, const char* const* argv);
+
+// The name of a command-line option (Setup::CommandLineOption); "" for none.
+const char* commandLineOptionName(int id);
+
+// Game play modes.
+enum GamePlayMode : int {
+    GPM_CTF = 1,
+    GPM_CQ = 2,
+    GPM_TDM = 3,
+    GPM_COOP = 4,
+    GPM_OBJECTIVEMODE = 5,
+};
+
+// The mode of a name ("CQ", "GPM_CTF", "objm", ...; any case); an unknown
+// name logs an Error and gives GPM_CQ.
+int gamePlayModeFromName(const std::string& name);
+
+// "Community Debug v1.6" and "Halvo Community Debug v1.6".
+std::string getVersionText();
+std::string getFullVersionText();
+// "Halvo (Ver: <build date and time>)": window title and log header.
+std::string getBuildStamp();
+
+// Creates or replaces "Halvo.pid" in the working folder: "<pid>\n<thread
+// id>", or "-1" when the process is ending. False when it cannot be written.
+bool writeProcessIdFile(bool ending);
+
+// The folder that light-map and light-sample writers put in front of their
+// output files ("+workingFolder"); empty by default.
+std::string& workingFolder();
+
+// The user's data folder ("" when there is none).
+std::string getDocumentsFolder();
+// Read and write for the owner only (settings files before they are overwritten).
+void makeFileWritable(const std::string& path);
+
+class Setup {
+public:
+    static constexpr const char* c_quitEventName = "halvo_server_quit_event";
+    static constexpr const char* c_processIdFile = "Halvo.pid";
+    static constexpr int c_inputSampleRate = 30;
+
+    // The options of the command line in registration order; the parser's
+    // option ids are these values.
+    enum CommandLineOption : int {
+        CLRestart,
+        CLDedicated,
+        CLMakeArchive,
+        CLWriteExeCrc,
+        CLRestoreFolder,
+        CLJoinServer,
+        CLIsInternet,
+        CLPlayerName,
+        CLPassword,
+        CLCheckForAvailablePatch,
+        CLCheckForPatch,
+        CLHostServer,
+        CLContinueSkirmish,
+        CLGoToInterface,
+        CLContinueCampaign,
+        CLCampaignProfile,
+        CLCampaignId,
+        CLNewCampaign,
+        CLConfig,
+        CLGame,
+        CLReconnectPassword,
+        CLReconnectSlots,
+        CLGetExeCrc,
+        CLGetContentCrc,
+        CLGamePlayMode,
+        CLLevel,
+        CLGenerateMapListForCrcContent,
+        CLStatusMonitor,
+        CLOverlayPath,
+        CLPriorityDaemon,
+        CLTraceTerrainShadows,
+        CLMergeTerrainShadows,
+        CLTraceObjectShadows,
+        CLWorkingFolder,
+        CLOptionCount,
+    };
+
+    Setup();
+    ~Setup();
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
+
+    // The whole run (see above); the process exit code.
+    int run(const std::string& commandLine);
+
+    // Start-up and shutdown.
+    bool init();
+    bool start(const std::string& commandLine);
+    bool shutdown(bool restoreDisplay);
+    // One frame; false once the quit flag is set.
+    bool updateFrame();
+
+    // The command line: a parser with every option registered, and the
+    // action of one option. A tool option or a patch check finishes the run;
+    // exitCode is then the process's.
+    static void addCommandLineOptions(SimpleParser& parser);
+    struct OptionResult {
+        bool finished = false;
+        int exitCode = 0;
+    };
+    OptionResult actOnOption(int id, const std::string& value);
+    // Parses the command line and acts on its options in order; then,
+    // unless "+restart 1" was given, resets the start requests.
+    OptionResult processCommandLine(const std::string& commandLine);
+    // Copies the gathered join, host, continue and interface values into the
+    // start requests, after the last option.
+    void recordStartRequests();
+    void resetStartRequests();
+
+    // Log handler (installed for all six levels) and its switches.
+    static bool installLogHandlers();
+    static void reportLogMessage(int type, const std::string& module, const std::string& fileName, int line,
+                                 const std::string& expression, const std::string& text, const std::string& file);
+    bool m_debugCallbackDisabled = false;
+    bool m_debugOutputOnlyToFile = false;
+    bool m_doNotDisplayErrorWindow = false;
+
+    // Text logs under the current mod's "Logs/".
+    bool openLogFiles();
+    void renameLogFiles(const std::string& suffix);
+    void writeGameLog(const char* text);
+    void writeDebugLog(const char* text);
+    void closeLogFiles();
+    void showErrorWindow(const std::string& text);
+    const std::string& getDebugLogName() const { return m_debugLogName; }
+    const std::string& getGameLogName() const { return m_gameLogName; }
+    const std::string& getComputerName() const { return m_computerName; }
+
+    // Settings paths, language, blood setting, patch check.
+    std::string getReadPath(const std::string& name);
+    std::string getWritePath(const std::string& name);
+    bool isSettingsFolderReadOnly();
+    std::string getWritableSettingsFolder();
+    int getLanguageId();
+    std::string getLanguage();
+    bool setTextLanguage();
+    void applyBloodSetting();
+    void checkForPatch();
+    void checkForAvailablePatch();
+    // Answers of the online version check (patchOffered, location).
+    static void onPatchAvailableResult(bool patchOffered, const std::string& location);
+    void onPatchDownloadResult(bool patchOffered, const std::string& location);
+
+    // Services (remote console, running game).
+    bool initServices(const std::string& user, const std::string& password, int port);
+    bool enableRemoteConsole(const std::string& user, const std::string& password, int port);
+    bool disableRemoteConsole();
+    bool stopRemoteConsole();
+    bool deleteAllRegisteredObjects();
+    bool closeEventLog();
+    kov2::RemoteConsoleServer* getRemoteConsole() const { return m_remoteConsole.get(); }
+    bool isRemoteConsoleStarted() const { return m_remoteConsoleStarted; }
+
+    // The consoles' quit commands set the quit flag.
+    bool installQuitHandlers();
+    void setQuit() { m_quit = true; }
+    bool getQuit() const { return m_quit; }
+
+    // The game object (owned; one reference) and its flags.
+    void setGame(IGame* game);
+    IGame* getGame() const { return m_game; }
+    void setGameStarted(bool started) { m_gameStarted = started; }
+    void setGameRunning(bool running) { m_gameRunning = running; }
+
+    // Start requests and mod.
+    bool m_restart = false;
+    bool m_dedicated = false;
+    bool m_hostServer = false;
+    bool m_continueSkirmish = false;
+    bool m_continueCampaign = false;
+    std::string m_campaignProfile;
+    int m_campaignId = 0;
+    bool m_newCampaign = false;
+    bool m_joinRequest = false;
+    std::string m_joinAddress;
+    bool m_joinInternet = false;
+    int m_interface = -1;
+    std::string m_playerName;
+    std::string m_joinPassword;
+    std::string m_reconnectPassword;
+    int m_reconnectSlots = 0;
+    std::string m_serverSettingsFile = "ServerSettings.con";
+    bool m_contentCrcRequest = false;
+    bool m_mapListForCrcRequest = false;
+    int m_gamePlayMode = GPM_CTF;
+    int m_commandLineGamePlayMode = GPM_CTF;
+    std::string m_levelName;
+
+    std::string m_currentModName = "Halvo";
+    std::string m_currentModPath = "mods/Halvo/";
+    std::string m_defaultModName = "Halvo";
+    std::string m_settingsPath = "mods/Halvo/";
+    std::string m_levelPath = "Levels/guadalCanal/";
+    std::string m_language = "English";
+
+    bool m_rendering = true;
+    bool m_showMenu = true;
+    float m_timeScale = 1.0f;
+    float m_frameRateLimit = 100.0f;
+    float m_nameTagDistance = 75.0f;
+    float m_nameTagScope = 300.0f;
+    // While clear, game.addModPath loads the mod's localised texts too.
+    bool m_localizedTextsLoaded = true;
+
+private:
+    // What every tool option does first: the log handler, the null
+    // renderer, the engine and the text logs.
+    bool startEngineForTool();
+    OptionResult runTool(int id, const std::string& value);
+    // The value of a +game or +config option may name a file or folder.
+    static bool isSafeNameOption(const char* option, const std::string& value);
+    void runStartupScript();
+    void mainLoop();
+    // The stand-in console of a process without a window: typed lines from
+    // standard input, console output on standard output.
+    void startTextConsole();
+    void stopTextConsole();
+    void runTypedLines();
+    void reportAssertion(const std::string& module, const std::string& file, int line,
+                         const std::string& expression, const std::string& text);
+    void reportError(const std::string& module, const std::string& file, int line, const std::string& expression,
+                     const std::string& text);
+    // Renames one open log within "Logs/"; true when it was moved.
+    bool renameLog(kov2::File& log, std::string& currentName, const std::string& newName);
+    bool openLog(kov2::File& log, const std::string& name, bool append);
+
+    bool m_quit = false;
+    bool m_gameStarted = false;
+    bool m_gameRunning = false;
+    IGame* m_game = nullptr;
+
+    kov2::File m_debugLog;
+    kov2::File m_gameLog;
+    std::string m_debugLogName;
+    std::string m_gameLogName;
+    std::string m_computerName = "unknown";
+    int m_languageId = 9;
+
+    std::unique_ptr<kov2::ConsoleRunHandler> m_consoleRun;
+    std::unique_ptr<kov2::ConsoleMessageHandler> m_consoleMessage;
+    std::unique_ptr<kov2::ConsoleInfoHandler> m_consoleInfo;
+    std::unique_ptr<kov2::RemoteConsoleServer> m_remoteConsole;
+    bool m_remoteConsoleStarted = false;
+    bool m_remoteConsoleRequested = false;
+    std::string m_remoteConsoleUser;
+    std::string m_remoteConsolePassword;
+    int m_remoteConsolePort = 0;
+
+    std::unique_ptr<platform::LineReader> m_input;
+    bool m_inputEnded = false;
+};
+
+// The application object while it exists, else null.
+extern Setup* theSetup;
+
+// The "LogService" handler of the remote console: the last log lines.
+LogService& logService();
+
+// The engine start-up's companions: the network manager and socket layer,
+// and the editor tools.
+bool initNetworking();
+bool createEditorTools();
+
+} // namespace tovi::tw

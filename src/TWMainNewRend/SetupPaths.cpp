@@ -1,0 +1,177 @@
+// Where settings files are read and written (the installation's settings
+// path, else a per-user copy), the installation language, the blood
+// setting and the patch check.
+#include <cstdlib>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Locale.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Platform/PlatformProcess.h"
+#include "Platform/PlatformRegistry.h"
+#include "Platform/PlatformUser.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\SetupPaths";
+constexpr const char* c_userFolder = "/Tidewar Halvo/";
+constexpr const char* c_testFileName = "Settings/TempFileName";
+// Registry value sizes of the installation key.
+constexpr size_t c_languageValueBytes = 40;
+constexpr size_t c_localeValueBytes = 10;
+
+// Open as an existing file for writing, else create it; closed at once.
+bool canWrite(const std::string& path)
+{
+    if (io::fileManager == nullptr)
+        return false;
+    INonlinearStream* stream = io::fileManager->open(path, OMOpenExisting, OAWrite, 0);
+    if (stream == nullptr)
+        stream = io::fileManager->open(path, OMCreate, OAWrite, 0);
+    if (stream == nullptr)
+        return false;
+    stream->release();
+    return true;
+}
+
+std::string perUserSettingsPath(const std::string& documents, const std::string& settingsPath)
+{
+    // The doubled separator is the original layout; the file system reads it as one.
+    return documents + c_userFolder + "/" + settingsPath;
+}
+
+// Locale ids for which blood effects are off.
+bool allowsBlood(uint32_t localeId)
+{
+    for (uint32_t id : {17u, 18u, 1031u, 1036u, 1041u, 1042u, 2066u})
+        if (localeId == id)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string getDocumentsFolder() { return platform::documentsFolder(); }
+
+void makeFileWritable(const std::string& path) { platform::setOwnerReadWrite(path); }
+
+std::string Setup::getReadPath(const std::string& name)
+{
+    std::string documents = getDocumentsFolder();
+    if (!documents.empty() && io::fileManager != nullptr) {
+        std::string userCopy = perUserSettingsPath(documents, m_settingsPath) + name;
+        if (io::fileManager->exists(userCopy))
+            return userCopy;
+    }
+    return m_settingsPath + name;
+}
+
+std::string Setup::getWritePath(const std::string& name)
+{
+    std::string installed = m_settingsPath + name;
+    if (canWrite(installed))
+        return installed;
+    std::string documents = getDocumentsFolder();
+    if (documents.empty())
+        return installed;
+    return perUserSettingsPath(documents, m_settingsPath) + name;
+}
+
+bool Setup::isSettingsFolderReadOnly()
+{
+    std::string test = m_settingsPath + c_testFileName;
+    if (!canWrite(test))
+        return true;
+    io::fileManager->deleteFile(test);
+    return false;
+}
+
+std::string Setup::getWritableSettingsFolder()
+{
+    if (!isSettingsFolderReadOnly())
+        return m_settingsPath;
+    return getDocumentsFolder() + c_userFolder + "/" + m_settingsPath + "/";
+}
+
+int Setup::getLanguageId()
+{
+    if (m_languageId != 9)
+        return m_languageId;
+    std::string text;
+    if (!platform::readRegistryValue("LANGUAGE", c_languageValueBytes, text))
+        text = "English";
+    struct Entry {
+        const char* name;
+        int id;
+    };
+    static const Entry entries[] = {{"English", 0}, {"French", 2},   {"Italian", 3}, {"German", 1},
+                                    {"Spanish", 4}, {"Japanese", 6}, {"Korean", 7},  {"Chinese", 8}};
+    m_languageId = 0;
+    for (const Entry& entry : entries)
+        if (text == entry.name)
+            m_languageId = entry.id;
+    return m_languageId;
+}
+
+std::string Setup::getLanguage() { return languageName(getLanguageId()); }
+
+bool Setup::setTextLanguage()
+{
+    Locale::instance().setLanguage(getLanguageId());
+    m_language = getLanguage();
+    return true;
+}
+
+void Setup::applyBloodSetting()
+{
+    uint32_t userLocale = platform::userLocaleId();
+    uint32_t installLocale = 0;
+    std::string text;
+    if (platform::readRegistryValue("REGSTR", c_localeValueBytes, text)) {
+        // The value's first two characters stand where "0x" goes.
+        text = "0x" + (text.size() > 2 ? text.substr(2) : std::string());
+        installLocale = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
+    }
+    int status = allowsBlood(userLocale) && allowsBlood(installLocale) ? 1 : 0;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "Blood status: " << status << " (" << userLocale << "," << installLocale << ")";
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.active Em_blood02\n", result, EFNone);
+    io::mainConsole->execute("ObjectTemplate.showInFirstPerson 1\n", result, EFNone);
+}
+
+// No online version service is reachable from this build, so the check
+// never starts; its answers would arrive at the callbacks below.
+void Setup::checkForPatch()
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: Error while checking for new patch!";
+}
+
+void Setup::checkForAvailablePatch()
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: Error while checking for new patch!";
+}
+
+void Setup::onPatchAvailableResult(bool patchOffered, const std::string&)
+{
+    if (!platform::writeRegistryValue("PatchAvailable", patchOffered ? "1" : "0"))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't record whether a patch is available";
+}
+
+// A patch location comes from outside: it is reported, never opened or run.
+void Setup::onPatchDownloadResult(bool patchOffered, const std::string& location)
+{
+    if (!patchOffered)
+        return;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "A patch is offered at \"" << location << "\"; install it by hand, it is not downloaded or run";
+    setQuit();
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,98 @@
+// The services of a running program: the remote console, the network
+// layer and the end of a running game.
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/RemoteConsoleServer.h"
+#include "Engine/IoNetwork/SocketLayer.h"
+#include "Engine/Tool/ConsoleHandlers.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMainNewRend/IGame.h"
+#include "TWMainNewRend/LogService.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\SetupServices";
+
+} // namespace
+
+bool initNetworking()
+{
+    // The network manager comes with the network transport; until then the
+    // socket layer alone decides.
+    return io::createSocketLayer();
+}
+
+bool Setup::initServices(const std::string& user, const std::string& password, int port)
+{
+    if (!m_gameStarted)
+        return false;
+    if (m_remoteConsoleStarted)
+        return true;
+    if (m_game == nullptr || queryInterfaceAs<IGameServer>(m_game) == nullptr)
+        return false;
+    // The server listens on loopback: its login travels barely hidden, so it
+    // is reached from elsewhere through a tunnel.
+    m_remoteConsole = std::make_unique<RemoteConsoleServer>(std::string(), port, user, password);
+    m_remoteConsole->registerHandler(m_consoleRun.get());
+    m_remoteConsole->registerHandler(m_consoleMessage.get());
+    m_remoteConsole->registerHandler(m_consoleInfo.get());
+    m_remoteConsole->registerHandler(&logService());
+    m_remoteConsole->update();
+    m_remoteConsoleStarted = true;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "initServices";
+    return true;
+}
+
+bool Setup::enableRemoteConsole(const std::string& user, const std::string& password, int port)
+{
+    m_remoteConsoleRequested = true;
+    m_remoteConsoleUser = user;
+    m_remoteConsolePassword = password;
+    m_remoteConsolePort = port;
+    return initServices(user, password, port);
+}
+
+bool Setup::stopRemoteConsole()
+{
+    m_remoteConsoleStarted = false;
+    // The server's destructor ends its connections and listening socket.
+    m_remoteConsole.reset();
+    return true;
+}
+
+bool Setup::disableRemoteConsole()
+{
+    m_remoteConsoleRequested = false;
+    return stopRemoteConsole();
+}
+
+bool Setup::deleteAllRegisteredObjects()
+{
+    if (!m_gameRunning)
+        return false;
+    m_gameRunning = false;
+    if (m_game != nullptr)
+        m_game->stop();
+    IBase* registration = world::objectManager != nullptr
+                              ? world::objectManager->queryInterface(world::IObjectManager::c_iidForImpl)
+                              : nullptr;
+    if (registration != nullptr) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "deleteAllRegisteredObjects start";
+        static_cast<world::IObjectManager*>(registration)->clearWorld();
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "deleteAllRegisteredObjects end";
+    }
+    if (m_game != nullptr) {
+        m_game->shutdown();
+        setGame(nullptr);
+    }
+    return true;
+}
+
+// The event log comes with the server game; there is none to close yet.
+bool Setup::closeEventLog() { return true; }
+
+} // namespace tovi::tw

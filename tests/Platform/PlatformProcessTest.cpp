@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "Platform/PlatformProcess.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::platform;
+
+TEST(PlatformProcess, ReplaceFileContentsThroughATemporaryName)
+{
+    halvo::test::TempDir dir;
+    const std::string path = dir.path() + "/Halvo.pid";
+    ASSERT_TRUE(replaceFileContents(path, "12\n34", 0644));
+    EXPECT_EQ(dir.readFile("Halvo.pid"), "12\n34");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    ASSERT_TRUE(replaceFileContents(path, "-1", 0644));
+    EXPECT_EQ(dir.readFile("Halvo.pid"), "-1");
+}
+
+TEST(PlatformProcess, ReplaceFileContentsFollowsNoLink)
+{
+    halvo::test::TempDir dir;
+    dir.writeFile("victim", "keep");
+    dir.writeFile("other", "keep too");
+    const std::string path = dir.path() + "/Halvo.pid";
+    // A link planted at the temporary name, and the name itself a link.
+    ASSERT_EQ(::symlink((dir.path() + "/victim").c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_EQ(::symlink((dir.path() + "/other").c_str(), path.c_str()), 0);
+    ASSERT_TRUE(replaceFileContents(path, "5\n6", 0600));
+    EXPECT_EQ(dir.readFile("victim"), "keep");
+    EXPECT_EQ(dir.readFile("other"), "keep too");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(dir.readFile("Halvo.pid"), "5\n6");
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(PlatformProcess, ReplaceFileContentsFailsWithoutTouchingTheFile)
+{
+    halvo::test::TempDir dir;
+    EXPECT_FALSE(replaceFileContents(dir.path() + "/missing/Halvo.pid", "1", 0644));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/missing"));
+}
+
+TEST(PlatformProcess, QuitSignalsAreRecordedNotFatal)
+{
+    ASSERT_TRUE(catchQuitSignals());
+    clearQuitSignal();
+    EXPECT_FALSE(quitSignalReceived());
+    std::raise(SIGTERM);
+    EXPECT_TRUE(quitSignalReceived());
+    clearQuitSignal();
+    std::raise(SIGINT);
+    EXPECT_TRUE(quitSignalReceived());
+    clearQuitSignal();
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+TEST(PlatformProcess, SetOwnerReadWrite)
+{
+    halvo::test::TempDir dir;
+    dir.writeFile("Settings/Default.con", "x");
+    const std::string path = dir.path() + "/Settings/Default.con";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_TRUE(setOwnerReadWrite(path));
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(setOwnerReadWrite(dir.path() + "/none"));
+}

@@ -1,0 +1,44 @@
+#include "TWMainNewRend/Setup/SetupFixture.h"
+
+#include <filesystem>
+
+#include "Engine/Io/Console.h"
+#include "TWMainNewRend/EngineStart.h"
+
+namespace {
+
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { tovi::kov2::registerEngineModules(); }
+    void TearDown() override { tovi::kov2::shutdownEngineModules(); }
+};
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+} // namespace
+
+std::string SetupTest::lastConsoleLine()
+{
+    const auto& lines = tovi::kov2::io::mainConsole->getOutputLines();
+    return lines.empty() ? std::string() : lines.back();
+}
+
+std::string SetupTest::log(const std::string& name) const
+{
+    if (!std::filesystem::exists(m_dir.path() + "/mods/Halvo/Logs/" + name))
+        return std::string();
+    return m_dir.readFile("mods/Halvo/Logs/" + name);
+}
+
+HandlerScope::HandlerScope()
+{
+    for (int t = 0; t < tovi::kov2::c_debugTypeCount; ++t)
+        m_saved[t] = tovi::kov2::getDebugHandler(t);
+    AppSetup::installLogHandlers();
+}
+
+HandlerScope::~HandlerScope()
+{
+    for (int t = 0; t < tovi::kov2::c_debugTypeCount; ++t)
+        tovi::kov2::setDebugHandler(t, m_saved[t]);
+}

@@ -1,0 +1,45 @@
+// The engine as the program starts it, and a temporary working folder with
+// the default mod, for the tests of the application object.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine/Core/DebugMessage.h"
+#include "TWMainNewRend/Setup.h"
+#include "support/DiskFiles.h"
+#include "support/TestSupport.h"
+
+// Test bodies see gtest's own member named Setup.
+using AppSetup = tovi::tw::Setup;
+
+// The application's log handler installed for the scope; the previous
+// handlers come back after.
+class HandlerScope {
+public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    tovi::kov2::DebugHandler m_saved[tovi::kov2::c_debugTypeCount];
+};
+
+class SetupTest : public ::testing::Test {
+protected:
+    SetupTest() : m_folder(m_dir.path())
+    {
+        m_dir.writeFile("mods/Halvo/init.con", "Vars.set initRan 1\n");
+    }
+
+    // The last line the main console printed.
+    static std::string lastConsoleLine();
+    // A log file of the default mod's "Logs/" folder ("" when missing).
+    std::string log(const std::string& name) const;
+
+    halvo::test::TempDir m_dir;
+    halvo::test::WorkingFolder m_folder;
+};

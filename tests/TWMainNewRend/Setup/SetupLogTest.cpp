@@ -1,0 +1,225 @@
+// The log handler, the text logs and their renames, the process-id file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/Io/Console.h"
+#include "Platform/PlatformSystem.h"
+#include "Platform/PlatformThread.h"
+#include "Platform/PlatformUser.h"
+#include "TWMainNewRend/LogService.h"
+#include "TWMainNewRend/NamedVariables.h"
+#include "TWMainNewRend/Setup/SetupFixture.h"
+
+using namespace tovi::kov2;
+using tovi::tw::logService;
+
+namespace {
+
+std::string computerName()
+{
+    std::string name = "unknown";
+    tovi::platform::computerName(name);
+    return name;
+}
+
+} // namespace
+
+class SetupLogTest : public SetupTest {
+protected:
+    std::string debugLog() const { return log("Debug_" + computerName() + ".log"); }
+    std::string gameLog() const { return log("TwLog_" + computerName() + ".log"); }
+
+    HandlerScope m_handlers;
+    AppSetup m_setup;
+};
+
+TEST_F(SetupLogTest, OpenLogFilesWritesTheHeaderAndRunsInitCon)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_" + computerName() + ".log");
+    EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + computerName() + ".log");
+    EXPECT_EQ(tovi::tw::getVariable("initRan", "no"), "1");
+    EXPECT_NE(debugLog().find("Debug: TWMainNewRend: Running on computer " + computerName() + "\n"), std::string::npos);
+    std::string game = gameLog();
+    EXPECT_EQ(game.rfind("Version Community Debug v1.6 Halvo (Ver: ", 0), 0u) << game;
+    EXPECT_NE(game.find("\nLog created "), std::string::npos);
+    EXPECT_NE(game.find("\n--------------------------\n"), std::string::npos);
+}
+
+TEST_F(SetupLogTest, EachLevelGoesWhereItBelongs)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    testing::internal::CaptureStderr();
+    DebugMessage(DTWarning, "Engine\\Io\\File", 120) << "x";
+    std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stderrText, "Engine\\Io\\File(120): Warning: Io: x\n");
+    EXPECT_EQ(lastConsoleLine(), "Warning[Io] : x");
+    EXPECT_NE(debugLog().find("\nEngine\\Io\\File(120): Warning: Io: x\n"), std::string::npos);
+
+    DebugMessage(DTInfo, "Engine\\Io\\File", 7) << "info text";
+    EXPECT_EQ(lastConsoleLine(), "info text");
+    DebugMessage(DTLog, "Engine\\Io\\File", 8) << "bare text";
+    EXPECT_EQ(lastConsoleLine(), "bare text");
+    EXPECT_EQ(gameLog().substr(gameLog().size() - 10), "bare text\n");
+    EXPECT_EQ(debugLog().find("bare text"), std::string::npos);
+
+    DebugMessage(DTAssert, "Engine\\Io\\File", 9, "a == b") << "assertion text";
+    EXPECT_NE(debugLog().find("Engine\\Io\\File(9): Assert: Io: (a == b) assertion text\n"), std::string::npos);
+    EXPECT_NE(gameLog().find("Debug assertion failed!\n\nModule: Io\nFile: Engine\\Io\\File\nLine: 9\n\n"
+                             "Expression: a == b\nText: assertion text\n\n\n"
+                             "Select RETRY to continue and suppress all assertions from this\n"
+                             "location during the remainder of this session.\n\nCurrent confile:\n"),
+              std::string::npos)
+        << gameLog();
+    EXPECT_EQ(lastConsoleLine(), "Current confile:"); // the headless error window's report line
+}
+
+TEST_F(SetupLogTest, ErrorReports)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    AppSetup::reportLogMessage(DTError, "", "", 3, "", "no module", "");
+    EXPECT_NE(gameLog().find("\nno module\nCritial error (exiting): no module\n"), std::string::npos) << gameLog();
+    DebugMessage(DTError, "Engine\\Io\\File", 12) << "with module";
+    EXPECT_NE(gameLog().find("\nModule: Io\nFile: Engine\\Io\\File\nLine: 12\n\nwith module\n"), std::string::npos);
+    // Errors never show as plain console lines, only through the error window's report.
+    EXPECT_EQ(lastConsoleLine(), "with module");
+}
+
+TEST_F(SetupLogTest, SwitchesSilenceOutputs)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.m_debugCallbackDisabled = true;
+    size_t before = debugLog().size();
+    testing::internal::CaptureStderr();
+    DebugMessage(DTWarning, "Engine\\Io\\File", 1) << "silenced warning";
+    DebugMessage(DTDebug, "Engine\\Io\\File", 1) << "silenced debug";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(debugLog().size(), before);
+    DebugMessage(DTError, "Engine\\Io\\File", 2) << "still reported";
+    EXPECT_NE(gameLog().find("still reported"), std::string::npos);
+    m_setup.m_debugCallbackDisabled = false;
+
+    m_setup.m_debugOutputOnlyToFile = true;
+    testing::internal::CaptureStderr();
+    DebugMessage(DTDebug, "Engine\\Io\\File", 3) << "file only";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(debugLog().find("file only"), std::string::npos);
+    m_setup.m_debugOutputOnlyToFile = false;
+}
+
+TEST_F(SetupLogTest, FatalMessagesEndTheProcessWithoutErrorWindows)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.m_doNotDisplayErrorWindow = true;
+    EXPECT_EXIT(DebugMessage(DTError, "Engine\\Io\\File", 4) << "fatal", testing::ExitedWithCode(1), "fatal");
+    EXPECT_EXIT(DebugMessage(DTAssert, "Engine\\Io\\File", 5, "x") << "fatal assert", testing::ExitedWithCode(1),
+                "fatal assert");
+    // The report reached the game log before the end.
+    EXPECT_NE(gameLog().find("\nfatal\n"), std::string::npos);
+    EXPECT_NE(gameLog().find("Text: fatal assert\n"), std::string::npos);
+    m_setup.m_doNotDisplayErrorWindow = false;
+}
+
+TEST_F(SetupLogTest, FaultsAPeerCausesAreNotFatal)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.m_doNotDisplayErrorWindow = true;
+    const uint8_t packet[] = {0xff};
+    BitStream stream(16);
+    stream.setData(packet, sizeof packet);
+    stream.seek(0);
+    stream.setMode(BitStream::c_modeRead);
+    EXPECT_EQ(stream.readUInt(9), 0u); // a garbled packet ends too early; the process goes on
+    m_setup.m_doNotDisplayErrorWindow = false;
+    EXPECT_NE(debugLog().find("Warning: Io: Buffer underrun numBits 9\n"), std::string::npos);
+}
+
+TEST_F(SetupLogTest, MissingInitConEndsTheProcess)
+{
+    std::filesystem::remove(m_dir.path() + "/mods/Halvo/init.con");
+    EXPECT_EXIT(m_setup.openLogFiles(), testing::ExitedWithCode(1),
+                "Couldn't find: mods/Halvo/init.con - Please check your working directory!");
+    m_dir.writeFile("mods/redaz1/init.con", "rem\n");
+    m_setup.m_currentModPath = "mods/redaz1"; // no final separator: still found
+    EXPECT_TRUE(m_setup.openLogFiles());
+}
+
+TEST_F(SetupLogTest, TwoRenamesKeepEveryLine)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    DebugMessage(DTLog, "Engine\\Io\\File", 1) << "before";
+    m_setup.renameLogFiles("host_20240101_1200");
+    DebugMessage(DTLog, "Engine\\Io\\File", 1) << "between";
+    DebugMessage(DTDebug, "Engine\\Io\\File", 1) << "debug between";
+    m_setup.renameLogFiles("host_20240101_1300");
+    DebugMessage(DTLog, "Engine\\Io\\File", 1) << "after";
+    EXPECT_EQ(m_setup.getGameLogName(), "Log_host_20240101_1300.log");
+    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_host_20240101_1300.log");
+    std::string game = log("Log_host_20240101_1300.log");
+    EXPECT_NE(game.find("before\nbetween\nafter\n"), std::string::npos) << game;
+    EXPECT_NE(log("Debug_host_20240101_1300.log").find("debug between"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() + "/mods/Halvo/Logs/Log_host_20240101_1200.log"));
+    EXPECT_EQ(gameLog(), "");
+}
+
+TEST_F(SetupLogTest, RenameSuffixesMustBePlainNames)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    const std::string refused[] = {"", "../up", "a/b", "a\\b", "a..b", "sp ace", std::string(65, 's'), "x:y"};
+    for (const std::string& suffix : refused) {
+        halvo::test::MessageCapture capture;
+        m_setup.renameLogFiles(suffix);
+        EXPECT_EQ(capture.texts(DTWarning).size(), 1u) << suffix;
+        EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + computerName() + ".log") << suffix;
+    }
+    m_setup.renameLogFiles(std::string(64, 's') + "-1._");
+    EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + computerName() + ".log"); // 68 characters: refused
+    m_setup.renameLogFiles("ok-1.2_x");
+    EXPECT_EQ(m_setup.getGameLogName(), "Log_ok-1.2_x.log");
+}
+
+TEST_F(SetupLogTest, AFailedRenameWritesOnInTheOldFile)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    std::filesystem::create_directories(m_dir.path() + "/mods/Halvo/Logs/Log_blocked.log/inside");
+    DebugMessage(DTLog, "Engine\\Io\\File", 1) << "first";
+    {
+        halvo::test::MessageCapture capture;
+        m_setup.renameLogFiles("blocked");
+        EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
+    }
+    EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + computerName() + ".log");
+    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_blocked.log");
+    DebugMessage(DTLog, "Engine\\Io\\File", 1) << "second";
+    EXPECT_NE(gameLog().find("first\nsecond\n"), std::string::npos) << gameLog();
+}
+
+TEST_F(SetupLogTest, ProcessIdFile)
+{
+    ASSERT_TRUE(tovi::tw::writeProcessIdFile(false));
+    EXPECT_EQ(m_dir.readFile("Halvo.pid"), std::to_string(tovi::platform::currentProcessId()) + "\n" +
+                                               std::to_string(tovi::platform::currentThreadSystemId()));
+    ASSERT_TRUE(tovi::tw::writeProcessIdFile(true));
+    EXPECT_EQ(m_dir.readFile("Halvo.pid"), "-1");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() + "/Halvo.pid.tmp"));
+}
+
+TEST_F(SetupLogTest, LogServiceKeepsTheLastThousandLines)
+{
+    std::vector<std::string> replies;
+    logService().runWithReply({}, replies);
+    m_setup.m_debugOutputOnlyToFile = true;
+    for (int i = 0; i < 1005; ++i)
+        DebugMessage(DTLog, "Engine\\Io\\File", 1) << "line " << i;
+    replies.clear();
+    logService().runWithReply({}, replies);
+    ASSERT_EQ(replies.size(), 1000u);
+    EXPECT_EQ(replies.front(), "line 5");
+    EXPECT_EQ(replies.back(), "line 1004");
+    replies.clear();
+    logService().runWithReply({}, replies);
+    EXPECT_TRUE(replies.empty());
+}

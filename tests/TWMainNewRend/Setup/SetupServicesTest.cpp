@@ -1,0 +1,180 @@
+// The remote console services, the end of a running game, named variables
+// and the tool manager, with stand-ins for the game object.
+#include <string>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/IBase.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/RemoteConsoleServer.h"
+#include "Engine/Tool/ToolShells.h"
+#include "TWMainNewRend/IGame.h"
+#include "TWMainNewRend/LogService.h"
+#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "TWMainNewRend/ToolManager.h"
+#include "support/RemoteConsoleClient.h"
+
+using namespace tovi::kov2;
+using tovi::tw::IGame;
+using tovi::tw::IGameServer;
+
+namespace {
+
+std::vector<std::string> g_gameCalls;
+
+// A game object; as a server it also answers the server interface.
+class GameDouble : public RefCounted<IGame, IGameServer> {
+public:
+    explicit GameDouble(bool server) : m_server(server) {}
+    ~GameDouble() override { g_gameCalls.push_back("destroyed"); }
+    IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == IGameServer::c_iid && !m_server)
+            return nullptr;
+        return RefCounted<IGame, IGameServer>::queryInterface(iid);
+    }
+    bool init() override { return true; }
+    bool stop() override
+    {
+        g_gameCalls.push_back("stop");
+        return true;
+    }
+    bool shutdown() override
+    {
+        g_gameCalls.push_back("shutdown");
+        return true;
+    }
+    std::string getServerName() override { return "Test Server"; }
+
+private:
+    bool m_server;
+};
+
+std::string run(const std::string& line)
+{
+    std::string result;
+    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
+    return result;
+}
+
+} // namespace
+
+TEST_F(SetupTest, RemoteConsoleNeedsAStartedServerGame)
+{
+    AppSetup setup;
+    EXPECT_FALSE(setup.initServices("admin", "secret", 0)); // no game yet
+    setup.setGameStarted(true);
+    EXPECT_FALSE(setup.initServices("admin", "secret", 0)); // no game object
+    setup.setGame(new GameDouble(false));
+    EXPECT_FALSE(setup.initServices("admin", "secret", 0)); // a pure client
+    setup.setGame(new GameDouble(true));
+    ASSERT_TRUE(setup.enableRemoteConsole("admin", "secret", 0));
+    RemoteConsoleServer* server = setup.getRemoteConsole();
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(setup.isRemoteConsoleStarted());
+    EXPECT_TRUE(setup.initServices("admin", "secret", 0));
+    EXPECT_EQ(setup.getRemoteConsole(), server); // one server only
+    for (const char* name : {"ConsoleRun", "ConsoleMessage", "ConsoleInfo", "LogService"})
+        EXPECT_NE(server->findHandler(name), nullptr) << name;
+    EXPECT_TRUE(setup.disableRemoteConsole());
+    EXPECT_EQ(setup.getRemoteConsole(), nullptr);
+    EXPECT_FALSE(setup.isRemoteConsoleStarted());
+    EXPECT_TRUE(setup.initServices("admin", "secret", 0)); // can start again
+}
+
+TEST_F(SetupTest, RemoteConsoleServesTheLogAndTheToolConsole)
+{
+    AppSetup setup;
+    setup.setGameStarted(true);
+    setup.setGame(new GameDouble(true));
+    ASSERT_TRUE(setup.initServices("admin", "pw", 0));
+    RemoteConsoleServer* server = setup.getRemoteConsole();
+    halvo::test::RemoteConsoleClient client([server] { server->update(); });
+    ASSERT_TRUE(client.connect(server->getListenPort()));
+    int verdict = 0;
+    ASSERT_TRUE(client.login("admin", "pw", verdict));
+    ASSERT_EQ(verdict, 1);
+
+    std::vector<std::string> lines;
+    ASSERT_TRUE(client.sendRequest({"ConsoleMessage 0", "Vars.set remote yes", "Vars.get remote"}));
+    ASSERT_TRUE(client.readBlock(lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "yes"}));
+
+    tovi::tw::logService().runWithReply({}, lines);
+    {
+        HandlerScope handlers;
+        DebugMessage(DTLog, "Engine\\Io\\File", 1) << "for the server manager";
+    }
+    ASSERT_TRUE(client.sendRequest({"LogService 0"}));
+    lines.clear();
+    ASSERT_TRUE(client.readBlock(lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"for the server manager"});
+}
+
+TEST_F(SetupTest, DeleteAllRegisteredObjectsEndsARunningGame)
+{
+    AppSetup setup;
+    EXPECT_FALSE(setup.deleteAllRegisteredObjects());
+    g_gameCalls.clear();
+    setup.setGame(new GameDouble(true));
+    EXPECT_FALSE(setup.deleteAllRegisteredObjects()); // not running: nothing touched
+    EXPECT_TRUE(g_gameCalls.empty());
+    setup.setGameRunning(true);
+    halvo::test::MessageCapture capture;
+    EXPECT_TRUE(setup.deleteAllRegisteredObjects());
+    EXPECT_EQ(g_gameCalls, (std::vector<std::string>{"stop", "shutdown", "destroyed"}));
+    EXPECT_EQ(setup.getGame(), nullptr);
+    EXPECT_EQ(capture.texts(DTDebug),
+              (std::vector<std::string>{"deleteAllRegisteredObjects start", "deleteAllRegisteredObjects end"}));
+    EXPECT_FALSE(setup.deleteAllRegisteredObjects());
+}
+
+TEST_F(SetupTest, NamedVariables)
+{
+    EXPECT_EQ(run("Vars.set B 1"), "");
+    run("Vars.set A 2");
+    EXPECT_EQ(run("Vars.get X"), "");
+    EXPECT_EQ(run("Vars.get Y"), "");
+    run("Vars.set Y later");
+    run("Vars.set abc lower");
+    run("Vars.set ABC upper");
+    std::string list = run("Vars.list");
+    EXPECT_NE(list.find("A 2\nABC upper\nB 1\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("X \nY later\nabc lower\n"), std::string::npos) << list;
+}
+
+TEST_F(SetupTest, ToolManager)
+{
+    tovi::tw::ToolManager tools;
+    EXPECT_TRUE(tools.addTool("ObjectEditor"));
+    EXPECT_TRUE(tools.addTool("Benchmark"));
+    EXPECT_TRUE(tools.addTool("ObjectAssembler"));
+    EXPECT_FALSE(tools.addTool("TerrainPainter"));
+    EXPECT_EQ(tools.getToolCount(), 3u);
+    EXPECT_FALSE(tools.isAnyToolActive());
+
+    EXPECT_TRUE(tools.setToolActive("ObjectEditor", true));
+    EXPECT_TRUE(tools.setToolActive("Benchmark", true));
+    EXPECT_FALSE(tools.isToolActive("ObjectEditor"));
+    EXPECT_TRUE(tools.isToolActive("Benchmark"));
+    ASSERT_NE(tools.getObjectEditor(), nullptr);
+    EXPECT_EQ(tools.getObjectEditor()->getClassId(), c_classIdObjectEditor);
+    EXPECT_EQ(tools.getObjectAssembler(), nullptr);
+    EXPECT_TRUE(tools.setToolActive("ObjectEditor", false));
+    EXPECT_FALSE(tools.isAnyToolActive());
+    EXPECT_FALSE(tools.setToolActive("TerrainPainter", true));
+    tools.setToolActive("ObjectAssembler", true);
+    tools.unactivateAllTools();
+    EXPECT_FALSE(tools.isAnyToolActive());
+}
+
+TEST_F(SetupTest, ToolHandlerCommands)
+{
+    ASSERT_TRUE(tovi::tw::createEditorTools());
+    EXPECT_EQ(run("ToolHandler.setToolActive Benchmark 1"), "1");
+    EXPECT_TRUE(tovi::tw::toolManager().isToolActive("Benchmark"));
+    EXPECT_EQ(run("ToolHandler.setToolActive Nothing 1"), "0");
+    run("ToolHandler.unactivateAllTools");
+    EXPECT_FALSE(tovi::tw::toolManager().isAnyToolActive());
+    tovi::tw::toolManager().clear();
+}

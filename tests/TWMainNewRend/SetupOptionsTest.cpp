@@ -1,0 +1,159 @@
+// The command line's effect on Setup, without starting anything.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "TWMainNewRend/Setup.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::tw;
+// Test bodies see gtest's own member named Setup.
+using AppSetup = tovi::tw::Setup;
+using tovi::kov2::DTDebug;
+using tovi::kov2::DTError;
+using tovi::kov2::DTWarning;
+
+TEST(SetupCommandLine, JoinsArgumentsQuotingThoseWithBlanks)
+{
+    const char* argv[] = {"Halvo", "+playerName", "Bob Smith", "+dedicated", "1", "+level", "say \"hi\" now"};
+    EXPECT_EQ(joinCommandLine(7, argv), "+playerName \"Bob Smith\" +dedicated 1 +level 'say \"hi\" now'");
+    EXPECT_EQ(joinCommandLine(1, argv), "");
+}
+
+TEST(SetupCommandLine, OptionsSetTheirValues)
+{
+    halvo::test::MessageCapture capture;
+    AppSetup setup;
+    AppSetup::OptionResult result = setup.processCommandLine(
+        "+dedicated 1 +playerName 'Bob Smith' +gamePlayMode objm +level Berlin +config My.con +game redaz1 "
+        "+reconnectSlots 3 +campaignId 99999999999 +getContentCRC 1 +workingFolder Out/ +statusMonitor 1");
+    EXPECT_FALSE(result.finished);
+    EXPECT_TRUE(setup.m_dedicated);
+    EXPECT_EQ(setup.m_playerName, "Bob Smith");
+    EXPECT_EQ(setup.m_gamePlayMode, GPM_OBJECTIVEMODE);
+    EXPECT_EQ(setup.m_commandLineGamePlayMode, GPM_OBJECTIVEMODE);
+    EXPECT_EQ(setup.m_levelName, "Berlin");
+    EXPECT_EQ(setup.m_serverSettingsFile, "My.con");
+    EXPECT_EQ(setup.m_currentModName, "redaz1");
+    EXPECT_EQ(setup.m_currentModPath, "mods/redaz1/");
+    EXPECT_EQ(setup.m_settingsPath, "mods/Halvo/");
+    EXPECT_EQ(setup.m_reconnectSlots, 3);
+    EXPECT_EQ(setup.m_campaignId, INT_MAX);
+    EXPECT_TRUE(setup.m_contentCrcRequest);
+    EXPECT_EQ(workingFolder(), "Out/");
+    EXPECT_EQ(capture.texts(DTDebug).back(), "CommandString numargs11");
+    workingFolder().clear();
+}
+
+TEST(SetupCommandLine, FlagsTakeOnlyOne)
+{
+    AppSetup setup;
+    setup.processCommandLine("+dedicated yes +restart 2 +hostServer true");
+    EXPECT_FALSE(setup.m_dedicated);
+    EXPECT_FALSE(setup.m_restart);
+    EXPECT_FALSE(setup.m_hostServer);
+}
+
+TEST(SetupCommandLine, GamePlayModesByName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"GPM_CQ", 2}, {"cq", 2}, {"Conquest", 2}, {"GPM_CTF", 1}, {"ctf", 1}, {"TDM", 3}, {"gpm_tdm", 3},
+        {"COOP", 4}, {"GPM_COOP", 4}, {"objectivemode", 5}, {"GPM_OBJECTIVEMODE", 5}, {"OBJM", 5},
+    };
+    for (const auto& [name, mode] : cases)
+        EXPECT_EQ(gamePlayModeFromName(name), mode) << name;
+    halvo::test::MessageCapture capture;
+    AppSetup setup;
+    setup.processCommandLine("+gamePlayMode rush");
+    EXPECT_EQ(setup.m_gamePlayMode, GPM_CQ);
+    EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"Game type 'rush' undefined."});
+}
+
+TEST(SetupCommandLine, ModAndConfigNamesThatCouldLeaveTheirFolderAreDropped)
+{
+    const std::string refused[] = {"../x", "a/b", "a\\b", "C:x", "..", std::string("a\x01" "b"), "x..y"};
+    for (const std::string& name : refused) {
+        halvo::test::MessageCapture capture;
+        AppSetup setup;
+        setup.actOnOption(AppSetup::CLGame, name);
+        setup.actOnOption(AppSetup::CLConfig, name);
+        EXPECT_EQ(setup.m_currentModName, "Halvo") << name;
+        EXPECT_EQ(setup.m_currentModPath, "mods/Halvo/") << name;
+        EXPECT_EQ(setup.m_serverSettingsFile, "ServerSettings.con") << name;
+        EXPECT_EQ(capture.texts(DTWarning).size(), 2u) << name;
+    }
+    AppSetup setup;
+    setup.actOnOption(AppSetup::CLGame, std::string(256, 'm'));
+    EXPECT_EQ(setup.m_currentModName, "Halvo");
+}
+
+TEST(SetupCommandLine, StartRequestsNeedTheRestartFlag)
+{
+    const std::string requests = "+hostServer 1 +continueSkirmish 1 +continueCampaign 1 +goToInterface 4 "
+                                 "+joinServer 10.0.0.1:14567 +isInternet 1 +password pw";
+    AppSetup plain;
+    plain.processCommandLine(requests);
+    EXPECT_FALSE(plain.m_hostServer);
+    EXPECT_FALSE(plain.m_continueSkirmish);
+    EXPECT_FALSE(plain.m_continueCampaign);
+    EXPECT_FALSE(plain.m_joinRequest);
+    EXPECT_EQ(plain.m_interface, -1);
+
+    AppSetup restarted;
+    restarted.processCommandLine(requests + " +restart 1");
+    EXPECT_TRUE(restarted.m_hostServer);
+    EXPECT_TRUE(restarted.m_continueSkirmish);
+    EXPECT_TRUE(restarted.m_continueCampaign);
+    EXPECT_TRUE(restarted.m_joinRequest);
+    EXPECT_TRUE(restarted.m_joinInternet);
+    EXPECT_EQ(restarted.m_joinAddress, "10.0.0.1:14567");
+    EXPECT_EQ(restarted.m_joinPassword, "pw");
+    EXPECT_EQ(restarted.m_interface, 4);
+}
+
+TEST(SetupCommandLine, PasswordsAreLoggedMasked)
+{
+    halvo::test::MessageCapture capture;
+    AppSetup setup;
+    setup.processCommandLine("+password secret1 +reconnectPassword secret2");
+    EXPECT_EQ(setup.m_joinPassword, "secret1");
+    EXPECT_EQ(setup.m_reconnectPassword, "secret2");
+    EXPECT_TRUE(capture.contains(DTDebug, "SPKPassword: ****"));
+    EXPECT_TRUE(capture.contains(DTWarning, "** got reconnectpasswd ****"));
+    for (const auto& message : capture.messages())
+        EXPECT_EQ(message.text.find("secret"), std::string::npos) << message.text;
+}
+
+TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
+{
+    struct Case {
+        std::string line;
+        bool finished;
+        int exitCode;
+        int level;
+    };
+    const Case cases[] = {
+        {"+checkForPatch 1 +dedicated 1", true, 0, DTWarning},
+        {"+checkForAvailablePatch 1", true, 0, DTWarning},
+        {"+checkForPatch yes", false, 0, -1},
+        {"+traceTerrainShadows Berlin +dedicated 1", true, 1, DTError},
+        {"+mergeTerrainShadows 'Berlin 0 1'", true, 1, DTError},
+        {"+traceObjectShadows Berlin", true, 1, DTError},
+    };
+    for (const Case& c : cases) {
+        halvo::test::MessageCapture capture;
+        AppSetup setup;
+        AppSetup::OptionResult result = setup.processCommandLine(c.line);
+        EXPECT_EQ(result.finished, c.finished) << c.line;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.line;
+        EXPECT_FALSE(setup.m_dedicated) << c.line; // options behind a finished one are not acted on
+        if (c.level == DTWarning) {
+            EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"QXV: Error while checking for new patch!"});
+        } else if (c.level == DTError) {
+            EXPECT_EQ(capture.texts(DTError).size(), 1u) << c.line;
+        }
+    }
+}

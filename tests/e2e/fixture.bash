@@ -1,0 +1,74 @@
+# Shared by the end-to-end scripts: the folder Halvo runs in and the way a
+# script drives it.
+#
+#   source "$(dirname "$0")/fixture.bash"      # after halvo=... is set
+#   make_mod_root "$work"                      # mods/Halvo/init.con below $work
+#   out=$(cd "$work" && printf '%s\n' 'echo x' | halvo_console)
+#
+# halvo_console runs Halvo as a dedicated server (plus any arguments given)
+# with standard input as its console lines, ends the input with "quit" and
+# prints what the console printed after start-up: everything before the
+# first typed line and after the last one is cut off. Its status is
+# Halvo's exit code (124 when it had to be stopped after 100 s); standard
+# error passes through.
+
+# Every file a test makes goes below one temporary folder.
+e2e_temp=$(mktemp -d)
+trap 'rm -rf "$e2e_temp"' EXIT
+
+# make_mod_root <folder> [mod]: the folder as a game's working folder, with
+# the mod's "init.con" (default mod Halvo). Created when missing.
+make_mod_root() {
+    local root=$1 mod=${2:-Halvo}
+    mkdir -p "$root/mods/$mod"
+    [ -f "$root/mods/$mod/init.con" ] || printf 'rem made by the end-to-end tests\n' >"$root/mods/$mod/init.con"
+}
+
+# A fresh working folder below the temporary one.
+new_mod_root() {
+    local root
+    root=$(mktemp -d "$e2e_temp/root.XXXXXX")
+    make_mod_root "$root" "$@"
+    printf '%s\n' "$root"
+}
+
+e2e_ready=halvo-e2e-console-ready
+e2e_done=halvo-e2e-console-done
+
+halvo_console() {
+    local input output status
+    input=$(cat; printf x)
+    input=${input%x}
+    if [ -n "$input" ] && [ "${input: -1}" != $'\n' ]; then
+        input+=$'\n'
+    fi
+    output=$(mktemp "$e2e_temp/out.XXXXXX")
+    printf 'echo %s\n%secho %s\nquit\n' "$e2e_ready" "$input" "$e2e_done" | timeout 100 "$halvo" +dedicated 1 "$@" >"$output"
+    status=$?
+    sed -e "1,/^Echo: $e2e_ready\$/d" -e "/^> echo $e2e_done\$/,\$d" "$output"
+    rm -f "$output"
+    return "$status"
+}
+
+# halvo_until <line> [arguments]: like halvo_console, but the input ends as
+# given (no "quit", no line feed added). The end of input leaves Halvo
+# running; once its console printed the line, it is sent SIGTERM.
+halvo_until() {
+    local wanted=$1 input output pid status i
+    shift
+    input=$(mktemp "$e2e_temp/in.XXXXXX")
+    output=$(mktemp "$e2e_temp/out.XXXXXX")
+    { printf 'echo %s\n' "$e2e_ready"; cat; } >"$input"
+    "$halvo" +dedicated 1 "$@" <"$input" >"$output" &
+    pid=$!
+    for ((i = 0; i < 600; i++)); do
+        grep -qxF -- "$wanted" "$output" && break
+        sleep 0.05
+    done
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid"
+    status=$?
+    sed -e "1,/^Echo: $e2e_ready\$/d" "$output"
+    rm -f "$input" "$output"
+    return "$status"
+}
