@@ -23,7 +23,7 @@
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/EngineStart.h"
-#include "TWMainNewRend/IGame.h"
+#include "Engine/World/IGame.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/ToolManager.h"
 

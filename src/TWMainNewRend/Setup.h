@@ -34,6 +34,9 @@ class RemoteConsoleServer;
 class ConsoleRunHandler;
 class ConsoleMessageHandler;
 class ConsoleInfoHandler;
+namespace world {
+class IGame;
+}
 } // namespace tovi::kov2
 
 namespace tovi::platform {
@@ -42,7 +45,7 @@ class LineReader;
 
 namespace tovi::tw {
 
-class IGame;
+using kov2::world::IGame;
 class LogService;
 class SimpleParser;
 

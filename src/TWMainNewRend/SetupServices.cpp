@@ -5,7 +5,7 @@
 #include "Engine/IoNetwork/SocketLayer.h"
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/IGame.h"
+#include "Engine/World/IGame.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup.h"
 
@@ -32,7 +32,7 @@ bool Setup::initServices(const std::string& user, const std::string& password, i
         return false;
     if (m_remoteConsoleStarted)
         return true;
-    if (m_game == nullptr || queryInterfaceAs<IGameServer>(m_game) == nullptr)
+    if (m_game == nullptr || queryInterfaceAs<world::IGameServer>(m_game) == nullptr)
         return false;
     // The server listens on loopback: its login travels barely hidden, so it
     // is reached from elsewhere through a tunnel.

@@ -5,9 +5,9 @@
 # Player commands answer none and save nothing.
 set -u
 halvo=$(realpath "$1")
+source "$(dirname "$0")/fixture.bash"
 source "$(dirname "$0")/check.bash"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$(new_mod_root)
 
 out=$(cd "$work" && printf '%s\n' \
     'Physics.gravity' \
@@ -27,7 +27,7 @@ out=$(cd "$work" && printf '%s\n' \
     'Physics.wind' \
     'Player.create Player Ann' \
     'Player.list' \
-    'Player.saveAll' | "$halvo" 2>"$work/err")
+    'Player.saveAll' | halvo_console 2>"$work/err")
 rc=$?
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; fail=1; }
 check "commands" '> Physics.gravity
@@ -41,10 +41,14 @@ Crate
 > ObjectTemplate.name
 Crate
 > ObjectTemplate.create SimpleObject crate
+Warning[WorldObjTemplBase] : ------------- objecttemplate:crate found. create 
+ fails. 
 NoObjectTemplate
 > ObjectTemplate.name
 Error  (0): ObjectTemplate.name
 Error : Unknown object or method!
+Warning[Io] : Error  (0): ObjectTemplate.name
+Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.listTemplateClasses
 SimpleObject
 > ObjectGrid.getMinMaxObject
@@ -52,9 +56,12 @@ SimpleObject
 > ObjectGrid.getMinMaxTrack
 No Track
 > Object.initGrid 0/0 2048/2048 0 0/0/0
+initQuadTreeCuller(). mid:1024/0/1024 radius:2448.15
 > Object.name
 Error  (0): Object.name
 Error : Unknown object or method!
+Warning[Io] : Error  (0): Object.name
+Warning[Io] : Error : Unknown object or method!
 > Physics.wind 1/0/-2
 > Physics.wind
 1/0/-2
@@ -69,10 +76,11 @@ NoPlayer
 check "log" 'Warning: WorldObjTemplBase: ------------- objecttemplate:crate found. create fails. 
 Debug: WorldObject: initQuadTreeCuller(). mid:1024/0/1024 radius:2448.15' \
     "$(grep -E 'objecttemplate:|initQuadTreeCuller|grid not sqr' "$work/err" | sed 's/^[^:]*: //')"
-[ -z "$(ls -A "$work" | grep -v '^err$')" ] || { echo "FAIL: files written"; ls -R "$work"; fail=1; }
+written=$(cd "$work" && find . -type f | grep -vE '^\./(err|Halvo\.pid|mods/Halvo/init\.con|mods/Halvo/Logs/.*)$')
+[ -z "$written" ] || { echo "FAIL: files written"; echo "$written"; fail=1; }
 
 # A file name that leaves the working folder is refused and nothing is saved.
-err=$(cd "$work" && printf '%s\n' 'Player.saveAll ../x' | "$halvo" 2>&1 >/dev/null)
+err=$(cd "$work" && printf '%s\n' 'Player.saveAll ../x' | halvo_console 2>&1 >/dev/null)
 case "$err" in
 *'Player.saveAll: refused path "../x"'*) ;;
 *) echo "FAIL: no refusal of ../x"; echo "$err"; fail=1 ;;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
@@ -27,6 +28,10 @@ class IGame : public IBase {
 public:
     static constexpr uint32_t c_iid = 120000;
 
+    virtual bool init() = 0;
+    // Ends the round: takes every player out of its vehicle.
+    virtual bool stop() = 0;
+    virtual bool shutdown() = 0;
     // The level's AI setting: objects make AI components and portal entries only while it is on.
     virtual bool isAiLevel() = 0;
     // Removes a game object, as when a destroyed object's time has run out.
@@ -57,10 +62,15 @@ public:
                              const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount) = 0;
     // The server's debugDamage setting: damage is logged before it is dealt.
     virtual bool getDebugDamage() = 0;
+    virtual std::string getServerName() = 0;
 
 protected:
     ~IGameServer() = default;
 };
+
+constexpr uint32_t c_iidGameClient = 120002;
+constexpr uint32_t c_classIdGameServer = 121002;
+constexpr uint32_t c_classIdGameClient = 121003;
 
 namespace detail {
 inline IGame*& currentGameSlot()

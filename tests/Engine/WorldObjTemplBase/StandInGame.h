@@ -51,6 +51,10 @@ public:
         return RefCounted::queryInterface(iid);
     }
 
+    bool init() override { return true; }
+    bool stop() override { return true; }
+    bool shutdown() override { return true; }
+    std::string getServerName() override { return "Stand-in"; }
     bool isAiLevel() override { return false; }
     void destroyObjects(IObject* object) override { removed.push_back(object); }
     void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3*, const Vec3*, const Vec3*,

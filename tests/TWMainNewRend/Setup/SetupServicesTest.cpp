@@ -8,22 +8,24 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/Tool/ToolShells.h"
-#include "TWMainNewRend/IGame.h"
+#include "Engine/World/IGame.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup/SetupFixture.h"
 #include "TWMainNewRend/ToolManager.h"
 #include "support/RemoteConsoleClient.h"
 
 using namespace tovi::kov2;
-using tovi::tw::IGame;
-using tovi::tw::IGameServer;
+using tovi::kov2::world::IGame;
+using tovi::kov2::world::IGameServer;
+using tovi::kov2::world::IObject;
+using tovi::kov2::Vec3;
 
 namespace {
 
 std::vector<std::string> g_gameCalls;
 
 // A game object; as a server it also answers the server interface.
-class GameDouble : public RefCounted<IGame, IGameServer> {
+class GameDouble : public RefCounted<IGameServer> {
 public:
     explicit GameDouble(bool server) : m_server(server) {}
     ~GameDouble() override { g_gameCalls.push_back("destroyed"); }
@@ -31,7 +33,7 @@ public:
     {
         if (iid == IGameServer::c_iid && !m_server)
             return nullptr;
-        return RefCounted<IGame, IGameServer>::queryInterface(iid);
+        return RefCounted<IGameServer>::queryInterface(iid);
     }
     bool init() override { return true; }
     bool stop() override
@@ -45,6 +47,19 @@ public:
         return true;
     }
     std::string getServerName() override { return "Test Server"; }
+    bool isAiLevel() override { return false; }
+    void destroyObjects(IObject*) override {}
+    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
+    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
+    void explosion(const Vec3&, float, int32_t, float, int32_t, tovi::kov2::world::IArmor*, int32_t, int32_t, float,
+                   IObject*, float, bool, bool) override
+    {
+    }
+    bool applyDamage(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override
+    {
+        return false;
+    }
+    bool getDebugDamage() override { return false; }
 
 private:
     bool m_server;
