@@ -46,7 +46,13 @@ NoObjectTemplate
 Error  (0): ObjectTemplate.name
 Error : Unknown object or method!
 > ObjectTemplate.listTemplateClasses
+Bundle
+Camera
+EntryPoint
+RotationalBundle
 SimpleObject
+SpawnPoint
+FreeCamera
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack

@@ -4,6 +4,7 @@
 #include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectPriorityCalculator.h"
 #include "Engine/WorldObject/PlayerObject.h"
+#include "Engine/WorldObject/SpawnPointManager.h"
 
 namespace tovi::kov2 {
 
@@ -29,8 +30,8 @@ void addClass(std::vector<ClassInfo>& classes, ClassFactory factory)
     classes.emplace_back(T::c_classId, T::c_classIdentifier, factory);
 }
 
-// The world object module: the object manager, the base object classes and
-// the priority calculator; the object and matrix pools.
+// The world object module: the object manager, the base object classes, the
+// spawn point manager and the priority calculator; the object and matrix pools.
 class WorldObjectModule : public Module {
 public:
     WorldObjectModule() : Module("WorldObject") {}
@@ -42,6 +43,7 @@ public:
         addClass<Object>(classes, createObjectInstance<Object>);
         addClass<CompositeObject>(classes, createObjectInstance<CompositeObject>);
         addClass<PlayerObject>(classes, createObjectInstance<PlayerObject>);
+        addClass<SpawnPointManager>(classes, createClassInstance<SpawnPointManager>);
         addClass<ObjectPriorityCalculator>(classes, createClassInstance<ObjectPriorityCalculator>);
     }
 
