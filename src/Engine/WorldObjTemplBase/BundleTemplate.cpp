@@ -1,5 +1,7 @@
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
 
+#include <cmath>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/WorldManagers.h"
@@ -27,12 +29,13 @@ std::string childTemplateName(const BundleChildEntry& entry)
 
 bool isPlayerObject(IObject* object) { return dynamic_cast<PlayerObjectBase*>(object) != nullptr; }
 
-// Rounded to thousandths as saved.
-Vec3 quantized(const Vec3& v)
+// Rounded to the nearest thousandth as saved, halves away from zero, so that
+// -2 stays -2 (rounding up from the truncated value would write -1.999 and
+// move the child a little with every save). Negative zero reads "0".
+Vec3 roundedToThousandths(const Vec3& v)
 {
-    Vec3 q;
-    q.quantize(v.x, v.y, v.z);
-    return q;
+    auto round = [](float c) { return std::round(c * 1000.0f) * 0.001f + 0.0f; };
+    return Vec3(round(v.x), round(v.y), round(v.z));
 }
 
 } // namespace
@@ -132,7 +135,8 @@ Vec3 BundleTemplate::getChildPosition(int32_t index)
 Vec3 BundleTemplate::getChildRotation(int32_t index)
 {
     const BundleChildEntry* entry = getChildEntry(index);
-    return entry != nullptr ? getRotationFromMatrix(entry->matrix) : Vec3();
+    // Adding zero turns a negative zero angle into "0" for the console.
+    return entry != nullptr ? getRotationFromMatrix(entry->matrix) + Vec3() : Vec3();
 }
 
 std::string BundleTemplate::listChildren()
@@ -182,12 +186,12 @@ bool BundleTemplate::saveChildEntry(const BundleChildEntry& entry, IStream* stre
     line.text("ObjectTemplate.addTemplate", entry.templateName);
     Vec3 position = entry.matrix.getTranslation();
     if (isNotNearZero(position))
-        line.vector("ObjectTemplate.setPosition", quantized(position));
+        line.vector("ObjectTemplate.setPosition", roundedToThousandths(position));
     // Decided on the rotation's own angles: a rotated child at the bundle's
     // origin keeps its rotation when the lines are read back.
     Vec3 rotation = getRotationFromMatrix(entry.matrix);
     if (isNotNearZero(rotation))
-        line.vector("ObjectTemplate.setRotation", quantized(rotation));
+        line.vector("ObjectTemplate.setRotation", roundedToThousandths(rotation));
     return writeBlock(stream, text);
 }
 
