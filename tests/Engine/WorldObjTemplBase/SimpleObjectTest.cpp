@@ -133,6 +133,11 @@ public:
     void start() override { soundLog().push_back("start"); }
     void stop() override { soundLog().push_back("stop"); }
     void restart() override { soundLog().push_back("restart"); }
+    void setParameter(int32_t index, float value) override
+    {
+        soundLog().push_back("parameter " + std::to_string(index) + " " + std::to_string(value));
+    }
+    void attachToListener() override { soundLog().push_back("listener"); }
 };
 
 SoundObject* makeLoggingSound() { return new LoggingSound(); }
