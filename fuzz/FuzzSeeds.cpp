@@ -2,11 +2,13 @@
 // archives raw, LZO-compressed, aligned and with a free list; ZIP archives
 // with stored, deflated, commented and directory entries; packets of every
 // bit stream field kind with the reads that take them apart; lexicon files;
-// remote console sessions; console texts, scripts and keys.
+// remote console sessions; console texts, scripts and keys; networkable
+// states of a moving crate.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
-//                               <directory>/remote_console/*, <directory>/console/*
+//                               <directory>/remote_console/*, <directory>/console/*,
+//                               <directory>/networkable/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "FuzzSupport.h"
+#include "NetworkableStateInput.h"
 #include "RemoteConsoleInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
@@ -237,6 +240,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/lexicon");
     std::filesystem::create_directories(root + "/remote_console");
     std::filesystem::create_directories(root + "/console");
+    std::filesystem::create_directories(root + "/networkable");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -257,5 +261,7 @@ int main(int argc, char** argv)
     writeLexiconSeeds(root + "/lexicon");
     writeRemoteConsoleSeeds(root + "/remote_console");
     writeConsoleSeeds(root + "/console");
+    for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
+        save(root + "/networkable/" + name + ".bin", input);
     return 0;
 }
