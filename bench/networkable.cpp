@@ -42,7 +42,7 @@ SimpleObject* place(IObjectTemplate* t, const Vec3& at)
     return object;
 }
 
-SimpleObjectNetworkable* networkableOf(IObject* object)
+SimpleObjectNetworkable* simpleNetworkableOf(IObject* object)
 {
     return dynamic_cast<SimpleObjectNetworkable*>(world::networkableOf(object));
 }
@@ -78,7 +78,7 @@ const Crates& crates()
             server->setNetworkedByte(uint8_t(i & 3));
             r.servers.push_back(server);
             SimpleObject* client = place(t, Vec3(0.0f, -100.0f, 0.0f));
-            networkableOf(client)->setKeepLocalValues(false);
+            simpleNetworkableOf(client)->setKeepLocalValues(false);
             r.clients.push_back(client);
         }
         return r;
@@ -91,7 +91,7 @@ const Crates& crates()
 void writeStates(BitStream& s)
 {
     for (SimpleObject* server : crates().servers) {
-        SimpleObjectNetworkable* n = networkableOf(server);
+        SimpleObjectNetworkable* n = simpleNetworkableOf(server);
         uint32_t mask = 0;
         n->sampleState(&mask);
         n->writeState(&s, nullptr, c_allParts, 3, false);
@@ -102,7 +102,7 @@ void readStates(BitStream& s)
 {
     float stamp = 0.0f;
     for (SimpleObject* client : crates().clients)
-        networkableOf(client)->readState(&s, stamp += 1.0f, true, nullptr, false);
+        simpleNetworkableOf(client)->readState(&s, stamp += 1.0f, true, nullptr, false);
 }
 
 // ---- The same fields through raw calls ----

@@ -176,7 +176,10 @@ public:
     // and class-specific values to the object.
     bool getKeepLocalValues() const { return m_keepLocalValues; }
     void setKeepLocalValues(bool keep) { m_keepLocalValues = keep; }
-    NetworkablePredictor* getPredictor() const { return m_predictor; }
+    NetworkablePredictor* getPredictor()
+    {
+        return static_cast<NetworkablePredictor*>(queryInterface(NetworkablePredictor::c_iid));
+    }
     IObject* getObject() const { return m_object; }
     // Clears the object pointer of a networkable that is given up.
     void clearObject() { m_object = nullptr; }
@@ -193,17 +196,16 @@ protected:
     // The info's mode, PMCubic for PMLinear while the global mode is PMCubic.
     PredictionMode effectivePredictionMode(PredictionMode globalMode) const;
 
-    uint16_t m_networkId = 0;
+    // Ordered so that small networkables fit a pooled-object element.
     INetworkableInfo* m_info = nullptr; // one reference
-    bool m_authority = true;
-    float m_basePriority = 1.0f;
-    bool m_keepLocalValues = true;
-    NetworkablePredictor* m_predictor = nullptr;
-    bool m_awaitingFirstRead = true;
-    uint32_t m_startBits = 0;
     IObject* m_object = nullptr;
-    bool m_forceRest = false;
+    float m_basePriority = 1.0f;
     int32_t m_predictionState = -1;
+    uint16_t m_networkId = 0;
+    bool m_authority = true;
+    bool m_keepLocalValues = true;
+    bool m_awaitingFirstRead = true;
+    bool m_forceRest = false;
 };
 
 // The networkable stored on an object, null without one.

@@ -185,7 +185,6 @@ IArmor* SimpleObjectNetworkable::armor() const
 bool SimpleObjectNetworkable::setObject(IObject* object)
 {
     m_object = object;
-    m_predictor = this;
     m_simpleObject = dynamic_cast<SimpleObject*>(object);
     if (!m_history.allocate())
         return false;

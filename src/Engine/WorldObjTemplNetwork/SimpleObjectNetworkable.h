@@ -102,5 +102,7 @@ protected:
     float m_lastTargetTime = 0.0f;
     int32_t m_refCount = 1;
 };
+// It comes from the pooled-object pool, which serves only smaller requests.
+static_assert(sizeof(SimpleObjectNetworkable) < c_pooledObjectSize, "SimpleObjectNetworkable outgrew the pool");
 
 } // namespace tovi::kov2::world

@@ -254,6 +254,7 @@ TEST_F(NetworkableInfoTest, ModuleRegistersTheManagerAndTheSimpleObjectNetworkab
     auto* networkable = static_cast<Networkable*>(predictor->queryInterface(Networkable::c_iid));
     ASSERT_NE(networkable, nullptr);
     EXPECT_EQ(networkable->queryInterface(NetworkablePredictor::c_iid), predictor);
+    EXPECT_TRUE(static_cast<MemoryPool*>(pooledObjectPool)->owns(networkable));
     EXPECT_EQ(networkable->queryInterface(IBase::c_iid), networkable);
     EXPECT_EQ(networkable->queryInterface(50040), nullptr);
     EXPECT_EQ(networkable->getUpdateMask(), 0x493u);

@@ -242,6 +242,7 @@ TEST_F(SimpleObjectNetworkableTest, ClientReadsWhatTheServerWrote)
     node->setVelocity(Vec3(1.25f, -2, 0.5f));
     node->setRotationalVelocity(Vec3(0, 0.75f, 0));
     node->getPositionalFriction() = Vec3(0.1f, 0, 0);
+    node->setRestCounter(-1);
     armorOf(server)->setHitPoints(37);
     server->setNetworkedByte(6);
     networkable(server)->sampleState(nullptr);
@@ -265,6 +266,7 @@ TEST_F(SimpleObjectNetworkableTest, ClientReadsWhatTheServerWrote)
     expectNear(clientNode->getVelocity(), Vec3(1.25f, -2, 0.5f), 0.001f, "velocity");
     expectNear(clientNode->getRotationalVelocity(), Vec3(0, 0.75f, 0), 0.001f, "rotational velocity");
     expectNear(clientNode->getPositionalFriction(), Vec3(0.1f, 0, 0), 0.0001f, "friction");
+    EXPECT_EQ(clientNode->getRestCounter(), -1);
     EXPECT_EQ(armorOf(client)->getHitPoints(), 37.0f);
     EXPECT_EQ(client->getNetworkedByte(), 2); // two bits travel
     EXPECT_EQ(n->getNewestState().timeStamp, 1000.0f);
@@ -277,6 +279,28 @@ TEST_F(SimpleObjectNetworkableTest, ClientReadsWhatTheServerWrote)
     expectNear(client->getAbsolutePosition(), Vec3(11, 20, 30), 1e-5f, "moved");
     expectNear(client->getAbsoluteMatrix().getRow(2), server->getAbsoluteMatrix().getRow(2), 1e-5f, "kept rotation");
     EXPECT_EQ(armorOf(client)->getHitPoints(), 37.0f);
+}
+
+TEST_F(SimpleObjectNetworkableTest, TracedReadsAreLogged)
+{
+    NetworkPredictionValues values;
+    values.traceReads = true;
+    setNetworkPredictionValues(values);
+    SimpleObjectTemplate* t = crate("Crate");
+    SimpleObject* server = place(t, Vec3());
+    SON* n = networkable(NetworkTestWorld::clientCopy(t));
+    n->setNetworkId(513);
+    MessageCapture capture;
+    for (float stamp : {1000.0f, 1033.0f}) {
+        BitStream reader(256);
+        write(server, 0, reader);
+        n->readState(&reader, stamp, false, nullptr, false);
+    }
+    std::vector<std::string> lines = capture.texts(DTLog);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "SNU Crate id: 513 timeStamp 1");
+    EXPECT_EQ(lines[1].rfind("SNU Crate id: 513 timeStamp 1.033 deltaTime ", 0), 0u) << lines[1];
+    EXPECT_GE(n->getNewestState().receiveTime, 0.0f);
 }
 
 TEST_F(SimpleObjectNetworkableTest, LocalObjectsKeepTheirHitPointsAndRest)

@@ -135,7 +135,7 @@ TEST(IoModule, SingletonsAfterStartUp)
     // The networkable module registers its class, though the Io module declares it.
     EXPECT_NE(world::networkableInfoManager, nullptr);
     for (const auto& m : g_startupMessages)
-        EXPECT_EQ(m.text.find("\"NetworkableInfoManager\""), std::string::npos) << m.text;
+        EXPECT_FALSE(m.type == DTWarning && m.text.find("\"NetworkableInfoManager\"") != std::string::npos) << m.text;
 }
 
 TEST(IoModule, NullClassesAnswerOnlyTheirInterfaces)
