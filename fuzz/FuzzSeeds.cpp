@@ -3,12 +3,13 @@
 // with stored, deflated, commented and directory entries; packets of every
 // bit stream field kind with the reads that take them apart; lexicon files;
 // remote console sessions; console texts, scripts and keys; command lines;
-// registry files.
+// registry files; networkable states of a moving crate.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
 //                               <directory>/remote_console/*, <directory>/console/*,
-//                               <directory>/simple_parser/*, <directory>/registry/*
+//                               <directory>/simple_parser/*, <directory>/registry/*,
+//                               <directory>/networkable/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "Engine/IoFile/FlatArchive.h"
 #include "FuzzSupport.h"
 #include "Platform/PlatformRegistry.h"
+#include "NetworkableStateInput.h"
 #include "RemoteConsoleInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
@@ -262,6 +264,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/console");
     std::filesystem::create_directories(root + "/simple_parser");
     std::filesystem::create_directories(root + "/registry");
+    std::filesystem::create_directories(root + "/networkable");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -284,5 +287,7 @@ int main(int argc, char** argv)
     writeConsoleSeeds(root + "/console");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
+    for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
+        save(root + "/networkable/" + name + ".bin", input);
     return 0;
 }

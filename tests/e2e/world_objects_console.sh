@@ -50,7 +50,13 @@ Error : Unknown object or method!
 Warning[Io] : Error  (0): ObjectTemplate.name
 Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.listTemplateClasses
+Bundle
+Camera
+EntryPoint
+RotationalBundle
 SimpleObject
+SpawnPoint
+FreeCamera
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack

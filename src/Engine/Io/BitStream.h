@@ -88,6 +88,13 @@ public:
 
     bool isError() const { return m_error; }
     int getErrorCode() const { return m_errorCode; }
+    // Forgets an error once its reader or writer has dealt with it; the
+    // positions stay where the failed field left them.
+    void clearError()
+    {
+        m_error = false;
+        m_errorCode = c_errorNone;
+    }
 
     // Raw bits; multi-byte buffers are taken little-endian.
     bool writeBits(const void* source, uint32_t n);

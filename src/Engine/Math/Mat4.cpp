@@ -248,12 +248,26 @@ void Mat4::setLookAt(const Vec3& from, const Vec3& to, const Vec3& up)
     setRow(3, from);
 }
 
+namespace {
+
+// The angle of a unit vector from a unit axis, in radians, from its cosine
+// and sine: acos of the cosine alone is off by up to a fiftieth of a degree
+// next to 0 and 180, which saved rotations would carry. Zero vectors give 90.
+float angleFrom(float cosine, float sine)
+{
+    if (cosine == 0.0f && sine == 0.0f)
+        return 0.5f * c_pi;
+    return std::atan2(sine, cosine);
+}
+
+} // namespace
+
 Vec3 getRotationFromMatrix(const Mat4& m)
 {
     Vec3 row0 = m.getRow(0);
     Vec3 f = cross(m.getRow(2), Vec3(0.0f, 1.0f, 0.0f));
     f.normalize();
-    float roll = 180.0f - safeAcos(dot(f, row0)) * c_radToDeg;
+    float roll = 180.0f - angleFrom(dot(f, row0), cross(f, row0).length()) * c_radToDeg;
     if (m.m[0][1] < 0.0f)
         roll = -roll;
 
@@ -264,12 +278,12 @@ Vec3 getRotationFromMatrix(const Mat4& m)
     if (std::fabs(m.m[2][1]) < 0.95f) {
         h = Vec3(m.m[2][0], 0.0f, m.m[2][2]);
         h.normalize();
-        yaw = safeAcos(h.z) * c_radToDeg;
+        yaw = angleFrom(h.z, std::fabs(h.x)) * c_radToDeg;
     } else {
         // Forward close to vertical: the up axis carries the heading.
         h = Vec3(m.m[1][0], 0.0f, m.m[1][2]);
         h.normalize();
-        yaw = safeAcos(h.z) * c_radToDeg;
+        yaw = angleFrom(h.z, std::fabs(h.x)) * c_radToDeg;
         if (pitch < 0.0f)
             yaw += 180.0f;
     }

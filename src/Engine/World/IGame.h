@@ -10,6 +10,10 @@
  * The game installs itself with setCurrentGame while it exists; without one
  * the world runs as a client that is never told anything. Only the
  * operations the world calls are declared so far.
+ *
+ * Also here: the game's players as the world sees them (IGamePlayer, which
+ * the game's player class answers) and the program's set-up (IGameSetup,
+ * installed with setGameSetup).
  */
 #pragma once
 
@@ -52,6 +56,8 @@ public:
     virtual void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
                            IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
                            IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) = 0;
+    // The game's state; while it is 4 the death camera ignores its input.
+    virtual int32_t getGameState() = 0;
 
 protected:
     ~IGame() = default;
@@ -69,6 +75,9 @@ public:
     // The server's debugDamage setting: damage is logged before it is dealt.
     virtual bool getDebugDamage() = 0;
     virtual std::string getServerName() = 0;
+    // The death camera: 0 rises above the place of death, 1 rises and turns
+    // to the object that caused it; other values hold the view.
+    virtual int32_t getServerDeathCameraType() = 0;
 
 protected:
     ~IGameServer() = default;
@@ -77,6 +86,39 @@ protected:
 constexpr uint32_t c_iidGameClient = 120002;
 constexpr uint32_t c_classIdGameServer = 121002;
 constexpr uint32_t c_classIdGameClient = 121003;
+// What the world reads of the game's players beyond IPlayer; the game's
+// player class answers it (an interface id of our own).
+class IGamePlayer : public IBase {
+public:
+    static constexpr uint32_t c_iid = 50155;
+
+    // Team 1 or 2; -1 until the player has one.
+    virtual int32_t getGameTeam() = 0;
+    // Set while the player's soldier lives.
+    virtual bool isAlive() = 0;
+    // The free camera the player holds; null without one.
+    virtual IObject* getFreeCamera() = 0;
+
+protected:
+    ~IGamePlayer() = default;
+};
+
+// The player's game interface; null for null or a player without one.
+inline IGamePlayer* asGamePlayer(IBase* player)
+{
+    return player != nullptr ? static_cast<IGamePlayer*>(player->queryInterface(IGamePlayer::c_iid)) : nullptr;
+}
+
+// What the world asks of the program's set-up.
+class IGameSetup {
+public:
+    // Where a team's camera waits before its players spawn (team 1 or 2; a
+    // value below 1 counts as 1).
+    virtual const Vec3& getBeforeSpawnCameraPosition(int32_t team) = 0;
+
+protected:
+    ~IGameSetup() = default;
+};
 
 namespace detail {
 inline IGame*& currentGameSlot()
@@ -89,6 +131,18 @@ inline IGame*& currentGameSlot()
 // The running game, null without one. The game keeps itself alive while installed.
 inline IGame* getCurrentGame() { return detail::currentGameSlot(); }
 inline void setCurrentGame(IGame* game) { detail::currentGameSlot() = game; }
+
+namespace detail {
+inline IGameSetup*& gameSetupSlot()
+{
+    static IGameSetup* setup = nullptr;
+    return setup;
+}
+} // namespace detail
+
+// The program's set-up, null without one; the caller keeps it alive while installed.
+inline IGameSetup* getGameSetup() { return detail::gameSetupSlot(); }
+inline void setGameSetup(IGameSetup* setup) { detail::gameSetupSlot() = setup; }
 
 // The running game's server interface; null on a client or without a game.
 inline IGameServer* getGameServer()

@@ -1,8 +1,12 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/Camera.h"
+#include "Engine/WorldObjTemplBase/EntryPoint.h"
+#include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateManager.h"
 #include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
+#include "Engine/WorldObjTemplBase/SpawnPoint.h"
 #include "Engine/WorldObjTemplBase/TemplateConsoleMethods.h"
 
 namespace tovi::kov2 {
@@ -15,25 +19,45 @@ void addClass(std::vector<ClassInfo>& classes)
     classes.emplace_back(T::c_classId, T::c_classIdentifier, createClassInstance<T>);
 }
 
-// The template module: the object template manager and the SimpleObject
-// template class, whose class name scripts use to create templates; the
-// Game and Sound settings and the ObjectTemplate commands.
+template <class T>
+void registerTemplateClass()
+{
+    world::objectTemplateManager->registerTemplateClass(T::c_classId, T::c_className);
+}
+
+// The template module: the object template manager and the template
+// classes, whose class names scripts use to create templates; the Game and
+// Sound settings and the ObjectTemplate commands.
 class WorldObjTemplBaseModule : public Module {
 public:
     WorldObjTemplBaseModule() : Module("WorldObjTemplBase") {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
-        addClass<world::ObjectTemplateManager>(classes);
-        addClass<world::SimpleObjectTemplate>(classes);
+        using namespace world;
+        addClass<ObjectTemplateManager>(classes);
+        addClass<BundleTemplate>(classes);
+        addClass<CameraTemplate>(classes);
+        addClass<EntryPointTemplate>(classes);
+        addClass<RotationalBundleTemplate>(classes);
+        addClass<SimpleObjectTemplate>(classes);
+        addClass<SpawnPointTemplate>(classes);
+        addClass<FreeCameraTemplate>(classes);
     }
 
     bool init() override
     {
         ConsoleMethodRegistry::instance().registerMethods(worldObjTemplBaseConsoleMethods());
-        if (world::objectTemplateManager != nullptr)
-            world::objectTemplateManager->registerTemplateClass(world::SimpleObjectTemplate::c_classId,
-                                                                world::SimpleObjectTemplate::c_className);
+        if (world::objectTemplateManager == nullptr)
+            return true;
+        using namespace world;
+        registerTemplateClass<BundleTemplate>();
+        registerTemplateClass<CameraTemplate>();
+        registerTemplateClass<EntryPointTemplate>();
+        registerTemplateClass<RotationalBundleTemplate>();
+        registerTemplateClass<SimpleObjectTemplate>();
+        registerTemplateClass<SpawnPointTemplate>();
+        registerTemplateClass<FreeCameraTemplate>();
         return true;
     }
 

@@ -8,7 +8,9 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGeometryAlpha.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
+#include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
@@ -102,12 +104,7 @@ void SimpleObject::init()
     // portal manager.
 }
 
-void SimpleObject::createNetworkable()
-{
-    // No networkable class exists yet: an object with a networkable info stays local.
-    if (m_template != nullptr && !m_template->getNetworkableInfo().empty())
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create SimpleObject networkable";
-}
+void SimpleObject::createNetworkable() { world::createNetworkable(this, c_classIdSimpleObjectNetworkable); }
 
 void SimpleObject::changeHitPoints(float delta)
 {

@@ -63,6 +63,9 @@ public:
     // The alpha last given to the geometry while fading out.
     uint8_t getFadeLevel() const { return m_fadeLevel; }
     int32_t getMaterial() const { return m_material; }
+    // Game state of derived classes; its low two bits travel with the networkable.
+    uint8_t getNetworkedByte() const { return m_networkedByte; }
+    void setNetworkedByte(uint8_t value) { m_networkedByte = value; }
     SoundObject* getSoundObject() const { return m_soundObject.get(); }
 
 protected:

@@ -11,6 +11,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/ScriptContext.h"
+#include "Engine/WorldObjTemplBase/TemplateLines.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 
 namespace tovi::kov2::world {
@@ -40,44 +41,6 @@ void appendGrip(std::string& out, uint8_t grip)
     }
     formatConsoleUnsigned(out, grip);
 }
-
-// One saved line: the key, then the value in its console text form.
-class LineWriter {
-public:
-    explicit LineWriter(std::string& out) : m_out(out) {}
-
-    void flag(const char* key) { m_out.append(key).append(" 1\n"); }
-    void text(const char* key, const std::string& value) { m_out.append(key).append(" ").append(value).append("\n"); }
-    void number(const char* key, float value)
-    {
-        begin(key);
-        formatConsoleFloat(m_out, value);
-        m_out += '\n';
-    }
-    void number(const char* key, int32_t value)
-    {
-        begin(key);
-        formatConsoleInt(m_out, value);
-        m_out += '\n';
-    }
-    void number(const char* key, uint32_t value)
-    {
-        begin(key);
-        formatConsoleUnsigned(m_out, value);
-        m_out += '\n';
-    }
-    void vector(const char* key, const Vec3& value)
-    {
-        begin(key);
-        ConsoleType<Vec3>::format(m_out, value);
-        m_out += '\n';
-    }
-
-private:
-    void begin(const char* key) { m_out.append(key).append(" "); }
-
-    std::string& m_out;
-};
 
 // The folder part of a script name, up to and including its last slash
 // (a backslash when it has none), as the console takes a script's folder.

@@ -97,6 +97,10 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual void restart() = 0;
+    // A value the scripts read (a turret's turning speed as parameter 0).
+    virtual void setParameter(int32_t index, float value) = 0;
+    // Plays the sound at the listener rather than at the object.
+    virtual void attachToListener() = 0;
 };
 
 // A new sound object; null when the sound pool yields none.

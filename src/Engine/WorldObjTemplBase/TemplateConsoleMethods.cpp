@@ -6,10 +6,42 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/WorldLookup.h"
+#include "Engine/WorldObjTemplBase/Camera.h"
+#include "Engine/WorldObjTemplBase/EntryPoint.h"
+#include "Engine/WorldObjTemplBase/PlayerInputNames.h"
 #include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
+#include "Engine/WorldObjTemplBase/SpawnPoint.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 
 namespace tovi::kov2 {
+
+namespace world {
+
+// The optional index argument of the bundle commands: without it they act
+// on the current child index.
+struct BundleChildIndex {
+    int32_t value = 0;
+    bool given = false;
+
+    int32_t resolve() const { return given ? value : BundleTemplate::currentChildIndex(); }
+};
+
+} // namespace world
+
+template <>
+struct ConsoleType<world::BundleChildIndex> {
+    static const char* name() { return "int"; }
+    static bool parse(const std::string& text, world::BundleChildIndex& index)
+    {
+        // A text that is no number leaves the last value, as the int parser does.
+        index.given = true;
+        int value = index.value;
+        if (parseConsoleInt(text.c_str(), value))
+            index.value = value;
+        return true;
+    }
+    static void format(std::string& out, world::BundleChildIndex index) { formatConsoleInt(out, index.value); }
+};
 
 ConsoleMethodList& worldObjTemplBaseConsoleMethods()
 {
@@ -196,6 +228,124 @@ auto s_attachToListener = property(
     [](SimpleObjectTemplate& t, bool on) { t.m_soundSettings.attachToListener = on; });
 auto s_isPortalPassing = field("isPortalPassing", &SimpleObjectTemplate::m_isPortalPassing);
 auto s_portalPassingPosition = field("portalPassingPosition", &SimpleObjectTemplate::m_portalPassingPosition);
+
+// ---- Bundles, cameras, entry and spawn points ----
+
+using world::BundleChildIndex;
+using world::BundleTemplate;
+using world::CameraTemplate;
+using world::EntryPointTemplate;
+using world::PlayerInputIndex;
+using world::RotationalBundleTemplate;
+using world::SpawnPointTemplate;
+
+// Only templates of the class itself have its fields.
+template <class T>
+T* activeOf()
+{
+    return dynamic_cast<T*>(world::getActiveTemplate(T::c_classId));
+}
+
+const auto c_noIndex = consoleDefaults(BundleChildIndex());
+
+template <class F>
+auto bundleCommand(const char* name, F fn)
+{
+    return consoleInstanceCommand(methods(), name, &activeOf<BundleTemplate>, fn);
+}
+
+template <class F>
+auto bundleIndexCommand(const char* name, F fn)
+{
+    return consoleInstanceCommand(methods(), name, &activeOf<BundleTemplate>, fn, c_noIndex);
+}
+
+template <class T, class V>
+auto fieldOf(const char* name, V T::*member)
+{
+    return consoleInstanceVariable(methods(), name, &activeOf<T>, member);
+}
+
+auto inputField(const char* name, int32_t RotationalBundleTemplate::*member)
+{
+    return consoleInstanceProperty(
+        methods(), name, &activeOf<RotationalBundleTemplate>,
+        [member](RotationalBundleTemplate& t) { return PlayerInputIndex{t.*member}; },
+        [member](RotationalBundleTemplate& t, PlayerInputIndex input) { t.*member = input.value; });
+}
+
+template <class T, class V>
+auto setterOf(const char* name, V T::*member)
+{
+    return consoleInstanceCommand(methods(), name, &activeOf<T>, [member](T& t, const V& value) { t.*member = value; });
+}
+
+auto s_listTemplates = bundleCommand("listTemplates", [](BundleTemplate& t) { return t.listChildren(); });
+auto s_clearTemplateList = bundleCommand("clearTemplateList", [](BundleTemplate& t) { t.clearChildren(); });
+auto s_getTemplate = bundleIndexCommand(
+    "getTemplate", [](BundleTemplate& t, BundleChildIndex index) { return t.getTemplateName(index.resolve()); });
+auto s_addTemplate =
+    bundleCommand("addTemplate", [](BundleTemplate& t, const std::string& name) { t.addTemplate(name); });
+auto s_removeTemplate = bundleCommand("removeTemplate", [](BundleTemplate& t, int index) { t.removeTemplate(index); });
+auto s_setActiveTemplate = bundleCommand("setActiveTemplate", [](BundleTemplate& t, int index) {
+    if (t.isValidIndex(index))
+        BundleTemplate::currentChildIndex() = index;
+});
+auto s_setRandomGeometries =
+    bundleIndexCommand("setRandomGeometries", [](BundleTemplate& t, int count, BundleChildIndex index) {
+        t.setChildRandomGeometries(count, index.resolve());
+    });
+auto s_setPosition = bundleIndexCommand("setPosition", [](BundleTemplate& t, const Vec3& position,
+                                                          BundleChildIndex index) {
+    t.setChildPosition(position, index.resolve());
+});
+auto s_setRotation = bundleIndexCommand("setRotation", [](BundleTemplate& t, const Vec3& rotation,
+                                                          BundleChildIndex index) {
+    t.setChildRotation(rotation, index.resolve());
+});
+auto s_getPosition = bundleIndexCommand(
+    "getPosition", [](BundleTemplate& t, BundleChildIndex index) { return t.getChildPosition(index.resolve()); });
+auto s_getRotation = bundleIndexCommand(
+    "getRotation", [](BundleTemplate& t, BundleChildIndex index) { return t.getChildRotation(index.resolve()); });
+auto s_setExplodePartAtDestroy = setterOf("setExplodePartAtDestroy", &BundleTemplate::m_explodePartAtDestroy);
+
+auto s_minRotation = fieldOf("minRotation", &RotationalBundleTemplate::m_minRotation);
+auto s_maxRotation = fieldOf("maxRotation", &RotationalBundleTemplate::m_maxRotation);
+auto s_pivotPosition = fieldOf("PivotPosition", &RotationalBundleTemplate::m_pivotPosition);
+auto s_maxSpeed = fieldOf("maxSpeed", &RotationalBundleTemplate::m_maxSpeed);
+auto s_acceleration = fieldOf("acceleration", &RotationalBundleTemplate::m_acceleration);
+auto s_continousRotationSpeed = fieldOf("continousRotationSpeed", &RotationalBundleTemplate::m_continousRotationSpeed);
+auto s_inputToYaw = inputField("inputToYaw", &RotationalBundleTemplate::m_inputToYaw);
+auto s_inputToPitch = inputField("inputToPitch", &RotationalBundleTemplate::m_inputToPitch);
+auto s_inputToRoll = inputField("inputToRoll", &RotationalBundleTemplate::m_inputToRoll);
+auto s_automaticReset = fieldOf("automaticReset", &RotationalBundleTemplate::m_automaticReset);
+auto s_rememberExcessInput = fieldOf("rememberExcessInput", &RotationalBundleTemplate::m_rememberExcessInput);
+auto s_lesserYawAtSpeed = consoleInstanceProperty(
+    methods(), "lesserYawAtSpeed", &activeOf<RotationalBundleTemplate>,
+    [](RotationalBundleTemplate& t) { return t.m_lesserYawAtSpeed; }, &RotationalBundleTemplate::setLesserYawAtSpeed);
+auto s_automaticYawStabilization =
+    fieldOf("automaticYawStabilization", &RotationalBundleTemplate::m_automaticYawStabilization);
+auto s_automaticPitchStabilization =
+    fieldOf("automaticPitchStabilization", &RotationalBundleTemplate::m_automaticPitchStabilization);
+
+auto s_setHasTarget = setterOf("setHasTarget", &CameraTemplate::m_hasTarget);
+auto s_pcoId = fieldOf("pcoId", &CameraTemplate::m_pcoId);
+auto s_cameraId = fieldOf("cameraId", &CameraTemplate::m_cameraId);
+auto s_cvmInside = fieldOf("CVMInside", &CameraTemplate::m_cvmInside);
+auto s_cvmChase = fieldOf("CVMChase", &CameraTemplate::m_cvmChase);
+auto s_cvmFrontChase = fieldOf("CVMFrontChase", &CameraTemplate::m_cvmFrontChase);
+auto s_cvmFlyBy = fieldOf("CVMFlyBy", &CameraTemplate::m_cvmFlyBy);
+auto s_cvmTrace = fieldOf("CVMTrace", &CameraTemplate::m_cvmTrace);
+auto s_cvmExternTrace = fieldOf("CVMExternTrace", &CameraTemplate::m_cvmExternTrace);
+auto s_toggleMouseLook = fieldOf("toggleMouseLook", &CameraTemplate::m_toggleMouseLook);
+auto s_outsideHudOffset = fieldOf("outsideHudOffset", &CameraTemplate::m_outsideHudOffset);
+
+auto s_setEntryRadius = setterOf("setEntryRadius", &EntryPointTemplate::m_entryRadius);
+
+auto s_setSpawnRotation = setterOf("setSpawnRotation", &SpawnPointTemplate::m_spawnRotation);
+auto s_setSpawnPositionOffset = setterOf("setSpawnPositionOffset", &SpawnPointTemplate::m_spawnPositionOffset);
+auto s_setSpawnPreventionDelay = setterOf("setSpawnPreventionDelay", &SpawnPointTemplate::m_spawnPreventionDelay);
+auto s_setSpawnId = setterOf("setSpawnId", &SpawnPointTemplate::m_spawnId);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Engine/WorldObject/ObjectPriorityCalculator.h"
 #include "Engine/WorldObject/PlayerObject.h"
 #include "Engine/WorldObject/QuadTreeCuller.h"
+#include "Engine/WorldObject/SpawnPointManager.h"
 
 namespace tovi::kov2 {
 
@@ -33,8 +34,8 @@ void addClass(std::vector<ClassInfo>& classes, ClassFactory factory)
 }
 
 // The world object module: the object manager, the base object classes, the
-// drawer, the priority calculator and the cullers; the object and matrix
-// pools.
+// spawn point manager, the drawer, the priority calculator and the cullers;
+// the object and matrix pools.
 class WorldObjectModule : public Module {
 public:
     WorldObjectModule() : Module("WorldObject") {}
@@ -46,6 +47,7 @@ public:
         addClass<Object>(classes, createObjectInstance<Object>);
         addClass<CompositeObject>(classes, createObjectInstance<CompositeObject>);
         addClass<PlayerObject>(classes, createObjectInstance<PlayerObject>);
+        addClass<SpawnPointManager>(classes, createClassInstance<SpawnPointManager>);
         addClass<ObjectDrawer>(classes, createClassInstance<ObjectDrawer>);
         addClass<ObjectPriorityCalculator>(classes, createClassInstance<ObjectPriorityCalculator>);
         addClass<QuadTreeCuller>(classes, createClassInstance<QuadTreeCuller>);

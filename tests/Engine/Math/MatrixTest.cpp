@@ -140,11 +140,13 @@ TEST(Mat4, YawPitchRollRoundTripsThroughGetRotation)
         Vec3 degrees; // yaw, pitch, roll
     } cases[] = {
         {{0, 0, 0}}, {{30, 0, 0}}, {{-120, 0, 0}}, {{0, 25, 0}}, {{0, -40, 0}}, {{0, 0, 60}}, {{0, 0, -15}},
+        // Angles next to 0 and 180, where an arc cosine alone is a fiftieth of a degree off.
+        {{45, 0, 0}}, {{90, 0, 0}}, {{0.01f, 0, 0}}, {{179.99f, 0, 0}}, {{0, 0, 0.01f}}, {{0, 0, 179.99f}},
     };
     for (const Case& c : cases) {
         Mat4 m = Mat4::identity();
         m.setRotationYawPitchRoll(c.degrees * c_degToRad);
-        expectNear(getRotationFromMatrix(m), c.degrees, 2e-3f);
+        expectNear(getRotationFromMatrix(m), c.degrees, 2e-4f);
     }
 }
 

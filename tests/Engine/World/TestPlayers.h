@@ -1,6 +1,7 @@
 /*
  * Stand-ins for players and the player manager: a player that keeps what it
- * is given, and a manager that creates such players by class name as the
+ * is given (with the game's team, alive flag, flags A and B and free
+ * camera), and a manager that creates such players by class name as the
  * real manager does (prefix match in ascending class id, lowest free id,
  * refused duplicate names) and records the files it is asked to save into.
  * Their owners delete them; reference counts only count.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Engine/Core/StringUtil.h"
+#include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 
@@ -21,7 +23,7 @@ namespace halvo::test {
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 
-class StandInPlayer final : public IPlayer {
+class StandInPlayer final : public IPlayer, public IGamePlayer {
 public:
     explicit StandInPlayer(std::string name = std::string(), int32_t classId = 50151)
         : m_name(std::move(name)), m_classId(classId)
@@ -32,7 +34,9 @@ public:
     int release() override { return --refs; }
     IBase* queryInterface(uint32_t iid) override
     {
-        return iid == IBase::c_iid || iid == IPlayer::c_iid ? this : nullptr;
+        if (iid == IGamePlayer::c_iid)
+            return static_cast<IGamePlayer*>(this);
+        return iid == IBase::c_iid || iid == IPlayer::c_iid ? static_cast<IPlayer*>(this) : nullptr;
     }
     int32_t getClassId() override { return m_classId; }
     void setName(const std::string& name) override { m_name = name; }
@@ -43,7 +47,7 @@ public:
     int32_t getInputId() override { return 0; }
     void setInputId(int32_t) override {}
     void handlePlayerInput(int32_t, float) override {}
-    ICamera* getCamera() override { return nullptr; }
+    ICamera* getCamera() override { return camera; }
     IObject* getVehicle() override { return vehicle; }
     // Records the call; enters the object when acceptsVehicle is set.
     bool setVehicle(IObject* object, int32_t inputId) override
@@ -61,10 +65,13 @@ public:
         if (m_id == -1)
             m_id = id;
     }
-    void setFlagA(bool) override {}
-    bool getFlagA() override { return false; }
-    void setFlagB(bool) override {}
-    bool getFlagB() override { return false; }
+    void setFlagA(bool on) override { flagA = on; }
+    bool getFlagA() override { return flagA; }
+    void setFlagB(bool on) override { flagB = on; }
+    bool getFlagB() override { return flagB; }
+    int32_t getGameTeam() override { return gameTeam; }
+    bool isAlive() override { return alive; }
+    IObject* getFreeCamera() override { return freeCamera; }
 
     struct VehicleCall {
         IObject* object;
@@ -73,6 +80,12 @@ public:
 
     int refs = 1;
     uint32_t flags = 0;
+    bool flagA = false;
+    bool flagB = false;
+    int32_t gameTeam = -1;
+    bool alive = false;
+    IObject* freeCamera = nullptr;
+    ICamera* camera = nullptr;
     IObject* vehicle = nullptr;
     bool acceptsVehicle = true;
     std::vector<VehicleCall> vehicleCalls;

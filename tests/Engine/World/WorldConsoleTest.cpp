@@ -429,7 +429,8 @@ TEST_F(WorldConsoleTest, ListTemplateClassesInAscendingClassId)
 {
     objectTemplateManager->registerTemplateClass(38200, "Zeppelin");
     objectTemplateManager->registerTemplateClass(38001, "Anchor");
-    EXPECT_EQ(run("ObjectTemplate.listTemplateClasses"), "Anchor\nSimpleObject\nProbe\nZeppelin\n");
+    EXPECT_EQ(run("ObjectTemplate.listTemplateClasses"),
+              "Anchor\nCamera\nEntryPoint\nRotationalBundle\nSimpleObject\nSpawnPoint\nFreeCamera\nProbe\nZeppelin\n");
 }
 
 TEST_F(WorldConsoleTest, ASavedTemplateRunThroughTheConsoleSavesTheSameText)

@@ -52,7 +52,7 @@ protected:
     TemplateTestWorld world;
 };
 
-TEST_F(ObjectTemplateManagerTest, ModuleRegistersTheManagerAndTheSimpleObjectClass)
+TEST_F(ObjectTemplateManagerTest, ModuleRegistersTheManagerAndTheTemplateClasses)
 {
     IModule* module = createModule_Engine_WorldObjTemplBase();
     std::vector<ClassInfo> classes;
@@ -60,17 +60,30 @@ TEST_F(ObjectTemplateManagerTest, ModuleRegistersTheManagerAndTheSimpleObjectCla
     std::vector<SingletonInfo> singletons;
     module->getSingletons(singletons);
     module->release();
-    ASSERT_EQ(classes.size(), 2u);
-    EXPECT_EQ(classes[0].classId, 50031u);
-    EXPECT_EQ(classes[0].classIdentifier, "tovi.kov2.world.ObjectTemplateManager.Standard");
-    EXPECT_EQ(classes[1].classId, 38014u);
-    EXPECT_EQ(classes[1].classIdentifier, "tovi.kov2.world.ObjectTemplate.SimpleObject");
+    const std::pair<uint32_t, const char*> expected[] = {
+        {50031, "tovi.kov2.world.ObjectTemplateManager.Standard"},
+        {38001, "tovi.kov2.world.ObjectTemplate.Bundle"},
+        {38002, "tovi.kov2.world.ObjectTemplate.Camera"},
+        {38007, "tovi.kov2.world.ObjectTemplate.EntryPoint"},
+        {38013, "tovi.kov2.world.ObjectTemplate.RotationalBundle"},
+        {38014, "tovi.kov2.world.ObjectTemplate.SimpleObject"},
+        {38026, "tovi.kov2.world.ObjectTemplate.SpawnPoint"},
+        {38027, "tovi.kov2.world.ObjectTemplate.FreeCamera"},
+    };
+    ASSERT_EQ(classes.size(), std::size(expected));
+    for (size_t i = 0; i < classes.size(); ++i) {
+        EXPECT_EQ(classes[i].classId, expected[i].first);
+        EXPECT_EQ(classes[i].classIdentifier, expected[i].second);
+    }
     EXPECT_TRUE(singletons.empty());
 
-    // The singleton is the manager, and init named the class.
+    // The singleton is the manager, and init named the classes.
     ASSERT_NE(objectTemplateManager, nullptr);
     EXPECT_EQ(manager().getClassId(), 50031u);
-    EXPECT_EQ(manager().getTemplateClassName(38014), "SimpleObject");
+    for (const auto& [classId, name] : {std::pair<uint32_t, const char*>{38001, "Bundle"}, {38002, "Camera"},
+                                        {38007, "EntryPoint"}, {38013, "RotationalBundle"}, {38014, "SimpleObject"},
+                                        {38026, "SpawnPoint"}, {38027, "FreeCamera"}})
+        EXPECT_EQ(manager().getTemplateClassName(classId), name);
     EXPECT_EQ(manager().queryInterface(50030), static_cast<IBase*>(objectTemplateManager));
     EXPECT_EQ(manager().queryInterface(50020), nullptr);
 
@@ -145,8 +158,9 @@ TEST_F(ObjectTemplateManagerTest, ClassNamesByIdAndByPrefix)
     std::list<std::pair<uint32_t, std::string>> classes;
     manager().getTemplateClasses(classes);
     std::list<std::pair<uint32_t, std::string>> expected = {
-        {38001, "Bundle"}, {38002, "Cam"}, {38013, "RotationalBundle"}, {38014, "SimpleObject"},
-        {38050, "Rotor"},  {38099, "Probe"}};
+        {38001, "Bundle"},     {38002, "Cam"},        {38007, "EntryPoint"}, {38013, "RotationalBundle"},
+        {38014, "SimpleObject"}, {38026, "SpawnPoint"}, {38027, "FreeCamera"}, {38050, "Rotor"},
+        {38099, "Probe"}};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(manager().getTemplateClassName(50000), "UnknownTemplateClass");
     EXPECT_EQ(manager().getTemplateClassId("Rot"), 38013u);

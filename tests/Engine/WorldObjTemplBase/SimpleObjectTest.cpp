@@ -133,6 +133,11 @@ public:
     void start() override { soundLog().push_back("start"); }
     void stop() override { soundLog().push_back("stop"); }
     void restart() override { soundLog().push_back("restart"); }
+    void setParameter(int32_t index, float value) override
+    {
+        soundLog().push_back("parameter " + std::to_string(index) + " " + std::to_string(value));
+    }
+    void attachToListener() override { soundLog().push_back("listener"); }
 };
 
 SoundObject* makeLoggingSound() { return new LoggingSound(); }
@@ -224,11 +229,10 @@ TEST_F(SimpleObjectTest, CopiesMaterialAndFrequencyAndReportsWhatItCannotMake)
     EXPECT_EQ(object->getMaterial(), 7);
     EXPECT_EQ(object->getPhysicsFrequency(), 3);
     EXPECT_EQ(object->getDeathTimer(), 4.0f);
-    // No geometry manager and no networkable class exist yet: the object goes without.
+    // No geometry manager and no networkable info manager exist here: the object goes without.
     EXPECT_EQ(capture.texts(DTWarning),
               std::vector<std::string>{"Couldn't create geometry \"barrel_m1\" when creating object of template \"Barrel\""});
     EXPECT_EQ(object->getComponent(c_iidGeometry, c_iidGeometry), nullptr);
-    EXPECT_TRUE(capture.contains(DTDebug, "Failed to create SimpleObject networkable"));
     EXPECT_EQ(object->getComponent(c_iidNetworkable, c_iidNetworkable), nullptr);
 }
 

@@ -1,8 +1,9 @@
 /*
  * A stand-in for the game object: it records the damage, explosions and
- * removals the world asks of it, and answers as a server or, with
- * server = false, as a pure client. A scoped installation makes it the
- * current game:
+ * removals the world asks of it, answers as a server or, with
+ * server = false, as a pure client, and reports the game state and the
+ * death camera type it is given. A scoped installation makes it the current
+ * game; the set-up stand-in gives each team a waiting camera position:
  *
  *     StandInGame game;                     // the current game until it goes
  *     object->handleCollision(...);
@@ -80,9 +81,13 @@ public:
         return false;
     }
     bool getDebugDamage() override { return debugDamage; }
+    int32_t getGameState() override { return gameState; }
+    int32_t getServerDeathCameraType() override { return deathCameraType; }
 
     bool server = true;
     bool debugDamage = false;
+    int32_t gameState = 0;
+    int32_t deathCameraType = 0;
     std::vector<IObject*> removed;
     std::vector<RecordedContact> projectileHits;
     std::vector<RecordedContact> collisions;
@@ -114,6 +119,20 @@ public:
 
 private:
     StandInGameObject* m_game = new StandInGameObject();
+};
+
+// The program's set-up, installed for the scope: team 1 waits at
+// teamPositions[0], team 2 at teamPositions[1].
+class StandInSetup final : public IGameSetup {
+public:
+    StandInSetup() { setGameSetup(this); }
+    ~StandInSetup() { setGameSetup(nullptr); }
+    StandInSetup(const StandInSetup&) = delete;
+    StandInSetup& operator=(const StandInSetup&) = delete;
+
+    const Vec3& getBeforeSpawnCameraPosition(int32_t team) override { return teamPositions[team >= 2 ? 1 : 0]; }
+
+    Vec3 teamPositions[2];
 };
 
 } // namespace halvo::test

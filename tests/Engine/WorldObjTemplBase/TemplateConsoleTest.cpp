@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,9 +73,17 @@ TEST(TemplateConsoleMethods, ListHoldsTheSettingsThenTheTemplateCommandsInOrder)
         "hpLostWhileDamageFromWater", "destroyed", "noCollisionAsDestroyed", "canBeRepairedAndDestroyed",
         "stayAsDestroyed", "damageFromDeepWater", "deepWaterDamageDelay", "deepWaterLevel",
         "hpLostWhileDamageFromDeepWater", "loadSoundScript", "attachToListener", "isPortalPassing",
-        "portalPassingPosition"};
+        "portalPassingPosition",
+        // Bundles, rotational bundles, cameras, entry points, spawn points.
+        "listTemplates", "clearTemplateList", "getTemplate", "addTemplate", "removeTemplate", "setActiveTemplate",
+        "setRandomGeometries", "setPosition", "setRotation", "getPosition", "getRotation", "setExplodePartAtDestroy",
+        "minRotation", "maxRotation", "PivotPosition", "maxSpeed", "acceleration", "continousRotationSpeed",
+        "inputToYaw", "inputToPitch", "inputToRoll", "automaticReset", "rememberExcessInput", "lesserYawAtSpeed",
+        "automaticYawStabilization", "automaticPitchStabilization", "setHasTarget", "pcoId", "cameraId", "CVMInside",
+        "CVMChase", "CVMFrontChase", "CVMFlyBy", "CVMTrace", "CVMExternTrace", "toggleMouseLook", "outsideHudOffset",
+        "setEntryRadius", "setSpawnRotation", "setSpawnPositionOffset", "setSpawnPreventionDelay", "setSpawnId"};
     ASSERT_EQ(methods.size(), std::size(names));
-    ASSERT_EQ(methods.size(), 64u);
+    ASSERT_EQ(methods.size(), 106u);
     for (size_t i = 0; i < methods.size(); ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_STREQ(methods[i]->getName(), names[i]);
@@ -83,12 +92,28 @@ TEST(TemplateConsoleMethods, ListHoldsTheSettingsThenTheTemplateCommandsInOrder)
         EXPECT_EQ(methods[i]->getAccess(), i < 4 ? c_endUserAccess : c_fullAccess);
     }
     // Methods and their argument counts; everything else is a property.
+    struct Arguments {
+        int min;
+        int max;
+    };
+    const std::map<std::string, Arguments> commands = {
+        {"addToCollisionGroup", {1, 1}}, {"addArmorEffect", {3, 3}}, {"loadSoundScript", {1, 1}},
+        {"listTemplates", {0, 0}},       {"clearTemplateList", {0, 0}}, {"getTemplate", {0, 1}},
+        {"addTemplate", {1, 1}},         {"removeTemplate", {1, 1}},    {"setActiveTemplate", {1, 1}},
+        {"setRandomGeometries", {1, 2}}, {"setPosition", {1, 2}},       {"setRotation", {1, 2}},
+        {"getPosition", {0, 1}},         {"getRotation", {0, 1}},       {"setExplodePartAtDestroy", {1, 1}},
+        {"setHasTarget", {1, 1}},        {"setEntryRadius", {1, 1}},    {"setSpawnRotation", {1, 1}},
+        {"setSpawnPositionOffset", {1, 1}}, {"setSpawnPreventionDelay", {1, 1}}, {"setSpawnId", {1, 1}}};
     for (ConsoleMethod* method : methods) {
         std::string name = method->getName();
-        int expectedKind = (name == "addToCollisionGroup" || name == "addArmorEffect" || name == "loadSoundScript")
-                               ? CMKMethod
-                               : CMKProperty;
-        EXPECT_EQ(method->getKind(), expectedKind) << name;
+        auto command = commands.find(name);
+        if (command == commands.end()) {
+            EXPECT_EQ(method->getKind(), CMKProperty) << name;
+            continue;
+        }
+        EXPECT_EQ(method->getKind(), CMKMethod) << name;
+        EXPECT_EQ(method->getMinArguments(), command->second.min) << name;
+        EXPECT_EQ(method->getMaxArguments(), command->second.max) << name;
     }
     EXPECT_EQ(methods[34]->getMinArguments(), 3);
     EXPECT_STREQ(methods[34]->getArgumentType(1), "std::string");

@@ -35,6 +35,7 @@ TEST(WorldObjectModule, ClassesInTableOrder)
         {50041, "tovi.kov2.world.Object.Standard"},
         {50051, "tovi.kov2.world.CompositeObject.Standard"},
         {50061, "tovi.kov2.world.PlayerObject.Standard"},
+        {50311, "tovi.kov2.world.SpawnPointManager.Standard"},
         {50045, "tovi.kov2.world.ObjectDrawer.Standard"},
         {50047, "tovi.kov2.world.ObjectPriorityCalculator.Standard"},
         {50006, "tovi.kov2.world.Culler.QuadTreeCuller"},

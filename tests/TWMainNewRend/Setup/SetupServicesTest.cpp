@@ -61,6 +61,8 @@ public:
         return false;
     }
     bool getDebugDamage() override { return false; }
+    int32_t getGameState() override { return 0; }
+    int32_t getServerDeathCameraType() override { return 0; }
 
 private:
     bool m_server;

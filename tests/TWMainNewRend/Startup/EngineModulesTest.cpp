@@ -132,13 +132,10 @@ TEST(IoModule, SingletonsAfterStartUp)
     EXPECT_EQ(io::resourceManager->getMemoryLimit(), 50000u);
     ASSERT_NE(io::cacheManager, nullptr);
     EXPECT_FALSE(io::cacheManager->cacheFileExists("anything"));
-    // Its class is not registered yet: the pointer stays null and the
-    // registry says so.
-    EXPECT_EQ(world::networkableInfoManager, nullptr);
-    bool reported = false;
+    // The networkable module registers its class, though the Io module declares it.
+    EXPECT_NE(world::networkableInfoManager, nullptr);
     for (const auto& m : g_startupMessages)
-        reported |= m.type == DTWarning && m.text.find("\"NetworkableInfoManager\"") != std::string::npos;
-    EXPECT_TRUE(reported);
+        EXPECT_FALSE(m.type == DTWarning && m.text.find("\"NetworkableInfoManager\"") != std::string::npos) << m.text;
 }
 
 TEST(IoModule, NullClassesAnswerOnlyTheirInterfaces)

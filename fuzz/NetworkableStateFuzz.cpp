@@ -1,0 +1,124 @@
+// Ghost states from arbitrary bytes: a client copy of a mobile, armored,
+// networked crate reads state after state from the packet (with or without
+// a baseline record, with 16- or 32-bit rotations), then predicts. A read
+// never passes the stream or the record; one that fails changes nothing;
+// one that succeeds leaves only finite values in the history and the object.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Engine/Core/DebugMessage.h"
+#include "NetworkableStateInput.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::world;
+using halvo::fuzz::InputReader;
+using halvo::fuzz::NetworkableWorld;
+
+namespace {
+
+void require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "networkable state fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+int g_failedReads = 0;
+
+void countFailedReads(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
+                      const std::string&)
+{
+    if (text == "error reading data")
+        ++g_failedReads;
+}
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool finite(const SimpleObjectState& s)
+{
+    const Quat& q = s.rotation;
+    return finite(s.position) && finite(s.velocity) && finite(s.positionalAcceleration) &&
+           finite(s.positionalFriction) && finite(s.rotationalVelocity) && finite(s.rotationalAcceleration) &&
+           finite(s.rotationalFriction) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+           std::isfinite(q.w) && std::isfinite(s.timeStamp);
+}
+
+// One state read, checked against what it may change.
+bool readOne(SimpleObjectNetworkable& n, IObject& copy, BitStream& packet, float stamp, bool applyNow,
+             BaselineRecord* record, bool fullRotation)
+{
+    const SimpleObjectState before = n.getNewestState();
+    const Mat4 matrixBefore = copy.getAbsoluteMatrix();
+    const int32_t count = n.getHistoryCount();
+    const bool awaiting = n.isAwaitingFirstRead();
+    const uint16_t position = record != nullptr ? record->position : 0;
+    g_failedReads = 0;
+    n.readState(&packet, stamp, applyNow, record, fullRotation);
+    require(packet.getBitPosition() <= packet.getSizeInBits(), "read past the packet");
+    require(!packet.isError(), "error state left set");
+    if (g_failedReads > 0) {
+        require(std::memcmp(&before, &n.getNewestState(), sizeof before) == 0, "failed read changed the history");
+        require(std::memcmp(&matrixBefore, &copy.getAbsoluteMatrix(), sizeof matrixBefore) == 0,
+                "failed read moved the object");
+        require(n.getHistoryCount() == count && n.isAwaitingFirstRead() == awaiting, "failed read counted");
+        require(record == nullptr || record->position == position, "failed read moved the record position");
+        return false;
+    }
+    require(record == nullptr || (position + SimpleObjectNetworkable::c_baselineEntryBytes <= BaselineRecord::c_words &&
+                                  record->position == position + SimpleObjectNetworkable::c_baselineEntryBytes),
+            "an entry read outside the record");
+    require(finite(n.getNewestState()), "non-finite value kept");
+    require(finite(copy.getAbsolutePosition()), "non-finite position applied");
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static NetworkableWorld& world = NetworkableWorld::instance();
+    setDebugHandler(DTWarning, &countFailedReads);
+    InputReader in(data, size);
+    uint8_t setup = in.u8();
+    float stamp = in.f32();
+    float step = in.f32();
+    float predictAt = in.f32();
+    BaselineRecord record{};
+    bool withBaseline = (setup & halvo::fuzz::NSBaseline) != 0;
+    if (withBaseline) {
+        record.position = in.u16();
+        size_t got = 0;
+        const uint8_t* bytes = in.take(sizeof(record.data), got);
+        std::memcpy(record.data, bytes, got);
+    }
+    size_t got = 0;
+    const uint8_t* bytes = in.take(in.remaining(), got);
+    BitStream packet(uint32_t(got) + 1);
+    packet.setData(bytes, uint32_t(got));
+    packet.seek(0);
+    packet.setMode(BitStream::c_modeRead);
+
+    world.info()->setPredictionMode(PredictionMode((setup >> halvo::fuzz::NSModeShift) & 3));
+    SimpleObject* copy = world.place(Vec3(1.0f, 2.0f, 3.0f));
+    SimpleObjectNetworkable* n = NetworkableWorld::networkableOf(copy);
+    require(n != nullptr, "the copy has no networkable");
+    n->setAuthority(false);
+    n->setKeepLocalValues((setup & halvo::fuzz::NSKeepLocal) != 0);
+    bool fullRotation = (setup & halvo::fuzz::NSFullRotation) != 0;
+    bool applyNow = (setup & halvo::fuzz::NSApplyNow) != 0;
+    uint16_t recordPosition = record.position;
+    for (int i = 0; i < 24 && packet.getRemainingBits() >= SimpleObjectNetworkable::c_maskBits; ++i) {
+        // Every state of a packet starts from the same baseline entry.
+        record.position = recordPosition;
+        if (!readOne(*n, *copy, packet, stamp, applyNow && i == 0, withBaseline ? &record : nullptr, fullRotation))
+            break;
+        stamp += step;
+    }
+    n->setForceRest((setup & halvo::fuzz::NSForceRest) != 0);
+    n->getPredictor()->predict(predictAt);
+    copy->destroy();
+    return 0;
+}

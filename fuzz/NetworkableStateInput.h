@@ -1,0 +1,195 @@
+// The input of the networkable state fuzz target, shared with the seed writer:
+//
+//   u8 setup: bit 0 a baseline record, bit 1 32-bit rotation components,
+//             bit 2 the first state applies at once, bits 3-4 the info's
+//             prediction mode, bit 5 the copy keeps its local values,
+//             bit 6 predict holds the node at rest;
+//   f32 first time stamp, f32 stamp step, f32 prediction time (ms);
+//   with a baseline: u16 record position, 1,024 record bytes;
+//   the rest: the packet, read as one state after another.
+//
+// The world is one mobile, armored, networked crate on the "server" and a
+// client copy made for each input. Bytes missing at the end read as 0.
+#pragma once
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BitStreamInput.h"
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/IModule.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/Io/Console.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/SimpleObject.h"
+#include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
+#include "Engine/WorldObjTemplNetwork/SimpleObjectNetworkable.h"
+
+namespace tovi::kov2 {
+IModule* createModule_Engine_Core();
+IModule* createModule_Engine_World();
+IModule* createModule_Engine_WorldObject();
+IModule* createModule_Engine_WorldObjTemplBase();
+IModule* createModule_Engine_WorldPhysics();
+IModule* createModule_TWMaterialSystem();
+IModule* createModule_Engine_WorldObjTemplNetwork();
+} // namespace tovi::kov2
+
+namespace halvo::fuzz {
+
+enum NetworkableSetup : uint8_t {
+    NSBaseline = 0x01,
+    NSFullRotation = 0x02,
+    NSApplyNow = 0x04,
+    NSModeShift = 3,
+    NSKeepLocal = 0x20,
+    NSForceRest = 0x40,
+};
+
+// The modules an object with physics, armor and a networkable needs, started
+// once for the process; the crate template and its info.
+class NetworkableWorld {
+public:
+    static NetworkableWorld& instance()
+    {
+        static NetworkableWorld world;
+        return world;
+    }
+
+    tovi::kov2::world::IObjectTemplate* crate() const { return m_crate; }
+    tovi::kov2::world::INetworkableInfo* info() const { return m_info; }
+
+    tovi::kov2::world::SimpleObject* place(const tovi::kov2::Vec3& at) const
+    {
+        auto* object = dynamic_cast<tovi::kov2::world::SimpleObject*>(m_crate->createObject());
+        if (object != nullptr) {
+            object->setAbsolutePosition(at);
+            object->init();
+        }
+        return object;
+    }
+
+    static tovi::kov2::world::SimpleObjectNetworkable* networkableOf(tovi::kov2::world::IObject* object)
+    {
+        return dynamic_cast<tovi::kov2::world::SimpleObjectNetworkable*>(tovi::kov2::world::networkableOf(object));
+    }
+
+private:
+    NetworkableWorld()
+    {
+        using namespace tovi::kov2;
+        // The core module for its pool classes only: its init would set up the allocator.
+        classManager->registerModule(createModule_Engine_Core());
+        IModule* modules[] = {createModule_Engine_World(),        createModule_Engine_WorldObject(),
+                              createModule_Engine_WorldObjTemplBase(), createModule_Engine_WorldPhysics(),
+                              createModule_TWMaterialSystem(),    createModule_Engine_WorldObjTemplNetwork()};
+        for (IModule* module : modules)
+            classManager->registerModule(module);
+        classManager->createSingletons();
+        for (IModule* module : modules)
+            module->init();
+        // Declared by the Io module, which this world leaves out.
+        world::networkableInfoManager = new world::NetworkableInfoManager();
+        m_info = world::networkableInfoManager->createNewInfo("FuzzCrate");
+        world::objectTemplateManager->createTemplateByClassName("SimpleObject", "FuzzCrate");
+        for (const char* line : {"ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.hasArmor 1",
+                                 "ObjectTemplate.maxHitPoints 100", "ObjectTemplate.hitPoints 100",
+                                 "ObjectTemplate.networkableInfo FuzzCrate"}) {
+            std::string result;
+            io::mainConsole->executeLine(line, result, c_totalAccess);
+        }
+        m_crate = world::objectTemplateManager->getTemplateByName("FuzzCrate");
+    }
+
+    tovi::kov2::world::IObjectTemplate* m_crate = nullptr;
+    tovi::kov2::world::INetworkableInfo* m_info = nullptr;
+};
+
+// One input: the setup, the stamps, the record (when the setup asks for
+// one) and the packet.
+inline std::string networkableInput(uint8_t setup, float stamp, float step, float predictAt,
+                                    const tovi::kov2::world::BaselineRecord* record, const tovi::kov2::BitStream& packet)
+{
+    InputWriter in;
+    in.u8(setup).f32(stamp).f32(step).f32(predictAt);
+    if ((setup & NSBaseline) != 0) {
+        in.u16(record->position);
+        in.bytes(record->data, sizeof(record->data));
+    }
+    in.bytes(packet.getData(), packet.getSizeInBytes());
+    return in.str();
+}
+
+// Seeds: states the server's networkable writes of the crate at rest, moving,
+// turning, damaged and with its networked byte set, with and without a
+// baseline, in every prediction mode; one cut short. {file name, input}.
+inline std::vector<std::pair<std::string, std::string>> networkableSeeds()
+{
+    using namespace tovi::kov2;
+    using namespace tovi::kov2::world;
+    NetworkableWorld& world = NetworkableWorld::instance();
+    std::vector<std::pair<std::string, std::string>> seeds;
+
+    struct Seed {
+        const char* name;
+        uint8_t setup;
+        int states;
+        uint32_t mask;
+        float predictAt;
+        uint32_t cutBytes;
+    };
+    const uint8_t linear = PMLinear << NSModeShift;
+    const uint8_t cubic = PMCubic << NSModeShift;
+    const uint8_t physics = PMUsePhysics << NSModeShift;
+    const Seed table[] = {
+        {"full_state", NSFullRotation | NSApplyNow | linear, 1, 0x7ff, 150.0f, 0},
+        {"ghost_updates", linear, 5, SimpleObjectNetworkable::c_updateMask, 180.0f, 0},
+        {"cubic_updates", cubic, 8, SimpleObjectNetworkable::c_updateMask, 250.0f, 0},
+        {"baseline", NSBaseline | NSFullRotation, 1, 0x7ff, 100.0f, 0},
+        {"physics_motion", physics | NSKeepLocal | NSForceRest, 3, 0x7ff, 90.0f, 0},
+        {"nothing_changed", linear, 4, 0, 2000.0f, 0},
+        {"cut_short", NSFullRotation | linear, 2, 0x7ff, 100.0f, 20},
+    };
+    for (const Seed& seed : table) {
+        SimpleObject* server = world.place(Vec3(12.0f, 40.0f, -7.0f));
+        SimpleObjectNetworkable* n = NetworkableWorld::networkableOf(server);
+        BaselineRecord record{};
+        if ((seed.setup & NSBaseline) != 0) {
+            n->sampleState(nullptr);
+            n->writeBaseline(&record);
+            record.position = 0;
+        }
+        BitStream packet(2048);
+        for (int i = 0; i < seed.states; ++i) {
+            Mat4 m = server->getAbsoluteMatrix();
+            m.setRotationYawPitchRoll(Vec3(15.0f * float(i), 5.0f, 0.0f));
+            m.setRow(3, Vec3(12.0f + 0.7f * float(i), 40.0f - 0.2f * float(i * i), -7.0f));
+            server->setAbsoluteMatrix(m);
+            IPhysicsNode* node = physicsNodeOf(server);
+            node->setVelocity(Vec3(0.7f * float(i), -3.0f, 0.25f));
+            node->setRotationalVelocity(Vec3(0.0f, 0.5f * float(i), 0.0f));
+            if (auto* armor = static_cast<IArmor*>(server->getComponent(c_iidArmor, c_iidArmor)))
+                armor->setHitPoints(100.0f - 7.0f * float(i));
+            server->setNetworkedByte(uint8_t(i));
+            n->sampleState(nullptr);
+            n->writeState(&packet, (seed.setup & NSBaseline) != 0 ? &record : nullptr, seed.mask, 3,
+                          (seed.setup & NSFullRotation) != 0);
+            record.position = 0;
+        }
+        BitStream cut(2048);
+        uint32_t bytes = packet.getSizeInBytes() - std::min(seed.cutBytes, packet.getSizeInBytes());
+        cut.writeBits(packet.getData(), bytes * 8);
+        seeds.emplace_back(seed.name, networkableInput(seed.setup, 0.0f, 33.333f, seed.predictAt, &record, cut));
+        server->destroy();
+    }
+    return seeds;
+}
+
+} // namespace halvo::fuzz

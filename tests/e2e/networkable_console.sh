@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The networkable module's commands answer from start-up: a second info of
+# one name leaves no active info, so the setters are unknown until another
+# info is made; the spring fix is on; the global prediction mode waits for
+# the network manager.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/fixture.bash"
+source "$(dirname "$0")/check.bash"
+cd "$(new_mod_root)" || exit 1
+
+out=$(printf '%s\n' \
+    'NetworkableInfo.createNewInfo A' \
+    'NetworkableInfo.setBasePriority 300' \
+    'NetworkableInfo.createNewInfo A' \
+    'NetworkableInfo.setBasePriority 300' \
+    'NetworkableInfo.setPredictionMode PMLinear' \
+    'NetworkableInfo.createNewInfo B' \
+    'NetworkableInfo.setPredictionMode pmcubic' \
+    'NetworkableInfo.enableSpringFix' \
+    'NetworkableInfo.enableSpringFix 0' \
+    'NetworkableInfo.enableSpringFix' \
+    'Game.globalPredictionMode' | halvo_console 2>/dev/null)
+rc=$?
+[ "$rc" -eq 0 ] || { echo "exit code $rc"; fail=1; }
+check "commands" '> NetworkableInfo.createNewInfo A
+> NetworkableInfo.setBasePriority 300
+> NetworkableInfo.createNewInfo A
+> NetworkableInfo.setBasePriority 300
+Error  (0): NetworkableInfo.setBasePriority 300
+Error : Unknown object or method!
+Warning[Io] : Error  (0): NetworkableInfo.setBasePriority 300
+Warning[Io] : Error : Unknown object or method!
+> NetworkableInfo.setPredictionMode PMLinear
+Error  (0): NetworkableInfo.setPredictionMode PMLinear
+Error : Unknown object or method!
+Warning[Io] : Error  (0): NetworkableInfo.setPredictionMode PMLinear
+Warning[Io] : Error : Unknown object or method!
+> NetworkableInfo.createNewInfo B
+> NetworkableInfo.setPredictionMode pmcubic
+> NetworkableInfo.enableSpringFix
+1
+> NetworkableInfo.enableSpringFix 0
+> NetworkableInfo.enableSpringFix
+0
+> Game.globalPredictionMode
+Error  (0): Game.globalPredictionMode
+Error : Unknown object or method!
+Warning[Io] : Error  (0): Game.globalPredictionMode
+Warning[Io] : Error : Unknown object or method!' "$out"
+
+# The manager is the Io module's singleton, made from the networkable module's class.
+err=$(printf 'quit\n' | "$halvo" +dedicated 1 2>&1 >/dev/null)
+check "manager" 'Engine\WorldObjTemplNetwork\NetworkableInfoManager: Debug: WorldObjTemplNetwork: networkableinfomanager()' \
+    "$(printf '%s\n' "$err" | grep 'networkableinfomanager()' | sed 's/([0-9]*)//')"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
