@@ -51,6 +51,7 @@ public:
                    world::IObject*, float, bool, bool) override
     {
     }
+    int32_t getGameState() override { return 0; }
 
     std::vector<int32_t> handed;
 };
