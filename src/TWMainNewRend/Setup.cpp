@@ -26,6 +26,7 @@
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/ToolManager.h"
+#include "TWThreadedInput/ThreadedInput.h"
 
 namespace tovi::tw {
 
@@ -376,8 +377,9 @@ bool Setup::init()
     io::mainConsole->setUseRelativePaths(true);
     if (!initNetworking() || !setTextLanguage() || !openLogFiles())
         return false;
-    installQuitHandlers();
-    return createEditorTools();
+    if (!initWindowAndInput() || !createEditorTools())
+        return false;
+    return waitForWindowFocus();
 }
 
 bool Setup::start(const std::string&) { return true; }
@@ -385,15 +387,12 @@ bool Setup::start(const std::string&) { return true; }
 bool Setup::shutdown(bool)
 {
     m_rendering = false;
+    setSystemKeysBlocked(true);
+    if (m_window)
+        m_window->close();
+    releaseInput();
     toolManager().clear();
     shutdownEngineModules();
-    return true;
-}
-
-bool Setup::installQuitHandlers()
-{
-    io::mainConsole->setQuitCallback([this] { m_quit = true; });
-    io::secondaryConsole->setQuitCallback([this] { m_quit = true; });
     return true;
 }
 
@@ -440,13 +439,11 @@ void Setup::mainLoop()
 bool Setup::updateFrame()
 {
     const double frameStart = platform::monotonicSeconds();
-    // SIGINT and SIGTERM ask for a clean quit whether or not the process is
-    // a dedicated server.
-    if (platform::quitSignalReceived())
-        m_quit = true;
+    pumpMessages();
     if (m_quit)
         return false;
-    runTypedLines();
+    pollInput();
+    updateConsole();
     if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
         m_remoteConsole->update();
     if (m_quit)
@@ -464,7 +461,8 @@ void Setup::runTypedLines()
         return;
     std::string line;
     std::string result;
-    while (!m_quit && m_input->takeLine(line)) {
+    // At most a full queue per frame: a steady flood still lets the frame end.
+    for (size_t taken = 0; taken < c_maxQueuedInputLines && !m_quit && m_input->takeLine(line); ++taken) {
         line += '\n';
         result.clear();
         io::mainConsole->execute(line, result, EFEchoInput | EFPrintResults | EFAddToHistory);

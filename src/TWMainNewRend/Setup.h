@@ -26,8 +26,11 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Io/FileUtil.h"
+#include "Engine/RendWin32/IWindow.h"
 
 namespace tovi::kov2 {
 class RemoteConsoleServer;
@@ -37,6 +40,10 @@ class ConsoleInfoHandler;
 namespace world {
 class IGame;
 }
+namespace io {
+class GameInput;
+class PlayerInput;
+} // namespace io
 } // namespace tovi::kov2
 
 namespace tovi::platform {
@@ -48,6 +55,7 @@ namespace tovi::tw {
 using kov2::world::IGame;
 class LogService;
 class SimpleParser;
+class ThreadedInput;
 
 // The program's arguments after its name joined with blanks; one holding a
 // blank is quoted so the option parser sees it whole (in single quotes when
@@ -216,6 +224,49 @@ public:
     void setQuit() { m_quit = true; }
     bool getQuit() const { return m_quit; }
 
+    // The window, the message pump and console input (SetupPump.cpp).
+    // Creates and opens the window and adds the message listener.
+    bool openWindow();
+    kov2::rend::IWindow* getWindow() const { return m_window.get(); }
+    // Pumps messages until the window has the focus; false once the quit
+    // flag is set. A process without a window does not wait.
+    bool waitForWindowFocus();
+    // Drains the platform's event queue without waiting. A quit event, SIGINT
+    // or SIGTERM sets the quit flag. Lines typed on standard input stay
+    // queued: only updateConsole runs them, so a pump inside a load never
+    // re-enters the console.
+    void pumpMessages();
+    // The window listener's work; 1 when the message was handled.
+    int onWindowMessage(uint32_t message, uintptr_t wParam);
+    // Once per frame: the lines typed on standard input in order, then the
+    // pending remote console line and the typed characters. Always false.
+    bool updateConsole();
+    // The next frame makes the text the second console's input line.
+    void setRemoteConsoleCurrentLine(const std::string& text);
+    void setConsoleShown(bool shown) { m_consoleShown = shown; }
+    bool isConsoleShown() const { return m_consoleShown; }
+
+    // Input devices, input samples and game keys (SetupInput.cpp).
+    // Creates the input devices (keyboard only on a dedicated server) and the
+    // threaded input; false when no device or no threaded input can be had.
+    bool tryInitInput();
+    void releaseInput();
+    // Handles every sample queued since the last call; true.
+    bool pollInput();
+    void handleGameKeys(kov2::io::GameInput& input);
+    void filterPlayerInput(kov2::io::PlayerInput& input, int playerId);
+    void setPlayerControlMap(const std::string& name, int playerId);
+    // Keeps the system's task-switch keys from a full-screen game; nothing
+    // without a display.
+    void setSystemKeysBlocked(bool restore);
+    ThreadedInput* getThreadedInput() const { return m_threadedInput.get(); }
+    float getTickLength() const { return m_tickLength; }
+    int getSampleCount() const { return m_sampleCount; }
+    // The players whose input this process samples; the first is the local player.
+    std::vector<int>& localPlayerIds() { return m_localPlayerIds; }
+    // What input set-up waits with between its tries.
+    void setInputRetrySleep(void (*sleep)(uint32_t milliseconds)) { m_inputRetrySleep = sleep; }
+
     // The game object (owned; one reference) and its flags.
     void setGame(IGame* game);
     IGame* getGame() const { return m_game; }
@@ -308,7 +359,39 @@ private:
 
     std::unique_ptr<platform::LineReader> m_input;
     bool m_inputEnded = false;
+
+    // Window and console input.
+    bool initWindowAndInput();
+    kov2::InterfacePtr<kov2::rend::IWindow> m_window;
+    bool m_consoleShown = false;
+    bool m_consoleLinePending = false;
+    std::string m_pendingConsoleLine;
+
+    // Input.
+    // Asks the device manager for the wanted devices, retrying while none
+    // comes; the devices made, 0 for none.
+    int initInputDevices(int wanted);
+    // The console key works when the menus allow it or on a dedicated server with a game.
+    bool isConsoleToggleAllowed() const;
+    std::unique_ptr<ThreadedInput> m_threadedInput;
+    float m_tickLength = 1.0f / c_inputSampleRate;
+    int m_sampleCount = 0;
+    std::vector<int> m_localPlayerIds;
+    // While above 0 each sample's inputs are dropped (the key that ended a
+    // chat line must not act again).
+    int m_suppressionCounter = 0;
+    bool m_menuShown = false;
+    void (*m_inputRetrySleep)(uint32_t milliseconds) = nullptr;
 };
+
+// The typed characters of the window, for the console and the chat line: a
+// ring of 256 with its own rules (a count that restarts at 256; pop gives 0
+// when empty).
+void writeTypedChar(char character);
+char readTypedChar();
+void discardTypedChars();
+// Whether a key went down since the last call.
+bool takeKeyPressed();
 
 // The application object while it exists, else null.
 extern Setup* theSetup;

@@ -52,7 +52,8 @@ halvo_console() {
 
 # halvo_until <line> [arguments]: like halvo_console, but the input ends as
 # given (no "quit", no line feed added). The end of input leaves Halvo
-# running; once its console printed the line, it is sent SIGTERM.
+# running; once its console printed the line, it is sent SIGTERM (or the
+# signal named in e2e_signal, e.g. INT).
 halvo_until() {
     local wanted=$1 input output pid status i
     shift
@@ -65,7 +66,7 @@ halvo_until() {
         grep -qxF -- "$wanted" "$output" && break
         sleep 0.05
     done
-    kill -TERM "$pid" 2>/dev/null
+    kill -"${e2e_signal:-TERM}" "$pid" 2>/dev/null
     wait "$pid"
     status=$?
     sed -e "1,/^Echo: $e2e_ready\$/d" "$output"

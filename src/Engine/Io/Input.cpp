@@ -22,25 +22,27 @@ void InputRecord<N>::clear()
 }
 
 template <uint32_t N>
-void InputRecord<N>::store(int index, float value, const char* messagePrefix)
+bool InputRecord<N>::store(int index, float value, const char* messagePrefix)
 {
     if (index < 0 || uint32_t(index) >= N)
         DebugMessage(DTError, "engine\\io\\Input", __LINE__, "")
             << messagePrefix << "setInput out of range: " << index << ". Max is: " << N;
-    if (testButton(uint32_t(index)))
-        values[index] = value;
+    if (!testButton(uint32_t(index)))
+        return false;
+    values[index] = value;
+    return true;
 }
 
 template <uint32_t N>
-void InputRecord<N>::setInput(int index, float value)
+bool InputRecord<N>::setInput(int index, float value)
 {
-    store(index, value, "1 ");
+    return store(index, value, "1 ");
 }
 
 template <uint32_t N>
-void InputRecord<N>::setInput(int index, bool pressed)
+bool InputRecord<N>::setInput(int index, bool pressed)
 {
-    store(index, pressed ? 1.0f : 0.0f, "2 ");
+    return store(index, pressed ? 1.0f : 0.0f, "2 ");
 }
 
 template <uint32_t N>

@@ -145,8 +145,9 @@ public:
     // Bits 0..63 can be set; an index beyond them is ignored.
     void setInputBit(uint32_t index, bool on) { setBit(inputMask, index, on); }
     void setAnalogBit(uint32_t index, bool on) { setBit(analogMask, index, on); }
-    void setInput(int index, float value);
-    void setInput(int index, bool pressed);
+    // False (and an Error for an index outside the record) when nothing was set.
+    bool setInput(int index, float value);
+    bool setInput(int index, bool pressed);
     float getInput(int index) const { return testButton(uint32_t(index)) ? values[index] : 0.0f; }
     // In use and above 0.5.
     bool isActive(int index) const { return testButton(uint32_t(index)) && values[index] > 0.5f; }
@@ -168,7 +169,7 @@ private:
         else
             mask &= ~(uint64_t(1) << index);
     }
-    void store(int index, float value, const char* messagePrefix);
+    bool store(int index, float value, const char* messagePrefix);
 };
 
 class PlayerInput : public InputRecord<55> {};

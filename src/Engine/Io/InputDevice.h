@@ -9,6 +9,12 @@
  * switches. "Was pressed" means held in the current sample and not in the
  * previous one, so the manager's update must come before the control maps'.
  *
+ * init creates the devices a set of InputDeviceFlags names and writes back
+ * the ones it could make:
+ *
+ *     InputDeviceFlags wanted = InputDeviceFlags(IDFMouse | IDFKeyboard);
+ *     io::inputDeviceManager->init(wanted);   // wanted now holds what exists
+ *
  * The null manager stands in until a real one is chosen: it has no devices.
  */
 #pragma once
@@ -56,23 +62,40 @@ class IInputDeviceManager : public IBase {
 public:
     static constexpr uint32_t c_iid = 0x547701fe;
 
+    // Creates the devices of the set. True when all of them exist; otherwise
+    // false with the set overwritten by the devices that were created.
+    virtual bool init(InputDeviceFlags& devices) = 0;
     // The device the selector names, or null; the manager keeps the reference.
     virtual IInputDevice* getDevice(InputDeviceFlags selector) = 0;
+    // The union of the held devices' bits.
+    virtual InputDeviceFlags getDevices() = 0;
+    // Acquires or gives up every held device of the set; always true.
+    virtual bool acquire(InputDeviceFlags devices) = 0;
+    virtual bool unacquire(InputDeviceFlags devices) = 0;
     // Samples every device; dt in seconds.
     virtual void update(float dt) = 0;
+    // The set the last init produced.
+    virtual InputDeviceFlags getInitializedDevices() = 0;
 
 protected:
     ~IInputDeviceManager() = default;
 };
 
-// Has no devices and ignores updates.
-class NullInputDeviceManager : public RefCounted<IInputDeviceManager> {
+// Holds no devices: init succeeds with the caller's set unchanged, every
+// query answers none, updates do nothing. The singleton's default class, so
+// a process without input hardware (a dedicated server) still starts.
+class NullInputDeviceManager final : public RefCounted<IInputDeviceManager> {
 public:
     static constexpr uint32_t c_classId = 0xb89556fc;
     static constexpr const char* c_classIdentifier = "tovi.kov2.io.InputDeviceManager.Null";
 
+    bool init(InputDeviceFlags&) override { return true; }
     IInputDevice* getDevice(InputDeviceFlags) override { return nullptr; }
+    InputDeviceFlags getDevices() override { return IDFNone; }
+    bool acquire(InputDeviceFlags) override { return true; }
+    bool unacquire(InputDeviceFlags) override { return true; }
     void update(float) override {}
+    InputDeviceFlags getInitializedDevices() override { return IDFNone; }
 };
 
 extern IInputDeviceManager* inputDeviceManager;

@@ -24,6 +24,10 @@
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IObject.h"
 
+namespace tovi::kov2::io {
+class PlayerInput;
+}
+
 namespace tovi::kov2::world {
 
 class IArmor;
@@ -36,6 +40,8 @@ public:
     // Ends the round: takes every player out of its vehicle.
     virtual bool stop() = 0;
     virtual bool shutdown() = 0;
+    // One input sample of a local player, queued for the player's next tick.
+    virtual void addPlayerInput(int32_t playerId, const io::PlayerInput& input) = 0;
     // The level's AI setting: objects make AI components and portal entries only while it is on.
     virtual bool isAiLevel() = 0;
     // Removes a game object, as when a destroyed object's time has run out.

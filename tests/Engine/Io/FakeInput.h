@@ -91,16 +91,34 @@ public:
         m_devices[selector] = d;
         return *d;
     }
+    bool init(InputDeviceFlags& devices) override
+    {
+        InputDeviceFlags held = getDevices();
+        bool all = (devices & ~held) == 0;
+        if (!all)
+            devices = InputDeviceFlags(devices & held);
+        return all;
+    }
     IInputDevice* getDevice(InputDeviceFlags selector) override
     {
         auto it = m_devices.find(selector);
         return it != m_devices.end() ? it->second : nullptr;
     }
+    InputDeviceFlags getDevices() override
+    {
+        int32_t held = IDFNone;
+        for (auto& [selector, device] : m_devices)
+            held |= selector;
+        return InputDeviceFlags(held);
+    }
+    bool acquire(InputDeviceFlags) override { return true; }
+    bool unacquire(InputDeviceFlags) override { return true; }
     void update(float) override
     {
         for (auto& [selector, device] : m_devices)
             device->sample();
     }
+    InputDeviceFlags getInitializedDevices() override { return getDevices(); }
 
 private:
     std::map<int32_t, FakeDevice*> m_devices;

@@ -55,6 +55,7 @@ public:
     bool init() override { return true; }
     bool stop() override { return true; }
     bool shutdown() override { return true; }
+    void addPlayerInput(int32_t, const io::PlayerInput&) override {}
     std::string getServerName() override { return "Stand-in"; }
     bool isAiLevel() override { return false; }
     void destroyObjects(IObject* object) override { removed.push_back(object); }

@@ -46,6 +46,7 @@ public:
         g_gameCalls.push_back("shutdown");
         return true;
     }
+    void addPlayerInput(int32_t, const tovi::kov2::io::PlayerInput&) override {}
     std::string getServerName() override { return "Test Server"; }
     bool isAiLevel() override { return false; }
     void destroyObjects(IObject*) override {}

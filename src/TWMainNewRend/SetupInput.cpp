@@ -1,0 +1,173 @@
+// Input set-up, the input samples of each frame and the application's keys.
+// Steps that act on the menus, the HUD, the chat line, the terrain editor or
+// the player's vehicle come with those.
+#include <new>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/Input.h"
+#include "Engine/Io/InputDevice.h"
+#include "Engine/World/IGame.h"
+#include "Platform/PlatformTime.h"
+#include "TWMainNewRend/Setup.h"
+#include "TWThreadedInput/ThreadedInput.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\SetupInput";
+constexpr int c_allDevices = 63; // mouse, keyboard and game controllers 0 to 3
+constexpr int32_t c_sampleSlots = 1024;
+constexpr int c_deviceRetries = 5;
+constexpr uint32_t c_deviceRetryMilliseconds = 500;
+
+struct DeviceLine {
+    int bit;
+    const char* text;
+};
+constexpr DeviceLine c_deviceLines[] = {
+    {io::IDFMouse, "MouseDevice is initialized"},
+    {io::IDFKeyboard, "KeyboardDevice is initialized"},
+    {io::IDFGameController_0, "GameController_0_Device is initialized"},
+    {io::IDFGameController_1, "GameController_1_Device is initialized"},
+    {io::IDFGameController_2, "GameController_2_Device is initialized"},
+    {io::IDFGameController_3, "GameController_3_Device is initialized"},
+};
+
+// Every value to 0; which inputs the record has stays.
+template <class Record>
+void clearValues(Record& record)
+{
+    for (float& value : record.values)
+        value = 0.0f;
+}
+
+} // namespace
+
+bool Setup::tryInitInput()
+{
+    const int wanted = m_dedicated ? int(io::IDFKeyboard) : c_allDevices;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "tryInitInput";
+    if (!waitForWindowFocus())
+        return false;
+    if (io::inputDeviceManager == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "No input device manager";
+        return false;
+    }
+    const int devices = initInputDevices(wanted);
+    if (devices == io::IDFNone)
+        return false;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "InitInpu okt";
+    for (const DeviceLine& line : c_deviceLines)
+        if ((devices & line.bit) != 0)
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << line.text;
+
+    m_threadedInput.reset(new (std::nothrow) ThreadedInput(float(c_inputSampleRate), c_sampleSlots));
+    if (m_threadedInput == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create mThreadedInput";
+        return false;
+    }
+    m_tickLength = 1.0f / m_threadedInput->getRate();
+    return true;
+}
+
+int Setup::initInputDevices(int wanted)
+{
+    io::InputDeviceFlags devices = io::InputDeviceFlags(wanted);
+    io::inputDeviceManager->init(devices);
+    if (devices != io::IDFNone)
+        return devices;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "failed to init any inputDevices, try again";
+    void (*sleepFor)(uint32_t) = m_inputRetrySleep != nullptr ? m_inputRetrySleep : &platform::sleepMilliseconds;
+    for (int attempt = 0; attempt < c_deviceRetries; ++attempt) {
+        sleepFor(c_deviceRetryMilliseconds);
+        if (!waitForWindowFocus())
+            return io::IDFNone;
+        devices = io::InputDeviceFlags(wanted);
+        io::inputDeviceManager->init(devices);
+        if (devices != io::IDFNone)
+            return devices;
+    }
+    return io::IDFNone;
+}
+
+void Setup::releaseInput()
+{
+    m_threadedInput.reset();
+    if (io::inputDeviceManager != nullptr) {
+        io::inputDeviceManager->release();
+        io::inputDeviceManager = nullptr;
+    }
+}
+
+bool Setup::pollInput()
+{
+    m_sampleCount = 0;
+    if (m_threadedInput == nullptr)
+        return true;
+    m_sampleCount = m_threadedInput->getNumPendingInputs();
+    // A record that cannot be read is handled with the values it already holds.
+    io::GameInput gameInput;
+    io::PlayerInput playerInput;
+    for (int sample = 0; sample < m_sampleCount; ++sample) {
+        if (!m_threadedInput->getGameInput(gameInput))
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to get gameInput";
+        handleGameKeys(gameInput);
+        if (!isConsoleShown() && !m_menuShown) {
+            for (int playerId : m_localPlayerIds) {
+                if (!m_threadedInput->getPlayerInput(playerInput, playerId))
+                    DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to get playerInput";
+                filterPlayerInput(playerInput, playerId);
+            }
+        }
+        m_threadedInput->nextSample();
+    }
+    return true;
+}
+
+void Setup::handleGameKeys(io::GameInput& input)
+{
+    if (m_suppressionCounter > 0) {
+        clearValues(input);
+        --m_suppressionCounter;
+        return;
+    }
+    if (isConsoleShown())
+        io::mainConsole->handleNavigationInput(input);
+    io::mainConsole->handleScriptKeys(input);
+    if (input.isActive(io::GIToggleConsole) && isConsoleToggleAllowed()) {
+        setConsoleShown(!isConsoleShown());
+        discardTypedChars();
+    }
+    if (input.isActive(io::GIQuit))
+        m_quit = true;
+}
+
+bool Setup::isConsoleToggleAllowed() const { return m_dedicated && m_game != nullptr; }
+
+void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
+{
+    if (m_suppressionCounter > 0) {
+        clearValues(input);
+        --m_suppressionCounter;
+        return;
+    }
+    if (m_game != nullptr)
+        m_game->addPlayerInput(playerId, input);
+}
+
+void Setup::setPlayerControlMap(const std::string& name, int playerId)
+{
+    if (m_threadedInput != nullptr)
+        m_threadedInput->addPlayerControlMap(name, playerId);
+}
+
+void Setup::setSystemKeysBlocked(bool)
+{
+    // Only a full-screen display has system keys to keep away; there is none.
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,182 @@
+// The window, the message pump, the consoles' quit handlers and the console
+// input of the frame.
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Platform/PlatformEvents.h"
+#include "Platform/PlatformProcess.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\SetupPump";
+constexpr int32_t c_windowWidth = 800;
+constexpr int32_t c_windowHeight = 600;
+constexpr int32_t c_iconResource = 101;
+
+// Set when a full-screen display may have been lost; the pump clears it.
+int g_restoreRequest = 0;
+// Every key press; film playback reads and clears it.
+bool g_keyPressed = false;
+
+// Typed characters: a ring whose count restarts at 256, so a full ring
+// reads as empty until more is typed.
+struct TypedCharRing {
+    static constexpr int c_size = 256;
+    char characters[c_size] = {};
+    int writeIndex = 0;
+    int readIndex = 0;
+    int count = 0;
+};
+TypedCharRing g_typed;
+
+// The characters that open and close the console are not typed into it.
+bool togglesConsole(char c) { return c == '`' || c == '~' || static_cast<unsigned char>(c) == 0xA7; }
+
+int windowListener(void*, uint32_t message, uintptr_t wParam, intptr_t)
+{
+    return theSetup != nullptr ? theSetup->onWindowMessage(message, wParam) : 0;
+}
+
+} // namespace
+
+void writeTypedChar(char character)
+{
+    if (g_typed.writeIndex > TypedCharRing::c_size - 1)
+        g_typed.writeIndex = 0;
+    g_typed.characters[g_typed.writeIndex++] = character;
+    if (++g_typed.count == TypedCharRing::c_size)
+        g_typed.count = 0;
+}
+
+char readTypedChar()
+{
+    if (g_typed.count == 0 && g_typed.readIndex == g_typed.writeIndex)
+        return 0;
+    if (g_typed.readIndex > TypedCharRing::c_size - 1)
+        g_typed.readIndex = 0;
+    char c = g_typed.characters[g_typed.readIndex++];
+    if (g_typed.count > 0)
+        --g_typed.count;
+    return c;
+}
+
+bool takeKeyPressed()
+{
+    bool pressed = g_keyPressed;
+    g_keyPressed = false;
+    return pressed;
+}
+
+void discardTypedChars()
+{
+    g_typed.readIndex = g_typed.writeIndex;
+    g_typed.count = 0;
+}
+
+bool Setup::installQuitHandlers()
+{
+    io::mainConsole->setQuitCallback([this] { m_quit = true; });
+    io::secondaryConsole->setQuitCallback([this] { m_quit = true; });
+    return true;
+}
+
+bool Setup::initWindowAndInput()
+{
+    if (!openWindow() || !tryInitInput())
+        return false;
+    return installQuitHandlers();
+}
+
+bool Setup::openWindow()
+{
+    m_window.assign(static_cast<rend::IWindow*>(
+        classManager->createInstanceByName(rend::c_classIdentifierWin32Window, rend::IWindow::c_iid, nullptr)));
+    // A dedicated server keeps its cursor: it has no view to hide it over.
+    if (!m_window || !m_window->open(getBuildStamp(), c_windowWidth, c_windowHeight, false, !m_dedicated,
+                                     c_iconResource)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Error opening window";
+        return false;
+    }
+    m_window->addListener(&windowListener);
+    return true;
+}
+
+bool Setup::waitForWindowFocus()
+{
+    while (m_window && !m_window->hasFocus()) {
+        pumpMessages();
+        if (m_quit)
+            return false;
+    }
+    return true;
+}
+
+void Setup::pumpMessages()
+{
+    platform::Event event;
+    while (platform::takeEvent(event)) {
+        if (event.type == platform::ETQuit) {
+            m_quit = true;
+            return;
+        }
+    }
+    // The server manager's quit request acts as the quit event, dedicated or not.
+    if (platform::quitSignalReceived()) {
+        m_quit = true;
+        return;
+    }
+    // Without a display there is no device to restore.
+    g_restoreRequest = 0;
+}
+
+int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
+{
+    switch (message) {
+    case rend::WMSize:
+        if (wParam != rend::c_sizeMinimized && wParam != rend::c_sizeMaxHide)
+            g_restoreRequest |= 1;
+        break;
+    case rend::WMSetFocus:
+        g_restoreRequest |= 1;
+        break;
+    case rend::WMInputLanguageChangeRequest:
+        return 1; // the keyboard layout stays
+    case rend::WMKeyDown:
+        g_keyPressed = true;
+        break;
+    case rend::WMChar:
+        writeTypedChar(static_cast<char>(static_cast<signed char>(wParam & 0xff)));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool Setup::updateConsole()
+{
+    runTypedLines();
+    if (m_consoleLinePending) {
+        m_consoleLinePending = false;
+        io::secondaryConsole->setInputLine(m_pendingConsoleLine);
+    }
+    if (isConsoleShown()) {
+        for (char c = readTypedChar(); c != 0; c = readTypedChar())
+            if (!togglesConsole(c))
+                io::mainConsole->handleKey(static_cast<unsigned char>(c));
+    }
+    return false;
+}
+
+void Setup::setRemoteConsoleCurrentLine(const std::string& text)
+{
+    m_pendingConsoleLine = text;
+    m_consoleLinePending = true;
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,363 @@
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "Engine/Io/Console.h"
+#include "Engine/Io/ControlMap.h"
+#include "Engine/Io/Input.h"
+#include "Engine/Io/InputDevice.h"
+#include "Engine/World/IGame.h"
+#include "Platform/PlatformEvents.h"
+#include "Platform/PlatformProcess.h"
+#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "TWThreadedInput/ThreadedInput.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::io;
+using halvo::test::MessageCapture;
+using tovi::tw::SamplingClock;
+using tovi::tw::discardTypedChars;
+using tovi::tw::readTypedChar;
+using tovi::tw::writeTypedChar;
+
+namespace {
+
+constexpr double c_period = 1.0 / 30.0;
+
+double g_now = 0.0;
+double fakeNow() { return g_now; }
+
+std::vector<uint32_t> g_sleeps;
+void fakeSleep(uint32_t milliseconds) { g_sleeps.push_back(milliseconds); }
+
+// The game object's side of the input: what it was handed.
+class InputGame : public RefCounted<world::IGame> {
+public:
+    bool init() override { return true; }
+    bool stop() override { return true; }
+    bool shutdown() override { return true; }
+    void addPlayerInput(int32_t playerId, const PlayerInput&) override { handed.push_back(playerId); }
+    bool isAiLevel() override { return false; }
+    void destroyObjects(world::IObject*) override {}
+    void handleProjectileDamage(world::IObject*, world::IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t,
+                                int32_t) override
+    {
+    }
+    void handleCollisionDamage(world::IObject*, world::IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t,
+                               int32_t) override
+    {
+    }
+    void explosion(const Vec3&, float, int32_t, float, int32_t, world::IArmor*, int32_t, int32_t, float,
+                   world::IObject*, float, bool, bool) override
+    {
+    }
+    int32_t getGameState() override { return 0; }
+
+    std::vector<int32_t> handed;
+};
+
+// Holds the devices of `available`; refuses everything while failures remain.
+class ScriptedDevices : public RefCounted<IInputDeviceManager> {
+public:
+    ScriptedDevices(int available, int failures) : m_available(available), m_failures(failures) {}
+    bool init(InputDeviceFlags& devices) override
+    {
+        asked.push_back(devices);
+        const int held = m_failures-- > 0 ? 0 : m_available;
+        const bool all = (devices & ~held) == 0;
+        devices = InputDeviceFlags(devices & held);
+        return all;
+    }
+    IInputDevice* getDevice(InputDeviceFlags) override { return nullptr; }
+    InputDeviceFlags getDevices() override { return InputDeviceFlags(m_available); }
+    bool acquire(InputDeviceFlags) override { return true; }
+    bool unacquire(InputDeviceFlags) override { return true; }
+    void update(float) override {}
+    InputDeviceFlags getInitializedDevices() override { return InputDeviceFlags(m_available); }
+
+    std::vector<int> asked;
+
+private:
+    int m_available;
+    int m_failures;
+};
+
+GameInput pressed(GameInputMap key)
+{
+    GameInput input;
+    input.setInputBit(uint32_t(key), true);
+    input.setInput(key, 1.0f);
+    return input;
+}
+
+class SetupInputTest : public SetupTest {
+protected:
+    SetupInputTest()
+    {
+        tovi::platform::clearEvents();
+        tovi::platform::clearQuitSignal();
+        discardTypedChars();
+        SamplingClock::setTimeSource(&fakeNow);
+        SamplingClock::instance().reset();
+        g_now = 0.0;
+        g_sleeps.clear();
+        setup.setInputRetrySleep(&fakeSleep);
+        mainConsole->setInputLine("");
+    }
+    ~SetupInputTest() override
+    {
+        inputDeviceManager = m_savedDevices;
+        SamplingClock::setTimeSource(nullptr);
+        SamplingClock::instance().reset();
+        tovi::platform::clearEvents();
+        discardTypedChars();
+        mainConsole->setInputLine("");
+    }
+
+    // A threaded input whose clock stands at a whole sample.
+    void startInput()
+    {
+        ASSERT_TRUE(setup.tryInitInput());
+        g_now = 100.0;
+        setup.pollInput();
+    }
+
+    InputGame& installGame()
+    {
+        auto* game = new InputGame();
+        setup.setGame(game);
+        return *game;
+    }
+
+    void type(const std::string& text)
+    {
+        for (char c : text)
+            setup.onWindowMessage(tovi::kov2::rend::WMChar, static_cast<unsigned char>(c));
+    }
+
+    AppSetup setup;
+    IInputDeviceManager* m_savedDevices = inputDeviceManager;
+};
+
+} // namespace
+
+TEST(TypedCharacters, RingCountRestartsAt256)
+{
+    discardTypedChars();
+    EXPECT_EQ(readTypedChar(), 0);
+    // 300 pushes wrap at 256 and leave a count of 44: the 44 newest come
+    // back from where the reading stood, then nothing.
+    for (int i = 0; i < 300; ++i)
+        writeTypedChar(char(i % 100 + 1));
+    for (int i = 256; i < 300; ++i)
+        EXPECT_EQ(readTypedChar(), char(i % 100 + 1)) << i;
+    EXPECT_EQ(readTypedChar(), 0);
+    EXPECT_EQ(readTypedChar(), 0);
+
+    writeTypedChar('x');
+    writeTypedChar('y');
+    EXPECT_EQ(readTypedChar(), 'x');
+    discardTypedChars();
+    EXPECT_EQ(readTypedChar(), 0);
+}
+
+TEST_F(SetupInputTest, InputDevicesAreAskedForAndRetried)
+{
+    struct Case {
+        const char* name;
+        bool dedicated;
+        int available;
+        int failures;
+        bool result;
+        std::vector<int> asked;
+        size_t sleeps;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"dedicated server", true, 15, 0, true, {2}, 0,
+         {"tryInitInput", "InitInpu okt", "KeyboardDevice is initialized"}},
+        {"client", false, 15, 0, true, {63}, 0,
+         {"tryInitInput", "InitInpu okt", "MouseDevice is initialized", "KeyboardDevice is initialized",
+          "GameController_0_Device is initialized", "GameController_1_Device is initialized"}},
+        {"two failures", false, 2, 2, true, {63, 63, 63}, 2,
+         {"tryInitInput", "failed to init any inputDevices, try again", "InitInpu okt",
+          "KeyboardDevice is initialized"}},
+        {"no device ever", false, 0, 0, false, {63, 63, 63, 63, 63, 63}, 5,
+         {"tryInitInput", "failed to init any inputDevices, try again"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSetup client;
+        client.m_dedicated = c.dedicated;
+        client.setInputRetrySleep(&fakeSleep);
+        g_sleeps.clear();
+        auto* devices = new ScriptedDevices(c.available, c.failures);
+        inputDeviceManager = devices;
+        MessageCapture capture;
+        EXPECT_EQ(client.tryInitInput(), c.result);
+        EXPECT_EQ(devices->asked, c.asked);
+        EXPECT_EQ(g_sleeps, std::vector<uint32_t>(c.sleeps, 500));
+        EXPECT_EQ(capture.texts(DTDebug), c.lines);
+        EXPECT_EQ(client.getThreadedInput() != nullptr, c.result);
+        inputDeviceManager = m_savedDevices;
+        devices->release();
+    }
+}
+
+TEST_F(SetupInputTest, DedicatedServerPassesWithTheNullManager)
+{
+    ASSERT_NE(dynamic_cast<NullInputDeviceManager*>(inputDeviceManager), nullptr);
+    setup.m_dedicated = true;
+    MessageCapture capture;
+    ASSERT_TRUE(setup.tryInitInput());
+    EXPECT_EQ(capture.texts(DTDebug),
+              (std::vector<std::string>{"tryInitInput", "InitInpu okt", "KeyboardDevice is initialized"}));
+    ASSERT_NE(setup.getThreadedInput(), nullptr);
+    EXPECT_EQ(setup.getThreadedInput()->getRingSize(), 1024);
+    EXPECT_FLOAT_EQ(setup.getTickLength(), 1.0f / 30.0f);
+
+    inputDeviceManager = nullptr;
+    AppSetup bare;
+    EXPECT_FALSE(bare.tryInitInput());
+    EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"No input device manager"}));
+    EXPECT_EQ(bare.getThreadedInput(), nullptr);
+    EXPECT_TRUE(bare.pollInput());
+}
+
+TEST_F(SetupInputTest, QuitEventsSignalsAndTheWindowSetTheQuitFlag)
+{
+    // A quit event ends the pump; what follows it stays queued.
+    tovi::platform::postQuitEvent(0);
+    tovi::platform::postQuitEvent(1);
+    setup.pumpMessages();
+    EXPECT_TRUE(setup.getQuit());
+    tovi::platform::Event event;
+    EXPECT_TRUE(tovi::platform::takeEvent(event));
+    EXPECT_EQ(event.value, 1);
+
+    // SIGINT and SIGTERM act as the quit event on any process.
+    for (int signal : {SIGINT, SIGTERM}) {
+        AppSetup client;
+        ASSERT_TRUE(tovi::platform::catchQuitSignals());
+        client.pumpMessages();
+        EXPECT_FALSE(client.getQuit());
+        std::raise(signal);
+        client.pumpMessages();
+        EXPECT_TRUE(client.getQuit());
+        tovi::platform::clearQuitSignal();
+    }
+
+    // Closing the window posts the quit event the next pump turns into the flag.
+    AppSetup windowed;
+    EXPECT_TRUE(windowed.waitForWindowFocus()); // no window: nothing to wait for
+    ASSERT_TRUE(windowed.openWindow());
+    ASSERT_NE(windowed.getWindow(), nullptr);
+    EXPECT_EQ(windowed.getWindow()->getTitle(), tovi::tw::getBuildStamp());
+    EXPECT_TRUE(windowed.waitForWindowFocus());
+    windowed.pumpMessages();
+    EXPECT_FALSE(windowed.getQuit());
+    windowed.getWindow()->close();
+    windowed.pumpMessages();
+    EXPECT_TRUE(windowed.getQuit());
+}
+
+TEST_F(SetupInputTest, ConsoleTakesTypedCharactersAndThePendingLine)
+{
+    EXPECT_EQ(setup.onWindowMessage(tovi::kov2::rend::WMInputLanguageChangeRequest, 0), 1);
+    EXPECT_EQ(setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, 30), 0);
+    EXPECT_TRUE(tovi::tw::takeKeyPressed());
+    EXPECT_FALSE(tovi::tw::takeKeyPressed());
+
+    // Hidden, the console leaves typed characters where they are.
+    type("~ab");
+    EXPECT_FALSE(setup.updateConsole());
+    EXPECT_STREQ(mainConsole->getInputLine(), "");
+    setup.setConsoleShown(true);
+    type("c`\xa7");
+    setup.updateConsole();
+    EXPECT_STREQ(mainConsole->getInputLine(), "abc");
+    EXPECT_EQ(readTypedChar(), 0);
+
+    setup.setRemoteConsoleCurrentLine(std::string(300, 'x'));
+    setup.updateConsole();
+    EXPECT_EQ(std::string(secondaryConsole->getInputLine()), std::string(255, 'x'));
+    secondaryConsole->setInputLine("typed");
+    setup.updateConsole(); // taken once
+    EXPECT_STREQ(secondaryConsole->getInputLine(), "typed");
+    secondaryConsole->setInputLine("");
+}
+
+TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
+{
+    GameInput nothing;
+    setup.handleGameKeys(nothing);
+    EXPECT_FALSE(setup.getQuit());
+
+    // The console key works on a dedicated server once a game runs.
+    struct Case {
+        bool dedicated;
+        bool game;
+        bool toggles;
+    };
+    for (Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        AppSetup server;
+        server.m_dedicated = c.dedicated;
+        if (c.game)
+            server.setGame(new InputGame());
+        writeTypedChar('q');
+        GameInput key = pressed(GIToggleConsole);
+        server.handleGameKeys(key);
+        EXPECT_EQ(server.isConsoleShown(), c.toggles);
+        EXPECT_EQ(readTypedChar(), c.toggles ? 0 : 'q'); // toggling drops what was typed
+        server.handleGameKeys(key);
+        EXPECT_FALSE(server.isConsoleShown());
+        discardTypedChars();
+    }
+
+    GameInput quit = pressed(GIQuit);
+    setup.handleGameKeys(quit);
+    EXPECT_TRUE(setup.getQuit());
+
+    MessageCapture capture;
+    GameInput all;
+    all.inputMask = ~uint64_t(0);
+    EXPECT_FALSE(all.setInput(47, 1.0f));
+    EXPECT_TRUE(all.setInput(GIQuit, 1.0f));
+    EXPECT_FALSE(GameInput().setInput(GIQuit, 1.0f)); // not present in the record
+    EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"1 setInput out of range: 47. Max is: 47"}));
+}
+
+TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
+{
+    InputGame& game = installGame();
+    startInput();
+    // No sample due: nothing handed on.
+    EXPECT_TRUE(setup.pollInput());
+    EXPECT_EQ(setup.getSampleCount(), 0);
+
+    ASSERT_NE(controlMapManager->create("setupTestFootMap"), nullptr);
+    setup.setPlayerControlMap("setupTestFootMap", 5);
+    setup.localPlayerIds() = {5};
+    g_now += 3.5 * c_period;
+    EXPECT_TRUE(setup.pollInput());
+    EXPECT_EQ(setup.getSampleCount(), 3);
+    EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 5, 5}));
+    EXPECT_EQ(setup.getThreadedInput()->getNumPendingInputs(), 0);
+
+    // A player without a ring is logged and still handed its record.
+    game.handed.clear();
+    setup.localPlayerIds() = {5, 9};
+    MessageCapture capture;
+    g_now += c_period;
+    setup.pollInput();
+    EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 9}));
+    EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"Failed to get playerInput"}));
+
+    // While the console is shown the samples are consumed, not handed on.
+    game.handed.clear();
+    setup.setConsoleShown(true);
+    g_now += 2.0 * c_period;
+    setup.pollInput();
+    EXPECT_EQ(setup.getSampleCount(), 2);
+    EXPECT_TRUE(game.handed.empty());
+}
