@@ -37,7 +37,7 @@ using namespace tovi::kov2::world;
 
 class NetInfo final : public INetworkableInfo {
 public:
-    explicit NetInfo(std::string name) : name(std::move(name)) {}
+    explicit NetInfo(std::string infoName) : name(std::move(infoName)) {}
 
     int addRef() override { return ++refs; }
     int release() override { return --refs; }

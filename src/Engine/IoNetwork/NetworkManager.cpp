@@ -27,6 +27,13 @@ constexpr int32_t c_lowestRegressedId = 512;
 using world::IObject;
 using world::Networkable;
 
+template <class Map>
+typename Map::mapped_type entryOf(const Map& map, uint16_t id)
+{
+    auto it = map.find(id);
+    return it != map.end() ? it->second : nullptr;
+}
+
 const std::string& templateName(IObject* object)
 {
     static const std::string none;
@@ -463,16 +470,8 @@ void NetworkManager::eraseAndFree(NetworkableDescriptor* descriptor)
     delete descriptor;
 }
 
-IObject* NetworkManager::getObject(uint16_t id)
-{
-    auto it = m_objects.find(id);
-    return it != m_objects.end() ? it->second : nullptr;
-}
+IObject* NetworkManager::getObject(uint16_t id) { return entryOf(m_objects, id); }
 
-NetworkableDescriptor* NetworkManager::getDescriptor(uint16_t id)
-{
-    auto it = m_descriptors.find(id);
-    return it != m_descriptors.end() ? it->second : nullptr;
-}
+NetworkableDescriptor* NetworkManager::getDescriptor(uint16_t id) { return entryOf(m_descriptors, id); }
 
 } // namespace tovi::kov2::io
