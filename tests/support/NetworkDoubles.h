@@ -290,7 +290,7 @@ public:
     void handleControlInput(float, int32_t) override {}
     int32_t getInputId() override { return 0; }
     void setInputId(int32_t) override {}
-    void handlePlayerInput(int32_t, float) override {}
+    void handlePlayerInput(const io::PlayerInput*, float) override {}
     ICamera* getCamera() override { return nullptr; }
     IObject* getVehicle() override { return nullptr; }
     bool setVehicle(IObject*, int32_t) override { return false; }
