@@ -40,7 +40,10 @@ const std::string& templateName(IObject* object)
     return object != nullptr && object->getTemplate() != nullptr ? object->getTemplate()->getName() : none;
 }
 
-bool isPlayerControlObject(IObject* object) { return object->queryInterface(world::c_iidPlayerControlObject) != nullptr; }
+bool isPlayerControlObject(IObject* object)
+{
+    return object->queryInterface(world::c_iidPlayerControlObject) != nullptr;
+}
 
 // The object's children, first child first.
 void childrenOf(IObject* object, std::vector<IObject*>& children)
@@ -84,8 +87,9 @@ const world::RotationalBundleTemplate* rotationalTemplateOf(world::IObjectTempla
 {
     if (objectTemplate == nullptr)
         return nullptr;
-    world::IObjectTemplate* implementation = objectTemplate->queryImplementation(world::RotationalBundleTemplate::c_classId);
-    return dynamic_cast<const world::RotationalBundleTemplate*>(implementation);
+    using world::RotationalBundleTemplate;
+    world::IObjectTemplate* implementation = objectTemplate->queryImplementation(RotationalBundleTemplate::c_classId);
+    return dynamic_cast<const RotationalBundleTemplate*>(implementation);
 }
 
 } // namespace
