@@ -5,6 +5,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IGame.h"
+#include "Engine/WorldObjTemplBase/SpawnPoint.h"
 #include "Engine/WorldObjTemplBase/TemplateLines.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWSpawnSystem/SpawnServices.h"
@@ -45,11 +46,9 @@ bool TWSpawnPointTemplate::save(IStream* stream)
     if (!SimpleObjectTemplate::save(stream))
         return false;
     std::string text;
+    SpawnPointTemplate::appendSpawnLines(text, m_spawnRotation, m_spawnPositionOffset, m_spawnPreventionDelay,
+                                         m_spawnId);
     LineWriter line(text);
-    line.vector("ObjectTemplate.setSpawnRotation", m_spawnRotation);
-    line.vector("ObjectTemplate.setSpawnPositionOffset", m_spawnPositionOffset);
-    line.number("ObjectTemplate.setSpawnPreventionDelay", m_spawnPreventionDelay);
-    line.number("ObjectTemplate.setSpawnId", m_spawnId);
     line.number("ObjectTemplate.setGroup", m_group);
     line.boolean("ObjectTemplate.setEnterOnSpawn", m_enterOnSpawn);
     line.boolean("ObjectTemplate.setAIEnterOnSpawn", m_aiEnterOnSpawn);

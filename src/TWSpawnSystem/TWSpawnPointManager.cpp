@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <new>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/BitStream.h"
