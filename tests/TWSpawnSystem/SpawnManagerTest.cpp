@@ -282,6 +282,12 @@ TEST(LineRenderer, StripsFitTheBlockAndNothingIsDrawnWithoutARenderer)
         EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"Renderer not initialized"});
         lines.drawLine(Vec3(), Vec3(1.0f, 1.0f, 1.0f), 0xFFFFFFFF);
     }
+    {
+        // The null renderer gives no block: nothing is drawn.
+        halvo::test::ScopedRenderer null(new halvo::test::TestRenderer());
+        rend::LineRenderer lines(3, false);
+        lines.drawLine(Vec3(), Vec3(1.0f, 1.0f, 1.0f), 0xFFFFFFFF);
+    }
     halvo::test::ScopedRenderer scoped(new LineRecordingRenderer());
     auto* renderer = static_cast<LineRecordingRenderer*>(rend::renderer);
     rend::LineRenderer lines(3, false);

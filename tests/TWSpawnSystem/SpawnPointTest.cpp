@@ -9,6 +9,7 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "SpawnTestWorld.h"
+#include "TWSpawnSystem/SpawnConsole.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -41,6 +42,27 @@ TEST(SpawnPoint, TheClassNameMakesTheGameTemplateAndTheManagerReplacesTheEngines
     ASSERT_NE(networkable, nullptr);
     EXPECT_EQ(networkable->getMinimumBitSize(), 40);
     EXPECT_EQ(m->queryInterface(50311), nullptr);
+}
+
+TEST(SpawnPoint, TheModuleBindsItsCommandsInOrder)
+{
+    // Instance bindings answer under the lower-cased object name.
+    const char* const expected[] = {
+        "spawnPointManager.group", "spawnPointManager.groupTeam", "spawnPointManager.groupPos",
+        "spawnPointManager.groupIcon", "spawnPointManager.groupActive", "spawnPointManager.groupEnableToChangeTeam",
+        "spawnPointManager.onlyForAI", "spawnPointManager.onlyForHuman", "spawnPointManager.showDummy",
+        "spawnPointManager.createLines", "spawnPointManager.listSpawnPoints", "spawnPointManager.listControlPoints",
+        "spawnPointManager.listObjectSpawners", "objectTemplate.setSpawnRotation",
+        "objectTemplate.setSpawnPositionOffset", "objectTemplate.setSpawnPreventionDelay", "objectTemplate.setSpawnId",
+        "objectTemplate.setGroup", "objectTemplate.getSpawnId", "objectTemplate.getGroup",
+        "objectTemplate.setSpawnAsParaTroper", "objectTemplate.setAIEnterOnSpawn", "objectTemplate.setEnterOnSpawn",
+        "objectTemplate.setMinSpawnHeight"};
+    const auto& methods = spawnConsoleMethods().methods();
+    ASSERT_EQ(methods.size(), std::size(expected));
+    for (size_t i = 0; i < methods.size(); ++i) {
+        EXPECT_EQ(std::string(methods[i]->getObjectName()) + "." + methods[i]->getName(), expected[i]);
+        EXPECT_EQ(methods[i]->getAccess(), c_fullAccess);
+    }
 }
 
 TEST(SpawnPoint, FilesIntoItsGroupAndLeavesItWhenDestroyed)
