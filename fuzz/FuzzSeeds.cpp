@@ -4,13 +4,14 @@
 // bit stream field kind with the reads that take them apart; lexicon files;
 // remote console sessions; console texts, scripts and keys; command lines;
 // registry files; networkable states of a moving crate; network manager
-// registrations of a server and a client.
+// registrations of a server and a client; spawn point manager states.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
 //                               <directory>/remote_console/*, <directory>/console/*,
 //                               <directory>/simple_parser/*, <directory>/registry/*,
-//                               <directory>/networkable/*, <directory>/network_manager/*
+//                               <directory>/networkable/*, <directory>/network_manager/*,
+//                               <directory>/spawn_state/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "NetworkManagerInput.h"
 #include "NetworkableStateInput.h"
 #include "RemoteConsoleInput.h"
+#include "SpawnStateInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
 #include "tests/Engine/Tool/LexiconFile.h"
@@ -268,6 +270,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/network_manager");
+    std::filesystem::create_directories(root + "/spawn_state");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -294,5 +297,7 @@ int main(int argc, char** argv)
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())
         save(root + "/network_manager/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::spawnStateSeeds())
+        save(root + "/spawn_state/" + name + ".bin", input);
     return 0;
 }
