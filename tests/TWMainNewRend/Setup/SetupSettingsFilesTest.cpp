@@ -214,18 +214,50 @@ TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)
     EXPECT_EQ(setup.m_nextLevel.map, "");
 }
 
+void makeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    RefPtr<Win32FileSystem> disk(new Win32FileSystem());
+    RefPtr<FlatArchiveHandler> handler(new FlatArchiveHandler());
+    IArchive* archive = handler->openArchive(path, disk.get(), true);
+    ASSERT_NE(archive, nullptr) << path;
+    for (const auto& [name, content] : files)
+        EXPECT_TRUE(archive->writeFile(name, content.data(), uint32_t(content.size()), true)) << name;
+    archive->release();
+}
+
+std::string readMounted(const std::string& name)
+{
+    INonlinearStream* stream = io::fileManager->open(name, OMOpenExisting, OARead, 0);
+    if (stream == nullptr)
+        return "<missing>";
+    std::string out(stream->getSize(), '\0');
+    out.resize(out.empty() ? 0 : stream->read(out.data(), uint32_t(out.size())));
+    stream->release();
+    return out;
+}
+
+// A mod of two content directories: all fifteen archives of the first
+// before those of the second, "Menu.rfa" only after every other archive.
+TEST_F(SettingsFilesTest, ModArchivesMountDirectoryByDirectory)
+{
+    makeArchive("one/Objects.rfa", {{"Objects/a.con", "one"}});
+    makeArchive("two/Objects.rfa", {{"Objects/a.con", "two"}, {"Objects/b.con", "two b"}});
+    makeArchive("one/Menu.rfa", {{"Menu/m.con", "menu of one"}});
+    makeArchive("two/Menu_001.rfa", {{"Menu/m.con", "menu patch of two"}});
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    setup.m_modRecord.modPaths = {"one/", "two"};
+    setup.mountArchives("Halvo");
+    EXPECT_EQ(readMounted("Objects/a.con"), "one");
+    EXPECT_EQ(readMounted("Objects/b.con"), "two b");
+    EXPECT_EQ(readMounted("Menu/m.con"), "menu patch of two");
+    io::fileManager->unmountAll();
+}
+
 // A level in an archive of its mod's "Levels/" that supports conquest only.
 TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
 {
-    {
-        RefPtr<Win32FileSystem> disk(new Win32FileSystem());
-        RefPtr<FlatArchiveHandler> handler(new FlatArchiveHandler());
-        IArchive* archive = handler->openArchive("mods/Halvo/Levels/X.rfa", disk.get(), true);
-        ASSERT_NE(archive, nullptr);
-        const std::string script = "rem conquest\n";
-        EXPECT_TRUE(archive->writeFile("Levels/X/gametypes/conquest.con", script.data(), uint32_t(script.size()), true));
-        archive->release();
-    }
+    makeArchive("mods/Halvo/Levels/X.rfa", {{"Levels/X/gametypes/conquest.con", "rem conquest\n"}});
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
     run("game.addLevel X GPM_CQ Halvo");
