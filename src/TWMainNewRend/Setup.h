@@ -407,6 +407,14 @@ public:
     bool loadCustomGames();
     void addModPath(const std::string& path);
     const CustomGameRecord& findModName(const std::string& name) const;
+    // Whether a server of mod1 or mod2 can be played here: the running mod,
+    // no mod named, or a custom game found.
+    bool isModAvailable(const std::string& mod1, const std::string& mod2) const;
+    // The server list icon of a mod (cached per name).
+    std::string getServerInfoIcon(const std::string& modName);
+    void setNextMod(const std::string& name);
+    std::string m_nextModName;
+    std::map<std::string, std::string> m_serverInfoIconCache;
     void mountArchives(const std::string& modName);
     void setIntroMoviePath(const std::string& key, const std::string& path);
     std::string getIntroMoviePath(const std::string& key) const;

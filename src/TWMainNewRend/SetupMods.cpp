@@ -25,7 +25,53 @@ const char* const c_modArchives[] = {
     "StandardMesh.rfa", "Ai.rfa",     "AiMeshes.rfa",        "Menu_001.rfa",     "Common.rfa",
 };
 
+constexpr const char* c_unknownGameIcon = "Menu/serverInfo/unknown_game.tga";
+
+bool isNoMod(const std::string& name) { return name.empty() || name == "(NONE)"; }
+
 } // namespace
+
+bool Setup::isModAvailable(const std::string& mod1, const std::string& mod2) const
+{
+    if (m_currentModName == mod1 || m_currentModName == mod2 || isNoMod(mod1) || isNoMod(mod2))
+        return true;
+    for (const CustomGameRecord& game : m_customGames)
+        if (compareNoCase(game.modName, mod1) == 0)
+            return true;
+    return false;
+}
+
+std::string Setup::getServerInfoIcon(const std::string& modName)
+{
+    if (modName == "multiMod")
+        return "Menu/serverInfo/menu_icon_maps_16x16.dds";
+    auto cached = m_serverInfoIconCache.find(modName);
+    if (cached != m_serverInfoIconCache.end())
+        return cached->second;
+    std::string icon;
+    for (const char* file : {"serverInfo.dds", "serverInfo.tga"}) {
+        const std::string path = "Mods/" + modName + "/" + file;
+        if (isSafeLevelName(modName) && io::fileManager != nullptr && io::fileManager->exists(path)) {
+            icon = "../../" + path;
+            break;
+        }
+    }
+    if (icon.empty() && !isNoMod(modName) && compareNoCase(modName, "Halvo") != 0) {
+        bool custom = false;
+        for (const CustomGameRecord& game : m_customGames)
+            custom = custom || compareNoCase(game.modName, modName) == 0;
+        if (!custom)
+            icon = c_unknownGameIcon;
+    }
+    m_serverInfoIconCache[modName] = icon;
+    return icon;
+}
+
+void Setup::setNextMod(const std::string& name)
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setting next mod to " << name;
+    m_nextModName = name;
+}
 
 bool Setup::loadCustomGames()
 {
@@ -54,6 +100,8 @@ bool Setup::loadCustomGames()
             io::mainConsole->run(init, {}, result);
             m_modRecord.scriptCrc = io::mainConsole->getCrc();
             m_modRecord.modName = folder;
+            const std::string icon = getServerInfoIcon(folder);
+            m_modRecord.serverInfoIcon = icon == c_unknownGameIcon ? std::string() : icon;
             m_customGames.push_back(m_modRecord);
         }
     }

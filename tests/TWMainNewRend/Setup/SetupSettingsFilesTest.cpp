@@ -3,6 +3,7 @@
 // through the game and admin console commands.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -119,6 +120,38 @@ TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
     EXPECT_EQ(run("game.serverName"), std::string(31, 'n'));
     EXPECT_EQ(lines(settingsFile("ServerSettings.con")).size(), 48u); // one welcome line
     EXPECT_EQ(run("game.getServerWelcomeMessage 12"), "");
+}
+
+// A settings file that asks for a save while it loads does not write itself
+// again; files that cannot be written are reported.
+TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
+{
+    const std::string script = "game.serverName Loop\ngame.saveServerSettings\n";
+    m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", script);
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    load(setup);
+    EXPECT_EQ(settingsFile("ServerSettings.con"), script);
+    EXPECT_EQ(run("game.serverName"), "Loop");
+
+    // Neither the settings folder nor a per-user folder can take the files.
+    halvo::test::ScopedEnvironment noData("XDG_DATA_HOME", std::nullopt);
+    halvo::test::ScopedEnvironment noHome("HOME", std::nullopt);
+    std::filesystem::remove_all(m_dir.path() + "/mods/Halvo/Settings");
+    m_dir.writeFile("mods/Halvo/Settings", "a file where the folder belongs");
+    std::filesystem::create_directories(m_dir.path() + "/getcrc-Halvo.bat");
+    setup.setGame(new AdminGameDouble(true));
+    MessageCapture capture;
+    run("game.saveServerSettings");
+    EXPECT_FALSE(setup.saveAdminSettings());
+    EXPECT_FALSE(setup.writeContentCrcBatch({}));
+    EXPECT_FALSE(setup.saveMapList(nullptr));
+    EXPECT_EQ(lastConsoleLine(), "error: couldn't open maplist.con for writing");
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    for (const char* name : {"Settings/ServerSettings.con", "Settings/AdminSettings.con", "getcrc-Halvo.bat"})
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                                [&](const std::string& w) { return w.find(name) != std::string::npos; }))
+            << name;
 }
 
 // Values that reach a file between quotes (or bare) must not change what the
@@ -370,6 +403,8 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     m_dir.writeFile("Mods/Extra/init.con", "game.customGameName \"Extra Game\"\n"
                                            "game.addModPath mods/Extra/\n"
                                            "game.settingsPath elsewhere/\n");
+    m_dir.writeFile("Mods/Extra/serverInfo.tga", "t");
+    m_dir.writeFile("Mods/Extra/serverInfo.dds", "d");
     m_dir.writeFile("Mods/NoInit/readme.txt", "x");
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
@@ -383,6 +418,13 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     EXPECT_EQ(run("game.settingsPath"), "mods/Halvo/");
     EXPECT_EQ(&setup.findModName("EXTRA"), &setup.m_customGames[0]);
     EXPECT_EQ(&setup.findModName("nothing"), &setup.m_modRecord);
+    EXPECT_EQ(setup.m_customGames[0].serverInfoIcon, "../../Mods/Extra/serverInfo.dds");
+    EXPECT_EQ(setup.getServerInfoIcon("(NONE)"), "");
+    EXPECT_EQ(setup.getServerInfoIcon("halvo"), "");
+    EXPECT_EQ(setup.getServerInfoIcon("Stranger"), "Menu/serverInfo/unknown_game.tga");
+    EXPECT_TRUE(setup.isModAvailable("extra", "Stranger"));
+    EXPECT_TRUE(setup.isModAvailable("Stranger", "(NONE)"));
+    EXPECT_FALSE(setup.isModAvailable("Stranger", "Other"));
 
     run("game.addModPath mods/Late/"); // outside init.con: ignored
     EXPECT_TRUE(setup.m_modPaths.empty());
