@@ -119,11 +119,7 @@ auto s_addAddressToBanList = consoleInstanceCommand(
         theSetup->saveBanList();
     },
     consoleDefaults(std::string()));
-auto s_setNextLevel = consoleInstanceCommand(
-    methods(), "setNextLevel", &setup,
-    [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
-        s.setNextLevel(map, mode, mod);
-    });
+auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 
 } // namespace
 

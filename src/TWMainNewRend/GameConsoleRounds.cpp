@@ -5,6 +5,11 @@
 
 namespace tovi::tw {
 
+void setNextLevelCommand(Setup& setup, const std::string& map, const std::string& mode, const std::string& mod)
+{
+    setup.setNextLevel(map, mode, mod);
+}
+
 namespace {
 
 using namespace kov2;
@@ -15,11 +20,7 @@ ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameRounds); }
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
 auto s_restartServer = consoleInstanceCommand(methods(), "restartServer", &setup, [](Setup& s) { s.restartServer(); });
-auto s_setNextLevel = consoleInstanceCommand(
-    methods(), "setNextLevel", &setup,
-    [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
-        s.setNextLevel(map, mode, mod);
-    });
+auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 
 } // namespace
 

@@ -47,6 +47,14 @@ const char* gameTypeScript(int mode)
     }
 }
 
+void printLevelRefused(const std::string& map, const std::string& mod, const std::string& modeName)
+{
+    io::mainConsole->print("error: couldn't set the game mode for the level " + map + "\n(in mod " + mod + ") to " +
+                           modeName +
+                           ".\nEither the level doesn't exist, or it exists but doesn't support\n the specified game "
+                           "mode.\n");
+}
+
 std::string levelLine(const char* command, const LevelRecord& level)
 {
     return std::string("game.") + command + " " + level.map + " " + gamePlayModeName(level.gamePlayMode) + " " +
@@ -164,10 +172,7 @@ bool Setup::saveMapList(const LevelRecord* next)
 bool Setup::setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
     if (!isSafeLevelName(map) || !isSafeLevelName(mod)) {
-        io::mainConsole->print("error: couldn't set the game mode for the level " + map + "\n(in mod " + mod +
-                               ") to " + gamePlayModeName +
-                               ".\nEither the level doesn't exist, or it exists but doesn't support\n the specified "
-                               "game mode.\n");
+        printLevelRefused(map, mod, gamePlayModeName);
         return false;
     }
     return setNextLevelChecked(LevelRecord{map, gamePlayModeFromName(gamePlayModeName), mod});
@@ -187,10 +192,7 @@ bool Setup::setNextLevelChecked(const LevelRecord& level)
     DebugMessage(DTDebug, c_sourcePath, __LINE__)
         << "vuq: checking to see if " << dir << level.map << ".rfa" << " has " << script;
     if (!local.manager->exists("Levels/" + level.map + "/gametypes/" + script)) {
-        io::mainConsole->print("error: couldn't set the game mode for the level " + level.map + "\n(in mod " +
-                               level.mod + ") to " + modeName +
-                               ".\nEither the level doesn't exist, or it exists but doesn't support\n the specified "
-                               "game mode.\n");
+        printLevelRefused(level.map, level.mod, modeName);
         return false;
     }
     saveMapList(&level);

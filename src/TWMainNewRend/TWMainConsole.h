@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include <string>
+
 #include "Engine/Core/ConsoleMethodRegistry.h"
 
 namespace tovi::tw {
@@ -44,6 +46,10 @@ enum GameConsoleGroup : int {
 };
 
 kov2::ConsoleMethodList& twMainConsoleMethods(GameConsoleGroup group);
+
+class Setup;
+// The body of Game.setNextLevel and Admin.setNextLevel, which print no result.
+void setNextLevelCommand(Setup& setup, const std::string& map, const std::string& mode, const std::string& mod);
 
 // Hands every group to the registry in group order.
 void registerGameConsoleMethods();
