@@ -225,6 +225,15 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
     EXPECT_EQ(setup.getNextLevel(false).map, "N");
     EXPECT_EQ(setup.getNextLevel(true).map, "N");
 
+    // A checksum run keeps the level its command line names.
+    setup.m_contentCrcRequest = true;
+    setup.m_levelName = "FromCommandLine";
+    setup.m_commandLineGamePlayMode = tovi::tw::GPM_TDM;
+    run("game.setCurrentLevel A GPM_CQ Halvo");
+    EXPECT_EQ(setup.m_currentLevel.map, "FromCommandLine");
+    EXPECT_EQ(setup.m_currentLevel.gamePlayMode, tovi::tw::GPM_TDM);
+    EXPECT_EQ(setup.m_levelPath, "Levels/FromCommandLine/");
+
     // Without any next level the current-level line is left out.
     AppSetup empty;
     ASSERT_TRUE(empty.saveMapList(nullptr));
@@ -343,6 +352,8 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     EXPECT_FLOAT_EQ(game->getVoteMajority(tovi::kov2::world::VTKickTeam, 2), 0.75f);
     run("admin.disableRemoteAdmin");
     EXPECT_FALSE(game->m_remoteAdmin);
+    run("game.restartServer"); // the level check fails; the server is asked all the same
+    EXPECT_EQ(game->m_nextLevelRuns, 1);
 
     run("admin.addAddressToBanList 10.0.0.7");
     run("admin.addAddressToBanList 10.0.0.8 round");
