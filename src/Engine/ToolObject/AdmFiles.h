@@ -1,7 +1,6 @@
 /*
- * The administration's file helpers: whole-text writes through the file
- * manager into files whose folders are made by path first, and the text
- * forms of the script blocks.
+ * The administration's file helpers: whole-text writes and reads through
+ * the file manager, and the text forms of the script blocks.
  */
 #pragma once
 
@@ -15,8 +14,9 @@ namespace adm {
 
 constexpr const char* c_sourcePath = "Engine\\ToolObject\\ObjectTemplateAdm";
 
-// One file opened for writing (create always); the folders of its path are
-// made first, without changing the working folder.
+// One file opened for writing (create always, which makes the folders of
+// its path; the working folder never changes: other threads open relative
+// paths).
 class OutFile {
 public:
     explicit OutFile(const std::string& path);
@@ -30,9 +30,6 @@ public:
 private:
     INonlinearStream* m_stream = nullptr;
 };
-
-// Makes every folder of the path up to its last separator ('/' or '\').
-void makeFoldersOf(const std::string& path);
 
 // Reads a whole file through the file manager; false when it cannot be opened.
 bool readWholeFile(const std::string& path, std::string& text);

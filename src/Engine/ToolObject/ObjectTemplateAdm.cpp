@@ -389,13 +389,14 @@ void ObjectTemplateAdm::runLines(const std::string& text)
     io::mainConsole->execute(text, result, EFFromFile);
 }
 
-void ObjectTemplateAdm::updateTemplate(IObjectTemplate* objectTemplate)
+void ObjectTemplateAdm::rerunObjects(bool (*select)(IObject*, IObjectTemplate*), IObjectTemplate* objectTemplate)
 {
-    if (objectTemplate == nullptr || objectManager == nullptr)
+    if (objectManager == nullptr)
         return;
+    // Only the objects there now: the runs create further ones.
     std::vector<uint32_t> ids;
     for (const auto& [id, object] : objectManager->getAllObjects())
-        if (object->getTemplate() == objectTemplate)
+        if (select(object, objectTemplate))
             ids.push_back(id);
     for (uint32_t id : ids)
         if (IObject* object = liveObject(id))
@@ -403,18 +404,16 @@ void ObjectTemplateAdm::updateTemplate(IObjectTemplate* objectTemplate)
     objectManager->setActiveObject(nullptr);
 }
 
+void ObjectTemplateAdm::updateTemplate(IObjectTemplate* objectTemplate)
+{
+    if (objectTemplate != nullptr)
+        rerunObjects([](IObject* o, IObjectTemplate* t) { return o->getTemplate() == t; }, objectTemplate);
+}
+
 void ObjectTemplateAdm::updateAll()
 {
-    if (objectManager == nullptr)
-        return;
-    std::vector<uint32_t> ids;
-    for (const auto& [id, object] : objectManager->getAllObjects())
-        if (object->getTemplate() != nullptr && object->getParent() != nullptr)
-            ids.push_back(id);
-    for (uint32_t id : ids)
-        if (IObject* object = liveObject(id))
-            runLines(printObjectScript(object));
-    objectManager->setActiveObject(nullptr);
+    rerunObjects([](IObject* o, IObjectTemplate*) { return o->getTemplate() != nullptr && o->getParent() != nullptr; },
+                 nullptr);
 }
 
 // ---- Loading ----

@@ -182,6 +182,8 @@ private:
     std::vector<world::IObjectTemplate*> childTemplates(world::IObjectTemplate* objectTemplate);
     void removeDuplicates();
     void runLines(const std::string& text);
+    // Runs the console lines of every object the test selects.
+    void rerunObjects(bool (*select)(world::IObject*, world::IObjectTemplate*), world::IObjectTemplate* objectTemplate);
 
     bool m_showEntryPoints = false;
     bool m_saveVehicles = false;

@@ -27,18 +27,11 @@ using adm::c_sourcePath;
 
 namespace adm {
 
-void makeFoldersOf(const std::string& path)
-{
-    for (size_t i = 0; i < path.size(); ++i)
-        if ((path[i] == '/' || path[i] == '\\') && i > 0)
-            platform::createDirectory(platform::resolvePath(path.substr(0, i)));
-}
-
 OutFile::OutFile(const std::string& path)
 {
     if (io::fileManager == nullptr || path.empty())
         return;
-    makeFoldersOf(path);
+    // A create-always open makes the folders of the path.
     m_stream = io::fileManager->open(path, OMCreate, OAWrite, 0);
 }
 

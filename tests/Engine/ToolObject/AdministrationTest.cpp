@@ -198,6 +198,24 @@ TEST_F(AdministrationTest, DeletingATemplateTakesItsObjects)
     EXPECT_EQ(AdminWorld::run("ObjectTemplate.active"), "NoObjectTemplate");
 }
 
+TEST_F(AdministrationTest, UpdatingATemplateRunsItsObjectsLinesOnce)
+{
+    SimpleObjectTemplate* crate = TemplateTestWorld::simple("Crate");
+    AdminWorld::place(crate, Vec3(1, 0, 0));
+    AdminWorld::place(crate, Vec3(2, 0, 0));
+    AdminWorld::place(TemplateTestWorld::simple("Other"), Vec3(3, 0, 0));
+    auto count = [](IObjectTemplate* t) {
+        size_t n = 0;
+        for (const auto& [id, object] : objectManager->getAllObjects())
+            n += object->getTemplate() == t ? 1 : 0;
+        return n;
+    };
+    m_adm.updateTemplate(crate);
+    EXPECT_EQ(count(crate), 4u);
+    EXPECT_EQ(count(objectTemplateManager->getTemplateByName("Other")), 1u);
+    EXPECT_EQ(objectManager->getActiveObject(), nullptr);
+}
+
 TEST_F(AdministrationTest, ConsoleCommands)
 {
     struct Case {
