@@ -6,6 +6,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Io/NetworkableInfoManagerGlobal.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/ToolObject/AdmFiles.h"
@@ -13,6 +14,7 @@
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/ISpawnPoint.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
@@ -500,6 +502,15 @@ bool ObjectTemplateAdm::saveAllUsedTemplates(const std::string& fileName)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Olvar: " << objectTemplate->getName() << ": " << file << "\n";
         if (!file.empty() && isObjectsScript(file))
             addDistinct(files, file);
+    }
+    // Geometry templates and the AI's template managers join as they land.
+    // The used infos: a lookup by id would mark every info as used.
+    if (networkableInfoManager != nullptr) {
+        for (INetworkableInfo* info : networkableInfoManager->getUsedInfos()) {
+            std::string file = networkableInfoManager->getInfoFileName(info->getName());
+            if (isObjectsScript(file))
+                addDistinct(files, file);
+        }
     }
     std::string text;
     for (const std::string& file : files)
