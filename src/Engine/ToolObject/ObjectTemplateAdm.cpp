@@ -459,14 +459,26 @@ std::vector<FileInfo> listFiles(const std::string& folder)
     return files;
 }
 
+// The name as listed, separators kept, up to the last dot of its file name.
+std::string withoutExtension(const std::string& name)
+{
+    size_t dot = name.rfind('.');
+    size_t separator = name.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return name;
+    return name.substr(0, dot);
+}
+
 } // namespace
 
+// Mesh names as templates give them: without the extension, whatever its
+// length (".sm" has two letters).
 std::string ObjectTemplateAdm::listMeshes()
 {
     std::string text;
     for (const FileInfo& file : listFiles("mesh/"))
         if (!file.isDirectory)
-            text += file.name.substr(0, file.name.size() >= 4 ? file.name.size() - 4 : 0) + "\n";
+            text += withoutExtension(file.name) + "\n";
     return text;
 }
 

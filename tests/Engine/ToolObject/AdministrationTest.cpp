@@ -187,6 +187,51 @@ TEST_F(AdministrationTest, ObjectsFileDuplicatesAndOneBlockPerObject)
     EXPECT_FALSE(m_adm.saveAllObjects("level/Objects.con/sub.con", false, false, false));
 }
 
+TEST_F(AdministrationTest, SpawnerFilesHoldTheirCategoryOnly)
+{
+    SimpleObjectTemplate* crate = TemplateTestWorld::simple("Crate");
+    IObjectTemplate* spawn = objectTemplateManager->createTemplateByClassName("SpawnPoint", "Base1");
+    IObject* point = AdminWorld::place(spawn, Vec3(1, 0, 0), "P1");
+    AdminWorld::place(crate, Vec3(5, 0, 0), "C1");
+    ASSERT_TRUE(m_adm.saveSpawners(true, false, false));
+    EXPECT_EQ(m_world.file("temp/SoldierSpawns.con"), objectBlock(point));
+    EXPECT_EQ(m_world.file("temp/SoldierSpawnTemplates.con"), "\n\nrem *** Base1 ***\n" + AdminWorld::lines(spawn));
+    EXPECT_FALSE(std::filesystem::exists(m_world.dir().path() + "/temp/ObjectSpawns.con"));
+    ASSERT_TRUE(m_adm.saveAllObjects("level/Objects.con", false, false, false));
+    EXPECT_EQ(m_world.file("level/Objects.con").find("P1"), std::string::npos);
+    EXPECT_TRUE(m_adm.saveAllSpawners());
+    EXPECT_EQ(m_world.file("temp/ControlPoints.con"), "");
+}
+
+TEST_F(AdministrationTest, EntryPointsGrowAndShow)
+{
+    IObjectTemplate* door = objectTemplateManager->createTemplateByClassName("EntryPoint", "Door");
+    IObject* entry = AdminWorld::place(door, Vec3(0, 0, 0));
+    entry->setFlags(0, OFVisible);
+    RefPtr<EditableGeometry> geometry(new EditableGeometry());
+    geometry->scale = Vec3(1.0f, 2.0f, 0.0f);
+    entry->setComponent(c_iidGeometry, geometry->asComponent());
+    m_adm.setShowEntryPoints(false);
+    // Default entry radius 3: every axis grows by 5.4; an empty axis stays.
+    EXPECT_NEAR(geometry->scale.x, 6.4f, 1e-5f);
+    EXPECT_NEAR(geometry->scale.y, 7.4f, 1e-5f);
+    EXPECT_EQ(geometry->scale.z, 0.0f);
+    EXPECT_TRUE(entry->hasFlags(OFVisible));
+    EXPECT_FALSE(m_adm.getShowEntryPoints());
+}
+
+TEST_F(AdministrationTest, MeshAndTextureListings)
+{
+    m_world.dir().writeFile("mesh/Rock.sm", "x");
+    m_world.dir().writeFile("mesh/Trees/Pine.sm", "x");
+    m_world.dir().writeFile("texture/Rock.dds", "x");
+    std::string meshes = m_adm.listMeshes();
+    EXPECT_NE(meshes.find("Rock\n"), std::string::npos) << meshes;
+    EXPECT_NE(meshes.find("Pine\n"), std::string::npos) << meshes;
+    EXPECT_EQ(meshes.find(".sm"), std::string::npos) << meshes;
+    EXPECT_NE(m_adm.listTextures().find("Rock.dds\n"), std::string::npos);
+}
+
 TEST_F(AdministrationTest, DeletingATemplateTakesItsObjects)
 {
     SimpleObjectTemplate* crate = TemplateTestWorld::simple("Crate");
