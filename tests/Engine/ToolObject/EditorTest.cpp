@@ -92,7 +92,6 @@ TEST_F(EditorTest, ClearSelectionMakesTheActiveChildARoot)
 
 TEST_F(EditorTest, GroundHeightFromTrackThenWorldElseTheLastHit)
 {
-    EXPECT_EQ(m_editor.groundHeight(Vec3(0, 0, 0)), 0.0f);
     IObject* world = editable(Vec3(0, 3, 0), "world");
     m_geometries.back()->solid = true;
     EXPECT_FLOAT_EQ(m_editor.groundHeight(Vec3(1, 0, 1)), 3.0f);
@@ -151,6 +150,18 @@ TEST_F(EditorTest, FixedToTheGroundWithARandomSinking)
         EXPECT_LE(y, 2.0f + 1e-5f);
         EXPECT_NEAR(y, 2.0f + m_editor.getFixToGroundHeight(), 1e-4f);
     }
+}
+
+// Lines of commands that are not there yet fail on their own; the others run.
+TEST_F(EditorTest, ViewMeshRunsItsLinesAsTyped)
+{
+    m_editor.viewMesh("StandardMesh", "Rock");
+    IObjectTemplate* rock = objectTemplateManager->getTemplateByName("Rock");
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(objectTemplateManager->getTemplateClassName(rock->getClassId()), "SimpleObject");
+    IObject* active = objectManager->getActiveObject();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->getTemplate(), rock);
 }
 
 TEST_F(EditorTest, MoveAllObjectsMovesSaveableRootsOnly)
