@@ -296,6 +296,9 @@ TEST_F(AdministrationTest, ConsoleCommands)
         {"ObjectTemplate.create SimpleObject ../Escaped", "../Escaped"},
         {"ObjectTemplate.saveInSeparateFile 1", ""},
         {"ObjectTemplate.save", "0"},
+        // The defaults live for the process: put them back.
+        {"Object.defaultSaveFile level/Objects.con", ""},
+        {"ObjectTemplate.defaultSaveFile object/ObjectTemplates.con", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AdminWorld::run(c.line), c.result) << c.line;
