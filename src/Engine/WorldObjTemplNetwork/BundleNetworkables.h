@@ -46,6 +46,7 @@ public:
 
     uint32_t getReplicatedParts() const { return m_replicatedParts; }
     const RotationalBundleState& getNewestState() const { return m_history.newest(); }
+    int32_t getHistoryCount() const { return m_history.count(); }
 
 private:
     ~RotationalBundleNetworkable() override = default;
@@ -74,6 +75,7 @@ public:
     void predict(float timeMs) override;
 
     const FreeCameraState& getNewestState() const { return m_history.newest(); }
+    int32_t getHistoryCount() const { return m_history.count(); }
 
 private:
     ~FreeCameraNetworkable() override = default;

@@ -56,6 +56,7 @@ public:
     void predict(float timeMs) override;
 
     const EngineState& getNewestState() const { return m_history.newest(); }
+    int32_t getHistoryCount() const { return m_history.count(); }
     uint32_t getWriteCount() const { return m_writeCount; }
 
 private:

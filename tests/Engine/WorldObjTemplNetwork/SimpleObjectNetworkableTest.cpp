@@ -125,7 +125,7 @@ TEST_F(SimpleObjectNetworkableTest, ObjectsWithoutAUsableInfoGoWithout)
     const Case cases[] = {
         {"no info named", "", c_classIdSimpleObjectNetworkable, true, nullptr},
         {"unknown info", "Ghost", c_classIdSimpleObjectNetworkable, false, "networkable info Ghost not found!"},
-        {"class not registered", "Known", c_classIdRotationalBundleNetworkable, false,
+        {"class not registered", "Known", 39999, false,
          "Failed to create networkable"},
     };
     networkableInfoManager->createNewInfo("Known");
