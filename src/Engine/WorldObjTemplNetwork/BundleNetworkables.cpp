@@ -218,6 +218,13 @@ bool RotationalBundleNetworkable::writeBaseline(BaselineRecord* record)
 
 void RotationalBundleNetworkable::apply(const Vec3& speed, const Vec3& rotation)
 {
+    // Extrapolating far over a tiny time step overflows: the newest state holds instead.
+    if (!isFinite(speed) || !isFinite(rotation)) {
+        const RotationalBundleState& head = m_history.newest();
+        if (!(speed == head.rotationSpeed && rotation == head.rotation))
+            apply(head.rotationSpeed, head.rotation);
+        return;
+    }
     RotationState& bundle = m_bundle->rotationState();
     bundle.rotationSpeed = speed;
     bundle.rotation = rotation;
@@ -394,6 +401,12 @@ void FreeCameraNetworkable::readState(BitStream* stream, float timeStampMs, bool
 
 void FreeCameraNetworkable::applyTransform(const FreeCameraState& state)
 {
+    // A prediction that overflowed (far positions, tiny time steps) shows the newest state.
+    if (!isFinite(state.position)) {
+        if (&state != &m_history.newest())
+            applyTransform(m_history.newest());
+        return;
+    }
     Mat4 matrix;
     state.rotation.toMatrix(matrix);
     matrix.setRow(3, state.position);
