@@ -65,12 +65,6 @@ Vec3 interpolateAngles(Vec3 older, Vec3 newer, float f)
     return result;
 }
 
-void readError(const char* source, BitStream* stream)
-{
-    DebugMessage(DTWarning, source, __LINE__) << "error reading data";
-    stream->clearError();
-}
-
 } // namespace
 
 // ---- Rotational bundle ----
@@ -156,12 +150,7 @@ bool RotationalBundleNetworkable::writeState(BitStream* stream, BaselineRecord*,
             writeRangedFloat(*stream, axisOf(state.rotationSpeed, axis), c_angleBits, speedRange(axis));
     if ((mask & c_rememberedInputBit) != 0)
         stream->writeScaledFloat(state.rememberedInput, c_angleBits, c_rememberedInputRange);
-    if (stream->isError()) {
-        stream->clearError();
-        return false;
-    }
-    networkableBitsWritten += stream->getBitPosition() - start;
-    return true;
+    return endWrite(stream, start);
 }
 
 void RotationalBundleNetworkable::readState(BitStream* stream, float timeStampMs, bool applyNow, BaselineRecord*, bool)
@@ -181,15 +170,10 @@ void RotationalBundleNetworkable::readState(BitStream* stream, float timeStampMs
     if ((mask & c_rememberedInputBit) != 0)
         state.rememberedInput = zeroIfTiny(stream->readScaledFloat(c_angleBits, c_rememberedInputRange));
     if (stream->isError() || !std::isfinite(timeStampMs)) {
-        readError(c_bundleSource, stream);
+        readFailed(c_bundleSource, stream);
         return;
     }
-    networkableBitsRead += stream->getBitPosition() - start;
-    bool now = takeApplyNow(applyNow);
-    if (now)
-        m_history.restart(state);
-    else
-        m_history.append(state);
+    bool now = keepRead(m_history, state, applyNow, stream, start);
     if (!now || m_bundle == nullptr)
         return;
     RotationState& bundle = m_bundle->rotationState();
@@ -351,12 +335,7 @@ bool FreeCameraNetworkable::writeState(BitStream* stream, BaselineRecord*, uint3
     }
     if ((mask & FCPGameFlag) != 0)
         stream->writeBool(state.gameFlag != 0);
-    if (stream->isError()) {
-        stream->clearError();
-        return false;
-    }
-    networkableBitsWritten += stream->getBitPosition() - start;
-    return true;
+    return endWrite(stream, start);
 }
 
 void FreeCameraNetworkable::readState(BitStream* stream, float timeStampMs, bool applyNow, BaselineRecord*, bool)
@@ -379,17 +358,11 @@ void FreeCameraNetworkable::readState(BitStream* stream, float timeStampMs, bool
     bool finite = isFinite(state.position) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
                   std::isfinite(q.w) && std::isfinite(timeStampMs);
     if (stream->isError() || !finite) {
-        readError(c_cameraSource, stream);
+        readFailed(c_cameraSource, stream);
         return;
     }
-    networkableBitsRead += stream->getBitPosition() - start;
-    bool now = applyNow || m_awaitingFirstRead;
-    m_awaitingFirstRead = false;
-    if (now)
-        m_history.restart(state);
-    else
-        m_history.append(state);
-    if (now) {
+    // The camera's first-read rule does not look at the prediction mode.
+    if (keepRead(m_history, state, applyNow, stream, start, false)) {
         applyTransform(state);
         m_predictionState = -1;
     }

@@ -25,7 +25,7 @@ namespace tovi::kov2::world {
 class RotationalBundle;
 class FreeCamera;
 
-class RotationalBundleNetworkable final : public EngineNetworkableBase {
+class RotationalBundleNetworkable final : public PartNetworkableBase {
 public:
     static constexpr uint32_t c_classId = c_classIdRotationalBundleNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.RotationalBundle";
@@ -60,7 +60,7 @@ private:
     uint32_t m_replicatedParts = 0;
 };
 
-class FreeCameraNetworkable final : public EngineNetworkableBase {
+class FreeCameraNetworkable final : public PartNetworkableBase {
 public:
     static constexpr uint32_t c_classId = c_classIdFreeCameraNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.FreeCamera";

@@ -33,7 +33,7 @@ uint8_t* baselineEntryOf(BaselineRecord& record, uint16_t entryBytes, uint16_t l
 
 void storeBaselineFloat(uint8_t* p, float value) { writeLE32(p, std::bit_cast<uint32_t>(value)); }
 
-int EngineNetworkableBase::release()
+int PartNetworkableBase::release()
 {
     int count = --m_refCount;
     if (count <= 0) {
@@ -43,7 +43,7 @@ int EngineNetworkableBase::release()
     return count;
 }
 
-IBase* EngineNetworkableBase::queryInterface(uint32_t iid)
+IBase* PartNetworkableBase::queryInterface(uint32_t iid)
 {
     if (iid == IBase::c_iid || iid == Networkable::c_iid)
         return static_cast<Networkable*>(this);
@@ -52,9 +52,27 @@ IBase* EngineNetworkableBase::queryInterface(uint32_t iid)
     return nullptr;
 }
 
-bool EngineNetworkableBase::takeApplyNow(bool applyNow)
+bool PartNetworkableBase::endWrite(BitStream* stream, uint32_t start)
 {
-    bool now = applyNow || m_awaitingFirstRead || (m_info != nullptr && m_info->getPredictionMode() == PMUsePhysics);
+    if (stream->isError()) {
+        stream->clearError();
+        return false;
+    }
+    networkableBitsWritten += stream->getBitPosition() - start;
+    return true;
+}
+
+void PartNetworkableBase::readFailed(const char* source, BitStream* stream)
+{
+    // The peer sent it: a Warning, which no log handler takes for fatal.
+    DebugMessage(DTWarning, source, __LINE__) << "error reading data";
+    stream->clearError();
+}
+
+bool PartNetworkableBase::takeApplyNow(bool applyNow, bool consultMode)
+{
+    bool now = applyNow || m_awaitingFirstRead ||
+               (consultMode && m_info != nullptr && m_info->getPredictionMode() == PMUsePhysics);
     m_awaitingFirstRead = false;
     return now;
 }

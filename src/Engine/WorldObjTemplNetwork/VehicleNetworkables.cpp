@@ -28,12 +28,6 @@ constexpr uint32_t c_springPart = 0x1;
 
 bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-void readError(const char* source, BitStream* stream)
-{
-    DebugMessage(DTWarning, source, __LINE__) << "error reading data";
-    stream->clearError();
-}
-
 } // namespace
 
 // ---- Engine ----
@@ -209,14 +203,10 @@ void EngineNetworkable::readState(BitStream* stream, float timeStampMs, bool app
         state.load = stream->readScaledFloat(c_engineValueBits, c_engineValueRange);
     stream->readUInt(c_counterBits);
     if (stream->isError() || !std::isfinite(timeStampMs)) {
-        readError(c_engineSource, stream);
+        readFailed(c_engineSource, stream);
         return;
     }
-    networkableBitsRead += stream->getBitPosition() - start;
-    if (takeApplyNow(applyNow))
-        m_history.restart(state);
-    else
-        m_history.append(state);
+    keepRead(m_history, state, applyNow, stream, start);
     // Engines are not predicted: what arrives goes in at once.
     if ((mask & EPRunning) != 0)
         m_engine->setRunning(state.running != 0);
@@ -317,12 +307,7 @@ bool SpringNetworkable::writeState(BitStream* stream, BaselineRecord*, uint32_t 
         stream->writeVec3NearFine(state.childPosition, Vec3::zero(), c_springPrecision);
         stream->writeVec3NearFine(state.previousSpringLength, Vec3::zero(), c_springPrecision);
     }
-    if (stream->isError()) {
-        stream->clearError();
-        return false;
-    }
-    networkableBitsWritten += stream->getBitPosition() - start;
-    return true;
+    return endWrite(stream, start);
 }
 
 void SpringNetworkable::readState(BitStream* stream, float timeStampMs, bool applyNow, BaselineRecord*, bool)
@@ -339,15 +324,10 @@ void SpringNetworkable::readState(BitStream* stream, float timeStampMs, bool app
     }
     if (stream->isError() || !std::isfinite(timeStampMs) || !isFinite(state.childPosition) ||
         !isFinite(state.previousSpringLength)) {
-        readError(c_springSource, stream);
+        readFailed(c_springSource, stream);
         return;
     }
-    networkableBitsRead += stream->getBitPosition() - start;
-    bool now = takeApplyNow(applyNow);
-    if (now)
-        m_history.restart(state);
-    else
-        m_history.append(state);
+    bool now = keepRead(m_history, state, applyNow, stream, start);
     PhysicsSpring* n = node();
     if (!now || mask == 0 || n == nullptr || !springFixEnabled)
         return;

@@ -25,7 +25,7 @@ class Engine;
 class EnginePhysicsNode;
 class PhysicsSpring;
 
-class EngineNetworkable final : public EngineNetworkableBase {
+class EngineNetworkable final : public PartNetworkableBase {
 public:
     static constexpr uint32_t c_classId = c_classIdEngineNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.Engine";
@@ -75,7 +75,7 @@ private:
     uint32_t m_writeCount = 0;
 };
 
-class SpringNetworkable final : public EngineNetworkableBase {
+class SpringNetworkable final : public PartNetworkableBase {
 public:
     static constexpr uint32_t c_classId = c_classIdSpringNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.Spring";
