@@ -212,6 +212,25 @@ TEST_F(EngineTest, EventsFollowTheArmorAndTheOccupants)
     EXPECT_TRUE(engine->isDisabled()) << "not confirmed by an armor";
 }
 
+TEST_F(EngineTest, RepairRestartsAnOccupiedVehicle)
+{
+    // The engine below a vehicle whose player control object reports whether a player is inside.
+    auto* vehicle =
+        VehicleTestWorld::place<halvo::test::StandInVehicle>(VehicleTestWorld::make<SimpleObjectTemplate>("Vehicle", "Jeep"));
+    ASSERT_NE(vehicle, nullptr);
+    auto* engine = VehicleTestWorld::place<Engine>(VehicleTestWorld::make<EngineTemplate>("Engine", "JeepEngine"));
+    vehicle->addChild(engine);
+    engine->handleEvent(20, nullptr);
+    EXPECT_FALSE(engine->isRunning());
+    engine->handleEvent(19, nullptr);
+    EXPECT_FALSE(engine->isRunning()) << "nobody inside";
+    vehicle->occupied = true;
+    engine->handleEvent(19, nullptr);
+    EXPECT_TRUE(engine->isRunning());
+    engine->handleEvent(21, nullptr);
+    EXPECT_FALSE(engine->isRunning());
+}
+
 TEST_F(EngineTest, SelfStartingEnginesHoldFullThrottle)
 {
     Engine* engine = engineOnCar({"ObjectTemplate.setEngineType c_ETRocket"});

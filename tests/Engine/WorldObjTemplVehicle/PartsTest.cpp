@@ -324,6 +324,25 @@ TEST_F(PartsTest, WingDamageByHitSide)
     EXPECT_FALSE(wing->isDestroyed());
 }
 
+TEST_F(PartsTest, ARegulatedWingSteersItsFlapWithOneUpdatesDelay)
+{
+    VehicleTestWorld::setFlatTerrain(-500.0f, -100.0f);
+    auto* wing = partOnBody<Wing>("Wing",
+                                  {"ObjectTemplate.setRegulateToLift 4.91", "ObjectTemplate.setMaxSpeed 0/30/0",
+                                   "ObjectTemplate.setAcceleration 0/300/0", "ObjectTemplate.setMaxRotation 0/20/0",
+                                   "ObjectTemplate.setMinRotation 0/-20/0"},
+                                  Vec3(0, 10, 0));
+    IPhysicsNode* node = physicsNodeOf(wing);
+    wing->updateInGroup(c_dt, 0);
+    bodyNode->setVelocity(Vec3(0, 0, 20));
+    node->update(c_dt);
+    // Level flight with no lift: the target lift alone, scaled by gravity, beyond the clamp.
+    EXPECT_FLOAT_EQ(wing->m_regulatorOutput, -1.0f);
+    float before = wing->getRotation().y;
+    wing->updateInGroup(c_dt, 0);
+    EXPECT_LT(wing->getRotation().y, before) << "the regulator's output is the next pitch input";
+}
+
 // ---- Landing gear ----
 
 class LandingGearTest : public PartsTest {
