@@ -104,8 +104,6 @@ void FreeCamera::init()
 
 void FreeCamera::createNetworkable()
 {
-    if (m_template == nullptr || m_template->getNetworkableInfo().empty())
-        return;
     if (!world::createNetworkable(this, c_classIdFreeCameraNetworkable))
         DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create FreeCamera networkable";
 }

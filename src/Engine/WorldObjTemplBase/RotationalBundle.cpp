@@ -267,8 +267,6 @@ void RotationalBundle::updateRotationSound()
 
 void RotationalBundle::createNetworkable()
 {
-    if (m_template == nullptr || m_template->getNetworkableInfo().empty())
-        return;
     if (!world::createNetworkable(this, c_classIdRotationalBundleNetworkable))
         DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create RotationalBundle networkable";
 }

@@ -144,6 +144,38 @@ TEST_F(SimpleObjectNetworkableTest, ObjectsWithoutAUsableInfoGoWithout)
     }
 }
 
+// Each object class asks for its own networkable class when it is placed and
+// reports one it cannot get (here for an info that does not exist).
+TEST_F(SimpleObjectNetworkableTest, PlacedObjectsReportANetworkableTheyCannotGet)
+{
+    struct Case {
+        const char* className;
+        const char* info;
+        std::vector<std::string> warnings;
+        const char* debug;
+    };
+    const Case cases[] = {
+        {"SimpleObject", "Ghost", {"networkable info Ghost not found!"}, "Failed to create SimpleObject networkable"},
+        {"RotationalBundle", "Ghost", {"networkable info Ghost not found!"},
+         "Failed to create RotationalBundle networkable"},
+        {"FreeCamera", "Ghost", {"networkable info Ghost not found!"}, "Failed to create FreeCamera networkable"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        IObjectTemplate* t =
+            objectTemplateManager->createTemplateByClassName(c.className, "Hooked" + std::to_string(n++));
+        ASSERT_NE(t, nullptr);
+        t->setNetworkableInfo(c.info);
+        MessageCapture capture;
+        SimpleObject* object = place(t, Vec3());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->getComponent(c_iidNetworkable, c_iidNetworkable), nullptr);
+        EXPECT_EQ(capture.texts(DTWarning), c.warnings);
+        EXPECT_TRUE(capture.contains(DTDebug, c.debug));
+    }
+}
+
 TEST_F(SimpleObjectNetworkableTest, DeletedInfoStaysWithItsNetworkables)
 {
     SimpleObject* jeep = place(NetworkTestWorld::networked("Jeep", {}, PMNone), Vec3());
