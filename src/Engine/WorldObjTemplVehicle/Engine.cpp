@@ -153,6 +153,13 @@ bool EngineTemplate::save(IStream* stream)
 
 // ---- Physics node ----
 
+IBase* EnginePhysicsNode::queryInterface(uint32_t iid)
+{
+    if (iid == IEngineDrive::c_iid)
+        return static_cast<IEngineDrive*>(this);
+    return PhysicsNode::queryInterface(iid);
+}
+
 EngineTemplate* EnginePhysicsNode::engineTemplate()
 {
     IObjectTemplate* owner = m_object != nullptr ? m_object->getTemplate() : nullptr;
@@ -271,7 +278,12 @@ Engine::Engine(EngineTemplate* objectTemplate) : RotationalBundle(objectTemplate
 
 Engine::~Engine() = default;
 
-EnginePhysicsNode* Engine::engineNode() { return dynamic_cast<EnginePhysicsNode*>(physicsNodeOf(this)); }
+EnginePhysicsNode* Engine::engineNode()
+{
+    // Only the engine node answers IEngineDrive; asked by id, not by a cast, as it is asked often.
+    auto* drive = queryInterfaceAs<IEngineDrive>(physicsNodeOf(this));
+    return drive != nullptr ? static_cast<EnginePhysicsNode*>(drive) : nullptr;
+}
 
 void Engine::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float)
 {

@@ -114,6 +114,11 @@ class EnginePhysicsNode final : public PhysicsNode, public IEngineDrive {
 public:
     explicit EnginePhysicsNode(EngineTemplate* objectTemplate) : m_template(objectTemplate) {}
 
+    int addRef() override { return PhysicsNode::addRef(); }
+    int release() override { return PhysicsNode::release(); }
+    // The node's answers and IEngineDrive.
+    IBase* queryInterface(uint32_t iid) override;
+
     // Never integrated: wakes the vehicle, pushes it with a propeller, spins the propeller.
     void update(float dt) override;
 

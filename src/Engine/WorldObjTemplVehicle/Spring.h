@@ -57,6 +57,15 @@ public:
         m_combinedWithParent = false;
     }
 
+    int addRef() override { return PhysicsNode::addRef(); }
+    int release() override { return PhysicsNode::release(); }
+    // The node's answers and IWheelLoad.
+    IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == IWheelLoad::c_iid)
+            return static_cast<IWheelLoad*>(this);
+        return PhysicsNode::queryInterface(iid);
+    }
     // Spring and damper force on the body; the wheel back to rest.
     void update(float dt) override;
     void setWheelLoad(float load) override { m_wheelLoad = load; }
