@@ -10,6 +10,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/OverTimeDistribution.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
+#include "Engine/WorldObjTemplVehicle/VehicleConsoleMethods.h"
 #include "VehicleTestWorld.h"
 #include "support/TestSupport.h"
 
@@ -306,6 +307,16 @@ TEST_F(EngineTest, ConsoleClampsGearsAndReadsHeatBarTypes)
         EXPECT_EQ(TemplateTestWorld::run("ObjectTemplate.getHeatBarType"), c.stored) << c.word;
         EXPECT_EQ(capture.contains(DTWarning, std::string("Error: ") + c.word + " is an unknown Heat Bar Type."), c.warned)
             << c.word;
+    }
+    // Values outside the table write nothing, with a Warning.
+    {
+        MessageCapture capture;
+        std::string out;
+        ConsoleType<HeatBarType>::format(out, HeatBarType{7});
+        EXPECT_EQ(out, "");
+        EXPECT_TRUE(capture.contains(DTWarning, "Error: 7 is an unknown Heat Bar Type"));
+        ConsoleType<HeatBarType>::format(out, HeatBarType{6});
+        EXPECT_EQ(out, "B");
     }
     // Engine commands are not available to other templates.
     VehicleTestWorld::make<BundleTemplate>("Bundle", "NotAnEngine");
