@@ -108,14 +108,14 @@ void EngineNetworkable::sampleState(uint32_t* changeMask)
         *changeMask |= changed;
 }
 
-bool EngineNetworkable::leverFailed(BitStream* stream, float value, float range, const char* what)
+bool EngineNetworkable::leverFailed(BitStream* stream, float value, float range, const char* what, bool named)
 {
     if (!stream->isError())
         return false;
     if (std::fabs(value) > range) {
         DebugMessage message(DTDebug, c_engineSource, __LINE__);
         message << what;
-        if (what[0] == 'c')
+        if (named)
             message << " name " << templateNameOf(m_engine) << " limit " << range;
     }
     stream->clearError();
@@ -140,17 +140,19 @@ bool EngineNetworkable::writeState(BitStream* stream, BaselineRecord*, uint32_t 
         stream->writeRange(uint32_t(std::clamp(state.gear, 0, numberOfGears())), 0, uint32_t(numberOfGears()));
     if ((mask & EPRotationZ) != 0) {
         writeRangedFloat(*stream, state.rotationZ, c_leverBits, rangeZ());
-        if (leverFailed(stream, state.rotationZ, rangeZ(), "current rotation out of bounds (or) failed to write value "))
+        if (leverFailed(stream, state.rotationZ, rangeZ(), "current rotation out of bounds (or) failed to write value ",
+                        true))
             return false;
     }
     if ((mask & EPRotationX) != 0) {
         writeRangedFloat(*stream, state.rotationX, c_leverBits, rangeX());
-        if (leverFailed(stream, state.rotationX, rangeX(), "current rotation0 out of bounds (or) failed to write value "))
+        if (leverFailed(stream, state.rotationX, rangeX(), "current rotation0 out of bounds (or) failed to write value ",
+                        true))
             return false;
     }
     if ((mask & EPRotationSpeedZ) != 0) {
         writeRangedFloat(*stream, state.rotationSpeedZ, c_leverBits, rangeZ());
-        if (leverFailed(stream, state.rotationSpeedZ, rangeZ(), "rotationalspeed out of bounds"))
+        if (leverFailed(stream, state.rotationSpeedZ, rangeZ(), "rotationalspeed out of bounds", false))
             return false;
     }
     if ((mask & EPRpm) != 0)

@@ -68,7 +68,10 @@ private:
     // The lever ranges from the template: 1.25 x the larger limit of each axis.
     float rangeZ() const;
     float rangeX() const;
-    bool leverFailed(BitStream* stream, float value, float range, const char* what);
+    // After a lever part: false when it was written; else the error is
+    // cleared, and a value beyond the range logged (named: with the
+    // template's name and the range).
+    bool leverFailed(BitStream* stream, float value, float range, const char* what, bool named);
 
     StateHistory<EngineState> m_history;
     Engine* m_engine = nullptr;
