@@ -59,8 +59,8 @@ RotationalBundle
 SimpleObject
 Spring
 Wing
-SpawnPoint
 FreeCamera
+SpawnPoint
 LandingGear
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000

@@ -13,6 +13,7 @@
 
 #include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/System.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -316,6 +317,7 @@ TEST_F(SimpleObjectNetworkableTest, ClientReadsWhatTheServerWrote)
 
 TEST_F(SimpleObjectNetworkableTest, TracedReadsAreLogged)
 {
+    io::initTime(); // receive times are engine-clock seconds, not raw counter ticks
     NetworkPredictionValues values;
     values.traceReads = true;
     setNetworkPredictionValues(values);
