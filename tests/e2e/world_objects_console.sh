@@ -52,11 +52,16 @@ Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.listTemplateClasses
 Bundle
 Camera
+Engine
 EntryPoint
+FloatingBundle
 RotationalBundle
 SimpleObject
+Spring
+Wing
 FreeCamera
 SpawnPoint
+LandingGear
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack
