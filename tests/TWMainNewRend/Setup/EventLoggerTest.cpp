@@ -478,6 +478,7 @@ TEST_F(EventLoggerTest, HostileStringsRoundTrip)
         for (const std::string& text : hostile) {
             m_setup.m_serverSettings.serverName = text;
             m_setup.m_currentLevel.map = text;
+            m_setup.m_currentModName = text;
             log.beginRound();
             log.beginEvent("chat", nullptr);
             log.addEventParam("text", text);
@@ -500,6 +501,7 @@ TEST_F(EventLoggerTest, HostileStringsRoundTrip)
     const Field fields[] = {
         {"<tw:setting name=\"server name\">", "</tw:setting>\n"},
         {"<tw:setting name=\"map\">", "</tw:setting>\n"},
+        {"<tw:setting name=\"modid\">", "</tw:setting>\n"},
         {"<tw:param type=\"string\" name=\"text\">", "</tw:param>\n"},
         {"<tw:statparam name=\"player_name\">", "</tw:statparam>\n"},
     };

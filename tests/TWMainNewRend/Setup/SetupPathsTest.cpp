@@ -254,9 +254,11 @@ TEST_F(SetupProfilesTest, FreshInstallationGetsBothProfilesAndTheTopLevelFiles)
             {"SinglePlayerSettings.con", "SinglePlayerSettings.con"},
         };
         EXPECT_EQ(tree(installed(folder)), expected) << profile;
-        for (const auto& [name, content] : expected)
-            if (name.back() != '/')
+        for (const auto& [name, content] : expected) {
+            if (name.back() != '/') {
                 EXPECT_EQ(permissions(installed(folder + name)), 0600u) << folder << name;
+            }
+        }
     }
     for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"}) {
         EXPECT_EQ(file(top), top);
