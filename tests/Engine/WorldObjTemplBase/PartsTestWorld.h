@@ -139,7 +139,7 @@ public:
         objectTemplateManager->registerTemplateClass(VehicleTemplate::c_classId, "Vehicle");
         objectTemplateManager->registerTemplateClass(PlainTemplate::c_classId, "Plain");
     }
-    ~PartsTestWorld() { geom::setTerrain(nullptr); }
+    ~PartsTestWorld() { halvo::test::setTestTerrain(nullptr); }
     PartsTestWorld(const PartsTestWorld&) = delete;
     PartsTestWorld& operator=(const PartsTestWorld&) = delete;
 
@@ -178,7 +178,7 @@ public:
     static FlatTerrain* setFlatTerrain(float height, float water)
     {
         auto* terrain = new FlatTerrain(height, 0, water);
-        geom::setTerrain(terrain);
+        halvo::test::setTestTerrain(terrain);
         return terrain;
     }
 
