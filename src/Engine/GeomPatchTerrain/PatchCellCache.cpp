@@ -18,9 +18,13 @@ int32_t s_clusterNumber = 0;
 PatchCellCache::PatchCellCache(rend::IRenderer* renderer, bool growable, int32_t initialPairs, int32_t level)
     : m_renderer(renderer), m_growable(growable), m_level(level)
 {
-    for (int32_t i = 0; i < initialPairs; ++i)
-        if (BlockPair* pair = createPair())
-            createRecord(pair);
+    // A renderer that makes no blocks makes none on the next try either.
+    for (int32_t i = 0; i < initialPairs; ++i) {
+        BlockPair* pair = createPair();
+        if (pair == nullptr)
+            break;
+        createRecord(pair);
+    }
 }
 
 PatchCellCache::~PatchCellCache()

@@ -6,6 +6,7 @@
 #include "Engine/GeomPatchTerrain/PatchShaderBuilder.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
 #include "TWMainNewRend/EngineStart.h"
 
@@ -23,13 +24,21 @@ public:
         // The disk under the file manager, as the application's start-up gives it.
         RefPtr<Win32FileSystem> disk(new Win32FileSystem());
         io::fileManager->setBaseSystem(disk.get());
+        // The renderer as a dedicated server has it: started, without a device.
+        if (rend::renderer != nullptr)
+            rend::renderer->init(nullptr, nullptr);
         // What the render set-up does for the terrain's water.
         RefPtr<rend::ISubShaderBuilder> builder(static_cast<rend::ISubShaderBuilder*>(classManager->createInstance(
             geom::PatchShaderBuilder::c_classId, rend::ISubShaderBuilder::c_iid, nullptr)));
         if (rend::shaderManager != nullptr && builder.get() != nullptr)
             rend::shaderManager->addBuilder(builder.get());
     }
-    void TearDown() override { shutdownEngineModules(); }
+    void TearDown() override
+    {
+        if (rend::renderer != nullptr)
+            rend::renderer->shutdown();
+        shutdownEngineModules();
+    }
 };
 
 ::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
