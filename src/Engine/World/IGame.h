@@ -98,6 +98,11 @@ public:
     virtual bool isAlive() = 0;
     // The free camera the player holds; null without one.
     virtual IObject* getFreeCamera() = 0;
+    // Counts a player with flag A as playing all the same.
+    virtual bool getFlagC() = 0;
+    // What the scoreboard ranks by: key 1, then 2 (larger first), then 3
+    // (smaller first), then 4 (larger first).
+    virtual void getRankingKeys(int32_t& key1, int32_t& key2, int32_t& key3, float& key4) = 0;
 
 protected:
     ~IGamePlayer() = default;

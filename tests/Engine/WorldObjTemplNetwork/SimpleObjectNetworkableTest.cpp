@@ -144,6 +144,38 @@ TEST_F(SimpleObjectNetworkableTest, ObjectsWithoutAUsableInfoGoWithout)
     }
 }
 
+// Each object class asks for its own networkable class when it is placed;
+// the turret's and the free camera's are not registered in this build.
+TEST_F(SimpleObjectNetworkableTest, PlacedObjectsReportANetworkableTheyCannotGet)
+{
+    struct Case {
+        const char* className;
+        const char* info;
+        std::vector<std::string> warnings;
+        const char* debug;
+    };
+    const Case cases[] = {
+        {"SimpleObject", "Ghost", {"networkable info Ghost not found!"}, "Failed to create SimpleObject networkable"},
+        {"RotationalBundle", "Known", {"Failed to create networkable"}, "Failed to create RotationalBundle networkable"},
+        {"FreeCamera", "Known", {"Failed to create networkable"}, "Failed to create FreeCamera networkable"},
+    };
+    networkableInfoManager->createNewInfo("Known");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        IObjectTemplate* t =
+            objectTemplateManager->createTemplateByClassName(c.className, "Hooked" + std::to_string(n++));
+        ASSERT_NE(t, nullptr);
+        t->setNetworkableInfo(c.info);
+        MessageCapture capture;
+        SimpleObject* object = place(t, Vec3());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->getComponent(c_iidNetworkable, c_iidNetworkable), nullptr);
+        EXPECT_EQ(capture.texts(DTWarning), c.warnings);
+        EXPECT_TRUE(capture.contains(DTDebug, c.debug));
+    }
+}
+
 TEST_F(SimpleObjectNetworkableTest, DeletedInfoStaysWithItsNetworkables)
 {
     SimpleObject* jeep = place(NetworkTestWorld::networked("Jeep", {}, PMNone), Vec3());
