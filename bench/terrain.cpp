@@ -87,10 +87,12 @@ public:
     // Every triangle of the map, the nearest hit from above, then the same rule.
     Answer bruteForce(const Segment& s)
     {
+        // Into map units exactly as the terrain converts them.
         float spacing = terrain->getSampleSpacing();
         float heightScale = 0.6f / 256.0f;
-        Vec3 start(s.start.x / spacing, s.start.y / heightScale, s.start.z / spacing);
-        Vec3 dir(s.delta.x / spacing, s.delta.y / heightScale, s.delta.z / spacing);
+        Vec3 scale(1.0f / spacing, 1.0f / heightScale, 1.0f / spacing);
+        Vec3 start(s.start.x * scale.x, s.start.y * scale.y, s.start.z * scale.z);
+        Vec3 dir(s.delta.x * scale.x, s.delta.y * scale.y, s.delta.z * scale.z);
         float best = std::numeric_limits<float>::infinity();
         Vec3 bestPoint;
         auto corner = [this](int x, int z) {
@@ -186,6 +188,11 @@ void compareAnswers(const char* what, const std::vector<Segment>& list)
                                                   a.point.z == b.point.z && a.normal.x == b.normal.x &&
                                                   a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
                                                   a.depth == b.depth));
+        if (!same && mismatches < 5)
+            std::printf("  differs: start %g/%g/%g delta %g/%g/%g: walk %d at %g/%g/%g depth %g, "
+                        "brute force %d at %g/%g/%g depth %g\n",
+                        s.start.x, s.start.y, s.start.z, s.delta.x, s.delta.y, s.delta.z, a.hit, a.point.x, a.point.y,
+                        a.point.z, a.depth, b.hit, b.point.x, b.point.y, b.point.z, b.depth);
         mismatches += !same;
     }
     std::printf("%s: %zu segments, %d hits, %d answers differ from the brute force\n", what, list.size(), hits,
