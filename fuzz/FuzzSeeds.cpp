@@ -3,13 +3,15 @@
 // with stored, deflated, commented and directory entries; packets of every
 // bit stream field kind with the reads that take them apart; lexicon files;
 // remote console sessions; console texts, scripts and keys; command lines;
-// registry files; networkable states of a moving crate.
+// registry files; networkable states of a moving crate; spawn point manager
+// states; terrain height maps with detail files and material maps.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
 //                               <directory>/remote_console/*, <directory>/console/*,
 //                               <directory>/simple_parser/*, <directory>/registry/*,
-//                               <directory>/networkable/*
+//                               <directory>/networkable/*, <directory>/spawn_state/*,
+//                               <directory>/terrain/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "Platform/PlatformRegistry.h"
 #include "NetworkableStateInput.h"
 #include "RemoteConsoleInput.h"
+#include "SpawnStateInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
 #include "tests/Engine/Tool/LexiconFile.h"
@@ -298,6 +301,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
+    std::filesystem::create_directories(root + "/spawn_state");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -323,5 +327,7 @@ int main(int argc, char** argv)
     writeTerrainSeeds(root + "/terrain");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::spawnStateSeeds())
+        save(root + "/spawn_state/" + name + ".bin", input);
     return 0;
 }

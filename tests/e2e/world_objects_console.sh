@@ -55,8 +55,8 @@ Camera
 EntryPoint
 RotationalBundle
 SimpleObject
-SpawnPoint
 FreeCamera
+SpawnPoint
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack

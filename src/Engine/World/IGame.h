@@ -9,7 +9,8 @@
  *
  * The game installs itself with setCurrentGame while it exists; without one
  * the world runs as a client that is never told anything. Only the
- * operations the world calls are declared so far.
+ * operations the world and the spawn system call are declared so far; the
+ * settings the game does not keep yet answer neutral values.
  *
  * Also here: the game's players as the world sees them (IGamePlayer, which
  * the game's player class answers) and the program's set-up (IGameSetup,
@@ -31,6 +32,14 @@ class PlayerInput;
 namespace tovi::kov2::world {
 
 class IArmor;
+
+// The playable rectangle: from (minX, minZ) to (minX + width, minZ + depth).
+struct CombatArea {
+    float minX = 0.0f;
+    float minZ = 0.0f;
+    float width = 0.0f;
+    float depth = 0.0f;
+};
 
 class IGame : public IBase {
 public:
@@ -58,6 +67,11 @@ public:
                            IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) = 0;
     // The game's state; while it is 4 the death camera ignores its input.
     virtual int32_t getGameState() = 0;
+    // The game clock in seconds (0 when a round is reset); 0 until the game keeps one.
+    virtual double getGameTime() { return 0.0; }
+    // Whether the playable area is the active combat area rather than the whole terrain.
+    virtual bool getUseActiveCombatArea() { return false; }
+    virtual CombatArea getActiveCombatArea() { return {}; }
 
 protected:
     ~IGame() = default;
@@ -78,6 +92,8 @@ public:
     // The death camera: 0 rises above the place of death, 1 rises and turns
     // to the object that caused it; other values hold the view.
     virtual int32_t getServerDeathCameraType() = 0;
+    // The terrain material whose ground damages what stays on it; 0 until the server keeps the setting.
+    virtual uint8_t getMaterialToGiveDamage() { return 0; }
 
 protected:
     ~IGameServer() = default;
