@@ -3,15 +3,16 @@
 // with stored, deflated, commented and directory entries; packets of every
 // bit stream field kind with the reads that take them apart; lexicon files;
 // remote console sessions; console texts, scripts and keys; command lines;
-// registry files; networkable states of a moving crate; spawn point manager
-// states; terrain height maps with detail files and material maps.
+// registry files; networkable states of a moving crate; network manager
+// registrations of a server and a client; spawn point manager states;
+// terrain height maps with detail files and material maps.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
 //                               <directory>/remote_console/*, <directory>/console/*,
 //                               <directory>/simple_parser/*, <directory>/registry/*,
-//                               <directory>/networkable/*, <directory>/spawn_state/*,
-//                               <directory>/terrain/*
+//                               <directory>/networkable/*, <directory>/network_manager/*,
+//                               <directory>/spawn_state/*, <directory>/terrain/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "FuzzSupport.h"
 #include "TerrainInput.h"
 #include "Platform/PlatformRegistry.h"
+#include "NetworkManagerInput.h"
 #include "NetworkableStateInput.h"
 #include "RemoteConsoleInput.h"
 #include "SpawnStateInput.h"
@@ -301,6 +303,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
+    std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
@@ -327,6 +330,8 @@ int main(int argc, char** argv)
     writeTerrainSeeds(root + "/terrain");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())
+        save(root + "/network_manager/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::spawnStateSeeds())
         save(root + "/spawn_state/" + name + ".bin", input);
     return 0;

@@ -27,7 +27,8 @@
 
 namespace tovi::kov2::io {
 class PlayerInput;
-}
+class NetworkableDescriptor;
+} // namespace tovi::kov2::io
 
 namespace tovi::kov2::world {
 
@@ -92,6 +93,14 @@ public:
     // The death camera: 0 rises above the place of death, 1 rises and turns
     // to the object that caused it; other values hold the view.
     virtual int32_t getServerDeathCameraType() = 0;
+    // What the network manager tells the server (Engine/IoNetwork/NetworkManager.h);
+    // the game's server passes it on to its connections, a stand-in need not.
+    // A prioritised descriptor was registered: each connection judges its relevance.
+    virtual void onDescriptorAdded(io::NetworkableDescriptor*) {}
+    // The descriptor is deleted right after the call.
+    virtual void onDescriptorRemoved(io::NetworkableDescriptor*) {}
+    // A global descriptor: every connection replicates it always (priority -1).
+    virtual void onGlobalDescriptorAdded(io::NetworkableDescriptor*) {}
     // The terrain material whose ground damages what stays on it; 0 until the server keeps the setting.
     virtual uint8_t getMaterialToGiveDamage() { return 0; }
 

@@ -13,6 +13,7 @@
 
 #include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/System.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -316,9 +317,8 @@ TEST_F(SimpleObjectNetworkableTest, ClientReadsWhatTheServerWrote)
 
 TEST_F(SimpleObjectNetworkableTest, TracedReadsAreLogged)
 {
-    NetworkPredictionValues values;
-    values.traceReads = true;
-    setNetworkPredictionValues(values);
+    io::initTime(); // receive times are engine-clock seconds, not raw counter ticks
+    io::networkManager->m_debugStats = true;
     SimpleObjectTemplate* t = crate("Crate");
     SimpleObject* server = place(t, Vec3());
     SON* n = networkable(NetworkTestWorld::clientCopy(t));
@@ -679,9 +679,7 @@ TEST_F(PredictionTest, CubicBendsWithTheNeighbours)
 
 TEST_F(PredictionTest, GlobalCubicModeTurnsLinearInfosCubic)
 {
-    NetworkPredictionValues values;
-    values.globalPredictionMode = PMCubic;
-    setNetworkPredictionValues(values);
+    io::networkManager->setGlobalPredictionMode(PMCubic);
     SON* n = feed(PMLinear, {0, 100, 200, 300});
     moveAway();
     n->predict(400 + 600); // cubic: dt / limit of the head velocity (0 here)
@@ -731,10 +729,8 @@ TEST_F(PredictionTest, NothingIsPredictedBeforeTheFirstRead)
 
 TEST_F(PredictionTest, DelayAndLimitComeFromTheNetworkManager)
 {
-    NetworkPredictionValues values;
-    values.interpolationDelayMs = 0;
-    values.extrapolationLimitMs = 50;
-    setNetworkPredictionValues(values);
+    io::networkManager->m_interpolationDelay = 0;
+    io::networkManager->m_extrapolationLimit = 50;
     SON* n = feed(PMLinear, {0, 100});
     n->predict(125);
     EXPECT_NEAR(x(), 12.5f, 1e-3f);
