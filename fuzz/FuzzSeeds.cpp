@@ -5,14 +5,16 @@
 // remote console sessions; console texts, scripts and keys; command lines;
 // registry files; networkable states of a moving crate; network manager
 // registrations of a server and a client; spawn point manager states;
-// terrain height maps with detail files and material maps.
+// content checksum files; terrain height maps with detail files and material
+// maps.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
 //                               <directory>/remote_console/*, <directory>/console/*,
 //                               <directory>/simple_parser/*, <directory>/registry/*,
 //                               <directory>/networkable/*, <directory>/network_manager/*,
-//                               <directory>/spawn_state/*, <directory>/terrain/*
+//                               <directory>/spawn_state/*, <directory>/content_crc/*,
+//                               <directory>/terrain/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +254,16 @@ void writeRegistrySeeds(const std::string& dir)
     save(dir + "/edited.cfg", "LANGUAGE=" + text(60) + "\r\nREGSTR=XX04070000\r\nbroken line\n=x\nREGSTR=");
 }
 
+// Lines as a checksum run appends them, and the shapes the reader skips.
+void writeContentCrcSeeds(const std::string& dir)
+{
+    save(dir + "/appended.con", "game.addContentCrc32 Halvo Demo GPM_CQ 305419896\n"
+                                "game.addContentCrc32 Halvo Demo GPM_CTF 4294967295\n");
+    save(dir + "/mixed.con", "GAME.ADDCONTENTCRC32 a b c 7\r\ngame.addContentCrc32 a b c\n"
+                             "game.addContentCrc32 a b c 8 9\n  game.addContentCrc32\ta  b c -1\n"
+                             "game.addContentCrc32 a b c 4294967296\nrem x\n\n" + text(40));
+}
+
 } // namespace
 
 // Height maps from our generator: a slope, 8-bit with its detail file, with
@@ -305,6 +317,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
+    std::filesystem::create_directories(root + "/content_crc");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -328,6 +341,7 @@ int main(int argc, char** argv)
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
+    writeContentCrcSeeds(root + "/content_crc");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())
