@@ -50,6 +50,9 @@ IBase* findGeometryAs(IObject* object, uint32_t iid, IObject** holder)
 } // namespace
 
 bool forceFirstLodLevel = false;
+float lodObjectDistanceLodFactor = 1.0f;
+int32_t lodDistanceSelectionEnabled = 0;
+rend::IRenderView* currentRenderView = nullptr;
 
 IObject* firstLodLevel(IObject* holder)
 {
@@ -63,6 +66,8 @@ geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder)
 {
     return static_cast<geom::IGeometryInstance*>(findGeometryAs(object, c_iidGeometry, holder));
 }
+
+IBase* findPortalMesh(IObject* object) { return findGeometryAs(object, c_iidPortalMesh, nullptr); }
 
 geom::ICollisionLods* findGeometryInstance(IObject* object, IObject** holder)
 {
