@@ -51,7 +51,7 @@ void createLodSelectorPool()
 {
     if (lodSelectorPool == nullptr)
         lodSelectorPool = createMemoryPool(static_cast<uint32_t>(c_selectorSize),
-                                           static_cast<uint32_t>(c_selectorSize * c_poolElements), 0, 0);
+                                           static_cast<uint32_t>(c_selectorSize * c_poolElements), 0, c_classIdMemoryPoolStandard);
 }
 
 int32_t lowerBoundLevel(const std::vector<float>& ascending, float x)
