@@ -2,6 +2,8 @@
 
 #include <cfloat>
 
+#include "Engine/Math/MathUtil.h"
+
 namespace tovi::kov2::world {
 
 namespace {
@@ -64,7 +66,7 @@ bool ConvexPortalMesh::collide(int32_t& portal, Vec3& normal, Vec3& position, fl
         if (polygon.size() < 3)
             continue;
         Vec3 n = cross(polygon[2] - polygon[0], polygon[1] - polygon[0]);
-        if (n.normalize() == 0)
+        if (n.normalize() == c_mathZeroVector)
             continue;
         float approach = dot(segment, n);
         // One-sided: only a segment running against the normal crosses.

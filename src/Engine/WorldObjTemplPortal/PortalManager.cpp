@@ -45,6 +45,8 @@ PortalManager::~PortalManager()
     // The objects still hold their own references to the components.
     for (auto& [object, record] : m_portalMap)
         record.component->release();
+    for (auto& [object, component] : m_sectors)
+        component->release();
 }
 
 // ---- Objects and sectors ----
@@ -66,9 +68,8 @@ void PortalManager::removeObject(IObject* object)
         return;
     }
     // No sector may keep an object that is going away.
-    for (IObject* sector : m_sectors)
-        if (SectorComponent* component = sectorOf(sector))
-            component->removeMember(object);
+    for (auto& [sector, component] : m_sectors)
+        component->removeMember(object);
     object->setComponent(c_iidPortalPassingComponent, nullptr);
     it->second.component->release();
     m_portalMap.erase(it);
@@ -84,7 +85,7 @@ void PortalManager::addSector(IObject* object)
     auto* component = new SectorComponent();
     object->setComponent(c_iidSectorComponent, static_cast<ISectorComponent*>(component));
     // The object took its own reference; the creation one goes with removeSector.
-    m_sectors.insert(object);
+    m_sectors.emplace(object, component);
 }
 
 void PortalManager::removeSector(IObject* object)
@@ -100,9 +101,11 @@ void PortalManager::removeSector(IObject* object)
         if (record.component->getCurrentSector() == object)
             record.component->setCurrentSector(nullptr);
     object->setComponent(c_iidSectorComponent, nullptr);
-    // The creation reference, kept while the object is in the set.
-    if (m_sectors.erase(object) != 0)
-        component->release();
+    auto it = m_sectors.find(object);
+    if (it != m_sectors.end()) {
+        it->second->release();
+        m_sectors.erase(it);
+    }
 }
 
 bool PortalManager::addObjectListener(int32_t kind, IObject* object, IPortalListener* listener)
@@ -244,7 +247,8 @@ void PortalManager::pass(IObject* object, PortalPassingComponent* component, con
                          const Vec3& direction)
 {
     // A listener of an earlier crossing may have taken the sector away.
-    if (!isSector(crossing.sector) || sectorOf(crossing.sector) != crossing.sectorComponent)
+    auto sector = m_sectors.find(crossing.sector);
+    if (sector == m_sectors.end() || sector->second != crossing.sectorComponent)
         return;
     bool exit = dot(direction, crossing.normal) >= 0.0f;
     if (m_debugLevel > 0)
@@ -299,7 +303,7 @@ void PortalManager::drawDebug()
 {
     if (!m_showStats || s_lineSink == nullptr)
         return;
-    for (IObject* sector : m_sectors)
+    for (auto& [sector, component] : m_sectors)
         drawPortals(sector, c_sectorOutline, c_sectorNormal);
     if (objectManager == nullptr)
         return;

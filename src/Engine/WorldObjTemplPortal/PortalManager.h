@@ -82,7 +82,8 @@ private:
 
     std::map<IObject*, Tracked> m_portalMap;
     bool m_updating = false;
-    std::set<IObject*> m_sectors;
+    // Each with the component's creation reference.
+    std::map<IObject*, SectorComponent*> m_sectors;
     PortalListenerSets m_listeners;
     bool m_showStats = false;
     int32_t m_debugLevel = 0;
