@@ -134,7 +134,9 @@ public:
 
 class PartsTestWorld {
 public:
-    PartsTestWorld()
+    // Further modules join after the parts' own.
+    explicit PartsTestWorld(std::vector<IModule*> extraModules = {})
+        : m_world(partModules(std::move(extraModules)), new ScanningCullerModule())
     {
         objectTemplateManager->registerTemplateClass(VehicleTemplate::c_classId, "Vehicle");
         objectTemplateManager->registerTemplateClass(PlainTemplate::c_classId, "Plain");
@@ -183,9 +185,15 @@ public:
     }
 
 private:
-    TemplateTestWorld m_world{
-        {createModule_Engine_WorldPhysics(), createModule_TWMaterialSystem(), new PartTemplatesModule()},
-        new ScanningCullerModule()};
+    static std::vector<IModule*> partModules(std::vector<IModule*> extraModules)
+    {
+        std::vector<IModule*> modules = {createModule_Engine_WorldPhysics(), createModule_TWMaterialSystem(),
+                                         new PartTemplatesModule()};
+        modules.insert(modules.end(), extraModules.begin(), extraModules.end());
+        return modules;
+    }
+
+    TemplateTestWorld m_world;
 };
 
 // A player input record with the inputs set (and marked in use).
