@@ -57,6 +57,7 @@ RotationalBundle
 SimpleObject
 SpawnPoint
 FreeCamera
+LodObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack

@@ -152,6 +152,25 @@ TEST_F(LodObjectTest, GeometryOfTheOwnerIsTheFullDetailLevels)
     root->destroy();
 }
 
+TEST_F(LodObjectTest, GeometryOfTheOwnerIsFoundInAnInteriorModelFurtherDown)
+{
+    LodWorld::selector("DistCompareSelector", "Switch", {}, {0.5f});
+    LodWorld::selector("DistanceSelector", "Near", {10});
+    LodObject* interior = LodWorld::create(LodWorld::lodTemplate("Interior", {"I0", "I1"}, "Switch"));
+    LodObject* plain = LodWorld::create(LodWorld::lodTemplate("Plain", {"P0"}, "Near"));
+    auto* geometry = halvo::test::attachGeometry(interior->getLodChildren()[0]);
+    halvo::test::attachGeometry(plain->getLodChildren()[0]);
+    IObject* root = TemplateTestWorld::probe("Root")->createObject();
+    IObject* body = TemplateTestWorld::probe("Body")->createObject();
+    root->init();
+    root->addChild(body);
+    body->addChild(plain);
+    body->addChild(interior);
+    interior->getLodSelector()->setCompareValue(1.0f);
+    EXPECT_EQ(findObjectGeometry(root), geometry) << "only a switch selector's object counts";
+    root->destroy();
+}
+
 // ---- Console ----
 
 TEST_F(LodObjectTest, ConsoleCommandsReachTheActiveKindOnly)
