@@ -35,7 +35,7 @@ IObject* namedChild(IObject* object, const std::string& name)
     return nullptr;
 }
 
-void appendSquares(std::vector<float>& out, ILodSelectorTemplate* t, float (ILodSelectorTemplate::*get)(int32_t))
+void appendSquares(LodThresholds& out, ILodSelectorTemplate* t, float (ILodSelectorTemplate::*get)(int32_t))
 {
     for (int32_t i = 0; i < t->getLodLevelCount() - 1; ++i) {
         float value = (t->*get)(i);
@@ -54,7 +54,19 @@ void createLodSelectorPool()
                                            static_cast<uint32_t>(c_selectorSize * c_poolElements), 0, c_classIdMemoryPoolStandard);
 }
 
-int32_t lowerBoundLevel(const std::vector<float>& ascending, float x)
+void LodThresholds::push_back(float value)
+{
+    if (m_size < c_inline) {
+        m_inline[m_size++] = value;
+        return;
+    }
+    if (m_size == c_inline)
+        m_overflow.assign(m_inline, m_inline + c_inline);
+    m_overflow.push_back(value);
+    ++m_size;
+}
+
+int32_t lowerBoundLevel(const LodThresholds& ascending, float x)
 {
     return static_cast<int32_t>(std::lower_bound(ascending.begin(), ascending.end(), x) - ascending.begin());
 }
@@ -95,6 +107,7 @@ void LodSelector::parsePath(ILodSelectorTemplate* selectorTemplate)
 {
     m_steps.clear();
     m_stepNames.clear();
+    m_goesDown = false;
     std::string text = selectorTemplate->getPath();
     while (!text.empty()) {
         if (text.front() == '/')
@@ -108,9 +121,11 @@ void LodSelector::parsePath(ILodSelectorTemplate* selectorTemplate)
             m_steps.push_back(PSNextSibling);
         } else if (token == "child") {
             m_steps.push_back(PSFirstChild);
+            m_goesDown = true;
         } else {
             m_steps.push_back(PSNamedChild);
             m_stepNames.push_back(token);
+            m_goesDown = true;
         }
     }
 }
@@ -142,6 +157,14 @@ IObject* LodSelector::followPath(IObject* start)
 
 int32_t LodSelector::getLodLevel(IObject* object)
 {
+    if (object == nullptr)
+        return 0;
+    if (m_steps.empty())
+        return selectLevel(object);
+    if (!m_goesDown) {
+        IObject* measured = followPath(object);
+        return measured != nullptr ? selectLevel(measured) : 0;
+    }
     // A path that goes down through its own LOD object asks that object for
     // its first child, which asks this selector again.
     if (m_evaluating) {
@@ -154,7 +177,7 @@ int32_t LodSelector::getLodLevel(IObject* object)
         return 0;
     }
     m_evaluating = true;
-    IObject* measured = object != nullptr ? followPath(object) : nullptr;
+    IObject* measured = followPath(object);
     int32_t level = measured != nullptr ? selectLevel(measured) : 0;
     m_evaluating = false;
     return level;
@@ -163,8 +186,9 @@ int32_t LodSelector::getLodLevel(IObject* object)
 float LodSelector::distanceMeasure(IObject* object, bool withRadius)
 {
     IObject* camera = objectManager != nullptr ? objectManager->getCamera() : nullptr;
-    Vec3 cameraPosition = camera != nullptr ? camera->getAbsolutePosition() : Vec3();
-    float m = (cameraPosition - object->getAbsolutePosition()).lengthSquared();
+    // The matrix rows, read without the copies getAbsolutePosition keeps.
+    Vec3 cameraPosition = camera != nullptr ? camera->getAbsoluteMatrix().getTranslation() : Vec3();
+    float m = (cameraPosition - object->getAbsoluteMatrix().getTranslation()).lengthSquared();
     if (withRadius) {
         float r = object->hasFlags(OFRadiusDirty) ? 0.0f : object->getBoundingRadius();
         m -= r * r;

@@ -30,8 +30,28 @@ extern IMemoryPool* lodSelectorPool;
 // Creates the pool once (1024 elements of the largest selector, at least 100 bytes).
 void createLodSelectorPool();
 
+// Ascending thresholds kept inside the selector while they are few, so that
+// a level costs no further memory access.
+class LodThresholds {
+public:
+    void push_back(float value);
+    size_t size() const { return m_size; }
+    float operator[](size_t i) const { return data()[i]; }
+    const float* begin() const { return data(); }
+    const float* end() const { return data() + m_size; }
+
+private:
+    static constexpr size_t c_inline = 6;
+
+    const float* data() const { return m_size <= c_inline ? m_inline : m_overflow.data(); }
+
+    float m_inline[c_inline] = {};
+    size_t m_size = 0;
+    std::vector<float> m_overflow;
+};
+
 // Index of the first entry not less than x; the entry count when all are less.
-int32_t lowerBoundLevel(const std::vector<float>& ascending, float x);
+int32_t lowerBoundLevel(const LodThresholds& ascending, float x);
 
 class LodSelector : public ILodSelector {
 public:
@@ -65,7 +85,7 @@ protected:
     // the object's bounding sphere is taken off.
     static float distanceMeasure(IObject* object, bool withRadius);
 
-    std::vector<float> m_thresholds;
+    LodThresholds m_thresholds;
 
 private:
     // The object the path leads to from the start; null when a step finds none.
@@ -74,7 +94,9 @@ private:
     std::vector<int32_t> m_steps;
     std::vector<std::string> m_stepNames;
     int32_t m_refCount = 1;
-    // Guards against a path that comes back through this selector's own object.
+    // Only a path that goes down can come back through this selector's own
+    // object; the guard is kept for those.
+    bool m_goesDown = false;
     bool m_evaluating = false;
     bool m_warnedRecursion = false;
 };
