@@ -3,13 +3,15 @@
 // with stored, deflated, commented and directory entries; packets of every
 // bit stream field kind with the reads that take them apart; lexicon files;
 // remote console sessions; console texts, scripts and keys; command lines;
-// registry files; networkable states of a moving crate.
+// registry files; networkable states of a moving crate; network manager
+// registrations of a server and a client; spawn point manager states.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
 //                               <directory>/remote_console/*, <directory>/console/*,
 //                               <directory>/simple_parser/*, <directory>/registry/*,
-//                               <directory>/networkable/*
+//                               <directory>/networkable/*, <directory>/network_manager/*,
+//                               <directory>/spawn_state/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +24,10 @@
 #include "Engine/IoFile/FlatArchive.h"
 #include "FuzzSupport.h"
 #include "Platform/PlatformRegistry.h"
+#include "NetworkManagerInput.h"
 #include "NetworkableStateInput.h"
 #include "RemoteConsoleInput.h"
+#include "SpawnStateInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
 #include "tests/Engine/Tool/LexiconFile.h"
@@ -265,6 +269,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/simple_parser");
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/networkable");
+    std::filesystem::create_directories(root + "/network_manager");
+    std::filesystem::create_directories(root + "/spawn_state");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -289,5 +295,9 @@ int main(int argc, char** argv)
     writeRegistrySeeds(root + "/registry");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())
+        save(root + "/network_manager/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::spawnStateSeeds())
+        save(root + "/spawn_state/" + name + ".bin", input);
     return 0;
 }

@@ -387,6 +387,7 @@ bool Setup::start(const std::string&) { return true; }
 bool Setup::shutdown(bool)
 {
     m_rendering = false;
+    deleteNetworkManager();
     setSystemKeysBlocked(true);
     if (m_window)
         m_window->close();

@@ -402,6 +402,8 @@ LogService& logService();
 // The engine start-up's companions: the network manager and socket layer,
 // and the editor tools.
 bool initNetworking();
+// Deletes the network manager (with every descriptor it holds); null afterwards.
+void deleteNetworkManager();
 bool createEditorTools();
 
 } // namespace tovi::tw

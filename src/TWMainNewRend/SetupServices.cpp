@@ -1,7 +1,10 @@
 // The services of a running program: the remote console, the network
 // layer and the end of a running game.
+#include <new>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/RemoteConsoleServer.h"
+#include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetwork/SocketLayer.h"
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/World/WorldManagers.h"
@@ -21,9 +24,15 @@ constexpr const char* c_sourcePath = "TWMainNewRend\\SetupServices";
 
 bool initNetworking()
 {
-    // The network manager comes with the network transport; until then the
-    // socket layer alone decides.
-    return io::createSocketLayer();
+    deleteNetworkManager();
+    io::networkManager = new (std::nothrow) io::NetworkManager();
+    return io::networkManager != nullptr && io::createSocketLayer();
+}
+
+void deleteNetworkManager()
+{
+    delete io::networkManager;
+    io::networkManager = nullptr;
 }
 
 bool Setup::initServices(const std::string& user, const std::string& password, int port)

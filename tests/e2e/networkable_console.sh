@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The networkable module's commands answer from start-up: a second info of
 # one name leaves no active info, so the setters are unknown until another
-# info is made; the spring fix is on; the global prediction mode waits for
-# the network manager.
+# info is made; the spring fix is on; the global prediction mode is the
+# network manager's, made at start-up, and its names keep their letter case.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/fixture.bash"
@@ -20,6 +20,10 @@ out=$(printf '%s\n' \
     'NetworkableInfo.enableSpringFix' \
     'NetworkableInfo.enableSpringFix 0' \
     'NetworkableInfo.enableSpringFix' \
+    'Game.globalPredictionMode' \
+    'Game.globalPredictionMode PMCubic' \
+    'Game.globalPredictionMode' \
+    'Game.globalPredictionMode pmcubic' \
     'Game.globalPredictionMode' | halvo_console 2>/dev/null)
 rc=$?
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; fail=1; }
@@ -44,10 +48,13 @@ Warning[Io] : Error : Unknown object or method!
 > NetworkableInfo.enableSpringFix
 0
 > Game.globalPredictionMode
-Error  (0): Game.globalPredictionMode
-Error : Unknown object or method!
-Warning[Io] : Error  (0): Game.globalPredictionMode
-Warning[Io] : Error : Unknown object or method!' "$out"
+PMLinear
+> Game.globalPredictionMode PMCubic
+> Game.globalPredictionMode
+PMCubic
+> Game.globalPredictionMode pmcubic
+> Game.globalPredictionMode
+PMNone' "$out"
 
 # The manager is the Io module's singleton, made from the networkable module's class.
 err=$(printf 'quit\n' | "$halvo" +dedicated 1 2>&1 >/dev/null)

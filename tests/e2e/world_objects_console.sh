@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The world module's console objects answer from start-up: physics settings,
 # templates created by class name with their flags, the class list, the
-# level's extent and the grid set-up. No player manager is built yet, so the
-# Player commands answer none and save nothing.
+# level's extent and the grid set-up. Players save into "level/players.con"
+# by default.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/fixture.bash"
@@ -55,9 +55,9 @@ Camera
 EntryPoint
 RotationalBundle
 SimpleObject
-SpawnPoint
 FreeCamera
 LodObject
+SpawnPoint
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack
@@ -73,17 +73,18 @@ Warning[Io] : Error : Unknown object or method!
 > Physics.wind
 1/0/-2
 > Player.create Player Ann
-NoPlayer
+Ann
 > Player.list
+Ann
 > Player.saveAll
-0' "$out"
+1' "$out"
 
 # The duplicate is a warning naming the template; the grid set-up logs its
 # centre and radius and no error.
 check "log" 'Warning: WorldObjTemplBase: ------------- objecttemplate:crate found. create fails. 
 Debug: WorldObject: initQuadTreeCuller(). mid:1024/0/1024 radius:2448.15' \
     "$(grep -E 'objecttemplate:|initQuadTreeCuller|grid not sqr' "$work/err" | sed 's/^[^:]*: //')"
-written=$(cd "$work" && find . -type f | grep -vE '^\./(err|Halvo\.pid|mods/Halvo/init\.con|mods/Halvo/Logs/.*)$')
+written=$(cd "$work" && find . -type f | grep -vE '^\./(err|Halvo\.pid|level/players\.con|mods/Halvo/init\.con|mods/Halvo/Logs/.*)$')
 [ -z "$written" ] || { echo "FAIL: files written"; echo "$written"; fail=1; }
 
 # A file name that leaves the working folder is refused and nothing is saved.

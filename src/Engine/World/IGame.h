@@ -9,7 +9,8 @@
  *
  * The game installs itself with setCurrentGame while it exists; without one
  * the world runs as a client that is never told anything. Only the
- * operations the world calls are declared so far.
+ * operations the world and the spawn system call are declared so far; the
+ * settings the game does not keep yet answer neutral values.
  *
  * Also here: the game's players as the world sees them (IGamePlayer, which
  * the game's player class answers) and the program's set-up (IGameSetup,
@@ -26,11 +27,20 @@
 
 namespace tovi::kov2::io {
 class PlayerInput;
-}
+class NetworkableDescriptor;
+} // namespace tovi::kov2::io
 
 namespace tovi::kov2::world {
 
 class IArmor;
+
+// The playable rectangle: from (minX, minZ) to (minX + width, minZ + depth).
+struct CombatArea {
+    float minX = 0.0f;
+    float minZ = 0.0f;
+    float width = 0.0f;
+    float depth = 0.0f;
+};
 
 class IGame : public IBase {
 public:
@@ -58,6 +68,11 @@ public:
                            IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) = 0;
     // The game's state; while it is 4 the death camera ignores its input.
     virtual int32_t getGameState() = 0;
+    // The game clock in seconds (0 when a round is reset); 0 until the game keeps one.
+    virtual double getGameTime() { return 0.0; }
+    // Whether the playable area is the active combat area rather than the whole terrain.
+    virtual bool getUseActiveCombatArea() { return false; }
+    virtual CombatArea getActiveCombatArea() { return {}; }
 
 protected:
     ~IGame() = default;
@@ -78,6 +93,16 @@ public:
     // The death camera: 0 rises above the place of death, 1 rises and turns
     // to the object that caused it; other values hold the view.
     virtual int32_t getServerDeathCameraType() = 0;
+    // What the network manager tells the server (Engine/IoNetwork/NetworkManager.h);
+    // the game's server passes it on to its connections, a stand-in need not.
+    // A prioritised descriptor was registered: each connection judges its relevance.
+    virtual void onDescriptorAdded(io::NetworkableDescriptor*) {}
+    // The descriptor is deleted right after the call.
+    virtual void onDescriptorRemoved(io::NetworkableDescriptor*) {}
+    // A global descriptor: every connection replicates it always (priority -1).
+    virtual void onGlobalDescriptorAdded(io::NetworkableDescriptor*) {}
+    // The terrain material whose ground damages what stays on it; 0 until the server keeps the setting.
+    virtual uint8_t getMaterialToGiveDamage() { return 0; }
 
 protected:
     ~IGameServer() = default;
@@ -98,6 +123,11 @@ public:
     virtual bool isAlive() = 0;
     // The free camera the player holds; null without one.
     virtual IObject* getFreeCamera() = 0;
+    // Counts a player with flag A as playing all the same.
+    virtual bool getFlagC() = 0;
+    // What the scoreboard ranks by: key 1, then 2 (larger first), then 3
+    // (smaller first), then 4 (larger first).
+    virtual void getRankingKeys(int32_t& key1, int32_t& key2, int32_t& key3, float& key4) = 0;
 
 protected:
     ~IGamePlayer() = default;

@@ -24,6 +24,10 @@
 
 #include "Engine/Core/IBase.h"
 
+namespace tovi::kov2::io {
+class PlayerInput;
+}
+
 namespace tovi::kov2::world {
 
 class IObject;
@@ -55,7 +59,7 @@ public:
     virtual int32_t getInputId() = 0;
     virtual void setInputId(int32_t inputId) = 0;
     // Forwards the input to the vehicle, if any.
-    virtual void handlePlayerInput(int32_t input, float value) = 0;
+    virtual void handlePlayerInput(const io::PlayerInput* input, float dt) = 0;
     virtual ICamera* getCamera() = 0;
     virtual IObject* getVehicle() = 0;
     // Leaves the current entry point and enters the object through the entry
@@ -81,8 +85,9 @@ public:
 
     // Appends the player, indexes it by id and name and makes it active.
     virtual void addPlayer(IPlayer* player) = 0;
+    // The caller takes over the reference the manager held.
     virtual void removePlayer(IPlayer* player) = 0;
-    // Case-insensitive; null when absent.
+    // Any letter case; null when absent.
     virtual IPlayer* getPlayerByName(const std::string& name) = 0;
     virtual IPlayer* getPlayerById(int32_t id) = 0;
     // The player of the next greater id, wrapping round; null for an unused id.

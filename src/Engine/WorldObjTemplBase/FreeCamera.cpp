@@ -10,8 +10,10 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
@@ -102,8 +104,7 @@ void FreeCamera::init()
 
 void FreeCamera::createNetworkable()
 {
-    // The free camera networkable comes with the networkable classes.
-    if (m_template != nullptr && !m_template->getNetworkableInfo().empty())
+    if (!world::createNetworkable(this, c_classIdFreeCameraNetworkable))
         DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create FreeCamera networkable";
 }
 

@@ -6,7 +6,9 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
+#include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObjTemplBase/PlayerInputNames.h"
 #include "Engine/WorldObjTemplBase/TemplateLines.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -265,8 +267,7 @@ void RotationalBundle::updateRotationSound()
 
 void RotationalBundle::createNetworkable()
 {
-    // The rotational bundle networkable comes with the networkable classes.
-    if (m_template != nullptr && !m_template->getNetworkableInfo().empty())
+    if (!world::createNetworkable(this, c_classIdRotationalBundleNetworkable))
         DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create RotationalBundle networkable";
 }
 

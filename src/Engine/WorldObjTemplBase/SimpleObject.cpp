@@ -119,7 +119,11 @@ void SimpleObject::init()
         }
 }
 
-void SimpleObject::createNetworkable() { world::createNetworkable(this, c_classIdSimpleObjectNetworkable); }
+void SimpleObject::createNetworkable()
+{
+    if (!world::createNetworkable(this, c_classIdSimpleObjectNetworkable))
+        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create SimpleObject networkable";
+}
 
 void SimpleObject::changeHitPoints(float delta)
 {

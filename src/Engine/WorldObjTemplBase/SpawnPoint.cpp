@@ -19,12 +19,18 @@ bool SpawnPointTemplate::save(IStream* stream)
     if (!SimpleObjectTemplate::save(stream))
         return false;
     std::string text;
-    LineWriter line(text);
-    line.vector("ObjectTemplate.setSpawnRotation", m_spawnRotation);
-    line.vector("ObjectTemplate.setSpawnPositionOffset", m_spawnPositionOffset);
-    line.number("ObjectTemplate.setSpawnPreventionDelay", m_spawnPreventionDelay);
-    line.number("ObjectTemplate.setSpawnId", m_spawnId);
+    appendSpawnLines(text, m_spawnRotation, m_spawnPositionOffset, m_spawnPreventionDelay, m_spawnId);
     return writeBlock(stream, text);
+}
+
+void SpawnPointTemplate::appendSpawnLines(std::string& text, const Vec3& rotation, const Vec3& positionOffset,
+                                          float preventionDelay, uint32_t spawnId)
+{
+    LineWriter line(text);
+    line.vector("ObjectTemplate.setSpawnRotation", rotation);
+    line.vector("ObjectTemplate.setSpawnPositionOffset", positionOffset);
+    line.number("ObjectTemplate.setSpawnPreventionDelay", preventionDelay);
+    line.number("ObjectTemplate.setSpawnId", spawnId);
 }
 
 SpawnPoint::SpawnPoint(SpawnPointTemplate* objectTemplate)

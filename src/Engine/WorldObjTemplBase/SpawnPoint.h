@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
@@ -28,6 +29,9 @@ public:
     IObject* createObject() override;
     // The SimpleObject lines, then all four spawn lines.
     bool save(IStream* stream) override;
+    // The four spawn lines every spawn point template writes, appended to text.
+    static void appendSpawnLines(std::string& text, const Vec3& rotation, const Vec3& positionOffset,
+                                 float preventionDelay, uint32_t spawnId);
 
     // Yaw, pitch and roll in degrees.
     Vec3 m_spawnRotation;

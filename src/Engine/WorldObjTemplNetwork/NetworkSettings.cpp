@@ -1,23 +1,19 @@
 #include "Engine/WorldObjTemplNetwork/NetworkSettings.h"
 
+#include "Engine/IoNetwork/NetworkManager.h"
+
 namespace tovi::kov2::world {
 
-namespace {
-
-NetworkPredictionValues& standIns()
+NetworkPredictionValues getNetworkPredictionValues()
 {
-    static NetworkPredictionValues values;
+    NetworkPredictionValues values;
+    if (const io::NetworkManager* manager = io::networkManager) {
+        values.interpolationDelayMs = manager->m_interpolationDelay;
+        values.extrapolationLimitMs = manager->m_extrapolationLimit;
+        values.globalPredictionMode = manager->getGlobalPredictionMode();
+        values.traceReads = manager->m_debugStats;
+    }
     return values;
 }
-
-} // namespace
-
-bool hasNetworkManager() { return false; }
-
-NetworkPredictionValues getNetworkPredictionValues() { return standIns(); }
-
-void setNetworkPredictionValues(const NetworkPredictionValues& values) { standIns() = values; }
-
-void setGlobalPredictionMode(PredictionMode mode) { standIns().globalPredictionMode = mode; }
 
 } // namespace tovi::kov2::world

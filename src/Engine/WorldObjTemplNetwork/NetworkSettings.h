@@ -1,10 +1,12 @@
 /*
- * What the networkables and the Game command read of the network manager:
+ * What the networkables read of the network manager (io::networkManager):
  * the interpolation delay and the extrapolation limit of prediction, the
- * global prediction mode and whether reads are traced. This is the one place
- * that reaches the manager; until it exists the values are stand-ins with
- * the manager's start values (100 ms, 1200 ms, PMLinear, no trace), and the
- * Game command that sets the global mode is unavailable.
+ * global prediction mode and whether reads are traced. Without a manager
+ * (tools, tests of a lone networkable) the manager's start values answer:
+ * 100 ms, 1200 ms, PMLinear, no trace.
+ *
+ *     NetworkPredictionValues values = getNetworkPredictionValues();
+ *     predictLinear(timeMs, values.interpolationDelayMs, values.extrapolationLimitMs);
  */
 #pragma once
 
@@ -21,10 +23,6 @@ struct NetworkPredictionValues {
     bool traceReads = false;
 };
 
-bool hasNetworkManager();
 NetworkPredictionValues getNetworkPredictionValues();
-// Sets the stand-ins (tests change them; the network manager keeps its own).
-void setNetworkPredictionValues(const NetworkPredictionValues& values);
-void setGlobalPredictionMode(PredictionMode mode);
 
 } // namespace tovi::kov2::world

@@ -1,7 +1,7 @@
 #include "Engine/WorldObjTemplNetwork/NetworkableConsole.h"
 
 #include "Engine/Core/ConsoleBinding.h"
-#include "Engine/WorldObjTemplNetwork/NetworkSettings.h"
+#include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 
 namespace tovi::kov2 {
@@ -20,17 +20,7 @@ using world::INetworkableInfo;
 using world::INetworkableInfoManager;
 using world::PredictionMode;
 
-// The network manager's global mode, reachable while the manager exists.
-struct GlobalPredictionMode {
-    PredictionMode get() const { return world::getNetworkPredictionValues().globalPredictionMode; }
-    void set(PredictionMode mode) { world::setGlobalPredictionMode(mode); }
-};
-
-GlobalPredictionMode* globalPredictionMode()
-{
-    static GlobalPredictionMode setting;
-    return world::hasNetworkManager() ? &setting : nullptr;
-}
+io::NetworkManager* networkManager() { return io::networkManager; }
 
 INetworkableInfoManager* infoManager() { return world::networkableInfoManager; }
 
@@ -42,8 +32,8 @@ INetworkableInfo* activeInfo()
 ConsoleObjectScope s_game("Game", c_fullAccess);
 
 auto s_globalPredictionMode = consoleInstanceProperty(networkableConsoleMethods(), "globalPredictionMode",
-                                                      &globalPredictionMode, &GlobalPredictionMode::get,
-                                                      &GlobalPredictionMode::set);
+                                                      &networkManager, &io::NetworkManager::getGlobalPredictionMode,
+                                                      &io::NetworkManager::setGlobalPredictionMode);
 
 ConsoleObjectScope s_networkableInfo("NetworkableInfo", c_fullAccess);
 

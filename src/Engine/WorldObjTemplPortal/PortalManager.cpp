@@ -4,6 +4,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
@@ -17,6 +18,13 @@ const char* const c_source = "Engine\\WorldObjTemplPortal\\PortalManager";
 constexpr float c_crossingNudge = 0.01f;
 
 PortalLineSink s_lineSink = nullptr;
+
+// The renderer's line drawer, made on first use and kept for the process.
+void drawWithLineRenderer(const Vec3& from, const Vec3& to, uint32_t colour)
+{
+    static rend::LineRenderer* lines = new rend::LineRenderer(100, true);
+    lines->drawLine(from, to, colour);
+}
 
 SectorComponent* sectorOf(IObject* object)
 {
@@ -271,7 +279,7 @@ void PortalManager::pass(IObject* object, PortalPassingComponent* component, con
 
 // ---- Debug drawing ----
 
-void PortalManager::drawPortals(IObject* object, uint32_t outline, uint32_t normalColour)
+void PortalManager::drawPortals(PortalLineSink sink, IObject* object, uint32_t outline, uint32_t normalColour)
 {
     auto* mesh = static_cast<IPortalMesh*>(findPortalMesh(object));
     if (mesh == nullptr)
@@ -289,26 +297,27 @@ void PortalManager::drawPortals(IObject* object, uint32_t outline, uint32_t norm
             centre += v;
         }
         for (size_t j = 0; j < polygon.size(); ++j)
-            s_lineSink(polygon[j], polygon[(j + 1) % polygon.size()], outline);
+            sink(polygon[j], polygon[(j + 1) % polygon.size()], outline);
         if (polygon.size() <= 2)
             continue;
         centre *= 1.0f / static_cast<float>(polygon.size());
         Vec3 normal = cross(polygon[2] - polygon[0], polygon[1] - polygon[0]);
         normal.normalize();
-        s_lineSink(centre, centre + normal, normalColour);
+        sink(centre, centre + normal, normalColour);
     }
 }
 
 void PortalManager::drawDebug()
 {
-    if (!m_showStats || s_lineSink == nullptr)
+    if (!m_showStats)
         return;
+    PortalLineSink sink = s_lineSink != nullptr ? s_lineSink : &drawWithLineRenderer;
     for (auto& [sector, component] : m_sectors)
-        drawPortals(sector, c_sectorOutline, c_sectorNormal);
+        drawPortals(sink, sector, c_sectorOutline, c_sectorNormal);
     if (objectManager == nullptr)
         return;
     for (auto& [id, object] : objectManager->getCollidableObjects())
-        drawPortals(object, c_objectOutline, c_objectNormal);
+        drawPortals(sink, object, c_objectOutline, c_objectNormal);
 }
 
 } // namespace tovi::kov2::world

@@ -1,8 +1,8 @@
 /*
  * The portal manager (IPortalManager.h): tracked objects with their last
  * position, the sectors, the manager's own listeners and its two debugging
- * settings. Lines of drawDebug go to the line sink set with
- * setPortalLineSink (the renderer's line drawer once it is there).
+ * settings. Lines of drawDebug go to the renderer's line drawer, or to the
+ * line sink set with setPortalLineSink.
  */
 #pragma once
 
@@ -19,7 +19,7 @@ namespace tovi::kov2::world {
 
 // Receives one debug line (world space, the line drawer's colour format).
 using PortalLineSink = void (*)(const Vec3& from, const Vec3& to, uint32_t colour);
-// Returns the sink set before.
+// Replaces the renderer's line drawer (null: the drawer again); returns the sink set before.
 PortalLineSink setPortalLineSink(PortalLineSink sink);
 
 class PortalManager final : public RefCounted<IPortalManager> {
@@ -78,7 +78,7 @@ private:
     void trackObject(IObject* object, Tracked& record);
     // Applies one crossing: members, current sector, events.
     void pass(IObject* object, PortalPassingComponent* component, const Crossing& crossing, const Vec3& direction);
-    void drawPortals(IObject* object, uint32_t outline, uint32_t normal);
+    void drawPortals(PortalLineSink sink, IObject* object, uint32_t outline, uint32_t normal);
 
     std::map<IObject*, Tracked> m_portalMap;
     bool m_updating = false;

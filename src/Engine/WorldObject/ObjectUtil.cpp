@@ -1,5 +1,6 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/WorldObject/ILodObject.h"
 
@@ -153,6 +154,14 @@ IBase* findArmor(IBase* p)
             return armor;
     }
     return nullptr;
+}
+
+void setObjectGeometry(IObject* object, const std::string& name)
+{
+    if (object == nullptr)
+        return;
+    DebugMessage(DTWarning, "Engine\\WorldObject\\ObjectUtil", __LINE__)
+        << "Couldn't create geometry \"" << name << "\" for object id" << object->getId();
 }
 
 IObject* findChildByTemplateType(IObject* object, uint32_t classId, uint32_t stopClassId)

@@ -29,6 +29,9 @@ IObject* getRootParent(IObject* object);
 IBase* getRootObject(IBase* p);
 // The nearest armor component up the parent links.
 IBase* findArmor(IBase* p);
+// Gives the object the named geometry. No geometry manager exists yet to
+// make it: the request is reported and the object keeps what it has.
+void setObjectGeometry(IObject* object, const std::string& name);
 // The first object below (not removed) whose template is of classId; the
 // search does not enter, nor pass, an object of stopClassId.
 IObject* findChildByTemplateType(IObject* object, uint32_t classId, uint32_t stopClassId);

@@ -24,8 +24,8 @@ public:
     {
     }
 
-    float getSizeX() override { return 1024.0f; }
-    float getSizeZ() override { return 1024.0f; }
+    float getSizeX() override { return sizeX; }
+    float getSizeZ() override { return sizeZ; }
     void setDebugRLEenabled(uint8_t) override {}
     uint8_t getDebugRLEenabled() override { return 0; }
     void setShadowAmbient(const Vec3&) override {}
@@ -73,6 +73,8 @@ public:
     float height;
     int32_t material;
     float waterLevel;
+    float sizeX = 1024.0f;
+    float sizeZ = 1024.0f;
     std::function<float(const Vec3&)> light = [](const Vec3&) { return 255.0f; };
     Vec3 cullBox;
 };

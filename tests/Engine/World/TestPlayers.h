@@ -46,7 +46,7 @@ public:
     void handleControlInput(float, int32_t) override {}
     int32_t getInputId() override { return 0; }
     void setInputId(int32_t) override {}
-    void handlePlayerInput(int32_t, float) override {}
+    void handlePlayerInput(const io::PlayerInput*, float) override {}
     ICamera* getCamera() override { return camera; }
     IObject* getVehicle() override { return vehicle; }
     // Records the call; enters the object when acceptsVehicle is set.
@@ -72,6 +72,12 @@ public:
     int32_t getGameTeam() override { return gameTeam; }
     bool isAlive() override { return alive; }
     IObject* getFreeCamera() override { return freeCamera; }
+    bool getFlagC() override { return false; }
+    void getRankingKeys(int32_t& key1, int32_t& key2, int32_t& key3, float& key4) override
+    {
+        key1 = key2 = key3 = 0;
+        key4 = 0.0f;
+    }
 
     struct VehicleCall {
         IObject* object;

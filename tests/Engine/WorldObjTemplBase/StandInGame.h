@@ -2,7 +2,8 @@
  * A stand-in for the game object: it records the damage, explosions and
  * removals the world asks of it, answers as a server or, with
  * server = false, as a pure client, and reports the game state and the
- * death camera type it is given. A scoped installation makes it the current
+ * death camera type it is given, and the game clock, combat area and damage
+ * material a test sets. A scoped installation makes it the current
  * game; the set-up stand-in gives each team a waiting camera position:
  *
  *     StandInGame game;                     // the current game until it goes
@@ -83,12 +84,20 @@ public:
     bool getDebugDamage() override { return debugDamage; }
     int32_t getGameState() override { return gameState; }
     int32_t getServerDeathCameraType() override { return deathCameraType; }
+    double getGameTime() override { return gameTime; }
+    bool getUseActiveCombatArea() override { return useCombatArea; }
+    CombatArea getActiveCombatArea() override { return combatArea; }
+    uint8_t getMaterialToGiveDamage() override { return materialToGiveDamage; }
 
     bool server = true;
     bool aiLevel = false;
     bool debugDamage = false;
     int32_t gameState = 0;
     int32_t deathCameraType = 0;
+    double gameTime = 0.0;
+    bool useCombatArea = false;
+    CombatArea combatArea;
+    uint8_t materialToGiveDamage = 0;
     std::vector<IObject*> removed;
     std::vector<RecordedContact> projectileHits;
     std::vector<RecordedContact> collisions;

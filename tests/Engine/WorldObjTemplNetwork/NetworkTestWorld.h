@@ -2,7 +2,7 @@
  * A world for the networkable tests: the template world with physics, the
  * armor of the material system and the networkable module. The info
  * manager is made here, as the Io module that declares it is not part of
- * this registry; the network manager's stand-in values start fresh.
+ * this registry, and so is a fresh network manager, as at start-up.
  *
  *     NetworkTestWorld world;
  *     IObjectTemplate* t = world.networked("Crate", {"ObjectTemplate.hasMobilePhysics 1"}, PMLinear);
@@ -16,9 +16,9 @@
 #include "../WorldObjTemplBase/TemplateTestWorld.h"
 #include "../WorldPhysics/PhysicsWorld.h"
 #include "Engine/Io/BitStream.h"
+#include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
-#include "Engine/WorldObjTemplNetwork/NetworkSettings.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "Engine/WorldObjTemplNetwork/SimpleObjectNetworkable.h"
 
@@ -37,14 +37,15 @@ public:
     NetworkTestWorld()
     {
         networkableInfoManager = new NetworkableInfoManager();
-        setNetworkPredictionValues(NetworkPredictionValues());
+        io::networkManager = new io::NetworkManager();
     }
     ~NetworkTestWorld()
     {
         // Networkables hold their infos; the world goes after the manager.
         networkableInfoManager->release();
         networkableInfoManager = nullptr;
-        setNetworkPredictionValues(NetworkPredictionValues());
+        delete io::networkManager;
+        io::networkManager = nullptr;
     }
     NetworkTestWorld(const NetworkTestWorld&) = delete;
     NetworkTestWorld& operator=(const NetworkTestWorld&) = delete;

@@ -10,6 +10,7 @@
 #include "Engine/Core/PooledObject.h"
 #include "Engine/Io/Console.h"
 #include "Engine/World/NameTable.h"
+#include "Engine/WorldObjTemplNetwork/NetworkSettings.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableConsole.h"
 #include "Engine/WorldObjTemplNetwork/NetworkablePools.h"
 #include "NetworkTestWorld.h"
@@ -210,12 +211,23 @@ TEST_F(NetworkableInfoTest, SpringFixIsOnUntilSwitchedOff)
     springFixEnabled = true;
 }
 
-TEST_F(NetworkableInfoTest, GlobalPredictionModeWaitsForTheNetworkManager)
+TEST_F(NetworkableInfoTest, GlobalPredictionModeIsTheNetworkManagers)
 {
-    EXPECT_FALSE(hasNetworkManager());
+    EXPECT_EQ(run("Game.globalPredictionMode"), "PMLinear");
+    EXPECT_EQ(run("Game.globalPredictionMode PMCubic"), "");
+    EXPECT_EQ(io::networkManager->getGlobalPredictionMode(), PMCubic);
+    EXPECT_EQ(getNetworkPredictionValues().globalPredictionMode, PMCubic);
+    EXPECT_EQ(run("Game.globalPredictionMode pmcubic"), ""); // names keep their letter case
+    EXPECT_EQ(run("Game.globalPredictionMode"), "PMNone");
+
+    // Without a manager the command is unknown and networkables read the start values.
+    io::NetworkManager* saved = io::networkManager;
+    io::networkManager = nullptr;
     EXPECT_EQ(run("Game.globalPredictionMode"), "Unknown object or method!");
     EXPECT_EQ(run("Game.globalPredictionMode PMCubic"), "Unknown object or method!");
     EXPECT_EQ(getNetworkPredictionValues().globalPredictionMode, PMLinear);
+    EXPECT_EQ(getNetworkPredictionValues().interpolationDelayMs, 100u);
+    io::networkManager = saved;
 }
 
 TEST(PredictionModeText, ValuesOutsideTheNamesReadAsPMNone)

@@ -13,6 +13,7 @@
 
 #include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/System.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -141,6 +142,38 @@ TEST_F(SimpleObjectNetworkableTest, ObjectsWithoutAUsableInfoGoWithout)
         EXPECT_EQ(capture.texts(DTWarning),
                   c.warning != nullptr ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
         object->destroy();
+    }
+}
+
+// Each object class asks for its own networkable class when it is placed;
+// the turret's and the free camera's are not registered in this build.
+TEST_F(SimpleObjectNetworkableTest, PlacedObjectsReportANetworkableTheyCannotGet)
+{
+    struct Case {
+        const char* className;
+        const char* info;
+        std::vector<std::string> warnings;
+        const char* debug;
+    };
+    const Case cases[] = {
+        {"SimpleObject", "Ghost", {"networkable info Ghost not found!"}, "Failed to create SimpleObject networkable"},
+        {"RotationalBundle", "Known", {"Failed to create networkable"}, "Failed to create RotationalBundle networkable"},
+        {"FreeCamera", "Known", {"Failed to create networkable"}, "Failed to create FreeCamera networkable"},
+    };
+    networkableInfoManager->createNewInfo("Known");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        IObjectTemplate* t =
+            objectTemplateManager->createTemplateByClassName(c.className, "Hooked" + std::to_string(n++));
+        ASSERT_NE(t, nullptr);
+        t->setNetworkableInfo(c.info);
+        MessageCapture capture;
+        SimpleObject* object = place(t, Vec3());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->getComponent(c_iidNetworkable, c_iidNetworkable), nullptr);
+        EXPECT_EQ(capture.texts(DTWarning), c.warnings);
+        EXPECT_TRUE(capture.contains(DTDebug, c.debug));
     }
 }
 
@@ -284,9 +317,8 @@ TEST_F(SimpleObjectNetworkableTest, ClientReadsWhatTheServerWrote)
 
 TEST_F(SimpleObjectNetworkableTest, TracedReadsAreLogged)
 {
-    NetworkPredictionValues values;
-    values.traceReads = true;
-    setNetworkPredictionValues(values);
+    io::initTime(); // receive times are engine-clock seconds, not raw counter ticks
+    io::networkManager->m_debugStats = true;
     SimpleObjectTemplate* t = crate("Crate");
     SimpleObject* server = place(t, Vec3());
     SON* n = networkable(NetworkTestWorld::clientCopy(t));
@@ -647,9 +679,7 @@ TEST_F(PredictionTest, CubicBendsWithTheNeighbours)
 
 TEST_F(PredictionTest, GlobalCubicModeTurnsLinearInfosCubic)
 {
-    NetworkPredictionValues values;
-    values.globalPredictionMode = PMCubic;
-    setNetworkPredictionValues(values);
+    io::networkManager->setGlobalPredictionMode(PMCubic);
     SON* n = feed(PMLinear, {0, 100, 200, 300});
     moveAway();
     n->predict(400 + 600); // cubic: dt / limit of the head velocity (0 here)
@@ -699,10 +729,8 @@ TEST_F(PredictionTest, NothingIsPredictedBeforeTheFirstRead)
 
 TEST_F(PredictionTest, DelayAndLimitComeFromTheNetworkManager)
 {
-    NetworkPredictionValues values;
-    values.interpolationDelayMs = 0;
-    values.extrapolationLimitMs = 50;
-    setNetworkPredictionValues(values);
+    io::networkManager->m_interpolationDelay = 0;
+    io::networkManager->m_extrapolationLimit = 50;
     SON* n = feed(PMLinear, {0, 100});
     n->predict(125);
     EXPECT_NEAR(x(), 12.5f, 1e-3f);

@@ -7,6 +7,8 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/RemoteConsoleServer.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetwork/SocketLayer.h"
 #include "Engine/Tool/ToolShells.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/LogService.h"
@@ -145,6 +147,20 @@ TEST_F(SetupTest, DeleteAllRegisteredObjectsEndsARunningGame)
     EXPECT_EQ(capture.texts(DTDebug),
               (std::vector<std::string>{"deleteAllRegisteredObjects start", "deleteAllRegisteredObjects end"}));
     EXPECT_FALSE(setup.deleteAllRegisteredObjects());
+}
+
+TEST_F(SetupTest, NetworkingMakesAFreshNetworkManagerAndTheSocketLayer)
+{
+    ASSERT_TRUE(tovi::tw::initNetworking());
+    ASSERT_NE(io::networkManager, nullptr);
+    EXPECT_NE(socketLayer, nullptr);
+    io::networkManager->regressCurrentId();
+    EXPECT_EQ(io::networkManager->getCurrentId(), 512);
+    ASSERT_TRUE(tovi::tw::initNetworking());
+    EXPECT_EQ(io::networkManager->getCurrentId(), 513);
+    tovi::tw::deleteNetworkManager();
+    EXPECT_EQ(io::networkManager, nullptr);
+    tovi::tw::deleteNetworkManager();
 }
 
 TEST_F(SetupTest, NamedVariables)

@@ -1,0 +1,156 @@
+/*
+ * The network manager: the registry of everything the multiplayer game
+ * replicates. Every replicated player, object and game-wide manager gets a
+ * 16-bit network id (0 means none and is every failure) and a
+ * NetworkableDescriptor listing its networkables in groups of identical
+ * state, of which only a group's first member is written. How an object
+ * hierarchy splits into descriptors and groups is worked out once per root
+ * template and reused for its later objects. The running game's server
+ * interface hears of every descriptor added or removed, so its connections
+ * start or stop replicating it.
+ *
+ * One manager per process (io::networkManager, made at start-up), main
+ * thread only. The server lets ids come from the counter; a client asks for
+ * the ids the server sent:
+ *
+ *     uint16_t id = io::networkManager->addObject(vehicle);         // server
+ *     io::networkManager->addObject(copy, idFromServer);             // client
+ *     world::IObject* object = io::networkManager->getObject(id);
+ *     io::networkManager->removeObject(id);                          // whole hierarchy
+ *
+ * A player's networkable takes 2n + 1 (n its player id); automatic ids start
+ * at 513. The manager also keeps the values the networkables' prediction
+ * reads (public fields).
+ */
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Engine/World/Networkable.h"
+
+namespace tovi::kov2::world {
+class IObject;
+class IPlayer;
+} // namespace tovi::kov2::world
+
+namespace tovi::kov2::io {
+
+// Networkables whose replicated state is identical; the descriptor does not own them.
+using NetworkableGroup = std::vector<world::Networkable*>;
+
+class NetworkableDescriptor {
+public:
+    // The first group's first networkable; null without groups.
+    world::Networkable* getFirstNetworkable() const;
+    // The world object of the first networkable; null for players and managers.
+    world::IObject* getOwner() const;
+
+    // A player control object's control point id; -1 for roots and forced ids.
+    int32_t controlPointId = -1;
+    uint16_t id = 0;
+    std::vector<NetworkableGroup> groups;
+    // The analysed root's descriptor or a free-standing networkable's.
+    bool isRoot = false;
+    // Sum of the groups' first members' minimum bit sizes.
+    int32_t minimumBitSize = 0;
+};
+
+using NetworkObjectMap = std::map<uint16_t, world::IObject*>;
+using NetworkDescriptorMap = std::map<uint16_t, NetworkableDescriptor*>;
+// One entry per player control object of the hierarchy, in walk order: its
+// groups, each a list of positions in that object's member list.
+using HierarchyAnalysis = std::vector<std::vector<std::vector<int32_t>>>;
+
+class NetworkManager {
+public:
+    static constexpr uint16_t c_firstAutomaticId = 513;
+
+    NetworkManager() = default;
+    // Frees every descriptor it holds.
+    virtual ~NetworkManager();
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
+
+    // Forgets (and frees) every descriptor without telling anybody; ids restart at 513.
+    // The precache templates and the analyses stay.
+    virtual void reset();
+    // Moves the counter past the highest registered id (at least 512); that id, -1 when none.
+    virtual int32_t regressCurrentId();
+    // Registers the player's networkable under 2n + 1; 0 when it has none or n does not fit.
+    virtual uint16_t addPlayer(world::IPlayer* player);
+    // Records the template for precaching and registers the object's hierarchy.
+    virtual uint16_t addObject(world::IObject* object, uint16_t requestedId);
+    virtual uint16_t addObject(world::IObject* object);
+    // One descriptor for a free-standing networkable; one of an object registers the object.
+    virtual uint16_t addNetworkable(world::Networkable* networkable, uint16_t requestedId);
+    virtual uint16_t addNetworkable(world::Networkable* networkable);
+    // Removes the id's descriptor, or every descriptor of its owner's hierarchy.
+    virtual void removeObject(uint16_t id);
+    virtual world::IObject* getObject(uint16_t id);
+    virtual NetworkableDescriptor* getDescriptor(uint16_t id);
+    // (The operations that write, read and apply descriptor states go here.)
+    virtual const NetworkObjectMap& getObjects() { return m_objects; }
+    virtual const NetworkDescriptorMap& getDescriptors() { return m_descriptors; }
+    virtual const NetworkDescriptorMap& getPrioritizedDescriptors() { return m_prioritizedDescriptors; }
+    virtual const NetworkDescriptorMap& getGlobalDescriptors() { return m_globalDescriptors; }
+    virtual const std::set<int32_t>& getPreCacheTemplates() { return m_preCacheTemplates; }
+    // Groups the hierarchy's networkables into descriptors (once per root
+    // template) and registers them; the requested id goes to the first. The
+    // id the root's networkable got, 0 when it is in no descriptor.
+    virtual uint16_t analyseHierarchy(world::IObject* root, uint16_t requestedId);
+    // Registers a filled descriptor, which the manager then owns. Under id 0
+    // or an id already registered it is freed instead and the result is false.
+    virtual bool addDescriptor(NetworkableDescriptor* descriptor, uint16_t id);
+
+    void setGlobalPredictionMode(world::PredictionMode mode) { m_globalPredictionMode = mode; }
+    world::PredictionMode getGlobalPredictionMode() const { return m_globalPredictionMode; }
+    uint16_t getCurrentId() const { return m_currentId; }
+    const std::map<int32_t, HierarchyAnalysis>& getHierarchyAnalyses() const { return m_hierarchyAnalyses; }
+
+    // Read by the networkables' prediction; the game client sets both.
+    uint32_t m_interpolationDelay = 100;
+    uint32_t m_extrapolationLimit = 1200;
+    world::PredictionMode m_globalPredictionMode = world::PMLinear;
+    // Set by the soldier networkable's reader.
+    bool m_specialPredictActive = false;
+    // While set, networkables log every state they read.
+    bool m_debugStats = false;
+
+private:
+    // An entry of a member list: the template's class id and the object.
+    struct HierarchyEntry {
+        uint32_t classId;
+        world::IObject* object;
+    };
+    using HierarchyList = std::vector<HierarchyEntry>;
+
+    uint16_t allocateId(uint16_t requested);
+    bool registerDescriptor(NetworkableDescriptor* descriptor, uint16_t id, bool isRoot);
+    void describeOwner(NetworkableDescriptor& descriptor, world::IObject* owner);
+    // The members and groups of each player control object, computed for a new root template.
+    HierarchyAnalysis analyse(world::IObject* root, const std::vector<world::IObject*>& controlObjects);
+    std::vector<std::vector<int32_t>> formGroups(world::IObject* root, const HierarchyList& members);
+    void removeDescriptors(world::IObject* object);
+    void removeDescriptorOf(world::Networkable* networkable);
+    void eraseAndFree(NetworkableDescriptor* descriptor);
+    void freeAll();
+    static void collectPlayerControlObjects(world::IObject* object, std::vector<world::IObject*>& list);
+    static void collectHierarchy(world::IObject* object, HierarchyList& list);
+    static bool isSameNetworkState(const HierarchyEntry& a, const HierarchyEntry& b);
+
+    NetworkObjectMap m_objects;
+    uint16_t m_currentId = c_firstAutomaticId;
+    NetworkDescriptorMap m_descriptors;
+    NetworkDescriptorMap m_globalDescriptors;
+    NetworkDescriptorMap m_prioritizedDescriptors;
+    std::set<int32_t> m_preCacheTemplates;
+    std::map<int32_t, HierarchyAnalysis> m_hierarchyAnalyses;
+};
+
+// Made by the game's start-up, deleted at its shutdown; null outside.
+extern NetworkManager* networkManager;
+
+} // namespace tovi::kov2::io

@@ -1,0 +1,52 @@
+#include "TWSpawnSystem/SpawnServices.h"
+
+#include "Engine/Geom/ITerrain.h"
+
+namespace tovi::kov2::world {
+
+namespace {
+
+EntryPointFinder s_entryPointFinder = nullptr;
+ControlPointGroupReader s_controlPointGroupReader = nullptr;
+
+// The null terrain's answers.
+constexpr float c_noTerrainSize = -1.0f;
+constexpr float c_noTerrainHeight = 10.0f;
+constexpr float c_noTerrainWater = 70.0f;
+
+} // namespace
+
+void setEntryPointFinder(EntryPointFinder finder) { s_entryPointFinder = finder; }
+
+IObject* findEntryPoint(const Vec3& position, int32_t team, float radius, int32_t mode)
+{
+    return s_entryPointFinder != nullptr ? s_entryPointFinder(position, team, radius, mode) : nullptr;
+}
+
+void setControlPointGroupReader(ControlPointGroupReader reader) { s_controlPointGroupReader = reader; }
+
+int32_t controlPointSpawnGroup(IObject* controlPoint)
+{
+    return s_controlPointGroupReader != nullptr && controlPoint != nullptr ? s_controlPointGroupReader(controlPoint)
+                                                                           : -1;
+}
+
+float terrainSizeX() { return geom::terrainBase != nullptr ? geom::terrainBase->getSizeX() : c_noTerrainSize; }
+float terrainSizeZ() { return geom::terrainBase != nullptr ? geom::terrainBase->getSizeZ() : c_noTerrainSize; }
+
+float terrainHeight(float x, float z)
+{
+    return geom::terrainBase != nullptr ? geom::terrainBase->getHeight(x, z) : c_noTerrainHeight;
+}
+
+float terrainWaterLevel(float x, float z)
+{
+    return geom::terrainBase != nullptr ? geom::terrainBase->getWaterLevel(x, z) : c_noTerrainWater;
+}
+
+int32_t terrainMaterial(float x, float z)
+{
+    return geom::terrainBase != nullptr ? geom::terrainBase->getMaterial(x, z) : 0;
+}
+
+} // namespace tovi::kov2::world
