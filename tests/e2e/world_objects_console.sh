@@ -56,8 +56,8 @@ EntryPoint
 RotationalBundle
 SimpleObject
 FreeCamera
-LodObject
 SpawnPoint
+LodObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack
