@@ -4,14 +4,15 @@
 // bit stream field kind with the reads that take them apart; lexicon files;
 // remote console sessions; console texts, scripts and keys; command lines;
 // registry files; networkable states of a moving crate; network manager
-// registrations of a server and a client; spawn point manager states.
+// registrations of a server and a client; spawn point manager states;
+// content checksum files.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
 //                               <directory>/remote_console/*, <directory>/console/*,
 //                               <directory>/simple_parser/*, <directory>/registry/*,
 //                               <directory>/networkable/*, <directory>/network_manager/*,
-//                               <directory>/spawn_state/*
+//                               <directory>/spawn_state/*, <directory>/content_crc/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +251,16 @@ void writeRegistrySeeds(const std::string& dir)
     save(dir + "/edited.cfg", "LANGUAGE=" + text(60) + "\r\nREGSTR=XX04070000\r\nbroken line\n=x\nREGSTR=");
 }
 
+// Lines as a checksum run appends them, and the shapes the reader skips.
+void writeContentCrcSeeds(const std::string& dir)
+{
+    save(dir + "/appended.con", "game.addContentCrc32 Halvo Demo GPM_CQ 305419896\n"
+                                "game.addContentCrc32 Halvo Demo GPM_CTF 4294967295\n");
+    save(dir + "/mixed.con", "GAME.ADDCONTENTCRC32 a b c 7\r\ngame.addContentCrc32 a b c\n"
+                             "game.addContentCrc32 a b c 8 9\n  game.addContentCrc32\ta  b c -1\n"
+                             "game.addContentCrc32 a b c 4294967296\nrem x\n\n" + text(40));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -271,6 +282,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
+    std::filesystem::create_directories(root + "/content_crc");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -293,6 +305,7 @@ int main(int argc, char** argv)
     writeConsoleSeeds(root + "/console");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
+    writeContentCrcSeeds(root + "/content_crc");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

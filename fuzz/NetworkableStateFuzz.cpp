@@ -1,14 +1,16 @@
 // Ghost states from arbitrary bytes: a client copy of a mobile, armored,
-// networked crate reads state after state from the packet (with or without
-// a baseline record, with 16- or 32-bit rotations), then predicts. A read
-// never passes the stream or the record; one that fails changes nothing;
-// one that succeeds leaves only finite values in the history and the object.
+// networked crate (or of a turret, free camera, engine or wheel spring)
+// reads state after state from the packet (with or without a baseline
+// record, with 16- or 32-bit rotations), then predicts. A read never passes
+// the stream or the record; one that fails changes nothing; one that
+// succeeds leaves only finite values in the history and the object.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "NetworkableStateInput.h"
 
 using namespace tovi::kov2;
@@ -75,6 +77,70 @@ bool readOne(SimpleObjectNetworkable& n, IObject& copy, BitStream& packet, float
     return true;
 }
 
+bool finite(const RotationalBundleState& s)
+{
+    return finite(s.rotation) && finite(s.rotationSpeed) && std::isfinite(s.rememberedInput) && finite(s.spare);
+}
+
+bool finite(const FreeCameraState& s)
+{
+    const Quat& q = s.rotation;
+    return finite(s.position) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+bool finite(const EngineState& s)
+{
+    return std::isfinite(s.load) && std::isfinite(s.rotationSpeedZ) && std::isfinite(s.rotationZ) &&
+           std::isfinite(s.rotationX) && std::isfinite(s.rpm) && std::isfinite(s.steer);
+}
+
+bool finite(const SpringState& s) { return finite(s.childPosition) && finite(s.previousSpringLength); }
+
+// One part state read: the record is never touched, a failed read changes
+// nothing, a good one keeps only finite values.
+template <class N>
+bool readPart(N& n, IObject& copy, BitStream& packet, float stamp, bool applyNow, BaselineRecord& record,
+              bool fullRotation)
+{
+    const auto before = n.getNewestState();
+    const int32_t count = n.getHistoryCount();
+    const Mat4 matrixBefore = copy.getAbsoluteMatrix();
+    const BaselineRecord recordBefore = record;
+    g_failedReads = 0;
+    n.readState(&packet, stamp, applyNow, &record, fullRotation);
+    require(packet.getBitPosition() <= packet.getSizeInBits(), "part read past the packet");
+    require(!packet.isError(), "part read left the error set");
+    require(std::memcmp(&recordBefore, &record, sizeof record) == 0, "part read touched the baseline record");
+    if (g_failedReads > 0) {
+        require(std::memcmp(&before, &n.getNewestState(), sizeof before) == 0, "failed part read changed the history");
+        require(n.getHistoryCount() == count, "failed part read counted");
+        require(std::memcmp(&matrixBefore, &copy.getAbsoluteMatrix(), sizeof matrixBefore) == 0,
+                "failed part read moved the object");
+        return false;
+    }
+    require(finite(n.getNewestState()), "non-finite part value kept");
+    require(finite(copy.getAbsolutePosition()), "non-finite part position applied");
+    return true;
+}
+
+template <class N>
+void readParts(IObject* object, BitStream& packet, float stamp, float step, bool applyNow, bool fullRotation,
+               float predictAt)
+{
+    auto* n = dynamic_cast<N*>(world::networkableOf(object));
+    require(n != nullptr, "the part copy has no networkable");
+    n->setAuthority(false);
+    n->setKeepLocalValues(false);
+    BaselineRecord record{};
+    for (int i = 0; i < 24 && packet.getRemainingBits() > 0; ++i) {
+        if (!readPart(*n, *object, packet, stamp, applyNow && i == 0, record, fullRotation))
+            break;
+        stamp += step;
+    }
+    n->getPredictor()->predict(predictAt);
+    require(finite(object->getAbsolutePosition()), "prediction gave a non-finite position");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -83,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     setDebugHandler(DTWarning, &countFailedReads);
     InputReader in(data, size);
     uint8_t setup = in.u8();
+    auto part = halvo::fuzz::PartKind((setup & halvo::fuzz::NSPart) != 0 ? in.u8() % halvo::fuzz::c_partKinds : 0);
     float stamp = in.f32();
     float step = in.f32();
     float predictAt = in.f32();
@@ -101,6 +168,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     packet.seek(0);
     packet.setMode(BitStream::c_modeRead);
 
+    if ((setup & halvo::fuzz::NSPart) != 0) {
+        using halvo::fuzz::PartKind;
+        world.partInfo(part)->setPredictionMode(PredictionMode((setup >> halvo::fuzz::NSModeShift) & 3));
+        SimpleObject* placed = world.placePart(part, Vec3(1.0f, 2.0f, 3.0f));
+        IObject* object = NetworkableWorld::partObject(part, placed);
+        bool full = (setup & halvo::fuzz::NSFullRotation) != 0;
+        bool now = (setup & halvo::fuzz::NSApplyNow) != 0;
+        switch (part) {
+        case halvo::fuzz::PKTurret:
+            readParts<RotationalBundleNetworkable>(object, packet, stamp, step, now, full, predictAt);
+            break;
+        case halvo::fuzz::PKCamera:
+            readParts<FreeCameraNetworkable>(object, packet, stamp, step, now, full, predictAt);
+            break;
+        case halvo::fuzz::PKEngine:
+            readParts<EngineNetworkable>(object, packet, stamp, step, now, full, predictAt);
+            break;
+        case halvo::fuzz::PKSpring:
+            readParts<SpringNetworkable>(object, packet, stamp, step, now, full, predictAt);
+            break;
+        }
+        // What a camera's read set for the whole process goes back.
+        replicatedGameFlag = false;
+        placed->destroy();
+        return 0;
+    }
     world.info()->setPredictionMode(PredictionMode((setup >> halvo::fuzz::NSModeShift) & 3));
     SimpleObject* copy = world.place(Vec3(1.0f, 2.0f, 3.0f));
     SimpleObjectNetworkable* n = NetworkableWorld::networkableOf(copy);

@@ -3,13 +3,16 @@
 //   u8 setup: bit 0 a baseline record, bit 1 32-bit rotation components,
 //             bit 2 the first state applies at once, bits 3-4 the info's
 //             prediction mode, bit 5 the copy keeps its local values,
-//             bit 6 predict holds the node at rest;
+//             bit 6 predict holds the node at rest, bit 7 a vehicle part
+//             reads instead of the crate;
+//   with bit 7: u8 part (PartKind, modulo 4);
 //   f32 first time stamp, f32 stamp step, f32 prediction time (ms);
 //   with a baseline: u16 record position, 1,024 record bytes;
 //   the rest: the packet, read as one state after another.
 //
 // The world is one mobile, armored, networked crate on the "server" and a
-// client copy made for each input. Bytes missing at the end read as 0.
+// client copy made for each input, or a copy of a networked turret, free
+// camera, engine or wheel spring. Bytes missing at the end read as 0.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +33,10 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
+#include "Engine/WorldObjTemplNetwork/BundleNetworkables.h"
 #include "Engine/WorldObjTemplNetwork/SimpleObjectNetworkable.h"
+#include "Engine/WorldObjTemplNetwork/VehicleNetworkables.h"
+#include "Engine/WorldObjTemplVehicle/Engine.h"
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_Core();
@@ -40,6 +46,7 @@ IModule* createModule_Engine_WorldObjTemplBase();
 IModule* createModule_Engine_WorldPhysics();
 IModule* createModule_TWMaterialSystem();
 IModule* createModule_Engine_WorldObjTemplNetwork();
+IModule* createModule_Engine_WorldObjTemplVehicle();
 } // namespace tovi::kov2
 
 namespace halvo::fuzz {
@@ -51,7 +58,17 @@ enum NetworkableSetup : uint8_t {
     NSModeShift = 3,
     NSKeepLocal = 0x20,
     NSForceRest = 0x40,
+    NSPart = 0x80,
 };
+
+// The vehicle part a part input reads into.
+enum PartKind : uint8_t {
+    PKTurret = 0,
+    PKCamera = 1,
+    PKEngine = 2,
+    PKSpring = 3,
+};
+constexpr uint8_t c_partKinds = 4;
 
 // The modules an object with physics, armor and a networkable needs, started
 // once for the process; the crate template and its info.
@@ -66,9 +83,22 @@ public:
     tovi::kov2::world::IObjectTemplate* crate() const { return m_crate; }
     tovi::kov2::world::INetworkableInfo* info() const { return m_info; }
 
-    tovi::kov2::world::SimpleObject* place(const tovi::kov2::Vec3& at) const
+    tovi::kov2::world::SimpleObject* place(const tovi::kov2::Vec3& at) const { return placeOf(m_crate, at); }
+
+    // A new object of the part's template (a car for the spring), placed; its networkable is the part's.
+    tovi::kov2::world::SimpleObject* placePart(PartKind kind, const tovi::kov2::Vec3& at) const
     {
-        auto* object = dynamic_cast<tovi::kov2::world::SimpleObject*>(m_crate->createObject());
+        return placeOf(m_parts[kind % c_partKinds], at);
+    }
+    // The object of the part that carries the networkable: the car's wheel for the spring.
+    static tovi::kov2::world::IObject* partObject(PartKind kind, tovi::kov2::world::IObject* placed)
+    {
+        return kind == PKSpring && placed != nullptr ? placed->getFirstChild() : placed;
+    }
+
+    static tovi::kov2::world::SimpleObject* placeOf(tovi::kov2::world::IObjectTemplate* t, const tovi::kov2::Vec3& at)
+    {
+        auto* object = dynamic_cast<tovi::kov2::world::SimpleObject*>(t->createObject());
         if (object != nullptr) {
             object->setAbsolutePosition(at);
             object->init();
@@ -89,7 +119,8 @@ private:
         classManager->registerModule(createModule_Engine_Core());
         IModule* modules[] = {createModule_Engine_World(),        createModule_Engine_WorldObject(),
                               createModule_Engine_WorldObjTemplBase(), createModule_Engine_WorldPhysics(),
-                              createModule_TWMaterialSystem(),    createModule_Engine_WorldObjTemplNetwork()};
+                              createModule_TWMaterialSystem(),    createModule_Engine_WorldObjTemplNetwork(),
+                              createModule_Engine_WorldObjTemplVehicle()};
         for (IModule* module : modules)
             classManager->registerModule(module);
         classManager->createSingletons();
@@ -106,25 +137,104 @@ private:
             io::mainConsole->executeLine(line, result, c_totalAccess);
         }
         m_crate = world::objectTemplateManager->getTemplateByName("FuzzCrate");
+        // The parts: three mapped axes (roll without speed), remembered input;
+        // a camera; an engine of three gears with lever limits; a wheel on a car.
+        const std::vector<std::vector<std::string>> parts = {
+            {"RotationalBundle FuzzTurret", "ObjectTemplate.setInputToYaw 3", "ObjectTemplate.setInputToPitch 4",
+             "ObjectTemplate.setInputToRoll 5", "ObjectTemplate.setMaxSpeed 30/20/0",
+             "ObjectTemplate.rememberExcessInput 1"},
+            {"FreeCamera FuzzCamera"},
+            {"Engine FuzzEngine", "ObjectTemplate.numberOfGears 3", "ObjectTemplate.setMaxRotation 20/0/1",
+             "ObjectTemplate.setMinRotation -20/0/-1"},
+            {"Spring FuzzWheel"},
+        };
+        for (const std::vector<std::string>& lines : parts) {
+            std::string result;
+            io::mainConsole->executeLine("ObjectTemplate.create " + lines[0], result, c_totalAccess);
+            for (size_t i = 1; i < lines.size(); ++i)
+                io::mainConsole->executeLine(lines[i], result, c_totalAccess);
+            std::string name = lines[0].substr(lines[0].find(' ') + 1);
+            m_infos.push_back(world::networkableInfoManager->createNewInfo(name));
+            io::mainConsole->executeLine("ObjectTemplate.networkableInfo " + name, result, c_totalAccess);
+            m_parts.push_back(world::objectTemplateManager->getTemplateByName(name));
+        }
+        std::string result;
+        io::mainConsole->executeLine("ObjectTemplate.create Bundle FuzzCar", result, c_totalAccess);
+        io::mainConsole->executeLine("ObjectTemplate.addTemplate FuzzWheel", result, c_totalAccess);
+        io::mainConsole->executeLine("ObjectTemplate.setPosition 1/-0.5/2", result, c_totalAccess);
+        m_parts[PKSpring] = world::objectTemplateManager->getTemplateByName("FuzzCar");
     }
 
+public:
+    tovi::kov2::world::INetworkableInfo* partInfo(PartKind kind) const { return m_infos[kind % c_partKinds]; }
+
+private:
     tovi::kov2::world::IObjectTemplate* m_crate = nullptr;
     tovi::kov2::world::INetworkableInfo* m_info = nullptr;
+    std::vector<tovi::kov2::world::IObjectTemplate*> m_parts;
+    std::vector<tovi::kov2::world::INetworkableInfo*> m_infos;
 };
 
 // One input: the setup, the stamps, the record (when the setup asks for
 // one) and the packet.
 inline std::string networkableInput(uint8_t setup, float stamp, float step, float predictAt,
-                                    const tovi::kov2::world::BaselineRecord* record, const tovi::kov2::BitStream& packet)
+                                    const tovi::kov2::world::BaselineRecord* record, const tovi::kov2::BitStream& packet,
+                                    uint8_t part = 0)
 {
     InputWriter in;
-    in.u8(setup).f32(stamp).f32(step).f32(predictAt);
+    in.u8(setup);
+    if ((setup & NSPart) != 0)
+        in.u8(part);
+    in.f32(stamp).f32(step).f32(predictAt);
     if ((setup & NSBaseline) != 0) {
         in.u16(record->position);
         in.bytes(record->data, sizeof(record->data));
     }
     in.bytes(packet.getData(), packet.getSizeInBytes());
     return in.str();
+}
+
+// Seeds of the parts: what each part's networkable writes of a few
+// changing states, and the same cut short.
+inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds)
+{
+    using namespace tovi::kov2;
+    using namespace tovi::kov2::world;
+    NetworkableWorld& world = NetworkableWorld::instance();
+    const char* const names[c_partKinds] = {"turret", "camera", "engine", "spring"};
+    for (uint8_t kind = 0; kind < c_partKinds; ++kind) {
+        SimpleObject* placed = world.placePart(PartKind(kind), Vec3(3.0f, 12.0f, -4.0f));
+        IObject* object = NetworkableWorld::partObject(PartKind(kind), placed);
+        Networkable* n = world::networkableOf(object);
+        BitStream packet(1024);
+        for (int i = 0; i < 4; ++i) {
+            if (auto* bundle = dynamic_cast<RotationalBundle*>(object)) {
+                bundle->rotationState().rotation = Vec3(50.0f * float(i), -20.0f, 7.0f);
+                bundle->rotationState().rotationSpeed = Vec3(10.0f * float(i), 5.0f, 0.0f);
+                bundle->rotationState().excessInput = Vec3(0.0f, 3.0f * float(i), 0.0f);
+            }
+            if (auto* engine = dynamic_cast<Engine*>(object)) {
+                engine->setRunning(i % 2 == 0);
+                engine->rotationState().rotation = Vec3(-5.0f * float(i), 0.0f, 0.3f * float(i));
+                if (EnginePhysicsNode* node = engine->engineNode()) {
+                    node->m_rpm = 0.3f * float(i);
+                    node->m_gear = 1 + i % 3;
+                    node->m_steer = -0.2f;
+                }
+            }
+            if (kind == PKCamera || kind == PKSpring)
+                object->setPosition(Vec3(0.5f * float(i), 1.0f, -0.25f * float(i)));
+            n->sampleState(nullptr);
+            n->writeState(&packet, nullptr, 0xFFFFFFFF, 3, true);
+        }
+        BitStream cut(1024);
+        cut.writeBits(packet.getData(), packet.getBitPosition() > 24 ? packet.getBitPosition() - 24 : 0);
+        uint8_t setup = uint8_t(NSPart | NSApplyNow | (PMLinear << NSModeShift));
+        std::string name = names[kind];
+        seeds.emplace_back("part_" + name, networkableInput(setup, 0.0f, 50.0f, 120.0f, nullptr, packet, kind));
+        seeds.emplace_back("part_" + name + "_cut", networkableInput(setup, 0.0f, 50.0f, 120.0f, nullptr, cut, kind));
+        placed->destroy();
+    }
 }
 
 // Seeds: states the server's networkable writes of the crate at rest, moving,
@@ -189,6 +299,7 @@ inline std::vector<std::pair<std::string, std::string>> networkableSeeds()
         seeds.emplace_back(seed.name, networkableInput(seed.setup, 0.0f, 33.333f, seed.predictAt, &record, cut));
         server->destroy();
     }
+    addPartSeeds(seeds);
     return seeds;
 }
 

@@ -4,10 +4,17 @@
 
 namespace tovi::tw {
 
-kov2::ConsoleMethodList& twMainConsoleMethods()
+kov2::ConsoleMethodList& twMainConsoleMethods(GameConsoleGroup group)
 {
-    static kov2::ConsoleMethodList list;
-    return list;
+    // Function-local so the lists exist before the first binding of any file.
+    static kov2::ConsoleMethodList lists[GCGCount];
+    return lists[group];
+}
+
+void registerGameConsoleMethods()
+{
+    for (int group = 0; group < GCGCount; ++group)
+        kov2::ConsoleMethodRegistry::instance().registerMethods(twMainConsoleMethods(GameConsoleGroup(group)));
 }
 
 } // namespace tovi::tw
@@ -16,21 +23,22 @@ namespace tovi::kov2 {
 
 namespace {
 
-// The game application's module: first in the module array; its console
-// commands are the application's own.
+// The game application's module: first in the module array, so its console
+// groups are registered before every other module's.
 class TWMainNewRendModule : public Module {
 public:
     TWMainNewRendModule() : Module("TWMainNewRend") {}
 
     bool init() override
     {
-        ConsoleMethodRegistry::instance().registerMethods(tw::twMainConsoleMethods());
+        tw::registerGameConsoleMethods();
         return true;
     }
 
     bool shutdown() override
     {
-        ConsoleMethodRegistry::instance().unregisterMethods(tw::twMainConsoleMethods());
+        for (int group = 0; group < tw::GCGCount; ++group)
+            ConsoleMethodRegistry::instance().unregisterMethods(tw::twMainConsoleMethods(tw::GameConsoleGroup(group)));
         return true;
     }
 };

@@ -63,12 +63,12 @@ namespace {
 using namespace kov2;
 
 ConsoleObjectScope s_scope("Vars", c_fullAccess);
-auto s_get = consoleCommand(twMainConsoleMethods(), "get",
+auto s_get = consoleCommand(twMainConsoleMethods(GCGVars), "get",
                             [](std::string name) { return getVariable(name, std::string()); });
-auto s_set = consoleCommand(twMainConsoleMethods(), "set", [](std::string name, std::string value) {
+auto s_set = consoleCommand(twMainConsoleMethods(GCGVars), "set", [](std::string name, std::string value) {
     setVariable(name, value);
 });
-auto s_list = consoleCommand(twMainConsoleMethods(), "list", [] { return listVariables(); });
+auto s_list = consoleCommand(twMainConsoleMethods(GCGVars), "list", [] { return listVariables(); });
 
 } // namespace
 

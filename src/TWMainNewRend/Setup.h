@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -31,6 +32,9 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/FileUtil.h"
 #include "Engine/RendWin32/IWindow.h"
+#include "TWMainNewRend/ContentCrcFile.h"
+#include "TWMainNewRend/GameEnums.h"
+#include "TWMainNewRend/ServerSettings.h"
 
 namespace tovi::kov2 {
 class RemoteConsoleServer;
@@ -65,15 +69,6 @@ std::string joinCommandLine(int argc, const char* const* argv);
 // The name of a command-line option (Setup::CommandLineOption); "" for none.
 const char* commandLineOptionName(int id);
 
-// Game play modes.
-enum GamePlayMode : int {
-    GPM_CTF = 1,
-    GPM_CQ = 2,
-    GPM_TDM = 3,
-    GPM_COOP = 4,
-    GPM_OBJECTIVEMODE = 5,
-};
-
 // The mode of a name ("CQ", "GPM_CTF", "objm", ...; any case); an unknown
 // name logs an Error and gives GPM_CQ.
 int gamePlayModeFromName(const std::string& name);
@@ -96,6 +91,33 @@ std::string& workingFolder();
 std::string getDocumentsFolder();
 // Read and write for the owner only (settings files before they are overwritten).
 void makeFileWritable(const std::string& path);
+
+// A level of the map list, or the current or next level: equal when all
+// three fields are; an empty map name means none.
+struct LevelRecord {
+    std::string map;
+    int gamePlayMode = GPM_CQ;
+    std::string mod;
+
+    bool operator==(const LevelRecord& other) const
+    {
+        return map == other.map && gamePlayMode == other.gamePlayMode && mod == other.mod;
+    }
+};
+
+// A mod as its "init.con" describes it: the running one, or a custom game
+// found under "Mods/".
+struct CustomGameRecord {
+    std::string modName;
+    std::string name;
+    std::string serverInfoIcon;
+    std::string version;
+    std::string url;
+    std::string info;
+    // Content directories, each ending in "/" as init.con names them.
+    std::vector<std::string> modPaths;
+    uint32_t scriptCrc = 0;
+};
 
 class Setup {
 public:
@@ -313,6 +335,91 @@ public:
     // While clear, game.addModPath loads the mod's localised texts too.
     bool m_localizedTextsLoaded = true;
 
+    // Server settings and their file (SetupServerSettings.cpp).
+    ServerSettings m_serverSettings;
+    // Resets the record, runs the settings file and tidies what it set; the
+    // record is copied to out.
+    bool loadServerSettings(ServerSettings& out);
+    // Writes the record as the settings file, then loads it again; nothing
+    // while a load runs.
+    void saveServerSettings(ServerSettings settings);
+    static bool isLoadingServerSettings();
+    // Sets the record's value and the process's dedicated flag.
+    void setServerDedicated(bool dedicated);
+    // Only the next line in order is taken; "_" become blanks.
+    void setServerWelcomeMessage(int index, const std::string& text);
+    void setServerUnpureMods(const std::string& text);
+    std::string getUnpureModsText() const { return joinUnpureMods(m_serverSettings.unpureMods); }
+    // 0 for an unpure current mod, else the record's level.
+    int getServerContentCheck() const;
+    // Rewrites "Settings/banlist.con" from the running server's ban list.
+    bool saveBanList();
+    // Replaces an engine-named file with the text (a temporary file renamed
+    // over it); a Warning when it cannot be written.
+    static bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode);
+
+    // Levels, the map list, administration settings and content checksums
+    // (SetupMapList.cpp).
+    std::vector<LevelRecord> m_mapList;
+    std::set<std::string> m_mapListMods;
+    LevelRecord m_currentLevel;
+    LevelRecord m_nextLevel;
+    bool m_remoteAdminEnabled = false;
+    std::string m_remoteAdminPassword;
+    ContentCrcTable m_contentCrcs;
+    // False (and a Warning) for a map or mod name that could leave its folder.
+    bool addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
+    bool setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
+    void setCurrentLevel(const LevelRecord& level);
+    void setGamePlayMode(int mode);
+    const LevelRecord& getNextLevel(bool wrap) const;
+    bool saveMapList(const LevelRecord* next);
+    bool setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
+    bool setNextLevelChecked(const LevelRecord& level);
+    // Asks the running server for the next level; nothing without one.
+    void runNextLevel();
+    void restartServer();
+    // Remote administration as the admin settings file keeps it; false for
+    // a password of more than 8 characters or one holding a blank.
+    bool enableRemoteAdmin(const std::string& password);
+    void disableRemoteAdmin();
+    void loadAdminSettings();
+    bool saveAdminSettings();
+    bool isRemoteConsoleRequested() const { return m_remoteConsoleRequested; }
+    int getRemoteConsolePort() const { return m_remoteConsolePort; }
+    // One batch line per level and mode of the current mod; sets the quit flag.
+    bool writeContentCrcBatch(const std::vector<LevelRecord>& levels);
+    // Appends the checksum line to "mods/<mod>/contentCrc32.con"; sets the quit flag.
+    bool writeContentCrc(uint32_t crc);
+    void loadContentCrcs();
+    std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const;
+
+    // Mods, custom games, intro movies, world size (SetupMods.cpp).
+    CustomGameRecord m_modRecord{"Halvo", {}, {}, {}, {}, {}, {}, 0};
+    std::vector<CustomGameRecord> m_customGames;
+    bool m_customGameScan = false;
+    std::vector<std::string> m_modPaths;
+    std::map<std::string, std::string> m_modServerInfoIcons;
+    std::map<std::string, std::string> m_introMovies;
+    std::string m_defaultIntroMovie;
+    float m_worldSizeValue = 4096.0f;
+    int m_worldSize = 4096;
+    bool loadCustomGames();
+    void addModPath(const std::string& path);
+    const CustomGameRecord& findModName(const std::string& name) const;
+    // Whether a server of mod1 or mod2 can be played here: the running mod,
+    // no mod named, or a custom game found.
+    bool isModAvailable(const std::string& mod1, const std::string& mod2) const;
+    // The server list icon of a mod (cached per name).
+    std::string getServerInfoIcon(const std::string& modName);
+    void setNextMod(const std::string& name);
+    std::string m_nextModName;
+    std::map<std::string, std::string> m_serverInfoIconCache;
+    void mountArchives(const std::string& modName);
+    void setIntroMoviePath(const std::string& key, const std::string& path);
+    std::string getIntroMoviePath(const std::string& key) const;
+    void setWorldSize(int size);
+
 private:
     // What every tool option does first: the log handler, the null
     // renderer, the engine and the text logs.
@@ -395,6 +502,9 @@ bool takeKeyPressed();
 
 // The application object while it exists, else null.
 extern Setup* theSetup;
+
+// The game object the application created last; null without one.
+IGame* getCurrentGame();
 
 // The "LogService" handler of the remote console: the last log lines.
 LogService& logService();

@@ -58,6 +58,13 @@ bool Setup::initServices(const std::string& user, const std::string& password, i
 
 bool Setup::enableRemoteConsole(const std::string& user, const std::string& password, int port)
 {
+    // The admin settings file writes them bare, separated by blanks.
+    if (user.empty() || password.empty() || !isSafeCredential(user) || !isSafeCredential(password)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote console not enabled: user name and password must be given without blanks, double quotes or "
+               "control characters";
+        return false;
+    }
     m_remoteConsoleRequested = true;
     m_remoteConsoleUser = user;
     m_remoteConsolePassword = password;

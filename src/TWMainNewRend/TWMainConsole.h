@@ -1,13 +1,57 @@
 /*
- * The console bindings of the game application (the objects "Vars" and
- * "ToolHandler" so far), registered by its module at init.
+ * The console bindings of the game application. The module registers them
+ * at init as groups, in the fixed order below, whichever source file a
+ * group's bindings live in; within a group they keep their declaration
+ * order, so each group is declared in one file after its ConsoleObjectScope:
+ *
+ *     ConsoleObjectScope s_scope("Menu", c_fullAccess);
+ *     auto s_get = consoleCommand(twMainConsoleMethods(GCGMenu), "getIntroMoviePath", ...);
  */
 #pragma once
+
+#include <string>
 
 #include "Engine/Core/ConsoleMethodRegistry.h"
 
 namespace tovi::tw {
 
-kov2::ConsoleMethodList& twMainConsoleMethods();
+// Object and access of each group: Debug (1, 2), ToolHandler, PlayerStats,
+// Game (1), Chat, Game (4), Game (2, in four parts), Admin (1), Renderer (4,
+// 2), Shadow, Renderer (1), Hud, Console (2, 1), Sound, Player, Menu, Vars.
+enum GameConsoleGroup : int {
+    GCGDebugEndUser,
+    GCGDebugFull,
+    GCGToolHandler,
+    GCGPlayerStats,
+    GCGGameEndUser,
+    GCGChat,
+    GCGGameView,
+    GCGGameAppearance,     // Game, full access: appearance, debugging, start-up requests
+    GCGGameServerSettings, // Game, full access: server settings
+    GCGGameLevel,          // Game, full access: level, players, teams, tickets
+    GCGGameRounds,         // Game, full access: rounds, network, client tuning
+    GCGAdmin,
+    GCGRendererView,
+    GCGRendererFull,
+    GCGShadow,
+    GCGRendererEndUser,
+    GCGHud,
+    GCGConsoleFull,
+    GCGConsoleEndUser,
+    GCGSound,
+    GCGPlayer,
+    GCGMenu,
+    GCGVars,
+    GCGCount,
+};
+
+kov2::ConsoleMethodList& twMainConsoleMethods(GameConsoleGroup group);
+
+class Setup;
+// The body of Game.setNextLevel and Admin.setNextLevel, which print no result.
+void setNextLevelCommand(Setup& setup, const std::string& map, const std::string& mode, const std::string& mod);
+
+// Hands every group to the registry in group order.
+void registerGameConsoleMethods();
 
 } // namespace tovi::tw

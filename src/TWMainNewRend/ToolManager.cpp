@@ -124,10 +124,10 @@ bool createEditorTools()
 namespace {
 
 ConsoleObjectScope s_scope("ToolHandler", c_fullAccess);
-auto s_setToolActive = consoleCommand(twMainConsoleMethods(), "setToolActive", [](std::string name, bool active) {
+auto s_setToolActive = consoleCommand(twMainConsoleMethods(GCGToolHandler), "setToolActive", [](std::string name, bool active) {
     return toolManager().setToolActive(name, active);
 });
-auto s_unactivateAllTools = consoleCommand(twMainConsoleMethods(), "unactivateAllTools",
+auto s_unactivateAllTools = consoleCommand(twMainConsoleMethods(GCGToolHandler), "unactivateAllTools",
                                            [] { toolManager().unactivateAllTools(); });
 
 } // namespace

@@ -48,26 +48,21 @@ SP1
 1" "$out"
 
 # Two objects of the template, placed by script, are the group's spawn points.
-probe=$(cd "$work" && printf '%s\n' 'Object.create' | halvo_console 2>/dev/null)
-if grep -q 'Unknown object or method' <<<"$probe"; then
-    echo "note: this build has no Object.create; the placement checks are left out"
-else
-    out=$(cd "$work" && printf '%s\n' \
-        'SpawnPointManager.group 1' \
-        'SpawnPointManager.groupTeam 1' \
-        'ObjectTemplate.create SpawnPoint SP1' \
-        'ObjectTemplate.setGroup 1' \
-        'Object.create SP1' \
-        'Object.absolutePosition 100/60/100' \
-        'Object.create SP1' \
-        'Object.absolutePosition 100/60/110' \
-        'SpawnPointManager.group' \
-        'SpawnPointManager.groupTeam' \
-        'SpawnPointManager.listSpawnPoints' | halvo_console 2>/dev/null)
-    check "group after placing" "1
+out=$(cd "$work" && printf '%s\n' \
+    'SpawnPointManager.group 1' \
+    'SpawnPointManager.groupTeam 1' \
+    'ObjectTemplate.create SpawnPoint SP1' \
+    'ObjectTemplate.setGroup 1' \
+    'Object.create SP1' \
+    'Object.absolutePosition 100/60/100' \
+    'Object.create SP1' \
+    'Object.absolutePosition 100/60/110' \
+    'SpawnPointManager.group' \
+    'SpawnPointManager.groupTeam' \
+    'SpawnPointManager.listSpawnPoints' | halvo_console 2>/dev/null)
+check "group after placing" "1
 1" "$(grep -A1 -x '> SpawnPointManager.group\|> SpawnPointManager.groupTeam' <<<"$out" | grep -v '^>\|^--')"
-    check "two spawn points listed" 2 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,$p' <<<"$out" | grep -cx 'id[0-9][0-9]*')"
-fi
+check "two spawn points listed" 2 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,$p' <<<"$out" | grep -cx 'id[0-9][0-9]*')"
 
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"

@@ -52,12 +52,17 @@ Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.listTemplateClasses
 Bundle
 Camera
+Engine
 EntryPoint
+FloatingBundle
 RotationalBundle
 SimpleObject
+Spring
+Wing
 FreeCamera
 SpawnPoint
 LodObject
+LandingGear
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack

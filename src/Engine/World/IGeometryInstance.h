@@ -5,7 +5,7 @@
  * bounding radius and box, and asks the geometry for further interfaces
  * (ObjectSaver for its console lines, the priority interface below, and
  * others by id): its collider and collision levels of detail
- * (Engine/GeomCollision), its scale.
+ * (Engine/GeomCollision), its scale and colour.
  *
  * The render type is the geometry's sort mode: 0 draws at once, 2 sorts far
  * to near with the translucent geometries, any other value near to far.
@@ -90,6 +90,19 @@ public:
 
 protected:
     ~IScalable() = default;
+};
+
+// A geometry drawn with a colour of its own; the tree mesh instance answers
+// it under its own interface id.
+class IColorable : public IBase {
+public:
+    static constexpr uint32_t c_iid = c_iidTreeMeshInstance;
+
+    virtual void setColor(const Vec3& color) = 0;
+    virtual const Vec3& getColor() = 0;
+
+protected:
+    ~IColorable() = default;
 };
 
 } // namespace tovi::kov2::geom

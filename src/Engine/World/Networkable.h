@@ -49,6 +49,8 @@ enum PredictionMode : int32_t {
 constexpr uint32_t c_classIdSimpleObjectNetworkable = 39000;
 constexpr uint32_t c_classIdRotationalBundleNetworkable = 39001;
 constexpr uint32_t c_classIdFreeCameraNetworkable = 39002;
+constexpr uint32_t c_classIdSpringNetworkable = 39004;
+constexpr uint32_t c_classIdEngineNetworkable = 39011;
 
 // The baseline of one object's descriptor for one connection: 512 16-bit
 // words, then the write position in words. Each networkable of the

@@ -97,6 +97,9 @@ public:
     const Vec3& getRotation() const { return m_state.rotation; }
     void setRotation(const Vec3& rotation) { m_state.rotation = rotation; }
     const RotationState& getRotationState() const { return m_state; }
+    // The whole turning state, for the networkables that carry it.
+    RotationState& rotationState() { return m_state; }
+    void setForward(const Vec3& forward) { m_forward = forward; }
     // The forward axis of the absolute matrix after the last update.
     const Vec3& getForward() const { return m_forward; }
 

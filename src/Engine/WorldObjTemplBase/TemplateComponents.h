@@ -85,6 +85,25 @@ public:
 // Loads the sound script file; null when it cannot be loaded.
 using SoundScriptLoader = SoundScript* (*)(const std::string& path);
 
+// One sound of a container (a landing gear's retract or extend sound).
+class SoundPatch {
+public:
+    virtual void start() = 0;
+    virtual void stop() = 0;
+
+protected:
+    ~SoundPatch() = default;
+};
+
+// The sounds one script made; patches by index, null beyond the list.
+class SoundContainer {
+public:
+    virtual SoundPatch* getPatch(int32_t index) = 0;
+
+protected:
+    ~SoundContainer() = default;
+};
+
 // The sound of one object, played from its template's scripts; owned and
 // deleted by the object. The sound engine's sound objects derive from it.
 class SoundObject {
@@ -101,6 +120,8 @@ public:
     virtual void setParameter(int32_t index, float value) = 0;
     // Plays the sound at the listener rather than at the object.
     virtual void attachToListener() = 0;
+    // A container by index; null beyond the list.
+    virtual SoundContainer* getContainer(int32_t) { return nullptr; }
 };
 
 // A new sound object; null when the sound pool yields none.

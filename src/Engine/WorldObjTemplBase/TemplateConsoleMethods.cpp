@@ -56,6 +56,7 @@ float freeCameraSlowSpeed = 0.1f;
 float freeCameraFastSpeed = 10.0f;
 bool reloadSoundScript = false;
 bool disableSoundScript = false;
+bool replicatedGameFlag = false;
 } // namespace world
 
 namespace {

@@ -18,5 +18,8 @@ extern float freeCameraFastSpeed;
 extern bool reloadSoundScript;
 // While on, objects make no sound and templates load no sound scripts.
 extern bool disableSoundScript;
+// The game flag the free cameras' networkables carry to the clients; the
+// game start sets it from its start settings.
+extern bool replicatedGameFlag;
 
 } // namespace tovi::kov2::world

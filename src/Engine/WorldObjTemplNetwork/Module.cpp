@@ -1,15 +1,23 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/PooledObject.h"
+#include "Engine/WorldObjTemplNetwork/BundleNetworkables.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableConsole.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "Engine/WorldObjTemplNetwork/NetworkablePools.h"
 #include "Engine/WorldObjTemplNetwork/SimpleObjectNetworkable.h"
+#include "Engine/WorldObjTemplNetwork/VehicleNetworkables.h"
 #include "Engine/WorldObject/Object.h"
 
 namespace tovi::kov2 {
 
 namespace {
+
+template <class T>
+void addNetworkable(std::vector<ClassInfo>& classes)
+{
+    classes.emplace_back(T::c_classId, T::c_classIdentifier, world::createObjectInstance<T>);
+}
 
 // The networkable module: the info manager, which fills the Io module's
 // "NetworkableInfoManager" singleton, and the networkable classes, made
@@ -27,6 +35,10 @@ public:
                              createClassInstance<NetworkableInfoManager>);
         classes.emplace_back(SimpleObjectNetworkable::c_classId, SimpleObjectNetworkable::c_classIdentifier,
                              world::createObjectInstance<SimpleObjectNetworkable>);
+        addNetworkable<world::RotationalBundleNetworkable>(classes);
+        addNetworkable<world::FreeCameraNetworkable>(classes);
+        addNetworkable<world::SpringNetworkable>(classes);
+        addNetworkable<world::EngineNetworkable>(classes);
     }
 
     bool init() override

@@ -30,4 +30,50 @@ struct SimpleObjectState {
     uint8_t networkedByte = 0;
 };
 
+// One sample of a rotational bundle: angles and speeds in degrees, the
+// remembered second input component.
+struct RotationalBundleState {
+    float timeStamp = 0.0f;
+    Vec3 rotationSpeed;
+    Vec3 rotation;
+    float rememberedInput = 0.0f;
+    // Always zero; the bundle's forward vector takes it on an immediate apply.
+    Vec3 spare;
+};
+
+// One sample of a free camera: its transform in the parent's frame, the
+// object it follows (-1 none) and the replicated game flag.
+struct FreeCameraState {
+    float timeStamp = 0.0f;
+    Vec3 position;
+    Vec3 velocity;
+    Quat rotation;
+    int32_t followedObjectId = -1;
+    uint8_t gameFlag = 0;
+};
+
+// One sample of an engine and its physics node.
+struct EngineState {
+    float timeStamp = 0.0f;
+    uint8_t running = 0;
+    uint8_t disabled = 0;
+    uint8_t braking = 0;
+    int32_t gear = 0;
+    float load = 0.0f;
+    float rotationSpeedZ = 0.0f;
+    float rotationZ = 0.0f;
+    float rotationX = 0.0f;
+    float rpm = 0.0f;
+    float steer = 0.0f;
+};
+
+// One sample of a spring: the wheel's position in the body's frame and the
+// spring node's last displacement and wheel load.
+struct SpringState {
+    float timeStamp = 0.0f;
+    Vec3 childPosition;
+    Vec3 previousSpringLength;
+    float feedback = 0.0f;
+};
+
 } // namespace tovi::kov2::world

@@ -82,6 +82,25 @@ public:
         m_entries[0] = entry;
     }
 
+    // The ring indices of the entries around time t (older before t, newer
+    // at or after it); false when t is not inside the history.
+    bool findBracket(float t, int32_t& older, int32_t& newer) const
+    {
+        if (m_count < 2 || !(m_entries[m_tail].timeStamp <= t))
+            return false;
+        int32_t index = m_tail;
+        for (int32_t n = 0; n < m_count; ++n, index = next(index)) {
+            if (m_entries[index].timeStamp >= t) {
+                if (n == 0)
+                    return false;
+                newer = index;
+                older = previous(index);
+                return true;
+            }
+        }
+        return false;
+    }
+
 private:
     Entry* m_entries = nullptr;
     int32_t m_count = 0;

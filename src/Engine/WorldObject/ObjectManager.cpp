@@ -221,6 +221,8 @@ IObject* ObjectManager::getCamera()
         DebugMessage(DTError, c_source, __LINE__) << "can't create camera object template!";
         return nullptr;
     }
+    // The manager's own template: content scripts never carry it.
+    cameraTemplate->setFlags(OTFIsNotSaveable, 0);
     IObject* camera = cameraTemplate->createObject();
     if (camera == nullptr) {
         DebugMessage(DTError, c_source, __LINE__) << "can't create camera object!";

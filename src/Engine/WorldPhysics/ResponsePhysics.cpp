@@ -99,7 +99,7 @@ float horizontalSpeedAlong(IObject* object, const Vec3& direction)
 template <class T>
 T* nodeAs(IPhysicsNode* node)
 {
-    return node != nullptr ? dynamic_cast<T*>(node) : nullptr;
+    return queryInterfaceAs<T>(node);
 }
 
 } // namespace
@@ -257,11 +257,12 @@ void ResponsePhysics::frictionUpdate(IPhysicsNode* node, float, float, float, fl
     Vec3 change = -t;
     Vec3 rolling;
     IEngineDrive* engine = nullptr;
+    IWheelLoad* wheel = nullptr;
     if ((m_grip & PGFEngineGrip) != 0) {
         engine = nodeAs<IEngineDrive>(findEngineNode(node));
-        if (spring)
-            if (auto* wheel = nodeAs<IWheelLoad>(node))
-                wheel->setWheelLoad(0.0f);
+        wheel = spring ? nodeAs<IWheelLoad>(node) : nullptr;
+        if (wheel != nullptr)
+            wheel->setWheelLoad(0.0f);
         if (engine != nullptr && !engine->isBraking()) {
             Vec3 drive = forward * (engine->getDrive(node->getRelativePosition().x) * engine->getGearFactor());
             float blend = 0.5f * engine->getGearTimer();
@@ -295,9 +296,8 @@ void ResponsePhysics::frictionUpdate(IPhysicsNode* node, float, float, float, fl
     }
     if (engine != nullptr) {
         float load = engine->addLoad(friction, forward);
-        if (spring)
-            if (auto* wheel = nodeAs<IWheelLoad>(node))
-                wheel->setWheelLoad(load);
+        if (wheel != nullptr)
+            wheel->setWheelLoad(load);
     }
     Vec3 point = node->getAbsolutePosition();
     if (!soldier)

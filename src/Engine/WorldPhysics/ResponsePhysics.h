@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/WorldPhysics/PhysicsPools.h"
 #include "Engine/WorldPhysics/ResponseBase.h"
@@ -19,9 +20,12 @@
 namespace tovi::kov2::world {
 
 // What the wheels' friction asks of an engine's physics node; the vehicle
-// parts' engine node implements it.
-class IEngineDrive {
+// parts' engine node answers it through queryInterface (a cast by interface
+// id: the friction asks once per wheel and tick).
+class IEngineDrive : public IBase {
 public:
+    static constexpr uint32_t c_iid = 0x2c4e91a3;
+
     // The drive of the wheel on that side (its x relative to its parent).
     virtual float getDrive(float side) = 0;
     virtual float getGearFactor() = 0;
@@ -34,9 +38,11 @@ protected:
     ~IEngineDrive() = default;
 };
 
-// The writable wheel load of a spring's physics node.
-class IWheelLoad {
+// The writable wheel load of a spring's physics node, answered the same way.
+class IWheelLoad : public IBase {
 public:
+    static constexpr uint32_t c_iid = 0x2c4e91a4;
+
     virtual void setWheelLoad(float load) = 0;
 
 protected:

@@ -134,9 +134,9 @@ public:
 
 class PartsTestWorld {
 public:
-    // Further modules join after the parts' own.
+    // Further modules (the world takes their references) join after the part templates.
     explicit PartsTestWorld(std::vector<IModule*> extraModules = {})
-        : m_world(partModules(std::move(extraModules)), new ScanningCullerModule())
+        : m_world(withPartModules(std::move(extraModules)), new ScanningCullerModule())
     {
         objectTemplateManager->registerTemplateClass(VehicleTemplate::c_classId, "Vehicle");
         objectTemplateManager->registerTemplateClass(PlainTemplate::c_classId, "Plain");
@@ -185,11 +185,11 @@ public:
     }
 
 private:
-    static std::vector<IModule*> partModules(std::vector<IModule*> extraModules)
+    static std::vector<IModule*> withPartModules(std::vector<IModule*> extra)
     {
-        std::vector<IModule*> modules = {createModule_Engine_WorldPhysics(), createModule_TWMaterialSystem(),
-                                         new PartTemplatesModule()};
-        modules.insert(modules.end(), extraModules.begin(), extraModules.end());
+        std::vector<IModule*> modules{createModule_Engine_WorldPhysics(), createModule_TWMaterialSystem(),
+                                      new PartTemplatesModule()};
+        modules.insert(modules.end(), extra.begin(), extra.end());
         return modules;
     }
 

@@ -243,7 +243,7 @@ TEST(PredictionModeText, ValuesOutsideTheNamesReadAsPMNone)
 
 // ---- Module and pools ----
 
-TEST_F(NetworkableInfoTest, ModuleRegistersTheManagerAndTheSimpleObjectNetworkable)
+TEST_F(NetworkableInfoTest, ModuleRegistersTheManagerAndTheNetworkablesInOrder)
 {
     IModule* module = createModule_Engine_WorldObjTemplNetwork();
     std::vector<ClassInfo> classes;
@@ -251,11 +251,19 @@ TEST_F(NetworkableInfoTest, ModuleRegistersTheManagerAndTheSimpleObjectNetworkab
     std::vector<SingletonInfo> singletons;
     module->getSingletons(singletons);
     module->release();
-    ASSERT_EQ(classes.size(), 2u);
-    EXPECT_EQ(classes[0].classId, 0xcccce9fbu);
-    EXPECT_EQ(classes[0].classIdentifier, "tovi.kov2.world.NetworkableInfoManager.Standard");
-    EXPECT_EQ(classes[1].classId, 39000u);
-    EXPECT_EQ(classes[1].classIdentifier, "tovi.kov2.world.Networkable.SimpleObject");
+    const std::pair<uint32_t, const char*> expected[] = {
+        {0xcccce9fbu, "tovi.kov2.world.NetworkableInfoManager.Standard"},
+        {39000u, "tovi.kov2.world.Networkable.SimpleObject"},
+        {39001u, "tovi.kov2.world.Networkable.RotationalBundle"},
+        {39002u, "tovi.kov2.world.Networkable.FreeCamera"},
+        {39004u, "tovi.kov2.world.Networkable.Spring"},
+        {39011u, "tovi.kov2.world.Networkable.Engine"},
+    };
+    ASSERT_EQ(classes.size(), std::size(expected));
+    for (size_t i = 0; i < classes.size(); ++i) {
+        EXPECT_EQ(classes[i].classId, expected[i].first) << i;
+        EXPECT_EQ(classes[i].classIdentifier, expected[i].second) << i;
+    }
     EXPECT_TRUE(singletons.empty());
 
     // Factories refuse an outer object; the networkable answers its predictor.

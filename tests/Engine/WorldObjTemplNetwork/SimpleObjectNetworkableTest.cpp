@@ -126,7 +126,7 @@ TEST_F(SimpleObjectNetworkableTest, ObjectsWithoutAUsableInfoGoWithout)
     const Case cases[] = {
         {"no info named", "", c_classIdSimpleObjectNetworkable, true, nullptr},
         {"unknown info", "Ghost", c_classIdSimpleObjectNetworkable, false, "networkable info Ghost not found!"},
-        {"class not registered", "Known", c_classIdRotationalBundleNetworkable, false,
+        {"class not registered", "Known", 39999, false,
          "Failed to create networkable"},
     };
     networkableInfoManager->createNewInfo("Known");
@@ -145,8 +145,8 @@ TEST_F(SimpleObjectNetworkableTest, ObjectsWithoutAUsableInfoGoWithout)
     }
 }
 
-// Each object class asks for its own networkable class when it is placed;
-// the turret's and the free camera's are not registered in this build.
+// Each object class asks for its own networkable class when it is placed and
+// reports one it cannot get (here for an info that does not exist).
 TEST_F(SimpleObjectNetworkableTest, PlacedObjectsReportANetworkableTheyCannotGet)
 {
     struct Case {
@@ -157,10 +157,10 @@ TEST_F(SimpleObjectNetworkableTest, PlacedObjectsReportANetworkableTheyCannotGet
     };
     const Case cases[] = {
         {"SimpleObject", "Ghost", {"networkable info Ghost not found!"}, "Failed to create SimpleObject networkable"},
-        {"RotationalBundle", "Known", {"Failed to create networkable"}, "Failed to create RotationalBundle networkable"},
-        {"FreeCamera", "Known", {"Failed to create networkable"}, "Failed to create FreeCamera networkable"},
+        {"RotationalBundle", "Ghost", {"networkable info Ghost not found!"},
+         "Failed to create RotationalBundle networkable"},
+        {"FreeCamera", "Ghost", {"networkable info Ghost not found!"}, "Failed to create FreeCamera networkable"},
     };
-    networkableInfoManager->createNewInfo("Known");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);

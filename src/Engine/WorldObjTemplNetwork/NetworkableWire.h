@@ -1,0 +1,63 @@
+/*
+ * Pieces the networkables of the engine's object classes share: the scaled
+ * floats whose range comes from a template (a range of 0 carries 0 in the
+ * usual width on both sides), the baseline entry bounds, the common
+ * reference counting and interface answers, and the first-read rule.
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Io/BitStream.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/WorldObjTemplNetwork/StateHistory.h"
+
+namespace tovi::kov2::world {
+
+// A scaled float of the range; a value outside -range .. range fails the
+// stream. With range 0 the field is written as 0.
+bool writeRangedFloat(BitStream& stream, float value, uint32_t bits, float range);
+float readRangedFloat(BitStream& stream, uint32_t bits, float range);
+
+// The record's entry of the size at the current position, or null with the
+// out-of-bounds message when it would reach the limit (a position, in words).
+uint8_t* baselineEntryOf(BaselineRecord& record, uint16_t entryBytes, uint16_t limit, const char* source);
+void storeBaselineFloat(uint8_t* p, float value);
+
+// A networkable with its own count that answers as networkable and predictor.
+class PartNetworkableBase : public Networkable, public NetworkablePredictor {
+public:
+    int addRef() override { return ++m_refCount; }
+    int release() override;
+    IBase* queryInterface(uint32_t iid) override;
+
+protected:
+    ~PartNetworkableBase() override = default;
+
+    // A read applies at once when asked, for the first read and (when the
+    // class consults the mode) under PMUsePhysics.
+    bool takeApplyNow(bool applyNow, bool consultMode = true);
+    // The end of a write begun at the bit position: false, with the error
+    // cleared, when the stream refused a part; else the bits are counted.
+    static bool endWrite(BitStream* stream, uint32_t start);
+    // The Warning of a state that did not read; the stream's error is cleared.
+    static void readFailed(const char* source, BitStream* stream);
+    // A state that read whole: its bits counted, kept as the newest entry (the
+    // only one when it applies at once); returns whether it applies at once.
+    template <class Entry>
+    bool keepRead(StateHistory<Entry>& history, const Entry& state, bool applyNow, BitStream* stream, uint32_t start,
+                  bool consultMode = true)
+    {
+        networkableBitsRead += stream->getBitPosition() - start;
+        bool now = takeApplyNow(applyNow, consultMode);
+        if (now)
+            history.restart(state);
+        else
+            history.append(state);
+        return now;
+    }
+
+    int32_t m_refCount = 1;
+};
+
+} // namespace tovi::kov2::world

@@ -1,0 +1,53 @@
+// The game commands that fill the map list, describe mods and custom games
+// and set the application's mode switches.
+#include "Engine/Core/ConsoleBinding.h"
+#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWMainConsole.h"
+
+namespace tovi::tw {
+
+namespace {
+
+using namespace kov2;
+
+Setup* setup() { return theSetup; }
+// The description the custom-game fields edit: the running mod's, or during
+// the custom-game scan the one being filled.
+CustomGameRecord* modRecord() { return theSetup != nullptr ? &theSetup->m_modRecord : nullptr; }
+ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameAppearance); }
+
+ConsoleObjectScope s_scope("Game", c_fullAccess);
+
+auto s_addLevel = consoleInstanceCommand(
+    methods(), "addLevel", &setup,
+    [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
+        s.addMapToMapList(map, mode, mod);
+    });
+auto s_addModPath =
+    consoleInstanceCommand(methods(), "addModPath", &setup, [](Setup& s, const std::string& path) { s.addModPath(path); });
+auto s_settingsPath = consoleInstanceProperty(
+    methods(), "settingsPath", &setup, [](Setup& s) { return s.m_settingsPath; },
+    [](Setup& s, const std::string& path) {
+        if (!s.m_customGameScan)
+            s.m_settingsPath = path;
+    });
+auto s_customGameName = consoleInstanceVariable(methods(), "customGameName", &modRecord, &CustomGameRecord::name);
+auto s_customGameVersion =
+    consoleInstanceVariable(methods(), "customGameVersion", &modRecord, &CustomGameRecord::version);
+auto s_customGameUrl = consoleInstanceVariable(methods(), "customGameUrl", &modRecord, &CustomGameRecord::url);
+auto s_customGameInfo = consoleInstanceVariable(methods(), "customGameInfo", &modRecord, &CustomGameRecord::info);
+// Nothing reads the map; an existing key keeps its value.
+auto s_addModServerInfoIcon = consoleInstanceCommand(
+    methods(), "addModServerInfoIcon", &setup,
+    [](Setup& s, const std::string& mod, const std::string& icon) { s.m_modServerInfoIcons.emplace(mod, icon); });
+// Either value also stops rendering: start-up then takes the dedicated path.
+auto s_dedicatedServer = consoleInstanceProperty(
+    methods(), "dedicatedServer", &setup, [](Setup& s) { return s.m_dedicated; },
+    [](Setup& s, bool dedicated) {
+        s.m_dedicated = dedicated;
+        s.m_rendering = false;
+    });
+
+} // namespace
+
+} // namespace tovi::tw

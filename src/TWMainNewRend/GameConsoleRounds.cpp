@@ -1,0 +1,27 @@
+// The game commands for level changes.
+#include "Engine/Core/ConsoleBinding.h"
+#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWMainConsole.h"
+
+namespace tovi::tw {
+
+void setNextLevelCommand(Setup& setup, const std::string& map, const std::string& mode, const std::string& mod)
+{
+    setup.setNextLevel(map, mode, mod);
+}
+
+namespace {
+
+using namespace kov2;
+
+Setup* setup() { return theSetup; }
+ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameRounds); }
+
+ConsoleObjectScope s_scope("Game", c_fullAccess);
+
+auto s_restartServer = consoleInstanceCommand(methods(), "restartServer", &setup, [](Setup& s) { s.restartServer(); });
+auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
+
+} // namespace
+
+} // namespace tovi::tw

@@ -1,0 +1,100 @@
+/*
+ * The game's enumerations and their console text forms: the game play mode
+ * of a level, the connection class a client claims and a server caps, and
+ * the kit of a soldier. Console commands read and print them through
+ * ConsoleType; the application's files and logs write them with the writers
+ * here:
+ *
+ *     std::string text = connectionTypeName(CTLanT1);   // "CTLanT1"
+ *     GamePlayMode mode = readGamePlayMode("GPM_CTF");  // GPM_CTF
+ *
+ * Reading takes one word and compares it exactly, case included.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Engine/Core/ConsoleTypes.h"
+
+namespace tovi::tw {
+
+enum GamePlayMode : int {
+    GPM_CTF = 1,
+    GPM_CQ = 2,
+    GPM_TDM = 3,
+    GPM_COOP = 4,
+    GPM_OBJECTIVEMODE = 5,
+};
+
+enum ConnectionType : int {
+    CTConnecting = 0,
+    CTModem28Kbps = 1,
+    CTModem56Kbps = 2,
+    CTCable128Kbps = 3,
+    CTCable256Kbps = 4,
+    CTLanT1 = 5,
+    CTNumTypes = 6,
+};
+
+enum KitType : int {
+    KTScout = 0,
+    KTAssault = 1,
+    KTAT = 2,
+    KTMedic = 3,
+    KTEngineer = 4,
+    KTRocketPack = 5,
+    KTUnknown = 6, // a word that names no kit
+};
+
+// "GPM_CQ" ...; empty text for a value outside 1 to 5.
+std::string gamePlayModeName(int mode);
+// An unknown word gives GPM_CQ, silently.
+GamePlayMode readGamePlayMode(const std::string& text);
+// "CTLanT1" ...; "CTNumTypes" for any value outside 0 to 5.
+std::string connectionTypeName(int type);
+// An unknown word, "CTNumTypes" included, gives CTNumTypes.
+ConnectionType readConnectionType(const std::string& text);
+// Each kit answers to three words ("KTAT", "AT", "2"); any other word gives
+// KTUnknown and a Warning.
+KitType readKitType(const std::string& text);
+
+} // namespace tovi::tw
+
+namespace tovi::kov2 {
+
+template <>
+struct ConsoleType<tw::GamePlayMode> {
+    static const char* name() { return "GamePlayMode"; }
+    static bool parse(const std::string& text, tw::GamePlayMode& value)
+    {
+        value = tw::readGamePlayMode(text);
+        return true;
+    }
+    static void format(std::string& out, tw::GamePlayMode value) { out += tw::gamePlayModeName(value); }
+};
+
+template <>
+struct ConsoleType<tw::ConnectionType> {
+    static const char* name() { return "ConnectionType"; }
+    static bool parse(const std::string& text, tw::ConnectionType& value)
+    {
+        value = tw::readConnectionType(text);
+        return true;
+    }
+    static void format(std::string& out, tw::ConnectionType value) { out += tw::connectionTypeName(value); }
+};
+
+template <>
+struct ConsoleType<tw::KitType> {
+    static const char* name() { return "KitType"; }
+    static bool parse(const std::string& text, tw::KitType& value)
+    {
+        value = tw::readKitType(text);
+        return true;
+    }
+    // Read only; a value prints as its number.
+    static void format(std::string& out, tw::KitType value) { formatConsoleInt(out, value); }
+};
+
+} // namespace tovi::kov2

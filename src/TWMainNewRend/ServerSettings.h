@@ -1,0 +1,95 @@
+/*
+ * The server settings record that Setup holds: what a hosted or dedicated
+ * server runs with. The game.server... console commands edit it, the
+ * settings file "Settings/ServerSettings.con" is made of those commands,
+ * and a game start hands the values to the game server:
+ *
+ *     std::string text = formatServerSettings(settings);  // the file's lines
+ *
+ * Texts written between double quotes (name, passwords, welcome lines) and
+ * the address must hold no double quote and no control character, or the
+ * written line would read back as something else: isSafeQuotedSetting.
+ */
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "TWMainNewRend/GameEnums.h"
+
+namespace tovi::tw {
+
+struct ServerSettings {
+    static constexpr int c_welcomeLines = 10;
+    static constexpr size_t c_maxNameLength = 31;
+    static constexpr size_t c_maxPasswordLength = 30;
+
+    std::string serverName;
+    bool dedicated = false;
+    int listedGamePlayMode = GPM_CQ;
+    int gameTime = 0;
+    int maxPlayers = 32;
+    int scoreLimit = 0;
+    int numberOfRounds = 5;
+    int spawnTime = 20;
+    int spawnDelay = 3;
+    int gameStartDelay = 20;
+    int roundStartDelay = 10;
+    int soldierFriendlyFire = 100;
+    int vehicleFriendlyFire = 100;
+    int ticketRatio = 100;
+    bool internet = true;
+    int alliedTeamRatio = 1;
+    int axisTeamRatio = 1;
+    int coopAiSkill = 75;
+    int coopCpu = 20;
+    std::string password;
+    std::string reservedPassword;
+    int numReservedSlots = 0;
+    bool autoBalanceTeams = false;
+    int nameTagDistance = 50;
+    int nameTagDistanceScope = 300;
+    int bandwidthChokeLimit = 0;
+    ConnectionType maxAllowedConnectionType = CTLanT1;
+    bool allowNoseCam = true;
+    bool freeCamera = false;
+    bool externalViews = true;
+    float kickBack = 0.0f;
+    float kickBackOnSplash = 0.0f;
+    int soldierFriendlyFireOnSplash = 100;
+    int vehicleFriendlyFireOnSplash = 100;
+    std::string welcomeLines[c_welcomeLines];
+    int welcomeLineCount = 0;
+    std::string serverIP;
+    int serverPort = 14567;
+    bool hitIndication = true;
+    bool tkPunishMode = false;
+    bool crossHairCenterPoint = true;
+    int deathCameraType = 1;
+    int contentCheck = 0;
+    // Lower-case names; a load keeps them.
+    std::set<std::string> unpureMods;
+    bool eventLogging = false;
+    bool eventLogCompression = false;
+    bool officialStatsReporting = false;
+    int gameSpyLANPort = 0;
+    int gameSpyPort = 0;
+    int asePort = 0;
+    int objectiveAttackerTicketsMod = 100;
+
+    // Every field back to its default, the unpure mods excepted.
+    void reset();
+};
+
+// The settings file's text: one game.server... line per setting.
+std::string formatServerSettings(const ServerSettings& settings);
+// The unpure mod names joined with ", ".
+std::string joinUnpureMods(const std::set<std::string>& names);
+// False for a text holding a double quote or a control byte (below 0x20, or 0x7f).
+bool isSafeQuotedSetting(const std::string& text);
+// False for a text holding a blank besides what isSafeQuotedSetting refuses.
+bool isSafeCredential(const std::string& text);
+// Map and mod names: no '/', '\\', ':', ".." or control byte.
+bool isSafeLevelName(const std::string& name);
+
+} // namespace tovi::tw

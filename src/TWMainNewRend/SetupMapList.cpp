@@ -1,0 +1,326 @@
+// Levels and the map list, the next level and its check, the administration
+// settings file and the content checksum files.
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/FileUtil.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IGameAdministration.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_mapListFile = "Settings/maplist.con";
+constexpr const char* c_adminSettingsFile = "Settings/AdminSettings.con";
+constexpr size_t c_maxRemoteAdminPassword = 8;
+
+// Map and mod names become folder and file names.
+bool checkLevelNames(const std::string& map, const std::string& mod, const char* what)
+{
+    if (isSafeLevelName(map) && isSafeLevelName(mod))
+        return true;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << what << " refused: a map or mod name holds '/', '\\', ':', \"..\" or a control character";
+    return false;
+}
+
+const char* gameTypeScript(int mode)
+{
+    switch (mode) {
+    case GPM_CTF:
+        return "ctf.con";
+    case GPM_TDM:
+        return "tdm.con";
+    case GPM_COOP:
+        return "coop.con";
+    case GPM_OBJECTIVEMODE:
+        return "objectivemode.con";
+    default:
+        return "conquest.con";
+    }
+}
+
+void printLevelRefused(const std::string& map, const std::string& mod, const std::string& modeName)
+{
+    io::mainConsole->print("error: couldn't set the game mode for the level " + map + "\n(in mod " + mod + ") to " +
+                           modeName +
+                           ".\nEither the level doesn't exist, or it exists but doesn't support\n the specified game "
+                           "mode.\n");
+}
+
+std::string levelLine(const char* command, const LevelRecord& level)
+{
+    return std::string("game.") + command + " " + level.map + " " + gamePlayModeName(level.gamePlayMode) + " " +
+           level.mod + "\n";
+}
+
+// A file manager of its own for the level check, so the global mounts stay.
+struct LocalFileManager {
+    IFileManager* manager = nullptr;
+    IFileSystem* disk = nullptr;
+    IArchiveHandler* archives = nullptr;
+
+    ~LocalFileManager()
+    {
+        if (archives != nullptr)
+            archives->release();
+        if (disk != nullptr)
+            disk->release();
+        if (manager != nullptr)
+            manager->release();
+    }
+
+    bool create()
+    {
+        manager = static_cast<IFileManager*>(
+            classManager->createInstanceByName("tovi.kov2.io.FileManager.Standard", IFileManager::c_iid, nullptr));
+        if (manager == nullptr) {
+            io::mainConsole->print("couldn't initialize filemanager, out of memory?\n");
+            return false;
+        }
+        disk = static_cast<IFileSystem*>(
+            classManager->createInstanceByName("tovi.kov2.io.FileSystem.Win32", IFileSystem::c_iid, nullptr));
+        if (disk == nullptr) {
+            io::mainConsole->print("couldn't initialize local filesystem, out of memory?\n");
+            return false;
+        }
+        archives = static_cast<IArchiveHandler*>(
+            classManager->createInstanceByName("tovi.kov2.io.ArchiveHandler.Flat", IArchiveHandler::c_iid, nullptr));
+        if (archives == nullptr) {
+            io::mainConsole->print("couldn't initialize archive manager, out of memory?\n");
+            return false;
+        }
+        manager->setBaseSystem(disk);
+        manager->addArchiveHandler(archives);
+        return true;
+    }
+};
+
+} // namespace
+
+bool Setup::addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+{
+    if (!checkLevelNames(map, mod, "game.addLevel"))
+        return false;
+    m_mapList.push_back({map, gamePlayModeFromName(gamePlayModeName), mod});
+    m_mapListMods.insert(mod);
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "added map='" << map << "' gpm=" << gamePlayModeName << " mod=" << mod << " to maplist";
+    return true;
+}
+
+bool Setup::setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+{
+    if (!checkLevelNames(map, mod, "game.setCurrentLevel"))
+        return false;
+    setCurrentLevel(LevelRecord{map, gamePlayModeFromName(gamePlayModeName), mod});
+    return true;
+}
+
+void Setup::setCurrentLevel(const LevelRecord& level)
+{
+    // A checksum run works on the level its command line names.
+    if (m_contentCrcRequest)
+        m_currentLevel = LevelRecord{m_levelName, m_commandLineGamePlayMode, m_currentModName};
+    else
+        m_currentLevel = level;
+    m_levelPath = "Levels/" + m_currentLevel.map + "/";
+}
+
+void Setup::setGamePlayMode(int mode) { m_gamePlayMode = m_contentCrcRequest ? m_commandLineGamePlayMode : mode; }
+
+const LevelRecord& Setup::getNextLevel(bool wrap) const
+{
+    static const LevelRecord none;
+    if (!m_nextLevel.map.empty())
+        return m_nextLevel;
+    for (size_t i = 0; i < m_mapList.size(); ++i) {
+        if (m_mapList[i] == m_currentLevel) {
+            if (i + 1 < m_mapList.size())
+                return m_mapList[i + 1];
+            break;
+        }
+    }
+    if (wrap && !m_mapList.empty())
+        return m_mapList.front();
+    return none;
+}
+
+bool Setup::saveMapList(const LevelRecord* next)
+{
+    std::string text;
+    for (const LevelRecord& level : m_mapList)
+        text += levelLine("addLevel", level);
+    const LevelRecord& current = next != nullptr ? *next : getNextLevel(true);
+    // An empty current-level line would read back as a broken command.
+    if (!current.map.empty())
+        text += levelLine("setCurrentLevel", current);
+    if (!writeWholeFile(getWritePath(c_mapListFile), text, 0644)) {
+        io::mainConsole->print("error: couldn't open maplist.con for writing\n");
+        return false;
+    }
+    return true;
+}
+
+bool Setup::setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+{
+    if (!isSafeLevelName(map) || !isSafeLevelName(mod)) {
+        printLevelRefused(map, mod, gamePlayModeName);
+        return false;
+    }
+    return setNextLevelChecked(LevelRecord{map, gamePlayModeFromName(gamePlayModeName), mod});
+}
+
+bool Setup::setNextLevelChecked(const LevelRecord& level)
+{
+    const std::string dir = "mods/" + level.mod + "/";
+    const std::string modeName = gamePlayModeName(level.gamePlayMode);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: creating local filemanager to mount possible cross-mod archive";
+    LocalFileManager local;
+    if (!local.create())
+        return false;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: adding merge director " << dir << " for Levels/";
+    local.manager->addMergeDirectory("Mods/" + level.mod + "/", "Levels/", level.map);
+    const char* script = gameTypeScript(level.gamePlayMode);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "vuq: checking to see if " << dir << level.map << ".rfa" << " has " << script;
+    if (!local.manager->exists("Levels/" + level.map + "/gametypes/" + script)) {
+        printLevelRefused(level.map, level.mod, modeName);
+        return false;
+    }
+    saveMapList(&level);
+    m_nextLevel = level;
+    io::mainConsole->print("next level is " + level.map + " " + modeName + " " + level.mod + "\n");
+    return true;
+}
+
+void Setup::runNextLevel()
+{
+    if (auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_game))
+        server->runNextLevel();
+}
+
+void Setup::restartServer()
+{
+    setNextLevelChecked(m_currentLevel);
+    runNextLevel();
+}
+
+bool Setup::enableRemoteAdmin(const std::string& password)
+{
+    if (password.size() > c_maxRemoteAdminPassword)
+        return false;
+    if (!isSafeCredential(password)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote admin not enabled: the password holds a blank, a double quote or a control character";
+        return false;
+    }
+    m_remoteAdminEnabled = true;
+    m_remoteAdminPassword = password;
+    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_game))
+        game->enableRemoteAdmin(password);
+    return true;
+}
+
+void Setup::disableRemoteAdmin()
+{
+    m_remoteAdminEnabled = false;
+    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_game))
+        game->disableRemoteAdmin();
+}
+
+void Setup::loadAdminSettings()
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::loadAdminSettings";
+    m_remoteConsoleRequested = false;
+    m_remoteAdminEnabled = false;
+    m_remoteAdminPassword.clear();
+    std::string result;
+    io::mainConsole->run(getReadPath(c_adminSettingsFile), {}, result);
+}
+
+bool Setup::saveAdminSettings()
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::saveAdminSettings";
+    auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_game);
+    if (server == nullptr)
+        return false;
+    std::string text;
+    if (m_remoteAdminEnabled)
+        text += "admin.enableRemoteAdmin " + m_remoteAdminPassword + "\n";
+    if (m_remoteConsoleRequested)
+        text += "admin.enableRemoteConsole " + m_remoteConsoleUser + " " + m_remoteConsolePassword + " " +
+                std::to_string(m_remoteConsolePort) + "\n";
+    text += formatString("admin.enableMapVote %d\n", server->isVoteEnabled(world::VTMap, 1) ? 1 : 0);
+    text += formatString("admin.enableKickPlayerVote %d\n", server->isVoteEnabled(world::VTKick, 1) ? 1 : 0);
+    text += formatString("admin.enableKickTeamPlayerVote %d\n", server->isVoteEnabled(world::VTKickTeam, 1) ? 1 : 0);
+    text += formatString("admin.voteMapMajority %f\n", double(server->getVoteMajority(world::VTMap, 1)));
+    text += formatString("admin.voteKickPlayerMajority %f\n", double(server->getVoteMajority(world::VTKick, 1)));
+    text += formatString("admin.voteKickTeamPlayerMajority %f\n", double(server->getVoteMajority(world::VTKickTeam, 1)));
+    text += formatString("admin.votingTime %f\n", double(server->getVotingTime()));
+    return writeWholeFile(getWritePath(c_adminSettingsFile), text, 0600);
+}
+
+bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
+{
+    std::string text;
+    for (const LevelRecord& level : levels) {
+        if (compareNoCase(level.mod, m_currentModName) != 0 || !isSafeLevelName(level.map))
+            continue;
+        text += "Halvo_r.exe +getContentCRC 1 +hostServer 1 +restart 1 +level " + level.map + " +gamePlayMode " +
+                gamePlayModeName(level.gamePlayMode) + " +game " + level.mod + "\n";
+    }
+    bool written = writeWholeFile("getcrc-" + m_currentModName + ".bat", text, 0644);
+    setQuit();
+    return written;
+}
+
+bool Setup::writeContentCrc(uint32_t crc)
+{
+    const std::string name = "mods/" + m_currentModName + "/contentCrc32.con";
+    const std::string line = "game.addContentCrc32 " + m_currentModName + " " + m_currentLevel.map + " " +
+                             gamePlayModeName(m_commandLineGamePlayMode) + " " + std::to_string(crc) + "\n";
+    File file;
+    bool written = false;
+    if (file.open(name, OMOpenAlways, OAWrite) && file.seek(SOEnd, 0))
+        written = file.writeString(line);
+    if (!written)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << name;
+    setQuit();
+    return written;
+}
+
+void Setup::loadContentCrcs()
+{
+    for (const std::string& path : m_modPaths) {
+        const std::string name = path + "contentCrc32.con";
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC: trying to open " << name;
+        File file;
+        if (!file.open(name, OMOpenExisting, OARead)) {
+            DebugMessage(DTLog, c_sourcePath, __LINE__) << "No contentCrc32.con file for mod " << path;
+            continue;
+        }
+        std::string text;
+        std::string line;
+        while (file.readLine(line, '\n'))
+            text += line + "\n";
+        readContentCrcText(text, m_contentCrcs);
+    }
+}
+
+std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
+{
+    const std::string key = menuKey + "_" + m_currentLevel.map + "_" + gamePlayModeName(m_gamePlayMode);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "looking up CRC key: " << key;
+    auto found = m_contentCrcs.find(key);
+    return found != m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,187 @@
+// The server settings file and the ban list file.
+#include <cctype>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IGameAdministration.h"
+#include "Platform/PlatformFile.h"
+#include "Platform/PlatformProcess.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_banListFile = "Settings/banlist.con";
+
+bool g_loadingServerSettings = false;
+
+// What a restarted server may be given back: an address and a permanent
+// or timed ban, nothing a console line could read as more.
+bool isSafeBanEntry(const std::string& entry)
+{
+    size_t blank = entry.find(' ');
+    if (blank == std::string::npos || blank == 0)
+        return false;
+    for (size_t i = 0; i < blank; ++i) {
+        char c = entry[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '-')
+            return false;
+    }
+    std::string duration = entry.substr(blank + 1);
+    if (duration == "Perm")
+        return true;
+    if (duration.size() < 2 || duration[0] != ':')
+        return false;
+    for (size_t i = 1; i < duration.size(); ++i)
+        if (duration[i] < '0' || duration[i] > '9')
+            return false;
+    return true;
+}
+
+// Creates the folders above a host path that are missing.
+void makeParentFolders(const std::string& path)
+{
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        platform::createDirectory(path.substr(0, at));
+}
+
+} // namespace
+
+bool Setup::isLoadingServerSettings() { return g_loadingServerSettings; }
+
+bool Setup::writeWholeFile(const std::string& path, const std::string& text, unsigned mode)
+{
+    const std::string host = platform::resolvePath(path);
+    makeParentFolders(host);
+    if (platform::replaceFileContents(host, text, mode))
+        return true;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << path;
+    return false;
+}
+
+bool Setup::loadServerSettings(ServerSettings& out)
+{
+    g_loadingServerSettings = true;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::loadServerSettings";
+    m_serverSettings.reset();
+    std::string result;
+    io::mainConsole->run(getReadPath("Settings/" + m_serverSettingsFile), {}, result);
+
+    ServerSettings& s = m_serverSettings;
+    for (char& c : s.serverName)
+        if (c == '_')
+            c = ' ';
+    if (s.serverName.empty()) {
+        // The computer name is looked up when the logs open; "unknown" when that failed.
+        s.serverName = m_computerName;
+        if (s.serverName.empty() || s.serverName == "unknown") {
+            s.serverName = "unknown";
+            DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't look up hostname, using \"unknown\" instead.";
+        }
+    }
+    if (s.serverName.size() > ServerSettings::c_maxNameLength)
+        s.serverName.resize(ServerSettings::c_maxNameLength);
+    if (s.password.size() > ServerSettings::c_maxPasswordLength)
+        s.password.resize(ServerSettings::c_maxPasswordLength);
+    if (m_contentCrcRequest || m_mapListForCrcRequest)
+        s.dedicated = false;
+    // A "game.serverDedicated 1" line leaves only the record's value set.
+    m_dedicated = false;
+    s.officialStatsReporting = false;
+    g_loadingServerSettings = false;
+    out = s;
+    return true;
+}
+
+void Setup::saveServerSettings(ServerSettings settings)
+{
+    if (g_loadingServerSettings)
+        return;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::saveServerSettings";
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "settings.servername: " << settings.serverName;
+    for (int i = 0; i < settings.welcomeLineCount; ++i)
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Saving welcome message: " << settings.welcomeLineCount;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "game.serverMaxAllowedConnectionType " << connectionTypeName(settings.maxAllowedConnectionType);
+    writeWholeFile(getWritePath("Settings/" + m_serverSettingsFile), formatServerSettings(settings), 0600);
+    ServerSettings reloaded;
+    loadServerSettings(reloaded);
+}
+
+void Setup::setServerDedicated(bool dedicated)
+{
+    m_serverSettings.dedicated = dedicated;
+    m_dedicated = dedicated;
+}
+
+void Setup::setServerWelcomeMessage(int index, const std::string& text)
+{
+    if (!isSafeQuotedSetting(text)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Welcome message " << index << " refused: it holds a double quote or a control character";
+        return;
+    }
+    ServerSettings& s = m_serverSettings;
+    if (index < 0 || index >= ServerSettings::c_welcomeLines || index != s.welcomeLineCount)
+        return;
+    std::string line = text;
+    for (char& c : line)
+        if (c == '_')
+            c = ' ';
+    s.welcomeLines[index] = line;
+    ++s.welcomeLineCount;
+}
+
+void Setup::setServerUnpureMods(const std::string& text)
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: setServerUnpureMods: '" << text << "'";
+    std::set<std::string>& names = m_serverSettings.unpureMods;
+    names.clear();
+    std::string name;
+    auto endName = [&] {
+        if (name.empty())
+            return;
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: added '" << name << "' to list of unpure mods";
+        names.insert(toLowerCopy(name));
+        name.clear();
+    };
+    for (char c : text) {
+        if (c == ' ' || c == ',')
+            endName();
+        else if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    }
+    endName();
+}
+
+int Setup::getServerContentCheck() const
+{
+    if (m_serverSettings.unpureMods.count(toLowerCopy(m_currentModName)) != 0)
+        return 0;
+    return m_serverSettings.contentCheck;
+}
+
+bool Setup::saveBanList()
+{
+    auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_game);
+    std::vector<std::string> entries;
+    if (server == nullptr || !server->getBanList(entries))
+        return false;
+    std::string text;
+    for (const std::string& entry : entries) {
+        if (!isSafeBanEntry(entry)) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "A ban list entry that is no address with a permanent or timed ban was not saved";
+            continue;
+        }
+        text += "admin.addAddressToBanList " + entry + "\n";
+    }
+    return writeWholeFile(getWritePath(c_banListFile), text, 0600);
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,453 @@
+// The server settings file, the map list and level checks, the admin
+// settings and ban list files, and the content checksum files, driven
+// through the game and admin console commands.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoFile/FlatArchive.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/Win32FileSystem.h"
+#include "TWMainNewRend/Setup/GameDoubles.h"
+#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "support/ScopedEnvironment.h"
+
+using namespace tovi::kov2;
+using halvo::test::MessageCapture;
+using tovi::tw::LevelRecord;
+
+namespace {
+
+std::string run(const std::string& line)
+{
+    std::string result;
+    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
+    return result;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+unsigned fileMode(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0u;
+}
+
+class SettingsFilesTest : public SetupTest {
+protected:
+    // Per-user copies stay inside the test's folder.
+    halvo::test::ScopedEnvironment m_data{"XDG_DATA_HOME", m_dir.path() + "/data"};
+
+    std::string settingsFile(const std::string& name) const { return m_dir.readFile("mods/Halvo/Settings/" + name); }
+    bool hasSettingsFile(const std::string& name) const
+    {
+        return std::filesystem::exists(m_dir.path() + "/mods/Halvo/Settings/" + name);
+    }
+    void load(AppSetup& setup)
+    {
+        tovi::tw::ServerSettings out;
+        setup.loadServerSettings(out);
+    }
+};
+
+TEST_F(SettingsFilesTest, AnEmptyFileLoadsTheDefaultsAndSavesFortySevenLines)
+{
+    m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", "");
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    load(setup);
+    EXPECT_EQ(run("game.saveServerSettings"), "");
+    std::vector<std::string> saved = lines(settingsFile("ServerSettings.con"));
+    ASSERT_EQ(saved.size(), 47u);
+    EXPECT_EQ(saved[0], "game.serverName \"" + setup.getComputerName() + "\"");
+    EXPECT_EQ(saved[1], "game.serverDedicated 0");
+    EXPECT_EQ(saved[3], "game.serverMaxPlayers 32");
+    EXPECT_EQ(saved[5], "game.serverInternet 1");
+    EXPECT_EQ(saved[22], "game.serverMaxAllowedConnectionType CTLanT1");
+    EXPECT_EQ(saved[29], "game.serverKickBack 0.000000");
+    EXPECT_EQ(saved[33], "game.serverIP ");
+    EXPECT_EQ(saved[34], "game.serverPort 14567");
+    EXPECT_EQ(saved[46], "game.serverUnpureMods \"\"");
+    EXPECT_EQ(fileMode(m_dir.path() + "/mods/Halvo/Settings/ServerSettings.con"), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() + "/mods/Halvo/Settings/ServerSettings.con.tmp"));
+}
+
+TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
+{
+    m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con",
+                    "game.serverName My_Big_Server\n"
+                    "game.serverPassword " + std::string(35, 'p') + "\n"
+                    "game.serverDedicated 1\n"
+                    "game.setServerWelcomeMessage 1 second\n"
+                    "game.setServerWelcomeMessage 0 first_line\n"
+                    "game.serverContentCheck 2\n"
+                    "game.serverMaxPlayers 100\n"
+                    "game.serverNumReservedSlots -3\n"
+                    "game.serverMaxAllowedConnectionType CTCable128Kbps\n"
+                    "game.serverMaxAllowedConnectionType bogus\n"
+                    "game.serverUnpureMods \"Mod_A, ModB;x\"\n"
+                    "game.serverOfficialStatsReporting 1\n");
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    load(setup);
+    EXPECT_EQ(run("game.serverName"), "My Big Server");
+    EXPECT_EQ(run("game.serverPassword"), std::string(30, 'p'));
+    EXPECT_EQ(run("game.serverDedicated"), "1");
+    EXPECT_EQ(run("game.dedicatedServer"), "0");
+    EXPECT_EQ(run("game.serverContentCheck"), "0");
+    EXPECT_EQ(run("game.serverMaxPlayers"), "64");
+    EXPECT_EQ(run("game.serverNumReservedSlots"), "0");
+    EXPECT_EQ(run("game.serverMaxAllowedConnectionType"), "CTCable128Kbps");
+    EXPECT_EQ(run("game.serverUnpureMods"), "moda, modbx");
+    EXPECT_EQ(run("game.serverOfficialStatsReporting"), "0");
+    ASSERT_EQ(setup.m_serverSettings.welcomeLineCount, 1);
+    EXPECT_EQ(setup.m_serverSettings.welcomeLines[0], "first line");
+
+    run("game.serverName " + std::string(40, 'n'));
+    run("game.saveServerSettings");
+    EXPECT_EQ(run("game.serverName"), std::string(31, 'n'));
+    EXPECT_EQ(lines(settingsFile("ServerSettings.con")).size(), 48u); // one welcome line
+    EXPECT_EQ(run("game.getServerWelcomeMessage 12"), "");
+}
+
+// A settings file that asks for a save while it loads does not write itself
+// again; files that cannot be written are reported.
+TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
+{
+    const std::string script = "game.serverName Loop\ngame.saveServerSettings\n";
+    m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", script);
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    load(setup);
+    EXPECT_EQ(settingsFile("ServerSettings.con"), script);
+    EXPECT_EQ(run("game.serverName"), "Loop");
+
+    // Neither the settings folder nor a per-user folder can take the files.
+    halvo::test::ScopedEnvironment noData("XDG_DATA_HOME", std::nullopt);
+    halvo::test::ScopedEnvironment noHome("HOME", std::nullopt);
+    std::filesystem::remove_all(m_dir.path() + "/mods/Halvo/Settings");
+    m_dir.writeFile("mods/Halvo/Settings", "a file where the folder belongs");
+    std::filesystem::create_directories(m_dir.path() + "/getcrc-Halvo.bat");
+    setup.setGame(new AdminGameDouble(true));
+    MessageCapture capture;
+    run("game.saveServerSettings");
+    EXPECT_FALSE(setup.saveAdminSettings());
+    EXPECT_FALSE(setup.writeContentCrcBatch({}));
+    EXPECT_FALSE(setup.saveMapList(nullptr));
+    EXPECT_EQ(lastConsoleLine(), "error: couldn't open maplist.con for writing");
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    for (const char* name : {"Settings/ServerSettings.con", "Settings/AdminSettings.con", "getcrc-Halvo.bat"})
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                                [&](const std::string& w) { return w.find(name) != std::string::npos; }))
+            << name;
+}
+
+// Values that reach a file between quotes (or bare) must not change what the
+// file says when it is run again.
+TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
+{
+    struct Case {
+        const char* property;
+        std::string value;
+        bool accepted;
+    };
+    const std::string high = "caf\xc3\xa9\xff";
+    const Case cases[] = {
+        {"serverName", "a;b", true},
+        {"serverName", high, true},
+        {"serverName", "a\rgame.serverPort 1", false},
+        {"serverName", std::string("a\x01", 2), false},
+        {"serverPassword", "pw;quit", true},
+        {"serverPassword", "p\nadmin.x", false},
+        {"serverReservedPassword", "r\x7f", false},
+        {"serverIP", "10.0.0.1;quit", true},
+        {"serverIP", "1\n2", false},
+    };
+    m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", "game.serverName Old\n");
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + c.value);
+        load(setup);
+        const std::string before = run(std::string("game.") + c.property);
+        MessageCapture capture;
+        // Set directly: a console line cannot carry a line feed.
+        ConsoleMethod* method = ConsoleMethodRegistry::instance().findMethod("game", c.property);
+        ASSERT_NE(method, nullptr);
+        std::string result;
+        method->execute(result, &c.value, 1);
+        EXPECT_EQ(capture.texts(DTWarning).empty(), c.accepted);
+        run("game.saveServerSettings");
+        EXPECT_EQ(run(std::string("game.") + c.property), c.accepted ? c.value : before);
+        EXPECT_EQ(lines(settingsFile("ServerSettings.con")).size(), 47u);
+    }
+    // 300 characters of welcome text come back whole.
+    const std::string longLine(300, 'w');
+    run("game.setServerWelcomeMessage 0 " + longLine);
+    run("game.setServerWelcomeMessage 1 \"quote\"\"");
+    run("game.saveServerSettings");
+    ASSERT_EQ(setup.m_serverSettings.welcomeLineCount, 1);
+    EXPECT_EQ(setup.m_serverSettings.welcomeLines[0], longLine);
+}
+
+TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
+{
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    run("game.addLevel A GPM_CQ Halvo");
+    run("game.addLevel B GPM_CQ Halvo");
+    run("game.setCurrentLevel A GPM_CQ Halvo");
+    EXPECT_EQ(setup.getNextLevel(true).map, "B");
+    EXPECT_EQ(setup.m_levelPath, "Levels/A/");
+    ASSERT_TRUE(setup.saveMapList(nullptr));
+    EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel A GPM_CQ Halvo\n"
+                                           "game.addLevel B GPM_CQ Halvo\n"
+                                           "game.setCurrentLevel B GPM_CQ Halvo\n");
+    run("game.setCurrentLevel B conquest Halvo");
+    EXPECT_EQ(setup.getNextLevel(false).map, "");
+    EXPECT_EQ(setup.getNextLevel(true).map, "A");
+    run("game.setCurrentLevel Elsewhere CTF Halvo");
+    EXPECT_EQ(setup.getNextLevel(false).map, "");
+    EXPECT_EQ(setup.getNextLevel(true).map, "A");
+    setup.m_nextLevel = LevelRecord{"N", tovi::tw::GPM_TDM, "Halvo"};
+    EXPECT_EQ(setup.getNextLevel(false).map, "N");
+    EXPECT_EQ(setup.getNextLevel(true).map, "N");
+
+    // A checksum run keeps the level its command line names.
+    setup.m_contentCrcRequest = true;
+    setup.m_levelName = "FromCommandLine";
+    setup.m_commandLineGamePlayMode = tovi::tw::GPM_TDM;
+    run("game.setCurrentLevel A GPM_CQ Halvo");
+    EXPECT_EQ(setup.m_currentLevel.map, "FromCommandLine");
+    EXPECT_EQ(setup.m_currentLevel.gamePlayMode, tovi::tw::GPM_TDM);
+    EXPECT_EQ(setup.m_levelPath, "Levels/FromCommandLine/");
+
+    // Without any next level the current-level line is left out.
+    AppSetup empty;
+    ASSERT_TRUE(empty.saveMapList(nullptr));
+    EXPECT_EQ(settingsFile("maplist.con"), "");
+}
+
+TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)
+{
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    MessageCapture capture;
+    for (const char* line : {"game.addLevel ../x GPM_CQ Halvo", "game.addLevel a\\b GPM_CQ Halvo",
+                             "game.addLevel a GPM_CQ c:d", "game.setCurrentLevel a/b GPM_CQ Halvo"})
+        run(line);
+    EXPECT_TRUE(setup.m_mapList.empty());
+    EXPECT_EQ(setup.m_currentLevel.map, "");
+    EXPECT_EQ(capture.texts(DTWarning).size(), 4u);
+    run("game.setNextLevel .. GPM_CQ Halvo");
+    EXPECT_EQ(lastConsoleLine(), " the specified game mode.");
+    EXPECT_EQ(setup.m_nextLevel.map, "");
+}
+
+void makeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    RefPtr<Win32FileSystem> disk(new Win32FileSystem());
+    RefPtr<FlatArchiveHandler> handler(new FlatArchiveHandler());
+    IArchive* archive = handler->openArchive(path, disk.get(), true);
+    ASSERT_NE(archive, nullptr) << path;
+    for (const auto& [name, content] : files)
+        EXPECT_TRUE(archive->writeFile(name, content.data(), uint32_t(content.size()), true)) << name;
+    archive->release();
+}
+
+std::string readMounted(const std::string& name)
+{
+    INonlinearStream* stream = io::fileManager->open(name, OMOpenExisting, OARead, 0);
+    if (stream == nullptr)
+        return "<missing>";
+    std::string out(stream->getSize(), '\0');
+    out.resize(out.empty() ? 0 : stream->read(out.data(), uint32_t(out.size())));
+    stream->release();
+    return out;
+}
+
+// A mod of two content directories: all fifteen archives of the first
+// before those of the second, "Menu.rfa" only after every other archive.
+TEST_F(SettingsFilesTest, ModArchivesMountDirectoryByDirectory)
+{
+    makeArchive("one/Objects.rfa", {{"Objects/a.con", "one"}});
+    makeArchive("two/Objects.rfa", {{"Objects/a.con", "two"}, {"Objects/b.con", "two b"}});
+    makeArchive("one/Menu.rfa", {{"Menu/m.con", "menu of one"}});
+    makeArchive("two/Menu_001.rfa", {{"Menu/m.con", "menu patch of two"}});
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    setup.m_modRecord.modPaths = {"one/", "two"};
+    setup.mountArchives("Halvo");
+    EXPECT_EQ(readMounted("Objects/a.con"), "one");
+    EXPECT_EQ(readMounted("Objects/b.con"), "two b");
+    EXPECT_EQ(readMounted("Menu/m.con"), "menu patch of two");
+    io::fileManager->unmountAll();
+}
+
+// A level in an archive of its mod's "Levels/" that supports conquest only.
+TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
+{
+    makeArchive("mods/Halvo/Levels/X.rfa", {{"Levels/X/gametypes/conquest.con", "rem conquest\n"}});
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    run("game.addLevel X GPM_CQ Halvo");
+    run("game.setNextLevel X GPM_CTF Halvo");
+    const auto& out = io::mainConsole->getOutputLines();
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out[out.size() - 4], "error: couldn't set the game mode for the level X");
+    EXPECT_EQ(out[out.size() - 3], "(in mod Halvo) to GPM_CTF.");
+    EXPECT_EQ(setup.m_nextLevel.map, "");
+    EXPECT_FALSE(hasSettingsFile("maplist.con"));
+
+    run("game.setNextLevel X cq Halvo");
+    EXPECT_EQ(lastConsoleLine(), "next level is X GPM_CQ Halvo");
+    EXPECT_EQ(setup.m_nextLevel.map, "X");
+    EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel X GPM_CQ Halvo\ngame.setCurrentLevel X GPM_CQ Halvo\n");
+    // The check used a file manager of its own.
+    EXPECT_FALSE(io::fileManager->exists("Levels/X/gametypes/conquest.con"));
+}
+
+TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
+{
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    EXPECT_EQ(run("admin.votingTime"), "Unknown object or method!"); // no game
+    EXPECT_FALSE(setup.saveAdminSettings());
+    auto* game = new AdminGameDouble(true);
+    setup.setGame(game);
+    run("admin.enableRemoteAdmin pass1234");
+    run("admin.enableRemoteAdmin toolong99"); // nine characters: refused
+    run("admin.voteKickTeamPlayerMajority 0.75");
+    run("admin.enableKickTeamPlayerVote 0");
+    // Recorded now, started with the first server game.
+    setup.enableRemoteConsole("admin", "secret", 4712);
+    EXPECT_TRUE(setup.isRemoteConsoleRequested());
+    run("admin.enableRemoteConsole \"ad min\" secret 4713");
+    run("admin.enableRemoteConsole admin \"\" 4713");
+    EXPECT_EQ(setup.getRemoteConsolePort(), 4712);
+    EXPECT_EQ(game->m_remoteAdminPassword, "pass1234");
+    ASSERT_TRUE(setup.saveAdminSettings());
+    EXPECT_EQ(settingsFile("AdminSettings.con"), "admin.enableRemoteAdmin pass1234\n"
+                                                 "admin.enableRemoteConsole admin secret 4712\n"
+                                                 "admin.enableMapVote 1\n"
+                                                 "admin.enableKickPlayerVote 1\n"
+                                                 "admin.enableKickTeamPlayerVote 0\n"
+                                                 "admin.voteMapMajority 0.600000\n"
+                                                 "admin.voteKickPlayerMajority 0.600000\n"
+                                                 "admin.voteKickTeamPlayerMajority 0.750000\n"
+                                                 "admin.votingTime 60.000000\n");
+    EXPECT_EQ(fileMode(m_dir.path() + "/mods/Halvo/Settings/AdminSettings.con"), 0600u);
+    EXPECT_FLOAT_EQ(game->getVoteMajority(tovi::kov2::world::VTKickTeam, 2), 0.75f);
+    run("admin.disableRemoteAdmin");
+    EXPECT_FALSE(game->m_remoteAdmin);
+    run("game.restartServer"); // the level check fails; the server is asked all the same
+    EXPECT_EQ(game->m_nextLevelRuns, 1);
+
+    run("admin.addAddressToBanList 10.0.0.7");
+    run("admin.addAddressToBanList 10.0.0.8 round");
+    run("admin.addAddressToBanList 10.0.0.9 :1900000000");
+    game->m_bans.push_back("10.0.0.10 Perm\nadmin.clearBanList Perm");
+    game->m_bans.push_back("bad;name Perm");
+    MessageCapture capture;
+    ASSERT_TRUE(setup.saveBanList());
+    EXPECT_EQ(settingsFile("banlist.con"), "admin.addAddressToBanList 10.0.0.7 Perm\n"
+                                           "admin.addAddressToBanList 10.0.0.9 :1900000000\n");
+    EXPECT_EQ(capture.texts(DTWarning).size(), 2u);
+    EXPECT_EQ(fileMode(m_dir.path() + "/mods/Halvo/Settings/banlist.con"), 0600u);
+
+    // A client has no votes or ban list; its remote administration still works.
+    setup.setGame(new AdminGameDouble(false));
+    EXPECT_EQ(run("admin.votingTime"), "Unknown object or method!");
+    run("admin.enableRemoteAdmin abc");
+    EXPECT_TRUE(setup.m_remoteAdminEnabled);
+    EXPECT_FALSE(setup.saveAdminSettings());
+}
+
+TEST_F(SettingsFilesTest, ContentChecksumFiles)
+{
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    setup.m_currentLevel = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
+    setup.m_commandLineGamePlayMode = tovi::tw::GPM_CQ;
+    m_dir.writeFile("mods/Halvo/contentCrc32.con", "game.addContentCrc32 Halvo Old GPM_CTF 1\n");
+    ASSERT_TRUE(setup.writeContentCrc(305419896));
+    EXPECT_TRUE(setup.getQuit());
+    EXPECT_EQ(m_dir.readFile("mods/Halvo/contentCrc32.con"),
+              "game.addContentCrc32 Halvo Old GPM_CTF 1\ngame.addContentCrc32 Halvo Demo GPM_CQ 305419896\n");
+
+    m_dir.writeFile("getcrc-Halvo.bat", std::string(500, 'x'));
+    ASSERT_TRUE(setup.writeContentCrcBatch({{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Other", tovi::tw::GPM_CQ, "Else"}}));
+    EXPECT_EQ(m_dir.readFile("getcrc-Halvo.bat"),
+              "Halvo_r.exe +getContentCRC 1 +hostServer 1 +restart 1 +level Demo +gamePlayMode GPM_CQ +game Halvo\n");
+
+    setup.m_modPaths = {"mods/Halvo/", "mods/Missing/"};
+    m_dir.writeFile("mods/Halvo/contentCrc32.con", "GAME.ADDCONTENTCRC32 a b c 7\n"
+                                                   "game.addContentCrc32 a b c\n"
+                                                   "game.addContentCrc32 a b c 8 9\n"
+                                                   "game.addContentCrc32 a b c -1\n"
+                                                   "game.addContentCrc32 a b c 4294967296\n"
+                                                   "  game.addContentCrc32   a  b  c  4294967295\r\n");
+    MessageCapture capture;
+    setup.loadContentCrcs();
+    EXPECT_EQ(setup.m_contentCrcs["a_b_c"], (std::vector<uint32_t>{7u, 4294967295u}));
+    EXPECT_EQ(setup.m_contentCrcs.size(), 1u);
+    EXPECT_TRUE(capture.contains(DTLog, "No contentCrc32.con file for mod mods/Missing/"));
+    setup.m_currentLevel.map = "b";
+    setup.m_gamePlayMode = tovi::tw::GPM_CQ;
+    EXPECT_TRUE(setup.getContentCrcs("a").empty()); // the mode is part of the key
+}
+
+TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
+{
+    m_dir.writeFile("Mods/Extra/init.con", "game.customGameName \"Extra Game\"\n"
+                                           "game.addModPath mods/Extra/\n"
+                                           "game.settingsPath elsewhere/\n");
+    m_dir.writeFile("Mods/Extra/serverInfo.tga", "t");
+    m_dir.writeFile("Mods/Extra/serverInfo.dds", "d");
+    m_dir.writeFile("Mods/NoInit/readme.txt", "x");
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    run("game.customGameName Running");
+    ASSERT_TRUE(setup.loadCustomGames());
+    ASSERT_EQ(setup.m_customGames.size(), 1u);
+    EXPECT_EQ(setup.m_customGames[0].modName, "Extra");
+    EXPECT_EQ(setup.m_customGames[0].name, "Extra Game");
+    EXPECT_EQ(setup.m_customGames[0].modPaths, std::vector<std::string>{"mods/Extra/"});
+    EXPECT_EQ(run("game.customGameName"), "Running");
+    EXPECT_EQ(run("game.settingsPath"), "mods/Halvo/");
+    EXPECT_EQ(&setup.findModName("EXTRA"), &setup.m_customGames[0]);
+    EXPECT_EQ(&setup.findModName("nothing"), &setup.m_modRecord);
+    EXPECT_EQ(setup.m_customGames[0].serverInfoIcon, "../../Mods/Extra/serverInfo.dds");
+    EXPECT_EQ(setup.getServerInfoIcon("(NONE)"), "");
+    EXPECT_EQ(setup.getServerInfoIcon("halvo"), "");
+    EXPECT_EQ(setup.getServerInfoIcon("Stranger"), "Menu/serverInfo/unknown_game.tga");
+    EXPECT_TRUE(setup.isModAvailable("extra", "Stranger"));
+    EXPECT_TRUE(setup.isModAvailable("Stranger", "(NONE)"));
+    EXPECT_FALSE(setup.isModAvailable("Stranger", "Other"));
+
+    run("game.addModPath mods/Late/"); // outside init.con: ignored
+    EXPECT_TRUE(setup.m_modPaths.empty());
+    run("game.addModServerInfoIcon a b");
+    run("game.addModServerInfoIcon a c");
+    EXPECT_EQ(setup.m_modServerInfoIcons["a"], "b");
+    run("menu.setIntroMoviePath k first");
+    run("menu.setIntroMoviePath k second");
+    EXPECT_EQ(run("menu.getIntroMoviePath k"), "first");
+    EXPECT_EQ(run("menu.getIntroMoviePath none"), "");
+    run("game.dedicatedServer 0");
+    EXPECT_FALSE(setup.m_rendering);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A dedicated server's settings typed on its console: the server settings
+# file (owner only, written whole), the map list and the level check, and
+# values that would change the written file refused.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+# Per-user copies stay below the test's folder.
+export XDG_DATA_HOME=$e2e_temp/data
+
+root=$(new_mod_root)
+# A level that supports conquest only, as loose files the check finds.
+mkdir -p "$root/Levels/Beach/gametypes"
+printf 'rem conquest\n' >"$root/Levels/Beach/gametypes/conquest.con"
+
+out=$(cd "$root" && printf '%s\n' \
+    'game.serverName My_Big_Server' \
+    'game.serverMaxPlayers 100' \
+    'game.serverPassword "pass;word"' \
+    'game.setServerWelcomeMessage 0 Welcome_all' \
+    'game.saveServerSettings' \
+    'game.serverName' \
+    'game.serverMaxPlayers' \
+    'game.serverPassword' \
+    'game.addLevel Beach GPM_CQ Halvo' \
+    'game.addLevel Hill GPM_CQ Halvo' \
+    'game.addLevel ../up GPM_CQ Halvo' \
+    'game.setNextLevel Beach GPM_CTF Halvo' \
+    'game.setNextLevel Beach GPM_CQ Halvo' \
+    'admin.votingTime' | halvo_console 2>/dev/null)
+check "exit code" 0 "$?"
+settings=$root/mods/Halvo/Settings/ServerSettings.con
+check "settings file mode" 600 "$(stat -c %a "$settings")"
+check "settings lines" 48 "$(wc -l <"$settings")"
+check "settings as typed" 'game.serverName "My_Big_Server"
+game.serverMaxPlayers 64
+game.serverPassword "pass;word"
+game.setServerWelcomeMessage 0 "Welcome all"
+game.serverIP ' "$(grep -E '^game\.(serverName|serverMaxPlayers|serverPassword|setServerWelcomeMessage|serverIP) ' "$settings")"
+# The line a property printed after its command was echoed.
+printed() { grep -A1 -xF -- "> $1" <<<"$out" | tail -n 1; }
+check "name after the reload" "My Big Server" "$(printed game.serverName)"
+check "players after the reload" 64 "$(printed game.serverMaxPlayers)"
+check "password after the reload" "pass;word" "$(printed game.serverPassword)"
+check "level check" "error: couldn't set the game mode for the level Beach
+(in mod Halvo) to GPM_CTF.
+Either the level doesn't exist, or it exists but doesn't support
+ the specified game mode.
+next level is Beach GPM_CQ Halvo" "$(grep -A3 '^error: couldn' <<<"$out"; grep '^next level is' <<<"$out")"
+check "map list" "game.addLevel Beach GPM_CQ Halvo
+game.addLevel Hill GPM_CQ Halvo
+game.setCurrentLevel Beach GPM_CQ Halvo" "$(cat "$root/mods/Halvo/Settings/maplist.con")"
+check "admin commands wait for a game server" 1 "$(grep -c '^Error : Unknown object or method!' <<<"$out")"
+check "no temporary files left" "" "$(find "$root" -name '*.tmp')"
+check "nothing written for the user" "" "$(find "$XDG_DATA_HOME" -type f 2>/dev/null)"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Vehicle part templates built by a script: the engine type constants, the
+# gear count held to 1 .. 5, heat bar types by letter or digit with the
+# Warning for others, commands refused for a template of another class,
+# Sound.startEngines, and the wing's child list.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/fixture.bash"
+source "$(dirname "$0")/check.bash"
+cd "$(new_mod_root)" || exit 1
+
+out=$(printf '%s\n' \
+    'ObjectTemplate.create Engine Motor' \
+    'ObjectTemplate.setEngineType c_ETTank' \
+    'ObjectTemplate.engineType' \
+    'ObjectTemplate.numberOfGears 9' \
+    'ObjectTemplate.numberOfGears' \
+    'ObjectTemplate.setHeatBarType g' \
+    'ObjectTemplate.getHeatBarType' \
+    'ObjectTemplate.setHeatBarType X' \
+    'ObjectTemplate.getHeatBarType' \
+    'ObjectTemplate.setHullHeight 2' \
+    'Sound.startEngines 1' \
+    'Sound.startEngines' \
+    'ObjectTemplate.create Wing Flap' \
+    'ObjectTemplate.addTemplate Aileron' \
+    'ObjectTemplate.listTemplates' \
+    'echo c_ETPlane' 'echo c_ETCar' 'echo c_ETShip' 'echo c_ETRocket' 'echo c_ETTorpedo' | halvo_console 2>/dev/null)
+check "status" 0 "$?"
+check "console answers" "Motor
+6
+5
+5
+Warning[WorldObjTemplVehicle] : Error: X is an unknown Heat Bar Type.
+4
+Error  (0): ObjectTemplate.setHullHeight 2
+Error : Unknown object or method!
+Warning[Io] : Error  (0): ObjectTemplate.setHullHeight 2
+Warning[Io] : Error : Unknown object or method!
+1
+Flap
+0 Aileron
+Echo: 1
+Echo: 2
+Echo: 9
+Echo: 17
+Echo: 25" "$(grep -v '^> ' <<<"$out")"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
