@@ -176,10 +176,13 @@ private:
     // The object's or template's own console lines.
     std::string savedLines(IBase* thing);
     void writeTemplateTree(world::IObjectTemplate* objectTemplate, WrittenNames& written, std::string& out);
-    void writeTemplateSplit(world::IObjectTemplate* objectTemplate, WrittenNames& written, std::string out[3]);
+    void writeTemplateSplit(world::IObjectTemplate* objectTemplate, WrittenNames& written, WrittenNames& selectors,
+                            std::string out[3]);
     void writeTreeStructure(world::IObjectTemplate* objectTemplate, int depth, std::string& out);
     void writeAssemblyTree(world::IObjectTemplate* objectTemplate, WrittenNames& written, std::string& out);
-    std::vector<world::IObjectTemplate*> childTemplates(world::IObjectTemplate* objectTemplate);
+    // The child list's templates; without one, the levels of a LOD object
+    // when lodLevels is set.
+    std::vector<world::IObjectTemplate*> childTemplates(world::IObjectTemplate* objectTemplate, bool lodLevels);
     void removeDuplicates();
     void runLines(const std::string& text);
     // Runs the console lines of every object the test selects.

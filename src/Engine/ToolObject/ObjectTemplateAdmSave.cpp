@@ -18,6 +18,8 @@
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
+#include "Engine/WorldObjTemplLod/LodObject.h"
+#include "Engine/WorldObjTemplLod/LodSelectorTemplate.h"
 #include "Platform/PlatformFile.h"
 
 namespace tovi::kov2 {
@@ -137,18 +139,28 @@ constexpr int c_maxTreeDepth = 64;
 
 // ---- Template trees ----
 
-std::vector<IObjectTemplate*> ObjectTemplateAdm::childTemplates(IObjectTemplate* objectTemplate)
+std::vector<IObjectTemplate*> ObjectTemplateAdm::childTemplates(IObjectTemplate* objectTemplate, bool lodLevels)
 {
     std::vector<IObjectTemplate*> children;
     if (objectTemplateManager == nullptr)
         return children;
+    auto add = [&](const std::string& name) {
+        if (IObjectTemplate* child = objectTemplateManager->getTemplateByName(name))
+            children.push_back(child);
+    };
     if (auto* list = static_cast<BundleChildList*>(objectTemplate->queryInterface(BundleChildList::c_iid))) {
         for (int32_t i = 0;; ++i) {
             std::string name = list->getTemplateName(i);
             if (name.empty())
                 break;
-            if (IObjectTemplate* child = objectTemplateManager->getTemplateByName(name))
-                children.push_back(child);
+            add(name);
+        }
+    } else if (auto* lod = queryInterfaceAs<ILodObjectTemplate>(objectTemplate); lod != nullptr && lodLevels) {
+        // The levels: unlike a child list, an empty entry does not end them.
+        for (int32_t i = 0; i < lod->getChildEntryCount(); ++i) {
+            std::string name = lod->getChildEntryName(i);
+            if (!name.empty())
+                add(name);
         }
     }
     return children;
@@ -158,18 +170,27 @@ void ObjectTemplateAdm::writeTemplateTree(IObjectTemplate* objectTemplate, Writt
 {
     if (!hasFlag(objectTemplate, OTFIsNotSaveable))
         out += adm::treeHeader(objectTemplate->getName()) + savedLines(objectTemplate);
-    for (IObjectTemplate* child : childTemplates(objectTemplate))
+    for (IObjectTemplate* child : childTemplates(objectTemplate, true))
         if (!hasFlag(child, OTFSaveInSeparateFile) && written.insert(child->getName()))
             writeTemplateTree(child, written, out);
 }
 
-void ObjectTemplateAdm::writeTemplateSplit(IObjectTemplate* objectTemplate, WrittenNames& written, std::string out[3])
+void ObjectTemplateAdm::writeTemplateSplit(IObjectTemplate* objectTemplate, WrittenNames& written,
+                                           WrittenNames& selectors, std::string out[3])
 {
     if (!hasFlag(objectTemplate, OTFIsNotSaveable))
         out[templateKind(objectTemplate)] += adm::treeHeader(objectTemplate->getName()) + savedLines(objectTemplate);
-    for (IObjectTemplate* child : childTemplates(objectTemplate))
+    for (IObjectTemplate* child : childTemplates(objectTemplate, true))
         if (!hasFlag(child, OTFSaveInSeparateFile) && written.insert(child->getName()))
-            writeTemplateSplit(child, written, out);
+            writeTemplateSplit(child, written, selectors, out);
+    // Selector names have a set of their own: a selector may share its
+    // LOD object's name.
+    auto* lod = queryInterfaceAs<ILodObjectTemplate>(objectTemplate);
+    if (lod == nullptr || lod->getLodSelector().empty() || lodSelectorTemplateManager == nullptr)
+        return;
+    ILodSelectorTemplate* selector = lodSelectorTemplateManager->findTemplate(lod->getLodSelector());
+    if (selector != nullptr && selectors.insert(selector->getName()))
+        out[TKObject] += savedLines(selector);
 }
 
 void ObjectTemplateAdm::writeTreeStructure(IObjectTemplate* objectTemplate, int depth, std::string& out)
@@ -182,7 +203,7 @@ void ObjectTemplateAdm::writeTreeStructure(IObjectTemplate* objectTemplate, int 
     }
     out += std::string(size_t(depth) * 4, ' ') + templateType(objectTemplate) + " : " + objectTemplate->getName() +
            "\n";
-    for (IObjectTemplate* child : childTemplates(objectTemplate))
+    for (IObjectTemplate* child : childTemplates(objectTemplate, true))
         writeTreeStructure(child, depth + 1, out);
 }
 
@@ -190,7 +211,7 @@ void ObjectTemplateAdm::writeAssemblyTree(IObjectTemplate* objectTemplate, Writt
 {
     if (!hasFlag(objectTemplate, OTFIsNotSaveable))
         out += adm::remBlockHeader(objectTemplate->getName()) + savedLines(objectTemplate);
-    for (IObjectTemplate* child : childTemplates(objectTemplate))
+    for (IObjectTemplate* child : childTemplates(objectTemplate, false))
         if (!hasFlag(child, OTFSaveInSeparateFile) && !isAssemblyLeaf(child->getClassId()) &&
             written.insert(child->getName()))
             writeAssemblyTree(child, written, out);
@@ -281,7 +302,8 @@ bool ObjectTemplateAdm::saveTemplateToFile(const std::string& templateName)
         return false;
     }
     std::string text[3];
-    writeTemplateSplit(objectTemplate, written, text);
+    WrittenNames selectors;
+    writeTemplateSplit(objectTemplate, written, selectors, text);
     return objects.write(text[TKObject]) && physics.write(text[TKPhysics]) && weapons.write(text[TKWeapon]);
 }
 

@@ -1,6 +1,8 @@
 #include "Engine/World/ObjectHierarchy.h"
 
 #include "Engine/Math/MathUtil.h"
+#include "Engine/World/IGeometryInstance.h"
+#include "Engine/World/TemplateClassIds.h"
 
 namespace tovi::kov2::world {
 
@@ -12,6 +14,18 @@ void setFlagsOnSubtree(IObject* child, uint32_t set, uint32_t clear)
         child->setFlags(set, clear);
         setFlagsOnSubtree(child->getFirstChild(), set, clear);
     }
+}
+
+geom::IGeometryInstance* geometryOf(IObject* object)
+{
+    return static_cast<geom::IGeometryInstance*>(object->getComponent(c_iidGeometry, c_iidGeometry));
+}
+
+bool ownsGeometryBelow(IObject* object)
+{
+    uint32_t classId = templateClassOf(object);
+    return classId == c_templateClassLodObject || classId == c_templateClassGeometryOwner ||
+           classId == c_templateClassPlayerControlObject;
 }
 
 } // namespace
@@ -42,6 +56,18 @@ void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear)
         return;
     object->setFlags(set, clear);
     setFlagsOnSubtree(object->getFirstChild(), set, clear);
+}
+
+geom::IGeometryInstance* findOwnerLodObject(IObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (geom::IGeometryInstance* own = geometryOf(object))
+        return own;
+    for (IObject* owner = object->getParent(); owner != nullptr; owner = owner->getParent())
+        if (ownsGeometryBelow(owner))
+            return geometryOf(owner);
+    return nullptr;
 }
 
 } // namespace tovi::kov2::world

@@ -1,7 +1,7 @@
 /*
  * Operations on an object and its hierarchy that need nothing but IObject:
  * the matrix in the parent's frame, the rotation set on it, and flags set on
- * a whole subtree. The console's Object commands and the physics use them.
+ * a whole subtree, the owner of its geometry. The console's Object commands and the physics use them.
  *
  *     setFlagsRecursive(parent, 0, OFVisible);        // hides the whole hierarchy
  *     setObjectRotation(object, Vec3(90, 0, 0));      // yaw 90 degrees, position kept
@@ -12,6 +12,10 @@
 
 #include "Engine/World/IObject.h"
 
+namespace tovi::kov2::geom {
+class IGeometryInstance;
+}
+
 namespace tovi::kov2::world {
 
 // The matrix in the parent's frame: relative with a parent, else absolute.
@@ -21,5 +25,9 @@ void setWorldMatrix(IObject* object, const Mat4& matrix);
 void setObjectRotation(IObject* object, const Vec3& yawPitchRoll);
 // setFlags on the object and, depth first, on everything below it.
 void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear);
+// The geometry that carries the object: its own, else that of the nearest
+// object above it whose template is a LOD object, class 38065 or a player
+// control object; null when none. Its box is in that owner's own frame.
+geom::IGeometryInstance* findOwnerLodObject(IObject* object);
 
 } // namespace tovi::kov2::world

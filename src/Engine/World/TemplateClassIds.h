@@ -17,6 +17,8 @@ constexpr uint32_t c_templateClassSoldier = 38035;
 constexpr uint32_t c_templateClassProjectile = 38037;
 constexpr uint32_t c_templateClassLodObject = 38055;
 constexpr uint32_t c_templateClassPlayerControlObject = 50370;
+// The third class whose objects carry the geometry of what sits below them.
+constexpr uint32_t c_templateClassGeometryOwner = 38065;
 
 // The class id of the object's template, 0 without one.
 inline uint32_t templateClassOf(const IObject* object)

@@ -11,6 +11,7 @@
 #include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathConsoleTypes.h"
+#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/WorldManagers.h"
@@ -250,13 +251,20 @@ Extent saveableObjectsExtent()
 
 IObject* findTrack() { return objectManager != nullptr ? objectManager->getObjectByName("track") : nullptr; }
 
-// The box of the track's owner object, placed at the track. Until
-// level-of-detail owners exist no owner is found, and the box is the
-// track's position alone.
+// The box of the geometry that carries the track (its owner's), placed at
+// the track; without one the track's position alone.
 Extent trackExtent(IObject* track)
 {
     Extent extent;
-    extent.include(track->getAbsolutePosition());
+    const Vec3& position = track->getAbsolutePosition();
+    geom::IGeometryInstance* geometry = findOwnerLodObject(track);
+    const BoundingBox* box = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
+    if (box == nullptr) {
+        extent.include(position);
+        return extent;
+    }
+    extent.min = position + box->min;
+    extent.max = position + box->max;
     return extent;
 }
 

@@ -36,6 +36,8 @@ public:
     virtual int32_t getChildEntryCount() = 0;
     // The input id of child entry i, -1 when unset or out of range.
     virtual int32_t getChildEntryInputId(int32_t index) = 0;
+    // The template name of child entry i (level i), empty out of range.
+    virtual std::string getChildEntryName(int32_t index) = 0;
 
 protected:
     ~ILodObjectTemplate() = default;
@@ -66,6 +68,7 @@ public:
     const std::string& getLodSelector() override { return m_lodSelector; }
     int32_t getChildEntryCount() override { return getTemplateCount(); }
     int32_t getChildEntryInputId(int32_t index) override;
+    std::string getChildEntryName(int32_t index) override { return getTemplateName(index); }
 
 private:
     ~LodObjectTemplate() override = default;

@@ -188,11 +188,16 @@ ILodSelectorTemplate* LodSelectorTemplateManager::createTemplate(uint32_t classI
     return created;
 }
 
-ILodSelectorTemplate* LodSelectorTemplateManager::getTemplate(const std::string& name)
+ILodSelectorTemplate* LodSelectorTemplateManager::findTemplate(const std::string& name)
 {
     auto it = m_templates.find(name);
-    if (it != m_templates.end())
-        return it->second;
+    return it != m_templates.end() ? it->second : nullptr;
+}
+
+ILodSelectorTemplate* LodSelectorTemplateManager::getTemplate(const std::string& name)
+{
+    if (ILodSelectorTemplate* found = findTemplate(name))
+        return found;
     uint32_t classId = 0;
     if (classManager == nullptr || !classManager->getClassId(c_lodSelectorTemplateClassPrefix + name, classId))
         return nullptr;

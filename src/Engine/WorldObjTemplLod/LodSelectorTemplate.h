@@ -188,6 +188,8 @@ public:
     virtual ILodSelectorTemplate* createTemplate(uint32_t classId, const std::string& name) = 0;
     // The template of the name; else, when the name is a kind, a new template of that kind.
     virtual ILodSelectorTemplate* getTemplate(const std::string& name) = 0;
+    // The template of the name or null; never creates one.
+    virtual ILodSelectorTemplate* findTemplate(const std::string& name) = 0;
     virtual void setActiveSelectorTemplate(ILodSelectorTemplate* selectorTemplate) = 0;
     // Uncounted; null when none.
     virtual ILodSelectorTemplate* getActiveSelectorTemplate() = 0;
@@ -211,6 +213,7 @@ public:
     void addTemplate(ILodSelectorTemplate* selectorTemplate, const std::string& name) override;
     ILodSelectorTemplate* createTemplate(uint32_t classId, const std::string& name) override;
     ILodSelectorTemplate* getTemplate(const std::string& name) override;
+    ILodSelectorTemplate* findTemplate(const std::string& name) override;
     void setActiveSelectorTemplate(ILodSelectorTemplate* selectorTemplate) override;
     ILodSelectorTemplate* getActiveSelectorTemplate() override { return m_active; }
     void deleteAllTemplates() override;

@@ -8,6 +8,8 @@
 #include "AdminWorld.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
+#include "Engine/WorldObjTemplLod/LodObject.h"
+#include "Engine/WorldObjTemplLod/LodSelectorTemplate.h"
 #include "Engine/WorldObject/ILodObject.h"
 
 using namespace halvo::test;
@@ -183,6 +185,68 @@ TEST_F(AdministrationTest, TreeStructureAndSplitFiles)
     // A child list that names its own ancestor ends.
     bundle("Loop", "Loop");
     EXPECT_TRUE(m_adm.saveTemplateTreeStructure("Loop", "loop.txt"));
+}
+
+// LOD objects keep their levels out of the child list; the writers still
+// reach them, skip empty and unknown entries, and writer B brings each
+// selector once. The assembler tree stops at a LOD object.
+TEST_F(AdministrationTest, WritersFollowTheLevelsOfLodObjects)
+{
+    AdminWorld::run("LodSelectorTemplate.create DistanceSelector Tree");
+    AdminWorld::run("LodSelectorTemplate.addLodDistance 40");
+    auto lod = [](const std::string& name, const std::vector<std::string>& levels) {
+        auto* t = dynamic_cast<LodObjectTemplate*>(objectTemplateManager->createTemplateByClassName("LodObject", name));
+        for (const std::string& level : levels)
+            t->addTemplate(level);
+        // The selector shares the first LOD object's name: it must still be written.
+        t->setLodSelector("Tree");
+        return t;
+    };
+    SimpleObjectTemplate* high = TemplateTestWorld::simple("High");
+    SimpleObjectTemplate* low = TemplateTestWorld::simple("Low");
+    SimpleObjectTemplate* bushLow = TemplateTestWorld::simple("BushLow");
+    LodObjectTemplate* tree = lod("Tree", {"High", "Low"});
+    LodObjectTemplate* bush = lod("Bush", {"", "Missing", "BushLow", "High"});
+    BundleTemplate* park = bundle("Park", "Tree");
+    park->addTemplate("Bush");
+    park->setFlags(OTFSaveInSeparateFile, 0);
+    auto header = [](IObjectTemplate* t) { return "\n\nrem *** " + t->getName() + " ***\n" + AdminWorld::lines(t); };
+    const std::string selectorLines = "LodSelectorTemplate.create DistanceSelector Tree\r\n"
+                                      "LodSelectorTemplate.addLodDistance 40\r\n";
+
+    // A: the tree of templates.
+    ASSERT_TRUE(m_adm.saveTemplate(park));
+    EXPECT_EQ(m_world.file("Objects/Park.con"),
+              header(park) + header(tree) + header(high) + header(low) + header(bush) + header(bushLow));
+
+    // B: the selector after its LOD object's levels, once.
+    ASSERT_TRUE(m_adm.saveTemplateToFile("Park"));
+    EXPECT_EQ(m_world.file("SavedObjects/Park/Objects.con"), header(park) + header(tree) + header(high) + header(low) +
+                                                                 selectorLines + header(bush) + header(bushLow));
+    EXPECT_EQ(m_world.file("SavedObjects/Park/Physics.con"), "");
+    // A selector named like a kind that does not exist is not made by the save.
+    LodObjectTemplate* rock = lod("Rock", {"Low"});
+    rock->setLodSelector("CompareSelector");
+    rock->setFlags(OTFSaveInSeparateFile, 0);
+    ASSERT_TRUE(m_adm.saveTemplateToFile("Rock"));
+    EXPECT_EQ(m_world.file("SavedObjects/Rock/Objects.con"), header(rock) + header(low));
+    EXPECT_EQ(lodSelectorTemplateManager->findTemplate("CompareSelector"), nullptr);
+
+    // C: every level, High twice.
+    ASSERT_TRUE(m_adm.saveTemplateTreeStructure("Park", "tree.txt"));
+    EXPECT_EQ(m_world.file("tree.txt"), "Bundle : Park\n"
+                                        "    LodObject : Tree\n"
+                                        "        SimpleObject : High\n"
+                                        "        SimpleObject : Low\n"
+                                        "    LodObject : Bush\n"
+                                        "        SimpleObject : BushLow\n"
+                                        "        SimpleObject : High\n");
+
+    // D: the LOD object alone.
+    tree->setFlags(OTFSaveInSeparateFile, 0);
+    ASSERT_TRUE(m_adm.saveAssemblyTemporary(tree));
+    EXPECT_EQ(m_world.file("Objects/Assembly/Tree/Temporary.txt"),
+              "rem\nrem *** Tree ***\nrem\n" + AdminWorld::lines(tree));
 }
 
 TEST_F(AdministrationTest, ObjectsFileDuplicatesAndOneBlockPerObject)

@@ -1,5 +1,6 @@
 // Code written before LOD objects existed meets real ones: the camera's
-// interior model and the terrain sampling of static objects.
+// interior model, the terrain sampling of static objects and the track's
+// extent.
 #include <gtest/gtest.h>
 
 #include "../Geom/FlatTerrain.h"
@@ -88,6 +89,40 @@ TEST_F(LodOwnersTest, TerrainSamplingLightsEveryLevelOfAStaticObject)
     using Handed = std::vector<std::pair<float, float>>;
     EXPECT_EQ(nearGeometry->brightness, (Handed{{90.0f, -1.0f}}));
     EXPECT_EQ(awayGeometry->brightness, (Handed{{90.0f, -1.0f}}));
+}
+
+// The track's extent is the box of the geometry that carries it: the LOD
+// object's, not that of the level in between.
+TEST_F(LodOwnersTest, TrackExtentIsItsLodOwnersBoxAtTheTrack)
+{
+    selectors();
+    auto* lod = static_cast<LodObject*>(lodTemplate("Circuit", {"CircuitHigh"}, "Far")->createObject());
+    lod->setAbsolutePosition(Vec3(100, 0, 50));
+    lod->init();
+    IObject* level = lod->getLodChildren()[0];
+    halvo::test::attachGeometry(level)->box.max = Vec3(1000, 1000, 1000);
+    IObject* track = TemplateTestWorld::probe("TrackMarker")->createObject();
+    level->addChild(track);
+    track->setName("track");
+    track->setAbsolutePosition(Vec3(101, 2, 53));
+    ASSERT_EQ(track->getParent(), level);
+    ASSERT_EQ(track->getAbsolutePosition(), Vec3(101, 2, 53));
+
+    auto* owner = halvo::test::attachGeometry(lod);
+    owner->box.min = Vec3(-10, -1, -20);
+    owner->box.max = Vec3(10, 5, 20);
+    EXPECT_EQ(TemplateTestWorld::run("ObjectGrid.getMinMaxTrack"), "91/1/33 111/7/73");
+
+    // The track's own geometry comes first.
+    auto* own = halvo::test::attachGeometry(track);
+    own->box.min = Vec3(-1, -1, -1);
+    own->box.max = Vec3(1, 1, 1);
+    EXPECT_EQ(TemplateTestWorld::run("ObjectGrid.getMinMaxTrack"), "100/1/52 102/3/54");
+
+    // An owner without geometry leaves the position alone.
+    track->setComponent(c_iidGeometry, nullptr);
+    lod->setComponent(c_iidGeometry, nullptr);
+    EXPECT_EQ(TemplateTestWorld::run("ObjectGrid.getMinMaxTrack"), "101/2/53 101/2/53");
 }
 
 } // namespace
