@@ -87,7 +87,7 @@ bool Setup::installQuitHandlers()
 
 bool Setup::initWindowAndInput()
 {
-    if (!openWindow() || !tryInitInput())
+    if (!openWindow() || !initRenderer() || !tryInitInput())
         return false;
     return installQuitHandlers();
 }

@@ -1,0 +1,70 @@
+// The renderer's start-up on the application's window and the text-mode
+// overlays of a process that does not render.
+#include <array>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/IRenderer.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\RenderSetup";
+
+} // namespace
+
+bool Setup::initRenderer()
+{
+    RenderSetup& render = *m_renderSetup;
+    render.detectMachineClass();
+    render.m_screenshotRequest = false;
+    render.m_deviceLost = false;
+
+    const std::string videoDefault = getReadPath("Settings/VideoDefault.con");
+    if (io::fileManager != nullptr && io::fileManager->exists(videoDefault)) {
+        std::string result;
+        io::mainConsole->run(videoDefault, std::array<std::string, 8>{}, result);
+    }
+    DisplayMode mode = render.chooseDisplayMode([this](const std::string& name) { return getReadPath(name); });
+
+    if (!m_window && !openWindow())
+        return false;
+    rend::DisplayMode rendMode;
+    rendMode.width = mode.width;
+    rendMode.height = mode.height;
+    rendMode.bitsPerPixel = mode.bits;
+    rendMode.refreshRate = mode.refresh;
+    if (rend::renderer == nullptr || !rend::renderer->init(&rendMode, m_window.get())) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Error initializing renderer";
+        return false;
+    }
+    if (!rend::renderer->supportsHardwareTransformAndLight())
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The graphic card does not support hardware transform and lighting";
+    if (!rend::renderer->supportsCubeTextures())
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The graphic card does not support cubemaps";
+    if (!rend::renderer->supportsNonLocalVideoMemoryTextures())
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The AGP settings is not correct for the gfx card";
+    // The sky is not built yet: its sun vector is the default one.
+    render.setSunVector(Vec3(0.0f, 0.707f, 0.707f));
+    return true;
+}
+
+void Setup::drawTextModeStatistics(float frameTime)
+{
+    RenderSetup& render = *m_renderSetup;
+    if (!m_showStats && !m_showFPS && !m_consoleShown)
+        return;
+    render.textScreen().clear();
+    if (m_showStats || m_showFPS)
+        render.drawFrameRate(frameTime);
+    if (m_consoleShown)
+        render.drawTextModeConsole(io::mainConsole->getOutputLines());
+}
+
+} // namespace tovi::tw
