@@ -5,6 +5,7 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/ShadowManager.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
 namespace tovi::tw {
@@ -15,6 +16,11 @@ using namespace kov2;
 
 Setup* setup() { return theSetup; }
 RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSetup() : nullptr; }
+ShadowManager* shadowManager()
+{
+    RenderSetup* render = renderSetup();
+    return render != nullptr ? render->getShadowManager() : nullptr;
+}
 
 // A getter and setter of one render set-up member.
 template <class T>
@@ -88,11 +94,18 @@ auto s_useTrilinearFiltering =
 
 ConsoleObjectScope s_shadowScope("Shadow", c_fullAccess);
 
+auto s_shadowColor = consoleInstanceProperty(
+    twMainConsoleMethods(GCGShadow), "shadowColor", &shadowManager,
+    [](ShadowManager& m) { return m.getShadowColor(); }, [](ShadowManager& m, const Vec4& c) { m.setShadowColor(c); });
 auto s_shadowShadows = numberOfShadows(GCGShadow);
+auto s_cullEpsilon =
+    consoleInstanceVariable(twMainConsoleMethods(GCGShadow), "cullEpsilon", &shadowManager, &ShadowManager::m_cullEpsilon);
 // Shadows are always generated the fixed-function way here.
 auto s_useFFPShadowGen = consoleInstanceProperty(
     twMainConsoleMethods(GCGShadow), "useFFPShadowGen", &renderSetup, [](RenderSetup&) { return true; },
     [](RenderSetup&, bool) {});
+auto s_showBoundingVolumes = consoleInstanceVariable(twMainConsoleMethods(GCGShadow), "showBoundingVolumes",
+                                                     &shadowManager, &ShadowManager::m_showBoundingVolumes);
 
 ConsoleObjectScope s_endUserScope("Renderer", c_endUserAccess);
 

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Platform/PlatformMemoryStatus.h"
+#include "TWMainNewRend/ShadowManager.h"
 
 namespace tovi::tw {
 
@@ -87,6 +89,58 @@ std::string TextScreen::text() const
 }
 
 RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!headless) {}
+
+RenderSetup::~RenderSetup() = default;
+
+bool RenderSetup::createShadowManager()
+{
+    if (m_shadowManager)
+        m_savedShadowColor = m_shadowManager->getShadowColor();
+    m_shadowManager = std::make_unique<ShadowManager>();
+    m_shadowManager->init(m_numberOfShadows);
+    m_shadowManager->setShadowColor(m_savedShadowColor);
+    return true;
+}
+
+bool RenderSetup::createDecalManager()
+{
+    if (classManager == nullptr)
+        return false;
+    m_decalManager.assign(classManager->createInstance(c_decalManagerClassId, c_decalManagerIid, nullptr));
+    return bool(m_decalManager);
+}
+
+bool RenderSetup::createObjectDrawer()
+{
+    if (classManager != nullptr)
+        m_objectDrawer.assign(classManager->createInstance(c_objectDrawerClassId, 1, nullptr));
+    if (!m_objectDrawer)
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create the object drawer";
+    return true;
+}
+
+void RenderSetup::setDeviceLost(bool lost)
+{
+    if (lost == m_deviceLost)
+        return;
+    m_deviceLost = lost;
+    if (lost) {
+        if (m_shadowManager)
+            m_savedShadowColor = m_shadowManager->getShadowColor();
+        m_shadowManager.reset();
+    } else {
+        createShadowManager();
+    }
+}
+
+void RenderSetup::release()
+{
+    m_decalManager.release();
+    if (m_shadowManager)
+        m_savedShadowColor = m_shadowManager->getShadowColor();
+    m_shadowManager.reset();
+    m_objectDrawer.release();
+}
 
 void RenderSetup::detectMachineClass()
 {

@@ -15,13 +15,17 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Vector.h"
 #include "TWMainNewRend/VideoProfile.h"
 
 namespace tovi::tw {
+
+class ShadowManager;
 
 // The character screen of a process that does not render: 12-pixel-high
 // text in rows 14 pixels apart, each character 7 pixels wide.
@@ -47,7 +51,14 @@ class RenderSetup {
 public:
     static constexpr int c_frameRingSize = 200;
 
+    static constexpr uint32_t c_decalManagerClassId = 50503;
+    static constexpr uint32_t c_decalManagerIid = 50501;
+    static constexpr uint32_t c_objectDrawerClassId = 50045;
+
     explicit RenderSetup(bool headless);
+    ~RenderSetup();
+    RenderSetup(const RenderSetup&) = delete;
+    RenderSetup& operator=(const RenderSetup&) = delete;
     // A process without graphics is never full screen and draws text-mode.
     void setHeadless(bool headless)
     {
@@ -72,6 +83,21 @@ public:
     // light's direction, negated and normalised.
     void setSunVector(const kov2::Vec3& sun);
     const kov2::Vec3& getSunDirection() const { return m_sunDirection; }
+
+    // Engine objects made at start-up. The shadow manager keeps the colour
+    // of the one it replaces.
+    bool createShadowManager();
+    ShadowManager* getShadowManager() const { return m_shadowManager.get(); }
+    // True when the class registry made one.
+    bool createDecalManager();
+    kov2::IBase* getDecalManager() const { return m_decalManager.get(); }
+    // Logs an Error when the class is missing; true either way.
+    bool createObjectDrawer();
+    kov2::IBase* getObjectDrawer() const { return m_objectDrawer.get(); }
+    // While the device is lost no shadow manager exists.
+    void setDeviceLost(bool lost);
+    // Shutdown: the managers and the drawer go.
+    void release();
 
     // View settings.
     void setViewDistance(float distance);
@@ -149,6 +175,11 @@ private:
     uint32_t m_fogColor = 0x00ffffff;
     int m_numberOfShadows = 10;
     kov2::Vec3 m_sunDirection{0.0f, -0.70710677f, -0.70710677f};
+
+    std::unique_ptr<ShadowManager> m_shadowManager;
+    kov2::Vec4 m_savedShadowColor;
+    kov2::InterfacePtr<kov2::IBase> m_decalManager;
+    kov2::InterfacePtr<kov2::IBase> m_objectDrawer;
 
     TextScreen m_textScreen;
     float m_frameRing[c_frameRingSize] = {};

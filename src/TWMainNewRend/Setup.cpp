@@ -401,6 +401,7 @@ bool Setup::shutdown(bool)
 {
     m_rendering = false;
     shutdownSound();
+    m_renderSetup->release();
     deleteNetworkManager();
     setSystemKeysBlocked(true);
     if (m_window)
