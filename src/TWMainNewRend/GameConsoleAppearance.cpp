@@ -2,6 +2,7 @@
 // and set the application's mode switches.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
+#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -17,10 +18,13 @@ RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSet
 // The description the custom-game fields edit: the running mod's, or during
 // the custom-game scan the one being filled.
 CustomGameRecord* modRecord() { return theSetup != nullptr ? &theSetup->m_modRecord : nullptr; }
+NameTagDrawer* nameTags() { return theSetup != nullptr ? theSetup->getNameTagDrawer() : nullptr; }
 ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameAppearance); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
+auto s_debugShowAllVehicleNameTags = consoleInstanceVariable(methods(), "debugShowAllVehicleNameTags", &nameTags,
+                                                            &NameTagDrawer::m_showAllVehicles);
 auto s_setBeforeSpawnCameraPosition = consoleInstanceCommand(
     methods(), "setBeforeSpawnCameraPosition", &setup,
     [](Setup& s, int team, const Vec3& position) { s.setBeforeSpawnCameraPosition(team, position); });

@@ -23,6 +23,7 @@
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "Engine/World/IGame.h"
@@ -387,6 +388,7 @@ bool Setup::init()
         return false;
     if (!initWindowAndInput() || !createEditorTools())
         return false;
+    m_nameTagDrawer = std::make_unique<NameTagDrawer>(m_nameTagDistance, m_nameTagScope);
     return waitForWindowFocus();
 }
 
@@ -468,6 +470,8 @@ bool Setup::updateFrame()
     m_lastFrameStart = frameStart;
     if (!m_rendering)
         drawTextModeStatistics(frameTime);
+    else if (m_nameTagDrawer)
+        m_nameTagDrawer->update(frameTime);
     updateSound(frameTime);
     if (m_togglePause)
         toggleGamePause(m_pauseOutputMessage);

@@ -61,6 +61,7 @@ using kov2::world::IGame;
 class LogService;
 class RenderSetup;
 class SoundSetup;
+class NameTagDrawer;
 class SimpleParser;
 class ThreadedInput;
 
@@ -440,6 +441,10 @@ public:
     void updateSound(float seconds);
     void shutdownSound();
 
+    // The name-tag drawer Setup::init makes; null before.
+    NameTagDrawer* getNameTagDrawer() const { return m_nameTagDrawer.get(); }
+    void setNameTagDistance(float distance, float scope);
+
     // Application properties and pause (SetupProperties.cpp).
     // Team below 1 counts as 1, above 2 as 2.
     void setBeforeSpawnCameraPosition(int team, const kov2::Vec3& position);
@@ -485,6 +490,7 @@ private:
 
     std::unique_ptr<RenderSetup> m_renderSetup;
     std::unique_ptr<SoundSetup> m_sound;
+    std::unique_ptr<NameTagDrawer> m_nameTagDrawer;
     kov2::Vec3 m_beforeSpawnCamera[2] = {kov2::Vec3(150.0f, 10.0f, 150.0f), kov2::Vec3(150.0f, 10.0f, 150.0f)};
     bool m_togglePause = false;
     bool m_pauseOutputMessage = false;

@@ -1,6 +1,7 @@
 // Application properties the console and menus change, the game pause and
 // the menu's start state.
 #include "Engine/Core/DebugMessage.h"
+#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -33,6 +34,14 @@ const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_beforeS
 void Setup::setViewDistance(float distance) { m_renderSetup->setViewDistance(distance); }
 
 float Setup::getViewDistance() const { return m_renderSetup->getViewDistance(); }
+
+void Setup::setNameTagDistance(float distance, float scope)
+{
+    m_nameTagDistance = distance;
+    m_nameTagScope = scope;
+    if (m_nameTagDrawer)
+        m_nameTagDrawer->setDistances(distance, scope);
+}
 
 bool Setup::toggleGamePause(bool outputMessage)
 {

@@ -10,10 +10,13 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Io/Console.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup/GameDoubles.h"
 #include "TWMainNewRend/Setup/SetupFixture.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "support/NetworkDoubles.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
@@ -280,6 +283,56 @@ TEST_F(SetupPropertiesTest, MainThreadUpdateFollowsItsRate)
         m_setup.updateSound(1000.0f);
     EXPECT_EQ(double_.m_frameUpdates.size(), 1u);
     m_setup.shutdownSound();
+}
+
+TEST(NameTagDrawerTest, FadesOnceAfterEachDrawnFrameAndSpotsWatchedPlayers)
+{
+    using halvo::test::NetObject;
+    using halvo::test::NetPlayer;
+    NetPlayer local(1), enemy(2), other(3);
+    NetObject root(nullptr, false), seat(nullptr, false);
+    root.addChild(&seat);
+    enemy.vehicle = &seat;
+    for (NetPlayer* p : {&local, &enemy, &other})
+        world::playerManager->addPlayer(p);
+    world::playerManager->setLocalPlayer(&local);
+
+    tovi::tw::NameTagDrawer tags(75.0f, 300.0f);
+    EXPECT_FLOAT_EQ(tags.getDistance(), 75.0f);
+    tags.spotting(2) = {0.5f, 1.0f};
+    tags.update(0.1f);
+    EXPECT_NEAR(tags.spotting(2).tagFactor, 0.8f, 1e-6f);
+    EXPECT_NEAR(tags.spotting(2).spotLevel, 0.49f, 1e-6f);
+    // Not drawn since: the time adds up until the next drawn frame.
+    tags.update(0.1f);
+    EXPECT_NEAR(tags.spotting(2).tagFactor, 0.8f, 1e-6f);
+    tags.markDrawn();
+    float seenScope = 0.0f;
+    tags.setWatchTest([&](world::IPlayer& watcher, float scope) -> world::IObject* {
+        EXPECT_EQ(&watcher, &local);
+        seenScope = scope;
+        return &root;
+    });
+    tags.update(0.2f);
+    EXPECT_FLOAT_EQ(seenScope, 300.0f);
+    EXPECT_NEAR(tags.spotting(2).tagFactor, 0.2f, 1e-6f);
+    // 0.49 - 0.1 * 0.3, then raised by the 0.3 s watched.
+    EXPECT_NEAR(tags.spotting(2).spotLevel, 0.76f, 1e-5f);
+    EXPECT_NEAR(tags.spotting(3).spotLevel, 0.0f, 1e-6f);
+    EXPECT_EQ(tags.spotting(1).spotLevel, 0.0f);
+
+    for (NetPlayer* p : {&local, &enemy, &other})
+        world::playerManager->removePlayer(p);
+}
+
+TEST_F(SetupPropertiesTest, NameTagCommandsNeedTheDrawer)
+{
+    MessageCapture capture;
+    run("game.getNameTagDistance");
+    EXPECT_TRUE(capture.texts(DTWarning).empty());
+    run("game.setNameTagDistance 50 200");
+    EXPECT_FLOAT_EQ(m_setup.m_nameTagDistance, 50.0f);
+    EXPECT_FLOAT_EQ(m_setup.m_nameTagScope, 200.0f);
 }
 
 } // namespace
