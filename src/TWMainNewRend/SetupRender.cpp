@@ -2,10 +2,12 @@
 // overlays of a process that does not render.
 #include <array>
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/IShader.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 
@@ -16,6 +18,20 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMainNewRend\\RenderSetup";
+constexpr const char* c_standardMeshBuilder = "tovi.kov2.rend.SubShaderBuilder.StandardMesh";
+
+// The shader manager keeps its own reference to the builder.
+void addStandardMeshBuilder()
+{
+    if (classManager == nullptr || rend::shaderManager == nullptr)
+        return;
+    auto* builder = static_cast<rend::ISubShaderBuilder*>(
+        classManager->createInstanceByName(c_standardMeshBuilder, rend::ISubShaderBuilder::c_iid, nullptr));
+    if (builder == nullptr)
+        return;
+    rend::shaderManager->addBuilder(builder);
+    builder->release();
+}
 
 } // namespace
 
@@ -52,6 +68,9 @@ bool Setup::initRenderer()
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The AGP settings is not correct for the gfx card";
     // The sky is not built yet: its sun vector is the default one.
     render.setSunVector(Vec3(0.0f, 0.707f, 0.707f));
+    if (rend::shaderManager != nullptr)
+        rend::shaderManager->setIntegerOption(0);
+    addStandardMeshBuilder();
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/IShader.h"
+#include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup/SetupFixture.h"
 
@@ -165,6 +168,69 @@ TEST_F(RenderSetupAppTest, VideoProfileOrDefaultMode)
     }
     mode = render().chooseDisplayMode([](const std::string& name) { return "mods/None/" + name; });
     EXPECT_EQ(mode.width, 800);
+}
+
+// The engine started again as a dedicated server starts it, with the null
+// renderer as its renderer, for one test.
+class HeadlessEngineScope {
+public:
+    HeadlessEngineScope()
+    {
+        tovi::kov2::shutdownEngineModules();
+        rend::setHeadless(true);
+        tovi::kov2::registerEngineModules();
+    }
+    ~HeadlessEngineScope()
+    {
+        tovi::kov2::shutdownEngineModules();
+        rend::setHeadless(false);
+        tovi::kov2::registerEngineModules();
+    }
+};
+
+TEST(RenderSetupStartUp, RunsOnTheNullRenderer)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
+    HeadlessEngineScope engine;
+    FileManagerScope files{new Win32FileSystem};
+    AppSetup setup;
+    MessageCapture capture;
+    auto render = [&]() -> RenderSetup& { return *setup.getRenderSetup(); };
+    setup.m_dedicated = true;
+    render().setHeadless(true);
+    ASSERT_TRUE(setup.initRenderer()) << (capture.texts(DTError).empty() ? "" : capture.texts(DTError)[0]);
+    render().createShadowManager();
+    EXPECT_TRUE(render().createDecalManager());
+    render().createObjectDrawer();
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    EXPECT_TRUE(capture.texts(DTAssert).empty());
+    EXPECT_NE(render().getObjectDrawer(), nullptr);
+    ASSERT_NE(rend::shaderManager, nullptr);
+    rend::ISubShaderBuilder* builder = rend::shaderManager->getBuilder("StandardMesh");
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->getName(), "StandardMesh");
+    EXPECT_FALSE(builder->beginSubShader("a", "b"));
+    EXPECT_EQ(builder->endSubShader(), nullptr);
+    // The default sun vector (0, 0.707, 0.707), negated and normalised.
+    EXPECT_NEAR(render().getSunDirection().y, -0.70710677f, 1e-6f);
+    EXPECT_NEAR(render().getSunDirection().z, -0.70710677f, 1e-6f);
+
+    // The shadow manager starts transparent and keeps its colour across a lost device.
+    EXPECT_EQ(run("shadow.shadowColor"), "0/0/0/0");
+    EXPECT_EQ(run("shadow.cullEpsilon"), "0");
+    EXPECT_EQ(run("shadow.showBoundingVolumes"), "1");
+    run("shadow.shadowColor 0.5/0.5/0.5/1");
+    run("shadow.cullEpsilon 2");
+    run("shadow.numberOfActiveShadows 3");
+    render().setDeviceLost(true);
+    EXPECT_EQ(render().getShadowManager(), nullptr);
+    EXPECT_EQ(run("shadow.cullEpsilon"), "Unknown object or method!");
+    render().setDeviceLost(false);
+    EXPECT_EQ(run("shadow.shadowColor"), "0.5/0.5/0.5/1");
+    EXPECT_EQ(run("shadow.cullEpsilon"), "0");
+    render().release();
+    rend::renderer->shutdown();
 }
 
 TEST_F(RenderSetupAppTest, FogCommandsKeepTheirOrder)
