@@ -5,7 +5,8 @@
 // remote console sessions; console texts, scripts and keys; command lines;
 // registry files; networkable states of a moving crate; network manager
 // registrations of a server and a client; spawn point manager states;
-// content checksum files; profile and video settings files.
+// content checksum files; terrain height maps with detail files and material
+// maps; profile and video settings files.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -13,7 +14,7 @@
 //                               <directory>/simple_parser/*, <directory>/registry/*,
 //                               <directory>/networkable/*, <directory>/network_manager/*,
 //                               <directory>/spawn_state/*, <directory>/content_crc/*,
-//                               <directory>/video_profile/*
+//                               <directory>/terrain/*, <directory>/video_profile/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "FuzzSupport.h"
+#include "TerrainInput.h"
 #include "Platform/PlatformRegistry.h"
 #include "NetworkManagerInput.h"
 #include "NetworkableStateInput.h"
@@ -273,6 +275,37 @@ void writeVideoProfileSeeds(const std::string& dir)
 
 } // namespace
 
+// Height maps from our generator: a slope, 8-bit with its detail file, with
+// a material map, and damaged ones.
+void writeTerrainSeeds(const std::string& dir)
+{
+    auto map16 = [](int side) {
+        std::string bytes(static_cast<size_t>(side) * side * 2, '\0');
+        for (int i = 0; i < side * side; ++i) {
+            uint16_t v = static_cast<uint16_t>(64 * (i % side) + 32 * (i / side));
+            bytes[2 * i] = static_cast<char>(v & 0xFF);
+            bytes[2 * i + 1] = static_cast<char>(v >> 8);
+        }
+        return bytes;
+    };
+    std::string high(64 * 64, '\0');
+    std::string low(64 * 64, '\0');
+    for (int i = 0; i < 64 * 64; ++i) {
+        high[i] = static_cast<char>(i % 64 + i / 64);
+        low[i] = static_cast<char>(i * 7);
+    }
+    std::string material(16 * 16, '\0');
+    for (int i = 0; i < 16 * 16; ++i)
+        material[i] = static_cast<char>(i % 16);
+    using halvo::fuzz::joinTerrainInput;
+    save(dir + "/slope16.bin", joinTerrainInput(0, 1, "", "", map16(64)));
+    save(dir + "/detail8.bin", joinTerrainInput(0, 2, low, "", high));
+    save(dir + "/material.bin", joinTerrainInput(8, 3, "", material, map16(64)));
+    save(dir + "/small.bin", joinTerrainInput(0, 0, "", "", map16(16)));
+    save(dir + "/short.bin", joinTerrainInput(0, 1, "", "", map16(64).substr(0, 5000)));
+    save(dir + "/flatscale.bin", joinTerrainInput(0, 9, "", "", map16(64)));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -290,6 +323,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/simple_parser");
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/networkable");
+    std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
     std::filesystem::create_directories(root + "/content_crc");
@@ -316,6 +350,7 @@ int main(int argc, char** argv)
     writeConsoleSeeds(root + "/console");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
+    writeTerrainSeeds(root + "/terrain");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())

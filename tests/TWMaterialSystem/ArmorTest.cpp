@@ -104,7 +104,7 @@ std::vector<std::string> childNames(IObject* object)
 class ArmorTest : public ::testing::Test {
 protected:
     ArmorTest() { objectTemplateManager->registerTemplateClass(RecorderTemplate::c_classId, "Recorder"); }
-    ~ArmorTest() override { geom::setTerrain(nullptr); }
+    ~ArmorTest() override { halvo::test::setTestTerrain(nullptr); }
 
     static EventRecorder* place(IObjectTemplate* objectTemplate, const Vec3& position = Vec3(0, 5, 0))
     {
@@ -125,7 +125,7 @@ protected:
         return place(scripted("Tank" + std::to_string(count++), all), position);
     }
 
-    static void setWater(float level) { geom::setTerrain(new FlatTerrain(0.0f, 0, level)); }
+    static void setWater(float level) { halvo::test::setTestTerrain(new FlatTerrain(0.0f, 0, level)); }
 
     TemplateTestWorld world{{createModule_Engine_WorldPhysics(), createModule_TWMaterialSystem(), new RecorderModule()},
                             new ScanningCullerModule()};

@@ -107,5 +107,18 @@ cmp -s "$root/level/Objects.con" "$root/level/Again.con" || { echo "FAIL: object
 cmp -s "$root/object/ObjectTemplates.con" "$root/object/Again.con" || { echo "FAIL: templates saved again differ"; fail=1; }
 [ ! -e "$root/../x.con" ] || { echo "FAIL: ../x.con written"; fail=1; }
 
+# A template kept in its own file comes back through the main file's run line.
+root=$(new_mod_root)
+out=$(cd "$root" && printf '%s\n' \
+    'ObjectTemplate.create SimpleObject Crate' \
+    'ObjectTemplate.create SimpleObject Alone' \
+    'ObjectTemplate.saveInSeparateFile 1' \
+    'ObjectTemplate.saveAll' \
+    'ObjectTemplate.loadAll' \
+    'ObjectTemplate.list' | halvo_console 2>/dev/null)
+check "separate file's run line" "run object/Alone.con" "$(grep -a '^run ' "$root/object/ObjectTemplates.con")"
+check "templates after loading" "Alone
+Crate" "$(sed -n '/^> ObjectTemplate.list$/,$p' <<<"$out" | sed 1d)"
+
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"

@@ -60,12 +60,18 @@ public:
     virtual ~ITerrain() = default;
 };
 
-// The live terrain; it holds one reference. Null until the first setTerrain.
+// The live terrain. Null until the first setTerrain.
 extern ITerrain* terrainBase;
 
-// Releases the live terrain and takes over the caller's reference to the
-// new one; given none, the null terrain class is created in its place (left
-// null while that class is not registered). Returns the new terrain.
+// Makes the terrain the live one. The pointer holds no reference to it: the
+// caller keeps the terrain alive while it is installed and takes it out
+// (uninstallTerrain) before it goes. Given none, the null terrain class is
+// created and held in its place (left null while that class is not
+// registered). Returns the new live terrain.
 ITerrain* setTerrain(ITerrain* terrain);
+
+// Puts the null terrain back when the given terrain is the live one; what
+// a terrain calls as it goes.
+void uninstallTerrain(ITerrain* terrain);
 
 } // namespace tovi::kov2::geom

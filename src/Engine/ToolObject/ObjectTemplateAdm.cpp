@@ -432,7 +432,13 @@ bool ObjectTemplateAdm::loadAllTemplates(const std::string& fileName, const std:
 {
     destroyAllTemplates();
     std::string result;
+    // The file's run lines name the separate template files from the working
+    // folder ("run object/<name>.con"); resolved against the script's own
+    // folder they would miss, and those templates would not come back.
+    bool relative = io::mainConsole->getUseRelativePaths();
+    io::mainConsole->setUseRelativePaths(false);
     io::mainConsole->run(folder + fileName, std::array<std::string, 8>{}, result);
+    io::mainConsole->setUseRelativePaths(relative);
     if (objectTemplateManager != nullptr)
         objectTemplateManager->setActiveTemplate(nullptr);
     return true;

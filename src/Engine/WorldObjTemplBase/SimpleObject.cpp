@@ -85,7 +85,8 @@ SimpleObject::~SimpleObject()
 
 void SimpleObject::createGeometry(const std::string& name)
 {
-    // No geometry manager exists yet to make the named geometry.
+    if (object_setGeometry(this, name))
+        return;
     DebugMessage(DTWarning, c_source, __LINE__) << "Couldn't create geometry \"" << name
                                                 << "\" when creating object of template \"" << templateName() << "\"";
 }

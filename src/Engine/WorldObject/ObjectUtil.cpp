@@ -1,6 +1,8 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/Geom/IGeometryTemplate.h"
 #include "Engine/WorldObject/ILodObject.h"
 
 namespace tovi::kov2::world {
@@ -58,6 +60,22 @@ IObject* firstLodLevel(IObject* holder)
     IObject* level = holder->getFirstChild();
     forceFirstLodLevel = false;
     return level;
+}
+
+bool object_setGeometry(IObject* object, const std::string& name)
+{
+    KOV2_PROFILE_SCOPE("object_setGeometry");
+    geom::IGeometryTemplate* geometryTemplate =
+        geom::geometryTemplateManager != nullptr ? geom::geometryTemplateManager->getTemplate(name) : nullptr;
+    geom::IGeometryInstance* geometry = geometryTemplate != nullptr ? geometryTemplate->createGeometry() : nullptr;
+    if (object == nullptr || geometry == nullptr) {
+        if (geometry != nullptr)
+            geometry->release();
+        return false;
+    }
+    object->setComponent(c_iidGeometry, geometry);
+    geometry->release();
+    return true;
 }
 
 geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder)

@@ -35,6 +35,9 @@ void setObjectGeometry(IObject* object, const std::string& name);
 // The first object below (not removed) whose template is of classId; the
 // search does not enter, nor pass, an object of stopClassId.
 IObject* findChildByTemplateType(IObject* object, uint32_t classId, uint32_t stopClassId);
+// Gives the object a new geometry of the named geometry template; false
+// when there is no template manager, no such template or no geometry.
+bool object_setGeometry(IObject* object, const std::string& name);
 // The object's geometry; without one, the geometry of the full-detail level
 // when the object's first child is a level-of-detail holder. holder, when
 // given, receives the object only when its own geometry is returned.

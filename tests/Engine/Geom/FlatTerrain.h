@@ -79,16 +79,28 @@ public:
     Vec3 cullBox;
 };
 
+// Makes the terrain the live one (none: the null terrain) and keeps the
+// creation reference of the one given until the next call: the live terrain
+// pointer itself holds no reference to it.
+inline geom::ITerrain* setTestTerrain(geom::ITerrain* terrain)
+{
+    static geom::ITerrain* held = nullptr;
+    geom::setTerrain(terrain);
+    if (held != nullptr)
+        held->release();
+    held = terrain;
+    return terrain;
+}
+
 // A flat terrain as the live one while the holder lives; no terrain after.
 class LiveTerrain {
 public:
     explicit LiveTerrain(float ground = 0.0f, int32_t material = 0, float water = -50.0f)
         : terrain(new FlatTerrain(ground, material, water))
     {
-        // The live terrain takes over the creation reference.
-        geom::setTerrain(terrain);
+        setTestTerrain(terrain);
     }
-    ~LiveTerrain() { geom::setTerrain(nullptr); }
+    ~LiveTerrain() { setTestTerrain(nullptr); }
     LiveTerrain(const LiveTerrain&) = delete;
     LiveTerrain& operator=(const LiveTerrain&) = delete;
 

@@ -345,7 +345,7 @@ TEST_F(LadderAndSwimmingTest, WaterDepthStartsAndEndsSwimming)
     soldier.body->setAbsolutePosition(Vec3(0, 5, 0));
     updateSwimming(&soldier, 0.1f);
     soldier.lowerFlags = 0;
-    geom::setTerrain(nullptr);
+    halvo::test::setTestTerrain(nullptr);
     updateSwimming(&soldier, 0.1f);
     EXPECT_TRUE(soldier.played.empty());
     EXPECT_EQ(position().y, 5.0f);

@@ -141,7 +141,7 @@ public:
         objectTemplateManager->registerTemplateClass(VehicleTemplate::c_classId, "Vehicle");
         objectTemplateManager->registerTemplateClass(PlainTemplate::c_classId, "Plain");
     }
-    ~PartsTestWorld() { geom::setTerrain(nullptr); }
+    ~PartsTestWorld() { halvo::test::setTestTerrain(nullptr); }
     PartsTestWorld(const PartsTestWorld&) = delete;
     PartsTestWorld& operator=(const PartsTestWorld&) = delete;
 
@@ -180,7 +180,7 @@ public:
     static FlatTerrain* setFlatTerrain(float height, float water)
     {
         auto* terrain = new FlatTerrain(height, 0, water);
-        geom::setTerrain(terrain);
+        halvo::test::setTestTerrain(terrain);
         return terrain;
     }
 

@@ -162,7 +162,7 @@ void worldTick(float dt = c_dt)
 
 class SimpleObjectTest : public ::testing::Test {
 protected:
-    ~SimpleObjectTest() override { geom::setTerrain(nullptr); }
+    ~SimpleObjectTest() override { halvo::test::setTestTerrain(nullptr); }
 
     // A new object of the template, placed and initialised.
     static SimpleObject* place(IObjectTemplate* objectTemplate, const Vec3& position)

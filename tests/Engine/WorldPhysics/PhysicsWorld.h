@@ -275,7 +275,7 @@ public:
             if (responsePhysicsManager != nullptr)
                 responsePhysicsManager->removeObject(body);
         }
-        geom::setTerrain(nullptr);
+        halvo::test::setTestTerrain(nullptr);
     }
 
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -345,7 +345,7 @@ public:
     FlatTerrain* setFlatTerrain(float height, int32_t material, float water)
     {
         auto* terrain = new FlatTerrain(height, material, water);
-        geom::setTerrain(terrain);
+        halvo::test::setTestTerrain(terrain);
         return terrain;
     }
 

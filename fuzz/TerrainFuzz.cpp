@@ -1,0 +1,66 @@
+// A downloaded level's terrain files from arbitrary bytes: the height map
+// (with its detail file) loads or is refused, the patch terrain initialises
+// or fails, and its queries and ground collider answer any position without
+// reading outside the samples.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Geom/IHeightMap.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomBase/HeightMap.h"
+#include "Engine/GeomPatchTerrain/PatchTerrain.h"
+#include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
+#include "Engine/IoFile/FileManager.h"
+#include "FuzzSupport.h"
+#include "TerrainInput.h"
+#include "tests/Engine/IoFile/MemoryFileSystem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace tovi::kov2;
+    halvo::fuzz::registerStreamClasses();
+    halvo::fuzz::TerrainInput input = halvo::fuzz::splitTerrainInput(data, size);
+
+    RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());
+    disk->putBytes("level/hm.raw", reinterpret_cast<const uint8_t*>(input.heightMap.data()), input.heightMap.size());
+    disk->putBytes("level/hm_d.raw", reinterpret_cast<const uint8_t*>(input.detail.data()), input.detail.size());
+    disk->putBytes("level/mat.raw", reinterpret_cast<const uint8_t*>(input.material.data()), input.material.size());
+    RefPtr<FileManager> files(new FileManager());
+    files->setBaseSystem(disk.get());
+    io::fileManager = files.get();
+    RefPtr<geom::HeightMap> map(new geom::HeightMap());
+    geom::heightMap = map.get();
+
+    RefPtr<geom::PatchTerrainTemplate> settings(new geom::PatchTerrainTemplate());
+    settings->setFile("level/hm");
+    settings->setMaterialMap("level/mat");
+    settings->setMaterialSize(input.materialSize);
+    settings->setWorldSize(input.worldSize);
+    settings->setYScale(input.yScale);
+    settings->setWaterLevel(20.0f);
+    RefPtr<geom::IGeometryInstance> terrain(settings->createGeometry());
+    if (geom::ITerrain* ground = queryInterfaceAs<geom::ITerrain>(terrain.get())) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        const float places[] = {0.0f, 1.5f, 33.3f, input.worldSize, -7.25f, 1e30f, -1e30f, nan, inf, -inf};
+        Vec3 normal, point;
+        float approach = 0, depth = 0, distance = 0;
+        auto* collider = queryInterfaceAs<geom::IVectorCollider>(ground);
+        for (float x : places)
+            for (float z : places) {
+                ground->getHeightAndNormal(x, z, normal);
+                ground->getMaterial(x, z);
+                ground->getSlope(x, z);
+                collider->collide(0, Mat4::identity(), Vec3(x, 300.0f, z), Vec3(z * 0.1f, -400.0f, 3.0f), normal,
+                                  point, approach, depth, distance, nullptr);
+            }
+    }
+    terrain.reset();
+    geom::setTerrain(nullptr);
+    geom::heightMap = nullptr;
+    io::fileManager = nullptr;
+    return 0;
+}

@@ -1,0 +1,64 @@
+/*
+ * Height maps: a square grid of unsigned 16-bit samples whose side is a
+ * power of two, addressed with wrap-around, loaded from and saved to
+ * headerless ".raw" files. The engine keeps one as the singleton "HeightMap"
+ * (geom::heightMap); terrains load the level's map into it:
+ *
+ *     auto* file = queryInterfaceAs<geom::IHeightMapFile>(geom::heightMap);
+ *     if (file != nullptr && file->load("Levels/Island/heightmap"))   // reads heightmap.raw
+ *         uint16_t h = geom::heightMap->getSample(x, z);
+ *
+ * Map units: x and z in samples, y in raw sample units (0..65535).
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::geom {
+
+class IHeightMap : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x6fb4f5fd;
+
+    virtual void clear() = 0;
+    // First hit of the ray from start along direction with the surface, seen
+    // from above; end bounds the cells walked.
+    virtual bool intersectRay(const Vec3& start, const Vec3& end, const Vec3& direction, Vec3& hit) = 0;
+    virtual int32_t getWidth() = 0;
+    virtual int32_t getHeight() = 0;
+    // Wraps both coordinates; -1 from a map that holds nothing.
+    virtual int32_t getSample(int32_t x, int32_t z) = 0;
+    virtual uint16_t* getSamples() = 0;
+
+protected:
+    ~IHeightMap() = default;
+};
+
+// Files and the editor's brushes. A brush is another height map whose
+// samples are weights placed with their top-left corner at (x, z).
+class IHeightMapFile : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x6c5fc3fd;
+
+    // Reads base + ".raw" (and base + "_d.raw" under an 8-bit map).
+    virtual bool load(const std::string& base) = 0;
+    virtual bool save(const std::string& base, bool as8Bit, bool withDetail) = 0;
+    virtual void addBrushScaled(float x, float z, IHeightMap* brush, float scale) = 0;
+    virtual void addBrush(float x, float z, IHeightMap* brush) = 0;
+    virtual void subtractBrushScaled(float x, float z, IHeightMap* brush, float scale) = 0;
+    virtual void subtractBrush(float x, float z, IHeightMap* brush) = 0;
+    virtual void lerpBrush(float x, float z, IHeightMap* brush, float target) = 0;
+    virtual void fillRect(float x, float z, float w, float h, float value) = 0;
+    virtual void smoothBrush(float x, float z, IHeightMap* brush, float strength) = 0;
+
+protected:
+    ~IHeightMapFile() = default;
+};
+
+extern IHeightMap* heightMap;
+
+} // namespace tovi::kov2::geom

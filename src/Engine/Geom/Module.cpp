@@ -1,0 +1,62 @@
+#include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/IModule.h"
+#include "Engine/Geom/GeometryConsole.h"
+#include "Engine/Geom/IHeightMap.h"
+#include "Engine/Geom/NullGeometry.h"
+
+namespace tovi::kov2 {
+
+namespace geom {
+IGeometryTemplateManager* geometryTemplateManager = nullptr;
+IHeightMap* heightMap = nullptr;
+// Their classes come with the mesh renderers.
+IBase* treeRenderer = nullptr;
+IBase* standardMeshRenderer = nullptr;
+} // namespace geom
+
+namespace {
+
+// The geometry module: declares the geometry singletons (their classes are
+// the geometry base module's), registers the null height map and the null
+// terrain, and owns the GeometryTemplate commands.
+class GeomModule : public Module {
+public:
+    GeomModule() : Module("Geom") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        using namespace geom;
+        classes.emplace_back(HeightMapNull::c_classId, HeightMapNull::c_classIdentifier,
+                             createClassInstance<HeightMapNull>);
+        classes.emplace_back(TerrainNull::c_classId, TerrainNull::c_classIdentifier, createClassInstance<TerrainNull>);
+    }
+
+    void getSingletons(std::vector<SingletonInfo>& singletons) override
+    {
+        using namespace geom;
+        singletons.push_back({"GeometryTemplateManager", reinterpret_cast<IBase**>(&geometryTemplateManager),
+                              IGeometryTemplateManager::c_iid, 0x72f091fd});
+        singletons.push_back({"HeightMap", reinterpret_cast<IBase**>(&heightMap), IHeightMap::c_iid,
+                              HeightMapNull::c_classId});
+        singletons.push_back({"TreeRenderer", &treeRenderer, 0xb80b79fc, 0xa18554fc});
+        singletons.push_back({"StandardMeshRenderer", &standardMeshRenderer, 0x822b03ff, 0x044c881c});
+    }
+
+    bool init() override
+    {
+        ConsoleMethodRegistry::instance().registerMethods(geomConsoleMethods());
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        ConsoleMethodRegistry::instance().unregisterMethods(geomConsoleMethods());
+        return true;
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_Geom() { return new GeomModule(); }
+
+} // namespace tovi::kov2

@@ -1,0 +1,103 @@
+// The sub-shader builder of the patch terrain ("PatchTerrain" to the shader
+// manager): builds the water sub-shaders and holds the water's look, which
+// the "Water" console settings change: two scrolling texture layers, a
+// normal map, the specular sun highlight and the render method (0 two passes
+// with specular light, 1 one pass, 2 one plain layer).
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Math/Vector.h"
+#include "Engine/Rend/IShader.h"
+
+namespace tovi::kov2::geom {
+
+class PatchShaderBuilder;
+
+// A water sub-shader; it keeps its builder alive.
+class PatchTerrainShader final : public RefCounted<rend::IShader> {
+public:
+    PatchTerrainShader(PatchShaderBuilder* builder, const std::string& name);
+
+    int getNumPasses() override;
+    void beginPass(int) override {}
+    void endPass(int) override {}
+    bool isTransparent() override { return false; }
+
+protected:
+    ~PatchTerrainShader() override;
+
+private:
+    PatchShaderBuilder* m_builder;
+    std::string m_name;
+};
+
+class PatchShaderBuilder final : public RefCounted<rend::ISubShaderBuilder> {
+public:
+    static constexpr uint32_t c_classId = 2465753167;
+    static constexpr const char* c_classIdentifier = "tovi.kov2.rend.SubShaderBuilder.Patch";
+    // The settings interface the "Water" commands look for.
+    static constexpr uint32_t c_iidSettings = 3954129913;
+
+    PatchShaderBuilder();
+
+    IBase* queryInterface(uint32_t iid) override;
+
+    std::string getName() override { return "PatchTerrain"; }
+    bool beginSubShader(const std::string& name, const std::string& variant) override;
+    rend::IShader* endSubShader() override;
+    void setString(const std::string&, const std::string&) override {}
+    void setFloat(const std::string&, float) override {}
+    void setInteger(const std::string&, int) override {}
+    void setBool(const std::string&, bool) override {}
+    void setVector(const std::string&, const Vec4&) override {}
+
+    void reset();
+    void forgetShader(const std::string& name, PatchTerrainShader* shader);
+
+    void setSpecularStreakFactor(float v);
+    float getSpecularStreakFactor() const { return m_specularStreakFactor; }
+    void setLightDirection(const Vec3& v);
+    const Vec3& getLightDirection() const { return m_lightDirection; }
+    void setFrameTime(float v) { m_frameTime = v; }
+    float getFrameTime() const { return m_frameTime; }
+    // Zero vectors stay zero.
+    static Vec2 normalisedDirection(const Vec2& v);
+    // Only with texture coordinate generation, cube maps and dot-product blending.
+    void setSpecularEnable(bool v);
+    bool getSpecularEnable() const { return m_specularEnable; }
+    // 0, 1 and 2 only.
+    void setRenderMethod(int32_t v);
+    int32_t getRenderMethod() const { return m_renderMethod; }
+    void setTexLayer1(const std::string& name);
+    void setTexLayer2(const std::string& name);
+    void setNormalmap(const std::string& name);
+
+    float tileLayer1 = 1.0f, tileLayer2 = 1.0f, tileNormalmap = 1.0f;
+    float scrollLayer1 = 0.0f, scrollLayer2 = 0.0f, scrollNormalmap = 0.0f;
+    Vec2 scrollDirection1{1.0f, 0.0f}, scrollDirection2{0.0f, 1.0f}, scrollDirectionNormalmap{1.0f, 0.0f};
+    bool addBlendEnable = false;
+    bool envMapEnable = false;
+    Vec3 sunSpecColor{1.0f, 1.0f, 1.0f};
+    Vec3 envmapColor{0.4f, 0.4f, 0.4f};
+    std::string texLayer1 = "texture/layer1";
+    std::string texLayer2 = "texture/layer2";
+    std::string normalmap = "texture/normalmap";
+
+protected:
+    ~PatchShaderBuilder() override;
+
+private:
+    std::map<std::string, PatchTerrainShader*> m_shaders;
+    std::string m_current;
+    std::string m_currentKind;
+    Vec3 m_lightDirection;
+    float m_specularStreakFactor = 1.0f;
+    float m_frameTime = 0.0f;
+    bool m_specularEnable = false;
+    int32_t m_renderMethod = 1;
+};
+
+} // namespace tovi::kov2::geom

@@ -1,0 +1,166 @@
+// The level terrain built from a square height map of N x N samples (N a
+// power of two, at least 64): a cell is 16 x 16 sample quads, a patch 4 x 4
+// cells. World x = sample x * sampleSpacing, y = sample * yScale / 256;
+// coordinates wrap. It answers the ground queries of the whole game, tests
+// segments against the ground as its collider, and installs itself as the
+// live terrain when init succeeds.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomCollision/IVectorCollider.h"
+#include "Engine/GeomPatchTerrain/PatchCellCache.h"
+#include "Engine/GeomPatchTerrain/PatchCellGeometry.h"
+#include "Engine/GeomPatchTerrain/WaterPatch.h"
+#include "Engine/Math/BoundingBox.h"
+#include "Engine/World/IGeometryInstance.h"
+
+namespace tovi::kov2::geom {
+
+class IHeightMap;
+class PatchTerrainTemplate;
+
+struct PatchCell {
+    Vec3 centre;
+    float radius = 0.0f;
+    float maxY = 0.0f;
+    float minY = 0.0f;
+    BoundingBox bounds;
+    PatchCellCache::Record* records[4] = {nullptr, nullptr, nullptr, nullptr};
+    int32_t currentLevel = 0;
+};
+
+struct Patch {
+    int32_t originX = 0;
+    int32_t originZ = 0;
+};
+
+class PatchTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVectorCollider> {
+public:
+    // The ids the render set-up and the template use for the geometry interface.
+    static constexpr uint32_t c_iidGeometry = 1227874558;
+    static constexpr uint32_t c_iidGeometryDraw = 2915824892;
+
+    explicit PatchTerrain(PatchTerrainTemplate* owner);
+
+    IBase* queryInterface(uint32_t iid) override;
+
+    // Loads the height map and builds cells, patches, caches, material map and
+    // water; false (with a Warning naming a bad setting) leaves it unusable.
+    bool init();
+
+    // ITerrain
+    float getSizeX() override { return static_cast<float>(m_worldSize); }
+    float getSizeZ() override { return static_cast<float>(m_worldSize); }
+    void setDebugRLEenabled(uint8_t enabled) override { m_debugRLEenabled = enabled; }
+    uint8_t getDebugRLEenabled() override { return m_debugRLEenabled; }
+    void setShadowAmbient(const Vec3& v) override { m_shadowAmbient = v; }
+    const Vec3* getShadowAmbient() override { return &m_shadowAmbient; }
+    void setShadowBorderFadeTime(float v) override { m_shadowBorderFadeTime = v; }
+    float getShadowBorderFadeTime() override { return m_shadowBorderFadeTime; }
+    void setShadowSamplingCullY(float v) override { m_shadowSamplingCullY = v; }
+    float getShadowSamplingCullY() override { return m_shadowSamplingCullY; }
+    WaterPatch* getWater() override { return &m_water; }
+    void setShadowStaticObjectsCullBox(const Vec3& v) override { m_shadowStaticObjectsCullBox = v; }
+    const Vec3& getShadowStaticObjectsCullBox() override { return m_shadowStaticObjectsCullBox; }
+    // Full light until the light maps exist.
+    float getLightAt(const Vec3&) override { return 255.0f; }
+    float getHeight(float x, float z) override;
+    float getHeightAbove(const Vec3& p) override { return p.y - getHeight(p.x, p.z); }
+    int32_t getMaterial(float x, float z) override;
+    void getNormal(float x, float z, Vec3& normal) override;
+    float getHeightAndNormal(float x, float z, Vec3& normal) override;
+    float getSlope(float x, float z) override;
+    float getWaterLevel(float, float) override { return m_water.getWaterLevel(); }
+    void setWaterLevel(float level) override { m_water.setWaterLevel(level); }
+    bool wasWaterDrawn() override { return m_waterDrawn; }
+    float getSampleSpacing() override { return m_sampleSpacing; }
+    void setLightDirection(const Vec3& direction) override;
+    float getTextureLodFactor() override { return m_textureLodFactor; }
+    void setTextureLodFactor(float factor) override { m_textureLodFactor = factor; }
+
+    // The geometry interface; drawing comes with the renderer's terrain pass.
+    void render(rend::IRenderView*, IDrawContext*) override {}
+    int32_t getRenderType() override { return 1; }
+    bool acceptsContext(IDrawContext* context) override { return context == nullptr; }
+    IGeometryTemplate* getTemplate() override;
+    const BoundingBox* getBoundingBox() override { return &m_bounds; }
+    float getRadius() override { return static_cast<float>(m_worldSize) * 0.5f; }
+    void setTransform(const Mat4*) override {}
+    void setFrozen(int32_t) override {}
+    void fadeBrightness(float, float) override {}
+    void reload() override {}
+    void setAlpha(uint8_t) override {}
+    uint8_t getAlpha() override { return 255; }
+    void loadLightmap() override {}
+    void unloadLightmap() override {}
+
+    // The ground collider: the first hit of the segment with the ground seen
+    // from above; the depth is measured from the segment's end less the
+    // world matrix's translation.
+    bool collide(int32_t flag, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
+                 Vec3& position, float& auxiliary, float& penetration, float& distance, int32_t* material) override;
+
+    // While set, getHeightAndNormal gives the smoothed normal (light sampling).
+    void setSmoothNormals(bool on) { m_smoothNormals = on; }
+    uint32_t getCellsPerSide() const { return m_cellsPerSide; }
+    uint32_t getPatchesPerSide() const { return m_patchesPerSide; }
+    const std::map<uint16_t, std::unique_ptr<PatchCellGeometry>>& getCellGeometries() const { return m_cellGeometry; }
+    const PatchCell& getCell(uint32_t x, uint32_t z) const { return m_cells[x + (z << m_cellShift)]; }
+    PatchCellCache* getCache(int level) const { return m_caches[level].get(); }
+
+protected:
+    ~PatchTerrain() override;
+
+private:
+    // Sample-space position of a world coordinate, wrapped into one map width
+    // when far out; a non-finite one reads as 0.
+    float toSamples(float world) const;
+    float sampleHeight(int32_t x, int32_t z) const;
+    // The ground triangle under (x, z): its height (before the sea floor rule) and normal.
+    float triangleAt(float x, float z, Vec3* normal) const;
+    Vec3 smoothNormalAt(float x, float z) const;
+    Vec3 vertexNormal(int32_t x, int32_t z) const;
+    void reset();
+    bool loadMaterialMap();
+    void buildCells();
+
+    PatchTerrainTemplate* m_template;
+    WaterPatch m_water;
+    IHeightMap* m_heightMap = nullptr;
+    uint32_t m_side = 0;
+    uint32_t m_cellsPerSide = 0;
+    uint32_t m_cellMask = 0;
+    uint32_t m_cellShift = 0;
+    uint32_t m_patchesPerSide = 0;
+    uint32_t m_patchShift = 0;
+    int32_t m_patchWorldSizeX = 0;
+    int32_t m_patchWorldSizeZ = 0;
+    uint32_t m_worldSize = 0;
+    float m_heightScale = 0.0f;
+    float m_sampleSpacing = 0.0f;
+    float m_inverseSpacing = 0.0f;
+    float m_textureLodFactor = 0.0f;
+    uint8_t m_debugRLEenabled = 0;
+    Vec3 m_shadowAmbient{10.0f, 10.0f, 10.0f};
+    Vec3 m_shadowStaticObjectsCullBox{5.0f, 5.0f, 5.0f};
+    float m_shadowBorderFadeTime = 0.5f;
+    float m_shadowSamplingCullY = 15.0f;
+    bool m_smoothNormals = false;
+    bool m_waterDrawn = false;
+    std::unique_ptr<PatchCellCache> m_caches[4];
+    std::map<uint16_t, std::unique_ptr<PatchCellGeometry>> m_cellGeometry;
+    std::vector<PatchCell> m_cells;
+    std::vector<Patch> m_patches;
+    BoundingBox m_bounds;
+    std::vector<uint8_t> m_materialMap;
+    float m_materialCellSize = 0.0f;
+    int32_t m_materialSize = 0;
+    Mat4 m_sampleToWorld;
+};
+
+} // namespace tovi::kov2::geom

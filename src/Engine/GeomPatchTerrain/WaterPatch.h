@@ -1,0 +1,90 @@
+// The water plane of a patch terrain level: square blocks of 256 world
+// units at the water level, each with its own stream of vertex colours that
+// encode the depth of the water under each vertex (shallow to deep colour,
+// alpha from depth). Blocks whose ground lies above the water everywhere are
+// dry: they get no colour stream and are never drawn.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::rend {
+class VertexBlock;
+class IndexBlock;
+class IShader;
+} // namespace tovi::kov2::rend
+
+namespace tovi::kov2::geom {
+
+class ITerrain;
+class PatchTerrainTemplate;
+
+class WaterPatch {
+public:
+    static constexpr float c_blockSize = 256.0f;
+    static constexpr int32_t c_gridSide = 17;
+    // Lock attempts on a colour stream before the block goes without colours.
+    static constexpr int c_lockAttempts = 8;
+
+    struct Block {
+        int32_t x = 0;
+        int32_t z = 0;
+        Mat4 transform;
+        bool dry = false;
+        int32_t submerged = 0;
+        rend::VertexBlock* colours = nullptr;
+    };
+
+    WaterPatch();
+    ~WaterPatch();
+    WaterPatch(const WaterPatch&) = delete;
+    WaterPatch& operator=(const WaterPatch&) = delete;
+
+    // Builds the blocks over the terrain's ground (heights from terrain).
+    bool init(PatchTerrainTemplate* owner, ITerrain* terrain, float waterLevel, float waveHeight, int32_t cellsPerSide,
+              int32_t cellShift);
+    // Rebuilds the colour stream of every wet block.
+    void recolour();
+    // The colour (A8R8G8B8) of a water vertex over ground at height ground.
+    uint32_t vertexColour(float ground) const;
+
+    float getWaterLevel() const { return m_waterLevel; }
+    void setWaterLevel(float level) { m_waterLevel = level; }
+    const std::vector<Block>& getBlocks() const { return m_blocks; }
+    int32_t getFineIndexCount() const { return m_fineIndexCount; }
+
+    Vec3 deepColor{0.3f, 0.3f, 0.3f};
+    Vec3 shallowColor{1.0f, 1.0f, 1.0f};
+    float waterAlphaDepth = 1.7f;
+    int32_t waterShallowAlpha = 0;
+    float waterColorDepth = 5.0f;
+    bool useATIWin98Fix = false;
+
+private:
+    void release();
+    void buildColours(Block& block);
+    void buildGrids();
+
+    PatchTerrainTemplate* m_template = nullptr;
+    ITerrain* m_terrain = nullptr;
+    int32_t m_cellsPerSide = 0;
+    int32_t m_cellShift = 0;
+    float m_waterLevel = 0.0f;
+    float m_waveHeight = 0.0f;
+    int32_t m_fineIndexCount = 0;
+    int32_t m_coarseIndexCount = 0;
+    float m_blockDiameter = 0.0f;
+    std::vector<Block> m_blocks;
+    rend::IShader* m_shader = nullptr;
+    rend::VertexBlock* m_fineVertices = nullptr;
+    rend::VertexBlock* m_coarseVertices = nullptr;
+    rend::IndexBlock* m_fineIndexes = nullptr;
+    rend::IndexBlock* m_coarseIndexes = nullptr;
+    IBase* m_vertexShader = nullptr;
+};
+
+} // namespace tovi::kov2::geom
