@@ -8,6 +8,7 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Geom/ITerrain.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Platform/PlatformMemoryStatus.h"
@@ -110,6 +111,27 @@ bool RenderSetup::createDecalManager()
     return bool(m_decalManager);
 }
 
+bool RenderSetup::createPatchShaderBuilder()
+{
+    geom::setTerrain(nullptr);
+    m_patchShaderBuilder.release();
+    if (classManager != nullptr && rend::shaderManager != nullptr) {
+        auto* created = static_cast<rend::ISubShaderBuilder*>(classManager->createInstanceByName(
+            "tovi.kov2.rend.SubShaderBuilder.Patch", rend::ISubShaderBuilder::c_iid, nullptr));
+        if (created != nullptr) {
+            rend::shaderManager->addBuilder(created);
+            created->release();
+        }
+        rend::ISubShaderBuilder* builder = rend::shaderManager->getBuilder("PatchTerrain");
+        if (builder != nullptr)
+            builder->addRef();
+        m_patchShaderBuilder.assign(builder);
+    }
+    if (!m_patchShaderBuilder)
+        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_patchShaderBuilder != 0");
+    return true;
+}
+
 bool RenderSetup::createObjectDrawer()
 {
     if (classManager != nullptr)
@@ -140,6 +162,10 @@ void RenderSetup::release()
         m_savedShadowColor = m_shadowManager->getShadowColor();
     m_shadowManager.reset();
     m_objectDrawer.release();
+    if (m_patchShaderBuilder) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "patchShaderBuilder release";
+        m_patchShaderBuilder.release();
+    }
 }
 
 void RenderSetup::detectMachineClass()

@@ -21,6 +21,7 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/Rend/IShader.h"
 #include "TWMainNewRend/VideoProfile.h"
 
 namespace tovi::tw {
@@ -91,6 +92,10 @@ public:
     // True when the class registry made one.
     bool createDecalManager();
     kov2::IBase* getDecalManager() const { return m_decalManager.get(); }
+    // Clears the live terrain, registers the patch terrain's sub-shader
+    // builder and keeps the shader manager's "PatchTerrain" builder. True.
+    bool createPatchShaderBuilder();
+    kov2::rend::ISubShaderBuilder* getPatchShaderBuilder() const { return m_patchShaderBuilder.get(); }
     // Logs an Error when the class is missing; true either way.
     bool createObjectDrawer();
     kov2::IBase* getObjectDrawer() const { return m_objectDrawer.get(); }
@@ -180,6 +185,7 @@ private:
     kov2::Vec4 m_savedShadowColor;
     kov2::InterfacePtr<kov2::IBase> m_decalManager;
     kov2::InterfacePtr<kov2::IBase> m_objectDrawer;
+    kov2::InterfacePtr<kov2::rend::ISubShaderBuilder> m_patchShaderBuilder;
 
     TextScreen m_textScreen;
     float m_frameRing[c_frameRingSize] = {};

@@ -93,6 +93,7 @@ bool Setup::initWindowAndInput()
     // The decal manager's class may be missing: the game then has no decals.
     m_renderSetup->createShadowManager();
     m_renderSetup->createDecalManager();
+    m_renderSetup->createPatchShaderBuilder();
     m_renderSetup->createObjectDrawer();
     return installQuitHandlers();
 }

@@ -202,10 +202,13 @@ TEST(RenderSetupStartUp, RunsOnTheNullRenderer)
     ASSERT_TRUE(setup.initRenderer()) << (capture.texts(DTError).empty() ? "" : capture.texts(DTError)[0]);
     render().createShadowManager();
     EXPECT_TRUE(render().createDecalManager());
+    EXPECT_TRUE(render().createPatchShaderBuilder());
     render().createObjectDrawer();
     EXPECT_TRUE(capture.texts(DTError).empty());
     EXPECT_TRUE(capture.texts(DTAssert).empty());
     EXPECT_NE(render().getObjectDrawer(), nullptr);
+    ASSERT_NE(render().getPatchShaderBuilder(), nullptr);
+    EXPECT_EQ(render().getPatchShaderBuilder()->getName(), "PatchTerrain");
     ASSERT_NE(rend::shaderManager, nullptr);
     rend::ISubShaderBuilder* builder = rend::shaderManager->getBuilder("StandardMesh");
     ASSERT_NE(builder, nullptr);
