@@ -8,6 +8,7 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/LoadStat.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileManager.h"
@@ -24,6 +25,15 @@ constexpr const char* c_sourcePath = "TWMainNewRend\\RenderSetup";
 // Settings files are small; a longer one is read only up to here.
 constexpr uint32_t c_maxSettingsFileSize = 64 * 1024;
 constexpr double c_loadRedrawPeriod = 1.0 / 30.0;
+
+// The render set-up whose load phase the file layer's progress reaches.
+RenderSetup* g_loadingSetup = nullptr;
+
+void loadProgressCallback()
+{
+    if (g_loadingSetup != nullptr)
+        g_loadingSetup->drawLoadProgress(io::getTime());
+}
 
 bool readSmallFile(const std::string& path, std::string& text)
 {
@@ -91,7 +101,11 @@ std::string TextScreen::text() const
 
 RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!headless) {}
 
-RenderSetup::~RenderSetup() = default;
+RenderSetup::~RenderSetup()
+{
+    if (g_loadingSetup == this)
+        g_loadingSetup = nullptr;
+}
 
 bool RenderSetup::createShadowManager()
 {
@@ -325,15 +339,40 @@ void RenderSetup::setLoading(bool loading, const std::string& levelFolder)
 {
     if (loading == m_loading)
         return;
-    m_loading = loading;
+    const std::string counterFile = levelFolder + "loadcounter.dat";
     if (loading) {
+        m_loading = true;
         uint8_t bytes[4] = {};
         uint32_t read = 0;
-        bool ok = io::fileManager != nullptr &&
-                  io::fileManager->readFile(levelFolder + "loadcounter.dat", bytes, sizeof bytes, read);
+        bool ok = io::fileManager != nullptr && io::fileManager->readFile(counterFile, bytes, sizeof bytes, read);
         m_expectedLoadBytes = ok ? parseLoadCounter(bytes, std::min<uint32_t>(read, 4)) : 0;
         m_nextLoadRedraw = 0.0;
+        if (loadStat != nullptr) {
+            loadStat->reset();
+            loadStat->setExpectedBytes(m_expectedLoadBytes);
+            loadStat->setStartTime(float(io::getTime()));
+            g_loadingSetup = this;
+            loadStat->setProgressCallback(&loadProgressCallback);
+        }
+        if (m_blockSystemKeys)
+            m_blockSystemKeys(false);
+        return;
     }
+    // The finish redraws while the phase still runs.
+    if (loadStat != nullptr)
+        loadStat->finish();
+    m_loading = false;
+    if (g_loadingSetup == this)
+        g_loadingSetup = nullptr;
+    if (io::fileManager != nullptr && loadStat != nullptr && !io::fileManager->exists(counterFile)) {
+        const uint32_t loaded = loadStat->getBytesRead();
+        const uint8_t bytes[4] = {uint8_t(loaded), uint8_t(loaded >> 8), uint8_t(loaded >> 16), uint8_t(loaded >> 24)};
+        io::fileManager->writeFile(counterFile, bytes, sizeof bytes, false);
+    }
+    if (m_blockSystemKeys)
+        m_blockSystemKeys(true);
+    if (loadStat != nullptr)
+        loadStat->reset();
 }
 
 bool RenderSetup::drawLoadProgress(double now)
@@ -341,7 +380,19 @@ bool RenderSetup::drawLoadProgress(double now)
     if (!m_loading || m_inLoadRedraw || now < m_nextLoadRedraw)
         return false;
     m_inLoadRedraw = true;
+    if (m_pumpMessages)
+        m_pumpMessages();
     m_nextLoadRedraw = now + c_loadRedrawPeriod;
+    if (m_headless && loadStat != nullptr) {
+        char line[96];
+        m_textScreen.clear();
+        std::snprintf(line, sizeof line, "Loaded:%.0f percent %dKB(%dKB)", double(loadStat->getProgress()),
+                      int(loadStat->getBytesRead() >> 10), int(loadStat->getExpectedBytes() >> 10));
+        drawText(4, 4, line);
+        drawText(4, 20, "CurrentFile:" + loadStat->getCurrentFile());
+        std::snprintf(line, sizeof line, "Time:%d seconds", int(now - double(loadStat->getStartTime())));
+        drawText(4, 36, line);
+    }
     m_inLoadRedraw = false;
     return true;
 }

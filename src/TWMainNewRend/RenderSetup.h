@@ -136,11 +136,18 @@ public:
     // Appends the frame time and gives 1 / the ring's mean.
     float getAverageFrameRate(float frameTime);
 
-    // Load progress: the expected size comes from the level's loadcounter.dat.
+    // Load progress: the expected size comes from the level's loadcounter.dat,
+    // which the first load of a level writes. While loading, the file layer's
+    // reads redraw the progress.
     void setLoading(bool loading, const std::string& levelFolder);
+    // What a redraw pumps, and what blocks (false) or gives back (true) the
+    // system keys around a load; the application sets them.
+    std::function<void()> m_pumpMessages;
+    std::function<void(bool restore)> m_blockSystemKeys;
     bool isLoading() const { return m_loading; }
     uint32_t getExpectedLoadBytes() const { return m_expectedLoadBytes; }
     // Redraws at most 30 times a second; true when it drew. now in seconds.
+    // Text mode shows the loaded share, the current file and the time.
     bool drawLoadProgress(double now);
 
     // Settings the console commands store and report.

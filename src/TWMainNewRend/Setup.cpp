@@ -115,6 +115,8 @@ Setup::Setup()
 {
     theSetup = this;
     world::setGameSetup(this);
+    m_renderSetup->m_pumpMessages = [this] { pumpMessages(); };
+    m_renderSetup->m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // The file layer reports to the load statistics from the first file on.
     if (loadStat == nullptr)

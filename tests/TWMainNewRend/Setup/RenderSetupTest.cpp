@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/IRenderer.h"
@@ -324,6 +325,30 @@ TEST_F(RenderSetupAppTest, LoadCounterAndRedrawRate)
     render().setLoading(false, "Levels/b/");
     render().setLoading(true, "Levels/none/");
     EXPECT_EQ(render().getExpectedLoadBytes(), 0u);
+    render().setLoading(false, "Levels/none/");
+}
+
+TEST_F(RenderSetupAppTest, FirstLoadWritesTheCounterAndShowsProgress)
+{
+    render().setHeadless(true);
+    render().setLoading(true, "Levels/c/");
+    ASSERT_NE(loadStat, nullptr);
+    loadStat->open("Levels/c/a.con");
+    loadStat->addBytesRead(5000);
+    const std::string screen = render().textScreen().text();
+    EXPECT_NE(screen.find("Loaded:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" 4KB(0KB)"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("CurrentFile:Levels/c/a.con"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Time:0 seconds"), std::string::npos) << screen;
+    render().setLoading(false, "Levels/c/");
+    EXPECT_EQ(m_dir.readFile("Levels/c/loadcounter.dat"), std::string("\x88\x13\0\0", 4));
+
+    // Later loads read it and leave it as it is.
+    render().setLoading(true, "Levels/c/");
+    EXPECT_EQ(render().getExpectedLoadBytes(), 5000u);
+    loadStat->addBytesRead(7000);
+    render().setLoading(false, "Levels/c/");
+    EXPECT_EQ(m_dir.readFile("Levels/c/loadcounter.dat"), std::string("\x88\x13\0\0", 4));
 }
 
 } // namespace
