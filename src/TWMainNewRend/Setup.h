@@ -427,6 +427,8 @@ public:
     // The render side: settings, text overlays and load progress.
     RenderSetup* getRenderSetup() const { return m_renderSetup.get(); }
     // Renderer start-up on the window (SetupRender.cpp); false ends start-up.
+    bool registerTextureHandlers();
+    bool registerShaderHandler();
     bool initRenderer();
     // Text-mode statistics of a process that does not render: frame rate
     // (console.showFPS) or all statistics (console.showStats).

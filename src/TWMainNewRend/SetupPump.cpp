@@ -88,6 +88,8 @@ bool Setup::installQuitHandlers()
 
 bool Setup::initWindowAndInput()
 {
+    registerTextureHandlers();
+    registerShaderHandler();
     if (!openWindow() || !initRenderer() || !tryInitInput())
         return false;
     // The decal manager's class may be missing: the game then has no decals.

@@ -8,6 +8,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 
@@ -33,7 +34,47 @@ void addStandardMeshBuilder()
     builder->release();
 }
 
+// Texture handlers in the order the manager asks them: films, cube maps,
+// Targa, DDS.
+constexpr uint32_t c_textureHandlerClasses[] = {510008, 510007, 510004, 510005};
+constexpr uint32_t c_standardShaderHandlerClass = 1182517247;
+
+template <class Handler>
+Handler* createHandler(uint32_t classId)
+{
+    if (classManager == nullptr)
+        return nullptr;
+    return static_cast<Handler*>(classManager->createInstance(classId, Handler::c_iid, nullptr));
+}
+
 } // namespace
+
+// A class not built into this program is skipped.
+bool Setup::registerTextureHandlers()
+{
+    for (uint32_t classId : c_textureHandlerClasses) {
+        rend::ITextureHandler* handler = createHandler<rend::ITextureHandler>(classId);
+        if (handler == nullptr || rend::textureManager == nullptr) {
+            if (handler != nullptr)
+                handler->release();
+            continue;
+        }
+        rend::textureManager->addHandler(handler);
+        handler->release();
+    }
+    return true;
+}
+
+bool Setup::registerShaderHandler()
+{
+    rend::IShaderHandler* handler = createHandler<rend::IShaderHandler>(c_standardShaderHandlerClass);
+    if (handler != nullptr) {
+        if (rend::shaderManager != nullptr)
+            rend::shaderManager->addHandler(handler);
+        handler->release();
+    }
+    return true;
+}
 
 bool Setup::initRenderer()
 {
