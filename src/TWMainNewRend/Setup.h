@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,7 @@
 #include "Engine/RendWin32/IWindow.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/ContentCrcFile.h"
+#include "TWMainNewRend/EventLogger.h"
 #include "TWMainNewRend/GameEnums.h"
 #include "TWMainNewRend/ServerSettings.h"
 
@@ -225,6 +227,14 @@ public:
     std::string getWritePath(const std::string& name);
     bool isSettingsFolderReadOnly();
     std::string getWritableSettingsFolder();
+    // The settings and profile folders, the built-in profiles "Default" and
+    // "Custom" and the five top-level settings files, in the per-user folder
+    // when the installation cannot be written.
+    void setUpProfiles();
+    // A profile's option and control files from the default files; machine
+    // class 1 low, 2 medium, 3 high picks the video, sound and general
+    // options (others copy none). Failed copies are skipped.
+    void copyDefaultOptionFiles(const std::string& source, const std::string& profile, int machineClass);
     int getLanguageId();
     std::string getLanguage();
     bool setTextLanguage();
@@ -241,7 +251,15 @@ public:
     bool disableRemoteConsole();
     bool stopRemoteConsole();
     bool deleteAllRegisteredObjects();
+    // With event logging on: creates the event logger, names it after the
+    // port and the local time under the mod's "Logs/" and writes its
+    // opening; a log that cannot be opened is logged and dropped.
+    void openEventLog();
+    // Ends the document and drops the logger; true.
     bool closeEventLog();
+    EventLogger* getEventLogger() const { return m_eventLogger.get(); }
+    // The local time event logs are named after.
+    void setWallClock(std::time_t (*clock)()) { m_wallClock = clock; }
     kov2::RemoteConsoleServer* getRemoteConsole() const { return m_remoteConsole.get(); }
     bool isRemoteConsoleStarted() const { return m_remoteConsoleStarted; }
 
@@ -329,6 +347,10 @@ public:
     std::string m_settingsPath = "mods/Halvo/";
     std::string m_levelPath = "Levels/guadalCanal/";
     std::string m_language = "English";
+    // The installed product: "Halvo", or the expansion "REdaz1" or "VIrev2".
+    std::string m_productFlavour = "Halvo";
+    // The mod of the current level (the map list's entry).
+    const std::string& getCurrentLevelMod() const { return m_currentLevel.mod; }
 
     bool m_rendering = true;
     bool m_showMenu = true;
@@ -513,6 +535,8 @@ private:
     std::unique_ptr<kov2::ConsoleMessageHandler> m_consoleMessage;
     std::unique_ptr<kov2::ConsoleInfoHandler> m_consoleInfo;
     std::unique_ptr<kov2::RemoteConsoleServer> m_remoteConsole;
+    std::unique_ptr<EventLogger> m_eventLogger;
+    std::time_t (*m_wallClock)() = nullptr;
     bool m_remoteConsoleStarted = false;
     bool m_remoteConsoleRequested = false;
     std::string m_remoteConsoleUser;

@@ -8,6 +8,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Platform/PlatformFile.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/PlatformUser.h"
@@ -55,6 +56,38 @@ bool allowsBlood(uint32_t localeId)
     return true;
 }
 
+// Each call of the platform creates one folder level.
+void createFolders(const std::string& path)
+{
+    for (size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+        std::string level = path.substr(0, end);
+        if (!level.empty() && level.back() != '/' && (io::fileManager == nullptr || !io::fileManager->exists(level)))
+            platform::createDirectory(platform::resolvePath(level));
+        if (end == std::string::npos)
+            break;
+    }
+}
+
+size_t countEntries(const std::string& folder)
+{
+    std::vector<FileInfo> entries;
+    if (io::fileManager == nullptr || !io::fileManager->exists(folder))
+        return 0;
+    return io::fileManager->listDirectory(folder, false, entries);
+}
+
+void copyFile(const std::string& from, const std::string& to)
+{
+    if (io::fileManager != nullptr)
+        io::fileManager->copyFile(from, to, false);
+}
+
+constexpr const char* c_profiles[] = {"Default", "Custom"};
+constexpr const char* c_topLevelFiles[] = {"Controls.con", "Profile.con", "Video.con", "Sound.con",
+                                           "GeneralOptions.con"};
+// A profile folder with fewer entries is written again from the defaults.
+constexpr size_t c_completeProfileEntries = 10;
+
 } // namespace
 
 std::string getDocumentsFolder() { return platform::documentsFolder(); }
@@ -97,6 +130,68 @@ std::string Setup::getWritableSettingsFolder()
     if (!isSettingsFolderReadOnly())
         return m_settingsPath;
     return getDocumentsFolder() + c_userFolder + "/" + m_settingsPath + "/";
+}
+
+void Setup::setUpProfiles()
+{
+    const std::string readBase = m_settingsPath;
+    std::string writeBase = m_settingsPath;
+    // Created only where writing is possible: a read-only installation stays untouched.
+    if (isSettingsFolderReadOnly()) {
+        std::string documents = getDocumentsFolder();
+        if (!documents.empty()) {
+            writeBase = perUserSettingsPath(documents, m_settingsPath);
+            createFolders(writeBase + "Settings");
+        }
+    }
+    const std::string profiles = writeBase + "Settings/Profiles/";
+    createFolders(writeBase + "Settings/Profiles");
+
+    bool incomplete[2] = {};
+    for (int i = 0; i < 2; ++i)
+        incomplete[i] = countEntries(profiles + c_profiles[i]) < c_completeProfileEntries;
+    if (incomplete[0] || incomplete[1]) {
+        for (const char* profile : c_profiles)
+            createFolders(profiles + profile + "/Controls");
+        // Render set-up reports the machine class once it exists; low until then.
+        const int machineClass = 1;
+        for (int i = 0; i < 2; ++i)
+            if (incomplete[i])
+                copyDefaultOptionFiles(readBase + "Settings/Default/", profiles + c_profiles[i] + "/", machineClass);
+    }
+
+    bool missing = false;
+    for (const char* file : c_topLevelFiles)
+        if (io::fileManager == nullptr || !io::fileManager->exists(readBase + "Settings/" + file))
+            missing = true;
+    if (missing) {
+        for (const char* file : c_topLevelFiles)
+            copyFile(readBase + "Settings/Default/" + file, writeBase + "Settings/" + file);
+        for (const char* file : c_topLevelFiles)
+            makeFileWritable(writeBase + "Settings/" + file);
+    }
+}
+
+void Setup::copyDefaultOptionFiles(const std::string& source, const std::string& profile, int machineClass)
+{
+    static const char* const controls[] = {"Controls/Air.con", "Controls/Land.con", "Controls/Common.con",
+                                           "Controls/Infantry.con"};
+    for (const char* file : controls)
+        copyFile(source + file, profile + file);
+    for (const char* file : controls)
+        makeFileWritable(profile + file);
+    static const char* const classes[] = {"Low", "Medium", "High"};
+    if (machineClass >= 1 && machineClass <= 3) {
+        const std::string suffix = std::string(classes[machineClass - 1]) + ".con";
+        copyFile(source + "Video" + suffix, profile + "Video.con");
+        copyFile(source + "Video" + suffix, profile + "VideoCustom.con");
+        copyFile(source + "Sound" + suffix, profile + "Sound.con");
+        copyFile(source + "GeneralOptions" + suffix, profile + "GeneralOptions.con");
+    }
+    for (const char* file : {"Video.con", "VideoCustom.con", "Sound.con", "GeneralOptions.con"})
+        makeFileWritable(profile + file);
+    copyFile(source + "SinglePlayerSettings.con", profile + "SinglePlayerSettings.con");
+    makeFileWritable(profile + "SinglePlayerSettings.con");
 }
 
 int Setup::getLanguageId()

@@ -1,8 +1,10 @@
 // The services of a running program: the remote console, the network
 // layer and the end of a running game.
+#include <ctime>
 #include <new>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetwork/SocketLayer.h"
@@ -109,6 +111,31 @@ bool Setup::deleteAllRegisteredObjects()
 }
 
 // The event log comes with the server game; there is none to close yet.
-bool Setup::closeEventLog() { return true; }
+void Setup::openEventLog()
+{
+    if (!m_serverSettings.eventLogging)
+        return;
+    bool compressed = m_serverSettings.eventLogCompression;
+    std::time_t now = m_wallClock != nullptr ? m_wallClock() : std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    std::string name = m_currentModPath + "Logs/ev_" + std::to_string(m_serverSettings.serverPort) + "-" +
+                       formatString("%04d%02d%02d_%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                    local.tm_hour, local.tm_min) +
+                       (compressed ? ".zxml" : ".xml");
+    m_eventLogger = std::make_unique<EventLogger>(compressed);
+    if (!m_eventLogger->open(name)) {
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't open event log " << name;
+        m_eventLogger.reset();
+        return;
+    }
+    m_eventLogger->beginLog();
+}
+
+bool Setup::closeEventLog()
+{
+    m_eventLogger.reset();
+    return true;
+}
 
 } // namespace tovi::tw

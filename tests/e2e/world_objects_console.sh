@@ -61,6 +61,7 @@ Spring
 Wing
 FreeCamera
 SpawnPoint
+LodObject
 LandingGear
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000

@@ -20,6 +20,7 @@
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/EntryPoint.h"
+#include "Engine/WorldObject/ILodObject.h"
 #include "Engine/ToolObject/AdmFiles.h"
 #include "Engine/ToolObject/Editor.h"
 
@@ -349,6 +350,26 @@ Vec3 ObjectTemplateAdm::getGroundPos(const Vec3& position)
     return withGroundHeight(position);
 }
 
+namespace {
+
+// The radius that keeps a placed object off the camera: its own, or, for an
+// object without geometry of its own, that of the full-detail level of its
+// LOD object (itself or its first child) when that level has geometry.
+float placementRadius(IObject* object)
+{
+    if (object->getComponent(c_iidGeometry, c_iidGeometry) == nullptr) {
+        IObject* holder = object->queryInterface(c_iidLodObject) != nullptr ? object : object->getFirstChild();
+        if (holder != nullptr && holder->queryInterface(c_iidLodObject) != nullptr) {
+            IObject* level = firstLodLevel(holder);
+            if (level != nullptr && level->getComponent(c_iidGeometry, c_iidGeometry) != nullptr)
+                return level->getBoundingRadius();
+        }
+    }
+    return object->getBoundingRadius();
+}
+
+} // namespace
+
 Mat4 ObjectTemplateAdm::placementInFrontOfCamera(IObject* object)
 {
     Mat4 placement;
@@ -357,7 +378,7 @@ Mat4 ObjectTemplateAdm::placementInFrontOfCamera(IObject* object)
     if (camera == nullptr)
         return placement;
     const Mat4& view = camera->getAbsoluteMatrix();
-    float radius = object != nullptr ? object->getBoundingRadius() : 0.0f;
+    float radius = object != nullptr ? placementRadius(object) : 0.0f;
     placement.setRow(3, view.getTranslation() + view.getRow(2) * (3.0f * radius));
     return placement;
 }

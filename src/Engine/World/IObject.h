@@ -89,6 +89,9 @@ constexpr uint32_t c_iidArmor = 50340;
 constexpr uint32_t c_iidPlayerControlObject = 50373;
 constexpr uint32_t c_iidLodObject = 50400;
 constexpr uint32_t c_iidDecalEmitter = 50500;
+constexpr uint32_t c_iidPortalMesh = 0xd10dc2fb;
+constexpr uint32_t c_iidSectorComponent = 0x7b0fc3fd;
+constexpr uint32_t c_iidPortalPassingComponent = 0xeaa654fb;
 
 // Handle of an object's entry in a culler; 0 when it is in none.
 using CullerId = uintptr_t;

@@ -1,6 +1,7 @@
 #include "Engine/World/WorldManagers.h"
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/World/IPortalManager.h"
 
 namespace tovi::kov2::world {
 
@@ -11,6 +12,7 @@ IPhysicsSystem* physicsSystem = nullptr;
 IPhysicsNodeManager* physicsNodeManager = nullptr;
 ISpawnPointManager* spawnPointManager = nullptr;
 IResponsePhysicsManager* responsePhysicsManager = nullptr;
+IPortalManager* portalManager = nullptr;
 
 ISpawnPointManager* createSpawnPointManager(uint32_t classId)
 {

@@ -8,8 +8,10 @@
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/TemplateLines.h"
+#include "Engine/WorldObject/ILodObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::kov2::world {
@@ -170,10 +172,27 @@ bool Camera::setViewMode(int32_t mode, int32_t, int32_t value)
     return true;
 }
 
-void Camera::setInterior(bool)
+void Camera::setInterior(bool on)
 {
-    // The interior model is a level-of-detail object of the vehicle, switched
-    // through its selector; it comes with levels of detail.
+    // The interior model is the vehicle's first LOD object with a switch
+    // selector, searched down through the LOD objects in between.
+    auto* vehicle = static_cast<IPlayerControlObject*>(findPlayerControlObject(static_cast<IObject*>(this)));
+    if (vehicle == nullptr)
+        return;
+    IPlayer* player = vehicle->getPlayer();
+    if (player != nullptr && (player->getFlagA() || player->getFlagB()))
+        return;
+    IObject* current = asObject(vehicle);
+    while ((current = findChildByTemplateType(current, c_templateClassLodObject, c_templateClassPlayerControlObject))) {
+        auto* lod = queryInterfaceAs<ILodObject>(current);
+        if (lod == nullptr)
+            return;
+        ILodSelector* selector = lod->getLodSelector();
+        if (selector != nullptr && selector->getClassId() == c_classIdDistCompareLodSelector) {
+            selector->setCompareValue(on ? 1.0f : 0.0f);
+            return;
+        }
+    }
 }
 
 void Camera::setDriverAnimationValue(int32_t)

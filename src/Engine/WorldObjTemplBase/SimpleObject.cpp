@@ -8,10 +8,12 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGeometryAlpha.h"
+#include "Engine/World/IPortalManager.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
+#include "Engine/WorldObject/ILodObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::kov2::world {
@@ -38,6 +40,13 @@ void appendVec3(std::string& out, const Vec3* v)
 }
 
 bool isNumber(const Vec3& v) { return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z); }
+
+// Objects join the portal manager only on levels the game runs with AI.
+IPortalManager* portalsOnAiLevel()
+{
+    IGame* game = getCurrentGame();
+    return game != nullptr && game->isAiLevel() ? portalManager : nullptr;
+}
 
 } // namespace
 
@@ -68,7 +77,9 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* objectTemplate)
     }
     // AI components are made only while the AI runs, which it cannot yet.
     createSound(objectTemplate);
-    // Portal-passing objects join the portal manager on AI levels once it exists.
+    if (t.m_isPortalPassing)
+        if (IPortalManager* portals = portalsOnAiLevel())
+            portals->addObject(this, t.m_portalPassingPosition);
 }
 
 SimpleObject::~SimpleObject()
@@ -100,9 +111,13 @@ void SimpleObject::removeAiComponents()
 void SimpleObject::init()
 {
     PlayerObject::init();
-    // AI object and weapon components, which init activates, and the sector
-    // entry of a parentless object with portals come with the AI and the
-    // portal manager.
+    // AI object and weapon components, which init activates, come with the AI.
+    if (m_parent == nullptr)
+        if (IPortalManager* portals = portalsOnAiLevel()) {
+            auto* mesh = static_cast<IPortalMesh*>(findPortalMesh(this));
+            if (mesh != nullptr && mesh->getPortalCount() > 0)
+                portals->addSector(this);
+        }
 }
 
 void SimpleObject::createNetworkable()
@@ -124,7 +139,15 @@ void SimpleObject::changeHitPoints(float delta)
 
 void SimpleObject::unregisterFromPortals()
 {
-    // Nothing is registered with a portal manager until one exists.
+    // Whatever carries a portal component was registered: it leaves the
+    // manager even when the level's AI setting has changed since, so that
+    // the manager keeps no object that is gone.
+    if (portalManager == nullptr)
+        return;
+    if (getComponent(c_iidPortalPassingComponent, c_iidPortalPassingComponent) != nullptr)
+        portalManager->removeObject(this);
+    if (getComponent(c_iidSectorComponent, c_iidSectorComponent) != nullptr)
+        portalManager->removeSector(this);
 }
 
 // ---- Death timer ----
@@ -184,8 +207,10 @@ void SimpleObject::fade()
     if (!(span > m_deathTimer && m_deathTimer / span > 0.0f))
         return;
     float alpha = std::min(m_deathTimer / span, 1.0f);
-    // Level-of-detail selection follows the fade once levels of detail exist.
+    // The LOD child is read as the drawing would choose it.
+    lodDistanceSelectionEnabled = 1;
     auto* target = queryInterfaceAs<geom::IGeometryAlpha>(fadingGeometry());
+    lodDistanceSelectionEnabled = 0;
     if (target == nullptr)
         return;
     auto level = static_cast<uint8_t>(std::clamp(alpha * 255.0f, 0.0f, 255.0f));

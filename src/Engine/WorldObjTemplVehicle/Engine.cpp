@@ -256,9 +256,12 @@ void EnginePhysicsNode::thrust(const Vec3& p)
 void EnginePhysicsNode::spinPropeller()
 {
     IObject* child = m_object != nullptr ? m_object->getFirstChild() : nullptr;
-    if (child == nullptr || queryInterfaceAs<ILodObject>(child) == nullptr)
+    auto* lod = child != nullptr ? queryInterfaceAs<ILodObject>(child) : nullptr;
+    if (lod == nullptr)
         return;
-    // The selector's compare value follows once level selectors exist.
+    // The level shown can follow the engine speed.
+    if (ILodSelector* selector = lod->getLodSelector())
+        selector->setCompareValue(std::fabs(m_rpm));
     IObject* level = child->getFirstChild();
     if (level == nullptr)
         return;

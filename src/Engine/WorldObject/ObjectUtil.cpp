@@ -3,6 +3,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/World/TemplateClassIds.h"
 #include "Engine/WorldObject/ILodObject.h"
 
 namespace tovi::kov2::world {
@@ -32,6 +33,27 @@ IObject* searchByTemplateType(IObject* child, uint32_t classId, uint32_t stopCla
     return found;
 }
 
+// The first LOD object with a switch selector (an interior model) from the
+// object on, depth first; a player control object ends the search of its
+// subtree and of its later siblings.
+IObject* searchSwitchedLod(IObject* object)
+{
+    for (; object != nullptr; object = object->getNextSibling()) {
+        uint32_t id = templateClassId(object);
+        if (id == c_templateClassPlayerControlObject)
+            return nullptr;
+        if (id == c_templateClassLodObject) {
+            auto* holder = static_cast<ILodObject*>(object->queryInterface(ILodObject::c_iid));
+            ILodSelector* selector = holder != nullptr ? holder->getLodSelector() : nullptr;
+            if (selector != nullptr && selector->getClassId() == c_classIdDistCompareLodSelector)
+                return object;
+        }
+        if (IObject* found = searchSwitchedLod(object->getFirstChild()))
+            return found;
+    }
+    return nullptr;
+}
+
 // The geometry of the object asked for iid, or of its full-detail level when
 // its first child is a level-of-detail holder.
 IBase* findGeometryAs(IObject* object, uint32_t iid, IObject** holder)
@@ -44,15 +66,24 @@ IBase* findGeometryAs(IObject* object, uint32_t iid, IObject** holder)
         return own;
     }
     IObject* first = object->getFirstChild();
-    if (first == nullptr || first->queryInterface(ILodObject::c_iid) == nullptr)
+    if (first == nullptr)
         return nullptr;
-    IObject* level = firstLodLevel(first);
+    if (first->queryInterface(ILodObject::c_iid) != nullptr) {
+        IObject* level = firstLodLevel(first);
+        if (IBase* found = level != nullptr ? level->getComponent(c_iidGeometry, iid) : nullptr)
+            return found;
+    }
+    IObject* interior = searchSwitchedLod(first);
+    IObject* level = interior != nullptr ? firstLodLevel(interior) : nullptr;
     return level != nullptr ? level->getComponent(c_iidGeometry, iid) : nullptr;
 }
 
 } // namespace
 
 bool forceFirstLodLevel = false;
+float lodObjectDistanceLodFactor = 1.0f;
+int32_t lodDistanceSelectionEnabled = 0;
+rend::IRenderView* currentRenderView = nullptr;
 
 IObject* firstLodLevel(IObject* holder)
 {
@@ -82,6 +113,8 @@ geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder)
 {
     return static_cast<geom::IGeometryInstance*>(findGeometryAs(object, c_iidGeometry, holder));
 }
+
+IBase* findPortalMesh(IObject* object) { return findGeometryAs(object, c_iidPortalMesh, nullptr); }
 
 geom::ICollisionLods* findGeometryInstance(IObject* object, IObject** holder)
 {

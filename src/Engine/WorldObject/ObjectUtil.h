@@ -42,6 +42,8 @@ bool object_setGeometry(IObject* object, const std::string& name);
 // when the object's first child is a level-of-detail holder. holder, when
 // given, receives the object only when its own geometry is returned.
 geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder = nullptr);
+// The portal mesh (IPortalManager.h) of that geometry, or null.
+IBase* findPortalMesh(IObject* object);
 // The same for the geometry's collision levels of detail.
 geom::ICollisionLods* findGeometryInstance(IObject* object, IObject** holder = nullptr);
 // Hands the light intensity to the geometry of the object and of everything

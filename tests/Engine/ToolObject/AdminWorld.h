@@ -18,6 +18,7 @@
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_ToolObject();
+IModule* createModule_Engine_WorldObjTemplLod();
 } // namespace tovi::kov2
 
 namespace halvo::test {
@@ -56,7 +57,7 @@ public:
 
 class AdminWorld {
 public:
-    AdminWorld() : m_world({createModule_Engine_ToolObject()}), m_folder(m_dir.path()) {}
+    AdminWorld() : m_world({createModule_Engine_ToolObject(), createModule_Engine_WorldObjTemplLod()}), m_folder(m_dir.path()) {}
 
     ObjectTemplateAdm& adm() { return objectTemplateAdm(); }
     const TempDir& dir() const { return m_dir; }

@@ -8,6 +8,7 @@
 #include "AdminWorld.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
+#include "Engine/WorldObject/ILodObject.h"
 
 using namespace halvo::test;
 
@@ -86,6 +87,28 @@ TEST_F(AdministrationTest, CreatedObjectsStandUnrotatedInFrontOfTheCamera)
     EXPECT_EQ(m_adm.createObject(nullptr, Vec3(), Vec3()), nullptr);
     EXPECT_TRUE(capture.contains(DTInfo, "createObject failed, objectTemplate NULL"));
     EXPECT_EQ(objectManager->getActiveObject(), nullptr);
+}
+
+// A LOD object has no geometry of its own: its full-detail level's radius keeps it off the camera.
+TEST_F(AdministrationTest, LodObjectsArePlacedByTheirFullDetailLevel)
+{
+    IObject* camera = objectManager->getCamera();
+    Mat4 view = Mat4::identity();
+    view.setRow(3, Vec3(10, 2, 3));
+    camera->setAbsoluteMatrix(view);
+    TemplateTestWorld::probe("Near");
+    TemplateTestWorld::probe("Far");
+    auto* tree = dynamic_cast<BundleTemplate*>(objectTemplateManager->createTemplateByClassName("LodObject", "Tree"));
+    ASSERT_NE(tree, nullptr);
+    tree->addTemplate("Near");
+    tree->addTemplate("Far");
+    IObject* object = m_adm.createObject(tree, Vec3(), Vec3());
+    ASSERT_NE(object, nullptr);
+    IObject* nearLevel = firstLodLevel(object);
+    RefPtr<EditableGeometry> geometry(new EditableGeometry(2.0f));
+    nearLevel->setComponent(c_iidGeometry, geometry->asComponent());
+    m_adm.moveActiveObjectToCamera();
+    EXPECT_EQ(object->getAbsolutePosition(), Vec3(10, 2, 9));
 }
 
 // The manager hands its camera out for the whole run: deleting it would

@@ -58,7 +58,7 @@ public:
     bool shutdown() override { return true; }
     void addPlayerInput(int32_t, const io::PlayerInput&) override {}
     std::string getServerName() override { return "Stand-in"; }
-    bool isAiLevel() override { return false; }
+    bool isAiLevel() override { return aiLevel; }
     void destroyObjects(IObject* object) override { removed.push_back(object); }
     void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3*, const Vec3*, const Vec3*,
                                 int32_t ownMaterial, int32_t otherMaterial) override
@@ -90,6 +90,7 @@ public:
     uint8_t getMaterialToGiveDamage() override { return materialToGiveDamage; }
 
     bool server = true;
+    bool aiLevel = false;
     bool debugDamage = false;
     int32_t gameState = 0;
     int32_t deathCameraType = 0;

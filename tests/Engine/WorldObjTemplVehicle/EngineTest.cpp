@@ -9,6 +9,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/OverTimeDistribution.h"
+#include "Engine/WorldObjTemplLod/LodObject.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "Engine/WorldObjTemplVehicle/VehicleConsoleMethods.h"
 #include "VehicleTestWorld.h"
@@ -262,6 +263,27 @@ TEST_F(EngineTest, PropellersPushInAirAndRaceOutOfWater)
     dipped->engineNode()->m_rpm = 0.5f;
     dipped->engineNode()->update(c_dt);
     EXPECT_FLOAT_EQ(dipped->engineNode()->m_rpm, 0.0f) << "an air propeller under water stops";
+}
+
+TEST_F(EngineTest, ThePropellersLevelFollowsTheEngineSpeedAndTurns)
+{
+    VehicleTestWorld::script({"LodSelectorTemplate.create CompareSelector Blur", "LodSelectorTemplate.addLodComparison 0.5"});
+    VehicleTestWorld::make<BundleTemplate>("Bundle", "Blade");
+    VehicleTestWorld::make<BundleTemplate>("Bundle", "Disc");
+    VehicleTestWorld::make<LodObjectTemplate>("LodObject", "Propeller",
+                                              {"ObjectTemplate.addTemplate Blade", "ObjectTemplate.addTemplate Disc",
+                                               "ObjectTemplate.lodSelector Blur"});
+    Engine* plane = engineOnCar({"ObjectTemplate.setEngineType c_ETPlane", "ObjectTemplate.addTemplate Propeller"});
+    auto* propeller = dynamic_cast<LodObject*>(plane->getFirstChild());
+    ASSERT_NE(propeller, nullptr);
+    EnginePhysicsNode* node = plane->engineNode();
+    node->m_rpm = -0.8f;
+    node->update(c_dt);
+    EXPECT_FLOAT_EQ(propeller->getLodSelector()->getCompareValue(), 0.8f);
+    // The squared comparison 0.25 lies below 0.8: the second level shows, and it turned.
+    IObject* disc = propeller->getFirstChild();
+    EXPECT_EQ(disc->getTemplate()->getName(), "Disc");
+    EXPECT_FALSE(disc->getMatrix().getRow(0) == Vec3(1, 0, 0));
 }
 
 TEST_F(EngineTest, SoundFollowsRunningAndStartEngines)

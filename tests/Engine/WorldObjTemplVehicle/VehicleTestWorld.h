@@ -24,6 +24,7 @@
 namespace tovi::kov2 {
 IModule* createModule_Engine_WorldObjTemplVehicle();
 IModule* createModule_Engine_WorldObjTemplNetwork();
+IModule* createModule_Engine_WorldObjTemplLod();
 } // namespace tovi::kov2
 
 namespace halvo::test {
@@ -129,7 +130,7 @@ class VehicleTestWorld : public PartsTestWorld {
 public:
     VehicleTestWorld()
         : PartsTestWorld({createModule_Engine_WorldObjTemplVehicle(), createModule_Engine_WorldObjTemplNetwork(),
-                          new EffectStandInModule()})
+                          createModule_Engine_WorldObjTemplLod(), new EffectStandInModule()})
     {
         objectTemplateManager->registerTemplateClass(EffectTemplateStandIn::c_classId, "Effect");
         networkableInfoManager = new NetworkableInfoManager();

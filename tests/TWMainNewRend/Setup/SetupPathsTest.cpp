@@ -1,6 +1,9 @@
 // Settings paths with a per-user folder, the language and the blood setting.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,4 +167,158 @@ TEST_F(SetupPathsTest, PatchAnswers)
     EXPECT_TRUE(m_setup.getQuit());
     ASSERT_EQ(capture.texts(DTWarning).size(), 1u);
     EXPECT_NE(capture.texts(DTWarning)[0].find("not downloaded or run"), std::string::npos);
+}
+
+namespace {
+
+const char* const c_defaultFiles[] = {
+    "Controls.con",           "Profile.con",        "Video.con",          "Sound.con",
+    "GeneralOptions.con",     "Controls/Air.con",   "Controls/Land.con",  "Controls/Common.con",
+    "Controls/Infantry.con",  "VideoLow.con",       "VideoMedium.con",    "VideoHigh.con",
+    "SoundLow.con",           "SoundMedium.con",    "SoundHigh.con",      "GeneralOptionsLow.con",
+    "GeneralOptionsMedium.con", "GeneralOptionsHigh.con", "SinglePlayerSettings.con"};
+
+// Every file below the folder with its content, names relative to it.
+std::map<std::string, std::string> tree(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string name = std::filesystem::relative(entry.path(), folder).string();
+        if (entry.is_directory()) {
+            files[name + "/"] = "";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+unsigned permissions(const std::string& path)
+{
+    return unsigned(std::filesystem::status(path).permissions() & std::filesystem::perms::mask);
+}
+
+} // namespace
+
+class SetupProfilesTest : public SetupPathsTest {
+protected:
+    SetupProfilesTest()
+    {
+        for (const char* file : c_defaultFiles)
+            m_dir.writeFile(std::string("mods/Halvo/Settings/Default/") + file, file);
+    }
+    std::string installed(const std::string& name) const { return m_dir.path() + "/mods/Halvo/Settings/" + name; }
+    std::string file(const std::string& name) const { return m_dir.readFile("mods/Halvo/Settings/" + name); }
+};
+
+TEST_F(SetupProfilesTest, FreshInstallationGetsBothProfilesAndTheTopLevelFiles)
+{
+    FileManagerScope files(new Win32FileSystem);
+    std::filesystem::permissions(installed("Default/Controls/Air.con"), std::filesystem::perms::owner_read);
+    m_setup.setUpProfiles();
+    for (const char* profile : {"Default", "Custom"}) {
+        const std::string folder = std::string("Profiles/") + profile + "/";
+        const std::map<std::string, std::string> expected = {
+            {"Controls/", ""},
+            {"Controls/Air.con", "Controls/Air.con"},
+            {"Controls/Land.con", "Controls/Land.con"},
+            {"Controls/Common.con", "Controls/Common.con"},
+            {"Controls/Infantry.con", "Controls/Infantry.con"},
+            {"Video.con", "VideoLow.con"},
+            {"VideoCustom.con", "VideoLow.con"},
+            {"Sound.con", "SoundLow.con"},
+            {"GeneralOptions.con", "GeneralOptionsLow.con"},
+            {"SinglePlayerSettings.con", "SinglePlayerSettings.con"},
+        };
+        EXPECT_EQ(tree(installed(folder)), expected) << profile;
+        for (const auto& [name, content] : expected) {
+            if (name.back() != '/') {
+                EXPECT_EQ(permissions(installed(folder + name)), 0600u) << folder << name;
+            }
+        }
+    }
+    for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"}) {
+        EXPECT_EQ(file(top), top);
+        EXPECT_EQ(permissions(installed(top)), 0600u) << top;
+    }
+    EXPECT_FALSE(std::filesystem::exists(installed("TempFileName")));
+}
+
+TEST_F(SetupProfilesTest, OnlyIncompleteProfilesAreWrittenAgain)
+{
+    FileManagerScope files(new Win32FileSystem);
+    for (int count : {10, 9}) {
+        std::filesystem::remove_all(installed("Profiles"));
+        for (const char* profile : {"Default", "Custom"})
+            for (int i = 0; i < (std::string(profile) == "Default" ? count : 12); ++i)
+                m_dir.writeFile("mods/Halvo/Settings/Profiles/" + std::string(profile) + "/entry" + std::to_string(i),
+                                "mine");
+        m_setup.setUpProfiles();
+        EXPECT_EQ(std::filesystem::exists(installed("Profiles/Default/Video.con")), count == 9) << count;
+        EXPECT_FALSE(std::filesystem::exists(installed("Profiles/Custom/Video.con"))) << count;
+        EXPECT_EQ(file("Profiles/Default/entry0"), "mine");
+    }
+}
+
+TEST_F(SetupProfilesTest, OneMissingTopLevelFileBringsBackAllFive)
+{
+    FileManagerScope files(new Win32FileSystem);
+    m_setup.setUpProfiles();
+    for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"})
+        m_dir.writeFile(std::string("mods/Halvo/Settings/") + top, "changed");
+    m_setup.setUpProfiles();
+    EXPECT_EQ(file("Profile.con"), "changed");
+    std::filesystem::remove(installed("Video.con"));
+    m_setup.setUpProfiles();
+    for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"})
+        EXPECT_EQ(file(top), top);
+}
+
+TEST_F(SetupProfilesTest, MachineClassPicksTheOptionFiles)
+{
+    FileManagerScope files(new Win32FileSystem);
+    const std::string source = "mods/Halvo/Settings/Default/";
+    struct Case {
+        int machineClass;
+        const char* suffix; // null: no option files
+    };
+    for (const Case& c : {Case{2, "Medium"}, Case{3, "High"}, Case{0, nullptr}, Case{4, nullptr}}) {
+        const std::string profile = "mods/Halvo/Settings/Profiles/P" + std::to_string(c.machineClass) + "/";
+        std::filesystem::create_directories(m_dir.path() + "/" + profile + "Controls");
+        m_setup.copyDefaultOptionFiles(source, profile, c.machineClass);
+        std::map<std::string, std::string> expected = {
+            {"Controls/", ""},
+            {"Controls/Air.con", "Controls/Air.con"},
+            {"Controls/Land.con", "Controls/Land.con"},
+            {"Controls/Common.con", "Controls/Common.con"},
+            {"Controls/Infantry.con", "Controls/Infantry.con"},
+            {"SinglePlayerSettings.con", "SinglePlayerSettings.con"},
+        };
+        if (c.suffix != nullptr) {
+            expected["Video.con"] = expected["VideoCustom.con"] = std::string("Video") + c.suffix + ".con";
+            expected["Sound.con"] = std::string("Sound") + c.suffix + ".con";
+            expected["GeneralOptions.con"] = std::string("GeneralOptions") + c.suffix + ".con";
+        }
+        EXPECT_EQ(tree(m_dir.path() + "/" + profile), expected) << c.machineClass;
+    }
+}
+
+TEST_F(SetupProfilesTest, ReadOnlyInstallationGetsItsProfilesInTheUserFolder)
+{
+    const auto before = tree(m_dir.path() + "/mods");
+    FileManagerScope files(new ReadOnlyInstallation);
+    m_setup.setUpProfiles();
+    EXPECT_EQ(tree(m_dir.path() + "/mods"), before);
+    const std::string user = userFolder() + "/mods/Halvo/Settings/";
+    for (const char* profile : {"Default", "Custom"}) {
+        EXPECT_EQ(m_dir.readFile(std::string("data/Tidewar Halvo/mods/Halvo/Settings/Profiles/") + profile +
+                                 "/Video.con"),
+                  "VideoLow.con");
+        EXPECT_EQ(permissions(user + "Profiles/" + profile + "/Controls/Land.con"), 0600u);
+    }
+    for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"})
+        EXPECT_EQ(m_dir.readFile(std::string("data/Tidewar Halvo/mods/Halvo/Settings/") + top), top);
 }

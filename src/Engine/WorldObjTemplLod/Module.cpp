@@ -1,0 +1,66 @@
+#include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/IModule.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplLod/LodConsole.h"
+#include "Engine/WorldObjTemplLod/LodObject.h"
+#include "Engine/WorldObjTemplLod/LodSelector.h"
+#include "Engine/WorldObjTemplLod/LodSelectorTemplate.h"
+
+namespace tovi::kov2 {
+
+namespace {
+
+template <class T>
+void addClass(std::vector<ClassInfo>& classes)
+{
+    classes.emplace_back(T::c_classId, T::c_classIdentifier, createClassInstance<T>);
+}
+
+// The level-of-detail module: the LOD object template, the four selector
+// template kinds and their manager singleton, the selector pool and the
+// LodSelectorTemplate, ObjectTemplate.lodSelector and Renderer commands.
+class WorldObjTemplLodModule : public Module {
+public:
+    WorldObjTemplLodModule() : Module("WorldObjTemplLod") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        using namespace world;
+        addClass<LodObjectTemplate>(classes);
+        addClass<DistanceSelectorTemplate>(classes);
+        addClass<CompareSelectorTemplate>(classes);
+        addClass<DistCompareSelectorTemplate>(classes);
+        addClass<DistCompareSelector2Template>(classes);
+        addClass<LodSelectorTemplateManager>(classes);
+    }
+
+    void getSingletons(std::vector<SingletonInfo>& singletons) override
+    {
+        singletons.push_back({"LodSelectorTemplateManager",
+                              reinterpret_cast<IBase**>(&world::lodSelectorTemplateManager),
+                              world::ILodSelectorTemplateManager::c_iid, world::LodSelectorTemplateManager::c_classId});
+    }
+
+    bool init() override
+    {
+        ConsoleMethodRegistry::instance().registerMethods(lodConsoleMethods());
+        if (world::objectTemplateManager != nullptr)
+            world::objectTemplateManager->registerTemplateClass(world::LodObjectTemplate::c_classId,
+                                                                world::LodObjectTemplate::c_className);
+        world::createLodSelectorPool();
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        // The pool stays: selectors of objects still alive go back to it later.
+        ConsoleMethodRegistry::instance().unregisterMethods(lodConsoleMethods());
+        return true;
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_WorldObjTemplLod() { return new WorldObjTemplLodModule(); }
+
+} // namespace tovi::kov2

@@ -1,0 +1,373 @@
+#include "TWMainNewRend/EventLogger.h"
+
+#include <locale>
+#include <sstream>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+using world::IObject;
+using world::IPlayer;
+using world::IPlayerManager;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\EventLogger";
+
+IRoundScoreSource* g_scoreSource = nullptr;
+double (*g_clock)() = &io::getTime;
+
+// Every line is composed in one of these: the C locale's number forms.
+class Text : public std::ostringstream {
+public:
+    Text() { imbue(std::locale::classic()); }
+};
+
+void writeTimestamp(std::ostream& out) { out << "timestamp=\"" << g_clock() << "\""; }
+
+const char* gamePlayModeText(int mode)
+{
+    static const char* const names[] = {"GPM_CTF", "GPM_CQ", "GPM_TDM", "GPM_COOP", "GPM_OBJECTIVEMODE"};
+    return mode >= 1 && mode <= 5 ? names[mode - 1] : "unknown";
+}
+
+template <class T>
+void setting(std::ostream& out, const char* name, const T& value)
+{
+    out << "  <tw:setting name=\"" << name << "\">" << value << "</tw:setting>\n";
+}
+
+void stat(std::ostream& out, const char* name, int value)
+{
+    out << "    <tw:statparam name=\"" << name << "\">" << value << "</tw:statparam>\n";
+}
+
+} // namespace
+
+EventLogger::EventLogger(bool compressed) : m_compressed(compressed), m_buffer(new uint8_t[c_bufferSize]) {}
+
+EventLogger::~EventLogger()
+{
+    close();
+    delete[] m_buffer;
+}
+
+void EventLogger::setScoreSource(IRoundScoreSource* source) { g_scoreSource = source; }
+
+void EventLogger::setClock(double (*clock)()) { g_clock = clock != nullptr ? clock : &io::getTime; }
+
+std::string EventLogger::escape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (byte < 32 || byte >= 127)
+            out += "<tw:nonprint>" + std::to_string(byte) + "</tw:nonprint>";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool EventLogger::open(const std::string& fileName)
+{
+    if (m_file != nullptr)
+        return false;
+    m_stream = z_stream{};
+    m_streamReady = false;
+    if (m_compressed) {
+        if (deflateInit(&m_stream, 9) == Z_OK)
+            m_streamReady = true;
+        else
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize compressed stream.";
+    }
+    if (io::fileManager != nullptr)
+        m_file = io::fileManager->open(fileName, OMCreate, OAWrite, 0);
+    if (m_file == nullptr && m_streamReady) {
+        deflateEnd(&m_stream);
+        m_streamReady = false;
+    }
+    return m_file != nullptr;
+}
+
+bool EventLogger::checkOpen(const char* operation)
+{
+    if (m_file != nullptr)
+        return true;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << operation << " with no file opened";
+    return false;
+}
+
+void EventLogger::beginLog()
+{
+    if (!checkOpen("beginLog"))
+        return;
+    m_logOpen = true;
+    write(std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<tw:log version=\"1.1\" xmlns:tw=\"") +
+          c_namespace + "\">\n");
+}
+
+void EventLogger::beginRound()
+{
+    if (!checkOpen("beginRound"))
+        return;
+    if (m_roundOpen)
+        endRound();
+    m_roundOpen = true;
+    ServerSettings s;
+    std::string mod;
+    std::string map;
+    int mode = 0;
+    int contentCheck = 0;
+    if (theSetup != nullptr) {
+        s = theSetup->m_serverSettings;
+        mod = theSetup->m_currentModName;
+        map = theSetup->m_currentLevel.map;
+        mode = theSetup->m_gamePlayMode;
+        contentCheck = theSetup->getServerContentCheck();
+    }
+    Text out;
+    out << "<tw:round ";
+    writeTimestamp(out);
+    out << ">\n<tw:server>\n";
+    setting(out, "server name", escape(s.serverName));
+    setting(out, "port", s.serverPort);
+    setting(out, "dedicated", int(s.dedicated));
+    // Mod and map names come from folders and administrators: escaped like any text.
+    setting(out, "modid", escape(mod));
+    // The level list of the menus names the level's mod; none yet.
+    setting(out, "mapid", std::string());
+    setting(out, "map", escape(map));
+    setting(out, "game mode", gamePlayModeText(mode));
+    setting(out, "gametime", s.gameTime);
+    setting(out, "maxplayers", s.maxPlayers);
+    setting(out, "scorelimit", s.scoreLimit);
+    setting(out, "norounds", s.numberOfRounds);
+    setting(out, "spawntime", s.spawnTime);
+    setting(out, "spawndelay", s.spawnDelay);
+    setting(out, "gamestartdelay", s.gameStartDelay);
+    setting(out, "roundstartdelay", s.roundStartDelay);
+    setting(out, "soldierff", s.soldierFriendlyFire);
+    setting(out, "vehicleff", s.vehicleFriendlyFire);
+    setting(out, "ticketratio", s.ticketRatio);
+    setting(out, "internet", int(s.internet));
+    setting(out, "alliedtr", s.alliedTeamRatio);
+    setting(out, "axistr", s.axisTeamRatio);
+    setting(out, "coopskill", s.coopAiSkill);
+    setting(out, "coopcpu", s.coopCpu);
+    setting(out, "reservedslots", s.numReservedSlots);
+    setting(out, "allownosecam", int(s.allowNoseCam));
+    setting(out, "freecamera", int(s.freeCamera));
+    setting(out, "externalviews", int(s.externalViews));
+    setting(out, "autobalance", int(s.autoBalanceTeams));
+    setting(out, "tagdistance", s.nameTagDistance);
+    setting(out, "tagdistancescope", s.nameTagDistanceScope);
+    setting(out, "kickback", s.kickBack);
+    setting(out, "kickbacksplash", s.kickBackOnSplash);
+    setting(out, "soldierffonsplash", s.soldierFriendlyFireOnSplash);
+    setting(out, "vehicleffonsplash", s.vehicleFriendlyFireOnSplash);
+    setting(out, "hitindication", int(s.hitIndication));
+    setting(out, "tkpunish", int(s.tkPunishMode));
+    setting(out, "crosshairpoint", int(s.crossHairCenterPoint));
+    setting(out, "deathcamtype", s.deathCameraType);
+    setting(out, "contentcheck", contentCheck);
+    out << "</tw:server>\n";
+    write(out.str());
+}
+
+void EventLogger::beginEvent(const std::string& name, IPlayer* player)
+{
+    if (!checkOpen("beginEvent"))
+        return;
+    Text out;
+    out << "<tw:event name=\"" << name << "\" ";
+    writeTimestamp(out);
+    out << ">\n";
+    write(out.str());
+    if (player == nullptr)
+        return;
+    addEventParam("player_id", int(player->getId()));
+    IObject* object = player->getVehicle();
+    if (object != nullptr)
+        addEventParam("player_location", object->getPosition());
+    else
+        addEventParam("player_location", std::string("(unknown)"));
+}
+
+void EventLogger::addEventParam(const std::string& name, const std::string& value)
+{
+    if (!checkOpen("addEventParam"))
+        return;
+    write("    <tw:param type=\"string\" name=\"" + name + "\">" + escape(value) + "</tw:param>\n");
+}
+
+void EventLogger::addEventParam(const std::string& name, int value)
+{
+    if (!checkOpen("addEventParam"))
+        return;
+    write("    <tw:param type=\"int\" name=\"" + name + "\">" + std::to_string(value) + "</tw:param>\n");
+}
+
+void EventLogger::addEventParam(const std::string& name, const Vec3& value)
+{
+    if (!checkOpen("addEventParam"))
+        return;
+    Text out;
+    out << "    <tw:param type=\"vec3\" name=\"" << name << "\">" << value.x << "/" << value.y << "/" << value.z
+        << "</tw:param>\n";
+    write(out.str());
+}
+
+void EventLogger::endEvent()
+{
+    if (!checkOpen("endEvent"))
+        return;
+    write("</tw:event>\n");
+}
+
+void EventLogger::logRoundStats(IPlayerManager* players)
+{
+    if (!checkOpen("logRoundStats"))
+        return;
+    Text out;
+    out << "<tw:roundstats ";
+    writeTimestamp(out);
+    out << ">\n";
+    IRoundScoreSource* score = g_scoreSource;
+    out << "  <tw:winningteam>" << (score != nullptr ? score->getWinningTeam() : 0) << "</tw:winningteam>\n";
+    out << "  <tw:victorytype>" << (score != nullptr ? score->getVictoryType() : 0) << "</tw:victorytype>\n";
+    for (int team = 1; team <= 2; ++team)
+        out << "  <tw:teamtickets team=\"" << team << "\">" << (score != nullptr ? score->getTickets(team) : 0)
+            << "</tw:teamtickets>\n";
+    if (players != nullptr) {
+        for (IPlayer* player : players->getPlayers()) {
+            if (player == nullptr)
+                continue;
+            PlayerRoundStats stats;
+            if (auto* source = queryInterfaceAs<IPlayerRoundStats>(player))
+                stats = source->getRoundStats();
+            out << "  <tw:playerstat playerid=\"" << player->getId() << "\">\n";
+            out << "    <tw:statparam name=\"player_name\">" << escape(player->getName()) << "</tw:statparam>\n";
+            stat(out, "is_ai", stats.isAi ? 1 : 0);
+            stat(out, "team", stats.team);
+            stat(out, "score", stats.score);
+            stat(out, "kills", stats.kills);
+            stat(out, "deaths", stats.deaths);
+            stat(out, "tks", stats.teamKills);
+            stat(out, "captures", stats.captures);
+            stat(out, "attacks", stats.attacks);
+            stat(out, "defences", stats.defences);
+            stat(out, "objectives", stats.objectives);
+            stat(out, "objectivetks", stats.objectiveTeamKills);
+            out << "  </tw:playerstat>\n";
+        }
+    }
+    out << "</tw:roundstats>\n";
+    write(out.str());
+}
+
+void EventLogger::endRound()
+{
+    if (!checkOpen("endRound"))
+        return;
+    m_roundOpen = false;
+    write("</tw:round>\n");
+}
+
+void EventLogger::endLog()
+{
+    if (!checkOpen("endLog"))
+        return;
+    if (m_roundOpen)
+        endRound();
+    m_logOpen = false;
+    write("</tw:log>\n");
+}
+
+void EventLogger::close()
+{
+    if (m_file == nullptr)
+        return;
+    if (m_roundOpen)
+        endRound();
+    if (m_logOpen)
+        endLog();
+    finishStream();
+    m_file->release();
+    m_file = nullptr;
+}
+
+void EventLogger::writeToFile(const void* data, uint32_t size)
+{
+    if (size == 0)
+        return;
+    if (m_file->write(data, size) != size && !m_writeErrorReported) {
+        m_writeErrorReported = true;
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write to the event log";
+    }
+}
+
+void EventLogger::write(const std::string& text)
+{
+    if (!m_compressed) {
+        writeToFile(text.data(), uint32_t(text.size()));
+        return;
+    }
+    if (!m_streamReady) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "deflate() failed";
+        return;
+    }
+    m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    m_stream.avail_in = uInt(text.size());
+    do {
+        m_stream.next_out = m_buffer;
+        m_stream.avail_out = c_bufferSize;
+        int result = deflate(&m_stream, Z_NO_FLUSH);
+        // No progress possible is not a failure: nothing is left to do.
+        if (result == Z_BUF_ERROR)
+            break;
+        if (result != Z_OK) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "deflate() failed";
+            break;
+        }
+        writeToFile(m_buffer, c_bufferSize - m_stream.avail_out);
+    } while (m_stream.avail_out == 0 || m_stream.avail_in != 0);
+    m_stream.next_in = nullptr;
+    m_stream.avail_in = 0;
+}
+
+void EventLogger::finishStream()
+{
+    if (!m_compressed || !m_streamReady)
+        return;
+    for (;;) {
+        m_stream.next_in = nullptr;
+        m_stream.avail_in = 0;
+        m_stream.next_out = m_buffer;
+        m_stream.avail_out = c_bufferSize;
+        int result = deflate(&m_stream, Z_FINISH);
+        if (result == Z_STREAM_ERROR || result == Z_BUF_ERROR)
+            break;
+        writeToFile(m_buffer, c_bufferSize - m_stream.avail_out);
+        if (result == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&m_stream);
+    m_streamReady = false;
+}
+
+} // namespace tovi::tw
