@@ -6,7 +6,7 @@
 // registry files; networkable states of a moving crate; network manager
 // registrations of a server and a client; spawn point manager states;
 // content checksum files; terrain height maps with detail files and material
-// maps.
+// maps; profile and video settings files.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -14,7 +14,7 @@
 //                               <directory>/simple_parser/*, <directory>/registry/*,
 //                               <directory>/networkable/*, <directory>/network_manager/*,
 //                               <directory>/spawn_state/*, <directory>/content_crc/*,
-//                               <directory>/terrain/*
+//                               <directory>/terrain/*, <directory>/video_profile/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +264,15 @@ void writeContentCrcSeeds(const std::string& dir)
                              "game.addContentCrc32 a b c 4294967296\nrem x\n\n" + text(40));
 }
 
+// The profile and video lines a profile folder holds, and broken shapes.
+void writeVideoProfileSeeds(const std::string& dir)
+{
+    save(dir + "/profile.con", "game.setProfile \"Default\"\r\ngame.setGameSpeed 1\n");
+    save(dir + "/video.con", "game.setDisplayMode 1024 768 32\ngame.setGamma 1\n");
+    save(dir + "/broken.con", "game.setDisplayMode 0 768 32\ngame.setDisplayMode 1 2\n"
+                              "game.setDisplayMode 99999999999 1 1\n  game.setDisplayMode\t640 480 16 x\n" + text(30));
+}
+
 } // namespace
 
 // Height maps from our generator: a slope, 8-bit with its detail file, with
@@ -318,6 +327,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
     std::filesystem::create_directories(root + "/content_crc");
+    std::filesystem::create_directories(root + "/video_profile");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -342,6 +352,7 @@ int main(int argc, char** argv)
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
     writeContentCrcSeeds(root + "/content_crc");
+    writeVideoProfileSeeds(root + "/video_profile");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

@@ -66,6 +66,8 @@ void setEnabled(IGameServerAdministration& server, world::VoteType type, bool en
 
 ConsoleObjectScope s_scope("Admin", c_endUserAccess);
 
+auto s_toggleGamePause =
+    consoleInstanceCommand(methods(), "toggleGamePause", &setup, [](Setup& s) { s.toggleGamePause(false); });
 auto s_getRemoteConsoleEnabled = consoleInstanceCommand(methods(), "getRemoteConsoleEnabled", &setup,
                                                         [](Setup& s) { return s.isRemoteConsoleStarted(); });
 auto s_enableRemoteConsole = consoleInstanceCommand(
@@ -119,6 +121,7 @@ auto s_addAddressToBanList = consoleInstanceCommand(
         theSetup->saveBanList();
     },
     consoleDefaults(std::string()));
+auto s_runNextLevel = consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 
 } // namespace

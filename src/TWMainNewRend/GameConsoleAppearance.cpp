@@ -1,6 +1,9 @@
 // The game commands that fill the map list, describe mods and custom games
 // and set the application's mode switches.
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Math/MathConsoleTypes.h"
+#include "TWMainNewRend/NameTagDrawer.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
@@ -11,13 +14,21 @@ namespace {
 using namespace kov2;
 
 Setup* setup() { return theSetup; }
+RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSetup() : nullptr; }
 // The description the custom-game fields edit: the running mod's, or during
 // the custom-game scan the one being filled.
 CustomGameRecord* modRecord() { return theSetup != nullptr ? &theSetup->m_modRecord : nullptr; }
+NameTagDrawer* nameTags() { return theSetup != nullptr ? theSetup->getNameTagDrawer() : nullptr; }
 ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameAppearance); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
+auto s_debugShowAllVehicleNameTags = consoleInstanceVariable(methods(), "debugShowAllVehicleNameTags", &nameTags,
+                                                            &NameTagDrawer::m_showAllVehicles);
+auto s_setBeforeSpawnCameraPosition = consoleInstanceCommand(
+    methods(), "setBeforeSpawnCameraPosition", &setup,
+    [](Setup& s, int team, const Vec3& position) { s.setBeforeSpawnCameraPosition(team, position); });
+auto s_hostServer = consoleInstanceVariable(methods(), "hostServer", &setup, &Setup::m_hostServer);
 auto s_addLevel = consoleInstanceCommand(
     methods(), "addLevel", &setup,
     [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
@@ -46,6 +57,15 @@ auto s_dedicatedServer = consoleInstanceProperty(
     [](Setup& s, bool dedicated) {
         s.m_dedicated = dedicated;
         s.m_rendering = false;
+    });
+auto s_gameMode = consoleInstanceVariable(methods(), "gameMode", &setup, &Setup::m_gameMode);
+// Switching the fog off puts back the fog of the view distance.
+auto s_worldBorderFog = consoleInstanceProperty(
+    methods(), "worldBorderFog", &renderSetup, [](RenderSetup& r) { return r.m_worldBorderFog; },
+    [](RenderSetup& r, bool on) {
+        r.m_worldBorderFog = on;
+        if (!on)
+            r.setViewDistance(r.getViewDistance());
     });
 
 } // namespace

@@ -1,6 +1,7 @@
-// The world size of the Console object and the intro movie table of the
+// The engine values and overlay switches of the Console object and the intro movie table of the
 // Menu object.
 #include "Engine/Core/ConsoleBinding.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
@@ -11,12 +12,30 @@ namespace {
 using namespace kov2;
 
 Setup* setup() { return theSetup; }
+RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSetup() : nullptr; }
 
 ConsoleObjectScope s_consoleScope("Console", c_fullAccess);
 
+auto s_engineSpeed =
+    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "engineSpeed", &setup, &Setup::m_engineSpeed);
 auto s_worldsize = consoleInstanceProperty(
     twMainConsoleMethods(GCGConsoleFull), "worldsize", &setup, [](Setup& s) { return int(s.m_worldSizeValue); },
     [](Setup& s, int size) { s.setWorldSize(size); });
+auto s_debugOutputOnlyToFile = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "debugOutputOnlyToFile",
+                                                       &setup, &Setup::m_debugOutputOnlyToFile);
+auto s_showClientPredictionStatus =
+    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "showClientPredictionStatus", &renderSetup,
+                            &RenderSetup::m_showClientPredictionStatus);
+
+ConsoleObjectScope s_consoleEndUserScope("Console", c_endUserAccess);
+
+auto s_showFPS = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showFPS", &setup, &Setup::m_showFPS);
+auto s_drawFpsGraph = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "drawFpsGraph", &renderSetup,
+                                              &RenderSetup::m_drawFpsGraph);
+auto s_showStats =
+    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showStats", &setup, &Setup::m_showStats);
+auto s_showNetGraph =
+    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showNetGraph", &setup, &Setup::m_showNetGraph);
 
 ConsoleObjectScope s_menuScope("Menu", c_fullAccess);
 

@@ -20,6 +20,7 @@ ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameRounds); }
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
 auto s_restartServer = consoleInstanceCommand(methods(), "restartServer", &setup, [](Setup& s) { s.restartServer(); });
+auto s_runNextLevel = consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 
 } // namespace

@@ -42,6 +42,26 @@ GamePlayMode readGamePlayMode(const std::string& text)
     return GPM_CQ;
 }
 
+namespace {
+const char* const c_gameModeNames[] = {"GMSingle", "GMClient", "GMServer", "GMClientServer"};
+} // namespace
+
+std::string gameModeName(int mode)
+{
+    if (mode < GMSingle || mode > GMClientServer)
+        return "GMInvalid";
+    return c_gameModeNames[mode];
+}
+
+TWGameMode readGameMode(const std::string& text)
+{
+    const std::string word = firstWord(text);
+    for (int mode = GMSingle; mode <= GMClientServer; ++mode)
+        if (word == c_gameModeNames[mode])
+            return static_cast<TWGameMode>(mode);
+    return GMInvalid;
+}
+
 std::string connectionTypeName(int type)
 {
     if (type < CTConnecting || type > CTLanT1)

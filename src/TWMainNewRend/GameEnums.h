@@ -37,6 +37,14 @@ enum ConnectionType : int {
     CTNumTypes = 6,
 };
 
+enum TWGameMode : int {
+    GMSingle = 0,
+    GMClient = 1,
+    GMServer = 2,
+    GMClientServer = 3,
+    GMInvalid = 4,
+};
+
 enum KitType : int {
     KTScout = 0,
     KTAssault = 1,
@@ -55,6 +63,10 @@ GamePlayMode readGamePlayMode(const std::string& text);
 std::string connectionTypeName(int type);
 // An unknown word, "CTNumTypes" included, gives CTNumTypes.
 ConnectionType readConnectionType(const std::string& text);
+// "GMServer" ...; "GMInvalid" for any value outside 0 to 3.
+std::string gameModeName(int mode);
+// Any word but the four names gives GMInvalid.
+TWGameMode readGameMode(const std::string& text);
 // Each kit answers to three words ("KTAT", "AT", "2"); any other word gives
 // KTUnknown and a Warning.
 KitType readKitType(const std::string& text);
@@ -83,6 +95,17 @@ struct ConsoleType<tw::ConnectionType> {
         return true;
     }
     static void format(std::string& out, tw::ConnectionType value) { out += tw::connectionTypeName(value); }
+};
+
+template <>
+struct ConsoleType<tw::TWGameMode> {
+    static const char* name() { return "TWGameMode"; }
+    static bool parse(const std::string& text, tw::TWGameMode& value)
+    {
+        value = tw::readGameMode(text);
+        return true;
+    }
+    static void format(std::string& out, tw::TWGameMode value) { out += tw::gameModeName(value); }
 };
 
 template <>

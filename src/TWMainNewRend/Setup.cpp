@@ -23,6 +23,9 @@
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/NameTagDrawer.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/SoundSetup.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -104,11 +107,16 @@ std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 std::string getBuildStamp() { return std::string("Halvo (Ver: ") + __DATE__ + " " + __TIME__ + ")"; }
 
 Setup::Setup()
-    : m_consoleRun(std::make_unique<ConsoleRunHandler>(*io::secondaryConsole)),
+    : m_renderSetup(std::make_unique<RenderSetup>(rend::isHeadless())),
+      m_sound(std::make_unique<SoundSetup>()),
+      m_consoleRun(std::make_unique<ConsoleRunHandler>(*io::secondaryConsole)),
       m_consoleMessage(std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole)),
       m_consoleInfo(std::make_unique<ConsoleInfoHandler>(*io::secondaryConsole))
 {
     theSetup = this;
+    world::setGameSetup(this);
+    m_renderSetup->m_pumpMessages = [this] { pumpMessages(); };
+    m_renderSetup->m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // The file layer reports to the load statistics from the first file on.
     if (loadStat == nullptr)
@@ -122,6 +130,8 @@ Setup::~Setup()
     if (m_game != nullptr)
         m_game->release();
     closeLogFiles();
+    if (world::getGameSetup() == this)
+        world::setGameSetup(nullptr);
     if (theSetup == this)
         theSetup = nullptr;
 }
@@ -370,6 +380,7 @@ bool Setup::init()
         m_showMenu = false;
         m_rendering = false;
         rend::setHeadless(true);
+        m_renderSetup->setHeadless(true);
         m_frameRateLimit = 2.0f * c_inputSampleRate;
     }
     if (!registerEngineModules())
@@ -379,14 +390,22 @@ bool Setup::init()
         return false;
     if (!initWindowAndInput() || !createEditorTools())
         return false;
+    m_nameTagDrawer = std::make_unique<NameTagDrawer>(m_nameTagDistance, m_nameTagScope);
     return waitForWindowFocus();
 }
 
-bool Setup::start(const std::string&) { return true; }
+bool Setup::start(const std::string&)
+{
+    // Without a sound driver the game runs silent.
+    initSound();
+    return initMenuState();
+}
 
 bool Setup::shutdown(bool)
 {
     m_rendering = false;
+    shutdownSound();
+    m_renderSetup->release();
     deleteNetworkManager();
     setSystemKeysBlocked(true);
     if (m_window)
@@ -449,6 +468,15 @@ bool Setup::updateFrame()
         m_remoteConsole->update();
     if (m_quit)
         return false;
+    const float frameTime = m_lastFrameStart > 0.0 ? float(frameStart - m_lastFrameStart) : 0.0f;
+    m_lastFrameStart = frameStart;
+    if (!m_rendering)
+        drawTextModeStatistics(frameTime);
+    else if (m_nameTagDrawer)
+        m_nameTagDrawer->update(frameTime);
+    updateSound(frameTime);
+    if (m_togglePause)
+        toggleGamePause(m_pauseOutputMessage);
     const double period = 1.0 / m_frameRateLimit;
     const double left = period - (platform::monotonicSeconds() - frameStart);
     if (left > 0)

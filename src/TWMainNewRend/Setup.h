@@ -33,6 +33,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/FileUtil.h"
 #include "Engine/RendWin32/IWindow.h"
+#include "Engine/World/IGame.h"
 #include "TWMainNewRend/ContentCrcFile.h"
 #include "TWMainNewRend/EventLogger.h"
 #include "TWMainNewRend/GameEnums.h"
@@ -60,6 +61,9 @@ namespace tovi::tw {
 
 using kov2::world::IGame;
 class LogService;
+class RenderSetup;
+class SoundSetup;
+class NameTagDrawer;
 class SimpleParser;
 class ThreadedInput;
 
@@ -121,7 +125,7 @@ struct CustomGameRecord {
     uint32_t scriptCrc = 0;
 };
 
-class Setup {
+class Setup : public kov2::world::IGameSetup {
 public:
     static constexpr const char* c_quitEventName = "halvo_server_quit_event";
     static constexpr const char* c_processIdFile = "Halvo.pid";
@@ -168,7 +172,7 @@ public:
     };
 
     Setup();
-    ~Setup();
+    virtual ~Setup();
     Setup(const Setup&) = delete;
     Setup& operator=(const Setup&) = delete;
 
@@ -442,6 +446,50 @@ public:
     std::string getIntroMoviePath(const std::string& key) const;
     void setWorldSize(int size);
 
+    // The render side: settings, text overlays and load progress.
+    RenderSetup* getRenderSetup() const { return m_renderSetup.get(); }
+    // Renderer start-up on the window (SetupRender.cpp); false ends start-up.
+    bool registerTextureHandlers();
+    bool registerShaderHandler();
+    bool initRenderer();
+    // Text-mode statistics of a process that does not render: frame rate
+    // (console.showFPS) or all statistics (console.showStats).
+    void drawTextModeStatistics(float frameTime);
+    bool m_showFPS = false;
+    bool m_showStats = false;
+    bool m_showNetGraph = false;
+
+    // Sound (SoundSetup.h).
+    SoundSetup* getSoundSetup() const { return m_sound.get(); }
+    bool initSound();
+    void updateSound(float seconds);
+    void shutdownSound();
+
+    // The name-tag drawer Setup::init makes; null before.
+    NameTagDrawer* getNameTagDrawer() const { return m_nameTagDrawer.get(); }
+    void setNameTagDistance(float distance, float scope);
+
+    // Application properties and pause (SetupProperties.cpp).
+    // Team below 1 counts as 1, above 2 as 2.
+    void setBeforeSpawnCameraPosition(int team, const kov2::Vec3& position);
+    const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
+    void setViewDistance(float distance);
+    float getViewDistance() const;
+    // A request marks the toggle; the end of the frame carries it out.
+    bool toggleGamePause(bool outputMessage);
+    bool isTogglePausePending() const { return m_togglePause; }
+    // The render view keeps the 4:3 ratio whatever it is given.
+    static float correctAspectRatio(float) { return 0.75f; }
+    bool initMenuState();
+    bool isMenuShown() const { return m_menuShown; }
+    TWGameMode m_gameMode = GMSingle;
+    float m_engineSpeed = 1.0f;
+    bool m_allowAllRefreshRates = false;
+    bool m_useFrustumClipping = false;
+    bool m_environmentMaps = true;
+    // The sound options' volume in percent; the menus set it.
+    float m_soundOptionsVolume = 100.0f;
+
 private:
     // What every tool option does first: the log handler, the null
     // renderer, the engine and the text logs.
@@ -464,6 +512,13 @@ private:
     bool renameLog(kov2::File& log, std::string& currentName, const std::string& newName);
     bool openLog(kov2::File& log, const std::string& name, bool append);
 
+    std::unique_ptr<RenderSetup> m_renderSetup;
+    std::unique_ptr<SoundSetup> m_sound;
+    std::unique_ptr<NameTagDrawer> m_nameTagDrawer;
+    kov2::Vec3 m_beforeSpawnCamera[2] = {kov2::Vec3(150.0f, 10.0f, 150.0f), kov2::Vec3(150.0f, 10.0f, 150.0f)};
+    bool m_togglePause = false;
+    bool m_pauseOutputMessage = false;
+    double m_lastFrameStart = 0.0;
     bool m_quit = false;
     bool m_gameStarted = false;
     bool m_gameRunning = false;

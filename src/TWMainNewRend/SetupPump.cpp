@@ -5,6 +5,7 @@
 #include "Engine/Io/Console.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -87,8 +88,15 @@ bool Setup::installQuitHandlers()
 
 bool Setup::initWindowAndInput()
 {
-    if (!openWindow() || !tryInitInput())
+    registerTextureHandlers();
+    registerShaderHandler();
+    if (!openWindow() || !initRenderer() || !tryInitInput())
         return false;
+    // The decal manager's class may be missing: the game then has no decals.
+    m_renderSetup->createShadowManager();
+    m_renderSetup->createDecalManager();
+    m_renderSetup->createPatchShaderBuilder();
+    m_renderSetup->createObjectDrawer();
     return installQuitHandlers();
 }
 

@@ -292,7 +292,7 @@ public:
     void setInputId(int32_t) override {}
     void handlePlayerInput(const io::PlayerInput*, float) override {}
     ICamera* getCamera() override { return nullptr; }
-    IObject* getVehicle() override { return nullptr; }
+    IObject* getVehicle() override { return vehicle; }
     bool setVehicle(IObject*, int32_t) override { return false; }
     int32_t getSeat() override { return -1; }
     int32_t getId() override { return m_id; }
@@ -303,6 +303,8 @@ public:
     bool getFlagB() override { return false; }
 
     NetNetworkable* net = nullptr;
+    // The object the player sits in, as the test places him.
+    IObject* vehicle = nullptr;
 
 private:
     std::string m_name;

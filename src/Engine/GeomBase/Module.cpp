@@ -1,14 +1,16 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/GeomBase/GeometryTemplateManager.h"
 #include "Engine/GeomBase/HeightMap.h"
+#include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 
 namespace tovi::kov2 {
 
 namespace {
 
-// The geometry classes. Of its classes the template manager and the height
-// map exist so far; the meshes, trees, particle systems and their pools and
-// commands come with their classes.
+// The geometry classes. Of its classes the template manager, the height
+// map and a StandardMesh sub-shader builder that builds nothing exist so
+// far; the meshes, trees, particle systems and their pools and commands come
+// with their classes.
 class GeomBaseModule : public Module {
 public:
     GeomBaseModule() : Module("GeomBase") {}
@@ -19,6 +21,8 @@ public:
         classes.emplace_back(GeometryTemplateManager::c_classId, GeometryTemplateManager::c_classIdentifier,
                              createClassInstance<GeometryTemplateManager>);
         classes.emplace_back(HeightMap::c_classId, HeightMap::c_classIdentifier, createClassInstance<HeightMap>);
+        classes.emplace_back(StandardMeshShaderBuilder::c_classId, StandardMeshShaderBuilder::c_classIdentifier,
+                             createClassInstance<StandardMeshShaderBuilder>);
     }
 };
 

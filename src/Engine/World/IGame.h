@@ -68,6 +68,8 @@ public:
                            IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) = 0;
     // The game's state; while it is 4 the death camera ignores its input.
     virtual int32_t getGameState() = 0;
+    // The application's pause sets state 4 and restores the old state after.
+    virtual void setGameState(int32_t) {}
     // The game clock in seconds (0 when a round is reset); 0 until the game keeps one.
     virtual double getGameTime() { return 0.0; }
     // Whether the playable area is the active combat area rather than the whole terrain.

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/IoFile/FileManager.h"
+#include "Engine/IoFile/IFileManager.h"
 #include "TWMainNewRend/Setup.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
@@ -26,6 +28,27 @@ public:
 
 private:
     tovi::kov2::DebugHandler m_saved[tovi::kov2::c_debugTypeCount];
+};
+
+// io::fileManager over the given base system for the scope.
+class FileManagerScope {
+public:
+    explicit FileManagerScope(tovi::kov2::IFileSystem* base)
+        : m_previous(tovi::kov2::io::fileManager), m_manager(new tovi::kov2::FileManager)
+    {
+        m_manager->setBaseSystem(base);
+        base->release();
+        tovi::kov2::io::fileManager = m_manager;
+    }
+    ~FileManagerScope()
+    {
+        tovi::kov2::io::fileManager = m_previous;
+        m_manager->release();
+    }
+
+private:
+    tovi::kov2::IFileManager* m_previous;
+    tovi::kov2::FileManager* m_manager;
 };
 
 class SetupTest : public ::testing::Test {

@@ -56,26 +56,6 @@ private:
     RefPtr<Win32FileSystem> m_disk{new Win32FileSystem};
 };
 
-// io::fileManager over the given base system for the scope.
-class FileManagerScope {
-public:
-    explicit FileManagerScope(IFileSystem* base) : m_previous(io::fileManager), m_manager(new FileManager)
-    {
-        m_manager->setBaseSystem(base);
-        base->release();
-        io::fileManager = m_manager;
-    }
-    ~FileManagerScope()
-    {
-        io::fileManager = m_previous;
-        m_manager->release();
-    }
-
-private:
-    IFileManager* m_previous;
-    FileManager* m_manager;
-};
-
 } // namespace
 
 class SetupPathsTest : public SetupTest {

@@ -1,0 +1,107 @@
+#include "Engine/WorldObjTemplFx/DecalManager.h"
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/System.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Rend/IRenderer.h"
+
+namespace tovi::kov2::world {
+
+namespace {
+
+constexpr const char* c_sourcePath = "WorldObjTemplFx\\DecalManager";
+constexpr int32_t c_triangleFan = 6;
+
+DecalManager* g_current = nullptr;
+
+DecalVertex corner(const Vec3& position, float u, float v)
+{
+    DecalVertex vertex;
+    vertex.position = position;
+    vertex.u = u;
+    vertex.v = v;
+    return vertex;
+}
+
+double engineTime() { return io::getTime(); }
+
+} // namespace
+
+DecalManager* currentDecalManager() { return g_current; }
+
+void DecalSet::addDecal(const Vec3& position, const Vec3& normal, int32_t tag)
+{
+    Decal* decal = nullptr;
+    if (m_decals.size() >= c_maxDecals) {
+        // A full set keeps overwriting its first entry, which stays in front.
+        decal = &m_decals.front();
+    } else {
+        m_decals.emplace_back();
+        decal = &m_decals.back();
+    }
+    // A normal straight up or down gives a zero right vector: the decal
+    // collapses to a point.
+    const Vec3 right = cross(Vec3(0.0f, 1.0f, 0.0f), normal);
+    const Vec3 top = cross(normal, right);
+    decal->corners[0] = corner(position + top + right, 0.0f, 0.0f);
+    decal->corners[1] = corner(position + top - right, 0.0f, 1.0f);
+    decal->corners[2] = corner(position - top - right, 1.0f, 0.0f);
+    decal->tag = tag;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "position: " << position.x << "/" << position.y << "/" << position.z << " top: " << top.x << "/" << top.y
+        << "/" << top.z << " right: " << right.x << "/" << right.y << "/" << right.z;
+    decal->creationTime = m_manager != nullptr ? m_manager->now() : io::getTime();
+}
+
+DecalManager::DecalManager() : m_clock(&engineTime)
+{
+    KOV2_ASSERT_MSG(c_sourcePath, g_current == nullptr, "Duplicate decal manager detected!");
+    g_current = this;
+}
+
+DecalManager::~DecalManager()
+{
+    if (g_current == this)
+        g_current = nullptr;
+    // Objects may keep their sets longer than the manager lives.
+    for (RefPtr<DecalSet>& set : m_sets)
+        set->detachManager();
+}
+
+IDecalSet* DecalManager::createDecalSet()
+{
+    m_sets.emplace_back(new DecalSet(this));
+    return m_sets.back().get();
+}
+
+void DecalManager::drawTriangle(const DecalVertex (&corners)[3])
+{
+    if (rend::renderer != nullptr)
+        rend::renderer->drawPrimitiveUser(c_triangleFan, 1, c_vertexFormat, corners);
+}
+
+void DecalManager::draw()
+{
+    const double time = now();
+    for (const RefPtr<DecalSet>& set : m_sets) {
+        std::vector<Decal>& decals = set->decals();
+        // A set without an owner has no frame to draw in.
+        IObject* owner = set->getOwner();
+        if (owner == nullptr)
+            continue;
+        const Mat4& matrix = owner->getAbsoluteMatrix();
+        for (size_t i = 0; i < decals.size();) {
+            if (time - decals[i].creationTime > c_lifeTime) {
+                decals.erase(decals.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            DecalVertex corners[3] = {decals[i].corners[0], decals[i].corners[1], decals[i].corners[2]};
+            for (DecalVertex& vertex : corners)
+                matrix.transformInPlace(vertex.position);
+            drawTriangle(corners);
+            ++i;
+        }
+    }
+}
+
+} // namespace tovi::kov2::world

@@ -1,0 +1,207 @@
+/*
+ * RenderSetup: the render side of the application object. Setup owns one
+ * and reaches it through getRenderSetup(); the renderer.*, shadow.* and
+ * game.viewDistance console commands read and write its settings:
+ *
+ *     RenderSetup& render = *theSetup->getRenderSetup();
+ *     render.setViewDistance(400.0f);   // fog now 50..350
+ *
+ * A process that does not render draws its diagnostic texts into an
+ * in-memory character screen (the headless window's text context) instead
+ * of through a font.
+ */
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Math/Vector.h"
+#include "Engine/Rend/IShader.h"
+#include "TWMainNewRend/VideoProfile.h"
+
+namespace tovi::tw {
+
+class ShadowManager;
+
+// The character screen of a process that does not render: 12-pixel-high
+// text in rows 14 pixels apart, each character 7 pixels wide.
+class TextScreen {
+public:
+    static constexpr int c_rowHeight = 14;
+    static constexpr int c_charWidth = 7;
+
+    void clear() { m_rows.clear(); }
+    // Writes the text with its top-left corner at the pixel position.
+    void drawText(int x, int y, const std::string& text);
+    // The characters of one row ("" when nothing was drawn there).
+    std::string row(int index) const;
+    int rowCount() const { return int(m_rows.size()); }
+    // Every non-empty row, trailing blanks removed, joined by line feeds.
+    std::string text() const;
+
+private:
+    std::vector<std::string> m_rows;
+};
+
+class RenderSetup {
+public:
+    static constexpr int c_frameRingSize = 200;
+
+    static constexpr uint32_t c_decalManagerClassId = 50503;
+    static constexpr uint32_t c_decalManagerIid = 50501;
+    static constexpr uint32_t c_objectDrawerClassId = 50045;
+
+    explicit RenderSetup(bool headless);
+    ~RenderSetup();
+    RenderSetup(const RenderSetup&) = delete;
+    RenderSetup& operator=(const RenderSetup&) = delete;
+    // A process without graphics is never full screen and draws text-mode.
+    void setHeadless(bool headless)
+    {
+        m_headless = headless;
+        m_fullScreen = !headless;
+    }
+    bool isHeadless() const { return m_headless; }
+
+    // Machine class and the video profile.
+    int getMachineClass() const { return m_machineClass; }
+    // Memory and clock of this machine, and the class they give.
+    void detectMachineClass();
+    // Turns a settings name ("Settings/Profile.con") into the file to read.
+    using PathResolver = std::function<std::string(const std::string&)>;
+    // Fills the mode from "Settings/Profile.con" and the Video.con of the
+    // profile it names; false when either line is missing or bad.
+    bool loadVideoProfile(const PathResolver& resolve, DisplayMode& mode);
+    // The profile's mode, else 800 x 600 x 32 windowed unless full screen.
+    DisplayMode chooseDisplayMode(const PathResolver& resolve);
+
+    // The sky's sun vector (none yet: (0, 0.707, 0.707)) gives the sun
+    // light's direction, negated and normalised.
+    void setSunVector(const kov2::Vec3& sun);
+    const kov2::Vec3& getSunDirection() const { return m_sunDirection; }
+
+    // Engine objects made at start-up. The shadow manager keeps the colour
+    // of the one it replaces.
+    bool createShadowManager();
+    ShadowManager* getShadowManager() const { return m_shadowManager.get(); }
+    // True when the class registry made one.
+    bool createDecalManager();
+    kov2::IBase* getDecalManager() const { return m_decalManager.get(); }
+    // Clears the live terrain, registers the patch terrain's sub-shader
+    // builder and keeps the shader manager's "PatchTerrain" builder. True.
+    bool createPatchShaderBuilder();
+    kov2::rend::ISubShaderBuilder* getPatchShaderBuilder() const { return m_patchShaderBuilder.get(); }
+    // Logs an Error when the class is missing; true either way.
+    bool createObjectDrawer();
+    kov2::IBase* getObjectDrawer() const { return m_objectDrawer.get(); }
+    // While the device is lost no shadow manager exists.
+    void setDeviceLost(bool lost);
+    // Shutdown: the managers and the drawer go.
+    void release();
+
+    // View settings.
+    void setViewDistance(float distance);
+    float getViewDistance() const { return m_viewDistance; }
+    void setFogStart(float start);
+    void setFogEnd(float end);
+    float getFogStart() const { return m_fogStart; }
+    float getFogEnd() const { return m_fogEnd; }
+    void setFogColor(const kov2::Vec3& colour) { m_fogColor = packColor(colour); }
+    kov2::Vec3 getFogColor() const { return unpackColor(m_fogColor); }
+    uint32_t getFogColorPacked() const { return m_fogColor; }
+    void setAmbientColor(const kov2::Vec3& colour) { m_ambientColor = packColor(colour); }
+    kov2::Vec3 getAmbientColor() const { return unpackColor(m_ambientColor); }
+    // A negative count is refused with a Warning and the old count kept.
+    void setNumberOfShadows(int count);
+    int getNumberOfShadows() const { return m_numberOfShadows; }
+    void setFullScreen(bool fullScreen) { m_fullScreen = fullScreen && !m_headless; }
+    bool getFullScreen() const { return m_fullScreen; }
+
+    static uint32_t packColor(const kov2::Vec3& colour);
+    static kov2::Vec3 unpackColor(uint32_t packed);
+
+    // Texts: through the font when rendering, else onto the text screen at
+    // (x + 13, y + 30).
+    void drawText(int x, int y, const std::string& text);
+    TextScreen& textScreen() { return m_textScreen; }
+    // Appends the frame time to the ring and draws the six frame-rate texts.
+    void drawFrameRate(float frameTime);
+    // The console's last 20 lines at x 8, y 30, 44, ... of the text screen.
+    void drawTextModeConsole(const std::deque<std::string>& lines);
+    // Appends the frame time and gives 1 / the ring's mean.
+    float getAverageFrameRate(float frameTime);
+
+    // Load progress: the expected size comes from the level's loadcounter.dat,
+    // which the first load of a level writes. While loading, the file layer's
+    // reads redraw the progress.
+    void setLoading(bool loading, const std::string& levelFolder);
+    // What a redraw pumps, and what blocks (false) or gives back (true) the
+    // system keys around a load; the application sets them.
+    std::function<void()> m_pumpMessages;
+    std::function<void(bool restore)> m_blockSystemKeys;
+    bool isLoading() const { return m_loading; }
+    uint32_t getExpectedLoadBytes() const { return m_expectedLoadBytes; }
+    // Redraws at most 30 times a second; true when it drew. now in seconds.
+    // Text mode shows the loaded share, the current file and the time.
+    bool drawLoadProgress(double now);
+
+    // Settings the console commands store and report.
+    kov2::Vec3 m_sunColor{1.0f, 1.0f, 1.0f};
+    kov2::Vec3 m_sunSpecColor{1.0f, 1.0f, 1.0f};
+    kov2::Vec3 m_skyColor;
+    bool m_vertexFogEnable = false;
+    bool m_worldBorderFog = false;
+    float m_mipMapBias = 0.0f;
+    bool m_extrapolateFrame = true;
+    bool m_drawObjects = true;
+    bool m_drawTransparentObjects = true;
+    bool m_drawOpaqueObjects = true;
+    bool m_drawTrees = true;
+    bool m_drawTerrain = true;
+    bool m_drawTranslucent = true;
+    bool m_drawSky = true;
+    bool m_wireframe = false;
+    bool m_useTrilinearFiltering = true;
+    bool m_useDynamicEnvmap = true;
+    uint32_t m_coverPlaneRemovalHeight = 150;
+    bool m_screenshotRequest = false;
+    bool m_deviceLost = false;
+    bool m_showClientPredictionStatus = false;
+    bool m_drawFpsGraph = false;
+
+private:
+    void appendFrameTime(float frameTime);
+
+    bool m_headless;
+    bool m_fullScreen;
+    int m_machineClass = 1;
+    float m_viewDistance = 500.0f;
+    float m_fogStart = 75.0f;
+    float m_fogEnd = 500.0f;
+    uint32_t m_ambientColor = 0x00ffffff;
+    uint32_t m_fogColor = 0x00ffffff;
+    int m_numberOfShadows = 10;
+    kov2::Vec3 m_sunDirection{0.0f, -0.70710677f, -0.70710677f};
+
+    std::unique_ptr<ShadowManager> m_shadowManager;
+    kov2::Vec4 m_savedShadowColor;
+    kov2::InterfacePtr<kov2::IBase> m_decalManager;
+    kov2::InterfacePtr<kov2::IBase> m_objectDrawer;
+    kov2::InterfacePtr<kov2::rend::ISubShaderBuilder> m_patchShaderBuilder;
+
+    TextScreen m_textScreen;
+    float m_frameRing[c_frameRingSize] = {};
+    int m_frameRingPos = 0;
+
+    bool m_loading = false;
+    bool m_inLoadRedraw = false;
+    double m_nextLoadRedraw = 0.0;
+    uint32_t m_expectedLoadBytes = 0;
+};
+
+} // namespace tovi::tw

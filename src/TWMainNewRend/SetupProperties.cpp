@@ -1,0 +1,99 @@
+// Application properties the console and menus change, the game pause and
+// the menu's start state.
+#include "Engine/Core/DebugMessage.h"
+#include "TWMainNewRend/NameTagDrawer.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SoundSetup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr int32_t c_gameStatePaused = 4;
+constexpr int32_t c_gameStateNoPause = 2;
+constexpr int32_t c_gameStateWaiting = 3;
+
+// The state the game had when it was paused (one game is paused at a time).
+int32_t g_statusBeforePause = 0;
+
+int teamIndex(int team) { return team <= 1 ? 0 : 1; }
+
+} // namespace
+
+void Setup::setBeforeSpawnCameraPosition(int team, const Vec3& position)
+{
+    m_beforeSpawnCamera[teamIndex(team)] = position;
+}
+
+const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_beforeSpawnCamera[teamIndex(team)]; }
+
+void Setup::setViewDistance(float distance) { m_renderSetup->setViewDistance(distance); }
+
+float Setup::getViewDistance() const { return m_renderSetup->getViewDistance(); }
+
+void Setup::setNameTagDistance(float distance, float scope)
+{
+    m_nameTagDistance = distance;
+    m_nameTagScope = scope;
+    if (m_nameTagDrawer)
+        m_nameTagDrawer->setDistances(distance, scope);
+}
+
+bool Setup::toggleGamePause(bool outputMessage)
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; outputmessage=" << outputMessage;
+    if (m_game == nullptr)
+        return false;
+    const int32_t state = m_game->getGameState();
+    if (state == c_gameStateNoPause)
+        return false;
+    if (!m_togglePause) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to true";
+        m_togglePause = true;
+        m_pauseOutputMessage = outputMessage;
+        return true;
+    }
+    // The game is between rounds: the request waits for the next frame.
+    if (state == c_gameStateWaiting)
+        return true;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to false";
+    m_togglePause = false;
+    float volume = 0.0f;
+    if (state == c_gameStatePaused) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "toggleGamePause; was paused, resetting to previous game status";
+        m_game->setGameState(g_statusBeforePause);
+        volume = m_soundOptionsVolume * 0.01f;
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "GroupVolumeManager::setVolume: " << volume;
+    } else {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; pausing";
+        g_statusBeforePause = state;
+        m_game->setGameState(c_gameStatePaused);
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "GroupVolumeManager::setVolume(0.0f)";
+    }
+    m_sound->setGroupVolume("Default", volume);
+    return true;
+}
+
+bool Setup::initMenuState()
+{
+    // No menu host is built into this program yet: the menu stays hidden.
+    m_menuShown = false;
+    return true;
+}
+
+bool Setup::initSound()
+{
+    void* handle = m_window ? m_window->getHandle() : nullptr;
+    return m_sound->initSound(handle);
+}
+
+void Setup::updateSound(float seconds) { m_sound->updateSound(seconds); }
+
+void Setup::shutdownSound() { m_sound->shutdownSound(); }
+
+} // namespace tovi::tw

@@ -1,0 +1,130 @@
+// The renderer's start-up on the application's window and the text-mode
+// overlays of a process that does not render.
+#include <array>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/IShader.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\RenderSetup";
+constexpr const char* c_standardMeshBuilder = "tovi.kov2.rend.SubShaderBuilder.StandardMesh";
+
+// The shader manager keeps its own reference to the builder.
+void addStandardMeshBuilder()
+{
+    if (classManager == nullptr || rend::shaderManager == nullptr)
+        return;
+    auto* builder = static_cast<rend::ISubShaderBuilder*>(
+        classManager->createInstanceByName(c_standardMeshBuilder, rend::ISubShaderBuilder::c_iid, nullptr));
+    if (builder == nullptr)
+        return;
+    rend::shaderManager->addBuilder(builder);
+    builder->release();
+}
+
+// Texture handlers in the order the manager asks them: films, cube maps,
+// Targa, DDS.
+constexpr uint32_t c_textureHandlerClasses[] = {510008, 510007, 510004, 510005};
+constexpr uint32_t c_standardShaderHandlerClass = 1182517247;
+
+template <class Handler>
+Handler* createHandler(uint32_t classId)
+{
+    if (classManager == nullptr)
+        return nullptr;
+    return static_cast<Handler*>(classManager->createInstance(classId, Handler::c_iid, nullptr));
+}
+
+} // namespace
+
+// A class not built into this program is skipped.
+bool Setup::registerTextureHandlers()
+{
+    for (uint32_t classId : c_textureHandlerClasses) {
+        rend::ITextureHandler* handler = createHandler<rend::ITextureHandler>(classId);
+        if (handler == nullptr || rend::textureManager == nullptr) {
+            if (handler != nullptr)
+                handler->release();
+            continue;
+        }
+        rend::textureManager->addHandler(handler);
+        handler->release();
+    }
+    return true;
+}
+
+bool Setup::registerShaderHandler()
+{
+    rend::IShaderHandler* handler = createHandler<rend::IShaderHandler>(c_standardShaderHandlerClass);
+    if (handler != nullptr) {
+        if (rend::shaderManager != nullptr)
+            rend::shaderManager->addHandler(handler);
+        handler->release();
+    }
+    return true;
+}
+
+bool Setup::initRenderer()
+{
+    RenderSetup& render = *m_renderSetup;
+    render.detectMachineClass();
+    render.m_screenshotRequest = false;
+    render.m_deviceLost = false;
+
+    const std::string videoDefault = getReadPath("Settings/VideoDefault.con");
+    if (io::fileManager != nullptr && io::fileManager->exists(videoDefault)) {
+        std::string result;
+        io::mainConsole->run(videoDefault, std::array<std::string, 8>{}, result);
+    }
+    DisplayMode mode = render.chooseDisplayMode([this](const std::string& name) { return getReadPath(name); });
+
+    if (!m_window && !openWindow())
+        return false;
+    rend::DisplayMode rendMode;
+    rendMode.width = mode.width;
+    rendMode.height = mode.height;
+    rendMode.bitsPerPixel = mode.bits;
+    rendMode.refreshRate = mode.refresh;
+    if (rend::renderer == nullptr || !rend::renderer->init(&rendMode, m_window.get())) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Error initializing renderer";
+        return false;
+    }
+    if (!rend::renderer->supportsHardwareTransformAndLight())
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The graphic card does not support hardware transform and lighting";
+    if (!rend::renderer->supportsCubeTextures())
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The graphic card does not support cubemaps";
+    if (!rend::renderer->supportsNonLocalVideoMemoryTextures())
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The AGP settings is not correct for the gfx card";
+    // The sky is not built yet: its sun vector is the default one.
+    render.setSunVector(Vec3(0.0f, 0.707f, 0.707f));
+    if (rend::shaderManager != nullptr)
+        rend::shaderManager->setIntegerOption(0);
+    addStandardMeshBuilder();
+    return true;
+}
+
+void Setup::drawTextModeStatistics(float frameTime)
+{
+    RenderSetup& render = *m_renderSetup;
+    if (!m_showStats && !m_showFPS && !m_consoleShown)
+        return;
+    render.textScreen().clear();
+    if (m_showStats || m_showFPS)
+        render.drawFrameRate(frameTime);
+    if (m_consoleShown)
+        render.drawTextModeConsole(io::mainConsole->getOutputLines());
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,199 @@
+#include "TWMainNewRend/SoundSetup.h"
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
+#include "Platform/PlatformThread.h"
+#include "Platform/PlatformTimer.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\Sound";
+
+ISoundServices* g_soundServices = nullptr;
+
+} // namespace
+
+ISoundServices* getSoundServices() { return g_soundServices; }
+void setSoundServices(ISoundServices* services) { g_soundServices = services; }
+
+SoundSetup::SoundSetup()
+    : m_event(std::make_unique<platform::ManualResetEvent>()), m_timer(std::make_unique<platform::PeriodicTimer>())
+{
+}
+
+SoundSetup::~SoundSetup() { stopSound(); }
+
+bool SoundSetup::initSound(void* windowHandle)
+{
+    // The quit flag is never cleared: sound starts once per run.
+    if (m_started || m_quit)
+        return false;
+    ISoundServices* services = g_soundServices;
+    if (services == nullptr || !services->createDriver()) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create sound driver.";
+        return false;
+    }
+    if (!services->initDriver(windowHandle)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to initialize sound driver.";
+        return false;
+    }
+    services->createListener();
+    services->addRunTimeDirectory("", "ROOT/");
+    m_started = true;
+    services->addVolumeGroup("Default", 1.0f);
+    services->addVolumeGroup("Menu", 1.0f);
+
+    m_event->reset();
+    m_thread = platform::createThread(&SoundSetup::threadEntry, this);
+    KOV2_ASSERT_MSG(c_sourcePath, m_thread != platform::c_noThread, "Failed to create thread");
+    if (m_thread != platform::c_noThread) {
+        platform::setThreadPriority(m_thread, platform::c_threadPriorityAboveNormal);
+        if (theProfiler != nullptr)
+            theProfiler->registerThread(m_thread, platform::getThreadId(m_thread), c_threadName);
+    }
+    return true;
+}
+
+void SoundSetup::threadEntry(void* argument) { static_cast<SoundSetup*>(argument)->threadLoop(); }
+
+void SoundSetup::threadLoop()
+{
+    if (!startTimer())
+        return;
+    for (;;) {
+        m_event->wait();
+        m_event->reset();
+        if (m_quit)
+            break;
+        std::lock_guard<std::recursive_mutex> lock(m_voiceMutex);
+        if (g_soundServices != nullptr)
+            g_soundServices->voiceThreadUpdate();
+        ++m_threadUpdates;
+    }
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    m_timer->stop();
+}
+
+bool SoundSetup::startTimer()
+{
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    if (m_streamUpdateFrequency <= 0)
+        return false;
+    platform::ManualResetEvent* event = m_event.get();
+    return m_timer->start(uint32_t(1000 / m_streamUpdateFrequency), [event] { event->set(); });
+}
+
+uint32_t SoundSetup::getTimerPeriod() const { return m_timer->isRunning() ? m_timer->getPeriod() : 0; }
+
+void SoundSetup::setStreamUpdateFrequency(int frequency)
+{
+    // A rate of 0 or below has no period: the thread keeps its rate.
+    if (frequency <= 0) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Ignoring sound stream update frequency " << frequency << ", keeping " << m_streamUpdateFrequency;
+        return;
+    }
+    m_streamUpdateFrequency = frequency;
+    if (m_started && m_thread != platform::c_noThread && !m_quit)
+        startTimer();
+}
+
+void SoundSetup::setUpdateFrequency(float frequency)
+{
+    m_updatePeriod = frequency == 0.0f ? FLT_MAX : 1.0f / frequency;
+}
+
+float SoundSetup::getUpdateFrequency() const { return m_updatePeriod == 0.0f ? 0.0f : 1.0f / m_updatePeriod; }
+
+void SoundSetup::updateSound(float seconds)
+{
+    if (!m_started || seconds == 0.0f)
+        return;
+    m_accumulatedTime += seconds;
+    if (m_accumulatedTime < m_updatePeriod)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_voiceMutex);
+        if (g_soundServices != nullptr)
+            g_soundServices->updateFrame(m_accumulatedTime);
+    }
+    m_accumulatedTime = 0.0f;
+}
+
+void SoundSetup::setGroupVolume(const std::string& name, float volume)
+{
+    if (m_started && g_soundServices != nullptr)
+        g_soundServices->setGroupVolume(name, volume);
+}
+
+void SoundSetup::reallocateVoices()
+{
+    if (!m_started || g_soundServices == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_voiceMutex);
+    g_soundServices->reallocateVoices();
+}
+
+void SoundSetup::setBufferCacheSize(int size)
+{
+    if (!m_started)
+        return;
+    m_bufferCacheSize = size;
+    reallocateVoices();
+}
+
+void SoundSetup::setReserve2dMonoChans(const Vec3& value)
+{
+    m_reserve2dMonoChans = value;
+    reallocateVoices();
+}
+
+void SoundSetup::setReserve2dStereoChans(const Vec3& value)
+{
+    m_reserve2dStereoChans = value;
+    reallocateVoices();
+}
+
+void SoundSetup::setRelaxHwReservations(const Vec3& value)
+{
+    m_relaxHwReservations = value;
+    reallocateVoices();
+}
+
+void SoundSetup::shutdownSound()
+{
+    if (g_soundServices != nullptr)
+        g_soundServices->clearVolumeGroups();
+    stopSound();
+}
+
+void SoundSetup::stopSound()
+{
+    ISoundServices* services = g_soundServices;
+    if (!m_started)
+        return;
+    m_started = false;
+    if (services != nullptr) {
+        std::lock_guard<std::recursive_mutex> lock(m_voiceMutex);
+        services->setMaxVoices(0);
+    }
+    m_quit = true;
+    if (m_thread != platform::c_noThread) {
+        // The thread wakes on its next tick at the latest; set it now so the
+        // join does not wait for one.
+        m_event->set();
+        platform::waitForThread(m_thread);
+        if (theProfiler != nullptr)
+            theProfiler->unregisterThread(m_thread);
+        platform::closeThreadHandle(m_thread);
+        m_thread = platform::c_noThread;
+    }
+    if (services != nullptr)
+        services->shutdown();
+}
+
+} // namespace tovi::tw

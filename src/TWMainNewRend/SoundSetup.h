@@ -1,0 +1,131 @@
+/*
+ * The application's side of sound: start-up, the per-frame update, the
+ * sound thread that clocks the voice manager, the sound.* values and the
+ * shutdown. The sound engine itself is reached through ISoundServices; a
+ * process without one (no sound driver) runs silent and every call here
+ * does nothing:
+ *
+ *     SoundSetup sound;
+ *     if (sound.initSound(window))        // false: "Failed to create sound driver."
+ *         sound.updateSound(frameTime);   // at most updateFrequency times a second
+ *     sound.shutdownSound();
+ */
+#pragma once
+
+#include <atomic>
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Engine/Math/Vector.h"
+
+namespace tovi::platform {
+class ManualResetEvent;
+class PeriodicTimer;
+} // namespace tovi::platform
+
+namespace tovi::tw {
+
+// What the application asks of the sound engine (driver, 3D listener, voice
+// manager, volume groups).
+class ISoundServices {
+public:
+    virtual ~ISoundServices() = default;
+    // The driver singleton; false when no driver class exists.
+    virtual bool createDriver() = 0;
+    virtual bool initDriver(void* windowHandle) = 0;
+    virtual void createListener() = 0;
+    virtual void addRunTimeDirectory(const std::string& id, const std::string& path) = 0;
+    virtual void addVolumeGroup(const std::string& name, float volume) = 0;
+    virtual void setGroupVolume(const std::string& name, float volume) = 0;
+    virtual void clearVolumeGroups() = 0;
+    // The voice manager's work on the sound thread.
+    virtual void voiceThreadUpdate() = 0;
+    // The main thread's update: listener, patches, voice manager, buffers.
+    virtual void updateFrame(float seconds) = 0;
+    // Release every voice and allocate them anew.
+    virtual void reallocateVoices() = 0;
+    virtual void setMaxVoices(int count) = 0;
+    // Sound engine, listener and driver.
+    virtual void shutdown() = 0;
+};
+
+// The sound engine of the process; null when it has none.
+ISoundServices* getSoundServices();
+void setSoundServices(ISoundServices* services);
+
+class SoundSetup {
+public:
+    static constexpr const char* c_threadName = "VoiceManager_update_thread";
+
+    SoundSetup();
+    ~SoundSetup();
+    SoundSetup(const SoundSetup&) = delete;
+    SoundSetup& operator=(const SoundSetup&) = delete;
+
+    bool initSound(void* windowHandle);
+    bool isStarted() const { return m_started; }
+    void updateSound(float seconds);
+    void shutdownSound();
+    // Sets the volume of a group; nothing while sound is not started.
+    void setGroupVolume(const std::string& name, float volume);
+
+    // The sound thread's rate; a rate of 0 or below keeps the old one.
+    void setStreamUpdateFrequency(int frequency);
+    int getStreamUpdateFrequency() const { return m_streamUpdateFrequency; }
+    // 1000 / rate ms (integer division); 0 while no timer runs.
+    uint32_t getTimerPeriod() const;
+    // The voice manager's thread updates so far.
+    uint64_t getThreadUpdates() const { return m_threadUpdates.load(); }
+
+    // Rate of the main-thread update; 0 stops it.
+    void setUpdateFrequency(float frequency);
+    float getUpdateFrequency() const;
+    void setBufferCacheSize(int size);
+    int getBufferCacheSize() const { return m_bufferCacheSize; }
+    void setReserve2dMonoChans(const kov2::Vec3& value);
+    void setReserve2dStereoChans(const kov2::Vec3& value);
+    void setRelaxHwReservations(const kov2::Vec3& value);
+    // A negative limit keeps the old one.
+    void setHardwareVoiceLimit(int limit)
+    {
+        if (limit >= 0)
+            m_hardwareVoiceLimit = limit;
+    }
+    int getHardwareVoiceLimit() const { return m_hardwareVoiceLimit; }
+
+    bool m_showSoundInfo = false;
+    bool m_drawSoundObjects = false;
+    kov2::Vec3 m_reserve2dMonoChans;
+    kov2::Vec3 m_reserve2dStereoChans;
+    kov2::Vec3 m_relaxHwReservations;
+
+    // Serialises the voice manager between the sound thread and the main thread.
+    std::recursive_mutex& voiceManagerMutex() { return m_voiceMutex; }
+
+private:
+    static void threadEntry(void* argument);
+    void threadLoop();
+    bool startTimer();
+    void reallocateVoices();
+    void stopSound();
+
+    bool m_started = false;
+    int m_streamUpdateFrequency = 20;
+    int m_bufferCacheSize = 0;
+    int m_hardwareVoiceLimit = 32;
+    float m_updatePeriod = 1.0f / 15.0f;
+    float m_accumulatedTime = 0.0f;
+
+    uint32_t m_thread = 0;
+    std::atomic<bool> m_quit{false};
+    std::atomic<uint64_t> m_threadUpdates{0};
+    std::unique_ptr<platform::ManualResetEvent> m_event;
+    std::unique_ptr<platform::PeriodicTimer> m_timer;
+    std::mutex m_timerMutex;
+    std::recursive_mutex m_voiceMutex;
+};
+
+} // namespace tovi::tw

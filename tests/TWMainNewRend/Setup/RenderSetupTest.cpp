@@ -1,0 +1,354 @@
+// The render set-up's settings, the video profile, the text-mode overlays
+// and load progress, read back through the main console where a command
+// exists.
+#include <cstring>
+#include <string>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/LoadStat.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoFile/Win32FileSystem.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/IShader.h"
+#include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/Setup/SetupFixture.h"
+
+using namespace tovi::kov2;
+using tovi::tw::DisplayMode;
+using tovi::tw::RenderSetup;
+using halvo::test::MessageCapture;
+
+namespace {
+
+std::string run(const std::string& line)
+{
+    std::string result;
+    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
+    return result;
+}
+
+float runFloat(const std::string& line) { return std::stof(run(line)); }
+
+TEST(RenderSetupMachineClass, FollowsClockAndMemory)
+{
+    constexpr uint64_t mb = 1u << 20;
+    struct Case {
+        bool valid;
+        uint64_t memory;
+        uint32_t mhz;
+        int expected;
+    } cases[] = {
+        {true, 249 * mb, 3000, 1}, {true, 256 * mb, 780, 1},   {true, 256 * mb, 781, 2},
+        {true, 256 * mb, 1380, 2}, {true, 256 * mb, 1381, 3},  {false, 4096 * mb, 3000, 1},
+        {true, 250 * mb, 1381, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tovi::tw::machineClassFor(c.valid, c.memory, c.mhz), c.expected) << c.memory / mb << " MB, " << c.mhz;
+}
+
+TEST(RenderSetupVideoProfile, ParsesProfileAndModeLines)
+{
+    std::string name;
+    EXPECT_TRUE(tovi::tw::findProfileName("rem x\ngame.setProfile \"De\"fault\"\n", name));
+    EXPECT_EQ(name, "Default");
+    EXPECT_FALSE(tovi::tw::findProfileName("game.setProfil x\n\n", name));
+
+    struct Case {
+        const char* text;
+        bool found;
+        int width, height, bits;
+    } cases[] = {
+        {"game.setDisplayMode 1024 768 16\r\n", true, 1024, 768, 16},
+        {"x\n  game.setDisplayMode 640 480 32 extra\n", true, 640, 480, 32},
+        {"game.setDisplayMode 1024 768\n", false, 800, 600, 32},
+        {"game.setDisplayMode a b c\ngame.setDisplayMode 320 200 8\n", true, 320, 200, 8},
+        {"game.setDisplayMode 0 600 32\n", false, 800, 600, 32},
+        {"game.setDisplayMode -5 600 32\n", false, 800, 600, 32},
+        {"game.setDisplayMode 16385 600 32\n", false, 800, 600, 32},
+        {"game.setDisplayMode 99999999999999 600 32\n", false, 800, 600, 32},
+        {"game.setDisplayMode 16384 16384 32\n", true, 16384, 16384, 32},
+    };
+    for (const Case& c : cases) {
+        DisplayMode mode;
+        EXPECT_EQ(tovi::tw::findDisplayMode(c.text, mode), c.found) << c.text;
+        EXPECT_EQ(mode.width, c.width) << c.text;
+        EXPECT_EQ(mode.height, c.height) << c.text;
+        EXPECT_EQ(mode.bits, c.bits) << c.text;
+    }
+}
+
+TEST(RenderSetupLoadCounter, NeedsFourBytes)
+{
+    const uint8_t bytes[] = {0x78, 0x56, 0x34, 0x12, 0xff};
+    EXPECT_EQ(tovi::tw::parseLoadCounter(bytes, 5), 0x12345678u);
+    EXPECT_EQ(tovi::tw::parseLoadCounter(bytes, 4), 0x12345678u);
+    EXPECT_EQ(tovi::tw::parseLoadCounter(bytes, 3), 0u);
+    EXPECT_EQ(tovi::tw::parseLoadCounter(nullptr, 4), 0u);
+}
+
+TEST(RenderSetupView, ViewDistanceSetsFog)
+{
+    RenderSetup render(true);
+    render.setViewDistance(200.0f);
+    EXPECT_FLOAT_EQ(render.getFogStart(), 50.0f);
+    EXPECT_FLOAT_EQ(render.getFogEnd(), 200.0f);
+    render.setViewDistance(400.0f);
+    EXPECT_FLOAT_EQ(render.getFogStart(), 50.0f);
+    EXPECT_FLOAT_EQ(render.getFogEnd(), 350.0f);
+}
+
+TEST(RenderSetupText, FrameRateLinesInTextMode)
+{
+    RenderSetup render(true);
+    for (int i = 0; i < RenderSetup::c_frameRingSize - 1; ++i)
+        render.getAverageFrameRate(0.02f);
+    render.drawFrameRate(0.02f);
+    const tovi::tw::TextScreen& screen = render.textScreen();
+    // (4, 4) lands at (17, 34): row 2; (4, 24) at (17, 54): row 3.
+    std::string fps = screen.row(34 / 14);
+    std::string msf = screen.row(54 / 14);
+    EXPECT_NE(fps.find("FPS: 50.0"), std::string::npos) << fps;
+    EXPECT_NE(fps.find("(50.0, 50.0, 0.0%)"), std::string::npos) << fps;
+    EXPECT_EQ(fps.find("FPS"), size_t(17 / 7));
+    EXPECT_NE(msf.find("MSF: 20.0"), std::string::npos) << msf;
+    EXPECT_NE(msf.find("(20.0, 20.0, 0.0%)"), std::string::npos) << msf;
+}
+
+TEST(RenderSetupText, RenderingProcessDrawsNothingWithoutFont)
+{
+    RenderSetup render(false);
+    render.drawFrameRate(0.02f);
+    EXPECT_EQ(render.textScreen().text(), "");
+}
+
+TEST(RenderSetupText, ScreenIgnoresPositionsOffIt)
+{
+    tovi::tw::TextScreen screen;
+    screen.drawText(-1, 0, "a");
+    screen.drawText(0, 1 << 30, "b");
+    screen.drawText(7, 14, "cd");
+    EXPECT_EQ(screen.text(), " cd\n");
+}
+
+class RenderSetupAppTest : public SetupTest {
+protected:
+    FileManagerScope m_files{new Win32FileSystem};
+    AppSetup m_setup;
+    RenderSetup& render() { return *m_setup.getRenderSetup(); }
+};
+
+TEST_F(RenderSetupAppTest, VideoProfileOrDefaultMode)
+{
+    auto inMod = [](const std::string& name) { return "mods/Halvo/" + name; };
+    m_dir.writeFile("mods/Halvo/Settings/Profile.con", "game.setProfile \"Player\"\n");
+    m_dir.writeFile("mods/Halvo/Settings/Profiles/Player/Video.con", "game.setDisplayMode 1280 1024 16\n");
+    render().setHeadless(true);
+    DisplayMode mode = render().chooseDisplayMode(inMod);
+    EXPECT_EQ(mode.width, 1280);
+    EXPECT_EQ(mode.height, 1024);
+    EXPECT_EQ(mode.bits, 16);
+    EXPECT_TRUE(mode.windowed);
+
+    struct Case {
+        const char* profile;
+        const char* video;
+    } fallbacks[] = {
+        {"nothing here\n", "game.setDisplayMode 1280 1024 16\n"},
+        {"game.setProfile Player\n", "game.setDisplayMode 1280 1024\n"},
+        {"game.setProfile Player\n", "game.setDisplayMode 100000 1024 16\n"},
+        {"game.setProfile ../../Player\n", "game.setDisplayMode 1280 1024 16\n"},
+    };
+    for (const Case& c : fallbacks) {
+        m_dir.writeFile("mods/Halvo/Settings/Profile.con", c.profile);
+        m_dir.writeFile("mods/Halvo/Settings/Profiles/Player/Video.con", c.video);
+        mode = render().chooseDisplayMode(inMod);
+        EXPECT_EQ(mode.width, 800) << c.profile << c.video;
+        EXPECT_EQ(mode.height, 600);
+        EXPECT_EQ(mode.bits, 32);
+    }
+    mode = render().chooseDisplayMode([](const std::string& name) { return "mods/None/" + name; });
+    EXPECT_EQ(mode.width, 800);
+}
+
+// The engine started again as a dedicated server starts it, with the null
+// renderer as its renderer, for one test.
+class HeadlessEngineScope {
+public:
+    HeadlessEngineScope()
+    {
+        tovi::kov2::shutdownEngineModules();
+        rend::setHeadless(true);
+        tovi::kov2::registerEngineModules();
+    }
+    ~HeadlessEngineScope()
+    {
+        tovi::kov2::shutdownEngineModules();
+        rend::setHeadless(false);
+        tovi::kov2::registerEngineModules();
+    }
+};
+
+TEST(RenderSetupStartUp, RunsOnTheNullRenderer)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
+    HeadlessEngineScope engine;
+    FileManagerScope files{new Win32FileSystem};
+    AppSetup setup;
+    MessageCapture capture;
+    auto render = [&]() -> RenderSetup& { return *setup.getRenderSetup(); };
+    setup.m_dedicated = true;
+    render().setHeadless(true);
+    ASSERT_TRUE(setup.initRenderer()) << (capture.texts(DTError).empty() ? "" : capture.texts(DTError)[0]);
+    render().createShadowManager();
+    EXPECT_TRUE(render().createDecalManager());
+    EXPECT_TRUE(render().createPatchShaderBuilder());
+    render().createObjectDrawer();
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    EXPECT_TRUE(capture.texts(DTAssert).empty());
+    EXPECT_NE(render().getObjectDrawer(), nullptr);
+    ASSERT_NE(render().getPatchShaderBuilder(), nullptr);
+    EXPECT_EQ(render().getPatchShaderBuilder()->getName(), "PatchTerrain");
+    ASSERT_NE(rend::shaderManager, nullptr);
+    rend::ISubShaderBuilder* builder = rend::shaderManager->getBuilder("StandardMesh");
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->getName(), "StandardMesh");
+    EXPECT_FALSE(builder->beginSubShader("a", "b"));
+    EXPECT_EQ(builder->endSubShader(), nullptr);
+    // The default sun vector (0, 0.707, 0.707), negated and normalised.
+    EXPECT_NEAR(render().getSunDirection().y, -0.70710677f, 1e-6f);
+    EXPECT_NEAR(render().getSunDirection().z, -0.70710677f, 1e-6f);
+
+    // The shadow manager starts transparent and keeps its colour across a lost device.
+    EXPECT_EQ(run("shadow.shadowColor"), "0/0/0/0");
+    EXPECT_EQ(run("shadow.cullEpsilon"), "0");
+    EXPECT_EQ(run("shadow.showBoundingVolumes"), "1");
+    run("shadow.shadowColor 0.5/0.5/0.5/1");
+    run("shadow.cullEpsilon 2");
+    run("shadow.numberOfActiveShadows 3");
+    render().setDeviceLost(true);
+    EXPECT_EQ(render().getShadowManager(), nullptr);
+    EXPECT_EQ(run("shadow.cullEpsilon"), "Unknown object or method!");
+    render().setDeviceLost(false);
+    EXPECT_EQ(run("shadow.shadowColor"), "0.5/0.5/0.5/1");
+    EXPECT_EQ(run("shadow.cullEpsilon"), "0");
+    render().release();
+    rend::renderer->shutdown();
+}
+
+TEST_F(RenderSetupAppTest, FogCommandsKeepTheirOrder)
+{
+    EXPECT_FLOAT_EQ(runFloat("game.viewDistance"), 500.0f);
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 75.0f);
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogEnd"), 500.0f);
+    run("renderer.fogStart 600");
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 75.0f);
+    run("renderer.fogStart 500");
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 75.0f);
+    run("renderer.fogEnd 400");
+    run("renderer.fogStart 450");
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 75.0f);
+    run("renderer.fogStart 100");
+    run("renderer.fogEnd 50");
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 100.0f);
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogEnd"), 50.0f);
+    run("game.viewDistance 400");
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 50.0f);
+    EXPECT_FLOAT_EQ(runFloat("renderer.fogEnd"), 350.0f);
+}
+
+TEST_F(RenderSetupAppTest, ColoursPackToBytes)
+{
+    run("renderer.fogColorVec 0.5/0.5/0.5");
+    EXPECT_EQ(render().getFogColorPacked(), 0x007f7f7fu);
+    EXPECT_FLOAT_EQ(render().getFogColor().x, 127.0f / 255.0f);
+    EXPECT_EQ(run("renderer.fogColorVec"), run("renderer.fogColorVec"));
+    render().setAmbientColor(Vec3(1.0f, 0.0f, 2.0f));
+    // 2 × 255 = 510 keeps its low byte.
+    EXPECT_EQ(RenderSetup::packColor(Vec3(1.0f, 0.0f, 2.0f)), 0x00ff00feu);
+    EXPECT_EQ(RenderSetup::packColor(Vec3(1e30f, -1e30f, 0.0f)) & 0xff, 0u);
+}
+
+TEST_F(RenderSetupAppTest, NegativeShadowCountKeepsTheOld)
+{
+    MessageCapture capture;
+    EXPECT_EQ(run("renderer.numberOfActiveShadows"), "10");
+    run("shadow.numberOfActiveShadows 3");
+    EXPECT_EQ(run("renderer.numberOfActiveShadows"), "3");
+    run("renderer.numberOfActiveShadows -1");
+    EXPECT_EQ(run("shadow.numberOfActiveShadows"), "3");
+    EXPECT_TRUE(capture.contains(DTWarning, "Cannot set negative number of shadows"));
+    run("shadow.useFFPShadowGen 0");
+    EXPECT_EQ(run("shadow.useFFPShadowGen"), "1");
+}
+
+TEST_F(RenderSetupAppTest, SwitchesReadBack)
+{
+    struct Case {
+        const char* command;
+        const char* initial;
+        const char* set;
+    } cases[] = {
+        {"renderer.drawObjects", "1", "0"},     {"renderer.drawSky", "1", "0"},
+        {"renderer.wireframe", "0", "1"},       {"renderer.useTrilinearFiltering", "1", "0"},
+        {"renderer.extrapolateFrame", "1", "0"}, {"renderer.coverPlaneRemovalHeight", "150", "20"},
+        {"renderer.useDynamicEnvmap", "1", "0"}, {"game.worldBorderFog", "0", "1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.command), c.initial) << c.command;
+        run(std::string(c.command) + " " + c.set);
+        EXPECT_EQ(run(c.command), c.set) << c.command;
+    }
+    render().setHeadless(true);
+    run("renderer.fullScreen 1");
+    EXPECT_EQ(run("renderer.fullScreen"), "0");
+}
+
+TEST_F(RenderSetupAppTest, LoadCounterAndRedrawRate)
+{
+    uint8_t bytes[4] = {0x10, 0x27, 0, 0};
+    m_dir.writeFile("Levels/a/loadcounter.dat", std::string(reinterpret_cast<char*>(bytes), 4));
+    m_dir.writeFile("Levels/b/loadcounter.dat", "ab");
+    render().setLoading(true, "Levels/a/");
+    EXPECT_TRUE(render().isLoading());
+    EXPECT_EQ(render().getExpectedLoadBytes(), 10000u);
+    int draws = 0;
+    for (int ms = 0; ms < 1000; ++ms)
+        draws += render().drawLoadProgress(ms / 1000.0) ? 1 : 0;
+    EXPECT_LE(draws, 30);
+    EXPECT_GE(draws, 29);
+    render().setLoading(false, "Levels/a/");
+    EXPECT_FALSE(render().drawLoadProgress(5.0));
+    render().setLoading(true, "Levels/b/");
+    EXPECT_EQ(render().getExpectedLoadBytes(), 0u);
+    render().setLoading(false, "Levels/b/");
+    render().setLoading(true, "Levels/none/");
+    EXPECT_EQ(render().getExpectedLoadBytes(), 0u);
+    render().setLoading(false, "Levels/none/");
+}
+
+TEST_F(RenderSetupAppTest, FirstLoadWritesTheCounterAndShowsProgress)
+{
+    render().setHeadless(true);
+    render().setLoading(true, "Levels/c/");
+    ASSERT_NE(loadStat, nullptr);
+    loadStat->open("Levels/c/a.con");
+    loadStat->addBytesRead(5000);
+    const std::string screen = render().textScreen().text();
+    EXPECT_NE(screen.find("Loaded:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" 4KB(0KB)"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("CurrentFile:Levels/c/a.con"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Time:0 seconds"), std::string::npos) << screen;
+    render().setLoading(false, "Levels/c/");
+    EXPECT_EQ(m_dir.readFile("Levels/c/loadcounter.dat"), std::string("\x88\x13\0\0", 4));
+
+    // Later loads read it and leave it as it is.
+    render().setLoading(true, "Levels/c/");
+    EXPECT_EQ(render().getExpectedLoadBytes(), 5000u);
+    loadStat->addBytesRead(7000);
+    render().setLoading(false, "Levels/c/");
+    EXPECT_EQ(m_dir.readFile("Levels/c/loadcounter.dat"), std::string("\x88\x13\0\0", 4));
+}
+
+} // namespace
