@@ -72,8 +72,6 @@ rem" "$(head -3 "$root/GeometryTemplates.con")"
 check "refused save name" 0 "$(ls "$(dirname "$root")"/outside.con 2>/dev/null | wc -l)"
 
 # An object of a template showing the terrain builds it; objects stand on it.
-# (The water settings need the render set-up's shader builder; the unit tests
-# hold them.)
 out=$(cd "$root" && printf '%s' "$terrain_script" 'ObjectTemplate.create SimpleObject Ground
 ObjectTemplate.geometry T
 Object.create Ground
@@ -82,18 +80,19 @@ Object.getGroundPos 101/0/61
 Object.getGroundPos 0/0/0
 Object.geometry.template
 Terrain.shadowAmbient
+Water.renderMethod
 ' | halvo_console 2>/dev/null)
 # What each query printed: the line after its echo.
-answers=$(awk '/^> (Object\.getGroundPos|Object\.geometry\.template|Terrain\.shadowAmbient)/ { getline; print }' <<<"$out")
+answers=$(awk '/^> (Object\.getGroundPos|Object\.geometry\.template|Terrain\.shadowAmbient|Water\.renderMethod)/ { getline; print }' <<<"$out")
 check "ground positions and settings" "100/8.125/60
 101/8.21875/61
 0/5/0
 T
-10/10/10" "$answers"
-# Until the render set-up registers the water's shader builder, the terrain
-# asserts that it found none.
+10/10/10
+1" "$answers"
+# The singletons without a class yet are reported at Warning level.
 check "no error or assertion" "" "$(grep -a 'Error\|Assert' "$root"/mods/Halvo/Logs/Debug_*.log |
-    grep -v 'Error creating singleton\|m_shaderBuilder != 0')"
+    grep -v 'Error creating singleton')"
 
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"
