@@ -5,6 +5,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/GameEnums.h"
 #include "TWMainNewRend/Setup.h"
@@ -30,6 +31,22 @@ uint8_t templateNameChecksum(uint8_t seed, const std::string& name)
     for (char c : name)
         sum = static_cast<uint8_t>((sum + static_cast<int8_t>(c)) % 255);
     return static_cast<uint8_t>(sum);
+}
+
+uint8_t templateChecksum()
+{
+    uint8_t checksum = 0;
+    if (world::objectTemplateManager == nullptr)
+        return checksum;
+    const auto& templates = world::objectTemplateManager->getTemplates();
+    for (world::IObjectTemplate* objectTemplate : templates) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "Template id: " << objectTemplate->getId() << " named " << objectTemplate->getName();
+        checksum = templateNameChecksum(checksum, objectTemplate->getName());
+    }
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "NumTemplates loaded " << templates.size() << " check sum is " << unsigned(checksum);
+    return checksum;
 }
 
 Game::Game() { DebugMessage(DTWarning, c_sourcePath, __LINE__) << "called Game() constructor"; }

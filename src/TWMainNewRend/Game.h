@@ -29,6 +29,8 @@ namespace tovi::tw {
 
 // The checksum step over one template name: b = (b + c) % 255 per signed character.
 uint8_t templateNameChecksum(uint8_t seed, const std::string& name);
+// The checksum over the names of all loaded templates in the manager's order (0 without a manager).
+uint8_t templateChecksum();
 
 class Game : public kov2::world::IGame {
 public:
