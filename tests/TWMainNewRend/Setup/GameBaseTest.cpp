@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
@@ -208,6 +209,32 @@ TEST_F(GameBaseTest, InputQueuesCombatAreaProjectilesAndRetiredOperations)
               (std::vector<std::string>{"createPlayer in Game are not in use any more, use client or Server version!",
                                         "Game::update should NOT be called!",
                                         "This function is outdated, look in GameServer instead."}));
+}
+
+TEST_F(GameBaseTest, ConsoleRowsReachTheRunningGame)
+{
+    AppSetup setup;
+    auto run = [](const std::string& line) {
+        std::string result;
+        io::mainConsole->execute(line + "\n", result, EFQuietErrors);
+        return result;
+    };
+    EXPECT_EQ(run("game.getGameLevelPath"), "Unknown object or method!"); // no game: no row
+    TestGame game;
+    world::setCurrentGame(&game);
+    run("game.setKit 1 KTMedic Medic");
+    run("game.setKit 2 KTScout Scout");
+    run("game.setTeamSkin 2 Soldier");
+    run("game.setActiveCombatArea 1 2 3 4");
+    EXPECT_EQ(run("game.getGameLevelPath"), "Levels/Demo/");
+    world::setCurrentGame(nullptr);
+    EXPECT_EQ(game.getKits().at(259), "Medic");
+    EXPECT_EQ(game.getKits().at(512), "Scout");
+    EXPECT_EQ(game.getTeamSkin(2), "Soldier");
+    EXPECT_TRUE(game.getUseActiveCombatArea());
+    float x1, y1, x2, y2;
+    game.getActiveCombatArea(x1, y1, x2, y2);
+    EXPECT_EQ(std::vector<float>({x1, y1, x2, y2}), std::vector<float>({1, 2, 3, 4}));
 }
 
 TEST(GameHelpers, TemplateNameChecksumFoldsSignedCharacters)
