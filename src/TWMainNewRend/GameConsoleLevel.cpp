@@ -2,6 +2,8 @@
 // current level.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
+#include "TWMainNewRend/Game.h"
+#include "TWMainNewRend/GameEnums.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -14,6 +16,8 @@ using namespace kov2;
 
 Setup* setup() { return theSetup; }
 NameTagDrawer* nameTags() { return theSetup != nullptr ? theSetup->getNameTagDrawer() : nullptr; }
+// The running game when it is ours (server or client); the rows that need a game are missing without one.
+Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
 ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameLevel); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
@@ -27,6 +31,19 @@ auto s_getNameTagDistance = consoleInstanceCommand(methods(), "getNameTagDistanc
     DebugMessage(DTWarning, "TWMainNewRend\\Setup", __LINE__)
         << "QXV: getNameTagDistance : " << tags.getDistance() << " : " << tags.getScope();
 });
+auto s_setTeamSkin = consoleInstanceCommand(methods(), "setTeamSkin", &game, [](Game& g, int team, const std::string& name) {
+    g.setTeamSkin(team, name);
+});
+auto s_setKit = consoleInstanceCommand(methods(), "setKit", &game, [](Game& g, int team, KitType kit, const std::string& name) {
+    g.setKit(team, kit, name);
+});
+auto s_getGameLevelPath =
+    consoleInstanceCommand(methods(), "getGameLevelPath", &game, [](Game& g) { return g.getGameLevelPath(); });
+auto s_setUseActiveCombatArea = consoleInstanceCommand(methods(), "setUseActiveCombatArea", &game,
+                                                       [](Game& g, bool use) { g.setUseActiveCombatArea(use); });
+auto s_setActiveCombatArea =
+    consoleInstanceCommand(methods(), "setActiveCombatArea", &game,
+                           [](Game& g, float x1, float y1, float x2, float y2) { g.setActiveCombatArea(x1, y1, x2, y2); });
 auto s_setCurrentLevel = consoleInstanceCommand(
     methods(), "setCurrentLevel", &setup,
     [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {

@@ -29,7 +29,7 @@ std::string firstWord(const std::string& text)
 std::string gamePlayModeName(int mode)
 {
     if (mode < GPM_CTF || mode > GPM_OBJECTIVEMODE)
-        return std::string();
+        return "GPM_CQ";
     return c_gamePlayModeNames[mode - GPM_CTF];
 }
 

@@ -55,7 +55,7 @@ enum KitType : int {
     KTUnknown = 6, // a word that names no kit
 };
 
-// "GPM_CQ" ...; empty text for a value outside 1 to 5.
+// "GPM_CQ" ...; "GPM_CQ" also for a value outside 1 to 5.
 std::string gamePlayModeName(int mode);
 // An unknown word gives GPM_CQ, silently.
 GamePlayMode readGamePlayMode(const std::string& text);

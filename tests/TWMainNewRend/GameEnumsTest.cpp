@@ -19,8 +19,8 @@ TEST(GameEnums, ReadAndWrite)
     EXPECT_EQ(readGamePlayMode("  GPM_OBJECTIVEMODE tail"), GPM_OBJECTIVEMODE);
     EXPECT_EQ(readGamePlayMode("gpm_ctf"), GPM_CQ);
     EXPECT_EQ(readGamePlayMode(""), GPM_CQ);
-    EXPECT_EQ(gamePlayModeName(0), "");
-    EXPECT_EQ(gamePlayModeName(6), "");
+    EXPECT_EQ(gamePlayModeName(0), "GPM_CQ");
+    EXPECT_EQ(gamePlayModeName(7), "GPM_CQ");
     EXPECT_EQ(gamePlayModeName(GPM_TDM), "GPM_TDM");
     for (int type : {6, 7, -1})
         EXPECT_EQ(connectionTypeName(type), "CTNumTypes") << type;

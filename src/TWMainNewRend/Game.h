@@ -1,0 +1,200 @@
+/*
+ * Game: the shared base of the game server and game client objects. It keeps
+ * what both sides hold (round state, play mode, kits, team skins, combat
+ * area, remote administration, name lists, votes, queued player input) and
+ * answers the operations neither side replaces. A concrete game derives from
+ * it, answers queryInterface (1 and 120000 with itself) and provides the
+ * pure operations:
+ *
+ *     game->setKit(1, 3, "US_Medic");           // stored under key 259
+ *     std::string maps = game->listMaps();      // "Map:0 'Demo' Mod:Halvo GPM:GPM_CQ\n"
+ *
+ * Operations only the old single-object design used log an Error and return
+ * their fixed value.
+ */
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Io/Input.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IPlayer.h"
+
+namespace tovi::tw {
+
+// The checksum step over one template name: b = (b + c) % 255 per signed character.
+uint8_t templateNameChecksum(uint8_t seed, const std::string& name);
+// The checksum over the names of all loaded templates in the manager's order (0 without a manager).
+uint8_t templateChecksum();
+
+class Game : public kov2::world::IGame {
+public:
+    using IObject = kov2::world::IObject;
+    using IPlayer = kov2::world::IPlayer;
+    using Vec3 = kov2::Vec3;
+
+    static constexpr size_t c_voteTableSize = 256;
+    static constexpr size_t c_maxRemoteAdminPassword = 8;
+
+    Game();
+    virtual ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool init() override;
+    virtual bool startLevel() { return true; }
+    bool stop() override;
+    bool shutdown() override { return true; }
+    virtual int32_t createPlayer();
+    virtual void destroyPlayer(int32_t) {}
+    virtual IPlayer* getPlayer(int32_t playerId);
+    virtual void update(int32_t sampleCount, float tickLength);
+    void addPlayerInput(int32_t playerId, const kov2::io::PlayerInput& input) override;
+    void destroyObjects(IObject*) override;
+
+    virtual void setSpawnGroup(IPlayer* player, int32_t group);
+    // The first skin given for a team stays.
+    virtual void setTeamSkin(int32_t team, const std::string& templateName);
+    // Empty (and a Warning) for a team without one.
+    virtual std::string getTeamSkin(int32_t team);
+    virtual void scoreEvent() {}
+    virtual bool enterVehicle() { return false; }
+    virtual bool exitVehicle() { return false; }
+    virtual int32_t getState() { return m_gameState; }
+    virtual int32_t setState(int32_t state)
+    {
+        m_gameState = state;
+        return state;
+    }
+    int32_t getGameState() override { return getState(); }
+    void setGameState(int32_t state) override { setState(state); }
+    virtual std::string getGameLevelPath() = 0;
+    virtual int32_t setGamePlayMode(int32_t mode)
+    {
+        m_gamePlayMode = mode;
+        return mode;
+    }
+    virtual int32_t getGamePlayMode() { return m_gamePlayMode; }
+    // Listed once, newest first.
+    virtual void addProjectile(IObject* projectile);
+    virtual void removeProjectile(IObject* projectile);
+    virtual std::list<IObject*>& getProjectiles() { return m_projectiles; }
+    virtual const std::map<uint32_t, std::string>& getKits() { return m_kits; }
+    virtual std::string listPlayers();
+    virtual void enableScope(int32_t);
+    virtual int32_t getSharedCounter() { return m_sharedCounter; }
+    virtual void setSmallNumber(uint8_t value) { m_smallNumber = value; }
+    virtual uint8_t getSmallNumber() { return m_smallNumber; }
+    virtual void setIsAiLevel(bool aiLevel) { m_aiLevel = aiLevel; }
+    bool isAiLevel() override { return m_aiLevel; }
+    virtual bool killPlayerById(int32_t playerId) { return getPlayer(playerId) != nullptr; }
+    virtual void setUseActiveCombatArea(bool use) { m_useActiveCombatArea = use; }
+    bool getUseActiveCombatArea() override { return m_useActiveCombatArea; }
+    // Also turns the use of the combat area on.
+    virtual void setActiveCombatArea(float x1, float y1, float x2, float y2);
+    virtual void getActiveCombatArea(float& x1, float& y1, float& x2, float& y2);
+    kov2::world::CombatArea getActiveCombatArea() override;
+    virtual float getMaxNameTagDistance() { return m_maxNameTagDistance; }
+    virtual float getMaxNameTagDistanceScope() { return m_maxNameTagDistanceScope; }
+    // Refused (false, nothing changed) above 8 characters; else the game and
+    // the application both keep it and switch remote administration on.
+    virtual bool enableRemoteAdmin(const std::string& password);
+    virtual void disableRemoteAdmin();
+    virtual std::string getRemoteAdminPassword() { return m_remoteAdminPassword; }
+    virtual bool isRemoteAdminEnabled() { return m_remoteAdminEnabled; }
+    virtual std::string listMaps();
+    virtual void selectKit(int32_t, int32_t);
+    virtual void addFirstNameOnTeam(int32_t team, const std::string& name);
+    virtual void addSecondNameOnTeam(int32_t team, const std::string& name);
+    // A name no player has yet, from the team's name lists or "Player", "Player2" ...
+    virtual std::string getRandomName(int32_t team);
+    virtual void setRandomNames(bool on) { m_randomNames = on; }
+    virtual bool getRandomNames() { return m_randomNames; }
+    virtual int32_t getTeamStartValue(int32_t team);
+    virtual int32_t getPlayersNeededToStart() { return m_playersNeededToStart; }
+    virtual bool isStartConditionMet() { return m_startConditionMet; }
+    virtual int32_t setMaxNrOfPlayers(int32_t count)
+    {
+        m_maxNrOfPlayers = count;
+        return count;
+    }
+    virtual int32_t getMaxNrOfPlayers() { return m_maxNrOfPlayers; }
+    virtual bool changePlayerName(const std::string& name) = 0;
+    virtual int32_t setTimeLimit(int32_t limit)
+    {
+        m_timeLimit = limit;
+        return limit;
+    }
+    virtual int32_t getTimeLimit() { return m_timeLimit; }
+    virtual void setReconnectPassword(const std::string& password) { m_reconnectPassword = password; }
+    virtual std::string getReconnectPassword() { return m_reconnectPassword; }
+    virtual void printMessage(const std::string& text) = 0;
+    virtual int32_t createAIPlayer();
+    virtual int32_t createUnspawnedAIPlayer();
+    virtual bool simulateFrame(float stepTime);
+    virtual void setTeam(IPlayer* player, int32_t team) = 0;
+    virtual void killPlayer(IPlayer* player);
+    virtual bool spawnPlayer(IPlayer* player);
+    virtual bool spawnPlayerById(int32_t playerId);
+    // The first template name given for a team and kit stays.
+    virtual void setKit(int32_t team, int32_t kit, const std::string& templateName);
+
+    void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
+    bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }
+
+    // Team number AND 0xFFFFFF times 256 plus the kit number.
+    static uint32_t kitKey(int32_t team, int32_t kit);
+    // Votes per map-list entry and the two counters per player; ids outside 0 to 255 are ignored.
+    void addMapVote(int32_t entry);
+    uint8_t getMapVotes(int32_t entry) const;
+    void setPlayerVotes(int32_t playerId, uint8_t first, uint8_t second);
+    int32_t getPlayerVotes(int32_t playerId) const;
+    // Opens an input queue for a player (players coming and going).
+    void openInputQueue(int32_t playerId) { m_playerInputs[playerId]; }
+    void closeInputQueue(int32_t playerId) { m_playerInputs.erase(playerId); }
+    const std::list<kov2::io::PlayerInput>* getInputQueue(int32_t playerId) const;
+
+protected:
+    static bool validVoteIndex(int32_t index) { return index >= 0 && size_t(index) < c_voteTableSize; }
+    bool isPlayerNameUsed(const std::string& name);
+    std::string pickListedName(int32_t team);
+
+    int32_t m_followedProjectileId = -1;
+    int32_t m_gamePlayMode = 1;
+    int32_t m_maxNrOfPlayers = 0;
+    float m_levelLoadStartTime = 0.0f;
+    std::map<int32_t, std::list<kov2::io::PlayerInput>> m_playerInputs;
+    std::map<int32_t, std::string> m_teamSkins;
+    std::map<uint32_t, std::string> m_kits;
+    std::list<IObject*> m_projectiles;
+    bool m_aiLevel = false;
+    bool m_spawnAtCameraPosition = false;
+    bool m_useActiveCombatArea = false;
+    float m_activeCombatArea[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_maxNameTagDistance = 50.0f;
+    float m_maxNameTagDistanceScope = 300.0f;
+    std::string m_remoteAdminPassword;
+    bool m_remoteAdminEnabled = false;
+    std::vector<std::string> m_firstNames[2];
+    std::vector<std::string> m_secondNames[2];
+    bool m_randomNames = false;
+    int32_t m_teamStartValues[2] = {0, 0};
+    int32_t m_playersNeededToStart = 2;
+    bool m_startConditionMet = false;
+    uint8_t m_smallNumber = 0;
+    int32_t m_sharedCounter = 0;
+    std::list<IObject*> m_createdObjects;
+    int32_t m_timeLimit = 0;
+    std::string m_reconnectPassword;
+    int32_t m_gameState = 0;
+    std::array<uint8_t, c_voteTableSize> m_mapVotes{};
+    std::array<uint8_t, c_voteTableSize> m_playerVotesA{};
+    std::array<uint8_t, c_voteTableSize> m_playerVotesB{};
+};
+
+} // namespace tovi::tw
