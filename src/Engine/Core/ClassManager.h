@@ -123,4 +123,11 @@ IBase* createClassInstance(uint32_t iid, IBase* outer)
     return result;
 }
 
+// A module's class entry for a class T that names its own id and identifier.
+template <class T>
+void addClass(std::vector<ClassInfo>& classes)
+{
+    classes.emplace_back(T::c_classId, T::c_classIdentifier, createClassInstance<T>);
+}
+
 } // namespace tovi::kov2

@@ -34,6 +34,13 @@ constexpr uint32_t c_classIdResponsePhysicsManager = 50271;
 
 extern IObjectManager* objectManager;
 extern IObjectTemplateManager* objectTemplateManager;
+
+// Gives a template class T its script name (c_className) in the manager.
+template <class T>
+void registerTemplateClass()
+{
+    objectTemplateManager->registerTemplateClass(T::c_classId, T::c_className);
+}
 extern IPlayerManager* playerManager;
 extern IPhysicsSystem* physicsSystem;
 extern IPhysicsNodeManager* physicsNodeManager;

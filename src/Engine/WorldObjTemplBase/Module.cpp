@@ -13,18 +13,6 @@ namespace tovi::kov2 {
 
 namespace {
 
-template <class T>
-void addClass(std::vector<ClassInfo>& classes)
-{
-    classes.emplace_back(T::c_classId, T::c_classIdentifier, createClassInstance<T>);
-}
-
-template <class T>
-void registerTemplateClass()
-{
-    world::objectTemplateManager->registerTemplateClass(T::c_classId, T::c_className);
-}
-
 // The template module: the object template manager and the template
 // classes, whose class names scripts use to create templates; the Game and
 // Sound settings and the ObjectTemplate commands.

@@ -10,12 +10,6 @@ namespace tovi::kov2 {
 
 namespace {
 
-template <class T>
-void addClass(std::vector<ClassInfo>& classes)
-{
-    classes.emplace_back(T::c_classId, T::c_classIdentifier, createClassInstance<T>);
-}
-
 // The level-of-detail module: the LOD object template, the four selector
 // template kinds and their manager singleton, the selector pool and the
 // LodSelectorTemplate, ObjectTemplate.lodSelector and Renderer commands.

@@ -14,18 +14,6 @@ namespace tovi::kov2 {
 
 namespace {
 
-template <class T>
-void addClass(std::vector<ClassInfo>& classes)
-{
-    classes.emplace_back(T::c_classId, T::c_classIdentifier, createClassInstance<T>);
-}
-
-template <class T>
-void registerTemplateClass()
-{
-    world::objectTemplateManager->registerTemplateClass(T::c_classId, T::c_className);
-}
-
 struct EngineTypeConstant {
     const char* name;
     int32_t value;
