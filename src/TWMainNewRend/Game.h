@@ -144,6 +144,12 @@ public:
     // The first template name given for a team and kit stays.
     virtual void setKit(int32_t team, int32_t kit, const std::string& templateName);
 
+    // Loads a level: levelPath is the level's folder ending in "/", modeScript
+    // the play mode's script in it ("conquest.con", ...), modeWord "host" on
+    // the server and "join" on a client. A missing script is warned about and
+    // the load goes on.
+    virtual bool loadLevel(const std::string& levelPath, const std::string& modeScript, const std::string& modeWord);
+
     void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }
 

@@ -125,6 +125,25 @@ struct CustomGameRecord {
     uint32_t scriptCrc = 0;
 };
 
+// What a hosted game starts with, taken from the server settings.
+struct GameStartArguments {
+    std::string serverName;
+    int32_t maxPlayers = 0;
+    int32_t scoreLimit = 0;
+    int32_t gameTimeMinutes = 0;
+    float gameStartDelay = 0.0f;
+    float roundStartDelay = 0.0f;
+    // Percent / 100.
+    float soldierFriendlyFire = 0.0f;
+    float vehicleFriendlyFire = 0.0f;
+    float ticketRatio = 0.0f;
+    float objectiveAttackerTicketsModifier = 0.0f;
+    int32_t numberOfRounds = 0;
+    float spawnTime = 0.0f;
+    std::string password;
+    bool freeCamera = false;
+};
+
 class Setup : public kov2::world::IGameSetup {
 public:
     static constexpr const char* c_quitEventName = "halvo_server_quit_event";
@@ -314,6 +333,8 @@ public:
     // The game object (owned; one reference) and its flags.
     void setGame(IGame* game);
     IGame* getGame() const { return m_game; }
+    // Starts a hosted game (nothing while a game runs).
+    void startGame(const GameStartArguments& arguments);
     void setGameStarted(bool started) { m_gameStarted = started; }
     void setGameRunning(bool running) { m_gameRunning = running; }
 
