@@ -150,6 +150,28 @@ mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
 mods/Halvo/init.con" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
+# The content on its own: the level's scripts run by hand, in the order a
+# level load runs them, from either form (the mod's archives mounted as the
+# program mounts them), build the world the gate asks about.
+by_hand=('FileManager.addMergeDirectory mods/Halvo/ ""' 'game.serverDedicated 1' 'run Common/Init.con'
+    'game.dedicatedServer' 'run Common/GlobalSpawnGroups.con' 'run Levels/Demo/Init.con'
+    'run Animations/AnimationStates.con' 'run objects/demo/demo.con' 'run Levels/Demo/conquest.con host'
+    'run Levels/Demo/StaticObjects.con' 'run Common/MaterialManagerSettings.con' 'Object.active Crate1'
+    'Object.absolutePosition' 'Object.getGroundPos 256/0/256' 'SpawnPointManager.listSpawnPoints')
+for form in loose packed; do
+    copy=$e2e_temp/$form-by-hand
+    cp -a "${!form}" "$copy"
+    out=$(cd "$copy" && printf '%s\n' "${by_hand[@]}" | halvo_console 2>"$copy.err")
+    check "$form by hand: exit code" 0 "$?"
+    check "$form by hand: dedicated again" 1 "$(answer <(printf '%s\n' "$out") game.dedicatedServer)"
+    check "$form by hand: the crate placed" 256/200/256 "$(answer <(printf '%s\n' "$out") Object.absolutePosition)"
+    # Samples 8192..16383 at a y scale of 0.6 stand 19.2 to 38.4 high.
+    check "$form by hand: terrain under the crate" 1 "$(answer <(printf '%s\n' "$out") 'Object.getGroundPos 256/0/256' |
+        awk -F/ '{ print ($2 >= 19.2 && $2 <= 38.4) }')"
+    check "$form by hand: four spawn points" 4 "$(grep -cx 'id[0-9][0-9]*' <<<"$out")"
+    check "$form by hand: no error" "" "$(faults <(printf '%s\n' "$out") "$copy.err"; debug_log "$copy" | faults)"
+done
+
 for form in loose packed; do
     root=${!form}
     copy=$e2e_temp/$form-term
