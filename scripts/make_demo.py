@@ -231,12 +231,14 @@ def pack(halvo, files):
     archives = {}
     # The archive tool leaves empty files out; an empty script must still be
     # found, so it says in a comment that it is empty.
-    files = {name: data or lines("rem empty") if not name.startswith(MOD) else data
+    files = {name: (data or lines("rem empty")) if not name.startswith(MOD) else data
              for name, data in files.items()}
     with tempfile.TemporaryDirectory(prefix="halvo-demo-") as scratch:
         write_files(scratch, files, [], FIXED_TIME)
         for folder, destination in PACKED:
-            done = subprocess.run([halvo, "+makeArchive", folder], cwd=scratch, stdin=subprocess.DEVNULL,
+            # Per-user files of the tool stay in the scratch folder too.
+            env = dict(os.environ, XDG_DATA_HOME=os.path.join(scratch, "user"))
+            done = subprocess.run([halvo, "+makeArchive", folder], cwd=scratch, env=env, stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
             made = os.path.join(scratch, *(folder + ".rfa").split("/"))
             if done.returncode != 0 or not os.path.isfile(made):
