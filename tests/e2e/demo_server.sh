@@ -75,6 +75,10 @@ serve() {
 # answer <output> <command>: the line the console printed after the command.
 answer() { awk -v c="> $2" '$0 == c { getline; print; exit }' "$1"; }
 
+# The console wraps its lines at 78 characters, going on after a blank.
+unwrap() { awk 'NR > 1 && length(prev) == 78 && /^ / { prev = prev substr($0, 2); next }
+    NR > 1 { print prev } { prev = $0 } END { if (NR) print prev }' "$1"; }
+
 # The debug log, whatever it was renamed to.
 debug_log() { cat "$1"/mods/Halvo/Logs/Debug_*.log 2>/dev/null; }
 
@@ -109,7 +113,8 @@ gate() { # form, root, ending
     if [ "$startup_ready" = 1 ]; then
         has_lines "$form $ending: map list read" "$root.out" "using gpm 'GPM_CQ' mod Halvo" \
             " from mods/Halvo/Settings/maplist.con"
-        check "$form $ending: mod path warning" 1 "$(grep -cE '^Warning\[[A-Za-z]+\] : setting mod path based on maplist.con \(mods/Halvo/Settings/maplist.con\)$' "$root.out")"
+        check "$form $ending: mod path warning" 1 "$(unwrap "$root.out" |
+            grep -cE '^Warning\[[A-Za-z]+\] : setting mod path based on maplist.con \(mods/Halvo/Settings/maplist.con\)$')"
         has_lines "$form $ending: server start-up" "$log" "Setup::loadServerSettings" \
             "Dedicated Server, textbased running.." \
             "geom::geometryTemplateManager->deleteAll() temporarly removed, must be put back in order to restart levels"
@@ -150,15 +155,16 @@ mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
 mods/Halvo/init.con" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
-# The content on its own: the level's scripts run by hand, in the order a
-# level load runs them, from either form (the mod's archives mounted as the
-# program mounts them), build the world the gate asks about.
+# The content on its own, until the program loads the level: the level's
+# scripts run by hand, in the order a level load runs them, from either form
+# (the mod's archives mounted as the program mounts them), build the world
+# the gate asks about.
 by_hand=('FileManager.addMergeDirectory mods/Halvo/ ""' 'game.serverDedicated 1' 'run Common/Init.con'
     'game.dedicatedServer' 'run Common/GlobalSpawnGroups.con' 'run Levels/Demo/Init.con'
     'run Animations/AnimationStates.con' 'run objects/demo/demo.con' 'run Levels/Demo/conquest.con host'
     'run Levels/Demo/StaticObjects.con' 'run Common/MaterialManagerSettings.con' 'Object.active Crate1'
     'Object.absolutePosition' 'Object.getGroundPos 256/0/256' 'SpawnPointManager.listSpawnPoints')
-for form in loose packed; do
+[ "$level_loading_ready" = 1 ] || for form in loose packed; do
     copy=$e2e_temp/$form-by-hand
     cp -a "${!form}" "$copy"
     out=$(cd "$copy" && printf '%s\n' "${by_hand[@]}" | halvo_console 2>"$copy.err")
@@ -173,15 +179,15 @@ for form in loose packed; do
 done
 
 for form in loose packed; do
-    root=${!form}
-    copy=$e2e_temp/$form-term
-    cp -a "$root" "$copy"
-    gate "$form" "$root" quit
-    gate "$form" "$copy" TERM
+    for ending in quit TERM; do
+        copy=$e2e_temp/$form-$ending
+        cp -a "${!form}" "$copy"
+        gate "$form" "$copy" "$ending"
+    done
 done
 
 # One change each.
-one_change() { # name: a fresh copy of the loose demo
+one_change() { # name: a fresh copy of the loose demo, never run
     local copy=$e2e_temp/change-$1
     cp -a "$loose" "$copy"
     printf '%s\n' "$copy"
