@@ -1,5 +1,7 @@
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "TWMainNewRend/GameServer.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
 namespace tovi::tw {
@@ -28,6 +30,8 @@ namespace {
 class TWMainNewRendModule : public Module {
 public:
     TWMainNewRendModule() : Module("TWMainNewRend") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override { addClass<tw::GameServer>(classes); }
 
     bool init() override
     {
