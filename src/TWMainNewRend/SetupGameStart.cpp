@@ -221,7 +221,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize remote console services";
 }
 
-bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int count, float)
+bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int, float)
 {
     if (m_gameRunning)
         return false;
@@ -255,9 +255,8 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
         server->round().teamRatio[1] = float(teamRatio2);
         server->round().soldierFriendlyFire = server->round().vehicleFriendlyFire = 1.0f;
         server->round().soldierFriendlyFireOnSplash = server->round().vehicleFriendlyFireOnSplash = 1.0f;
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "single player kind " << kind << " count " << count;
         server->StartServer("", c_singlePlayerPort, "", kind);
-        // A single-player game accepts no connections: there is no transport to shut.
+        // A single-player game accepts no connections: there is no transport to shut down.
         logGameStart(*server);
     }
     createLocalPlayer(m_playerName, team, c_playerControlMap);

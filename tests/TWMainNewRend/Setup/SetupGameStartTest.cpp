@@ -150,3 +150,20 @@ TEST_F(SetupGameStartTest, StartServerRowNeedsAGameServer)
     run("game.timeBeforeRestartMap 99");
     EXPECT_EQ(run("game.timeBeforeRestartMap"), "30");
 }
+
+TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScript)
+{
+    const std::pair<int, const char*> cases[] = {{1, "SinglePlayerAxis.con"}, {2, "SinglePlayerAllied.con"},
+                                                 {5, "SinglePlayerAllied.con"}};
+    for (auto [team, script] : cases) {
+        m_setup.setGameRunning(false);
+        EXPECT_TRUE(m_setup.startSinglePlayer(team, 1, 2, 1, 1, 0.5f));
+        ASSERT_NE(server(), nullptr);
+        EXPECT_EQ(server()->getModeScript(), script) << team;
+        EXPECT_EQ(server()->getGamePlayMode(), 2);
+        EXPECT_FLOAT_EQ(server()->round().teamRatio[0], 2.0f);
+        EXPECT_TRUE(server()->isStarted());
+        EXPECT_FALSE(m_setup.m_dedicated);
+    }
+    EXPECT_FALSE(m_setup.startSinglePlayer(1, 1, 1, 1, 1, 0.5f)) << "a game runs";
+}
