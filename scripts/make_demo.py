@@ -263,7 +263,7 @@ def main(argv):
         files = settings_files()
         content = content_files()
         if args.packed:
-            files.update(pack(os.path.abspath(args.halvo), dict(files, **content)))
+            files.update(pack(os.path.abspath(args.halvo), {**files, **content}))
         else:
             files.update(content)
         folders = [MOD + "Logs"]
