@@ -39,6 +39,16 @@ def wait_for(path, line, process, seconds):
     return False
 
 
+def answer(path, echo):
+    """The line the console printed after a command's echo."""
+    with open(path, "rb") as out:
+        text = out.read().decode(errors="replace").splitlines()
+    for i, line in enumerate(text[:-1]):
+        if line == echo:
+            return text[i + 1]
+    return "(no answer)"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--halvo", required=True)
@@ -62,6 +72,11 @@ def main():
             before, start = cpu_seconds(server.pid), time.monotonic()
             time.sleep(args.seconds)
             after, span = cpu_seconds(server.pid), time.monotonic() - start
+            # Where the crate is tells whether the world was ticking meanwhile.
+            server.stdin.write(b"Object.active Crate1\nObject.absolutePosition\necho done\n")
+            server.stdin.flush()
+            wait_for(out_path, "Echo: done", server, 60)
+            crate = answer(out_path, "> Object.absolutePosition")
             server.stdin.write(b"quit\n")
             server.stdin.close()
             server.wait(60)
@@ -75,6 +90,7 @@ def main():
           % (span, after - before, 100 * share, 100 * GOAL_SHARE))
     print("per frame: %.3f ms of the %.2f ms frame period (goal < %.2f ms)"
           % (1000 * per_frame, 1000 * FRAME_PERIOD, 1000 * GOAL_SHARE * FRAME_PERIOD))
+    print("the falling crate (256/200/256 at the start): %s" % crate)
     print("ratio to goal: %.2f (goal <= 1)" % (share / GOAL_SHARE))
     return 0
 
