@@ -48,14 +48,14 @@ serve() {
     (cd "$root" && exec "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
     pid=$!
     exec {feed}>"$root.in"
-    printf 'echo ready\n' >&"$feed"
+    printf 'echo ready\n' 1>&"$feed"
     if wait_for 'Echo: ready' "$root.out" "$pid"; then
         sleep 2
-        printf '%s\n' "$@" 'echo done' >&"$feed"
+        printf '%s\n' "$@" 'echo done' 1>&"$feed"
         wait_for 'Echo: done' "$root.out" "$pid"
     fi
     if [ "$ending" = quit ]; then
-        printf 'quit\n' >&"$feed" 2>/dev/null
+        printf 'quit\n' 1>&"$feed" 2>/dev/null
     else
         kill -TERM "$pid" 2>/dev/null
     fi
