@@ -118,8 +118,8 @@ public:
         return iid == IBase::c_iid || iid == IPlayerControlObject::c_iid ? this : nullptr;
     }
     IPlayer* getPlayer() override { return nullptr; }
-    IObject* getSoldier() override { return nullptr; }
-    bool isOccupied() override { return false; }
+    IObject* getSoldier() override { return soldier; }
+    bool isOccupied() override { return soldier != nullptr; }
     int32_t getLastPlayerId() override { return -1; }
     double getLastExitTime() override { return 0.0; }
     void enter(IPlayer*, int32_t) override {}
@@ -158,6 +158,8 @@ public:
     float getVehicleFov() override { return 0.0f; }
 
     int32_t pcoId = -1;
+    // The soldier seated in it, as the test places him.
+    IObject* soldier = nullptr;
 
 private:
     CameraList m_cameras;

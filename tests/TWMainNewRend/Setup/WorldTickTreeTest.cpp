@@ -11,6 +11,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "TWMainNewRend/GameServer.h"
+#include "support/NetworkDoubles.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -121,66 +122,11 @@ private:
     std::vector<TreeObject*> m_children;
 };
 
-// The player control interface of a vehicle: only its seated soldier matters here.
-class SeatDouble final : public IPlayerControlObject {
-public:
-    explicit SeatDouble(IObject* soldier) : m_soldier(soldier) {}
-    int addRef() override { return 1; }
-    int release() override { return 1; }
-    IBase* queryInterface(uint32_t) override { return this; }
-    IPlayer* getPlayer() override { return nullptr; }
-    IObject* getSoldier() override { return m_soldier; }
-    bool isOccupied() override { return m_soldier != nullptr; }
-    int32_t getLastPlayerId() override { return -1; }
-    double getLastExitTime() override { return 0.0; }
-    void enter(IPlayer*, int32_t) override {}
-    void exit(int32_t) override {}
-    IObject* releasePlayer() override { return nullptr; }
-    int32_t getPcoId() override { return -1; }
-    void setPcoId(int32_t) override {}
-    CameraList& getCameras() override { return m_cameras; }
-    void nextCamera() override {}
-    ICamera* getCurrentCamera() override { return nullptr; }
-    PositionMap& getPositions() override { return m_positions; }
-    PositionIdList& getPositionIds() override { return m_positionIds; }
-    IPlayerControlObject* getControllingPosition() override { return this; }
-    void clearWeapons() override {}
-    void addWeapon(IObject*) override {}
-    int32_t getWeaponCount() override { return 0; }
-    WeaponList& getWeapons() override { return m_weapons; }
-    IObject* getWeapon(int32_t) override { return nullptr; }
-    bool isSubPos() override { return false; }
-    bool isSonarPos() override { return false; }
-    bool isArtPos() override { return false; }
-    void addOccupant(int32_t) override {}
-    void removeOccupant() override {}
-    int32_t getVehicleTeam() override { return 0; }
-    void addControlledPart(IObject*) override {}
-    void removeControlledPart(IObject*) override {}
-    void setAbandonTime(float) override {}
-    void setSpawnerId(int32_t) override {}
-    int32_t getSpawnerId() override { return -1; }
-    void setSpawnerFlag(bool) override {}
-    bool getSpawnerFlag() override { return false; }
-    const Vec3& getNameTagOffset() override { return m_zero; }
-    const Vec3& getCameraOffset() override { return m_zero; }
-    float getCameraDistanceFactor() override { return 1.0f; }
-    int32_t getVehicleCameraShake() override { return 0; }
-    float getVehicleFov() override { return 0.0f; }
-
-private:
-    IObject* m_soldier;
-    CameraList m_cameras;
-    PositionMap m_positions;
-    PositionIdList m_positionIds;
-    WeaponList m_weapons;
-    Vec3 m_zero;
-};
-
 class WorldTickTreeTest : public ::testing::Test {
 protected:
     WorldTickTreeTest()
     {
+        m_tankSeat.soldier = &m_soldier;
         m_tank.m_control = &m_tankSeat;
         m_trailer.m_control = &m_trailerSeat;
         m_tank.addChild(&m_turret);
@@ -200,8 +146,8 @@ protected:
     TreeObject m_gun{"gun", &m_partTemplate};
     TreeObject m_trailer{"trailer", &m_vehicleTemplate};
     TreeObject m_hidden{"hidden", &m_partTemplate};
-    SeatDouble m_tankSeat{&m_soldier};
-    SeatDouble m_trailerSeat{nullptr};
+    halvo::test::NetControlObject m_tankSeat;
+    halvo::test::NetControlObject m_trailerSeat;
 };
 
 } // namespace
