@@ -211,12 +211,16 @@ public:
     float getBoundingRadius() override { return 0.0f; }
     void updateVisual(float, float) override {}
     void update(float) override {}
-    void updateInGroup(float, uint32_t) override {}
+    void updateInGroup(float, uint32_t) override
+    {
+        if (updateLog != nullptr)
+            updateLog->push_back(m_name);
+    }
     bool handleCollision(IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override { return true; }
     void updateGeometryMatrix() override {}
     int32_t getPhysicsFrequency() override { return 1; }
-    int32_t getUpdateGroup() override { return 0; }
-    void setUpdateGroup(int32_t) override {}
+    int32_t getUpdateGroup() override { return m_group; }
+    void setUpdateGroup(int32_t group) override { m_group = group; }
     const Vec3& getPosition() override { return m_position; }
     void setPosition(const Vec3& position) override { m_position = position; }
     const Mat4& getMatrix() override { return m_matrix; }
@@ -258,10 +262,14 @@ public:
     NetNetworkable* networkable() const { return m_net; }
     NetControlObject* control() const { return m_control.get(); }
 
+    // Where handle updates write the object's name, when set.
+    std::vector<std::string>* updateLog = nullptr;
+
 private:
     std::string m_name;
     Vec3 m_position;
     Mat4 m_matrix;
+    int32_t m_group = 0;
     NetObject* m_firstChild = nullptr;
     NetNetworkable* m_net = nullptr;
     std::unique_ptr<NetControlObject> m_control;
