@@ -567,6 +567,10 @@ bool Setup::shutdown(bool restoreDisplay)
     deleteNetworkManager();
     m_nameTagDrawer.reset();
     m_renderSetup->release();
+    // Objects call their templates as they go, so objects made outside a
+    // game (console, editors) go first.
+    if (world::objectManager != nullptr)
+        world::objectManager->clearWorld();
     if (world::objectTemplateManager != nullptr)
         world::objectTemplateManager->removeAllTemplates();
     if (geom::geometryTemplateManager != nullptr)
