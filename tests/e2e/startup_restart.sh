@@ -48,11 +48,13 @@ grep -q "): Error: TWMainNewRend: couldn't open 'mods/Halvo/Settings/maplist.con
     { echo "FAIL: missing map list error"; fail=1; }
 [ ! -e "$bare/mods/Halvo/Settings/maplist.con" ] || { echo "FAIL: an empty map list was written"; fail=1; }
 
-# The server takes the level after the current one as the list's new current level.
+# The server hosts the current level and writes the list back with the level
+# after it as the new current level.
 listed=$(new_mod_root)
 printf 'game.addLevel A GPM_CQ Halvo\ngame.addLevel B GPM_CQ Halvo\ngame.setCurrentLevel A GPM_CQ Halvo\n' \
     >"$listed/mods/Halvo/Settings/maplist.con"
-(cd "$listed" && printf '' | halvo_console >/dev/null 2>&1)
+out=$(cd "$listed" && printf 'quit\n' | timeout 100 "$halvo" +dedicated 1 2>/dev/null)
+grep -q '^Level:Levels/A/ ' <<<"$out" || { echo "FAIL: the current level is not the one hosted"; fail=1; }
 check "map list written back" 'game.addLevel A GPM_CQ Halvo
 game.addLevel B GPM_CQ Halvo
 game.setCurrentLevel B GPM_CQ Halvo' "$(cat "$listed/mods/Halvo/Settings/maplist.con")"
