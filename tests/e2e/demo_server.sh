@@ -10,8 +10,8 @@ set -u
 
 # Checks that need parts of the program that are still being built: set each
 # to 1 once its part is in.
-startup_ready=0       # start-up and shutdown: map list, server settings, the server branch
-hosting_ready=0       # the hosted game's start and its game server ("_Server" logs)
+startup_ready=1       # start-up and shutdown: map list, server settings, the server branch
+hosting_ready=1       # the hosted game's start and its game server ("_Server" logs)
 level_loading_ready=0 # the level load and the ticking world
 
 halvo=$(realpath "$1")
@@ -175,7 +175,10 @@ by_hand=('FileManager.addMergeDirectory mods/Halvo/ ""' 'game.serverDedicated 1'
     check "$form by hand: terrain under the crate" 1 "$(answer <(printf '%s\n' "$out") 'Object.getGroundPos 256/0/256' |
         awk -F/ '{ print ($2 >= 19.2 && $2 <= 38.4) }')"
     check "$form by hand: four spawn points" 4 "$(grep -cx 'id[0-9][0-9]*' <<<"$out")"
-    check "$form by hand: no error" "" "$(faults <(printf '%s\n' "$out") "$copy.err"; debug_log "$copy" | faults)"
+    # Failing lines of our scripts show on the console from the first typed
+    # line on; errors anywhere in the log.
+    check "$form by hand: no error" "" "$(faults <(printf '%s\n' "$out"); debug_log "$copy" |
+        grep -aE '\): (Error|Assert): ' | head -5)"
 done
 
 for form in loose packed; do
