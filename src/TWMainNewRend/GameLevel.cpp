@@ -40,8 +40,8 @@ bool runScript(const std::string& fileName, const ScriptArguments& arguments = {
     return io::mainConsole->run(fileName, arguments, result);
 }
 
-// The disk lists sub-folders with "\\" and archives with "/", and the folder
-// given is joined with "/": an AI folder may sit between mixed separators.
+// The disk lists sub-folders behind a backslash, archives behind a slash, and
+// the folder is joined with a slash: an AI folder may sit between either.
 bool isAiScriptPath(const std::string& path)
 {
     return replaceSeparatorsCopy(path, '/').find("/ai/") != std::string::npos;
