@@ -210,9 +210,10 @@ void Game::loadAllConFiles(const std::string& folder)
     // Names differing only in case run once, in case-insensitive order.
     std::set<std::string, StringLessNoCase> scripts;
     for (const FileInfo& file : files) {
-        if (file.isDirectory || file.name.find(".con") == std::string::npos)
-            continue;
         std::string name = folder + toLowerCopy(file.name);
+        // Names are resolved without regard to case, so "X.CON" is a script too.
+        if (file.isDirectory || name.find(".con", folder.size()) == std::string::npos)
+            continue;
         if (!aiLevel && isAiScriptPath(name))
             continue;
         scripts.insert(name);

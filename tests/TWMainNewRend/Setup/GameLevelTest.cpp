@@ -84,6 +84,7 @@ protected:
         m_dir.writeFile("Levels/Test/Init.con", "echo Init\n");
         m_dir.writeFile("Animations/AnimationStates.con", "echo AnimationStates\n");
         m_dir.writeFile("objects/b.con", "echo objects/b\n");
+        m_dir.writeFile("objects/C/Z.CON", "echo objects/c/z\n");
         m_dir.writeFile("objects/A/x.con", "echo objects/a/x\n");
         m_dir.writeFile("objects/a/X.CON", "echo objects/a/x\n");
         m_dir.writeFile("objects/ai/foo.con", "echo objects/ai/foo\n");
@@ -122,7 +123,7 @@ TEST_F(GameLevelTest, ScriptsRunInTheFixedOrderAndTheConsoleIsClearedAfter)
     EXPECT_TRUE(m_game.loadLevel("Levels/Test/", "conquest.con", "host"));
 
     EXPECT_EQ(echoes(), (std::vector<std::string>{"GlobalSpawnGroups", "Init", "AnimationStates", "objects/a/x",
-                                                  "objects/b", "host", "StaticObjects",
+                                                  "objects/b", "objects/c/z", "host", "StaticObjects",
                                                   "MaterialManagerSettings", "ScoreManagerSettingsTDM"}));
     EXPECT_TRUE(Timeline::contains("D:CRC32: loadAllConFiles: objects/a\\x.con"));
     EXPECT_FALSE(Timeline::contains("D:CRC32: loadAllConFiles: objects/ai\\foo.con"));
@@ -152,6 +153,7 @@ TEST_F(GameLevelTest, AiScriptsRunOnlyOnAiLevelsAndOutsideTheChecksum)
     EXPECT_LT(disable, at("C:Echo: objects/ai/foo"));
     EXPECT_LT(at("C:Echo: objects/a/x"), disable);
     EXPECT_LT(at("C:Echo: objects/ai/foo"), at("C:Echo: objects/b"));
+    EXPECT_LT(at("C:Echo: objects/b"), at("C:Echo: objects/c/z"));
     EXPECT_TRUE(Timeline::contains("C:Echo: join"));
 
     // The checksum is what it is without the AI scripts.
