@@ -6,7 +6,7 @@
 // registry files; networkable states of a moving crate; network manager
 // registrations of a server and a client; spawn point manager states;
 // content checksum files; terrain height maps with detail files and material
-// maps; profile and video settings files.
+// maps; profile and video settings files; game player states.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -14,7 +14,8 @@
 //                               <directory>/simple_parser/*, <directory>/registry/*,
 //                               <directory>/networkable/*, <directory>/network_manager/*,
 //                               <directory>/spawn_state/*, <directory>/content_crc/*,
-//                               <directory>/terrain/*, <directory>/video_profile/*
+//                               <directory>/terrain/*, <directory>/video_profile/*,
+//                               <directory>/player_state/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "NetworkableStateInput.h"
 #include "RemoteConsoleInput.h"
 #include "SpawnStateInput.h"
+#include "TWPlayerStateInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
 #include "tests/Engine/Tool/LexiconFile.h"
@@ -328,6 +330,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/spawn_state");
     std::filesystem::create_directories(root + "/content_crc");
     std::filesystem::create_directories(root + "/video_profile");
+    std::filesystem::create_directories(root + "/player_state");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -359,5 +362,7 @@ int main(int argc, char** argv)
         save(root + "/network_manager/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::spawnStateSeeds())
         save(root + "/spawn_state/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::playerStateSeeds())
+        save(root + "/player_state/" + name + ".bin", input);
     return 0;
 }

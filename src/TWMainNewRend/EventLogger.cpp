@@ -61,6 +61,8 @@ EventLogger::~EventLogger()
 
 void EventLogger::setScoreSource(IRoundScoreSource* source) { g_scoreSource = source; }
 
+IRoundScoreSource* EventLogger::getScoreSource() { return g_scoreSource; }
+
 void EventLogger::setClock(double (*clock)()) { g_clock = clock != nullptr ? clock : &io::getTime; }
 
 std::string EventLogger::escape(const std::string& text)

@@ -104,6 +104,7 @@ public:
 
     // Where the winning team, victory type and tickets come from; zeros without one.
     static void setScoreSource(IRoundScoreSource* source);
+    static IRoundScoreSource* getScoreSource();
     // Seconds since program start; the engine clock unless replaced.
     static void setClock(double (*clock)());
 

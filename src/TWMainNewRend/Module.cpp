@@ -1,6 +1,9 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWMainNewRend/TWPlayer.h"
 
 namespace tovi::tw {
 
@@ -29,9 +32,13 @@ class TWMainNewRendModule : public Module {
 public:
     TWMainNewRendModule() : Module("TWMainNewRend") {}
 
+    void getClasses(std::vector<ClassInfo>& classes) override { addClass<tw::TWPlayer>(classes); }
+
     bool init() override
     {
         tw::registerGameConsoleMethods();
+        if (world::playerManager != nullptr)
+            world::playerManager->registerPlayerClass(tw::TWPlayer::c_classId, tw::TWPlayer::c_typeName);
         return true;
     }
 

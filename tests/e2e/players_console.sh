@@ -23,6 +23,7 @@ rc=$?
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; fail=1; }
 check "commands" '> Player.listPlayerClasses
 Player
+TWPlayer
 > Player.create Player Bob
 Bob
 > Player.create Player bob

@@ -105,6 +105,9 @@ public:
     virtual void onGlobalDescriptorAdded(io::NetworkableDescriptor*) {}
     // The terrain material whose ground damages what stays on it; 0 until the server keeps the setting.
     virtual uint8_t getMaterialToGiveDamage() { return 0; }
+    // The campaign's running scores and mission number; 0 outside a campaign.
+    virtual int32_t getCampaignScores() { return 0; }
+    virtual int32_t getMissionNr() { return 0; }
 
 protected:
     ~IGameServer() = default;
@@ -133,6 +136,34 @@ public:
 
 protected:
     ~IGamePlayer() = default;
+};
+
+// The position (seat) a player occupies as the game's player reads and sets
+// it; the game's position classes answer it (an interface id of our own).
+class IPositionState : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x7e4a1c22;
+
+    // 1 while the position takes mouse-look input.
+    virtual int32_t getInputMode() = 0;
+    // The state number (0 to 18) and flag the server sends to the clients.
+    virtual void getState(int32_t& number, bool& flag) = 0;
+    virtual void setState(int32_t number, int32_t reserved, bool flag) = 0;
+
+protected:
+    ~IPositionState() = default;
+};
+
+// The owner mark of game objects that belong to a player (soldiers, flags).
+class IObjectOwnership : public IBase {
+public:
+    static constexpr uint32_t c_iid = 1475851474;
+
+    // A player id; -1 for none.
+    virtual void setOwnerId(int32_t playerId) = 0;
+
+protected:
+    ~IObjectOwnership() = default;
 };
 
 // The player's game interface; null for null or a player without one.

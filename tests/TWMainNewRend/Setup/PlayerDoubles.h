@@ -1,0 +1,176 @@
+// A vehicle for the game player's tests: an object with one position (a
+// player control object that reports its input mode and takes the state
+// the network sends), an owner mark, and a record of the events and inputs
+// it received.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Engine/Io/Input.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayerControlObject.h"
+
+class PositionDouble final : public tovi::kov2::world::IPlayerControlObject, public tovi::kov2::world::IPositionState {
+public:
+    using IObject = tovi::kov2::world::IObject;
+    using IPlayer = tovi::kov2::world::IPlayer;
+
+    int addRef() override { return 1; }
+    int release() override { return 1; }
+    tovi::kov2::IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == IPositionState::c_iid)
+            return static_cast<IPositionState*>(this);
+        if (iid == tovi::kov2::IBase::c_iid || iid == IPlayerControlObject::c_iid)
+            return static_cast<IPlayerControlObject*>(this);
+        return nullptr;
+    }
+    int32_t getInputMode() override { return inputMode; }
+    void getState(int32_t& number, bool& flag) override
+    {
+        number = stateNumber;
+        flag = stateFlag;
+    }
+    void setState(int32_t number, int32_t, bool flag) override
+    {
+        stateNumber = number;
+        stateFlag = flag;
+        ++stateSets;
+    }
+
+    IPlayer* getPlayer() override { return nullptr; }
+    IObject* getSoldier() override { return nullptr; }
+    bool isOccupied() override { return false; }
+    int32_t getLastPlayerId() override { return -1; }
+    double getLastExitTime() override { return 0.0; }
+    void enter(IPlayer* player, int32_t) override { entered = player; }
+    void exit(int32_t) override {}
+    IObject* releasePlayer() override { return nullptr; }
+    int32_t getPcoId() override { return -1; }
+    void setPcoId(int32_t) override {}
+    tovi::kov2::world::CameraList& getCameras() override { return m_cameras; }
+    void nextCamera() override {}
+    tovi::kov2::world::ICamera* getCurrentCamera() override { return nullptr; }
+    tovi::kov2::world::PositionMap& getPositions() override { return positions; }
+    tovi::kov2::world::PositionIdList& getPositionIds() override { return m_positionIds; }
+    IPlayerControlObject* getControllingPosition() override { return this; }
+    void clearWeapons() override {}
+    void addWeapon(IObject*) override {}
+    int32_t getWeaponCount() override { return 0; }
+    tovi::kov2::world::WeaponList& getWeapons() override { return m_weapons; }
+    IObject* getWeapon(int32_t) override { return nullptr; }
+    bool isSubPos() override { return false; }
+    bool isSonarPos() override { return false; }
+    bool isArtPos() override { return false; }
+    void addOccupant(int32_t) override {}
+    void removeOccupant() override {}
+    int32_t getVehicleTeam() override { return 0; }
+    void addControlledPart(IObject*) override {}
+    void removeControlledPart(IObject*) override {}
+    void setAbandonTime(float) override {}
+    void setSpawnerId(int32_t) override {}
+    int32_t getSpawnerId() override { return -1; }
+    void setSpawnerFlag(bool) override {}
+    bool getSpawnerFlag() override { return false; }
+    const tovi::kov2::Vec3& getNameTagOffset() override { return m_zero; }
+    const tovi::kov2::Vec3& getCameraOffset() override { return m_zero; }
+    float getCameraDistanceFactor() override { return 1.0f; }
+    int32_t getVehicleCameraShake() override { return 0; }
+    float getVehicleFov() override { return 0.0f; }
+
+    int32_t inputMode = 0;
+    int32_t stateNumber = 0;
+    bool stateFlag = false;
+    int stateSets = 0;
+    IPlayer* entered = nullptr;
+    tovi::kov2::world::PositionMap positions;
+
+private:
+    tovi::kov2::world::CameraList m_cameras;
+    tovi::kov2::world::PositionIdList m_positionIds;
+    tovi::kov2::world::WeaponList m_weapons;
+    tovi::kov2::Vec3 m_zero;
+};
+
+class VehicleDouble final : public tovi::kov2::world::IObject, public tovi::kov2::world::IObjectOwnership {
+public:
+    using IObject = tovi::kov2::world::IObject;
+    using IPlayer = tovi::kov2::world::IPlayer;
+    using Vec3 = tovi::kov2::Vec3;
+    using Mat4 = tovi::kov2::Mat4;
+
+    // With positions false the object has no place to sit in.
+    explicit VehicleDouble(bool positions = true)
+    {
+        if (positions)
+            position.positions[0] = &position;
+    }
+
+    int addRef() override { return ++refs; }
+    int release() override { return --refs; }
+    tovi::kov2::IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == tovi::kov2::world::IPlayerControlObject::c_iid)
+            return static_cast<tovi::kov2::world::IPlayerControlObject*>(&position);
+        if (iid == IObjectOwnership::c_iid)
+            return static_cast<IObjectOwnership*>(this);
+        return iid == tovi::kov2::IBase::c_iid || iid == IObject::c_iid ? static_cast<IObject*>(this) : nullptr;
+    }
+    void setOwnerId(int32_t playerId) override { ownerId = playerId; }
+
+    void init() override {}
+    void removeFromWorld() override {}
+    void destroy() override {}
+    bool isRemoved() const override { return false; }
+    bool setComponent(uint32_t, tovi::kov2::IBase*) override { return true; }
+    tovi::kov2::IBase* getComponent(uint32_t, uint32_t) override { return nullptr; }
+    void setFlags(uint32_t, uint32_t) override {}
+    const std::string& getName() const override { return m_name; }
+    void setName(const std::string& name) override { m_name = name; }
+    const Vec3& getAbsolutePosition() override { return m_position; }
+    void setAbsolutePosition(const Vec3& p) override { m_position = p; }
+    const Mat4& getAbsoluteMatrix() override { return m_matrix; }
+    void setAbsoluteMatrix(const Mat4& m) override { m_matrix = m; }
+    float getBoundingRadius() override { return 0.0f; }
+    void updateVisual(float, float) override {}
+    void update(float) override {}
+    void updateInGroup(float, uint32_t) override {}
+    bool handleCollision(IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override { return true; }
+    void updateGeometryMatrix() override {}
+    int32_t getPhysicsFrequency() override { return 1; }
+    int32_t getUpdateGroup() override { return 0; }
+    void setUpdateGroup(int32_t) override {}
+    const Vec3& getPosition() override { return m_position; }
+    void setPosition(const Vec3& p) override { m_position = p; }
+    const Mat4& getMatrix() override { return m_matrix; }
+    void setMatrix(const Mat4& m) override { m_matrix = m; }
+    IObject* getFirstChild() override { return nullptr; }
+    void addChild(IObject*) override {}
+    void removeChild(IObject*) override {}
+    void addSibling(IObject*) override {}
+    void removeSibling(IObject*) override {}
+    void setParent(IObject*) override {}
+    void clearCachedRoot() override {}
+    void handlePlayerInput(IPlayer*, const tovi::kov2::io::PlayerInput* input, float) override
+    {
+        inputs.push_back(*input);
+    }
+    void handleEvent(int32_t type, const void*) override { events.push_back(type); }
+    uint8_t getTeam() override { return 0; }
+    void setTeam(uint8_t) override {}
+    uint8_t getPlayerByteA() override { return 0; }
+    void setPlayerByteA(uint8_t) override {}
+
+    PositionDouble position;
+    std::vector<int32_t> events;
+    std::vector<tovi::kov2::io::PlayerInput> inputs;
+    int32_t ownerId = -7;
+    int refs = 1;
+
+private:
+    std::string m_name;
+    Vec3 m_position;
+    Mat4 m_matrix;
+};
