@@ -14,6 +14,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/GameEnums.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWPlayer.h"
 
 namespace tovi::tw {
 
@@ -105,6 +106,8 @@ void Game::setSpawnGroup(IPlayer* player, int32_t group)
 {
     if (group >= 128 && player != nullptr)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Invalid spawngroup for player " << player->getName();
+    if (TWPlayer* gamePlayer = TWPlayer::from(player))
+        gamePlayer->setSpawnGroup(group);
 }
 
 void Game::setTeamSkin(int32_t team, const std::string& templateName) { m_teamSkins.emplace(team, templateName); }
@@ -320,6 +323,15 @@ bool Game::spawnPlayerById(int32_t playerId)
     if (player == nullptr)
         return false;
     spawnPlayer(player);
+    return true;
+}
+
+bool Game::spawnTemplateName(int32_t playerId, const std::string& templateName)
+{
+    TWPlayer* player = TWPlayer::from(getPlayer(playerId));
+    if (player == nullptr)
+        return false;
+    player->setSpawnTemplateName(templateName);
     return true;
 }
 

@@ -175,6 +175,8 @@ public:
     // Soldiers of both team skins, the kits and the object spawners, loaded ahead of play.
     void preCacheStuff();
     float getLevelLoadStartTime() const { return m_levelLoadStartTime; }
+    // Stores the name as the player's spawn template; false without that player.
+    virtual bool spawnTemplateName(int32_t playerId, const std::string& templateName);
 
     void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }

@@ -38,6 +38,9 @@ auto s_maxNrOfPlayers =
                             [](Game& g, int count) { g.setMaxNrOfPlayers(count); });
 auto s_spawnPlayer =
     consoleInstanceCommand(methods(), "spawnPlayer", &game, [](Game& g, int playerId) { g.spawnPlayerById(playerId); });
+auto s_spawnTemplateName =
+    consoleInstanceCommand(methods(), "spawnTemplateName", &game,
+                           [](Game& g, int playerId, const std::string& name) { g.spawnTemplateName(playerId, name); });
 auto s_setTeamSkin = consoleInstanceCommand(methods(), "setTeamSkin", &game, [](Game& g, int team, const std::string& name) {
     g.setTeamSkin(team, name);
 });

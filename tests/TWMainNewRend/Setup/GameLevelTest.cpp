@@ -8,6 +8,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -16,6 +17,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/Game.h"
 #include "TWMainNewRend/GameEnums.h"
+#include "TWMainNewRend/TWPlayer.h"
 #include "TWMainNewRend/Setup/SetupFixture.h"
 #include "TWMainNewRend/Setup/TestGame.h"
 
@@ -325,6 +327,24 @@ TEST_F(GameLevelTest, GameRowsReachTheRunningGame)
     std::string result;
     io::mainConsole->execute("game.listMaps\n", result, EFNone);
     EXPECT_EQ(result, "Unknown object or method!");
+}
+
+TEST_F(GameLevelTest, SpawnTemplateAndGroupReachTheGamePlayer)
+{
+    auto* player = tw::TWPlayer::from(world::playerManager->createPlayer(tw::TWPlayer::c_classId, "Bob", -1));
+    ASSERT_NE(player, nullptr);
+    std::string result;
+    io::mainConsole->execute(formatString("game.spawnTemplateName %d Medic\n", player->getId()), result, EFNone);
+    EXPECT_EQ(player->getSpawnTemplateName(), "Medic");
+    EXPECT_FALSE(m_game.spawnTemplateName(player->getId() + 1, "Other"));
+
+    Timeline timeline;
+    m_game.setSpawnGroup(player, 130);
+    EXPECT_TRUE(Timeline::contains("W:Invalid spawngroup for player Bob"));
+    EXPECT_EQ(player->getSpawnGroup(), 130);
+
+    world::playerManager->removePlayer(player);
+    player->release();
 }
 
 } // namespace
