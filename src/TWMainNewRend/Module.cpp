@@ -1,7 +1,9 @@
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWMainNewRend/GameServer.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMainNewRend/TWPlayer.h"
 
@@ -32,7 +34,11 @@ class TWMainNewRendModule : public Module {
 public:
     TWMainNewRendModule() : Module("TWMainNewRend") {}
 
-    void getClasses(std::vector<ClassInfo>& classes) override { addClass<tw::TWPlayer>(classes); }
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        addClass<tw::GameServer>(classes);
+        addClass<tw::TWPlayer>(classes);
+    }
 
     bool init() override
     {

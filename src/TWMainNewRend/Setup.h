@@ -333,8 +333,28 @@ public:
     // The game object (owned; one reference) and its flags.
     void setGame(IGame* game);
     IGame* getGame() const { return m_game; }
-    // Starts a hosted game (nothing while a game runs).
+    // Starts a hosted game (nothing while a game runs). An internet game or
+    // a server that cannot start ends the process with exit code 1.
     void startGame(const GameStartArguments& arguments);
+    // Starting games (SetupGameStart.cpp). Releases the current game and
+    // makes a new one of the class for the game interface; null on failure.
+    IGame* createGame(uint32_t classId);
+    // Ends a running game, marks a game as running and runs "Common/Init.con".
+    void prepareLevel(const std::string& unused);
+    // kind 1 skirmish, 2 campaign: a server without network; false when refused.
+    bool startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int count, float botSkill);
+    bool startJoinGame(const std::string& address, const std::string& playerName, int team,
+                       const std::string& password);
+    // A player of this machine with its control map; false when the game or the input refuses it.
+    bool createLocalPlayer(const std::string& name, int team, const std::string& controlMap);
+    // startGame's part between the loading state and the lighting refresh.
+    void hostGame(const GameStartArguments& arguments);
+    bool isGameRunning() const { return m_gameRunning; }
+    bool isGameStarted() const { return m_gameStarted; }
+    // 0 single player, 1 client, 2 hosted server.
+    int m_gameKind = 0;
+    int m_defaultTeam = 1;
+    int m_currentLocalPlayer = -1;
     void setGameStarted(bool started) { m_gameStarted = started; }
     void setGameRunning(bool running) { m_gameRunning = running; }
 

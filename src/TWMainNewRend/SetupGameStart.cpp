@@ -1,7 +1,309 @@
+// Starting games: the game object, the level preparation, the hosted and
+// single-player servers, joins and the local player.
+#include <ctime>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Platform/PlatformProcess.h"
+#include "TWMainNewRend/GameServer.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWThreadedInput/ThreadedInput.h"
 
 namespace tovi::tw {
 
-void Setup::startGame(const GameStartArguments&) {}
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\SetupGameStart";
+constexpr const char* c_playerControlMap = "defaultPlayerInputControlMap";
+constexpr int c_singlePlayerPort = 14567;
+
+// A failed start must not look like a normal quit: the logs are closed so
+// the reason reaches the disk.
+[[noreturn]] void endProcessAfterFailedStart(Setup& setup)
+{
+    setup.closeLogFiles();
+    platform::exitProcess(1);
+}
+
+std::tm localNow(std::time_t (*clock)())
+{
+    std::time_t now = clock != nullptr ? clock() : std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    return local;
+}
+
+const char* modeScriptFor(int mode)
+{
+    switch (mode) {
+    case GPM_CTF:
+        return "ctf.con";
+    case GPM_CQ:
+        return "conquest.con";
+    case GPM_TDM:
+        return "tdm.con";
+    case GPM_COOP:
+        return "coop.con";
+    case GPM_OBJECTIVEMODE:
+        return "ObjectiveMode.con";
+    default:
+        return nullptr;
+    }
+}
+
+void runConsoleFile(const std::string& path)
+{
+    std::string result;
+    io::mainConsole->run(path, {}, result);
+}
+
+void logGameStart(GameServer& server)
+{
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "\nGameStart:";
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "Level:" << server.getMapName() << " " << server.getModeScript();
+}
+
+} // namespace
+
+IGame* Setup::createGame(uint32_t classId)
+{
+    setGame(nullptr);
+    IBase* made = classManager != nullptr ? classManager->createInstance(classId, IGame::c_iid, nullptr) : nullptr;
+    setGame(static_cast<IGame*>(made));
+    return m_game;
+}
+
+void Setup::prepareLevel(const std::string&)
+{
+    if (m_gameRunning)
+        deleteAllRegisteredObjects();
+    m_gameRunning = true;
+    // The tree renderer's billboards come with the tree renderer.
+    runConsoleFile("Common/Init.con");
+}
+
+namespace {
+
+// "Time:" in the log and the logs renamed after this machine and the start time.
+void nameServerLogs(Setup& setup, std::time_t (*clock)())
+{
+    const std::tm t = localNow(clock);
+    DebugMessage(DTLog, c_sourcePath, __LINE__)
+        << formatString("Time:%04d/%02d/%02d:%02d.%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                        t.tm_min);
+    const std::string logName = setup.getComputerName() + formatString("_%04d%02d%02d_%02d%02d", t.tm_year + 1900,
+                                                                       t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+    setup.renameLogFiles(logName + "_Server");
+}
+
+// The server from the start arguments and the settings record, before it starts.
+void configureServer(Setup& setup, GameServer& server, const GameStartArguments& arguments,
+                            std::time_t (*clock)())
+{
+    nameServerLogs(setup, clock);
+    server.setServerName(arguments.serverName);
+    server.setTimeLimit(arguments.gameTimeMinutes * 60);
+    server.round().scoreLimit = arguments.scoreLimit;
+    server.round().minNrOfPlayers = 2;
+    server.setMaxNrOfPlayers(arguments.maxPlayers);
+    server.setMapName(setup.m_levelPath);
+    server.setModName(setup.m_currentLevel.mod.empty() ? setup.m_currentModName : setup.m_currentLevel.mod);
+    server.setMaxNameTagDistance(setup.m_nameTagDistance, setup.m_nameTagScope);
+    server.setNrOfRounds(arguments.numberOfRounds);
+    server.round().timeToNextWave = arguments.spawnTime;
+    server.round().spawnDelay = float(setup.m_serverSettings.spawnDelay);
+    server.round().soldierFriendlyFire = arguments.soldierFriendlyFire;
+    server.round().vehicleFriendlyFire = arguments.vehicleFriendlyFire;
+    server.setDelayBeforeStartingGame(arguments.gameStartDelay);
+    server.round().ticketRatio = arguments.ticketRatio;
+    server.round().objectiveTicketRatio = arguments.objectiveAttackerTicketsModifier;
+    server.setReconnectPassword(setup.m_reconnectPassword);
+    server.setReconnectSlots(setup.m_reconnectSlots);
+    server.round().teamRatio[0] = float(setup.m_serverSettings.axisTeamRatio);
+    server.round().teamRatio[1] = float(setup.m_serverSettings.alliedTeamRatio);
+    // The free-camera switch lives with the free camera, which this program part does not reach yet.
+    if (setup.m_gamePlayMode == GPM_COOP) {
+        runConsoleFile("Common/AIDefault.con");
+        runConsoleFile("Common/AIBehaviours.con");
+    }
+    if (const char* script = modeScriptFor(setup.m_gamePlayMode)) {
+        server.setModeScript(script);
+        server.setGamePlayMode(setup.m_gamePlayMode);
+    }
+    setup.loadContentCrcs();
+}
+
+// What the running server takes from the settings record.
+void applyServerSettings(Setup& setup, GameServer& server, const GameStartArguments& arguments)
+{
+    const ServerSettings& settings = setup.m_serverSettings;
+    server.setPassword(arguments.password);
+    if (settings.numReservedSlots > 0)
+        server.setReservedSlots(settings.reservedPassword, settings.numReservedSlots);
+    server.setBandwidthChokeLimit(settings.bandwidthChokeLimit);
+    server.setMaxAllowedConnectionType(settings.maxAllowedConnectionType);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "setup.getMaxAllowedCT " << connectionTypeName(settings.maxAllowedConnectionType);
+    server.setAllowNoseCam(settings.allowNoseCam);
+    server.setExternalViews(settings.externalViews);
+    server.setMaxNameTagDistance(float(settings.nameTagDistance), float(settings.nameTagDistanceScope));
+    server.round().autoBalanceTeam = settings.autoBalanceTeams;
+    server.round().kickBack = settings.kickBack;
+    server.round().kickBackOnSplash = settings.kickBackOnSplash;
+    server.round().soldierFriendlyFireOnSplash = float(settings.soldierFriendlyFireOnSplash) * 0.01f;
+    server.round().vehicleFriendlyFireOnSplash = float(settings.vehicleFriendlyFireOnSplash) * 0.01f;
+    server.round().tkPunishMode = settings.tkPunishMode;
+    server.setCrossHairCenterPoint(settings.crossHairCenterPoint);
+    server.setDeathCameraType(settings.deathCameraType);
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "\nGameStart:";
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "StartHost:" << arguments.serverName;
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "Level:" << server.getMapName() << " " << server.getModeScript();
+    runConsoleFile(setup.getReadPath("Settings/banlist.con"));
+}
+
+} // namespace
+
+void Setup::startGame(const GameStartArguments& arguments)
+{
+    if (m_gameRunning)
+        return;
+    if (m_serverSettings.internet) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "This executable doesn't support internet games.";
+        endProcessAfterFailedStart(*this);
+    }
+    m_renderSetup->setLoading(true, m_levelPath);
+    if (m_dedicated || !m_rendering) {
+        rend::setHeadless(true);
+        m_renderSetup->setHeadless(true);
+    }
+    hostGame(arguments);
+    if (world::objectManager != nullptr)
+        world::objectManager->refreshTerrainSampling();
+    // A frame render ends the load phase; without rendering it ends here,
+    // or the load statistics would keep counting.
+    if (!m_rendering)
+        m_renderSetup->setLoading(false, m_levelPath);
+}
+
+void Setup::hostGame(const GameStartArguments& arguments)
+{
+    prepareLevel("");
+    m_gameKind = 2;
+    IGame* game = createGame(GameServer::c_classId);
+    if (game == nullptr || !game->init())
+        return;
+    auto* server = dynamic_cast<GameServer*>(game);
+    if (server == nullptr || queryInterfaceAs<world::IGameServer>(game) == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
+        return;
+    }
+    configureServer(*this, *server, arguments, m_wallClock);
+    if (!server->StartServer(m_serverSettings.serverIP, m_serverSettings.serverPort, arguments.password, 0))
+        endProcessAfterFailedStart(*this);
+    applyServerSettings(*this, *server, arguments);
+
+    if (m_dedicated)
+        m_showFPS = true;
+    else
+        createLocalPlayer(m_playerName, m_defaultTeam, c_playerControlMap);
+    m_menuShown = false;
+    m_gameStarted = true;
+    if (m_remoteConsoleRequested && !initServices(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort))
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize remote console services";
+}
+
+bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int, float)
+{
+    if (m_gameRunning)
+        return false;
+    m_dedicated = false;
+    if (team == 0)
+        team = m_defaultTeam;
+    // The bots' skill goes to the AI once it exists.
+    m_renderSetup->setLoading(true, m_levelPath);
+    prepareLevel("");
+    m_gameKind = 0;
+    IGame* game = createGame(GameServer::c_classId);
+    if (game == nullptr)
+        return false;
+    if (!game->init())
+        return false;
+    auto* server = dynamic_cast<GameServer*>(game);
+    if (server == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
+    } else {
+        nameServerLogs(*this, m_wallClock);
+        runConsoleFile("Common/AIDefault.con");
+        runConsoleFile("Common/AIBehaviours.con");
+        server->setMapName(m_levelPath);
+        server->setGamePlayMode(GPM_CQ);
+        server->setModeScript(team == 1 ? "SinglePlayerAxis.con" : "SinglePlayerAllied.con");
+        if (team != 1)
+            team = 2;
+        m_serverSettings.reset();
+        server->round().ticketRatio = 1.0f;
+        server->round().teamRatio[0] = float(teamRatio1);
+        server->round().teamRatio[1] = float(teamRatio2);
+        server->round().soldierFriendlyFire = server->round().vehicleFriendlyFire = 1.0f;
+        server->round().soldierFriendlyFireOnSplash = server->round().vehicleFriendlyFireOnSplash = 1.0f;
+        server->StartServer("", c_singlePlayerPort, "", kind);
+        // A single-player game accepts no connections: there is no transport to shut down.
+        logGameStart(*server);
+    }
+    createLocalPlayer(m_playerName, team, c_playerControlMap);
+    if (world::objectManager != nullptr)
+        world::objectManager->refreshTerrainSampling();
+    if (!m_rendering)
+        m_renderSetup->setLoading(false, m_levelPath);
+    return true;
+}
+
+bool Setup::startJoinGame(const std::string& address, const std::string& playerName, int, const std::string&)
+{
+    if (m_gameRunning)
+        return false;
+    m_dedicated = false;
+    m_renderSetup->setLoading(true, m_levelPath);
+    prepareLevel("");
+    m_gameKind = 1;
+    IGame* game = createGame(world::c_classIdGameClient);
+    bool joined = false;
+    if (game == nullptr || !game->init()) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Failed to connect to server " << address << " playerName " << playerName
+            << ". Reason: no game client in this program";
+    }
+    m_renderSetup->setLoading(false, m_levelPath);
+    return joined;
+}
+
+bool Setup::createLocalPlayer(const std::string& name, int team, const std::string& controlMap)
+{
+    // The player's render view comes with the renderer's views.
+    auto* server = dynamic_cast<GameServer*>(m_game);
+    if (server == nullptr)
+        return false;
+    const int32_t id = server->addLocalPlayer(name, team);
+    if (id < 0)
+        return false;
+    if (world::playerManager != nullptr)
+        world::playerManager->setLocalPlayerById(id);
+    if (m_threadedInput == nullptr || !m_threadedInput->addPlayerControlMap(controlMap, id)) {
+        server->removeLocalPlayer(id);
+        return false;
+    }
+    m_localPlayerIds.push_back(id);
+    m_currentLocalPlayer = int(m_localPlayerIds.size()) - 1;
+    return true;
+}
 
 } // namespace tovi::tw

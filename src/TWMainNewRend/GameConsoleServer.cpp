@@ -1,0 +1,108 @@
+// The game commands that act on the running game server: starting it and
+// its round settings. Without a game server the console does not find them.
+#include <algorithm>
+
+#include "Engine/Core/ConsoleBinding.h"
+#include "TWMainNewRend/GameServer.h"
+#include "TWMainNewRend/TWMainConsole.h"
+
+namespace tovi::tw {
+
+namespace {
+
+using namespace kov2;
+
+GameServer* server() { return dynamic_cast<GameServer*>(world::getCurrentGame()); }
+RoundSettings* round() { return server() != nullptr ? &server()->round() : nullptr; }
+Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
+
+float friendlyFireRatio(float value) { return std::clamp(value, 0.0f, 2.0f); }
+
+template <class T>
+auto roundVariable(ConsoleMethodList& list, const char* name, T RoundSettings::*field)
+{
+    return consoleInstanceVariable(list, name, &round, field);
+}
+
+ConsoleMethodList& level() { return twMainConsoleMethods(GCGGameLevel); }
+ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
+
+ConsoleObjectScope s_scope("Game", c_fullAccess);
+
+auto s_maxNrOfPlayers = consoleInstanceProperty(
+    level(), "maxNrOfPlayers", &game, [](Game& g) { return g.getMaxNrOfPlayers(); },
+    [](Game& g, int count) { g.setMaxNrOfPlayers(count); });
+auto s_startServer = consoleInstanceCommand(
+    level(), "startServer", &server,
+    [](GameServer& s, const std::string& address, int port) { return s.StartServer(address, port, "", 0); },
+    consoleDefaults(std::string(), int(GameServer::c_defaultPort)));
+auto s_spawnPlayers = roundVariable(level(), "spawnPlayers", &RoundSettings::spawnPlayers);
+auto s_damageOutside = roundVariable(level(), "damageForBeingOutSideWorld", &RoundSettings::damageForBeingOutSideWorld);
+auto s_spawnWaves = roundVariable(level(), "spawnWaves", &RoundSettings::spawnWaves);
+auto s_spawnDelay = roundVariable(level(), "spawnDelay", &RoundSettings::spawnDelay);
+auto s_debugDamage = roundVariable(level(), "debugDamage", &RoundSettings::debugDamage);
+auto s_forcePlayerToTeam = roundVariable(level(), "forcePlayerToTeam", &RoundSettings::forcePlayerToTeam);
+auto s_setTeamRatio = consoleInstanceCommand(level(), "setTeamRatio", &round, [](RoundSettings& r, uint32_t a, uint32_t b) {
+    r.teamRatio[0] = float(a);
+    r.teamRatio[1] = float(b);
+});
+auto s_drawDebug = roundVariable(level(), "drawDebug", &RoundSettings::drawDebug);
+auto s_assultTeam = consoleInstanceProperty(
+    level(), "assultTeam", &server, [](GameServer& s) { return s.round().assultTeam; },
+    [](GameServer& s, uint8_t team) { s.setAssultTeam(team); });
+auto s_setMaxNameTagDistance = consoleInstanceCommand(
+    level(), "setMaxNameTagDistance", &server,
+    [](GameServer& s, float distance, float scope) { s.setMaxNameTagDistance(distance, scope); });
+auto s_setGodMode = consoleInstanceCommand(level(), "setGodMode", &round, [](RoundSettings& r, bool on) { r.godMode = on; });
+auto s_setMinorVictory =
+    consoleInstanceCommand(level(), "setMinorVictory", &round, [](RoundSettings& r, float v) { r.minorVictory = v; });
+auto s_setMajorVictory =
+    consoleInstanceCommand(level(), "setMajorVictory", &round, [](RoundSettings& r, float v) { r.majorVictory = v; });
+
+auto s_autoSpawnBots = roundVariable(rounds(), "autoSpawnBots", &RoundSettings::autoSpawnBots);
+auto s_materialToGiveDamage = roundVariable(rounds(), "materialToGiveDamage", &RoundSettings::materialToGiveDamage);
+auto s_isAiLevel = consoleInstanceProperty(
+    rounds(), "isAiLevel", &game, [](Game& g) { return g.isAiLevel(); }, [](Game& g, bool on) { g.setIsAiLevel(on); });
+auto s_autoBalanceTeam = roundVariable(rounds(), "autoBalanceTeam", &RoundSettings::autoBalanceTeam);
+auto s_delayBeforeStartingGame = consoleInstanceProperty(
+    rounds(), "delayBeforeStartingGame", &server, [](GameServer& s) { return s.round().delayBeforeStartingGame; },
+    [](GameServer& s, float seconds) { s.setDelayBeforeStartingGame(seconds); });
+auto s_roundDelay =
+    roundVariable(rounds(), "roundDelayBeforeStartingGame", &RoundSettings::roundDelayBeforeStartingGame);
+auto s_soldierFF = consoleInstanceProperty(
+    rounds(), "soldierFFRatio", &round, [](RoundSettings& r) { return r.soldierFriendlyFire; },
+    [](RoundSettings& r, float v) { r.soldierFriendlyFire = friendlyFireRatio(v); });
+auto s_vehicleFF = consoleInstanceProperty(
+    rounds(), "vehicleFFRatio", &round, [](RoundSettings& r) { return r.vehicleFriendlyFire; },
+    [](RoundSettings& r, float v) { r.vehicleFriendlyFire = friendlyFireRatio(v); });
+auto s_soldierFFSplash = consoleInstanceProperty(
+    rounds(), "soldierFFRatioOnSplash", &round, [](RoundSettings& r) { return r.soldierFriendlyFireOnSplash; },
+    [](RoundSettings& r, float v) { r.soldierFriendlyFireOnSplash = friendlyFireRatio(v); });
+auto s_vehicleFFSplash = consoleInstanceProperty(
+    rounds(), "vehicleFFRatioOnSplash", &round, [](RoundSettings& r) { return r.vehicleFriendlyFireOnSplash; },
+    [](RoundSettings& r, float v) { r.vehicleFriendlyFireOnSplash = friendlyFireRatio(v); });
+auto s_kickBack = roundVariable(rounds(), "kickBack", &RoundSettings::kickBack);
+auto s_kickBackOnSplash = roundVariable(rounds(), "kickBackOnSplash", &RoundSettings::kickBackOnSplash);
+auto s_timeLimit = consoleInstanceProperty(
+    rounds(), "timeLimit", &game, [](Game& g) { return uint32_t(g.getTimeLimit()); },
+    [](Game& g, uint32_t seconds) { g.setTimeLimit(int32_t(seconds)); });
+auto s_scoreLimit = consoleInstanceProperty(
+    rounds(), "scoreLimit", &round, [](RoundSettings& r) { return uint32_t(r.scoreLimit); },
+    [](RoundSettings& r, uint32_t limit) { r.scoreLimit = int32_t(limit); });
+auto s_timeBeforeRestartMap = consoleInstanceProperty(
+    rounds(), "timeBeforeRestartMap", &server, [](GameServer& s) { return s.round().timeBeforeRestartMap; },
+    [](GameServer& s, float seconds) { s.setTimeBeforeRestartMap(seconds); });
+auto s_nrOfRounds = consoleInstanceProperty(
+    rounds(), "nrOfRounds", &server, [](GameServer& s) { return s.round().roundsLeft; },
+    [](GameServer& s, int count) { s.setNrOfRounds(count); });
+auto s_setMinNrOfPlayers = consoleInstanceCommand(rounds(), "setMinNrOfPlayers", &round,
+                                                  [](RoundSettings& r, uint32_t n) { r.minNrOfPlayers = int32_t(n); });
+auto s_ticketRatio = roundVariable(rounds(), "ticketRatio", &RoundSettings::ticketRatio);
+auto s_timeToNextWave = roundVariable(rounds(), "timeToNextWave", &RoundSettings::timeToNextWave);
+auto s_spawnWaveTime = consoleInstanceProperty(
+    rounds(), "spawnWaveTime", &server, [](GameServer& s) { return s.round().spawnWaveTime; },
+    [](GameServer& s, float seconds) { s.setSpawnWaveTime(seconds); });
+
+} // namespace
+
+} // namespace tovi::tw

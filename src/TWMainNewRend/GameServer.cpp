@@ -1,0 +1,323 @@
+#include "TWMainNewRend/GameServer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/ISpawnPoint.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\GameServer";
+constexpr int32_t c_firstLocalPlayerId = 255;
+constexpr int32_t c_classIdTWPlayer = 50154;
+constexpr int32_t c_maxServerPlayers = 64;
+
+// The process-wide server clock.
+uint32_t g_serverTicks = 0;
+double g_serverTime = 0.0;
+
+void runScript(const std::string& path)
+{
+    if (io::mainConsole == nullptr)
+        return;
+    std::string result;
+    io::mainConsole->run(path, {}, result);
+}
+
+bool isAlive(world::IPlayer* player)
+{
+    world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
+    return gamePlayer != nullptr && gamePlayer->isAlive();
+}
+
+} // namespace
+
+bool PeriodTimer::advance(float seconds)
+{
+    m_accumulated += seconds;
+    if (m_accumulated <= m_period)
+        return false;
+    m_accumulated = 0.0f;
+    return true;
+}
+
+uint32_t GameServer::getServerTicks() { return g_serverTicks; }
+
+double GameServer::getServerTime() { return g_serverTime; }
+
+void GameServer::setServerTicks(uint32_t ticks)
+{
+    g_serverTicks = ticks;
+    g_serverTime = double(ticks) / double(c_tickRate);
+}
+
+GameServer::GameServer() { world::setCurrentGame(static_cast<Game*>(this)); }
+
+GameServer::~GameServer()
+{
+    stopServer();
+    if (world::getCurrentGame() == static_cast<IGame*>(static_cast<Game*>(this)))
+        world::setCurrentGame(nullptr);
+}
+
+int GameServer::addRef() { return ++m_refCount; }
+
+int GameServer::release()
+{
+    int count = --m_refCount;
+    if (count <= 0) {
+        delete this;
+        return 0;
+    }
+    return count;
+}
+
+IBase* GameServer::queryInterface(uint32_t iid)
+{
+    if (iid == IBase::c_iid || iid == IGame::c_iid)
+        return static_cast<IGame*>(static_cast<Game*>(this));
+    if (iid == IGameServer::c_iid || iid == c_iidGameServerAlias)
+        return static_cast<IGameServer*>(this);
+    return nullptr;
+}
+
+bool GameServer::init()
+{
+    Game::init();
+    setIsAiLevel(false);
+    setServerTicks(0);
+    m_round = RoundSettings{};
+    setRoundState(c_roundStatePreRound);
+    m_round.minimumReached = isAiLevel();
+    return true;
+}
+
+void GameServer::destroyObjects(IObject* object)
+{
+    if (object != nullptr)
+        object->removeFromWorld();
+}
+
+void GameServer::printMessage(const std::string& text)
+{
+    DebugMessage(DTInfo, c_sourcePath, __LINE__) << text;
+}
+
+int32_t GameServer::setMaxNrOfPlayers(int32_t count)
+{
+    return Game::setMaxNrOfPlayers(std::min(count, c_maxServerPlayers));
+}
+
+bool GameServer::StartServer(const std::string&, int32_t port, const std::string& password, int32_t scriptMode)
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "StartServer";
+    if (m_started) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is already up and running.";
+        return false;
+    }
+    // The transport is to come: the password waits for it.
+    m_password = password;
+    host();
+    registerNetworkedObjects();
+    m_templateChecksum = templateChecksum();
+    m_started = true;
+    m_port = port;
+    m_startTime = 0;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is up and running";
+    DebugMessage(DTInfo, c_sourcePath, __LINE__)
+        << "No network transport runs: port " << port << " accepts no connections";
+    if (!m_mapName.empty() && isAiLevel())
+        runScript(m_mapName + (scriptMode == 2 ? "SinglePlayer/Bots.con" : "SinglePlayer/Skirmish.con"));
+    if (theSetup != nullptr && theSetup->m_dedicated)
+        runScript(theSetup->getReadPath("Settings/ServerAutoexec.con"));
+    if (theSetup != nullptr)
+        theSetup->applyBloodSetting();
+    return true;
+}
+
+void GameServer::stopServer() { m_started = false; }
+
+bool GameServer::host()
+{
+    if (m_mapName.empty())
+        return false;
+    loadLevel(m_mapName, m_modeScript, "host");
+    // The content checksum and the score manager come with their subsystems.
+    registerNetworkedManagers();
+    return true;
+}
+
+void GameServer::registerNetworkedManagers()
+{
+    if (world::spawnPointManager == nullptr || io::networkManager == nullptr)
+        return;
+    auto* networkable = static_cast<world::Networkable*>(world::spawnPointManager->queryInterface(world::Networkable::c_iid));
+    // A manager lives for the whole run: a later game keeps its registration.
+    if (networkable == nullptr || networkable->getNetworkId() != 0)
+        return;
+    networkable->setObject(nullptr);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding networkable for spawnPointManager";
+    networkable->setBasePriority(-1.0f);
+    io::networkManager->addNetworkable(networkable);
+}
+
+void GameServer::registerNetworkedObjects()
+{
+    if (world::objectManager == nullptr || io::networkManager == nullptr)
+        return;
+    for (world::ObjectMap* list :
+         {&world::objectManager->getCollidableObjects(), &world::objectManager->getNonCollidableObjects()})
+        for (const auto& entry : *list) {
+            world::Networkable* networkable = entry.second != nullptr ? world::networkableOf(entry.second) : nullptr;
+            if (networkable != nullptr && networkable->getNetworkId() == 0)
+                io::networkManager->addObject(entry.second);
+        }
+}
+
+void GameServer::update(int32_t ticks, float tickLength)
+{
+    const int32_t n = ticks > c_maxTicksPerFrame ? 1 : std::max(ticks, 0);
+    feedLocalInput(n);
+    // Receiving, state masks and sending wait for the transport.
+    for (int32_t i = 0; i < n; ++i)
+        worldTick(tickLength);
+    // The vote display shows its next queued entry on each firing once it exists.
+    if (m_voteDisplayTimer.advance(tickLength))
+        ++m_voteDisplayCount;
+    m_previousFrameTime = io::getTime();
+    trimActionBuffers();
+    for (auto& entry : m_playerInputs)
+        entry.second.clear();
+    for (auto it = m_removalList.begin(); it != m_removalList.end();) {
+        IPlayer* player = *it;
+        if (isAlive(player)) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                << "Player " << player->getName() << " is alive and is to be removed.";
+            ++it;
+            continue;
+        }
+        destroyPlayer(player->getId());
+        it = m_removalList.erase(it);
+    }
+}
+
+void GameServer::addToRemovalList(IPlayer* player)
+{
+    if (player != nullptr && std::find(m_removalList.begin(), m_removalList.end(), player) == m_removalList.end())
+        m_removalList.push_back(player);
+}
+
+void GameServer::feedLocalInput(int32_t n)
+{
+    for (auto it = m_playerInputs.begin(); it != m_playerInputs.end();) {
+        IPlayer* player = getPlayer(it->first);
+        if (player == nullptr) {
+            it = m_playerInputs.erase(it);
+            continue;
+        }
+        if (!player->testFlags(world::c_playerIsAi)) {
+            ActionBuffer& buffer = getActionBuffer(it->first);
+            auto queued = it->second.begin();
+            for (int32_t i = 0; i < n; ++i) {
+                const io::PlayerInput neutral;
+                const io::PlayerInput& input = queued != it->second.end() ? *queued++ : neutral;
+                ActionEntry entry;
+                entry.action = PlayerAction::fromInput(input);
+                entry.sequence = m_serverFrame;
+                buffer.pushWithSequence(entry);
+            }
+        }
+        ++it;
+    }
+}
+
+bool GameServer::isTicked(int32_t playerId) const
+{
+    auto state = m_playerStates.find(playerId);
+    return state != m_playerStates.end() && state->second.ticked;
+}
+
+void GameServer::setReservedSlots(const std::string& password, int32_t slots)
+{
+    m_reservedPassword = password;
+    m_reservedSlots = slots;
+}
+
+void GameServer::setMaxNameTagDistance(float distance, float scope)
+{
+    m_maxNameTagDistance = distance;
+    m_maxNameTagDistanceScope = scope;
+    if (theSetup != nullptr)
+        theSetup->setNameTagDistance(std::min(theSetup->m_nameTagDistance, distance),
+                                     std::min(theSetup->m_nameTagScope, scope));
+}
+
+int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team)
+{
+    if (world::playerManager == nullptr)
+        return -1;
+    int32_t id = c_firstLocalPlayerId;
+    while (id >= 0 && world::playerManager->getPlayerById(id) != nullptr)
+        --id;
+    if (id < 0)
+        return -1;
+    IPlayer* player = world::playerManager->createPlayer(c_classIdTWPlayer, name, id);
+    if (player == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't create the local player " << name;
+        return -1;
+    }
+    setTeam(player, team);
+    openInputQueue(id);
+    return id;
+}
+
+void GameServer::removeLocalPlayer(int32_t playerId)
+{
+    closeInputQueue(playerId);
+    m_playerStates.erase(playerId);
+    IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
+    if (player == nullptr)
+        return;
+    world::playerManager->removePlayer(player);
+    player->release();
+}
+
+void GameServer::setTimeBeforeRestartMap(float seconds)
+{
+    m_round.timeBeforeRestartMap = std::clamp(seconds, 1.0f, 30.0f);
+    m_round.restartCountdown = m_round.timeBeforeRestartMap;
+}
+
+void GameServer::setDelayBeforeStartingGame(float seconds)
+{
+    m_round.startCountdown = seconds;
+    m_round.delayBeforeStartingGame = seconds;
+    m_round.roundDelayBeforeStartingGame = seconds;
+}
+
+void GameServer::setSpawnWaveTime(float seconds)
+{
+    m_round.spawnWaveTime = seconds;
+    m_round.spawnWaveCountdown = seconds;
+}
+
+void GameServer::setNrOfRounds(int32_t rounds)
+{
+    m_round.nrOfRounds = rounds;
+    m_round.roundsLeft = rounds;
+}
+
+void GameServer::setNrOfTKToKick(float count) { m_round.nrOfTKToKick = count < 0.0f ? 0.0f : count; }
+
+} // namespace tovi::tw

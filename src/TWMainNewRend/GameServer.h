@@ -1,0 +1,302 @@
+/*
+ * GameServer: the game object of a hosted game (class 121002,
+ * "tovi.tw.gameServer"). It is the game (120000) the frame loop drives and
+ * the server interface (120001, also 120003) the world and the console use.
+ * There is no network transport yet: StartServer loads the level and marks
+ * the server started, and update runs the local part of a server frame:
+ *
+ *     IBase* made = kov2::classManager->createInstance(GameServer::c_classId, IGame::c_iid, nullptr);
+ *     auto* server = dynamic_cast<GameServer*>(static_cast<IGame*>(made));
+ *     server->init();                                  // round state 3, tick counter 0
+ *     server->setMapName("Levels/Demo/");
+ *     server->StartServer("", 14567, "", 0);           // hosts the level
+ *     server->update(ticks, 1.0f / 30.0f);             // once per frame
+ *
+ * The world tick (WorldTick.cpp) advances the world one input period:
+ * players, objects, physics, collision, game logic and portals.
+ */
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/World/IGame.h"
+#include "TWMainNewRend/Game.h"
+#include "TWMainNewRend/PlayerAction.h"
+
+namespace tovi::tw {
+
+// Counts frame time and fires once it has passed more than the period; the
+// remainder is dropped.
+class PeriodTimer {
+public:
+    explicit PeriodTimer(float period) : m_period(period) {}
+    // True when the timer fired in this call.
+    bool advance(float seconds);
+    float getAccumulated() const { return m_accumulated; }
+
+private:
+    float m_period;
+    float m_accumulated = 0.0f;
+};
+
+// The object-tree walks: an object, then depth first its children. The
+// update, physics and collision walks never enter a child with flag
+// OFRemoved and, unless all is set, no soldier or vehicle below; the mode
+// and reset walks, unless all is set, no player control object below.
+constexpr int32_t c_playerTreeMode = 10;
+// Each object in the update list gets its handle update, and a vehicle's seated soldier too.
+void handleUpdateTree(kov2::world::IObject* object, uint32_t updateFlags, float dt, bool all);
+// Children first, then the object's own physics node.
+void physicsTree(kov2::world::IObject* object, float dt, bool all);
+// The collision test of each collidable object with a response.
+void collisionTree(kov2::world::IObject* object, float dt, bool all);
+// Mode 10: the object manager's pass leaves the tree to the player's tick.
+void setObjectTreeMode(kov2::world::IObject* object, bool all);
+void clearObjectTreeMode(kov2::world::IObject* object, bool all);
+void resetObjectTreePhysics(kov2::world::IObject* object, bool all);
+bool isObjectTreeModeSet(kov2::world::IObject* object);
+// A root or player control object leaves (or rejoins) the walks and the object manager's pass.
+void markSeparateObject(kov2::world::IObject* object);
+void unmarkSeparateObject(kov2::world::IObject* object);
+
+// The server's round settings: plain values the start of a game and the
+// console set; the round rules that read them come later.
+struct RoundSettings {
+    bool spawnPlayers = true;
+    bool spawnWaves = true;
+    float spawnDelay = 3.0f;
+    float timeToNextWave = 20.0f;
+    float spawnWaveTime = 5.0f;
+    float spawnWaveCountdown = 5.0f;
+    float spawnDelayPenaltyForTK = 0.0f;
+    bool debugDamage = false;
+    bool forcePlayerToTeam = false;
+    float teamRatio[2] = {1.0f, 1.0f};
+    float delayBeforeStartingGame = 0.0f;
+    float roundDelayBeforeStartingGame = 0.0f;
+    float startCountdown = 0.0f;
+    int32_t scoreLimit = 0;
+    bool autoBalanceTeam = false;
+    int32_t minNrOfPlayers = 2;
+    bool autoSpawnBots = true;
+    float soldierFriendlyFire = 1.0f;
+    float vehicleFriendlyFire = 1.0f;
+    float soldierFriendlyFireOnSplash = 1.0f;
+    float vehicleFriendlyFireOnSplash = 1.0f;
+    float kickBack = 0.0f;
+    float kickBackOnSplash = 0.0f;
+    float timeBeforeRestartMap = 10.0f;
+    float restartCountdown = 10.0f;
+    float ticketRatio = 1.0f;
+    float objectiveTicketRatio = 1.0f;
+    int32_t nrOfRounds = 0;
+    int32_t roundsLeft = 0;
+    bool godMode = false;
+    float minorVictory = 0.4f;
+    float majorVictory = 0.8f;
+    float damageForBeingOutSideWorld = 5.0f;
+    uint8_t assultTeam = 0;
+    uint8_t materialToGiveDamage = 0;
+    float nrOfTKToKick = 0.0f;
+    bool tkPunishMode = false;
+    bool drawDebug = false;
+    bool gameModeTest = false;
+    bool minimumReached = false;
+};
+
+class GameServer : public Game, public kov2::world::IGameServer {
+public:
+    using IGame = kov2::world::IGame;
+    using IGameServer = kov2::world::IGameServer;
+
+    static constexpr uint32_t c_classId = 121002;
+    static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
+    // A second id the server interface answers.
+    static constexpr uint32_t c_iidGameServerAlias = 120003;
+    static constexpr float c_tickRate = 30.0f;
+    static constexpr int32_t c_defaultPort = 14567;
+    // A larger backlog of ticks is cut to one: a stalled server skips it.
+    static constexpr int32_t c_maxTicksPerFrame = 9;
+    // What a remote player's action buffer keeps after a frame.
+    static constexpr size_t c_keptActions = 4;
+    static constexpr float c_voteDisplayPeriod = 0.2f;
+    static constexpr int32_t c_roundStatePlaying = 1;
+    static constexpr int32_t c_roundStatePreRound = 3;
+    static constexpr int32_t c_roundStatePaused = 4;
+
+    GameServer();
+    ~GameServer() override;
+
+    // IBase
+    int addRef() override;
+    int release() override;
+    IBase* queryInterface(uint32_t iid) override;
+
+    // IGame: each operation once, for both of the game's bases.
+    bool init() override;
+    bool stop() override { return Game::stop(); }
+    bool shutdown() override { return Game::shutdown(); }
+    void addPlayerInput(int32_t playerId, const kov2::io::PlayerInput& input) override
+    {
+        Game::addPlayerInput(playerId, input);
+    }
+    bool isAiLevel() override { return Game::isAiLevel(); }
+    // Removes the object at the end of the tick.
+    void destroyObjects(IObject* object) override;
+    // Damage comes with the round rules; until then contacts hurt nobody.
+    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
+    {
+    }
+    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
+    void explosion(const Vec3&, float, int32_t, float, int32_t, kov2::world::IArmor*, int32_t, int32_t, float,
+                   IObject*, float, bool, bool) override
+    {
+    }
+    int32_t getGameState() override { return Game::getGameState(); }
+    void setGameState(int32_t state) override { Game::setGameState(state); }
+    // The server time.
+    double getGameTime() override { return getServerTime(); }
+    bool getUseActiveCombatArea() override { return Game::getUseActiveCombatArea(); }
+    kov2::world::CombatArea getActiveCombatArea() override { return Game::getActiveCombatArea(); }
+    using Game::getActiveCombatArea;
+
+    // IGameServer
+    bool applyDamage(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override
+    {
+        return false;
+    }
+    bool getDebugDamage() override { return m_round.debugDamage; }
+    std::string getServerName() override { return m_serverName; }
+    int32_t getServerDeathCameraType() override { return m_deathCameraType; }
+    uint8_t getMaterialToGiveDamage() override { return m_round.materialToGiveDamage; }
+
+    // Game
+    std::string getGameLevelPath() override { return m_mapName; }
+    bool changePlayerName(const std::string&) override { return false; }
+    void printMessage(const std::string& text) override;
+    void setTeam(IPlayer*, int32_t) override {}
+    void update(int32_t ticks, float tickLength) override;
+    int32_t setMaxNrOfPlayers(int32_t count) override;
+
+    // Starting and stopping. The password is kept for the transport and never logged.
+    bool StartServer(const std::string& address, int32_t port, const std::string& password, int32_t scriptMode);
+    void stopServer();
+    bool isStarted() const { return m_started; }
+    // Loads the level in the mode "host" and registers the networked managers; false without a map.
+    bool host();
+
+    // The world tick of one input period (WorldTick.cpp).
+    void worldTick(float dt);
+    void updatePlayers(float dt);
+    bool playerTick(IPlayer* player, float dt);
+    // Remote players keep at most c_keptActions buffered actions.
+    void trimActionBuffers();
+    // The action buffer of a player id (made on first use) and the player's ticked flag.
+    ActionBuffer& getActionBuffer(int32_t playerId) { return m_playerStates[playerId].actions; }
+    bool isTicked(int32_t playerId) const;
+
+    // Round state; setting it tells every connection (none yet).
+    int32_t getRoundState() const { return m_gameState; }
+    void setRoundState(int32_t state) { setState(state); }
+    int32_t getServerFrame() const { return m_serverFrame; }
+    int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
+    uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
+    // The next frames destroy the player once it is no longer alive.
+    void addToRemovalList(IPlayer* player);
+
+    // The process-wide server clock: the tick counter and its time in seconds move together.
+    static uint32_t getServerTicks();
+    static double getServerTime();
+    static void setServerTicks(uint32_t ticks);
+
+    // Settings of the start of a game.
+    void setMapName(const std::string& name) { m_mapName = name; }
+    const std::string& getMapName() const { return m_mapName; }
+    void setModName(const std::string& name) { m_modName = name; }
+    const std::string& getModName() const { return m_modName; }
+    void setModeScript(const std::string& script) { m_modeScript = script; }
+    const std::string& getModeScript() const { return m_modeScript; }
+    void setServerName(const std::string& name) { m_serverName = name; }
+    void setPassword(const std::string& password) { m_password = password; }
+    bool hasPassword() const { return !m_password.empty(); }
+    void setReservedSlots(const std::string& password, int32_t slots);
+    int32_t getReservedSlots() const { return m_reservedSlots; }
+    int32_t getPort() const { return m_port; }
+    void setDeathCameraType(int32_t type) { m_deathCameraType = type; }
+    void setBandwidthChokeLimit(int32_t bytesPerSecond) { m_bandwidthLimit = bytesPerSecond; }
+    int32_t getBandwidthChokeLimit() const { return m_bandwidthLimit; }
+    void setMaxAllowedConnectionType(int32_t type) { m_maxAllowedConnectionType = type; }
+    int32_t getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
+    void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
+    int32_t getReconnectSlots() const { return m_reconnectSlots; }
+    void setAllowNoseCam(bool on) { m_allowNoseCam = on; }
+    bool getAllowNoseCam() const { return m_allowNoseCam; }
+    void setExternalViews(bool on) { m_externalViews = on; }
+    bool getExternalViews() const { return m_externalViews; }
+    void setCrossHairCenterPoint(bool on) { m_crossHairCenterPoint = on; }
+    bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
+    void setServerIdText(const std::string& text) { m_serverIdText = text; }
+    const std::string& getServerIdText() const { return m_serverIdText; }
+    // Caps the game's name-tag distances and applies the application's within them.
+    void setMaxNameTagDistance(float distance, float scope);
+    // Adds a player played on this machine; its id counts down from 255. -1 when refused.
+    int32_t addLocalPlayer(const std::string& name, int32_t team);
+    void removeLocalPlayer(int32_t playerId);
+
+    // Round settings and the setters with rules.
+    RoundSettings& round() { return m_round; }
+    void setTimeBeforeRestartMap(float seconds);
+    void setDelayBeforeStartingGame(float seconds);
+    void setSpawnWaveTime(float seconds);
+    void setNrOfRounds(int32_t rounds);
+    void setNrOfTKToKick(float count);
+    // 1 or 2; anything else stores 0.
+    void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
+
+private:
+    struct PlayerState {
+        ActionBuffer actions;
+        bool ticked = false;
+    };
+
+    // Turns up to n queued local samples per player into actions stamped with the server frame.
+    void feedLocalInput(int32_t n);
+    void registerNetworkedManagers();
+    void registerNetworkedObjects();
+    void runStartScripts();
+    static bool isObjectManagerPaused(int32_t state) { return state == c_roundStatePaused; }
+
+    int m_refCount = 1;
+    bool m_started = false;
+    int32_t m_port = c_defaultPort;
+    uint32_t m_startTime = 0;
+    int32_t m_serverFrame = 0;
+    int32_t m_currentActionNumber = 0;
+    std::string m_mapName;
+    std::string m_modName;
+    std::string m_modeScript;
+    std::string m_serverName;
+    std::string m_serverIdText;
+    std::string m_password;
+    std::string m_reservedPassword;
+    int32_t m_reservedSlots = 0;
+    int32_t m_bandwidthLimit = 0;
+    int32_t m_maxAllowedConnectionType = 5;
+    int32_t m_reconnectSlots = 0;
+    int32_t m_deathCameraType = 1;
+    bool m_externalViews = true;
+    bool m_allowNoseCam = true;
+    bool m_crossHairCenterPoint = true;
+    uint8_t m_templateChecksum = 0;
+    RoundSettings m_round;
+    PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
+    uint32_t m_voteDisplayCount = 0;
+    double m_previousFrameTime = 0.0;
+    std::map<int32_t, PlayerState> m_playerStates;
+    std::vector<IPlayer*> m_removalList;
+};
+
+} // namespace tovi::tw

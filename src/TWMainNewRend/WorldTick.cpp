@@ -1,0 +1,278 @@
+// The server's world tick and the object-tree walks it does on a player's
+// soldier or vehicle together with everything attached to it.
+#include "Engine/Core/Profiler.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/IPortalManager.h"
+#include "Engine/World/IResponsePhysics.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMainNewRend/GameServer.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+using world::IObject;
+
+namespace {
+
+constexpr uint32_t c_objectsUpdateFlags = 3;
+constexpr uint32_t c_playerUpdateFlags = 0;
+
+// A soldier or a vehicle: walks that are not told to take everything stop there.
+bool isSeparateRoot(IObject* object)
+{
+    const uint32_t templateClass = world::templateClassOf(object);
+    return templateClass == world::c_templateClassPlayerControlObject || templateClass == world::c_templateClassSoldier;
+}
+
+bool isPlayerControlObject(IObject* object)
+{
+    return object->queryInterface(world::c_iidPlayerControlObject) != nullptr;
+}
+
+// Children of the update walks: never a skipped one, and no separate root unless all.
+template <class Visit>
+void forUpdateChildren(IObject* object, bool all, Visit visit)
+{
+    for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if ((child->getFlags() & world::OFRemoved) == 0 && (all || !isSeparateRoot(child)))
+            visit(child);
+}
+
+// Children of the mode and reset walks: without all, no player control object.
+template <class Visit>
+void forModeChildren(IObject* object, bool all, Visit visit)
+{
+    for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (all || !isPlayerControlObject(child))
+            visit(child);
+}
+
+IObject* seatedSoldier(IObject* vehicle)
+{
+    if (!world::hasTemplateClass(vehicle, world::c_templateClassPlayerControlObject))
+        return nullptr;
+    auto* control = static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::c_iidPlayerControlObject));
+    IObject* soldier = control != nullptr ? control->getSoldier() : nullptr;
+    return world::hasTemplateClass(soldier, world::c_templateClassSoldier) ? soldier : nullptr;
+}
+
+IObject* currentObjectOf(world::IPlayer* player) { return player->getVehicle(); }
+
+IObject* freeCameraOf(world::IPlayer* player)
+{
+    world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
+    return gamePlayer != nullptr ? gamePlayer->getFreeCamera() : nullptr;
+}
+
+bool isAlive(world::IPlayer* player)
+{
+    world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
+    return gamePlayer != nullptr && gamePlayer->isAlive();
+}
+
+bool isRemoteHuman(world::IPlayer* player)
+{
+    return player->testFlags(world::c_playerIsNetwork) && !player->testFlags(world::c_playerIsAi);
+}
+
+} // namespace
+
+void handleUpdateTree(IObject* object, uint32_t updateFlags, float dt, bool all)
+{
+    if (object == nullptr)
+        return;
+    if ((object->getFlags() & world::OFInUpdateList) != 0)
+        object->updateInGroup(dt, updateFlags);
+    if (IObject* soldier = seatedSoldier(object))
+        soldier->updateInGroup(dt, updateFlags);
+    forUpdateChildren(object, all, [&](IObject* child) { handleUpdateTree(child, updateFlags, dt, all); });
+}
+
+void physicsTree(IObject* object, float dt, bool all)
+{
+    world::IPhysicsNode* node = object != nullptr ? world::physicsNodeOf(object) : nullptr;
+    if (node == nullptr)
+        return;
+    forUpdateChildren(object, all, [&](IObject* child) { physicsTree(child, dt, all); });
+    if (world::physicsNodeManager != nullptr)
+        world::physicsNodeManager->update(dt, nullptr, node);
+}
+
+void collisionTree(IObject* object, float dt, bool all)
+{
+    if (object == nullptr)
+        return;
+    if ((object->getFlags() & world::OFCollidable) != 0 && world::responseOf(object) != nullptr &&
+        world::responsePhysicsManager != nullptr)
+        world::responsePhysicsManager->update(dt, object);
+    forUpdateChildren(object, all, [&](IObject* child) { collisionTree(child, dt, all); });
+}
+
+void setObjectTreeMode(IObject* object, bool all)
+{
+    if (object == nullptr)
+        return;
+    object->setUpdateGroup(c_playerTreeMode);
+    forModeChildren(object, all, [&](IObject* child) { setObjectTreeMode(child, all); });
+}
+
+void clearObjectTreeMode(IObject* object, bool all)
+{
+    if (object == nullptr)
+        return;
+    object->setUpdateGroup(0);
+    forModeChildren(object, all, [&](IObject* child) { clearObjectTreeMode(child, all); });
+}
+
+void resetObjectTreePhysics(IObject* object, bool all)
+{
+    if (object == nullptr)
+        return;
+    if (world::IPhysicsNode* node = world::physicsNodeOf(object))
+        node->resetMotion();
+    if (world::IResponsePhysics* response = world::responseOf(object))
+        response->resetContacts();
+    forModeChildren(object, all, [&](IObject* child) { resetObjectTreePhysics(child, all); });
+}
+
+bool isObjectTreeModeSet(IObject* object) { return object != nullptr && object->getUpdateGroup() == c_playerTreeMode; }
+
+void markSeparateObject(IObject* object)
+{
+    if (object != nullptr && (object->getParent() == nullptr || isPlayerControlObject(object)))
+        object->setFlags(world::OFRemoved, 0);
+}
+
+void unmarkSeparateObject(IObject* object)
+{
+    if (object != nullptr && (object->getParent() == nullptr || isPlayerControlObject(object)))
+        object->setFlags(0, world::OFRemoved);
+}
+
+void GameServer::worldTick(float dt)
+{
+    const int32_t state = getRoundState();
+    // "AI": the bots' update runs here in state 1 once the AI exists.
+    {
+        KOV2_PROFILE_SCOPE("Players");
+        updatePlayers(dt);
+    }
+    if (state == c_roundStatePaused) {
+        if (world::objectManager != nullptr)
+            world::objectManager->processRemovalList();
+        ++m_serverFrame;
+        return;
+    }
+    if (world::objectManager != nullptr) {
+        KOV2_PROFILE_SCOPE("Objects");
+        world::objectManager->updateGroup(dt, 0, c_objectsUpdateFlags);
+    }
+    world::PlayerList* players = world::playerManager != nullptr ? &world::playerManager->getPlayers() : nullptr;
+    {
+        KOV2_PROFILE_SCOPE("Physics");
+        if (players != nullptr)
+            for (IPlayer* player : *players)
+                if (isTicked(player->getId()))
+                    physicsTree(currentObjectOf(player), dt, false);
+        if (world::physicsNodeManager != nullptr)
+            world::physicsNodeManager->update(dt, nullptr, nullptr);
+    }
+    {
+        KOV2_PROFILE_SCOPE("Collision");
+        {
+            KOV2_PROFILE_SCOPE("updateWorldCollision");
+            if (world::responsePhysicsManager != nullptr)
+                world::responsePhysicsManager->requestNewQuery();
+            if (world::objectManager != nullptr) {
+                KOV2_PROFILE_SCOPE("updateObjectsInGrid");
+                world::objectManager->updateCullers();
+            }
+            if (world::responsePhysicsManager != nullptr) {
+                KOV2_PROFILE_SCOPE("responsePhysicsManagerUpdate");
+                world::responsePhysicsManager->newCheckRound();
+                world::responsePhysicsManager->update(dt, nullptr);
+            }
+        }
+        {
+            KOV2_PROFILE_SCOPE("simulatePlayersCollisions");
+            if (world::responsePhysicsManager != nullptr)
+                world::responsePhysicsManager->requestNewQuery();
+            if (players != nullptr)
+                for (IPlayer* player : *players)
+                    if (isTicked(player->getId())) {
+                        m_playerStates[player->getId()].ticked = false;
+                        collisionTree(currentObjectOf(player), dt, false);
+                    }
+        }
+        if (players != nullptr)
+            for (IPlayer* player : *players)
+                if (!player->testFlags(world::c_playerIsAi) && !isAlive(player))
+                    if (IObject* camera = freeCameraOf(player))
+                        camera->update(dt);
+    }
+    // "GameLogic": the round rules' tick comes with them.
+    if (world::portalManager != nullptr) {
+        KOV2_PROFILE_SCOPE("Portals");
+        world::portalManager->updatePassing(dt);
+    }
+    ++m_serverFrame;
+}
+
+void GameServer::updatePlayers(float dt)
+{
+    // Without a transport no player waits for a connection to become ready.
+    if (world::playerManager == nullptr)
+        return;
+    for (IPlayer* player : world::playerManager->getPlayers())
+        playerTick(player, dt);
+}
+
+bool GameServer::playerTick(IPlayer* player, float dt)
+{
+    PlayerState& state = m_playerStates[player->getId()];
+    state.ticked = false;
+    ActionBuffer& buffer = state.actions;
+    io::PlayerInput input;
+    if (!buffer.empty()) {
+        input = actionToInput(buffer.front().action);
+        m_currentActionNumber = buffer.front().sequence;
+        buffer.popFront();
+    } else {
+        input = actionToInput(buffer.getLastTaken().action);
+        for (float& value : input.values)
+            value = 0.0f;
+        m_currentActionNumber = buffer.getLastTakenSequence() + 1;
+    }
+    const int32_t roundState = getRoundState();
+    const bool ai = player->testFlags(world::c_playerIsAi);
+    if (roundState == c_roundStatePlaying || (roundState == c_roundStatePreRound && ai)) {
+        {
+            KOV2_PROFILE_SCOPE("playerInput");
+            player->handlePlayerInput(&input, dt);
+        }
+        KOV2_PROFILE_SCOPE("performHandleUpdate");
+        handleUpdateTree(currentObjectOf(player), c_playerUpdateFlags, dt, false);
+    } else if (IObject* camera = freeCameraOf(player)) {
+        camera->handlePlayerInput(player, &input, dt);
+    }
+    state.ticked = true;
+    // A remote player's view component is updated here once players carry one.
+    return true;
+}
+
+void GameServer::trimActionBuffers()
+{
+    if (world::playerManager == nullptr)
+        return;
+    for (IPlayer* player : world::playerManager->getPlayers()) {
+        if (!isRemoteHuman(player))
+            continue;
+        ActionBuffer& buffer = getActionBuffer(player->getId());
+        while (buffer.size() > c_keptActions)
+            buffer.popFront();
+    }
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,303 @@
+// The game server without a transport: its interfaces, start, frame update
+// and world tick, with the engine's managers and a counting portal manager.
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IPortalManager.h"
+#include "Engine/World/ISpawnPoint.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldPlayer/Player.h"
+#include "Engine/WorldPlayer/PlayerManager.h"
+#include "TWMainNewRend/GameServer.h"
+#include "TWMainNewRend/Setup/SetupFixture.h"
+
+using namespace tovi::kov2;
+using halvo::test::MessageCapture;
+using tovi::tw::ActionBuffer;
+using tovi::tw::ActionEntry;
+using tovi::tw::GameServer;
+using tovi::tw::PeriodTimer;
+
+namespace {
+
+class PortalManagerDouble : public RefCounted<world::IPortalManager> {
+public:
+    void addObject(world::IObject*, const Vec3&) override {}
+    void removeObject(world::IObject*) override {}
+    void addSector(world::IObject*) override {}
+    void removeSector(world::IObject*) override {}
+    void addListener(int32_t, world::IPortalListener*) override {}
+    void removeListener(int32_t, world::IPortalListener*) override {}
+    bool addObjectListener(int32_t, world::IObject*, world::IPortalListener*) override { return false; }
+    bool removeObjectListener(int32_t, world::IObject*, world::IPortalListener*) override { return false; }
+    bool addSectorListener(int32_t, world::IObject*, world::IPortalListener*) override { return false; }
+    bool removeSectorListener(int32_t, world::IObject*, world::IPortalListener*) override { return false; }
+    void updatePassing(float) override { ++passes; }
+    void drawDebug() override {}
+    bool getShowStats() override { return false; }
+    void setShowStats(bool) override {}
+    int32_t getDebugLevel() override { return 0; }
+    void setDebugLevel(int32_t) override {}
+
+    int passes = 0;
+};
+
+// A player the game sees as alive or dead.
+class GamePlayerDouble : public world::PlayerBase, public world::IGamePlayer {
+public:
+    int addRef() override { return PlayerBase::addRef(); }
+    int release() override { return PlayerBase::release(); }
+    IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == world::IGamePlayer::c_iid)
+            return static_cast<world::IGamePlayer*>(this);
+        return PlayerBase::queryInterface(iid);
+    }
+    int32_t getGameTeam() override { return 1; }
+    bool isAlive() override { return alive; }
+    world::IObject* getFreeCamera() override { return nullptr; }
+    bool getFlagC() override { return false; }
+    void getRankingKeys(int32_t&, int32_t&, int32_t&, float&) override {}
+
+    bool alive = true;
+};
+
+class GameServerTest : public SetupTest {
+protected:
+    GameServerTest()
+    {
+        world::playerManager = m_players;
+        world::portalManager = m_portals;
+        auto* made = static_cast<world::IGame*>(classManager->createInstance(GameServer::c_classId, 120000, nullptr));
+        m_server = dynamic_cast<GameServer*>(made);
+        m_server->init();
+    }
+    ~GameServerTest() override
+    {
+        m_server->release();
+        world::portalManager = m_previousPortals;
+        world::playerManager = m_previousPlayers;
+        m_players->release();
+        m_portals->release();
+    }
+    world::IPlayer* addPlayer(int32_t id, world::PlayerFlags flags = {0, 0})
+    {
+        auto* player = new world::Player;
+        player->setName("P" + std::to_string(id));
+        player->setId(id);
+        player->setFlags(flags);
+        m_players->addPlayer(player);
+        return player;
+    }
+    void bufferActions(int32_t playerId, int count, int32_t firstSequence)
+    {
+        for (int i = 0; i < count; ++i)
+            m_server->getActionBuffer(playerId).pushWithSequence(ActionEntry{{}, firstSequence + i});
+    }
+
+    world::IPlayerManager* m_previousPlayers = world::playerManager;
+    world::IPortalManager* m_previousPortals = world::portalManager;
+    world::PlayerManager* m_players = new world::PlayerManager;
+    PortalManagerDouble* m_portals = new PortalManagerDouble;
+    GameServer* m_server = nullptr;
+};
+
+} // namespace
+
+TEST_F(GameServerTest, AnswersTheGameAndServerInterfacesAndInstallsItself)
+{
+    IBase* game = m_server->queryInterface(120000);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(m_server->queryInterface(1), game);
+    EXPECT_EQ(world::getCurrentGame(), game);
+    IBase* server = m_server->queryInterface(120001);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(m_server->queryInterface(120003), server);
+    EXPECT_EQ(world::getGameServer(), server);
+    EXPECT_EQ(m_server->queryInterface(120002), nullptr);
+    EXPECT_EQ(static_cast<world::IGameServer*>(server)->getGameState(), 3);
+}
+
+TEST_F(GameServerTest, InitStartsThePreRoundWithTheClockAtZero)
+{
+    GameServer::setServerTicks(45);
+    EXPECT_DOUBLE_EQ(GameServer::getServerTime(), 1.5);
+    m_server->setIsAiLevel(true);
+    m_server->setRoundState(1);
+    EXPECT_TRUE(m_server->init());
+    EXPECT_EQ(m_server->getRoundState(), 3);
+    EXPECT_EQ(GameServer::getServerTicks(), 0u);
+    EXPECT_FALSE(m_server->isAiLevel());
+    EXPECT_FALSE(m_server->round().minimumReached);
+}
+
+TEST_F(GameServerTest, PeriodTimerFiresOnlyAfterMoreThanItsPeriod)
+{
+    struct Case {
+        std::vector<float> steps;
+        std::vector<bool> fired;
+    } cases[] = {
+        {{0.2f}, {false}},
+        {{0.21f}, {true}},
+        {{0.1f, 0.1f, 0.01f}, {false, false, true}},
+        {{0.3f, 0.15f}, {true, false}}, // the remainder is dropped
+    };
+    for (const Case& c : cases) {
+        PeriodTimer timer(0.2f);
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(timer.advance(c.steps[i]), c.fired[i]) << "step " << i;
+    }
+    m_server->update(0, 0.2f);
+    EXPECT_EQ(m_server->getVoteDisplayCount(), 0u);
+    m_server->update(0, 0.01f);
+    EXPECT_EQ(m_server->getVoteDisplayCount(), 1u);
+}
+
+TEST_F(GameServerTest, UpdateRunsOneWorldTickPerPendingTickUpToNine)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 1}, {9, 9}, {10, 1}, {40, 1}, {-3, 0}};
+    for (auto [ticks, expected] : cases) {
+        const int32_t before = m_server->getServerFrame();
+        m_server->update(ticks, 1.0f / 30.0f);
+        EXPECT_EQ(m_server->getServerFrame() - before, expected) << ticks << " pending ticks";
+    }
+}
+
+TEST_F(GameServerTest, PausedTickConsumesInputAndOnlyAdvancesTheFrame)
+{
+    world::IPlayer* player = addPlayer(3);
+    bufferActions(3, 3, 7);
+    m_server->setRoundState(4);
+    m_server->worldTick(1.0f / 30.0f);
+    EXPECT_EQ(m_server->getActionBuffer(3).size(), 2u);
+    EXPECT_EQ(m_server->getCurrentActionNumber(), 7);
+    EXPECT_EQ(m_server->getServerFrame(), 1);
+    EXPECT_EQ(m_portals->passes, 0);
+    EXPECT_TRUE(m_server->isTicked(player->getId()));
+
+    m_server->setRoundState(1);
+    m_server->worldTick(1.0f / 30.0f);
+    EXPECT_EQ(m_portals->passes, 1);
+    EXPECT_EQ(m_server->getServerFrame(), 2);
+    EXPECT_FALSE(m_server->isTicked(player->getId())) << "the collision step clears the flag";
+}
+
+TEST_F(GameServerTest, AnEmptyBufferGivesANeutralInputNumberedAfterTheLastAction)
+{
+    addPlayer(4);
+    bufferActions(4, 1, 20);
+    m_server->setRoundState(1);
+    m_server->worldTick(1.0f / 30.0f);
+    EXPECT_EQ(m_server->getCurrentActionNumber(), 20);
+    m_server->worldTick(1.0f / 30.0f);
+    EXPECT_EQ(m_server->getCurrentActionNumber(), 21);
+    EXPECT_EQ(m_server->getActionBuffer(4).getLastTakenSequence(), 20);
+}
+
+TEST_F(GameServerTest, LocalInputBecomesActionsStampedWithTheServerFrame)
+{
+    addPlayer(5);
+    addPlayer(6, world::c_playerIsAi);
+    m_server->openInputQueue(5);
+    m_server->openInputQueue(6);
+    m_server->openInputQueue(77); // no such player: dropped
+    m_server->update(5, 1.0f / 30.0f);
+    io::PlayerInput input;
+    input.setInput(io::PIFire, true);
+    for (int id : {5, 6})
+        m_server->addPlayerInput(id, input);
+    m_server->setRoundState(4);
+    m_server->update(2, 1.0f / 30.0f);
+    // Two actions for two ticks (the second neutral), both stamped 5 and taken by the ticks.
+    EXPECT_EQ(m_server->getActionBuffer(5).getLastTakenSequence(), 5);
+    EXPECT_TRUE(m_server->getActionBuffer(5).empty());
+    EXPECT_EQ(m_server->getActionBuffer(6).getLastTakenSequence(), 0) << "a bot's samples make no actions";
+    EXPECT_TRUE(m_server->getInputQueue(5)->empty());
+    EXPECT_EQ(m_server->getInputQueue(77), nullptr);
+}
+
+TEST_F(GameServerTest, RemotePlayersKeepFourBufferedActions)
+{
+    addPlayer(8, world::c_playerIsNetwork);
+    addPlayer(9);
+    bufferActions(8, 7, 100);
+    bufferActions(9, 7, 100);
+    m_server->update(0, 1.0f / 30.0f);
+    EXPECT_EQ(m_server->getActionBuffer(8).size(), 4u);
+    EXPECT_EQ(m_server->getActionBuffer(8).front().sequence, 103);
+    EXPECT_EQ(m_server->getActionBuffer(9).size(), 7u);
+}
+
+TEST_F(GameServerTest, APlayerToRemoveWaitsUntilItIsDead)
+{
+    auto* player = new GamePlayerDouble;
+    player->setName("Zed");
+    player->setId(12);
+    m_players->addPlayer(player);
+    m_server->addToRemovalList(player);
+    MessageCapture capture;
+    m_server->update(0, 1.0f / 30.0f);
+    m_server->update(0, 1.0f / 30.0f);
+    EXPECT_EQ(capture.texts(DTWarning).size(), 2u);
+    EXPECT_TRUE(capture.contains(DTWarning, "Player Zed is alive and is to be removed."));
+    player->alive = false;
+    capture.clear();
+    m_server->update(0, 1.0f / 30.0f);
+    m_server->update(0, 1.0f / 30.0f);
+    EXPECT_TRUE(capture.texts(DTWarning).empty());
+}
+
+TEST_F(GameServerTest, StartServerHostsTheLevelOnceAndRefusesASecondStart)
+{
+    MessageCapture capture;
+    m_server->setMapName("Levels/Demo/");
+    EXPECT_TRUE(m_server->StartServer("", 16000, "sekret", 0));
+    EXPECT_TRUE(m_server->isStarted());
+    EXPECT_EQ(m_server->getPort(), 16000);
+    EXPECT_TRUE(capture.contains(DTWarning, "Server is up and running"));
+    EXPECT_EQ(capture.texts(DTInfo).size(), 1u);
+    if (world::spawnPointManager != nullptr && io::networkManager != nullptr) {
+        EXPECT_TRUE(capture.contains(DTDebug, "Adding networkable for spawnPointManager"));
+        auto* networkable =
+            static_cast<world::Networkable*>(world::spawnPointManager->queryInterface(world::Networkable::c_iid));
+        ASSERT_NE(networkable, nullptr);
+        EXPECT_NE(networkable->getNetworkId(), 0);
+        EXPECT_FLOAT_EQ(networkable->getBasePriority(), -1.0f);
+    }
+    for (const auto& message : capture.messages())
+        EXPECT_EQ(message.text.find("sekret"), std::string::npos) << message.text;
+
+    capture.clear();
+    EXPECT_FALSE(m_server->StartServer("", 16001, "", 0));
+    EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"Server is already up and running."});
+    EXPECT_EQ(m_server->getPort(), 16000);
+}
+
+TEST_F(GameServerTest, WithoutAMapTheServerStartsWithoutHosting)
+{
+    MessageCapture capture;
+    EXPECT_FALSE(m_server->host());
+    EXPECT_TRUE(m_server->StartServer("", 14567, "", 0));
+    EXPECT_FALSE(capture.contains(DTDebug, "Adding networkable for spawnPointManager"));
+}
+
+TEST_F(GameServerTest, SettersWithRules)
+{
+    m_server->setTimeBeforeRestartMap(45.0f);
+    EXPECT_FLOAT_EQ(m_server->round().timeBeforeRestartMap, 30.0f);
+    EXPECT_FLOAT_EQ(m_server->round().restartCountdown, 30.0f);
+    m_server->setTimeBeforeRestartMap(0.0f);
+    EXPECT_FLOAT_EQ(m_server->round().timeBeforeRestartMap, 1.0f);
+    m_server->setNrOfRounds(3);
+    EXPECT_EQ(m_server->round().roundsLeft, 3);
+    m_server->setNrOfTKToKick(-2.0f);
+    EXPECT_FLOAT_EQ(m_server->round().nrOfTKToKick, 0.0f);
+    for (uint8_t team : {uint8_t('1'), uint8_t(7)}) {
+        m_server->setAssultTeam(team);
+        EXPECT_EQ(m_server->round().assultTeam, 0);
+    }
+    m_server->setAssultTeam(2);
+    EXPECT_EQ(m_server->round().assultTeam, 2);
+    EXPECT_EQ(m_server->setMaxNrOfPlayers(100), 64);
+}

@@ -1,0 +1,169 @@
+// Starting a hosted game: the game server it makes and configures, the
+// load phase, the fatal refusals and the console rows over the server.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Engine/Core/LoadStat.h"
+#include "Engine/Io/Console.h"
+#include "TWMainNewRend/GameServer.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/Setup/SetupFixture.h"
+
+using namespace tovi::kov2;
+using tovi::tw::GameServer;
+using tovi::tw::GameStartArguments;
+using tovi::kov2::world::IGame;
+
+namespace {
+
+std::string run(const std::string& line)
+{
+    std::string result;
+    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
+    return result;
+}
+
+} // namespace
+
+class SetupGameStartTest : public SetupTest {
+protected:
+    SetupGameStartTest()
+    {
+        m_setup.m_dedicated = true;
+        m_setup.m_rendering = false;
+        m_setup.m_serverSettings.internet = false;
+        m_setup.m_levelPath = "Levels/Demo/";
+        m_arguments.serverName = "Test Host";
+        m_arguments.maxPlayers = 80;
+        m_arguments.gameTimeMinutes = 15;
+        m_arguments.numberOfRounds = 3;
+        m_arguments.password = "joinPass1";
+    }
+    ~SetupGameStartTest() override { m_setup.setGame(nullptr); }
+
+    GameServer* server() const { return dynamic_cast<GameServer*>(m_setup.getGame()); }
+    // Everything the logs folder holds, joined.
+    std::string allLogs() const
+    {
+        std::string text;
+        const std::string folder = m_dir.path() + "/mods/Halvo/Logs";
+        if (!std::filesystem::exists(folder))
+            return text;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::ifstream file(entry.path());
+            std::stringstream content;
+            content << file.rdbuf();
+            text += content.str();
+        }
+        return text;
+    }
+
+    HandlerScope m_handlers;
+    AppSetup m_setup;
+    GameStartArguments m_arguments;
+};
+
+TEST_F(SetupGameStartTest, ADedicatedStartRunsAConfiguredServer)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.startGame(m_arguments);
+    GameServer* game = server();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->isStarted());
+    EXPECT_TRUE(m_setup.isGameRunning());
+    EXPECT_TRUE(m_setup.isGameStarted());
+    EXPECT_TRUE(m_setup.m_showFPS);
+    EXPECT_EQ(m_setup.m_gameKind, 2);
+    EXPECT_EQ(game->getServerName(), "Test Host");
+    EXPECT_EQ(game->getTimeLimit(), 900);
+    EXPECT_EQ(game->getMaxNrOfPlayers(), 64);
+    EXPECT_EQ(game->round().roundsLeft, 3);
+    EXPECT_EQ(game->getMapName(), "Levels/Demo/");
+    EXPECT_EQ(game->getPort(), m_setup.m_serverSettings.serverPort);
+    EXPECT_TRUE(game->hasPassword());
+    EXPECT_NE(m_setup.getGameLogName().find("_Server.log"), std::string::npos) << m_setup.getGameLogName();
+}
+
+TEST_F(SetupGameStartTest, TheLoadPhaseEndsWhenTheStartReturnsWithoutRendering)
+{
+    m_setup.startGame(m_arguments);
+    EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
+    ASSERT_NE(loadStat, nullptr);
+    EXPECT_EQ(loadStat->getProgressCallback(), nullptr);
+    EXPECT_EQ(loadStat->getBytesRead(), 0u);
+}
+
+TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.m_reconnectPassword = "rcpw";
+    m_setup.m_serverSettings.reservedPassword = "resPass2";
+    m_setup.m_serverSettings.numReservedSlots = 2;
+    ASSERT_TRUE(m_setup.enableRemoteAdmin("adminPw3"));
+    m_setup.startGame(m_arguments);
+    ASSERT_NE(server(), nullptr);
+    EXPECT_EQ(server()->getReconnectPassword(), "rcpw");
+    std::string seen = allLogs();
+    for (const std::string& line : io::mainConsole->getOutputLines())
+        seen += line + "\n";
+    for (const char* secret : {"joinPass1", "rcpw", "resPass2", "adminPw3"})
+        EXPECT_EQ(seen.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(SetupGameStartTest, AStartWhileAGameRunsDoesNothing)
+{
+    m_setup.startGame(m_arguments);
+    IGame* first = m_setup.getGame();
+    m_arguments.serverName = "Other";
+    m_setup.startGame(m_arguments);
+    EXPECT_EQ(m_setup.getGame(), first);
+    EXPECT_EQ(server()->getServerName(), "Test Host");
+}
+
+TEST_F(SetupGameStartTest, AnInternetGameEndsTheProcessWithAFailure)
+{
+    m_setup.m_serverSettings.internet = true;
+    EXPECT_EXIT(m_setup.startGame(m_arguments), testing::ExitedWithCode(1),
+                "This executable doesn't support internet games.");
+}
+
+TEST_F(SetupGameStartTest, AJoinFailsWithoutAGameClient)
+{
+    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "Ann", 1, ""));
+    EXPECT_EQ(m_setup.getGame(), nullptr);
+    EXPECT_EQ(m_setup.m_gameKind, 1);
+    EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
+}
+
+TEST_F(SetupGameStartTest, StartServerRowNeedsAGameServer)
+{
+    EXPECT_EQ(run("game.startServer"), "Unknown object or method!");
+    IGame* game = m_setup.createGame(GameServer::c_classId);
+    ASSERT_NE(game, nullptr);
+    game->init();
+    EXPECT_EQ(run("game.startServer"), "1");
+    EXPECT_EQ(server()->getPort(), 14567);
+    EXPECT_EQ(run("game.startServer 127.0.0.1 16000"), "0");
+    EXPECT_EQ(run("game.assultTeam 1"), "");
+    EXPECT_EQ(server()->round().assultTeam, 0);
+    run("game.timeBeforeRestartMap 99");
+    EXPECT_EQ(run("game.timeBeforeRestartMap"), "30");
+}
+
+TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScript)
+{
+    const std::pair<int, const char*> cases[] = {{1, "SinglePlayerAxis.con"}, {2, "SinglePlayerAllied.con"},
+                                                 {5, "SinglePlayerAllied.con"}};
+    for (auto [team, script] : cases) {
+        m_setup.setGameRunning(false);
+        EXPECT_TRUE(m_setup.startSinglePlayer(team, 1, 2, 1, 1, 0.5f));
+        ASSERT_NE(server(), nullptr);
+        EXPECT_EQ(server()->getModeScript(), script) << team;
+        EXPECT_EQ(server()->getGamePlayMode(), 2);
+        EXPECT_FLOAT_EQ(server()->round().teamRatio[0], 2.0f);
+        EXPECT_TRUE(server()->isStarted());
+        EXPECT_FALSE(m_setup.m_dedicated);
+    }
+    EXPECT_FALSE(m_setup.startSinglePlayer(1, 1, 1, 1, 1, 0.5f)) << "a game runs";
+}
