@@ -1,7 +1,6 @@
 // The game commands that act on the running game object itself: its player
 // and map lists and renaming the local player (end-user access), and the
-// team name lists, the AI-level flag, spawning at the camera and the time
-// limit (full access).
+// team name lists and spawning at the camera (full access).
 #include "Engine/Core/ConsoleBinding.h"
 #include "TWMainNewRend/Game.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -38,14 +37,9 @@ auto s_getRandomNameForTeam = consoleInstanceCommand(rounds(), "getRandomNameFor
                                                      [](Game& g, uint32_t team) { return g.getRandomName(int32_t(team)); });
 auto s_randomNames = consoleInstanceProperty(
     rounds(), "randomNames", &game, [](Game& g) { return g.getRandomNames(); }, [](Game& g, bool on) { g.setRandomNames(on); });
-auto s_isAiLevel = consoleInstanceProperty(
-    rounds(), "isAiLevel", &game, [](Game& g) { return g.isAiLevel(); }, [](Game& g, bool on) { g.setIsAiLevel(on); });
 auto s_spawnAtCameraPosition = consoleInstanceProperty(
     rounds(), "spawnAtCameraPosition", &game, [](Game& g) { return g.getSpawnAtCameraPosition(); },
     [](Game& g, bool on) { g.setSpawnAtCameraPosition(on); });
-auto s_timeLimit = consoleInstanceProperty(
-    rounds(), "timeLimit", &game, [](Game& g) { return uint32_t(g.getTimeLimit()); },
-    [](Game& g, uint32_t limit) { g.setTimeLimit(int32_t(limit)); });
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// The game commands for levels: saving the server settings, the player
-// limit, spawning players and objects, skins and kits, the precache script,
+// The game commands for levels: saving the server settings, spawning
+// players and objects, skins and kits, the precache script,
 // the combat area and setting the current level.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
@@ -33,9 +33,6 @@ auto s_getNameTagDistance = consoleInstanceCommand(methods(), "getNameTagDistanc
     DebugMessage(DTWarning, "TWMainNewRend\\Setup", __LINE__)
         << "QXV: getNameTagDistance : " << tags.getDistance() << " : " << tags.getScope();
 });
-auto s_maxNrOfPlayers =
-    consoleInstanceProperty(methods(), "maxNrOfPlayers", &game, [](Game& g) { return int(g.getMaxNrOfPlayers()); },
-                            [](Game& g, int count) { g.setMaxNrOfPlayers(count); });
 auto s_spawnPlayer =
     consoleInstanceCommand(methods(), "spawnPlayer", &game, [](Game& g, int playerId) { g.spawnPlayerById(playerId); });
 auto s_spawnTemplateName =
