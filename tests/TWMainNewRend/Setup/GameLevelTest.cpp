@@ -289,6 +289,26 @@ TEST_F(GameLevelTest, SpawnObjectAtPlacesAnInitialisedObject)
     EXPECT_EQ(result, "0");
 }
 
+TEST_F(GameLevelTest, LocalObjectsStandAlongTheirDirectionExceptOnADedicatedServer)
+{
+    world::IObjectTemplate* spark = world::objectTemplateManager->createTemplateByClassName("Bundle", "Spark");
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(m_game.createLocalObject(Vec3(1, 2, 3), nullptr, Vec3(0, 1, 0)), nullptr);
+
+    world::IObject* object = m_game.createLocalObject(Vec3(1, 2, 3), spark, Vec3(2, 0, 0));
+    ASSERT_NE(object, nullptr);
+    const Mat4& matrix = object->getAbsoluteMatrix();
+    EXPECT_EQ(matrix.getTranslation(), Vec3(1, 2, 3));
+    EXPECT_EQ(matrix.getRow(1), Vec3(1, 0, 0)); // normalised
+    EXPECT_NEAR(dot(matrix.getRow(0), matrix.getRow(1)), 0.0f, 1e-6f);
+    EXPECT_NEAR(dot(matrix.getRow(2), matrix.getRow(1)), 0.0f, 1e-6f);
+    object->destroy();
+
+    AppSetup setup;
+    setup.m_dedicated = true;
+    EXPECT_EQ(m_game.createLocalObject(Vec3(1, 2, 3), spark, Vec3(0, 1, 0)), nullptr);
+}
+
 TEST_F(GameLevelTest, GameRowsReachTheRunningGame)
 {
     AppSetup setup;
