@@ -266,6 +266,15 @@ void writeContentCrcSeeds(const std::string& dir)
                              "game.addContentCrc32 a b c 4294967296\nrem x\n\n" + text(40));
 }
 
+// Map lists as the server writes them, and broken current-level lines.
+void writeMapListSeeds(const std::string& dir)
+{
+    save(dir + "/written.con", "game.addLevel A GPM_CQ Halvo\ngame.addLevel B GPM_CQ Halvo\n"
+                               "game.setCurrentLevel B GPM_CQ Halvo\n");
+    save(dir + "/broken.con", "GAME.SETCURRENTLEVEL Demo\r\n\tGPM_CTF\nredaz1\ngame.setCurrentLevel x y\n" +
+                                  std::string(300, 'w') + " game.setcurrentlevel a\001 b c\n" + text(20));
+}
+
 // The profile and video lines a profile folder holds, and broken shapes.
 void writeVideoProfileSeeds(const std::string& dir)
 {
@@ -356,6 +365,7 @@ int main(int argc, char** argv)
     writeTerrainSeeds(root + "/terrain");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
+    writeMapListSeeds(root + "/map_list");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tovi::platform {
 
@@ -33,6 +34,14 @@ void clearQuitSignal();
 // never through a symbolic link (a stale one there is removed first), then
 // renames it over path. False, with path untouched, on any failure.
 bool replaceFileContents(const std::string& path, const std::string& content, unsigned mode);
+
+// Marks every descriptor above standard error close-on-exec, so a program
+// started from here inherits only 0, 1 and 2.
+void markDescriptorsCloseOnExec();
+// Replaces the process by a new run of its own executable with the argument
+// vector (arguments[0] is the program name it sees); descriptors other than
+// 0 to 2 are closed on the way. Returns only on failure, with the cause.
+bool reexecuteSelf(const std::vector<std::string>& arguments, std::string& error);
 
 // Read and write for the owner alone (mode 0600); false when refused.
 bool setOwnerReadWrite(const std::string& path);

@@ -32,4 +32,12 @@ void sleepMilliseconds(uint32_t milliseconds)
         request = remaining;
 }
 
+void sleepUntilCounter(uint64_t counter)
+{
+    timespec deadline{time_t(counter / c_nanosecondsPerSecond), long(counter % c_nanosecondsPerSecond)};
+    // clock_nanosleep returns the error instead of setting errno.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
 } // namespace tovi::platform

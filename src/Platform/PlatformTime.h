@@ -17,5 +17,8 @@ uint64_t performanceFrequency();
 uint32_t millisecondClock();
 // Gives up the processor for at least the given time.
 void sleepMilliseconds(uint32_t milliseconds);
+// Sleeps until performanceCounter reaches the value (at once when it has);
+// an absolute deadline does not drift by the time spent getting here.
+void sleepUntilCounter(uint64_t counter);
 
 } // namespace tovi::platform

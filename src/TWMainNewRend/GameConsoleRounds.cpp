@@ -1,4 +1,4 @@
-// The game commands for level changes.
+// The game commands for level changes and restarts.
 #include "Engine/Core/ConsoleBinding.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -22,6 +22,9 @@ ConsoleObjectScope s_scope("Game", c_fullAccess);
 auto s_restartServer = consoleInstanceCommand(methods(), "restartServer", &setup, [](Setup& s) { s.restartServer(); });
 auto s_runNextLevel = consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
+// Returns only when the restart is refused.
+auto s_restartHalvoexe = consoleInstanceCommand(methods(), "restartHalvoexe", &setup, [](Setup& s) { s.restart("", ""); });
+auto s_exitAtRestart = consoleInstanceVariable(methods(), "exitAtRestart", &setup, &Setup::m_exitAtRestart);
 
 } // namespace
 

@@ -10,7 +10,9 @@
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWMainNewRend/PlayerAction.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWPlayer.h"
 
 namespace tovi::tw {
 
@@ -20,7 +22,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "TWMainNewRend\\GameServer";
 constexpr int32_t c_firstLocalPlayerId = 255;
-constexpr int32_t c_classIdTWPlayer = 50154;
 constexpr int32_t c_maxServerPlayers = 64;
 
 // The process-wide server clock.
@@ -33,12 +34,6 @@ void runScript(const std::string& path)
         return;
     std::string result;
     io::mainConsole->run(path, {}, result);
-}
-
-bool isAlive(world::IPlayer* player)
-{
-    world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
-    return gamePlayer != nullptr && gamePlayer->isAlive();
 }
 
 } // namespace
@@ -60,6 +55,18 @@ void GameServer::setServerTicks(uint32_t ticks)
 {
     g_serverTicks = ticks;
     g_serverTime = double(ticks) / double(c_tickRate);
+}
+
+ActionBuffer* GameServer::actionBufferOf(IPlayer* player)
+{
+    TWPlayer* gamePlayer = TWPlayer::from(player);
+    return gamePlayer != nullptr ? gamePlayer->getActionBuffer() : nullptr;
+}
+
+bool GameServer::isAlive(IPlayer* player)
+{
+    world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
+    return gamePlayer != nullptr && gamePlayer->isAlive();
 }
 
 GameServer::GameServer() { world::setCurrentGame(static_cast<Game*>(this)); }
@@ -226,8 +233,8 @@ void GameServer::feedLocalInput(int32_t n)
             it = m_playerInputs.erase(it);
             continue;
         }
-        if (!player->testFlags(world::c_playerIsAi)) {
-            ActionBuffer& buffer = getActionBuffer(it->first);
+        ActionBuffer* buffer = actionBufferOf(player);
+        if (buffer != nullptr && !player->testFlags(world::c_playerIsAi)) {
             auto queued = it->second.begin();
             for (int32_t i = 0; i < n; ++i) {
                 const io::PlayerInput neutral;
@@ -235,17 +242,11 @@ void GameServer::feedLocalInput(int32_t n)
                 ActionEntry entry;
                 entry.action = PlayerAction::fromInput(input);
                 entry.sequence = m_serverFrame;
-                buffer.pushWithSequence(entry);
+                buffer->pushWithSequence(entry);
             }
         }
         ++it;
     }
-}
-
-bool GameServer::isTicked(int32_t playerId) const
-{
-    auto state = m_playerStates.find(playerId);
-    return state != m_playerStates.end() && state->second.ticked;
 }
 
 void GameServer::setReservedSlots(const std::string& password, int32_t slots)
@@ -272,7 +273,7 @@ int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team)
         --id;
     if (id < 0)
         return -1;
-    IPlayer* player = world::playerManager->createPlayer(c_classIdTWPlayer, name, id);
+    IPlayer* player = world::playerManager->createPlayer(TWPlayer::c_classId, name, id);
     if (player == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't create the local player " << name;
         return -1;
@@ -285,7 +286,6 @@ int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team)
 void GameServer::removeLocalPlayer(int32_t playerId)
 {
     closeInputQueue(playerId);
-    m_playerStates.erase(playerId);
     IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
     if (player == nullptr)
         return;

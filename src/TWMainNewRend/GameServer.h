@@ -18,15 +18,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/Game.h"
-#include "TWMainNewRend/PlayerAction.h"
 
 namespace tovi::tw {
+
+class ActionBuffer;
 
 // Counts frame time and fires once it has passed more than the period; the
 // remainder is dropped.
@@ -188,15 +188,14 @@ public:
     // Loads the level in the mode "host" and registers the networked managers; false without a map.
     bool host();
 
-    // The world tick of one input period (WorldTick.cpp).
+    // The world tick of one input period (WorldTick.cpp). It moves only the
+    // game's own players: their action buffers and ticked flags live on them.
     void worldTick(float dt);
     void updatePlayers(float dt);
+    // Always true; a player that is not the game's is left alone.
     bool playerTick(IPlayer* player, float dt);
     // Remote players keep at most c_keptActions buffered actions.
     void trimActionBuffers();
-    // The action buffer of a player id (made on first use) and the player's ticked flag.
-    ActionBuffer& getActionBuffer(int32_t playerId) { return m_playerStates[playerId].actions; }
-    bool isTicked(int32_t playerId) const;
 
     // Round state; setting it tells every connection (none yet).
     int32_t getRoundState() const { return m_gameState; }
@@ -257,11 +256,9 @@ public:
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
 private:
-    struct PlayerState {
-        ActionBuffer actions;
-        bool ticked = false;
-    };
-
+    // The game player's own buffer; null for a player of another class.
+    static ActionBuffer* actionBufferOf(IPlayer* player);
+    static bool isAlive(IPlayer* player);
     // Turns up to n queued local samples per player into actions stamped with the server frame.
     void feedLocalInput(int32_t n);
     void registerNetworkedManagers();
@@ -295,7 +292,6 @@ private:
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
     uint32_t m_voteDisplayCount = 0;
     double m_previousFrameTime = 0.0;
-    std::map<int32_t, PlayerState> m_playerStates;
     std::vector<IPlayer*> m_removalList;
 };
 

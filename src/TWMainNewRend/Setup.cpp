@@ -12,11 +12,17 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Crc32.h"
+#include "Engine/Io/System.h"
+#include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/Rend/IShader.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Platform/Platform.h"
+#include "Platform/PlatformFile.h"
 #include "Platform/PlatformLineReader.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformSystem.h"
@@ -40,6 +46,10 @@ Setup* theSetup = nullptr;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+
+// What a restart of a full-screen client leaves: the desktop's display mode.
+constexpr const char* c_displayModeCache = "cache/orgDisplayMode.dat";
+constexpr size_t c_displayModeRecordSize = 156;
 
 // Lines of standard input waiting for the frame; a flood waits in the pipe.
 constexpr size_t c_maxQueuedInputLines = 256;
@@ -376,43 +386,213 @@ Setup::OptionResult Setup::runTool(int id, const std::string& value)
 bool Setup::init()
 {
     installLogHandlers();
-    if (m_dedicated) {
-        m_showMenu = false;
-        m_rendering = false;
-        rend::setHeadless(true);
-        m_renderSetup->setHeadless(true);
-        m_frameRateLimit = 2.0f * c_inputSampleRate;
+    if (m_hostServer || m_dedicated) {
+        if (m_dedicated) {
+            // The headless renderer switch also keeps the world from making visual parts.
+            m_showMenu = false;
+            m_rendering = false;
+            rend::setHeadless(true);
+            m_renderSetup->setHeadless(true);
+            m_frameRateLimit = 2.0f * c_inputSampleRate;
+        }
+        if (!m_contentCrcRequest && !m_mapListForCrcRequest)
+            chooseModFromMapList();
     }
     if (!registerEngineModules())
         return false;
     io::mainConsole->setUseRelativePaths(true);
     if (!initNetworking() || !setTextLanguage() || !openLogFiles())
         return false;
-    if (!initWindowAndInput() || !createEditorTools())
+    loadCustomGames();
+    mountArchives(m_currentModName);
+    restoreDisplayModeCache();
+    logSystemInfo();
+    if (!initWindowAndInput())
         return false;
     m_nameTagDrawer = std::make_unique<NameTagDrawer>(m_nameTagDistance, m_nameTagScope);
+    // No menu host is built into this program yet.
+    if (!createEditorTools())
+        return false;
     return waitForWindowFocus();
+}
+
+void Setup::restoreDisplayModeCache()
+{
+    // A restart of a full-screen client leaves the desktop's mode here. This
+    // program never changes the display mode, so the record is only checked
+    // and the file always goes: a stale one must not outlive a second start.
+    if (io::fileManager == nullptr || !io::fileManager->exists(c_displayModeCache))
+        return;
+    if (m_renderSetup->getFullScreen()) {
+        uint8_t record[c_displayModeRecordSize] = {};
+        uint32_t read = 0;
+        if (!io::fileManager->readFile(c_displayModeCache, record, sizeof record, read) || read < sizeof record)
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "display mode cache too short, ignored";
+    }
+    io::fileManager->deleteFile(c_displayModeCache);
+}
+
+void Setup::logSystemInfo()
+{
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "SystemInfo:";
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
+    if (!io::detectProcessor())
+        return;
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "Cpu:";
+    DebugMessage(DTLog, c_sourcePath, __LINE__)
+        << "Running on " << io::getProcessorName() << " at " << io::getProcessorMHz() << " MHz";
+    if (io::has3DNow())
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Supports AMD 3DNow";
+    if (io::hasMMX())
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Supports MMX";
+    if (io::hasSSE())
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Supports SSE";
+    if (io::hasSSE2())
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Supports SSE2";
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "";
 }
 
 bool Setup::start(const std::string&)
 {
-    // Without a sound driver the game runs silent.
+    // The render set-up's font is drawn by the renderer, which this program
+    // does not drive yet. Without a sound driver the game runs silent.
     initSound();
-    return initMenuState();
+    if (!loadSettings())
+        return false;
+    // No voice manager yet.
+    io::initTime();
+    m_lastFrameStart = 0.0;
+    if (!initMenuState())
+        return false;
+    m_productId = m_currentModName.empty() ? "halvo" : m_currentModName;
+    // The menus' level list is what the batch covers; there is none yet.
+    if (m_mapListForCrcRequest)
+        writeContentCrcBatch({});
+    if (m_game != nullptr || (!m_dedicated && m_rendering)) {
+        startClient();
+        return true;
+    }
+    return startDedicatedServer();
 }
 
-bool Setup::shutdown(bool)
+void Setup::startClient()
+{
+    // Only the first request that applies; the menus that carry them out do
+    // not exist yet, so each is taken and dropped.
+    if (m_gameRunning)
+        return;
+    if (m_continueSkirmish) {
+        m_continueSkirmish = false;
+    } else if (m_continueCampaign) {
+        m_continueCampaign = false;
+    } else if (m_joinRequest) {
+        m_joinRequest = false;
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mJoinServer: " << m_joinAddress;
+        if (!m_joinPassword.empty())
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mMenu->setPassword: " << SimpleParser::c_mask;
+    } else if (m_hostServer) {
+        m_hostServer = false;
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Starting server: " << (m_dedicated ? 1 : 0);
+    } else if (m_interface >= 0) {
+        m_interface = -1;
+    }
+}
+
+bool Setup::startDedicatedServer()
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Dedicated Server, textbased running..";
+    ServerSettings settings;
+    loadServerSettings(settings);
+    std::string result;
+    io::mainConsole->run(getReadPath("Settings/maplist.con"), {}, result);
+    // Without levels there is nothing to write back, and writing would drop
+    // a current-level line the file may hold.
+    if (!m_mapList.empty()) {
+        const LevelRecord next = getNextLevel(true);
+        saveMapList(&next);
+    }
+    openEventLog();
+    const ServerSettings& s = m_serverSettings;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "startHostGame: " << s.serverName << " maxplayers: " << s.maxPlayers << " scoreLimit: " << s.scoreLimit;
+    GameStartArguments arguments;
+    arguments.serverName = s.serverName;
+    arguments.maxPlayers = s.maxPlayers;
+    arguments.scoreLimit = s.scoreLimit;
+    arguments.gameTimeMinutes = s.gameTime;
+    arguments.gameStartDelay = float(s.gameStartDelay);
+    arguments.roundStartDelay = float(s.roundStartDelay);
+    arguments.soldierFriendlyFire = float(s.soldierFriendlyFire) / 100.0f;
+    arguments.vehicleFriendlyFire = float(s.vehicleFriendlyFire) / 100.0f;
+    arguments.ticketRatio = float(s.ticketRatio) / 100.0f;
+    arguments.objectiveAttackerTicketsModifier = float(s.objectiveAttackerTicketsMod) / 100.0f;
+    arguments.numberOfRounds = s.numberOfRounds;
+    arguments.spawnTime = float(s.spawnTime);
+    arguments.password = s.password;
+    arguments.freeCamera = s.freeCamera;
+    startGame(arguments);
+    return true;
+}
+
+bool Setup::loadSettings()
+{
+    setUpProfiles();
+    makeSettingsFilesWritable();
+    std::string result;
+    io::mainConsole->run(getReadPath("Settings/Default.con"), {}, result);
+    io::mainConsole->run(getReadPath("Settings/Profile.con"), {}, result);
+    // The menus that take the settings over do not exist yet.
+    if (m_threadedInput != nullptr)
+        m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);
+    return true;
+}
+
+void Setup::makeSettingsFilesWritable()
+{
+    for (const char* folder : {"Settings/", "Settings/Restart/"}) {
+        const std::string path = getWritableSettingsFolder() + folder;
+        std::vector<platform::DirectoryEntry> entries;
+        if (!platform::listDirectoryEntries(platform::resolvePath(path), entries))
+            continue;
+        for (const platform::DirectoryEntry& entry : entries)
+            if (!entry.stat.isDirectory && !entry.isLink)
+                makeFileWritable(path + entry.name);
+    }
+}
+
+bool Setup::shutdown(bool restoreDisplay)
 {
     m_rendering = false;
-    shutdownSound();
-    m_renderSetup->release();
+    // No menu host to delete.
     deleteNetworkManager();
-    setSystemKeysBlocked(true);
+    m_nameTagDrawer.reset();
+    m_renderSetup->release();
+    // Objects call their templates as they go, so objects made outside a
+    // game (console, editors) go first.
+    if (world::objectManager != nullptr)
+        world::objectManager->clearWorld();
+    if (world::objectTemplateManager != nullptr)
+        world::objectTemplateManager->removeAllTemplates();
+    if (geom::geometryTemplateManager != nullptr)
+        geom::geometryTemplateManager->releaseAll();
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "geom::geometryTemplateManager->deleteAll() temporarly removed, must be put back in order to restart levels";
+    if (rend::shaderManager != nullptr)
+        rend::shaderManager->unloadAll();
+    if (rend::textureManager != nullptr)
+        rend::textureManager->unloadAll();
     if (m_window)
         m_window->close();
     releaseInput();
+    shutdownSound();
+    destroyTheProfiler();
+    if (rend::renderer != nullptr)
+        rend::renderer->shutdown();
+    // The display mode is never changed here, so there is none to restore.
+    (void)restoreDisplay;
     toolManager().clear();
     shutdownEngineModules();
+    setSystemKeysBlocked(true);
     return true;
 }
 
@@ -438,50 +618,19 @@ void Setup::mainLoop()
         m_input = std::make_unique<platform::LineReader>();
         m_input->start(0, Console::c_maxLineLength + 1, c_maxQueuedInputLines);
     }
-    for (;;) {
+    static unsigned s_mainSlot = Profiler::NoTimerId;
+    for (bool more = true; more;) {
         Profiler* profiler = theProfiler;
         if (profiler != nullptr)
             profiler->startGlobalTimer();
-        static unsigned s_mainSlot = Profiler::NoTimerId;
-        bool profiled = profiler != nullptr && profiler->isEnabled();
-        if (profiled)
-            profiler->startTimer(&s_mainSlot, "Main");
-        bool more = updateFrame();
-        if (profiled && profiler->isEnabled())
-            profiler->stopTimer(s_mainSlot);
-        if (profiler != nullptr)
-            profiler->stopGlobalTimer();
-        if (!more)
-            break;
+        {
+            ProfileScope main("Main", &s_mainSlot);
+            more = updateFrame();
+        }
+        // A restart in the frame may have shut the profiler down.
+        if (theProfiler != nullptr)
+            theProfiler->stopGlobalTimer();
     }
-}
-
-bool Setup::updateFrame()
-{
-    const double frameStart = platform::monotonicSeconds();
-    pumpMessages();
-    if (m_quit)
-        return false;
-    pollInput();
-    updateConsole();
-    if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
-        m_remoteConsole->update();
-    if (m_quit)
-        return false;
-    const float frameTime = m_lastFrameStart > 0.0 ? float(frameStart - m_lastFrameStart) : 0.0f;
-    m_lastFrameStart = frameStart;
-    if (!m_rendering)
-        drawTextModeStatistics(frameTime);
-    else if (m_nameTagDrawer)
-        m_nameTagDrawer->update(frameTime);
-    updateSound(frameTime);
-    if (m_togglePause)
-        toggleGamePause(m_pauseOutputMessage);
-    const double period = 1.0 / m_frameRateLimit;
-    const double left = period - (platform::monotonicSeconds() - frameStart);
-    if (left > 0)
-        platform::sleepMilliseconds(uint32_t(left * 1000.0));
-    return !m_quit;
 }
 
 void Setup::runTypedLines()

@@ -201,9 +201,44 @@ public:
     // Start-up and shutdown.
     bool init();
     bool start(const std::string& commandLine);
+    // The settings step of start: profiles, settings scripts, default
+    // control map. Always true.
+    bool loadSettings();
     bool shutdown(bool restoreDisplay);
     // One frame; false once the quit flag is set.
     bool updateFrame();
+
+    // --- Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp) ---
+    // Reads the map list's current-level line for its mod and play mode,
+    // before the engine starts; a missing or corrupt list leaves both.
+    void chooseModFromMapList();
+    // The frame loop's clock: seconds since the program clock started, a
+    // relative sleep and an absolute sleep on the same scale. Tests install
+    // their own; null members keep the engine's.
+    struct FrameClock {
+        double (*now)() = nullptr;
+        void (*sleepMilliseconds)(uint32_t milliseconds) = nullptr;
+        void (*sleepUntil)(double seconds) = nullptr;
+    };
+    void setFrameClock(const FrameClock& clock);
+    // When the previous frame began, after pacing; the length of the last frame.
+    double getFrameStartTime() const { return m_lastFrameStart; }
+    float getFrameTime() const { return m_frameTime; }
+    // How long the last game update that consumed samples took.
+    static float getLastGameUpdateTime();
+    // Pumps messages during long operations; a quit request ends the process.
+    void serviceWindow();
+    // Replaces the process by a new run of the program that knows it is a
+    // restart (or, with exitAtRestart, ends it with 0). arguments are
+    // "+option value" pairs, each value checked against its option's rule;
+    // refused arguments log an Error and the process goes on (false).
+    bool restart(const std::string& arguments, const std::string& modId);
+    // The argument vector of the new process after the program name; false
+    // (with the offending text in error) when a value breaks its rule.
+    bool buildRestartArguments(const std::string& arguments, const std::string& modId,
+                               std::vector<std::string>& out, std::string& error) const;
+    bool m_exitAtRestart = false;
+    // --- end of start-up, frame loop and restart ---
 
     // The command line: a parser with every option registered, and the
     // action of one option. A tool option or a patch check finishes the run;
@@ -560,6 +595,21 @@ private:
     bool m_togglePause = false;
     bool m_pauseOutputMessage = false;
     double m_lastFrameStart = 0.0;
+    float m_frameTime = 0.0f;
+    FrameClock m_clock;
+    double frameNow() const;
+    // Steps 5 to 21 of a frame past the film check: pacing, input, game, text
+    // output, updates and the dedicated sleep.
+    bool runFrameBody();
+    // The display-mode cache a restart leaves and the system information lines.
+    void restoreDisplayModeCache();
+    void logSystemInfo();
+    // start's two branches: the client's first request, or the dedicated server.
+    void startClient();
+    bool startDedicatedServer();
+    void makeSettingsFilesWritable();
+    // The current mod's name, "halvo" without one.
+    std::string m_productId;
     bool m_quit = false;
     bool m_gameStarted = false;
     bool m_gameRunning = false;

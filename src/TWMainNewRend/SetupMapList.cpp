@@ -1,5 +1,7 @@
 // Levels and the map list, the next level and its check, the administration
 // settings file and the content checksum files.
+#include <cstdio>
+
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
@@ -8,6 +10,8 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
+#include "Platform/PlatformFile.h"
+#include "TWMainNewRend/MapListScan.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -103,7 +107,49 @@ struct LocalFileManager {
     }
 };
 
+// The whole file through the host's case-insensitive names: start-up reads
+// it before any file manager exists.
+bool readHostTextFile(const std::string& name, std::string& text)
+{
+    platform::FileHandle file =
+        platform::openFile(platform::resolvePath(name), platform::FileDisposition::OpenExisting, true, false);
+    if (file == platform::c_invalidFile)
+        return false;
+    text.clear();
+    char chunk[16384];
+    int64_t got = 0;
+    while ((got = platform::readFile(file, chunk, sizeof chunk)) > 0)
+        text.append(chunk, size_t(got));
+    platform::closeFile(file);
+    return got == 0;
+}
+
 } // namespace
+
+void Setup::chooseModFromMapList()
+{
+    std::string path = m_settingsPath + c_mapListFile;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "setting mod path based on maplist.con (" << path << ")";
+    std::string text;
+    if (!readHostTextFile(path, text)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "couldn't open '" << path << "'";
+        return;
+    }
+    const MapListCurrentLevel level = scanMapListCurrentLevel(text);
+    // The mod names a folder that every later path is built on.
+    if (!level.complete || !isSafeLevelName(level.mod)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "couldn't find current mod from maplist.con, corrupt file?";
+        return;
+    }
+    setGamePlayMode(gamePlayModeFromName(level.mode));
+    m_currentModName = level.mod;
+    m_currentModPath = "mods/" + level.mod + "/";
+    std::printf("using gpm '%s' mod %s\n from %s\n", level.mode.c_str(), level.mod.c_str(), path.c_str());
+    std::fflush(stdout);
+}
 
 bool Setup::addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {

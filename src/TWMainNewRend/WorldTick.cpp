@@ -8,6 +8,8 @@
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/GameServer.h"
+#include "TWMainNewRend/PlayerAction.h"
+#include "TWMainNewRend/TWPlayer.h"
 
 namespace tovi::tw {
 
@@ -66,10 +68,11 @@ IObject* freeCameraOf(world::IPlayer* player)
     return gamePlayer != nullptr ? gamePlayer->getFreeCamera() : nullptr;
 }
 
-bool isAlive(world::IPlayer* player)
+// The game player simulated in this tick; null for any other.
+TWPlayer* tickedPlayer(world::IPlayer* player)
 {
-    world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
-    return gamePlayer != nullptr && gamePlayer->isAlive();
+    TWPlayer* gamePlayer = TWPlayer::from(player);
+    return gamePlayer != nullptr && gamePlayer->game().ticked ? gamePlayer : nullptr;
 }
 
 bool isRemoteHuman(world::IPlayer* player)
@@ -174,7 +177,7 @@ void GameServer::worldTick(float dt)
         KOV2_PROFILE_SCOPE("Physics");
         if (players != nullptr)
             for (IPlayer* player : *players)
-                if (isTicked(player->getId()))
+                if (tickedPlayer(player) != nullptr)
                     physicsTree(currentObjectOf(player), dt, false);
         if (world::physicsNodeManager != nullptr)
             world::physicsNodeManager->update(dt, nullptr, nullptr);
@@ -201,8 +204,8 @@ void GameServer::worldTick(float dt)
                 world::responsePhysicsManager->requestNewQuery();
             if (players != nullptr)
                 for (IPlayer* player : *players)
-                    if (isTicked(player->getId())) {
-                        m_playerStates[player->getId()].ticked = false;
+                    if (TWPlayer* gamePlayer = tickedPlayer(player)) {
+                        gamePlayer->game().ticked = false;
                         collisionTree(currentObjectOf(player), dt, false);
                     }
         }
@@ -231,19 +234,21 @@ void GameServer::updatePlayers(float dt)
 
 bool GameServer::playerTick(IPlayer* player, float dt)
 {
-    PlayerState& state = m_playerStates[player->getId()];
-    state.ticked = false;
-    ActionBuffer& buffer = state.actions;
+    ActionBuffer* buffer = actionBufferOf(player);
+    if (buffer == nullptr)
+        return true;
+    TWPlayer* gamePlayer = TWPlayer::from(player);
+    gamePlayer->game().ticked = false;
     io::PlayerInput input;
-    if (!buffer.empty()) {
-        input = actionToInput(buffer.front().action);
-        m_currentActionNumber = buffer.front().sequence;
-        buffer.popFront();
+    if (!buffer->empty()) {
+        input = actionToInput(buffer->front().action);
+        m_currentActionNumber = buffer->front().sequence;
+        buffer->popFront();
     } else {
-        input = actionToInput(buffer.getLastTaken().action);
+        input = actionToInput(buffer->getLastTaken().action);
         for (float& value : input.values)
             value = 0.0f;
-        m_currentActionNumber = buffer.getLastTakenSequence() + 1;
+        m_currentActionNumber = buffer->getLastTakenSequence() + 1;
     }
     const int32_t roundState = getRoundState();
     const bool ai = player->testFlags(world::c_playerIsAi);
@@ -257,7 +262,7 @@ bool GameServer::playerTick(IPlayer* player, float dt)
     } else if (IObject* camera = freeCameraOf(player)) {
         camera->handlePlayerInput(player, &input, dt);
     }
-    state.ticked = true;
+    gamePlayer->game().ticked = true;
     // A remote player's view component is updated here once players carry one.
     return true;
 }
@@ -267,11 +272,11 @@ void GameServer::trimActionBuffers()
     if (world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers()) {
-        if (!isRemoteHuman(player))
+        ActionBuffer* buffer = actionBufferOf(player);
+        if (buffer == nullptr || !isRemoteHuman(player))
             continue;
-        ActionBuffer& buffer = getActionBuffer(player->getId());
-        while (buffer.size() > c_keptActions)
-            buffer.popFront();
+        while (buffer->size() > c_keptActions)
+            buffer->popFront();
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,4 +76,26 @@ TEST(PlatformProcess, SetOwnerReadWrite)
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(setOwnerReadWrite(dir.path() + "/none"));
+}
+
+TEST(PlatformProcess, DescriptorsAboveStandardErrorCloseOnExec)
+{
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(::fcntl(pipeEnds[0], F_GETFD) & FD_CLOEXEC, 0);
+    const int stdinFlags = ::fcntl(0, F_GETFD);
+    markDescriptorsCloseOnExec();
+    EXPECT_NE(::fcntl(pipeEnds[0], F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(::fcntl(pipeEnds[1], F_GETFD) & FD_CLOEXEC, 0);
+    // Standard input, output and error pass to the new program.
+    EXPECT_EQ(::fcntl(0, F_GETFD), stdinFlags);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}
+
+TEST(PlatformProcess, ReexecutionNeedsAProgramName)
+{
+    std::string error;
+    EXPECT_FALSE(reexecuteSelf({}, error));
+    EXPECT_FALSE(error.empty());
 }

@@ -25,8 +25,11 @@ pid=$(head -n 1 "$root/Halvo.pid")
     { echo "FAIL: process-id file"; cat "$root/Halvo.pid"; fail=1; }
 [ ! -e "$root/Halvo.pid.tmp" ] || { echo "FAIL: temporary process-id file left"; fail=1; }
 logs=$(cd "$root/mods/Halvo/Logs" && ls)
-[[ "$logs" == *"Debug_"*".log"*"TwLog_"*".log"* ]] || { echo "FAIL: text logs"; echo "$logs"; fail=1; }
-grep -q '^Log created [0-9]\{4\}/[0-9][0-9]/[0-9][0-9]:[0-9][0-9]\.[0-9][0-9]$' "$root"/mods/Halvo/Logs/TwLog_*.log ||
+# The hosted game renames both logs after the machine and its start time.
+grep -qxE 'Debug_[A-Za-z0-9_-]+_[0-9]{8}_[0-9]{4}_Server\.log' <<<"$logs" &&
+    grep -qxE 'Log_[A-Za-z0-9_-]+_[0-9]{8}_[0-9]{4}_Server\.log' <<<"$logs" ||
+    { echo "FAIL: text logs"; echo "$logs"; fail=1; }
+grep -q '^Log created [0-9]\{4\}/[0-9][0-9]/[0-9][0-9]:[0-9][0-9]\.[0-9][0-9]$' "$root"/mods/Halvo/Logs/Log_*_Server.log ||
     { echo "FAIL: game log header"; fail=1; }
 
 # The end of input leaves the server running; SIGTERM ends it with 0.

@@ -17,11 +17,26 @@ e2e_temp=$(mktemp -d)
 trap 'rm -rf "$e2e_temp"' EXIT
 
 # make_mod_root <folder> [mod]: the folder as a game's working folder, with
-# the mod's "init.con" (default mod Halvo). Created when missing.
+# the mod's "init.con" (default mod Halvo). Created when missing. The default
+# mod also gets what a dedicated server starts from: a map list whose current
+# level is Demo and server settings for a LAN server (both in the mod's
+# "Settings/"), and in the folder itself "Common/Init.con" (which restores the
+# dedicated flag that loading the server settings clears) and the level's
+# "Levels/Demo/Init.con".
 make_mod_root() {
     local root=$1 mod=${2:-Halvo}
     mkdir -p "$root/mods/$mod"
     [ -f "$root/mods/$mod/init.con" ] || printf 'rem made by the end-to-end tests\n' >"$root/mods/$mod/init.con"
+    [ "$mod" = Halvo ] || return 0
+    local dir=$root/mods/Halvo
+    mkdir -p "$dir/Settings" "$root/Common" "$root/Levels/Demo"
+    [ -f "$dir/Settings/maplist.con" ] ||
+        printf 'game.addLevel Demo GPM_CQ Halvo\ngame.setCurrentLevel Demo GPM_CQ Halvo\n' >"$dir/Settings/maplist.con"
+    [ -f "$dir/Settings/ServerSettings.con" ] ||
+        printf 'game.serverInternet 0\ngame.serverDedicated 1\n' >"$dir/Settings/ServerSettings.con"
+    [ -f "$root/Common/Init.con" ] ||
+        printf 'game.serverDedicated -> v_d\nif v_d == 1\ngame.dedicatedServer 1\nendIf\n' >"$root/Common/Init.con"
+    [ -f "$root/Levels/Demo/Init.con" ] || printf 'rem the demo level of the end-to-end tests\n' >"$root/Levels/Demo/Init.con"
 }
 
 # A fresh working folder below the temporary one.

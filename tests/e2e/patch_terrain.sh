@@ -91,7 +91,7 @@ T
 10/10/10
 1" "$answers"
 # The singletons without a class yet are reported at Warning level.
-check "no error or assertion" "" "$(grep -a 'Error\|Assert' "$root"/mods/Halvo/Logs/Debug_*.log |
+check "no error or assertion" "" "$(grep -a '): Error: \|): Assert: ' "$root"/mods/Halvo/Logs/Debug_*.log |
     grep -v 'Error creating singleton')"
 
 [ "$fail" -eq 0 ] && echo "ok"

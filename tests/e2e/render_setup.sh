@@ -24,7 +24,7 @@ check "values read back" "10
 check "negative shadow count refused" 1 "$(grep -c '^Warning\[TWMainNewRend\] : Cannot set negative number of shadows$' <<<"$out")"
 check "no Error or Assert in the debug log" 0 "$(cat "$root"/mods/Halvo/Logs/Debug_*.log | grep -c ': Error: \|: Assert: ')"
 check "no sound driver" 1 "$(cat "$root"/mods/Halvo/Logs/Debug_*.log | grep -c 'Warning: TWMainNewRend: Failed to create sound driver\.$')"
-check "memory line in the game log" 1 "$(cat "$root"/mods/Halvo/Logs/TwLog_*.log | grep -c '^Memory: [0-9]* MB$')"
+check "memory line in the game log" 1 "$(cat "$root"/mods/Halvo/Logs/Log_*.log | grep -c '^Memory: [0-9]* MB$')"
 
 # A profile naming a video mode: the start-up log names it; a broken one falls back quietly.
 root=$(new_mod_root)

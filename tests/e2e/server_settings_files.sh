@@ -48,7 +48,8 @@ check "level check" "error: couldn't set the game mode for the level Beach
 Either the level doesn't exist, or it exists but doesn't support
  the specified game mode.
 next level is Beach GPM_CQ Halvo" "$(grep -A3 '^error: couldn' <<<"$out"; grep '^next level is' <<<"$out")"
-check "map list" "game.addLevel Beach GPM_CQ Halvo
+check "map list" "game.addLevel Demo GPM_CQ Halvo
+game.addLevel Beach GPM_CQ Halvo
 game.addLevel Hill GPM_CQ Halvo
 game.setCurrentLevel Beach GPM_CQ Halvo" "$(cat "$root/mods/Halvo/Settings/maplist.con")"
 check "admin commands wait for a game server" 1 "$(grep -c '^Error : Unknown object or method!' <<<"$out")"

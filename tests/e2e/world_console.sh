@@ -22,9 +22,9 @@ Warning[Io] : Error  (0): Terrain.refreshTerrainSampling 1
 Warning[Io] : Error : Too many arguments, the max no of arguments is 0!' "$out"
 
 # Nothing reaches the log when the command runs.
-# (Start-up itself may name the patch terrain's shader builder.)
+# (Start-up and shutdown may name the patch terrain's shader builder.)
 err=$(printf '%s\n' 'Terrain.refreshTerrainSampling' | halvo_console 2>&1 >/dev/null |
-      grep -v 'PatchShaderBuilder: ')
+      grep -v 'PatchShaderBuilder')
 case "$err" in
 *Terrain*) echo "FAIL: the refresh logged something"; echo "$err"; fail=1 ;;
 esac

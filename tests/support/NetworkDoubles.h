@@ -118,8 +118,8 @@ public:
         return iid == IBase::c_iid || iid == IPlayerControlObject::c_iid ? this : nullptr;
     }
     IPlayer* getPlayer() override { return nullptr; }
-    IObject* getSoldier() override { return nullptr; }
-    bool isOccupied() override { return false; }
+    IObject* getSoldier() override { return soldier; }
+    bool isOccupied() override { return soldier != nullptr; }
     int32_t getLastPlayerId() override { return -1; }
     double getLastExitTime() override { return 0.0; }
     void enter(IPlayer*, int32_t) override {}
@@ -158,6 +158,8 @@ public:
     float getVehicleFov() override { return 0.0f; }
 
     int32_t pcoId = -1;
+    // The soldier seated in it, as the test places him.
+    IObject* soldier = nullptr;
 
 private:
     CameraList m_cameras;
@@ -209,12 +211,16 @@ public:
     float getBoundingRadius() override { return 0.0f; }
     void updateVisual(float, float) override {}
     void update(float) override {}
-    void updateInGroup(float, uint32_t) override {}
+    void updateInGroup(float, uint32_t) override
+    {
+        if (updateLog != nullptr)
+            updateLog->push_back(m_name);
+    }
     bool handleCollision(IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override { return true; }
     void updateGeometryMatrix() override {}
     int32_t getPhysicsFrequency() override { return 1; }
-    int32_t getUpdateGroup() override { return 0; }
-    void setUpdateGroup(int32_t) override {}
+    int32_t getUpdateGroup() override { return m_group; }
+    void setUpdateGroup(int32_t group) override { m_group = group; }
     const Vec3& getPosition() override { return m_position; }
     void setPosition(const Vec3& position) override { m_position = position; }
     const Mat4& getMatrix() override { return m_matrix; }
@@ -256,10 +262,14 @@ public:
     NetNetworkable* networkable() const { return m_net; }
     NetControlObject* control() const { return m_control.get(); }
 
+    // Where handle updates write the object's name, when set.
+    std::vector<std::string>* updateLog = nullptr;
+
 private:
     std::string m_name;
     Vec3 m_position;
     Mat4 m_matrix;
+    int32_t m_group = 0;
     NetObject* m_firstChild = nullptr;
     NetNetworkable* m_net = nullptr;
     std::unique_ptr<NetControlObject> m_control;

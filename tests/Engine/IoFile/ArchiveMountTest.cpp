@@ -185,6 +185,8 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     WorkingFolder work;
     ASSERT_TRUE(work.ok());
     work.dir().writeFile("mods/Halvo/init.con", "rem the mod's start script\n");
+    // The server it hosts at start is a LAN server: internet games are refused.
+    work.dir().writeFile("mods/Halvo/Settings/ServerSettings.con", "game.serverInternet 0\n");
     RefPtr<Win32FileSystem> disk(new Win32FileSystem());
     makeArchive(disk.get(), "mods/Halvo/Levels/Berlin.rfa", 1,
                 {{"Levels/Berlin/Init.con", "echo \"hello from the archive\"\nrun Second.con\n"},

@@ -10,7 +10,9 @@
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWMainNewRend/GameServer.h"
+#include "TWMainNewRend/PlayerAction.h"
 #include "TWMainNewRend/Setup/SetupFixture.h"
+#include "TWMainNewRend/TWPlayer.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
@@ -18,6 +20,7 @@ using tovi::tw::ActionBuffer;
 using tovi::tw::ActionEntry;
 using tovi::tw::GameServer;
 using tovi::tw::PeriodTimer;
+using tovi::tw::TWPlayer;
 
 namespace {
 
@@ -43,26 +46,6 @@ public:
     int passes = 0;
 };
 
-// A player the game sees as alive or dead.
-class GamePlayerDouble : public world::PlayerBase, public world::IGamePlayer {
-public:
-    int addRef() override { return PlayerBase::addRef(); }
-    int release() override { return PlayerBase::release(); }
-    IBase* queryInterface(uint32_t iid) override
-    {
-        if (iid == world::IGamePlayer::c_iid)
-            return static_cast<world::IGamePlayer*>(this);
-        return PlayerBase::queryInterface(iid);
-    }
-    int32_t getGameTeam() override { return 1; }
-    bool isAlive() override { return alive; }
-    world::IObject* getFreeCamera() override { return nullptr; }
-    bool getFlagC() override { return false; }
-    void getRankingKeys(int32_t&, int32_t&, int32_t&, float&) override {}
-
-    bool alive = true;
-};
-
 class GameServerTest : public SetupTest {
 protected:
     GameServerTest()
@@ -81,19 +64,21 @@ protected:
         m_players->release();
         m_portals->release();
     }
-    world::IPlayer* addPlayer(int32_t id, world::PlayerFlags flags = {0, 0})
+    template <class PlayerClass = TWPlayer>
+    PlayerClass* addPlayer(int32_t id, world::PlayerFlags flags = {0, 0})
     {
-        auto* player = new world::Player;
+        auto* player = new PlayerClass;
         player->setName("P" + std::to_string(id));
         player->setId(id);
         player->setFlags(flags);
         m_players->addPlayer(player);
         return player;
     }
-    void bufferActions(int32_t playerId, int count, int32_t firstSequence)
+    static ActionBuffer& actions(TWPlayer* player) { return *player->getActionBuffer(); }
+    static void bufferActions(TWPlayer* player, int count, int32_t firstSequence)
     {
         for (int i = 0; i < count; ++i)
-            m_server->getActionBuffer(playerId).pushWithSequence(ActionEntry{{}, firstSequence + i});
+            actions(player).pushWithSequence(ActionEntry{{}, firstSequence + i});
     }
 
     world::IPlayerManager* m_previousPlayers = world::playerManager;
@@ -166,39 +151,39 @@ TEST_F(GameServerTest, UpdateRunsOneWorldTickPerPendingTickUpToNine)
 
 TEST_F(GameServerTest, PausedTickConsumesInputAndOnlyAdvancesTheFrame)
 {
-    world::IPlayer* player = addPlayer(3);
-    bufferActions(3, 3, 7);
+    TWPlayer* player = addPlayer(3);
+    bufferActions(player, 3, 7);
     m_server->setRoundState(4);
     m_server->worldTick(1.0f / 30.0f);
-    EXPECT_EQ(m_server->getActionBuffer(3).size(), 2u);
+    EXPECT_EQ(actions(player).size(), 2u);
     EXPECT_EQ(m_server->getCurrentActionNumber(), 7);
     EXPECT_EQ(m_server->getServerFrame(), 1);
     EXPECT_EQ(m_portals->passes, 0);
-    EXPECT_TRUE(m_server->isTicked(player->getId()));
+    EXPECT_TRUE(player->game().ticked);
 
     m_server->setRoundState(1);
     m_server->worldTick(1.0f / 30.0f);
     EXPECT_EQ(m_portals->passes, 1);
     EXPECT_EQ(m_server->getServerFrame(), 2);
-    EXPECT_FALSE(m_server->isTicked(player->getId())) << "the collision step clears the flag";
+    EXPECT_FALSE(player->game().ticked) << "the collision step clears the flag";
 }
 
 TEST_F(GameServerTest, AnEmptyBufferGivesANeutralInputNumberedAfterTheLastAction)
 {
-    addPlayer(4);
-    bufferActions(4, 1, 20);
+    TWPlayer* player = addPlayer(4);
+    bufferActions(player, 1, 20);
     m_server->setRoundState(1);
     m_server->worldTick(1.0f / 30.0f);
     EXPECT_EQ(m_server->getCurrentActionNumber(), 20);
     m_server->worldTick(1.0f / 30.0f);
     EXPECT_EQ(m_server->getCurrentActionNumber(), 21);
-    EXPECT_EQ(m_server->getActionBuffer(4).getLastTakenSequence(), 20);
+    EXPECT_EQ(actions(player).getLastTakenSequence(), 20);
 }
 
 TEST_F(GameServerTest, LocalInputBecomesActionsStampedWithTheServerFrame)
 {
-    addPlayer(5);
-    addPlayer(6, world::c_playerIsAi);
+    TWPlayer* human = addPlayer(5);
+    TWPlayer* bot = addPlayer(6, world::c_playerIsAi);
     m_server->openInputQueue(5);
     m_server->openInputQueue(6);
     m_server->openInputQueue(77); // no such player: dropped
@@ -210,38 +195,71 @@ TEST_F(GameServerTest, LocalInputBecomesActionsStampedWithTheServerFrame)
     m_server->setRoundState(4);
     m_server->update(2, 1.0f / 30.0f);
     // Two actions for two ticks (the second neutral), both stamped 5 and taken by the ticks.
-    EXPECT_EQ(m_server->getActionBuffer(5).getLastTakenSequence(), 5);
-    EXPECT_TRUE(m_server->getActionBuffer(5).empty());
-    EXPECT_EQ(m_server->getActionBuffer(6).getLastTakenSequence(), 0) << "a bot's samples make no actions";
+    EXPECT_EQ(actions(human).getLastTakenSequence(), 5);
+    EXPECT_TRUE(actions(human).empty());
+    EXPECT_EQ(actions(bot).getLastTakenSequence(), 0) << "a bot's samples make no actions";
     EXPECT_TRUE(m_server->getInputQueue(5)->empty());
     EXPECT_EQ(m_server->getInputQueue(77), nullptr);
 }
 
+TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
+{
+    const int32_t id = m_server->addLocalPlayer("Ann", 1);
+    ASSERT_EQ(id, 255);
+    TWPlayer* player = TWPlayer::from(m_players->getPlayerById(id));
+    ASSERT_NE(player, nullptr);
+    m_server->update(3, 1.0f / 30.0f);
+    m_server->addPlayerInput(id, io::PlayerInput{});
+    m_server->setRoundState(4);
+    m_server->update(1, 1.0f / 30.0f);
+    EXPECT_EQ(actions(player).getLastTakenSequence(), 3);
+    EXPECT_TRUE(player->game().ticked);
+    m_server->removeLocalPlayer(id);
+    EXPECT_EQ(m_players->getPlayerById(id), nullptr);
+    EXPECT_EQ(m_server->getInputQueue(id), nullptr);
+}
+
+// Only the game's players carry an action buffer and a ticked flag; others
+// are neither fed, simulated nor trimmed.
+TEST_F(GameServerTest, PlayersOfAnotherClassAreLeftAlone)
+{
+    TWPlayer* player = addPlayer(20, world::c_playerIsNetwork);
+    addPlayer<world::Player>(21, world::c_playerIsNetwork);
+    m_server->openInputQueue(21);
+    m_server->addPlayerInput(21, io::PlayerInput{});
+    bufferActions(player, 6, 30);
+    m_server->setRoundState(1);
+    m_server->update(1, 1.0f / 30.0f);
+    EXPECT_EQ(m_server->getCurrentActionNumber(), 30) << "the other player's tick numbered no action";
+    EXPECT_EQ(actions(player).size(), 4u);
+    EXPECT_FALSE(player->game().ticked);
+    EXPECT_TRUE(m_server->getInputQueue(21)->empty());
+}
+
 TEST_F(GameServerTest, RemotePlayersKeepFourBufferedActions)
 {
-    addPlayer(8, world::c_playerIsNetwork);
-    addPlayer(9);
-    bufferActions(8, 7, 100);
-    bufferActions(9, 7, 100);
+    TWPlayer* remote = addPlayer(8, world::c_playerIsNetwork);
+    TWPlayer* local = addPlayer(9);
+    bufferActions(remote, 7, 100);
+    bufferActions(local, 7, 100);
     m_server->update(0, 1.0f / 30.0f);
-    EXPECT_EQ(m_server->getActionBuffer(8).size(), 4u);
-    EXPECT_EQ(m_server->getActionBuffer(8).front().sequence, 103);
-    EXPECT_EQ(m_server->getActionBuffer(9).size(), 7u);
+    EXPECT_EQ(actions(remote).size(), 4u);
+    EXPECT_EQ(actions(remote).front().sequence, 103);
+    EXPECT_EQ(actions(local).size(), 7u);
 }
 
 TEST_F(GameServerTest, APlayerToRemoveWaitsUntilItIsDead)
 {
-    auto* player = new GamePlayerDouble;
+    TWPlayer* player = addPlayer(12);
     player->setName("Zed");
-    player->setId(12);
-    m_players->addPlayer(player);
+    player->setAlive(true);
     m_server->addToRemovalList(player);
     MessageCapture capture;
     m_server->update(0, 1.0f / 30.0f);
     m_server->update(0, 1.0f / 30.0f);
     EXPECT_EQ(capture.texts(DTWarning).size(), 2u);
     EXPECT_TRUE(capture.contains(DTWarning, "Player Zed is alive and is to be removed."));
-    player->alive = false;
+    player->setAlive(false);
     capture.clear();
     m_server->update(0, 1.0f / 30.0f);
     m_server->update(0, 1.0f / 30.0f);

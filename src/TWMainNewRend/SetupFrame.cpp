@@ -1,0 +1,171 @@
+// One pass of the main loop: messages, quit, pacing, input, game, text
+// output, the per-frame updates and the dedicated server's sleep.
+#include <cmath>
+
+#include "Engine/Core/Profiler.h"
+#include "Engine/Io/InputDevice.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoFile/IFileChangeManager.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/Io/RemoteConsoleServer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Platform/PlatformTime.h"
+#include "TWMainNewRend/Game.h"
+#include "TWMainNewRend/NameTagDrawer.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+// The game's state while it is paused (the object manager stands still) and
+// while it is ending (no name tags).
+constexpr int32_t c_gameStatePaused = 4;
+constexpr int32_t c_gameStateEnding = 6;
+
+float g_lastGameUpdateTime = 0.0f;
+
+// The engine clock's time as a deadline of the monotonic counter it is read from.
+void sleepUntilEngineTime(double seconds)
+{
+    const double left = seconds - io::getTime();
+    if (left <= 0.0)
+        return;
+    platform::sleepUntilCounter(platform::performanceCounter() +
+                                uint64_t(std::ceil(left * double(platform::performanceFrequency()))));
+}
+
+// Profiler slots of the frame's sections, in the order they run.
+unsigned s_inputSlot = Profiler::NoTimerId;
+unsigned s_gameSlot = Profiler::NoTimerId;
+unsigned s_objectManagerSlot = Profiler::NoTimerId;
+unsigned s_fileManagerSlot = Profiler::NoTimerId;
+unsigned s_fileChangeSlot = Profiler::NoTimerId;
+unsigned s_consoleSlot = Profiler::NoTimerId;
+unsigned s_standardUpdateSlot = Profiler::NoTimerId;
+
+} // namespace
+
+float Setup::getLastGameUpdateTime() { return g_lastGameUpdateTime; }
+
+void Setup::setFrameClock(const FrameClock& clock) { m_clock = clock; }
+
+double Setup::frameNow() const { return m_clock.now != nullptr ? m_clock.now() : io::getTime(); }
+
+bool Setup::updateFrame()
+{
+    pumpMessages();
+    // The quit event of a dedicated server is a signal here; the pump has
+    // already turned it into the quit flag.
+    if (m_quit)
+        return false;
+    // No film playback in this program: every frame is a game frame.
+    return runFrameBody();
+}
+
+bool Setup::runFrameBody()
+{
+    const double period = 1.0 / double(m_frameRateLimit);
+    const double deadline = m_lastFrameStart + period;
+    double t = frameNow();
+    // A dedicated server sleeps to the deadline rather than spinning; the
+    // loop still ends on the first reading that reaches it.
+    if (m_dedicated && t < deadline) {
+        if (m_clock.sleepUntil != nullptr)
+            m_clock.sleepUntil(deadline);
+        else
+            sleepUntilEngineTime(deadline);
+        t = frameNow();
+    }
+    while (t < deadline)
+        t = frameNow();
+    m_frameTime = float(t - m_lastFrameStart);
+
+    // No menu host to update.
+    if (io::inputDeviceManager != nullptr && m_window) {
+        const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
+        if (m_window->hasFocus())
+            io::inputDeviceManager->acquire(devices);
+        else
+            io::inputDeviceManager->unacquire(devices);
+    }
+
+    {
+        ProfileScope section("Input", &s_inputSlot);
+        do
+            pollInput();
+        while (m_sampleCount == 0 && !m_renderSetup->m_extrapolateFrame && m_threadedInput != nullptr && !m_quit);
+    }
+
+    if (m_game != nullptr) {
+        ProfileScope section("Game", &s_gameSlot);
+        const double before = frameNow();
+        // Frame interpolation saves the drawn objects' steps here once the renderer draws them.
+        Game* game = dynamic_cast<Game*>(m_game);
+        const bool server = m_game->queryInterface(world::IGameServer::c_iid) != nullptr;
+        if (game != nullptr && (m_sampleCount > 0 || server))
+            game->update(m_sampleCount, m_tickLength);
+        if (m_sampleCount > 0)
+            g_lastGameUpdateTime = float(frameNow() - before);
+    }
+
+    if (m_rendering) {
+        // Trees and patch terrain are not drawn yet; name tags are.
+        if (m_nameTagDrawer && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
+            m_nameTagDrawer->update(m_frameTime);
+    } else {
+        drawTextModeStatistics(m_frameTime);
+    }
+
+    // The frame render belongs here once a renderer draws frames.
+    updateSound(m_frameTime);
+    m_lastFrameStart = t;
+
+    if (m_game != nullptr && m_game->getGameState() != c_gameStatePaused && world::objectManager != nullptr) {
+        ProfileScope section("ObjectManagerFrameUpdate", &s_objectManagerSlot);
+        world::objectManager->update(m_frameTime);
+    }
+    {
+        ProfileScope section("fileManagerUpdate", &s_fileManagerSlot);
+        if (io::fileManager != nullptr)
+            io::fileManager->update();
+    }
+    {
+        ProfileScope section("fileChangeManagerUpdate", &s_fileChangeSlot);
+        if (io::fileChangeManager != nullptr)
+            io::fileChangeManager->update();
+    }
+    {
+        ProfileScope section("Console", &s_consoleSlot);
+        updateConsole();
+    }
+
+    if (isConsoleShown()) {
+        if (m_quit)
+            return false;
+    } else {
+        // No terrain editor: the standard update, whose player cameras come with the players.
+        ProfileScope section("StandardUpdate", &s_standardUpdateSlot);
+    }
+
+    if (m_togglePause)
+        toggleGamePause(m_pauseOutputMessage);
+    if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
+        m_remoteConsole->update();
+
+    if (m_dedicated) {
+        const int milliseconds = int((period - (frameNow() - t) - 0.1 * period) * 1000.0);
+        if (milliseconds > 0) {
+            if (m_clock.sleepMilliseconds != nullptr)
+                m_clock.sleepMilliseconds(uint32_t(milliseconds));
+            else
+                platform::sleepMilliseconds(uint32_t(milliseconds));
+        }
+    }
+    return !m_quit;
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,319 @@
+// Start-up's map-list look-up, the frame loop's pacing on a fake clock and
+// the restart's argument vector.
+#include <cmath>
+#include <vector>
+
+#include "TWMainNewRend/Game.h"
+#include "TWMainNewRend/MapListScan.h"
+#include "TWMainNewRend/Setup/SetupFixture.h"
+
+namespace {
+
+using namespace tovi::kov2;
+using tovi::tw::Game;
+using tovi::tw::MapListCurrentLevel;
+using tovi::tw::scanMapListCurrentLevel;
+
+// ---------------------------------------------------------------------------
+// The map list's current-level line
+
+TEST(MapListScan, FindsTheFirstCurrentLevelLineInAnyCase)
+{
+    struct Case {
+        const char* text;
+        bool found;
+        bool complete;
+        const char* mod;
+    } cases[] = {
+        {"game.addLevel A GPM_CQ Halvo\ngame.setCurrentLevel A GPM_CQ Halvo\n", true, true, "Halvo"},
+        {"GAME.SETCURRENTLEVEL Demo GPM_CQ Halvo", true, true, "Halvo"},
+        {"  Game.SetCurrentLevel\tDemo\r\nGPM_CTF   redaz1\r\n", true, true, "redaz1"},
+        {"game.setCurrentLevel A GPM_CQ first\ngame.setCurrentLevel B GPM_CQ second\n", true, true, "first"},
+        {"game.setCurrentLevel Demo GPM_CQ", true, false, ""},
+        {"game.setCurrentLevel", true, false, ""},
+        {"game.addLevel Demo GPM_CQ Halvo\n", false, false, ""},
+        {"", false, false, ""},
+        {"xgame.setCurrentLevel Demo GPM_CQ Halvo", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        MapListCurrentLevel level = scanMapListCurrentLevel(c.text);
+        EXPECT_EQ(c.found, level.found) << c.text;
+        EXPECT_EQ(c.complete, level.complete) << c.text;
+        if (c.complete)
+            EXPECT_EQ(c.mod, level.mod) << c.text;
+    }
+    MapListCurrentLevel level = scanMapListCurrentLevel("game.setcurrentlevel Demo GPM_CQ Halvo");
+    EXPECT_EQ("Demo", level.map);
+    EXPECT_EQ("GPM_CQ", level.mode);
+}
+
+TEST(MapListScan, OverlongWordsAndControlBytesAreNoLevel)
+{
+    const std::string longWord(tovi::tw::c_maxMapListWord + 1, 'm');
+    EXPECT_FALSE(scanMapListCurrentLevel("game.setCurrentLevel Demo GPM_CQ " + longWord).complete);
+    EXPECT_TRUE(scanMapListCurrentLevel("game.setCurrentLevel Demo GPM_CQ " + longWord.substr(1)).complete);
+    EXPECT_FALSE(scanMapListCurrentLevel(std::string("game.setCurrentLevel De\x01mo GPM_CQ Halvo")).complete);
+    EXPECT_FALSE(scanMapListCurrentLevel(std::string("game.setCurrentLevel Demo GPM_CQ Hal\x7fvo")).complete);
+    // A NUL byte inside the file is a byte like others, not the file's end.
+    EXPECT_FALSE(scanMapListCurrentLevel(std::string("game.setCurrentLevel Demo GPM\0CQ Halvo", 38)).complete);
+}
+
+class MapListModTest : public SetupTest {
+protected:
+    // The mod start-up picks from the map list text (none: no file).
+    void choose(const char* text)
+    {
+        if (text != nullptr)
+            m_dir.writeFile("mods/Halvo/settings/MAPLIST.con", text);
+        m_setup.chooseModFromMapList();
+    }
+
+    halvo::test::MessageCapture m_capture;
+    AppSetup m_setup;
+};
+
+TEST_F(MapListModTest, TheCurrentLevelsModAndModeAreTaken)
+{
+    choose("game.addLevel Demo GPM_CTF redaz1\ngame.setCurrentLevel Demo GPM_CTF redaz1\n");
+    EXPECT_EQ("redaz1", m_setup.m_currentModName);
+    EXPECT_EQ("mods/redaz1/", m_setup.m_currentModPath);
+    EXPECT_EQ(tovi::tw::GPM_CTF, m_setup.m_gamePlayMode);
+    // The settings stay where they were.
+    EXPECT_EQ("mods/Halvo/", m_setup.m_settingsPath);
+    EXPECT_TRUE(m_capture.contains(DTWarning, "setting mod path based on maplist.con (mods/Halvo/Settings/maplist.con)"));
+    EXPECT_TRUE(m_capture.texts(DTError).empty());
+}
+
+TEST_F(MapListModTest, AMissingOrCorruptListLeavesModAndMode)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {nullptr, "couldn't open 'mods/Halvo/Settings/maplist.con'"},
+        {"game.addLevel Demo GPM_CTF redaz1\n", "couldn't find current mod from maplist.con, corrupt file?"},
+        {"game.setCurrentLevel Demo GPM_CTF", "couldn't find current mod from maplist.con, corrupt file?"},
+        {"game.setCurrentLevel Demo GPM_CTF ../up", "couldn't find current mod from maplist.con, corrupt file?"},
+        {"game.setCurrentLevel Demo GPM_CTF a\\b", "couldn't find current mod from maplist.con, corrupt file?"},
+    };
+    for (const Case& c : cases) {
+        m_capture.clear();
+        choose(c.text);
+        EXPECT_EQ("Halvo", m_setup.m_currentModName) << c.error;
+        EXPECT_EQ("mods/Halvo/", m_setup.m_currentModPath);
+        EXPECT_EQ(tovi::tw::GPM_CTF, m_setup.m_gamePlayMode);
+        EXPECT_EQ(std::vector<std::string>{c.error}, m_capture.texts(DTError));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The frame loop on a fake clock
+
+struct FakeClock {
+    static inline double now = 0.0;
+    // Every reading moves the clock on a little, as a real one does.
+    static inline double tick = 0.000001;
+    static inline std::vector<uint32_t> sleeps;
+    static inline std::vector<double> deadlines;
+
+    static double read()
+    {
+        now += tick;
+        return now;
+    }
+    static void sleepMilliseconds(uint32_t milliseconds)
+    {
+        sleeps.push_back(milliseconds);
+        now += milliseconds / 1000.0;
+    }
+    static void sleepUntil(double seconds)
+    {
+        deadlines.push_back(seconds);
+        if (seconds > now)
+            now = seconds;
+    }
+    static void reset(double start)
+    {
+        now = start;
+        sleeps.clear();
+        deadlines.clear();
+    }
+};
+
+// A game whose update takes the time the test gives it.
+class TimedGame : public Game {
+public:
+    explicit TimedGame(bool server) : m_server(server) {}
+    int addRef() override { return 1; }
+    int release() override { return 1; }
+    IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == 1 || iid == world::IGame::c_iid || (m_server && iid == world::IGameServer::c_iid))
+            return static_cast<world::IGame*>(this);
+        return nullptr;
+    }
+    void update(int32_t sampleCount, float) override
+    {
+        updates.push_back(sampleCount);
+        FakeClock::now += work;
+    }
+    std::string getGameLevelPath() override { return "Levels/Demo/"; }
+    bool changePlayerName(const std::string&) override { return true; }
+    void printMessage(const std::string&) override {}
+    void setTeam(IPlayer*, int32_t) override {}
+    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
+    {
+    }
+    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
+    void explosion(const Vec3&, float, int32_t, float, int32_t, world::IArmor*, int32_t, int32_t, float, IObject*,
+                   float, bool, bool) override
+    {
+    }
+
+    double work = 0.0;
+    std::vector<int32_t> updates;
+
+private:
+    bool m_server;
+};
+
+class FrameLoopTest : public SetupTest {
+protected:
+    FrameLoopTest()
+    {
+        FakeClock::reset(5.0);
+        m_setup.setFrameClock({&FakeClock::read, &FakeClock::sleepMilliseconds, &FakeClock::sleepUntil});
+    }
+    ~FrameLoopTest() override
+    {
+        m_setup.setGame(nullptr);
+        FakeClock::tick = 0.000001;
+    }
+
+    TimedGame m_server{true};
+    halvo::test::MessageCapture m_capture;
+    AppSetup m_setup;
+};
+
+TEST_F(FrameLoopTest, FramesStartOnePeriodApartUnlessTheyRunLate)
+{
+    m_setup.setGame(&m_server);
+    m_server.work = 0.004;
+    ASSERT_TRUE(m_setup.updateFrame());
+    const double first = m_setup.getFrameStartTime();
+
+    m_server.work = 0.015;
+    ASSERT_TRUE(m_setup.updateFrame());
+    const double second = m_setup.getFrameStartTime();
+    EXPECT_NEAR(0.010, second - first, 0.0001);
+    EXPECT_NEAR(0.010, m_setup.getFrameTime(), 0.0001);
+
+    ASSERT_TRUE(m_setup.updateFrame());
+    const double third = m_setup.getFrameStartTime();
+    EXPECT_GE(third - second, 0.015);
+    EXPECT_NEAR(0.015, third - second, 0.0001);
+
+    // A server updates every frame, even with no input sample.
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 0}), m_server.updates);
+    // Without the dedicated flag the frame spins: it never sleeps.
+    EXPECT_TRUE(FakeClock::sleeps.empty());
+    EXPECT_TRUE(FakeClock::deadlines.empty());
+}
+
+TEST_F(FrameLoopTest, ADedicatedServerSleepsOutItsFrame)
+{
+    m_setup.m_dedicated = true;
+    m_setup.m_frameRateLimit = 60.0f;
+    m_setup.setGame(&m_server);
+    // A clock that stands still between the frame's own steps: the frame
+    // work is the game's 2 ms alone.
+    FakeClock::tick = 0.0;
+    m_server.work = 0.002;
+    ASSERT_TRUE(m_setup.updateFrame());
+    const double first = m_setup.getFrameStartTime();
+    // 16.67 - 2 - 1.67 ms, truncated.
+    EXPECT_EQ(std::vector<uint32_t>{13}, FakeClock::sleeps);
+
+    ASSERT_TRUE(m_setup.updateFrame());
+    // The rest of the period is an absolute sleep to the same deadline a spin would reach.
+    ASSERT_EQ(1u, FakeClock::deadlines.size());
+    EXPECT_DOUBLE_EQ(first + 1.0 / 60.0, FakeClock::deadlines[0]);
+    EXPECT_NEAR(1.0 / 60.0, m_setup.getFrameStartTime() - first, 0.0001);
+    EXPECT_EQ((std::vector<uint32_t>{13, 13}), FakeClock::sleeps);
+}
+
+TEST_F(FrameLoopTest, APureClientWithoutSamplesIsNotUpdated)
+{
+    TimedGame client(false);
+    m_setup.setGame(&client);
+    ASSERT_TRUE(m_setup.updateFrame());
+    EXPECT_TRUE(client.updates.empty());
+    m_setup.setGame(nullptr);
+}
+
+TEST_F(FrameLoopTest, TheQuitFlagEndsTheLoop)
+{
+    m_setup.setQuit();
+    EXPECT_FALSE(m_setup.updateFrame());
+    EXPECT_EQ(0.0, m_setup.getFrameStartTime());
+}
+
+// ---------------------------------------------------------------------------
+// The restart's argument vector
+
+using Arguments = std::vector<std::string>;
+
+TEST_F(SetupTest, RestartArgumentsKeepEachValueWhole)
+{
+    AppSetup setup;
+    Arguments out;
+    std::string error;
+    setup.m_dedicated = true;
+    ASSERT_TRUE(setup.buildRestartArguments("+reconnectPassword 1234 +reconnectSlots 3", "", out, error)) << error;
+    EXPECT_EQ((Arguments{"+restart", "1", "+dedicated", "1", "+reconnectPassword", "1234", "+reconnectSlots", "3"}),
+              out);
+
+    setup.m_dedicated = false;
+    ASSERT_TRUE(setup.buildRestartArguments("+hostServer 1  +joinServer 10.0.0.2:14567", "", out, error)) << error;
+    EXPECT_EQ((Arguments{"+game", "Halvo", "+restart", "1", "+hostServer", "1", "+joinServer", "10.0.0.2:14567"}), out);
+    ASSERT_TRUE(setup.buildRestartArguments("", "redaz1", out, error));
+    EXPECT_EQ((Arguments{"+game", "redaz1", "+restart", "1"}), out);
+}
+
+TEST_F(SetupTest, RestartArgumentsBreakingTheirRuleAreRefused)
+{
+    AppSetup setup;
+    const char* refused[] = {
+        "+reconnectPassword 12345",     "+reconnectPassword 12a4",   "+reconnectSlots -3",
+        "+reconnectSlots 1234567890",   "+game ../x",                "+game a.b",
+        "+game 12345678901234567890123456789012",                    "+joinServer a;b",
+        "+playerName a+b",              "+playerName 'x",            "+password \"x",
+        "+level a\x01",                 "+unknownOption 1",          "+hostServer",
+        "hostServer 1",                 "+hostServer 1 +restart",
+    };
+    for (const char* arguments : refused) {
+        Arguments out;
+        std::string error;
+        EXPECT_FALSE(setup.buildRestartArguments(arguments, "", out, error)) << arguments;
+        EXPECT_FALSE(error.empty());
+    }
+    Arguments out;
+    std::string error;
+    EXPECT_FALSE(setup.buildRestartArguments("", "bad/mod", out, error));
+}
+
+TEST_F(SetupTest, ARefusedRestartMasksThePasswordAndGoesOn)
+{
+    halvo::test::MessageCapture capture;
+    AppSetup setup;
+    setup.m_dedicated = true;
+    EXPECT_FALSE(setup.restart("+reconnectPassword 9876 +reconnectSlots x", ""));
+    EXPECT_TRUE(capture.contains(DTDebug, "*** restartHalvo +reconnectPassword **** +reconnectSlots x"));
+    EXPECT_TRUE(capture.contains(DTWarning, "modId.empty()"));
+    ASSERT_EQ(1u, capture.texts(DTError).size());
+    for (const halvo::test::CapturedMessage& message : capture.messages())
+        EXPECT_EQ(std::string::npos, message.text.find("9876")) << message.text;
+    EXPECT_FALSE(setup.getQuit());
+}
+
+} // namespace

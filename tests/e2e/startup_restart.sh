@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# A dedicated server from start-up to exit: the mod its map list names, the
+# server branch, the map list written back, a clean end on quit and on
+# SIGTERM, and a restart that re-executes the program in the same process.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+
+errors() { grep -h '): Error: \|): Assert: ' "$@"; }
+
+# The standard root: map list, server settings, common and level init scripts.
+root=$(new_mod_root)
+out=$(cd "$root" && printf 'echo ready\nquit\n' | timeout 100 "$halvo" +dedicated 1 2>"$e2e_temp/err")
+check "exit code after quit" 0 "$?"
+check "first line" "cmd:+dedicated 1" "$(head -n 1 <<<"$out")"
+check "mod from the map list" "using gpm 'GPM_CQ' mod Halvo
+ from mods/Halvo/Settings/maplist.con" "$(grep -A1 '^using gpm' <<<"$out")"
+grep -qx 'Echo: ready' <<<"$out" || { echo "FAIL: console line not run"; fail=1; }
+grep -q 'Dedicated Server, textbased running\.\.' <<<"$out" || { echo "FAIL: server branch"; fail=1; }
+grep -q '^startHostGame: ' <<<"$out" || { echo "FAIL: host game line"; fail=1; }
+check "no errors" "" "$(errors "$e2e_temp/err" "$root"/mods/Halvo/Logs/Debug_*.log)"
+
+# SIGTERM ends the server cleanly, through the whole shutdown.
+out=$(cd "$root" && printf 'echo x' | halvo_until 'Echo: x' 2>/dev/null)
+check "exit code after SIGTERM" 0 "$?"
+grep -q 'Warning: TWMainNewRend: geom::geometryTemplateManager->deleteAll() temporarly removed' \
+    "$root"/mods/Halvo/Logs/Debug_*.log || { echo "FAIL: shutdown warning"; fail=1; }
+
+# The current-level line in capitals names another mod: its logs, its mode.
+other=$(new_mod_root)
+make_mod_root "$other" redaz1
+printf 'game.addLevel Demo GPM_CTF redaz1\nGAME.SETCURRENTLEVEL Demo GPM_CTF redaz1\n' \
+    >"$other/mods/Halvo/Settings/maplist.con"
+out=$(cd "$other" && printf 'quit\n' | timeout 100 "$halvo" +dedicated 1 2>/dev/null)
+check "exit code with another mod" 0 "$?"
+grep -qx "using gpm 'GPM_CTF' mod redaz1" <<<"$out" || { echo "FAIL: other mod"; fail=1; }
+ls "$other"/mods/redaz1/Logs/Debug_*.log >/dev/null 2>&1 || { echo "FAIL: logs of the map list's mod"; fail=1; }
+
+# Without a map list start-up says so and the server still runs.
+bare=$(new_mod_root)
+rm "$bare/mods/Halvo/Settings/maplist.con"
+out=$(cd "$bare" && printf 'echo alive\n' | halvo_console 2>"$e2e_temp/err")
+check "exit code without a map list" 0 "$?"
+check "console without a map list" "> echo alive
+Echo: alive" "$out"
+grep -q "): Error: TWMainNewRend: couldn't open 'mods/Halvo/Settings/maplist.con'$" "$e2e_temp/err" ||
+    { echo "FAIL: missing map list error"; fail=1; }
+[ ! -e "$bare/mods/Halvo/Settings/maplist.con" ] || { echo "FAIL: an empty map list was written"; fail=1; }
+
+# The server hosts the current level and writes the list back with the level
+# after it as the new current level.
+listed=$(new_mod_root)
+printf 'game.addLevel A GPM_CQ Halvo\ngame.addLevel B GPM_CQ Halvo\ngame.setCurrentLevel A GPM_CQ Halvo\n' \
+    >"$listed/mods/Halvo/Settings/maplist.con"
+out=$(cd "$listed" && printf 'quit\n' | timeout 100 "$halvo" +dedicated 1 2>/dev/null)
+grep -q '^Level:Levels/A/ ' <<<"$out" || { echo "FAIL: the current level is not the one hosted"; fail=1; }
+check "map list written back" 'game.addLevel A GPM_CQ Halvo
+game.addLevel B GPM_CQ Halvo
+game.setCurrentLevel B GPM_CQ Halvo' "$(cat "$listed/mods/Halvo/Settings/maplist.con")"
+
+# exitAtRestart: the restart ends the process with 0 and starts none.
+ending=$(new_mod_root)
+out=$(cd "$ending" && printf 'game.exitAtRestart 1\ngame.restartHalvoexe\necho not reached\n' |
+      timeout 100 "$halvo" +dedicated 1 2>"$e2e_temp/err")
+check "exit code with exitAtRestart" 0 "$?"
+check "one process" 1 "$(grep -c '^cmd:' <<<"$out")"
+grep -q 'not reached' <<<"$out" && { echo "FAIL: a line after the restart ran"; fail=1; }
+grep -q '): Debug: TWMainNewRend: \*\*\* restartHalvo $' "$e2e_temp/err" || { echo "FAIL: restart line"; fail=1; }
+check "process-id file after the restart" "-1" "$(cat "$ending/Halvo.pid")"
+
+# A restart re-executes the program in the same process, which goes on
+# reading the same standard input (lines written once the new process
+# printed its command line, so none waits in the old one's reader).
+again=$(new_mod_root)
+fifo=$e2e_temp/console.fifo
+mkfifo "$fifo"
+output=$e2e_temp/restart.out
+(cd "$again" && exec "$halvo" +dedicated 1 <"$fifo" >"$output" 2>"$e2e_temp/err") &
+pid=$!
+exec 3>"$fifo"
+printf 'game.dedicatedServer 1\ngame.restartHalvoexe\n' >&3
+for ((i = 0; i < 600; i++)); do
+    [ "$(grep -c '^cmd:' "$output")" -ge 2 ] && break
+    sleep 0.05
+done
+check "restarted command line" "cmd:+restart 1 +dedicated 1" "$(grep '^cmd:' "$output" | sed -n 2p)"
+check "same process" "$pid" "$(head -n 1 "$again/Halvo.pid")"
+printf 'echo after\nquit\n' >&3
+exec 3>&-
+wait "$pid"
+check "exit code after the restart" 0 "$?"
+grep -qx 'Echo: after' "$output" || { echo "FAIL: console after the restart"; fail=1; }
+grep -q 'arguments: +restart 1 +dedicated 1$' "$e2e_temp/err" || { echo "FAIL: arguments line"; fail=1; }
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
