@@ -137,10 +137,11 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& modeScript
             io::fileManager->addSearchPath(levelPath);
         if (io::fileManager != nullptr && io::fileManager->exists(levelPath + "lexiconAll.dat"))
             Locale::instance().loadLexicon(levelPath + "lexiconAll.dat", true, true);
-        bool recording = rend::textureManager != nullptr && rend::textureManager->setRecordFlags(true);
+        if (rend::textureManager != nullptr)
+            rend::textureManager->setRecordFlags(true);
         runScript(initPath);
         if (rend::textureManager != nullptr)
-            rend::textureManager->setRecordFlags(recording);
+            rend::textureManager->setRecordFlags(false);
         runScript("Animations/AnimationStates.con");
     }
     {
