@@ -5,10 +5,16 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/World/IItem.h"
+#include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/GameEnums.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWPlayer.h"
 
 namespace tovi::tw {
 
@@ -100,6 +106,8 @@ void Game::setSpawnGroup(IPlayer* player, int32_t group)
 {
     if (group >= 128 && player != nullptr)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Invalid spawngroup for player " << player->getName();
+    if (TWPlayer* gamePlayer = TWPlayer::from(player))
+        gamePlayer->setSpawnGroup(group);
 }
 
 void Game::setTeamSkin(int32_t team, const std::string& templateName) { m_teamSkins.emplace(team, templateName); }
@@ -318,6 +326,15 @@ bool Game::spawnPlayerById(int32_t playerId)
     return true;
 }
 
+bool Game::spawnTemplateName(int32_t playerId, const std::string& templateName)
+{
+    TWPlayer* player = TWPlayer::from(getPlayer(playerId));
+    if (player == nullptr)
+        return false;
+    player->setSpawnTemplateName(templateName);
+    return true;
+}
+
 uint32_t Game::kitKey(int32_t team, int32_t kit)
 {
     return uint32_t(kit) + 256u * (uint32_t(team) & 0xFFFFFFu);
@@ -349,6 +366,97 @@ int32_t Game::getPlayerVotes(int32_t playerId) const
     if (!validVoteIndex(playerId))
         return 0;
     return int32_t(m_playerVotesA[size_t(playerId)]) + m_playerVotesB[size_t(playerId)];
+}
+
+// ---- objects ----
+
+int32_t Game::pickUp(IObject* item, IObject* player, IObject* soldier)
+{
+    auto* asItem = item != nullptr ? queryInterfaceAs<world::IItem>(item) : nullptr;
+    return asItem != nullptr ? asItem->pickUp(player, soldier) : 0;
+}
+
+int32_t Game::drop(IObject* item, IObject* player, IObject* soldier)
+{
+    auto* asItem = item != nullptr ? queryInterfaceAs<world::IItem>(item) : nullptr;
+    return asItem != nullptr ? asItem->drop(player, soldier) : 0;
+}
+
+Game::IObject* Game::createObject(world::IObjectTemplate* objectTemplate, const Vec3& position, const Vec3& rotation)
+{
+    if (world::objectTemplateManager == nullptr || objectTemplate == nullptr)
+        return nullptr;
+    world::objectTemplateManager->setActiveTemplate(objectTemplate);
+    world::IObjectTemplate* active = world::objectTemplateManager->getActiveTemplate();
+    IObject* object = active != nullptr ? active->createObject() : nullptr;
+    if (object == nullptr)
+        return nullptr;
+    object->setAbsolutePosition(position);
+    Mat4 matrix = object->getAbsoluteMatrix();
+    matrix.setRotationYawPitchRoll(rotation * c_degToRad);
+    matrix.setRow(3, position);
+    object->setAbsoluteMatrix(matrix);
+    object->setFlags(world::OFSaveable, 0);
+    object->init();
+    return object;
+}
+
+bool Game::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
+{
+    if (world::objectTemplateManager == nullptr)
+        return false;
+    world::IObjectTemplate* objectTemplate = world::objectTemplateManager->getTemplateByName(templateName);
+    return objectTemplate != nullptr && createObject(objectTemplate, position, rotation) != nullptr;
+}
+
+std::list<Game::IObject*>& Game::createObjects(world::IObjectTemplate*, int32_t)
+{
+    m_createdObjects.clear();
+    return m_createdObjects;
+}
+
+Game::IObject* Game::createLocalObject(const Vec3& position, world::IObjectTemplate* objectTemplate,
+                                       const Vec3& direction)
+{
+    if ((theSetup != nullptr && theSetup->m_dedicated) || objectTemplate == nullptr)
+        return nullptr;
+    IObject* object = objectTemplate->createObject();
+    if (object == nullptr)
+        return nullptr;
+    object->setAbsolutePosition(position);
+    Mat4 matrix = world::getWorldMatrix(object);
+    Vec3 right = matrix.getRow(0), up = direction, forward = matrix.getRow(2);
+    // A direction along the forward axis leaves the old axes in place.
+    if (orthonormalizeBasis(right, up, forward) == c_mathOk) {
+        matrix.setRow(0, right);
+        matrix.setRow(1, up);
+        matrix.setRow(2, forward);
+    }
+    world::setWorldMatrix(object, matrix);
+    // init puts a root object into the grid: our objects have no separate attach step.
+    object->init();
+    return object;
+}
+
+// ---- the precache script ----
+
+bool writePrecache(const std::string& levelPath)
+{
+    if (io::fileManager == nullptr)
+        return false;
+    std::string text = "Rem\nRem PreCache Objects\nRem\n\nObject.active __TW_NONE__\n";
+    if (io::networkManager != nullptr && world::objectTemplateManager != nullptr)
+        for (int32_t id : io::networkManager->getPreCacheTemplates())
+            if (world::IObjectTemplate* objectTemplate = world::objectTemplateManager->getTemplateById(id))
+                text += "Object.create " + objectTemplate->getName() + "\nObject.delete\n";
+    text += "Object.active __TW_NONE__\n";
+
+    INonlinearStream* stream = io::fileManager->open(levelPath + "PreCache.con", OMCreate, OAWrite, 0);
+    if (stream == nullptr)
+        return false;
+    uint32_t written = stream->write(text.data(), uint32_t(text.size()));
+    stream->release();
+    return written == text.size();
 }
 
 } // namespace tovi::tw

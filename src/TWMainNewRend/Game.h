@@ -31,6 +31,9 @@ namespace tovi::tw {
 uint8_t templateNameChecksum(uint8_t seed, const std::string& name);
 // The checksum over the names of all loaded templates in the manager's order (0 without a manager).
 uint8_t templateChecksum();
+// Writes levelPath + "PreCache.con": one create and delete per template the
+// network manager precaches; false when the file cannot be written in full.
+bool writePrecache(const std::string& levelPath);
 
 class Game : public kov2::world::IGame {
 public:
@@ -149,6 +152,31 @@ public:
     // the server and "join" on a client. A missing script is warned about and
     // the load goes on.
     virtual bool loadLevel(const std::string& levelPath, const std::string& modeScript, const std::string& modeWord);
+
+    // ---- objects and level loading ----
+    // The item's pick-up and drop; 0 for an object that is no item.
+    virtual int32_t pickUp(IObject* item, IObject* player, IObject* soldier);
+    virtual int32_t drop(IObject* item, IObject* player, IObject* soldier);
+    // An initialised object of the template at the position, rotated by yaw,
+    // pitch and roll in degrees; null when the template makes none.
+    virtual IObject* createObject(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
+                                  const Vec3& rotation);
+    // createObject of the template of that name; false when none was made.
+    virtual bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation);
+    // Empties the created-objects list and returns it.
+    virtual std::list<IObject*>& createObjects(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
+    // An object seen only here (effects): its up axis along direction. Null
+    // on a dedicated server and without a template.
+    virtual IObject* createLocalObject(const Vec3& position, kov2::world::IObjectTemplate* objectTemplate,
+                                       const Vec3& direction);
+    // Runs every ".con" script under the folder once, in case-insensitive
+    // order; scripts in "ai" folders only on AI levels, outside the content checksum.
+    void loadAllConFiles(const std::string& folder);
+    // Soldiers of both team skins, the kits and the object spawners, loaded ahead of play.
+    void preCacheStuff();
+    float getLevelLoadStartTime() const { return m_levelLoadStartTime; }
+    // Stores the name as the player's spawn template; false without that player.
+    virtual bool spawnTemplateName(int32_t playerId, const std::string& templateName);
 
     void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }

@@ -1,7 +1,9 @@
-// The game commands for levels: saving the server settings and setting the
-// current level.
+// The game commands for levels: saving the server settings, spawning
+// players and objects, skins and kits, the precache script,
+// the combat area and setting the current level.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/MathConsoleTypes.h"
 #include "TWMainNewRend/Game.h"
 #include "TWMainNewRend/GameEnums.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -31,12 +33,19 @@ auto s_getNameTagDistance = consoleInstanceCommand(methods(), "getNameTagDistanc
     DebugMessage(DTWarning, "TWMainNewRend\\Setup", __LINE__)
         << "QXV: getNameTagDistance : " << tags.getDistance() << " : " << tags.getScope();
 });
+auto s_spawnPlayer =
+    consoleInstanceCommand(methods(), "spawnPlayer", &game, [](Game& g, int playerId) { g.spawnPlayerById(playerId); });
+auto s_spawnTemplateName =
+    consoleInstanceCommand(methods(), "spawnTemplateName", &game,
+                           [](Game& g, int playerId, const std::string& name) { g.spawnTemplateName(playerId, name); });
 auto s_setTeamSkin = consoleInstanceCommand(methods(), "setTeamSkin", &game, [](Game& g, int team, const std::string& name) {
     g.setTeamSkin(team, name);
 });
 auto s_setKit = consoleInstanceCommand(methods(), "setKit", &game, [](Game& g, int team, KitType kit, const std::string& name) {
     g.setKit(team, kit, name);
 });
+auto s_writePrecache =
+    consoleInstanceCommand(methods(), "writePrecache", &game, [](Game& g) { return writePrecache(g.getGameLevelPath()); });
 auto s_getGameLevelPath =
     consoleInstanceCommand(methods(), "getGameLevelPath", &game, [](Game& g) { return g.getGameLevelPath(); });
 auto s_setUseActiveCombatArea = consoleInstanceCommand(methods(), "setUseActiveCombatArea", &game,
@@ -44,6 +53,9 @@ auto s_setUseActiveCombatArea = consoleInstanceCommand(methods(), "setUseActiveC
 auto s_setActiveCombatArea =
     consoleInstanceCommand(methods(), "setActiveCombatArea", &game,
                            [](Game& g, float x1, float y1, float x2, float y2) { g.setActiveCombatArea(x1, y1, x2, y2); });
+auto s_spawnObjectAt = consoleInstanceCommand(
+    methods(), "spawnObjectAt", &game,
+    [](Game& g, const std::string& name, Vec3 position, Vec3 rotation) { return g.spawnObjectAt(name, position, rotation); });
 auto s_setCurrentLevel = consoleInstanceCommand(
     methods(), "setCurrentLevel", &setup,
     [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {

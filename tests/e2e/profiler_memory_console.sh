@@ -7,7 +7,9 @@ halvo=$(realpath "$1")
 source "$(dirname "$0")/fixture.bash"
 work=$(new_mod_root)
 printf 'taken\n' >"$work/Profile01.txt"
+# The level load at start-up leaves its loading profile: start from none.
 out=$(cd "$work" && printf '%s\n' \
+    'profiler.reset' \
     'profiler.report' \
     'profiler.reportFile' \
     'profiler.listTimers' \
@@ -21,7 +23,7 @@ out=$(cd "$work" && printf '%s\n' \
     'Memory.newEnableBounderyChecking' \
     | halvo_console 2>/dev/null)
 fail() { echo "$1"; echo "$out"; exit 1; }
-expected=$'> profiler.report\nNo profiling data available\n> profiler.reportFile\n1\n> profiler.listTimers\n0   GlobalTimer                    enable(true), VTune(false)'
+expected=$'> profiler.reset\n> profiler.report\nNo profiling data available\n> profiler.reportFile\n1\n> profiler.listTimers\n0   GlobalTimer                    enable(true), VTune(false)'
 [[ "$out" == "$expected"* ]] || fail "profiler commands"
 [ "$(cat "$work/Profile01.txt")" = "taken" ] || fail "an existing profile was overwritten"
 grep -q '^No profiling data available$' "$work/Profile02.txt" || fail "numbered profile file"

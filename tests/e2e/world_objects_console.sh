@@ -90,7 +90,7 @@ check "log" 'Warning: WorldObjTemplBase: ------------- objecttemplate:crate foun
 Debug: WorldObject: initQuadTreeCuller(). mid:1024/0/1024 radius:2448.15' \
     "$(grep -E 'objecttemplate:|initQuadTreeCuller|grid not sqr' "$work/err" | sed 's/^[^:]*: //')"
 written=$(cd "$work" && find . -type f | grep -vE '^\./(err|Halvo\.pid|level/players\.con|mods/Halvo/init\.con|mods/Halvo/Logs/.*)$' |
-          grep -vE '^\./(mods/Halvo/Settings/(maplist|ServerSettings)\.con|Common/Init\.con|Levels/Demo/(Init\.con|loadcounter\.dat))$')
+          grep -vE '^\./(mods/Halvo/Settings/(maplist|ServerSettings)\.con|Common/Init\.con|Levels/Demo/(Init\.con|loadcounter\.dat)|LoadingProfile\.txt)$')
 [ -z "$written" ] || { echo "FAIL: files written"; echo "$written"; fail=1; }
 
 # A file name that leaves the working folder is refused and nothing is saved.

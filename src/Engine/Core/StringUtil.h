@@ -34,6 +34,10 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix);
 // Orders by the folded bytes as unsigned values; a prefix comes before the
 // longer text. Unlike compareNoCase, a NUL byte is an ordinary byte.
 bool lessNoCase(std::string_view a, std::string_view b);
+// lessNoCase as the order of a set or map: names that differ only in case are one key.
+struct StringLessNoCase {
+    bool operator()(std::string_view a, std::string_view b) const { return lessNoCase(a, b); }
+};
 // The first n characters of a and b are equal ignoring case ("ab" and "abc"
 // differ at n = 3). True for n = 0.
 bool startsWithNoCase(const std::string& a, const std::string& b, size_t n);

@@ -105,7 +105,7 @@ INonlinearStream* Win32FileSystem::open(const std::string& name, int mode, int a
 
 bool Win32FileSystem::exists(const std::string& name)
 {
-    static unsigned s_profileSlot = 0;
+    static unsigned s_profileSlot = Profiler::NoTimerId;
     ProfileScope profile("Win32FileSystem_fileExists", &s_profileSlot);
     loadStatOpen(name);
     platform::FileStat st;
@@ -293,7 +293,7 @@ void Win32FileStream::close()
 bool Win32FileStream::openFile(const std::string& name, int mode, int access, uint32_t options)
 {
     close();
-    static unsigned s_profileSlot = 0;
+    static unsigned s_profileSlot = Profiler::NoTimerId;
     ProfileScope profile("Win32FileSystem_open", &s_profileSlot);
     loadStatFileOpened();
     loadStatOpen(name);

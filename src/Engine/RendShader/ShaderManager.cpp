@@ -56,7 +56,7 @@ ShaderManager::~ShaderManager()
 
 IShader* ShaderManager::load(const std::string& name)
 {
-    static unsigned s_profileSlot = 0;
+    static unsigned s_profileSlot = Profiler::NoTimerId;
     ProfileScope profile("ShaderManager_load", &s_profileSlot);
     auto it = m_shaders.find(name);
     if (it != m_shaders.end()) {

@@ -145,7 +145,7 @@ ITexture* TextureManager::loadFromFile(const std::string& name, const std::strin
 
 ITexture* TextureManager::load(const std::string& name, const std::string& extension, ITexture*)
 {
-    static unsigned s_profileSlot = 0;
+    static unsigned s_profileSlot = Profiler::NoTimerId;
     ProfileScope profile("TextureManager_load", &s_profileSlot);
     if (m_disabled)
         return nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "support/TestSupport.h"
@@ -45,6 +49,13 @@ TEST(CompareNoCase, FoldsAsciiLettersOnly)
     }
     EXPECT_FALSE(equalsNoCase(std::string("a\0", 2), "a"));
     EXPECT_TRUE(lessNoCase("a", std::string("a\0", 2))); // a NUL is an ordinary byte
+}
+
+TEST(CompareNoCase, SetOrderKeepsOneSpellingOfEachName)
+{
+    std::set<std::string, StringLessNoCase> names{"objects/b.con", "Objects/A/x.con", "objects/a/X.CON", "objects/_.con"};
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
+              (std::vector<std::string>{"objects/_.con", "Objects/A/x.con", "objects/b.con"}));
 }
 
 TEST(CompareNoCase, PrefixForms)

@@ -8,6 +8,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
+#include "Engine/Core/Profiler.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/BufferedStream.h"
@@ -62,6 +63,25 @@ TEST_F(Win32FileSystemTest, OpensAnyLetterCaseAndEitherSeparator)
     }
     EXPECT_TRUE(files->exists(root + "OBJECTS\\TANKS"));
     EXPECT_FALSE(files->exists(root + "Objects\\Tanks\\m2.con"));
+}
+
+// Opening and existence tests are timed as sections of their own, never as
+// the frame's global timer.
+TEST_F(Win32FileSystemTest, OpeningIsProfiledUnderItsOwnTimer)
+{
+    Profiler* saved = theProfiler;
+    Profiler profiler(true);
+    theProfiler = &profiler;
+    profiler.startGlobalTimer();
+    INonlinearStream* s = files->open(root + "objects/tanks/M1.con", 2, 0, 0);
+    ASSERT_NE(s, nullptr);
+    s->release();
+    EXPECT_TRUE(files->exists(root + "objects/tanks/M1.con"));
+    profiler.stopGlobalTimer();
+    theProfiler = saved;
+    EXPECT_EQ(profiler.getTimerName(0), "GlobalTimer");
+    EXPECT_NE(profiler.listTimers().find("Win32FileSystem_open"), std::string::npos);
+    EXPECT_NE(profiler.listTimers().find("Win32FileSystem_fileExists"), std::string::npos);
 }
 
 TEST_F(Win32FileSystemTest, CreatesNewFilesWithTheCaseGiven)

@@ -9,34 +9,13 @@
 #include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWMainNewRend/Game.h"
 #include "TWMainNewRend/Setup/SetupFixture.h"
+#include "TWMainNewRend/Setup/TestGame.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
 using tovi::tw::Game;
 
 namespace {
-
-class TestGame : public Game {
-public:
-    int addRef() override { return 1; }
-    int release() override { return 1; }
-    IBase* queryInterface(uint32_t iid) override
-    {
-        return iid == 1 || iid == world::IGame::c_iid ? static_cast<world::IGame*>(this) : nullptr;
-    }
-    std::string getGameLevelPath() override { return "Levels/Demo/"; }
-    bool changePlayerName(const std::string&) override { return true; }
-    void printMessage(const std::string&) override {}
-    void setTeam(IPlayer*, int32_t) override {}
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
-    {
-    }
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, world::IArmor*, int32_t, int32_t, float, IObject*,
-                   float, bool, bool) override
-    {
-    }
-};
 
 class GameBaseTest : public SetupTest {
 protected:

@@ -1,0 +1,46 @@
+// The game commands that act on the running game object itself: its player
+// and map lists and renaming the local player (end-user access), and the
+// team name lists and spawning at the camera (full access).
+#include "Engine/Core/ConsoleBinding.h"
+#include "TWMainNewRend/Game.h"
+#include "TWMainNewRend/TWMainConsole.h"
+
+namespace tovi::tw {
+
+namespace {
+
+using namespace kov2;
+
+// The running game when it is ours; the rows are missing without one.
+Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
+
+ConsoleObjectScope s_endUserScope("Game", c_endUserAccess);
+
+auto s_listPlayers = consoleInstanceCommand(twMainConsoleMethods(GCGGameEndUser), "listPlayers", &game,
+                                            [](Game& g) { return g.listPlayers(); });
+auto s_listMaps =
+    consoleInstanceCommand(twMainConsoleMethods(GCGGameEndUser), "listMaps", &game, [](Game& g) { return g.listMaps(); });
+auto s_changePlayerName = consoleInstanceCommand(twMainConsoleMethods(GCGGameEndUser), "changePlayerName", &game,
+                                                 [](Game& g, const std::string& name) { return g.changePlayerName(name); });
+
+ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
+
+ConsoleObjectScope s_fullScope("Game", c_fullAccess);
+
+auto s_addFirstNameOnTeam =
+    consoleInstanceCommand(rounds(), "addFirstNameOnTeam", &game,
+                           [](Game& g, uint32_t team, const std::string& name) { g.addFirstNameOnTeam(int32_t(team), name); });
+auto s_addSecondNameOnTeam =
+    consoleInstanceCommand(rounds(), "addSecondNameOnTeam", &game,
+                           [](Game& g, uint32_t team, const std::string& name) { g.addSecondNameOnTeam(int32_t(team), name); });
+auto s_getRandomNameForTeam = consoleInstanceCommand(rounds(), "getRandomNameForTeam", &game,
+                                                     [](Game& g, uint32_t team) { return g.getRandomName(int32_t(team)); });
+auto s_randomNames = consoleInstanceProperty(
+    rounds(), "randomNames", &game, [](Game& g) { return g.getRandomNames(); }, [](Game& g, bool on) { g.setRandomNames(on); });
+auto s_spawnAtCameraPosition = consoleInstanceProperty(
+    rounds(), "spawnAtCameraPosition", &game, [](Game& g) { return g.getSpawnAtCameraPosition(); },
+    [](Game& g, bool on) { g.setSpawnAtCameraPosition(on); });
+
+} // namespace
+
+} // namespace tovi::tw
