@@ -8,11 +8,10 @@
 # crash or a hang.
 set -u
 
-# Checks that need parts of the program that are still being built: set each
-# to 1 once its part is in.
-startup_ready=1       # start-up and shutdown: map list, server settings, the server branch
-hosting_ready=1       # the hosted game's start and its game server ("_Server" logs)
-level_loading_ready=0 # the level load and the ticking world
+# The start-up's blood setting runs "ObjectTemplate.showInFirstPerson 1", a
+# command this build does not have yet, so that one console line still fails;
+# set to 1 once it no longer does.
+script_lines_clean=0
 
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -84,7 +83,7 @@ debug_log() { cat "$1"/mods/Halvo/Logs/Debug_*.log 2>/dev/null; }
 
 # Lines that report a fault: an error or assertion from the log handler, or a
 # script line that failed ("Error <script> (<line>): ").
-faults() { grep -aE '\): (Error|Assert): |Error [^ ]* \([0-9]+\): ' "$@" | head -5; }
+faults() { grep -aE '\): (Error|Assert): |Error [^ ]* \([0-9]+\): ' "$@"; }
 
 has_lines() { # name, file, lines that must appear in it
     local name=$1 file=$2 line
@@ -107,34 +106,29 @@ gate() { # form, root, ending
     check "$form $ending: gravity" "-14.73" "$(answer "$root.out" Physics.gravity)"
     has_lines "$form $ending: debug log" "$log" "tryInitInput" "KeyboardDevice is initialized" \
         "Failed to create sound driver."
-    check "$form $ending: no error or assertion" "" "$(faults "$log" "$root.out" "$root.err" | grep -v '^.*Error  (0): ')"
     check "$form $ending: map list unchanged" "$maplist" "$(cat "$root/mods/Halvo/Settings/maplist.con")"
     check "$form $ending: pid file" 1 "$(find "$root" -maxdepth 1 -name Halvo.pid | wc -l)"
-    if [ "$startup_ready" = 1 ]; then
-        has_lines "$form $ending: map list read" "$root.out" "using gpm 'GPM_CQ' mod Halvo" \
-            " from mods/Halvo/Settings/maplist.con"
-        check "$form $ending: mod path warning" 1 "$(unwrap "$root.out" |
-            grep -cE '^Warning\[[A-Za-z]+\] : setting mod path based on maplist.con \(mods/Halvo/Settings/maplist.con\)$')"
-        has_lines "$form $ending: server start-up" "$log" "Setup::loadServerSettings" \
-            "Dedicated Server, textbased running.." \
-            "geom::geometryTemplateManager->deleteAll() temporarly removed, must be put back in order to restart levels"
-    fi
-    if [ "$hosting_ready" = 1 ]; then
-        check "$form $ending: server log" 1 "$(find "$root/mods/Halvo/Logs" -name 'Debug_*_Server.log' | wc -l)"
-        has_lines "$form $ending: hosting" "$log" "startHostGame: Halvo M1 maxplayers: 16 scoreLimit: 0" \
-            "StartServer" "Adding networkable for spawnPointManager"
-    fi
-    if [ "$level_loading_ready" = 1 ]; then
-        check "$form $ending: 30 blank lines in a row" 1 "$(awk '$0 == " " { n++; if (n == 30) hit = 1; next } { n = 0 } END { print hit + 0 }' "$root.out")"
-        y=$(answer "$root.out" Object.absolutePosition | awk -F/ '$1 == 256 && $3 == 256 && $2 <= 192.8805 { print "fell" }')
-        check "$form $ending: the crate fell for 30 ticks" fell "$y"
-        check "$form $ending: group position" 100/60/105 "$(answer "$root.out" SpawnPointManager.groupPos)"
-        check "$form $ending: four spawn points" 4 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,/^> /p' "$root.out" |
-            grep -x 'id[0-9][0-9]*' | sort -u | wc -l)"
-        has_lines "$form $ending: object scripts" "$log" "loadAllConFiles from objects/"
-        check "$form $ending: no failing script line" "" "$(faults "$log" "$root.out" "$root.err")"
-        check "$form $ending: loading profile" 1 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
-    fi
+    has_lines "$form $ending: map list read" "$root.out" "using gpm 'GPM_CQ' mod Halvo" \
+        " from mods/Halvo/Settings/maplist.con"
+    check "$form $ending: mod path warning" 1 "$(unwrap "$root.out" |
+        grep -cE '^Warning\[[A-Za-z]+\] : setting mod path based on maplist.con \(mods/Halvo/Settings/maplist.con\)$')"
+    check "$form $ending: server log" 1 "$(find "$root/mods/Halvo/Logs" -name 'Debug_*_Server.log' | wc -l)"
+    has_lines "$form $ending: start, level load and shutdown" "$log" "Setup::loadServerSettings" \
+        "Dedicated Server, textbased running.." "startHostGame: Halvo M1 maxplayers: 16 scoreLimit: 0" \
+        "StartServer" "loadAllConFiles from objects/" "Adding networkable for spawnPointManager" \
+        "geom::geometryTemplateManager->deleteAll() temporarly removed, must be put back in order to restart levels"
+    check "$form $ending: 30 blank lines in a row" 1 "$(awk '$0 == " " { n++; if (n == 30) hit = 1; next }
+        { n = 0 } END { print hit + 0 }' "$root.out")"
+    y=$(answer "$root.out" Object.absolutePosition | awk -F/ '$1 == 256 && $3 == 256 && $2 <= 192.8805 { print "fell" }')
+    check "$form $ending: the crate fell for 30 ticks" fell "$y"
+    check "$form $ending: group position" 100/60/105 "$(answer "$root.out" SpawnPointManager.groupPos)"
+    check "$form $ending: four spawn points" 4 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,/^> /p' "$root.out" |
+        grep -x 'id[0-9][0-9]*' | sort -u | wc -l)"
+    check "$form $ending: loading profile" 1 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
+    local known='^$'
+    [ "$script_lines_clean" = 1 ] || known='Error  (0): ObjectTemplate.showInFirstPerson 1$'
+    check "$form $ending: no error, assertion or failing script line" "" \
+        "$(faults "$log" "$root.out" "$root.err" | grep -v -- "$known" | head -5)"
 }
 
 loose=$(new_demo_root) || exit 1
@@ -155,32 +149,6 @@ mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
 mods/Halvo/init.con" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
-# The content on its own, until the program loads the level: the level's
-# scripts run by hand, in the order a level load runs them, from either form
-# (the mod's archives mounted as the program mounts them), build the world
-# the gate asks about.
-by_hand=('FileManager.addMergeDirectory mods/Halvo/ ""' 'game.serverDedicated 1' 'run Common/Init.con'
-    'game.dedicatedServer' 'run Common/GlobalSpawnGroups.con' 'run Levels/Demo/Init.con'
-    'run Animations/AnimationStates.con' 'run objects/demo/demo.con' 'run Levels/Demo/conquest.con host'
-    'run Levels/Demo/StaticObjects.con' 'run Common/MaterialManagerSettings.con' 'Object.active Crate1'
-    'Object.absolutePosition' 'Object.getGroundPos 256/0/256' 'SpawnPointManager.listSpawnPoints')
-[ "$level_loading_ready" = 1 ] || for form in loose packed; do
-    copy=$e2e_temp/$form-by-hand
-    cp -a "${!form}" "$copy"
-    out=$(cd "$copy" && printf '%s\n' "${by_hand[@]}" | halvo_console 2>"$copy.err")
-    check "$form by hand: exit code" 0 "$?"
-    check "$form by hand: dedicated again" 1 "$(answer <(printf '%s\n' "$out") game.dedicatedServer)"
-    check "$form by hand: the crate placed" 256/200/256 "$(answer <(printf '%s\n' "$out") Object.absolutePosition)"
-    # Samples 8192..16383 at a y scale of 0.6 stand 19.2 to 38.4 high.
-    check "$form by hand: terrain under the crate" 1 "$(answer <(printf '%s\n' "$out") 'Object.getGroundPos 256/0/256' |
-        awk -F/ '{ print ($2 >= 19.2 && $2 <= 38.4) }')"
-    check "$form by hand: four spawn points" 4 "$(grep -cx 'id[0-9][0-9]*' <<<"$out")"
-    # Failing lines of our scripts show on the console from the first typed
-    # line on; errors anywhere in the log.
-    check "$form by hand: no error" "" "$(faults <(printf '%s\n' "$out"); debug_log "$copy" |
-        grep -aE '\): (Error|Assert): ' | head -5)"
-done
-
 for form in loose packed; do
     for ending in quit TERM; do
         copy=$e2e_temp/$form-$ending
@@ -189,8 +157,8 @@ for form in loose packed; do
     done
 done
 
-# One change each.
-one_change() { # name: a fresh copy of the loose demo, never run
+# One change each, on a copy of the loose demo that never ran.
+one_change() {
     local copy=$e2e_temp/change-$1
     cp -a "$loose" "$copy"
     printf '%s\n' "$copy"
@@ -203,25 +171,21 @@ check "no mod start script: exit code" 1 "$?"
 has_lines "no mod start script: message" "$root.err" \
     "Error: TWMainNewRend: Couldn't find: mods/Halvo/init.con - Please check your working directory!"
 
-if [ "$startup_ready" = 1 ] && [ "$hosting_ready" = 1 ]; then
-    root=$(one_change internet)
-    sed -i '/^game.serverInternet 0$/d' "$root/mods/Halvo/Settings/ServerSettings.con"
-    out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
-    check "internet game: exit code" 1 "$?"
-    has_lines "internet game: message" "$root.err" "This executable doesn't support internet games."
-    check "internet game: no level script run" "" "$(debug_log "$root" | grep -a 'heightmap size')"
-    check "internet game: no level loaded" 0 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
-fi
+root=$(one_change internet)
+sed -i '/^game.serverInternet 0$/d' "$root/mods/Halvo/Settings/ServerSettings.con"
+out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
+check "internet game: exit code" 1 "$?"
+has_lines "internet game: message" "$root.err" "This executable doesn't support internet games."
+check "internet game: no level script run" "" "$(debug_log "$root" | grep -a 'heightmap size')"
+check "internet game: no level loaded" 0 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
 
-if [ "$level_loading_ready" = 1 ]; then
-    root=$(one_change nowhere)
-    sed -i 's/ Demo / Nowhere /' "$root/mods/Halvo/Settings/maplist.con"
-    out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
-    check "missing level: exit code" 0 "$?"
-    check "missing level: console answers" "> echo ready
+root=$(one_change nowhere)
+sed -i 's/ Demo / Nowhere /' "$root/mods/Halvo/Settings/maplist.con"
+out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
+check "missing level: exit code" 0 "$?"
+check "missing level: console answers" "> echo ready
 Echo: ready" "$(grep -x '> echo ready\|Echo: ready' <<<"$out")"
-    has_lines "missing level: message" "$root.err" "Level init.con file not found: Levels/Nowhere/Init.con"
-fi
+has_lines "missing level: message" "$root.err" "Level init.con file not found: Levels/Nowhere/Init.con"
 
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"
