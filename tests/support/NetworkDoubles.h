@@ -29,6 +29,7 @@
 #include "Engine/World/Networkable.h"
 #include "Engine/WorldObjTemplBase/RotationalBundle.h"
 #include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
+#include "PlayerControlObjectStub.h"
 
 namespace halvo::test {
 
@@ -109,64 +110,16 @@ private:
     int m_refs = 1;
 };
 
-class NetControlObject final : public IPlayerControlObject {
+class NetControlObject final : public PlayerControlObjectStub {
 public:
-    int addRef() override { return 1; }
-    int release() override { return 1; }
-    IBase* queryInterface(uint32_t iid) override
-    {
-        return iid == IBase::c_iid || iid == IPlayerControlObject::c_iid ? this : nullptr;
-    }
-    IPlayer* getPlayer() override { return nullptr; }
     IObject* getSoldier() override { return soldier; }
     bool isOccupied() override { return soldier != nullptr; }
-    int32_t getLastPlayerId() override { return -1; }
-    double getLastExitTime() override { return 0.0; }
-    void enter(IPlayer*, int32_t) override {}
-    void exit(int32_t) override {}
-    IObject* releasePlayer() override { return nullptr; }
     int32_t getPcoId() override { return pcoId; }
     void setPcoId(int32_t id) override { pcoId = id; }
-    CameraList& getCameras() override { return m_cameras; }
-    void nextCamera() override {}
-    ICamera* getCurrentCamera() override { return nullptr; }
-    PositionMap& getPositions() override { return m_positions; }
-    PositionIdList& getPositionIds() override { return m_positionIds; }
-    IPlayerControlObject* getControllingPosition() override { return this; }
-    void clearWeapons() override {}
-    void addWeapon(IObject*) override {}
-    int32_t getWeaponCount() override { return 0; }
-    WeaponList& getWeapons() override { return m_weapons; }
-    IObject* getWeapon(int32_t) override { return nullptr; }
-    bool isSubPos() override { return false; }
-    bool isSonarPos() override { return false; }
-    bool isArtPos() override { return false; }
-    void addOccupant(int32_t) override {}
-    void removeOccupant() override {}
-    int32_t getVehicleTeam() override { return 0; }
-    void addControlledPart(IObject*) override {}
-    void removeControlledPart(IObject*) override {}
-    void setAbandonTime(float) override {}
-    void setSpawnerId(int32_t) override {}
-    int32_t getSpawnerId() override { return -1; }
-    void setSpawnerFlag(bool) override {}
-    bool getSpawnerFlag() override { return false; }
-    const Vec3& getNameTagOffset() override { return m_zero; }
-    const Vec3& getCameraOffset() override { return m_zero; }
-    float getCameraDistanceFactor() override { return 1.0f; }
-    int32_t getVehicleCameraShake() override { return 0; }
-    float getVehicleFov() override { return 0.0f; }
 
     int32_t pcoId = -1;
     // The soldier seated in it, as the test places him.
     IObject* soldier = nullptr;
-
-private:
-    CameraList m_cameras;
-    PositionMap m_positions;
-    PositionIdList m_positionIds;
-    WeaponList m_weapons;
-    Vec3 m_zero;
 };
 
 // An object of a hierarchy: a template, an optional networkable and, as a

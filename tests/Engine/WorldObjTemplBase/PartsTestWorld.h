@@ -24,6 +24,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "TemplateTestWorld.h"
+#include "support/PlayerControlObjectStub.h"
 
 namespace tovi::kov2 {
 IModule* createModule_TWMaterialSystem();
@@ -32,7 +33,7 @@ IModule* createModule_TWMaterialSystem();
 namespace halvo::test {
 
 // A vehicle position as the game will make it, reduced to what the engine asks.
-class StandInVehicle final : public PlayerObject, public IPlayerControlObject {
+class StandInVehicle final : public PlayerObject, public PlayerControlObjectStub {
 public:
     using PlayerObject::PlayerObject;
 
@@ -45,44 +46,10 @@ public:
         return PlayerObject::queryInterface(iid);
     }
 
-    IPlayer* getPlayer() override { return nullptr; }
-    IObject* getSoldier() override { return nullptr; }
     bool isOccupied() override { return occupied; }
-    int32_t getLastPlayerId() override { return -1; }
-    double getLastExitTime() override { return -1.0; }
-    void enter(IPlayer*, int32_t) override {}
-    void exit(int32_t) override {}
-    IObject* releasePlayer() override { return nullptr; }
-    int32_t getPcoId() override { return 0; }
-    void setPcoId(int32_t) override {}
-    CameraList& getCameras() override { return m_cameras; }
-    void nextCamera() override {}
-    ICamera* getCurrentCamera() override { return nullptr; }
-    PositionMap& getPositions() override { return m_positions; }
-    PositionIdList& getPositionIds() override { return m_positionIds; }
-    IPlayerControlObject* getControllingPosition() override { return this; }
-    void clearWeapons() override {}
-    void addWeapon(IObject*) override {}
-    int32_t getWeaponCount() override { return 0; }
-    WeaponList& getWeapons() override { return m_weapons; }
-    IObject* getWeapon(int32_t) override { return nullptr; }
-    bool isSubPos() override { return false; }
-    bool isSonarPos() override { return false; }
-    bool isArtPos() override { return false; }
-    void addOccupant(int32_t) override {}
-    void removeOccupant() override {}
-    int32_t getVehicleTeam() override { return 0; }
-    void addControlledPart(IObject*) override {}
-    void removeControlledPart(IObject*) override {}
-    void setAbandonTime(float) override {}
-    void setSpawnerId(int32_t) override {}
-    int32_t getSpawnerId() override { return -1; }
-    void setSpawnerFlag(bool) override {}
-    bool getSpawnerFlag() override { return false; }
     const Vec3& getNameTagOffset() override { return cameraOffset; }
     const Vec3& getCameraOffset() override { return cameraOffset; }
     float getCameraDistanceFactor() override { return distanceFactor; }
-    int32_t getVehicleCameraShake() override { return -1; }
     float getVehicleFov() override { return fov; }
 
     bool occupied = false;
@@ -92,12 +59,6 @@ public:
 
 protected:
     ~StandInVehicle() override = default;
-
-private:
-    CameraList m_cameras;
-    PositionMap m_positions;
-    PositionIdList m_positionIds;
-    WeaponList m_weapons;
 };
 
 // A SimpleObject template class whose objects are stand-in vehicles.

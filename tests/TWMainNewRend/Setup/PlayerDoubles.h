@@ -11,21 +11,18 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "support/PlayerControlObjectStub.h"
 
-class PositionDouble final : public tovi::kov2::world::IPlayerControlObject, public tovi::kov2::world::IPositionState {
+class PositionDouble final : public halvo::test::PlayerControlObjectStub, public tovi::kov2::world::IPositionState {
 public:
-    using IObject = tovi::kov2::world::IObject;
-    using IPlayer = tovi::kov2::world::IPlayer;
-
+    // One answer for the IBase of both interfaces.
     int addRef() override { return 1; }
     int release() override { return 1; }
     tovi::kov2::IBase* queryInterface(uint32_t iid) override
     {
         if (iid == IPositionState::c_iid)
             return static_cast<IPositionState*>(this);
-        if (iid == tovi::kov2::IBase::c_iid || iid == IPlayerControlObject::c_iid)
-            return static_cast<IPlayerControlObject*>(this);
-        return nullptr;
+        return PlayerControlObjectStub::queryInterface(iid);
     }
     int32_t getInputMode() override { return inputMode; }
     void getState(int32_t& number, bool& flag) override
@@ -40,58 +37,15 @@ public:
         ++stateSets;
     }
 
-    IPlayer* getPlayer() override { return nullptr; }
-    IObject* getSoldier() override { return nullptr; }
-    bool isOccupied() override { return false; }
-    int32_t getLastPlayerId() override { return -1; }
-    double getLastExitTime() override { return 0.0; }
-    void enter(IPlayer* player, int32_t) override { entered = player; }
-    void exit(int32_t) override {}
-    IObject* releasePlayer() override { return nullptr; }
-    int32_t getPcoId() override { return -1; }
-    void setPcoId(int32_t) override {}
-    tovi::kov2::world::CameraList& getCameras() override { return m_cameras; }
-    void nextCamera() override {}
-    tovi::kov2::world::ICamera* getCurrentCamera() override { return nullptr; }
+    void enter(tovi::kov2::world::IPlayer* player, int32_t) override { entered = player; }
     tovi::kov2::world::PositionMap& getPositions() override { return positions; }
-    tovi::kov2::world::PositionIdList& getPositionIds() override { return m_positionIds; }
-    IPlayerControlObject* getControllingPosition() override { return this; }
-    void clearWeapons() override {}
-    void addWeapon(IObject*) override {}
-    int32_t getWeaponCount() override { return 0; }
-    tovi::kov2::world::WeaponList& getWeapons() override { return m_weapons; }
-    IObject* getWeapon(int32_t) override { return nullptr; }
-    bool isSubPos() override { return false; }
-    bool isSonarPos() override { return false; }
-    bool isArtPos() override { return false; }
-    void addOccupant(int32_t) override {}
-    void removeOccupant() override {}
-    int32_t getVehicleTeam() override { return 0; }
-    void addControlledPart(IObject*) override {}
-    void removeControlledPart(IObject*) override {}
-    void setAbandonTime(float) override {}
-    void setSpawnerId(int32_t) override {}
-    int32_t getSpawnerId() override { return -1; }
-    void setSpawnerFlag(bool) override {}
-    bool getSpawnerFlag() override { return false; }
-    const tovi::kov2::Vec3& getNameTagOffset() override { return m_zero; }
-    const tovi::kov2::Vec3& getCameraOffset() override { return m_zero; }
-    float getCameraDistanceFactor() override { return 1.0f; }
-    int32_t getVehicleCameraShake() override { return 0; }
-    float getVehicleFov() override { return 0.0f; }
 
     int32_t inputMode = 0;
     int32_t stateNumber = 0;
     bool stateFlag = false;
     int stateSets = 0;
-    IPlayer* entered = nullptr;
+    tovi::kov2::world::IPlayer* entered = nullptr;
     tovi::kov2::world::PositionMap positions;
-
-private:
-    tovi::kov2::world::CameraList m_cameras;
-    tovi::kov2::world::PositionIdList m_positionIds;
-    tovi::kov2::world::WeaponList m_weapons;
-    tovi::kov2::Vec3 m_zero;
 };
 
 class VehicleDouble final : public tovi::kov2::world::IObject, public tovi::kov2::world::IObjectOwnership {
