@@ -3,6 +3,7 @@
 #
 #   source "$(dirname "$0")/fixture.bash"      # after halvo=... is set
 #   make_mod_root "$work"                      # mods/Halvo/init.con below $work
+#   demo=$(new_demo_root)                      # the demo mod (Levels/Demo)
 #   out=$(cd "$work" && printf '%s\n' 'echo x' | halvo_console)
 #
 # halvo_console runs Halvo as a dedicated server (plus any arguments given)
@@ -44,6 +45,21 @@ new_mod_root() {
     local root
     root=$(mktemp -d "$e2e_temp/root.XXXXXX")
     make_mod_root "$root" "$@"
+    printf '%s\n' "$root"
+}
+
+# new_demo_root [--packed]: a fresh working folder holding the demo mod that
+# scripts/make_demo.py writes; --packed puts its content into the mod's
+# archives, made by $halvo. Fails (and says why) when the generator does.
+new_demo_root() {
+    local root generator
+    generator="$(dirname "${BASH_SOURCE[0]}")/../../scripts/make_demo.py"
+    root=$(mktemp -d "$e2e_temp/demo.XXXXXX")
+    if [ "${1:-}" = --packed ]; then
+        python3 "$generator" "$root" --packed --halvo "$halvo" >&2 || return 1
+    else
+        python3 "$generator" "$root" >&2 || return 1
+    fi
     printf '%s\n' "$root"
 }
 

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""CPU time of an idle dedicated server on the demo mod (driven by
+demo_idle.sh).
+
+Generates the demo in a temporary folder (packed, as scripts/run.sh serves
+it), starts "Halvo +dedicated 1" there, waits until its console answers, then
+lets it idle for the measured span and reads its user and system time from
+/proc/<pid>/stat before and after. Prints the CPU time as a share of one core
+and per frame beside the 16.67 ms period of the 60-frames-a-second limit.
+Goal: below 2% of one core, 0.33 ms a frame.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+FRAME_PERIOD = 1.0 / 60.0
+GOAL_SHARE = 0.02
+GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "make_demo.py")
+
+
+def cpu_seconds(pid):
+    """User plus system time of a process (fields 14 and 15 of its stat line)."""
+    with open("/proc/%d/stat" % pid) as stat:
+        text = stat.read()
+    fields = text[text.rindex(")") + 2:].split()  # the name may hold blanks
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for(path, line, process, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and process.poll() is None:
+        with open(path, "rb") as out:
+            if line.encode() in out.read().splitlines():
+                return True
+        time.sleep(0.05)
+    return False
+
+
+def answer(path, echo):
+    """The line the console printed after a command's echo."""
+    with open(path, "rb") as out:
+        text = out.read().decode(errors="replace").splitlines()
+    for i, line in enumerate(text[:-1]):
+        if line == echo:
+            return text[i + 1]
+    return "(no answer)"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--halvo", required=True)
+    parser.add_argument("--seconds", type=float, default=20.0, help="idle span measured (default 20)")
+    args = parser.parse_args()
+    halvo = os.path.abspath(args.halvo)
+    with tempfile.TemporaryDirectory(prefix="halvo-idle-") as work:
+        root = os.path.join(work, "demo")
+        subprocess.run([sys.executable, GENERATOR, root, "--packed", "--halvo", halvo], check=True)
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"))
+        out_path = os.path.join(work, "stdout.txt")
+        with open(out_path, "wb") as out:
+            server = subprocess.Popen([halvo, "+dedicated", "1"], cwd=root, env=env, stdin=subprocess.PIPE,
+                                      stdout=out, stderr=subprocess.DEVNULL)
+        try:
+            server.stdin.write(b"echo ready\n")
+            server.stdin.flush()
+            if not wait_for(out_path, "Echo: ready", server, 120):
+                print("the server did not answer its console", file=sys.stderr)
+                return 1
+            before, start = cpu_seconds(server.pid), time.monotonic()
+            time.sleep(args.seconds)
+            after, span = cpu_seconds(server.pid), time.monotonic() - start
+            # Where the crate is tells whether the world was ticking meanwhile.
+            server.stdin.write(b"Object.active Crate1\nObject.absolutePosition\necho done\n")
+            server.stdin.flush()
+            wait_for(out_path, "Echo: done", server, 60)
+            crate = answer(out_path, "> Object.absolutePosition")
+            server.stdin.write(b"quit\n")
+            server.stdin.close()
+            server.wait(60)
+        finally:
+            if server.poll() is None:
+                server.kill()
+                server.wait()
+    share = (after - before) / span
+    per_frame = share * FRAME_PERIOD
+    print("idle demo server, %.1f s: CPU %.3f s = %.2f%% of one core (goal < %.0f%%)"
+          % (span, after - before, 100 * share, 100 * GOAL_SHARE))
+    print("per frame: %.3f ms of the %.2f ms frame period (goal < %.2f ms)"
+          % (1000 * per_frame, 1000 * FRAME_PERIOD, 1000 * GOAL_SHARE * FRAME_PERIOD))
+    print("the falling crate (256/200/256 at the start): %s" % crate)
+    print("ratio to goal: %.2f (goal <= 1)" % (share / GOAL_SHARE))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

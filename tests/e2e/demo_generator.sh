@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The demo mod's generator: the same bytes on every run, in both forms; it
+# writes only below its folder, never replaces what is there and deletes
+# nothing.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+generator=$(realpath "$(dirname "$0")/../../scripts/make_demo.py")
+
+a=$(new_demo_root)
+b=$(new_demo_root)
+check "loose form: same bytes twice" "" "$(diff -r "$a" "$b")"
+p=$(new_demo_root --packed)
+q=$(new_demo_root --packed)
+check "packed form: same bytes twice" "" "$(diff -r "$p" "$q")"
+
+# 256 x 256 16-bit samples, each in 8192..16383, and not all alike.
+check "height map" "131072 8192 16383 yes" "$(python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+v = struct.unpack("<%dH" % (len(data) // 2), data)
+print(len(data), 8192 if min(v) >= 8192 else min(v), 16383 if max(v) <= 16383 else max(v),
+      "yes" if len(set(v)) > 1000 else "no")' "$a/Levels/Demo/Heightmap.raw")"
+check "settings only for the owner" "600 600 600 644" "$(cd "$a/mods/Halvo/Settings" &&
+    stat -c %a ServerSettings.con AdminSettings.con banlist.con maplist.con | tr '\n' ' ' | sed 's/ $//')"
+
+# Over itself: nothing to do. Over a changed folder: stops, writes nothing.
+python3 "$generator" "$a" 2>/dev/null
+check "again over the same folder" "0 " "$? $(diff -r "$a" "$b")"
+printf 'game.addLevel Mine GPM_CQ Halvo\n' >"$a/mods/Halvo/Settings/maplist.con"
+rm "$a/Common/Init.con"
+err=$(python3 "$generator" "$a" 2>&1)
+check "over a changed file: refused" "1" "$?"
+check "over a changed file: message" 1 "$(grep -c 'maplist.con exists with other content; nothing was written' <<<"$err")"
+check "over a changed file: kept" "game.addLevel Mine GPM_CQ Halvo" "$(cat "$a/mods/Halvo/Settings/maplist.con")"
+check "over a changed file: nothing written" 0 "$(find "$a/Common" -name Init.con | wc -l)"
+
+# A link in the folder that leads out of it is not followed.
+c=$(mktemp -d "$e2e_temp/linked.XXXXXX")
+outside=$(mktemp -d "$e2e_temp/outside.XXXXXX")
+ln -s "$outside" "$c/Common"
+python3 "$generator" "$c" 2>/dev/null
+check "link out of the folder: refused" 1 "$?"
+check "link out of the folder: nothing outside" "" "$(ls -A "$outside")"
+
+# Names that leave the folder are refused before anything is written.
+check "names leaving the folder" "refused refused refused refused ok" "$(python3 -c '
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[1])
+import make_demo
+for name in ("/etc/x", "../x", "a/../../x", "a\\b", "Levels/Demo/Init.con"):
+    try:
+        make_demo.target(sys.argv[2], name)
+        print("ok")
+    except make_demo.Refused:
+        print("refused", end=" ")' "$(dirname "$generator")" "$c")"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"

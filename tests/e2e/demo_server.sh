@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The program's main job: a dedicated server on the demo mod, freshly made by
+# scripts/make_demo.py, once from loose files and once from the mod's
+# archives. Two seconds after its console answers, the world is asked about
+# gravity, the falling crate and the spawn groups; the server then ends by
+# "quit" or by SIGTERM, cleanly both times. A copy of the mod with one thing
+# broken (as a downloaded mod may be) gets that thing's message, never a
+# crash or a hang.
+set -u
+
+# The start-up's blood setting runs "ObjectTemplate.showInFirstPerson 1", a
+# command this build does not have yet, so that one console line still fails;
+# set to 1 once it no longer does.
+script_lines_clean=0
+
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+export XDG_DATA_HOME=$e2e_temp/data
+# A console line written after Halvo ended must fail, not end this script.
+trap '' PIPE
+
+gate_lines=(Physics.gravity 'Object.active Crate1' Object.absolutePosition 'SpawnPointManager.group 1'
+    SpawnPointManager.groupPos SpawnPointManager.listSpawnPoints)
+
+# wait_for <line> <file> <pid>: true once the file holds the line; false when
+# the process ended first or after 60 s.
+wait_for() {
+    local i
+    for ((i = 0; i < 1200; i++)); do
+        grep -qxF -- "$1" "$2" && return 0
+        kill -0 "$3" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# serve <root> <quit|TERM> <line>...: runs "Halvo +dedicated 1" in the root
+# with its console on a pipe: "echo ready" at once, the lines two seconds
+# after it was answered, then "echo done"; once that is answered, "quit" or
+# SIGTERM. Standard output and error go to <root>.out and <root>.err. The
+# status is Halvo's exit code, 124 when it had to be killed after 100 s.
+serve() {
+    local root=$1 ending=$2 pid feed i
+    shift 2
+    mkfifo "$root.in"
+    (cd "$root" && exec "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
+    pid=$!
+    exec {feed}>"$root.in"
+    printf 'echo ready\n' 1>&"$feed"
+    if wait_for 'Echo: ready' "$root.out" "$pid"; then
+        sleep 2
+        printf '%s\n' "$@" 'echo done' 1>&"$feed"
+        wait_for 'Echo: done' "$root.out" "$pid"
+    fi
+    if [ "$ending" = quit ]; then
+        printf 'quit\n' 1>&"$feed" 2>/dev/null
+    else
+        kill -TERM "$pid" 2>/dev/null
+    fi
+    exec {feed}>&-
+    for ((i = 0; i < 2000; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid"
+        wait "$pid"
+        return 124
+    fi
+    wait "$pid"
+}
+
+# answer <output> <command>: the line the console printed after the command.
+answer() { awk -v c="> $2" '$0 == c { getline; print; exit }' "$1"; }
+
+# The console wraps its lines at 78 characters, going on after a blank.
+unwrap() { awk 'NR > 1 && length(prev) == 78 && /^ / { prev = prev substr($0, 2); next }
+    NR > 1 { print prev } { prev = $0 } END { if (NR) print prev }' "$1"; }
+
+# The debug log, whatever it was renamed to.
+debug_log() { cat "$1"/mods/Halvo/Logs/Debug_*.log 2>/dev/null; }
+
+# Lines that report a fault: an error or assertion from the log handler, or a
+# script line that failed ("Error <script> (<line>): ").
+faults() { grep -aE '\): (Error|Assert): |Error [^ ]* \([0-9]+\): ' "$@"; }
+
+has_lines() { # name, file, lines that must appear in it
+    local name=$1 file=$2 line
+    shift 2
+    for line in "$@"; do
+        grep -qaF -- "$line" "$file" || check "$name" "$line" "(missing)"
+    done
+}
+
+gate() { # form, root, ending
+    local form=$1 root=$2 ending=$3 log status y
+    local maplist
+    maplist=$(cat "$root/mods/Halvo/Settings/maplist.con")
+    serve "$root" "$ending" "${gate_lines[@]}"
+    status=$?
+    log=$root.log
+    debug_log "$root" >"$log"
+    check "$form $ending: exit code" 0 "$status"
+    check "$form $ending: first line" "cmd:+dedicated 1" "$(head -n 1 "$root.out")"
+    check "$form $ending: gravity" "-14.73" "$(answer "$root.out" Physics.gravity)"
+    has_lines "$form $ending: debug log" "$log" "tryInitInput" "KeyboardDevice is initialized" \
+        "Failed to create sound driver."
+    check "$form $ending: map list unchanged" "$maplist" "$(cat "$root/mods/Halvo/Settings/maplist.con")"
+    check "$form $ending: pid file" 1 "$(find "$root" -maxdepth 1 -name Halvo.pid | wc -l)"
+    has_lines "$form $ending: map list read" "$root.out" "using gpm 'GPM_CQ' mod Halvo" \
+        " from mods/Halvo/Settings/maplist.con"
+    check "$form $ending: mod path warning" 1 "$(unwrap "$root.out" |
+        grep -cE '^Warning\[[A-Za-z]+\] : setting mod path based on maplist.con \(mods/Halvo/Settings/maplist.con\)$')"
+    check "$form $ending: server log" 1 "$(find "$root/mods/Halvo/Logs" -name 'Debug_*_Server.log' | wc -l)"
+    has_lines "$form $ending: start, level load and shutdown" "$log" "Setup::loadServerSettings" \
+        "Dedicated Server, textbased running.." "startHostGame: Halvo M1 maxplayers: 16 scoreLimit: 0" \
+        "StartServer" "loadAllConFiles from objects/" "Adding networkable for spawnPointManager" \
+        "geom::geometryTemplateManager->deleteAll() temporarly removed, must be put back in order to restart levels"
+    check "$form $ending: 30 blank lines in a row" 1 "$(awk '$0 == " " { n++; if (n == 30) hit = 1; next }
+        { n = 0 } END { print hit + 0 }' "$root.out")"
+    y=$(answer "$root.out" Object.absolutePosition | awk -F/ '$1 == 256 && $3 == 256 && $2 <= 192.8805 { print "fell" }')
+    check "$form $ending: the crate fell for 30 ticks" fell "$y"
+    check "$form $ending: group position" 100/60/105 "$(answer "$root.out" SpawnPointManager.groupPos)"
+    check "$form $ending: four spawn points" 4 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,/^> /p' "$root.out" |
+        grep -x 'id[0-9][0-9]*' | sort -u | wc -l)"
+    check "$form $ending: loading profile" 1 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
+    local known='^$'
+    [ "$script_lines_clean" = 1 ] || known='Error  (0): ObjectTemplate.showInFirstPerson 1$'
+    check "$form $ending: no error, assertion or failing script line" "" \
+        "$(faults "$log" "$root.out" "$root.err" | grep -v -- "$known" | head -5)"
+}
+
+loose=$(new_demo_root) || exit 1
+packed=$(new_demo_root --packed) || exit 1
+
+# The packed form holds no loose content: the mod's start script and settings only.
+check "packed form: files" "mods/Halvo/Animations.rfa
+mods/Halvo/Common.rfa
+mods/Halvo/Levels/Demo.rfa
+mods/Halvo/Objects.rfa
+mods/Halvo/Settings/AdminSettings.con
+mods/Halvo/Settings/Default.con
+mods/Halvo/Settings/Profile.con
+mods/Halvo/Settings/ServerAutoexec.con
+mods/Halvo/Settings/ServerSettings.con
+mods/Halvo/Settings/VideoDefault.con
+mods/Halvo/Settings/banlist.con
+mods/Halvo/Settings/maplist.con
+mods/Halvo/init.con" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+
+for form in loose packed; do
+    for ending in quit TERM; do
+        copy=$e2e_temp/$form-$ending
+        cp -a "${!form}" "$copy"
+        gate "$form" "$copy" "$ending"
+    done
+done
+
+# One change each, on a copy of the loose demo that never ran.
+one_change() {
+    local copy=$e2e_temp/change-$1
+    cp -a "$loose" "$copy"
+    printf '%s\n' "$copy"
+}
+
+root=$(one_change no-init)
+rm "$root/mods/Halvo/init.con"
+out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
+check "no mod start script: exit code" 1 "$?"
+has_lines "no mod start script: message" "$root.err" \
+    "Error: TWMainNewRend: Couldn't find: mods/Halvo/init.con - Please check your working directory!"
+
+root=$(one_change internet)
+sed -i '/^game.serverInternet 0$/d' "$root/mods/Halvo/Settings/ServerSettings.con"
+out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
+check "internet game: exit code" 1 "$?"
+has_lines "internet game: message" "$root.err" "This executable doesn't support internet games."
+check "internet game: no level script run" "" "$(debug_log "$root" | grep -a 'heightmap size')"
+check "internet game: no level loaded" 0 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
+
+root=$(one_change nowhere)
+sed -i 's/ Demo / Nowhere /' "$root/mods/Halvo/Settings/maplist.con"
+out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
+check "missing level: exit code" 0 "$?"
+check "missing level: console answers" "> echo ready
+Echo: ready" "$(grep -x '> echo ready\|Echo: ready' <<<"$out")"
+has_lines "missing level: message" "$root.err" "Level init.con file not found: Levels/Nowhere/Init.con"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
