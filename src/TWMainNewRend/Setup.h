@@ -380,6 +380,12 @@ public:
     bool startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int count, float botSkill);
     bool startJoinGame(const std::string& address, const std::string& playerName, int team,
                        const std::string& password);
+    // Connects the game client to "host[:port]" (port 14567 by default); the
+    // transport's result, 1 when connected. Without a game client a general failure.
+    int connectToServer(const std::string& address, const std::string& playerName, int team,
+                        const std::string& password);
+    // Joins the last server again; false without one or when it refuses.
+    bool reconnect(const std::string& password);
     // A player of this machine with its control map; false when the game or the input refuses it.
     bool createLocalPlayer(const std::string& name, int team, const std::string& controlMap);
     // startGame's part between the loading state and the lighting refresh.
@@ -390,6 +396,9 @@ public:
     int m_gameKind = 0;
     int m_defaultTeam = 1;
     int m_currentLocalPlayer = -1;
+    // The last join, for reconnect.
+    std::string m_reconnectAddress;
+    std::string m_reconnectName;
     void setGameStarted(bool started) { m_gameStarted = started; }
     void setGameRunning(bool running) { m_gameRunning = running; }
 

@@ -286,6 +286,37 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
     return joined;
 }
 
+int Setup::connectToServer(const std::string& address, const std::string& playerName, int,
+                           const std::string&)
+{
+    // The transport's failure without a reason of its own.
+    constexpr int c_generalFailure = 9;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connect to server";
+    // A client would connect here; no game class of this program answers the client interface.
+    if (m_gameKind != 1)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Invalid GameMode";
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to connect to server " << address << " playerName "
+                                                    << playerName << ". Reason: " << c_generalFailure;
+    return c_generalFailure;
+}
+
+bool Setup::reconnect(const std::string& password)
+{
+    // The password never reaches the log.
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Reconnect: " << (password.empty() ? "" : "****")
+                                                  << " m_reconnectServerName: " << m_reconnectAddress
+                                                  << " m_reconnectName: " << m_reconnectName;
+    if (m_reconnectAddress.empty())
+        return false;
+    m_dedicated = false;
+    m_renderSetup->setLoading(true, m_levelPath);
+    const int result = connectToServer(m_reconnectAddress, m_reconnectName, m_defaultTeam, password);
+    if (result == 1)
+        return true;
+    m_renderSetup->setLoading(false, m_levelPath);
+    return false;
+}
+
 bool Setup::createLocalPlayer(const std::string& name, int team, const std::string& controlMap)
 {
     // The player's render view comes with the renderer's views.

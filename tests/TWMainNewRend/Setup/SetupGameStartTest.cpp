@@ -111,6 +111,23 @@ TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
         EXPECT_EQ(seen.find(secret), std::string::npos) << secret;
 }
 
+TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    EXPECT_FALSE(m_setup.reconnect("4321")); // no earlier join: nothing to do
+    m_setup.m_reconnectAddress = "127.0.0.1:16567";
+    m_setup.m_reconnectName = "Ann";
+    m_setup.m_gameKind = 2;
+    EXPECT_FALSE(m_setup.reconnect("4321"));
+    EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
+    const std::string seen = allLogs();
+    EXPECT_EQ(seen.find("4321"), std::string::npos);
+    EXPECT_NE(seen.find("Reconnect: **** m_reconnectServerName: 127.0.0.1:16567 m_reconnectName: Ann"),
+              std::string::npos);
+    EXPECT_NE(seen.find("Invalid GameMode"), std::string::npos);
+    EXPECT_NE(seen.find("Failed to connect to server 127.0.0.1:16567 playerName Ann. Reason: 9"), std::string::npos);
+}
+
 TEST_F(SetupGameStartTest, AStartWhileAGameRunsDoesNothing)
 {
     m_setup.startGame(m_arguments);
