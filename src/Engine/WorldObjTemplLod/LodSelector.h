@@ -108,28 +108,30 @@ public:
     void initFromTemplate(ILodSelectorTemplate* selectorTemplate) override;
 };
 
-class CompareLodSelector final : public LodSelector {
+// The selectors that compare a value the object's code sets.
+class ValueLodSelector : public LodSelector {
+public:
+    void setCompareValue(float value) override { m_value = value; }
+    float getCompareValue() override { return m_value; }
+
+protected:
+    float m_value = 0.0f;
+};
+
+class CompareLodSelector final : public ValueLodSelector {
 public:
     uint32_t getClassId() override { return c_classIdCompareLodSelector; }
     int32_t selectLevel(IObject* object) override;
     void initFromTemplate(ILodSelectorTemplate* selectorTemplate) override;
-    void setCompareValue(float value) override { m_value = value; }
-    float getCompareValue() override { return m_value; }
-
-private:
-    float m_value = 0.0f;
 };
 
-class DistCompareLodSelector final : public LodSelector {
+class DistCompareLodSelector final : public ValueLodSelector {
 public:
     uint32_t getClassId() override { return c_classIdDistCompareLodSelector; }
     int32_t selectLevel(IObject* object) override;
     void initFromTemplate(ILodSelectorTemplate* selectorTemplate) override;
-    void setCompareValue(float value) override { m_value = value; }
-    float getCompareValue() override { return m_value; }
 
 private:
-    float m_value = 0.0f;
     float m_distanceLimit = 0.0f;
 };
 
