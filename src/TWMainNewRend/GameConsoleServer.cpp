@@ -13,7 +13,11 @@ namespace {
 using namespace kov2;
 
 GameServer* server() { return dynamic_cast<GameServer*>(world::getCurrentGame()); }
-RoundSettings* round() { return server() != nullptr ? &server()->round() : nullptr; }
+RoundSettings* round()
+{
+    GameServer* s = server();
+    return s != nullptr ? &s->round() : nullptr;
+}
 Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
 
 float friendlyFireRatio(float value) { return std::clamp(value, 0.0f, 2.0f); }

@@ -5,7 +5,6 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
-#include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
@@ -140,7 +139,6 @@ bool GameServer::StartServer(const std::string&, int32_t port, const std::string
     m_templateChecksum = templateChecksum();
     m_started = true;
     m_port = port;
-    m_startTime = 0;
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is up and running";
     DebugMessage(DTInfo, c_sourcePath, __LINE__)
         << "No network transport runs: port " << port << " accepts no connections";
@@ -202,7 +200,6 @@ void GameServer::update(int32_t ticks, float tickLength)
     // The vote display shows its next queued entry on each firing once it exists.
     if (m_voteDisplayTimer.advance(tickLength))
         ++m_voteDisplayCount;
-    m_previousFrameTime = io::getTime();
     trimActionBuffers();
     for (auto& entry : m_playerInputs)
         entry.second.clear();
@@ -227,6 +224,7 @@ void GameServer::addToRemovalList(IPlayer* player)
 
 void GameServer::feedLocalInput(int32_t n)
 {
+    const io::PlayerInput neutral;
     for (auto it = m_playerInputs.begin(); it != m_playerInputs.end();) {
         IPlayer* player = getPlayer(it->first);
         if (player == nullptr) {
@@ -237,7 +235,6 @@ void GameServer::feedLocalInput(int32_t n)
         if (buffer != nullptr && !player->testFlags(world::c_playerIsAi)) {
             auto queued = it->second.begin();
             for (int32_t i = 0; i < n; ++i) {
-                const io::PlayerInput neutral;
                 const io::PlayerInput& input = queued != it->second.end() ? *queued++ : neutral;
                 ActionEntry entry;
                 entry.action = PlayerAction::fromInput(input);

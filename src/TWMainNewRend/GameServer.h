@@ -263,13 +263,10 @@ private:
     void feedLocalInput(int32_t n);
     void registerNetworkedManagers();
     void registerNetworkedObjects();
-    void runStartScripts();
-    static bool isObjectManagerPaused(int32_t state) { return state == c_roundStatePaused; }
 
     int m_refCount = 1;
     bool m_started = false;
     int32_t m_port = c_defaultPort;
-    uint32_t m_startTime = 0;
     int32_t m_serverFrame = 0;
     int32_t m_currentActionNumber = 0;
     std::string m_mapName;
@@ -291,7 +288,6 @@ private:
     RoundSettings m_round;
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
     uint32_t m_voteDisplayCount = 0;
-    double m_previousFrameTime = 0.0;
     std::vector<IPlayer*> m_removalList;
 };
 

@@ -64,10 +64,19 @@ void runConsoleFile(const std::string& path)
     io::mainConsole->run(path, {}, result);
 }
 
-void logGameStart(GameServer& server)
+void runAiScripts()
+{
+    runConsoleFile("Common/AIDefault.con");
+    runConsoleFile("Common/AIBehaviours.con");
+}
+
+// A hosted game names its host; a single-player game passes null.
+void logGameStart(GameServer& server, const std::string* hostName)
 {
     DebugMessage(DTLog, c_sourcePath, __LINE__) << "\nGameStart:";
     DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
+    if (hostName != nullptr)
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "StartHost:" << *hostName;
     DebugMessage(DTLog, c_sourcePath, __LINE__) << "Level:" << server.getMapName() << " " << server.getModeScript();
 }
 
@@ -130,10 +139,8 @@ void configureServer(Setup& setup, GameServer& server, const GameStartArguments&
     server.round().teamRatio[0] = float(setup.m_serverSettings.axisTeamRatio);
     server.round().teamRatio[1] = float(setup.m_serverSettings.alliedTeamRatio);
     // The free-camera switch lives with the free camera, which this program part does not reach yet.
-    if (setup.m_gamePlayMode == GPM_COOP) {
-        runConsoleFile("Common/AIDefault.con");
-        runConsoleFile("Common/AIBehaviours.con");
-    }
+    if (setup.m_gamePlayMode == GPM_COOP)
+        runAiScripts();
     if (const char* script = modeScriptFor(setup.m_gamePlayMode)) {
         server.setModeScript(script);
         server.setGamePlayMode(setup.m_gamePlayMode);
@@ -163,10 +170,7 @@ void applyServerSettings(Setup& setup, GameServer& server, const GameStartArgume
     server.round().tkPunishMode = settings.tkPunishMode;
     server.setCrossHairCenterPoint(settings.crossHairCenterPoint);
     server.setDeathCameraType(settings.deathCameraType);
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "\nGameStart:";
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "StartHost:" << arguments.serverName;
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "Level:" << server.getMapName() << " " << server.getModeScript();
+    logGameStart(server, &arguments.serverName);
     runConsoleFile(setup.getReadPath("Settings/banlist.con"));
 }
 
@@ -242,8 +246,7 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
         DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
     } else {
         nameServerLogs(*this, m_wallClock);
-        runConsoleFile("Common/AIDefault.con");
-        runConsoleFile("Common/AIBehaviours.con");
+        runAiScripts();
         server->setMapName(m_levelPath);
         server->setGamePlayMode(GPM_CQ);
         server->setModeScript(team == 1 ? "SinglePlayerAxis.con" : "SinglePlayerAllied.con");
@@ -257,7 +260,7 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
         server->round().soldierFriendlyFireOnSplash = server->round().vehicleFriendlyFireOnSplash = 1.0f;
         server->StartServer("", c_singlePlayerPort, "", kind);
         // A single-player game accepts no connections: there is no transport to shut down.
-        logGameStart(*server);
+        logGameStart(*server, nullptr);
     }
     createLocalPlayer(m_playerName, team, c_playerControlMap);
     if (world::objectManager != nullptr)
@@ -276,14 +279,13 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
     prepareLevel("");
     m_gameKind = 1;
     IGame* game = createGame(world::c_classIdGameClient);
-    bool joined = false;
     if (game == nullptr || !game->init()) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "Failed to connect to server " << address << " playerName " << playerName
             << ". Reason: no game client in this program";
     }
     m_renderSetup->setLoading(false, m_levelPath);
-    return joined;
+    return false;
 }
 
 int Setup::connectToServer(const std::string& address, const std::string& playerName, int,

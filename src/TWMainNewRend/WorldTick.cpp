@@ -33,6 +33,12 @@ bool isPlayerControlObject(IObject* object)
     return object->queryInterface(world::c_iidPlayerControlObject) != nullptr;
 }
 
+// A root or a player control object: the objects that leave the walks.
+bool isSeparableObject(IObject* object)
+{
+    return object != nullptr && (object->getParent() == nullptr || isPlayerControlObject(object));
+}
+
 // Children of the update walks: never a skipped one, and no separate root unless all.
 template <class Visit>
 void forUpdateChildren(IObject* object, bool all, Visit visit)
@@ -144,13 +150,13 @@ bool isObjectTreeModeSet(IObject* object) { return object != nullptr && object->
 
 void markSeparateObject(IObject* object)
 {
-    if (object != nullptr && (object->getParent() == nullptr || isPlayerControlObject(object)))
+    if (isSeparableObject(object))
         object->setFlags(world::OFRemoved, 0);
 }
 
 void unmarkSeparateObject(IObject* object)
 {
-    if (object != nullptr && (object->getParent() == nullptr || isPlayerControlObject(object)))
+    if (isSeparableObject(object))
         object->setFlags(0, world::OFRemoved);
 }
 
@@ -234,10 +240,10 @@ void GameServer::updatePlayers(float dt)
 
 bool GameServer::playerTick(IPlayer* player, float dt)
 {
-    ActionBuffer* buffer = actionBufferOf(player);
+    TWPlayer* gamePlayer = TWPlayer::from(player);
+    ActionBuffer* buffer = gamePlayer != nullptr ? gamePlayer->getActionBuffer() : nullptr;
     if (buffer == nullptr)
         return true;
-    TWPlayer* gamePlayer = TWPlayer::from(player);
     gamePlayer->game().ticked = false;
     io::PlayerInput input;
     if (!buffer->empty()) {
