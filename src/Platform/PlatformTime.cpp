@@ -40,4 +40,11 @@ void sleepUntilCounter(uint64_t counter)
     }
 }
 
+std::tm localTime(std::time_t time)
+{
+    std::tm local = {};
+    localtime_r(&time, &local);
+    return local;
+}
+
 } // namespace tovi::platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace tovi::platform {
 
@@ -20,5 +21,7 @@ void sleepMilliseconds(uint32_t milliseconds);
 // Sleeps until performanceCounter reaches the value (at once when it has);
 // an absolute deadline does not drift by the time spent getting here.
 void sleepUntilCounter(uint64_t counter);
+// The calendar time in the local time zone.
+std::tm localTime(std::time_t time);
 
 } // namespace tovi::platform

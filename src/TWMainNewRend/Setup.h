@@ -89,6 +89,9 @@ std::string getBuildStamp();
 // id>", or "-1" when the process is ending. False when it cannot be written.
 bool writeProcessIdFile(bool ending);
 
+// "YYYYMMDD_HHMM" of a local time, as log and event-log file names carry it.
+std::string fileDateStamp(const std::tm& local);
+
 // The folder that light-map and light-sample writers put in front of their
 // output files ("+workingFolder"); empty by default.
 std::string& workingFolder();

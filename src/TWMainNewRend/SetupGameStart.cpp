@@ -9,6 +9,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformProcess.h"
+#include "Platform/PlatformTime.h"
 #include "TWMainNewRend/GameServer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -34,10 +35,7 @@ constexpr int c_singlePlayerPort = 14567;
 
 std::tm localNow(std::time_t (*clock)())
 {
-    std::time_t now = clock != nullptr ? clock() : std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    return local;
+    return platform::localTime(clock != nullptr ? clock() : std::time(nullptr));
 }
 
 const char* modeScriptFor(int mode)
@@ -108,8 +106,7 @@ void nameServerLogs(Setup& setup, std::time_t (*clock)())
     DebugMessage(DTLog, c_sourcePath, __LINE__)
         << formatString("Time:%04d/%02d/%02d:%02d.%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                         t.tm_min);
-    const std::string logName = setup.getComputerName() + formatString("_%04d%02d%02d_%02d%02d", t.tm_year + 1900,
-                                                                       t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+    const std::string logName = setup.getComputerName() + "_" + fileDateStamp(t);
     setup.renameLogFiles(logName + "_Server");
 }
 

@@ -6,6 +6,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/IFileManager.h"
@@ -13,6 +14,7 @@
 #include "Platform/Platform.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformUser.h"
+#include "Platform/PlatformTime.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup.h"
 
@@ -41,9 +43,7 @@ const char* levelName(int type)
 
 std::string localTimeText(const char* format)
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
+    const std::tm local = platform::localTime(std::time(nullptr));
     char text[64] = {};
     std::strftime(text, sizeof text, format, &local);
     return text;
@@ -77,6 +77,12 @@ std::string whereReport(const std::string& module, const std::string& file, int 
 }
 
 } // namespace
+
+std::string fileDateStamp(const std::tm& local)
+{
+    return formatString("%04d%02d%02d_%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min);
+}
 
 bool Setup::installLogHandlers()
 {

@@ -11,6 +11,7 @@
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/World/IGame.h"
+#include "Platform/PlatformTime.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup.h"
 
@@ -116,13 +117,9 @@ void Setup::openEventLog()
     if (!m_serverSettings.eventLogging)
         return;
     bool compressed = m_serverSettings.eventLogCompression;
-    std::time_t now = m_wallClock != nullptr ? m_wallClock() : std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
+    const std::tm local = platform::localTime(m_wallClock != nullptr ? m_wallClock() : std::time(nullptr));
     std::string name = m_currentModPath + "Logs/ev_" + std::to_string(m_serverSettings.serverPort) + "-" +
-                       formatString("%04d%02d%02d_%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                    local.tm_hour, local.tm_min) +
-                       (compressed ? ".zxml" : ".xml");
+                       fileDateStamp(local) + (compressed ? ".zxml" : ".xml");
     m_eventLogger = std::make_unique<EventLogger>(compressed);
     if (!m_eventLogger->open(name)) {
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't open event log " << name;
