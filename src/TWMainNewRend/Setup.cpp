@@ -620,9 +620,8 @@ void Setup::mainLoop()
     }
     static unsigned s_mainSlot = Profiler::NoTimerId;
     for (bool more = true; more;) {
-        Profiler* profiler = theProfiler;
-        if (profiler != nullptr)
-            profiler->startGlobalTimer();
+        if (theProfiler != nullptr)
+            theProfiler->startGlobalTimer();
         {
             ProfileScope main("Main", &s_mainSlot);
             more = updateFrame();

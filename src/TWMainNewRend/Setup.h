@@ -610,8 +610,8 @@ private:
     float m_frameTime = 0.0f;
     FrameClock m_clock;
     double frameNow() const;
-    // Steps 5 to 21 of a frame past the film check: pacing, input, game, text
-    // output, updates and the dedicated sleep.
+    // A frame past the film check: pacing, input, game, text output, updates
+    // and the dedicated sleep.
     bool runFrameBody();
     // The display-mode cache a restart leaves and the system information lines.
     void restoreDisplayModeCache();

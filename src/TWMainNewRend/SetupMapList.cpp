@@ -128,10 +128,7 @@ bool readHostTextFile(const std::string& name, std::string& text)
 
 void Setup::chooseModFromMapList()
 {
-    std::string path = m_settingsPath + c_mapListFile;
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
+    const std::string path = replaceSeparatorsCopy(m_settingsPath + c_mapListFile, '/');
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "setting mod path based on maplist.con (" << path << ")";
     std::string text;
     if (!readHostTextFile(path, text)) {
