@@ -372,13 +372,13 @@ int32_t Game::getPlayerVotes(int32_t playerId) const
 
 int32_t Game::pickUp(IObject* item, IObject* player, IObject* soldier)
 {
-    auto* asItem = item != nullptr ? queryInterfaceAs<world::IItem>(item) : nullptr;
+    auto* asItem = queryInterfaceAs<world::IItem>(item);
     return asItem != nullptr ? asItem->pickUp(player, soldier) : 0;
 }
 
 int32_t Game::drop(IObject* item, IObject* player, IObject* soldier)
 {
-    auto* asItem = item != nullptr ? queryInterfaceAs<world::IItem>(item) : nullptr;
+    auto* asItem = queryInterfaceAs<world::IItem>(item);
     return asItem != nullptr ? asItem->drop(player, soldier) : 0;
 }
 

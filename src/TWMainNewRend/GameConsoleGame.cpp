@@ -14,13 +14,13 @@ using namespace kov2;
 // The running game when it is ours; the rows are missing without one.
 Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
 
+ConsoleMethodList& endUser() { return twMainConsoleMethods(GCGGameEndUser); }
+
 ConsoleObjectScope s_endUserScope("Game", c_endUserAccess);
 
-auto s_listPlayers = consoleInstanceCommand(twMainConsoleMethods(GCGGameEndUser), "listPlayers", &game,
-                                            [](Game& g) { return g.listPlayers(); });
-auto s_listMaps =
-    consoleInstanceCommand(twMainConsoleMethods(GCGGameEndUser), "listMaps", &game, [](Game& g) { return g.listMaps(); });
-auto s_changePlayerName = consoleInstanceCommand(twMainConsoleMethods(GCGGameEndUser), "changePlayerName", &game,
+auto s_listPlayers = consoleInstanceCommand(endUser(), "listPlayers", &game, [](Game& g) { return g.listPlayers(); });
+auto s_listMaps = consoleInstanceCommand(endUser(), "listMaps", &game, [](Game& g) { return g.listMaps(); });
+auto s_changePlayerName = consoleInstanceCommand(endUser(), "changePlayerName", &game,
                                                  [](Game& g, const std::string& name) { return g.changePlayerName(name); });
 
 ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }

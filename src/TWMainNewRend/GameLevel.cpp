@@ -223,19 +223,15 @@ void Game::loadAllConFiles(const std::string& folder)
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "loadAllConFiles from objects/";
     for (const std::string& script : scripts) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC32: loadAllConFiles: " << script;
-        if (!isAiScriptPath(script)) {
-            runScript(script);
-            continue;
-        }
         // AI scripts never enter the content checksum.
-        if (!io::mainConsole->getCrcEnabled()) {
-            runScript(script);
-            continue;
+        const bool suspendCrc = isAiScriptPath(script) && io::mainConsole->getCrcEnabled();
+        if (suspendCrc) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC32: (disable) " << script;
+            io::mainConsole->setCrcEnabled(false);
         }
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC32: (disable) " << script;
-        io::mainConsole->setCrcEnabled(false);
         runScript(script);
-        io::mainConsole->setCrcEnabled(true);
+        if (suspendCrc)
+            io::mainConsole->setCrcEnabled(true);
     }
 }
 

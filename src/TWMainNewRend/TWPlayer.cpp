@@ -1,6 +1,7 @@
 #include "TWMainNewRend/TWPlayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -65,6 +66,16 @@ bool sameTeamAsLocalPlayer(int32_t team)
 }
 
 void increment(TemplateCountMap& map, int32_t templateId) { ++map[templateId]; }
+
+// The eight byte-sized counters in wire order; their mask bits run up from SBDeaths.
+template <class Counters>
+auto byteCounters(Counters& c)
+{
+    return std::array{&c.deaths,     &c.kills,              &c.captures, &c.defences,
+                      &c.objectives, &c.objectiveTeamKills, &c.attacks,  &c.teamKills};
+}
+
+IArmor* armorOf(IObject* object) { return static_cast<IArmor*>(object != nullptr ? findArmor(object) : nullptr); }
 
 bool writeRanged(BitStream& stream, int32_t value, uint32_t max)
 {
@@ -277,27 +288,20 @@ void TWPlayer::setReady(bool ready)
         m_readyTime = io::getTime();
 }
 
-void TWPlayer::setCalledForMedic(bool called)
+void TWPlayer::setCall(bool called, bool& call, double& callTime)
 {
     if (!called) {
-        m_medicCall = false;
-        m_medicCallTime = 0.0;
+        call = false;
+        callTime = 0.0;
     } else if (sameTeamAsLocalPlayer(m_team)) {
-        m_medicCall = true;
-        m_medicCallTime = gameTime();
+        call = true;
+        callTime = gameTime();
     }
 }
 
-void TWPlayer::setCalledForRepairs(bool called)
-{
-    if (!called) {
-        m_repairCall = false;
-        m_repairCallTime = 0.0;
-    } else if (sameTeamAsLocalPlayer(m_team)) {
-        m_repairCall = true;
-        m_repairCallTime = gameTime();
-    }
-}
+void TWPlayer::setCalledForMedic(bool called) { setCall(called, m_medicCall, m_medicCallTime); }
+
+void TWPlayer::setCalledForRepairs(bool called) { setCall(called, m_repairCall, m_repairCallTime); }
 
 void TWPlayer::countDown(float dt) { m_countDown = std::max(0.0f, m_countDown - dt); }
 
@@ -339,13 +343,13 @@ void TWPlayer::resetStatistics()
 
 float TWPlayer::getVehicleHp()
 {
-    auto* armor = static_cast<IArmor*>(m_vehicle != nullptr ? findArmor(m_vehicle) : nullptr);
+    IArmor* armor = armorOf(m_vehicle);
     return armor != nullptr ? armor->getHitPoints() : -1.0f;
 }
 
 void TWPlayer::setVehicleHp(float hitPoints)
 {
-    if (auto* armor = static_cast<IArmor*>(m_vehicle != nullptr ? findArmor(m_vehicle) : nullptr))
+    if (IArmor* armor = armorOf(m_vehicle))
         armor->setHitPoints(hitPoints);
 }
 
@@ -373,36 +377,26 @@ void TWPlayer::fillRecord(StateRecord& record)
 
 uint32_t TWPlayer::takeSnapshot()
 {
-    const StateRecord& before = m_history[m_current];
+    const StateRecord& old = m_history[m_current];
     m_current = (m_current + 1) % c_historySize;
     StateRecord& now = m_history[m_current];
-    const int32_t team = before.team;
-    const float timeStamp = before.timeStamp;
+    fillRecord(now);
+    now.team = old.team;
+    now.timeStamp = old.timeStamp;
+
     // The spawn group is compared as the player holds it, so that one out
     // of range is flagged on every snapshot though it travels as 0.
-    const bool spawnGroupChanged = m_spawnGroup != before.spawnGroup;
-    const StateRecord old = before;
-    fillRecord(now);
-    now.team = team;
-    now.timeStamp = timeStamp;
-
-    uint32_t mask = spawnGroupChanged ? SBSpawnGroup : 0;
+    uint32_t mask = m_spawnGroup != old.spawnGroup ? SBSpawnGroup : 0;
     auto flag = [&mask](bool changed, uint32_t bit) {
         if (changed)
             mask |= bit;
     };
-    const PlayerRoundCounters& a = now.counters;
-    const PlayerRoundCounters& b = old.counters;
     flag(now.flagA != old.flagA, SBFlagA);
-    flag(a.deaths != b.deaths, SBDeaths);
-    flag(a.kills != b.kills, SBKills);
-    flag(a.captures != b.captures, SBCaptures);
-    flag(a.defences != b.defences, SBDefences);
-    flag(a.objectives != b.objectives, SBObjectives);
-    flag(a.objectiveTeamKills != b.objectiveTeamKills, SBObjectiveTeamKills);
-    flag(a.attacks != b.attacks, SBAttacks);
-    flag(a.teamKills != b.teamKills, SBTeamKills);
-    flag(a.score != b.score, SBScore);
+    const auto nowCounters = byteCounters(now.counters);
+    const auto oldCounters = byteCounters(old.counters);
+    for (size_t i = 0; i < nowCounters.size(); ++i)
+        flag(*nowCounters[i] != *oldCounters[i], SBDeaths << i);
+    flag(now.counters.score != old.counters.score, SBScore);
     flag(now.medicCall != old.medicCall, SBMedicCall);
     flag(now.spawnTimer != old.spawnTimer, SBSpawnTimer);
     flag(now.fire != old.fire, SBFire);
@@ -428,11 +422,10 @@ bool TWPlayer::writeState(BitStream& stream, uint32_t mask)
         writeRanged(stream, r.spawnGroup, c_maxSpawnGroup);
     if (mask & SBFlagA)
         stream.writeBool(r.flagA);
-    const int32_t counters[] = {c.deaths,     c.kills,   c.captures,  c.defences,
-                                c.objectives, c.objectiveTeamKills, c.attacks, c.teamKills};
-    for (int i = 0; i < 8; ++i)
+    const auto counters = byteCounters(c);
+    for (size_t i = 0; i < counters.size(); ++i)
         if (mask & (SBDeaths << i))
-            writeRanged(stream, counters[i], 255);
+            writeRanged(stream, *counters[i], 255);
     if (mask & SBScore)
         writeScore(stream, c.score);
     if (mask & SBMedicCall)
@@ -442,7 +435,7 @@ bool TWPlayer::writeState(BitStream& stream, uint32_t mask)
     if (mask & SBAltFire)
         stream.writeBool(r.altFire);
     if (mask & SBPing)
-        writeRanged(stream, r.ping, 1023);
+        writeRanged(stream, r.ping, c_maxPing);
     if (mask & SBSpawnTimer)
         writeRanged(stream, r.spawnTimer, 127);
     if (mask & SBPositionState) {
@@ -516,9 +509,8 @@ void TWPlayer::readState(BitStream& stream, float timeStamp, bool reset)
     PlayerRoundCounters& c = r.counters;
     field(mask, SBSpawnGroup, [&] { ranged(r.spawnGroup, c_maxSpawnGroup); });
     field(mask, SBFlagA, [&] { r.flagA = stream.readBool(); });
-    int32_t* counters[] = {&c.deaths,     &c.kills,              &c.captures, &c.defences,
-                           &c.objectives, &c.objectiveTeamKills, &c.attacks,  &c.teamKills};
-    for (int i = 0; i < 8; ++i)
+    const auto counters = byteCounters(c);
+    for (size_t i = 0; i < counters.size(); ++i)
         field(mask, SBDeaths << i, [&] { ranged(*counters[i], 255); });
     field(mask, SBScore, [&] {
         int32_t score = stream.readSignedInt(16);
@@ -528,7 +520,7 @@ void TWPlayer::readState(BitStream& stream, float timeStamp, bool reset)
     field(mask, SBMedicCall, [&] { r.medicCall = stream.readBool(); });
     field(mask, SBFire, [&] { r.fire = stream.readBool(); });
     field(mask, SBAltFire, [&] { r.altFire = stream.readBool(); });
-    field(mask, SBPing, [&] { ranged(r.ping, 1023); });
+    field(mask, SBPing, [&] { ranged(r.ping, c_maxPing); });
     field(mask, SBSpawnTimer, [&] { ranged(r.spawnTimer, 127); });
     field(mask, SBPositionState, [&] {
         int32_t number = static_cast<int32_t>(stream.readRange(0, c_positionStates - 1));
@@ -563,21 +555,15 @@ void TWPlayer::readState(BitStream& stream, float timeStamp, bool reset)
 
 void TWPlayer::applyRecord(const StateRecord& r, uint32_t mask)
 {
-    const PlayerRoundCounters& from = r.counters;
-    PlayerRoundCounters& to = m_counters;
     auto take = [mask](uint32_t bit, int32_t& target, int32_t value) {
         if (mask & bit)
             target = value;
     };
-    take(SBDeaths, to.deaths, from.deaths);
-    take(SBKills, to.kills, from.kills);
-    take(SBCaptures, to.captures, from.captures);
-    take(SBDefences, to.defences, from.defences);
-    take(SBObjectives, to.objectives, from.objectives);
-    take(SBObjectiveTeamKills, to.objectiveTeamKills, from.objectiveTeamKills);
-    take(SBAttacks, to.attacks, from.attacks);
-    take(SBTeamKills, to.teamKills, from.teamKills);
-    take(SBScore, to.score, from.score);
+    const auto from = byteCounters(r.counters);
+    const auto to = byteCounters(m_counters);
+    for (size_t i = 0; i < to.size(); ++i)
+        take(SBDeaths << i, *to[i], *from[i]);
+    take(SBScore, m_counters.score, r.counters.score);
     take(SBSpawnGroup, m_spawnGroup, r.spawnGroup);
     take(SBPing, m_ping, r.ping);
     take(SBByte0, m_bytes[0], r.bytes[0]);

@@ -209,8 +209,6 @@ public:
     // The player's own object: its free camera, then its soldier.
     kov2::world::IObject* getBodyObject() const { return m_bodyObject; }
     void setBodyObject(kov2::world::IObject* object) { m_bodyObject = object; }
-    kov2::world::IObject* getControlledObject() const { return m_bodyObject; }
-    void setControlledObject(kov2::world::IObject* object) { m_bodyObject = object; }
     kov2::world::IObject* getCameraObject() const { return m_cameraObject; }
     // Hands the player to the object's player control object first.
     void setCameraObject(kov2::world::IObject* object);
@@ -312,6 +310,8 @@ private:
     void applyRecord(const StateRecord& record, uint32_t mask);
     void clearOwnership();
     void takeOwnership(kov2::world::IObject* object, bool root);
+    // Records a medic or repair call; kept only for the local player's team.
+    void setCall(bool called, bool& call, double& callTime);
 
     kov2::world::IPlayerControlObject* m_position = nullptr;
     kov2::world::IObject* m_vehicle = nullptr;
