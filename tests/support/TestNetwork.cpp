@@ -35,7 +35,6 @@ struct Socket {
 // The one network the table's plain functions reach.
 struct State {
     std::mutex mutex;
-    FakeClock* clock = nullptr;
     uint64_t random = 1;
     NetworkFaults faults;
     SocketHandle nextHandle = c_firstHandle;
@@ -69,7 +68,11 @@ uint64_t nextRandom(State& s)
 
 bool chance(State& s, double share) { return share > 0.0 && double(nextRandom(s) >> 11) / double(1ull << 53) < share; }
 
-uint64_t now(State& s) { return s.clock->milliseconds(); }
+// Milliseconds of whatever clock is installed.
+uint64_t now(State&)
+{
+    return tovi::platform::performanceCounter() / (tovi::platform::performanceFrequency() / 1000);
+}
 
 bool bindLocked(State& s, Socket& socket, SocketAddress address)
 {
@@ -301,10 +304,11 @@ bool wouldBlock() { return t_lastError == EAGAIN; }
 
 } // namespace
 
-TestNetwork::TestNetwork(uint64_t seed) : m_previous(tovi::kov2::socketLayer)
+TestNetwork::TestNetwork(uint64_t seed, bool fakeClock) : m_previous(tovi::kov2::socketLayer)
 {
+    if (fakeClock)
+        m_clock.emplace();
     g_state = new State();
-    g_state->clock = &m_clock;
     g_state->random = seed == 0 ? 1 : seed;
     g_state->interfaces = {{c_hostIp, true}, {0x7f000002, false}};
     m_layer.startup = &startup;

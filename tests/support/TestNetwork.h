@@ -55,12 +55,16 @@ public:
     // Datagrams an address holds unread at most; more are dropped, as by a full socket buffer.
     static constexpr size_t c_maxQueued = 8192;
 
-    explicit TestNetwork(uint64_t seed = 1);
+    // With fakeClock false the network runs on whatever clock is installed
+    // (the system's, unless a test installed its own): for tests of code
+    // that paces itself by the clock.
+    explicit TestNetwork(uint64_t seed = 1, bool fakeClock = true);
     ~TestNetwork();
     TestNetwork(const TestNetwork&) = delete;
     TestNetwork& operator=(const TestNetwork&) = delete;
 
-    FakeClock& clock() { return m_clock; }
+    // Only with the fake clock.
+    FakeClock& clock() { return *m_clock; }
     void setFaults(const NetworkFaults& faults);
     const std::vector<CapturedDatagram>& captured() const;
     void clearCaptured();
@@ -72,7 +76,7 @@ public:
     void setStartupFails(bool fails);
 
 private:
-    FakeClock m_clock;
+    std::optional<FakeClock> m_clock;
     tovi::kov2::SocketLayer m_layer;
     tovi::kov2::SocketLayer* m_previous;
 };
