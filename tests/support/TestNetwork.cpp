@@ -21,7 +21,7 @@ constexpr uint32_t c_broadcast = 0xffffffffu;
 uint64_t addressKey(const SocketAddress& a) { return (uint64_t(a.ip) << 16) | a.port; }
 
 struct Queued {
-    uint64_t deliverAt; // milliseconds of the fake clock
+    uint64_t deliverAt; // milliseconds of the installed clock
     uint64_t order;
     SocketAddress from;
     std::vector<uint8_t> bytes;

@@ -15,7 +15,8 @@
  *     auto reply = client.receive();
  *
  * Binding an address that is bound already fails (there is no sharing).
- * Nothing here touches the real network or sleeps for real.
+ * Nothing here touches the real network; with the fake clock nothing sleeps
+ * for real either. One network exists at a time.
  */
 #pragma once
 
@@ -42,7 +43,7 @@ struct NetworkFaults {
 };
 
 struct CapturedDatagram {
-    uint64_t sentAt = 0; // milliseconds of the fake clock
+    uint64_t sentAt = 0; // milliseconds of the installed clock
     SocketAddress from;
     SocketAddress to;
     std::vector<uint8_t> bytes; // as sent
