@@ -498,3 +498,17 @@ TEST(NetClientRegistration, ClassAndInterfaces)
     EXPECT_EQ(classes[0].factory(0x49bff6fe, module), nullptr);
     module->release();
 }
+
+// A server can move a client's clock as far as it likes; the offset wraps
+// with the 32-bit readings instead of overflowing.
+TEST(TransportClock, OffsetsWrapWithTheReadings)
+{
+    FakeClock clock;
+    TransportClock transport;
+    clock.advance(100);
+    transport.addOffset(0x7ffffff0);
+    transport.addOffset(0x20);
+    EXPECT_EQ(transport.now(), uint32_t(100u + 0x80000010u));
+    transport.addOffset(-0x30);
+    EXPECT_EQ(transport.now(), uint32_t(100u + 0x7fffffe0u));
+}
