@@ -1,5 +1,7 @@
 #include "Platform/PlatformProcess.h"
 
+#include "Platform/PlatformSafeFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,25 +20,6 @@ namespace {
 volatile std::sig_atomic_t g_quitSignal = 0;
 
 extern "C" void onQuitSignal(int) { g_quitSignal = 1; }
-
-int openExclusive(const std::string& path, unsigned mode)
-{
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
-}
-
-bool writeAll(int file, const std::string& content)
-{
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(file, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -96,26 +79,16 @@ void exitProcess(int code)
 
 bool replaceFileContents(const std::string& path, const std::string& content, unsigned mode)
 {
-    const std::string temporary = path + ".tmp";
-    int file = openExclusive(temporary, mode);
-    if (file < 0 && errno == EEXIST) {
-        // Left by a process that died while writing, or planted: unlink
-        // removes a link itself, never what it points to.
-        ::unlink(temporary.c_str());
-        file = openExclusive(temporary, mode);
-    }
-    if (file < 0)
-        return false;
-    bool written = writeAll(file, content);
-    if (::close(file) != 0)
-        written = false;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string base, name;
+    splitBelowBase(path, base, name);
+    return writeFileBelow(base, name, content, mode);
 }
 
-bool setOwnerReadWrite(const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }
+bool setOwnerReadWrite(const std::string& path)
+{
+    std::string base, name;
+    splitBelowBase(path, base, name);
+    return setFileModeBelow(base, name, 0600);
+}
 
 } // namespace tovi::platform

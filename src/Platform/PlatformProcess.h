@@ -7,8 +7,8 @@
  * which the frame loop polls with quitSignalReceived.
  *
  * Files that another process may read at any moment (the process-id file)
- * are written whole to "<name>.tmp" and renamed over the name, so a reader
- * sees the old content or the new, never a part:
+ * are written whole under a temporary name and renamed over the name, so a
+ * reader sees the old content or the new, never a part (PlatformSafeFile.h):
  *
  *     replaceFileContents("Halvo.pid", "4711\n4711", 0644);
  */
@@ -30,9 +30,9 @@ void clearQuitSignal();
 // Nothing else is cleaned up: callers close what must reach the disk first.
 [[noreturn]] void exitProcess(int code);
 
-// Writes content to path + ".tmp", created exclusively with the mode and
-// never through a symbolic link (a stale one there is removed first), then
-// renames it over path. False, with path untouched, on any failure.
+// writeFileBelow for one path: a relative path may not pass a linked
+// folder; of an absolute one only the file itself is kept from links. False,
+// with path untouched, on any failure.
 bool replaceFileContents(const std::string& path, const std::string& content, unsigned mode);
 
 // Marks every descriptor above standard error close-on-exec, so a program
@@ -43,7 +43,8 @@ void markDescriptorsCloseOnExec();
 // 0 to 2 are closed on the way. Returns only on failure, with the cause.
 bool reexecuteSelf(const std::vector<std::string>& arguments, std::string& error);
 
-// Read and write for the owner alone (mode 0600); false when refused.
+// Read and write for the owner alone (mode 0600); false when refused, and
+// for a link (at the name, or a linked folder of a relative path).
 bool setOwnerReadWrite(const std::string& path);
 
 } // namespace tovi::platform

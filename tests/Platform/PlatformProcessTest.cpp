@@ -76,6 +76,31 @@ TEST(PlatformProcess, SetOwnerReadWrite)
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(setOwnerReadWrite(dir.path() + "/none"));
+
+    // A link at the name keeps its target's mode.
+    dir.writeFile("victim", "v");
+    ASSERT_EQ(::chmod((dir.path() + "/victim").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink((dir.path() + "/victim").c_str(), (dir.path() + "/Settings/Video.con").c_str()), 0);
+    EXPECT_FALSE(setOwnerReadWrite(dir.path() + "/Settings/Video.con"));
+    ASSERT_EQ(::stat((dir.path() + "/victim").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// A relative path is checked from the working folder: a linked folder on
+// the way is refused and nothing is written where it points.
+TEST(PlatformProcess, ReplaceFileContentsRefusesALinkedFolder)
+{
+    halvo::test::TempDir dir;
+    dir.writeFile("outside/keep", "k");
+    dir.writeFile("game/Settings/keep", "k");
+    ASSERT_EQ(::symlink((dir.path() + "/outside").c_str(), (dir.path() + "/game/Settings/Profiles").c_str()), 0);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path() + "/game");
+    EXPECT_FALSE(replaceFileContents("Settings/Profiles/Video.con", "x", 0600));
+    EXPECT_TRUE(replaceFileContents("Settings/Video.con", "x", 0600));
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/outside/Video.con"));
+    EXPECT_EQ(dir.readFile("game/Settings/Video.con"), "x");
 }
 
 TEST(PlatformProcess, DescriptorsAboveStandardErrorCloseOnExec)
