@@ -398,6 +398,68 @@ TEST_F(ConsoleTest, ValuesStopGrowingAtTheirBound)
     EXPECT_EQ(line("v_b = v_a", result), LONone);
 }
 
+// Each table is bounded in entries and in bytes over all levels: a line past
+// a bound fails and stores nothing, and room given back can be used again.
+TEST_F(ConsoleTest, TablesHoldBoundedEntriesAndBytes)
+{
+    const std::string full = "Too many %, the max is 8192 % of 16777216 characters in all!";
+    auto fullOf = [&](const std::string& what) {
+        std::string text = full;
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%'))
+            text.replace(at, 1, what);
+        return text;
+    };
+    std::string result;
+
+    // Entries: variables over two levels, constants, aliases.
+    for (size_t i = 0; i < Console::c_maxTableEntries; ++i) {
+        if (i == 100)
+            ASSERT_TRUE(console.pushLevel());
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(line("var v_" + n + " = 1", result), LONone) << i;
+        ASSERT_EQ(line("const c_" + n + " = 1", result), LONone) << i;
+        ASSERT_EQ(line("alias a" + n + " echo", result), LONone) << i;
+    }
+    const struct {
+        const char* text;
+        const char* what;
+    } past[] = {{"var v_x = 1", "variables"},
+                {"Probe.join x -> v_x", "variables"},
+                {"const c_x = 1", "constants"},
+                {"alias ax echo", "aliases"}};
+    for (const auto& p : past) {
+        EXPECT_EQ(line(p.text, result), LOError) << p.text;
+        EXPECT_EQ(result, fullOf(p.what)) << p.text;
+    }
+    EXPECT_EQ(console.findVariable("v_x"), nullptr);
+    EXPECT_EQ(console.findConstant("c_x"), nullptr);
+    EXPECT_EQ(line("v_1 = 2", result), LONone); // replacing a value adds no entry
+    EXPECT_FALSE(console.defineVariable("v_y", "1"));
+    EXPECT_FALSE(console.defineConstant("c_y", "1"));
+    prepare({"unalias a1", "alias ax echo"});
+    EXPECT_EQ(console.getAliasUse().entries, Console::c_maxTableEntries);
+    ASSERT_TRUE(console.popLevel()); // gives back the level's entries
+    EXPECT_EQ(console.getVariableUse().entries, 100u);
+    prepare({"var v_x = 1"});
+
+    // Bytes: sixteen values of 1 MiB fill the variables.
+    Console other(true);
+    const std::string mebibyte(Console::c_maxValueLength, 'x');
+    size_t stored = 0;
+    while (stored < 20 && other.defineVariable("v_" + std::to_string(stored), mebibyte))
+        ++stored;
+    EXPECT_EQ(stored, 15u); // the names take bytes too
+    EXPECT_LE(other.getVariableUse().bytes, Console::c_maxTableBytes);
+    EXPECT_EQ(other.executeLine("v_0 = v_0", result, c_totalAccess), LONone);
+    EXPECT_EQ(other.executeLine("var v_small = y", result, c_totalAccess), LONone);
+    EXPECT_EQ(other.executeLine("v_small = v_0", result, c_totalAccess), LOError); // a longer value
+    EXPECT_EQ(result, fullOf("variables"));
+    EXPECT_EQ(*other.findVariable("v_small"), "y");
+    EXPECT_EQ(other.executeLine("var v_1 = y", result, c_totalAccess), LOError); // redefinition, value replaced
+    EXPECT_EQ(*other.findVariable("v_1"), "y");
+    EXPECT_EQ(other.executeLine("v_small = v_0", result, c_totalAccess), LONone); // v_1's bytes came back
+}
+
 TEST_F(ConsoleTest, PrintWrapsLongLines)
 {
     struct Case {
