@@ -112,11 +112,11 @@ void Console::executeText(const std::string& text, std::string* result, ExecuteF
             line.clear();
 
         if ((flags & EFEchoInput) != 0)
-            print(m_prompt + line);
+            print(m_prompt + shownLine(line));
         if ((flags & EFAddToHistory) != 0) {
             if (line.empty())
                 continue;
-            if (m_commandHistory.empty() || m_commandHistory.back() != line) {
+            if (!hasSecretArguments(line) && (m_commandHistory.empty() || m_commandHistory.back() != line)) {
                 while (!m_commandHistory.empty() && static_cast<int>(m_commandHistory.size()) >= m_maxCommandHistory)
                     m_commandHistory.pop_front();
                 m_commandHistory.push_back(line);
@@ -157,7 +157,9 @@ void Console::reportLine(const std::string& line, LineOutcome outcome, const std
         break;
     case LOError:
         if (!quietErrors && m_echoErrors) {
-            std::string where = "Error " + m_errorFile + " (" + std::to_string(m_errorLine) + "): " + line;
+            std::string where = "Error " + m_errorFile + " (" + std::to_string(m_errorLine) + ")";
+            if ((flags & EFFromFile) == 0)
+                where += ": " + shownLine(line);
             std::string what = "Error " + m_errorFile + ": " + lineResult;
             print(where);
             print(what);
@@ -605,7 +607,7 @@ LineOutcome Console::expandAlias(std::string_view line, size_t wordEnd, const st
         expanded += line.substr(wordEnd + 1, 256);
     }
     m_aliasDepth = 1;
-    print(expanded);
+    print(shownLine(expanded));
     LineOutcome outcome = executeLine(expanded, result, access);
     m_aliasDepth = 0;
     return outcome;
@@ -850,6 +852,49 @@ void Console::print(const std::string& text)
             storeOutputLine(std::move(wrapped));
         }
     }
+}
+
+namespace {
+
+// The first word of a line and where it ends.
+std::string_view firstWord(std::string_view line, size_t& end)
+{
+    size_t begin = 0;
+    while (begin < line.size() && isWhiteSpace(line[begin]))
+        ++begin;
+    end = begin;
+    while (end < line.size() && !isWhiteSpace(line[end]))
+        ++end;
+    return line.substr(begin, end - begin);
+}
+
+} // namespace
+
+bool Console::hasSecretArguments(std::string_view line) const
+{
+    size_t end = 0;
+    std::string_view word = firstWord(line, end);
+    auto alias = m_aliases.find(word);
+    if (alias != m_aliases.end())
+        word = firstWord(alias->second, end);
+    size_t dot = word.find('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const ConsoleMethod* method =
+        ConsoleMethodRegistry::instance().findMethod(word.substr(0, dot), word.substr(dot + 1));
+    return method != nullptr && method->hasSecretArguments();
+}
+
+std::string Console::shownLine(const std::string& line) const
+{
+    if (!hasSecretArguments(line))
+        return line;
+    size_t end = 0;
+    firstWord(line, end);
+    std::string shown = line.substr(0, end);
+    if (std::any_of(line.begin() + static_cast<std::ptrdiff_t>(end), line.end(), [](char c) { return !isWhiteSpace(c); }))
+        shown += " ****";
+    return shown;
 }
 
 void Console::storeOutputLine(std::string line)

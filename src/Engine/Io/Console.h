@@ -27,6 +27,12 @@
  * the console's access setting has bit 1, else 1. A binding runs only when
  * its mask shares a bit with the line's access.
  *
+ * Secrets: the arguments of bindings declared with CSFSecretArguments
+ * (passwords) show as "****" wherever a line is echoed, reported or logged,
+ * and such typed lines stay out of the command history. A failed line of a
+ * script file is reported by file and line number, never by its text: the
+ * file may hold secrets that a line of it was refused for.
+ *
  * Two consoles live for the whole process: io::mainConsole and
  * io::secondaryConsole, a mirror that receives everything the main console
  * prints prefixed with "##". All console work happens on the main thread.
@@ -343,6 +349,11 @@ private:
     // Tab completion of object and method names (ConsoleInput.cpp).
     void completeInput();
     void storeOutputLine(std::string line);
+    // Whether the line's command (or the command its alias starts with)
+    // takes secret arguments.
+    bool hasSecretArguments(std::string_view line) const;
+    // The line as echoes and reports show it: "****" for secret arguments.
+    std::string shownLine(const std::string& line) const;
     void reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult, ExecuteFlags flags);
 
     std::deque<std::string> m_outputLines;

@@ -329,18 +329,62 @@ TEST_F(ConsoleTest, ErrorReportsNameTheFileLineAndSendWarnings)
     halvo::test::MessageCapture capture;
     std::string result;
     console.execute("var v_a = 1\r\n\n   \nNobody.x\n", result, EFFromFile);
-    EXPECT_EQ(output(), (std::vector<std::string>{"Error  (1): Nobody.x", "Error : Unknown object or method!"}));
-    EXPECT_EQ(capture.texts(DTWarning),
-              (std::vector<std::string>{"Error  (1): Nobody.x", "Error : Unknown object or method!"}));
+    EXPECT_EQ(output(), (std::vector<std::string>{"Error  (1)", "Error : Unknown object or method!"}));
+    EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Error  (1)", "Error : Unknown object or method!"}));
     ASSERT_FALSE(capture.messages().empty());
     EXPECT_EQ(capture.messages()[0].sourcePath, "Engine\\Io\\Console");
     EXPECT_EQ(result, "Unknown object or method!");
 
-    // A line from outside reaches the log as one printable line.
+    // A typed line reaches the log as one printable line.
     capture.clear();
-    console.execute(std::string("Nobody.y \x1b[2J\rforged\0z\n", 22), result, EFFromFile);
+    console.execute(std::string("Nobody.y \x1b[2J\rforged\0z\n", 22), result, EFNone);
     EXPECT_EQ(capture.texts(DTWarning),
               (std::vector<std::string>{"Error  (2): Nobody.y ?[2J?forged?z", "Error : Unknown object or method!"}));
+}
+
+// Secret arguments show as "****" in echoes, error reports and logs, typed
+// lines holding them stay out of the history, and failed lines of a file
+// are named by file and line number alone.
+TEST_F(ConsoleTest, SecretArgumentsAreNeverShown)
+{
+    const std::string password = "Pw0rdXyz";
+    halvo::test::MessageCapture capture;
+    std::string result;
+    const ExecuteFlags typed = EFEchoInput | EFPrintResults | EFAddToHistory;
+    console.execute("Secret.set admin " + password + "\n", result, typed);
+    console.execute("  secret.set admin " + password + " extraArgZ\n", result, typed);
+    console.execute("alias s Secret.set\ns admin " + password + "\n", result, typed);
+    console.setAccess(c_endUserAccess);
+    console.execute("Secret.set admin " + password + "\n", result, typed);
+    console.setAccess(c_fullAccess);
+    console.execute("Secret.set\n", result, typed);
+    std::vector<std::string> expected = {
+        "> Secret.set ****",
+        ">   secret.set ****",
+        "Error  (0):   secret.set ****",
+        "Error : Too many arguments, the max no of arguments is 2!",
+        "> alias s Secret.set",
+        "> s ****",
+        "Secret.set ****",
+        "> Secret.set ****",
+        "Error  (0): Secret.set ****",
+        "Error : Unauthorised method!",
+        "> Secret.set",
+        "Error  (0): Secret.set",
+        "Error : Too few arguments, the min no of arguments is 2!",
+    };
+    EXPECT_EQ(output(), expected);
+    EXPECT_EQ(std::vector<std::string>(console.getCommandHistory().begin(), console.getCommandHistory().end()),
+              (std::vector<std::string>{"alias s Secret.set"}));
+
+    // A failed line of a settings file: by number only.
+    console.execute("rem settings\nSecret.set admin " + password + "\nSecret.set admin " + password + " extraArgZ\n",
+                    result, EFFromFile);
+    EXPECT_EQ(output()[output().size() - 2], "Error  (2)");
+    for (const auto& m : capture.messages())
+        EXPECT_EQ(m.text.find(password), std::string::npos) << m.text;
+    for (const std::string& printedLine : output())
+        EXPECT_EQ(printedLine.find(password), std::string::npos) << printedLine;
 }
 
 TEST_F(ConsoleTest, EchoedInputAndCommandHistory)

@@ -35,6 +35,8 @@ ConsoleObjectScope s_view("View", c_viewAccess);
 auto s_viewPing = consoleCommand(probeMethods(), "ping", [] { return std::string("pong"); });
 ConsoleObjectScope s_total("Total", c_totalAccess);
 auto s_totalPing = consoleCommand(probeMethods(), "ping", [] { return std::string("pong"); });
+ConsoleObjectScope s_secret("Secret", c_fullAccess, CSFSecretArguments);
+auto s_secretSet = consoleCommand(probeMethods(), "set", [](const std::string&, const std::string&) {});
 
 } // namespace
 
