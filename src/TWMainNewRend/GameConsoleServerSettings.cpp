@@ -68,6 +68,8 @@ auto s_serverAxisTeamRatio =
     consoleInstanceVariable(methods(), "serverAxisTeamRatio", &settings, &ServerSettings::axisTeamRatio);
 auto s_serverCoopAiSkill = consoleInstanceVariable(methods(), "serverCoopAiSkill", &settings, &ServerSettings::coopAiSkill);
 auto s_serverCoopCpu = consoleInstanceVariable(methods(), "serverCoopCpu", &settings, &ServerSettings::coopCpu);
+// Passwords: hidden in echoes, reports and logs, and when read back.
+ConsoleObjectScope s_passwordScope("Game", c_fullAccess, CSFSecretArguments);
 auto s_serverPassword = consoleInstanceProperty(
     methods(), "serverPassword", &settings, [](ServerSettings& s) { return s.password; },
     [](ServerSettings& s, const std::string& value) { setQuotedText(s.password, value, "Server password"); });
@@ -76,6 +78,7 @@ auto s_serverReservedPassword = consoleInstanceProperty(
     [](ServerSettings& s, const std::string& value) {
         setQuotedText(s.reservedPassword, value, "Reserved slot password");
     });
+ConsoleObjectScope s_afterPasswordsScope("Game", c_fullAccess);
 auto s_serverNumReservedSlots = consoleInstanceProperty(
     methods(), "serverNumReservedSlots", &settings, [](ServerSettings& s) { return s.numReservedSlots; },
     [](ServerSettings& s, int value) { s.numReservedSlots = value < 0 ? 0 : value; });

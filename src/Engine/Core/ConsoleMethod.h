@@ -44,7 +44,8 @@ enum ConsoleScopeFlags {
     CSFNone = 0,
     // The arguments are secrets (passwords and the user names that go with
     // them): echoes, error reports and logs of a line show "****" instead,
-    // and typed lines are kept out of the command history.
+    // typed lines are kept out of the command history, and a value read
+    // back shows as "****" too (an empty one stays empty).
     CSFSecretArguments = 1,
 };
 

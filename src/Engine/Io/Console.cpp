@@ -791,6 +791,8 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
         g_currentConsole = this;
         KOV2_PROFILE_SCOPE("OldConsole_execute");
         method->execute(result, tokens.values, argumentCount);
+        if (method->hasSecretArguments() && !result.empty())
+            result = "****";
     }
 
     if (captureName != nullptr) {

@@ -29,7 +29,7 @@
  *
  * Secrets: the arguments of bindings declared with CSFSecretArguments
  * (passwords) show as "****" wherever a line is echoed, reported or logged,
- * and such typed lines stay out of the command history. A failed line of a
+ * and so do their results; such typed lines stay out of the command history. A failed line of a
  * script file is reported by file and line number, never by its text: the
  * file may hold secrets that a line of it was refused for.
  *

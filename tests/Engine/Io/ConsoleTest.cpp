@@ -358,6 +358,7 @@ TEST_F(ConsoleTest, SecretArgumentsAreNeverShown)
     console.execute("Secret.set admin " + password + "\n", result, typed);
     console.setAccess(c_fullAccess);
     console.execute("Secret.set\n", result, typed);
+    console.execute("Secret.value\nSecret.value \"\"\nSecret.value\nSecret.value " + password + "\n", result, typed);
     std::vector<std::string> expected = {
         "> Secret.set ****",
         ">   secret.set ****",
@@ -372,6 +373,11 @@ TEST_F(ConsoleTest, SecretArgumentsAreNeverShown)
         "> Secret.set",
         "Error  (0): Secret.set",
         "Error : Too few arguments, the min no of arguments is 2!",
+        "> Secret.value",
+        "****", // read back: hidden, but whether one is set shows
+        "> Secret.value ****",
+        "> Secret.value",
+        "> Secret.value ****",
     };
     EXPECT_EQ(output(), expected);
     EXPECT_EQ(std::vector<std::string>(console.getCommandHistory().begin(), console.getCommandHistory().end()),

@@ -37,6 +37,8 @@ ConsoleObjectScope s_total("Total", c_totalAccess);
 auto s_totalPing = consoleCommand(probeMethods(), "ping", [] { return std::string("pong"); });
 ConsoleObjectScope s_secret("Secret", c_fullAccess, CSFSecretArguments);
 auto s_secretSet = consoleCommand(probeMethods(), "set", [](const std::string&, const std::string&) {});
+std::string g_secret = "Pw0rdXyz";
+auto s_secretValue = consoleVariable(probeMethods(), "value", &g_secret);
 
 } // namespace
 
