@@ -161,6 +161,26 @@ FileHandle createFileBelow(const std::string& base, const std::string& name, uns
     return fd < 0 ? c_invalidFile : fd;
 }
 
+FileHandle openFileBelow(const std::string& base, const std::string& name, bool read, bool write)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return c_invalidFile;
+    int access = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    // Non-blocking while opening: a FIFO planted at the name must not stall.
+    int fd = ::openat(folder.get(), parts.back().c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return c_invalidFile;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return c_invalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool createFoldersBelow(const std::string& base, const std::string& name)
 {
     std::vector<std::string> parts;

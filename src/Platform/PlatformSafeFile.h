@@ -32,6 +32,9 @@ bool writeFileBelow(const std::string& base, const std::string& name, const std:
 // An empty file in the name's place, open for writing (and reading): for files
 // written over time, such as logs. Close it with closeFile.
 FileHandle createFileBelow(const std::string& base, const std::string& name, unsigned mode);
+// An existing regular file, opened for reading and or writing at its start;
+// a link at the name is refused.
+FileHandle openFileBelow(const std::string& base, const std::string& name, bool read, bool write);
 // Makes the missing folders of the name (every part of it is a folder).
 bool createFoldersBelow(const std::string& base, const std::string& name);
 // Removes a file (a link itself, never what it points to).

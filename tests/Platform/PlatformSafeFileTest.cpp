@@ -76,6 +76,16 @@ TEST_F(PlatformSafeFileTest, WritesReplaceTheFileWithItsModeWhateverTheUmask)
     closeFile(log);
     EXPECT_EQ(dir.readFile("game/Logs.log"), "line\n");
     EXPECT_EQ(mode(game + "/Logs.log"), 0640u);
+    // Opened again to append; folders and FIFOs are no files.
+    log = openFileBelow(game, "Logs.log", false, true);
+    ASSERT_NE(log, c_invalidFile);
+    EXPECT_TRUE(seekFile(log, 0, 2));
+    EXPECT_EQ(writeFile(log, "more\n", 5), 5);
+    closeFile(log);
+    EXPECT_EQ(dir.readFile("game/Logs.log"), "line\nmore\n");
+    EXPECT_EQ(openFileBelow(game, "Settings", true, false), c_invalidFile);
+    ASSERT_EQ(::mkfifo((game + "/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(openFileBelow(game, "fifo", false, true), c_invalidFile);
 }
 
 // Every call refuses a linked folder on the way, and none writes, creates,
@@ -91,6 +101,7 @@ TEST_F(PlatformSafeFileTest, LinkedFoldersAreRefused)
         EXPECT_FALSE(hasNoLinkedFolder(game, name));
         EXPECT_FALSE(writeFileBelow(game, name, "x", 0600));
         EXPECT_EQ(createFileBelow(game, name, 0600), c_invalidFile);
+        EXPECT_EQ(openFileBelow(game, name, false, true), c_invalidFile);
         EXPECT_FALSE(createFoldersBelow(game, name));
         EXPECT_FALSE(deleteFileBelow(game, name));
         EXPECT_FALSE(setFileModeBelow(game, name, 0600));
@@ -116,6 +127,7 @@ TEST_F(PlatformSafeFileTest, LinksAtTheNameAreReplaced)
     ASSERT_NE(file, c_invalidFile);
     closeFile(file);
     EXPECT_FALSE(setFileModeBelow(game, "Settings/Mode.con", 0600));
+    EXPECT_EQ(openFileBelow(game, "Settings/Mode.con", true, true), c_invalidFile);
     EXPECT_TRUE(deleteFileBelow(game, "Settings/Mode.con"));
     expectOutsideUntouched();
     EXPECT_FALSE(fs::is_symlink(game + "/Settings/Video.con"));
