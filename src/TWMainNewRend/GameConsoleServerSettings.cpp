@@ -1,6 +1,8 @@
 // The game.server... commands: they edit the server settings record of
 // Setup, which a game start hands to the game server, and which the
 // settings file "Settings/ServerSettings.con" is written from.
+#include <algorithm>
+
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
 #include "TWMainNewRend/Setup.h"
@@ -43,7 +45,10 @@ auto s_serverName = consoleInstanceProperty(
 auto s_serverDedicated = consoleInstanceProperty(
     methods(), "serverDedicated", &setup, [](Setup& s) { return s.m_serverSettings.dedicated; },
     [](Setup& s, bool value) { s.setServerDedicated(value); });
-auto s_serverGameTime = consoleInstanceVariable(methods(), "serverGameTime", &settings, &ServerSettings::gameTime);
+// Minutes: 0 (no limit) up to what a time limit in seconds holds.
+auto s_serverGameTime = consoleInstanceProperty(
+    methods(), "serverGameTime", &settings, [](ServerSettings& s) { return s.gameTime; },
+    [](ServerSettings& s, int value) { s.gameTime = std::clamp(value, 0, ServerSettings::c_maxGameTimeMinutes); });
 auto s_serverMaxPlayers = consoleInstanceProperty(
     methods(), "serverMaxPlayers", &settings, [](ServerSettings& s) { return s.maxPlayers; },
     [](ServerSettings& s, int value) { s.maxPlayers = value > c_maxServerPlayers ? c_maxServerPlayers : value; });

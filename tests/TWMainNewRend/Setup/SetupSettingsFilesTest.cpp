@@ -211,6 +211,18 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
     EXPECT_EQ(setup.m_serverSettings.welcomeLines[0], longLine);
 }
 
+// The game time is kept to what a time limit in seconds holds.
+TEST_F(SettingsFilesTest, GameTimeIsBounded)
+{
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    for (const auto& [typed, kept] : std::vector<std::pair<std::string, std::string>>{
+             {"35791394", "35791394"}, {"35791395", "35791394"}, {"2147483647", "35791394"}, {"-1", "0"}, {"30", "30"}}) {
+        run("game.serverGameTime " + typed);
+        EXPECT_EQ(run("game.serverGameTime"), kept) << typed;
+    }
+}
+
 TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
 {
     AppSetup setup;
