@@ -3,6 +3,7 @@
 #include "Platform/PlatformSafeFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@ namespace tovi::platform {
 namespace {
 
 volatile std::sig_atomic_t g_quitSignal = 0;
+// The locked process-id file, open for the process's life.
+int g_processIdFile = -1;
 
 extern "C" void onQuitSignal(int) { g_quitSignal = 1; }
 
@@ -30,7 +33,11 @@ bool catchQuitSignals()
     sigemptyset(&action.sa_mask);
     // Interrupted waits resume; the request is polled, not acted on here.
     action.sa_flags = SA_RESTART;
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0 &&
+           sigaction(SIGHUP, &action, nullptr) == 0 && sigaction(SIGPIPE, &ignore, nullptr) == 0;
 }
 
 bool quitSignalReceived() { return g_quitSignal != 0; }
@@ -82,6 +89,59 @@ bool replaceFileContents(const std::string& path, const std::string& content, un
     std::string base, name;
     splitBelowBase(path, base, name);
     return writeFileBelow(base, name, content, mode);
+}
+
+ProcessIdLock lockProcessIdFile(const std::string& path)
+{
+    std::string base, name;
+    splitBelowBase(path, base, name);
+    int fd = openOrCreateFileBelow(base, name, 0644);
+    if (fd < 0)
+        return ProcessIdLock::Failed;
+    // The file this process holds already: a second lock would meet the first.
+    struct stat held = {}, opened = {};
+    if (g_processIdFile >= 0 && ::fstat(g_processIdFile, &held) == 0 && ::fstat(fd, &opened) == 0 &&
+        held.st_dev == opened.st_dev && held.st_ino == opened.st_ino) {
+        ::close(fd);
+        return ProcessIdLock::Held;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? ProcessIdLock::HeldByOther : ProcessIdLock::Failed;
+    }
+    if (g_processIdFile >= 0)
+        ::close(g_processIdFile);
+    g_processIdFile = fd;
+    return ProcessIdLock::Held;
+}
+
+bool rewriteLockedProcessIdFile(const std::string& content)
+{
+    if (g_processIdFile < 0 || ::ftruncate(g_processIdFile, 0) != 0)
+        return false;
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::pwrite(g_processIdFile, content.data() + done, content.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::string currentProgramName()
+{
+    FILE* file = std::fopen("/proc/self/cmdline", "rb");
+    if (file == nullptr)
+        return std::string();
+    std::string name;
+    for (int c = std::fgetc(file); c != EOF && c != '\0'; c = std::fgetc(file))
+        name.push_back(char(c));
+    std::fclose(file);
+    return name;
 }
 
 bool setOwnerReadWrite(const std::string& path)

@@ -181,6 +181,34 @@ FileHandle openFileBelow(const std::string& base, const std::string& name, bool 
     return fd;
 }
 
+FileHandle openOrCreateFileBelow(const std::string& base, const std::string& name, unsigned mode)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return c_invalidFile;
+    const int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder.get(), parts.back().c_str(), flags | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+        if (::fchmod(fd, mode_t(mode)) == 0)
+            return fd;
+        ::close(fd);
+        return c_invalidFile;
+    }
+    if (errno != EEXIST)
+        return c_invalidFile;
+    fd = ::openat(folder.get(), parts.back().c_str(), flags | O_NONBLOCK);
+    if (fd < 0)
+        return c_invalidFile;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return c_invalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool createFoldersBelow(const std::string& base, const std::string& name)
 {
     std::vector<std::string> parts;

@@ -35,6 +35,10 @@ FileHandle createFileBelow(const std::string& base, const std::string& name, uns
 // An existing regular file, opened for reading and or writing at its start;
 // a link at the name is refused.
 FileHandle openFileBelow(const std::string& base, const std::string& name, bool read, bool write);
+// An existing regular file opened for reading and writing, or a new one made
+// with the mode (created exclusively, the mode set on the descriptor); a
+// link at the name is refused, never followed.
+FileHandle openOrCreateFileBelow(const std::string& base, const std::string& name, unsigned mode);
 // Makes the missing folders of the name (every part of it is a folder).
 bool createFoldersBelow(const std::string& base, const std::string& name);
 // Removes a file (a link itself, never what it points to).

@@ -882,9 +882,7 @@ bool Console::hasSecretArguments(std::string_view line) const
     size_t dot = word.find('.');
     if (dot == std::string_view::npos)
         return false;
-    const ConsoleMethod* method =
-        ConsoleMethodRegistry::instance().findMethod(word.substr(0, dot), word.substr(dot + 1));
-    return method != nullptr && method->hasSecretArguments();
+    return ConsoleMethodRegistry::instance().hasSecretArguments(word.substr(0, dot), word.substr(dot + 1));
 }
 
 std::string Console::shownLine(const std::string& line) const

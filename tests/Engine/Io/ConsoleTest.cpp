@@ -359,6 +359,7 @@ TEST_F(ConsoleTest, SecretArgumentsAreNeverShown)
     console.setAccess(c_fullAccess);
     console.execute("Secret.set\n", result, typed);
     console.execute("Secret.value\nSecret.value \"\"\nSecret.value\nSecret.value " + password + "\n", result, typed);
+    console.execute("Secret.setValue " + password + "\nsecret.absent " + password + "\n", result, typed);
     std::vector<std::string> expected = {
         "> Secret.set ****",
         ">   secret.set ****",
@@ -378,6 +379,10 @@ TEST_F(ConsoleTest, SecretArgumentsAreNeverShown)
         "> Secret.value ****",
         "> Secret.value",
         "> Secret.value ****",
+        "> Secret.setValue ****",
+        "> secret.absent ****", // no active binding: hidden all the same
+        "Error  (0): secret.absent ****",
+        "Error : Unknown object or method!",
     };
     EXPECT_EQ(output(), expected);
     EXPECT_EQ(std::vector<std::string>(console.getCommandHistory().begin(), console.getCommandHistory().end()),

@@ -39,6 +39,10 @@ ConsoleObjectScope s_secret("Secret", c_fullAccess, CSFSecretArguments);
 auto s_secretSet = consoleCommand(probeMethods(), "set", [](const std::string&, const std::string&) {});
 std::string g_secret = "Pw0rdXyz";
 auto s_secretValue = consoleVariable(probeMethods(), "value", &g_secret);
+// An instance binding whose target is missing: inactive.
+struct Absent {};
+Absent* absent() { return nullptr; }
+auto s_secretAbsent = consoleInstanceCommand(probeMethods(), "absent", &absent, [](Absent&, const std::string&) {});
 
 } // namespace
 
