@@ -1,6 +1,7 @@
 #include "TWMainNewRend/NamedVariables.h"
 
 #include <list>
+#include <unordered_map>
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/ConsolePath.h"
@@ -22,7 +23,15 @@ struct Variable {
 
 struct Table {
     std::list<Variable> variables;
+    // Finds a name without walking the list (sorting a list keeps its iterators).
+    std::unordered_map<std::string, std::list<Variable>::iterator> index;
     size_t bytes = 0; // of the names and values
+
+    void addFront(const std::string& name, const std::string& value)
+    {
+        variables.push_front({name, value});
+        index.emplace(name, variables.begin());
+    }
 };
 
 Table& table()
@@ -33,10 +42,8 @@ Table& table()
 
 Variable* findVariable(const std::string& name)
 {
-    for (Variable& variable : table().variables)
-        if (variable.name == name)
-            return &variable;
-    return nullptr;
+    auto found = table().index.find(name);
+    return found == table().index.end() ? nullptr : &*found->second;
 }
 
 // Whether the table may hold so many entries and bytes: scripts and remote
@@ -62,7 +69,7 @@ std::string getVariable(const std::string& name, const std::string& defaultValue
     Table& t = table();
     const size_t bytes = t.bytes + name.size() + defaultValue.size();
     if (fits(t.variables.size() + 1, bytes)) {
-        t.variables.push_front({name, defaultValue});
+        t.addFront(name, defaultValue);
         t.bytes = bytes;
     }
     return defaultValue;
@@ -82,7 +89,7 @@ bool setVariable(const std::string& name, const std::string& value)
     if (variable != nullptr)
         variable->value = value;
     else
-        t.variables.push_front({name, value});
+        t.addFront(name, value);
     t.bytes = bytes;
     return true;
 }
