@@ -65,8 +65,7 @@ bool writeWholeFile(const std::string& path, const std::string& text, unsigned m
     bool written = (slash == std::string::npos || makeFoldersBelow(base, name.substr(0, slash))) &&
                    platform::writeFileBelow(base, name, text, mode);
     if (!written)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Couldn't write " << path << " (a linked folder on the way is not followed)";
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << path;
     return written;
 }
 

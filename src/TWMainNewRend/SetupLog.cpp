@@ -211,8 +211,7 @@ bool Setup::openLog(File& log, const std::string& name, bool append)
     if (!log.open(m_currentModPath + c_logsFolder + name, append ? OMOpenExisting : OMCreate, OAWrite,
                   OOUnbuffered | OONoFollow)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Couldn't open the log " << m_currentModPath << c_logsFolder << name
-            << " (a link on the way is not followed)";
+            << "Couldn't open the log " << m_currentModPath << c_logsFolder << name;
         return false;
     }
     if (append)
