@@ -35,7 +35,7 @@ void createEffectPool(EffectPool pool, size_t elementSize)
     if (g_pools[pool] != nullptr)
         return;
     auto size = static_cast<uint32_t>(elementSize);
-    g_pools[pool] = createMemoryPool(size, size * c_poolBlockElements, 0, 0);
+    g_pools[pool] = createMemoryPool(size, size * c_poolBlockElements, 0, c_classIdMemoryPoolStandard);
 }
 
 void* allocateEffectMemory(EffectPool pool, size_t size)
