@@ -119,9 +119,11 @@ auto s_getTexScale = cloudCommand("getTexScale", [](CloudLayer& c) { return c.te
 // ---- Weather ----
 
 ConsoleObjectScope s_weatherScope("Weather", c_fullAccess);
-auto s_initWeather = consoleInstanceCommand(methods(), "initWeather", &weatherTarget, [](NewWeather& w) { w.initWeather(); });
+auto s_initWeather =
+    consoleInstanceCommand(methods(), "initWeather", &weatherTarget, [](NewWeather& w) { w.initWeather(); });
 auto s_removeLastWeather =
-    consoleInstanceCommand(methods(), "removeLastWeather", &weatherTarget, [](NewWeather& w) { w.removeLastWeather(); });
+    consoleInstanceCommand(methods(), "removeLastWeather", &weatherTarget,
+                           [](NewWeather& w) { w.removeLastWeather(); });
 auto s_removeAllWeather =
     consoleInstanceCommand(methods(), "removeAllWeather", &weatherTarget, [](NewWeather& w) { w.removeAllWeather(); });
 auto s_weatherSaveAll =
@@ -137,7 +139,8 @@ auto s_crossFade = consoleInstanceCommand(methods(), "crossFade", &weatherTarget
 
 ConsoleObjectScope s_partScope("WPart", c_fullAccess);
 auto s_close = consoleInstanceCommand(methods(), "close", &partTarget, [](WeatherEffect& e) { e.close(); });
-auto s_partRemoveAll = consoleInstanceCommand(methods(), "removeAll", &partTarget, [](WeatherEffect& e) { e.removeAll(); });
+auto s_partRemoveAll =
+    consoleInstanceCommand(methods(), "removeAll", &partTarget, [](WeatherEffect& e) { e.removeAll(); });
 auto s_partSetTexture = consoleInstanceCommand(
     methods(), "setTexture", &partTarget,
     [](WeatherEffect& e, uint32_t slot, const std::string& name) { e.setTexture(slot, name); });

@@ -186,7 +186,8 @@ world::IObject* NewSky::getSunObject() const { return findObject(m_sunId); }
 
 void NewSky::setSun(const std::string& objectName)
 {
-    world::IObject* object = world::objectManager != nullptr ? world::objectManager->getObjectByName(objectName) : nullptr;
+    world::IObject* object =
+        world::objectManager != nullptr ? world::objectManager->getObjectByName(objectName) : nullptr;
     if (object == nullptr) {
         DebugMessage(DTWarning, c_source, __LINE__) << "WARNING:could't find object '" << objectName << "'";
         return;

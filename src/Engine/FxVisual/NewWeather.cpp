@@ -141,7 +141,8 @@ void WeatherEffect::regenerate(int32_t count)
         bool quads = m_type == 1;
         uint32_t vertices = static_cast<uint32_t>(count) * (quads ? 4u : 1u);
         rend::renderer->beginBlockCluster("", 0, 0, "");
-        m_vertexBlock.assign(rend::renderer->createVertexBlock(c_blockKind, quads ? c_quadFormat : c_pointFormat, vertices));
+        uint32_t format = quads ? c_quadFormat : c_pointFormat;
+        m_vertexBlock.assign(rend::renderer->createVertexBlock(c_blockKind, format, vertices));
         rend::renderer->endBlockCluster();
         m_vertexCount = static_cast<int32_t>(vertices);
         m_vertexStride = quads ? c_quadStride : c_pointStride;

@@ -114,6 +114,15 @@ auto flareTexture(const char* name, FlareSprite* (LensFlareTemplate::*select)(in
     });
 }
 
+// One component of the mesh particle's size modifier.
+auto sizeModifierAxis(const char* name, float Vec3::*axis)
+{
+    return consoleInstanceProperty(
+        methods(), name, &activeTemplate<ParticleTemplate>,
+        [axis](ParticleTemplate& t) { return t.m_sizeModifier.*axis; },
+        [axis](ParticleTemplate& t, float v) { t.m_sizeModifier.*axis = v; });
+}
+
 // The lens flare geometry of the active object: no lookup finds one.
 LensFlareGeom* activeFlareGeometry() { return nullptr; }
 
@@ -168,15 +177,9 @@ auto s_meshTimeToLive = distribution("timeToLive", &ParticleTemplate::m_timeToLi
 auto s_meshSize = distribution("size", &ParticleTemplate::m_size);
 auto s_meshGravityModifier = distribution("gravityModifier", &ParticleTemplate::m_gravityModifier);
 auto s_meshDrag = distribution("drag", &ParticleTemplate::m_drag);
-auto s_sizeModifierX = consoleInstanceProperty(
-    methods(), "sizeModifierX", &activeTemplate<ParticleTemplate>, [](ParticleTemplate& t) { return t.m_sizeModifier.x; },
-    [](ParticleTemplate& t, float v) { t.m_sizeModifier.x = v; });
-auto s_sizeModifierY = consoleInstanceProperty(
-    methods(), "sizeModifierY", &activeTemplate<ParticleTemplate>, [](ParticleTemplate& t) { return t.m_sizeModifier.y; },
-    [](ParticleTemplate& t, float v) { t.m_sizeModifier.y = v; });
-auto s_sizeModifierZ = consoleInstanceProperty(
-    methods(), "sizeModifierZ", &activeTemplate<ParticleTemplate>, [](ParticleTemplate& t) { return t.m_sizeModifier.z; },
-    [](ParticleTemplate& t, float v) { t.m_sizeModifier.z = v; });
+auto s_sizeModifierX = sizeModifierAxis("sizeModifierX", &Vec3::x);
+auto s_sizeModifierY = sizeModifierAxis("sizeModifierY", &Vec3::y);
+auto s_sizeModifierZ = sizeModifierAxis("sizeModifierZ", &Vec3::z);
 auto s_sizeModifier = member("sizeModifier", &ParticleTemplate::m_sizeModifier);
 auto s_meshSizeOverTime = member("sizeOverTime", &ParticleTemplate::m_sizeOverTime);
 auto s_meshGravityModifierOverTime = member("gravityModifierOverTime", &ParticleTemplate::m_gravityModifierOverTime);

@@ -28,7 +28,10 @@ uint32_t rendererFrameNumber()
     return rend::renderer != nullptr ? static_cast<uint32_t>(rend::renderer->getFrameNumber()) : 0u;
 }
 
-float waterHeightAtOrigin() { return geom::terrainBase != nullptr ? geom::terrainBase->getWaterLevel(0.0f, 0.0f) : 0.0f; }
+float waterHeightAtOrigin()
+{
+    return geom::terrainBase != nullptr ? geom::terrainBase->getWaterLevel(0.0f, 0.0f) : 0.0f;
+}
 
 void createEffectPool(EffectPool pool, size_t elementSize)
 {

@@ -262,8 +262,8 @@ void Emitter::start()
         return;
     }
     IObject* camera = objectManager != nullptr ? objectManager->getCamera() : nullptr;
-    bool near = camera != nullptr &&
-                distanceSquared(camera->getAbsolutePosition(), m_previousPosition) < t->m_lodDistance * t->m_lodDistance;
+    float reach = t->m_lodDistance;
+    bool near = camera != nullptr && distanceSquared(camera->getAbsolutePosition(), m_previousPosition) < reach * reach;
     m_visibleUntilFrame = near ? frame + c_visibleFrames : 0;
 }
 
@@ -283,7 +283,8 @@ void Emitter::stop()
 
 void Emitter::updateVisual(float, float distanceToCamera)
 {
-    m_visibleUntilFrame = distanceToCamera <= emitterTemplate()->m_lodDistance ? rendererFrameNumber() + c_visibleFrames : 0;
+    bool near = distanceToCamera <= emitterTemplate()->m_lodDistance;
+    m_visibleUntilFrame = near ? rendererFrameNumber() + c_visibleFrames : 0;
 }
 
 IBase* Emitter::carrier()
@@ -301,7 +302,10 @@ Vec3 Emitter::carrierVelocityAt(const Vec3& point)
     return velocity;
 }
 
-float Emitter::carrierSpeed() { return carrier() != nullptr ? carrierVelocityAt(getAbsolutePosition()).length() : 0.0f; }
+float Emitter::carrierSpeed()
+{
+    return carrier() != nullptr ? carrierVelocityAt(getAbsolutePosition()).length() : 0.0f;
+}
 
 float Emitter::emissionInterval(float speed)
 {
@@ -429,11 +433,13 @@ void Emitter::spawnOne(SpawnFrame& frame, float t)
 {
     EmitterTemplate* et = emitterTemplate();
     Mat4& m = frame.orientation;
-    Vec3 velocity = drawAlongAxes(m, et->m_positionalSpeedInDof, et->m_positionalSpeedInUp, et->m_positionalSpeedInRight);
+    Vec3 velocity =
+        drawAlongAxes(m, et->m_positionalSpeedInDof, et->m_positionalSpeedInUp, et->m_positionalSpeedInRight);
     // A step of 0 (or none at all) places every object at the previous position.
     float share = frame.step > 0.0f && std::isfinite(frame.step) ? t / frame.step : 0.0f;
     Vec3 position = m_previousPosition + frame.moved * share;
-    position += drawAlongAxes(m, et->m_relativePositionInDof, et->m_relativePositionInUp, et->m_relativePositionInRight);
+    position +=
+        drawAlongAxes(m, et->m_relativePositionInDof, et->m_relativePositionInUp, et->m_relativePositionInRight);
     position += velocity * t;
     float rotation = draw(et->m_startRotation);
     IObject* system = getParticleSystemObject();

@@ -21,7 +21,10 @@ namespace {
 
 class EmitterTest : public ::testing::Test {
 protected:
-    EmitterTest() { EffectTestWorld::script({"ObjectTemplate.create Plain Debris", "ObjectTemplate.create SpriteParticle Spark"}); }
+    EmitterTest()
+    {
+        EffectTestWorld::script({"ObjectTemplate.create Plain Debris", "ObjectTemplate.create SpriteParticle Spark"});
+    }
 
     // A started emitter of a new template made of the lines, at the position.
     static Emitter* emitter(const std::vector<std::string>& lines, const Vec3& position = Vec3())
