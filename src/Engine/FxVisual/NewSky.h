@@ -57,7 +57,6 @@ class NewSky {
 public:
     static constexpr float c_topCloudHeight = 2500.0f;
     static constexpr float c_cloudLayerDistance = 333.0f;
-    static constexpr const char* c_faces[6] = {"up", "down", "front", "back", "left", "right"};
 
     NewSky();
     ~NewSky();
@@ -95,6 +94,7 @@ public:
     void setSunLightDirectionFromCamera();
     void setSunLightDirection(const Vec3& direction);
     const Vec3& getSunLightDirection() const { return m_sunLightDirection; }
+    // The faces up, down, front, back, left and right, loaded by the next initSky.
     void setSkyTextures(const std::array<std::string, 6>& names);
     // Scrolls every layer's texture by its speed.
     void moveClouds(float seconds);
