@@ -28,17 +28,16 @@ EOF
 failed=0
 fail() { echo "layering: $*"; failed=1; }
 
-# The include and file lists go to awk as files: as arguments they outgrow
-# the system's limit on one argument.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# One line per include of a header under src/: "<file> <line> <header>".
+# One line per include of a header under src/: "<file> <line> <header>",
+# and every file under src/. In files: the lists outgrow an argument.
+lists=$(mktemp -d)
+trap 'rm -rf "$lists"' EXIT
 (cd "$src" && grep -rnE --include='*.h' --include='*.cpp' --include='*.c' --include='*.in' \
    '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' . |
- sed -E 's|^\./||; s|^([^:]+):([0-9]+):[^"]*"([^"]+)".*|\1 \2 \3|') >"$work/includes"
-(cd "$src" && find . -type f | sed 's|^\./||') >"$work/headers"
+ sed -E 's|^\./||; s|^([^:]+):([0-9]+):[^"]*"([^"]+)".*|\1 \2 \3|') >"$lists/includes"
+(cd "$src" && find . -type f | sed 's|^\./||') >"$lists/headers"
 
-problems=$(awk -v allowed="$allowed_edges" -v includes="$work/includes" -v headers="$work/headers" '
+problems=$(awk -v allowed="$allowed_edges" -v includes="$lists/includes" -v headers="$lists/headers" '
   function folder(path) { sub(/\/[^\/]*$/, "", path); return path }
   function rank(dir) {
     if (dir == "Platform") return 0

@@ -69,6 +69,7 @@ SpawnPoint
 SpriteParticle
 LodObject
 LandingGear
+DummyObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack
