@@ -438,6 +438,8 @@ public:
     float m_frameRateLimit = 100.0f;
     float m_nameTagDistance = 75.0f;
     float m_nameTagScope = 300.0f;
+    // Game.intensityScale: every effect emitter's rate is multiplied by it.
+    float m_intensityScale = 1.0f;
     // While clear, game.addModPath loads the mod's localised texts too.
     bool m_localizedTextsLoaded = true;
 
