@@ -55,7 +55,7 @@ def mesh_seeds(collision):
         "shadow.sm": sm(BOX, [simple, None, grid], [[block(24, "/Shaders/plain", 4), block(6, "glass", 1)]],
                         version=9, shadow_lods=[[block(12)], [block(6), block(3)]]),
         "lightmap.sm": sm(BOX, [], [[block(200)], [block(100)], [block(50)]], version=10, lightmap=1),
-        "points.sm": sm(BOX, [simple], [[dict(block(9, stride=16), primitive=1)]], version=10),
+        "points.sm": sm(BOX, [simple], [[dict(block(9, stride=40), primitive=1)]], version=10),
     }
 
 

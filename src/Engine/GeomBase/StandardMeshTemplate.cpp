@@ -370,6 +370,12 @@ bool StandardMeshTemplate::readBlockHeaders(IStream* stream, uint32_t count, std
             return refuse("primitive type " + std::to_string(header.primitiveType));
         if (header.vertexCount > c_maxBlockVertices)
             return refuse(std::to_string(header.vertexCount) + " vertices in a block");
+        // The renderer's block takes the format's bytes a vertex: data that
+        // does not fill it is refused, so no block outgrows the file.
+        uint32_t formatStride = rend::getVertexFormatInfo(header.vertexFormat).engineStride;
+        if (header.stride < formatStride)
+            return refuse("vertex stride " + std::to_string(header.stride) + " is below the format's " +
+                          std::to_string(formatStride));
         dataBytes += header.vertexBytes() + header.indexBytes();
         m_lastVertexCount = header.vertexCount;
     }

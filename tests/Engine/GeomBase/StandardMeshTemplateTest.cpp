@@ -353,6 +353,8 @@ TEST_F(WithBlocks, RefusedFiles)
          "65537 vertices in a block"},
         {"stride times count", with([](MeshFileBlock& b) { b.stride = 0x10000; b.vertexCount = 0x10000; }),
          "more block data than the file holds"},
+        {"stride below the format's", with([](MeshFileBlock& b) { b.stride = 31; }),
+         "vertex stride 31 is below the format's 32"},
         {"index past the vertices", with([](MeshFileBlock& b) { b.indexes = {0, 1, 3}; }),
          "an index names a vertex the block does not have"},
     };
