@@ -127,6 +127,9 @@ TEST(SegmentTriangle, PlaneContactAndEdges)
     EXPECT_TRUE(intersectSegmentTriangle(f.a, f.b, f.c, f.n, Vec3(0, 1, -1), Vec3(0, -1, -1), hit, depth, distance, false));
     EXPECT_FALSE(intersectSegmentTriangle(f.a, f.b, f.c, f.n, Vec3(0, 1, -1.1f), Vec3(0, -1, -1.1f), hit, depth, distance,
                                           false));
+    // On the line through a and b but far beyond the triangle: outside.
+    EXPECT_FALSE(intersectSegmentTriangle(f.a, f.b, f.c, f.n, Vec3(-3, 1, -5), Vec3(-3, -1, -5), hit, depth, distance,
+                                          false));
     // A parallel segment above the plane never reaches it.
     EXPECT_FALSE(intersectSegmentTriangle(f.a, f.b, f.c, f.n, Vec3(-1, 1, 0), Vec3(1, 1, 0), hit, depth, distance, false));
 }
