@@ -6,7 +6,8 @@
     python3 scripts/make_demo.py ROOT --packed --halvo BIN  # content in archives
 
 The packed form is what a released mod looks like: the content folders go into
-the mod folder's archives ("Common.rfa", "Objects.rfa", "Animations.rfa") and
+the mod folder's archives ("Common.rfa", "Objects.rfa", "Animations.rfa",
+"StandardMesh.rfa") and
 the level into "mods/Halvo/Levels/Demo.rfa", each made by Halvo's own
 "+makeArchive" tool in a private scratch folder; only the mod's start script
 and settings stay loose.
