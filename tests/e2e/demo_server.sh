@@ -8,11 +8,6 @@
 # crash or a hang.
 set -u
 
-# The start-up's blood setting runs "ObjectTemplate.showInFirstPerson 1", a
-# command this build does not have yet, so that one console line still fails;
-# set to 1 once it no longer does.
-script_lines_clean=0
-
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
@@ -87,21 +82,6 @@ answer() { awk -v c="> $2" -v e="${3:+Echo: $3}" 'e != "" && $0 == e { e = "" } 
 unwrap() { awk 'NR > 1 && length(prev) == 78 && /^ / { prev = prev substr($0, 2); next }
     NR > 1 { print prev } { prev = $0 } END { if (NR) print prev }' "$1"; }
 
-# The debug log, whatever it was renamed to.
-debug_log() { cat "$1"/mods/Halvo/Logs/Debug_*.log 2>/dev/null; }
-
-# Lines that report a fault: an error or assertion from the log handler, or a
-# script line that failed ("Error <script> (<line>): ").
-faults() { grep -aE '\): (Error|Assert): |Error [^ ]* \([0-9]+\): ' "$@"; }
-
-has_lines() { # name, file, lines that must appear in it
-    local name=$1 file=$2 line
-    shift 2
-    for line in "$@"; do
-        grep -qaF -- "$line" "$file" || check "$name" "$line" "(missing)"
-    done
-}
-
 gate() { # form, root, ending
     local form=$1 root=$2 ending=$3 log status y
     local maplist
@@ -139,10 +119,8 @@ gate() { # form, root, ending
     check "$form $ending: four spawn points" 4 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,/^> /p' "$root.out" |
         grep -x 'id[0-9][0-9]*' | sort -u | wc -l)"
     check "$form $ending: loading profile" 1 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
-    local known='^$'
-    [ "$script_lines_clean" = 1 ] || known='Error  (0): ObjectTemplate.showInFirstPerson 1$'
     check "$form $ending: no error, assertion or failing script line" "" \
-        "$(faults "$log" "$root.out" "$root.err" | grep -v -- "$known" | head -5)"
+        "$(faults "$log" "$root.out" "$root.err" | head -5)"
 }
 
 loose=$(new_demo_root) || exit 1

@@ -4,6 +4,7 @@
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/GeometryTemplateManager.h"
 #include "Engine/GeomBase/HeightMap.h"
+#include "Engine/GeomBase/ParticleSystemTemplate.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
 
@@ -11,10 +12,11 @@ namespace tovi::kov2 {
 
 namespace {
 
-// The geometry classes: the template manager, the standard mesh template,
-// the StandardMesh sub-shader builder and the height map so far (the trees,
-// particle systems and simple geometries come with their classes), the
-// instance pools and the GeometryTemplate commands of these templates.
+// The geometry classes: the template manager, the particle system template,
+// the standard mesh template, the StandardMesh sub-shader builder and the
+// height map so far (the trees, the particle systems' pools and the simple
+// geometries come with their classes), the instance pools and the
+// GeometryTemplate commands of these templates.
 class GeomBaseModule : public Module {
 public:
     GeomBaseModule() : Module("GeomBase") {}
@@ -23,6 +25,7 @@ public:
     {
         using namespace geom;
         addClass<GeometryTemplateManager>(classes);
+        addClass<ParticleSystemTemplate>(classes);
         addClass<StandardMeshTemplate>(classes);
         addClass<StandardMeshShaderBuilder>(classes);
         addClass<HeightMap>(classes);
