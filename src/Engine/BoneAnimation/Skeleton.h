@@ -46,8 +46,8 @@ struct Bone {
     Mat4 targetStorage;
     // Number of ancestors.
     int32_t depth = 0;
-    // How far the collision capsule reaches past both ends, as a share of
-    // the bone's length (0: not at all).
+    // Shifts the collision capsule along the bone by this share of its
+    // length (0: not at all).
     float collisionExtension = 0.0f;
     float collisionRadius = -1.0f;
     int32_t collisionMaterial = 0;

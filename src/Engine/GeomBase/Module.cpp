@@ -4,6 +4,8 @@
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/GeometryTemplateManager.h"
 #include "Engine/GeomBase/HeightMap.h"
+#include "Engine/GeomBase/SimpleGeom.h"
+#include "Engine/GeomBase/SkeletonCollisionMesh.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
 
@@ -11,10 +13,11 @@ namespace tovi::kov2 {
 
 namespace {
 
-// The geometry classes: the template manager, the standard mesh template,
-// the StandardMesh sub-shader builder and the height map so far (the trees,
-// particle systems and simple geometries come with their classes), the
-// instance pools and the GeometryTemplate commands of these templates.
+// The geometry classes: the template manager, the simple geometry kind,
+// the standard mesh template, the StandardMesh sub-shader builder, the
+// height map and the skeleton collision mesh template so far (the trees,
+// particle systems and animated meshes come with their classes), the
+// instance pools and the commands of these kinds.
 class GeomBaseModule : public Module {
 public:
     GeomBaseModule() : Module("GeomBase") {}
@@ -23,9 +26,12 @@ public:
     {
         using namespace geom;
         addClass<GeometryTemplateManager>(classes);
+        addClass<SimpleGeom>(classes);
+        addClass<SimpleGeomTemplate>(classes);
         addClass<StandardMeshTemplate>(classes);
         addClass<StandardMeshShaderBuilder>(classes);
         addClass<HeightMap>(classes);
+        addClass<SkeletonCollisionMeshTemplate>(classes);
     }
 
     bool init() override

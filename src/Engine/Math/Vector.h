@@ -91,6 +91,17 @@ struct Vec4 {
     bool operator==(const Vec4& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
 };
 
+// A pair of counts (a tessellation, a grid size); text form "8/8".
+template <class T>
+struct BaseVector2 {
+    T x{};
+    T y{};
+
+    BaseVector2() = default;
+    BaseVector2(T x_, T y_) : x(x_), y(y_) {}
+    bool operator==(const BaseVector2& v) const { return x == v.x && y == v.y; }
+};
+
 static_assert(sizeof(Vec3) == 12, "Vec3 is three packed floats (file and wire images rely on it)");
 
 inline Vec2 operator+(Vec2 a, const Vec2& b) { return a += b; }

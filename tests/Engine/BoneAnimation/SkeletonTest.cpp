@@ -4,7 +4,10 @@
 
 #include "Engine/BoneAnimation/BoneManager.h"
 #include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/IModule.h"
+#include "Engine/Core/MemoryPool.h"
 #include "Engine/Math/MathUtil.h"
 #include "AnimationFiles.h"
 #include "support/TestSupport.h"
@@ -330,4 +333,49 @@ TEST(Skeleton, BlendBonePoseByWeight)
     Mat4 full;
     quarter.toMatrix(full);
     expectNear(s.getLocalMatrix(1).getRow(2), full.getRow(2));
+}
+
+namespace tovi::kov2 {
+IModule* createModule_Engine_Core();
+}
+
+TEST(BoneAnimationPools, ElementsSizedFromTheRecordsAndReleased)
+{
+    IModule* core = createModule_Engine_Core();
+    classManager->registerModule(core);
+    core->release();
+    classManager->setDefaultClass(IMemoryPool::c_iid, c_classIdMemoryPoolStandard);
+
+    createBoneAnimationPools();
+    const struct {
+        IMemoryPool* pool;
+        size_t element;
+        int32_t count;
+    } cases[] = {{skeletonPool, sizeof(Skeleton), 256},
+                 {smallBoneArrayPool, sizeof(Bone) * 10, 1024},
+                 {largeBoneArrayPool, sizeof(Bone) * 80, 256}};
+    for (const auto& c : cases) {
+        auto* pool = dynamic_cast<MemoryPool*>(c.pool);
+        ASSERT_NE(pool, nullptr) << c.element;
+        EXPECT_EQ(pool->getMaxAllocSize(), (c.element + 3) / 4 * 4);
+        EXPECT_EQ(pool->getMaxNumAllocs(), c.count);
+    }
+    // Skeletons and both sizes of bone array come from the pools and go back.
+    std::vector<SkeletonBone> many;
+    for (int i = 0; i < 11; ++i)
+        many.push_back({"pooled " + std::to_string(i), static_cast<uint16_t>(i == 0 ? 0xFFFF : i - 1), Quat(), Vec3()});
+    auto* large = new Skeleton();
+    ASSERT_TRUE(loadBytes(*large, halvo::test::skeletonFile(2, many)));
+    auto* small = new Skeleton();
+    ASSERT_TRUE(loadBytes(*small, halvo::test::skeletonFile(2, chain())));
+    *small = *large;
+    EXPECT_EQ(small->getBoneCount(), 11);
+    delete large;
+    delete small;
+
+    releaseBoneAnimationPools();
+    EXPECT_EQ(skeletonPool, nullptr);
+    EXPECT_EQ(smallBoneArrayPool, nullptr);
+    EXPECT_EQ(largeBoneArrayPool, nullptr);
+    releaseBoneAnimationPools(); // nothing left to release
 }
