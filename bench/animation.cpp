@@ -91,16 +91,19 @@ Setup& setup()
     return s;
 }
 
-void Compressed(benchmark::State& state)
+// The clip sampled at weight 0.5 with the depth argument.
+void sampleClip(benchmark::State& state, int32_t depth)
 {
     Setup& s = setup();
     float time = 0.0f;
     for (auto _ : state) {
-        s.clip.sample(s.skeleton, time, 0.5f, -1);
+        s.clip.sample(s.skeleton, time, 0.5f, depth);
         time += c_timeStep;
     }
-    benchmark::DoNotOptimize(s.skeleton.getLocalMatrix(c_bones - 1));
+    benchmark::DoNotOptimize(s.skeleton.getLocalMatrix(0));
 }
+
+void Compressed(benchmark::State& state) { sampleClip(state, -1); }
 
 void Arrays(benchmark::State& state)
 {
@@ -113,16 +116,7 @@ void Arrays(benchmark::State& state)
     benchmark::DoNotOptimize(s.skeleton.getLocalMatrix(c_bones - 1));
 }
 
-void CompressedSnap(benchmark::State& state)
-{
-    Setup& s = setup();
-    float time = 0.0f;
-    for (auto _ : state) {
-        s.clip.sample(s.skeleton, time, 0.5f, BoneAnimation::c_snapMode + 4);
-        time += c_timeStep;
-    }
-    benchmark::DoNotOptimize(s.skeleton.getLocalMatrix(0));
-}
+void CompressedSnap(benchmark::State& state) { sampleClip(state, BoneAnimation::c_snapMode + 4); }
 
 BENCHMARK(Compressed)->UseRealTime();
 BENCHMARK(Arrays)->UseRealTime();

@@ -1,6 +1,6 @@
 // The engine started once for the geometry base tests (dedicated-server
-// renderer, no device), console lines, and a renderer whose blocks hold
-// their bytes and which records what is bound and drawn.
+// renderer, no device), and a renderer whose blocks hold their bytes and
+// which records what is bound and drawn.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +11,9 @@
 
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/RendMisc/MemBlocks.h"
+#include "support/StartedEngine.h"
 
 namespace halvo::test {
-
-// Runs console lines; what they printed.
-std::string runConsole(const std::string& lines);
 
 class BlockRecordingRenderer final : public TestRenderer {
 public:

@@ -236,3 +236,7 @@ TEST(SimpleGeomModule, ClassesAndInterfaces)
         EXPECT_NE(geometry->queryInterface(iid), nullptr) << std::hex << iid;
     EXPECT_EQ(static_cast<ISimpleGeom*>(geometry.get())->getTessellation(), Tessellation(0, 0));
 }
+
+namespace {
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngine);
+}
