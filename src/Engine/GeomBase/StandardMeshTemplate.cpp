@@ -205,6 +205,10 @@ bool StandardMeshTemplate::refuse(const std::string& what)
 
 bool StandardMeshTemplate::readStream(IStream* stream)
 {
+    // What an earlier load left that this file may not have.
+    m_shadowLods.clear();
+    m_portalCollider.reset();
+    m_portalMesh.reset();
     if (!loadHeader(stream) || !loadCollision(stream) || !loadLods(stream))
         return false;
     if (m_version > 8) {
@@ -214,12 +218,9 @@ bool StandardMeshTemplate::readStream(IStream* stream)
         if (hasShadow != 0) {
             if (!loadShadowLods(stream))
                 return false;
-        } else {
-            m_shadowLods.clear();
-            if (m_hasDynamicShadow)
-                DebugMessage(DTWarning, c_source, __LINE__)
-                    << "Shadow has been set by " << m_name
-                    << " GeometryTemplate but .sm file doesn't support it ";
+        } else if (m_hasDynamicShadow) {
+            DebugMessage(DTWarning, c_source, __LINE__)
+                << "Shadow has been set by " << m_name << " GeometryTemplate but .sm file doesn't support it ";
         }
         if (!loadPortalMesh(stream))
             return false;
@@ -370,6 +371,12 @@ bool StandardMeshTemplate::readBlockHeaders(IStream* stream, uint32_t count, std
             return refuse("primitive type " + std::to_string(header.primitiveType));
         if (header.vertexCount > c_maxBlockVertices)
             return refuse(std::to_string(header.vertexCount) + " vertices in a block");
+        // The renderer's block takes the format's bytes a vertex: data that
+        // does not fill it is refused, so no block outgrows the file.
+        uint32_t formatStride = rend::getVertexFormatInfo(header.vertexFormat).engineStride;
+        if (header.stride < formatStride)
+            return refuse("vertex stride " + std::to_string(header.stride) + " is below the format's " +
+                          std::to_string(formatStride));
         dataBytes += header.vertexBytes() + header.indexBytes();
         m_lastVertexCount = header.vertexCount;
     }
@@ -501,7 +508,6 @@ bool StandardMeshTemplate::loadPortalMesh(IStream* stream)
     uint32_t classId = 0;
     if (!safeRead(stream, classId))
         return refuse("the file ends in the portal mesh");
-    m_portalCollider.reset();
     m_portalMesh.reset(classManager != nullptr ? classManager->createInstance(classId, c_iidPortalMesh, nullptr)
                                                : nullptr);
     // The portal mesh is the file's last entry: without its class the file

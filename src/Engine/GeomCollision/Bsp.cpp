@@ -87,7 +87,9 @@ bool readPlane(IStream* stream, Vec3& point, Vec3& normal)
 
 void Bsp::createFaces(const BspVertex* vertices, const std::vector<BspFace>& faces)
 {
-    if (m_root.faces != nullptr)
+    // A split root lists no faces, but its children point into the face
+    // array: only clear makes room for new faces.
+    if (m_root.faces != nullptr || !m_faces.empty())
         return;
     m_faces = faces;
     std::vector<BspFace*> list;

@@ -66,7 +66,7 @@ public:
     Bsp& operator=(const Bsp&) = delete;
 
     // The faces' vertex indexes and materials are filled in; normals and
-    // stamps are computed. Does nothing when the root already lists faces.
+    // stamps are computed. Does nothing while the tree has faces (clear first).
     void createFaces(const BspVertex* vertices, const std::vector<BspFace>& faces);
     // One pass: every leaf of 10 or more faces is split once along axis.
     void splitLeaves(const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax, const Vec3& axis);

@@ -23,7 +23,6 @@ float edge(const Vec3& from, const Vec3& to, const Vec3& p, float Vec3::*u, floa
     return (to.*v - from.*v) * (p.*u - from.*u) - (to.*u - from.*u) * (p.*v - from.*v);
 }
 
-bool oppositeSigns(float first, float other) { return (first < 0.0f && other > 0.0f) || (first > 0.0f && other < 0.0f); }
 
 } // namespace
 
@@ -49,12 +48,15 @@ bool intersectSegmentTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const
     projectionAxes(n, u, v, dropped);
     hit.*u = start.*u + t * d.*u;
     hit.*v = start.*v + t * d.*v;
-    // Zero edge values pass: a point on an edge is inside. With e1 = 0 the
-    // other two are not compared with each other.
+    // Inside: no two edge values of opposite signs. Zero values pass, so a
+    // point on an edge is inside; all three are compared, or a point on the
+    // line through two corners would pass however far from the triangle.
     float e1 = edge(a, b, hit, u, v);
     float e2 = edge(b, c, hit, u, v);
     float e3 = edge(c, a, hit, u, v);
-    if (oppositeSigns(e1, e2) || oppositeSigns(e1, e3))
+    bool negative = e1 < 0.0f || e2 < 0.0f || e3 < 0.0f;
+    bool positive = e1 > 0.0f || e2 > 0.0f || e3 > 0.0f;
+    if (negative && positive)
         return false;
     hit.*dropped = start.*dropped + t * d.*dropped;
     penetration = e;

@@ -1,4 +1,5 @@
-// The generator's skeleton and clips (scripts/make_demo.py) load and pose.
+// The generator's skeleton and clips (scripts/make_demo.py, and its writers'
+// samples that seed the fuzz targets) load and pose.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,11 +30,9 @@ struct DemoFiles : ::testing::Test {
     static void SetUpTestSuite()
     {
         s_dir = new halvo::test::TempDir();
-        std::string scripts = std::string(HALVO_SOURCE_DIR) + "/scripts";
-        std::string demo = "python3 '" + scripts + "/make_demo.py' '" + s_dir->path() + "/demo'";
-        std::string samples = "python3 -c 'import sys; sys.dont_write_bytecode = True; sys.path.insert(0, sys.argv[1]); "
-                              "import make_demo; make_demo.write_animation_samples(sys.argv[2])' '" +
-                              scripts + "' '" + s_dir->path() + "/samples'";
+        std::string source = HALVO_SOURCE_DIR;
+        std::string demo = "python3 '" + source + "/scripts/make_demo.py' '" + s_dir->path() + "/demo'";
+        std::string samples = "python3 '" + source + "/fuzz/animation_seeds.py' '" + s_dir->path() + "/samples'";
         s_made = std::system(demo.c_str()) == 0 && std::system(samples.c_str()) == 0;
     }
     static void TearDownTestSuite()

@@ -1,46 +1,23 @@
-// The engine started once for the geometry base tests (dedicated-server
-// renderer, no device), and a renderer whose blocks hold their bytes and
-// which records what is bound and drawn.
+// The engine started once for the geometry tests, over an in-memory disk
+// that the tests fill, as a dedicated server has it: the null renderer, the
+// shader manager with the StandardMesh builder.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "Engine/Rend/RendTestSupport.h"
-#include "Engine/RendMisc/MemBlocks.h"
-#include "support/StartedEngine.h"
+#include "Engine/IoFile/MemoryFileSystem.h"
 
 namespace halvo::test {
 
-class BlockRecordingRenderer final : public TestRenderer {
-public:
-    void beginBlockCluster(const std::string&, int32_t, int32_t, const std::string&) override { ++clusters; }
-    int endBlockCluster() override { return 0; }
-    rend::VertexBlock* createVertexBlock(uint32_t flags, uint32_t format, uint32_t count) override
-    {
-        auto* block = new rend::MemVertexBlock();
-        block->init(flags, format, count);
-        return block;
-    }
-    rend::IndexBlock* CreateIndexBlock(uint32_t flags, bool is32Bit, uint32_t count) override
-    {
-        auto* block = new rend::MemIndexBlock();
-        block->init(flags, is32Bit ? 1 : 0, count);
-        return block;
-    }
-    void setVertexBlock(rend::VertexBlock* block, int32_t) override { calls.push_back(block != nullptr ? "vertices" : "none"); }
-    void setIndexBlock(rend::IndexBlock*, int32_t) override { calls.push_back("indexes"); }
-    void drawPrimitive(int32_t type, int32_t, int32_t) override { calls.push_back("draw " + std::to_string(type)); }
-    void drawIndexedPrimitive(int32_t type, int32_t, int32_t) override
-    {
-        calls.push_back("draw indexed " + std::to_string(type));
-    }
+// The disk under the file manager.
+MemoryFileSystem& meshDisk();
 
-    int clusters = 0;
-    std::vector<std::string> calls;
-};
+// Runs console lines; what they printed.
+std::string runMeshConsole(const std::string& lines);
+
+// The demo generator's files, then the mesh fuzz seeds' ".sm" files, each as
+// (name, bytes), made once per run by the project's scripts.
+const std::vector<std::pair<std::string, std::string>>& generatedMeshFiles();
 
 } // namespace halvo::test

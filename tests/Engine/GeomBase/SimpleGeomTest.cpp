@@ -11,7 +11,8 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/VertexBlock.h"
-#include "GeomBaseTestSupport.h"
+#include "BlockRecordingRenderer.h"
+#include "support/StartedEngine.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -235,8 +236,4 @@ TEST(SimpleGeomModule, ClassesAndInterfaces)
     for (uint32_t iid : {1u, 0x492fe0feu, 0xebc881fau, 0x3709a4ffu})
         EXPECT_NE(geometry->queryInterface(iid), nullptr) << std::hex << iid;
     EXPECT_EQ(static_cast<ISimpleGeom*>(geometry.get())->getTessellation(), Tessellation(0, 0));
-}
-
-namespace {
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngine);
 }

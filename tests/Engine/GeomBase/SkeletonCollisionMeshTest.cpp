@@ -8,7 +8,6 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
-#include "GeomBaseTestSupport.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::geom;
