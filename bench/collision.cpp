@@ -145,6 +145,7 @@ void compareAnswers(int triangles)
 {
     Mesh& m = meshOf(triangles);
     int hits = 0, differ = 0;
+    uint64_t collected = bspCollectedFaces;
     for (const Segment& s : segments(m.side)) {
         Answer a = m.collide(s), b = m.bruteForce(s);
         hits += a.hit;
@@ -156,8 +157,11 @@ void compareAnswers(int triangles)
                         a.distance, a.material, b.hit, b.distance, b.material);
         differ += !same;
     }
-    std::printf("%d triangles (%u faces, %u tree nodes): %zu segments, %d hits, %d answers differ\n", triangles,
-                m.mesh->getFaceCount(), m.mesh->getTree().getNodeCount(), segments(m.side).size(), hits, differ);
+    double candidates = static_cast<double>(bspCollectedFaces - collected) / static_cast<double>(segments(m.side).size());
+    std::printf("%d triangles (%u faces, %u tree nodes): %zu segments, %d hits, %d answers differ, %.1f candidates "
+                "a segment\n",
+                triangles, m.mesh->getFaceCount(), m.mesh->getTree().getNodeCount(), segments(m.side).size(), hits,
+                differ, candidates);
 }
 
 void Collide(benchmark::State& state)

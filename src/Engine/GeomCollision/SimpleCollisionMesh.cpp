@@ -31,9 +31,13 @@ std::vector<BspFace*>& candidates()
 Vec3 componentProduct(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, a.z * b.z); }
 Vec3 componentQuotient(const Vec3& a, const Vec3& b) { return Vec3(a.x / b.x, a.y / b.y, a.z / b.z); }
 
-bool refuse(const std::string& what)
+// The reason is the two texts joined with a blank.
+bool refuse(const char* what, const char* name = nullptr)
 {
-    DebugMessage(DTWarning, c_source, __LINE__) << "Invalid SimpleCollisionMesh data: " << what;
+    DebugMessage message(DTWarning, c_source, __LINE__);
+    message << "Invalid SimpleCollisionMesh data: " << what;
+    if (name != nullptr)
+        message << " " << name;
     return false;
 }
 
@@ -43,11 +47,11 @@ bool readArray(IStream* stream, std::vector<T>& out, uint64_t limit, const char*
 {
     uint32_t count = 0;
     if (!SafeStreamUtil::safeRead(stream, count))
-        return refuse(std::string("the stream ends before the ") + name);
+        return refuse("the stream ends before its", name);
     if (count > limit)
-        return refuse(std::string("too many ") + name);
+        return refuse("too many", name);
     if (static_cast<uint64_t>(count) * sizeof(T) > stream->getBytesLeft())
-        return refuse(std::string("more ") + name + " than the stream holds");
+        return refuse("the stream holds fewer", name);
     out.resize(count);
     return count == 0 || SafeStreamUtil::safeReadBytes(stream, out.data(), static_cast<uint32_t>(count * sizeof(T)));
 }
