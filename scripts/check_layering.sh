@@ -28,14 +28,13 @@ EOF
 failed=0
 fail() { echo "layering: $*"; failed=1; }
 
-# One line per include of a header under src/: "<file> <line> <header>".
-# Both lists go to awk as files: as arguments they outgrow the system's limit
-# on one argument's length.
+# One line per include of a header under src/: "<file> <line> <header>",
+# and every file under src/. In files: the lists outgrow an argument.
 lists=$(mktemp -d)
 trap 'rm -rf "$lists"' EXIT
 (cd "$src" && grep -rnE --include='*.h' --include='*.cpp' --include='*.c' --include='*.in' \
-     '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' . |
-   sed -E 's|^\./||; s|^([^:]+):([0-9]+):[^"]*"([^"]+)".*|\1 \2 \3|') >"$lists/includes"
+   '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' . |
+ sed -E 's|^\./||; s|^([^:]+):([0-9]+):[^"]*"([^"]+)".*|\1 \2 \3|') >"$lists/includes"
 (cd "$src" && find . -type f | sed 's|^\./||') >"$lists/headers"
 
 problems=$(awk -v allowed="$allowed_edges" -v includes="$lists/includes" -v headers="$lists/headers" '

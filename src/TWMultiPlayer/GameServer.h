@@ -150,6 +150,8 @@ public:
         Game::addPlayerInput(playerId, input);
     }
     bool isAiLevel() override { return Game::isAiLevel(); }
+    void setIsAiLevel(bool aiLevel) override { Game::setIsAiLevel(aiLevel); }
+    std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
     // Damage comes with the round rules; until then contacts hurt nobody.
