@@ -205,6 +205,10 @@ public:
     // The player's own object: its free camera, then its soldier.
     kov2::world::IObject* getBodyObject() const { return m_bodyObject; }
     void setBodyObject(kov2::world::IObject* object) { m_bodyObject = object; }
+    // The object the player entered as its default vehicle last (its free
+    // camera, then its soldier); null for none.
+    kov2::world::IObject* getDefaultVehicle() const { return m_defaultVehicle; }
+    void setDefaultVehicle(kov2::world::IObject* object) { m_defaultVehicle = object; }
     kov2::world::IObject* getCameraObject() const { return m_cameraObject; }
     // Hands the player to the object's player control object first.
     void setCameraObject(kov2::world::IObject* object);
@@ -315,6 +319,7 @@ private:
     std::string m_spawnTemplateName;
     kov2::world::IObject* m_bodyObject = nullptr;
     kov2::world::IObject* m_cameraObject = nullptr;
+    kov2::world::IObject* m_defaultVehicle = nullptr;
     bool m_isAi = false;
     bool m_isRemote = false;
     bool m_isAlive = false;
