@@ -142,7 +142,8 @@ void createGameEventPool(size_t elementSize)
     if (g_eventPool != nullptr)
         return;
     g_elementSize = elementSize;
-    g_eventPool = kov2::createMemoryPool(uint32_t(elementSize), uint32_t(elementSize) * c_gameEventPoolElements, 0, 0);
+    g_eventPool = kov2::createMemoryPool(uint32_t(elementSize), uint32_t(elementSize) * c_gameEventPoolElements, 0,
+                                         kov2::c_classIdMemoryPoolStandard);
     if (g_eventPool == nullptr)
         reportMemory();
 }
