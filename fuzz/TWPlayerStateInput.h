@@ -14,7 +14,7 @@
 
 #include "BitStreamInput.h"
 #include "Engine/Io/BitStream.h"
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWGame/TWPlayer.h"
 
 namespace halvo::fuzz {
 

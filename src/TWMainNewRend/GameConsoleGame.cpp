@@ -2,7 +2,7 @@
 // and map lists and renaming the local player (end-user access), and the
 // team name lists and spawning at the camera (full access).
 #include "Engine/Core/ConsoleBinding.h"
-#include "TWMainNewRend/Game.h"
+#include "TWGame/Game.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
 namespace tovi::tw {

@@ -2,8 +2,8 @@
 // through which saved players are made again ("TWPlayer.create TWPlayer Bob").
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/TWMainConsole.h"
-#include "TWMainNewRend/TWPlayer.h"
 
 namespace tovi::tw {
 

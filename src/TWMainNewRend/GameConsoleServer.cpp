@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Engine/Core/ConsoleBinding.h"
-#include "TWMainNewRend/GameServer.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWMultiPlayer/GameServer.h"
 
 namespace tovi::tw {
 

@@ -1,11 +1,11 @@
 #include "Engine/Core/ClassManager.h"
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/GameServer.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/TWMainConsole.h"
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
 
 namespace tovi::tw {
 

@@ -125,6 +125,7 @@ Setup::Setup()
 {
     theSetup = this;
     world::setGameSetup(this);
+    setGameApplication(this);
     m_renderSetup->m_pumpMessages = [this] { pumpMessages(); };
     m_renderSetup->m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -142,6 +143,8 @@ Setup::~Setup()
     closeLogFiles();
     if (world::getGameSetup() == this)
         world::setGameSetup(nullptr);
+    if (getGameApplication() == this)
+        setGameApplication(nullptr);
     if (theSetup == this)
         theSetup = nullptr;
 }

@@ -21,6 +21,7 @@
  */
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -34,10 +35,11 @@
 #include "Engine/Io/FileUtil.h"
 #include "Engine/RendWin32/IWindow.h"
 #include "Engine/World/IGame.h"
+#include "TWGame/EventLogger.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/GameEnums.h"
+#include "TWGame/ServerSettings.h"
 #include "TWMainNewRend/ContentCrcFile.h"
-#include "TWMainNewRend/EventLogger.h"
-#include "TWMainNewRend/GameEnums.h"
-#include "TWMainNewRend/ServerSettings.h"
 
 namespace tovi::kov2 {
 class RemoteConsoleServer;
@@ -101,19 +103,6 @@ std::string getDocumentsFolder();
 // Read and write for the owner only (settings files before they are overwritten).
 void makeFileWritable(const std::string& path);
 
-// A level of the map list, or the current or next level: equal when all
-// three fields are; an empty map name means none.
-struct LevelRecord {
-    std::string map;
-    int gamePlayMode = GPM_CQ;
-    std::string mod;
-
-    bool operator==(const LevelRecord& other) const
-    {
-        return map == other.map && gamePlayMode == other.gamePlayMode && mod == other.mod;
-    }
-};
-
 // A mod as its "init.con" describes it: the running one, or a custom game
 // found under "Mods/".
 struct CustomGameRecord {
@@ -147,7 +136,7 @@ struct GameStartArguments {
     bool freeCamera = false;
 };
 
-class Setup : public kov2::world::IGameSetup {
+class Setup : public kov2::world::IGameSetup, public IGameApplication {
 public:
     static constexpr const char* c_quitEventName = "halvo_server_quit_event";
     static constexpr const char* c_processIdFile = "Halvo.pid";
@@ -280,8 +269,8 @@ public:
     const std::string& getComputerName() const { return m_computerName; }
 
     // Settings paths, language, blood setting, patch check.
-    std::string getReadPath(const std::string& name);
-    std::string getWritePath(const std::string& name);
+    std::string getReadPath(const std::string& name) override;
+    std::string getWritePath(const std::string& name) override;
     bool isSettingsFolderReadOnly();
     std::string getWritableSettingsFolder();
     // The settings and profile folders, the built-in profiles "Default" and
@@ -295,7 +284,7 @@ public:
     int getLanguageId();
     std::string getLanguage();
     bool setTextLanguage();
-    void applyBloodSetting();
+    void applyBloodSetting() override;
     void checkForPatch();
     void checkForAvailablePatch();
     // Answers of the online version check (patchOffered, location).
@@ -465,12 +454,9 @@ public:
     void setServerUnpureMods(const std::string& text);
     std::string getUnpureModsText() const { return joinUnpureMods(m_serverSettings.unpureMods); }
     // 0 for an unpure current mod, else the record's level.
-    int getServerContentCheck() const;
+    int getServerContentCheck() const override;
     // Rewrites "Settings/banlist.con" from the running server's ban list.
     bool saveBanList();
-    // Replaces an engine-named file with the text (a temporary file renamed
-    // over it); a Warning when it cannot be written.
-    static bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode);
 
     // Levels, the map list, administration settings and content checksums
     // (SetupMapList.cpp).
@@ -497,7 +483,7 @@ public:
     // a password of more than 8 characters or one holding a blank.
     bool enableRemoteAdmin(const std::string& password);
     void disableRemoteAdmin();
-    void loadAdminSettings();
+    void loadAdminSettings() override;
     bool saveAdminSettings();
     bool isRemoteConsoleRequested() const { return m_remoteConsoleRequested; }
     int getRemoteConsolePort() const { return m_remoteConsolePort; }
@@ -556,6 +542,24 @@ public:
     // The name-tag drawer Setup::init makes; null before.
     NameTagDrawer* getNameTagDrawer() const { return m_nameTagDrawer.get(); }
     void setNameTagDistance(float distance, float scope);
+
+    // What the game layer reads and changes of the application.
+    bool isDedicatedServer() const override { return m_dedicated; }
+    const std::vector<LevelRecord>& getMapList() const override { return m_mapList; }
+    const LevelRecord& getCurrentLevel() const override { return m_currentLevel; }
+    const std::string& getCurrentModName() const override { return m_currentModName; }
+    int getGamePlayMode() const override { return m_gamePlayMode; }
+    const ServerSettings& getServerSettings() const override { return m_serverSettings; }
+    void onRemoteAdminEnabled(const std::string& password) override
+    {
+        m_remoteAdminPassword = password;
+        m_remoteAdminEnabled = true;
+    }
+    void onRemoteAdminDisabled() override { m_remoteAdminEnabled = false; }
+    void limitNameTagDistance(float distance, float scope) override
+    {
+        setNameTagDistance(std::min(m_nameTagDistance, distance), std::min(m_nameTagScope, scope));
+    }
 
     // Application properties and pause (SetupProperties.cpp).
     // Team below 1 counts as 1, above 2 as 2.

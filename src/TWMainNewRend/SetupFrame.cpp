@@ -10,7 +10,7 @@
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformTime.h"
-#include "TWMainNewRend/Game.h"
+#include "TWGame/Game.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"

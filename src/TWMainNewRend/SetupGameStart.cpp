@@ -10,9 +10,9 @@
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
-#include "TWMainNewRend/GameServer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMultiPlayer/GameServer.h"
 #include "TWThreadedInput/ThreadedInput.h"
 
 namespace tovi::tw {

@@ -6,8 +6,6 @@
 #include "Engine/Io/Console.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
-#include "Platform/PlatformFile.h"
-#include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -44,26 +42,9 @@ bool isSafeBanEntry(const std::string& entry)
     return true;
 }
 
-// Creates the folders above a host path that are missing.
-void makeParentFolders(const std::string& path)
-{
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-        platform::createDirectory(path.substr(0, at));
-}
-
 } // namespace
 
 bool Setup::isLoadingServerSettings() { return g_loadingServerSettings; }
-
-bool Setup::writeWholeFile(const std::string& path, const std::string& text, unsigned mode)
-{
-    const std::string host = platform::resolvePath(path);
-    makeParentFolders(host);
-    if (platform::replaceFileContents(host, text, mode))
-        return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << path;
-    return false;
-}
 
 bool Setup::loadServerSettings(ServerSettings& out)
 {

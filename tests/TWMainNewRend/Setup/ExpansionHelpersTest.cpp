@@ -4,7 +4,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/ExpansionHelpers.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::tw;
 

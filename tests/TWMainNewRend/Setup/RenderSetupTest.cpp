@@ -12,7 +12,7 @@
 #include "Engine/Rend/IShader.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/RenderSetup.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using tovi::tw::DisplayMode;

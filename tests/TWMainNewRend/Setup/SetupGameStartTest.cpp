@@ -6,9 +6,9 @@
 
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
-#include "TWMainNewRend/GameServer.h"
 #include "TWMainNewRend/RenderSetup.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;

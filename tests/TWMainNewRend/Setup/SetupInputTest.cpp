@@ -9,8 +9,8 @@
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
 #include "TWThreadedInput/ThreadedInput.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;

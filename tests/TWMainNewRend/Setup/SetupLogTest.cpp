@@ -11,7 +11,7 @@
 #include "Platform/PlatformUser.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/NamedVariables.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using tovi::tw::logService;

@@ -14,8 +14,8 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Platform/PlatformRegistry.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using halvo::test::ScopedEnvironment;

@@ -13,10 +13,10 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
-#include "TWMainNewRend/Setup/GameDoubles.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "support/GameDoubles.h"
 #include "support/NetworkDoubles.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;

@@ -12,9 +12,9 @@
 #include "Engine/Tool/ToolShells.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/LogService.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
 #include "TWMainNewRend/ToolManager.h"
 #include "support/RemoteConsoleClient.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using tovi::kov2::world::IGame;

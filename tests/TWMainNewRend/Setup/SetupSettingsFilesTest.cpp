@@ -13,9 +13,9 @@
 #include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/Win32FileSystem.h"
-#include "TWMainNewRend/Setup/GameDoubles.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "support/GameDoubles.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;

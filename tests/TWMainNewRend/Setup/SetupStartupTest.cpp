@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "TWMainNewRend/Game.h"
+#include "TWGame/Game.h"
 #include "TWMainNewRend/MapListScan.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "support/SetupFixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "TWMainNewRend/GameEnums.h"
+#include "TWGame/GameEnums.h"
 
 namespace tovi::tw {
 

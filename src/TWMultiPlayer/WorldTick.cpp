@@ -7,9 +7,9 @@
 #include "Engine/World/IResponsePhysics.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/GameServer.h"
-#include "TWMainNewRend/PlayerAction.h"
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
 
 namespace tovi::tw {
 

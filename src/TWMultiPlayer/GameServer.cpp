@@ -1,4 +1,4 @@
-#include "TWMainNewRend/GameServer.h"
+#include "TWMultiPlayer/GameServer.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/PlayerAction.h"
-#include "TWMainNewRend/Setup.h"
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
 
 namespace tovi::tw {
 
@@ -144,10 +144,11 @@ bool GameServer::StartServer(const std::string&, int32_t port, const std::string
         << "No network transport runs: port " << port << " accepts no connections";
     if (!m_mapName.empty() && isAiLevel())
         runScript(m_mapName + (scriptMode == 2 ? "SinglePlayer/Bots.con" : "SinglePlayer/Skirmish.con"));
-    if (theSetup != nullptr && theSetup->m_dedicated)
-        runScript(theSetup->getReadPath("Settings/ServerAutoexec.con"));
-    if (theSetup != nullptr)
-        theSetup->applyBloodSetting();
+    if (IGameApplication* app = getGameApplication()) {
+        if (app->isDedicatedServer())
+            runScript(app->getReadPath("Settings/ServerAutoexec.con"));
+        app->applyBloodSetting();
+    }
     return true;
 }
 
@@ -256,9 +257,8 @@ void GameServer::setMaxNameTagDistance(float distance, float scope)
 {
     m_maxNameTagDistance = distance;
     m_maxNameTagDistanceScope = scope;
-    if (theSetup != nullptr)
-        theSetup->setNameTagDistance(std::min(theSetup->m_nameTagDistance, distance),
-                                     std::min(theSetup->m_nameTagScope, scope));
+    if (IGameApplication* app = getGameApplication())
+        app->limitNameTagDistance(distance, scope);
 }
 
 int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team)

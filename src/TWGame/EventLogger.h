@@ -6,7 +6,7 @@
  *     EventLogger log(compressed);
  *     if (log.open("mods/Halvo/Logs/ev_14567-20261214_0300.xml")) {
  *         log.beginLog();
- *         log.beginRound();                 // settings from theSetup
+ *         log.beginRound();                 // settings from the application
  *         log.beginEvent("kill", player);
  *         log.addEventParam("weapon", "rifle");
  *         log.endEvent();

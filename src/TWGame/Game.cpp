@@ -1,4 +1,4 @@
-#include "TWMainNewRend/Game.h"
+#include "TWGame/Game.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,9 +12,9 @@
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/GameEnums.h"
-#include "TWMainNewRend/Setup.h"
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/GameEnums.h"
+#include "TWGame/TWPlayer.h"
 
 namespace tovi::tw {
 
@@ -61,8 +61,8 @@ Game::~Game() = default;
 
 bool Game::init()
 {
-    if (theSetup != nullptr)
-        theSetup->loadAdminSettings();
+    if (IGameApplication* app = getGameApplication())
+        app->loadAdminSettings();
     return true;
 }
 
@@ -182,27 +182,26 @@ bool Game::enableRemoteAdmin(const std::string& password)
         return false;
     m_remoteAdminPassword = password;
     m_remoteAdminEnabled = true;
-    if (theSetup != nullptr) {
-        theSetup->m_remoteAdminPassword = password;
-        theSetup->m_remoteAdminEnabled = true;
-    }
+    if (IGameApplication* app = getGameApplication())
+        app->onRemoteAdminEnabled(password);
     return true;
 }
 
 void Game::disableRemoteAdmin()
 {
     m_remoteAdminEnabled = false;
-    if (theSetup != nullptr)
-        theSetup->m_remoteAdminEnabled = false;
+    if (IGameApplication* app = getGameApplication())
+        app->onRemoteAdminDisabled();
 }
 
 std::string Game::listMaps()
 {
     std::string text;
-    if (theSetup == nullptr)
+    IGameApplication* app = getGameApplication();
+    if (app == nullptr)
         return text;
     int32_t index = 0;
-    for (const LevelRecord& level : theSetup->m_mapList) {
+    for (const LevelRecord& level : app->getMapList()) {
         text += formatString("Map:%d '%s' Mod:%s GPM:%s", index, level.map.c_str(), level.mod.c_str(),
                              gamePlayModeName(level.gamePlayMode).c_str());
         if (uint8_t votes = getMapVotes(index))
@@ -418,7 +417,8 @@ std::list<Game::IObject*>& Game::createObjects(world::IObjectTemplate*, int32_t)
 Game::IObject* Game::createLocalObject(const Vec3& position, world::IObjectTemplate* objectTemplate,
                                        const Vec3& direction)
 {
-    if ((theSetup != nullptr && theSetup->m_dedicated) || objectTemplate == nullptr)
+    IGameApplication* app = getGameApplication();
+    if ((app != nullptr && app->isDedicatedServer()) || objectTemplate == nullptr)
         return nullptr;
     IObject* object = objectTemplate->createObject();
     if (object == nullptr)

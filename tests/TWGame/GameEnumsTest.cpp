@@ -5,7 +5,7 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
-#include "TWMainNewRend/GameEnums.h"
+#include "TWGame/GameEnums.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "support/SetupFixture.h"
 
 #include <filesystem>
 
@@ -16,6 +16,8 @@ public:
 ::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 } // namespace
+
+SetupTest::SetupTest() : m_folder(m_dir.path()) { m_dir.writeFile("mods/Halvo/init.con", "Vars.set initRan 1\n"); }
 
 std::string SetupTest::lastConsoleLine()
 {

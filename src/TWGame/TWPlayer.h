@@ -29,7 +29,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/WorldPlayer/Player.h"
-#include "TWMainNewRend/EventLogger.h"
+#include "TWGame/EventLogger.h"
 
 namespace tovi::kov2 {
 class IStream;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Engine/World/IGame.h"
-#include "TWMainNewRend/Game.h"
+#include "TWGame/Game.h"
 
 class TestGame : public tovi::tw::Game {
 public:

@@ -13,10 +13,10 @@
 
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
-#include "TWMainNewRend/EventLogger.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
+#include "TWGame/EventLogger.h"
 #include "support/DiskFiles.h"
 #include "support/NetworkDoubles.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using tovi::tw::EventLogger;

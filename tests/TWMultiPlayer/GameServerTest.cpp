@@ -9,10 +9,10 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
-#include "TWMainNewRend/GameServer.h"
-#include "TWMainNewRend/PlayerAction.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;

@@ -1,4 +1,4 @@
-#include "TWMainNewRend/ServerSettings.h"
+#include "TWGame/ServerSettings.h"
 
 #include "Engine/Core/StringUtil.h"
 

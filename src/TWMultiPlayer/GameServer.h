@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Engine/World/IGame.h"
-#include "TWMainNewRend/Game.h"
+#include "TWGame/Game.h"
 
 namespace tovi::tw {
 

@@ -3,7 +3,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/BitStream.h"
-#include "TWMainNewRend/PlayerAction.h"
+#include "TWGame/PlayerAction.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;

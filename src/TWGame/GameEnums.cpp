@@ -1,4 +1,4 @@
-#include "TWMainNewRend/GameEnums.h"
+#include "TWGame/GameEnums.h"
 
 #include "Engine/Core/DebugMessage.h"
 

@@ -15,11 +15,11 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/Game.h"
-#include "TWMainNewRend/GameEnums.h"
-#include "TWMainNewRend/TWPlayer.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
-#include "TWMainNewRend/Setup/TestGame.h"
+#include "TWGame/Game.h"
+#include "TWGame/GameEnums.h"
+#include "TWGame/TWPlayer.h"
+#include "TWGame/TestGame.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 namespace tw = tovi::tw;

@@ -18,9 +18,8 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/Game.h"
-#include "TWMainNewRend/GameEnums.h"
-#include "TWMainNewRend/Setup.h"
+#include "TWGame/Game.h"
+#include "TWGame/GameEnums.h"
 
 namespace tovi::tw {
 

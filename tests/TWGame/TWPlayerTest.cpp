@@ -11,11 +11,11 @@
 #include "Engine/Io/BitStream.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/EventLogger.h"
-#include "TWMainNewRend/Setup/GameDoubles.h"
-#include "TWMainNewRend/Setup/PlayerDoubles.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWGame/EventLogger.h"
+#include "TWGame/PlayerDoubles.h"
+#include "TWGame/TWPlayer.h"
+#include "support/GameDoubles.h"
+#include "support/SetupFixture.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWGame/TWPlayer.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
-#include "TWMainNewRend/PlayerAction.h"
+#include "TWGame/PlayerAction.h"
 
 namespace tovi::tw {
 

@@ -5,10 +5,10 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/EventLogger.h"
-#include "TWMainNewRend/ServerSettings.h"
-#include "TWMainNewRend/Setup.h"
-#include "TWMainNewRend/TWPlayer.h"
+#include "TWGame/EventLogger.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/ServerSettings.h"
+#include "TWGame/TWPlayer.h"
 
 namespace tovi::tw {
 
@@ -45,7 +45,7 @@ void serverLines(std::string& text)
     IGameServer* server = getGameServer();
     if (server == nullptr)
         return;
-    text += "playerStats.setCurrentLevel " + (theSetup != nullptr ? theSetup->m_currentLevel.map : std::string()) +
+    text += "playerStats.setCurrentLevel " + (getGameApplication() != nullptr ? getGameApplication()->getCurrentLevel().map : std::string()) +
             "\n";
     line(text, "setCampaignScores", server->getCampaignScores());
     line(text, "setMissionNr", server->getMissionNr());
@@ -96,8 +96,9 @@ bool TWPlayer::saveStatistics(const std::string& profileName, int32_t campaignId
     templateLines(text, "setVehicleDestroyed", m_round.vehiclesDestroyed);
     templateLines(text, "setBulletsFired", m_round.bulletsFired);
     templateLines(text, "setBulletsGivingDamage", m_round.bulletsGivingDamage);
-    std::string path = theSetup != nullptr ? theSetup->getWritePath(file) : file;
-    return Setup::writeWholeFile(path, text, 0644);
+    IGameApplication* app = getGameApplication();
+    std::string path = app != nullptr ? app->getWritePath(file) : file;
+    return writeWholeFile(path, text, 0644);
 }
 
 } // namespace tovi::tw

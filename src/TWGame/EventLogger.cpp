@@ -1,4 +1,4 @@
-#include "TWMainNewRend/EventLogger.h"
+#include "TWGame/EventLogger.h"
 
 #include <locale>
 #include <sstream>
@@ -8,7 +8,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
-#include "TWMainNewRend/Setup.h"
+#include "TWGame/GameApplication.h"
 
 namespace tovi::tw {
 
@@ -135,12 +135,12 @@ void EventLogger::beginRound()
     std::string map;
     int mode = 0;
     int contentCheck = 0;
-    if (theSetup != nullptr) {
-        s = theSetup->m_serverSettings;
-        mod = theSetup->m_currentModName;
-        map = theSetup->m_currentLevel.map;
-        mode = theSetup->m_gamePlayMode;
-        contentCheck = theSetup->getServerContentCheck();
+    if (const IGameApplication* app = getGameApplication()) {
+        s = app->getServerSettings();
+        mod = app->getCurrentModName();
+        map = app->getCurrentLevel().map;
+        mode = app->getGamePlayMode();
+        contentCheck = app->getServerContentCheck();
     }
     Text out;
     out << "<tw:round ";

@@ -1,4 +1,4 @@
-#include "TWMainNewRend/PlayerAction.h"
+#include "TWGame/PlayerAction.h"
 
 #include <algorithm>
 #include <cmath>

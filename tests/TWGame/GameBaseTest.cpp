@@ -7,9 +7,9 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
-#include "TWMainNewRend/Game.h"
-#include "TWMainNewRend/Setup/SetupFixture.h"
-#include "TWMainNewRend/Setup/TestGame.h"
+#include "TWGame/Game.h"
+#include "TWGame/TestGame.h"
+#include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;

@@ -1,5 +1,6 @@
 // The engine as the program starts it, and a temporary working folder with
-// the default mod, for the tests of the application object.
+// the default mod, for the tests of the application object and of the game
+// it runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,10 +54,8 @@ private:
 
 class SetupTest : public ::testing::Test {
 protected:
-    SetupTest() : m_folder(m_dir.path())
-    {
-        m_dir.writeFile("mods/Halvo/init.con", "Vars.set initRan 1\n");
-    }
+    // Out of line: a test that uses the fixture links the engine's start-up below.
+    SetupTest();
 
     // The last line the main console printed.
     static std::string lastConsoleLine();

@@ -1,0 +1,77 @@
+/*
+ * What the game layer asks of the application object that runs it: the
+ * settings paths, the map list and current level, the server settings, and
+ * the few application settings a running game changes. The application
+ * installs itself while it exists; game code goes on without one (tests,
+ * tools), using neutral answers:
+ *
+ *     if (IGameApplication* app = getGameApplication())
+ *         runScript(app->getReadPath("Settings/ServerAutoexec.con"));
+ *
+ * Also here: the level record of the map list, and the whole-file writer
+ * that the game and the application share for the files they rewrite.
+ */
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TWGame/GameEnums.h"
+#include "TWGame/ServerSettings.h"
+
+namespace tovi::tw {
+
+// A level of the map list, or the current or next level: equal when all
+// three fields are; an empty map name means none.
+struct LevelRecord {
+    std::string map;
+    int gamePlayMode = GPM_CQ;
+    std::string mod;
+
+    bool operator==(const LevelRecord& other) const
+    {
+        return map == other.map && gamePlayMode == other.gamePlayMode && mod == other.mod;
+    }
+};
+
+class IGameApplication {
+public:
+    // Set while the process runs as a dedicated server.
+    virtual bool isDedicatedServer() const = 0;
+    // A settings file's path for reading (the per-user copy when one exists)
+    // and for writing (the installation's when it can be written).
+    virtual std::string getReadPath(const std::string& name) = 0;
+    virtual std::string getWritePath(const std::string& name) = 0;
+
+    virtual const std::vector<LevelRecord>& getMapList() const = 0;
+    virtual const LevelRecord& getCurrentLevel() const = 0;
+    virtual const std::string& getCurrentModName() const = 0;
+    virtual int getGamePlayMode() const = 0;
+    virtual const ServerSettings& getServerSettings() const = 0;
+    // 0 for an unpure current mod, else the server settings' level.
+    virtual int getServerContentCheck() const = 0;
+
+    // Runs the administration settings file (a game's init).
+    virtual void loadAdminSettings() = 0;
+    // The game's remote administration changed; the admin settings file keeps it.
+    virtual void onRemoteAdminEnabled(const std::string& password) = 0;
+    virtual void onRemoteAdminDisabled() = 0;
+    // The blood setting's script line, after a server starts.
+    virtual void applyBloodSetting() = 0;
+    // Name tags reach no further than the server allows.
+    virtual void limitNameTagDistance(float distance, float scope) = 0;
+
+protected:
+    ~IGameApplication() = default;
+};
+
+// The application object while it exists, else null.
+IGameApplication* getGameApplication();
+void setGameApplication(IGameApplication* application);
+
+// Replaces an engine-named file with the text (a temporary file renamed over
+// it, with the given mode), making its folders; a Warning when it cannot be
+// written.
+bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode);
+
+} // namespace tovi::tw
