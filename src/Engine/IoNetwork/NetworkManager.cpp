@@ -133,12 +133,25 @@ int32_t NetworkManager::regressCurrentId()
     return highest;
 }
 
+uint16_t NetworkManager::nextAutomaticId()
+{
+    // From the counter on, wrapping past 65535 to the lowest automatic id:
+    // the ids below it are the players', and a live id is never handed out twice.
+    auto following = [](uint16_t id) { return id == 0xFFFF ? uint16_t(c_lowestRegressedId) : uint16_t(id + 1); };
+    uint16_t id = m_currentId < c_lowestRegressedId ? uint16_t(c_lowestRegressedId) : m_currentId;
+    for (int32_t tried = 0; tried < 0x10000 - c_lowestRegressedId; ++tried, id = following(id)) {
+        if (m_descriptors.count(id) == 0) {
+            m_currentId = following(id);
+            return id;
+        }
+    }
+    return 0;
+}
+
 uint16_t NetworkManager::allocateId(uint16_t requested)
 {
-    // The counter wraps and is not checked against registered ids; a
-    // collision is refused when the descriptor is added.
     if (requested == 0)
-        return m_currentId++;
+        return nextAutomaticId();
     if (m_descriptors.count(requested) != 0) {
         DebugMessage(DTError, c_source, __LINE__) << formatString("Duplicate descriptor detected error %d", requested);
         return 0;

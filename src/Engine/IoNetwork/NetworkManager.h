@@ -19,8 +19,9 @@
  *     io::networkManager->removeObject(id);                          // whole hierarchy
  *
  * A player's networkable takes 2n + 1 (n its player id); automatic ids start
- * at 513. The manager also keeps the values the networkables' prediction
- * reads (public fields).
+ * at 513, never fall below 512 (the players' range) and skip every id in
+ * use; with all of them in use a registration fails with id 0. The manager
+ * also keeps the values the networkables' prediction reads (public fields).
  */
 #pragma once
 
@@ -128,6 +129,8 @@ private:
     using HierarchyList = std::vector<HierarchyEntry>;
 
     uint16_t allocateId(uint16_t requested);
+    // The first free id from the counter on (512 .. 65535, wrapping); 0 when none is.
+    uint16_t nextAutomaticId();
     bool registerDescriptor(NetworkableDescriptor* descriptor, uint16_t id, bool isRoot);
     void describeOwner(NetworkableDescriptor& descriptor, world::IObject* owner);
     // The members and groups of each player control object, computed for a new root template.
