@@ -111,6 +111,8 @@ void NetworkManager::reset()
 {
     freeAll();
     m_currentId = c_firstAutomaticId;
+    m_preCacheTemplates.clear();
+    m_hierarchyAnalyses.clear();
 }
 
 void NetworkManager::freeAll()

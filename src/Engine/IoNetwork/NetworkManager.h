@@ -75,8 +75,9 @@ public:
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
-    // Forgets (and frees) every descriptor without telling anybody; ids restart at 513.
-    // The precache templates and the analyses stay.
+    // Forgets (and frees) every descriptor without telling anybody; ids restart
+    // at 513. The precache templates and the analyses go too: they are kept by
+    // template id, and the level load that resets numbers its templates afresh.
     virtual void reset();
     // Moves the counter past the highest registered id (at least 512); that id, -1 when none.
     virtual int32_t regressCurrentId();

@@ -519,7 +519,7 @@ TEST_F(NetworkManagerTest, ANetworkableOfAnObjectRegistersTheObject)
     EXPECT_EQ(manager.getPreCacheTemplates().count(tankTemplate->getId()), 1u);
 }
 
-TEST_F(NetworkManagerTest, ResetForgetsDescriptorsQuietlyAndKeepsWhatItLearnt)
+TEST_F(NetworkManagerTest, ResetForgetsDescriptorsQuietlyAndWhatItLearntByTemplateId)
 {
     RecordingServer server;
     Tank t = tank();
@@ -532,8 +532,9 @@ TEST_F(NetworkManagerTest, ResetForgetsDescriptorsQuietlyAndKeepsWhatItLearnt)
     EXPECT_TRUE(manager.getObjects().empty());
     EXPECT_TRUE(manager.getGlobalDescriptors().empty());
     EXPECT_TRUE(manager.getPrioritizedDescriptors().empty());
-    EXPECT_EQ(manager.getPreCacheTemplates().size(), 1u);
-    EXPECT_EQ(manager.getHierarchyAnalyses().size(), 1u);
+    // Template ids start again with the next level's templates.
+    EXPECT_TRUE(manager.getPreCacheTemplates().empty());
+    EXPECT_TRUE(manager.getHierarchyAnalyses().empty());
     // The same objects register again from 513.
     EXPECT_EQ(manager.addObject(t.hull), 513);
     EXPECT_EQ(t.turret->networkable()->getNetworkId(), 514);
