@@ -43,6 +43,8 @@ public:
 
     static constexpr size_t c_voteTableSize = 256;
     static constexpr size_t c_maxRemoteAdminPassword = 8;
+    // The version server and client compare when a client connects.
+    static constexpr uint32_t c_gameVersion = 1600;
 
     Game();
     virtual ~Game();
