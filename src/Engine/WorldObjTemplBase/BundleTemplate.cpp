@@ -125,7 +125,7 @@ int32_t BundleTemplate::addTemplate(const std::string& name)
 {
     if (equalsNoCase(name, m_name) || isReachableFrom(name)) {
         DebugMessage(DTWarning, c_source, __LINE__)
-            << m_name << " addTemplate: " << name << " contains " << m_name << ", so it cannot be its child";
+            << m_name << " addTemplate " << name << " refused: it holds " << m_name;
         return -1;
     }
     auto entry = std::make_unique<BundleChildEntry>();
@@ -227,7 +227,7 @@ void BundleTemplate::addBundleChildren(Bundle* bundle)
         // templates made again under an old name) are cut here.
         if (isBeingBuilt(childTemplate)) {
             DebugMessage(DTWarning, c_source, __LINE__)
-                << m_name << " child " << childTemplate->getName() << " contains " << m_name << ": left out";
+                << m_name << " child " << childTemplate->getName() << " left out: it holds " << m_name;
             continue;
         }
         IObject* child = childTemplate->createObject();

@@ -257,9 +257,8 @@ TEST_F(BundleTest, AddTemplateRefusesAChildThatHoldsTheBundle)
         EXPECT_EQ(row.bundle->addTemplate(row.child), -1);
         EXPECT_EQ(row.bundle->getTemplateCount(), entries);
         EXPECT_EQ(BundleTemplate::currentChildIndex(), 0);
-        EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{row.bundle->getName() + " addTemplate: " + row.child +
-                                                                     " contains " + row.bundle->getName() +
-                                                                     ", so it cannot be its child"});
+        EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{row.bundle->getName() + " addTemplate " + row.child +
+                                                                     " refused: it holds " + row.bundle->getName()});
     }
     // The console line says nothing and adds nothing; an unrelated child still goes in.
     objectTemplateManager->setActiveTemplate(loop);
@@ -284,7 +283,7 @@ TEST_F(BundleTest, BuildingCutsLoopsTheEntriesCouldNotSeeAndTooDeepNesting)
     IObject* link = ring->getFirstChild();
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->getFirstChild(), nullptr);
-    EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"Link1 child Ring contains Link1: left out"});
+    EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"Link1 child Ring left out: it holds Link1"});
 
     // A chain of 70 bundles builds 64 of them.
     for (int i = 0; i < 70; ++i)
