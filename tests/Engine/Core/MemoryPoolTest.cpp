@@ -335,9 +335,9 @@ TEST_F(Pools, OverwrittenFreeListIsReportedNotFollowed)
 TEST_F(Pools, HeapBlockElementsAreCountedAndWatchedByTheSanitizer)
 {
     // What the registry makes in this build.
-    IMemoryPool* made = createMemoryPool(32, 3200, 0, 0);
-    EXPECT_EQ(dynamic_cast<MemoryPool*>(made)->usesHeapBlocks(), c_poolsUseHeapBlocks);
-    made->release();
+    IMemoryPool* registryPool = createMemoryPool(32, 3200, 0, 0);
+    EXPECT_EQ(dynamic_cast<MemoryPool*>(registryPool)->usesHeapBlocks(), c_poolsUseHeapBlocks);
+    registryPool->release();
 
     MemoryPool* pool = standard(32, 3200, true);
     ASSERT_TRUE(pool->usesHeapBlocks());
