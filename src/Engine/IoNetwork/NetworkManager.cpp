@@ -112,7 +112,11 @@ void NetworkManager::reset()
     freeAll();
     m_currentId = c_firstAutomaticId;
     m_preCacheTemplates.clear();
-    m_hierarchyAnalyses.clear();
+    // A registration under way reads its analysis: they go when it is over.
+    if (m_registering > 0)
+        m_analysesStale = true;
+    else
+        m_hierarchyAnalyses.clear();
 }
 
 void NetworkManager::freeAll()
@@ -294,6 +298,14 @@ HierarchyAnalysis NetworkManager::analyse(IObject* root, const std::vector<IObje
     return analysis;
 }
 
+NetworkManager::RegistrationScope::~RegistrationScope()
+{
+    if (--m_manager.m_registering == 0 && m_manager.m_analysesStale) {
+        m_manager.m_analysesStale = false;
+        m_manager.m_hierarchyAnalyses.clear();
+    }
+}
+
 uint16_t NetworkManager::analyseHierarchy(IObject* root, uint16_t requestedId)
 {
     if (root == nullptr)
@@ -311,11 +323,13 @@ uint16_t NetworkManager::analyseHierarchy(IObject* root, uint16_t requestedId)
 
     HierarchyAnalysis uncached;
     const HierarchyAnalysis* analysis = &uncached;
+    RegistrationScope registering(*this);
     if (world::IObjectTemplate* rootTemplate = root->getTemplate()) {
         auto it = m_hierarchyAnalyses.find(rootTemplate->getId());
         if (it == m_hierarchyAnalyses.end())
             it = m_hierarchyAnalyses.emplace(rootTemplate->getId(), analyse(root, controlObjects)).first;
-        // Analyses are never erased, so the entry outlives nested registrations.
+        // Analyses are only erased when no registration runs (reset waits for
+        // the last), so the entry outlives nested registrations.
         analysis = &it->second;
     } else {
         uncached = analyse(root, controlObjects);

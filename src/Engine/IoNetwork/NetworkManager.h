@@ -152,6 +152,17 @@ private:
     NetworkDescriptorMap m_prioritizedDescriptors;
     std::set<int32_t> m_preCacheTemplates;
     std::map<int32_t, HierarchyAnalysis> m_hierarchyAnalyses;
+    // Registrations under way, and a reset that came meanwhile.
+    int m_registering = 0;
+    bool m_analysesStale = false;
+
+    struct RegistrationScope {
+        explicit RegistrationScope(NetworkManager& manager) : m_manager(manager) { ++manager.m_registering; }
+        ~RegistrationScope();
+        RegistrationScope(const RegistrationScope&) = delete;
+        RegistrationScope& operator=(const RegistrationScope&) = delete;
+        NetworkManager& m_manager;
+    };
 };
 
 // Made by the game's start-up, deleted at its shutdown; null outside.

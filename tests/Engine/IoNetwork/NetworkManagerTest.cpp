@@ -568,4 +568,25 @@ TEST_F(NetworkManagerTest, ANotifiedServerMayRegisterAndRemoveMeanwhile)
     expectConsistent();
 }
 
+// A reset from a notification: the registration under way finishes on the
+// analysis it began with, which goes with the registration.
+TEST_F(NetworkManagerTest, AResetMeanwhileDropsTheAnalysesOnceTheRegistrationEnds)
+{
+    RecordingServer server;
+    bool entered = false;
+    server.hook = [&](const std::string& what, NetworkableDescriptor*) {
+        if (what != "added" || entered)
+            return;
+        entered = true;
+        manager.reset();
+        EXPECT_EQ(manager.getHierarchyAnalyses().size(), 1u);
+    };
+    Tank t = tank();
+    manager.addObject(t.hull);
+    EXPECT_NE(manager.getDescriptor(513), nullptr) << "the turret's descriptor after the reset";
+    EXPECT_EQ(groupsOf(manager.getDescriptor(513)), (std::vector<std::vector<IObject*>>{{t.turret}, {t.barrel}}));
+    EXPECT_TRUE(manager.getHierarchyAnalyses().empty());
+    expectConsistent();
+}
+
 } // namespace
