@@ -7,7 +7,7 @@
 // registrations of a server and a client; spawn point manager states;
 // content checksum files; terrain height maps with detail files and material
 // maps; profile and video settings files; game player states; transport
-// datagrams of a connected peer and a stranger.
+// datagrams of a connected peer and a stranger; AI scripts.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -16,7 +16,8 @@
 //                               <directory>/networkable/*, <directory>/network_manager/*,
 //                               <directory>/spawn_state/*, <directory>/content_crc/*,
 //                               <directory>/terrain/*, <directory>/video_profile/*,
-//                               <directory>/player_state/*, <directory>/transport_server/*
+//                               <directory>/player_state/*, <directory>/transport_server/*,
+//                               <directory>/ai_script/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +214,8 @@ void writeConsoleSeeds(const std::string& dir)
                               "alias greet \"echo hi\"\ngreet there\nlistalias\nunalias greet\n"
                               "Fuzz.join v_x \"b c\" -> v_r\necho v_r\nFuzz.value 7\nFuzz.value\nFuzz.readOnly\n"
                               "Fuzz.sink 9\nFuzz.half 3.5\nFuzz.length 1/2/2\nPublic.ping\n"
+                              "Fuzz.overTime 0/1|50/0.5|100/0 0.255\nFuzz.overTime \"20/0.5 |80/1\" 1e30\n"
+                              "Fuzz.colour 0/1/1/1/1|100/1/0/0/0\nFuzz.draw CRD_NORMAL/5/1e30/1\nFuzz.draw crd_none/1/x\n"
                               "Utils.mathExprI 3 + 4\nUtils.expr v_x > 2\nUtils.modI 7 0\n"
                               "Console.listVariables\nConsole.listConstants c_\nConsole.maxLineSize 20\n"
                               "Console.getArgumentTypes Fuzz.join\nConsole.getActiveMethods Fuzz\n"
@@ -361,6 +364,31 @@ void writeTransportSeeds(const std::string& dir)
     save(dir + "/malformed.bin", malformed.str());
 }
 
+// Lines of AI set-up scripts, and words for the AI's text readers.
+void writeAIScriptSeeds(const std::string& dir)
+{
+    save(dir + "/settings.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setMaxNBots 12\naiSettings.setNBehaviours 6\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setVehicle 0 Infantry\n"
+         "aiSettings.setVehicle 1 Car\naiSettings.getVehicle 1\naiSettings.createVehicleGroup Ground\n"
+         "aiSettings.addVehicleToVehicleGroup 1 Ground\naiSettings.getVehicleGroup 1\n"
+         "aiSettings.getVehicleGroupName 0\naiSettings.setViewDistance 300\naiSettings.setBotSkill 0.5\n"
+         "aiSettings.createUCLinear fade -0.1 1\naiSettings.createUCXInverse slow 1 1 1 0\n"
+         "aiSettings.createUCConstant flat 2\naiSettings.setNVehiclesTypes 3\naiSettings.setMaxNBots 300\n");
+    save(dir + "/templates.con",
+         "AITemplatePlugIn.create Mobile Legs\nAITemplatePlugIn.create ControlInfo3d Wings\n"
+         "AITemplate.create Soldier\nAITemplate.addType ITSoldier\nAITemplate.addPlugIn Legs\n"
+         "AITemplate.addPlugIn Wings\nAITemplate.types\nAITemplate.create Soldier\nAITemplate.degeneration 2\n"
+         "weaponTemplate.create Rifle\nweaponTemplate.setStrength Air 30\nweaponTemplate.getStrength All\n"
+         "weaponTemplate.weaponFire PIFire\nweaponTemplate.deviationCorrectionTime 0\n"
+         "kitTemplate.create Medic Medic\nkitTemplate.setStrategicStrength 2 5\n"
+         "kitTemplate.setBattleStrength HeavyArmour 4\nkitTemplate.getType\nAI.kill\nAI.kill\n"
+         "aiSettings.getViewDistance\nAI.reset\nkitTemplate.create Scout 0\n");
+    save(dir + "/words.txt", "#b -*-/***/-*-\n#b **/***\n#b *x/**\n#n 1/2/30 rest\n#p 100/100,400/400\n"
+                             "#ec Infantery\n#ej HeavyNaval\n#ej BattleShip\n#ek Sniper\n#em AImAt\n"
+                             "#en -1\n#eo Owned\n#ep PIMenuSelect1\n#ea ITTargetTemperature\n#ei Neutral\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -385,6 +413,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/video_profile");
     std::filesystem::create_directories(root + "/player_state");
     std::filesystem::create_directories(root + "/transport_server");
+    std::filesystem::create_directories(root + "/ai_script");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -412,6 +441,7 @@ int main(int argc, char** argv)
     writeVideoProfileSeeds(root + "/video_profile");
     writeMapListSeeds(root + "/map_list");
     writeTransportSeeds(root + "/transport_server");
+    writeAIScriptSeeds(root + "/ai_script");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

@@ -20,6 +20,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Tool/ConsoleHandlers.h"
+#include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Platform/Platform.h"
 #include "Platform/PlatformFile.h"
@@ -126,6 +127,7 @@ Setup::Setup()
     theSetup = this;
     world::setGameSetup(this);
     setGameApplication(this);
+    world::setIntensityScaleSource([] { return theSetup != nullptr ? theSetup->m_intensityScale : 1.0f; });
     m_renderSetup->m_pumpMessages = [this] { pumpMessages(); };
     m_renderSetup->m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -145,8 +147,10 @@ Setup::~Setup()
         world::setGameSetup(nullptr);
     if (getGameApplication() == this)
         setGameApplication(nullptr);
-    if (theSetup == this)
+    if (theSetup == this) {
         theSetup = nullptr;
+        world::setIntensityScaleSource(nullptr);
+    }
 }
 
 int Setup::run(const std::string& commandLine)

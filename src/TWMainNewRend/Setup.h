@@ -438,6 +438,8 @@ public:
     float m_frameRateLimit = 100.0f;
     float m_nameTagDistance = 75.0f;
     float m_nameTagScope = 300.0f;
+    // Game.intensityScale: every effect emitter's rate is multiplied by it.
+    float m_intensityScale = 1.0f;
     // While clear, game.addModPath loads the mod's localised texts too.
     bool m_localizedTextsLoaded = true;
 
@@ -568,6 +570,7 @@ public:
     // Team below 1 counts as 1, above 2 as 2.
     void setBeforeSpawnCameraPosition(int team, const kov2::Vec3& position);
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
+    kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_worldSizeValue, m_worldSizeValue); }
     void setViewDistance(float distance);
     float getViewDistance() const;
     // A request marks the toggle; the end of the frame carries it out.

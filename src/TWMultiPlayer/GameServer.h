@@ -151,6 +151,8 @@ public:
         Game::addPlayerInput(playerId, input);
     }
     bool isAiLevel() override { return Game::isAiLevel(); }
+    void setIsAiLevel(bool aiLevel) override { Game::setIsAiLevel(aiLevel); }
+    std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
     // Damage comes with the round rules; until then contacts hurt nobody.
@@ -179,6 +181,12 @@ public:
     std::string getServerName() override { return m_serverName; }
     int32_t getServerDeathCameraType() override { return m_deathCameraType; }
     uint8_t getMaterialToGiveDamage() override { return m_round.materialToGiveDamage; }
+    // Made here with Game::createObject; no client is told yet, as no transport runs.
+    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
+                                      const Vec3& rotation) override
+    {
+        return createObject(objectTemplate, position, rotation);
+    }
 
     // Game
     std::string getGameLevelPath() override { return m_mapName; }

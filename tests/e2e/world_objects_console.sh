@@ -52,17 +52,24 @@ Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.listTemplateClasses
 Bundle
 Camera
+EffectBundle
+Emitter
 Engine
 EntryPoint
 FloatingBundle
+LensFlare
+Light
+Particle
 RotationalBundle
 SimpleObject
 Spring
 Wing
 FreeCamera
 SpawnPoint
+SpriteParticle
 LodObject
 LandingGear
+DummyObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack

@@ -128,7 +128,7 @@ int32_t BundleTemplate::addTemplate(const std::string& name)
             << m_name << " addTemplate " << name << " refused: it holds " << m_name;
         return -1;
     }
-    auto entry = std::make_unique<BundleChildEntry>();
+    std::unique_ptr<BundleChildEntry> entry = createChildEntry();
     entry->templateName = name;
     m_children.push_back(std::move(entry));
     currentChildIndex() = getTemplateCount() - 1;
