@@ -62,14 +62,16 @@ frames() { for ((i = 0; i < 256 * $1; i++)); do echo rem; done; }
     frames 10
     printf '%s\n' \
         'Object.create Door' \
+        'Object.name Door2' \
         'Object.create Crate' \
         'Player.active Ann' \
+        'Player.vehicle' \
+        'Player.vehicle Door2' \
         'Player.vehicle' \
         'Player.active Bob' \
         'Player.vehicle' \
         'Player.active Cid' \
         'Player.vehicle' \
-        'Player.vehicle Door1' \
         'SpawnPointManager.listSpawnPoints' \
         'SpawnPointManager.group 1' \
         'SpawnPointManager.groupPos' \
@@ -78,16 +80,18 @@ frames() { for ((i = 0; i < 256 * $1; i++)); do echo rem; done; }
         'echo alive'
 } | halvo_console 2>"$demo/err") >"$demo/out"
 rc=$?
-# How far the crate fell depends on the ticks the frames took, and so does
-# when the clipping is reported (counted below): a finite height is what counts.
-out=$(grep -v -e '^> rem$' -e 'Acceleration too big' "$demo/out" | sed -E 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')
+# Object ids follow what the demo level holds. How far the crate fell
+# depends on the ticks the frames took, and so does when the clipping is
+# reported (counted below): a finite height is what counts.
+out=$(grep -v -e '^> rem$' -e 'Acceleration too big' "$demo/out" |
+    sed -E -e 's/^id[0-9]+$/id/' -e 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; tail -20 "$demo/err"; fail=1; }
 check "console" '> ObjectTemplate.create Bundle Loop
 Loop
 > ObjectTemplate.addTemplate Loop
 Warning[WorldObjTemplBase] : Loop addTemplate Loop refused: it holds Loop
 > Object.create Loop
-id10
+id
 > ObjectTemplate.create Bundle Ping
 Ping
 > ObjectTemplate.addTemplate Pong
@@ -99,7 +103,7 @@ Warning[WorldObjTemplBase] : Pong addTemplate Ping refused: it holds Pong
 > ObjectTemplate.listTemplates
 0 Pong
 > Object.create Ping
-id11
+id
 > ObjectTemplate.create LodObject Tree
 Tree
 > ObjectTemplate.addTemplate Crate
@@ -108,7 +112,7 @@ Warning[WorldObjTemplBase] : Tree addTemplate Tree refused: it holds Tree
 > ObjectTemplate.listTemplates
 0 Crate
 > Object.create Tree
-id13
+id
 > ObjectTemplate.create EntryPoint Door
 Door
 > ObjectTemplate.create Bundle Jeep
@@ -119,7 +123,7 @@ Cam
 > Player.create Player Ann
 Ann
 > Object.create Door
-id15
+id
 > Object.name Door1
 > Player.vehicle Door1
 setVehicle enter ok
@@ -127,7 +131,7 @@ setVehicle enter ok
 > Player.create Player Bob
 Bob
 > Object.create Jeep
-id16
+id
 > Object.name Jeep1
 > Player.vehicle Jeep1
 setVehicle enter ok
@@ -135,7 +139,7 @@ setVehicle enter ok
 > Player.create Player Cid
 Cid
 > Object.create Cam
-id18
+id
 > Object.name Cam1
 > Player.vehicle Cam1
 setVehicle enter ok
@@ -143,32 +147,36 @@ setVehicle enter ok
 > ObjectTemplate.delete SP1
 > Physics.gravity -1e30
 > Object.create Crate
-id19
+id
 > Object.name Faller
 > Object.absolutePosition 256/100/256
 > Object.create Crate
-id20
+id
 > Object.absolutePosition 3e38/-3e38/3e38
 > Object.create Rock
-id21
+id
 > Object.absolutePosition 1e39/0/1e30
 > Object.create Door
-id22
+id
+> Object.name Door2
 > Object.create Crate
-id23
+id
 > Player.active Ann
 > Player.vehicle
 NoObject
+> Player.vehicle Door2
+setVehicle enter ok
+> Player.vehicle
+Door2
 > Player.active Bob
 > Player.vehicle
 NoObject
 > Player.active Cid
 > Player.vehicle
 NoObject
-> Player.vehicle Door1
 > SpawnPointManager.listSpawnPoints
-id5
-id6
+id
+id
 > SpawnPointManager.group 1
 > SpawnPointManager.groupPos
 0/0/0
