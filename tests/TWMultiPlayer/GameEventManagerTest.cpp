@@ -11,6 +11,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/BitStream.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "support/NetworkDoubles.h"
@@ -290,14 +291,18 @@ TEST_F(EventManagerTest, BrokenBlocksFailTheRead)
 
 TEST_F(EventManagerTest, APeerThatNeverConfirmsCannotGrowTheQueueWithoutBound)
 {
+    ClientConnection connection(CSServer);
+    GameEventManager* events = connection.getGameEventManager();
     for (uint32_t i = 0; i < GameEventManager::c_maxQueuedEvents; ++i) {
         GESuicide event;
-        ASSERT_TRUE(manager->sendEvent(&event));
+        ASSERT_TRUE(events->sendEvent(&event));
     }
     GESuicide more;
-    EXPECT_FALSE(manager->sendEvent(&more));
-    EXPECT_EQ(manager->hasFailed(), GameEventManager::c_queueOverflow);
-    EXPECT_EQ(manager->getQueuedCount(), GameEventManager::c_maxQueuedEvents);
+    EXPECT_FALSE(events->sendEvent(&more));
+    EXPECT_EQ(events->hasFailed(), GameEventManager::c_queueOverflow);
+    EXPECT_EQ(events->getQueuedCount(), GameEventManager::c_maxQueuedEvents);
+    // Its owner gives the connection up.
+    EXPECT_FALSE(connection.transmit());
 }
 
 TEST_F(EventManagerTest, SendersBuildTheirEvents)
