@@ -278,8 +278,9 @@ TEST_F(DownloadTest, BlocksWaitForTheirPredecessorAndIndexesWrap)
     std::swap(parts[4], parts[5]);
     for (size_t i = 0; i < parts.size(); ++i) {
         ASSERT_TRUE(readPart(*receiver, parts[i].data)) << i;
-        if (i == 4)
+        if (i == 4) {
             EXPECT_EQ(receiver->getReceiveCounter(), 4u); // block 5 waits for block 4
+        }
     }
     std::unique_ptr<DownloadCompletion> done = completed();
     ASSERT_NE(done, nullptr);
