@@ -38,7 +38,7 @@ struct Answer {
 
 // side x side cells, two triangles each (facing up), heights in a gentle swell.
 struct Mesh {
-    explicit Mesh(int side) : side(side)
+    explicit Mesh(int cells) : side(cells)
     {
         mesh.reset(new SimpleCollisionMesh());
         auto height = [](int x, int z) {

@@ -202,12 +202,16 @@ bool Bsp::collectFaces(std::vector<BspFace*>& result, const Vec3& p0, const Vec3
 void Bsp::collect(const BspNode& node, std::vector<BspFace*>& result)
 {
     if (node.faceCount > 0) {
-        for (uint32_t i = 0; i < node.faceCount; ++i) {
-            BspFace* face = node.faces[i];
-            if (face->stamp == m_stamp)
+        // Locals: the stamp stores would otherwise reload them every face.
+        const int32_t stamp = m_stamp;
+        const Vec3 direction = m_direction;
+        BspFace* const* faces = node.faces;
+        for (uint32_t i = 0, count = node.faceCount; i < count; ++i) {
+            BspFace* face = faces[i];
+            if (face->stamp == stamp)
                 continue;
-            face->stamp = m_stamp;
-            if (dot(m_direction, face->normal) < 0.0f)
+            face->stamp = stamp;
+            if (dot(direction, face->normal) < 0.0f)
                 result.push_back(face);
         }
         return;

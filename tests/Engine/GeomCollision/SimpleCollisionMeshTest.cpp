@@ -102,8 +102,9 @@ TEST(SimpleCollisionMesh, SeeThroughFacesAreSkippedOnlyForMaterialZero)
         Query q(*mesh, Vec3(0, 1, 0), Vec3(0, -3, 0), c.given ? &material : nullptr);
         ASSERT_TRUE(q.hit);
         EXPECT_FLOAT_EQ(q.position.y, c.hitY) << c.material;
-        if (c.given)
+        if (c.given) {
             EXPECT_EQ(material, c.expected);
+        }
     }
 }
 
