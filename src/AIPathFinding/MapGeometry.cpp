@@ -1,0 +1,78 @@
+#include "AIPathFinding/MapGeometry.h"
+
+#include <cstdint>
+#include <ostream>
+
+namespace tovi::tw {
+
+namespace {
+
+AI::MapAxis g_axes[3];
+
+void setAxisLevel(AI::MapAxis& axis, int32_t log2)
+{
+    axis.log2 = log2;
+    // 32 (the Y axis at AI start) is stored as is; no map reads Y's size.
+    axis.size = log2 >= 0 && log2 < 31 ? int32_t(1) << log2 : 0;
+    axis.mask = axis.size - 1;
+}
+
+void setAxisScale(AI::MapAxis& axis, float scale)
+{
+    axis.scale = scale;
+    axis.inverseScale = 1.0f / scale;
+}
+
+} // namespace
+
+namespace ai {
+
+bool MapPos::isValid() const
+{
+    return (x & ~AI::getMapAxisX().mask) == 0 && (z & ~AI::getMapAxisZ().mask) == 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const MapPos& pos) { return out << pos.x << '/' << pos.y << '/' << pos.z; }
+
+} // namespace ai
+
+namespace AI {
+
+int32_t truncateToInt32(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+void setMapLevels(int32_t log2X, int32_t log2Y, int32_t log2Z)
+{
+    setAxisLevel(g_axes[0], log2X);
+    setAxisLevel(g_axes[1], log2Y);
+    setAxisLevel(g_axes[2], log2Z);
+}
+
+void setMapScale(float x, float y, float z)
+{
+    setAxisScale(g_axes[0], x);
+    setAxisScale(g_axes[1], y);
+    setAxisScale(g_axes[2], z);
+}
+
+const MapAxis& getMapAxisX() { return g_axes[0]; }
+const MapAxis& getMapAxisY() { return g_axes[1]; }
+const MapAxis& getMapAxisZ() { return g_axes[2]; }
+
+ai::MapPos worldToMapCell(const kov2::Vec3& world)
+{
+    return ai::MapPos(truncateToInt32(world.x * g_axes[0].inverseScale), truncateToInt32(world.y * g_axes[1].inverseScale),
+                      truncateToInt32(world.z * g_axes[2].inverseScale));
+}
+
+} // namespace AI
+
+} // namespace tovi::tw
