@@ -17,30 +17,36 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/MemoryFileSystem.h"
-#include "support/SetupFixture.h"
+#include "Engine/Core/DebugMessage.h"
+#include "support/TestSupport.h"
 
 namespace halvo::test {
 
 // io::fileManager over an in-memory disk for the scope.
 class MemoryFiles {
 public:
-    MemoryFiles() : disk(new MemoryFileSystem), m_scope(addRefed(disk)) {}
-    ~MemoryFiles() { disk->release(); }
+    MemoryFiles() : m_previous(tovi::kov2::io::fileManager)
+    {
+        m_manager->setBaseSystem(disk);
+        tovi::kov2::io::fileManager = m_manager;
+    }
+    ~MemoryFiles()
+    {
+        tovi::kov2::io::fileManager = m_previous;
+        m_manager->release();
+        disk->release();
+    }
     MemoryFiles(const MemoryFiles&) = delete;
     MemoryFiles& operator=(const MemoryFiles&) = delete;
 
     std::string get(const std::string& name) const { return disk->get(name); }
     void put(const std::string& name, const std::string& bytes) { disk->put(name, bytes); }
 
-    MemoryFileSystem* disk;
+    MemoryFileSystem* disk = new MemoryFileSystem;
 
 private:
-    static MemoryFileSystem* addRefed(MemoryFileSystem* d)
-    {
-        d->addRef();
-        return d;
-    }
-    FileManagerScope m_scope;
+    tovi::kov2::IFileManager* m_previous;
+    tovi::kov2::FileManager* m_manager = new tovi::kov2::FileManager;
 };
 
 // The map geometry for the scope (unit scale); the previous logarithms come back after.
