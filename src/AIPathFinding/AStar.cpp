@@ -373,7 +373,8 @@ bool AStar::expandNode(SearchNode* current)
         if (mNewNodes[i] == nullptr && (mNewNodes[i] = newNode()) == nullptr)
             return false;
     const int32_t count = m_activeSearch->expand(current, mNewNodes, m_stepCosts);
-    mNoDirections = std::clamp(count, 0, mNoDirections);
+    // Slots from count up were filled by earlier rounds and stay filled.
+    mNoDirections = std::clamp(count, 0, m_activeSearch->getDirectionCount());
     for (int32_t i = 0; i < mNoDirections; ++i)
         relax(current, mNewNodes[i], m_stepCosts[i]);
     return true;
