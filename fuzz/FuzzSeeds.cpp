@@ -214,6 +214,8 @@ void writeConsoleSeeds(const std::string& dir)
                               "alias greet \"echo hi\"\ngreet there\nlistalias\nunalias greet\n"
                               "Fuzz.join v_x \"b c\" -> v_r\necho v_r\nFuzz.value 7\nFuzz.value\nFuzz.readOnly\n"
                               "Fuzz.sink 9\nFuzz.half 3.5\nFuzz.length 1/2/2\nPublic.ping\n"
+                              "Fuzz.overTime 0/1|50/0.5|100/0 0.255\nFuzz.overTime \"20/0.5 |80/1\" 1e30\n"
+                              "Fuzz.colour 0/1/1/1/1|100/1/0/0/0\nFuzz.draw CRD_NORMAL/5/1e30/1\nFuzz.draw crd_none/1/x\n"
                               "Utils.mathExprI 3 + 4\nUtils.expr v_x > 2\nUtils.modI 7 0\n"
                               "Console.listVariables\nConsole.listConstants c_\nConsole.maxLineSize 20\n"
                               "Console.getArgumentTypes Fuzz.join\nConsole.getActiveMethods Fuzz\n"

@@ -97,9 +97,43 @@ def settings_files():
     return files
 
 
+def effect_files():
+    """Effect templates: the blood emitter the start-up's blood setting
+    selects, and an explosion (a bundle whose sparks emitter starts at once)."""
+    return {
+        "objects/effects/effects.con": lines(
+            "ObjectTemplate.create SpriteParticle DemoBlood",
+            "ObjectTemplate.timeToLive CRD_UNIFORM/0.4/0.8/0",
+            "ObjectTemplate.size CRD_UNIFORM/0.1/0.3/0",
+            "ObjectTemplate.texture effects/blood",
+            "ObjectTemplate.colorRGBAOverTime 0/128/0/0/255|100/64/0/0/0",
+            "ObjectTemplate.create Emitter Em_blood02",
+            "ObjectTemplate.template DemoBlood",
+            "ObjectTemplate.timeToLive CRD_NONE/0.1/0/0",
+            "ObjectTemplate.intensity CRD_NONE/100/0/0",
+            "ObjectTemplate.positionalSpeedInUp CRD_UNIFORM/1/3/0",
+            "ObjectTemplate.create SpriteParticle DemoSpark",
+            "ObjectTemplate.timeToLive CRD_UNIFORM/0.3/0.6/0",
+            "ObjectTemplate.size CRD_NONE/0.05/0/0",
+            "ObjectTemplate.texture effects/spark",
+            "ObjectTemplate.srcBlendMode BMSourceAlpha",
+            "ObjectTemplate.destBlendMode BMOne",
+            "ObjectTemplate.create Emitter DemoExplosionSparks",
+            "ObjectTemplate.template DemoSpark",
+            "ObjectTemplate.startAtCreation 1",
+            "ObjectTemplate.timeToLive CRD_NONE/0.2/0/0",
+            "ObjectTemplate.intensity CRD_NONE/200/0/0",
+            "ObjectTemplate.positionalSpeedInUp CRD_UNIFORM/5/15/0",
+            "ObjectTemplate.positionalSpeedInRight CRD_NORMAL/0/5/0",
+            "ObjectTemplate.create EffectBundle DemoExplosion",
+            "ObjectTemplate.addTemplate DemoExplosionSparks",
+            "ObjectTemplate.timeToLive CRD_NONE/2/0/0"),
+    }
+
+
 def content_files():
     """The game's content: common scripts, object templates and the level."""
-    return {
+    files = {
         "Common/Init.con": lines(
             "game.serverDedicated -> v_d",
             "if v_d == 1",
@@ -153,6 +187,8 @@ def content_files():
             "Object.create Rock",
             "Object.absolutePosition 200/40/320"),
     }
+    files.update(effect_files())
+    return files
 
 
 # Archives of the packed form: the folder packed, and where its archive goes.

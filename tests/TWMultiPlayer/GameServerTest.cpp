@@ -397,3 +397,19 @@ TEST_F(GameServerTest, SettersWithRules)
     EXPECT_EQ(m_server->round().assultTeam, 2);
     EXPECT_EQ(m_server->setMaxNrOfPlayers(100), 64);
 }
+
+namespace {
+
+TEST_F(GameServerTest, SpawnEffectObjectsAreMadeAtTheirPlace)
+{
+    world::IObjectTemplate* wreck = world::objectTemplateManager->createTemplateByClassName("SimpleObject", "Wreck");
+    ASSERT_NE(wreck, nullptr);
+    world::IGameServer* server = world::getGameServer();
+    ASSERT_NE(server, nullptr);
+    world::IObject* object = server->createObjectOnAllClients(wreck, Vec3(10.0f, 20.0f, 30.0f), Vec3());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getAbsolutePosition(), Vec3(10.0f, 20.0f, 30.0f));
+    EXPECT_EQ(object->getTemplate(), wreck);
+}
+
+} // namespace

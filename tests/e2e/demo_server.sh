@@ -8,11 +8,6 @@
 # crash or a hang.
 set -u
 
-# The start-up's blood setting runs "ObjectTemplate.showInFirstPerson 1", a
-# command this build does not have yet, so that one console line still fails;
-# set to 1 once it no longer does.
-script_lines_clean=0
-
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
@@ -110,10 +105,8 @@ gate() { # form, root, ending
     check "$form $ending: four spawn points" 4 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,/^> /p' "$root.out" |
         grep -x 'id[0-9][0-9]*' | sort -u | wc -l)"
     check "$form $ending: loading profile" 1 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
-    local known='^$'
-    [ "$script_lines_clean" = 1 ] || known='Error  (0): ObjectTemplate.showInFirstPerson 1$'
     check "$form $ending: no error, assertion or failing script line" "" \
-        "$(faults "$log" "$root.out" "$root.err" | grep -v -- "$known" | head -5)"
+        "$(faults "$log" "$root.out" "$root.err" | head -5)"
 }
 
 loose=$(new_demo_root) || exit 1

@@ -1,6 +1,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/GeomBase/GeometryTemplateManager.h"
 #include "Engine/GeomBase/HeightMap.h"
+#include "Engine/GeomBase/ParticleSystemTemplate.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 
 namespace tovi::kov2 {
@@ -8,9 +9,9 @@ namespace tovi::kov2 {
 namespace {
 
 // The geometry classes. Of its classes the template manager, the height
-// map and a StandardMesh sub-shader builder that builds nothing exist so
-// far; the meshes, trees, particle systems and their pools and commands come
-// with their classes.
+// map, a StandardMesh sub-shader builder that builds nothing and the particle
+// system template exist so far; the meshes, trees, particle systems and their
+// pools and commands come with their classes.
 class GeomBaseModule : public Module {
 public:
     GeomBaseModule() : Module("GeomBase") {}
@@ -23,6 +24,7 @@ public:
         classes.emplace_back(HeightMap::c_classId, HeightMap::c_classIdentifier, createClassInstance<HeightMap>);
         classes.emplace_back(StandardMeshShaderBuilder::c_classId, StandardMeshShaderBuilder::c_classIdentifier,
                              createClassInstance<StandardMeshShaderBuilder>);
+        addClass<ParticleSystemTemplate>(classes);
     }
 };
 
