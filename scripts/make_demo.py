@@ -74,6 +74,22 @@ def heightmap():
             value = HEIGHT_MIN + int((top + (bottom - top) * tz) * span)
             value = min(HEIGHT_MAX, max(HEIGHT_MIN, value))
             out += value.to_bytes(2, "little")
+    return flatten(bytes(out), PLATEAU)
+
+
+# The plateau: samples 40 to 70 in x and z (world 80 to 140) at height 30.0
+# (12800 x yScale 0.6 / 256), flat ground for the bots' path tests.
+PLATEAU = (40, 70, 12800)
+
+
+def flatten(samples, square):
+    """The samples with the square (first and last sample in x and z, value) made flat."""
+    first, last, value = square
+    out = bytearray(samples)
+    for z in range(first, last + 1):
+        for x in range(first, last + 1):
+            offset = (z * HEIGHTMAP_SIDE + x) * 2
+            out[offset:offset + 2] = value.to_bytes(2, "little")
     return bytes(out)
 
 
@@ -153,6 +169,7 @@ def content_files():
             "ObjectTemplate.setGroup 2"),
         LEVEL + "Init.con": lines(
             "Object.initGrid 0/0 512/512 0 0/0/0",
+            "game.materialToGiveDamage 9",
             "run Terrain.con"),
         LEVEL + "Terrain.con": lines(
             "GeometryTemplate.create PatchTerrain DemoTerrain",
