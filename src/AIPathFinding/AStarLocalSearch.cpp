@@ -441,7 +441,7 @@ bool AStarLocalSearch::isGoal(SearchNode* node)
 
 bool AStarLocalSearch::freeAt(int32_t level, int32_t x, int32_t z) const
 {
-    CellMap* map = mVehicle->getLevelMap(level);
+    const CellMap* map = level >= 0 && level < c_levelMapSlots ? m_levelMaps[level] : nullptr;
     return map != nullptr && map->getPixel(x, z) == 0;
 }
 
@@ -492,6 +492,10 @@ int32_t AStarLocalSearch::expand(SearchNode* node, SearchNode** candidates, floa
                      "mVehicle->getMaxSearchLevel()");
         return 0;
     }
+
+    // The level maps once per expansion: the inner loops test many cells.
+    for (int32_t l = minLevel; l <= maxLevel && l < c_levelMapSlots; ++l)
+        m_levelMaps[l] = mVehicle->getLevelMap(l);
 
     SuccessorList successors;
     const int32_t ox = cornerOf(node->mPos.x, level);

@@ -113,6 +113,9 @@ private:
     std::vector<Octagon> m_obstacles;
     // Set-up values no step reads.
     float m_spare = 0.0f;
+    // The vehicle's level maps, taken at the start of each expansion.
+    static constexpr int32_t c_levelMapSlots = 25;
+    mutable const CellMap* m_levelMaps[c_levelMapSlots] = {};
 };
 
 } // namespace tovi::tw

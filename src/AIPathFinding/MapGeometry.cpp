@@ -7,8 +7,6 @@ namespace tovi::tw {
 
 namespace {
 
-AI::MapAxis g_axes[3];
-
 void setAxisLevel(AI::MapAxis& axis, int32_t log2)
 {
     axis.log2 = log2;
@@ -27,16 +25,13 @@ void setAxisScale(AI::MapAxis& axis, float scale)
 
 namespace ai {
 
-bool MapPos::isValid() const
-{
-    return (x & ~AI::getMapAxisX().mask) == 0 && (z & ~AI::getMapAxisZ().mask) == 0;
-}
-
 std::ostream& operator<<(std::ostream& out, const MapPos& pos) { return out << pos.x << '/' << pos.y << '/' << pos.z; }
 
 } // namespace ai
 
 namespace AI {
+
+MapAxis g_mapAxes[3];
 
 int32_t truncateToInt32(float value)
 {
@@ -51,26 +46,23 @@ int32_t truncateToInt32(float value)
 
 void setMapLevels(int32_t log2X, int32_t log2Y, int32_t log2Z)
 {
-    setAxisLevel(g_axes[0], log2X);
-    setAxisLevel(g_axes[1], log2Y);
-    setAxisLevel(g_axes[2], log2Z);
+    setAxisLevel(g_mapAxes[0], log2X);
+    setAxisLevel(g_mapAxes[1], log2Y);
+    setAxisLevel(g_mapAxes[2], log2Z);
 }
 
 void setMapScale(float x, float y, float z)
 {
-    setAxisScale(g_axes[0], x);
-    setAxisScale(g_axes[1], y);
-    setAxisScale(g_axes[2], z);
+    setAxisScale(g_mapAxes[0], x);
+    setAxisScale(g_mapAxes[1], y);
+    setAxisScale(g_mapAxes[2], z);
 }
 
-const MapAxis& getMapAxisX() { return g_axes[0]; }
-const MapAxis& getMapAxisY() { return g_axes[1]; }
-const MapAxis& getMapAxisZ() { return g_axes[2]; }
 
 ai::MapPos worldToMapCell(const kov2::Vec3& world)
 {
-    return ai::MapPos(truncateToInt32(world.x * g_axes[0].inverseScale), truncateToInt32(world.y * g_axes[1].inverseScale),
-                      truncateToInt32(world.z * g_axes[2].inverseScale));
+    return ai::MapPos(truncateToInt32(world.x * g_mapAxes[0].inverseScale), truncateToInt32(world.y * g_mapAxes[1].inverseScale),
+                      truncateToInt32(world.z * g_mapAxes[2].inverseScale));
 }
 
 } // namespace AI

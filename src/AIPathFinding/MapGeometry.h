@@ -32,7 +32,7 @@ struct MapPos {
     MapPos(int32_t x_, int32_t y_, int32_t z_) : x(x_), y(y_), z(z_) {}
 
     // 0 <= x < size X and 0 <= z < size Z; y is not tested.
-    bool isValid() const;
+    inline bool isValid() const;
     bool operator==(const MapPos& other) const { return x == other.x && y == other.y && z == other.z; }
     bool operator!=(const MapPos& other) const { return !(*this == other); }
 };
@@ -58,9 +58,11 @@ void setMapLevels(int32_t log2X, int32_t log2Y, int32_t log2Z);
 // World units per map unit per axis; the reciprocals are kept beside them.
 void setMapScale(float x, float y, float z);
 
-const MapAxis& getMapAxisX();
-const MapAxis& getMapAxisY();
-const MapAxis& getMapAxisZ();
+// The axes X, Y and Z, as set.
+extern MapAxis g_mapAxes[3];
+inline const MapAxis& getMapAxisX() { return g_mapAxes[0]; }
+inline const MapAxis& getMapAxisY() { return g_mapAxes[1]; }
+inline const MapAxis& getMapAxisZ() { return g_mapAxes[2]; }
 
 // Truncation toward zero that stays defined: values beyond int32 (far off
 // any map) saturate and NaN gives 0.
@@ -70,3 +72,13 @@ int32_t truncateToInt32(float value);
 ai::MapPos worldToMapCell(const kov2::Vec3& world);
 
 } // namespace tovi::tw::AI
+
+namespace tovi::tw::ai {
+
+// The searches' inner loops test positions: no call.
+bool MapPos::isValid() const
+{
+    return (x & ~AI::getMapAxisX().mask) == 0 && (z & ~AI::getMapAxisZ().mask) == 0;
+}
+
+} // namespace tovi::tw::ai
