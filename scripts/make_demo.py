@@ -6,7 +6,8 @@
     python3 scripts/make_demo.py ROOT --packed --halvo BIN  # content in archives
 
 The packed form is what a released mod looks like: the content folders go into
-the mod folder's archives ("Common.rfa", "Objects.rfa", "Animations.rfa") and
+the mod folder's archives ("Common.rfa", "Objects.rfa", "Animations.rfa",
+"StandardMesh.rfa") and
 the level into "mods/Halvo/Levels/Demo.rfa", each made by Halvo's own
 "+makeArchive" tool in a private scratch folder; only the mod's start script
 and settings stay loose.
@@ -19,7 +20,9 @@ is written.
 """
 
 import argparse
+import math
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -74,12 +77,16 @@ def heightmap():
             value = HEIGHT_MIN + int((top + (bottom - top) * tz) * span)
             value = min(HEIGHT_MAX, max(HEIGHT_MIN, value))
             out += value.to_bytes(2, "little")
-    return flatten(bytes(out), PLATEAU)
+    return flatten(flatten(bytes(out), PLATEAU), CRATE_GROUND)
 
 
 # The plateau: samples 40 to 70 in x and z (world 80 to 140) at height 30.0
 # (12800 x yScale 0.6 / 256), flat ground for the bots' path tests.
 PLATEAU = (40, 70, 12800)
+
+# The ground under the falling crate: samples 120 to 136 in x and z (world
+# 240 to 272) at height 33.0 (14080 x yScale 0.6 / 256).
+CRATE_GROUND = (120, 136, 14080)
 
 
 def flatten(samples, square):
@@ -91,6 +98,285 @@ def flatten(samples, square):
             offset = (z * HEIGHTMAP_SIDE + x) * 2
             out[offset:offset + 2] = value.to_bytes(2, "little")
     return bytes(out)
+
+
+# --- Standard meshes (".sm") and their collision meshes ----------------------
+#
+# The writers follow the engine's readers byte for byte. The collision tree is
+# built as the engine's build step builds it, in single precision, so the
+# engine builds the same tree from the demo's triangles (whose coordinates
+# are exact in binary).
+
+SIMPLE_COLLISION_MESH = 0xEB97C2FA
+SIMPLE_COLLISION_MESH_VERSION = 5
+TRIANGLE_LIST = 4
+# Position, normal and one texture coordinate: 32 bytes a vertex.
+MESH_VERTEX_FORMAT = 0x411
+MESH_VERTEX_STRIDE = 32
+
+
+def f32(x):
+    """x rounded to single precision."""
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def u8(v):
+    return struct.pack("<B", v)
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def u32(v):
+    return struct.pack("<I", v)
+
+
+def i32(v):
+    return struct.pack("<i", v)
+
+
+def vec3(v):
+    return struct.pack("<3f", *v)
+
+
+def sub(a, b):
+    return tuple(f32(x - y) for x, y in zip(a, b))
+
+
+def dot3(a, b):
+    return f32(f32(f32(a[0] * b[0]) + f32(a[1] * b[1])) + f32(a[2] * b[2]))
+
+
+def cross3(a, b):
+    return (f32(a[1] * b[2] - a[2] * b[1]), f32(a[2] * b[0] - a[0] * b[2]), f32(a[0] * b[1] - a[1] * b[0]))
+
+
+def normalized(v):
+    """As the engine normalises: near-unit vectors stay, tiny ones become zero."""
+    s = dot3(v, v)
+    if abs(s - 1.0) < 1.1920929e-7:
+        return v
+    if s < 1.1920929e-7:
+        return (0.0, 0.0, 0.0)
+    scale = f32(1.0 / f32(math.sqrt(s)))
+    return tuple(f32(c * scale) for c in v)
+
+
+def face_normal(positions, face):
+    """The tree's face normal: normalize((c - b) x (b - a))."""
+    a, b, c = (positions[i] for i in face[:3])
+    return normalized(cross3(sub(c, b), sub(b, a)))
+
+
+def collision_box(positions):
+    """The mesh box: grown from the origin to hold every vertex."""
+    lo = [0.0, 0.0, 0.0]
+    hi = [0.0, 0.0, 0.0]
+    for p in positions:
+        for k in range(3):
+            lo[k] = min(lo[k], p[k])
+            hi[k] = max(hi[k], p[k])
+    return tuple(lo), tuple(hi)
+
+
+class CollisionTree:
+    """The engine's tree of collision triangles: split passes along the axes
+    until leaves hold fewer than ten faces."""
+
+    def __init__(self, positions, faces):
+        self.positions = positions
+        self.normals = [face_normal(positions, f) for f in faces]
+        self.faces = faces
+        self.root = {"faces": list(range(len(faces))), "point": (0.0, 0.0, 0.0), "normal": (0.0, 0.0, 0.0),
+                     "front": None, "back": None}
+        self.node_count = 0
+        self.entry_count = len(faces)
+
+    def classify(self, face, point, normal):
+        bits = 0
+        for index in self.faces[face][:3]:
+            bits |= 1 if dot3(sub(self.positions[index], point), normal) >= 0.0 else 2
+        return bits
+
+    def split(self, lo, hi, axis):
+        self.split_node(self.root, lo, hi, axis)
+
+    def split_node(self, node, lo, hi, axis):
+        faces = node["faces"]
+        if not faces:
+            for child in ("front", "back"):
+                if node[child] is not None:
+                    self.split_node(node[child], lo, hi, axis)
+            return
+        if len(faces) < 10:
+            return
+        point = tuple(lo[k] if axis[k] != 0.0 else 0.0 for k in range(3))
+        n = float(len(faces))
+        best, best_point = 10.0, None
+        while True:
+            bits = [self.classify(f, point, axis) for f in faces]
+            score1 = abs(f32(f32(sum(1 for b in bits if b & 1) / n) - 0.5))
+            score2 = abs(f32(f32(sum(1 for b in bits if b & 2) / n) - 0.5))
+            if score1 < best:
+                best, best_point = score1, point
+            if score2 < best:
+                best, best_point = score2, point
+            step = tuple(f32(point[k] + axis[k]) for k in range(3))
+            if step == point or not all(step[k] <= hi[k] for k in range(3)):
+                break
+            point = step
+        node["point"], node["normal"] = best_point, axis
+        front = [f for f in faces if self.classify(f, best_point, axis) & 1]
+        back = [f for f in faces if self.classify(f, best_point, axis) & 2]
+        for child, listed in (("front", front), ("back", back)):
+            if listed:
+                node[child] = {"faces": listed, "point": (0.0, 0.0, 0.0), "normal": (0.0, 0.0, 0.0),
+                               "front": None, "back": None}
+                self.node_count += 1
+                self.entry_count += len(listed)
+        node["faces"] = []
+
+    def build(self):
+        """The pass sequence of the simple collision mesh."""
+        lo, hi = collision_box(self.positions)
+        size = sub(hi, lo)
+        if math.sqrt(dot3(size, size)) < 0.001:
+            return
+        x, y, z = (1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0)
+        passes = [y, y] + ([y, y] if size[1] > 100 else []) + [z, x] * 3
+        for axis in passes:
+            self.split(lo, hi, axis)
+        while True:
+            applied = False
+            if size[2] > 100:
+                self.split(lo, hi, z)
+                self.split(lo, hi, z)
+                applied = True
+            if size[0] > 100:
+                self.split(lo, hi, x)
+                self.split(lo, hi, x)
+                applied = True
+            if not applied:
+                break
+            size = tuple(f32(c - 100.0) for c in size)
+
+    def node_bytes(self, node):
+        out = vec3(node["point"]) + vec3(node["normal"]) + u32(len(node["faces"]))
+        out += b"".join(u32(f) for f in node["faces"])
+        out += u8(node["front"] is not None) + u8(node["back"] is not None)
+        for child in ("front", "back"):
+            if node[child] is not None:
+                out += self.node_bytes(node[child])
+        return out
+
+    def to_bytes(self):
+        out = u32(self.entry_count) + u32(self.node_count) + u32(len(self.faces))
+        for face, normal in zip(self.faces, self.normals):
+            # Normal, query stamp 0, three vertex indexes, material.
+            out += vec3(normal) + i32(0) + struct.pack("<3i", *face[:3]) + i32(face[3])
+        return out + self.node_bytes(self.root)
+
+
+def simple_collision_mesh(positions, faces):
+    """A simple collision mesh's stream data: faces are (a, b, c, material);
+    each vertex carries the material of the last face that uses it."""
+    materials = [0] * len(positions)
+    for face in faces:
+        for index in face[:3]:
+            materials[index] = face[3]
+    tree = CollisionTree(positions, faces)
+    tree.build()
+    out = u32(SIMPLE_COLLISION_MESH_VERSION) + u32(len(positions))
+    out += b"".join(vec3(p) + u16(m) + u16(0) for p, m in zip(positions, materials))
+    out += u32(len(faces)) + b"".join(struct.pack("<4H", *face) for face in faces)
+    return out + tree.to_bytes()
+
+
+def mesh_string(text):
+    data = text.encode("ascii")
+    return i32(len(data)) + data
+
+
+def mesh_block_list(blocks):
+    """Blocks are dicts: material, vertices (bytes), indexes (list), and
+    optionally primitive, format, stride, flags."""
+    out = u32(len(blocks))
+    for block in blocks:
+        stride = block.get("stride", MESH_VERTEX_STRIDE)
+        out += mesh_string(block["material"]) + bytes(12)
+        out += i32(block.get("primitive", TRIANGLE_LIST)) + u32(block.get("format", MESH_VERTEX_FORMAT))
+        out += u32(stride) + u32(len(block["vertices"]) // stride) + u32(len(block["indexes"]))
+        out += u32(block.get("flags", 0))
+    for block in blocks:
+        out += block["vertices"] + b"".join(u16(i) for i in block["indexes"])
+    return out
+
+
+def standard_mesh(box, collision_meshes, lods, version=8, lightmap=0, shadow_lods=None):
+    """A ".sm" file: collision_meshes are (class id, data) or None for an
+    empty entry; lods and shadow_lods are lists of block lists."""
+    out = u32(version) + u32(0) + vec3(box[0]) + vec3(box[1])
+    if version >= 10:
+        out += u8(lightmap)
+    out += u32(len(collision_meshes))
+    for entry in collision_meshes:
+        out += u32(0) if entry is None else u32(1) + u32(entry[0]) + entry[1]
+    out += u32(len(lods)) + b"".join(mesh_block_list(lod) for lod in lods)
+    if version >= 9:
+        if shadow_lods:
+            out += u32(1) + u32(len(shadow_lods)) + b"".join(mesh_block_list(lod) for lod in shadow_lods)
+        else:
+            out += u32(0)
+        out += u32(0)  # no portal mesh
+    return out
+
+
+# The corners of the unit box centred on the origin: bit 0 x, bit 1 y, bit 2 z.
+BOX_CORNERS = [(-0.5 + (i & 1), -0.5 + ((i >> 1) & 1), -0.5 + ((i >> 2) & 1)) for i in range(8)]
+# Its six sides: the axis, the side (+1 or -1) and the four corners in order around it.
+BOX_SIDES = [(0, -1, (0, 4, 6, 2)), (0, 1, (1, 3, 7, 5)), (1, -1, (0, 1, 5, 4)),
+             (1, 1, (2, 6, 7, 3)), (2, -1, (0, 2, 3, 1)), (2, 1, (4, 5, 7, 6))]
+
+
+def box_triangles():
+    """Twelve triangles whose tree normals point out of the box."""
+    faces = []
+    for axis, side, (a, b, c, d) in BOX_SIDES:
+        for tri in ((a, b, c), (a, c, d)):
+            if face_normal(BOX_CORNERS, tri)[axis] * side < 0:
+                tri = (tri[0], tri[2], tri[1])
+            faces.append(tri)
+    return faces
+
+
+def box_render_block(material):
+    """The box as 24 vertices (a side each: position, normal, texture
+    coordinate) and 36 indexes."""
+    vertices = b""
+    indexes = []
+    uv = ((0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0))
+    for side_index, (axis, side, corners) in enumerate(BOX_SIDES):
+        normal = tuple(float(side) if k == axis else 0.0 for k in range(3))
+        for corner, (u, v) in zip(corners, uv):
+            vertices += vec3(BOX_CORNERS[corner]) + vec3(normal) + struct.pack("<2f", u, v)
+        base = side_index * 4
+        indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
+    return {"material": material, "vertices": vertices, "indexes": indexes}
+
+
+def crate_mesh():
+    """StandardMesh/crate.sm: version 8, the unit box as one collision mesh
+    and one LOD of one triangle-list block."""
+    faces = [tri + (0,) for tri in box_triangles()]
+    collision = simple_collision_mesh(BOX_CORNERS, faces)
+    box = ((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5))
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("crate")]])
+
+
+def mesh_files():
+    """The standard meshes of the demo."""
+    return {"StandardMesh/crate.sm": crate_mesh()}
 
 
 def settings_files():
@@ -160,13 +446,16 @@ def content_files():
         "Common/Startup.con": b"",
         "Animations/AnimationStates.con": b"",
         "objects/demo/demo.con": lines(
+            *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
             "ObjectTemplate.hasMobilePhysics 1",
+            "ObjectTemplate.geometry crate",
+            "ObjectTemplate.hasCollisionPhysics 1",
             "ObjectTemplate.create SimpleObject Rock",
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2"),
+            "ObjectTemplate.setGroup 2") + soldier_object_lines(),
         LEVEL + "Init.con": lines(
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "game.materialToGiveDamage 9",
@@ -204,8 +493,188 @@ def content_files():
             "Object.create Rock",
             "Object.absolutePosition 200/40/320"),
     }
+    files.update(mesh_files())
     files.update(effect_files())
     return files
+
+
+def crate_geometry_lines():
+    """The crate's geometry template, read from StandardMesh/crate.sm."""
+    return ("GeometryTemplate.create StandardMesh crate", "GeometryTemplate.file crate")
+
+
+# Skeletons (".SKE") and bone animation clips (version 3).
+
+# The demo soldier: (name, parent index or None, local position), parents
+# first. Head is Spine + 5, the bone the soldier's twist turns; R UpperArm,
+# R Forearm and R Hand lie at three consecutive indexes, as a limb must.
+DEMO_BONES = [
+    ("Bip01", None, (0.0, 1.0, 0.0)),
+    ("Bip01 Pelvis", 0, (0.0, 0.0, 0.0)),
+    ("Bip01 Spine", 1, (0.0, 0.1, 0.0)),
+    ("Bip01 Spine1", 2, (0.0, 0.12, 0.0)),
+    ("Bip01 Spine2", 3, (0.0, 0.12, 0.0)),
+    ("Bip01 Spine3", 4, (0.0, 0.12, 0.0)),
+    ("Bip01 Neck", 5, (0.0, 0.1, 0.0)),
+    ("Bip01 Head", 6, (0.0, 0.08, 0.0)),
+    ("Bip01 R Clavicle", 6, (0.08, 0.0, 0.0)),
+    ("Bip01 R UpperArm", 8, (0.12, 0.0, 0.0)),
+    ("Bip01 R Forearm", 9, (0.28, 0.0, 0.0)),
+    ("Bip01 R Hand", 10, (0.25, 0.0, 0.0)),
+    ("Bip01 L Thigh", 1, (-0.1, -0.05, 0.0)),
+    ("Bip01 R Thigh", 1, (0.1, -0.05, 0.0)),
+    ("Bip01 L Calf", 12, (0.0, -0.42, 0.0)),
+    ("Bip01 R Calf", 13, (0.0, -0.42, 0.0)),
+]
+DEMO_THIGHS = (12, 13)
+# Fraction bits of the demo clips: values up to +-2 units.
+CLIP_PRECISION = 14
+RUN_FRAMES = 10
+
+
+def floats(values):
+    return struct.pack("<%df" % len(values), *values)
+
+
+def axis_angle(axis, angle):
+    length = math.sqrt(sum(c * c for c in axis))
+    s = math.sin(angle / 2.0) / length
+    return (axis[0] * s, axis[1] * s, axis[2] * s, math.cos(angle / 2.0))
+
+
+def demo_rotation(index):
+    """A small turn of its own for every bone, so both file versions carry
+    real rotations."""
+    return axis_angle((1.0 + index % 3, 2.0, 0.5 * index - 3.0), 0.05 * ((index % 7) - 3))
+
+
+def quat_matrix(q):
+    """Rows 0 to 2 of the rotation matrix the engine makes of a quaternion."""
+    x, y, z, w = (f32(c) for c in q)
+    e = 2.0 / (x * x + y * y + z * z + w * w)
+    return [[1.0 - e * (y * y + z * z), e * (x * y - w * z), e * (x * z + w * y)],
+            [e * (x * y + w * z), 1.0 - e * (x * x + z * z), e * (y * z - w * x)],
+            [e * (x * z - w * y), e * (y * z + w * x), 1.0 - e * (x * x + y * y)]]
+
+
+def skeleton_file(bones, version):
+    """bones: (name, parent or None, rotation quaternion, position). Version 2
+    stores the quaternion and position; version 1 the 3 x 4 matrix whose
+    transpose is the bone's local matrix."""
+    out = i32(version) + i32(len(bones))
+    for name, parent, rotation, position in bones:
+        raw = name.encode("ascii")
+        out += u16(len(raw)) + raw + u16(0xFFFF if parent is None else parent)
+        if version == 1:
+            m = quat_matrix(rotation)
+            for column in range(3):
+                out += floats([m[row][column] for row in range(3)] + [position[column]])
+        else:
+            out += floats(rotation) + vec3(position)
+    return out
+
+
+def demo_skeleton(version):
+    return skeleton_file([(name, parent, demo_rotation(i), position)
+                          for i, (name, parent, position) in enumerate(DEMO_BONES)], version)
+
+
+def quantized(value, precision):
+    v = int(round(value * ((1 << precision) - 1)))
+    if not -32768 <= v <= 32767:
+        raise ValueError("%r does not fit %d fraction bits" % (value, precision))
+    return v
+
+
+def track_runs(values):
+    """A track's runs: one constant run when every frame holds the same value,
+    else runs of their frames' values (127 frames at most a run). A header's
+    low byte is the length and the constant flag (0x80), its high byte the
+    distance to the next header."""
+    runs = []
+    if all(v == values[0] for v in values):
+        left = len(values)
+        while left > 0:
+            n = min(left, 127)
+            runs += [n | 0x80 | (2 << 8), values[0]]
+            left -= n
+        return runs
+    for start in range(0, len(values), 127):
+        chunk = values[start:start + 127]
+        runs += [len(chunk) | ((len(chunk) + 1) << 8)] + chunk
+    return runs
+
+
+def clip_file(names, frames, precision):
+    """frames: per frame, per bone a (rotation quaternion, position) pose."""
+    out = i32(3) + u16(len(names))
+    for name in names:
+        raw = name.encode("ascii")
+        out += u16(len(raw)) + raw
+    out += i32(len(frames)) + u8(precision)
+    for bone in range(len(names)):
+        tracks = []
+        for k in range(7):
+            values = [quantized((pose[bone][0] + pose[bone][1])[k], precision) for pose in frames]
+            tracks.append(track_runs(values))
+        out += u16(sum(len(t) for t in tracks))
+        for t in tracks:
+            out += struct.pack("<H%dh" % len(t), len(t), *[v - 0x10000 if v > 32767 else v for v in t])
+    return out
+
+
+def bind_pose():
+    return [(demo_rotation(i), position) for i, (_, _, position) in enumerate(DEMO_BONES)]
+
+
+def stand_clip():
+    """The bind pose held over ten frames: constant runs only."""
+    return clip_file([b[0] for b in DEMO_BONES], [bind_pose()] * RUN_FRAMES, CLIP_PRECISION)
+
+
+def run_clip():
+    """Ten frames of the thighs swinging about x in opposite phases."""
+    frames = []
+    for f in range(RUN_FRAMES):
+        pose = bind_pose()
+        swing = 0.5 * math.sin(2.0 * math.pi * f / RUN_FRAMES)
+        for side, bone in zip((1.0, -1.0), DEMO_THIGHS):
+            pose[bone] = (axis_angle((1.0, 0.0, 0.0), side * swing), pose[bone][1])
+        frames.append(pose)
+    return clip_file([b[0] for b in DEMO_BONES], frames, CLIP_PRECISION)
+
+
+def soldier_object_lines():
+    """The soldier's collision geometry, for objects/demo/demo.con."""
+    return lines("GeometryTemplate.create SkeletonCollisionMesh DemoBody")
+
+
+def animation_files():
+    """The demo soldier's skeleton and its two clips."""
+    return {
+        "objects/demo/demosoldier.ske": demo_skeleton(2),
+        "Animations/demo/stand.baf": stand_clip(),
+        "Animations/demo/run.baf": run_clip(),
+    }
+
+
+def animation_samples():
+    """What the tests and the fuzz seeds take from the writers: the demo
+    soldier in both skeleton versions and the demo clips, by corpus folder."""
+    return {
+        "skeleton/demosoldier_v1.ske": demo_skeleton(1),
+        "skeleton/demosoldier_v2.ske": demo_skeleton(2),
+        "bone_animation/stand.baf": stand_clip(),
+        "bone_animation/run.baf": run_clip(),
+    }
+
+
+def write_animation_samples(root):
+    for relative, data in animation_samples().items():
+        path = os.path.join(root, *relative.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(data)
 
 
 # Archives of the packed form: the folder packed, and where its archive goes.
@@ -214,6 +683,7 @@ PACKED = [
     ("objects", MOD + "Objects.rfa"),
     ("Animations", MOD + "Animations.rfa"),
     ("Levels/Demo", MOD + "Levels/Demo.rfa"),
+    ("StandardMesh", MOD + "StandardMesh.rfa"),
 ]
 
 # Files written with owner-only access, as the game writes them.
@@ -315,6 +785,7 @@ def main(argv):
     try:
         files = settings_files()
         content = content_files()
+        content.update(animation_files())
         if args.packed:
             files.update(pack(os.path.abspath(args.halvo), {**files, **content}))
         else:
