@@ -28,6 +28,20 @@ std::string freshFolder()
     return made != nullptr ? std::string(made) : std::string();
 }
 
+// A shader builder the geometry templates ask for, as the render set-up
+// gives them at start-up.
+void addShaderBuilder(const char* name, const char* classIdentifier)
+{
+    if (rend::shaderManager == nullptr || rend::shaderManager->getBuilder(name) != nullptr)
+        return;
+    auto* builder = static_cast<rend::ISubShaderBuilder*>(
+        classManager->createInstanceByName(classIdentifier, rend::ISubShaderBuilder::c_iid, nullptr));
+    if (builder != nullptr) {
+        rend::shaderManager->addBuilder(builder);
+        builder->release();
+    }
+}
+
 } // namespace
 
 DemoLevel::DemoLevel(const std::string& sourceDirectory)
@@ -65,15 +79,8 @@ DemoLevel::~DemoLevel()
 
 bool DemoLevel::host()
 {
-    // The patch terrain's shader builder, as the render set-up gives it at start-up.
-    if (rend::shaderManager != nullptr && rend::shaderManager->getBuilder("PatchTerrain") == nullptr) {
-        auto* builder = static_cast<rend::ISubShaderBuilder*>(classManager->createInstanceByName(
-            "tovi.kov2.rend.SubShaderBuilder.Patch", rend::ISubShaderBuilder::c_iid, nullptr));
-        if (builder != nullptr) {
-            rend::shaderManager->addBuilder(builder);
-            builder->release();
-        }
-    }
+    addShaderBuilder("PatchTerrain", "tovi.kov2.rend.SubShaderBuilder.Patch");
+    addShaderBuilder("StandardMesh", "tovi.kov2.rend.SubShaderBuilder.StandardMesh");
     IBase* made = classManager->createInstance(tovi::tw::GameServer::c_classId, world::IGame::c_iid, nullptr);
     m_server = dynamic_cast<tovi::tw::GameServer*>(static_cast<world::IGame*>(made));
     if (m_server == nullptr || !m_server->init())

@@ -134,6 +134,16 @@ TEST_F(DemoPathfinding, TheGeneratedMapsAreSavedInTheLevelsPathfindingFolder)
     EXPECT_EQ(saved("InfantryMapLevel28Bit.raw").size(), 16384u);
 }
 
+TEST_F(DemoPathfinding, TheCrateIsCutOnItsFlatGroundAndThePlateauIsOpen)
+{
+    const CellMap& level0 = *s_map->getLevelMap(0);
+    EXPECT_EQ(level0.getPixel(256, 256), 1u) << "the crate's unit box, cut through its middle";
+    EXPECT_EQ(level0.getPixel(250, 250), 0u);
+    for (int32_t z = 84; z < 132; z += 4)
+        for (int32_t x = 84; x < 132; x += 4)
+            EXPECT_EQ(s_map->getLevelMap(2)->getPixel(x, z), 0u) << x << ", " << z;
+}
+
 TEST_F(DemoPathfinding, AFreshMapLoadsEveryCellBackAndASecondGenerationIsByteIdentical)
 {
     std::unique_ptr<LocalMap> loaded = DemoLevel::makeInfantryMap();
