@@ -309,8 +309,12 @@ bool AStar::startSearch(AStarSearch* searchObject)
     delete m_activeSearch;
     m_activeSearch = searchObject != nullptr ? searchObject->clone() : nullptr;
     reset();
-    if (m_activeSearch == nullptr)
-        return false; // the copy failed (reported by the allocation check): nothing can run
+    // A copy or hash table that could not be had was reported by the allocation check: nothing runs.
+    if (m_activeSearch == nullptr || m_openHash == nullptr || m_closedHash == nullptr) {
+        delete m_activeSearch;
+        m_activeSearch = nullptr;
+        return false;
+    }
     if (m_activeSearch->getDirectionCount() > c_maxDirections) {
         // The candidate slots would overflow: no search with that many directions runs.
         DebugMessage(kov2::DTWarning, c_source, __LINE__, "mNoDirections <= 256")

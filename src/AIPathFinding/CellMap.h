@@ -35,6 +35,8 @@ class IMemoryPool;
 
 namespace tovi::tw {
 
+class BitImage;
+
 class CellMap {
 public:
     // name: the file names' base; level L; cells of 2^cellWidthLog bits; blocks
@@ -68,7 +70,7 @@ public:
 
     // Writes value into every valid cell under a set pixel of the picture,
     // its pixel (sizeX / 2, sizeZ / 2) on (centreX, centreZ).
-    void drawImage(int32_t centreX, int32_t centreZ, uint32_t value, const class BitImage& picture);
+    void drawImage(int32_t centreX, int32_t centreZ, uint32_t value, const BitImage& picture);
 
     // Every block of the rectangle of blocks from min to max (wrapping around
     // the map's edges; equal corners mean the whole map) gets a private copy.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AIPathFinding/CellMap.h"
+#include "AIPathFinding/MapGeometry.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
 
@@ -17,8 +18,7 @@ constexpr const char* c_source = "AIPathFinding\\LocalMap";
 constexpr float c_degreesToRadians = 3.14159265358979f / 180.0f;
 // Levels beyond any map: a cell of level 24 is wider than the largest map.
 constexpr uint32_t c_highestLevel = 24;
-// Maps of up to 65536 map units a side; worlds are far smaller.
-constexpr uint32_t c_largestMapLog = 16;
+constexpr uint32_t c_largestMapLog = uint32_t(AI::c_largestMapLog);
 
 } // namespace
 

@@ -15,6 +15,11 @@ void setAxisLevel(AI::MapAxis& axis, int32_t log2)
     axis.mask = axis.size - 1;
 }
 
+// The ground axes bound every map and every valid position: a world size
+// from a level script beyond them is cut, so no position passes for valid
+// outside the maps made from the geometry.
+int32_t groundLog(int32_t log2) { return log2 < 0 ? 0 : log2 > AI::c_largestMapLog ? AI::c_largestMapLog : log2; }
+
 void setAxisScale(AI::MapAxis& axis, float scale)
 {
     axis.scale = scale;
@@ -46,9 +51,9 @@ int32_t truncateToInt32(float value)
 
 void setMapLevels(int32_t log2X, int32_t log2Y, int32_t log2Z)
 {
-    setAxisLevel(g_mapAxes[0], log2X);
+    setAxisLevel(g_mapAxes[0], groundLog(log2X));
     setAxisLevel(g_mapAxes[1], log2Y);
-    setAxisLevel(g_mapAxes[2], log2Z);
+    setAxisLevel(g_mapAxes[2], groundLog(log2Z));
 }
 
 void setMapScale(float x, float y, float z)

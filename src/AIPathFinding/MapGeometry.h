@@ -53,7 +53,11 @@ struct MapAxis {
     float inverseScale = 1.0f;
 };
 
-// Stores the three logarithms and derives size (1 << log2) and mask per axis.
+// Maps span at most 2^16 map units a side; worlds are far smaller.
+constexpr int32_t c_largestMapLog = 16;
+
+// Stores the three logarithms and derives size (1 << log2) and mask per
+// axis; X and Z are kept within 0 to c_largestMapLog.
 void setMapLevels(int32_t log2X, int32_t log2Y, int32_t log2Z);
 // World units per map unit per axis; the reciprocals are kept beside them.
 void setMapScale(float x, float y, float z);

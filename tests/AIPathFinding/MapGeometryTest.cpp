@@ -44,6 +44,11 @@ TEST(MapGeometry, LevelsGiveSizesAndMasksAndPositionsAreValidInsideOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.pos.isValid(), c.valid) << c.pos;
+
+    AI::setMapLevels(40, 32, -3); // a world size no map can have
+    EXPECT_EQ(AI::getMapAxisX().size, 1 << AI::c_largestMapLog);
+    EXPECT_EQ(AI::getMapAxisZ().size, 1);
+    EXPECT_FALSE(ai::MapPos(1 << AI::c_largestMapLog, 0, 0).isValid());
 }
 
 TEST(MapGeometry, WorldToMapCellTruncatesTowardZeroByTheReciprocalScale)
