@@ -44,6 +44,9 @@ bool startsWithNoCase(const std::string& a, const std::string& b, size_t n);
 
 void toUpper(std::string& s);
 void toLower(std::string& s);
+// Password comparison: the time taken depends on the expected length only,
+// not on where the texts differ.
+bool constantTimeEquals(const std::string& received, const std::string& expected);
 std::string toUpperCopy(const std::string& s);
 std::string toLowerCopy(const std::string& s);
 
