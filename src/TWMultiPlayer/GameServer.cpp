@@ -261,10 +261,11 @@ void GameServer::update(int32_t ticks, float tickLength)
     if (m_netServer != nullptr)
         m_netServer->expireBans();
     const double now = io::getTime();
-    const float dt = m_previousFrameTime < 0.0 ? 0.0f : float(now - m_previousFrameTime);
+    const float dt = m_hadFrame ? float(now - m_previousFrameTime) : 0.0f;
     updateConnectionTimers(dt);
     ProcessGameState(dt);
     m_previousFrameTime = now;
+    m_hadFrame = true;
     trimActionBuffers();
     for (auto& entry : m_playerInputs)
         entry.second.clear();

@@ -19,6 +19,7 @@
  */
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -307,6 +308,9 @@ public:
     static constexpr int32_t c_maxDatagramsPerFrame = 64;
     static constexpr size_t c_maxHeldDatagrams = 1024;
 
+    // Datagrams taken from one connection in a frame (c_maxDatagramsPerFrame; tests lower it).
+    void setMaxDatagramsPerFrame(int32_t count) { m_maxDatagramsPerFrame = std::max(count, 1); }
+    int32_t getMaxDatagramsPerFrame() const { return m_maxDatagramsPerFrame; }
     ClientConnection* getConnection(int32_t connectionId) const;
     size_t getConnectionCount() const { return m_connections.size(); }
     // The connection's stand-in ghost manager; null for an unknown connection.
@@ -394,7 +398,8 @@ private:
     };
     struct PasswordFailures {
         std::deque<double> times;
-        double blockedUntil = -1.0;
+        bool blocked = false;
+        double blockedUntil = 0.0;
     };
     // A received datagram for a known connection: its parts are read and its events handled.
     void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
@@ -422,7 +427,9 @@ private:
     std::map<int32_t, std::deque<double>> m_chatTimes;
     std::map<int32_t, int32_t> m_debugNumbers;
     float m_serverTimeCountdown = 0.0f;
-    double m_previousFrameTime = -1.0;
+    int32_t m_maxDatagramsPerFrame = c_maxDatagramsPerFrame;
+    double m_previousFrameTime = 0.0;
+    bool m_hadFrame = false;
     int32_t m_humanPlayers = 0;
     int32_t m_allPlayers = 0;
     uint32_t m_contentChecksum = 0;

@@ -96,7 +96,7 @@ void GameServer::ProcessReceivedPackets()
         if (result == io::PROk) {
             if (getConnection(id) == nullptr)
                 continue;
-            if (taken[id] >= c_maxDatagramsPerFrame) {
+            if (taken[id] >= m_maxDatagramsPerFrame) {
                 if (m_heldDatagrams.size() < c_maxHeldDatagrams)
                     m_heldDatagrams.push_back({id, std::vector<uint8_t>(m_receiveBuffer.begin(),
                                                                           m_receiveBuffer.begin() + length)});
@@ -124,7 +124,7 @@ void GameServer::takeHeldDatagrams(std::map<int32_t, int32_t>& taken)
             it = m_heldDatagrams.erase(it);
             continue;
         }
-        if (taken[it->connectionId] >= c_maxDatagramsPerFrame) {
+        if (taken[it->connectionId] >= m_maxDatagramsPerFrame) {
             ++it;
             continue;
         }

@@ -209,7 +209,7 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
     const std::string address = m_netServer != nullptr ? std::to_string(m_netServer->getIp(connectionId)) : "";
     PasswordFailures& failures = m_passwordFailures[address];
     const double now = io::getTime();
-    if (now < failures.blockedUntil) {
+    if (failures.blocked && now < failures.blockedUntil) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
         return;
@@ -224,6 +224,7 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
         failures.times.push_back(now);
         if (int32_t(failures.times.size()) >= c_maxPasswordFailures) {
             failures.times.clear();
+            failures.blocked = true;
             failures.blockedUntil = now + c_passwordBlockSeconds;
         }
         return;
