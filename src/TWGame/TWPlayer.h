@@ -204,11 +204,11 @@ public:
     void setFlagC(bool on) { m_flagC = on; }
     const std::string& getSpawnTemplateName() const { return m_spawnTemplateName; }
     void setSpawnTemplateName(const std::string& name) { m_spawnTemplateName = name; }
-    // The player's own object: its free camera, then its soldier.
+    // The player's own object, the one it controls: its free camera, then its soldier.
     kov2::world::IObject* getBodyObject() const { return m_bodyObject; }
     void setBodyObject(kov2::world::IObject* object) { m_bodyObject = object; }
-    // The object the player entered as its default vehicle last (its free
-    // camera, then its soldier); null for none.
+    // The player's default vehicle (its free camera at creation; the game
+    // server sets it); null for none.
     kov2::world::IObject* getDefaultVehicle() const { return m_defaultVehicle; }
     void setDefaultVehicle(kov2::world::IObject* object) { m_defaultVehicle = object; }
     // The server's connected flag: its client has the databases. Setting it stamps the wall-clock time.

@@ -329,6 +329,14 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
     player->setTeam(2);
     player->setSpawnGroup(3);
     player->setNetworkId(40);
+    player->setFlagB(true);
+    // The object it controls and its default vehicle travel as their network ids.
+    halvo::test::NetInfo info("Camera");
+    halvo::test::NetObject body(nullptr, false), vehicle(nullptr, false);
+    body.attach(&info)->setNetworkId(21);
+    vehicle.attach(&info)->setNetworkId(22);
+    player->setBodyObject(&body);
+    player->setDefaultVehicle(&vehicle);
     EXPECT_TRUE(manager->sendCreatePlayer(player, false));
     EXPECT_TRUE(manager->sendDestroyPlayer(5));
     EXPECT_TRUE(manager->sendDestroyObject(9));
@@ -359,6 +367,10 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
     EXPECT_EQ(created->team, 2u);
     EXPECT_EQ(created->spawnGroup, 3u);
     EXPECT_EQ(created->netId, 40);
+    EXPECT_EQ(created->controlledId, 21);
+    EXPECT_EQ(created->defaultVehicleId, 22);
+    EXPECT_EQ(created->kitId, 0);
+    EXPECT_TRUE(created->isAI);
     EXPECT_FALSE(created->remote);
     EXPECT_EQ(static_cast<GEDestroyPlayer*>(events[5].get())->playerId, 5);
     EXPECT_EQ(static_cast<GECreateMultipleObjects*>(events[7].get())->count, 3u);
