@@ -273,12 +273,14 @@ public:
     int32_t getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
     void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
     int32_t getReconnectSlots() const { return m_reconnectSlots; }
-    void setAllowNoseCam(bool on) { m_allowNoseCam = on; }
+    // The client view rules and the time limit: every connection is told (GERoundStatus).
+    void setAllowNoseCam(bool on);
     bool getAllowNoseCam() const { return m_allowNoseCam; }
-    void setExternalViews(bool on) { m_externalViews = on; }
+    void setExternalViews(bool on);
     bool getExternalViews() const { return m_externalViews; }
-    void setCrossHairCenterPoint(bool on) { m_crossHairCenterPoint = on; }
+    void setCrossHairCenterPoint(bool on);
     bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
+    int32_t setTimeLimit(int32_t seconds) override;
     void setServerIdText(const std::string& text) { m_serverIdText = text; }
     const std::string& getServerIdText() const { return m_serverIdText; }
     // Caps the game's name-tag distances and applies the application's within them.
@@ -414,6 +416,7 @@ private:
     void handleDatabaseCompleteAck(int32_t connectionId);
     void handleChatFragment(int32_t connectionId, const GameEvent& event);
     void announcePlayer(IPlayer* player, int32_t ownConnection);
+    void sendRoundStatus();
     void deliverChat(const ChatMessage& message);
     bool chatAllowed(int32_t senderId);
     // The player of the connection, null when either is missing.

@@ -363,6 +363,38 @@ void GameServer::setRoundState(int32_t state)
     sendEventToAll(status, false);
 }
 
+void GameServer::sendRoundStatus()
+{
+    GERoundStatus status(m_externalViews, m_allowNoseCam, m_round.soldierFriendlyFire, m_round.ticketRatio,
+                         uint32_t(getTimeLimit()), uint32_t(getServerTime()), m_crossHairCenterPoint);
+    sendEventToAll(status, false);
+}
+
+void GameServer::setAllowNoseCam(bool on)
+{
+    m_allowNoseCam = on;
+    sendRoundStatus();
+}
+
+void GameServer::setExternalViews(bool on)
+{
+    m_externalViews = on;
+    sendRoundStatus();
+}
+
+void GameServer::setCrossHairCenterPoint(bool on)
+{
+    m_crossHairCenterPoint = on;
+    sendRoundStatus();
+}
+
+int32_t GameServer::setTimeLimit(int32_t seconds)
+{
+    Game::setTimeLimit(seconds);
+    sendRoundStatus();
+    return seconds;
+}
+
 // ---- connection types and bandwidth ----
 
 bool GameServer::SetConnectionType(int32_t connectionId, int32_t type)

@@ -576,6 +576,9 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
     run();
 
     EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 77"));
+    auto statuses = client.all<GERoundStatus>(GameEventType::GERoundStatus);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back()->timeLimit, 77u) << "a new time limit reaches every client";
     client.send(command("rcpass", "echo a\necho b"));
     run();
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: it holds control characters"));
