@@ -1,0 +1,92 @@
+/*
+ * The built-in host services. GameSpyHost announces the server to the
+ * internet listing service ("gamespy": query reporter with heartbeats) or
+ * answers LAN queries only ("lan": the same class, no heartbeats); AseHost
+ * ("ase") reports to the second listing service. Both read the values they
+ * report from their HostMatchmaking's local record, asking the game to
+ * refill its tables just before:
+ *
+ *     host.addService("lan", "", 22000);   // a GameSpyHost
+ *     host.start("lan");                   // binds 22000 or the next free port
+ *
+ * There is one query reporter and one second-service reporter per process,
+ * so at most one of "gamespy" and "lan" runs at a time.
+ */
+#pragma once
+
+#include <string>
+
+#include "Matchmaking/IService.h"
+
+namespace tovi::matchmaking {
+
+class HostMatchmaking;
+
+class GameSpyHost final : public IHostService {
+public:
+    GameSpyHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress, int queryPort);
+    ~GameSpyHost() override;
+
+    void think() override;
+    std::string getId() override { return m_id; }
+    void start() override;
+    void stop() override;
+    void sendStateChanged() override;
+    bool isRunning() override { return m_running; }
+
+    // The reply builders of the query reporter: each call writes the next
+    // page of its table(s) into the buffer; an empty text ends the part.
+    virtual void buildBasicReply(char* buffer, int size);
+    virtual void buildInfoReply(char* buffer, int size);
+    virtual void buildPlayersReply(char* buffer, int size);
+    virtual void buildRulesReply(char* buffer, int size);
+
+private:
+    // Pages the tables into the buffer (indexed: "\key_index\value").
+    void page(const int* tables, int tableCount, bool indexed, char* buffer, int size);
+    // False when the walk stopped at an entry that did not fit.
+    bool pageTable(int table, bool indexed, std::string& out, size_t size);
+
+    std::string m_id;
+    HostMatchmaking* m_owner;
+    std::string m_bindAddress;
+    int m_queryPort;
+    bool m_running = false;
+    // Paging state shared by the four builders.
+    bool m_done = false;
+    bool m_resume = false;
+    std::string m_resumeKey;
+    std::string m_resumeIndex;
+    std::string m_resumeValue;
+};
+
+class AseHost final : public IHostService {
+public:
+    AseHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress);
+    ~AseHost() override;
+
+    void think() override;
+    std::string getId() override { return m_id; }
+    void start() override;
+    void stop() override;
+    void sendStateChanged() override {}
+    bool isRunning() override { return m_running; }
+
+    virtual void refillBasic();
+    virtual void refillInfo();
+    // Players and teams.
+    virtual void refillPlayers();
+    virtual void refillRules();
+
+private:
+    static void addServerInfo();
+    static void addRules();
+    static void addPlayers();
+
+    std::string m_id;
+    HostMatchmaking* m_owner;
+    std::string m_bindAddress;
+    bool m_running = false;
+};
+
+} // namespace tovi::matchmaking
