@@ -132,8 +132,11 @@ void GameSpyHost::page(const int* tables, int tableCount, bool indexed, char* bu
     bool complete = true;
     for (int i = 0; i < tableCount && complete; ++i)
         complete = pageTable(tables[i], indexed, out, size_t(size));
+    // A page that ends the walk is followed by an empty one; an empty page
+    // ends the part itself, and a done flag left behind would swallow the
+    // first page of the next part.
     if (complete) {
-        m_done = true;
+        m_done = !out.empty();
         m_resume = false;
     }
     const size_t length = std::min(out.size(), size_t(size - 1));
