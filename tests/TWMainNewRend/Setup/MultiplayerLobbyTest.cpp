@@ -53,9 +53,11 @@ protected:
     }
     ~LobbyTest() override
     {
-        for (IPlayer* player : m_players)
+        for (IPlayer* player : m_players) {
             if (world::playerManager != nullptr)
                 world::playerManager->removePlayer(player);
+            player->release();
+        }
         m_setup.setGame(nullptr);
     }
 
