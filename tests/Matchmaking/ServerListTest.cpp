@@ -243,11 +243,11 @@ TEST_F(ServerListTest, ATextListReportsEachServerAsItArrives)
 
 TEST_F(ServerListTest, TextListsOfTooManyFieldsEndTheTransfer)
 {
-    for (const std::string& count : {"21", "0", "x"}) {
+    for (const char* count : {"21", "0", "x"}) {
         MasterStandIn master(net);
         ASSERT_EQ(list.requestList(true, "", LTInfo2), ServerList::SLOk);
         std::vector<uint8_t> plain;
-        appendText(plain, "\\fieldcount\\" + count + "\\ip\\a\\b\\c\\d\\e\\f");
+        appendText(plain, std::string("\\fieldcount\\") + count + "\\ip\\a\\b\\c\\d\\e\\f");
         master.sendAll(master.encode(plain));
         list.poll();
         list.poll();
