@@ -73,17 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ase_set_hooks({&serverInfo, &rules, &players});
     require(ase_start(14567, true, "127.0.0.1"), "start");
     TestPeer local(0x7f000001, 40000), stranger(0x7f000105, 40001);
-    size_t at = 1;
-    while (at + 3 <= size) {
-        const uint8_t flags = data[at];
-        const size_t length = std::min(size_t(data[at + 1]) | (size_t(data[at + 2]) << 8), size - at - 3);
-        at += 3;
+    halvo::fuzz::forEachDatagram(data, size, [&](uint8_t flags, const uint8_t* bytes, size_t length) {
         net.clock().advance(uint64_t(flags >> 2) * halvo::fuzz::c_transportStepMilliseconds);
         TestPeer& from = (flags & halvo::fuzz::c_fromConnectedPeer) ? local : stranger;
-        from.send(c_reporter, data + at, length);
-        at += length;
+        from.send(c_reporter, bytes, length);
         require(ase_poll(), "poll");
-    }
+    });
     checkAnswers(local, true);
     checkAnswers(stranger, false);
     ase_stop();

@@ -63,13 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The pieces and their bytes, encoded as one stream unless raw.
     std::vector<Piece> pieces;
     std::vector<uint8_t> plain;
-    size_t at = 1;
-    while (at + 3 <= size) {
-        const size_t length = std::min(size_t(data[at + 1]) | (size_t(data[at + 2]) << 8), size - at - 3);
-        pieces.push_back({data[at], length});
-        plain.insert(plain.end(), data + at + 3, data + at + 3 + length);
-        at += 3 + length;
-    }
+    halvo::fuzz::forEachDatagram(data, size, [&](uint8_t flags, const uint8_t* bytes, size_t length) {
+        pieces.push_back({flags, length});
+        plain.insert(plain.end(), bytes, bytes + length);
+    });
     const bool raw = (data[0] & c_rawBytes) != 0;
     std::vector<uint8_t> wire = raw ? plain : encodeMasterList({1, 2, 3, 4, 5, 6, 7, 8}, listingSecretKey(), plain);
     const size_t header = raw ? 0 : wire.size() - plain.size();

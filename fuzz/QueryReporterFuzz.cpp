@@ -71,17 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(qr_init("127.0.0.1", c_reporter.port, "tidehalvo", "key", &part, &part, &part, &part, &calls) == QROk,
             "init");
     TestPeer querier(0x7f000001, 40000), stranger(0x7f000002, 40001);
-    size_t at = 1;
-    while (at + 3 <= size) {
-        const uint8_t flags = data[at];
-        const size_t length = std::min(size_t(data[at + 1]) | (size_t(data[at + 2]) << 8), size - at - 3);
-        at += 3;
+    halvo::fuzz::forEachDatagram(data, size, [&](uint8_t flags, const uint8_t* bytes, size_t length) {
         net.clock().advance(uint64_t(flags >> 2) * halvo::fuzz::c_transportStepMilliseconds);
         TestPeer& from = (flags & halvo::fuzz::c_fromConnectedPeer) ? querier : stranger;
-        from.send(c_reporter, data + at, length);
-        at += length;
+        from.send(c_reporter, bytes, length);
         qr_poll();
-    }
+    });
     checkReplies(querier);
     checkReplies(stranger);
     qr_exiting();

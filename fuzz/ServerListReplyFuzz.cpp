@@ -49,18 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tovi::platform::SocketAddress slot{};
     server.receive(&slot);
     bool strangerOnly = true;
-    size_t at = 1;
-    while (at + 3 <= size) {
-        const uint8_t flags = data[at];
-        const size_t length = std::min(size_t(data[at + 1]) | (size_t(data[at + 2]) << 8), size - at - 3);
-        at += 3;
+    halvo::fuzz::forEachDatagram(data, size, [&](uint8_t flags, const uint8_t* bytes, size_t length) {
         net.clock().advance(uint64_t(flags >> 2) * halvo::fuzz::c_transportStepMilliseconds);
         const bool fromServer = (flags & halvo::fuzz::c_fromConnectedPeer) != 0;
         strangerOnly = strangerOnly && !fromServer;
-        (fromServer ? server : stranger).send(slot, data + at, length);
-        at += length;
+        (fromServer ? server : stranger).send(slot, bytes, length);
         list.poll();
-    }
+    });
     require(list.count() == 1, "one server");
     const ListedServer* listed = list.serverAt(0);
     require(listed->valueCount() <= ServerList::c_maxValues, "values beyond their bound");

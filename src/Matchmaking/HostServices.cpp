@@ -119,19 +119,24 @@ bool GameSpyHost::pageTable(int table, bool indexed, std::string& out, size_t si
     return true;
 }
 
-void GameSpyHost::page(const int* tables, int tableCount, bool indexed, char* buffer, int size)
+void GameSpyHost::page(std::initializer_list<int> tables, bool indexed, char* buffer, int size)
 {
     if (size <= 0)
         return;
     buffer[0] = '\0';
+    if (!m_running)
+        return;
+    // The lobby refills the tables just before they are read.
+    for (int table : tables)
+        m_owner->refillTable(table);
     if (m_done) {
         m_done = false;
         return;
     }
     std::string out;
     bool complete = true;
-    for (int i = 0; i < tableCount && complete; ++i)
-        complete = pageTable(tables[i], indexed, out, size_t(size));
+    for (auto table = tables.begin(); table != tables.end() && complete; ++table)
+        complete = pageTable(*table, indexed, out, size_t(size));
     // A page that ends the walk is followed by an empty one; an empty page
     // ends the part itself, and a done flag left behind would swallow the
     // first page of the next part.
@@ -144,49 +149,15 @@ void GameSpyHost::page(const int* tables, int tableCount, bool indexed, char* bu
     buffer[length] = '\0';
 }
 
-void GameSpyHost::buildBasicReply(char* buffer, int size)
-{
-    if (size > 0)
-        buffer[0] = '\0';
-    if (!m_running)
-        return;
-    m_owner->refillTable(ServerRecord::TBasic);
-    const int tables[] = {ServerRecord::TBasic};
-    page(tables, 1, false, buffer, size);
-}
+void GameSpyHost::buildBasicReply(char* buffer, int size) { page({ServerRecord::TBasic}, false, buffer, size); }
 
-void GameSpyHost::buildInfoReply(char* buffer, int size)
-{
-    if (size > 0)
-        buffer[0] = '\0';
-    if (!m_running)
-        return;
-    m_owner->refillTable(ServerRecord::TInfo);
-    const int tables[] = {ServerRecord::TInfo};
-    page(tables, 1, false, buffer, size);
-}
+void GameSpyHost::buildInfoReply(char* buffer, int size) { page({ServerRecord::TInfo}, false, buffer, size); }
 
-void GameSpyHost::buildRulesReply(char* buffer, int size)
-{
-    if (size > 0)
-        buffer[0] = '\0';
-    if (!m_running)
-        return;
-    m_owner->refillTable(ServerRecord::TRules);
-    const int tables[] = {ServerRecord::TRules};
-    page(tables, 1, false, buffer, size);
-}
+void GameSpyHost::buildRulesReply(char* buffer, int size) { page({ServerRecord::TRules}, false, buffer, size); }
 
 void GameSpyHost::buildPlayersReply(char* buffer, int size)
 {
-    if (size > 0)
-        buffer[0] = '\0';
-    if (!m_running)
-        return;
-    m_owner->refillTable(ServerRecord::TPlayers);
-    m_owner->refillTable(ServerRecord::TTeams);
-    const int tables[] = {ServerRecord::TPlayers, ServerRecord::TTeams};
-    page(tables, 2, true, buffer, size);
+    page({ServerRecord::TPlayers, ServerRecord::TTeams}, true, buffer, size);
 }
 
 // ---- AseHost ----

@@ -14,6 +14,7 @@
  */
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "Matchmaking/IService.h"
@@ -42,8 +43,9 @@ public:
     virtual void buildRulesReply(char* buffer, int size);
 
 private:
-    // Pages the tables into the buffer (indexed: "\key_index\value").
-    void page(const int* tables, int tableCount, bool indexed, char* buffer, int size);
+    // Refills the tables and pages them into the buffer (indexed:
+    // "\key_index\value"); nothing while the service is stopped.
+    void page(std::initializer_list<int> tables, bool indexed, char* buffer, int size);
     // False when the walk stopped at an entry that did not fit.
     bool pageTable(int table, bool indexed, std::string& out, size_t size);
 

@@ -49,10 +49,7 @@ protected:
     {
         peer.send(c_query, request);
         EXPECT_TRUE(ase_poll());
-        std::vector<std::string> replies;
-        for (const auto& datagram : peer.receiveAll())
-            replies.push_back(text(datagram));
-        return replies;
+        return receivedTexts(peer);
     }
 
     TestPeer client{c_loopback, 40000};

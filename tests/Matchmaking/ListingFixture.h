@@ -30,6 +30,15 @@ inline std::string text(const std::vector<uint8_t>& bytes) { return std::string(
 
 inline std::vector<uint8_t> bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+// Every datagram waiting at the peer, as text.
+inline std::vector<std::string> receivedTexts(halvo::test::TestPeer& peer)
+{
+    std::vector<std::string> texts;
+    for (const auto& datagram : peer.receiveAll())
+        texts.push_back(text(datagram));
+    return texts;
+}
+
 class ListingTest : public ::testing::Test {
 protected:
     ListingTest() { tovi::matchmaking::answerLimiter().reset(); }

@@ -77,10 +77,7 @@ protected:
     {
         peer.send(c_query, query);
         qr_poll_queries();
-        std::vector<std::string> replies;
-        for (const auto& datagram : peer.receiveAll())
-            replies.push_back(text(datagram));
-        return replies;
+        return receivedTexts(peer);
     }
 
     TestPeer client{c_loopback, 40000};
