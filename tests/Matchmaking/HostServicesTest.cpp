@@ -99,6 +99,12 @@ TEST_F(HostServicesTest, TablesArePagedBetweenEntriesOverSeveralCalls)
     record.setValue(ServerRecord::TInfo, "hostname", "Alpha");
     EXPECT_EQ(page(&GameSpyHost::buildInfoReply), "\\hostname\\Alpha");
     EXPECT_EQ(page(&GameSpyHost::buildInfoReply), "");
+
+    // An entry no page can hold is left out rather than asked for again and again.
+    record.setValue(ServerRecord::TRules, "a_huge", std::string(c_queryReplyBuffer, 'h'));
+    record.setValue(ServerRecord::TRules, "b_small", "1");
+    EXPECT_EQ(page(&GameSpyHost::buildRulesReply), "\\b_small\\1");
+    EXPECT_EQ(page(&GameSpyHost::buildRulesReply), "");
 }
 
 TEST_F(HostServicesTest, PlayersComeByNumberThenTheTeams)
