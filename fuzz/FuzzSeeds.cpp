@@ -22,7 +22,7 @@
 //                               <directory>/player_state/*, <directory>/transport_server/*,
 //                               <directory>/transport_client/*, <directory>/client_connection/*,
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
-//                               <directory>/ase_reporter/*, <directory>/server_list/*,
+//                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*,
 //                               <directory>/cell_map/*
 #include <cstdio>
@@ -498,7 +498,7 @@ void writeQueryReporterSeeds(const std::string& dir)
 }
 
 // Requests of the second service: pings, status and verification.
-void writeAseReporterSeeds(const std::string& dir)
+void writeSecondReporterSeeds(const std::string& dir)
 {
     using halvo::fuzz::TransportStream;
     constexpr uint8_t local = halvo::fuzz::c_fromConnectedPeer, stranger = 0;
@@ -623,7 +623,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/transport_client");
     std::filesystem::create_directories(root + "/client_connection");
     std::filesystem::create_directories(root + "/ai_script");
-    for (const char* listing : {"query_reporter", "ase_reporter", "server_list", "master_list"})
+    for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
 
@@ -657,7 +657,7 @@ int main(int argc, char** argv)
     writeClientConnectionSeeds(root + "/client_connection");
     writeAIScriptSeeds(root + "/ai_script");
     writeQueryReporterSeeds(root + "/query_reporter");
-    writeAseReporterSeeds(root + "/ase_reporter");
+    writeSecondReporterSeeds(root + "/second_reporter");
     writeServerListSeeds(root + "/server_list");
     writeMasterListSeeds(root + "/master_list");
     writeCellMapSeeds(root + "/cell_map");

@@ -6,7 +6,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
-#include "Matchmaking/AseReporter.h"
+#include "Matchmaking/SecondReporter.h"
 #include "Matchmaking/ListingSettings.h"
 #include "Matchmaking/Matchmaking.h"
 #include "Matchmaking/QueryReporter.h"
@@ -19,39 +19,39 @@ using kov2::DTWarning;
 
 namespace {
 
-constexpr const char* c_gameSpyHostSource = "Matchmaking\\GameSpyHost\\GameSpyHost";
-constexpr const char* c_aseHostSource = "Matchmaking\\AseHost";
+constexpr const char* c_internetHostSource = "Matchmaking\\InternetHost\\InternetHost";
+constexpr const char* c_secondHostSource = "Matchmaking\\SecondListingHost";
 
-// The one AseHost the second reporter's hooks reach.
-AseHost* g_aseHost = nullptr;
+// The one SecondListingHost the second reporter's hooks reach.
+SecondListingHost* g_secondHost = nullptr;
 
-void basicReply(char* buffer, int size, void* host) { static_cast<GameSpyHost*>(host)->buildBasicReply(buffer, size); }
-void infoReply(char* buffer, int size, void* host) { static_cast<GameSpyHost*>(host)->buildInfoReply(buffer, size); }
-void rulesReply(char* buffer, int size, void* host) { static_cast<GameSpyHost*>(host)->buildRulesReply(buffer, size); }
+void basicReply(char* buffer, int size, void* host) { static_cast<InternetHost*>(host)->buildBasicReply(buffer, size); }
+void infoReply(char* buffer, int size, void* host) { static_cast<InternetHost*>(host)->buildInfoReply(buffer, size); }
+void rulesReply(char* buffer, int size, void* host) { static_cast<InternetHost*>(host)->buildRulesReply(buffer, size); }
 void playersReply(char* buffer, int size, void* host)
 {
-    static_cast<GameSpyHost*>(host)->buildPlayersReply(buffer, size);
+    static_cast<InternetHost*>(host)->buildPlayersReply(buffer, size);
 }
 
 // The message box of a process without one: the caption and the text as a Warning.
 void showMessage(const char* caption, const std::string& text)
 {
-    DebugMessage(DTWarning, c_aseHostSource, __LINE__) << caption << ": " << text;
+    DebugMessage(DTWarning, c_secondHostSource, __LINE__) << caption << ": " << text;
 }
 
 } // namespace
 
-// ---- GameSpyHost ----
+// ---- InternetHost ----
 
-GameSpyHost::GameSpyHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress,
+InternetHost::InternetHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress,
                          int queryPort)
     : m_id(id), m_owner(owner), m_bindAddress(bindAddress), m_queryPort(queryPort)
 {
 }
 
-GameSpyHost::~GameSpyHost() { stop(); }
+InternetHost::~InternetHost() { stop(); }
 
-void GameSpyHost::start()
+void InternetHost::start()
 {
     if (m_running)
         return;
@@ -59,16 +59,16 @@ void GameSpyHost::start()
                                m_owner->getOwnGameName().c_str(), listingSecretKey().c_str(), &basicReply,
                                &infoReply, &rulesReply, &playersReply, this);
     if (result != QROk) {
-        DebugMessage(DTError, c_gameSpyHostSource, __LINE__) << "qr_init failed";
+        DebugMessage(DTError, c_internetHostSource, __LINE__) << "qr_init failed";
         if (kov2::io::mainConsole != nullptr)
-            kov2::io::mainConsole->print("The GameSpy QR SDK failed to initialize.\n");
+            kov2::io::mainConsole->print("The listing query reporter failed to initialize.\n");
         return;
     }
     m_done = m_resume = false;
     m_running = true;
 }
 
-void GameSpyHost::stop()
+void InternetHost::stop()
 {
     if (!m_running)
         return;
@@ -77,7 +77,7 @@ void GameSpyHost::stop()
     m_running = false;
 }
 
-void GameSpyHost::think()
+void InternetHost::think()
 {
     if (!m_running)
         return;
@@ -87,13 +87,13 @@ void GameSpyHost::think()
         qr_poll();
 }
 
-void GameSpyHost::sendStateChanged()
+void InternetHost::sendStateChanged()
 {
     if (m_running)
         qr_state_changed();
 }
 
-bool GameSpyHost::pageTable(int table, bool indexed, std::string& out, size_t size)
+bool InternetHost::pageTable(int table, bool indexed, std::string& out, size_t size)
 {
     for (const auto& [position, value] : m_owner->getLocalRecord().table(table)) {
         const std::string index = std::to_string(position.first);
@@ -119,7 +119,7 @@ bool GameSpyHost::pageTable(int table, bool indexed, std::string& out, size_t si
     return true;
 }
 
-void GameSpyHost::page(std::initializer_list<int> tables, bool indexed, char* buffer, int size)
+void InternetHost::page(std::initializer_list<int> tables, bool indexed, char* buffer, int size)
 {
     if (size <= 0)
         return;
@@ -149,70 +149,70 @@ void GameSpyHost::page(std::initializer_list<int> tables, bool indexed, char* bu
     buffer[length] = '\0';
 }
 
-void GameSpyHost::buildBasicReply(char* buffer, int size) { page({ServerRecord::TBasic}, false, buffer, size); }
+void InternetHost::buildBasicReply(char* buffer, int size) { page({ServerRecord::TBasic}, false, buffer, size); }
 
-void GameSpyHost::buildInfoReply(char* buffer, int size) { page({ServerRecord::TInfo}, false, buffer, size); }
+void InternetHost::buildInfoReply(char* buffer, int size) { page({ServerRecord::TInfo}, false, buffer, size); }
 
-void GameSpyHost::buildRulesReply(char* buffer, int size) { page({ServerRecord::TRules}, false, buffer, size); }
+void InternetHost::buildRulesReply(char* buffer, int size) { page({ServerRecord::TRules}, false, buffer, size); }
 
-void GameSpyHost::buildPlayersReply(char* buffer, int size)
+void InternetHost::buildPlayersReply(char* buffer, int size)
 {
     page({ServerRecord::TPlayers, ServerRecord::TTeams}, true, buffer, size);
 }
 
-// ---- AseHost ----
+// ---- SecondListingHost ----
 
-AseHost::AseHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress)
+SecondListingHost::SecondListingHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress)
     : m_id(id), m_owner(owner), m_bindAddress(bindAddress)
 {
-    g_aseHost = this;
-    ase_set_hooks({&addServerInfo, &addRules, &addPlayers});
+    g_secondHost = this;
+    second_set_hooks({&addServerInfo, &addRules, &addPlayers});
 }
 
-AseHost::~AseHost()
+SecondListingHost::~SecondListingHost()
 {
     stop();
-    if (g_aseHost == this)
-        g_aseHost = nullptr;
+    if (g_secondHost == this)
+        g_secondHost = nullptr;
 }
 
-void AseHost::start()
+void SecondListingHost::start()
 {
     if (m_running)
         return;
-    if (ase_start(m_owner->getGamePort(), true, m_bindAddress.empty() ? nullptr : m_bindAddress.c_str()))
+    if (second_start(m_owner->getGamePort(), true, m_bindAddress.empty() ? nullptr : m_bindAddress.c_str()))
         m_running = true;
     else
-        showMessage("ASEHost.dll Init Error", ase_last_error());
+        showMessage("Second listing Init Error", second_last_error());
 }
 
-void AseHost::stop()
+void SecondListingHost::stop()
 {
     if (!m_running)
         return;
-    ase_stop();
+    second_stop();
     m_running = false;
 }
 
-void AseHost::think()
+void SecondListingHost::think()
 {
-    if (m_running && !ase_poll())
-        showMessage("ASEHost.dll Error", ase_last_error());
+    if (m_running && !second_poll())
+        showMessage("Second listing Error", second_last_error());
 }
 
-void AseHost::refillBasic()
+void SecondListingHost::refillBasic()
 {
     if (m_running)
         m_owner->refillTable(ServerRecord::TBasic);
 }
 
-void AseHost::refillInfo()
+void SecondListingHost::refillInfo()
 {
     if (m_running)
         m_owner->refillTable(ServerRecord::TInfo);
 }
 
-void AseHost::refillPlayers()
+void SecondListingHost::refillPlayers()
 {
     if (!m_running)
         return;
@@ -220,47 +220,47 @@ void AseHost::refillPlayers()
     m_owner->refillTable(ServerRecord::TTeams);
 }
 
-void AseHost::refillRules()
+void SecondListingHost::refillRules()
 {
     if (m_running)
         m_owner->refillTable(ServerRecord::TRules);
 }
 
-void AseHost::addServerInfo()
+void SecondListingHost::addServerInfo()
 {
-    if (g_aseHost == nullptr)
+    if (g_secondHost == nullptr)
         return;
-    g_aseHost->refillBasic();
-    g_aseHost->refillInfo();
-    const ServerRecord& record = g_aseHost->m_owner->getLocalRecord();
-    ase_add_serverinfo(record.getValue(ServerRecord::TInfo, "hostname"), record.getValue(ServerRecord::TInfo, "gametype"),
+    g_secondHost->refillBasic();
+    g_secondHost->refillInfo();
+    const ServerRecord& record = g_secondHost->m_owner->getLocalRecord();
+    second_add_serverinfo(record.getValue(ServerRecord::TInfo, "hostname"), record.getValue(ServerRecord::TInfo, "gametype"),
                        record.getValue(ServerRecord::TInfo, "mapname"), record.getValue(ServerRecord::TInfo, "version"),
                        record.getValue(ServerRecord::TInfo, "password") == "1",
                        record.getIntValue(ServerRecord::TInfo, "numplayers"),
                        record.getIntValue(ServerRecord::TInfo, "maxplayers"));
 }
 
-void AseHost::addRules()
+void SecondListingHost::addRules()
 {
-    if (g_aseHost == nullptr)
+    if (g_secondHost == nullptr)
         return;
-    g_aseHost->refillRules();
-    const ServerRecord& record = g_aseHost->m_owner->getLocalRecord();
+    g_secondHost->refillRules();
+    const ServerRecord& record = g_secondHost->m_owner->getLocalRecord();
     for (const auto& [position, value] : record.table(ServerRecord::TRules))
-        ase_add_rule(position.second, value);
+        second_add_rule(position.second, value);
     static constexpr const char* c_infoRules[] = {"averageFPS", "dedicated", "reservedslots", "roundTime",
                                                   "roundTimeRemain", "status", "tickets1", "tickets2",
                                                   "mapId", "gameId"};
     for (const char* key : c_infoRules)
-        ase_add_rule(key, record.getValue(ServerRecord::TInfo, key));
+        second_add_rule(key, record.getValue(ServerRecord::TInfo, key));
 }
 
-void AseHost::addPlayers()
+void SecondListingHost::addPlayers()
 {
-    if (g_aseHost == nullptr)
+    if (g_secondHost == nullptr)
         return;
-    g_aseHost->refillPlayers();
-    const ServerRecord& record = g_aseHost->m_owner->getLocalRecord();
+    g_secondHost->refillPlayers();
+    const ServerRecord& record = g_secondHost->m_owner->getLocalRecord();
     const int players = std::clamp(record.getIntValue(ServerRecord::TInfo, "numplayers"), 0, 256);
     for (int i = 0; i < players; ++i) {
         const std::string name = record.getValue(ServerRecord::TPlayers, i, "playername");
@@ -269,7 +269,7 @@ void AseHost::addPlayers()
         const std::string score = record.getValue(ServerRecord::TPlayers, i, "score") + " (" +
                                   record.getValue(ServerRecord::TPlayers, i, "kills") + "/" +
                                   record.getValue(ServerRecord::TPlayers, i, "deaths") + ")";
-        ase_add_player(name.c_str(), team.c_str(), nullptr, score.c_str(), ping.c_str(), nullptr);
+        second_add_player(name.c_str(), team.c_str(), nullptr, score.c_str(), ping.c_str(), nullptr);
     }
 }
 

@@ -1,16 +1,16 @@
 /*
- * The built-in host services. GameSpyHost announces the server to the
- * internet listing service ("gamespy": query reporter with heartbeats) or
- * answers LAN queries only ("lan": the same class, no heartbeats); AseHost
- * ("ase") reports to the second listing service. Both read the values they
+ * The built-in host services. InternetHost announces the server to the
+ * internet listing service ("internet": query reporter with heartbeats) or
+ * answers LAN queries only ("lan": the same class, no heartbeats); SecondListingHost
+ * ("second") reports to the second listing service. Both read the values they
  * report from their HostMatchmaking's local record, asking the game to
  * refill its tables just before:
  *
- *     host.addService("lan", "", 22000);   // a GameSpyHost
+ *     host.addService("lan", "", 22000);   // an InternetHost
  *     host.start("lan");                   // binds 22000 or the next free port
  *
  * There is one query reporter and one second-service reporter per process,
- * so at most one of "gamespy" and "lan" runs at a time.
+ * so at most one of "internet" and "lan" runs at a time.
  */
 #pragma once
 
@@ -23,10 +23,10 @@ namespace tovi::matchmaking {
 
 class HostMatchmaking;
 
-class GameSpyHost final : public IHostService {
+class InternetHost final : public IHostService {
 public:
-    GameSpyHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress, int queryPort);
-    ~GameSpyHost() override;
+    InternetHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress, int queryPort);
+    ~InternetHost() override;
 
     void think() override;
     std::string getId() override { return m_id; }
@@ -62,10 +62,10 @@ private:
     std::string m_resumeValue;
 };
 
-class AseHost final : public IHostService {
+class SecondListingHost final : public IHostService {
 public:
-    AseHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress);
-    ~AseHost() override;
+    SecondListingHost(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress);
+    ~SecondListingHost() override;
 
     void think() override;
     std::string getId() override { return m_id; }

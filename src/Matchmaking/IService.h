@@ -2,8 +2,8 @@
  * What a matchmaking service is. A join service finds servers for a player
  * who wants to join; a host service announces the local server and answers
  * queries about it. The front objects (Matchmaking.h) own the services and
- * forward calls to them by service id: "gamespy" (the internet listing
- * service), "lan" (the local network) and "ase" (the second listing
+ * forward calls to them by service id: "internet" (the internet listing
+ * service), "lan" (the local network) and "second" (the second listing
  * service; host side only). Every service is polled with think() once a
  * frame, and all its network work happens there:
  *

@@ -14,7 +14,7 @@ using kov2::DebugMessage;
 using kov2::DTDebug;
 
 namespace {
-constexpr const char* c_gameSpyJoinSource = "Matchmaking\\GameSpyJoin\\GameSpyJoin";
+constexpr const char* c_internetJoinSource = "Matchmaking\\InternetJoin\\InternetJoin";
 }
 
 // ---- common ----
@@ -100,9 +100,9 @@ void JoinServiceBase::listCallback(ServerList*, int message, void* instance, Lis
         service->onStateChanged();
 }
 
-// ---- GameSpyJoin ----
+// ---- InternetJoin ----
 
-void GameSpyJoin::think()
+void InternetJoin::think()
 {
     if (m_pending != 0 && m_delivering == 0) {
         if (m_pending == 1)
@@ -114,14 +114,14 @@ void GameSpyJoin::think()
         m_list->poll();
 }
 
-void GameSpyJoin::remember(const std::string& filter, int queryType)
+void InternetJoin::remember(const std::string& filter, int queryType)
 {
     m_pending = 2;
     m_pendingFilter = filter;
     m_pendingQueryType = queryType;
 }
 
-int GameSpyJoin::update()
+int InternetJoin::update()
 {
     m_busy = true;
     m_list->clear();
@@ -135,7 +135,7 @@ int GameSpyJoin::update()
     return result;
 }
 
-int GameSpyJoin::updateFiltered(const std::string& filter, int queryType)
+int InternetJoin::updateFiltered(const std::string& filter, int queryType)
 {
     m_busy = true;
     if (m_list->state() != ServerList::SLIdle) {
@@ -161,7 +161,7 @@ int GameSpyJoin::updateFiltered(const std::string& filter, int queryType)
     return ServerList::SLOk;
 }
 
-void GameSpyJoin::queryServer(const std::string& address, int port, int queryType)
+void InternetJoin::queryServer(const std::string& address, int port, int queryType)
 {
     if (m_pending == 2 && !m_pendingFilter.empty())
         return;
@@ -171,7 +171,7 @@ void GameSpyJoin::queryServer(const std::string& address, int port, int queryTyp
     m_list->queryOne(address, port, true, mapQueryType(queryType));
 }
 
-int GameSpyJoin::halt()
+int InternetJoin::halt()
 {
     m_busy = false;
     m_pending = 0;
@@ -189,20 +189,20 @@ int GameSpyJoin::halt()
     return ServerList::SLOk;
 }
 
-void GameSpyJoin::addCachedServer(const std::string& address, int port, int ping, const std::string& values)
+void InternetJoin::addCachedServer(const std::string& address, int port, int ping, const std::string& values)
 {
     KOV2_PROFILE_SCOPE("Addserver");
     addCached(address, port, ping, values);
 }
 
-int GameSpyJoin::sort(bool ascending, const std::string& key, int sortType)
+int InternetJoin::sort(bool ascending, const std::string& key, int sortType)
 {
     m_list->sort(ascending, KeyMap::instance().convertKey(key), mapSortType(sortType));
     refresh(false);
     return m_delivering;
 }
 
-int GameSpyJoin::refresh(bool deliverAll)
+int InternetJoin::refresh(bool deliverAll)
 {
     m_deliverIndex = 0;
     m_delivering = 1;
@@ -212,10 +212,10 @@ int GameSpyJoin::refresh(bool deliverAll)
     return m_delivering;
 }
 
-int GameSpyJoin::deliverServers()
+int InternetJoin::deliverServers()
 {
     const int count = m_list->count();
-    DebugMessage(DTDebug, c_gameSpyJoinSource, __LINE__) << "Iterator: " << m_deliverIndex << " Servers: " << count;
+    DebugMessage(DTDebug, c_internetJoinSource, __LINE__) << "Iterator: " << m_deliverIndex << " Servers: " << count;
     int delivered = 0;
     while (m_deliverIndex < count && delivered < c_deliverBatch) {
         const ListedServer* server = m_list->serverAt(m_deliverIndex);
@@ -231,7 +231,7 @@ int GameSpyJoin::deliverServers()
     return m_delivering;
 }
 
-void GameSpyJoin::onServerUpdated(ListedServer* server, int progress)
+void InternetJoin::onServerUpdated(ListedServer* server, int progress)
 {
     bool isNew = false;
     ServerRecord* record = fileServer(server, isNew);

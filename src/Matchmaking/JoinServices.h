@@ -1,5 +1,5 @@
 /*
- * The built-in join services. GameSpyJoin ("gamespy") lists internet
+ * The built-in join services. InternetJoin ("internet") lists internet
  * servers through the master; LanJoin ("lan") finds servers on the local
  * network. Each drives one ServerList, files every server it reports as a
  * ServerRecord of its JoinMatchmaking and passes progress on. The
@@ -8,7 +8,7 @@
  *     join.addService("lan");
  *     join.updateServerList("lan");     // then join.think() every frame
  *
- * A GameSpyJoin request made while its list is busy halts the list and is
+ * A InternetJoin request made while its list is busy halts the list and is
  * made again by think once the list is idle; reports in between are
  * ignored. LanJoin keeps only servers whose "gamename" is the listed game.
  */
@@ -67,13 +67,13 @@ private:
     virtual bool ignoresReports() const { return false; }
 };
 
-class GameSpyJoin final : public JoinServiceBase {
+class InternetJoin final : public JoinServiceBase {
 public:
     static constexpr int c_deliverBatch = 50;
     // How long halt waits for a master that sends nothing more.
     static constexpr uint32_t c_haltWait = 2000;
 
-    GameSpyJoin(const std::string& id, JoinMatchmaking* owner) : JoinServiceBase(id, owner) {}
+    InternetJoin(const std::string& id, JoinMatchmaking* owner) : JoinServiceBase(id, owner) {}
 
     void think() override;
     int update() override;

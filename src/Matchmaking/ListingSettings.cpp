@@ -26,9 +26,9 @@ ListingSettings readListingSettings()
     ListingSettings settings;
     readSetting(c_settingLanTarget, settings.lanTarget);
     readSetting(c_settingMaster, settings.master);
-    readSetting(c_settingAseMaster, settings.aseMaster);
-    readSetting(c_settingAseMaster2, settings.aseMaster2);
-    readSetting(c_settingAseFallback, settings.aseFallback);
+    readSetting(c_settingSecondMaster, settings.secondMaster);
+    readSetting(c_settingSecondMaster2, settings.secondMaster2);
+    readSetting(c_settingSecondFallback, settings.secondFallback);
     return settings;
 }
 

@@ -5,9 +5,9 @@
  *
  *     ListingLanTarget    where the LAN search sends its query (default 255.255.255.255)
  *     ListingMaster       the internet master: heartbeats (UDP 27900), the list (TCP 28900)
- *     ListingAseMaster    the second service's first master (UDP 27900)
- *     ListingAseMaster2   its second master
- *     ListingAseFallback  the address used when the first master does not resolve
+ *     ListingSecondMaster    the second service's first master (UDP 27900)
+ *     ListingSecondMaster2   its second master
+ *     ListingSecondFallback  the address used when the first master does not resolve
  *
  * Each is a dotted address or a host name; empty means none: no heartbeat
  * goes there and a list request fails as if the name did not resolve.
@@ -21,9 +21,9 @@ namespace tovi::matchmaking {
 
 constexpr const char* c_settingLanTarget = "ListingLanTarget";
 constexpr const char* c_settingMaster = "ListingMaster";
-constexpr const char* c_settingAseMaster = "ListingAseMaster";
-constexpr const char* c_settingAseMaster2 = "ListingAseMaster2";
-constexpr const char* c_settingAseFallback = "ListingAseFallback";
+constexpr const char* c_settingSecondMaster = "ListingSecondMaster";
+constexpr const char* c_settingSecondMaster2 = "ListingSecondMaster2";
+constexpr const char* c_settingSecondFallback = "ListingSecondFallback";
 constexpr const char* c_defaultLanTarget = "255.255.255.255";
 
 constexpr uint16_t c_masterHeartbeatPort = 27900;
@@ -32,9 +32,9 @@ constexpr uint16_t c_masterListPort = 28900;
 struct ListingSettings {
     std::string lanTarget = c_defaultLanTarget;
     std::string master;
-    std::string aseMaster;
-    std::string aseMaster2;
-    std::string aseFallback;
+    std::string secondMaster;
+    std::string secondMaster2;
+    std::string secondFallback;
 };
 
 ListingSettings readListingSettings();

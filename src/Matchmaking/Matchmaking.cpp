@@ -67,8 +67,8 @@ bool ServiceContainer::createJoinService(const std::string& id, JoinMatchmaking*
     std::unique_ptr<IJoinService> made;
     if (id == "lan")
         made.reset(new (std::nothrow) LanJoin(id, owner));
-    else if (id == "gamespy")
-        made.reset(new (std::nothrow) GameSpyJoin(id, owner));
+    else if (id == "internet")
+        made.reset(new (std::nothrow) InternetJoin(id, owner));
     else
         DebugMessage(DTError, c_containerSource, __LINE__) << "Unknown service id: " << id;
     m_join = made.get();
@@ -80,10 +80,10 @@ bool ServiceContainer::createHostService(const std::string& id, HostMatchmaking*
                                          const std::string& bindAddress, int queryPort)
 {
     std::unique_ptr<IHostService> made;
-    if (id == "ase")
-        made.reset(new (std::nothrow) AseHost(id, owner, bindAddress));
-    else if (id == "gamespy" || id == "lan")
-        made.reset(new (std::nothrow) GameSpyHost(id, owner, bindAddress, queryPort));
+    if (id == "second")
+        made.reset(new (std::nothrow) SecondListingHost(id, owner, bindAddress));
+    else if (id == "internet" || id == "lan")
+        made.reset(new (std::nothrow) InternetHost(id, owner, bindAddress, queryPort));
     else
         DebugMessage(DTError, c_containerSource, __LINE__) << "unknown service: " << id;
     m_host = made.get();
@@ -251,7 +251,7 @@ int JoinMatchmaking::sort(const std::string& id, bool ascending, const std::stri
 
 int JoinMatchmaking::refresh(const std::string& id)
 {
-    if (id != "gamespy")
+    if (id != "internet")
         return 0;
     ServiceContainer* container = findContainer(id);
     if (container == nullptr)

@@ -1,9 +1,9 @@
 /*
  * The front objects through which the game reaches the online services.
- * HostMatchmaking owns the host services ("gamespy", "lan", "ase") and the
+ * HostMatchmaking owns the host services ("internet", "lan", "second") and the
  * local server's ServerRecord, whose tables five callbacks of the game
  * refill whenever a listing service asks about the server. JoinMatchmaking
- * owns the join services ("gamespy", "lan") and one ServerRecord per server
+ * owns the join services ("internet", "lan") and one ServerRecord per server
  * any of them found, and reports each server through a callback. Both keep
  * their services in creation order and forward calls by service id; the
  * game polls both with think() once a frame:
@@ -87,9 +87,9 @@ private:
 class ServiceContainer {
 public:
     ServiceContainer(const std::string& id, Matchmaking* owner) : m_id(id), m_owner(owner) {}
-    // "lan" a LanJoin, "gamespy" a GameSpyJoin; any other id logs an Error and makes nothing.
+    // "lan" a LanJoin, "internet" an InternetJoin; any other id logs an Error and makes nothing.
     bool createJoinService(const std::string& id, JoinMatchmaking* owner);
-    // "ase" an AseHost; "gamespy" and "lan" a GameSpyHost; else an Error and nothing.
+    // "second" a SecondListingHost; "internet" and "lan" an InternetHost; else an Error and nothing.
     bool createHostService(const std::string& id, HostMatchmaking* owner, const std::string& bindAddress,
                            int queryPort);
 
@@ -190,7 +190,7 @@ public:
     void addCachedServer(const std::string& id, const std::string& address, int port, int ping,
                          const std::string& values);
     int sort(const std::string& id, bool ascending, const std::string& key, int sortType);
-    // Only "gamespy" refreshes; any other id gives 0.
+    // Only "internet" refreshes; any other id gives 0.
     int refresh(const std::string& id);
     int deliverServers();
     void clearServers(const std::string& id);

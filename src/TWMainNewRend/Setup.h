@@ -393,7 +393,7 @@ public:
     // it when it first hosts and starts the host services the menus would.
     TWMultiplayerLobby* getLobby() const { return m_lobby.get(); }
     void startListingServices(int gamePort);
-    // "Halvo port: ", "GameSpy query port: ", "ASE query port: " on the console.
+    // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();
     bool isGameRunning() const { return m_gameRunning; }
     bool isGameStarted() const { return m_gameStarted; }

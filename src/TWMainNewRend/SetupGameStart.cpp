@@ -8,7 +8,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/World/WorldManagers.h"
-#include "Matchmaking/AseReporter.h"
+#include "Matchmaking/SecondReporter.h"
 #include "Matchmaking/QueryReporter.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
@@ -240,11 +240,11 @@ void Setup::printPorts()
     const int listingPort = matchmaking::qr_query_port() != 0 ? matchmaking::qr_query_port()
                             : m_lobby                  ? m_lobby->internetQueryPort()
                                                        : TWMultiplayerLobby::c_defaultInternetPort;
-    const int asePort =
-        matchmaking::ase_query_port() != 0 ? matchmaking::ase_query_port() : m_serverSettings.serverPort + matchmaking::c_aseQueryPortOffset;
+    const int secondPort =
+        matchmaking::second_query_port() != 0 ? matchmaking::second_query_port() : m_serverSettings.serverPort + matchmaking::c_secondQueryPortOffset;
     io::mainConsole->print("Halvo port: " + std::to_string(m_serverSettings.serverPort) + "\n");
-    io::mainConsole->print("GameSpy query port: " + std::to_string(listingPort) + "\n");
-    io::mainConsole->print("ASE query port: " + std::to_string(asePort) + "\n");
+    io::mainConsole->print("Internet query port: " + std::to_string(listingPort) + "\n");
+    io::mainConsole->print("Second listing query port: " + std::to_string(secondPort) + "\n");
 }
 
 bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int, float)

@@ -29,8 +29,8 @@ using matchmaking::ServerRecord;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMainNewRend\\TWMultiplayerLobby";
-constexpr const char* c_hostServices[] = {"gamespy", "lan", "ase"};
-constexpr const char* c_joinServices[] = {"gamespy", "lan"};
+constexpr const char* c_hostServices[] = {"internet", "lan", "second"};
+constexpr const char* c_joinServices[] = {"internet", "lan"};
 // Game states of the "gamemode" value.
 constexpr int32_t c_statePlaying = 1;
 constexpr int32_t c_stateEnd = 2;
@@ -154,7 +154,7 @@ int TWMultiplayerLobby::internetQueryPort() const
                                                                 : c_defaultInternetPort;
 }
 
-int TWMultiplayerLobby::aseQueryPort() const
+int TWMultiplayerLobby::secondQueryPort() const
 {
     // The second service's port setting counts only beside the internet port setting.
     const Setup* s = setup();
@@ -169,7 +169,7 @@ void TWMultiplayerLobby::initHostServices(const std::string& serverAddress)
                                                this, c_listingGameName, c_listingGameName);
     int expansionId = -1;
     getExpansionId(expansionId);
-    const int ports[] = {internetQueryPort(), lanQueryPort(), aseQueryPort()};
+    const int ports[] = {internetQueryPort(), lanQueryPort(), secondQueryPort()};
     for (size_t i = 0; i < 3; ++i) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding backend service: " << c_hostServices[i];
         if (!m_host->addService(c_hostServices[i], serverAddress, ports[i], expansionId))
@@ -199,14 +199,14 @@ void TWMultiplayerLobby::startHostServices(bool internet, int gamePort)
     if (!m_host)
         return;
     m_host->setGamePort(gamePort);
-    // One query reporter serves "gamespy" and "lan": the one leaving goes first.
+    // One query reporter serves "internet" and "lan": the one leaving goes first.
     if (internet) {
         m_host->stop("lan");
-        m_host->start("gamespy");
-        m_host->start("ase");
+        m_host->start("internet");
+        m_host->start("second");
     } else {
-        m_host->stop("gamespy");
-        m_host->stop("ase");
+        m_host->stop("internet");
+        m_host->stop("second");
         m_host->start("lan");
     }
 }

@@ -8,7 +8,7 @@
  * owner polls it once a frame; a dedicated server, which has no menus,
  * drives the host half itself:
  *
- *     lobby.initHostServices(settings.serverIP);     // "gamespy", "lan", "ase"
+ *     lobby.initHostServices(settings.serverIP);     // "internet", "lan", "second"
  *     lobby.startHostServices(false, 14567);         // a LAN game: "lan" only
  *     lobby.think();                                 // every frame
  *
@@ -49,7 +49,7 @@ public:
     void initHostServices(const std::string& serverAddress);
     void initJoinServices();
     // What the create-game screen does once the server runs: the game port,
-    // then an internet game's services ("gamespy", "ase") or a LAN game's
+    // then an internet game's services ("internet", "second") or a LAN game's
     // ("lan"), the others stopped first.
     void startHostServices(bool internet, int gamePort);
     // Hosting ended: every host service stops.
@@ -63,7 +63,7 @@ public:
     // The query ports the lobby gives its services, from the server settings.
     int lanQueryPort() const;
     int internetQueryPort() const;
-    int aseQueryPort() const;
+    int secondQueryPort() const;
 
     // The five reports; context is the lobby.
     static int reportBasic(void* context, int unused);

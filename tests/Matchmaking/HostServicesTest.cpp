@@ -7,7 +7,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "ListingFixture.h"
-#include "Matchmaking/AseReporter.h"
+#include "Matchmaking/SecondReporter.h"
 #include "Matchmaking/HostServices.h"
 #include "Matchmaking/Matchmaking.h"
 #include "Matchmaking/QueryReporter.h"
@@ -34,13 +34,13 @@ protected:
         host.setGamePort(14567);
     }
 
-    std::string page(void (GameSpyHost::*build)(char*, int))
+    std::string page(void (InternetHost::*build)(char*, int))
     {
         char buffer[c_queryReplyBuffer];
-        (gameSpyHost()->*build)(buffer, sizeof buffer);
+        (internetHost()->*build)(buffer, sizeof buffer);
         return buffer;
     }
-    GameSpyHost* gameSpyHost() const { return dynamic_cast<GameSpyHost*>(host.findService("lan")); }
+    InternetHost* internetHost() const { return dynamic_cast<InternetHost*>(host.findService("lan")); }
 
     HostMatchmaking host{&refill<0>, &refill<1>, &refill<2>, &refill<3>, &refill<4>,
                          nullptr,    "tidehalvo", "tidehalvo"};
@@ -51,9 +51,9 @@ protected:
 TEST_F(HostServicesTest, ServicesAreMadeByIdAndStartedTogether)
 {
     halvo::test::MessageCapture messages;
-    EXPECT_TRUE(host.addService("gamespy", "127.0.0.1", 23000));
+    EXPECT_TRUE(host.addService("internet", "127.0.0.1", 23000));
     EXPECT_TRUE(host.addService("lan", "127.0.0.1", 22000));
-    EXPECT_TRUE(host.addService("ase", "127.0.0.1", 23000));
+    EXPECT_TRUE(host.addService("second", "127.0.0.1", 23000));
     EXPECT_FALSE(host.addService("other", "127.0.0.1", 23000));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].type, tovi::kov2::DTError);
@@ -64,19 +64,19 @@ TEST_F(HostServicesTest, ServicesAreMadeByIdAndStartedTogether)
     host.start("");
     for (const auto& container : host.services())
         EXPECT_TRUE(container->hostService()->isRunning()) << container->getId();
-    EXPECT_EQ(ase_query_port(), 14690);
-    host.stop("gamespy");
-    EXPECT_FALSE(host.findService("gamespy")->isRunning());
-    EXPECT_TRUE(host.findService("ase")->isRunning());
+    EXPECT_EQ(second_query_port(), 14690);
+    host.stop("internet");
+    EXPECT_FALSE(host.findService("internet")->isRunning());
+    EXPECT_TRUE(host.findService("second")->isRunning());
     host.stop("");
-    EXPECT_EQ(ase_query_port(), 0);
+    EXPECT_EQ(second_query_port(), 0);
 }
 
 TEST_F(HostServicesTest, TablesArePagedBetweenEntriesOverSeveralCalls)
 {
     ASSERT_TRUE(host.addService("lan", "127.0.0.1", 22000));
     char buffer[c_queryReplyBuffer] = "x";
-    gameSpyHost()->buildBasicReply(buffer, sizeof buffer);
+    internetHost()->buildBasicReply(buffer, sizeof buffer);
     EXPECT_STREQ(buffer, ""); // not running
     host.start("lan");
     ServerRecord& record = host.getLocalRecord();
@@ -88,7 +88,7 @@ TEST_F(HostServicesTest, TablesArePagedBetweenEntriesOverSeveralCalls)
     }
     std::vector<std::string> pages;
     for (int call = 0; call < 4; ++call)
-        pages.push_back(page(&GameSpyHost::buildBasicReply));
+        pages.push_back(page(&InternetHost::buildBasicReply));
     EXPECT_EQ(pages[0].size(), 1300u);
     EXPECT_EQ(pages[1].size(), 1300u);
     EXPECT_EQ(pages[2].size(), 400u);
@@ -97,14 +97,14 @@ TEST_F(HostServicesTest, TablesArePagedBetweenEntriesOverSeveralCalls)
     EXPECT_EQ(g_refills[ServerRecord::TBasic], 4);
     // The next part starts afresh.
     record.setValue(ServerRecord::TInfo, "hostname", "Alpha");
-    EXPECT_EQ(page(&GameSpyHost::buildInfoReply), "\\hostname\\Alpha");
-    EXPECT_EQ(page(&GameSpyHost::buildInfoReply), "");
+    EXPECT_EQ(page(&InternetHost::buildInfoReply), "\\hostname\\Alpha");
+    EXPECT_EQ(page(&InternetHost::buildInfoReply), "");
 
     // An entry no page can hold is left out rather than asked for again and again.
     record.setValue(ServerRecord::TRules, "a_huge", std::string(c_queryReplyBuffer, 'h'));
     record.setValue(ServerRecord::TRules, "b_small", "1");
-    EXPECT_EQ(page(&GameSpyHost::buildRulesReply), "\\b_small\\1");
-    EXPECT_EQ(page(&GameSpyHost::buildRulesReply), "");
+    EXPECT_EQ(page(&InternetHost::buildRulesReply), "\\b_small\\1");
+    EXPECT_EQ(page(&InternetHost::buildRulesReply), "");
 }
 
 TEST_F(HostServicesTest, PlayersComeByNumberThenTheTeams)
@@ -118,7 +118,7 @@ TEST_F(HostServicesTest, PlayersComeByNumberThenTheTeams)
     record.setIndexedValue(ServerRecord::TPlayers, 1, "kills", "2");
     record.setIndexedValue(ServerRecord::TTeams, 1, "teamname", "allied");
     record.setIndexedValue(ServerRecord::TTeams, 0, "teamname", "axis");
-    EXPECT_EQ(page(&GameSpyHost::buildPlayersReply),
+    EXPECT_EQ(page(&InternetHost::buildPlayersReply),
               "\\playername_0\\Ann\\score_0\\5\\kills_1\\2\\playername_1\\Bob\\teamname_0\\axis\\teamname_1\\allied");
     EXPECT_EQ(g_refills[ServerRecord::TPlayers], 1);
     EXPECT_EQ(g_refills[ServerRecord::TTeams], 1);
@@ -129,7 +129,7 @@ TEST_F(HostServicesTest, ALanServiceSendsNoHeartbeatButSaysGoodbye)
     setSetting(c_settingMaster, "127.0.0.1");
     TestPeer master(c_loopback, c_masterHeartbeatPort);
     ASSERT_TRUE(host.addService("lan", "127.0.0.1", 22000));
-    ASSERT_TRUE(host.addService("gamespy", "127.0.0.1", 23000));
+    ASSERT_TRUE(host.addService("internet", "127.0.0.1", 23000));
     host.sendStateChanged();
     host.start("lan");
     const int port = qr_query_port();
@@ -146,7 +146,7 @@ TEST_F(HostServicesTest, ALanServiceSendsNoHeartbeatButSaysGoodbye)
     ASSERT_EQ(goodbye.size(), 1u);
     EXPECT_EQ(text(goodbye[0]), "\\heartbeat\\22000\\gamename\\tidehalvo\\statechanged\\2");
 
-    host.start("gamespy");
+    host.start("internet");
     host.think();
     EXPECT_EQ(text(master.receiveAll().at(0)), "\\heartbeat\\23000\\gamename\\tidehalvo");
     host.sendStateChanged();
@@ -165,8 +165,8 @@ TEST_F(HostServicesTest, AFailedStartIsLoggedAndTriedAgain)
 
 TEST_F(HostServicesTest, TheSecondServiceReportsTheRecord)
 {
-    ASSERT_TRUE(host.addService("ase", "127.0.0.1", 23000));
-    host.start("ase");
+    ASSERT_TRUE(host.addService("second", "127.0.0.1", 23000));
+    host.start("second");
     ServerRecord& record = host.getLocalRecord();
     record.setValue(ServerRecord::TInfo, "hostname", "Alpha");
     record.setValue(ServerRecord::TInfo, "numplayers", "1");

@@ -68,7 +68,7 @@ protected:
             join.think();
         }
     }
-    GameSpyJoin& gameSpy() { return *dynamic_cast<GameSpyJoin*>(join.findService("gamespy")); }
+    InternetJoin& internet() { return *dynamic_cast<InternetJoin*>(join.findService("internet")); }
     LanJoin& lan() { return *dynamic_cast<LanJoin*>(join.findService("lan")); }
 
     Reports reports;
@@ -101,7 +101,7 @@ TEST_F(JoinTest, RecordsTakeTheListedValuesAlongTheKeyMap)
         "127.0.0.1", 23000, 30,
         "\\numplayers\\3\\hostname\\Alpha\\playername_0\\Ann\\playername_2\\Cy\\bot_skill\\75\\queryid\\1.1");
     ASSERT_NE(listed, nullptr);
-    ServerRecord* record = join.addServer("gamespy", 1, "127.0.0.1", 23000, listed);
+    ServerRecord* record = join.addServer("internet", 1, "127.0.0.1", 23000, listed);
     join.fillRecord(record, listed);
     EXPECT_EQ(record->getValue(ServerRecord::TInfo, "hostname"), "Alpha");
     EXPECT_EQ(record->getIntValue(ServerRecord::TInfo, "numplayers"), 3);
@@ -118,7 +118,7 @@ TEST_F(JoinTest, RecordsTakeTheListedValuesAlongTheKeyMap)
     listed->setValue("numplayers", "100000");
     join.fillRecord(record, listed);
     EXPECT_EQ(record->table(ServerRecord::TPlayers).size(), size_t(JoinMatchmaking::c_maxPlayers) * 5u);
-    ServerRecord* empty = join.addServer("gamespy", 2, "127.0.0.1", 23001, nullptr);
+    ServerRecord* empty = join.addServer("internet", 2, "127.0.0.1", 23001, nullptr);
     join.fillRecord(empty, nullptr);
     EXPECT_EQ(empty->getValue(ServerRecord::TRules, "version"), "(NONE)");
     EXPECT_TRUE(empty->table(ServerRecord::TPlayers).empty());
@@ -132,10 +132,10 @@ TEST_F(JoinTest, ServicesAreMadeByIdAndAddressedByIt)
 {
     {
         halvo::test::MessageCapture messages;
-        EXPECT_FALSE(join.addService("ase"));
-        EXPECT_TRUE(messages.contains(tovi::kov2::DTError, "Unknown service id: ase"));
+        EXPECT_FALSE(join.addService("second"));
+        EXPECT_TRUE(messages.contains(tovi::kov2::DTError, "Unknown service id: second"));
     }
-    EXPECT_TRUE(join.addService("gamespy"));
+    EXPECT_TRUE(join.addService("internet"));
     EXPECT_TRUE(join.addService("lan"));
     EXPECT_FALSE(join.isUpdating("lan"));
     EXPECT_FALSE(join.isUpdating("nothing"));
@@ -153,15 +153,15 @@ TEST_F(JoinTest, ServicesAreMadeByIdAndAddressedByIt)
 
 TEST_F(JoinTest, DeliveryComesInBatchesOfFifty)
 {
-    ASSERT_TRUE(join.addService("gamespy"));
+    ASSERT_TRUE(join.addService("internet"));
     ASSERT_TRUE(join.addService("lan"));
     for (int i = 0; i < 120; ++i)
-        join.addCachedServer("gamespy", "127.0.0.1", 23000 + i, 40 + i, "\\hostname\\s" + std::to_string(i));
-    join.addCachedServer("gamespy", "127.0.0.1", 24000, 10, ""); // no values: never delivered
+        join.addCachedServer("internet", "127.0.0.1", 23000 + i, 40 + i, "\\hostname\\s" + std::to_string(i));
+    join.addCachedServer("internet", "127.0.0.1", 24000, 10, ""); // no values: never delivered
     EXPECT_TRUE(reports.servers.empty());
     EXPECT_EQ(join.findServer("127.0.0.1", 23005)->getValue(ServerRecord::TInfo, "ping"), "45");
     EXPECT_EQ(join.findServer("127.0.0.1", 23005)->getId(), 6);
-    EXPECT_EQ(join.refresh("gamespy"), 1);
+    EXPECT_EQ(join.refresh("internet"), 1);
     EXPECT_EQ(join.refresh("lan"), 0); // leaves the addressed service as it is
     std::vector<int> results;
     std::vector<size_t> counts;
@@ -176,7 +176,7 @@ TEST_F(JoinTest, DeliveryComesInBatchesOfFifty)
 
     // Sorted by ping, falling: the first delivered is the slowest.
     reports.servers.clear();
-    EXPECT_EQ(join.sort("gamespy", false, "ping", STInteger), 1);
+    EXPECT_EQ(join.sort("internet", false, "ping", STInteger), 1);
     while (join.deliverServers() != 0) {
     }
     ASSERT_EQ(reports.servers.size(), 120u);
@@ -191,7 +191,7 @@ TEST_F(JoinTest, ALanSearchFindsTheHostedServerOnly)
     ASSERT_TRUE(host.addService("lan", "127.0.0.1", 22000));
     TestPeer holder(c_loopback, 22000); // the service takes the next free port
     host.start("lan");
-    ASSERT_TRUE(join.addService("gamespy"));
+    ASSERT_TRUE(join.addService("internet"));
     ASSERT_TRUE(join.addService("lan"));
     // Another game's server answers the search too.
     TestPeer otherGame(c_loopback, 22005);
@@ -246,12 +246,12 @@ TEST_F(JoinTest, AnUpdateWhileTheListIsBusyWaitsForTheList)
 {
     setSetting(c_settingMaster, "127.0.0.1");
     MasterStandIn master(net);
-    ASSERT_TRUE(join.addService("gamespy"));
-    join.updateServerList("gamespy");
+    ASSERT_TRUE(join.addService("internet"));
+    join.updateServerList("internet");
     EXPECT_EQ(reports.states, (std::vector<int>{2}));
-    EXPECT_EQ(gameSpy().list().state(), ServerList::SLReceivingList);
-    gameSpy().update();
-    EXPECT_EQ(gameSpy().getPending(), 1);
+    EXPECT_EQ(internet().list().state(), ServerList::SLReceivingList);
+    internet().update();
+    EXPECT_EQ(internet().getPending(), 1);
     // The old transfer ends with the next data; its reports are not passed on.
     std::vector<uint8_t> plain;
     appendRecord(plain, c_loopback, 23000);
@@ -260,18 +260,18 @@ TEST_F(JoinTest, AnUpdateWhileTheListIsBusyWaitsForTheList)
     join.think();
     join.think();
     EXPECT_EQ(reports.states, (std::vector<int>{2}));
-    EXPECT_EQ(gameSpy().list().state(), ServerList::SLIdle);
+    EXPECT_EQ(internet().list().state(), ServerList::SLIdle);
     join.think(); // the update is made again
-    EXPECT_EQ(gameSpy().getPending(), 0);
+    EXPECT_EQ(internet().getPending(), 0);
     EXPECT_EQ(master.connections(), 2);
-    EXPECT_EQ(gameSpy().list().state(), ServerList::SLReceivingList);
-    EXPECT_TRUE(join.isUpdating("gamespy"));
+    EXPECT_EQ(internet().list().state(), ServerList::SLReceivingList);
+    EXPECT_TRUE(join.isUpdating("internet"));
 
     // A filtered update is remembered while the list is busy; queries wait for it.
-    gameSpy().updateFiltered("(numplayers>0)", 1);
-    EXPECT_EQ(gameSpy().getPending(), 2);
-    gameSpy().queryServer("127.0.0.1", 23000, 0);
-    EXPECT_EQ(gameSpy().list().count(), 0);
+    internet().updateFiltered("(numplayers>0)", 1);
+    EXPECT_EQ(internet().getPending(), 2);
+    internet().queryServer("127.0.0.1", 23000, 0);
+    EXPECT_EQ(internet().list().count(), 0);
 }
 
 // A master that stops sending cannot hold a halt for ever.
@@ -279,24 +279,24 @@ TEST_F(JoinTest, AHaltWaitsForASilentMasterTwoSecondsAtMost)
 {
     setSetting(c_settingMaster, "127.0.0.1");
     MasterStandIn master(net);
-    ASSERT_TRUE(join.addService("gamespy"));
-    join.updateServerList("gamespy");
-    ASSERT_EQ(gameSpy().list().state(), ServerList::SLReceivingList);
+    ASSERT_TRUE(join.addService("internet"));
+    join.updateServerList("internet");
+    ASSERT_EQ(internet().list().state(), ServerList::SLReceivingList);
     const uint64_t start = net.clock().milliseconds();
-    join.halt("gamespy");
+    join.halt("internet");
     const uint64_t waited = net.clock().milliseconds() - start;
-    EXPECT_GE(waited, GameSpyJoin::c_haltWait);
-    EXPECT_LE(waited, GameSpyJoin::c_haltWait + 50);
-    EXPECT_EQ(gameSpy().list().state(), ServerList::SLIdle);
-    EXPECT_FALSE(join.isUpdating("gamespy"));
+    EXPECT_GE(waited, InternetJoin::c_haltWait);
+    EXPECT_LE(waited, InternetJoin::c_haltWait + 50);
+    EXPECT_EQ(internet().list().state(), ServerList::SLIdle);
+    EXPECT_FALSE(join.isUpdating("internet"));
     EXPECT_EQ(reports.states.back(), JoinMatchmaking::JSListEnded);
 }
 
 TEST_F(JoinTest, QueriedServersBecomeRecordsWithTheirPing)
 {
-    ASSERT_TRUE(join.addService("gamespy"));
+    ASSERT_TRUE(join.addService("internet"));
     TestPeer server(c_loopback, 23000);
-    join.queryServer("gamespy", "127.0.0.1", 23000, 1);
+    join.queryServer("internet", "127.0.0.1", 23000, 1);
     join.think();
     net.clock().advance(20);
     SocketAddress from;
@@ -307,8 +307,8 @@ TEST_F(JoinTest, QueriedServersBecomeRecordsWithTheirPing)
     EXPECT_EQ(reports.servers[0].record->getValue(ServerRecord::TInfo, "ping"), "20");
     EXPECT_EQ(reports.servers[0].record->getId(), 1);
     thinkFor(50);
-    EXPECT_FALSE(join.isUpdating("gamespy"));
+    EXPECT_FALSE(join.isUpdating("internet"));
     // Asked again, the record shows 9999 until the answer comes.
-    join.queryServer("gamespy", "127.0.0.1", 23000, 1);
+    join.queryServer("internet", "127.0.0.1", 23000, 1);
     EXPECT_EQ(reports.servers[0].record->getValue(ServerRecord::TInfo, "ping"), "9999");
 }

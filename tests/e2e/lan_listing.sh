@@ -81,14 +81,14 @@ check "reply ends with its id" '\queryid\2.1' "${answer: -12}"
 
 printf 'Chat.showPorts\necho ports-shown\n' 1>&"$feed"
 wait_for "ports-shown" "$demo.out" "$pid" || check "ports shown" "ports-shown" "(missing)"
-has_lines "ports" "$demo.out" "Halvo port: $port" "GameSpy query port: $query" "ASE query port: $((port + 123))"
+has_lines "ports" "$demo.out" "Halvo port: $port" "Internet query port: $query" "Second listing query port: $((port + 123))"
 printf 'quit\n' 1>&"$feed"
 exec {feed}>&-
 wait "$pid"
 check "exit code" 0 "$?"
 debug_log "$demo" >"$demo.log"
-has_lines "services" "$demo.log" "Adding backend service: gamespy" "Adding backend service: lan" \
-    "Adding backend service: ase"
+has_lines "services" "$demo.log" "Adding backend service: internet" "Adding backend service: lan" \
+    "Adding backend service: second"
 known='Error  (0): ObjectTemplate.showInFirstPerson 1$'
 check "no error or assertion" "" "$(faults "$demo.log" "$demo.out" "$demo.err" | grep -v -- "$known" | head -5)"
 exit $fail

@@ -98,8 +98,8 @@ TEST_F(LobbyTest, ADedicatedLanServerAnswersOnItsLanPortUntilTheGameEnds)
     m_setup.startGame(m_arguments);
     ASSERT_NE(m_setup.getLobby(), nullptr);
     EXPECT_TRUE(host().findService("lan")->isRunning());
-    EXPECT_FALSE(host().findService("gamespy")->isRunning());
-    EXPECT_FALSE(host().findService("ase")->isRunning());
+    EXPECT_FALSE(host().findService("internet")->isRunning());
+    EXPECT_FALSE(host().findService("second")->isRunning());
     EXPECT_EQ(host().getGamePort(), server()->getPort());
     EXPECT_EQ(tovi::matchmaking::qr_query_port(), 22005);
 
@@ -126,14 +126,14 @@ TEST_F(LobbyTest, ThePortsComeFromTheSettingsOrTheirDefaults)
     TWMultiplayerLobby lobby(nullptr, &m_setup);
     EXPECT_EQ(lobby.internetQueryPort(), 23000);
     EXPECT_EQ(lobby.lanQueryPort(), 22000);
-    EXPECT_EQ(lobby.aseQueryPort(), 23000);
+    EXPECT_EQ(lobby.secondQueryPort(), 23000);
     m_setup.m_serverSettings.asePort = 25000; // alone it does not count
-    EXPECT_EQ(lobby.aseQueryPort(), 23000);
+    EXPECT_EQ(lobby.secondQueryPort(), 23000);
     m_setup.m_serverSettings.gameSpyPort = 24000;
     m_setup.m_serverSettings.gameSpyLANPort = 21000;
     EXPECT_EQ(lobby.internetQueryPort(), 24000);
     EXPECT_EQ(lobby.lanQueryPort(), 21000);
-    EXPECT_EQ(lobby.aseQueryPort(), 25000);
+    EXPECT_EQ(lobby.secondQueryPort(), 25000);
     EXPECT_EQ(tovi::tw::currentLobby(), &lobby);
 }
 
@@ -217,6 +217,6 @@ TEST_F(LobbyTest, ShowPortsPrintsTheGameAndQueryPorts)
     const auto& lines = io::mainConsole->getOutputLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3], "Halvo port: 15000");
-    EXPECT_EQ(lines[lines.size() - 2], "GameSpy query port: 22007");
-    EXPECT_EQ(lines[lines.size() - 1], "ASE query port: 15123");
+    EXPECT_EQ(lines[lines.size() - 2], "Internet query port: 22007");
+    EXPECT_EQ(lines[lines.size() - 1], "Second listing query port: 15123");
 }

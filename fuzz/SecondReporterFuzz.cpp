@@ -11,7 +11,7 @@
 
 #include "ListingInput.h"
 #include "Matchmaking/AnswerLimiter.h"
-#include "Matchmaking/AseReporter.h"
+#include "Matchmaking/SecondReporter.h"
 #include "Matchmaking/ListingSettings.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
@@ -33,16 +33,16 @@ void require(bool condition, const char* what)
     }
 }
 
-void serverInfo() { ase_add_serverinfo("Alpha", "conquest", "Demo", "v1", true, 2, 16); }
+void serverInfo() { second_add_serverinfo("Alpha", "conquest", "Demo", "v1", true, 2, 16); }
 void rules()
 {
     for (int i = 0; i < g_rules; ++i)
-        ase_add_rule("rule" + std::to_string(i), std::string(180, 'r'));
+        second_add_rule("rule" + std::to_string(i), std::string(180, 'r'));
 }
 void players()
 {
-    ase_add_player("Ann", "1", nullptr, "5 (1/0)", "40", nullptr);
-    ase_add_player(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    second_add_player("Ann", "1", nullptr, "5 (1/0)", "40", nullptr);
+    second_add_player(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void checkAnswers(TestPeer& peer, bool mayVerify)
@@ -66,22 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    halvo::fuzz::setListingSetting(c_settingAseMaster, "127.0.0.1");
+    halvo::fuzz::setListingSetting(c_settingSecondMaster, "127.0.0.1");
     TestNetwork net;
     answerLimiter().reset();
     g_rules = (data[0] & halvo::fuzz::c_listingLongTables) ? 40 : 2;
-    ase_set_hooks({&serverInfo, &rules, &players});
-    require(ase_start(14567, true, "127.0.0.1"), "start");
+    second_set_hooks({&serverInfo, &rules, &players});
+    require(second_start(14567, true, "127.0.0.1"), "start");
     TestPeer local(0x7f000001, 40000), stranger(0x7f000105, 40001);
     halvo::fuzz::forEachDatagram(data, size, [&](uint8_t flags, const uint8_t* bytes, size_t length) {
         net.clock().advance(uint64_t(flags >> 2) * halvo::fuzz::c_transportStepMilliseconds);
         TestPeer& from = (flags & halvo::fuzz::c_fromConnectedPeer) ? local : stranger;
         from.send(c_reporter, bytes, length);
-        require(ase_poll(), "poll");
+        require(second_poll(), "poll");
     });
     checkAnswers(local, true);
     checkAnswers(stranger, false);
-    ase_stop();
-    ase_set_hooks({});
+    second_stop();
+    second_set_hooks({});
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ListingFixture.h"
-#include "Matchmaking/AseReporter.h"
+#include "Matchmaking/SecondReporter.h"
 
 using namespace tovi::matchmaking;
 using namespace listingtest;
@@ -21,34 +21,34 @@ constexpr SocketAddress c_query{c_loopback, 14690};
 std::string g_ruleValue;
 int g_rules = 1;
 
-void serverInfo() { ase_add_serverinfo("Alpha", "conquest", "Demo", "v1", false, 3, 16); }
+void serverInfo() { second_add_serverinfo("Alpha", "conquest", "Demo", "v1", false, 3, 16); }
 void rules()
 {
     for (int i = 0; i < g_rules; ++i)
-        ase_add_rule("rule" + std::to_string(i), g_ruleValue);
+        second_add_rule("rule" + std::to_string(i), g_ruleValue);
 }
-void players() { ase_add_player("Ann", nullptr, nullptr, "5", nullptr, nullptr); }
+void players() { second_add_player("Ann", nullptr, nullptr, "5", nullptr, nullptr); }
 
 std::string lengthPrefixed(const std::string& text) { return std::string(1, char(text.size() + 1)) + text; }
 
-class AseReporterTest : public ListingTest {
+class SecondReporterTest : public ListingTest {
 protected:
-    AseReporterTest()
+    SecondReporterTest()
     {
         g_ruleValue = "on";
         g_rules = 1;
-        ase_set_hooks({&serverInfo, &rules, &players});
+        second_set_hooks({&serverInfo, &rules, &players});
     }
-    ~AseReporterTest() override
+    ~SecondReporterTest() override
     {
-        ase_stop();
-        ase_set_hooks({});
+        second_stop();
+        second_set_hooks({});
     }
 
     std::vector<std::string> ask(TestPeer& peer, const std::string& request)
     {
         peer.send(c_query, request);
-        EXPECT_TRUE(ase_poll());
+        EXPECT_TRUE(second_poll());
         return receivedTexts(peer);
     }
 
@@ -57,28 +57,28 @@ protected:
 
 } // namespace
 
-TEST_F(AseReporterTest, PingsUnderTwentyBytesAreEchoed)
+TEST_F(SecondReporterTest, PingsUnderTwentyBytesAreEchoed)
 {
-    EXPECT_FALSE(ase_poll());
-    EXPECT_EQ(ase_last_error(), "not initialized");
-    ASSERT_TRUE(ase_start(14567, false, "127.0.0.1"));
-    EXPECT_EQ(ase_query_port(), 14690);
+    EXPECT_FALSE(second_poll());
+    EXPECT_EQ(second_last_error(), "not initialized");
+    ASSERT_TRUE(second_start(14567, false, "127.0.0.1"));
+    EXPECT_EQ(second_query_port(), 14690);
     const std::string ping = "p" + std::string(18, '7');
     EXPECT_EQ(ask(client, ping), std::vector<std::string>{"P" + std::string(18, '7')});
     EXPECT_TRUE(ask(client, ping + "7").empty());
     EXPECT_TRUE(ask(client, "x").empty());
 }
 
-TEST_F(AseReporterTest, VerificationAnswersOnlyTheMastersNetwork)
+TEST_F(SecondReporterTest, VerificationAnswersOnlyTheMastersNetwork)
 {
-    setSetting(c_settingAseMaster, "127.0.0.1");
-    ASSERT_TRUE(ase_start(14567, true, "127.0.0.1"));
+    setSetting(c_settingSecondMaster, "127.0.0.1");
+    ASSERT_TRUE(second_start(14567, true, "127.0.0.1"));
     const std::string request = "v\x01\x02\x03\x04\x05\x06\x07\x08";
     const auto replies = ask(client, request);
     ASSERT_EQ(replies.size(), 1u);
     ASSERT_EQ(replies[0].size(), 5u);
     EXPECT_EQ(replies[0][0], 'V');
-    const uint32_t expected = ase_verify_answer(reinterpret_cast<const uint8_t*>(request.data() + 1));
+    const uint32_t expected = second_verify_answer(reinterpret_cast<const uint8_t*>(request.data() + 1));
     uint32_t answer = 0;
     for (int b = 0; b < 4; ++b)
         answer |= uint32_t(uint8_t(replies[0][size_t(1 + b)])) << (8 * b);
@@ -88,15 +88,15 @@ TEST_F(AseReporterTest, VerificationAnswersOnlyTheMastersNetwork)
     EXPECT_TRUE(ask(outside, request).empty());
 }
 
-TEST_F(AseReporterTest, WithoutAMasterNothingIsVerified)
+TEST_F(SecondReporterTest, WithoutAMasterNothingIsVerified)
 {
-    ASSERT_TRUE(ase_start(14567, true, "127.0.0.1"));
+    ASSERT_TRUE(second_start(14567, true, "127.0.0.1"));
     EXPECT_TRUE(ask(client, "v12345678").empty());
 }
 
-TEST_F(AseReporterTest, AStatusReplyHoldsItsPartsInOrder)
+TEST_F(SecondReporterTest, AStatusReplyHoldsItsPartsInOrder)
 {
-    ASSERT_TRUE(ase_start(14567, false, "127.0.0.1"));
+    ASSERT_TRUE(second_start(14567, false, "127.0.0.1"));
     g_ruleValue = std::string(300, 'r');
     const auto replies = ask(client, "s");
     ASSERT_EQ(replies.size(), 1u);
@@ -108,9 +108,9 @@ TEST_F(AseReporterTest, AStatusReplyHoldsItsPartsInOrder)
     EXPECT_EQ(replies[0], expected);
 }
 
-TEST_F(AseReporterTest, LongRepliesGoInNumberedPartsWithOneReplyId)
+TEST_F(SecondReporterTest, LongRepliesGoInNumberedPartsWithOneReplyId)
 {
-    ASSERT_TRUE(ase_start(14567, false, "127.0.0.1"));
+    ASSERT_TRUE(second_start(14567, false, "127.0.0.1"));
     g_ruleValue = std::string(200, 'r');
     g_rules = 14; // about 3000 bytes
     const auto replies = ask(client, "s");
@@ -135,30 +135,30 @@ TEST_F(AseReporterTest, LongRepliesGoInNumberedPartsWithOneReplyId)
     EXPECT_EQ(bigger.size(), 5u);
 }
 
-TEST_F(AseReporterTest, TheQueryPortIsTheGamePortPlus123OrTheNextFree)
+TEST_F(SecondReporterTest, TheQueryPortIsTheGamePortPlus123OrTheNextFree)
 {
     std::unique_ptr<TestPeer> holder = std::make_unique<TestPeer>(c_loopback, 14690);
-    ASSERT_TRUE(ase_start(14567, false, "127.0.0.1"));
-    EXPECT_EQ(ase_query_port(), 14691);
-    ase_stop();
+    ASSERT_TRUE(second_start(14567, false, "127.0.0.1"));
+    EXPECT_EQ(second_query_port(), 14691);
+    second_stop();
     std::vector<std::unique_ptr<TestPeer>> holders;
     for (uint16_t port = 14691; port < 14690 + 64; ++port)
         holders.push_back(std::make_unique<TestPeer>(c_loopback, port));
-    EXPECT_FALSE(ase_start(14567, false, nullptr));
-    EXPECT_EQ(ase_last_error(), "bind failed");
+    EXPECT_FALSE(second_start(14567, false, nullptr));
+    EXPECT_EQ(second_last_error(), "bind failed");
     holders.pop_back();
-    EXPECT_TRUE(ase_start(14567, false, nullptr));
-    EXPECT_EQ(ase_query_port(), 14690 + 63);
+    EXPECT_TRUE(second_start(14567, false, nullptr));
+    EXPECT_EQ(second_query_port(), 14690 + 63);
 }
 
-TEST_F(AseReporterTest, HeartbeatsAtZeroFifteenFortyFiveAndAHundredAndFiveSeconds)
+TEST_F(SecondReporterTest, HeartbeatsAtZeroFifteenFortyFiveAndAHundredAndFiveSeconds)
 {
-    setSetting(c_settingAseMaster, "127.0.0.1");
+    setSetting(c_settingSecondMaster, "127.0.0.1");
     TestPeer master(c_loopback, c_masterHeartbeatPort);
-    ASSERT_TRUE(ase_start(14567, true, "127.0.0.1"));
+    ASSERT_TRUE(second_start(14567, true, "127.0.0.1"));
     std::vector<uint64_t> times;
     for (int second = 0; second < 400; ++second) {
-        ase_poll();
+        second_poll();
         for (const auto& heartbeat : master.receiveAll()) {
             EXPECT_EQ(text(heartbeat), "\\hb\\14690\\halvo");
             times.push_back(net.clock().milliseconds() / 1000);
@@ -169,15 +169,15 @@ TEST_F(AseReporterTest, HeartbeatsAtZeroFifteenFortyFiveAndAHundredAndFiveSecond
     expectOnlyLoopback();
 }
 
-TEST_F(AseReporterTest, OnTheFallbackTheFourthHeartbeatWaitsADay)
+TEST_F(SecondReporterTest, OnTheFallbackTheFourthHeartbeatWaitsADay)
 {
-    setSetting(c_settingAseFallback, "127.0.0.1");
+    setSetting(c_settingSecondFallback, "127.0.0.1");
     TestPeer master(c_loopback, c_masterHeartbeatPort);
-    ASSERT_TRUE(ase_start(14567, true, "127.0.0.1"));
+    ASSERT_TRUE(second_start(14567, true, "127.0.0.1"));
     std::vector<uint64_t> times;
     for (int minute = 0; minute < 24 * 60 + 2; ++minute) {
         for (int second = 0; second < 60; second += 5) {
-            ase_poll();
+            second_poll();
             const size_t heartbeats = master.receiveAll().size();
             for (size_t i = 0; i < heartbeats; ++i)
                 times.push_back(net.clock().milliseconds() / 1000);

@@ -1,4 +1,4 @@
-#include "Matchmaking/AseReporter.h"
+#include "Matchmaking/SecondReporter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +42,7 @@ constexpr uint32_t c_verifyStartB = 0x3b1f57a9u;
 constexpr uint32_t c_verifyMultiplier = 0x2c1b3c6du;
 constexpr uint32_t c_verifyMix = 0x9e3779b1u;
 
-struct AseReporter {
+struct SecondReporter {
     bool initialized = false;
     bool registered = false;
     bool blocking = false;
@@ -63,32 +63,32 @@ struct AseReporter {
     size_t used = 0;
     uint32_t replyId = 0;
     std::string lastError;
-    AseReplyHooks hooks;
+    SecondReplyHooks hooks;
     bool socketLibrary = false;
 };
 
-AseReporter g_ase;
+SecondReporter g_second;
 
 int nextGeneratorValue()
 {
-    g_ase.generator = g_ase.generator * 214013u + 2531011u;
-    return int((g_ase.generator >> 16) & 0x7fff);
+    g_second.generator = g_second.generator * 214013u + 2531011u;
+    return int((g_second.generator >> 16) & 0x7fff);
 }
 
 void buildVerifyTable()
 {
     for (int entry = 0; entry < 256; ++entry)
-        std::fill(std::begin(g_ase.verifyTable[entry]), std::end(g_ase.verifyTable[entry]), uint8_t(entry));
+        std::fill(std::begin(g_second.verifyTable[entry]), std::end(g_second.verifyTable[entry]), uint8_t(entry));
     for (int c = 0; c < 256; ++c)
         for (int column = 0; column < 8; ++column) {
             const int other = c + nextGeneratorValue() % (256 - c);
-            std::swap(g_ase.verifyTable[c][column], g_ase.verifyTable[other][column]);
+            std::swap(g_second.verifyTable[c][column], g_second.verifyTable[other][column]);
         }
 }
 
-bool fits(size_t bytes) { return g_ase.used + bytes <= c_bufferSize; }
+bool fits(size_t bytes) { return g_second.used + bytes <= c_bufferSize; }
 
-void appendByte(uint8_t byte) { g_ase.buffer[g_ase.used++] = byte; }
+void appendByte(uint8_t byte) { g_second.buffer[g_second.used++] = byte; }
 
 size_t stringSize(const std::string& text) { return 1 + std::min(text.size(), c_maxString); }
 
@@ -96,8 +96,8 @@ void appendString(const std::string& text)
 {
     const size_t length = std::min(text.size(), c_maxString);
     appendByte(uint8_t(length + 1));
-    std::memcpy(g_ase.buffer + g_ase.used, text.data(), length);
-    g_ase.used += length;
+    std::memcpy(g_second.buffer + g_second.used, text.data(), length);
+    g_second.used += length;
 }
 
 void appendItem(const std::vector<std::string>& strings)
@@ -113,17 +113,17 @@ void appendItem(const std::vector<std::string>& strings)
 
 void sendDatagram(const uint8_t* data, size_t size, const SocketAddress& to)
 {
-    socketLayer->sendTo(g_ase.socket, data, uint32_t(size), to);
+    socketLayer->sendTo(g_second.socket, data, uint32_t(size), to);
 }
 
 void sendStatus(const SocketAddress& to)
 {
-    AseReporter& r = g_ase;
+    SecondReporter& r = g_second;
     r.used = 0;
     const char header[] = {'E', 'Y', 'E', '1'};
     std::memcpy(r.buffer, header, sizeof header);
     r.used = sizeof header;
-    appendItem({c_aseGameName});
+    appendItem({c_secondGameName});
     appendItem({std::to_string(r.gamePort)});
     if (r.hooks.serverInfo != nullptr)
         r.hooks.serverInfo();
@@ -152,7 +152,7 @@ void sendStatus(const SocketAddress& to)
 
 void answer(const uint8_t* request, size_t size, const SocketAddress& from)
 {
-    AseReporter& r = g_ase;
+    SecondReporter& r = g_second;
     if (size == 0)
         return;
     const bool verify = request[0] == 'v' && size == c_verifyRequest && r.hasMaster &&
@@ -166,7 +166,7 @@ void answer(const uint8_t* request, size_t size, const SocketAddress& from)
         echo[0] = 'P';
         sendDatagram(echo, size, from);
     } else if (verify) {
-        const uint32_t value = ase_verify_answer(request + 1);
+        const uint32_t value = second_verify_answer(request + 1);
         const uint8_t reply[5] = {'V', uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
                                   uint8_t(value >> 24)};
         sendDatagram(reply, sizeof reply, from);
@@ -177,8 +177,8 @@ void answer(const uint8_t* request, size_t size, const SocketAddress& from)
 
 void sendHeartbeats()
 {
-    AseReporter& r = g_ase;
-    const std::string text = "\\hb\\" + std::to_string(r.queryPort) + "\\" + c_aseGameName;
+    SecondReporter& r = g_second;
+    const std::string text = "\\hb\\" + std::to_string(r.queryPort) + "\\" + c_secondGameName;
     if (r.hasSecondMaster)
         sendDatagram(reinterpret_cast<const uint8_t*>(text.data()), text.size(), r.secondMaster);
     if (r.hasMaster)
@@ -187,7 +187,7 @@ void sendHeartbeats()
 
 void checkHeartbeat()
 {
-    AseReporter& r = g_ase;
+    SecondReporter& r = g_second;
     if (!r.registered || r.socket == c_invalidSocket)
         return;
     const uint32_t now = kitTicks();
@@ -220,12 +220,12 @@ bool resolveMaster(const std::string& host, int attempts, SocketAddress& address
 
 void resolveMasters()
 {
-    AseReporter& r = g_ase;
+    SecondReporter& r = g_second;
     const ListingSettings settings = readListingSettings();
-    r.hasMaster = resolveMaster(settings.aseMaster, 2, r.master);
-    r.hasSecondMaster = resolveMaster(settings.aseMaster2, 1, r.secondMaster);
+    r.hasMaster = resolveMaster(settings.secondMaster, 2, r.master);
+    r.hasSecondMaster = resolveMaster(settings.secondMaster2, 1, r.secondMaster);
     r.fallback = false;
-    if (!r.hasMaster && resolveMaster(settings.aseFallback, 1, r.master)) {
+    if (!r.hasMaster && resolveMaster(settings.secondFallback, 1, r.master)) {
         r.hasMaster = true;
         r.fallback = true;
     }
@@ -234,8 +234,8 @@ void resolveMasters()
 
 bool bindQueryPort(SocketHandle socket, uint32_t address)
 {
-    AseReporter& r = g_ase;
-    int port = r.gamePort + c_aseQueryPortOffset;
+    SecondReporter& r = g_second;
+    int port = r.gamePort + c_secondQueryPortOffset;
     for (int failed = 0; failed < c_bindAttempts;) {
         if (port > 0 && port <= 0xffff && socketLayer->bind(socket, SocketAddress{address, uint16_t(port)})) {
             r.queryPort = port;
@@ -244,7 +244,7 @@ bool bindQueryPort(SocketHandle socket, uint32_t address)
         ++failed;
         if (address != 0 && failed == c_bindAttemptsPerAddress) {
             address = 0;
-            port = r.gamePort + c_aseQueryPortOffset;
+            port = r.gamePort + c_secondQueryPortOffset;
         } else {
             ++port;
         }
@@ -254,18 +254,18 @@ bool bindQueryPort(SocketHandle socket, uint32_t address)
 
 bool fail(const char* error)
 {
-    g_ase.lastError = error;
+    g_second.lastError = error;
     return false;
 }
 
 } // namespace
 
-void ase_set_hooks(const AseReplyHooks& hooks) { g_ase.hooks = hooks; }
+void second_set_hooks(const SecondReplyHooks& hooks) { g_second.hooks = hooks; }
 
-bool ase_start(int gamePort, bool registerWithMasters, const char* bindAddress)
+bool second_start(int gamePort, bool registerWithMasters, const char* bindAddress)
 {
-    ase_stop();
-    AseReporter& r = g_ase;
+    second_stop();
+    SecondReporter& r = g_second;
     if (!r.socketLibrary)
         r.socketLibrary = kitSocketStartup();
     if (!r.socketLibrary)
@@ -274,7 +274,7 @@ bool ase_start(int gamePort, bool registerWithMasters, const char* bindAddress)
     if (bindAddress == nullptr || !kov2::io::UDPSocket::parseDottedAddress(bindAddress, address))
         address = 0;
     r.gamePort = gamePort;
-    r.queryPort = gamePort + c_aseQueryPortOffset;
+    r.queryPort = gamePort + c_secondQueryPortOffset;
     buildVerifyTable();
     SocketHandle socket = c_invalidSocket;
     for (int attempt = 0; attempt < c_socketAttempts && socket == c_invalidSocket; ++attempt)
@@ -300,9 +300,9 @@ bool ase_start(int gamePort, bool registerWithMasters, const char* bindAddress)
     return true;
 }
 
-void ase_stop()
+void second_stop()
 {
-    AseReporter& r = g_ase;
+    SecondReporter& r = g_second;
     if (!r.initialized)
         return;
     if (r.socket != c_invalidSocket && socketLayer != nullptr)
@@ -312,9 +312,9 @@ void ase_stop()
     r.queryPort = 0;
 }
 
-bool ase_poll()
+bool second_poll()
 {
-    AseReporter& r = g_ase;
+    SecondReporter& r = g_second;
     if (!r.initialized || socketLayer == nullptr)
         return fail("not initialized");
     if (r.blocking) {
@@ -334,20 +334,20 @@ bool ase_poll()
     return true;
 }
 
-const std::string& ase_last_error() { return g_ase.lastError; }
+const std::string& second_last_error() { return g_second.lastError; }
 
-int ase_query_port() { return g_ase.initialized ? g_ase.queryPort : 0; }
+int second_query_port() { return g_second.initialized ? g_second.queryPort : 0; }
 
-void ase_add_serverinfo(const std::string& hostName, const std::string& gameType, const std::string& mapName,
+void second_add_serverinfo(const std::string& hostName, const std::string& gameType, const std::string& mapName,
                         const std::string& version, bool passworded, int players, int maxPlayers)
 {
     appendItem({hostName, gameType, mapName, version, passworded ? "1" : "0", std::to_string(players),
                 std::to_string(maxPlayers)});
 }
 
-void ase_add_rule(const std::string& key, const std::string& value) { appendItem({key, value}); }
+void second_add_rule(const std::string& key, const std::string& value) { appendItem({key, value}); }
 
-void ase_add_player(const char* name, const char* team, const char* skin, const char* score, const char* ping,
+void second_add_player(const char* name, const char* team, const char* skin, const char* score, const char* ping,
                     const char* time)
 {
     const char* fields[] = {name, team, skin, score, ping, time};
@@ -366,11 +366,11 @@ void ase_add_player(const char* name, const char* team, const char* skin, const 
             appendString(field);
 }
 
-uint32_t ase_verify_answer(const uint8_t request[8])
+uint32_t second_verify_answer(const uint8_t request[8])
 {
     uint32_t a = c_verifyStartA, b = c_verifyStartB, running = 0;
     for (int round = 0; round < 8; ++round) {
-        const uint8_t* entry = g_ase.verifyTable[(running & 0xff) ^ request[round]];
+        const uint8_t* entry = g_second.verifyTable[(running & 0xff) ^ request[round]];
         uint32_t low = 0, high = 0;
         for (int k = 0; k < 4; ++k) {
             low |= uint32_t(entry[k]) << (8 * k);
