@@ -439,7 +439,7 @@ def content_files():
         "Common/MaterialManagerSettings.con": lines("MaterialManager.material 0"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
-        "Animations/AnimationStates.con": b"",
+        "Animations/AnimationStates.con": animation_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
@@ -643,6 +643,33 @@ def soldier_object_lines():
     return lines("GeometryTemplate.create SkeletonCollisionMesh DemoBody")
 
 
+def animation_state_lines():
+    """The soldier's animation states: standing and running with the demo
+    clips, switched by the throttle, and clip-less upper-body and face states."""
+    return lines(
+        "AnimationStateMachine.init",
+        "AnimationStateMachine.createState Lb_Stand",
+        "AnimationStateMachine.addAnimation Animations/demo/stand.baf 1 1",
+        "AnimationStateMachine.addTransitionOne c_PIThrottle 0.5 1 Lb_Run",
+        "AnimationStateMachine.createState Lb_Run",
+        "AnimationStateMachine.addAnimation Animations/demo/run.baf 1 c_AsmLooping",
+        "AnimationStateMachine.addTransitionOne c_PIThrottle -0.5 0.5 Lb_Stand",
+        "AnimationStateMachine.createState Ub_StandAim",
+        "AnimationStateMachine.createState Ub_Crouch",
+        "AnimationStateMachine.createState Ub_Lie",
+        "AnimationStateMachine.createState FaceLook")
+
+
+def animation_cache(names):
+    """An animation cache file ("cache/animationCache.dat"): an int32 count,
+    then each clip's file name as an int32 length and its bytes."""
+    out = i32(len(names))
+    for name in names:
+        data = name.encode("ascii")
+        out += i32(len(data)) + data
+    return out
+
+
 def animation_files():
     """The demo soldier's skeleton and its two clips."""
     return {
@@ -654,12 +681,15 @@ def animation_files():
 
 def animation_samples():
     """What the tests and the fuzz seeds take from the writers: the demo
-    soldier in both skeleton versions and the demo clips, by corpus folder."""
+    soldier in both skeleton versions, the demo clips and animation caches
+    naming them (the demo ships none), by corpus folder."""
     return {
         "skeleton/demosoldier_v1.ske": demo_skeleton(1),
         "skeleton/demosoldier_v2.ske": demo_skeleton(2),
         "bone_animation/stand.baf": stand_clip(),
         "bone_animation/run.baf": run_clip(),
+        "animation_cache/demo.dat": animation_cache(["Animations/demo/stand.baf", "Animations/demo/run.baf"]),
+        "animation_cache/empty.dat": animation_cache([]),
     }
 
 
