@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/BoneAnimation/AnimationStateMachine.h"
+#include "Engine/BoneAnimation/BoneManager.h"
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -12,6 +13,7 @@
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/ObjectHierarchy.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -207,6 +209,27 @@ void TWSoldier::playFireAnimation()
     setAnimationState(SLUpper, lying ? "Ub_LieFire" : "Ub_Fire", true);
 }
 
+void TWSoldier::sitInVehicle(int32_t flags, const std::string& lowerState, const std::string& upperState)
+{
+    m_firstPersonMotion.setIdentity();
+    if ((getAnimationStateFlags(SLLower) & AFIsClimbing) != 0)
+        endClimbLadder(this);
+    openParachute(false);
+    if (SoundObject* sound = getSoundObject())
+        sound->stop();
+    if (m_skeleton != nullptr)
+        m_skeleton->updateBones(&m_skeletonRoot, -1);
+    setAnimationState(SLUpper, upperState.empty() ? "Ub_SitInVehicle" : upperState, true);
+    if ((flags & 0x1) != 0 && m_skeleton != nullptr)
+        m_skeleton->setRootBone(geom::getBoneManager().getBoneNameIndex("Bip01 Pelvis"));
+    const char* sitting = (flags & 0x10) != 0 ? "Lb_StandInVehicle" : "Lb_SitInVehicle";
+    setAnimationState(SLLower, lowerState.empty() ? sitting : lowerState, true);
+    // The active item is hidden once soldiers carry items.
+    auto* position = m_parent != nullptr ? static_cast<IPlayerControlObject*>(findPlayerControlObject(m_parent)) : nullptr;
+    ICamera* camera = position != nullptr ? position->getCurrentCamera() : nullptr;
+    setFirstPerson(camera != nullptr && camera->getViewMode() == ICamera::c_viewInside);
+}
+
 void TWSoldier::showAnimationStateInfo()
 {
     geom::AnimationStateMachine* m = machine();
@@ -320,8 +343,8 @@ bool TWSoldier::updateLayers(float dt)
     static const std::string noWeapon;
     bool reset = m_layers[SLLower].update(dt, m_firstPerson ? c_firstPersonLowerGroup : 0, noWeapon);
     reset = m_layers[SLUpper].update(dt, m_firstPerson ? 1 : 0, noWeapon) || reset;
-    if (reset && m_skeleton != nullptr && soldierTemplate()->getSkeleton() != nullptr)
-        *m_skeleton = *soldierTemplate()->getSkeleton();
+    if (reset)
+        restPose();
     int32_t upper = m_layers[SLUpper].getCurrentState();
     bool changed = upper != m_lastUpperState;
     m_lastUpperState = upper;

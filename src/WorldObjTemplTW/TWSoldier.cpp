@@ -174,6 +174,17 @@ void TWSoldier::bindParts(TWSoldierTemplate* t)
             }
 }
 
+void TWSoldier::restPose()
+{
+    geom::Skeleton* rest = soldierTemplate()->getSkeleton();
+    if (m_skeleton == nullptr || rest == nullptr)
+        return;
+    int32_t bones = std::min(m_skeleton->getBoneCount(), rest->getBoneCount());
+    for (int32_t i = 0; i < bones; ++i)
+        m_skeleton->setLocalMatrix(i, rest->getLocalMatrix(i));
+    m_skeleton->clearBoneTargets();
+}
+
 void TWSoldier::collectCameras(IObject* from, int32_t positionId)
 {
     std::vector<IObject*> level{from};
@@ -278,8 +289,7 @@ void TWSoldier::enter(IPlayer* player, int32_t)
     m_player = player;
     player->setVehicle(this, getPcoId());
     setFirstPerson(true);
-    if (m_skeleton != nullptr && soldierTemplate()->getSkeleton() != nullptr)
-        *m_skeleton = *soldierTemplate()->getSkeleton();
+    restPose();
     setDefaultLayerStates();
     resetAim();
     m_pitch = 0.0f;
@@ -326,8 +336,7 @@ void TWSoldier::setFirstPerson(bool on)
         return;
     m_firstPerson = effective;
     m_thirdPerson = !effective;
-    if (m_skeleton != nullptr && soldierTemplate()->getSkeleton() != nullptr)
-        *m_skeleton = *soldierTemplate()->getSkeleton();
+    restPose();
     for (int32_t layer : {SLLower, SLUpper}) {
         int32_t state = m_layers[layer].getCurrentState();
         if (state >= 0) {

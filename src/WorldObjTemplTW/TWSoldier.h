@@ -241,6 +241,9 @@ public:
     // Both layers to the template's defaults.
     void setDefaultLayerStates();
     void playFireAnimation();
+    // A vehicle position takes the soldier: flags bit 0x1 roots the skeleton
+    // at the pelvis, bit 0x10 stands him; empty names give the sitting states.
+    void sitInVehicle(int32_t flags, const std::string& lowerState, const std::string& upperState);
     // Logs "Lower State: <state> frame:<t>" and the same for the upper layer (Info).
     void showAnimationStateInfo();
     geom::AnimationStateInstance& getLayer(int32_t layer) { return m_layers[layer]; }
@@ -282,6 +285,8 @@ private:
     // Creation.
     void createSkeletons(TWSoldierTemplate* t);
     void bindParts(TWSoldierTemplate* t);
+    // The third-person skeleton's bones back to the template skeleton's pose.
+    void restPose();
     void collectCameras(IObject* from, int32_t positionId);
     void collectPositions();
 

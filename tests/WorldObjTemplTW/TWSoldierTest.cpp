@@ -331,3 +331,20 @@ TEST_F(TWSoldierTest, ShowAnimationStateInfoNamesBothLayers)
     EXPECT_EQ(soldier->getLayerStateName(SLUpper), "Ub_StandAim");
     objectManager->setActiveObject(nullptr);
 }
+
+TEST_F(TWSoldierTest, AVehiclePositionSitsOrStandsTheSoldier)
+{
+    TWSoldier* soldier = createSoldier();
+    control(soldier)->enter(player(), 0);
+    ASSERT_TRUE(soldier->isFirstPerson());
+    for (const char* name : {"Lb_SitInVehicle", "Ub_SitInVehicle", "Lb_StandInVehicle"})
+        flaggedState(name, 0);
+    soldier->sitInVehicle(0x10 | 0x1, "", "");
+    EXPECT_EQ(soldier->getLayerStateName(SLLower), "Lb_StandInVehicle");
+    EXPECT_EQ(soldier->getLayerStateName(SLUpper), "Ub_SitInVehicle");
+    EXPECT_EQ(soldier->getSkeleton()->getRootBone(), 1) << "the pelvis";
+    EXPECT_FALSE(soldier->isFirstPerson()) << "no position camera looks from inside";
+    soldier->sitInVehicle(0, "", "Ub_StandAim");
+    EXPECT_EQ(soldier->getLayerStateName(SLLower), "Lb_SitInVehicle");
+    EXPECT_EQ(soldier->getLayerStateName(SLUpper), "Ub_StandAim");
+}
