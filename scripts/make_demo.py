@@ -77,16 +77,21 @@ def heightmap():
             value = HEIGHT_MIN + int((top + (bottom - top) * tz) * span)
             value = min(HEIGHT_MAX, max(HEIGHT_MIN, value))
             out += value.to_bytes(2, "little")
-    return flatten_under_crate(bytes(out))
+    return flatten(flatten(bytes(out), PLATEAU), CRATE_GROUND)
 
+
+# The plateau: samples 40 to 70 in x and z (world 80 to 140) at height 30.0
+# (12800 x yScale 0.6 / 256), flat ground for the bots' path tests.
+PLATEAU = (40, 70, 12800)
 
 # The ground under the falling crate: samples 120 to 136 in x and z (world
 # 240 to 272) at height 33.0 (14080 x yScale 0.6 / 256).
 CRATE_GROUND = (120, 136, 14080)
 
 
-def flatten_under_crate(samples):
-    first, last, value = CRATE_GROUND
+def flatten(samples, square):
+    """The samples with the square (first and last sample in x and z, value) made flat."""
+    first, last, value = square
     out = bytearray(samples)
     for z in range(first, last + 1):
         for x in range(first, last + 1):
@@ -454,6 +459,7 @@ def content_files():
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "Object.initGrid 0/0 512/512 0 0/0/0",
+            "game.materialToGiveDamage 9",
             "run Terrain.con"),
         LEVEL + "Terrain.con": lines(
             "GeometryTemplate.create PatchTerrain DemoTerrain",

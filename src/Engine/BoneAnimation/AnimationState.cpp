@@ -147,6 +147,18 @@ int32_t AnimationState::getOtherState(int32_t slot)
     return index;
 }
 
+const CameraShake& AnimationState::getCameraShake(int32_t slot) const
+{
+    static const CameraShake none;
+    return validSlot(slot) ? m_cameraShakes[slot] : none;
+}
+
+const std::string& AnimationState::getOtherStateName(int32_t slot) const
+{
+    static const std::string none;
+    return slot == 0 || slot == 1 ? m_otherNames[slot] : none;
+}
+
 void AnimationState::setAnimationInfo(int32_t group, float speed, bool looping)
 {
     if (group < 0 || static_cast<size_t>(group) >= m_clips.size())

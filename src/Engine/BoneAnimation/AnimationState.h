@@ -140,7 +140,8 @@ public:
     const std::vector<AnimationTransition>& getTransitions() const { return m_transitions; }
     const std::vector<IdleEntry>& getIdles() const { return m_idles; }
     const std::map<std::string, int32_t>& getAnimationGroups() const { return m_animationGroups; }
-    const CameraShake& getCameraShake(int32_t slot) const { return m_cameraShakes[slot]; }
+    // Slot 0 or 1; any other slot answers a disabled record.
+    const CameraShake& getCameraShake(int32_t slot) const;
     const float* getSpeed() const { return m_speed; }
     float getMorphFactor() const { return m_morphFactor; }
     int32_t getFlags() const { return m_flags; }
@@ -153,7 +154,8 @@ public:
     int32_t getReturnIndex() const { return m_returnIndex; }
     const std::string& getReturnName() const { return m_returnName; }
     const std::string& getWhenDoneName() const { return m_whenDoneName; }
-    const std::string& getOtherStateName(int32_t slot) const { return m_otherNames[slot]; }
+    // Empty for a slot other than 0 and 1.
+    const std::string& getOtherStateName(int32_t slot) const;
     const std::vector<std::string>& getRandomTransitions() const { return m_randomNames; }
     void getRemoveFlags(bool& x, bool& y, bool& z) const;
 

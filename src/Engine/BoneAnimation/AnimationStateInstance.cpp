@@ -284,7 +284,8 @@ bool AnimationStateInstance::cameraShake(Mat4& out, float dt, float scale)
     AnimationState* state = currentState();
     if (state == nullptr || m_currentState == 0 || m_shakeSlot == -1)
         return false;
-    if (m_shakeSlot >= AnimationState::c_shakeSlots || !state->getCameraShake(m_shakeSlot).enabled) {
+    // Past the second slot the record answers disabled: the shake ends.
+    if (!state->getCameraShake(m_shakeSlot).enabled) {
         m_shakeSlot = -1;
         m_shakeClock = 0.0f;
         m_shakeTimeLeft = -20.0f;

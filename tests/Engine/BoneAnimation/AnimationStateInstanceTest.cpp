@@ -222,6 +222,12 @@ TEST_F(InstanceTest, IdlesFollowOnceTheTimeInTheStateRunsOut)
     instance.update(0.0f, 0, "");
     instance.updateIdle(); // return-to: back while the time has not run out
     EXPECT_EQ(instance.getCurrentState(), index("Stand"));
+
+    // "_POSE_" names no state: the instance goes to its fallback state.
+    addState("Pose", {{"Animations/a.baf", 1.0f, true}}).setReturnToState("_POSE_");
+    instance.setCurrentState(index("Pose"));
+    instance.updateIdle();
+    EXPECT_EQ(instance.getCurrentState(), index("Stand"));
 }
 
 TEST_F(InstanceTest, StatesThatLeadRoundInACircleStopAfterSixtyFourChanges)
