@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Core/IBase.h"
-#include "Engine/World/IGame.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "support/DiskFiles.h"
+#include "support/GameDoubles.h"
 
 namespace halvo::test {
 
@@ -20,28 +19,15 @@ namespace halvo::test {
 const std::string& demoRoot();
 
 // A server that records the damage it is asked to deal; its clock is set by the test.
-class DamageRecordingServer : public tovi::kov2::RefCounted<tovi::kov2::world::IGameServer> {
+class DamageRecordingServer : public AdminGameDouble {
 public:
-    using IObject = tovi::kov2::world::IObject;
-    using Vec3 = tovi::kov2::Vec3;
-
     struct Damage {
         IObject* object;
         float amount;
     };
 
-    bool init() override { return true; }
-    bool stop() override { return true; }
-    bool shutdown() override { return true; }
-    void addPlayerInput(int32_t, const tovi::kov2::io::PlayerInput&) override {}
-    bool isAiLevel() override { return false; }
-    void destroyObjects(IObject*) override {}
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, tovi::kov2::world::IArmor*, int32_t, int32_t, float,
-                   IObject*, float, bool, bool) override
-    {
-    }
+    DamageRecordingServer() : AdminGameDouble(true) {}
+
     int32_t getGameState() override { return 1; }
     double getGameTime() override { return time; }
     bool applyDamage(IObject* object, float amount, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool,
@@ -50,9 +36,6 @@ public:
         damages.push_back(Damage{object, amount});
         return false;
     }
-    bool getDebugDamage() override { return false; }
-    std::string getServerName() override { return "Recorder"; }
-    int32_t getServerDeathCameraType() override { return 1; }
 
     std::vector<Damage> damages;
     double time = 0.0;

@@ -9,18 +9,6 @@ source "$(dirname "$0")/fixture.bash"
 export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
-# wait_for <line> <file> <pid>: true once the file holds the line; false when
-# the process ended first or after 60 s.
-wait_for() {
-    local i
-    for ((i = 0; i < 1200; i++)); do
-        grep -qxF -- "$1" "$2" && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
 root=$(new_demo_root) || exit 1
 mkfifo "$root.in"
 (cd "$root" && exec "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
