@@ -143,13 +143,15 @@ void TWSoldier::createSkeletons(TWSoldierTemplate* t)
         DebugMessage(DTError, c_source, __LINE__) << "no skeleton set\n";
         return;
     }
-    for (std::unique_ptr<geom::Skeleton>* instance : {&m_skeleton, &m_collisionSkeleton}) {
-        instance->reset(new geom::Skeleton(*skeleton));
-        if (*instance == nullptr)
-            continue;
-        if ((*instance)->getBoneCount() == 0)
+    m_skeletonInstances = std::make_unique<SkeletonInstances>();
+    m_skeletonInstances->drawn = *skeleton;
+    m_skeletonInstances->collision = *skeleton;
+    m_skeleton = &m_skeletonInstances->drawn;
+    m_collisionSkeleton = &m_skeletonInstances->collision;
+    for (geom::Skeleton* instance : {m_skeleton, m_collisionSkeleton}) {
+        if (instance->getBoneCount() == 0)
             DebugMessage(DTError, c_source, __LINE__) << "error nBones 0\n";
-        (*instance)->updateBones(&m_skeletonRoot, -1);
+        instance->updateBones(&m_skeletonRoot, -1);
     }
 }
 
@@ -169,7 +171,7 @@ void TWSoldier::bindParts(TWSoldierTemplate* t)
     for (IObject* level = getFirstChild(); level != nullptr; level = level->getFirstChild())
         for (IObject* part = level; part != nullptr; part = part->getNextSibling())
             if (geom::ISkeletonCollisionMesh* mesh = skeletonMeshOf(part)) {
-                mesh->setSkeleton(m_collisionSkeleton.get());
+                mesh->setSkeleton(m_collisionSkeleton);
                 m_secondSkeletonPart = part;
             }
 }

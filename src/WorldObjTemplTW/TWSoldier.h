@@ -26,16 +26,13 @@
 #include <vector>
 
 #include "Engine/BoneAnimation/AnimationStateInstance.h"
+#include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
-
-namespace tovi::kov2::geom {
-class Skeleton;
-}
 
 namespace tovi::kov2::world {
 
@@ -271,8 +268,8 @@ public:
     float getYawOffset() const { return m_yawOffset; }
     const Vec3& getGroundNormal() const { return m_groundNormal; }
     IObject* getSecondSkeletonPart() const { return m_secondSkeletonPart; }
-    geom::Skeleton* getSkeleton() const { return m_skeleton.get(); }
-    geom::Skeleton* getCollisionSkeleton() const { return m_collisionSkeleton.get(); }
+    geom::Skeleton* getSkeleton() const { return m_skeleton; }
+    geom::Skeleton* getCollisionSkeleton() const { return m_collisionSkeleton; }
     // Writes a position into the history as a tick does.
     void recordPosition(const Vec3& position);
 
@@ -377,8 +374,16 @@ private:
 
     IObject* m_parachute = nullptr;
     IObject* m_secondSkeletonPart = nullptr;
-    std::unique_ptr<geom::Skeleton> m_skeleton;
-    std::unique_ptr<geom::Skeleton> m_collisionSkeleton;
+    // The two instances come from the heap, not from the animation module's
+    // pool of skeletons, which a world left to the modules' shutdown would
+    // outlast. Null without a template skeleton.
+    struct SkeletonInstances {
+        geom::Skeleton drawn;
+        geom::Skeleton collision;
+    };
+    std::unique_ptr<SkeletonInstances> m_skeletonInstances;
+    geom::Skeleton* m_skeleton = nullptr;
+    geom::Skeleton* m_collisionSkeleton = nullptr;
 
     Vec3 m_history[c_historySize];
     int32_t m_historyIndex = 0;

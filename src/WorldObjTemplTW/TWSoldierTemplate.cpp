@@ -71,15 +71,11 @@ IObject* TWSoldierTemplate::createObject()
 
 void TWSoldierTemplate::createSkeleton(const std::string& fileName)
 {
-    auto skeleton = std::unique_ptr<geom::Skeleton>(new geom::Skeleton());
     bool ok = false;
-    if (skeleton != nullptr)
-        skeleton->load(fileName, ok);
-    m_skeleton = std::move(skeleton);
-    if (!ok) {
+    m_skeletonStorage.load(fileName, ok);
+    m_skeleton = ok ? &m_skeletonStorage : nullptr;
+    if (!ok)
         DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton " << fileName << " not found\n";
-        m_skeleton.reset();
-    }
 }
 
 int32_t TWSoldierTemplate::findSkeletonBone(const std::string& boneName) const

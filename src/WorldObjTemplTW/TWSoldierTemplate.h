@@ -20,17 +20,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
-
-namespace tovi::kov2::geom {
-class Skeleton;
-}
 
 namespace tovi::kov2::world {
 
@@ -127,7 +123,7 @@ public:
     // The first binding of the child, null when it has none.
     const BoneBinding* findBoneBinding(int32_t childIndex) const;
 
-    geom::Skeleton* getSkeleton() const { return m_skeleton.get(); }
+    geom::Skeleton* getSkeleton() const { return m_skeleton; }
     const Vec3& getPoseCameraPos(int32_t stance) const;
     int32_t getDefaultState(int32_t layer) const { return m_defaultStates[layer]; }
 
@@ -186,7 +182,10 @@ private:
     void resolveTemplates();
     void resolveStates();
 
-    std::unique_ptr<geom::Skeleton> m_skeleton;
+    // Kept in the template, not in the animation module's pool: templates
+    // left to the modules' shutdown outlast that pool.
+    geom::Skeleton m_skeletonStorage;
+    geom::Skeleton* m_skeleton = nullptr;
     std::vector<PartRecord> m_partRecords;
     std::vector<BoneBinding> m_boneBindings;
     Vec3 m_poseCameraPos[3];
