@@ -455,7 +455,7 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2") + soldier_object_lines(),
+            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "Object.initGrid 0/0 512/512 0 0/0/0",
@@ -643,6 +643,18 @@ def run_clip():
             pose[bone] = (axis_angle((1.0, 0.0, 0.0), side * swing), pose[bone][1])
         frames.append(pose)
     return clip_file([b[0] for b in DEMO_BONES], frames, CLIP_PRECISION)
+
+
+def bullet_lines():
+    """A replicated bullet that ends in the demo explosion."""
+    return lines(
+        "NetworkableInfo.createNewInfo BulletInfo",
+        "ObjectTemplate.create Projectile DemoBullet",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.networkableInfo BulletInfo",
+        "ObjectTemplate.timeToLive CRD_NONE/3/0/0",
+        "ObjectTemplate.material 200",
+        "ObjectTemplate.endEffectTemplate DemoExplosion")
 
 
 def soldier_object_lines():

@@ -18,6 +18,10 @@ namespace tovi::kov2 {
 ConsoleMethodList& gameObjectCommands();
 // "ObjectTemplate": the soldier template's properties.
 ConsoleMethodList& soldierTemplateCommands();
+// "ObjectTemplate": the projectile template's properties.
+ConsoleMethodList& projectileTemplateCommands();
+// "ObjectTemplate": the animated bundle template's commands.
+ConsoleMethodList& animatedBundleTemplateCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.
 ConsoleMethodList& gameSettingsCommands();
 

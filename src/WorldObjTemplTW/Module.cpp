@@ -1,18 +1,30 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/Object.h"
+#include "WorldObjTemplTW/AnimatedBundle.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/Projectile.h"
+#include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 
 namespace tovi::kov2 {
 
 namespace {
 
+template <class T>
+void addNetworkable(std::vector<ClassInfo>& classes)
+{
+    classes.emplace_back(T::c_classId, T::c_classIdentifier, world::createObjectInstance<T>);
+}
+
 // The lists of the module's console commands, in registration order.
 ConsoleMethodList* const c_commandLists[] = {
     &gameObjectCommands(),
     &soldierTemplateCommands(),
+    &projectileTemplateCommands(),
+    &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
 };
 
@@ -24,15 +36,25 @@ class WorldObjTemplTWModule : public Module {
 public:
     WorldObjTemplTWModule() : Module("WorldObjTemplTW") {}
 
-    void getClasses(std::vector<ClassInfo>& classes) override { addClass<world::TWSoldierTemplate>(classes); }
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        addClass<world::AnimatedBundleTemplate>(classes);
+        addClass<world::TWSoldierTemplate>(classes);
+        addClass<world::ProjectileTemplate>(classes);
+        // The networkables of the game's classes, in the networkable module's order.
+        addNetworkable<world::ProjectileNetworkable>(classes);
+    }
 
     bool init() override
     {
-        // The projectile pool comes first once projectiles exist.
+        world::createProjectilePool();
         for (ConsoleMethodList* list : c_commandLists)
             ConsoleMethodRegistry::instance().registerMethods(*list);
-        if (world::objectTemplateManager != nullptr)
+        if (world::objectTemplateManager != nullptr) {
+            world::registerTemplateClass<world::AnimatedBundleTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
+            world::registerTemplateClass<world::ProjectileTemplate>();
+        }
         world::defineGameConstants();
         return true;
     }

@@ -275,6 +275,12 @@ public:
 
     TWSoldierTemplate* soldierTemplate() const { return static_cast<TWSoldierTemplate*>(m_template); }
 
+    // ---- projectiles and replication (SoldierReplication.cpp) ----
+    // A projectile of the team hit the soldier: the friendly-fire voice when
+    // it is his player's team, at most once in 3 s of game time.
+    void playFriendlyFireSound(int32_t team);
+    int32_t getFriendlyFireVoiceCount() const { return m_friendlyFireVoices; }
+
 protected:
     ~TWSoldier() override;
 
@@ -401,6 +407,10 @@ private:
 
     std::unique_ptr<SoldierSoundHandler> m_soundHandler;
     IObject* m_ignoredCollisionObject = nullptr;
+
+    // Replication and projectile fields (SoldierReplication.cpp).
+    double m_lastFriendlyFireTime = -1000.0;
+    int32_t m_friendlyFireVoices = 0;
 };
 
 } // namespace tovi::kov2::world
