@@ -15,23 +15,16 @@
 // tick). Goal: at most 1.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
-#include "Engine/Core/ClassManager.h"
-#include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/Io/Input.h"
-#include "Engine/IoFile/IFileManager.h"
-#include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
@@ -39,6 +32,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "support/DemoLevel.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -50,57 +44,37 @@ constexpr float c_tickLength = 1.0f / 30.0f;
 constexpr double c_budgetMilliseconds = 1000.0 / 30.0 / 10.0;
 constexpr float c_spacing = 4.0f;
 
-// The demo mod below a temporary folder, made once; the engine started once.
-struct Engine {
-    Engine()
-    {
-        m_root = std::filesystem::temp_directory_path() / ("halvo_bench_soldiers_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_root);
-        std::string command = "python3 '" + std::string(HALVO_SOURCE_DIR) + "/scripts/make_demo.py' '" +
-                              m_root.string() + "' > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "the demo generator failed\n");
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_root);
-        registerEngineModules();
-        if (rend::renderer != nullptr)
-            rend::renderer->init(nullptr, nullptr);
-        RefPtr<Win32FileSystem> disk(new Win32FileSystem());
-        io::fileManager->setBaseSystem(disk.get());
-    }
-    ~Engine()
-    {
-        objectManager->clearWorld();
-        objectTemplateManager->removeAllTemplates();
-        if (rend::renderer != nullptr)
-            rend::renderer->shutdown();
-        shutdownEngineModules();
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_root);
-    }
-
-    std::filesystem::path m_root;
-    std::filesystem::path m_previous;
-};
-
-Engine& engine()
+// The engine started once and the demo mod written once; each walking level
+// hosts it anew.
+halvo::test::DemoLevel& demo()
 {
-    static Engine e;
-    return e;
+    static struct Started {
+        Started()
+        {
+            registerEngineModules();
+            if (rend::renderer != nullptr)
+                rend::renderer->init(nullptr, nullptr);
+        }
+        ~Started()
+        {
+            if (rend::renderer != nullptr)
+                rend::renderer->shutdown();
+            shutdownEngineModules();
+        }
+    } started;
+    static halvo::test::DemoLevel level(HALVO_SOURCE_DIR);
+    return level;
 }
 
-class DemoLevel {
+class WalkingLevel {
 public:
-    DemoLevel(int soldiers, int crates)
+    WalkingLevel(int soldiers, int crates)
     {
-        engine();
-        objectManager->clearWorld();
-        objectTemplateManager->removeAllTemplates();
-        auto* made = static_cast<IGame*>(classManager->createInstance(GameServer::c_classId, IGame::c_iid, nullptr));
-        m_server = dynamic_cast<GameServer*>(made);
-        m_server->init();
-        m_server->setMapName("Levels/Demo/");
-        m_server->host();
+        if (!demo().ok() || !demo().host()) {
+            std::fprintf(stderr, "the demo level could not be hosted\n");
+            std::exit(1);
+        }
+        m_server = demo().server();
         m_server->setRoundState(GameServer::c_roundStatePlaying);
         IObjectTemplate* crate = objectTemplateManager->getTemplateByName("Crate");
         for (int i = 0; i < crates; ++i)
@@ -119,12 +93,10 @@ public:
         for (int i = 0; i < 150; ++i)
             tick();
     }
-    ~DemoLevel()
+    ~WalkingLevel()
     {
         for (int32_t id : m_players)
             m_server->removeLocalPlayer(id);
-        objectManager->clearWorld();
-        m_server->release();
     }
 
     void tick()
@@ -160,14 +132,14 @@ public:
 
 void BM_Soldiers(benchmark::State& state)
 {
-    DemoLevel level(int(state.range(0)), int(state.range(0)));
+    WalkingLevel level(int(state.range(0)), int(state.range(0)));
     for (auto _ : state)
         level.tick();
 }
 
 void BM_Crates(benchmark::State& state)
 {
-    DemoLevel level(0, int(state.range(0)));
+    WalkingLevel level(0, int(state.range(0)));
     for (auto _ : state)
         level.tick();
 }
@@ -178,7 +150,7 @@ BENCHMARK(BM_Crates)->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicrose
 // The median wall time of single ticks, in milliseconds.
 double medianTickMilliseconds(int soldiers, int crates, int ticks)
 {
-    DemoLevel level(soldiers, crates);
+    WalkingLevel level(soldiers, crates);
     std::vector<double> times;
     for (int i = 0; i < ticks; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -193,7 +165,7 @@ double medianTickMilliseconds(int soldiers, int crates, int ticks)
 // measured tick by tick.
 float walkedInASecond()
 {
-    DemoLevel level(1, 0);
+    WalkingLevel level(1, 0);
     IObject* soldier = level.m_soldiers.front();
     float walked = 0.0f;
     Vec3 last = soldier->getAbsolutePosition();

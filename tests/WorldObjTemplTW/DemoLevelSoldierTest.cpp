@@ -2,8 +2,8 @@
 // player takes a demo soldier and holds the throttle, one input sample and
 // one world tick at a time, as the frame loop hands them over.
 #include "SoldierTestWorld.h"
+#include "support/DemoLevel.h"
 
-#include "Engine/Core/ClassManager.h"
 #include "Engine/Io/Input.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
@@ -20,24 +20,12 @@ constexpr float c_tick = 1.0f / 30.0f;
 
 class DemoLevelSoldierTest : public ::testing::Test {
 protected:
-    DemoLevelSoldierTest()
-    {
-        // The level's scripts make the templates anew; objects go before their templates.
-        objectManager->clearWorld();
-        objectTemplateManager->removeAllTemplates();
-        auto* made = static_cast<IGame*>(classManager->createInstance(GameServer::c_classId, IGame::c_iid, nullptr));
-        m_server = dynamic_cast<GameServer*>(made);
-    }
     ~DemoLevelSoldierTest() override
     {
-        if (m_soldier != nullptr) {
+        if (m_soldier != nullptr)
             static_cast<IPlayerControlObject*>(m_soldier->queryInterface(IPlayerControlObject::c_iid))->exit(0);
-            m_soldier->destroy();
-        }
-        if (m_server != nullptr) {
+        if (m_server != nullptr)
             m_server->removeLocalPlayer(m_playerId);
-            m_server->release();
-        }
     }
 
     // One sample of the player's input with the throttle, then one tick.
@@ -51,7 +39,7 @@ protected:
     }
     float desiredSpeed() const { return m_soldier->getDesiredVelocity().length(); }
 
-    halvo::test::WorkingFolder m_folder{halvo::test::demoRoot()};
+    halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
     GameServer* m_server = nullptr;
     TWSoldier* m_soldier = nullptr;
     int32_t m_playerId = -1;
@@ -61,10 +49,9 @@ protected:
 
 TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenHeLetsGo)
 {
-    ASSERT_NE(m_server, nullptr);
-    m_server->init();
-    m_server->setMapName("Levels/Demo/");
-    ASSERT_TRUE(m_server->host());
+    ASSERT_TRUE(m_demo.ok());
+    ASSERT_TRUE(m_demo.host());
+    m_server = m_demo.server();
     m_server->setRoundState(GameServer::c_roundStatePlaying);
     m_playerId = m_server->addLocalPlayer("Runner", 1);
     IPlayer* player = playerManager->getPlayerById(m_playerId);

@@ -58,7 +58,7 @@ const std::string& demoRoot()
 void SoldierWorld::SetUpTestSuite()
 {
     ASSERT_FALSE(demoRoot().empty()) << "the generator failed";
-    // The demo level's test may have made them already.
+    // An earlier suite made them already (the demo level takes its own with it).
     if (world::objectTemplateManager->getTemplateByName("DemoSoldier") != nullptr)
         return;
     WorkingFolder folder(demoRoot());

@@ -65,6 +65,7 @@ SimpleObject
 Spring
 Wing
 FreeCamera
+TWSoldier
 SpawnPoint
 SpriteParticle
 LodObject
