@@ -7,6 +7,7 @@
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
+#include "WorldObjTemplTW/TWSoldierNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 
 namespace tovi::kov2 {
@@ -42,6 +43,7 @@ public:
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
+        addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
     }
 

@@ -1,5 +1,7 @@
 // The soldier's side of projectile hits and of its networkable.
 #include "Engine/World/IGame.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "WorldObjTemplTW/SoldierSoundHandler.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -26,6 +28,13 @@ void TWSoldier::playFriendlyFireSound(int32_t team)
     ++m_friendlyFireVoices;
     if (m_soundHandler != nullptr && getSoundObject() != nullptr)
         m_soundHandler->update(0.0f, getSoundObject(), c_friendlyFireSoundState);
+}
+
+bool TWSoldier::hasImpactSource() const
+{
+    if (m_impactSourceId == 0 || objectManager == nullptr)
+        return false;
+    return objectManager->getAllObjects().count(m_impactSourceId) != 0;
 }
 
 } // namespace tovi::kov2::world

@@ -280,6 +280,24 @@ public:
     // it is his player's team, at most once in 3 s of game time.
     void playFriendlyFireSound(int32_t team);
     int32_t getFriendlyFireVoiceCount() const { return m_friendlyFireVoices; }
+    // What the networkable reads and sets: look angles, the smoothed input
+    // bytes, the item selection, the object that last threw the soldier
+    // (kept by id) and the dead flag of received hit points.
+    void setLookAngles(float pitch, float yawOffset)
+    {
+        m_pitch = pitch;
+        m_yawOffset = yawOffset;
+    }
+    void setStateBytes(int8_t forward, int8_t strafe)
+    {
+        m_forwardByte = forward;
+        m_strafeByte = strafe;
+    }
+    uint32_t getSelectionValue() const { return m_selectionValue; }
+    void setSelectionValue(uint8_t value) { m_selectionValue = value; }
+    bool hasImpactSource() const;
+    void setImpactSource(IObject* source) { m_impactSourceId = source != nullptr ? source->getId() : 0; }
+    void setDead(bool dead) { m_dead = dead; }
 
 protected:
     ~TWSoldier() override;
@@ -411,6 +429,8 @@ private:
     // Replication and projectile fields (SoldierReplication.cpp).
     double m_lastFriendlyFireTime = -1000.0;
     int32_t m_friendlyFireVoices = 0;
+    uint32_t m_selectionValue = 0;
+    uint32_t m_impactSourceId = 0;
 };
 
 } // namespace tovi::kov2::world
