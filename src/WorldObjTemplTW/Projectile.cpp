@@ -71,7 +71,8 @@ void createProjectilePool()
 {
     if (projectilePool == nullptr)
         projectilePool = createMemoryPool(uint32_t(sizeof(Projectile)),
-                                          uint32_t(sizeof(Projectile)) * Projectile::c_poolBlockElements, 0, 0);
+                                          uint32_t(sizeof(Projectile)) * Projectile::c_poolBlockElements, 0,
+                                          c_classIdMemoryPoolStandard);
 }
 
 // ---- The template ----
