@@ -88,14 +88,29 @@ void rotateAroundUpAxis(IObject* object, float angle)
     setWorldMatrix(object, matrix);
 }
 
+namespace {
+
+int32_t walkStance(const SoldierWalk& walk) { return std::clamp(walk.stance, 0, c_stanceCount - 1); }
+
+// The stance's forward (or, for a byte not above 0, backward) speed with the
+// soldier's and the lower layer's factors.
+float walkSpeed(const SoldierWalk& walk)
+{
+    const SoldierSettings& settings = soldierSettings();
+    const int32_t stance = walkStance(walk);
+    float stanceSpeed = walk.forwardByte > 0 ? settings.forwardSpeed[stance] : settings.backwardSpeed[stance];
+    return stanceSpeed * walk.speedFactor * walk.layerFactor;
+}
+
+} // namespace
+
 std::pair<float, float> soldierWalkSpeeds(const SoldierWalk& walk)
 {
     const SoldierSettings& settings = soldierSettings();
-    int32_t stance = std::clamp(walk.stance, 0, c_stanceCount - 1);
+    const int32_t stance = walkStance(walk);
     float walkFactor = walk.walking && stance == c_stanceStanding ? settings.walkSpeedFactor : 1.0f;
     float f = float(walk.forwardByte) / 127.0f;
-    float stanceSpeed = f > 0.0f ? settings.forwardSpeed[stance] : settings.backwardSpeed[stance];
-    float speed = stanceSpeed * walk.speedFactor * walk.layerFactor;
+    float speed = walkSpeed(walk);
     float forward = sign(f) * speed * f * f * walk.slow * walkFactor;
     float s = float(walk.strafeByte) / 127.0f;
     float strafe = sign(s) * settings.strafeSpeed[stance] * s * s * walk.slow * walkFactor;
@@ -104,12 +119,8 @@ std::pair<float, float> soldierWalkSpeeds(const SoldierWalk& walk)
 
 Vec3 soldierWalkVelocity(const SoldierWalk& walk, const Vec3& facing, const Vec3& right)
 {
-    const SoldierSettings& settings = soldierSettings();
-    int32_t stance = std::clamp(walk.stance, 0, c_stanceCount - 1);
     auto [forward, strafe] = soldierWalkSpeeds(walk);
-    float f = float(walk.forwardByte) / 127.0f;
-    float speed = (f > 0.0f ? settings.forwardSpeed[stance] : settings.backwardSpeed[stance]) * walk.speedFactor *
-                  walk.layerFactor;
+    float speed = walkSpeed(walk);
     Vec3 velocity = facing * forward + right * strafe;
     float length = velocity.length();
     if (length > std::fabs(speed) && length > 0.0f)

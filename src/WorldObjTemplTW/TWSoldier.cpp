@@ -57,6 +57,8 @@ constexpr float c_reposePeriod = 0.5f;
 
 bool isGameServer() { return getGameServer() != nullptr; }
 
+void setFlag(IObject* object, uint32_t flag, bool on) { object->setFlags(on ? flag : 0u, on ? 0u : flag); }
+
 double gameTime()
 {
     IGame* game = getCurrentGame();
@@ -364,15 +366,14 @@ void TWSoldier::updatePartVisibility()
     m_scaledDistance = distance;
     m_lodValue = t->m_lodDistance > 0.0f ? std::clamp(distance / t->m_lodDistance, 0.0f, 1.0f) : 0.0f;
     if ((m_movementFlags & SMFParachuteOpen) != 0 && m_parachute != nullptr)
-        m_parachute->setFlags(m_firstPerson ? 0 : OFVisible, m_firstPerson ? OFVisible : 0);
+        setFlag(m_parachute, OFVisible, !m_firstPerson);
     size_t n = 0;
     for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling(), ++n) {
         if (child == m_parachute)
             continue;
         auto* childTemplate = dynamic_cast<SimpleObjectTemplate*>(child->getTemplate());
         if (childTemplate != nullptr && childTemplate->hasFeature(SOFHasDynamicShadow)) {
-            bool shadow = !m_firstPerson && !isInVehicle();
-            child->setFlags(shadow ? OFHasDynamicShadow : 0, shadow ? 0 : OFHasDynamicShadow);
+            setFlag(child, OFHasDynamicShadow, !m_firstPerson && !isInVehicle());
         }
         const TWSoldierTemplate::PartRecord* record = t->getPartRecord(n);
         if (record == nullptr)
@@ -385,7 +386,7 @@ void TWSoldier::updatePartVisibility()
             shown = m_lodValue <= record->lodValue && !firstPersonPart;
         else
             shown = m_lodValue > -record->lodValue;
-        child->setFlags(shown ? c_flagPartShown : OFRemoved, shown ? OFRemoved : 0);
+        child->setFlags(shown ? c_flagPartShown : uint32_t(OFRemoved), shown ? uint32_t(OFRemoved) : 0u);
     }
 }
 

@@ -75,8 +75,9 @@ TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenH
     const float speeds[] = {0.1488f, 0.5952f, 1.3392f, 2.3808f, 3.7200f, 5.3568f, 6.0f};
     for (int t = 1; t <= 30; ++t) {
         tick(1.0f);
-        if (t <= 7)
+        if (t <= 7) {
             EXPECT_NEAR(desiredSpeed(), speeds[t - 1], 1e-3f) << "tick " << t;
+        }
         EXPECT_EQ(m_soldier->getLayerStateName(SLLower), t <= 3 ? "Lb_Stand" : "Lb_Run") << "tick " << t;
     }
     EXPECT_NEAR(desiredSpeed(), 6.0f, 1e-4f);
@@ -91,8 +92,9 @@ TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenH
 
     for (int t = 1; t <= 11; ++t) {
         tick(0.0f);
-        if (t < 11)
+        if (t < 11) {
             EXPECT_GT(desiredSpeed(), 0.0f) << "tick " << t;
+        }
     }
     EXPECT_EQ(desiredSpeed(), 0.0f);
     EXPECT_EQ(m_soldier->getLayerStateName(SLLower), "Lb_Stand");
