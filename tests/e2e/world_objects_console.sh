@@ -66,6 +66,8 @@ Spring
 Wing
 FreeCamera
 TWSoldier
+Projectile
+AnimatedBundle
 SpawnPoint
 SpriteParticle
 LodObject
