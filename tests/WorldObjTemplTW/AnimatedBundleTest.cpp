@@ -17,8 +17,11 @@
 #include "Engine/Geom/IAnimatedMesh.h"
 #include "Engine/IoFile/MemStream.h"
 #include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/WorldManagers.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
+#include "support/PlayerControlObjectStub.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
 
@@ -307,4 +310,75 @@ TEST_F(AnimatedBundleTest, AnAnimationStateStartsWithTheObject)
     ASSERT_NE(bundle->getAnimationState(), nullptr);
     EXPECT_EQ(bundle->getAnimationState()->getCurrentState(), stand);
     EXPECT_TRUE(bundle->hasFlags(OFVisualUpdate));
+}
+
+namespace {
+
+// A seat that a player operates with the soldier: the carrier IK looks for.
+class SeatDouble final : public Bundle, public halvo::test::PlayerControlObjectStub {
+public:
+    SeatDouble(BundleTemplate* t, IPlayer* player, IObject* soldier) : Bundle(t), m_player(player), m_soldier(soldier)
+    {
+    }
+    int addRef() override { return Bundle::addRef(); }
+    int release() override { return Bundle::release(); }
+    IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == IPlayerControlObject::c_iid)
+            return static_cast<IPlayerControlObject*>(this);
+        return Bundle::queryInterface(iid);
+    }
+    IPlayer* getPlayer() override { return m_player; }
+    IObject* getSoldier() override { return m_soldier; }
+
+private:
+    ~SeatDouble() override = default;
+
+    IPlayer* m_player;
+    IObject* m_soldier;
+};
+
+} // namespace
+
+TEST_F(AnimatedBundleTest, InverseKinematicsPinsTheOperatorsBonesToTheParts)
+{
+    AnimatedBundleTemplate* t = make("Gunner", {"ObjectTemplate.addTemplate Rock", "ObjectTemplate.setPosition 0/1/0",
+                                                "ObjectTemplate.addSkeletonIK Bip01_R_Hand 0/0/0.5 0/0/0",
+                                                "ObjectTemplate.addSkeletonIK No_Such_Bone 0/0/0 0/0/0"});
+    runConsole("ObjectTemplate.create Bundle GunnerSeat");
+    auto* seatTemplate = dynamic_cast<BundleTemplate*>(objectTemplateManager->getTemplateByName("GunnerSeat"));
+    ASSERT_NE(seatTemplate, nullptr);
+    TWSoldier* soldier = createSoldier(Vec3(10, 50, 10));
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->getSkeleton(), nullptr);
+    IPlayer* pilot = playerManager->createPlayerByClassName("Player", "IkPilot", -1);
+    ASSERT_NE(pilot, nullptr);
+    auto* seat = new SeatDouble(seatTemplate, pilot, soldier);
+    seat->init();
+    AnimatedBundle* bundle = create(t);
+    ASSERT_NE(bundle, nullptr);
+    m_objects.pop_back(); // the seat destroys it
+    seat->addChild(bundle);
+
+    MessageCapture capture;
+    bundle->updateVisual(0.1f, 0.0f);
+    bundle->updateVisual(0.1f, 0.0f);
+    const auto& overrides = soldier->getSkeleton()->getOverrides();
+    ASSERT_EQ(overrides.size(), 1u);
+    int16_t hand = soldier->getSkeleton()->findBone(geom::getBoneManager().getBoneNameIndex("Bip01 R Hand"));
+    EXPECT_EQ(overrides[0].boneIndex, hand);
+    Mat4 inverse;
+    inverse.setInverseOrthonormal(getWorldMatrix(soldier));
+    Vec3 expected = inverse.transformPoint(Vec3(0, 1, 0.5f));
+    EXPECT_NEAR(overrides[0].targetPosition.distance(expected), 0.0f, 1e-4f);
+    // An unknown bone is given up after one Warning.
+    int notFound = 0;
+    for (const std::string& text : capture.texts(DTWarning))
+        notFound += text.rfind("addSkeletonIK, bone not found: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(notFound, 1);
+    EXPECT_EQ(t->getIkEntries()[1].resolvedBone, -2);
+
+    seat->destroy();
+    playerManager->removePlayer(pilot);
+    pilot->release();
 }
