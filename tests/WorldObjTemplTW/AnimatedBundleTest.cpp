@@ -20,6 +20,8 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 #include "support/PlayerControlObjectStub.h"
 #include "support/StartedEngine.h"
@@ -381,4 +383,32 @@ TEST_F(AnimatedBundleTest, InverseKinematicsPinsTheOperatorsBonesToTheParts)
     seat->destroy();
     playerManager->removePlayer(pilot);
     pilot->release();
+}
+
+// Tank tracks: the texture scrolls with the drive of the engine the bundle hangs on.
+TEST_F(AnimatedBundleTest, TheTextureScrollsOnlyWithAnEngineParent)
+{
+    make("Track", {"ObjectTemplate.setAnimatedTextureSpeed 0.5/0.25"});
+    AnimatedBundle* alone = create(dynamic_cast<AnimatedBundleTemplate*>(objectTemplateManager->getTemplateByName("Track")));
+    ASSERT_NE(alone, nullptr);
+    alone->updateVisual(0.1f, 0.0f);
+    EXPECT_EQ(alone->getTextureMatrix().getTranslation(), Vec3(0, 0, 0));
+
+    runConsole("ObjectTemplate.create Engine TrackDrive\nObjectTemplate.addTemplate Track\n"
+               "ObjectTemplate.setPosition 1.5/0/0");
+    IObject* engine = objectTemplateManager->getTemplateByName("TrackDrive")->createObject();
+    ASSERT_NE(engine, nullptr);
+    engine->init();
+    m_objects.push_back(engine);
+    auto* track = dynamic_cast<AnimatedBundle*>(engine->getFirstChild());
+    ASSERT_NE(track, nullptr);
+    auto* drive = dynamic_cast<EnginePhysicsNode*>(physicsNodeOf(engine));
+    ASSERT_NE(drive, nullptr);
+    drive->m_rpm = 0.5f;
+    float factor = drive->getDrive(1.5f) * drive->getGearFactor();
+    ASSERT_NE(factor, 0.0f);
+    track->updateVisual(0.1f, 0.0f);
+    track->updateVisual(0.1f, 0.0f);
+    EXPECT_NEAR(track->getTextureMatrix().m[3][0], 2.0f * factor * 0.5f, 1e-5f);
+    EXPECT_NEAR(track->getTextureMatrix().m[3][1], 2.0f * factor * 0.25f, 1e-5f);
 }

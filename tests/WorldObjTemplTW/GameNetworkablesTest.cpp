@@ -9,6 +9,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/BitStream.h"
+#include "Engine/Io/NetworkableInfoManagerGlobal.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObjectManager.h"
@@ -241,6 +242,35 @@ TEST_F(SoldierNetworkableTest, BadStatesAreDroppedWithAWarning)
     record.position = 480;
     packet.reset();
     EXPECT_FALSE(m_writer->writeState(&packet, &record, 0x3FFF, 3, false));
+}
+
+TEST_F(SoldierNetworkableTest, ACopyInterpolatesAndExtrapolatesItsPosition)
+{
+    INetworkableInfo* info = networkableInfoManager->getInfoByName("SoldierLinear");
+    if (info == nullptr)
+        info = networkableInfoManager->createNewInfo("SoldierLinear");
+    ASSERT_NE(info, nullptr);
+    info->setPredictionMode(PMLinear);
+    m_reader->setInfo(info);
+    const float stamps[] = {100.0f, 200.0f};
+    const float xs[] = {10.0f, 20.0f};
+    for (int i = 0; i < 2; ++i) {
+        m_sender->setAbsolutePosition(Vec3(xs[i], 50, 10));
+        m_writer->sampleState(nullptr);
+        packet.reset();
+        ASSERT_TRUE(m_writer->writeState(&packet, nullptr, TWSoldierNetworkable::c_updateMask, 2, false));
+        toReader(packet, reader);
+        m_reader->readState(&reader, stamps[i], false, nullptr, false);
+    }
+    ASSERT_EQ(m_reader->getHistoryCount(), 2);
+    // The interpolation delay is 100 ms: 250 shows the state of 150.
+    m_reader->getPredictor()->predict(250.0f);
+    EXPECT_NEAR(m_receiver->getAbsolutePosition().x, 15.0f, 0.01f);
+    EXPECT_EQ(m_reader->getPredictionState(), 2);
+    // 50 ms past the newest state at 100 units a second.
+    m_reader->getPredictor()->predict(350.0f);
+    EXPECT_NEAR(m_receiver->getAbsolutePosition().x, 25.0f, 0.01f);
+    EXPECT_EQ(m_reader->getPredictionState(), 1);
 }
 
 // ---- The projectile ----
