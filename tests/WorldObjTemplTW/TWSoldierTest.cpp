@@ -157,7 +157,7 @@ TEST_F(TWSoldierTest, MaterialNinetyNineKillsThroughTheGame)
     EXPECT_TRUE(soldier->handleCollision(nullptr, &speed, &normal, &at, 41, 99));
     ASSERT_EQ(m_server->damages.size(), 1u);
     EXPECT_EQ(m_server->damages[0].object, static_cast<IObject*>(soldier));
-    EXPECT_FLOAT_EQ(m_server->damages[0].amount, 1e10f);
+    EXPECT_FLOAT_EQ(m_server->damages[0].damage, 1e10f);
 }
 
 TEST_F(TWSoldierTest, DamageHurtsThenKillsAndTheDeadIgnoreEverything)
