@@ -65,14 +65,12 @@ void SoldierWorld::SetUpTestSuite()
     runConsole("run Animations/AnimationStates.con\nrun objects/demo/demo.con\nrun objects/demo/soldier.con");
 }
 
-SoldierWorld::SoldierWorld() { world::setCurrentGame(m_server); }
+SoldierWorld::SoldierWorld() { m_server->gameState = 1; }
 
 SoldierWorld::~SoldierWorld()
 {
     for (world::IObject* object : m_objects)
         object->destroy();
-    world::setCurrentGame(m_previousGame);
-    m_server->release();
 }
 
 world::TWSoldierTemplate* SoldierWorld::soldierTemplate(const std::string& name)

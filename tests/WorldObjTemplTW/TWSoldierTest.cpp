@@ -157,7 +157,7 @@ TEST_F(TWSoldierTest, MaterialNinetyNineKillsThroughTheGame)
     EXPECT_TRUE(soldier->handleCollision(nullptr, &speed, &normal, &at, 41, 99));
     ASSERT_EQ(m_server->damages.size(), 1u);
     EXPECT_EQ(m_server->damages[0].object, static_cast<IObject*>(soldier));
-    EXPECT_FLOAT_EQ(m_server->damages[0].amount, 1e10f);
+    EXPECT_FLOAT_EQ(m_server->damages[0].damage, 1e10f);
 }
 
 TEST_F(TWSoldierTest, DamageHurtsThenKillsAndTheDeadIgnoreEverything)
@@ -347,4 +347,59 @@ TEST_F(TWSoldierTest, AVehiclePositionSitsOrStandsTheSoldier)
     soldier->sitInVehicle(0, "", "Ub_StandAim");
     EXPECT_EQ(soldier->getLayerStateName(SLLower), "Lb_SitInVehicle");
     EXPECT_EQ(soldier->getLayerStateName(SLUpper), "Ub_StandAim");
+}
+
+// The landings: the parachute closing under a living or a dead soldier, and
+// the contact that ends an explosion's knock-back by who the soldier is and
+// where the contact faces.
+TEST_F(TWSoldierTest, LandingsAfterAParachuteOrAnExplosion)
+{
+    for (const char* name : {"Lb_ParachuteOpen", "Ub_ParachuteOpen", "Lb_ParachuteHitGround", "Ub_ParachuteHitGround",
+                             "Lb_ParachuteDeadHitGround", "Ub_ParachuteDeadHitGround", "Lb_ExplosionForward",
+                             "Lb_ExplosionBackward", "Lb_ExplosionLandFront", "Ub_ExplosionLandFront",
+                             "Lb_ExplosionBounceBack", "Ub_ExplosionBounceBack", "Lb_ExplosionLandFrontSurvive",
+                             "Ub_ExplosionLandFrontSurvive"})
+        flaggedState(name, 0);
+
+    TWSoldier* living = createSoldier();
+    living->setNetworkFlags(SMFParachuteOpen);
+    EXPECT_EQ(living->getLayerStateName(SLLower), "Lb_ParachuteOpen");
+    living->setNetworkFlags(0);
+    EXPECT_EQ(living->getLayerStateName(SLLower), "Lb_ParachuteHitGround");
+    TWSoldier* dead = createSoldier(Vec3(10, 0, 0));
+    dead->setNetworkFlags(SMFParachuteOpen);
+    dead->handleDamage(100.0f);
+    EXPECT_EQ(dead->getLayerStateName(SLLower), "Lb_ParachuteDie");
+    dead->setNetworkFlags(0);
+    EXPECT_EQ(dead->getLayerStateName(SLLower), "Lb_ParachuteDeadHitGround");
+    EXPECT_EQ(dead->getLayerStateName(SLUpper), "Ub_ParachuteDeadHitGround");
+
+    struct Case {
+        const char* name;
+        bool dead;
+        bool bot;
+        const char* knockBack;
+        float normalY;
+        float normalZ;
+        const char* lower;
+    } const cases[] = {
+        {"dead on the ground", true, false, "Lb_ExplosionForward", 1.0f, 0.0f, "Lb_ExplosionLandFront"},
+        {"dead against a wall behind", true, false, "Lb_ExplosionBackward", 0.0f, 1.0f, "Lb_ExplosionBounceBack"},
+        {"dead on a slope", true, false, "Lb_ExplosionBackward", 0.2f, 0.98f, "Lb_ExplosionBackward"},
+        {"a bot", false, true, "Lb_ExplosionForward", 1.0f, 0.0f, "Lb_ExplosionLandFrontSurvive"},
+        {"nobody's", false, false, "Lb_ExplosionForward", 1.0f, 0.0f, "Lb_Stand"},
+    };
+    float x = 20.0f;
+    for (const Case& c : cases) {
+        TWSoldier* soldier = createSoldier(Vec3(x += 10.0f, 0, 0));
+        if (c.bot)
+            control(soldier)->enter(player(true), 0);
+        if (c.dead)
+            soldier->handleDamage(100.0f);
+        soldier->setAnimationState(SLLower, c.knockBack, true);
+        ASSERT_EQ(soldier->getLayerStateName(SLLower), c.knockBack) << c.name;
+        Vec3 speed(0, -1, 0), normal(0, c.normalY, c.normalZ), at(0, -1, 0);
+        soldier->handleCollision(nullptr, &speed, &normal, &at, 41, 0);
+        EXPECT_EQ(soldier->getLayerStateName(SLLower), c.lower) << c.name;
+    }
 }
