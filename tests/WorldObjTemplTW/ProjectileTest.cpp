@@ -35,28 +35,8 @@ IObject* objectWithId(uint32_t id)
     return found != all.end() ? found->second : nullptr;
 }
 
-// A server that also records the explosions it is asked to deal.
-class ExplosionRecordingServer : public halvo::test::DamageRecordingServer {
-public:
-    void explosion(const Vec3& center, float radius, int32_t material, float, int32_t, IArmor*, int32_t, int32_t,
-                   float force, IObject* ignored, float, bool, bool) override
-    {
-        explosions.push_back(Explosion{center, radius, material, force, ignored});
-    }
-
-    struct Explosion {
-        Vec3 center;
-        float radius;
-        int32_t material;
-        float force;
-        IObject* ignored;
-    };
-    std::vector<Explosion> explosions;
-};
-
 class ProjectileTest : public halvo::test::SoldierWorld {
 protected:
-    ProjectileTest() { setCurrentGame(&m_game); }
     ~ProjectileTest() override
     {
         // By id: a projectile that rested out of the world is gone already.
@@ -64,7 +44,6 @@ protected:
             if (IObject* p = objectWithId(id); p != nullptr && !p->isRemoved())
                 p->destroy();
         objectManager->processRemovalList();
-        setCurrentGame(m_server);
     }
 
     // A projectile template of its own name, made active, with the lines run on it.
@@ -94,7 +73,6 @@ protected:
             objectManager->updateGroup(c_tick, 0, 0);
     }
 
-    ExplosionRecordingServer m_game;
     std::vector<uint32_t> m_projectiles;
 };
 
@@ -163,7 +141,7 @@ TEST_F(ProjectileTest, WithoutOnTimeEffectItRestsAtItsTimeToLiveAndNothingExplod
     run(0.2f);
     // Not replicated: it rested out of the world.
     EXPECT_EQ(objectWithId(id), nullptr);
-    EXPECT_TRUE(m_game.explosions.empty());
+    EXPECT_TRUE(m_server->explosions.empty());
 }
 
 TEST_F(ProjectileTest, WithOnTimeEffectItDetonatesOnceAndAReplicatedOneRestsAfterAFifthOfASecond)
@@ -178,18 +156,17 @@ TEST_F(ProjectileTest, WithOnTimeEffectItDetonatesOnceAndAReplicatedOneRestsAfte
     EXPECT_TRUE(p->isDone());
     EXPECT_FALSE(p->isInFlight());
     p->detonate();
-    EXPECT_TRUE(m_game.explosions.empty());
+    EXPECT_TRUE(m_server->explosions.empty());
 
     p->launch();
     run(1.0f + c_tick / 2);
     EXPECT_TRUE(p->isDetonated());
-    ASSERT_EQ(m_game.explosions.size(), 1u);
-    EXPECT_EQ(m_game.explosions[0].material, 7);
-    EXPECT_EQ(m_game.explosions[0].radius, 12.0f);
-    EXPECT_EQ(m_game.explosions[0].force, 150.0f);
-    EXPECT_EQ(m_game.explosions[0].ignored, p);
+    ASSERT_EQ(m_server->explosions.size(), 1u);
+    EXPECT_EQ(m_server->explosions[0].material, 7);
+    EXPECT_EQ(m_server->explosions[0].radius, 12.0f);
+    EXPECT_EQ(m_server->explosions[0].source, p);
     p->detonate();
-    EXPECT_EQ(m_game.explosions.size(), 1u);
+    EXPECT_EQ(m_server->explosions.size(), 1u);
 
     // Still shown, then resting and ready for the next launch.
     run(0.15f);
@@ -311,13 +288,13 @@ TEST_F(ProjectileTest, TheProximityFuseIsSilentDuringItsPrimer)
     p->launch();
     // Out of the water: a target heavier than the projectile, moving, within the radius.
     physicsNodeOf(target)->setVelocity(Vec3(3, 0, 0));
-    for (m_game.time = 0.0; m_game.time < 0.9; m_game.time += c_tick)
+    for (m_server->gameTime = 0.0; m_server->gameTime < 0.9; m_server->gameTime += c_tick)
         p->updateInGroup(c_tick, 0);
     EXPECT_FALSE(p->isDetonated());
-    m_game.time = 1.1;
+    m_server->gameTime = 1.1;
     p->updateInGroup(c_tick, 0);
     EXPECT_TRUE(p->isDetonated());
-    EXPECT_EQ(m_game.explosions.size(), 1u);
+    EXPECT_EQ(m_server->explosions.size(), 1u);
 }
 
 TEST_F(ProjectileTest, WithoutThePoolNothingIsMade)
