@@ -515,7 +515,11 @@ void AnimatedBundle::updateSkeletonAndParts()
         bones.setProduct(skeleton.getLocalMatrix(1), skeleton.getLocalMatrix(0));
         Mat4 main;
         main.setProduct(h, bones);
-        setMatrix(main);
+        // A root has no matrix relative to a parent: its world matrix takes it.
+        if (m_parent != nullptr)
+            setMatrix(main);
+        else
+            setWorldMatrix(this, main);
     } else {
         skeleton.updateBones(nullptr, -1);
     }

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IGame.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/WorldObjTemplNetwork/NetworkSettings.h"
+#include "TWGame/Game.h"
 #include "WorldObjTemplTW/Projectile.h"
 
 namespace tovi::kov2::world {
@@ -209,6 +211,7 @@ void ProjectileNetworkable::applyRead(const ProjectileState& state, uint32_t mas
     if (m_projectile == nullptr)
         return;
     bool wasDetonated = m_projectile->isDetonated();
+    bool wasFlying = m_projectile->isInFlight();
     if (applyNow) {
         applyTransform(state);
         if (IPhysicsNode* node = physicsNodeOf(m_object)) {
@@ -233,8 +236,13 @@ void ProjectileNetworkable::applyRead(const ProjectileState& state, uint32_t mas
     }
     m_projectile->setOwnerPlayer(state.owner);
     m_projectile->setStateValue(state.stateValue);
+    bool placed = m_projectile->projectileTemplate()->m_damageType == int32_t(c_placedDamageType);
+    // A mine or pack laid on the server joins the game's list of placed projectiles.
+    if (placed && !wasFlying && m_projectile->isInFlight() && !m_projectile->isDone())
+        if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
+            game->addProjectile(m_projectile);
     bool detonatedHere = !wasDetonated && m_projectile->isDetonated();
-    if (detonatedHere && m_projectile->projectileTemplate()->m_damageType == int32_t(c_placedDamageType))
+    if (detonatedHere && placed)
         m_projectile->removeFromWorld();
 }
 

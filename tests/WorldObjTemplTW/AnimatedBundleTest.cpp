@@ -412,3 +412,36 @@ TEST_F(AnimatedBundleTest, TheTextureScrollsOnlyWithAnEngineParent)
     EXPECT_NEAR(track->getTextureMatrix().m[3][0], 2.0f * factor * 0.5f, 1e-5f);
     EXPECT_NEAR(track->getTextureMatrix().m[3][1], 2.0f * factor * 0.25f, 1e-5f);
 }
+
+TEST_F(AnimatedBundleTest, ASkeletonPartAsMainTakesTheStatesAndPlacesTheBundle)
+{
+    geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
+    ASSERT_NE(machine, nullptr);
+    int32_t stand = machine->findState("Lb_Stand", false);
+    make("MainInner");
+    runConsole("ObjectTemplate.create Bundle MainHolder\nObjectTemplate.addTemplate MainInner");
+    AnimatedBundleTemplate* t =
+        make("MainOuter", {"ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
+                           "ObjectTemplate.useSkeletonPartAsMain any", "ObjectTemplate.addTemplate MainHolder"});
+    AnimatedBundle* outer = create(t);
+    ASSERT_NE(outer, nullptr);
+    auto* inner = dynamic_cast<AnimatedBundle*>(outer->getFirstChild()->getFirstChild());
+    ASSERT_NE(inner, nullptr);
+    outer->setAnimationState(stand);
+    EXPECT_EQ(outer->getAnimationState(), nullptr);
+    ASSERT_NE(inner->getAnimationState(), nullptr);
+    EXPECT_EQ(inner->getAnimationState()->getCurrentState(), stand);
+
+    // The bundle stands where its first two bones put it, turned half round.
+    outer->updateVisual(0.0f, 0.0f);
+    const geom::Skeleton& bones = *outer->getSkeleton();
+    Mat4 product;
+    product.setProduct(bones.getLocalMatrix(1), bones.getLocalMatrix(0));
+    Mat4 expected;
+    expected.setProduct(halfTurnMatrix(), product);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(getWorldMatrix(outer).m[r][c], expected.m[r][c], 1e-5f) << r << "," << c;
+    EXPECT_EQ(halfTurnMatrix().getRow(0), Vec3(-1, 0, 0));
+    EXPECT_EQ(halfTurnMatrix().getRow(2), Vec3(0, 0, -1));
+}
