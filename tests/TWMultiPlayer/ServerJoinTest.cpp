@@ -21,6 +21,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
+#include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
@@ -148,6 +149,36 @@ private:
 
     halvo::test::FakeClock& m_clock;
     NetClient* m_net = nullptr;
+};
+
+// An application whose content check mode, server kind and stored checksums a test sets.
+class ContentCheckApplication final : public IGameApplication {
+public:
+    virtual ~ContentCheckApplication() = default;
+    bool isDedicatedServer() const override { return dedicated; }
+    std::string getReadPath(const std::string& name) override { return name; }
+    std::string getWritePath(const std::string& name) override { return name; }
+    const std::vector<LevelRecord>& getMapList() const override { return m_maps; }
+    const LevelRecord& getCurrentLevel() const override { return m_level; }
+    const std::string& getCurrentModName() const override { return m_level.mod; }
+    int getGamePlayMode() const override { return GPM_CQ; }
+    const ServerSettings& getServerSettings() const override { return m_settings; }
+    int getServerContentCheck() const override { return mode; }
+    void loadAdminSettings() override {}
+    void onRemoteAdminEnabled(const std::string&) override {}
+    void onRemoteAdminDisabled() override {}
+    void applyBloodSetting() override {}
+    void limitNameTagDistance(float, float) override {}
+    std::vector<uint32_t> getContentCrcs(const std::string&) const override { return stored; }
+
+    int mode = 0;
+    bool dedicated = true;
+    std::vector<uint32_t> stored;
+
+private:
+    std::vector<LevelRecord> m_maps;
+    LevelRecord m_level{"Demo", GPM_CQ, "Halvo"};
+    ServerSettings m_settings;
 };
 
 class ServerJoinTest : public SetupTest {
@@ -619,4 +650,41 @@ TEST_F(ServerJoinTest, AFloodingConnectionIsReadAFewDatagramsAFrame)
         m_server->ProcessReceivedPackets();
         EXPECT_EQ(connection->getPacketsReceived() - before, expected) << "the rest waited for the next frame";
     }
+}
+
+TEST_F(ServerJoinTest, TheContentCheckDecidesAtTheAcknowledgement)
+{
+    ASSERT_TRUE(m_started);
+    IGameApplication* previous = getGameApplication();
+    ContentCheckApplication app;
+    setGameApplication(&app);
+    struct Case {
+        int mode;
+        bool dedicated;
+        std::vector<uint32_t> stored;
+        uint32_t answer;
+        bool stays;
+    } cases[] = {
+        {0, true, {}, 5, true},          // no check
+        {1, true, {}, 5, false},         // dedicated, nothing stored: nobody passes
+        {1, true, {5, 6}, 5, true},      // the first stored checksum
+        {1, true, {6, 5}, 5, false},
+        {2, true, {6, 5}, 5, true},      // any stored checksum
+        {2, false, {}, 0, true},         // a listen server's own checksum (0 here)
+    };
+    for (const Case& c : cases) {
+        app.mode = c.mode;
+        app.dedicated = c.dedicated;
+        app.stored = c.stored;
+        WireClient& client = addClient();
+        run();
+        client.send(GEAckEvent(c.answer));
+        client.send(GEDatabaseCompleteAck());
+        run();
+        EXPECT_EQ(client.closedWith, c.stays ? 0 : GameServer::c_closeContentCheck)
+            << "mode " << c.mode << " answer " << c.answer;
+        m_clients.back().reset();
+        run();
+    }
+    setGameApplication(previous);
 }
