@@ -371,6 +371,8 @@ public:
     // The sender is the player of the connection (-1: the local player).
     void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
     static bool isWithinDistance(IPlayer* player, const Vec3& position, float distance);
+    // No control character: what a peer's chat line or remote command must be.
+    static bool isPrintableText(const std::string& text);
     // The client's content checksum reply; the result is stored in its connection.
     void checkContent(int32_t connectionId, uint32_t clientChecksum);
     void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }

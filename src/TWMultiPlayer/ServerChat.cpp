@@ -37,14 +37,6 @@ world::IObject* controlledObject(world::IPlayer* player)
     return game != nullptr ? game->getBodyObject() : nullptr;
 }
 
-bool isPrintable(const std::string& text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
-
 void collectNetworkIds(world::IObject* object, std::vector<uint16_t>& ids)
 {
     if (world::Networkable* networkable = world::networkableOf(object); networkable != nullptr && networkable->getNetworkId() != 0)
@@ -56,6 +48,14 @@ void collectNetworkIds(world::IObject* object, std::vector<uint16_t>& ids)
 } // namespace
 
 // ---- chat ----
+
+bool GameServer::isPrintableText(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
 
 bool GameServer::say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast)
 {
@@ -121,7 +121,7 @@ void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32
     // A client speaks only for its own player: its server and broadcast flags are not taken.
     if (getPlayer(senderId) == nullptr || getConnection(senderId) == nullptr)
         return;
-    if (!isPrintable(text)) {
+    if (!isPrintableText(text)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Chat of conn:" << senderId << " dropped: not printable";
         return;
     }

@@ -23,14 +23,6 @@ constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
 // Teams a client may ask for: 0 (the server chooses), 1 and 2.
 bool isRequestableTeam(uint32_t team) { return team <= 2; }
 
-bool hasControlCharacter(const std::string& text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return true;
-    return false;
-}
-
 template <class T>
 const T& as(const GameEvent& event)
 {
@@ -230,7 +222,7 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
         return;
     }
     // One line of printable text: a line break would smuggle in a second command.
-    if (hasControlCharacter(command)) {
+    if (!isPrintableText(command)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "Remote command of conn:" << connectionId << " refused: it holds control characters";
         return;
