@@ -3,9 +3,13 @@
  * "tovi.tw.gameServer"). It is the game (120000) the frame loop drives and
  * the server interface (120001, also 120003) the world and the console use.
  * StartServer loads the level and binds the transport server (NetServer) on
- * the server's address and port; update runs a server frame. Until clients
- * are joined into the game, the frame only takes in what the transport
- * reports and closes connections that time out or leave:
+ * the server's address and port; update runs a server frame. Each peer the
+ * transport reports gets a ClientConnection, is welcomed with the level, the
+ * map list and the databases, and has its game events handled (a remote
+ * player with its free camera, renames, teams, chat, radio, remote
+ * commands); each frame every connection whose update period is due gets
+ * one packet, and connections that time out, leave or send what cannot be
+ * read are closed with their players:
  *
  *     IBase* made = kov2::classManager->createInstance(GameServer::c_classId, IGame::c_iid, nullptr);
  *     auto* server = dynamic_cast<GameServer*>(static_cast<IGame*>(made));
