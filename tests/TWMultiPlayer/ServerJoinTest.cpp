@@ -317,6 +317,10 @@ TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
     EXPECT_EQ(client.closedWith, 0);
     EXPECT_TRUE(m_server->isConnectionReady(0));
     EXPECT_EQ(m_server->getPlayerAddress(0).rfind("127.0.0.1:", 0), 0u) << m_server->getPlayerAddress(0);
+    // The stand-in ghost manager: the camera the client confirmed is in its scope.
+    GhostManager* ghosts = m_server->getGhostManager(0);
+    ASSERT_NE(ghosts, nullptr);
+    EXPECT_EQ(ghosts->getForcedScope().count(2), 1u);
 
     // A second request from the same connection makes no second player.
     GECreatePlayer again;
