@@ -1,0 +1,433 @@
+// The ghost manager: ghost ids, scope and priorities on the server, the
+// ghost part it writes most urgent first, what a lost packet gives back,
+// and the client reading the part into the objects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "TWMultiPlayer/GhostManager.h"
+#include "support/NetworkDoubles.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+using halvo::test::NetInfo;
+
+namespace {
+
+// Two state parts: bit 0 a 16-bit value, bit 1 an 8-bit one, each behind a presence bit.
+class PartsNetworkable final : public world::Networkable {
+public:
+    explicit PartsNetworkable(world::INetworkableInfo* info) { setInfo(info); }
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* memory) { ::operator delete(memory); }
+
+    int addRef() override { return ++m_refs; }
+    int release() override
+    {
+        const int count = --m_refs;
+        if (count <= 0)
+            delete this;
+        return count;
+    }
+    IBase* queryInterface(uint32_t iid) override { return iid == IBase::c_iid || iid == c_iid ? this : nullptr; }
+    bool setObject(world::IObject* object) override
+    {
+        m_object = object;
+        return true;
+    }
+    bool writeState(BitStream* stream, world::BaselineRecord*, uint32_t mask, int32_t, bool) override
+    {
+        bool ok = stream->writeBool((mask & 1u) != 0) && ((mask & 1u) == 0 || stream->writeUInt(value, 16));
+        ok = ok && stream->writeBool((mask & 2u) != 0) && ((mask & 2u) == 0 || stream->writeUInt(extra, 8));
+        if (!ok)
+            stream->clearError();
+        return ok;
+    }
+    void readState(BitStream* stream, float timeMs, bool applyNow, world::BaselineRecord*, bool) override
+    {
+        if (stream->readBool())
+            readValue = int32_t(stream->readUInt(16));
+        if (stream->readBool())
+            readExtra = int32_t(stream->readUInt(8));
+        lastTimeMs = timeMs;
+        lastApplyNow = applyNow;
+        ++reads;
+    }
+
+    uint16_t value = 0;
+    uint8_t extra = 0;
+    int32_t readValue = -1;
+    int32_t readExtra = -1;
+    float lastTimeMs = -1.0f;
+    bool lastApplyNow = false;
+    int reads = 0;
+
+private:
+    ~PartsNetworkable() override = default;
+    int m_refs = 1;
+};
+
+// A network manager of free-standing two-part networkables, ids 600 on.
+class GhostFixture : public ::testing::Test {
+protected:
+    GhostFixture() : m_previous(io::networkManager) { io::networkManager = &m_manager; }
+    ~GhostFixture() override
+    {
+        m_manager.reset();
+        for (PartsNetworkable* n : m_networkables)
+            n->release();
+        io::networkManager = m_previous;
+    }
+
+    io::NetworkableDescriptor* add(uint16_t value = 0)
+    {
+        auto* networkable = new PartsNetworkable(&m_info);
+        networkable->value = value;
+        m_networkables.push_back(networkable);
+        const uint16_t id = m_manager.addNetworkable(networkable, uint16_t(600 + m_networkables.size()));
+        return m_manager.getDescriptor(id);
+    }
+    PartsNetworkable* networkable(io::NetworkableDescriptor* d)
+    {
+        return static_cast<PartsNetworkable*>(d->getFirstNetworkable());
+    }
+    static StateMaskSet mask(uint32_t word)
+    {
+        StateMaskSet set;
+        set.count = 1;
+        set.words[0] = word;
+        return set;
+    }
+    // One packet of the server's ghost part; its byte size is returned.
+    uint32_t writePacket(BitStream& out, PacketStatus& status, uint32_t budget = 0)
+    {
+        out.reset();
+        out.setMode(BitStream::c_modeWrite);
+        status = PacketStatus();
+        return m_server->write(out, status, budget);
+    }
+    bool clientReads(BitStream& out)
+    {
+        BitStream in(out.getCapacity());
+        in.setData(out.getData(), out.getSizeInBytes());
+        in.seek(0);
+        in.setMode(BitStream::c_modeRead);
+        return m_client->read(in);
+    }
+    // Network ids of the entries of a written part, in order, with their kinds.
+    static std::vector<std::pair<uint32_t, uint32_t>> entriesOf(BitStream& out, uint32_t& tick)
+    {
+        BitStream in(out.getCapacity());
+        in.setData(out.getData(), out.getSizeInBytes());
+        in.seek(0);
+        in.setMode(BitStream::c_modeRead);
+        tick = in.readUInt(32);
+        const uint32_t count = in.readUInt(8);
+        EXPECT_FALSE(in.readBool());
+        std::vector<std::pair<uint32_t, uint32_t>> entries;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t kind = in.readUInt(2);
+            const uint32_t id = in.readUInt(16);
+            if (kind == 1) {
+                in.readBool();
+                in.skipBits(in.readUInt(11));
+            }
+            entries.emplace_back(kind, id);
+        }
+        EXPECT_FALSE(in.isError());
+        return entries;
+    }
+
+    io::NetworkManager m_manager;
+    io::NetworkManager* m_previous;
+    NetInfo m_info{"Parts"};
+    std::vector<PartsNetworkable*> m_networkables;
+    tovi::kov2::RefPtr<GhostManager> m_server{new GhostManager()};
+    tovi::kov2::RefPtr<GhostManager> m_client{new GhostManager()};
+};
+
+} // namespace
+
+TEST_F(GhostFixture, GhostIdsComeInOrderAndAReleasedIdReturnsLast)
+{
+    uint16_t id = 999;
+    ASSERT_TRUE(m_server->allocateGhostId(id));
+    EXPECT_EQ(id, 0);
+    for (uint16_t i = 1; i < 10; ++i)
+        ASSERT_TRUE(m_server->allocateGhostId(id));
+    m_server->releaseGhostId(5);
+    uint16_t last = 0;
+    int handed = 0;
+    while (m_server->allocateGhostId(id)) {
+        last = id;
+        ++handed;
+    }
+    // 10..1022, then 5; the 1,024th allocation finds none.
+    EXPECT_EQ(handed, 1013 + 1);
+    EXPECT_EQ(last, 5);
+    EXPECT_FALSE(m_server->allocateGhostId(id));
+    m_server->releaseGhostId(7);
+    ASSERT_TRUE(m_server->allocateGhostId(id));
+    EXPECT_EQ(id, 7);
+}
+
+TEST_F(GhostFixture, ScopePassKeepsPermanentGhostsAndRelevanceBringsOthersBack)
+{
+    io::NetworkableDescriptor* permanent = add();
+    io::NetworkableDescriptor* relevant = add();
+    io::NetworkableDescriptor* gone = add();
+    m_server->addGhost(permanent, -1.0f, false);
+    m_server->addGhost(relevant, 30.0f, false);
+    m_server->addGhost(gone, 30.0f, false);
+    // A new ghost starts boosted whatever it was given.
+    EXPECT_EQ(m_server->findGhost(relevant->id)->priority, GhostManager::c_boost);
+    EXPECT_TRUE(m_server->findGhost(permanent->id)->permanent);
+
+    m_server->beginScopePass();
+    m_server->addGhost(relevant, 20.0f, false);
+    EXPECT_EQ(m_server->findGhost(permanent->id)->priority, 255.0f);
+    EXPECT_EQ(m_server->findGhost(permanent->id)->state, GhostManager::c_stateCurrent);
+    EXPECT_EQ(m_server->findGhost(relevant->id)->state, GhostManager::c_stateCurrent);
+    EXPECT_EQ(m_server->findGhost(gone->id)->state, GhostManager::c_stateLeaving);
+
+    // keepHigher keeps 30 against 20 and replaces a boost.
+    m_server->addGhost(relevant, 30.0f, false);
+    m_server->addGhost(relevant, 20.0f, true);
+    EXPECT_EQ(m_server->findGhost(relevant->id)->priority, 30.0f);
+    m_server->markDeleted(relevant->id);
+    m_server->addGhost(relevant, 10.0f, true);
+    EXPECT_EQ(m_server->findGhost(relevant->id)->priority, 10.0f);
+
+    // The leaving ghost goes out as a deletion and is removed after that write.
+    m_server->update(90);
+    BitStream out(1400);
+    PacketStatus status;
+    ASSERT_GT(writePacket(out, status), 0u);
+    uint32_t tick = 0;
+    const auto entries = entriesOf(out, tick);
+    EXPECT_EQ(tick, 90u);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), std::make_pair(3u, uint32_t(gone->id))), entries.end());
+    EXPECT_EQ(m_server->findGhost(gone->id), nullptr);
+    EXPECT_EQ(m_server->getGhostCount(), 2u);
+}
+
+TEST_F(GhostFixture, AtMostFortyGhostsAreTriedAndTheRestKeepTheirUrgency)
+{
+    std::vector<io::NetworkableDescriptor*> descriptors;
+    for (int i = 0; i < 50; ++i) {
+        descriptors.push_back(add(uint16_t(i)));
+        m_server->addGhost(descriptors.back(), 1.0f, false);
+    }
+    m_server->update(1);
+    BitStream out(4000);
+    PacketStatus status;
+    ASSERT_GT(writePacket(out, status), 0u);
+    EXPECT_EQ(PacketStatus::field(status.flags, PacketStatus::c_ghostCountShift, PacketStatus::c_ghostCountBits), 40u);
+    int waiting = 0;
+    for (io::NetworkableDescriptor* d : descriptors) {
+        const GhostManager::Ghost* ghost = m_server->findGhost(d->id);
+        if (ghost->sentCount == 0) {
+            ++waiting;
+            EXPECT_EQ(ghost->accumulatedPriority, GhostManager::c_boost);
+        } else {
+            EXPECT_EQ(ghost->accumulatedPriority, 0.0f);
+        }
+    }
+    EXPECT_EQ(waiting, 10);
+    EXPECT_EQ(m_server->getInFlightCount(), 1u);
+
+    // Nothing dirty, nothing queued: the next part is not written at all.
+    m_server->update(2);
+    ASSERT_GT(writePacket(out, status), 0u); // the ten that waited
+    m_server->update(3);
+    EXPECT_EQ(writePacket(out, status), 0u);
+    EXPECT_EQ(out.getSizeInBits(), 0u);
+    EXPECT_EQ(m_server->getInFlightCount(), 2u);
+}
+
+TEST_F(GhostFixture, MoreUrgentGhostsGoFirstAndDisabledOnesNotAtAll)
+{
+    io::NetworkableDescriptor* low = add();
+    io::NetworkableDescriptor* high = add();
+    m_server->addGhost(low, 1.0f, false);
+    m_server->addGhost(high, 1.0f, false);
+    m_server->addGhost(low, 1.0f, false);
+    m_server->addGhost(high, 5.0f, false);
+    // A player's control object waits until its creation reached the client.
+    io::NetworkableDescriptor* controlled = add();
+    controlled->controlPointId = 0;
+    networkable(controlled)->clearObject();
+    m_server->addGhost(controlled, 1.0f, false);
+    EXPECT_FALSE(m_server->findGhost(controlled->id)->enabled);
+
+    m_server->update(1);
+    BitStream out(1400);
+    PacketStatus status;
+    ASSERT_GT(writePacket(out, status), 0u);
+    uint32_t tick = 0;
+    auto entries = entriesOf(out, tick);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].second, high->id);
+    EXPECT_EQ(entries[1].second, low->id);
+
+    m_server->forceInScope(controlled->id);
+    m_server->update(2);
+    ASSERT_GT(writePacket(out, status), 0u);
+    entries = entriesOf(out, tick);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].second, controlled->id);
+}
+
+TEST_F(GhostFixture, ALostUpdateReturnsOnlyTheBitsNoNewerPacketCarries)
+{
+    io::NetworkableDescriptor* d = add(7);
+    m_server->addGhost(d, 1.0f, false);
+    m_server->update(1);
+    BitStream out(1400);
+    PacketStatus first, second;
+    ASSERT_GT(writePacket(out, first), 0u); // every bit
+    m_server->addStateMasks({{d, mask(1u)}});
+    m_server->update(2);
+    ASSERT_GT(writePacket(out, second), 0u); // bit 0 again
+    m_server->addGhost(d, 3.0f, false);
+
+    m_server->handlePacketStatus(first, 0);
+    const GhostManager::Ghost* ghost = m_server->findGhost(d->id);
+    EXPECT_EQ(ghost->stateMask.words[0], 0xFFFFFFFEu);
+    EXPECT_EQ(ghost->priority, GhostManager::c_boost);
+    m_server->handlePacketStatus(second, 1);
+    EXPECT_EQ(m_server->getInFlightCount(), 0u);
+}
+
+TEST_F(GhostFixture, ALostDeletionLeadsTheNextPart)
+{
+    io::NetworkableDescriptor* leaving = add();
+    io::NetworkableDescriptor* staying = add();
+    m_server->addGhost(leaving, 1.0f, false);
+    m_server->addGhost(staying, 50.0f, false);
+    m_server->update(1);
+    BitStream out(1400);
+    PacketStatus status;
+    ASSERT_GT(writePacket(out, status), 0u);
+    m_server->handlePacketStatus(status, 1);
+
+    m_server->markDeleted(leaving->id);
+    m_server->update(2);
+    ASSERT_GT(writePacket(out, status), 0u);
+    EXPECT_EQ(m_server->findGhost(leaving->id), nullptr);
+    m_server->handlePacketStatus(status, 0);
+
+    m_server->addStateMasks({{staying, mask(2u)}});
+    m_server->update(3);
+    ASSERT_GT(writePacket(out, status), 0u);
+    uint32_t tick = 0;
+    const auto entries = entriesOf(out, tick);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], std::make_pair(3u, uint32_t(leaving->id)));
+    EXPECT_EQ(entries[1], std::make_pair(1u, uint32_t(staying->id)));
+}
+
+TEST_F(GhostFixture, ClientAppliesUpdatesDropsLeavingObjectsAndTakesThemBackWhole)
+{
+    io::NetworkableDescriptor* d = add(1234);
+    networkable(d)->extra = 9;
+    m_server->addGhost(d, 1.0f, false);
+    m_server->update(60);
+    BitStream out(1400);
+    PacketStatus status;
+    ASSERT_GT(writePacket(out, status), 0u);
+    ASSERT_TRUE(clientReads(out));
+    EXPECT_EQ(networkable(d)->readValue, 1234);
+    EXPECT_EQ(networkable(d)->readExtra, 9);
+    EXPECT_FLOAT_EQ(networkable(d)->lastTimeMs, 2000.0f);
+    EXPECT_FALSE(networkable(d)->lastApplyNow);
+    EXPECT_EQ(m_client->getServerTick(), 60u);
+
+    m_server->markDeleted(d->id);
+    m_server->update(61);
+    ASSERT_GT(writePacket(out, status), 0u);
+    ASSERT_TRUE(clientReads(out));
+    EXPECT_EQ(m_client->getOutOfScope().count(d->id), 1u);
+
+    m_server->addGhost(d, 1.0f, false);
+    networkable(d)->value = 77;
+    m_server->update(62);
+    ASSERT_GT(writePacket(out, status), 0u);
+    ASSERT_TRUE(clientReads(out));
+    EXPECT_EQ(networkable(d)->readValue, 77);
+    EXPECT_TRUE(networkable(d)->lastApplyNow);
+    EXPECT_TRUE(m_client->getOutOfScope().empty());
+    EXPECT_EQ(m_client->hasFailed(), 0);
+}
+
+TEST_F(GhostFixture, ClientSkipsUnknownObjectsAndFailsOnBadParts)
+{
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        uint16_t id;
+        uint32_t size;     // announced state bits
+        uint32_t written;  // state bits that follow
+        bool ok;
+    };
+    io::NetworkableDescriptor* known = add();
+    const Case cases[] = {
+        {"unknown id skipped", 1, 999, 20, 20, true},
+        {"kind 0 accepted", 0, 999, 0, 0, true},
+        {"kind 2 rejected", 2, 999, 0, 0, false},
+        {"size past the end", 1, 999, 2000, 10, false},
+        {"size disagrees with the state", 1, known->id, 30, 30, false},
+        {"deletion of an unknown id", 3, 999, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tovi::kov2::RefPtr<GhostManager> client(new GhostManager());
+        BitStream out(600);
+        out.writeUInt(5, 32);
+        out.writeUInt(1, 8);
+        out.writeBool(false);
+        out.writeUInt(c.kind, 2);
+        out.writeUInt(c.id, 16);
+        if (c.kind == 1) {
+            out.writeBool(false);
+            out.writeUInt(c.size, 11);
+            for (uint32_t i = 0; i < c.written; ++i)
+                out.writeBool(false);
+        }
+        BitStream in(600);
+        in.setData(out.getData(), out.getSizeInBytes());
+        in.seek(0);
+        in.setMode(BitStream::c_modeRead);
+        EXPECT_EQ(client->read(in), c.ok);
+        EXPECT_EQ(client->hasFailed() != 0, !c.ok);
+    }
+    // A header cut short.
+    tovi::kov2::RefPtr<GhostManager> client(new GhostManager());
+    const uint8_t shortPart[3] = {1, 2, 3};
+    BitStream in(16);
+    in.setData(shortPart, 3);
+    in.seek(0);
+    in.setMode(BitStream::c_modeRead);
+    EXPECT_FALSE(client->read(in));
+    EXPECT_EQ(client->hasFailed(), GhostManager::c_failedRead);
+}
+
+TEST_F(GhostFixture, APartThatDoesNotFitIsNotWrittenAndLeavesTheGhostsDirty)
+{
+    io::NetworkableDescriptor* d = add();
+    m_server->addGhost(d, 1.0f, false);
+    m_server->update(1);
+    BitStream out(1400);
+    PacketStatus status;
+    // The header fits in 6 bytes, the entry does not.
+    EXPECT_EQ(writePacket(out, status, 6), 0u);
+    EXPECT_EQ(out.getSizeInBits(), 0u);
+    EXPECT_TRUE(m_server->findGhost(d->id)->stateMask.any());
+    EXPECT_EQ(m_server->getInFlightCount(), 0u);
+    m_server->clearAll();
+    EXPECT_EQ(m_server->getGhostCount(), 0u);
+}
