@@ -9,8 +9,12 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetworkProtocolNew/NetClient.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "support/NetworkDoubles.h"
+#include "support/TransportScope.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -430,4 +434,98 @@ TEST_F(GhostFixture, APartThatDoesNotFitIsNotWrittenAndLeavesTheGhostsDirty)
     EXPECT_EQ(m_server->getInFlightCount(), 0u);
     m_server->clearAll();
     EXPECT_EQ(m_server->getGhostCount(), 0u);
+}
+
+// The server's connection sends a changing object to a client connection
+// over the in-memory network with seeded loss: lost bits come back to the
+// ghost, so once the losses stop the client holds the server's values.
+TEST_F(GhostFixture, OverTheTransportTheClientCatchesUpAfterLoss)
+{
+    using namespace tovi::kov2::io;
+    halvo::test::TransportScope scope(true);
+    auto* server = new NetServer();
+    server->setGameVersion(1600);
+    ASSERT_EQ(server->init("127.0.0.1", 14571, true), PROk);
+    auto poll = [&] {
+        int32_t ignored;
+        server->poll(ignored);
+    };
+    auto* client = new NetClient();
+    client->setGameVersion(1600);
+    ASSERT_EQ(client->init(true), PROk);
+    ASSERT_EQ(client->connect("127.0.0.1", 14571, false, "", 30000, ""), PRConnecting);
+    poll();
+    ASSERT_EQ(client->connect("127.0.0.1", 14571, false, "", 30000, ""), PROk);
+    poll();
+    std::vector<uint8_t> buffer(server->getMaxPacketSize());
+    int32_t id = -1;
+    uint32_t length = 0;
+    ASSERT_EQ(server->receive(id, buffer.data(), length), PRNewConnection);
+
+    ClientConnection serverSide(CSServer, nullptr, m_server.get(), nullptr);
+    ClientConnection clientSide(CSClient, nullptr, m_client.get(), nullptr);
+    serverSide.setConnection(id);
+    clientSide.setConnection(client->getConnectionId());
+
+    io::NetworkableDescriptor* moving = add(0);
+    io::NetworkableDescriptor* still = add(500);
+    m_server->addGhost(moving, 2.0f, false);
+    m_server->addGhost(still, 1.0f, false);
+
+    int lostOrLate = 0;
+    auto tick = [&](uint32_t serverTick) {
+        m_server->update(serverTick);
+        ASSERT_TRUE(serverSide.transmit());
+        if (serverSide.getOutStream().getSizeInBytes() > 0) {
+            ASSERT_EQ(server->sendBitStream(id, serverSide.getOutStream(), 0), PROk);
+            server->flush(id);
+        }
+        scope.network.clock().advance(34);
+        while (client->processIncoming() != PRNoPacket) {
+        }
+        for (ProtocolResult r; (r = client->receive(buffer.data(), length)) != PRNoPacket;) {
+            ASSERT_EQ(r, PROk);
+            BitStream& in = clientSide.getInStream();
+            in.reset();
+            ASSERT_TRUE(in.setData(buffer.data(), length));
+            in.seek(0);
+            in.setMode(BitStream::c_modeRead);
+            ASSERT_TRUE(clientSide.receive());
+            ASSERT_TRUE(clientSide.readParts());
+        }
+        // The client's empty packets carry the acknowledgements back.
+        ASSERT_TRUE(clientSide.transmit());
+        if (clientSide.getOutStream().getSizeInBytes() > 0)
+            client->sendBitStream(clientSide.getOutStream(), 0);
+        client->flush();
+        poll();
+        for (ProtocolResult r; (r = server->receive(id, buffer.data(), length)) != PRNoPacket;) {
+        }
+        uint8_t verdict = 0;
+        while (server->getPacketStatus(id, verdict)) {
+            ASSERT_TRUE(serverSide.handlePacketStatus(verdict));
+            lostOrLate += verdict == 0;
+        }
+    };
+
+    scope.network.setFaults({.loss = 0.3});
+    uint32_t serverTick = 0;
+    for (int i = 0; i < 60; ++i) {
+        networkable(moving)->value = uint16_t(i * 3);
+        m_server->addStateMasks({{moving, mask(1u)}});
+        tick(++serverTick);
+    }
+    scope.network.setFaults({});
+    for (int i = 0; i < 30; ++i)
+        tick(++serverTick);
+    EXPECT_GT(lostOrLate, 0);
+    EXPECT_EQ(networkable(moving)->readValue, 59 * 3);
+    EXPECT_EQ(networkable(still)->readValue, 500);
+    EXPECT_EQ(m_client->hasFailed(), 0);
+    EXPECT_LE(m_server->getInFlightCount(), 2u);
+
+    client->close();
+    client->release();
+    server->shutdown();
+    server->release();
 }
