@@ -8,6 +8,8 @@
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IObject.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 
 namespace tovi::tw {
@@ -25,7 +27,18 @@ constexpr uint32_t c_countBits = 8;
 constexpr uint32_t c_correctionSizeBits = 12;
 // Below this many bytes under the write limit no further entry is tried.
 constexpr uint32_t c_minBytesToTry = 3;
+constexpr uint32_t c_slotBits = 3;
+constexpr float c_rootPositionScale = 0.0005f;
+
+kov2::world::IObject* rootOf(kov2::world::IObject* object)
+{
+    while (object != nullptr && object->getParent() != nullptr)
+        object = object->getParent();
+    return object;
+}
 } // namespace
+
+int32_t GhostManager::numDeltasPerBaseLine = 5;
 
 // ---- state masks ----
 
@@ -296,15 +309,31 @@ uint32_t GhostManager::write(BitStream& stream, PacketStatus& status, uint32_t b
     }
     m_entriesWritten = 0;
     m_currentPacket = PacketRecord();
+    m_baselineWritten = -1;
+    bool corrected = false;
+    {
+        KOV2_PROFILE_SCOPE("WriteControlObject");
+        if (m_correctionEnabled && m_pendingSequence != -1) {
+            stream.resetVec3Reference();
+            corrected = writeCorrection(stream);
+            if (corrected) {
+                m_currentPacket.controlNetworkId = m_controlNetworkId;
+                m_currentPacket.sequence = m_pendingSequence;
+                m_currentPacket.baselineSlot = m_baselineWritten;
+            }
+            m_lastSentSequence = m_pendingSequence;
+            m_pendingSequence = -1;
+        }
+    }
     writeGhosts(stream);
     uint32_t grown = 0;
     {
         KOV2_PROFILE_SCOPE("WrapUp");
-        if (m_entriesWritten > 0) {
+        if (corrected || m_entriesWritten > 0) {
             m_inFlight.push_back(std::move(m_currentPacket));
             stream.setWritePosition(countAt);
             stream.writeUInt(m_entriesWritten, c_countBits);
-            stream.writeBool(false);
+            stream.writeBool(corrected);
             stream.resetWritePosition();
             grown = part.finish(m_serverTick);
         } else {
@@ -323,7 +352,11 @@ void GhostManager::handlePacketStatus(const PacketStatus&, uint8_t delivered)
 {
     if (m_inFlight.empty())
         return;
-    if (delivered == 0) {
+    if (delivered != 0) {
+        const PacketRecord& record = m_inFlight.front();
+        if (record.baselineSlot != -1 && record.controlNetworkId == m_controlNetworkId)
+            m_acknowledgedBaseline = record.baselineSlot;
+    } else {
         const PacketRecord& lost = m_inFlight.front();
         m_lostMasks.clear();
         for (const SentEntry& entry : lost.entries) {
@@ -366,16 +399,186 @@ bool GhostManager::read(BitStream& stream)
     m_serverTick = tick;
     m_serverTime = tick / c_ticksPerSecond;
     stream.resetVec3Reference();
-    if (correction) {
-        // Corrections are not applied yet; the size lets the entries after it be read.
-        const uint32_t size = stream.readUInt(c_correctionSizeBits);
-        if (stream.isError() || size > stream.getRemainingBits() || !stream.skipBits(size))
-            return fail("Failed to read GhostManagerHeader");
-    }
+    if (correction && !readCorrection(stream))
+        return fail("Failed to read GhostManagerHeader");
     for (uint32_t i = 0; i < count; ++i)
         if (!readEntry(stream))
             return fail("Failed to receive ghostmanager");
     stream.resetVec3Reference();
+    return true;
+}
+
+// ---- the control-object correction ----
+
+void GhostManager::setControlObject(TWPlayer* player, uint32_t)
+{
+    if (player == nullptr || player->getActionBuffer() == nullptr)
+        return;
+    kov2::world::Networkable* networkable = kov2::world::networkableOf(player->getVehicle());
+    setControlObject(player->getActionBuffer()->getLastTakenSequence(),
+                     networkable != nullptr ? networkable->getNetworkId() : uint16_t(0));
+}
+
+void GhostManager::setControlObject(int32_t lastTakenSequence, uint16_t id)
+{
+    m_correctionEnabled = true;
+    m_pendingSequence = lastTakenSequence;
+    if (id != m_controlNetworkId)
+        m_acknowledgedBaseline = -1;
+    m_controlNetworkId = id;
+    // Nothing new applied since the last correction: nothing to correct.
+    if (m_lastSentSequence != -1 && m_lastSentSequence == m_pendingSequence)
+        m_pendingSequence = -1;
+}
+
+bool GhostManager::writeCorrection(BitStream& stream)
+{
+    if (m_forcedScope.count(m_controlNetworkId) == 0)
+        return false;
+    NetworkableDescriptor* descriptor =
+        kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(m_controlNetworkId) : nullptr;
+    kov2::world::IObject* root = descriptor != nullptr ? rootOf(descriptor->getOwner()) : nullptr;
+    if (root == nullptr) {
+        // The root position leads the state: without the object there is no correction.
+        DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Control object not found";
+        return false;
+    }
+    stream.beginMarkedWrite();
+    kov2::BitStreamPosition sizeAt;
+    stream.getPosition(sizeAt);
+    stream.writeUInt(0, c_correctionSizeBits);
+    const uint32_t start = stream.getBitPosition();
+    stream.writeSignedInt(m_pendingSequence, 32);
+    stream.writeBool(m_correctionResetFlag);
+    m_correctionResetFlag = false;
+    const kov2::Vec3 position = root->getAbsolutePosition();
+    stream.writeVec3Relative(position, c_rootPositionScale);
+    stream.setVec3Reference(position);
+    stream.writeUInt(m_controlNetworkId, c_idBits);
+    if (stream.isError() || !writeCorrectionState(stream, descriptor)) {
+        stream.clearError();
+        stream.cancelMarkedWrite();
+        return false;
+    }
+    const uint32_t size = stream.getBitPosition() - start;
+    if (size > c_maxCorrectionBits) {
+        if (!m_oversizeReported)
+            DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "control object size is to big!!! " << size;
+        m_oversizeReported = true;
+        stream.cancelMarkedWrite();
+        return false;
+    }
+    stream.setWritePosition(sizeAt);
+    stream.writeUInt(size, c_correctionSizeBits);
+    stream.resetWritePosition();
+    if (stream.isError()) {
+        stream.clearError();
+        stream.cancelMarkedWrite();
+        return false;
+    }
+    stream.endMarkedWrite();
+    return true;
+}
+
+bool GhostManager::writeCorrectionState(BitStream& stream, NetworkableDescriptor* descriptor)
+{
+    if (m_acknowledgedBaseline == -1 || m_deltasLeft <= 0) {
+        stream.writeBool(false);
+        const int32_t slot = (m_lastBaselineSlot + 1) % c_baselineSlots;
+        if (!kov2::io::networkManager->applyDescriptor(&m_baselines[size_t(slot)], descriptor)) {
+            DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Failed to get baseLine";
+            return false;
+        }
+        stream.writeUInt(uint32_t(slot), c_slotBits);
+        if (!kov2::io::networkManager->writeDescriptor(&stream, descriptor, nullptr, 3, false)) {
+            DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__)
+                << "Conn: " << m_connectionId << "Failed to write correctionData to stream";
+            return false;
+        }
+        m_lastBaselineSlot = slot;
+        m_baselineWritten = slot;
+        m_deltasLeft = numDeltasPerBaseLine;
+        return true;
+    }
+    stream.writeBool(true);
+    stream.writeUInt(uint32_t(m_acknowledgedBaseline), c_slotBits);
+    if (!kov2::io::networkManager->writeDescriptor(&stream, descriptor, &m_baselines[size_t(m_acknowledgedBaseline)],
+                                                   nullptr, 3, false))
+        return false;
+    --m_deltasLeft;
+    return true;
+}
+
+bool GhostManager::readCorrection(BitStream& stream)
+{
+    const uint32_t size = stream.readUInt(c_correctionSizeBits);
+    const uint32_t start = stream.getBitPosition();
+    const int32_t sequence = stream.readSignedInt(32);
+    stream.readBool(); // the reset flag is the game client's, with the correction it handles
+    const kov2::Vec3 position = stream.readVec3Relative(c_rootPositionScale);
+    stream.setVec3Reference(position);
+    const uint16_t networkId = uint16_t(stream.readUInt(c_idBits));
+    if (stream.isError() || size > stream.getRemainingBits() + (stream.getBitPosition() - start)) {
+        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        stream.clearError();
+        return false;
+    }
+    NetworkableDescriptor* descriptor =
+        kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(networkId) : nullptr;
+    if (descriptor != nullptr) {
+        if (!readCorrectionState(stream, descriptor))
+            return false;
+    } else {
+        DebugMessage(kov2::DTError, c_sourcePath, __LINE__)
+            << kov2::formatString("Control object not found!!! id %d", int(networkId));
+        // Its size carries the reader past the state to the ghost entries.
+        const uint32_t read = stream.getBitPosition() - start;
+        if (read > size || !stream.skipBits(size - read))
+            return false;
+    }
+    if (m_correctionHandler && !m_correctionHandler(networkId, sequence, m_serverTick, float(1.0 / c_ticksPerSecond)))
+        return false;
+    const uint32_t read = stream.getBitPosition() - start;
+    if (read != size)
+        DebugMessage(kov2::DTError, c_sourcePath, __LINE__)
+            << "Size differs bits read " << read << " indicated size " << size;
+    return true;
+}
+
+bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor* descriptor)
+{
+    const bool delta = stream.readBool();
+    const uint32_t slot = stream.readUInt(c_slotBits);
+    if (stream.isError()) {
+        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        stream.clearError();
+        return false;
+    }
+    const float timeMs = float(m_serverTime * 1000.0);
+    kov2::io::NetworkManager& manager = *kov2::io::networkManager;
+    bool ok;
+    if (delta) {
+        // A slot no full correction filled holds nothing the delta could apply to.
+        if ((m_storedSlots >> slot & 1u) == 0) {
+            DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Correction against an unknown baseline " << slot;
+            return false;
+        }
+        ok = manager.readDescriptor(&stream, descriptor, &m_baselines[slot], timeMs, 1, true);
+    } else {
+        ok = manager.readDescriptor(&stream, descriptor, timeMs, 1, true);
+        if (ok && !stream.isError()) {
+            if (!manager.applyDescriptor(&m_baselines[slot], descriptor)) {
+                DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Failed to get baseLine";
+                return false;
+            }
+            m_storedSlots |= 1u << slot;
+        }
+    }
+    if (!ok || stream.isError()) {
+        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        stream.clearError();
+        return false;
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/World/Networkable.h"
 #include "TWMultiPlayer/IStreamManager.h"
 
 namespace tovi::kov2::io {
@@ -32,6 +34,8 @@ class NetworkableDescriptor;
 }
 
 namespace tovi::tw {
+
+class TWPlayer;
 
 // Dirty bits of one object: a word per networkable group.
 struct StateMaskSet {
@@ -60,6 +64,15 @@ public:
     static constexpr uint32_t c_headerBits = 41;
     static constexpr int32_t c_failedRead = 2;
     static constexpr double c_ticksPerSecond = 30.0;
+    static constexpr int32_t c_baselineSlots = 8;
+    static constexpr uint32_t c_maxCorrectionBits = 4095;
+    // Delta corrections between two full ones (the game setting numDeltasPerBaseLine).
+    static int32_t numDeltasPerBaseLine;
+
+    // Client: what the game client does with a correction it read (the
+    // control object's id, the server's last applied action, the server
+    // tick, the tick length); false fails the read.
+    using CorrectionHandler = std::function<bool(uint16_t, int32_t, uint32_t, float)>;
 
     struct Ghost {
         uint16_t ghostId = 0;
@@ -92,6 +105,15 @@ public:
     void deleteGhosts(bool force);
     void clearAll();
 
+    // Server, before each write of a connection with a player: the object
+    // it controls and the last action applied, to correct the client with.
+    void setControlObject(TWPlayer* player, uint32_t frame);
+    // The same from the player's last applied action and control object's network id.
+    void setControlObject(int32_t lastTakenSequence, uint16_t controlNetworkId);
+    // Sent with the next correction, then cleared.
+    void setCorrectionResetFlag() { m_correctionResetFlag = true; }
+    void setCorrectionHandler(CorrectionHandler handler) { m_correctionHandler = std::move(handler); }
+
     bool read(kov2::BitStream& stream) override;
     void handlePacketStatus(const PacketStatus& status, uint8_t delivered) override;
     uint32_t write(kov2::BitStream& stream, PacketStatus& status, uint32_t budget) override;
@@ -101,6 +123,7 @@ public:
     const std::set<uint16_t>& getForcedScope() const { return m_forcedScope; }
     uint32_t getServerTick() const { return m_serverTick; }
     size_t getInFlightCount() const { return m_inFlight.size(); }
+    int32_t getAcknowledgedBaseline() const { return m_acknowledgedBaseline; }
     // Client: network ids whose object left this client's scope.
     const std::set<uint16_t>& getOutOfScope() const { return m_outOfScope; }
 
@@ -117,6 +140,9 @@ private:
     };
     struct PacketRecord {
         std::vector<SentEntry> entries;
+        uint16_t controlNetworkId = 0;
+        int32_t sequence = -1;
+        int32_t baselineSlot = -1;
     };
     struct QueueOrder {
         bool operator()(const Ghost* a, const Ghost* b) const { return a->accumulatedPriority < b->accumulatedPriority; }
@@ -127,7 +153,11 @@ private:
     bool startsDisabled(kov2::io::NetworkableDescriptor* descriptor) const;
     bool writeEntry(kov2::BitStream& stream, uint32_t kind, Ghost* ghost, uint16_t networkId);
     void writeGhosts(kov2::BitStream& stream);
+    bool writeCorrection(kov2::BitStream& stream);
+    bool writeCorrectionState(kov2::BitStream& stream, kov2::io::NetworkableDescriptor* descriptor);
     bool readEntry(kov2::BitStream& stream);
+    bool readCorrection(kov2::BitStream& stream);
+    bool readCorrectionState(kov2::BitStream& stream, kov2::io::NetworkableDescriptor* descriptor);
     bool readUpdate(kov2::BitStream& stream, uint16_t networkId);
     void readDeletion(uint16_t networkId);
     bool fail(const char* warning);
@@ -148,7 +178,22 @@ private:
     std::deque<uint16_t> m_resendQueue; // network ids of deletions to write again
     std::map<uint16_t, StateMaskSet> m_lostMasks;
 
+    bool m_correctionEnabled = false;
+    uint16_t m_controlNetworkId = 0;
+    int32_t m_pendingSequence = -1;
+    int32_t m_lastSentSequence = -1;
+    int32_t m_baselineWritten = -1;
+    int32_t m_acknowledgedBaseline = -1;
+    int32_t m_lastBaselineSlot = 0;
+    int32_t m_deltasLeft = 0;
+    bool m_correctionResetFlag = false;
+    bool m_oversizeReported = false;
+    // Server: what each full correction sent; client: what each one stored.
+    std::unique_ptr<kov2::world::BaselineRecord[]> m_baselines{new kov2::world::BaselineRecord[c_baselineSlots]()};
+    uint32_t m_storedSlots = 0; // client: bit per slot a full correction filled
+
     std::set<uint16_t> m_outOfScope;
+    CorrectionHandler m_correctionHandler;
 };
 
 } // namespace tovi::tw

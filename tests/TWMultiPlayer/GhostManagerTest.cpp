@@ -529,3 +529,130 @@ TEST_F(GhostFixture, OverTheTransportTheClientCatchesUpAfterLoss)
     server->shutdown();
     server->release();
 }
+
+// Corrections of the client's control object: full states until one is
+// confirmed, then numDeltasPerBaseLine deltas against it, slots cycling.
+TEST_F(GhostFixture, CorrectionsGoFullUntilConfirmedThenDeltasAgainstTheNewestSlot)
+{
+    halvo::test::NetWorld world;
+    halvo::test::NetObject* soldier = world.object(world.templ(1234, "Soldier"), world.info("Soldier"));
+    soldier->setAbsolutePosition(Vec3(10.0f, 2.0f, -30.0f));
+    const uint16_t id = m_manager.addObject(soldier);
+    ASSERT_NE(id, 0);
+    std::vector<int32_t> handled;
+    m_client->setCorrectionHandler([&](uint16_t networkId, int32_t sequence, uint32_t, float) {
+        EXPECT_EQ(networkId, id);
+        handled.push_back(sequence);
+        return true;
+    });
+
+    BitStream out(1400);
+    PacketStatus status;
+    // Not yet in the client's scope: no correction.
+    m_server->setControlObject(1, id);
+    m_server->update(1);
+    EXPECT_EQ(writePacket(out, status), 0u);
+    m_server->forceInScope(id);
+
+    // A correction-only part: count 0, flag 1, in flight until its report.
+    m_server->setControlObject(2, id);
+    m_server->update(2);
+    ASSERT_GT(writePacket(out, status), 0u);
+    {
+        BitStream in(1400);
+        in.setData(out.getData(), out.getSizeInBytes());
+        in.seek(0);
+        in.setMode(BitStream::c_modeRead);
+        EXPECT_EQ(in.readUInt(32), 2u);
+        EXPECT_EQ(in.readUInt(8), 0u);
+        EXPECT_TRUE(in.readBool());
+    }
+    EXPECT_EQ(m_server->getInFlightCount(), 1u);
+    ASSERT_TRUE(clientReads(out));
+    // A lost full correction is never a delta base: the next is full again.
+    m_server->handlePacketStatus(status, 0);
+    EXPECT_EQ(m_server->getAcknowledgedBaseline(), -1);
+
+    // The same action again: nothing to correct.
+    m_server->setControlObject(2, id);
+    m_server->update(3);
+    EXPECT_EQ(writePacket(out, status), 0u);
+
+    auto correct = [&](int32_t sequence, bool deliver) {
+        m_server->setControlObject(sequence, id);
+        m_server->update(uint32_t(sequence));
+        EXPECT_GT(writePacket(out, status), 0u);
+        EXPECT_TRUE(clientReads(out));
+        BitStream in(1400);
+        in.setData(out.getData(), out.getSizeInBytes());
+        in.seek(0);
+        in.setMode(BitStream::c_modeRead);
+        in.skipBits(41 + 12 + 32 + 1);
+        in.readVec3Relative(0.0005f);
+        EXPECT_EQ(in.readUInt(16), id);
+        const bool delta = in.readBool();
+        const uint32_t slot = in.readUInt(3);
+        m_server->handlePacketStatus(status, deliver ? 1 : 0);
+        return std::make_pair(delta, slot);
+    };
+    // Slot 1 was lost; slot 2 goes out full and is confirmed.
+    EXPECT_EQ(correct(4, true), std::make_pair(false, 2u));
+    EXPECT_EQ(m_server->getAcknowledgedBaseline(), 2);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(correct(5 + i, true), std::make_pair(true, 2u)) << i;
+    int32_t sequence = 10;
+    size_t written = 7;
+    for (uint32_t slot : {3u, 4u, 5u, 6u, 7u, 0u, 1u}) {
+        EXPECT_EQ(correct(sequence++, true), std::make_pair(false, slot));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(correct(sequence++, true), std::make_pair(true, slot)) << slot;
+        written += 6;
+    }
+    EXPECT_EQ(handled.size(), written);
+    EXPECT_EQ(handled.front(), 2);
+    EXPECT_EQ(handled.back(), sequence - 1);
+    EXPECT_EQ(m_client->hasFailed(), 0);
+}
+
+TEST_F(GhostFixture, ClientSkipsTheCorrectionOfAnUnknownObjectAndRejectsAnUnstoredBaseline)
+{
+    halvo::test::NetWorld world;
+    halvo::test::NetObject* soldier = world.object(world.templ(1234, "Soldier"), world.info("Soldier"));
+    const uint16_t id = m_manager.addObject(soldier);
+    io::NetworkableDescriptor* crate = add(321);
+    auto part = [&](uint16_t controlId, bool delta) {
+        BitStream out(600);
+        out.writeUInt(9, 32);
+        out.writeUInt(1, 8);
+        out.writeBool(true);
+        out.writeUInt(32 + 1 + 2 + 96 + 16 + 1 + 3, 12);
+        out.writeSignedInt(7, 32);
+        out.writeBool(false);
+        out.writeVec3Relative(Vec3(1.0f, 2.0f, 3.0f), 0.0005f);
+        out.writeUInt(controlId, 16);
+        out.writeBool(delta);
+        out.writeUInt(4, 3);
+        // The ghost entry after it.
+        out.writeUInt(1, 2);
+        out.writeUInt(crate->id, 16);
+        out.writeBool(false);
+        out.writeUInt(2, 11);
+        out.writeBool(false);
+        out.writeBool(false);
+        return std::vector<uint8_t>(out.getData(), out.getData() + out.getSizeInBytes());
+    };
+    auto readPart = [&](const std::vector<uint8_t>& bytes) {
+        tovi::kov2::RefPtr<GhostManager> client(new GhostManager());
+        BitStream in(600);
+        in.setData(bytes.data(), uint32_t(bytes.size()));
+        in.seek(0);
+        in.setMode(BitStream::c_modeRead);
+        return client->read(in);
+    };
+    // An unknown control object: its state is skipped by its size, the
+    // entry after it is still read.
+    EXPECT_TRUE(readPart(part(999, false)));
+    EXPECT_EQ(networkable(crate)->reads, 1);
+    // A delta against slot 4, which no full correction filled.
+    EXPECT_FALSE(readPart(part(id, true)));
+}
