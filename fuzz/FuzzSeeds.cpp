@@ -20,7 +20,8 @@
 //                               <directory>/terrain/*, <directory>/video_profile/*,
 //                               <directory>/player_state/*, <directory>/transport_server/*,
 //                               <directory>/transport_client/*, <directory>/client_connection/*,
-//                               <directory>/ai_script/*, <directory>/cell_map/*
+//                               <directory>/ai_script/*, <directory>/cell_map/*,
+//                               <directory>/strategic_map/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 
 #include "BitStreamInput.h"
 #include "CellMapInput.h"
+#include "StrategicMapInput.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
@@ -479,6 +481,15 @@ void writeCellMapSeeds(const std::string& dir)
     }
 }
 
+// The engine's own strategic map file, whole and cut short.
+void writeStrategicMapSeeds(const std::string& dir)
+{
+    halvo::fuzz::StrategicLevel level;
+    const std::string raw = halvo::fuzz::writeStrategicMapFiles(level).at("raw");
+    save(dir + "/generated.raw", raw);
+    save(dir + "/header.raw", raw.substr(0, 8));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -507,6 +518,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/client_connection");
     std::filesystem::create_directories(root + "/ai_script");
     std::filesystem::create_directories(root + "/cell_map");
+    std::filesystem::create_directories(root + "/strategic_map");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -538,6 +550,7 @@ int main(int argc, char** argv)
     writeClientConnectionSeeds(root + "/client_connection");
     writeAIScriptSeeds(root + "/ai_script");
     writeCellMapSeeds(root + "/cell_map");
+    writeStrategicMapSeeds(root + "/strategic_map");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())
