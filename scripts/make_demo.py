@@ -457,8 +457,11 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP2",
             "ObjectTemplate.setGroup 2") + soldier_object_lines(),
         LEVEL + "Init.con": lines(
-            "Object.initGrid 0/0 512/512 0 0/0/0",
+            "game.isAiLevel 1",
+            "game.autoSpawnBots 0",
             "game.materialToGiveDamage 9",
+            "Console.worldsize 512",
+            "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con"),
         LEVEL + "Terrain.con": lines(
             "GeometryTemplate.create PatchTerrain DemoTerrain",
@@ -470,7 +473,36 @@ def content_files():
             "ObjectTemplate.geometry DemoTerrain",
             "Object.create DemoGround"),
         LEVEL + "Heightmap.raw": heightmap(),
-        LEVEL + "conquest.con": lines("run gametypes/conquest.con v_arg1"),
+        LEVEL + "conquest.con": lines(
+            "game.isAiLevel -> v_ai",
+            "if v_ai == 1",
+            "run AI/AISetup.con",
+            "endIf",
+            "run gametypes/conquest.con v_arg1"),
+        LEVEL + "AI/AISetup.con": lines(
+            "aiSettings.setNVehiclesTypes 2",
+            "aiSettings.setVehicle 0 Infantry",
+            "aiSettings.setVehicle 1 Car",
+            "aiSettings.setMaxNBots 12",
+            "aiSettings.setNBehaviours 6",
+            "aiSettings.setNSides 2",
+            "aiSettings.setWorldMapSize 512 512",
+            "AI.init 0"),
+        # The maps are declared once: a map restart runs this again.
+        LEVEL + "AI/Pathfinding.con": lines(
+            "AI.getNSearchMaps -> v_n",
+            "if v_n == 0",
+            "AI.addSearchMap InfantryMap 0 1.2 45 1 0.5 1.5 1 0 2",
+            "AI.addSearchType Infantry 0 0",
+            "AI.setMapSpawnPoints 0 100/100,400/400",
+            "AI.numAStarResources 1",
+            "fileManager.fileExists Levels/Demo/Pathfinding/InfantryMapLevel0.raw -> v_e",
+            "if v_e == 1",
+            "AI.loadMaps",
+            "else",
+            "AI.createAllMaps",
+            "endIf",
+            "endIf"),
         LEVEL + "gametypes/conquest.con": lines(
             "SpawnPointManager.group 1",
             "SpawnPointManager.groupTeam 1",
@@ -491,7 +523,12 @@ def content_files():
             "Object.create Rock",
             "Object.absolutePosition 300/40/200",
             "Object.create Rock",
-            "Object.absolutePosition 200/40/320"),
+            "Object.absolutePosition 200/40/320",
+            "game.isAiLevel -> v_ai",
+            "if v_ai == 1",
+            "run AI/Pathfinding.con",
+            "endIf"),
+        "SinglePlayer/Skirmish.con": b"",
     }
     files.update(mesh_files())
     files.update(effect_files())

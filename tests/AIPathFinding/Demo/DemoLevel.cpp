@@ -52,6 +52,9 @@ DemoLevel::DemoLevel(const std::string& sourceDirectory)
     const std::string command =
         "python3 '" + sourceDirectory + "/scripts/make_demo.py' '" + m_root + "' > /dev/null";
     m_written = std::system(command.c_str()) == 0;
+    // Hosted without its AI: these tests make and search the maps themselves.
+    const std::string init = m_root + "/Levels/Demo/Init.con";
+    m_written = m_written && std::system(("sed -i 's/^game.isAiLevel 1$/game.isAiLevel 0/' '" + init + "'").c_str()) == 0;
     std::filesystem::current_path(m_root);
     m_previousFiles = io::fileManager;
     m_files = new FileManager;
