@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The demo level's AI maps, loose and packed: the first start declares the
+# search map and the Infantry vehicle and makes the maps into the level's
+# Pathfinding folder, the second loads them, and a start without the folder
+# writes the same bytes again. AI.kill is refused while the AI runs, and
+# nothing logs an Assert or an Error.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+
+run_start() { # demo root, log file
+    (cd "$1" && printf '%s\n' 'AI.getNVehicles' 'AI.validateMaps' 'AI.kill' | halvo_console 2>"$2")
+}
+
+for form in loose packed; do
+    if [ "$form" = packed ]; then
+        demo=$(new_demo_root --packed) || exit 1
+    else
+        demo=$(new_demo_root) || exit 1
+    fi
+    folder="$demo/Levels/Demo/Pathfinding"
+    log=$(mktemp "$e2e_temp/log.XXXXXX")
+    out=$(run_start "$demo" "$log")
+    check "$form: first start's console" "> AI.getNVehicles
+1
+> AI.validateMaps
+> AI.kill
+Warning[AI] : Refused AI.kill: the AI is running and uses the AI's managers" "$out"
+    check "$form: the maps are made" "yes" "$(grep -q 'Local search map InfantryMap created' "$log" && echo yes)"
+    check "$form: none is incompatible" "" "$(grep 'is incompatible' "$log")"
+    check "$form: the files" "Infantry.raw
+InfantryInfo.raw
+InfantryMapLevel0.raw
+InfantryMapLevel08Bit.raw
+InfantryMapLevel1.raw
+InfantryMapLevel18Bit.raw
+InfantryMapLevel2.raw
+InfantryMapLevel28Bit.raw" "$(ls "$folder" | LC_ALL=C sort)"
+    check "$form: the strategic map's size" "1032" "$(stat -c %s "$folder/Infantry.raw")"
+    check "$form: no Assert or Error on the first start" "" "$(grep -E '\): (Assert|Error):' "$log")"
+    sums=$(cd "$folder" && md5sum * | LC_ALL=C sort)
+
+    run_start "$demo" "$log" >/dev/null
+    check "$form: the second start loads" "yes" "$(grep -q 'Successfully loaded maps' "$log" && echo yes)"
+    check "$form: the second start makes nothing" "" "$(grep 'search map .* created' "$log")"
+    check "$form: no Assert or Error on the second start" "" "$(grep -E '\): (Assert|Error):' "$log")"
+
+    rm -rf "$folder"
+    run_start "$demo" "$log" >/dev/null
+    check "$form: made again, the same bytes" "$sums" "$(cd "$folder" && md5sum * | LC_ALL=C sort)"
+done
+
+exit $fail
