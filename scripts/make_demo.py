@@ -374,9 +374,22 @@ def crate_mesh():
     return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("crate")]])
 
 
+# The rock's AI mesh: a pyramid of four triangles over a square base.
+ROCK_CORNERS = ((-2.0, 0.0, -2.0), (2.0, 0.0, -2.0), (0.0, 0.0, 2.0), (0.0, 3.0, 0.0))
+
+
+def rock_ai_mesh():
+    """AIMeshes/rock_a1.sm: the shape pathfinding cuts a rock with, four
+    collision triangles."""
+    faces = [(0, 1, 3, 0), (1, 2, 3, 0), (2, 0, 3, 0), (0, 2, 1, 0)]
+    collision = simple_collision_mesh(ROCK_CORNERS, faces)
+    box = ((-2.0, 0.0, -2.0), (2.0, 3.0, 2.0))
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("rock")]])
+
+
 def mesh_files():
-    """The standard meshes of the demo."""
-    return {"StandardMesh/crate.sm": crate_mesh()}
+    """The standard meshes of the demo, and the AI's."""
+    return {"StandardMesh/crate.sm": crate_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh()}
 
 
 def settings_files():
@@ -753,6 +766,10 @@ PACKED = [
     ("StandardMesh", MOD + "StandardMesh.rfa"),
 ]
 
+# Content that stays loose in the packed form too: the AI mesh export reads
+# its folder from the disk, and the single-player script has no archive.
+LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"]
+
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",
            MOD + "Settings/banlist.con"}
@@ -855,6 +872,7 @@ def main(argv):
         content.update(animation_files())
         if args.packed:
             files.update(pack(os.path.abspath(args.halvo), {**files, **content}))
+            files.update({name: content[name] for name in LOOSE_ALWAYS})
         else:
             files.update(content)
         folders = [MOD + "Logs"]

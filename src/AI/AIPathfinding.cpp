@@ -1,10 +1,12 @@
 #include "AI/AIPathfinding.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <new>
 #include <sstream>
 
+#include "AI/AIMeshLoader.h"
 #include "AIPathFinding/AStar.h"
 #include "AIPathFinding/BitImage.h"
 #include "AIPathFinding/CellMap.h"
@@ -15,9 +17,13 @@
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/FileUtil.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/Math/Random.h"
 #include "Engine/World/IGame.h"
+#include "Platform/PlatformDirectoryCache.h"
+#include "Platform/PlatformFile.h"
 
 namespace tovi::tw {
 
@@ -375,7 +381,51 @@ bool AIPathfinding::getMapRenderingBit(int32_t bit) { return bit >= 0 && bit <= 
 
 void AIPathfinding::compileAIMeshes()
 {
-    DebugMessage(kov2::DTWarning, c_source, __LINE__) << "compileAIMeshes: no AI mesh loader in this build";
+    if (IAIMeshLoader::getInstance() == nullptr)
+        m_meshLoader = std::make_unique<AIMeshLoader>();
+    std::string folder;
+    std::vector<platform::DirectoryEntry> entries;
+    std::vector<std::string> names;
+    if (platform::findNameNoCase("", "AIMeshes", folder) && platform::listDirectoryEntries(folder, entries))
+        for (const platform::DirectoryEntry& entry : entries)
+            if (!entry.stat.isDirectory && entry.name.size() > 3 &&
+                kov2::equalsNoCase(entry.name.substr(entry.name.size() - 3), ".sm"))
+                names.push_back(entry.name);
+    if (names.empty()) {
+        std::fputs("No *.sm files in AIMeshes directory!\n", stdout);
+        return;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        exportAIMesh(name);
+}
+
+void AIPathfinding::exportAIMesh(const std::string& fileName)
+{
+    const std::string meshName = fileName.substr(0, fileName.size() - 3);
+    IAIMeshLoader* loader = IAIMeshLoader::getInstance();
+    kov2::geom::ICollisionLods* mesh = loader != nullptr ? loader->loadMesh(meshName) : nullptr;
+    if (mesh == nullptr) {
+        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Couldn't load ai mesh: " << fileName << "\n";
+        return;
+    }
+    const std::string path = std::string(AIMeshLoader::c_folder) + meshName + ".aim";
+    kov2::File file;
+    if (!file.open(path, 0, 2)) {
+        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Couldn't open file for writing: " << path << "\n";
+        return;
+    }
+    const uint32_t count = mesh->getFaceCount();
+    const kov2::geom::CollisionFace* faces = mesh->getFaces();
+    const kov2::geom::BspVertex* vertices = mesh->getVertices();
+    file.writeInt16(int16_t(uint16_t(count & 0xFFFF)));
+    for (uint32_t t = 0; t < (count & 0xFFFF) && faces != nullptr; ++t)
+        for (const uint16_t corner : faces[t].vertices) {
+            const Vec3 position = vertices != nullptr && corner < mesh->getVertexCount() ? vertices[corner].position : Vec3();
+            for (const float value : {position.x, position.y, position.z})
+                file.writeFloat(value);
+        }
+    file.close();
 }
 
 // --- maps ----------------------------------------------------------------------------
@@ -403,6 +453,10 @@ bool AIPathfinding::loadSearchTypes()
 std::string AIPathfinding::generateSearchMap(SearchMap& map, int32_t number)
 {
     (void)number;
+    // Generation cuts objects with their AI meshes: a loader for the while.
+    std::unique_ptr<AIMeshLoader> loader;
+    if (IAIMeshLoader::getInstance() == nullptr)
+        loader = std::make_unique<AIMeshLoader>();
     const std::string folder = getMapFolder();
     map.map->loadAIMaps(folder);
     map.map->generate(makeDiscFootprint(map.brush), map.spawnPoints, map.clipping, 2, m_mapRenderingFlags,

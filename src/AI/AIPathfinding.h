@@ -33,6 +33,7 @@
 
 namespace tovi::tw {
 
+class AIMeshLoader;
 class AStar;
 class LocalMap;
 class StrategicMap;
@@ -177,6 +178,8 @@ private:
     std::string generateSearchMap(SearchMap& map, int32_t number);
     std::string generateStrategicMap(MapInfo& type);
     bool validate(MapInfo& type);
+    // Writes "AIMeshes/<mesh>.aim" for "<mesh>.sm".
+    void exportAIMesh(const std::string& fileName);
     // The engine of a required handle; null (reported) otherwise.
     AStar* engineOf(int32_t handle);
     void dropResources();
@@ -192,6 +195,8 @@ private:
     bool m_aiMeshRendering = false;
     uint32_t m_mapRenderingFlags = 15;
     uint32_t m_debugLevel = 0;
+    // The loader compileAIMeshes made, kept from then on.
+    std::unique_ptr<AIMeshLoader> m_meshLoader;
 };
 
 template <class Visit>

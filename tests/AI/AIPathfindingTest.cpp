@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AI/AIMain.h"
+#include "AI/AIMeshLoader.h"
 #include "AI/AIPathfinding.h"
 #include "AIPathFinding/BitImage.h"
 #include "AIPathFinding/CellMap.h"
@@ -297,6 +298,29 @@ TEST(AIMainClock, WithoutAWorldSizeTheGeometryStays)
     }
     EXPECT_EQ(AIMain::getInstance(), nullptr);
     EXPECT_EQ(IAITimer::getInstance(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AIMeshLoaderNames, UpToTheLastUnderscoreThenA1)
+{
+    EXPECT_EQ(AIMeshLoader::aiMeshName("tank_hull_lod0"), "tank_hull_a1");
+    EXPECT_EQ(AIMeshLoader::aiMeshName("crate"), "crate_a1");
+}
+
+TEST(AIMeshLoaderNames, AMissingMeshIsTriedOnce)
+{
+    halvo::test::MemoryFiles files;
+    MessageCapture capture;
+    AIMeshLoader loader;
+    EXPECT_EQ(IAIMeshLoader::getInstance(), &loader);
+    EXPECT_EQ(loader.loadMesh("tank_a1"), nullptr);
+    EXPECT_EQ(loader.loadMesh("tank_a1"), nullptr);
+    EXPECT_EQ(capture.texts(DTDebug), std::vector<std::string>{"Loaded AIMesh: tank_a1"});
+    EXPECT_EQ(loader.loadMesh("../Settings/secret"), nullptr);
+    EXPECT_TRUE(warned(capture, "Refused AI mesh name ../Settings/secret"));
 }
 
 } // namespace

@@ -51,4 +51,22 @@ InfantryMapLevel28Bit.raw" "$(ls "$folder" | LC_ALL=C sort)"
     check "$form: made again, the same bytes" "$sums" "$(cd "$folder" && md5sum * | LC_ALL=C sort)"
 done
 
+# The AI mesh export: the demo rock's four triangles, one of a single
+# triangle, and a file that is no mesh, which costs only itself.
+python3 - "$(dirname "$0")/../../scripts" "$demo/AIMeshes" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import make_demo as demo
+collision = demo.simple_collision_mesh(((0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 0.0, 1.0)), [(0, 1, 2, 0)])
+mesh = demo.standard_mesh(((0.0, 0.0, 0.0), (1.0, 0.0, 1.0)), [(demo.SIMPLE_COLLISION_MESH, collision)],
+                          [[demo.box_render_block("tri")]])
+open(sys.argv[2] + "/tri_a1.sm", "wb").write(mesh)
+open(sys.argv[2] + "/bad.sm", "wb").write(b"no mesh")
+PY
+(cd "$demo" && printf 'AI.compileAIMeshes\n' | halvo_console 2>"$log" >/dev/null)
+check "the AI meshes' triangle files" "146 rock_a1.aim
+38 tri_a1.aim" "$(cd "$demo/AIMeshes" && stat -c '%s %n' *.aim)"
+check "the first corner of the single triangle" "01 00 00 00 00 00" "$(od -An -tx1 -N6 "$demo/AIMeshes/tri_a1.aim" | xargs)"
+check "the file that is no mesh is reported" "yes" "$(grep -q "Couldn't load ai mesh: bad.sm" "$log" && echo yes)"
+
 exit $fail
