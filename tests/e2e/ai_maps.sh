@@ -2,7 +2,8 @@
 # The demo level's AI maps, loose and packed: the first start declares the
 # search map and the Infantry vehicle and makes the maps into the level's
 # Pathfinding folder, the second loads them, and a start without the folder
-# writes the same bytes again. AI.kill is refused while the AI runs, and
+# writes the same bytes again; the pathfinding tool's test search finds the
+# same path on made and on loaded maps. AI.kill is refused while the AI runs, and
 # nothing logs an Assert or an Error.
 set -u
 halvo=$(realpath "$1")
@@ -10,7 +11,8 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 
 run_start() { # demo root, log file
-    (cd "$1" && printf '%s\n' 'AI.getNVehicles' 'AI.validateMaps' 'AI.kill' | halvo_console 2>"$2")
+    (cd "$1" && printf '%s\n' 'AI.getNVehicles' 'AITools.pathfindingTrigger 86/30/86 130/30/86' \
+        'AITools.pathfinding_localSearch 0 0 86/30/86 130/30/86' 'AI.validateMaps' 'AI.kill' | halvo_console 2>"$2")
 }
 
 for form in loose packed; do
@@ -24,6 +26,9 @@ for form in loose packed; do
     out=$(run_start "$demo" "$log")
     check "$form: first start's console" "> AI.getNVehicles
 1
+> AITools.pathfindingTrigger 86/30/86 130/30/86
+> AITools.pathfinding_localSearch 0 0 86/30/86 130/30/86
+Localsearch ok. Length: 12
 > AI.validateMaps
 > AI.kill
 Warning[AI] : Refused AI.kill: the AI is running and uses the AI's managers" "$out"
@@ -44,6 +49,8 @@ InfantryMapLevel28Bit.raw" "$(ls "$folder" | LC_ALL=C sort)"
     run_start "$demo" "$log" >/dev/null
     check "$form: the second start loads" "yes" "$(grep -q 'Successfully loaded maps' "$log" && echo yes)"
     check "$form: the second start makes nothing" "" "$(grep 'search map .* created' "$log")"
+    check "$form: the same search on the loaded maps" "yes" \
+        "$(grep -q 'Info: AITools: Localsearch ok. Length: 12' "$log" && echo yes)"
     check "$form: no Assert or Error on the second start" "" "$(grep -E '\): (Assert|Error):' "$log")"
 
     rm -rf "$folder"
