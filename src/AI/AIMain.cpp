@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "AI/AIDebugRenderer.h"
 #include "AI/AIPathfinding.h"
 #include "AI/IAISettings.h"
 #include "AIPathFinding/MapGeometry.h"
@@ -35,6 +36,7 @@ AIMain::AIMain()
 
 AIMain::~AIMain()
 {
+    m_debugRenderer.reset();
     m_pathfinding.reset();
     if (kov2::world::aiMain == this)
         kov2::world::aiMain = nullptr;
@@ -73,6 +75,7 @@ void AIMain::build()
         m_frequency = 1;
     restartFrameTimer();
     m_pathfinding.reset(new (std::nothrow) AIPathfinding);
+    m_debugRenderer.reset(new (std::nothrow) AIDebugRenderer);
 }
 
 void AIMain::restartFrameTimer() { m_frameStart = platform::performanceCounter(); }
@@ -84,12 +87,15 @@ double AIMain::getElapsedTime()
 
 bool AIMain::restart()
 {
+    m_debugRenderer.reset();
     m_pathfinding.reset();
     m_active = false;
     m_systemQuotient = 0.2;
     m_botManagerQuotient = 0.75;
     m_saiQuotient = 0.25;
     build();
+    if (m_debugRenderer != nullptr)
+        m_debugRenderer->reset();
     if (m_pathfinding != nullptr)
         m_pathfinding->reset();
     return true;
@@ -105,10 +111,26 @@ void AIMain::addTime(float step)
 
 bool AIMain::update()
 {
+    const double budget = double(m_step) * m_systemQuotient;
     restartFrameTimer();
-    // The bot manager, the strategic AIs, the collision handler and the
-    // debug renderer join the frame as they come.
+    // The strategic AIs, the collision handler, the bot manager, the level
+    // of detail manager and the radio join the frame here as they come.
+    if (getElapsedTime() > budget)
+        return true;
+    if (m_debugRenderer != nullptr) {
+        m_debugRenderer->setEnabled(wereStatisticsRenderedRecently());
+        m_debugRenderer->update();
+    }
     return true;
+}
+
+void AIMain::debugRender(int32_t renderArgument)
+{
+    m_lastDebugRenderTime = m_time;
+    if (m_debugRenderer != nullptr)
+        m_debugRenderer->render();
+    if (m_pathfinding != nullptr)
+        m_pathfinding->renderAIMeshes(renderArgument);
 }
 
 int32_t AIMain::popValue()

@@ -28,6 +28,7 @@
 
 namespace tovi::tw {
 
+class AIDebugRenderer;
 class AIPathfinding;
 
 class AIMain final : public IAITimer, public kov2::world::IAIMain {
@@ -69,6 +70,12 @@ public:
     double getSAIQuotient() const { return m_saiQuotient; }
 
     AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
+    AIDebugRenderer* getDebugRenderer() const { return m_debugRenderer.get(); }
+
+    // The render code's debug pass: the posted primitives and the AI meshes.
+    void debugRender(int32_t renderArgument);
+    bool wasDebugRenderedRecently() const { return m_time - m_lastDebugRenderTime < 1.0f; }
+    bool wereStatisticsRenderedRecently() const { return m_time - m_lastStatisticsRenderTime < 1.0f; }
 
     // IBase: the AI main object is not reference counted.
     int addRef() override { return 1; }
@@ -91,6 +98,9 @@ private:
     uint64_t m_frameStart = 0;
     uint64_t m_frequency = 1;
     std::unique_ptr<AIPathfinding> m_pathfinding;
+    std::unique_ptr<AIDebugRenderer> m_debugRenderer;
+    float m_lastDebugRenderTime = -3.4028235e38f;
+    float m_lastStatisticsRenderTime = -3.4028235e38f;
 };
 
 namespace AI {

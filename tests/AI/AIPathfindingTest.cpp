@@ -7,6 +7,7 @@
 #include <list>
 #include <vector>
 
+#include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
 #include "AI/AIMeshLoader.h"
 #include "AI/AIPathfinding.h"
@@ -321,6 +322,44 @@ TEST(AIMeshLoaderNames, AMissingMeshIsTriedOnce)
     EXPECT_EQ(capture.texts(DTDebug), std::vector<std::string>{"Loaded AIMesh: tank_a1"});
     EXPECT_EQ(loader.loadMesh("../Settings/secret"), nullptr);
     EXPECT_TRUE(warned(capture, "Refused AI mesh name ../Settings/secret"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AIDebugRendererLifetimes, PrimitivesGoWhenTheirTimeIsUp)
+{
+    FakeAITimer timer;
+    AIDebugRenderer renderer;
+    EXPECT_EQ(IAIDebugRenderer::getInstance(), &renderer);
+    renderer.addLine(Vec3(0, 0, 0), Vec3(1, 0, 0), 0xFFFFFFFF, 0.0f);
+    renderer.addPath({Vec3(0, 0, 0), Vec3(1, 0, 0)}, 0x00FFFF00, 0.2f, 0.0f);
+    renderer.addPath({Vec3(0, 0, 0)}, 0x00FFFF00, 0.2f, 5.0f);
+    renderer.addCircle(Vec3(0, 0, 0), 1.0f, 0xFFFFFFFF, 5.0f);
+    renderer.update(); // no time has passed
+    EXPECT_EQ(renderer.getLines().size(), 1u);
+    EXPECT_EQ(renderer.getPaths().size(), 2u);
+    timer.time = 1.0;
+    renderer.update(); // the line's time is up; a path for one frame waits for its frame
+    EXPECT_TRUE(renderer.getLines().empty());
+    EXPECT_EQ(renderer.getPaths().size(), 2u);
+    renderer.render();
+    renderer.update();
+    EXPECT_EQ(renderer.getPaths().size(), 1u);
+    renderer.addText(Vec3(0, 0, 0), "bot", 0xFFFFFFFF, 1.0f);
+    EXPECT_TRUE(renderer.reset());
+    EXPECT_TRUE(renderer.getTexts().empty());
+    EXPECT_TRUE(renderer.getCircles().empty());
+    EXPECT_EQ(renderer.getPaths().size(), 1u); // reset keeps the paths
+    timer.time = 6.5;
+    renderer.update();
+    EXPECT_TRUE(renderer.getPaths().empty());
+    renderer.setEnabled(false);
+    renderer.addLine(Vec3(0, 0, 0), Vec3(1, 0, 0), 0xFFFFFFFF, 9.0f);
+    EXPECT_TRUE(renderer.getLines().empty());
+    EXPECT_EQ(AIDebugRenderer::ribbonSegments(200), 170);
+    EXPECT_EQ(AIDebugRenderer::ribbonSegments(1), 1);
 }
 
 } // namespace
