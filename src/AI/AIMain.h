@@ -26,6 +26,10 @@
 #include "AIPathFinding/AIInterfaces.h"
 #include "Engine/WorldObject/WorldServices.h"
 
+namespace tovi::kov2::world {
+class IPlayer;
+}
+
 namespace tovi::tw {
 
 class AIDebugRenderer;
@@ -55,10 +59,18 @@ public:
     void resetClock() { m_time = 0.0f; }
     void pushValue(int32_t value) { m_values.push_back(value); }
     int32_t popValue();
-    // No bots yet: nothing to add, remove or deactivate.
+    // No bot manager and no strategic AI yet: no bot is added, removed or
+    // deactivated, and no side has a strategic AI.
+    bool addBot(kov2::world::IPlayer*, int32_t, const std::string&) { return false; }
     bool removeBot(int32_t) { return false; }
-    bool deactivateBotOfSide(int32_t& playerId, int32_t) { return (playerId = -1) >= 0; }
+    bool deactivateBotOfSide(int32_t& playerId, int32_t)
+    {
+        playerId = -1;
+        return false;
+    }
     bool isSAIEnabled() const { return false; }
+    void* getSAI(int32_t) const { return nullptr; }
+    bool resetForMapRestart() { return true; }
 
     // Sets active; the text the console logs.
     std::string init();
