@@ -33,6 +33,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class AIDebugRenderer;
+class SAI;
 class AIPathfinding;
 
 class AIMain final : public IAITimer, public kov2::world::IAIMain {
@@ -69,7 +70,7 @@ public:
         return false;
     }
     bool isSAIEnabled() const { return false; }
-    void* getSAI(int32_t) const { return nullptr; }
+    SAI* getSAI(int32_t) const { return nullptr; }
     bool resetForMapRestart() { return true; }
 
     // Sets active; the text the console logs.
