@@ -450,9 +450,8 @@ bool AIPathfinding::loadSearchTypes()
     return true;
 }
 
-std::string AIPathfinding::generateSearchMap(SearchMap& map, int32_t number)
+std::string AIPathfinding::generateSearchMap(SearchMap& map)
 {
-    (void)number;
     // Generation cuts objects with their AI meshes: a loader for the while.
     std::unique_ptr<AIMeshLoader> loader;
     if (IAIMeshLoader::getInstance() == nullptr)
@@ -480,7 +479,7 @@ std::string AIPathfinding::createSearchMaps(int32_t vehicle)
     MapInfo* type = typeOf(vehicle);
     if (type == nullptr)
         return std::string();
-    const std::string name = generateSearchMap(*type->searchMap, type->vehicle != nullptr ? vehicle : 0);
+    const std::string name = generateSearchMap(*type->searchMap);
     return "Local search map for " + mVehicles[size_t(vehicle)]->name + ":" + name + " created";
 }
 
@@ -504,8 +503,8 @@ std::string AIPathfinding::createMaps(int32_t vehicle)
 std::string AIPathfinding::createAllSearchMaps()
 {
     std::string text;
-    for (size_t i = 0; i < m_searchMaps.size(); ++i)
-        text += "Local search map " + generateSearchMap(*m_searchMaps[i], int32_t(i)) + " created \n";
+    for (const auto& map : m_searchMaps)
+        text += "Local search map " + generateSearchMap(*map) + " created \n";
     return text;
 }
 

@@ -175,7 +175,7 @@ private:
     // The search type of a used vehicle; null (reported) otherwise.
     MapInfo* typeOf(int32_t vehicle);
     SearchMap* mapOf(uint32_t mapNumber);
-    std::string generateSearchMap(SearchMap& map, int32_t number);
+    std::string generateSearchMap(SearchMap& map);
     std::string generateStrategicMap(MapInfo& type);
     bool validate(MapInfo& type);
     // Writes "AIMeshes/<mesh>.aim" for "<mesh>.sm".
