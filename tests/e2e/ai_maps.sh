@@ -53,9 +53,15 @@ InfantryMapLevel28Bit.raw" "$(ls "$folder" | LC_ALL=C sort)"
         "$(grep -q 'Info: AITools: Localsearch ok. Length: 12' "$log" && echo yes)"
     check "$form: no Assert or Error on the second start" "" "$(grep -E '\): (Assert|Error):' "$log")"
 
-    rm -rf "$folder"
-    run_start "$demo" "$log" >/dev/null
-    check "$form: made again, the same bytes" "$sums" "$(cd "$folder" && md5sum * | LC_ALL=C sort)"
+    # Made again from scratch, once: the packed form makes them the same way.
+    if [ "$form" = loose ]; then
+        rm -rf "$folder"
+        run_start "$demo" "$log" >/dev/null
+        check "$form: made again, the same bytes" "$sums" "$(cd "$folder" && md5sum * | LC_ALL=C sort)"
+    else
+        check "packed: the same bytes as loose" "$loose_sums" "$sums"
+    fi
+    loose_sums=$sums
 done
 
 # The AI mesh export: the demo rock's four triangles, one of a single
