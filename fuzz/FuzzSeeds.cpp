@@ -27,7 +27,7 @@
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*,
-//                               <directory>/cell_map/*
+//                               <directory>/cell_map/*, <directory>/strategic_map/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +35,7 @@
 
 #include "BitStreamInput.h"
 #include "CellMapInput.h"
+#include "StrategicMapInput.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
@@ -670,6 +671,15 @@ void writeCellMapSeeds(const std::string& dir)
     }
 }
 
+// The engine's own strategic map file, whole and cut short.
+void writeStrategicMapSeeds(const std::string& dir)
+{
+    halvo::fuzz::StrategicLevel level;
+    const std::string raw = halvo::fuzz::writeStrategicMapFiles(level).at("raw");
+    save(dir + "/generated.raw", raw);
+    save(dir + "/header.raw", raw.substr(0, 8));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -704,6 +714,7 @@ int main(int argc, char** argv)
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
+    std::filesystem::create_directories(root + "/strategic_map");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -740,6 +751,7 @@ int main(int argc, char** argv)
     writeServerListSeeds(root + "/server_list");
     writeMasterListSeeds(root + "/master_list");
     writeCellMapSeeds(root + "/cell_map");
+    writeStrategicMapSeeds(root + "/strategic_map");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

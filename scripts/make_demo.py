@@ -374,9 +374,22 @@ def crate_mesh():
     return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("crate")]])
 
 
+# The rock's AI mesh: a pyramid of four triangles over a square base.
+ROCK_CORNERS = ((-2.0, 0.0, -2.0), (2.0, 0.0, -2.0), (0.0, 0.0, 2.0), (0.0, 3.0, 0.0))
+
+
+def rock_ai_mesh():
+    """AIMeshes/rock_a1.sm: the shape pathfinding cuts a rock with, four
+    collision triangles."""
+    faces = [(0, 1, 3, 0), (1, 2, 3, 0), (2, 0, 3, 0), (0, 2, 1, 0)]
+    collision = simple_collision_mesh(ROCK_CORNERS, faces)
+    box = ((-2.0, 0.0, -2.0), (2.0, 3.0, 2.0))
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("rock")]])
+
+
 def mesh_files():
-    """The standard meshes of the demo."""
-    return {"StandardMesh/crate.sm": crate_mesh()}
+    """The standard meshes of the demo, and the AI's."""
+    return {"StandardMesh/crate.sm": crate_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh()}
 
 
 def settings_files():
@@ -458,8 +471,11 @@ def content_files():
             "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
-            "Object.initGrid 0/0 512/512 0 0/0/0",
+            "game.isAiLevel 1",
+            "game.autoSpawnBots 0",
             "game.materialToGiveDamage 9",
+            "Console.worldsize 512",
+            "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con"),
         LEVEL + "Terrain.con": lines(
             "GeometryTemplate.create PatchTerrain DemoTerrain",
@@ -471,7 +487,36 @@ def content_files():
             "ObjectTemplate.geometry DemoTerrain",
             "Object.create DemoGround"),
         LEVEL + "Heightmap.raw": heightmap(),
-        LEVEL + "conquest.con": lines("run gametypes/conquest.con v_arg1"),
+        LEVEL + "conquest.con": lines(
+            "game.isAiLevel -> v_ai",
+            "if v_ai == 1",
+            "run AI/AISetup.con",
+            "endIf",
+            "run gametypes/conquest.con v_arg1"),
+        LEVEL + "AI/AISetup.con": lines(
+            "aiSettings.setNVehiclesTypes 2",
+            "aiSettings.setVehicle 0 Infantry",
+            "aiSettings.setVehicle 1 Car",
+            "aiSettings.setMaxNBots 12",
+            "aiSettings.setNBehaviours 6",
+            "aiSettings.setNSides 2",
+            "aiSettings.setWorldMapSize 512 512",
+            "AI.init 0"),
+        # The maps are declared once: a map restart runs this again.
+        LEVEL + "AI/Pathfinding.con": lines(
+            "AI.getNSearchMaps -> v_n",
+            "if v_n == 0",
+            "AI.addSearchMap InfantryMap 0 1.2 45 1 0.5 1.5 1 0 2",
+            "AI.addSearchType Infantry 0 0",
+            "AI.setMapSpawnPoints 0 100/100,400/400",
+            "AI.numAStarResources 1",
+            "fileManager.fileExists Levels/Demo/Pathfinding/InfantryMapLevel0.raw -> v_e",
+            "if v_e == 1",
+            "AI.loadMaps",
+            "else",
+            "AI.createAllMaps",
+            "endIf",
+            "endIf"),
         LEVEL + "gametypes/conquest.con": lines(
             "SpawnPointManager.group 1",
             "SpawnPointManager.groupTeam 1",
@@ -492,7 +537,12 @@ def content_files():
             "Object.create Rock",
             "Object.absolutePosition 300/40/200",
             "Object.create Rock",
-            "Object.absolutePosition 200/40/320"),
+            "Object.absolutePosition 200/40/320",
+            "game.isAiLevel -> v_ai",
+            "if v_ai == 1",
+            "run AI/Pathfinding.con",
+            "endIf"),
+        "SinglePlayer/Skirmish.con": b"",
     }
     files.update(mesh_files())
     files.update(effect_files())
@@ -801,6 +851,10 @@ PACKED = [
     ("StandardMesh", MOD + "StandardMesh.rfa"),
 ]
 
+# Content that stays loose in the packed form too: the AI mesh export reads
+# its folder from the disk, and the single-player script has no archive.
+LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"]
+
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",
            MOD + "Settings/banlist.con"}
@@ -903,6 +957,7 @@ def main(argv):
         content.update(animation_files())
         if args.packed:
             files.update(pack(os.path.abspath(args.halvo), {**files, **content}))
+            files.update({name: content[name] for name in LOOSE_ALWAYS})
         else:
             files.update(content)
         folders = [MOD + "Logs"]

@@ -1,6 +1,6 @@
 #include "AI/AIConsole.h"
 
-#include "AI/AISingleton.h"
+#include "AIUtils/AISingleton.h"
 #include "Engine/World/IGame.h"
 
 namespace tovi::tw {

@@ -1,8 +1,83 @@
-// The commands of the console object AI. kill and reset always run; the
-// rest of the object's commands follow with the AI main object.
+// The commands of the console object AI, in registration order: init, kill
+// and reset, then the pathfinding maps and searches. kill and reset always
+// run; the rest follow with their targets (the AI console, the pathfinding
+// facade's two sides).
+#include <cmath>
+#include <list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AI/AIConsole.h"
 #include "AI/AIConsoleMethods.h"
+#include "AI/AIMain.h"
 #include "AI/AIManagers.h"
+#include "AI/AIStreamOperators.h"
+#include "AI/IAIPathfindingSetup.h"
+#include "AIPathFinding/AIInterfaces.h"
+#include "AIPathFinding/MapGeometry.h"
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/DebugMessage.h"
+
+namespace tovi::kov2 {
+
+// "x/y/z": each read as a real number and truncated; a missing one is 0.
+template <>
+struct ConsoleType<tw::ai::MapPos> {
+    static const char* name() { return "ai::MapPos"; }
+    static bool parse(const std::string& text, tw::ai::MapPos& value)
+    {
+        int32_t parts[3] = {0, 0, 0};
+        std::istringstream in(text);
+        for (int32_t& part : parts) {
+            double number = 0.0;
+            if (!(in >> number))
+                break;
+            part = tw::AI::truncateToInt32(float(number));
+            in.get();
+        }
+        value = tw::ai::MapPos(parts[0], parts[1], parts[2]);
+        return true;
+    }
+    static void format(std::string& out, const tw::ai::MapPos& value)
+    {
+        std::ostringstream text;
+        text << value;
+        out += text.str();
+    }
+};
+
+template <>
+struct ConsoleType<std::vector<uint32_t>> {
+    static const char* name() { return "std::vector<kov2::uint>"; }
+    static bool parse(const std::string& text, std::vector<uint32_t>& value)
+    {
+        std::istringstream in(text);
+        value.clear();
+        tw::ai::readNumberList(in, value);
+        return true;
+    }
+    static void format(std::string& out, const std::vector<uint32_t>& value)
+    {
+        for (size_t i = 0; i < value.size(); ++i)
+            out += (i == 0 ? "" : "/") + std::to_string(value[i]);
+    }
+};
+
+template <>
+struct ConsoleType<std::list<Vec2>> {
+    static const char* name() { return "std::list<Vec2>"; }
+    static bool parse(const std::string& text, std::list<Vec2>& value)
+    {
+        std::istringstream in(text);
+        value.clear();
+        tw::ai::readPointList(in, value);
+        return true;
+    }
+    static void format(std::string& out, const std::list<Vec2>& value) { out += std::to_string(value.size()); }
+};
+
+} // namespace tovi::kov2
 
 namespace tovi::tw::AI {
 
@@ -10,13 +85,312 @@ namespace {
 
 using namespace tovi::kov2;
 
+constexpr const char* c_source = "AI\\AIConsole";
+
 ConsoleMethodList& methods() { return aiConsoleMethods(ACOAI); }
 
 const AIConsoleObjectInfo& c_object = c_aiConsoleObjects[ACOAI];
 ConsoleObjectScope s_scope(c_object.name, c_object.access);
 
-auto s_reset = consoleCommand(methods(), "reset", [] { return AI::reset(); });
-auto s_kill = consoleCommand(methods(), "kill", [] { return AI::kill(); });
+AIConsole* console() { return AIConsole::getInstance(); }
+IAIPathfinding* pathfinding() { return IAIPathfinding::getInstance(); }
+IAIPathfindingSetup* setup() { return IAIPathfindingSetup::getInstance(); }
+
+void warn(const std::string& text) { DebugMessage(DTWarning, c_source, __LINE__) << text; }
+void report(const std::string& text) { DebugMessage(DTDebug, c_source, __LINE__) << text; }
+
+// The pathfinding, or null after "Error while <what>: No active pathfinding".
+IAIPathfinding* active(const char* what)
+{
+    IAIPathfinding* facade = pathfinding();
+    if (facade == nullptr || setup() == nullptr)
+        warn(std::string("Error while ") + what + ": No active pathfinding");
+    return setup() != nullptr ? facade : nullptr;
+}
+
+bool vehicleInRange(IAIPathfinding& facade, int32_t vehicle)
+{
+    return vehicle >= 0 && vehicle < facade.getNVehicles();
+}
+
+// A used vehicle of the facade; false after its warning.
+bool usedVehicle(IAIPathfinding& facade, int32_t vehicle, const std::string& invalid)
+{
+    if (!vehicleInRange(facade, vehicle)) {
+        warn(invalid);
+        return false;
+    }
+    if (!facade.isVehicleUsed(vehicle)) {
+        warn("Vehicle is not used");
+        return false;
+    }
+    return true;
+}
+
+std::string searchMapRange(IAIPathfinding& facade, int32_t number)
+{
+    return "Invalid searchmap id: " + std::to_string(number) + ". Must be [0," +
+           std::to_string(facade.getNSearchMaps() - 1) + "]";
+}
+
+// The AI main object runs over the managers: deleting them under it would
+// leave it with dangling pointers.
+bool aiMainRuns(const char* command)
+{
+    AIMain* main = AIMain::getInstance();
+    if (main == nullptr || !main->isActive())
+        return false;
+    warn(std::string("Refused AI.") + command + ": the AI is running and uses the AI's managers");
+    return true;
+}
+
+auto s_init = consoleInstanceCommand(methods(), "init", &console, [](AIConsole&, int) { AI::initAIMain(); },
+                                     consoleDefaults(0));
+auto s_reset = consoleCommand(methods(), "reset", [] { return aiMainRuns("reset") ? std::string() : AI::reset(); });
+auto s_kill = consoleCommand(methods(), "kill", [] { return aiMainRuns("kill") ? std::string() : AI::kill(); });
+
+// --- pathfinding maps and searches ----------------------------------------------------
+
+auto s_numAStarResources = consoleInstanceProperty(
+    methods(), "numAStarResources", &console,
+    [](AIConsole&) {
+        IAIPathfinding* facade = pathfinding();
+        if (facade == nullptr)
+            warn("Error while getNAStarResources: No active pathfinding");
+        return facade != nullptr ? facade->getNAStarResources() : 0;
+    },
+    [](AIConsole&, int count) {
+        if (setup() == nullptr) {
+            warn("Error while setNStarResources: No active pathfinding");
+            return;
+        }
+        if (count < 0) {
+            warn("Refused numAStarResources " + std::to_string(count) + ": the count cannot be negative");
+            return;
+        }
+        setup()->setNAStarResources(uint32_t(count));
+    });
+auto s_getNSearchMaps = consoleInstanceCommand(methods(), "getNSearchMaps", &console, [](AIConsole&) {
+    IAIPathfinding* facade = active("getNSearchMaps");
+    return facade != nullptr ? facade->getNSearchMaps() : 0;
+});
+auto s_getNSearchTypes = consoleInstanceCommand(methods(), "getNSearchTypes", &console, [](AIConsole&) {
+    IAIPathfinding* facade = active("getNSearchTypes");
+    return facade != nullptr ? facade->getNSearchTypes() : 0;
+});
+auto s_getNVehicles = consoleInstanceCommand(methods(), "getNVehicles", &console, [](AIConsole&) {
+    IAIPathfinding* facade = active("getNVehicles");
+    return facade != nullptr ? facade->getNVehicles() : 0;
+});
+auto s_checkStrategicPositionForAll =
+    consoleInstanceCommand(methods(), "checkStrategicPositionForAll", &pathfinding,
+                           [](IAIPathfinding& facade, const ai::MapPos& pos) {
+                               return facade.checkStrategicPositionForAll(pos);
+                           });
+auto s_aiMeshRendering = consoleInstanceProperty(
+    methods(), "aiMeshRendering", &setup, [](IAIPathfindingSetup& s) { return s.getAIMeshRendering(); },
+    [](IAIPathfindingSetup& s, bool on) { s.setAIMeshRendering(on); });
+
+template <int Bit>
+auto renderingBit(const char* name)
+{
+    return consoleInstanceProperty(
+        methods(), name, &setup, [](IAIPathfindingSetup& s) { return s.getMapRenderingBit(Bit); },
+        [](IAIPathfindingSetup& s, bool on) { s.setMapRenderingBit(Bit, on); });
+}
+auto s_mapLandscapeRendering = renderingBit<0>("mapLandscapeRendering");
+auto s_mapFloodingRendering = renderingBit<1>("mapFloodingRendering");
+auto s_mapObjectsRendering = renderingBit<2>("mapObjectsRendering");
+auto s_mapTriRemovalRendering = renderingBit<3>("mapTriRemovalRendering");
+auto s_mapObjectLocalRendering = renderingBit<4>("mapObjectLocalRendering");
+
+auto s_setSearchMapMaxSlope = consoleInstanceCommand(methods(), "setSearchMapMaxSlope", &setup,
+                                                     &IAIPathfindingSetup::setSearchMapMaxSlope);
+auto s_getSearchMapMaxSlope = consoleInstanceCommand(methods(), "getSearchMapMaxSlope", &setup,
+                                                     &IAIPathfindingSetup::getSearchMapMaxSlope);
+auto s_setWaterDepth = consoleInstanceCommand(methods(), "setWaterDepth", &setup, &IAIPathfindingSetup::setWaterDepth);
+auto s_getWaterDepth = consoleInstanceCommand(methods(), "getWaterDepth", &setup, &IAIPathfindingSetup::getWaterDepth);
+auto s_setWaterCutOffDepth = consoleInstanceCommand(methods(), "setWaterCutOffDepth", &setup,
+                                                    &IAIPathfindingSetup::setWaterCutOffDepth);
+auto s_getWaterCutOffDepth = consoleInstanceCommand(methods(), "getWaterCutOffDepth", &setup,
+                                                    &IAIPathfindingSetup::getWaterCutOffDepth);
+auto s_setBrush = consoleInstanceCommand(methods(), "setBrush", &setup, &IAIPathfindingSetup::setBrush);
+auto s_getBrush = consoleInstanceCommand(methods(), "getBrush", &setup, &IAIPathfindingSetup::getBrush);
+auto s_compileAIMeshes = consoleInstanceCommand(methods(), "compileAIMeshes", &setup,
+                                                &IAIPathfindingSetup::compileAIMeshes);
+auto s_pathfindingDebugLevel = consoleInstanceProperty(
+    methods(), "pathfindingDebugLevel", &setup, [](IAIPathfindingSetup& s) { return s.getPathfindingDebugLevel(); },
+    [](IAIPathfindingSetup& s, uint32_t level) { s.setPathfindingDebugLevel(level); });
+
+auto s_getVehicleName = consoleInstanceCommand(methods(), "getVehicleName", &console, [](AIConsole&, int vehicle) {
+    IAIPathfinding* facade = active("getVehicleName");
+    if (facade == nullptr)
+        return std::string();
+    if (!vehicleInRange(*facade, vehicle))
+        return std::string("Invalid vehicle id");
+    return facade->getVehicleName(vehicle) + (facade->isVehicleUsed(vehicle) ? "" : " (Not used)");
+});
+
+template <class Name>
+std::string vehicleMapName(const char* what, int vehicle, Name name)
+{
+    IAIPathfinding* facade = active(what);
+    if (facade == nullptr)
+        return std::string();
+    if (!vehicleInRange(*facade, vehicle))
+        return "Invalid vehicle id";
+    if (!facade->isVehicleUsed(vehicle))
+        return "Vehicle is not used";
+    return name(*facade, vehicle);
+}
+auto s_getVehicleLocalMapName =
+    consoleInstanceCommand(methods(), "getVehicleLocalMapName", &console, [](AIConsole&, int vehicle) {
+        return vehicleMapName("getVehicleLocalMapName", vehicle,
+                              [](IAIPathfinding& f, int v) { return f.getVehicleLocalMapName(v); });
+    });
+auto s_getVehicleStrategicMapName =
+    consoleInstanceCommand(methods(), "getVehicleStrategicMapName", &console, [](AIConsole&, int vehicle) {
+        return vehicleMapName("getVehicleStrategicMapName", vehicle,
+                              [](IAIPathfinding& f, int v) { return f.getVehicleStrategicMapName(v); });
+    });
+
+auto s_addSearchType = consoleInstanceCommand(
+    methods(), "addSearchType", &console,
+    [](AIConsole&, const std::string& name, int map, int level) {
+        IAIPathfinding* facade = active("addSearchType");
+        if (facade == nullptr)
+            return false;
+        if (map != -1 && (map < 0 || map >= facade->getNSearchMaps())) {
+            warn(searchMapRange(*facade, map));
+            return false;
+        }
+        return setup()->addSearchType(name, map, level);
+    },
+    consoleDefaults(-1, -1));
+auto s_addSearchMap = consoleInstanceCommand(
+    methods(), "addSearchMap", &console,
+    [](AIConsole&, const std::string& name, bool water, float depth, float slope, float brush, float clip1,
+       float clip2, bool generation, int minLevel, int maxLevel) {
+        if (AIMain::getInstance() == nullptr) {
+            warn("Error: No active AI Main");
+            return;
+        }
+        if (setup() == nullptr) {
+            warn("Error while adding search maps: No active pathfinding");
+            return;
+        }
+        setup()->addSearchMap(name, water, depth, slope, brush, clip1, clip2, generation, minLevel, maxLevel);
+    },
+    consoleDefaults(0, 2));
+auto s_clearMaps = consoleInstanceCommand(methods(), "clearMaps", &console, [](AIConsole&) {
+    if (active("clearMaps") != nullptr)
+        setup()->clearMaps();
+});
+
+template <class Create>
+void createAll(const char* what, Create create)
+{
+    if (active(what) != nullptr)
+        report(create(*setup()));
+}
+auto s_createAllMaps = consoleInstanceCommand(methods(), "createAllMaps", &console, [](AIConsole&) {
+    createAll("create maps", [](IAIPathfindingSetup& s) { return s.createAllMaps(); });
+});
+auto s_createAllSearchMaps = consoleInstanceCommand(methods(), "createAllSearchMaps", &console, [](AIConsole&) {
+    createAll("create search maps", [](IAIPathfindingSetup& s) { return s.createAllSearchMaps(); });
+});
+auto s_createAllSearchTypes = consoleInstanceCommand(methods(), "createAllSearchTypes", &console, [](AIConsole&) {
+    createAll("create search types", [](IAIPathfindingSetup& s) { return s.createAllSearchTypes(); });
+});
+
+template <class Create>
+void createFor(uint32_t vehicle, Create create)
+{
+    IAIPathfinding* facade = active("create maps");
+    if (facade != nullptr && usedVehicle(*facade, int32_t(vehicle), "Invalid vehicleId"))
+        report(create(*setup(), int32_t(vehicle)));
+}
+auto s_createMaps = consoleInstanceCommand(methods(), "createMaps", &console, [](AIConsole&, uint32_t vehicle) {
+    createFor(vehicle, [](IAIPathfindingSetup& s, int32_t v) { return s.createMaps(v); });
+});
+auto s_createSearchMaps =
+    consoleInstanceCommand(methods(), "createSearchMaps", &console, [](AIConsole&, uint32_t vehicle) {
+        createFor(vehicle, [](IAIPathfindingSetup& s, int32_t v) { return s.createSearchMaps(v); });
+    });
+auto s_createSearchTypes =
+    consoleInstanceCommand(methods(), "createSearchTypes", &console, [](AIConsole&, uint32_t vehicle) {
+        createFor(vehicle, [](IAIPathfindingSetup& s, int32_t v) { return s.createSearchTypes(v); });
+    });
+auto s_validateMaps = consoleInstanceCommand(methods(), "validateMaps", &console, [](AIConsole&) {
+    if (active("validateMaps") != nullptr)
+        report(setup()->validateMaps());
+});
+
+template <class Load>
+void load(const char* what, const char* success, Load run)
+{
+    if (active(what) != nullptr && run(*setup()))
+        report(success);
+}
+auto s_loadMaps = consoleInstanceCommand(methods(), "loadMaps", &console, [](AIConsole&) {
+    load("loading maps", "Successfully loaded maps", [](IAIPathfindingSetup& s) { return s.loadMaps(); });
+});
+auto s_loadSearchMaps = consoleInstanceCommand(methods(), "loadSearchMaps", &console, [](AIConsole&) {
+    load("loading search maps", "Successfully loaded search maps",
+         [](IAIPathfindingSetup& s) { return s.loadSearchMaps(); });
+});
+auto s_loadSearchTypes = consoleInstanceCommand(methods(), "loadSearchTypes", &console, [](AIConsole&) {
+    load("loading search types", "Successfully loaded search types",
+         [](IAIPathfindingSetup& s) { return s.loadSearchTypes(); });
+});
+
+bool smoothingVehicle(const char* what, uint32_t vehicle)
+{
+    IAIPathfinding* facade = active(what);
+    return facade != nullptr &&
+           usedVehicle(*facade, int32_t(vehicle), "Invalid vehicle number: " + std::to_string(vehicle));
+}
+auto s_setSmoothing =
+    consoleInstanceCommand(methods(), "setSmoothing", &console, [](AIConsole&, uint32_t vehicle, uint32_t value) {
+        if (smoothingVehicle("setSmoothing", vehicle))
+            setup()->setSmoothing(int32_t(vehicle), int32_t(value));
+    });
+auto s_getSmoothing = consoleInstanceCommand(methods(), "getSmoothing", &console, [](AIConsole&, uint32_t vehicle) {
+    return smoothingVehicle("getSmoothing", vehicle) ? uint32_t(pathfinding()->getSmoothing(int32_t(vehicle))) : 0u;
+});
+auto s_setSmoothingLevel = consoleInstanceCommand(
+    methods(), "setSmoothingLevel", &console, [](AIConsole&, uint32_t vehicle, uint32_t level) {
+        if (!smoothingVehicle("setSmoothingLevel", vehicle))
+            return;
+        const uint32_t low = pathfinding()->getVehicleMinLevel(int32_t(vehicle));
+        const uint32_t high = pathfinding()->getVehicleMaxLevel(int32_t(vehicle));
+        if (level < low || level > high) {
+            warn("SmoothingLevel out of bounds, [" + std::to_string(low) + "," + std::to_string(high) + "]");
+            return;
+        }
+        setup()->setSmoothingLevel(int32_t(vehicle), level);
+    });
+auto s_getSmoothingLevel =
+    consoleInstanceCommand(methods(), "getSmoothingLevel", &console, [](AIConsole&, uint32_t vehicle) {
+        return smoothingVehicle("getSmoothingLevel", vehicle) ? pathfinding()->getSmoothingLevel(int32_t(vehicle))
+                                                                : 0u;
+    });
+auto s_setLocalLevelCost = consoleInstanceCommand(
+    methods(), "setLocalLevelCost", &console, [](AIConsole&, uint32_t vehicle, const std::vector<uint32_t>& costs) {
+        if (smoothingVehicle("setLocalLevelCost", vehicle))
+            setup()->setLocalLevelCost(int32_t(vehicle), costs);
+    });
+auto s_setMapSpawnPoints = consoleInstanceCommand(
+    methods(), "setMapSpawnPoints", &console, [](AIConsole&, int map, const std::list<Vec2>& points) {
+        IAIPathfinding* facade = active("setSpawnpoints");
+        if (facade == nullptr)
+            return;
+        if (map < 0 || map >= facade->getNSearchMaps()) {
+            warn(searchMapRange(*facade, map));
+            return;
+        }
+        setup()->setMapSpawnPoints(uint32_t(map), points);
+    });
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "AI/AISettings.h"
 
-#include "AI/AISingleton.h"
+#include "AIUtils/AISingleton.h"
 #include "AI/IBotManager.h"
 #include "AIUtils/IndexCheck.h"
 #include "Engine/Core/DebugMessage.h"

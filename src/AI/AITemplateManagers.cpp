@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "AI/AISingleton.h"
+#include "AIUtils/AISingleton.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Io/Console.h"
 

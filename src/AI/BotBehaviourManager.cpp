@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "AI/AISingleton.h"
+#include "AIUtils/AISingleton.h"
 #include "AI/IAISettings.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"

@@ -1,4 +1,4 @@
-#include "AI/AISingleton.h"
+#include "AIUtils/AISingleton.h"
 #include "AI/IAICollisionHandler.h"
 #include "AI/IBotManager.h"
 

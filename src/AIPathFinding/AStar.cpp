@@ -34,17 +34,18 @@ bool sameIdentity(const SearchNode* a, const SearchNode* b)
     return a->mPos.x == b->mPos.x && a->mPos.z == b->mPos.z && a->mUniqueValue == b->mUniqueValue;
 }
 
-// Without the AI's clock time stands still: only a budget of 0 or less runs out.
+// Budgets are real time in the AI's frame. Without the AI's clock time
+// stands still: only a budget of 0 or less runs out.
 double now()
 {
     IAITimer* timer = IAITimer::getInstance();
-    return timer != nullptr ? timer->getTime() : 0.0;
+    return timer != nullptr ? timer->getElapsedTime() : 0.0;
 }
 
 bool searchLogOn()
 {
     IAIPathfinding* facade = IAIPathfinding::getInstance();
-    return facade != nullptr && facade->isSearchLogOn() != 0;
+    return facade != nullptr && facade->getPathfindingDebugLevel() != 0;
 }
 
 // Step costs are whole sixteenths: the float truncated toward zero, kept

@@ -105,18 +105,22 @@ Vec3 minus(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z
 Vec3 plus(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
 
 // The triangles of an AI mesh with their planes.
-std::vector<PlaneTriangle> planeTrianglesOf(const AIMesh* mesh)
+std::vector<PlaneTriangle> planeTrianglesOf(kov2::geom::ICollisionLods* mesh)
 {
     std::vector<PlaneTriangle> triangles;
-    if (mesh == nullptr || mesh->vertices == nullptr || mesh->triangles == nullptr)
+    if (mesh == nullptr)
         return triangles;
-    for (uint32_t t = 0; t < mesh->triangleCount; ++t) {
-        const kov2::geom::CollisionFace& face = mesh->triangles[t];
-        if (face.vertices[0] >= mesh->vertexCount || face.vertices[1] >= mesh->vertexCount ||
-            face.vertices[2] >= mesh->vertexCount)
+    const kov2::geom::BspVertex* vertices = mesh->getVertices();
+    const kov2::geom::CollisionFace* faces = mesh->getFaces();
+    const uint32_t vertexCount = mesh->getVertexCount();
+    if (vertices == nullptr || faces == nullptr)
+        return triangles;
+    for (uint32_t t = 0; t < mesh->getFaceCount(); ++t) {
+        const kov2::geom::CollisionFace& face = faces[t];
+        if (face.vertices[0] >= vertexCount || face.vertices[1] >= vertexCount || face.vertices[2] >= vertexCount)
             continue;
-        triangles.emplace_back(mesh->vertices[face.vertices[0]].position, mesh->vertices[face.vertices[1]].position,
-                               mesh->vertices[face.vertices[2]].position);
+        triangles.emplace_back(vertices[face.vertices[0]].position, vertices[face.vertices[1]].position,
+                               vertices[face.vertices[2]].position);
     }
     return triangles;
 }
@@ -350,7 +354,7 @@ private:
             return;
         }
         IAIMeshLoader* loader = IAIMeshLoader::getInstance();
-        const AIMesh* aiMesh = loader != nullptr ? loader->getAIMesh(object) : nullptr;
+        kov2::geom::ICollisionLods* aiMesh = loader != nullptr ? loader->getMeshForObject(object) : nullptr;
         const std::vector<PlaneTriangle> aiTriangles = planeTrianglesOf(aiMesh);
         const Box box = boxOf(shape.vertices);
         std::unique_ptr<DebugPicture> picture;

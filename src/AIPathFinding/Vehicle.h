@@ -18,6 +18,7 @@ namespace tovi::tw {
 
 class CellMap;
 class LocalMap;
+class StrategicMap;
 
 class Vehicle {
 public:
@@ -31,6 +32,10 @@ public:
     CellMap* getLevelMap(int32_t level) const;
     CellMap* getMinLevelMap() const { return getLevelMap(m_minSearchLevel); }
 
+    // The strategic map built for this vehicle (not owned), or null.
+    StrategicMap* getStrategicMap() const { return m_strategicMap; }
+    void setStrategicMap(StrategicMap* map) { m_strategicMap = map; }
+
     // The penalty of a level; an index beyond the table is reported and costs 0.
     int32_t getLocalLevelCost(size_t index) const;
     // Overwrites the penalties from level 0 up, as far as both lists reach.
@@ -42,6 +47,7 @@ private:
     int32_t m_minSearchLevel;
     int32_t m_maxSearchLevel;
     std::vector<int32_t> m_localLevelCost;
+    StrategicMap* m_strategicMap = nullptr;
 };
 
 } // namespace tovi::tw

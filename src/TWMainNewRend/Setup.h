@@ -581,6 +581,7 @@ public:
     void setBeforeSpawnCameraPosition(int team, const kov2::Vec3& position);
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
     kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_worldSizeValue, m_worldSizeValue); }
+    std::string getLevelPath() override { return m_levelPath; }
     void setViewDistance(float distance);
     float getViewDistance() const override;
     // A request marks the toggle; the end of the frame carries it out.

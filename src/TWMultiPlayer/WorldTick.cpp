@@ -7,6 +7,7 @@
 #include "Engine/World/IResponsePhysics.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/WorldServices.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -169,7 +170,11 @@ void unmarkSeparateObject(IObject* object)
 void GameServer::worldTick(float dt)
 {
     const int32_t state = getRoundState();
-    // "AI": the bots' update runs here in state 1 once the AI exists.
+    if (state == c_roundStatePlaying && world::aiMain != nullptr && world::aiMain->isActive()) {
+        KOV2_PROFILE_SCOPE("AI");
+        world::aiMain->addTime(dt);
+        world::aiMain->update();
+    }
     {
         KOV2_PROFILE_SCOPE("Players");
         updatePlayers(dt);

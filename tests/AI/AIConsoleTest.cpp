@@ -50,7 +50,18 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
         }
     }
     EXPECT_EQ(AI::c_aiConsoleObjects[AI::ACOCheats].access, c_endUserAccess);
-    EXPECT_EQ(names(AI::ACOAI), (std::vector<std::string>{"reset", "kill"}));
+    EXPECT_EQ(names(AI::ACOAI),
+              (std::vector<std::string>{
+                  "init", "reset", "kill", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
+                  "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
+                  "mapObjectsRendering", "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope",
+                  "getSearchMapMaxSlope", "setWaterDepth", "getWaterDepth", "setWaterCutOffDepth",
+                  "getWaterCutOffDepth", "setBrush", "getBrush", "compileAIMeshes", "pathfindingDebugLevel",
+                  "getVehicleName", "getVehicleLocalMapName", "getVehicleStrategicMapName", "addSearchType",
+                  "addSearchMap", "clearMaps", "createAllMaps", "createAllSearchMaps", "createAllSearchTypes",
+                  "createMaps", "createSearchMaps", "createSearchTypes", "validateMaps", "loadMaps", "loadSearchMaps",
+                  "loadSearchTypes", "setSmoothing", "getSmoothing", "setSmoothingLevel", "getSmoothingLevel",
+                  "setLocalLevelCost", "setMapSpawnPoints"}));
     EXPECT_EQ(names(AI::ACOTemplate),
               (std::vector<std::string>{"create", "active", "types", "degeneration", "allowedTimeDiff", "basicTemp",
                                         "commonKnowledge", "secondary", "addType", "addPlugIn"}));

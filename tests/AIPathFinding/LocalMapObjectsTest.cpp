@@ -81,11 +81,31 @@ public:
     IPICover* cover = nullptr;
 };
 
+// An AI mesh of fixed vertices and faces.
+class MeshDouble final : public RefCounted<geom::ICollisionLods> {
+public:
+    void setCollisionLod(int32_t) override {}
+    int32_t getCollisionLod() override { return 0; }
+    int32_t getCollisionLodCount() override { return 1; }
+    uint32_t getVertexCount() override { return vertexCount; }
+    const geom::BspVertex* getVertices() override { return vertices; }
+    uint32_t getFaceCount() override { return faceCount; }
+    const geom::CollisionFace* getFaces() override { return faces; }
+
+    uint32_t vertexCount = 0;
+    const geom::BspVertex* vertices = nullptr;
+    uint32_t faceCount = 0;
+    const geom::CollisionFace* faces = nullptr;
+};
+
 class MeshLoaderDouble : public IAIMeshLoader {
 public:
-    const AIMesh* getAIMesh(IObject* object) override { return object == target ? &mesh : nullptr; }
+    ~MeshLoaderDouble() override { mesh->release(); }
+    geom::ICollisionLods* loadMesh(const std::string&) override { return nullptr; }
+    geom::ICollisionLods* getMeshForObject(IObject* object) override { return object == target ? mesh : nullptr; }
+    bool releaseAll() override { return true; }
     IObject* target = nullptr;
-    AIMesh mesh;
+    MeshDouble* mesh = new MeshDouble;
 };
 
 class LocalMapObjectsTest : public ::testing::Test {
@@ -251,7 +271,10 @@ TEST_F(LocalMapObjectsTest, AnAIMeshCutsInsteadOfTheSlices)
     loader.target = object;
     const geom::BspVertex plane[4] = {{Vec3(-1, 1, -1)}, {Vec3(5, 1, -1)}, {Vec3(5, 1, 5)}, {Vec3(-1, 1, 5)}};
     const geom::CollisionFace faces[2] = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}};
-    loader.mesh = {4, plane, 2, faces};
+    loader.mesh->vertexCount = 4;
+    loader.mesh->vertices = plane;
+    loader.mesh->faceCount = 2;
+    loader.mesh->faces = faces;
     LocalMap map("Infantry", m_terrain, false, 1.0f, 45.0f, 0, 1, 5, 5);
     const float high[2] = {10.0f, 20.0f}; // above the box: the slices alone cut nothing
     map.generate(makeDiscFootprint(0.0f), {}, high, 2, LMFObjects, true);

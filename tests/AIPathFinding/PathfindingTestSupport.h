@@ -65,21 +65,113 @@ private:
     int32_t m_x, m_y, m_z;
 };
 
+// The AI's clock; its real time moves by step at every reading, which lets
+// a budget run out after so many readings.
 class FakeAITimer : public tovi::tw::IAITimer {
 public:
-    double getTime() override
+    float getTime() override { return float(time); }
+    float getFrameTime() override { return 0.0f; }
+    double getElapsedTime() override
     {
         time += step;
         return time;
     }
+    bool restart() override { return true; }
     double time = 0.0;
-    // Added at every reading: lets a budget run out after so many readings.
     double step = 0.0;
 };
 
-class SearchLogOn : public tovi::tw::IAIPathfinding {
+// A pathfinding facade that knows no vehicle: every query answers its
+// neutral value. Tests override what they need.
+class NullPathfinding : public tovi::tw::IAIPathfinding {
 public:
-    int32_t isSearchLogOn() override { return 1; }
+    using MapPos = tovi::tw::ai::MapPos;
+    using Vec2 = tovi::kov2::Vec2;
+    using Vec3 = tovi::kov2::Vec3;
+
+    int32_t getNSearchMaps() override { return 0; }
+    int32_t getNSearchTypes() override { return 0; }
+    int32_t getNVehicles() override { return 0; }
+    bool isVehicleUsed(int32_t) override { return false; }
+    int32_t getNAStarResources() override { return 0; }
+    std::string getVehicleName(int32_t) override { return {}; }
+    int32_t getVehicleId(const std::string&) override { return -1; }
+    std::string getVehicleLocalMapName(int32_t) override { return {}; }
+    std::string getVehicleStrategicMapName(int32_t) override { return {}; }
+    int32_t getSmoothing(int32_t) override { return 0; }
+    uint32_t getSmoothingLevel(int32_t) override { return 0; }
+    bool isInLocalSearchRange(int32_t, const MapPos&, const MapPos&) override { return false; }
+    bool isInLocalSearchRange(int32_t, const Vec3&, const Vec3&) override { return false; }
+    bool getLocalSearchArea(int32_t, const Vec2&, const Vec2&, Vec2&, Vec2&, Vec2&) override { return false; }
+    bool getLocalSearchArea(int32_t, const Vec2&, Vec2&, Vec2&, Vec2&) override { return false; }
+    uint32_t getVehicleMinLevel(int32_t) override { return 0; }
+    uint32_t getVehicleMaxLevel(int32_t) override { return 0; }
+    bool traceValidLine(int32_t, const Vec2&, const Vec2&, uint32_t, Vec2*) override { return false; }
+    bool traceValidLine(int32_t, const Vec2&, const Vec2&, Vec2*) override { return false; }
+    bool findValidOnLine(int32_t, const Vec2&, const Vec2&, uint32_t, Vec2&) override { return false; }
+    bool findValidOnLine(int32_t, const Vec2&, const Vec2&, Vec2&) override { return false; }
+    bool acquireResource(int32_t&) override { return false; }
+    void releaseResource(int32_t& handle) override { handle = -1; }
+    bool localSearchBlockingByPoints(int32_t, int32_t, const MapPos&, const MapPos&, float, int32_t, MapPos*,
+                                     int16_t&, bool&) override
+    {
+        return false;
+    }
+    bool localSearchBlocking(int32_t, int32_t, const MapPos&, const MapPos&, float, int32_t, MapPos*,
+                             int16_t&) override
+    {
+        return false;
+    }
+    bool localSearchBlocking(int32_t, int32_t, const Vec3&, const Vec3&, float, int32_t, MapPos*, int16_t&) override
+    {
+        return false;
+    }
+    bool localSearch(int32_t, int32_t, const MapPos&, const MapPos&, float, double, tovi::tw::PathVisitor&, bool&,
+                     bool) override
+    {
+        return false;
+    }
+    bool strategicSearchBlocking(int32_t, int32_t, const MapPos&, const MapPos&, int32_t, MapPos*, int16_t&,
+                                 float) override
+    {
+        return false;
+    }
+    bool strategicSearchBlocking(int32_t, int32_t, const Vec3&, const Vec3&, int32_t, MapPos*, int16_t&,
+                                 float) override
+    {
+        return false;
+    }
+    bool strategicSearch(int32_t, int32_t, const MapPos&, const MapPos&, float, double, tovi::tw::PathVisitor&, bool&,
+                         bool) override
+    {
+        return false;
+    }
+    bool isSameStrategicArea(int32_t, const MapPos&, const MapPos&) override { return false; }
+    bool isValidPosition(int32_t, const Vec2&, uint32_t) override { return false; }
+    bool isValidPosition(int32_t, const Vec2&) override { return false; }
+    bool isValidPosition(int32_t, const MapPos&, uint32_t) override { return false; }
+    bool isValidPosition(int32_t, const MapPos&) override { return false; }
+    int32_t getStrategicAreaCount(int32_t, const MapPos&, bool&) override { return 0; }
+    int32_t getStrategicAreaSlot(int32_t, int32_t, const MapPos&) override { return -1; }
+    bool getStrategicPosition(int32_t, const MapPos&, MapPos&) override { return false; }
+    MapPos getStrategicAreaPosition(int32_t, const MapPos& pos, int32_t) override { return pos; }
+    bool getStrategicArea(int32_t, const MapPos&, MapPos&) override { return false; }
+    bool checkStrategicPositionForAll(const MapPos&) override { return false; }
+    void getAreaPositionOfSlot(int32_t, const MapPos&, MapPos&) override {}
+    bool getClosestStrategicPosition(int32_t, const MapPos&, MapPos&) override { return false; }
+    bool collectStrategicPositions(int32_t, const MapPos&, float, std::list<MapPos>&) override { return false; }
+    int32_t getPartialPath(int32_t, int32_t, MapPos*, int32_t& count) override { return count = 0; }
+    void getLocalSearchBounds(int32_t, const MapPos&, MapPos&, MapPos&) override {}
+    tovi::tw::Vehicle* getVehicle(int32_t) override { return nullptr; }
+    int32_t getFreeLevel(int32_t, MapPos&) override { return -1; }
+    int32_t getFreeLevel(int32_t, const Vec3&) override { return -1; }
+    bool reset() override { return true; }
+    uint32_t getPathfindingDebugLevel() override { return 0; }
+};
+
+class SearchLogOn : public NullPathfinding {
+public:
+    uint32_t getPathfindingDebugLevel() override { return 1; }
 };
 
 // Little-endian words as file bytes.

@@ -9,6 +9,8 @@ halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 demo=$(new_demo_root) || exit 1
+# The tables without the AI main object, which the demo level's AI script starts.
+sed -i 's/^game.isAiLevel 1$/game.isAiLevel 0/' "$demo/Levels/Demo/Init.con"
 
 log=$(mktemp "$e2e_temp/log.XXXXXX")
 out=$(cd "$demo" && printf '%s\n' \

@@ -114,8 +114,12 @@ gate() { # form, root, ending
 loose=$(new_demo_root) || exit 1
 packed=$(new_demo_root --packed) || exit 1
 
-# The packed form holds no loose content: the mod's start script and settings only.
-check "packed form: files" "mods/Halvo/Animations.rfa
+# The packed form holds no loose content but the AI's meshes (the export reads
+# them from the disk) and the single-player script: the mod's start script
+# and settings besides.
+check "packed form: files" "AIMeshes/rock_a1.sm
+SinglePlayer/Skirmish.con
+mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
 mods/Halvo/Objects.rfa

@@ -194,6 +194,8 @@ public:
     virtual const Vec3& getBeforeSpawnCameraPosition(int32_t team) = 0;
     // The world's size in x and z (Console.worldsize); 4096 by 4096 until a level sets it.
     virtual Vec2 getWorldSize() { return Vec2(4096.0f, 4096.0f); }
+    // The current level's folder, ending with a slash; empty before a level.
+    virtual std::string getLevelPath() { return std::string(); }
 
 protected:
     ~IGameSetup() = default;

@@ -33,12 +33,16 @@ uint32_t getWorldTickCount();
 void advanceWorldTickCount();
 
 // The AI main object: it keeps its grids up to date with the objects that
-// moved, were resized or became visible.
+// moved, were resized or became visible, and runs one AI frame per server
+// world tick (isActive, then addTime with the tick length, then update).
 class IAIMain : public IBase {
 public:
     virtual bool isActive() = 0;
     // aiObject is the object's AI object component.
     virtual void updateObject(IBase* aiObject) = 0;
+    // Seconds added to the AI's clock.
+    virtual void addTime(float step) = 0;
+    virtual bool update() = 0;
 
 protected:
     ~IAIMain() = default;

@@ -25,7 +25,7 @@ void generateDemoInfantryMap(LocalMap& map)
                  tovi::tw::c_defaultGenerationFlags, true);
 }
 
-double SteadyAITimer::getTime()
+double SteadyAITimer::getElapsedTime()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

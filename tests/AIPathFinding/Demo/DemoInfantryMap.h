@@ -24,10 +24,13 @@ std::unique_ptr<tovi::tw::LocalMap> makeDemoInfantryMap();
 // obstacles counted.
 void generateDemoInfantryMap(tovi::tw::LocalMap& map);
 
-// The AI's clock over the steady clock, in seconds.
+// The AI's clock whose real time is the steady clock, in seconds.
 class SteadyAITimer : public tovi::tw::IAITimer {
 public:
-    double getTime() override;
+    float getTime() override { return 0.0f; }
+    float getFrameTime() override { return 0.0f; }
+    double getElapsedTime() override;
+    bool restart() override { return true; }
 };
 
 } // namespace halvo::test

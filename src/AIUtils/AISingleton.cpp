@@ -1,4 +1,4 @@
-#include "AI/AISingleton.h"
+#include "AIUtils/AISingleton.h"
 
 #include "Engine/Core/DebugMessage.h"
 

@@ -1,0 +1,102 @@
+/*
+ * The AI's debug display: AI code anywhere posts timed primitives (lines,
+ * circles, paths, texts) to the one IAIDebugRenderer; the AI main object's
+ * debug drawing draws them each frame and its frame update drops the
+ * expired ones. Every primitive is stamped with the AI clock's time; a path
+ * posted with lifetime 0 is drawn exactly once.
+ *
+ *     if (IAIDebugRenderer* debug = IAIDebugRenderer::getInstance())
+ *         debug->addPath(points, 0x00FFFF00, 0.2f, 0.0f);
+ *
+ * Drawing goes through the renderer's vertex blocks; where it gives none
+ * (the dedicated server's null renderer) nothing is drawn and the lists
+ * keep their bookkeeping. Main thread only.
+ */
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "Engine/Math/Vector.h"
+
+namespace tovi::tw {
+
+class IAIDebugRenderer {
+public:
+    IAIDebugRenderer();
+    virtual ~IAIDebugRenderer();
+    IAIDebugRenderer(const IAIDebugRenderer&) = delete;
+    IAIDebugRenderer& operator=(const IAIDebugRenderer&) = delete;
+
+    static IAIDebugRenderer* getInstance() { return s_instance; }
+
+    virtual void addLine(const kov2::Vec3& from, const kov2::Vec3& to, uint32_t colour, float lifetime) = 0;
+    virtual void addCircle(const kov2::Vec3& centre, float radius, uint32_t colour, float lifetime) = 0;
+    virtual void addPath(const std::list<kov2::Vec3>& points, uint32_t colour, float width, float lifetime) = 0;
+    virtual void addText(const kov2::Vec3& position, const std::string& text, uint32_t colour, float lifetime) = 0;
+    // Empties the line, circle and text lists; the paths stay.
+    virtual bool reset() = 0;
+    virtual void render() = 0;
+    // Drops the expired primitives.
+    virtual void update() = 0;
+
+private:
+    static IAIDebugRenderer* s_instance;
+};
+
+class AIDebugRenderer final : public IAIDebugRenderer {
+public:
+    struct Line {
+        kov2::Vec3 from, to;
+        uint32_t colour;
+        float lifetime, birth;
+    };
+    struct Path {
+        std::list<kov2::Vec3> points;
+        uint32_t colour;
+        float lifetime, width, birth;
+    };
+    struct Circle {
+        kov2::Vec3 centre;
+        float radius;
+        uint32_t colour;
+        float lifetime, birth;
+    };
+    struct Text {
+        kov2::Vec3 position;
+        std::string text;
+        uint32_t colour;
+        float lifetime, birth;
+    };
+
+    void addLine(const kov2::Vec3& from, const kov2::Vec3& to, uint32_t colour, float lifetime) override;
+    void addCircle(const kov2::Vec3& centre, float radius, uint32_t colour, float lifetime) override;
+    void addPath(const std::list<kov2::Vec3>& points, uint32_t colour, float width, float lifetime) override;
+    void addText(const kov2::Vec3& position, const std::string& text, uint32_t colour, float lifetime) override;
+    bool reset() override;
+    void render() override;
+    void update() override;
+    // Switching off empties the display first.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+
+    const std::vector<Line>& getLines() const { return m_lines; }
+    const std::vector<Path>& getPaths() const { return m_paths; }
+    const std::vector<Circle>& getCircles() const { return m_circles; }
+    const std::vector<Text>& getTexts() const { return m_texts; }
+
+    // The segments a ribbon of that many points draws: 170 at most, a
+    // single point one (zero length).
+    static int32_t ribbonSegments(size_t points);
+
+private:
+    bool m_enabled = true;
+    std::vector<Line> m_lines;
+    std::vector<Path> m_paths;
+    std::vector<Circle> m_circles;
+    std::vector<Text> m_texts;
+};
+
+} // namespace tovi::tw

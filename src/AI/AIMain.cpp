@@ -1,0 +1,189 @@
+#include "AI/AIMain.h"
+
+#include <cmath>
+#include <new>
+
+#include "AI/AIDebugRenderer.h"
+#include "AI/AIPathfinding.h"
+#include "AI/IAISettings.h"
+#include "AIPathFinding/MapGeometry.h"
+#include "AIUtils/AISingleton.h"
+#include "AIUtils/Curves.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Platform/PlatformTime.h"
+
+namespace tovi::tw {
+
+using kov2::DebugMessage;
+
+namespace {
+
+constexpr const char* c_source = "AI\\AIMain";
+
+} // namespace
+
+AIMain* AIMain::s_instance = nullptr;
+
+AIMain::AIMain()
+{
+    AI::becomeInstance(s_instance, this, "AI\\IAIMain", "!instance", "Singleton already created");
+    kov2::world::aiMain = this;
+    AI::buildCurveSmoothStep();
+    AI::buildCurvePow6();
+    AI::buildCurveLookup();
+    build();
+}
+
+AIMain::~AIMain()
+{
+    m_debugRenderer.reset();
+    m_pathfinding.reset();
+    if (kov2::world::aiMain == this)
+        kov2::world::aiMain = nullptr;
+    AI::leaveInstance(s_instance, this);
+}
+
+void AIMain::build()
+{
+    const IAISettings* settings = IAISettings::getInstance();
+    const int32_t vehicles = settings != nullptr ? settings->getVehicleCount() : -1;
+    const int32_t behaviours = settings != nullptr ? settings->getBehaviourCount() : -1;
+    const float sizeX = settings != nullptr ? settings->getWorldMapSizeX() : 0.0f;
+    const float sizeZ = settings != nullptr ? settings->getWorldMapSizeZ() : 0.0f;
+    if (vehicles < 0)
+        DebugMessage(kov2::DTAssert, c_source, __LINE__, "vehicleCount >= 0")
+            << "Vehicle types count has not been initialized, can't initialize AIMain!";
+    if (behaviours < 0)
+        DebugMessage(kov2::DTAssert, c_source, __LINE__, "behaviourCount >= 0")
+            << "Behaviour count has not been initialized, can't initialize AIMain!";
+    if (!(sizeX > 0.0f))
+        DebugMessage(kov2::DTAssert, c_source, __LINE__, "worldMapSizeX > 0")
+            << "World map size X has not been correctly set before AI init!";
+    if (!(sizeZ > 0.0f))
+        DebugMessage(kov2::DTAssert, c_source, __LINE__, "worldMapSizeZ > 0")
+            << "World map size Z has not been correctly set before AI init!";
+    m_time = 0.0f;
+    m_step = 0.0f;
+    // Without a size there is no geometry to derive (the logarithm of 0).
+    if (sizeX > 0.0f && sizeZ > 0.0f) {
+        AI::setMapLevels(int32_t(std::log(double(sizeX)) / std::log(2.0) + 0.1), 32,
+                         int32_t(std::log(double(sizeZ)) / std::log(2.0) + 0.1));
+        AI::setMapScale(1.0f, 1.0f, 1.0f);
+    }
+    m_frequency = platform::performanceFrequency();
+    if (m_frequency == 0)
+        m_frequency = 1;
+    restartFrameTimer();
+    m_pathfinding.reset(new (std::nothrow) AIPathfinding);
+    m_debugRenderer.reset(new (std::nothrow) AIDebugRenderer);
+}
+
+void AIMain::restartFrameTimer() { m_frameStart = platform::performanceCounter(); }
+
+double AIMain::getElapsedTime()
+{
+    return double(platform::performanceCounter() - m_frameStart) / double(m_frequency);
+}
+
+bool AIMain::restart()
+{
+    m_debugRenderer.reset();
+    m_pathfinding.reset();
+    m_active = false;
+    m_systemQuotient = 0.2;
+    m_botManagerQuotient = 0.75;
+    m_saiQuotient = 0.25;
+    build();
+    if (m_debugRenderer != nullptr)
+        m_debugRenderer->reset();
+    if (m_pathfinding != nullptr)
+        m_pathfinding->reset();
+    return true;
+}
+
+void AIMain::updateObject(kov2::IBase*) {}
+
+void AIMain::addTime(float step)
+{
+    m_time += step;
+    m_step = step;
+}
+
+bool AIMain::update()
+{
+    const double budget = double(m_step) * m_systemQuotient;
+    restartFrameTimer();
+    // The strategic AIs, the collision handler, the bot manager, the level
+    // of detail manager and the radio join the frame here as they come.
+    if (getElapsedTime() > budget)
+        return true;
+    if (m_debugRenderer != nullptr) {
+        m_debugRenderer->setEnabled(wereStatisticsRenderedRecently());
+        m_debugRenderer->update();
+    }
+    return true;
+}
+
+void AIMain::debugRender(int32_t renderArgument)
+{
+    m_lastDebugRenderTime = m_time;
+    if (m_debugRenderer != nullptr)
+        m_debugRenderer->render();
+    if (m_pathfinding != nullptr)
+        m_pathfinding->renderAIMeshes(renderArgument);
+}
+
+int32_t AIMain::popValue()
+{
+    if (m_values.empty())
+        return 0;
+    const int32_t value = m_values.front();
+    m_values.pop_front();
+    return value;
+}
+
+std::string AIMain::init()
+{
+    m_active = true;
+    return "AIMain initiated.";
+}
+
+void AIMain::setSystemQuotient(double quotient)
+{
+    if (quotient < 0.0 || quotient > 1.0) {
+        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "System quotient must be in [0,1]";
+        return;
+    }
+    m_systemQuotient = quotient;
+}
+
+void AIMain::setComponentQuotients(uint32_t botManager, uint32_t sai)
+{
+    const double total = double(botManager) + double(sai);
+    if (total == 0.0) {
+        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Total cant be zero";
+        return;
+    }
+    m_botManagerQuotient = double(botManager) / total;
+    m_saiQuotient = double(sai) / total;
+}
+
+namespace AI {
+
+void initAIMain()
+{
+    if (AIMain::getInstance() != nullptr) {
+        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Error: AI already initialized";
+        return;
+    }
+    // Lives until the process ends.
+    AIMain* main = new (std::nothrow) AIMain;
+    if (main == nullptr)
+        return;
+    main->init();
+    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Successfully initialized AI";
+}
+
+} // namespace AI
+
+} // namespace tovi::tw

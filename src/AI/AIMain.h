@@ -1,0 +1,127 @@
+/*
+ * AIMain: the root of the AI, made by the AI console's init command (at
+ * most one, living until the process ends). It owns the pathfinding facade
+ * and keeps the AI clock, which every AI part reads through IAITimer: the
+ * AI time is the sum of the steps given to addTime, and budgets are real
+ * seconds measured on a frame timer restarted at each update. The game
+ * reaches it as world::aiMain; once init has run, every server world tick
+ * calls isActive, addTime (the tick length) and update:
+ *
+ *     if (world::aiMain != nullptr && world::aiMain->isActive()) {
+ *         world::aiMain->addTime(dt);
+ *         world::aiMain->update();
+ *     }
+ *
+ * The bot manager, the collision handler, the strategic AIs and the debug
+ * renderer come with later parts of the AI; until then update skips them
+ * and the bot operations answer as with no bots. Main thread only.
+ */
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "AIPathFinding/AIInterfaces.h"
+#include "Engine/WorldObject/WorldServices.h"
+
+namespace tovi::kov2::world {
+class IPlayer;
+}
+
+namespace tovi::tw {
+
+class AIDebugRenderer;
+class SAI;
+class AIPathfinding;
+
+class AIMain final : public IAITimer, public kov2::world::IAIMain {
+public:
+    AIMain();
+    ~AIMain() override;
+    AIMain(const AIMain&) = delete;
+    AIMain& operator=(const AIMain&) = delete;
+
+    // The AI main object, null before AI.init.
+    static AIMain* getInstance() { return s_instance; }
+
+    // IAITimer.
+    float getTime() override { return m_time; }
+    float getFrameTime() override { return m_step; }
+    double getElapsedTime() override;
+    bool restart() override;
+
+    // The game's side.
+    bool isActive() override { return m_active; }
+    void updateObject(kov2::IBase* aiObject) override;
+    void addTime(float step) override;
+    bool update() override;
+    void resetClock() { m_time = 0.0f; }
+    void pushValue(int32_t value) { m_values.push_back(value); }
+    int32_t popValue();
+    // No bot manager and no strategic AI yet: no bot is added, removed or
+    // deactivated, and no side has a strategic AI.
+    bool addBot(kov2::world::IPlayer*, int32_t, const std::string&) { return false; }
+    bool removeBot(int32_t) { return false; }
+    bool deactivateBotOfSide(int32_t& playerId, int32_t)
+    {
+        playerId = -1;
+        return false;
+    }
+    bool isSAIEnabled() const { return false; }
+    SAI* getSAI(int32_t) const { return nullptr; }
+    bool resetForMapRestart() { return true; }
+
+    // Sets active; the text the console logs.
+    std::string init();
+    // Below 0 or above 1 refused with a warning.
+    void setSystemQuotient(double quotient);
+    double getSystemQuotient() const { return m_systemQuotient; }
+    void setComponentQuotients(uint32_t botManager, uint32_t sai);
+    double getBotManagerQuotient() const { return m_botManagerQuotient; }
+    double getSAIQuotient() const { return m_saiQuotient; }
+
+    AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
+    AIDebugRenderer* getDebugRenderer() const { return m_debugRenderer.get(); }
+
+    // The render code's debug pass: the posted primitives and the AI meshes.
+    void debugRender(int32_t renderArgument);
+    bool wasDebugRenderedRecently() const { return m_time - m_lastDebugRenderTime < 1.0f; }
+    bool wereStatisticsRenderedRecently() const { return m_time - m_lastStatisticsRenderTime < 1.0f; }
+
+    // IBase: the AI main object is not reference counted.
+    int addRef() override { return 1; }
+    int release() override { return 1; }
+    kov2::IBase* queryInterface(uint32_t) override { return nullptr; }
+
+private:
+    // Construction steps 3 to 6: the settings' checks, the map geometry, the parts.
+    void build();
+    void restartFrameTimer();
+
+    static AIMain* s_instance;
+    float m_time = 0.0f;
+    float m_step = 0.0f;
+    double m_systemQuotient = 0.2;
+    double m_botManagerQuotient = 0.875;
+    double m_saiQuotient = 0.125;
+    std::deque<int32_t> m_values;
+    bool m_active = false;
+    uint64_t m_frameStart = 0;
+    uint64_t m_frequency = 1;
+    std::unique_ptr<AIPathfinding> m_pathfinding;
+    std::unique_ptr<AIDebugRenderer> m_debugRenderer;
+    float m_lastDebugRenderTime = -3.4028235e38f;
+    float m_lastStatisticsRenderTime = -3.4028235e38f;
+};
+
+namespace AI {
+
+// The AI console's init: makes the AI main object and runs its init, or
+// logs that one exists.
+void initAIMain();
+
+} // namespace AI
+
+} // namespace tovi::tw
