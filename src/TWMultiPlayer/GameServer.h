@@ -71,7 +71,7 @@ struct RoundSettings {
     float timeToNextWave = 20.0f;
     float spawnWaveTime = 5.0f;
     float spawnWaveCountdown = 5.0f;
-    float spawnDelayPenaltyForTK = 0.0f;
+    float spawnDelayPenaltyForTK = 1.0f;
     bool debugDamage = false;
     bool forcePlayerToTeam = false;
     float teamRatio[2] = {1.0f, 1.0f};
@@ -99,8 +99,8 @@ struct RoundSettings {
     float majorVictory = 0.8f;
     float damageForBeingOutSideWorld = 5.0f;
     uint8_t assultTeam = 0;
-    uint8_t materialToGiveDamage = 0;
-    float nrOfTKToKick = 0.0f;
+    uint8_t materialToGiveDamage = 7;
+    float nrOfTKToKick = 5.0f;
     bool tkPunishMode = false;
     bool drawDebug = false;
     bool gameModeTest = false;
