@@ -93,6 +93,10 @@ bool writeProcessIdFile(bool ending);
 
 // "YYYYMMDD_HHMM" of a local time, as log and event-log file names carry it.
 std::string fileDateStamp(const std::tm& local);
+// A file name not yet taken in the folder (engine names, the folder ending in
+// '/'): the name itself, else the first of "_1", "_2", ... before its
+// extension, so that a run never replaces an earlier run's log.
+std::string unusedFileName(const std::string& folder, const std::string& name);
 
 // The folder that light-map and light-sample writers put in front of their
 // output files ("+workingFolder"); empty by default.

@@ -84,6 +84,21 @@ std::string fileDateStamp(const std::tm& local)
                         local.tm_min);
 }
 
+std::string unusedFileName(const std::string& folder, const std::string& name)
+{
+    if (io::fileManager == nullptr || !io::fileManager->exists(folder + name))
+        return name;
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    // The folder holds finitely many files: a free number comes.
+    for (unsigned n = 1;; ++n) {
+        std::string candidate = stem + "_" + std::to_string(n) + extension;
+        if (!io::fileManager->exists(folder + candidate))
+            return candidate;
+    }
+}
+
 bool Setup::installLogHandlers()
 {
     for (int type : {DTDebug, DTWarning, DTAssert, DTInfo, DTError, DTLog})
@@ -266,13 +281,12 @@ bool Setup::renameLog(File& log, std::string& currentName, const std::string& ne
     log.close();
     const std::string folder = m_currentModPath + c_logsFolder;
     bool moved = newName == currentName;
-    if (!moved) {
-        if (io::fileManager->exists(folder + newName))
-            io::fileManager->deleteFile(folder + newName);
-        moved = io::fileManager->moveFile(folder + currentName, folder + newName);
-    }
+    // An earlier run's log of the same name (a restart within the minute) stays.
+    const std::string target = moved ? newName : unusedFileName(folder, newName);
+    if (!moved)
+        moved = io::fileManager->moveFile(folder + currentName, folder + target);
     if (moved)
-        currentName = newName;
+        currentName = target;
     else
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "Couldn't rename log " << currentName << " to " << newName << ", writing on in the old file";

@@ -567,6 +567,13 @@ TEST_F(EventLoggerTest, ServerStartOpensTheNamedLog)
     EXPECT_EQ(inflateAll(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml"), complete), c_opening + "</tw:log>\n");
     EXPECT_TRUE(complete);
 
+    // A restart within the same minute keeps the earlier run's log.
+    m_setup.openEventLog();
+    m_setup.closeEventLog();
+    EXPECT_EQ(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml").empty(), false);
+    EXPECT_EQ(inflateAll(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml"), complete), c_opening + "</tw:log>\n");
+    EXPECT_TRUE(std::filesystem::exists(path("mods/Halvo/Logs/ev_23000-20261214_0307_1.zxml")));
+
     // A log that cannot be created is reported and dropped.
     halvo::test::MessageCapture capture;
     m_setup.m_currentModPath = "/proc/no-such-folder/";
