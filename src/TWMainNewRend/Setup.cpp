@@ -465,6 +465,7 @@ bool Setup::start(const std::string&)
     // No voice manager yet.
     io::initTime();
     m_lastFrameStart = 0.0;
+    m_frameDeadline = 0.0;
     if (!initMenuState())
         return false;
     m_productId = m_currentModName.empty() ? "halvo" : m_currentModName;

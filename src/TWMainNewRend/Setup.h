@@ -615,6 +615,8 @@ private:
     bool m_togglePause = false;
     bool m_pauseOutputMessage = false;
     double m_lastFrameStart = 0.0;
+    // When this frame was due: the previous one's due time plus the period.
+    double m_frameDeadline = 0.0;
     float m_frameTime = 0.0f;
     FrameClock m_clock;
     double frameNow() const;

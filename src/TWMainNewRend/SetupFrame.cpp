@@ -25,6 +25,10 @@ namespace {
 // while it is ending (no name tags).
 constexpr int32_t c_gameStatePaused = 4;
 constexpr int32_t c_gameStateEnding = 6;
+// Frames keep an absolute schedule, so late wake-ups do not add up; a frame
+// more than this late (a level load, a stall) starts a new schedule instead
+// of a burst of catch-up frames.
+constexpr double c_maxScheduleLag = 0.25;
 
 float g_lastGameUpdateTime = 0.0f;
 
@@ -69,8 +73,10 @@ bool Setup::updateFrame()
 bool Setup::runFrameBody()
 {
     const double period = 1.0 / double(m_frameRateLimit);
-    const double deadline = m_lastFrameStart + period;
+    double deadline = m_frameDeadline + period;
     double t = frameNow();
+    if (t - deadline > c_maxScheduleLag)
+        deadline = t;
     // A dedicated server sleeps to the deadline rather than spinning; the
     // loop still ends on the first reading that reaches it.
     if (m_dedicated && t < deadline) {
@@ -83,6 +89,7 @@ bool Setup::runFrameBody()
     while (t < deadline)
         t = frameNow();
     m_frameTime = float(t - m_lastFrameStart);
+    m_frameDeadline = deadline;
 
     // No menu host to update.
     if (io::inputDeviceManager != nullptr && m_window) {
@@ -157,7 +164,7 @@ bool Setup::runFrameBody()
         m_remoteConsole->update();
 
     if (m_dedicated) {
-        const int milliseconds = int((period - (frameNow() - t) - 0.1 * period) * 1000.0);
+        const int milliseconds = int((period - (frameNow() - deadline) - 0.1 * period) * 1000.0);
         if (milliseconds > 0) {
             if (m_clock.sleepMilliseconds != nullptr)
                 m_clock.sleepMilliseconds(uint32_t(milliseconds));
