@@ -386,7 +386,7 @@ uint32_t TWPlayer::takeSnapshot()
 
     // The spawn group is compared as the player holds it, so that one out
     // of range is flagged on every snapshot though it travels as 0.
-    uint32_t mask = m_spawnGroup != old.spawnGroup ? SBSpawnGroup : 0;
+    uint32_t mask = m_spawnGroup != old.spawnGroup ? uint32_t(SBSpawnGroup) : 0u;
     auto flag = [&mask](bool changed, uint32_t bit) {
         if (changed)
             mask |= bit;

@@ -114,7 +114,7 @@ std::string getVersionText() { return formatString("Community Debug v%d.%d", 1, 
 
 std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 
-std::string getBuildStamp() { return std::string("Halvo (Ver: ") + __DATE__ + " " + __TIME__ + ")"; }
+std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 
 Setup::Setup()
     : m_renderSetup(std::make_unique<RenderSetup>(rend::isHeadless())),

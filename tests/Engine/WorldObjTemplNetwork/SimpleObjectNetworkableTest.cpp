@@ -560,8 +560,9 @@ TEST_F(SimpleObjectNetworkableTest, ClientShowsTheFallingCrateWhereTheServerHadI
         clientSide->readState(&reader, stamp, false, nullptr, false);
         clientSide->predict(stamp + 100.0f);
         expectNear(client->getAbsolutePosition(), server->getAbsolutePosition(), 0.0005f, "tick " + std::to_string(k));
-        if (k > 1)
+        if (k > 1) {
             EXPECT_EQ(clientSide->getPredictionState(), 2) << k;
+        }
     }
     EXPECT_EQ(text(server->getAbsolutePosition()), "0/42.8805/0");
     EXPECT_NEAR(client->getAbsolutePosition().y, 42.8805f, 0.0005f);
