@@ -426,7 +426,7 @@ public:
     std::string m_currentModPath = "mods/Halvo/";
     std::string m_defaultModName = "Halvo";
     std::string m_settingsPath = "mods/Halvo/";
-    std::string m_levelPath = "Levels/guadalCanal/";
+    std::string m_levelPath = "Levels/coastRidge/";
     std::string m_language = "English";
     // The installed product: "Halvo", or the expansion "REdaz1" or "VIrev2".
     std::string m_productFlavour = "Halvo";

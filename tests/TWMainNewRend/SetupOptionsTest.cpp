@@ -28,14 +28,14 @@ TEST(SetupCommandLine, OptionsSetTheirValues)
     halvo::test::MessageCapture capture;
     AppSetup setup;
     AppSetup::OptionResult result = setup.processCommandLine(
-        "+dedicated 1 +playerName 'Bob Smith' +gamePlayMode objm +level Berlin +config My.con +game redaz1 "
+        "+dedicated 1 +playerName 'Bob Smith' +gamePlayMode objm +level Ridgeway +config My.con +game redaz1 "
         "+reconnectSlots 3 +campaignId 99999999999 +getContentCRC 1 +workingFolder Out/ +statusMonitor 1");
     EXPECT_FALSE(result.finished);
     EXPECT_TRUE(setup.m_dedicated);
     EXPECT_EQ(setup.m_playerName, "Bob Smith");
     EXPECT_EQ(setup.m_gamePlayMode, GPM_OBJECTIVEMODE);
     EXPECT_EQ(setup.m_commandLineGamePlayMode, GPM_OBJECTIVEMODE);
-    EXPECT_EQ(setup.m_levelName, "Berlin");
+    EXPECT_EQ(setup.m_levelName, "Ridgeway");
     EXPECT_EQ(setup.m_serverSettingsFile, "My.con");
     EXPECT_EQ(setup.m_currentModName, "redaz1");
     EXPECT_EQ(setup.m_currentModPath, "mods/redaz1/");
@@ -139,9 +139,9 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         {"+checkForPatch 1 +dedicated 1", true, 0, DTWarning},
         {"+checkForAvailablePatch 1", true, 0, DTWarning},
         {"+checkForPatch yes", false, 0, -1},
-        {"+traceTerrainShadows Berlin +dedicated 1", true, 1, DTError},
-        {"+mergeTerrainShadows 'Berlin 0 1'", true, 1, DTError},
-        {"+traceObjectShadows Berlin", true, 1, DTError},
+        {"+traceTerrainShadows Ridgeway +dedicated 1", true, 1, DTError},
+        {"+mergeTerrainShadows 'Ridgeway 0 1'", true, 1, DTError},
+        {"+traceObjectShadows Ridgeway", true, 1, DTError},
     };
     for (const Case& c : cases) {
         halvo::test::MessageCapture capture;
