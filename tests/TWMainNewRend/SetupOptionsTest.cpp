@@ -40,6 +40,8 @@ TEST(SetupCommandLine, OptionsSetTheirValues)
     EXPECT_EQ(setup.m_currentModName, "redaz1");
     EXPECT_EQ(setup.m_currentModPath, "mods/redaz1/");
     EXPECT_EQ(setup.m_settingsPath, "mods/Halvo/");
+    // The level path stays until a current level sets it.
+    EXPECT_EQ(setup.m_levelPath, "Levels/coastRidge/");
     EXPECT_EQ(setup.m_reconnectSlots, 3);
     EXPECT_EQ(setup.m_campaignId, INT_MAX);
     EXPECT_TRUE(setup.m_contentCrcRequest);
