@@ -1,10 +1,9 @@
 /*
  * The pointer of the networkable info manager singleton. The Io module
  * declares the singleton with the other engine-wide ones; the manager's
- * interface and class come with the networkables, which define
- * INetworkableInfoManager (deriving from IBase alone, so the registry can
- * fill this pointer through its IBase slot). Until that class is
- * registered the pointer stays null.
+ * interface (INetworkableInfoManager) comes with the networkables and its
+ * class with their module. Until that class is registered the pointer stays
+ * null.
  */
 #pragma once
 

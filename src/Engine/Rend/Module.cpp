@@ -21,19 +21,17 @@ public:
     RendModule() : Module("Rend") {}
 
     // The renderer's class follows the headless flag as it stands now, so
-    // the flag must be set before engine start. Each interface has one
-    // chain of parents, so its pointer is the IBase pointer the registry
-    // stores.
+    // the flag must be set before engine start.
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
         uint32_t rendererClass = rend::isHeadless() ? c_nullDRendererClassId : c_pcdx8RendererClassId;
-        singletons.push_back({"Renderer", reinterpret_cast<IBase**>(&rend::renderer), rend::IRenderer::c_iid,
+        singletons.push_back({"Renderer", &rend::renderer, rend::IRenderer::c_iid,
                               rendererClass});
-        singletons.push_back({"RenderView", reinterpret_cast<IBase**>(&rend::renderView),
+        singletons.push_back({"RenderView", &rend::renderView,
                               rend::IRenderView::c_iid, c_renderViewClassId});
-        singletons.push_back({"TextureManager", reinterpret_cast<IBase**>(&rend::textureManager),
+        singletons.push_back({"TextureManager", &rend::textureManager,
                               rend::ITextureManager::c_iid, c_textureManagerClassId});
-        singletons.push_back({"ShaderManager", reinterpret_cast<IBase**>(&rend::shaderManager),
+        singletons.push_back({"ShaderManager", &rend::shaderManager,
                               rend::IShaderManager::c_iid, c_shaderManagerClassId});
     }
 };

@@ -117,7 +117,7 @@ TEST(IoModule, SingletonsInTableOrderWithTheirGlobals)
         EXPECT_EQ(singletons[i].name, expected[i].name);
         EXPECT_EQ(singletons[i].iid, expected[i].iid);
         EXPECT_EQ(singletons[i].defaultClassId, expected[i].classId);
-        EXPECT_EQ(static_cast<void*>(singletons[i].target), expected[i].target);
+        EXPECT_EQ(singletons[i].target.global(), expected[i].target);
     }
 }
 
