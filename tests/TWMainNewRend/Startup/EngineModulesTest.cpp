@@ -225,7 +225,7 @@ TEST(IoModule, ConsoleConstantsAreText)
     };
     for (const auto& [name, value] : expected) {
         SCOPED_TRACE(name);
-        for (Console* console : {io::mainConsole, io::secondaryConsole}) {
+        for (IConsole* console : {io::mainConsole, io::secondaryConsole}) {
             const std::string* found = console->findConstant(name);
             ASSERT_NE(found, nullptr);
             EXPECT_EQ(*found, value);
