@@ -6,7 +6,8 @@
 // registry files; networkable states of a moving crate; network manager
 // registrations of a server and a client; spawn point manager states;
 // content checksum files; terrain height maps with detail files and material
-// maps; profile and video settings files; game player states.
+// maps; profile and video settings files; game player states; transport
+// datagrams of a connected peer and a stranger; AI scripts.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -15,7 +16,8 @@
 //                               <directory>/networkable/*, <directory>/network_manager/*,
 //                               <directory>/spawn_state/*, <directory>/content_crc/*,
 //                               <directory>/terrain/*, <directory>/video_profile/*,
-//                               <directory>/player_state/*
+//                               <directory>/player_state/*, <directory>/transport_server/*,
+//                               <directory>/ai_script/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,8 @@
 #include "RemoteConsoleInput.h"
 #include "SpawnStateInput.h"
 #include "TWPlayerStateInput.h"
+#include "TransportInput.h"
+#include "Engine/IoNetworkProtocolNew/TransportPackets.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
 #include "tests/Engine/Tool/LexiconFile.h"
@@ -317,6 +321,72 @@ void writeTerrainSeeds(const std::string& dir)
     save(dir + "/flatscale.bin", joinTerrainInput(0, 9, "", "", map16(64)));
 }
 
+void writeTransportSeeds(const std::string& dir)
+{
+    using namespace tovi::kov2::io;
+    using halvo::fuzz::TransportStream;
+    constexpr uint8_t peer = halvo::fuzz::c_fromConnectedPeer, stranger = 0, readFirst = halvo::fuzz::c_readFirst;
+    auto data = [](uint32_t serial, uint32_t ack, uint32_t mask, const std::string& text) {
+        return makeDataPacket(PacketHeader{0, uint8_t(serial), uint8_t(ack), PTData, mask}, text.data(),
+                              uint16_t(text.size()));
+    };
+
+    TransportStream traffic(0);
+    traffic.datagram(data(1, 0, 0, "hello")).datagram(data(2, 0, 0, "world")).datagram(data(5, 0, 0, "gap"));
+    traffic.datagram(makePingRequest(0, 1234), peer, 1).datagram(makePingResponse(0, 0, 99), peer | readFirst, 13);
+    traffic.datagram(makeInfoRequest(), stranger).datagram(makeConnectRequest(1600, "", ""), stranger);
+    traffic.datagram(makeConnectAcceptAck(1), stranger | readFirst).datagram(data(1, 0, 0, "second"), stranger);
+    traffic.datagram(data(9, 3, 0xff, "acks ahead")).datagram(makeDisconnect(0, 13, "bye"));
+    save(dir + "/traffic.bin", traffic.str());
+
+    TransportStream guesses(halvo::fuzz::c_transportPassword);
+    for (int i = 0; i < 7; ++i)
+        guesses.datagram(makeConnectRequest(1600, "guess" + std::to_string(i), ""), stranger, 1);
+    guesses.datagram(makeConnectRequest(1600, "pw", ""), stranger, 63).datagram(makeConnectRequest(1601, "pw", ""));
+    save(dir + "/passwords.bin", guesses.str());
+
+    TransportStream slots(halvo::fuzz::c_transportReserved | halvo::fuzz::c_transportReconnect);
+    slots.datagram(makeConnectRequest(1600, "vip", ""), stranger).datagram(makeConnectAcceptAck(1), stranger | readFirst);
+    slots.datagram(makeConnectRequest(1600, "", "rc"), stranger, 4).datagram(makeConnectRequest(1600, "", ""), peer);
+    for (int i = 0; i < 4; ++i)
+        slots.datagram(makeInfoRequest(), stranger, 63);
+    save(dir + "/slots_and_time_outs.bin", slots.str());
+
+    TransportStream malformed(0);
+    std::vector<uint8_t> lying = data(1, 0, 0, "abc");
+    lying[7] = 0xff;
+    malformed.datagram(lying).datagram(std::vector<uint8_t>{0, 0xf0}).datagram(std::vector<uint8_t>(12, 0));
+    auto request = makeConnectRequest(1600, "", "");
+    malformed.datagram(std::vector<uint8_t>(request.begin(), request.end() - 1), stranger);
+    malformed.datagram(std::vector<uint8_t>(1472, 0xff)).datagram(data(0, 63, 0xffffffff, ""));
+    save(dir + "/malformed.bin", malformed.str());
+}
+
+// Lines of AI set-up scripts, and words for the AI's text readers.
+void writeAIScriptSeeds(const std::string& dir)
+{
+    save(dir + "/settings.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setMaxNBots 12\naiSettings.setNBehaviours 6\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setVehicle 0 Infantry\n"
+         "aiSettings.setVehicle 1 Car\naiSettings.getVehicle 1\naiSettings.createVehicleGroup Ground\n"
+         "aiSettings.addVehicleToVehicleGroup 1 Ground\naiSettings.getVehicleGroup 1\n"
+         "aiSettings.getVehicleGroupName 0\naiSettings.setViewDistance 300\naiSettings.setBotSkill 0.5\n"
+         "aiSettings.createUCLinear fade -0.1 1\naiSettings.createUCXInverse slow 1 1 1 0\n"
+         "aiSettings.createUCConstant flat 2\naiSettings.setNVehiclesTypes 3\naiSettings.setMaxNBots 300\n");
+    save(dir + "/templates.con",
+         "AITemplatePlugIn.create Mobile Legs\nAITemplatePlugIn.create ControlInfo3d Wings\n"
+         "AITemplate.create Soldier\nAITemplate.addType ITSoldier\nAITemplate.addPlugIn Legs\n"
+         "AITemplate.addPlugIn Wings\nAITemplate.types\nAITemplate.create Soldier\nAITemplate.degeneration 2\n"
+         "weaponTemplate.create Rifle\nweaponTemplate.setStrength Air 30\nweaponTemplate.getStrength All\n"
+         "weaponTemplate.weaponFire PIFire\nweaponTemplate.deviationCorrectionTime 0\n"
+         "kitTemplate.create Medic Medic\nkitTemplate.setStrategicStrength 2 5\n"
+         "kitTemplate.setBattleStrength HeavyArmour 4\nkitTemplate.getType\nAI.kill\nAI.kill\n"
+         "aiSettings.getViewDistance\nAI.reset\nkitTemplate.create Scout 0\n");
+    save(dir + "/words.txt", "#b -*-/***/-*-\n#b **/***\n#b *x/**\n#n 1/2/30 rest\n#p 100/100,400/400\n"
+                             "#ec Infantery\n#ej HeavyNaval\n#ej BattleShip\n#ek Sniper\n#em AImAt\n"
+                             "#en -1\n#eo Owned\n#ep PIMenuSelect1\n#ea ITTargetTemperature\n#ei Neutral\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -340,6 +410,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/content_crc");
     std::filesystem::create_directories(root + "/video_profile");
     std::filesystem::create_directories(root + "/player_state");
+    std::filesystem::create_directories(root + "/transport_server");
+    std::filesystem::create_directories(root + "/ai_script");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -366,6 +438,8 @@ int main(int argc, char** argv)
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeMapListSeeds(root + "/map_list");
+    writeTransportSeeds(root + "/transport_server");
+    writeAIScriptSeeds(root + "/ai_script");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

@@ -28,13 +28,16 @@ EOF
 failed=0
 fail() { echo "layering: $*"; failed=1; }
 
-# One line per include of a header under src/: "<file> <line> <header>".
-includes=$(cd "$src" && grep -rnE --include='*.h' --include='*.cpp' --include='*.c' --include='*.in' \
-             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' . |
-           sed -E 's|^\./||; s|^([^:]+):([0-9]+):[^"]*"([^"]+)".*|\1 \2 \3|')
-headers=$(cd "$src" && find . -type f | sed 's|^\./||')
+# One line per include of a header under src/: "<file> <line> <header>",
+# and every file under src/. In files: the lists outgrow an argument.
+lists=$(mktemp -d)
+trap 'rm -rf "$lists"' EXIT
+(cd "$src" && grep -rnE --include='*.h' --include='*.cpp' --include='*.c' --include='*.in' \
+   '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' . |
+ sed -E 's|^\./||; s|^([^:]+):([0-9]+):[^"]*"([^"]+)".*|\1 \2 \3|') >"$lists/includes"
+(cd "$src" && find . -type f | sed 's|^\./||') >"$lists/headers"
 
-problems=$(awk -v allowed="$allowed_edges" -v includes="$includes" -v headers="$headers" '
+problems=$(awk -v allowed="$allowed_edges" -v includes="$lists/includes" -v headers="$lists/headers" '
   function folder(path) { sub(/\/[^\/]*$/, "", path); return path }
   function rank(dir) {
     if (dir == "Platform") return 0
@@ -54,11 +57,9 @@ problems=$(awk -v allowed="$allowed_edges" -v includes="$includes" -v headers="$
       else if (rank(e[2]) > rank(e[1])) print "ERROR " e[1] " links " e[2] ", a layer above it"
       else if (!((e[1], e[2]) in skip)) print "EDGE " e[1] " " e[2]
     }
-    m = split(headers, files, "\n")
-    for (i = 1; i <= m; i++) exists[files[i]] = 1
-    m = split(includes, rows, "\n")
-    for (i = 1; i <= m; i++) {
-      if (split(rows[i], r, " ") != 3 || !(r[3] in exists)) continue
+    while ((getline file < headers) > 0) exists[file] = 1
+    while ((getline row < includes) > 0) {
+      if (split(row, r, " ") != 3 || !(r[3] in exists)) continue
       from = folder(r[1]); to = folder(r[3]); where = r[1] ":" r[2]
       if (from == to || !(from in library)) continue
       if (!(to in library)) print "ERROR " where " includes a header of " to ", which is no library"

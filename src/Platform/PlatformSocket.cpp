@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -67,6 +70,18 @@ bool socketSetNonBlocking(SocketHandle socket, bool nonBlocking)
     return ::fcntl(socket, F_SETFL, flags) == 0 ? true : failed(false);
 }
 
+namespace {
+bool setFlagOption(SocketHandle socket, int option, bool on)
+{
+    int value = on ? 1 : 0;
+    return ::setsockopt(socket, SOL_SOCKET, option, &value, sizeof value) == 0 ? true : failed(false);
+}
+} // namespace
+
+bool socketSetReuseAddress(SocketHandle socket, bool reuse) { return setFlagOption(socket, SO_REUSEADDR, reuse); }
+
+bool socketSetBroadcast(SocketHandle socket, bool broadcast) { return setFlagOption(socket, SO_BROADCAST, broadcast); }
+
 bool socketBind(SocketHandle socket, const SocketAddress& address)
 {
     sockaddr_in a = toSockaddr(address);
@@ -110,6 +125,47 @@ bool socketHostName(std::string& name)
     return true;
 }
 
+bool socketResolveHost(const std::string& name, std::vector<uint32_t>& addresses)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0)
+        return false;
+    addresses.clear();
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        if (a->ai_family != AF_INET || a->ai_addrlen < sizeof(sockaddr_in))
+            continue;
+        uint32_t ip = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+        bool seen = false;
+        for (uint32_t known : addresses)
+            seen = seen || known == ip;
+        if (!seen)
+            addresses.push_back(ip);
+    }
+    ::freeaddrinfo(found);
+    return !addresses.empty();
+}
+
+bool socketLocalInterfaces(std::vector<NetworkInterface>& interfaces)
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return failed(false);
+    interfaces.clear();
+    for (ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_UP) == 0)
+            continue;
+        NetworkInterface entry;
+        entry.ip = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        entry.loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+        interfaces.push_back(entry);
+    }
+    ::freeifaddrs(list);
+    return true;
+}
+
 int socketWait(std::vector<SocketHandle>& readable, std::vector<SocketHandle>& writable, int timeoutMilliseconds)
 {
     std::vector<pollfd> fds;
@@ -142,5 +198,28 @@ int socketWait(std::vector<SocketHandle>& readable, std::vector<SocketHandle>& w
 int socketLastError() { return t_lastError; }
 
 bool socketWouldBlock() { return t_lastError == EAGAIN || t_lastError == EWOULDBLOCK; }
+
+int socketErrorCode(int error)
+{
+    struct Pair {
+        int system;
+        int classic;
+    };
+    static constexpr Pair c_codes[] = {
+        {EINTR, 10004},        {EACCES, 10013},       {EFAULT, 10014},       {EINVAL, 10022},
+        {EAGAIN, 10035},       {EINPROGRESS, 10036},  {EALREADY, 10037},     {ENOTSOCK, 10038},
+        {EDESTADDRREQ, 10039}, {EMSGSIZE, 10040},     {EOPNOTSUPP, 10045},   {EAFNOSUPPORT, 10047},
+        {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049}, {ENETDOWN, 10050},    {ENETUNREACH, 10051},
+        {ENETRESET, 10052},    {ECONNABORTED, 10053}, {ECONNRESET, 10054},   {ENOBUFS, 10055},
+        {ENOTCONN, 10057},     {ESHUTDOWN, 10058},    {ETIMEDOUT, 10060},    {ECONNREFUSED, 10061},
+        {EHOSTUNREACH, 10065}, {EMFILE, 10024},
+    };
+    if (error == EWOULDBLOCK)
+        return 10035;
+    for (const Pair& pair : c_codes)
+        if (pair.system == error)
+            return pair.classic;
+    return error;
+}
 
 } // namespace tovi::platform

@@ -29,6 +29,12 @@ struct SocketAddress {
 };
 
 constexpr uint32_t c_loopbackAddress = 0x7f000001;
+constexpr uint32_t c_broadcastAddress = 0xffffffff;
+
+struct NetworkInterface {
+    uint32_t ip = 0; // host order
+    bool loopback = false;
+};
 
 // Prepares the socket services; always succeeds here, kept for symmetry.
 bool socketStartup();
@@ -37,6 +43,10 @@ void socketCleanup();
 SocketHandle socketCreate(SocketType type);
 void socketClose(SocketHandle socket);
 bool socketSetNonBlocking(SocketHandle socket, bool nonBlocking);
+// Lets a datagram socket bind an address that others have bound too.
+bool socketSetReuseAddress(SocketHandle socket, bool reuse);
+// Lets a datagram socket send to the broadcast address.
+bool socketSetBroadcast(SocketHandle socket, bool broadcast);
 bool socketBind(SocketHandle socket, const SocketAddress& address);
 // The address a bound socket has (the port chosen for port 0).
 bool socketLocalAddress(SocketHandle socket, SocketAddress& address);
@@ -46,6 +56,10 @@ int socketReceiveFrom(SocketHandle socket, void* buffer, uint32_t size, SocketAd
 
 // The host's name.
 bool socketHostName(std::string& name);
+// The IPv4 addresses of a host name; false when it does not resolve.
+bool socketResolveHost(const std::string& name, std::vector<uint32_t>& addresses);
+// The IPv4 interfaces of this machine; false when the system cannot list them.
+bool socketLocalInterfaces(std::vector<NetworkInterface>& interfaces);
 
 // Waits until a socket of readable can be read or one of writable written,
 // or the timeout passes (negative: no limit). Keeps the ready sockets in each
@@ -54,5 +68,12 @@ int socketWait(std::vector<SocketHandle>& readable, std::vector<SocketHandle>& w
 
 int socketLastError();
 bool socketWouldBlock();
+
+// A socketLastError() value as the classic socket interface numbers its
+// errors (10035 would block, 10048 address in use, 10054 reset ...); 0 for
+// no error, the value itself when it has no such number.
+constexpr int c_socketErrorWouldBlock = 10035;
+constexpr int c_socketErrorConnectionReset = 10054;
+int socketErrorCode(int error);
 
 } // namespace tovi::platform

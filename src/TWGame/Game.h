@@ -43,6 +43,8 @@ public:
 
     static constexpr size_t c_voteTableSize = 256;
     static constexpr size_t c_maxRemoteAdminPassword = 8;
+    // The version server and client compare when a client connects.
+    static constexpr uint32_t c_gameVersion = 1600;
 
     Game();
     virtual ~Game();
@@ -93,7 +95,7 @@ public:
     virtual int32_t getSharedCounter() { return m_sharedCounter; }
     virtual void setSmallNumber(uint8_t value) { m_smallNumber = value; }
     virtual uint8_t getSmallNumber() { return m_smallNumber; }
-    virtual void setIsAiLevel(bool aiLevel) { m_aiLevel = aiLevel; }
+    void setIsAiLevel(bool aiLevel) override { m_aiLevel = aiLevel; }
     bool isAiLevel() override { return m_aiLevel; }
     virtual bool killPlayerById(int32_t playerId) { return getPlayer(playerId) != nullptr; }
     virtual void setUseActiveCombatArea(bool use) { m_useActiveCombatArea = use; }
@@ -115,7 +117,7 @@ public:
     virtual void addFirstNameOnTeam(int32_t team, const std::string& name);
     virtual void addSecondNameOnTeam(int32_t team, const std::string& name);
     // A name no player has yet, from the team's name lists or "Player", "Player2" ...
-    virtual std::string getRandomName(int32_t team);
+    std::string getRandomName(int32_t team) override;
     virtual void setRandomNames(bool on) { m_randomNames = on; }
     virtual bool getRandomNames() { return m_randomNames; }
     virtual int32_t getTeamStartValue(int32_t team);

@@ -569,6 +569,7 @@ public:
     // Team below 1 counts as 1, above 2 as 2.
     void setBeforeSpawnCameraPosition(int team, const kov2::Vec3& position);
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
+    kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_worldSizeValue, m_worldSizeValue); }
     void setViewDistance(float distance);
     float getViewDistance() const;
     // A request marks the toggle; the end of the frame carries it out.

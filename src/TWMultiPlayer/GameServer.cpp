@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
@@ -125,23 +127,53 @@ int32_t GameServer::setMaxNrOfPlayers(int32_t count)
     return Game::setMaxNrOfPlayers(std::min(count, c_maxServerPlayers));
 }
 
-bool GameServer::StartServer(const std::string&, int32_t port, const std::string& password, int32_t scriptMode)
+kov2::io::NetServer* GameServer::createTransport(const std::string& password)
+{
+    auto* transport = new (std::nothrow) io::NetServer();
+    if (transport == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create server instance";
+        return nullptr;
+    }
+    transport->setGameVersion(c_gameVersion);
+    // A password the transport refuses would leave the server open to all.
+    if (!transport->setPassword(password)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "The server password is longer than " << io::NetServer::c_maxPasswordLength << " characters";
+        transport->release();
+        return nullptr;
+    }
+    transport->setMaxConnections(uint32_t(std::max(getMaxNrOfPlayers(), 0)));
+    transport->setReconnectPassword(getReconnectPassword(), m_reconnectSlots);
+    return transport;
+}
+
+bool GameServer::StartServer(const std::string& address, int32_t port, const std::string& password,
+                             int32_t scriptMode)
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "StartServer";
-    if (m_started) {
+    if (m_netServer != nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is already up and running.";
         return false;
     }
-    // The transport is to come: the password waits for it.
     m_password = password;
+    m_netServer = createTransport(password);
+    if (m_netServer == nullptr)
+        return false;
+    m_receiveBuffer.assign(m_netServer->getMaxPacketSize(), 0);
     host();
     registerNetworkedObjects();
     m_templateChecksum = templateChecksum();
-    m_started = true;
-    m_port = port;
+    if (m_netServer->init(address, port, true) != io::PROk) {
+        m_netServer->release();
+        m_netServer = nullptr;
+        return false;
+    }
+    if (m_reservedSlots > 0)
+        m_netServer->setReservedPassword(m_reservedPassword, m_reservedSlots);
+    m_disconnectList.clear();
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is up and running";
-    DebugMessage(DTInfo, c_sourcePath, __LINE__)
-        << "No network transport runs: port " << port << " accepts no connections";
+    m_port = port;
+    m_startTime = m_netServer->getTime();
     if (!m_mapName.empty() && isAiLevel())
         runScript(m_mapName + (scriptMode == 2 ? "SinglePlayer/Bots.con" : "SinglePlayer/Skirmish.con"));
     if (IGameApplication* app = getGameApplication()) {
@@ -152,7 +184,53 @@ bool GameServer::StartServer(const std::string&, int32_t port, const std::string
     return true;
 }
 
-void GameServer::stopServer() { m_started = false; }
+void GameServer::stopServer()
+{
+    m_receiveBuffer.clear();
+    m_receiveBuffer.shrink_to_fit();
+    if (m_netServer == nullptr)
+        return;
+    m_netServer->shutdown();
+    m_netServer->release();
+    m_netServer = nullptr;
+}
+
+void GameServer::setPassword(const std::string& password)
+{
+    m_password = password;
+    if (m_netServer != nullptr && !m_netServer->setPassword(password))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "The server password stays: a new one is at most " << io::NetServer::c_maxPasswordLength
+            << " characters";
+}
+
+void GameServer::ProcessReceivedPackets()
+{
+    if (m_netServer == nullptr)
+        return;
+    if (!m_netServer->usesThreads()) {
+        int32_t polled;
+        m_netServer->poll(polled);
+    }
+    for (;;) {
+        int32_t id = -1;
+        uint32_t length = 0;
+        io::ProtocolResult result = m_netServer->receive(id, m_receiveBuffer.data(), length);
+        if (result == io::PRNoPacket)
+            break;
+        // Clients join the game later: until then their payloads are dropped.
+        if (result == io::PRTimeOut) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Timed out!";
+            m_disconnectList.emplace_back(uint8_t(id), io::PRTimeOut);
+        } else if (result == io::PRDisconnect) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Disconnect!";
+            m_disconnectList.emplace_back(uint8_t(id), io::PRDisconnect);
+        }
+    }
+    for (const auto& [id, reason] : m_disconnectList)
+        m_netServer->disconnect(id, reason, "");
+    m_disconnectList.clear();
+}
 
 bool GameServer::host()
 {
@@ -195,12 +273,14 @@ void GameServer::update(int32_t ticks, float tickLength)
 {
     const int32_t n = ticks > c_maxTicksPerFrame ? 1 : std::max(ticks, 0);
     feedLocalInput(n);
-    // Receiving, state masks and sending wait for the transport.
+    ProcessReceivedPackets();
     for (int32_t i = 0; i < n; ++i)
         worldTick(tickLength);
     // The vote display shows its next queued entry on each firing once it exists.
     if (m_voteDisplayTimer.advance(tickLength))
         ++m_voteDisplayCount;
+    if (m_netServer != nullptr)
+        m_netServer->expireBans();
     trimActionBuffers();
     for (auto& entry : m_playerInputs)
         entry.second.clear();
@@ -251,6 +331,10 @@ void GameServer::setReservedSlots(const std::string& password, int32_t slots)
 {
     m_reservedPassword = password;
     m_reservedSlots = slots;
+    if (m_netServer != nullptr && !m_netServer->setReservedPassword(password, slots))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "No reserved slots: their password is longer than " << io::NetServer::c_maxPasswordLength
+            << " characters";
 }
 
 void GameServer::setMaxNameTagDistance(float distance, float scope)

@@ -2,8 +2,10 @@
  * GameServer: the game object of a hosted game (class 121002,
  * "tovi.tw.gameServer"). It is the game (120000) the frame loop drives and
  * the server interface (120001, also 120003) the world and the console use.
- * There is no network transport yet: StartServer loads the level and marks
- * the server started, and update runs the local part of a server frame:
+ * StartServer loads the level and binds the transport server (NetServer) on
+ * the server's address and port; update runs a server frame. Until clients
+ * are joined into the game, the frame only takes in what the transport
+ * reports and closes connections that time out or leave:
  *
  *     IBase* made = kov2::classManager->createInstance(GameServer::c_classId, IGame::c_iid, nullptr);
  *     auto* server = dynamic_cast<GameServer*>(static_cast<IGame*>(made));
@@ -23,6 +25,10 @@
 
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
+
+namespace tovi::kov2::io {
+class NetServer;
+}
 
 namespace tovi::tw {
 
@@ -144,6 +150,8 @@ public:
         Game::addPlayerInput(playerId, input);
     }
     bool isAiLevel() override { return Game::isAiLevel(); }
+    void setIsAiLevel(bool aiLevel) override { Game::setIsAiLevel(aiLevel); }
+    std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
     // Damage comes with the round rules; until then contacts hurt nobody.
@@ -181,10 +189,17 @@ public:
     void update(int32_t ticks, float tickLength) override;
     int32_t setMaxNrOfPlayers(int32_t count) override;
 
-    // Starting and stopping. The password is kept for the transport and never logged.
+    // Starting and stopping. The password goes to the transport and is never
+    // logged. False when the transport cannot be made or bound.
     bool StartServer(const std::string& address, int32_t port, const std::string& password, int32_t scriptMode);
     void stopServer();
-    bool isStarted() const { return m_started; }
+    bool isStarted() const { return m_netServer != nullptr; }
+    // The transport while the server runs, else null.
+    kov2::io::NetServer* getNetServer() const { return m_netServer; }
+    uint32_t getStartTime() const { return m_startTime; }
+    // The transport's reports of this frame: new connections, payloads,
+    // time-outs and disconnects; connections that ended are closed.
+    void ProcessReceivedPackets();
     // Loads the level in the mode "host" and registers the networked managers; false without a map.
     bool host();
 
@@ -219,7 +234,8 @@ public:
     void setModeScript(const std::string& script) { m_modeScript = script; }
     const std::string& getModeScript() const { return m_modeScript; }
     void setServerName(const std::string& name) { m_serverName = name; }
-    void setPassword(const std::string& password) { m_password = password; }
+    // Both go to the transport while it runs.
+    void setPassword(const std::string& password);
     bool hasPassword() const { return !m_password.empty(); }
     void setReservedSlots(const std::string& password, int32_t slots);
     int32_t getReservedSlots() const { return m_reservedSlots; }
@@ -263,9 +279,15 @@ private:
     void feedLocalInput(int32_t n);
     void registerNetworkedManagers();
     void registerNetworkedObjects();
+    // A transport configured from the game's settings; null when refused.
+    kov2::io::NetServer* createTransport(const std::string& password);
 
     int m_refCount = 1;
-    bool m_started = false;
+    kov2::io::NetServer* m_netServer = nullptr;
+    std::vector<uint8_t> m_receiveBuffer;
+    uint32_t m_startTime = 0;
+    // Connections to close at the end of ProcessReceivedPackets, with their reasons.
+    std::vector<std::pair<uint8_t, int32_t>> m_disconnectList;
     int32_t m_port = c_defaultPort;
     int32_t m_serverFrame = 0;
     int32_t m_currentActionNumber = 0;

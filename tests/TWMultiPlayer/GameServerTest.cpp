@@ -12,7 +12,9 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "support/SetupFixture.h"
+#include "support/TransportScope.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
@@ -81,6 +83,7 @@ protected:
             actions(player).pushWithSequence(ActionEntry{{}, firstSequence + i});
     }
 
+    halvo::test::TransportScope m_transport;
     world::IPlayerManager* m_previousPlayers = world::playerManager;
     world::IPortalManager* m_previousPortals = world::portalManager;
     world::PlayerManager* m_players = new world::PlayerManager;
@@ -274,7 +277,7 @@ TEST_F(GameServerTest, StartServerHostsTheLevelOnceAndRefusesASecondStart)
     EXPECT_TRUE(m_server->isStarted());
     EXPECT_EQ(m_server->getPort(), 16000);
     EXPECT_TRUE(capture.contains(DTWarning, "Server is up and running"));
-    EXPECT_EQ(capture.texts(DTInfo).size(), 1u);
+    EXPECT_TRUE(capture.texts(DTInfo).empty());
     if (world::spawnPointManager != nullptr && io::networkManager != nullptr) {
         EXPECT_TRUE(capture.contains(DTDebug, "Adding networkable for spawnPointManager"));
         auto* networkable =
@@ -290,6 +293,81 @@ TEST_F(GameServerTest, StartServerHostsTheLevelOnceAndRefusesASecondStart)
     EXPECT_FALSE(m_server->StartServer("", 16001, "", 0));
     EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"Server is already up and running."});
     EXPECT_EQ(m_server->getPort(), 16000);
+}
+
+// The transport as StartServer configures and binds it, and the frame that
+// takes in its reports until clients join the game.
+TEST_F(GameServerTest, TheServerBindsItsTransportAndClosesConnectionsThatEnd)
+{
+    halvo::test::FakeClock clock; // installed before the transport's clock starts
+    using halvo::test::TestPeer;
+    MessageCapture capture;
+    m_server->setMaxNrOfPlayers(2);
+    m_server->setReconnectPassword("rc");
+    m_server->setReconnectSlots(1);
+    ASSERT_TRUE(m_server->StartServer("127.0.0.1", 16000, "Pa55word", 0));
+    io::NetServer* transport = m_server->getNetServer();
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(transport->getGameVersion(), 1600u);
+    EXPECT_EQ(transport->getPassword(), "Pa55word");
+    EXPECT_EQ(transport->getMaxConnections(), 2u);
+    EXPECT_EQ(transport->getReconnectSlots(), 1);
+    EXPECT_FALSE(transport->usesThreads());
+
+    const io::SocketAddress serverAddress{0x7f000001, 16000};
+    TestPeer a(0x7f000002, 5000), b(0x7f000003, 5000);
+    a.send(serverAddress, io::makeConnectRequest(1600, "Pa55word", ""));
+    b.send(serverAddress, io::makeConnectRequest(1601, "Pa55word", ""));
+    m_server->update(0, 1.0f / 30.0f);
+    auto accept = a.receive();
+    ASSERT_TRUE(accept);
+    ASSERT_EQ(accept->size(), 13u);
+    EXPECT_EQ((*accept)[8], 0);
+    auto denied = b.receive();
+    ASSERT_TRUE(denied);
+    ASSERT_EQ(denied->size(), 16u);
+    EXPECT_EQ((*denied)[8], io::PRNewVersion);
+
+    // The client leaves: the next frame closes its connection.
+    a.send(serverAddress, io::makeConnectAcceptAck(0));
+    m_server->update(0, 1.0f / 30.0f);
+    a.send(serverAddress, io::makeDisconnect(0, io::PRDisconnect, ""));
+    m_server->update(0, 1.0f / 30.0f);
+    EXPECT_TRUE(capture.contains(DTDebug, "conn:0 Disconnect!"));
+    m_server->update(0, 1.0f / 30.0f);
+    EXPECT_EQ(transport->getConnectionCount(), 0u);
+
+    // One that falls silent is closed after the time-out.
+    b.send(serverAddress, io::makeConnectRequest(1600, "Pa55word", ""));
+    m_server->update(0, 1.0f / 30.0f);
+    b.send(serverAddress, io::makeConnectAcceptAck(0));
+    m_server->update(0, 1.0f / 30.0f);
+    clock.advance(30001);
+    m_server->update(0, 1.0f / 30.0f);
+    EXPECT_TRUE(capture.contains(DTDebug, "conn:0 Timed out!"));
+    m_server->update(0, 1.0f / 30.0f);
+    EXPECT_EQ(transport->getConnectionCount(), 0u);
+
+    m_server->setReservedSlots("vip", 1);
+    EXPECT_EQ(transport->getReservedSlots(), 1);
+    m_server->stopServer();
+    EXPECT_FALSE(m_server->isStarted());
+    EXPECT_TRUE(capture.contains(DTDebug, "Netserver shutdown"));
+    for (const auto& message : capture.messages())
+        EXPECT_EQ(message.text.find("pw\""), std::string::npos) << message.text;
+}
+
+TEST_F(GameServerTest, AStartThatCannotBindOrTakeThePasswordFails)
+{
+    MessageCapture capture;
+    halvo::test::TestPeer squatter(0x7f000001, 16000);
+    EXPECT_FALSE(m_server->StartServer("127.0.0.1", 16000, "", 0));
+    EXPECT_FALSE(m_server->isStarted());
+    EXPECT_TRUE(capture.contains(DTWarning, "Failed to bind socket"));
+    // A password the transport cannot keep would leave the server open: no start.
+    EXPECT_FALSE(m_server->StartServer("127.0.0.1", 16001, std::string(33, 'p'), 0));
+    EXPECT_TRUE(capture.contains(DTError, "The server password is longer than 32 characters"));
+    EXPECT_TRUE(m_server->StartServer("127.0.0.1", 16001, std::string(32, 'p'), 0));
 }
 
 TEST_F(GameServerTest, WithoutAMapTheServerStartsWithoutHosting)

@@ -1,5 +1,6 @@
 # Shared by the end-to-end scripts: compares an expected text with what the
-# program printed, shows the difference and marks the script as failed.
+# program printed, shows the difference and marks the script as failed; finds
+# lines in the logs.
 fail=0
 
 check() { # name, expected, actual
@@ -8,4 +9,19 @@ check() { # name, expected, actual
         diff <(printf '%s\n' "$2") <(printf '%s\n' "$3")
         fail=1
     fi
+}
+
+# The debug log, whatever it was renamed to.
+debug_log() { cat "$1"/mods/Halvo/Logs/Debug_*.log 2>/dev/null; }
+
+# Lines that report a fault: an error or assertion from the log handler, or a
+# script line that failed ("Error <script> (<line>): ").
+faults() { grep -aE '\): (Error|Assert): |Error [^ ]* \([0-9]+\): ' "$@"; }
+
+has_lines() { # name, file, lines that must appear in it
+    local name=$1 file=$2 line
+    shift 2
+    for line in "$@"; do
+        grep -qaF -- "$line" "$file" || check "$name" "$line" "(missing)"
+    done
 }

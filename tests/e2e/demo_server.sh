@@ -78,21 +78,6 @@ answer() { awk -v c="> $2" '$0 == c { getline; print; exit }' "$1"; }
 unwrap() { awk 'NR > 1 && length(prev) == 78 && /^ / { prev = prev substr($0, 2); next }
     NR > 1 { print prev } { prev = $0 } END { if (NR) print prev }' "$1"; }
 
-# The debug log, whatever it was renamed to.
-debug_log() { cat "$1"/mods/Halvo/Logs/Debug_*.log 2>/dev/null; }
-
-# Lines that report a fault: an error or assertion from the log handler, or a
-# script line that failed ("Error <script> (<line>): ").
-faults() { grep -aE '\): (Error|Assert): |Error [^ ]* \([0-9]+\): ' "$@"; }
-
-has_lines() { # name, file, lines that must appear in it
-    local name=$1 file=$2 line
-    shift 2
-    for line in "$@"; do
-        grep -qaF -- "$line" "$file" || check "$name" "$line" "(missing)"
-    done
-}
-
 gate() { # form, root, ending
     local form=$1 root=$2 ending=$3 log status y
     local maplist

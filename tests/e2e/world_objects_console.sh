@@ -63,6 +63,7 @@ FreeCamera
 SpawnPoint
 LodObject
 LandingGear
+DummyObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
 > ObjectGrid.getMinMaxTrack

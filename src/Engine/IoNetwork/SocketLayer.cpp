@@ -9,10 +9,12 @@ SocketLayer* socketLayer = nullptr;
 SocketLayer::SocketLayer()
     : startup(&platform::socketStartup), cleanup(&platform::socketCleanup), createSocket(&platform::socketCreate),
       closeSocket(&platform::socketClose), setNonBlocking(&platform::socketSetNonBlocking),
+      setReuseAddress(&platform::socketSetReuseAddress), setBroadcast(&platform::socketSetBroadcast),
       bind(&platform::socketBind), localAddress(&platform::socketLocalAddress), sendTo(&platform::socketSendTo),
       receiveFrom(&platform::socketReceiveFrom), getHostName(&platform::socketHostName),
+      resolveHost(&platform::socketResolveHost), localInterfaces(&platform::socketLocalInterfaces),
       waitOnSockets(&platform::socketWait), lastError(&platform::socketLastError),
-      wouldBlock(&platform::socketWouldBlock)
+      wouldBlock(&platform::socketWouldBlock), errorCode(&platform::socketErrorCode)
 {
 }
 

@@ -54,6 +54,10 @@ public:
     virtual void addPlayerInput(int32_t playerId, const io::PlayerInput& input) = 0;
     // The level's AI setting: objects make AI components and portal entries only while it is on.
     virtual bool isAiLevel() = 0;
+    // AI.reset clears it.
+    virtual void setIsAiLevel(bool) {}
+    // A name for a new player of the team (a bot's, say); empty where the game gives none.
+    virtual std::string getRandomName(int32_t) { return std::string(); }
     // Removes a game object, as when a destroyed object's time has run out.
     virtual void destroyObjects(IObject* object) = 0;
     // A projectile's contact, with the arguments of IObject::handleCollision.
@@ -178,6 +182,8 @@ public:
     // Where a team's camera waits before its players spawn (team 1 or 2; a
     // value below 1 counts as 1).
     virtual const Vec3& getBeforeSpawnCameraPosition(int32_t team) = 0;
+    // The world's size in x and z (Console.worldsize); 4096 by 4096 until a level sets it.
+    virtual Vec2 getWorldSize() { return Vec2(4096.0f, 4096.0f); }
 
 protected:
     ~IGameSetup() = default;

@@ -9,6 +9,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "support/SetupFixture.h"
+#include "support/TransportScope.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;
@@ -59,6 +60,7 @@ protected:
         return text;
     }
 
+    halvo::test::TransportScope m_transport;
     HandlerScope m_handlers;
     AppSetup m_setup;
     GameStartArguments m_arguments;

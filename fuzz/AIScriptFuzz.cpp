@@ -1,0 +1,173 @@
+// AI scripts from arbitrary bytes: AI scripts come with downloaded levels.
+// Each input runs on a fresh AI (AI.reset) line by line: console lines with
+// the AI's commands, and lines that hand a word to the AI's text readers.
+// Afterwards the settings hold only values their checks allow.
+//
+//   "#b <word>"      a brush
+//   "#n <text>"      a list of numbers
+//   "#p <text>"      a list of points
+//   "#e<k> <word>"   enumeration k (a to p), read and written back
+//   anything else    a console line with full rights
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AI/AIConsoleMethods.h"
+#include "AI/AIManagers.h"
+#include "AI/AISettings.h"
+#include "AI/AIStreamOperators.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+
+namespace {
+
+void require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "AI script fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+// Unknown words and refused values are expected here, by the thousand.
+void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
+           const std::string&)
+{
+}
+
+template <class E>
+void readAndWrite(const std::string& word)
+{
+    E value{};
+    std::istringstream in(word);
+    in >> value;
+    std::ostringstream out;
+    out << value;
+}
+
+void readEnumeration(int kind, const std::string& word)
+{
+    switch (kind) {
+    case 0: readAndWrite<ai::InformationType>(word); break;
+    case 1: readAndWrite<ai::TemperatureTreeNode>(word); break;
+    case 2: readAndWrite<ai::CombatStrengthType>(word); break;
+    case 3: readAndWrite<ai::ConditionType>(word); break;
+    case 4: readAndWrite<ai::ConditionStrength>(word); break;
+    case 5: readAndWrite<ai::CompareType>(word); break;
+    case 6: readAndWrite<ai::ConditionSide>(word); break;
+    case 7: readAndWrite<ai::Compare>(word); break;
+    case 8: readAndWrite<ai::StrategicObjectType>(word); break;
+    case 9: readAndWrite<ai::Conditional>(word); break;
+    case 10: readAndWrite<ai::KitType>(word); break;
+    case 11: readAndWrite<ai::BotLodLevel>(word); break;
+    case 12: readAndWrite<ai::BAPStatementType>(word); break;
+    case 13: readAndWrite<ai::LandingZoneDirection>(word); break;
+    case 14: readAndWrite<ai::MapStatus>(word); break;
+    default: {
+        io::PlayerInputMap input{};
+        std::istringstream in(word);
+        ai::readPlayerInputMap(in, input);
+        std::ostringstream out;
+        ai::writePlayerInputMap(out, input);
+    }
+    }
+}
+
+void readWord(const std::string& line)
+{
+    std::string rest = line.size() > 3 ? line.substr(3) : std::string();
+    std::istringstream in(rest);
+    switch (line[1]) {
+    case 'b': {
+        Brush brush;
+        in >> brush;
+        require(uint64_t(brush.getWidth()) * brush.getHeight() <= rest.size() + 1, "brush larger than its word");
+        std::ostringstream out;
+        out << brush;
+        break;
+    }
+    case 'n': {
+        std::vector<uint32_t> numbers;
+        ai::readNumberList(in, numbers);
+        require(numbers.size() <= rest.size(), "more numbers than characters");
+        break;
+    }
+    case 'p': {
+        std::list<Vec2> points;
+        ai::readPointList(in, points);
+        break;
+    }
+    case 'e':
+        if (line.size() > 2)
+            readEnumeration((line[2] - 'a') & 15, line.size() > 4 ? line.substr(4) : std::string());
+        break;
+    default:
+        break;
+    }
+}
+
+// A line that could open a loop of 1000 passes is left out.
+bool opensLoop(const std::string& line)
+{
+    std::string lower;
+    for (char c : line)
+        lower += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    return lower.find("while") != std::string::npos;
+}
+
+void checkSettings()
+{
+    auto* settings = static_cast<AISettings*>(IAISettings::getInstance());
+    if (settings == nullptr)
+        return;
+    int32_t bots = settings->getMaxBotCount();
+    require(bots == -1 || (bots >= 1 && bots <= AISettings::c_maxBots), "bot count outside 1 to 256");
+    int32_t vehicles = settings->getVehicleCount();
+    require(vehicles == -1 || (vehicles >= 1 && vehicles <= AISettings::c_maxVehicleTypes), "vehicle count outside 1 to 256");
+    int32_t behaviours = settings->getBehaviourCount();
+    require(behaviours == -1 || (behaviours >= 1 && behaviours <= AISettings::c_maxBehaviours),
+            "behaviour count outside 1 to 256");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    for (int type : {DTDebug, DTInfo, DTWarning, DTAssert, DTError, DTLog})
+        setDebugHandler(type, &quiet);
+    static bool started = [] {
+        AI::createStartupManagers();
+        AI::registerAIConsoleMethods();
+        return true;
+    }();
+    (void)started;
+    AI::reset();
+
+    Console console(true);
+    console.setQuitCallback([] {});
+    std::string text(reinterpret_cast<const char*>(data), size);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.size() >= 2 && line[0] == '#') {
+            readWord(line);
+        } else if (!line.empty() && !opensLoop(line)) {
+            std::string result;
+            console.executeLine(line, result, c_totalAccess);
+        }
+    }
+    checkSettings();
+    return 0;
+}

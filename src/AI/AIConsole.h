@@ -1,0 +1,40 @@
+/*
+ * The object behind most AI console commands. It will own the named
+ * personalities, moral administrators, plan-interpreter entries and the AI
+ * main object; for now it holds nothing and marks that the AI's console
+ * exists: commands whose target is the AI console run only while it does
+ * (AI.kill deletes it, AI.reset makes a new one).
+ *
+ * Also here: SmartFunctionContainer, the stateless home of the AI's bot
+ * queries, made once and never deleted.
+ */
+#pragma once
+
+namespace tovi::tw {
+
+class AIConsole {
+public:
+    AIConsole();
+    // Also clears the game's AI-level flag.
+    virtual ~AIConsole();
+    AIConsole(const AIConsole&) = delete;
+    AIConsole& operator=(const AIConsole&) = delete;
+
+    static AIConsole* getInstance() { return s_instance; }
+
+    virtual bool clearAll() { return true; }
+
+private:
+    static AIConsole* s_instance;
+};
+
+class SmartFunctionContainer {
+public:
+    SmartFunctionContainer() { s_instance = this; }
+    static SmartFunctionContainer* getInstance() { return s_instance; }
+
+private:
+    static SmartFunctionContainer* s_instance;
+};
+
+} // namespace tovi::tw

@@ -1,0 +1,92 @@
+/*
+ * The registry through which a level's AI scripts turn names into the
+ * behaviours that compete for a bot: behaviour names by id, the named
+ * urgency curves, and one factory per behaviour class that builds the
+ * behaviour with its pattern (the plan generator for one vehicle kind),
+ * chosen by name:
+ *
+ *     manager->setBehaviour(0, "Fire");
+ *     manager->createUCLinear("fade", -0.1f, 1.0f);
+ *     std::string error;
+ *     BotBehaviour* b = manager->constructBehaviour("Fire", "BBFire", "BBPFire2d", 0, 5, "fade", weights, error);
+ *
+ * Behaviour ids run from 0 to the AI settings' behaviour count - 1. One
+ * instance (getInstance); AI.kill empties and deletes it, AI.reset makes a
+ * new one.
+ */
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "AIBotBehaviour/UrgencyCurve.h"
+
+namespace tovi::tw {
+
+// Builds the behaviour of one class; the caller owns the result, null when
+// allocation failed.
+class BehaviourFactory {
+public:
+    virtual ~BehaviourFactory() = default;
+    virtual BotBehaviour* create(int32_t id, const std::string& patternName, int32_t parameter,
+                                 std::vector<uint8_t> bitPositions, const UrgencyCurve* curve,
+                                 const float* modifiers) const = 0;
+};
+
+class BotBehaviourManager {
+public:
+    // The behaviour classes with a factory, in registration order.
+    static constexpr int c_factoryCount = 21;
+
+    BotBehaviourManager();
+    virtual ~BotBehaviourManager();
+    BotBehaviourManager(const BotBehaviourManager&) = delete;
+    BotBehaviourManager& operator=(const BotBehaviourManager&) = delete;
+
+    // Deletes every curve and forgets every behaviour name; the factories stay.
+    virtual bool clearAll();
+
+    static BotBehaviourManager* getInstance() { return s_instance; }
+
+    // An id outside 0 to the behaviour count - 1 logs "Illegal behaviour id" and changes nothing.
+    void setBehaviour(int32_t id, const std::string& name);
+    // The empty text, logging "Illegal behaviour id", for an id without a slot.
+    std::string getBehaviourName(int32_t id) const;
+    // -1 for a name never registered.
+    int32_t getBehaviourId(const std::string& name) const;
+
+    // Store a curve under the name, replacing the entry of an earlier one
+    // (kept alive for the behaviours built with it until clearAll).
+    std::string createUCConstant(const std::string& name, float c);
+    std::string createUCLinear(const std::string& name, float a, float b);
+    std::string createUCXInverse(const std::string& name, float a, float b, float c, float d);
+    // The curve of that name, or null.
+    const UrgencyCurve* getCurve(const std::string& name) const;
+
+    // Null with the reason in error (left as it was on success) for an unknown
+    // behaviour name or class; an unknown curve or pattern is logged and the
+    // behaviour is built without it. mask bit i adds bit position i.
+    BotBehaviour* constructBehaviour(const std::string& behaviourName, const std::string& className,
+                                     const std::string& patternName, int32_t parameter, int32_t mask,
+                                     const std::string& curveName, const float* modifiers, std::string& error);
+
+    bool hasFactory(const std::string& className) const;
+
+private:
+    void storeCurve(const std::string& name, UrgencyCurve* curve);
+
+    static BotBehaviourManager* s_instance;
+
+    std::map<std::string, std::unique_ptr<BehaviourFactory>> m_factories;
+    std::map<std::string, int32_t> m_nameIndex;
+    std::map<std::string, std::unique_ptr<UrgencyCurve>> m_curves;
+    // Curves replaced under their name; behaviours built with them still point to them.
+    std::vector<std::unique_ptr<UrgencyCurve>> m_replacedCurves;
+    std::vector<std::string> m_names;
+};
+
+} // namespace tovi::tw

@@ -1,0 +1,24 @@
+#include "AI/AISingleton.h"
+#include "AI/IAICollisionHandler.h"
+#include "AI/IBotManager.h"
+
+namespace tovi::tw {
+
+IBotManager* IBotManager::s_instance = nullptr;
+IAICollisionHandler* IAICollisionHandler::s_instance = nullptr;
+
+IBotManager::IBotManager()
+{
+    AI::becomeInstance(s_instance, this, "AI\\IBotManager", "instance == 0", "IBotManager is a singleton interface");
+}
+
+IBotManager::~IBotManager() { AI::leaveInstance(s_instance, this); }
+
+IAICollisionHandler::IAICollisionHandler()
+{
+    AI::becomeInstance(s_instance, this, "AI\\IAICollisionHandler", "!instance", "Singleton already created");
+}
+
+IAICollisionHandler::~IAICollisionHandler() { AI::leaveInstance(s_instance, this); }
+
+} // namespace tovi::tw

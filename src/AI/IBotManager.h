@@ -1,0 +1,74 @@
+/*
+ * How the AI and the game reach the bots: the singleton interface
+ * IBotManager, which the bot manager implements, and Bot, the interface of
+ * one bot. The instance pointer is null while no bot manager exists:
+ *
+ *     if (IBotManager* bots = IBotManager::getInstance())
+ *         for (uint32_t i = 0; i < bots->getBotCount(); ++i) ...
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::world {
+class IObject;
+class IPlayer;
+} // namespace tovi::kov2::world
+
+namespace tovi::tw {
+
+class IAIObject;
+
+// One bot, as the bot manager hands it out.
+class Bot {
+public:
+    virtual ~Bot() = default;
+
+    // Deactivated bots keep their row while no player needs them.
+    virtual bool isDeactivated() const = 0;
+    virtual void setViewDistance(float distance) = 0;
+    // Renames the bot's player.
+    virtual void setPlayerName(const std::string& name) = 0;
+};
+
+class IBotManager {
+public:
+    IBotManager();
+    virtual ~IBotManager();
+    IBotManager(const IBotManager&) = delete;
+    IBotManager& operator=(const IBotManager&) = delete;
+
+    static IBotManager* getInstance() { return s_instance; }
+
+    virtual uint32_t getBotCount() = 0;
+    // The bot count less the deactivated bots.
+    virtual uint32_t getNumberOfActiveBots() = 0;
+    virtual uint32_t getNumberOfDeactivatedBots() = 0;
+    // The living bot whose vehicle is that AI object, or null.
+    virtual Bot* getBotOfObject(IAIObject* object) = 0;
+    // The index must be below the bot count.
+    virtual Bot* getBot(uint32_t index) = 0;
+    virtual Bot* getBotOrNull(uint32_t index) = 0;
+    virtual Bot* getBotOfPlayerId(int32_t playerId) = 0;
+    virtual Bot* findBotByName(const std::string& name) = 0;
+    virtual Bot* getLastAddedBot() = 0;
+    virtual void onEquipmentChanged(int32_t playerId, IAIObject* vehicle) = 0;
+    virtual void onBotKilled(int32_t playerId) = 0;
+    virtual void onBotSpawned(int32_t playerId) = 0;
+    virtual void addDamage(float amount, uint32_t targetIndex, uint32_t sourceIndex) = 0;
+    // The vehicle a bot player wants to enter, or null.
+    virtual kov2::world::IObject* getVehicleWantedBy(kov2::world::IPlayer* player) = 0;
+    virtual void onPlayerUsedBotVehicle(kov2::world::IPlayer* player, kov2::world::IPlayer* botPlayer) = 0;
+    // Deletes all bots.
+    virtual bool reset() = 0;
+    virtual void setShowBotSense(bool on) = 0;
+    virtual bool getShowBotSense() = 0;
+
+private:
+    static IBotManager* s_instance;
+};
+
+} // namespace tovi::tw

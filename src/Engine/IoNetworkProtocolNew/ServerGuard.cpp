@@ -1,0 +1,101 @@
+#include "Engine/IoNetworkProtocolNew/ServerGuard.h"
+
+#include <cstring>
+
+namespace tovi::kov2::io {
+
+bool ServerGuard::allowInfoReply(uint32_t ip, uint32_t now)
+{
+    if (!m_infoWindowOpen || uint32_t(now - m_infoWindowStart) >= c_infoWindow) {
+        m_infoWindowOpen = true;
+        m_infoWindowStart = now;
+        m_infoRepliesInWindow = 0;
+        m_infoReplies.clear();
+    }
+    if (m_infoRepliesInWindow >= c_infoRepliesTotal)
+        return false;
+    uint32_t& replies = m_infoReplies[ip];
+    if (replies >= c_infoRepliesPerAddress)
+        return false;
+    ++replies;
+    ++m_infoRepliesInWindow;
+    return true;
+}
+
+bool ServerGuard::isBlocked(uint32_t ip, uint32_t now)
+{
+    auto found = m_failures.find(ip);
+    if (found == m_failures.end() || !found->second.blocked)
+        return false;
+    if (uint32_t(now - found->second.blockStart) < c_blockTime)
+        return true;
+    m_failures.erase(found);
+    return false;
+}
+
+void ServerGuard::makeRoom(uint32_t now)
+{
+    for (auto i = m_failures.begin(); i != m_failures.end();) {
+        bool stale = i->second.blocked ? uint32_t(now - i->second.blockStart) >= c_blockTime
+                                       : uint32_t(now - i->second.lastTime) > c_wrongPasswordWindow;
+        i = stale ? m_failures.erase(i) : std::next(i);
+    }
+    if (m_failures.size() < c_maxTrackedAddresses)
+        return;
+    auto oldest = m_failures.begin();
+    for (auto i = m_failures.begin(); i != m_failures.end(); ++i)
+        if (uint32_t(now - i->second.lastTime) > uint32_t(now - oldest->second.lastTime))
+            oldest = i;
+    m_failures.erase(oldest);
+}
+
+bool ServerGuard::recordWrongPassword(uint32_t ip, uint32_t now)
+{
+    if (m_failures.find(ip) == m_failures.end() && m_failures.size() >= c_maxTrackedAddresses)
+        makeRoom(now);
+    Failures& failures = m_failures[ip];
+    if (failures.blocked)
+        return false;
+    failures.times[failures.next] = now;
+    failures.next = (failures.next + 1) % c_wrongPasswordsAllowed;
+    if (failures.count < c_wrongPasswordsAllowed)
+        ++failures.count;
+    failures.lastTime = now;
+    // With the array full, the next slot holds the oldest of the last five.
+    if (failures.count < c_wrongPasswordsAllowed ||
+        uint32_t(now - failures.times[failures.next]) > c_wrongPasswordWindow)
+        return false;
+    failures.blocked = true;
+    failures.blockStart = now;
+    return true;
+}
+
+bool makePasswordField(std::string_view text, PasswordField& field)
+{
+    field.fill(0);
+    if (text.size() > field.size())
+        return false;
+    std::memcpy(field.data(), text.data(), text.size());
+    return true;
+}
+
+PasswordField readPasswordField(const uint8_t* field)
+{
+    PasswordField text{};
+    uint8_t ended = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        ended |= uint8_t(field[i] == 0);
+        text[i] = uint8_t(field[i] & uint8_t(ended - 1));
+    }
+    return text;
+}
+
+bool sameSecret(const uint8_t* a, const uint8_t* b, size_t size)
+{
+    volatile uint8_t difference = 0;
+    for (size_t i = 0; i < size; ++i)
+        difference = uint8_t(difference | (a[i] ^ b[i]));
+    return difference == 0;
+}
+
+} // namespace tovi::kov2::io

@@ -1,0 +1,73 @@
+/*
+ * What the transport server allows outside peers to make it do, beyond the
+ * design's own checks: info replies are rationed (a 7-byte request costs a
+ * 136-byte reply, so unrationed the server would amplify a spoofed flood),
+ * and an address that keeps sending wrong passwords is not answered for a
+ * while. Passwords are compared in constant time over their whole field.
+ *
+ *     if (guard.allowInfoReply(sender.ip, now)) send the reply;
+ *     if (guard.isBlocked(sender.ip, now)) drop the request;
+ *     if (wrong password && guard.recordWrongPassword(sender.ip, now)) warn once;
+ *
+ * Times are the server's 32-bit transport milliseconds. No lock: the server
+ * calls it under its receive mutex. Its tables are bounded, whatever the
+ * number of addresses a flood claims to come from.
+ */
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string_view>
+
+#include "Engine/IoNetworkProtocolNew/TransportPackets.h"
+
+namespace tovi::kov2::io {
+
+class ServerGuard {
+public:
+    static constexpr uint32_t c_infoWindow = 1000;
+    static constexpr uint32_t c_infoRepliesPerAddress = 4;
+    static constexpr uint32_t c_infoRepliesTotal = 100;
+    static constexpr uint32_t c_wrongPasswordsAllowed = 5;
+    static constexpr uint32_t c_wrongPasswordWindow = 60000;
+    static constexpr uint32_t c_blockTime = 30000;
+    // Addresses with wrong passwords kept track of at most.
+    static constexpr size_t c_maxTrackedAddresses = 1024;
+
+    bool allowInfoReply(uint32_t ip, uint32_t now);
+    // Whether connect requests from the address go unanswered now.
+    bool isBlocked(uint32_t ip, uint32_t now);
+    // Counts a wrong password; true when it starts a block.
+    bool recordWrongPassword(uint32_t ip, uint32_t now);
+    size_t getTrackedAddresses() const { return m_failures.size(); }
+
+private:
+    struct Failures {
+        std::array<uint32_t, c_wrongPasswordsAllowed> times{};
+        uint32_t count = 0; // wrong passwords recorded, at most the array's size
+        uint32_t next = 0;  // where the next time goes
+        uint32_t lastTime = 0;
+        bool blocked = false;
+        uint32_t blockStart = 0;
+    };
+    void makeRoom(uint32_t now);
+
+    uint32_t m_infoWindowStart = 0;
+    bool m_infoWindowOpen = false;
+    uint32_t m_infoRepliesInWindow = 0;
+    std::map<uint32_t, uint32_t> m_infoReplies;
+    std::map<uint32_t, Failures> m_failures;
+};
+
+// A password as the request's 64-byte field holds it: the text, then zeros.
+// A text longer than the field does not fit and never matches.
+using PasswordField = std::array<uint8_t, c_passwordFieldSize>;
+bool makePasswordField(std::string_view text, PasswordField& field);
+// The request's field read as its text up to the first zero, zero-filled after it.
+PasswordField readPasswordField(const uint8_t* field);
+// Compares every byte whatever the first difference, so the time taken tells nothing.
+bool sameSecret(const uint8_t* a, const uint8_t* b, size_t size);
+
+} // namespace tovi::kov2::io

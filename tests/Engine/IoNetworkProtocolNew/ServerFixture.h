@@ -1,0 +1,107 @@
+/*
+ * A transport server on the test network, polled by the test, and raw
+ * clients that speak the wire format themselves.
+ */
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/IoNetworkProtocolNew/TransportPackets.h"
+#include "support/TestNetwork.h"
+
+namespace halvo::test {
+
+constexpr SocketAddress c_serverAddress{0x7f000001, 14567};
+
+struct Event {
+    int32_t id;
+    int32_t result;
+    std::string payload;
+    bool operator==(const Event&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Event& e)
+{
+    return out << "{" << e.id << ", " << e.result << ", \"" << e.payload << "\"}";
+}
+
+// Packets of one type among those a peer received.
+inline std::vector<std::vector<uint8_t>> ofType(const std::vector<std::vector<uint8_t>>& packets, uint8_t type)
+{
+    std::vector<std::vector<uint8_t>> found;
+    for (const auto& p : packets)
+        if (p.size() >= tovi::kov2::io::c_packetHeaderSize && tovi::kov2::io::packetType(p.data()) == type)
+            found.push_back(p);
+    return found;
+}
+
+struct ServerFixture : ::testing::Test {
+    using NetServer = tovi::kov2::io::NetServer;
+
+    ServerFixture()
+    {
+        tovi::kov2::io::setTransportThreadsEnabled(false);
+        server->setGameVersion(1600);
+    }
+    ~ServerFixture() override
+    {
+        server->release();
+        tovi::kov2::io::setTransportThreadsEnabled(true);
+    }
+
+    void start(uint32_t maxConnections = 64)
+    {
+        server->setMaxConnections(maxConnections);
+        ASSERT_EQ(server->init("127.0.0.1", c_serverAddress.port, true), tovi::kov2::io::PROk);
+        ASSERT_FALSE(server->usesThreads());
+    }
+    void poll()
+    {
+        int32_t id;
+        server->poll(id);
+    }
+    // The server's answer to a connect request (nothing when it stays silent).
+    std::optional<std::vector<uint8_t>> request(TestPeer& peer, uint32_t version = 1600,
+                                                const std::string& password = "", const std::string& reconnect = "",
+                                                uint32_t protocol = tovi::kov2::io::c_connectProtocol)
+    {
+        peer.send(c_serverAddress, tovi::kov2::io::makeConnectRequest(version, password, reconnect, protocol));
+        poll();
+        return peer.receive();
+    }
+    // The whole handshake: the id given, -reason for a denial, -1 for silence.
+    int connect(TestPeer& peer, const std::string& password = "", const std::string& reconnect = "")
+    {
+        auto reply = request(peer, 1600, password, reconnect);
+        if (!reply)
+            return -1;
+        if (reply->size() == tovi::kov2::io::c_connectDeniedSize)
+            return -int((*reply)[tovi::kov2::io::c_deniedReasonOffset]);
+        int id = (*reply)[tovi::kov2::io::c_acceptIdOffset];
+        peer.send(c_serverAddress, tovi::kov2::io::makeConnectAcceptAck(uint8_t(id)));
+        poll();
+        return id;
+    }
+    // Everything receive hands out until PRNoPacket.
+    std::vector<Event> drain()
+    {
+        std::vector<Event> events;
+        uint8_t buffer[tovi::kov2::io::c_maxPacketSize];
+        int32_t id = -1;
+        uint32_t length = 0;
+        for (int32_t r; (r = server->receive(id, buffer, length)) != tovi::kov2::io::PRNoPacket;)
+            events.push_back(
+                {id, r, r == tovi::kov2::io::PROk ? std::string(reinterpret_cast<char*>(buffer), length) : ""});
+        return events;
+    }
+
+    TestNetwork net;
+    NetServer* server = new NetServer();
+};
+
+} // namespace halvo::test
