@@ -50,6 +50,9 @@ public:
 private:
     bool reallocate(uint64_t capacity);
     bool inRange(uint32_t offset, uint32_t count) const;
+    // A transfer at an offset needs a buffer and stays within the valid
+    // bytes; else an assertion and false.
+    bool checkTransfer(const void* buffer, uint32_t offset, uint32_t count) const;
 
     uint8_t* m_data = nullptr;
     uint32_t m_size = 0;
