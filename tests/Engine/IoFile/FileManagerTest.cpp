@@ -133,10 +133,9 @@ int refs(IBase* object)
     return object->release();
 }
 
-std::string readAll(INonlinearStream* s)
+std::string readAndRelease(INonlinearStream* s)
 {
-    std::string out(s->getSize(), '\0');
-    out.resize(s->read(out.data(), uint32_t(out.size())));
+    std::string out = halvo::test::readAll(s);
     s->release();
     return out;
 }
@@ -210,13 +209,13 @@ TEST_F(FileManagerTest, LooseFileFirstThenArchive)
     INonlinearStream* s = manager->open("Objects\\TANKS\\m1.con", 2, 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(io::wasOpenedFromArchive);
-    EXPECT_EQ(readAll(s), "Objects.stb");
+    EXPECT_EQ(readAndRelease(s), "Objects.stb");
 
     dir.writeFile("objects/tanks/M1.con", "loose");
     s = manager->open("Objects\\TANKS\\m1.CON", 2, 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(io::wasOpenedFromArchive);
-    EXPECT_EQ(readAll(s), "loose");
+    EXPECT_EQ(readAndRelease(s), "loose");
 }
 
 TEST_F(FileManagerTest, LongestMountedDirectoryWinsInMountOrder)
@@ -234,8 +233,8 @@ TEST_F(FileManagerTest, LongestMountedDirectoryWinsInMountOrder)
     // Only the Objects/Tanks archives are asked, the first mounted first.
     EXPECT_EQ(manager->open("Objects/Tanks/m1.con", 2, 0, 0), nullptr);
     EXPECT_FALSE(manager->exists("Objects/Tanks/m1.con"));
-    EXPECT_EQ(readAll(manager->open("Objects/Tanks/m3.con", 2, 0, 0)), "Objects/Tanks_001.stb");
-    EXPECT_EQ(readAll(manager->open("Objects/Tanks/m4.con", 2, 0, 0)), "Objects/Tanks.stb");
+    EXPECT_EQ(readAndRelease(manager->open("Objects/Tanks/m3.con", 2, 0, 0)), "Objects/Tanks_001.stb");
+    EXPECT_EQ(readAndRelease(manager->open("Objects/Tanks/m4.con", 2, 0, 0)), "Objects/Tanks.stb");
     EXPECT_TRUE(manager->exists("objects/tanks/M4.con"));
     EXPECT_EQ(handler->archives[0]->opens.size(), objectsAsked);
 
@@ -268,7 +267,7 @@ TEST_F(FileManagerTest, SearchPaths)
     EXPECT_TRUE(manager->exists("Init.con"));
     FileInfo info;
     EXPECT_FALSE(manager->getFileInfo("Init.con", info)); // no search paths here
-    EXPECT_EQ(readAll(manager->open("init.con", 2, 0, 0)), "init");
+    EXPECT_EQ(readAndRelease(manager->open("init.con", 2, 0, 0)), "init");
     EXPECT_EQ(manager->open("", 2, 0, 0), nullptr);
 
     manager->setSearchPaths({"Levels/Ridgeway"});
@@ -345,7 +344,7 @@ TEST_F(FileManagerTest, MountingRules)
     EXPECT_TRUE(manager->mountArchive("Mods/X/", "Texture.stb"));
     EXPECT_EQ(handler->paths.back(), "Mods/X/Texture.stb");
     ASSERT_EQ(manager->getMounted("texture")->size(), 2u);
-    EXPECT_EQ(readAll(manager->open("Texture/t.dds", 2, 0, 0)), "Mods/X/Texture_001.stb");
+    EXPECT_EQ(readAndRelease(manager->open("Texture/t.dds", 2, 0, 0)), "Mods/X/Texture_001.stb");
 
     RefPtr<StubHandler> second(new StubHandler("ZIP PK3"));
     manager->addArchiveHandler(second.get());
