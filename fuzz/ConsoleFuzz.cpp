@@ -62,6 +62,17 @@ auto s_readOnly = consoleReadOnlyProperty(fuzzMethods(), "readOnly", [] { return
 auto s_sink = consoleSetOnlyProperty<int>(fuzzMethods(), "sink", [](int v) { g_value = v; });
 auto s_half = consoleCommand(fuzzMethods(), "half", [](float x) { return x / 2.0f; });
 auto s_length = consoleCommand(fuzzMethods(), "length", [](const Vec3& v) { return v.length(); });
+// The effects' value texts: over-time curves are read back from their text
+// and evaluated at a time; a distribution draws one value.
+auto s_overTime = consoleCommand(fuzzMethods(), "overTime", [](const OverTimeDistribution& d, float t) {
+    OverTimeDistribution again;
+    std::string text;
+    d.writeText(text);
+    again.readText(text);
+    return again.getValue(t);
+});
+auto s_colour = consoleCommand(fuzzMethods(), "colour", [](const OverTimeVec4Distribution& d) { return d; });
+auto s_draw = consoleCommand(fuzzMethods(), "draw", [](const RandomDistribution& d) { return d.getValue(); });
 ConsoleObjectScope s_public("Public", c_endUserAccess);
 auto s_ping = consoleCommand(fuzzMethods(), "ping", [] { return std::string("pong"); });
 

@@ -6,7 +6,8 @@
     python3 scripts/make_demo.py ROOT --packed --halvo BIN  # content in archives
 
 The packed form is what a released mod looks like: the content folders go into
-the mod folder's archives ("Common.rfa", "Objects.rfa", "Animations.rfa") and
+the mod folder's archives ("Common.rfa", "Objects.rfa", "Animations.rfa",
+"StandardMesh.rfa") and
 the level into "mods/Halvo/Levels/Demo.rfa", each made by Halvo's own
 "+makeArchive" tool in a private scratch folder; only the mod's start script
 and settings stay loose.
@@ -19,7 +20,9 @@ is written.
 """
 
 import argparse
+import math
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -74,7 +77,301 @@ def heightmap():
             value = HEIGHT_MIN + int((top + (bottom - top) * tz) * span)
             value = min(HEIGHT_MAX, max(HEIGHT_MIN, value))
             out += value.to_bytes(2, "little")
+    return flatten_under_crate(bytes(out))
+
+
+# The ground under the falling crate: samples 120 to 136 in x and z (world
+# 240 to 272) at height 33.0 (14080 x yScale 0.6 / 256).
+CRATE_GROUND = (120, 136, 14080)
+
+
+def flatten_under_crate(samples):
+    first, last, value = CRATE_GROUND
+    out = bytearray(samples)
+    for z in range(first, last + 1):
+        for x in range(first, last + 1):
+            offset = (z * HEIGHTMAP_SIDE + x) * 2
+            out[offset:offset + 2] = value.to_bytes(2, "little")
     return bytes(out)
+
+
+# --- Standard meshes (".sm") and their collision meshes ----------------------
+#
+# The writers follow the engine's readers byte for byte. The collision tree is
+# built as the engine's build step builds it, in single precision, so the
+# engine builds the same tree from the demo's triangles (whose coordinates
+# are exact in binary).
+
+SIMPLE_COLLISION_MESH = 0xEB97C2FA
+SIMPLE_COLLISION_MESH_VERSION = 5
+TRIANGLE_LIST = 4
+# Position, normal and one texture coordinate: 32 bytes a vertex.
+MESH_VERTEX_FORMAT = 0x411
+MESH_VERTEX_STRIDE = 32
+
+
+def f32(x):
+    """x rounded to single precision."""
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def u8(v):
+    return struct.pack("<B", v)
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def u32(v):
+    return struct.pack("<I", v)
+
+
+def i32(v):
+    return struct.pack("<i", v)
+
+
+def vec3(v):
+    return struct.pack("<3f", *v)
+
+
+def sub(a, b):
+    return tuple(f32(x - y) for x, y in zip(a, b))
+
+
+def dot3(a, b):
+    return f32(f32(f32(a[0] * b[0]) + f32(a[1] * b[1])) + f32(a[2] * b[2]))
+
+
+def cross3(a, b):
+    return (f32(a[1] * b[2] - a[2] * b[1]), f32(a[2] * b[0] - a[0] * b[2]), f32(a[0] * b[1] - a[1] * b[0]))
+
+
+def normalized(v):
+    """As the engine normalises: near-unit vectors stay, tiny ones become zero."""
+    s = dot3(v, v)
+    if abs(s - 1.0) < 1.1920929e-7:
+        return v
+    if s < 1.1920929e-7:
+        return (0.0, 0.0, 0.0)
+    scale = f32(1.0 / f32(math.sqrt(s)))
+    return tuple(f32(c * scale) for c in v)
+
+
+def face_normal(positions, face):
+    """The tree's face normal: normalize((c - b) x (b - a))."""
+    a, b, c = (positions[i] for i in face[:3])
+    return normalized(cross3(sub(c, b), sub(b, a)))
+
+
+def collision_box(positions):
+    """The mesh box: grown from the origin to hold every vertex."""
+    lo = [0.0, 0.0, 0.0]
+    hi = [0.0, 0.0, 0.0]
+    for p in positions:
+        for k in range(3):
+            lo[k] = min(lo[k], p[k])
+            hi[k] = max(hi[k], p[k])
+    return tuple(lo), tuple(hi)
+
+
+class CollisionTree:
+    """The engine's tree of collision triangles: split passes along the axes
+    until leaves hold fewer than ten faces."""
+
+    def __init__(self, positions, faces):
+        self.positions = positions
+        self.normals = [face_normal(positions, f) for f in faces]
+        self.faces = faces
+        self.root = {"faces": list(range(len(faces))), "point": (0.0, 0.0, 0.0), "normal": (0.0, 0.0, 0.0),
+                     "front": None, "back": None}
+        self.node_count = 0
+        self.entry_count = len(faces)
+
+    def classify(self, face, point, normal):
+        bits = 0
+        for index in self.faces[face][:3]:
+            bits |= 1 if dot3(sub(self.positions[index], point), normal) >= 0.0 else 2
+        return bits
+
+    def split(self, lo, hi, axis):
+        self.split_node(self.root, lo, hi, axis)
+
+    def split_node(self, node, lo, hi, axis):
+        faces = node["faces"]
+        if not faces:
+            for child in ("front", "back"):
+                if node[child] is not None:
+                    self.split_node(node[child], lo, hi, axis)
+            return
+        if len(faces) < 10:
+            return
+        point = tuple(lo[k] if axis[k] != 0.0 else 0.0 for k in range(3))
+        n = float(len(faces))
+        best, best_point = 10.0, None
+        while True:
+            bits = [self.classify(f, point, axis) for f in faces]
+            score1 = abs(f32(f32(sum(1 for b in bits if b & 1) / n) - 0.5))
+            score2 = abs(f32(f32(sum(1 for b in bits if b & 2) / n) - 0.5))
+            if score1 < best:
+                best, best_point = score1, point
+            if score2 < best:
+                best, best_point = score2, point
+            step = tuple(f32(point[k] + axis[k]) for k in range(3))
+            if step == point or not all(step[k] <= hi[k] for k in range(3)):
+                break
+            point = step
+        node["point"], node["normal"] = best_point, axis
+        front = [f for f in faces if self.classify(f, best_point, axis) & 1]
+        back = [f for f in faces if self.classify(f, best_point, axis) & 2]
+        for child, listed in (("front", front), ("back", back)):
+            if listed:
+                node[child] = {"faces": listed, "point": (0.0, 0.0, 0.0), "normal": (0.0, 0.0, 0.0),
+                               "front": None, "back": None}
+                self.node_count += 1
+                self.entry_count += len(listed)
+        node["faces"] = []
+
+    def build(self):
+        """The pass sequence of the simple collision mesh."""
+        lo, hi = collision_box(self.positions)
+        size = sub(hi, lo)
+        if math.sqrt(dot3(size, size)) < 0.001:
+            return
+        x, y, z = (1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0)
+        passes = [y, y] + ([y, y] if size[1] > 100 else []) + [z, x] * 3
+        for axis in passes:
+            self.split(lo, hi, axis)
+        while True:
+            applied = False
+            if size[2] > 100:
+                self.split(lo, hi, z)
+                self.split(lo, hi, z)
+                applied = True
+            if size[0] > 100:
+                self.split(lo, hi, x)
+                self.split(lo, hi, x)
+                applied = True
+            if not applied:
+                break
+            size = tuple(f32(c - 100.0) for c in size)
+
+    def node_bytes(self, node):
+        out = vec3(node["point"]) + vec3(node["normal"]) + u32(len(node["faces"]))
+        out += b"".join(u32(f) for f in node["faces"])
+        out += u8(node["front"] is not None) + u8(node["back"] is not None)
+        for child in ("front", "back"):
+            if node[child] is not None:
+                out += self.node_bytes(node[child])
+        return out
+
+    def to_bytes(self):
+        out = u32(self.entry_count) + u32(self.node_count) + u32(len(self.faces))
+        for face, normal in zip(self.faces, self.normals):
+            # Normal, query stamp 0, three vertex indexes, material.
+            out += vec3(normal) + i32(0) + struct.pack("<3i", *face[:3]) + i32(face[3])
+        return out + self.node_bytes(self.root)
+
+
+def simple_collision_mesh(positions, faces):
+    """A simple collision mesh's stream data: faces are (a, b, c, material);
+    each vertex carries the material of the last face that uses it."""
+    materials = [0] * len(positions)
+    for face in faces:
+        for index in face[:3]:
+            materials[index] = face[3]
+    tree = CollisionTree(positions, faces)
+    tree.build()
+    out = u32(SIMPLE_COLLISION_MESH_VERSION) + u32(len(positions))
+    out += b"".join(vec3(p) + u16(m) + u16(0) for p, m in zip(positions, materials))
+    out += u32(len(faces)) + b"".join(struct.pack("<4H", *face) for face in faces)
+    return out + tree.to_bytes()
+
+
+def mesh_string(text):
+    data = text.encode("ascii")
+    return i32(len(data)) + data
+
+
+def mesh_block_list(blocks):
+    """Blocks are dicts: material, vertices (bytes), indexes (list), and
+    optionally primitive, format, stride, flags."""
+    out = u32(len(blocks))
+    for block in blocks:
+        stride = block.get("stride", MESH_VERTEX_STRIDE)
+        out += mesh_string(block["material"]) + bytes(12)
+        out += i32(block.get("primitive", TRIANGLE_LIST)) + u32(block.get("format", MESH_VERTEX_FORMAT))
+        out += u32(stride) + u32(len(block["vertices"]) // stride) + u32(len(block["indexes"]))
+        out += u32(block.get("flags", 0))
+    for block in blocks:
+        out += block["vertices"] + b"".join(u16(i) for i in block["indexes"])
+    return out
+
+
+def standard_mesh(box, collision_meshes, lods, version=8, lightmap=0, shadow_lods=None):
+    """A ".sm" file: collision_meshes are (class id, data) or None for an
+    empty entry; lods and shadow_lods are lists of block lists."""
+    out = u32(version) + u32(0) + vec3(box[0]) + vec3(box[1])
+    if version >= 10:
+        out += u8(lightmap)
+    out += u32(len(collision_meshes))
+    for entry in collision_meshes:
+        out += u32(0) if entry is None else u32(1) + u32(entry[0]) + entry[1]
+    out += u32(len(lods)) + b"".join(mesh_block_list(lod) for lod in lods)
+    if version >= 9:
+        if shadow_lods:
+            out += u32(1) + u32(len(shadow_lods)) + b"".join(mesh_block_list(lod) for lod in shadow_lods)
+        else:
+            out += u32(0)
+        out += u32(0)  # no portal mesh
+    return out
+
+
+# The corners of the unit box centred on the origin: bit 0 x, bit 1 y, bit 2 z.
+BOX_CORNERS = [(-0.5 + (i & 1), -0.5 + ((i >> 1) & 1), -0.5 + ((i >> 2) & 1)) for i in range(8)]
+# Its six sides: the axis, the side (+1 or -1) and the four corners in order around it.
+BOX_SIDES = [(0, -1, (0, 4, 6, 2)), (0, 1, (1, 3, 7, 5)), (1, -1, (0, 1, 5, 4)),
+             (1, 1, (2, 6, 7, 3)), (2, -1, (0, 2, 3, 1)), (2, 1, (4, 5, 7, 6))]
+
+
+def box_triangles():
+    """Twelve triangles whose tree normals point out of the box."""
+    faces = []
+    for axis, side, (a, b, c, d) in BOX_SIDES:
+        for tri in ((a, b, c), (a, c, d)):
+            if face_normal(BOX_CORNERS, tri)[axis] * side < 0:
+                tri = (tri[0], tri[2], tri[1])
+            faces.append(tri)
+    return faces
+
+
+def box_render_block(material):
+    """The box as 24 vertices (a side each: position, normal, texture
+    coordinate) and 36 indexes."""
+    vertices = b""
+    indexes = []
+    uv = ((0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0))
+    for side_index, (axis, side, corners) in enumerate(BOX_SIDES):
+        normal = tuple(float(side) if k == axis else 0.0 for k in range(3))
+        for corner, (u, v) in zip(corners, uv):
+            vertices += vec3(BOX_CORNERS[corner]) + vec3(normal) + struct.pack("<2f", u, v)
+        base = side_index * 4
+        indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
+    return {"material": material, "vertices": vertices, "indexes": indexes}
+
+
+def crate_mesh():
+    """StandardMesh/crate.sm: version 8, the unit box as one collision mesh
+    and one LOD of one triangle-list block."""
+    faces = [tri + (0,) for tri in box_triangles()]
+    collision = simple_collision_mesh(BOX_CORNERS, faces)
+    box = ((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5))
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("crate")]])
+
+
+def mesh_files():
+    """The standard meshes of the demo."""
+    return {"StandardMesh/crate.sm": crate_mesh()}
 
 
 def settings_files():
@@ -97,9 +394,43 @@ def settings_files():
     return files
 
 
+def effect_files():
+    """Effect templates: the blood emitter the start-up's blood setting
+    selects, and an explosion (a bundle whose sparks emitter starts at once)."""
+    return {
+        "objects/effects/effects.con": lines(
+            "ObjectTemplate.create SpriteParticle DemoBlood",
+            "ObjectTemplate.timeToLive CRD_UNIFORM/0.4/0.8/0",
+            "ObjectTemplate.size CRD_UNIFORM/0.1/0.3/0",
+            "ObjectTemplate.texture effects/blood",
+            "ObjectTemplate.colorRGBAOverTime 0/128/0/0/255|100/64/0/0/0",
+            "ObjectTemplate.create Emitter Em_blood02",
+            "ObjectTemplate.template DemoBlood",
+            "ObjectTemplate.timeToLive CRD_NONE/0.1/0/0",
+            "ObjectTemplate.intensity CRD_NONE/100/0/0",
+            "ObjectTemplate.positionalSpeedInUp CRD_UNIFORM/1/3/0",
+            "ObjectTemplate.create SpriteParticle DemoSpark",
+            "ObjectTemplate.timeToLive CRD_UNIFORM/0.3/0.6/0",
+            "ObjectTemplate.size CRD_NONE/0.05/0/0",
+            "ObjectTemplate.texture effects/spark",
+            "ObjectTemplate.srcBlendMode BMSourceAlpha",
+            "ObjectTemplate.destBlendMode BMOne",
+            "ObjectTemplate.create Emitter DemoExplosionSparks",
+            "ObjectTemplate.template DemoSpark",
+            "ObjectTemplate.startAtCreation 1",
+            "ObjectTemplate.timeToLive CRD_NONE/0.2/0/0",
+            "ObjectTemplate.intensity CRD_NONE/200/0/0",
+            "ObjectTemplate.positionalSpeedInUp CRD_UNIFORM/5/15/0",
+            "ObjectTemplate.positionalSpeedInRight CRD_NORMAL/0/5/0",
+            "ObjectTemplate.create EffectBundle DemoExplosion",
+            "ObjectTemplate.addTemplate DemoExplosionSparks",
+            "ObjectTemplate.timeToLive CRD_NONE/2/0/0"),
+    }
+
+
 def content_files():
     """The game's content: common scripts, object templates and the level."""
-    return {
+    files = {
         "Common/Init.con": lines(
             "game.serverDedicated -> v_d",
             "if v_d == 1",
@@ -110,8 +441,11 @@ def content_files():
         "Common/Startup.con": b"",
         "Animations/AnimationStates.con": b"",
         "objects/demo/demo.con": lines(
+            *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
             "ObjectTemplate.hasMobilePhysics 1",
+            "ObjectTemplate.geometry crate",
+            "ObjectTemplate.hasCollisionPhysics 1",
             "ObjectTemplate.create SimpleObject Rock",
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
@@ -153,6 +487,14 @@ def content_files():
             "Object.create Rock",
             "Object.absolutePosition 200/40/320"),
     }
+    files.update(mesh_files())
+    files.update(effect_files())
+    return files
+
+
+def crate_geometry_lines():
+    """The crate's geometry template, read from StandardMesh/crate.sm."""
+    return ("GeometryTemplate.create StandardMesh crate", "GeometryTemplate.file crate")
 
 
 # Archives of the packed form: the folder packed, and where its archive goes.
@@ -161,6 +503,7 @@ PACKED = [
     ("objects", MOD + "Objects.rfa"),
     ("Animations", MOD + "Animations.rfa"),
     ("Levels/Demo", MOD + "Levels/Demo.rfa"),
+    ("StandardMesh", MOD + "StandardMesh.rfa"),
 ]
 
 # Files written with owner-only access, as the game writes them.

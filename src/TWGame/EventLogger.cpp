@@ -98,7 +98,7 @@ bool EventLogger::open(const std::string& fileName)
             DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize compressed stream.";
     }
     if (io::fileManager != nullptr)
-        m_file = io::fileManager->open(fileName, OMCreate, OAWrite, 0);
+        m_file = io::fileManager->open(fileName, OMCreate, OAWrite, OONoFollow); // never through a planted link
     if (m_file == nullptr && m_streamReady) {
         deflateEnd(&m_stream);
         m_streamReady = false;
@@ -119,8 +119,10 @@ void EventLogger::beginLog()
     if (!checkOpen("beginLog"))
         return;
     m_logOpen = true;
-    write(std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<tw:log version=\"1.1\" xmlns:tw=\"") +
-          c_namespace + "\">\n");
+    // Appended to one string: g++ 12 takes the chain of temporaries for an overflow.
+    std::string head = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<tw:log version=\"1.1\" xmlns:tw=\"";
+    head.append(c_namespace).append("\">\n");
+    write(head);
 }
 
 void EventLogger::beginRound()

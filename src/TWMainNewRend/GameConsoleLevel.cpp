@@ -33,6 +33,7 @@ auto s_getNameTagDistance = consoleInstanceCommand(methods(), "getNameTagDistanc
     DebugMessage(DTWarning, "TWMainNewRend\\Setup", __LINE__)
         << "QXV: getNameTagDistance : " << tags.getDistance() << " : " << tags.getScope();
 });
+auto s_intensityScale = consoleInstanceVariable(methods(), "intensityScale", &setup, &Setup::m_intensityScale);
 auto s_spawnPlayer =
     consoleInstanceCommand(methods(), "spawnPlayer", &game, [](Game& g, int playerId) { g.spawnPlayerById(playerId); });
 auto s_spawnTemplateName =

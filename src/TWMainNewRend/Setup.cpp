@@ -20,6 +20,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Tool/ConsoleHandlers.h"
+#include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Platform/Platform.h"
 #include "Platform/PlatformFile.h"
@@ -126,6 +127,7 @@ Setup::Setup()
     theSetup = this;
     world::setGameSetup(this);
     setGameApplication(this);
+    world::setIntensityScaleSource([] { return theSetup != nullptr ? theSetup->m_intensityScale : 1.0f; });
     m_renderSetup->m_pumpMessages = [this] { pumpMessages(); };
     m_renderSetup->m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -145,8 +147,10 @@ Setup::~Setup()
         world::setGameSetup(nullptr);
     if (getGameApplication() == this)
         setGameApplication(nullptr);
-    if (theSetup == this)
+    if (theSetup == this) {
         theSetup = nullptr;
+        world::setIntensityScaleSource(nullptr);
+    }
 }
 
 int Setup::run(const std::string& commandLine)
@@ -156,6 +160,10 @@ int Setup::run(const std::string& commandLine)
     if (!platform::catchQuitSignals())
         DebugMessage(DTError, c_sourcePath, __LINE__)
             << "Couldn't create quit event with name '" << c_quitEventName << "'";
+    // A second process in the folder would write over the first one's logs
+    // and process-id file: it stops before it touches either.
+    if (!lockProcessIdFile())
+        return 1;
     writeProcessIdFile(false);
 
     SimpleParser parser('+');
@@ -669,12 +677,34 @@ void Setup::stopTextConsole()
     std::fflush(stdout);
 }
 
+bool lockProcessIdFile()
+{
+    switch (platform::lockProcessIdFile(Setup::c_processIdFile)) {
+    case platform::ProcessIdLock::Held:
+        return true;
+    case platform::ProcessIdLock::HeldByOther:
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "Another Halvo runs in this folder (it holds " << Setup::c_processIdFile
+            << "): give each server a folder of its own";
+        return false;
+    default:
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Couldn't lock " << Setup::c_processIdFile << ": a second server in this folder would go unnoticed";
+        return true;
+    }
+}
+
 bool writeProcessIdFile(bool ending)
 {
     std::string content = ending ? std::string("-1")
                                  : std::to_string(platform::currentProcessId()) + "\n" +
                                        std::to_string(platform::currentThreadSystemId());
-    return platform::replaceFileContents(Setup::c_processIdFile, content, 0644);
+    // In place under the lock; without one (it could not be taken), replaced whole.
+    if (platform::rewriteLockedProcessIdFile(content) ||
+        platform::replaceFileContents(Setup::c_processIdFile, content, 0644))
+        return true;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << Setup::c_processIdFile;
+    return false;
 }
 
 } // namespace tovi::tw

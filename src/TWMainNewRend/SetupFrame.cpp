@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Engine/Core/Profiler.h"
+#include "Engine/FxVisual/NewSky.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileChangeManager.h"
@@ -120,6 +121,9 @@ bool Setup::runFrameBody()
     }
 
     if (m_rendering) {
+        // The scene's light comes from the sky's sun, as the level set it.
+        if (fx::sky() != nullptr)
+            m_renderSetup->setSunVector(fx::sky()->getSunLightDirection());
         // Trees and patch terrain are not drawn yet; name tags are.
         if (m_nameTagDrawer && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
             m_nameTagDrawer->update(m_frameTime);

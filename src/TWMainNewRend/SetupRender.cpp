@@ -5,6 +5,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/FxVisual/NewSky.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
@@ -107,8 +108,7 @@ bool Setup::initRenderer()
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The graphic card does not support cubemaps";
     if (!rend::renderer->supportsNonLocalVideoMemoryTextures())
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The AGP settings is not correct for the gfx card";
-    // The sky is not built yet: its sun vector is the default one.
-    render.setSunVector(Vec3(0.0f, 0.707f, 0.707f));
+    render.setSunVector(fx::sky() != nullptr ? fx::sky()->getSunLightDirection() : Vec3(0.0f, 0.707f, 0.707f));
     if (rend::shaderManager != nullptr)
         rend::shaderManager->setIntegerOption(0);
     addStandardMeshBuilder();

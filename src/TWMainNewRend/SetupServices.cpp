@@ -5,6 +5,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/FxVisual/NewSky.h"
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetwork/SocketLayer.h"
@@ -96,6 +97,9 @@ bool Setup::deleteAllRegisteredObjects()
     m_gameRunning = false;
     if (m_game != nullptr)
         m_game->stop();
+    // The sky lets its sun object go while the world still holds it.
+    if (fx::sky() != nullptr)
+        fx::sky()->closeSky();
     IBase* registration = world::objectManager != nullptr
                               ? world::objectManager->queryInterface(world::IObjectManager::c_iidForImpl)
                               : nullptr;

@@ -180,6 +180,12 @@ public:
     std::string getServerName() override { return m_serverName; }
     int32_t getServerDeathCameraType() override { return m_deathCameraType; }
     uint8_t getMaterialToGiveDamage() override { return m_round.materialToGiveDamage; }
+    // Made here with Game::createObject; no client is told yet, as no transport runs.
+    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
+                                      const Vec3& rotation) override
+    {
+        return createObject(objectTemplate, position, rotation);
+    }
 
     // Game
     std::string getGameLevelPath() override { return m_mapName; }

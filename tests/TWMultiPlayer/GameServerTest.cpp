@@ -427,3 +427,19 @@ TEST_F(GameServerTest, ANewServerHasTheServersCreationValues)
     EXPECT_TRUE(r.autoSpawnBots && r.spawnWaves && r.spawnPlayers);
     EXPECT_FALSE(r.tkPunishMode || r.autoBalanceTeam || r.godMode);
 }
+
+namespace {
+
+TEST_F(GameServerTest, SpawnEffectObjectsAreMadeAtTheirPlace)
+{
+    world::IObjectTemplate* wreck = world::objectTemplateManager->createTemplateByClassName("SimpleObject", "Wreck");
+    ASSERT_NE(wreck, nullptr);
+    world::IGameServer* server = world::getGameServer();
+    ASSERT_NE(server, nullptr);
+    world::IObject* object = server->createObjectOnAllClients(wreck, Vec3(10.0f, 20.0f, 30.0f), Vec3());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getAbsolutePosition(), Vec3(10.0f, 20.0f, 30.0f));
+    EXPECT_EQ(object->getTemplate(), wreck);
+}
+
+} // namespace

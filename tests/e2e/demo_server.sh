@@ -8,11 +8,6 @@
 # crash or a hang.
 set -u
 
-# The start-up's blood setting runs "ObjectTemplate.showInFirstPerson 1", a
-# command this build does not have yet, so that one console line still fails;
-# set to 1 once it no longer does.
-script_lines_clean=0
-
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
@@ -22,6 +17,8 @@ trap '' PIPE
 
 gate_lines=(Physics.gravity 'Object.active Crate1' Object.absolutePosition 'SpawnPointManager.group 1'
     SpawnPointManager.groupPos SpawnPointManager.listSpawnPoints)
+# Ten seconds after the start: the crate has landed on the flat ground under it.
+late_lines=('echo late' 'Object.active Crate1' Object.absolutePosition)
 
 # wait_for <line> <file> <pid>: true once the file holds the line; false when
 # the process ended first or after 60 s.
@@ -37,9 +34,11 @@ wait_for() {
 
 # serve <root> <quit|TERM> <line>...: runs "Halvo +dedicated 1" in the root
 # with its console on a pipe: "echo ready" at once, the lines two seconds
-# after it was answered, then "echo done"; once that is answered, "quit" or
-# SIGTERM. Standard output and error go to <root>.out and <root>.err. The
-# status is Halvo's exit code, 124 when it had to be killed after 100 s.
+# after it was answered, then "echo done"; with "quit", also the late lines
+# ten seconds after "echo ready" was answered, then "echo late_done"; once
+# the last echo is answered, "quit" or SIGTERM. Standard output and error go
+# to <root>.out and <root>.err. The status is Halvo's exit code, 124 when it
+# had to be killed after 100 s.
 serve() {
     local root=$1 ending=$2 pid feed i
     shift 2
@@ -51,7 +50,11 @@ serve() {
     if wait_for 'Echo: ready' "$root.out" "$pid"; then
         sleep 2
         printf '%s\n' "$@" 'echo done' 1>&"$feed"
-        wait_for 'Echo: done' "$root.out" "$pid"
+        if wait_for 'Echo: done' "$root.out" "$pid" && [ "$ending" = quit ]; then
+            sleep 8
+            printf '%s\n' "${late_lines[@]}" 'echo late_done' 1>&"$feed"
+            wait_for 'Echo: late_done' "$root.out" "$pid"
+        fi
     fi
     if [ "$ending" = quit ]; then
         printf 'quit\n' 1>&"$feed" 2>/dev/null
@@ -71,8 +74,9 @@ serve() {
     wait "$pid"
 }
 
-# answer <output> <command>: the line the console printed after the command.
-answer() { awk -v c="> $2" '$0 == c { getline; print; exit }' "$1"; }
+# answer <output> <command> [<echo>]: the line the console printed after the
+# command (after the echo of that text, when given).
+answer() { awk -v c="> $2" -v e="${3:+Echo: $3}" 'e != "" && $0 == e { e = "" } e == "" && $0 == c { getline; print; exit }' "$1"; }
 
 # The console wraps its lines at 78 characters, going on after a blank.
 unwrap() { awk 'NR > 1 && length(prev) == 78 && /^ / { prev = prev substr($0, 2); next }
@@ -106,14 +110,17 @@ gate() { # form, root, ending
         { n = 0 } END { print hit + 0 }' "$root.out")"
     y=$(answer "$root.out" Object.absolutePosition | awk -F/ '$1 == 256 && $3 == 256 && $2 <= 192.8805 { print "fell" }')
     check "$form $ending: the crate fell for 30 ticks" fell "$y"
+    if [ "$ending" = quit ]; then
+        y=$(answer "$root.out" Object.absolutePosition late | awk -F/ 'function off(a, b) { return a > b ? a - b : b - a }
+            off($1, 256) <= 0.05 && off($3, 256) <= 0.05 && off($2, 33.5) <= 0.05 { print "landed" }')
+        check "$form $ending: the crate rests on the ground" landed "$y"
+    fi
     check "$form $ending: group position" 100/60/105 "$(answer "$root.out" SpawnPointManager.groupPos)"
     check "$form $ending: four spawn points" 4 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,/^> /p' "$root.out" |
         grep -x 'id[0-9][0-9]*' | sort -u | wc -l)"
     check "$form $ending: loading profile" 1 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
-    local known='^$'
-    [ "$script_lines_clean" = 1 ] || known='Error  (0): ObjectTemplate.showInFirstPerson 1$'
     check "$form $ending: no error, assertion or failing script line" "" \
-        "$(faults "$log" "$root.out" "$root.err" | grep -v -- "$known" | head -5)"
+        "$(faults "$log" "$root.out" "$root.err" | head -5)"
 }
 
 loose=$(new_demo_root) || exit 1
@@ -132,6 +139,7 @@ mods/Halvo/Settings/ServerSettings.con
 mods/Halvo/Settings/VideoDefault.con
 mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
+mods/Halvo/StandardMesh.rfa
 mods/Halvo/init.con" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 for form in loose packed; do

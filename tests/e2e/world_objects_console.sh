@@ -52,15 +52,21 @@ Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.listTemplateClasses
 Bundle
 Camera
+EffectBundle
+Emitter
 Engine
 EntryPoint
 FloatingBundle
+LensFlare
+Light
+Particle
 RotationalBundle
 SimpleObject
 Spring
 Wing
 FreeCamera
 SpawnPoint
+SpriteParticle
 LodObject
 LandingGear
 DummyObject

@@ -21,7 +21,8 @@ const char* skipBlanks(const char* p)
 }
 
 // Reads [sign]digits as a 64-bit magnitude; false without digits or on overflow.
-bool readInteger(const char* text, bool allowMinus, bool& negative, uint64_t& magnitude)
+// end, when given, receives the position after the digits.
+bool readInteger(const char* text, bool allowMinus, bool& negative, uint64_t& magnitude, const char** end = nullptr)
 {
     const char* p = skipBlanks(text);
     negative = false;
@@ -40,6 +41,8 @@ bool readInteger(const char* text, bool allowMinus, bool& negative, uint64_t& ma
             return false;
         magnitude = magnitude * 10 + digit;
     }
+    if (end != nullptr)
+        *end = p;
     return true;
 }
 
@@ -103,17 +106,21 @@ bool convertDecimal(const char*& cursor, T& value, Convert convert)
 
 } // namespace
 
-bool parseConsoleInt(const char* text, int& value)
+bool parseConsoleIntAt(const char*& cursor, int& value)
 {
     bool negative = false;
     uint64_t magnitude = 0;
-    if (!readInteger(text, true, negative, magnitude))
+    const char* end = cursor;
+    if (!readInteger(cursor, true, negative, magnitude, &end))
         return false;
     if (negative ? magnitude > uint64_t(std::numeric_limits<int>::max()) + 1 : magnitude > uint64_t(std::numeric_limits<int>::max()))
         return false;
     value = negative ? static_cast<int>(-static_cast<int64_t>(magnitude)) : static_cast<int>(magnitude);
+    cursor = end;
     return true;
 }
+
+bool parseConsoleInt(const char* text, int& value) { return parseConsoleIntAt(text, value); }
 
 bool parseConsoleUnsigned(const char* text, uint32_t& value)
 {

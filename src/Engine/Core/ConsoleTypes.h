@@ -33,8 +33,10 @@ bool parseConsoleInt(const char* text, int& value);
 bool parseConsoleUnsigned(const char* text, uint32_t& value);
 bool parseConsoleFloat(const char* text, float& value);
 bool parseConsoleDouble(const char* text, double& value);
-// Reads a float at *cursor (blanks skipped) and advances past it.
+// Read a number at *cursor (blanks skipped) and advance past it; the cursor
+// stays where it was when no number is read.
 bool parseConsoleFloatAt(const char*& cursor, float& value);
+bool parseConsoleIntAt(const char*& cursor, int& value);
 // Writers: decimal, and the general form with 6 significant digits.
 void formatConsoleInt(std::string& out, int64_t value);
 void formatConsoleUnsigned(std::string& out, uint64_t value);

@@ -1,16 +1,22 @@
+#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/GeomBase/GeomBaseConsole.h"
+#include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/GeometryTemplateManager.h"
 #include "Engine/GeomBase/HeightMap.h"
+#include "Engine/GeomBase/ParticleSystemTemplate.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
+#include "Engine/GeomBase/StandardMeshTemplate.h"
 
 namespace tovi::kov2 {
 
 namespace {
 
-// The geometry classes. Of its classes the template manager, the height
-// map and a StandardMesh sub-shader builder that builds nothing exist so
-// far; the meshes, trees, particle systems and their pools and commands come
-// with their classes.
+// The geometry classes: the template manager, the particle system template,
+// the standard mesh template, the StandardMesh sub-shader builder and the
+// height map so far (the trees, the particle systems' pools and the simple
+// geometries come with their classes), the instance pools and the
+// GeometryTemplate commands of these templates.
 class GeomBaseModule : public Module {
 public:
     GeomBaseModule() : Module("GeomBase") {}
@@ -18,11 +24,25 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         using namespace geom;
-        classes.emplace_back(GeometryTemplateManager::c_classId, GeometryTemplateManager::c_classIdentifier,
-                             createClassInstance<GeometryTemplateManager>);
-        classes.emplace_back(HeightMap::c_classId, HeightMap::c_classIdentifier, createClassInstance<HeightMap>);
-        classes.emplace_back(StandardMeshShaderBuilder::c_classId, StandardMeshShaderBuilder::c_classIdentifier,
-                             createClassInstance<StandardMeshShaderBuilder>);
+        addClass<GeometryTemplateManager>(classes);
+        addClass<ParticleSystemTemplate>(classes);
+        addClass<StandardMeshTemplate>(classes);
+        addClass<StandardMeshShaderBuilder>(classes);
+        addClass<HeightMap>(classes);
+    }
+
+    bool init() override
+    {
+        geom::createGeometryPools();
+        ConsoleMethodRegistry::instance().registerMethods(geomBaseConsoleMethods());
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        geom::releaseGeometryPools();
+        ConsoleMethodRegistry::instance().unregisterMethods(geomBaseConsoleMethods());
+        return true;
     }
 };
 

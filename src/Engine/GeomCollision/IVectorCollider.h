@@ -12,8 +12,16 @@
  *     if (faces->collide(0, other->getAbsoluteMatrix(), start, delta, normal, point, aux, depth, distance,
  *                        &material)) ...
  *
- * The collision classes themselves come with the geometry; the world's
- * physics only calls these.
+ * Collision meshes are made by class id (the GeomCollision module registers
+ * them) and read their own data from a stream through IStreamable:
+ *
+ *     IVectorCollider* mesh = createInstance(classId, IVectorCollider::c_iid);
+ *     IStreamable* data = queryInterfaceAs<IStreamable>(mesh);
+ *     if (data != nullptr && !data->load(stream)) ...   // the mesh said why
+ *
+ * A geometry drawn with a scale of its own brackets the one query it forwards
+ * with a ScopedCollisionQueryScale, and the mesh tests against its scaled
+ * faces. The world's physics only calls these.
  */
 #pragma once
 
@@ -22,6 +30,10 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
+
+namespace tovi::kov2 {
+class IStream;
+}
 
 namespace tovi::kov2::geom {
 
@@ -61,6 +73,23 @@ protected:
     ~IVectorCollider() = default;
 };
 
+// A collider, or any object, that reads and writes its own stream data.
+class IStreamable : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x53ce75fe;
+    static constexpr uint32_t c_iidAlt = 2;
+
+    virtual uint32_t getClassId() = 0;
+    // False on data it refuses (a wrong version, counts the stream cannot
+    // hold); the reason is logged.
+    virtual bool load(IStream* stream) = 0;
+    virtual bool save(IStream* stream) = 0;
+    virtual bool isStreamable() = 0;
+
+protected:
+    ~IStreamable() = default;
+};
+
 class ICollisionLods : public IBase {
 public:
     static constexpr uint32_t c_iid = 0xd0867dfb;
@@ -77,6 +106,27 @@ public:
 
 protected:
     ~ICollisionLods() = default;
+};
+
+// The scale of the one collision query running now, process-wide: set by a
+// scaled geometry around the query it forwards, read by the collision mesh.
+struct CollisionQueryScale {
+    bool enabled = false;
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+};
+extern CollisionQueryScale collisionQueryScale;
+
+// Sets the scale for its lifetime (one query; main thread only).
+class ScopedCollisionQueryScale {
+public:
+    explicit ScopedCollisionQueryScale(const Vec3& scale)
+    {
+        collisionQueryScale.enabled = true;
+        collisionQueryScale.scale = scale;
+    }
+    ~ScopedCollisionQueryScale() { collisionQueryScale.enabled = false; }
+    ScopedCollisionQueryScale(const ScopedCollisionQueryScale&) = delete;
+    ScopedCollisionQueryScale& operator=(const ScopedCollisionQueryScale&) = delete;
 };
 
 } // namespace tovi::kov2::geom

@@ -2,11 +2,19 @@
  * Console text forms of the math types: vectors as their components with "/"
  * between them (1/2.5/0), read with any one non-blank character as the
  * separator; a component that does not parse becomes 0, as do the ones after
- * it. RandomDistribution uses its own stream form (CRD_UNIFORM/1/3/0).
+ * it. RandomDistribution uses its own stream form (CRD_UNIFORM/1/3/0); a
+ * text that does not parse in full, or holds a number out of range, is
+ * refused: the holder gets a parameter NaN, which setters of distributions
+ * turn away (RandomDistribution::isFinite). Over-time distributions read
+ * into a fresh record of base value 1 (OverTimeDistribution.h).
  */
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 #include "Engine/Core/ConsoleTypes.h"
+#include "Engine/Math/OverTimeDistribution.h"
 #include "Engine/Math/Random.h"
 #include "Engine/Math/Vector.h"
 
@@ -62,8 +70,45 @@ struct ConsoleType<Vec4> {
 };
 
 template <>
-struct ConsoleType<RandomDistribution> : ConsoleStreamType<RandomDistribution> {
+struct ConsoleType<RandomDistribution> {
     static const char* name() { return "RandomDistribution"; }
+    static bool parse(const std::string& text, RandomDistribution& value)
+    {
+        RandomDistribution read;
+        if (!ConsoleStreamType<RandomDistribution>::parse(text, read) || !read.isFinite()) {
+            value.a = std::numeric_limits<float>::quiet_NaN();
+            return false;
+        }
+        value = read;
+        return true;
+    }
+    static void format(std::string& out, const RandomDistribution& value)
+    {
+        ConsoleStreamType<RandomDistribution>::format(out, value);
+    }
+};
+
+template <>
+struct ConsoleType<OverTimeDistribution> {
+    static const char* name() { return "OverTimeDistribution"; }
+    // The holder's base value stays 1: reading resets it to that base.
+    static bool parse(const std::string& text, OverTimeDistribution& value)
+    {
+        value.readText(text);
+        return true;
+    }
+    static void format(std::string& out, const OverTimeDistribution& value) { value.writeText(out); }
+};
+
+template <>
+struct ConsoleType<OverTimeVec4Distribution> {
+    static const char* name() { return "OverTimeVec4Distribution"; }
+    static bool parse(const std::string& text, OverTimeVec4Distribution& value)
+    {
+        value.readText(text);
+        return true;
+    }
+    static void format(std::string& out, const OverTimeVec4Distribution& value) { value.writeText(out); }
 };
 
 } // namespace tovi::kov2

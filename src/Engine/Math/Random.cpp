@@ -107,6 +107,8 @@ float RandomDistribution::getValue(Random& generator) const
     return r > 0.5f ? v : -v;
 }
 
+bool RandomDistribution::isFinite() const { return std::isfinite(a) && std::isfinite(b); }
+
 std::ostream& operator<<(std::ostream& out, const RandomDistribution& d)
 {
     const char* name = d.type >= 0 && d.type < c_typeCount ? c_typeNames[d.type] : c_typeNames[CRD_NONE];

@@ -58,14 +58,19 @@ enum RandomDistributionType {
     CRD_NORMAL = 3,
 };
 
+// The default record is the constant 1.
 struct RandomDistribution {
     int32_t type = CRD_NONE;
-    float a = 0.0f;
+    float a = 1.0f;
     float b = 0.0f;
     // With the flag the drawn value is negated with odds one half.
     bool randomSign = false;
 
     float getValue(Random& generator = sharedRandom) const;
+    // Both parameters finite (a refused console text leaves a NaN).
+    bool isFinite() const;
+    // The constant x.
+    static RandomDistribution constant(float x) { return RandomDistribution{CRD_NONE, x, 0.0f, false}; }
 };
 
 std::ostream& operator<<(std::ostream& out, const RandomDistribution& d);

@@ -112,6 +112,10 @@ public:
     // The campaign's running scores and mission number; 0 outside a campaign.
     virtual int32_t getCampaignScores() { return 0; }
     virtual int32_t getMissionNr() { return 0; }
+    // An initialised object of the template at the position, rotated by yaw,
+    // pitch and roll in degrees, that every client is told about; null when
+    // none is made. Spawn effects (wrecks) make their objects this way.
+    virtual IObject* createObjectOnAllClients(IObjectTemplate*, const Vec3&, const Vec3&) { return nullptr; }
 
 protected:
     ~IGameServer() = default;

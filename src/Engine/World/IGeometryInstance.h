@@ -105,4 +105,16 @@ protected:
     ~IColorable() = default;
 };
 
+// A mesh drawn with a field of view of its own (a soldier's first-person
+// weapon and what its emitters spawn).
+class IOwnFovGeometry : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0xF0E2BBFA;
+
+    virtual void setFov(float fov) = 0;
+
+protected:
+    ~IOwnFovGeometry() = default;
+};
+
 } // namespace tovi::kov2::geom

@@ -72,7 +72,7 @@ IObject* BundleTemplate::createObject() { return new Bundle(this); }
 
 int32_t BundleTemplate::addTemplate(const std::string& name)
 {
-    auto entry = std::make_unique<BundleChildEntry>();
+    std::unique_ptr<BundleChildEntry> entry = createChildEntry();
     entry->templateName = name;
     m_children.push_back(std::move(entry));
     currentChildIndex() = getTemplateCount() - 1;

@@ -47,8 +47,11 @@ protected:
 };
 
 // One child of a bundle: the child's template, how many numbered variants it
-// has, and its matrix relative to the bundle.
+// has, and its matrix relative to the bundle. Derived templates may keep more
+// per child in an entry class of their own (createChildEntry).
 struct BundleChildEntry {
+    virtual ~BundleChildEntry() = default;
+
     std::string templateName;
     // Reported by level-of-detail templates; nothing here changes it.
     int32_t inputId = -1;
@@ -110,6 +113,13 @@ public:
 
 protected:
     ~BundleTemplate() override = default;
+
+    // A new entry of the class this template keeps, with the defaults.
+    virtual std::unique_ptr<BundleChildEntry> createChildEntry() const { return std::make_unique<BundleChildEntry>(); }
+    BundleChildEntry* getWritableChildEntry(int32_t index)
+    {
+        return isValidIndex(index) ? m_children[static_cast<size_t>(index)].get() : nullptr;
+    }
 
 private:
     std::vector<std::unique_ptr<BundleChildEntry>> m_children;

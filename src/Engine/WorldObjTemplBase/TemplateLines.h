@@ -52,6 +52,14 @@ public:
         ConsoleType<Vec3>::format(m_out, value);
         m_out += '\n';
     }
+    // Any value in its console text form.
+    template <class T>
+    void value(const char* key, const T& v)
+    {
+        begin(key);
+        ConsoleType<T>::format(m_out, v);
+        m_out += '\n';
+    }
 
 private:
     void begin(const char* key) { m_out.append(key).append(" "); }

@@ -1,18 +1,63 @@
+#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplFx/DecalManager.h"
+#include "Engine/WorldObjTemplFx/EffectBundle.h"
+#include "Engine/WorldObjTemplFx/EffectConsoleMethods.h"
+#include "Engine/WorldObjTemplFx/Emitter.h"
+#include "Engine/WorldObjTemplFx/LensFlare.h"
+#include "Engine/WorldObjTemplFx/Light.h"
+#include "Engine/WorldObjTemplFx/MeshParticle.h"
+#include "Engine/WorldObjTemplFx/SpriteParticle.h"
 
 namespace tovi::kov2 {
 
 namespace {
 
+// The effect template module: emitters, effect bundles, lights, mesh and
+// sprite particles, lens flares and the decal manager; the pools of the
+// pooled effect objects; the ObjectTemplate commands of the effects and the
+// lensFlare, skidMark, Debug and Object commands of the module.
 class WorldObjTemplFxModule : public Module {
 public:
     WorldObjTemplFxModule() : Module("WorldObjTemplFx") {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
-        classes.emplace_back(world::DecalManager::c_classId, world::DecalManager::c_classIdentifier,
-                             &createClassInstance<world::DecalManager>);
+        using namespace world;
+        addClass<EffectBundleTemplate>(classes);
+        addClass<EmitterTemplate>(classes);
+        addClass<LightTemplate>(classes);
+        addClass<ParticleTemplate>(classes);
+        addClass<SpriteParticleTemplate>(classes);
+        addClass<LensFlareTemplate>(classes);
+        classes.emplace_back(DecalManager::c_classId, DecalManager::c_classIdentifier,
+                             &createClassInstance<DecalManager>);
+    }
+
+    bool init() override
+    {
+        using namespace world;
+        createEffectPool(EPMeshParticle, sizeof(Particle));
+        createEffectPool(EPEmitter, sizeof(Emitter));
+        createEffectPool(EPEffectBundle, sizeof(EffectBundle));
+        createEffectPool(EPSpriteParticle, sizeof(SpriteParticle));
+        ConsoleMethodRegistry::instance().registerMethods(worldObjTemplFxConsoleMethods());
+        if (objectTemplateManager == nullptr)
+            return true;
+        registerTemplateClass<EffectBundleTemplate>();
+        registerTemplateClass<EmitterTemplate>();
+        registerTemplateClass<LensFlareTemplate>();
+        registerTemplateClass<LightTemplate>();
+        registerTemplateClass<ParticleTemplate>();
+        registerTemplateClass<SpriteParticleTemplate>();
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        ConsoleMethodRegistry::instance().unregisterMethods(worldObjTemplFxConsoleMethods());
+        return true;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/WorldServices.h"
 
 namespace tovi::kov2::world {
 
@@ -88,6 +89,7 @@ void ObjectManager::update(float dt)
 
 void ObjectManager::updateGroup(float dt, int32_t group, uint32_t flags)
 {
+    advanceWorldTickCount();
     forEachInUpdateList([dt, group, flags](IObject* object) {
         if (object->getUpdateGroup() == group)
             object->updateInGroup(dt, flags);

@@ -1,9 +1,9 @@
 /*
  * What the world objects ask of the layers above the engine's world: the
  * sun's direction (set by the sky), the game's state (read through a source
- * the game installs), the AI main object while the AI runs, and the cull
- * distance of effect bundle templates. Each reads as a neutral value until
- * its owner sets it.
+ * the game installs), the count of world ticks, the AI main object while the
+ * AI runs, and the cull distance of effect bundle templates. Each reads as a
+ * neutral value until its owner sets it.
  *
  *     world::setGameStateSource([] { return game->getState(); });
  *     world::aiMain = myAiMain;          // null again when the AI stops
@@ -26,6 +26,11 @@ void setSunDirection(const Vec3& direction);
 using GameStateSource = int32_t (*)();
 int32_t getGameState();
 void setGameStateSource(GameStateSource source);
+
+// Group updates of the object manager so far: a count of world ticks that
+// runs whether or not frames are drawn.
+uint32_t getWorldTickCount();
+void advanceWorldTickCount();
 
 // The AI main object: it keeps its grids up to date with the objects that
 // moved, were resized or became visible.

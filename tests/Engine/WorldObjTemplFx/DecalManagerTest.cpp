@@ -1,5 +1,7 @@
 // The decal manager and its sets: the triangle of a decal, the full set that
 // overwrites its first entry, the ten-second life and sets without owners.
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"

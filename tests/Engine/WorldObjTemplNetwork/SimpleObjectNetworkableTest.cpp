@@ -284,10 +284,10 @@ TEST_F(SimpleObjectNetworkableTest, ClientReadsWhatTheServerWrote)
     SimpleObject* client = NetworkTestWorld::clientCopy(t);
     SON* n = networkable(client);
     BitStream reader(256);
-    uint32_t before = networkableBitsRead;
     uint32_t bits = write(server, c_allParts, reader, true);
+    io::NetworkStats::takeRead(io::NSSimpleObject);
     n->readState(&reader, 1000.0f, false, nullptr, true);
-    EXPECT_EQ(networkableBitsRead - before, bits);
+    EXPECT_EQ(io::NetworkStats::takeRead(io::NSSimpleObject), int32_t(bits));
 
     // The first read applies at once.
     EXPECT_FALSE(n->isAwaitingFirstRead());

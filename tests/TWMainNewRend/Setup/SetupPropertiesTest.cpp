@@ -11,6 +11,7 @@
 #include "Engine/Core/Profiler.h"
 #include "Engine/Io/Console.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -318,6 +319,15 @@ TEST(NameTagDrawerTest, FadesOnceAfterEachDrawnFrameAndSpotsWatchedPlayers)
 
     for (NetPlayer* p : {&local, &enemy, &other})
         world::playerManager->removePlayer(p);
+}
+
+TEST_F(SetupPropertiesTest, IntensityScaleReachesTheEmitters)
+{
+    EXPECT_EQ(run("game.intensityScale"), "1");
+    run("game.intensityScale 0.5");
+    EXPECT_FLOAT_EQ(m_setup.m_intensityScale, 0.5f);
+    EXPECT_FLOAT_EQ(world::getIntensityScale(), 0.5f);
+    run("game.intensityScale 1");
 }
 
 TEST_F(SetupPropertiesTest, NameTagCommandsNeedTheDrawer)

@@ -5,6 +5,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/IBase.h"
+#include "Engine/FxVisual/NewSky.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -135,8 +136,10 @@ TEST_F(SetupTest, DeleteAllRegisteredObjectsEndsARunningGame)
     EXPECT_FALSE(setup.deleteAllRegisteredObjects()); // not running: nothing touched
     EXPECT_TRUE(g_gameCalls.empty());
     setup.setGameRunning(true);
+    fx::sky()->initSky();
     halvo::test::MessageCapture capture;
     EXPECT_TRUE(setup.deleteAllRegisteredObjects());
+    EXPECT_FALSE(fx::sky()->isInitialised()) << "clearing the world closes the sky";
     EXPECT_EQ(g_gameCalls, (std::vector<std::string>{"stop", "shutdown", "destroyed"}));
     EXPECT_EQ(setup.getGame(), nullptr);
     EXPECT_EQ(capture.texts(DTDebug),

@@ -1,0 +1,40 @@
+#include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/IModule.h"
+#include "Engine/FxVisual/FxVisualConsole.h"
+#include "Engine/FxVisual/NewSky.h"
+#include "Engine/FxVisual/NewWeather.h"
+
+namespace tovi::kov2 {
+
+namespace {
+
+// The visual environment module: the sky and the weather store with their
+// Sky, Cloud, Weather and WPart commands. The renderer font comes with the
+// drawing.
+class FxVisualModule : public Module {
+public:
+    FxVisualModule() : Module("FxVisual")
+    {
+        // Both exist before the engine starts, as the commands expect.
+        fx::sky();
+        fx::weather();
+    }
+
+    bool init() override
+    {
+        ConsoleMethodRegistry::instance().registerMethods(fxVisualConsoleMethods());
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        ConsoleMethodRegistry::instance().unregisterMethods(fxVisualConsoleMethods());
+        return true;
+    }
+};
+
+} // namespace
+
+IModule* createModule_Engine_FxVisual() { return new FxVisualModule(); }
+
+} // namespace tovi::kov2

@@ -1,0 +1,562 @@
+#include "Engine/GeomBase/StandardMeshTemplate.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/Core/ResourceStats.h"
+#include "Engine/GeomBase/StandardMeshInstance.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/SafeStreamUtil.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/IStream.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
+
+namespace tovi::kov2::geom {
+
+namespace {
+
+using SafeStreamUtil::safeRead;
+
+const char* const c_source = "Engine\\GeomBase\\StandardMeshTemplate";
+const char* const c_statCategory = "StandardMeshTemplate";
+
+constexpr uint32_t c_iidPortalMesh = 0xd10dc2fb;
+constexpr uint32_t c_iidPortalCollider = 0x8048a8fd;
+// Block usages of the renderer.
+constexpr uint32_t c_usageStatic = 1;
+constexpr uint32_t c_usageIndexShadow = 4;
+// A block header is at least this long: an empty material name, the
+// reserved bytes and six 32-bit fields.
+constexpr uint64_t c_minBlockHeaderBytes = 4 + 12 + 6 * 4;
+constexpr uint32_t c_maxBlockVertices = 65536;
+constexpr int32_t c_maxStringLength = 999999;
+// Static meshes stop after the first LOD whose last block is this small.
+constexpr uint32_t c_smallLodVertices = 100;
+constexpr uint32_t c_noVertexCount = 9999999;
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+} // namespace
+
+struct StandardMeshTemplate::BlockHeader {
+    std::string materialName;
+    uint8_t reserved[12] = {};
+    int32_t primitiveType = 0;
+    uint32_t vertexFormat = 0;
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    uint32_t flags = 0;
+
+    uint64_t vertexBytes() const { return static_cast<uint64_t>(stride) * vertexCount; }
+    uint64_t indexBytes() const { return static_cast<uint64_t>(indexCount) * 2; }
+};
+
+StandardMeshTemplate::StandardMeshTemplate()
+{
+    for (uint32_t i = 0; i < c_maxLods; ++i)
+        m_lodDistances[i] = static_cast<float>(i) * 150.0f;
+    if (rend::renderer != nullptr)
+        m_globalClusterName = rend::renderer->getGlobalClusterName();
+    if (!m_globalClusterName.empty() && io::mainConsole != nullptr)
+        m_definingScript = io::mainConsole->getCurrentScript();
+}
+
+StandardMeshTemplate::~StandardMeshTemplate()
+{
+    if (!m_name.empty())
+        removeResourceStat(c_statCategory, c_statCategory, m_name, sizeof(StandardMeshTemplate));
+    clearCollision();
+}
+
+IBase* StandardMeshTemplate::queryInterface(uint32_t iid)
+{
+    if (iid == IStandardMeshTemplate::c_iidAlt)
+        return asBase<IStandardMeshTemplate>();
+    return RefCounted::queryInterface(iid);
+}
+
+void StandardMeshTemplate::setName(const std::string& name)
+{
+    if (!m_name.empty())
+        removeResourceStat(c_statCategory, c_statCategory, m_name, sizeof(StandardMeshTemplate));
+    m_name = name;
+    addResourceStat(c_statCategory, c_statCategory, m_name, sizeof(StandardMeshTemplate));
+}
+
+IGeometryInstance* StandardMeshTemplate::createGeometry()
+{
+    if (!m_built && !build(false))
+        return nullptr;
+    return createInstance();
+}
+
+IGeometryInstance* StandardMeshTemplate::createInstance()
+{
+    KOV2_PROFILE_SCOPE("StandardMesh_createInstance");
+    return StandardMeshInstance::create(this);
+}
+
+bool StandardMeshTemplate::load(const std::string& file)
+{
+    m_file = file;
+    return true;
+}
+
+void StandardMeshTemplate::setLodDistance(uint32_t index, float distance)
+{
+    if (index >= c_maxLods) {
+        DebugMessage(DTWarning, c_source, __LINE__)
+            << "StandardMesh " << m_name << ": no LOD " << index << ", a mesh has at most " << c_maxLods;
+        return;
+    }
+    m_lodDistances[index] = distance;
+}
+
+float StandardMeshTemplate::getLodDistance(uint32_t index)
+{
+    return index < m_lodBlocks.size() ? m_lodDistances[index] : 0.0f;
+}
+
+void StandardMeshTemplate::setTextureFadeMaxDist(float distance)
+{
+    m_textureFadeMaxDist = distance;
+    m_textureFadeMaxDistInverseSquare = 1.0f / (distance * distance);
+}
+
+void StandardMeshTemplate::reload()
+{
+    unload();
+    build(false);
+}
+
+void StandardMeshTemplate::unload()
+{
+    m_lodBlocks.clear();
+    m_shaderBuilder.reset();
+    m_built = false;
+}
+
+IVectorCollider* StandardMeshTemplate::getCollider(uint32_t level) const
+{
+    return level < m_colliders.size() ? m_colliders[level] : nullptr;
+}
+
+ICollisionLods* StandardMeshTemplate::getCollisionMesh(uint32_t level) const
+{
+    return level < m_collisionMeshes.size() ? m_collisionMeshes[level] : nullptr;
+}
+
+void StandardMeshTemplate::clearCollision()
+{
+    for (IVectorCollider* collider : m_colliders)
+        if (collider != nullptr)
+            collider->release();
+    for (ICollisionLods* mesh : m_collisionMeshes)
+        if (mesh != nullptr)
+            mesh->release();
+    m_colliders.clear();
+    m_collisionMeshes.clear();
+}
+
+bool StandardMeshTemplate::build(bool quiet)
+{
+    KOV2_PROFILE_SCOPE("StandardMesh_build");
+    if (!openAndRead(quiet) || !loadShaders())
+        return false;
+    m_built = true;
+    rend::ISubShaderBuilder* builder =
+        rend::shaderManager != nullptr ? rend::shaderManager->getBuilder("StandardMesh") : nullptr;
+    auto* meshBuilder = queryInterfaceAs<IStandardMeshShaderBuilder>(builder);
+    if (meshBuilder != nullptr)
+        meshBuilder->addRef();
+    m_shaderBuilder.reset(meshBuilder);
+    if (meshBuilder == nullptr)
+        DebugMessage(DTAssert, c_source, __LINE__, "m_shaderBuilder != 0");
+    return true;
+}
+
+bool StandardMeshTemplate::openAndRead(bool quiet)
+{
+    KOV2_PROFILE_SCOPE("StandardMesh_load");
+    std::string path = getFolder() + m_file + ".sm";
+    RefPtr<INonlinearStream> stream(io::fileManager != nullptr
+                                        ? io::fileManager->open(path, OMOpenExisting, OARead, 0)
+                                        : nullptr);
+    if (stream.get() == nullptr) {
+        if (quiet)
+            DebugMessage(DTWarning, c_source, __LINE__) << "StandardMesh file not found: " << quoted(path);
+        else
+            DebugMessage(DTAssert, c_source, __LINE__, "0") << "StandardMesh file not found: " << quoted(path);
+        return false;
+    }
+    return readStream(stream.get());
+}
+
+bool StandardMeshTemplate::refuse(const std::string& what)
+{
+    DebugMessage(DTWarning, c_source, __LINE__) << "Invalid StandardMesh file " << quoted(m_file) << ": " << what;
+    return false;
+}
+
+bool StandardMeshTemplate::readStream(IStream* stream)
+{
+    // What an earlier load left that this file may not have.
+    m_shadowLods.clear();
+    m_portalCollider.reset();
+    m_portalMesh.reset();
+    if (!loadHeader(stream) || !loadCollision(stream) || !loadLods(stream))
+        return false;
+    if (m_version > 8) {
+        uint32_t hasShadow = 0;
+        if (!safeRead(stream, hasShadow))
+            return refuse("the file ends before the shadow mesh");
+        if (hasShadow != 0) {
+            if (!loadShadowLods(stream))
+                return false;
+        } else if (m_hasDynamicShadow) {
+            DebugMessage(DTWarning, c_source, __LINE__)
+                << "Shadow has been set by " << m_name << " GeometryTemplate but .sm file doesn't support it ";
+        }
+        if (!loadPortalMesh(stream))
+            return false;
+    }
+    if (m_hasLightmap)
+        loadLightmapTexture();
+    return true;
+}
+
+bool StandardMeshTemplate::loadHeader(IStream* stream)
+{
+    KOV2_PROFILE_SCOPE("StandardMesh_loadHeader");
+    uint32_t subVersion = 0;
+    if (!safeRead(stream, m_version) || !safeRead(stream, subVersion))
+        return refuse("the file ends in its header");
+    if (m_version < c_firstVersion || m_version > c_lastVersion) {
+        DebugMessage(DTWarning, c_source, __LINE__)
+            << "Invalid StandardMesh version " << m_version << "." << subVersion << " in file " << quoted(m_file)
+            << ", expected " << c_firstVersion << "->" << c_lastVersion << ".x";
+        return false;
+    }
+    BoundingBox box;
+    if (!SafeStreamUtil::safeReadBytes(stream, &box.min, sizeof(Vec3)) ||
+        !SafeStreamUtil::safeReadBytes(stream, &box.max, sizeof(Vec3)))
+        return refuse("the file ends in its header");
+    box.updateRadius();
+    m_box = box;
+    m_originRadius = box.radius;
+    m_hasLightmap = false;
+    if (m_version > 9) {
+        uint8_t lightmap = 0;
+        if (!safeRead(stream, lightmap))
+            return refuse("the file ends in its header");
+        m_hasLightmap = lightmap != 0;
+    }
+    return true;
+}
+
+bool StandardMeshTemplate::loadCollision(IStream* stream)
+{
+    KOV2_PROFILE_SCOPE("StandardMesh_loadCollision");
+    clearCollision();
+    uint32_t count = 0;
+    if (!safeRead(stream, count))
+        return refuse("the file ends before the collision meshes");
+    // Each entry holds at least its present flag.
+    if (static_cast<uint64_t>(count) * 4 > stream->getBytesLeft())
+        return refuse("more collision meshes than the file holds");
+    m_colliders.assign(count, nullptr);
+    m_collisionMeshes.assign(count, nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t present = 0;
+        if (!safeRead(stream, present))
+            return refuse("the file ends in the collision meshes");
+        if (present == 0)
+            continue;
+        uint32_t classId = 0;
+        if (!safeRead(stream, classId))
+            return refuse("the file ends in the collision meshes");
+        auto* collider = static_cast<IVectorCollider*>(
+            classManager != nullptr ? classManager->createInstance(classId, IVectorCollider::c_iid, nullptr) : nullptr);
+        if (collider == nullptr) {
+            // The entry's data cannot be skipped without its class: the rest
+            // of the file would be read from the wrong place.
+            DebugMessage(DTAssert, c_source, __LINE__, "m_collider[i] != 0")
+                << "Unable to create collider with class id " << classId;
+            return false;
+        }
+        m_colliders[i] = collider;
+        auto* data = queryInterfaceAs<IStreamable>(collider);
+        if (data != nullptr && !data->load(stream)) {
+            DebugMessage(DTWarning, c_source, __LINE__)
+                << "Error loading collision mesh in StandardMesh " << quoted(m_file);
+            return false;
+        }
+        if (auto* mesh = queryInterfaceAs<ICollisionLods>(collider)) {
+            mesh->addRef();
+            m_collisionMeshes[i] = mesh;
+        }
+    }
+    return true;
+}
+
+bool StandardMeshTemplate::loadLods(IStream* stream)
+{
+    KOV2_PROFILE_SCOPE("StandardMesh_loadLods");
+    uint32_t count = 0;
+    if (!safeRead(stream, count))
+        return refuse("the file ends before the LODs");
+    if (count > c_maxLods)
+        return refuse(std::to_string(count) + " LODs, a mesh has at most " + std::to_string(c_maxLods));
+    m_lodBlocks.clear();
+    m_lodBlocks.resize(count);
+    m_skipLods = false;
+    m_lastVertexCount = c_noVertexCount;
+    uint32_t kept = 0;
+    for (uint32_t j = 0; j < count; ++j) {
+        // A LOD read while skipping goes to the next free slot and is dropped.
+        if (!loadLod(stream, m_lodBlocks[kept]))
+            return false;
+        if (!m_skipLods)
+            ++kept;
+        if (m_hasLightmap || (!isAnimated() && m_lastVertexCount < c_smallLodVertices))
+            m_skipLods = true;
+    }
+    // The last LOD kept switches where the file's last LOD would have.
+    if (kept >= 2 && kept < count)
+        m_lodDistances[kept - 1] = m_lodDistances[count - 1];
+    m_lodBlocks.resize(kept);
+    for (MeshLod& lod : m_lodBlocks)
+        uploadPending(lod);
+    return true;
+}
+
+bool StandardMeshTemplate::readBlockCount(IStream* stream, uint32_t& count)
+{
+    if (!safeRead(stream, count))
+        return refuse("the file ends before a block list");
+    if (count >= c_maxBlocks) {
+        DebugMessage(DTAssert, c_source, __LINE__, "blockCount < 10000")
+            << "Invalid StandardMesh file " << quoted(m_file) << ", blockCount: " << count;
+        return false;
+    }
+    if (static_cast<uint64_t>(count) * c_minBlockHeaderBytes > stream->getBytesLeft())
+        return refuse("more blocks than the file holds");
+    return true;
+}
+
+bool StandardMeshTemplate::readBlockHeaders(IStream* stream, uint32_t count, std::vector<BlockHeader>& headers)
+{
+    headers.assign(count, BlockHeader());
+    uint64_t dataBytes = 0;
+    for (BlockHeader& header : headers) {
+        int32_t length = 0;
+        if (!safeRead(stream, length))
+            return refuse("the file ends in a block header");
+        if (length < 0 || length > c_maxStringLength || static_cast<uint32_t>(length) > stream->getBytesLeft())
+            return refuse("a material name of " + std::to_string(length) + " bytes");
+        header.materialName.resize(static_cast<size_t>(length));
+        if ((length > 0 && !SafeStreamUtil::safeReadBytes(stream, header.materialName.data(),
+                                                          static_cast<uint32_t>(length))) ||
+            !SafeStreamUtil::safeReadBytes(stream, header.reserved, sizeof(header.reserved)) ||
+            !safeRead(stream, header.primitiveType) || !safeRead(stream, header.vertexFormat) ||
+            !safeRead(stream, header.stride) || !safeRead(stream, header.vertexCount) ||
+            !safeRead(stream, header.indexCount) || !safeRead(stream, header.flags))
+            return refuse("the file ends in a block header");
+        if (header.primitiveType < 1 || header.primitiveType > 6)
+            return refuse("primitive type " + std::to_string(header.primitiveType));
+        if (header.vertexCount > c_maxBlockVertices)
+            return refuse(std::to_string(header.vertexCount) + " vertices in a block");
+        // The renderer's block takes the format's bytes a vertex: data that
+        // does not fill it is refused, so no block outgrows the file.
+        uint32_t formatStride = rend::getVertexFormatInfo(header.vertexFormat).engineStride;
+        if (header.stride < formatStride)
+            return refuse("vertex stride " + std::to_string(header.stride) + " is below the format's " +
+                          std::to_string(formatStride));
+        dataBytes += header.vertexBytes() + header.indexBytes();
+        m_lastVertexCount = header.vertexCount;
+    }
+    if (dataBytes > stream->getBytesLeft())
+        return refuse("more block data than the file holds");
+    return true;
+}
+
+void StandardMeshTemplate::createBlocks(const std::string& cluster, const std::vector<BlockHeader>& headers,
+                                        MeshLod& lod, uint32_t indexUsage)
+{
+    lod.clear();
+    lod.resize(headers.size());
+    for (size_t i = 0; i < headers.size(); ++i) {
+        MeshBlock& block = lod[i];
+        block.materialName = headers[i].materialName;
+        std::memcpy(block.reserved, headers[i].reserved, sizeof(block.reserved));
+        block.primitiveType = headers[i].primitiveType;
+        block.flags = headers[i].flags;
+        block.indexCount = headers[i].indexCount;
+    }
+    if (rend::renderer == nullptr)
+        return;
+    rend::renderer->beginBlockCluster(cluster, 0, 0, "");
+    for (size_t i = 0; i < headers.size(); ++i) {
+        lod[i].vertexBlock.reset(
+            rend::renderer->createVertexBlock(c_usageStatic, headers[i].vertexFormat, headers[i].vertexCount));
+        lod[i].indexBlock.reset(rend::renderer->CreateIndexBlock(indexUsage, false, headers[i].indexCount));
+    }
+    rend::renderer->endBlockCluster();
+}
+
+bool StandardMeshTemplate::readBlockData(IStream* stream, const BlockHeader& header, MeshBlock& block)
+{
+    auto vertexBytes = static_cast<uint32_t>(header.vertexBytes());
+    auto indexBytes = static_cast<uint32_t>(header.indexBytes());
+    // Without a block (the null renderer makes none) the data is not needed.
+    if (block.vertexBlock.get() == nullptr)
+        return stream->skip(vertexBytes + indexBytes) || refuse("the file ends in block data");
+    block.pendingVertices.resize(vertexBytes);
+    block.pendingIndices.resize(header.indexCount);
+    if ((vertexBytes != 0 && !SafeStreamUtil::safeReadBytes(stream, block.pendingVertices.data(), vertexBytes)) ||
+        (indexBytes != 0 && !SafeStreamUtil::safeReadBytes(stream, block.pendingIndices.data(), indexBytes)))
+        return refuse("the file ends in block data");
+    for (uint16_t index : block.pendingIndices)
+        if (index >= header.vertexCount)
+            return refuse("an index names a vertex the block does not have");
+    return true;
+}
+
+// Copies the read data into the renderer's blocks, never more than a block holds.
+void StandardMeshTemplate::uploadPending(MeshLod& lod)
+{
+    for (MeshBlock& block : lod) {
+        if (block.vertexBlock.get() != nullptr && !block.pendingVertices.empty()) {
+            auto size = std::min<uint32_t>(static_cast<uint32_t>(block.pendingVertices.size()),
+                                           block.vertexBlock->getSizeBytes());
+            if (size != 0)
+                block.vertexBlock->write(block.pendingVertices.data(), 0, size);
+        }
+        if (block.indexBlock.get() != nullptr && !block.pendingIndices.empty()) {
+            auto size = std::min<uint32_t>(static_cast<uint32_t>(block.pendingIndices.size() * 2),
+                                           block.indexBlock->getSizeBytes());
+            if (size != 0)
+                block.indexBlock->write(block.pendingIndices.data(), 0, size);
+        }
+        block.pendingVertices = std::vector<uint8_t>();
+        block.pendingIndices = std::vector<uint16_t>();
+    }
+}
+
+bool StandardMeshTemplate::loadLod(IStream* stream, MeshLod& lod)
+{
+    uint32_t count = 0;
+    std::vector<BlockHeader> headers;
+    if (!readBlockCount(stream, count) || !readBlockHeaders(stream, count, headers))
+        return false;
+    if (m_skipLods) {
+        uint64_t bytes = 0;
+        for (const BlockHeader& header : headers)
+            bytes += header.vertexBytes() + header.indexBytes();
+        return stream->skip(static_cast<uint32_t>(bytes)) || refuse("the file ends in block data");
+    }
+    createBlocks("StandardMesh/" + m_name, headers, lod, c_usageStatic);
+    for (size_t i = 0; i < headers.size(); ++i)
+        if (!readBlockData(stream, headers[i], lod[i]))
+            return false;
+    return true;
+}
+
+bool StandardMeshTemplate::loadShadowLods(IStream* stream)
+{
+    uint32_t count = 0;
+    if (!safeRead(stream, count))
+        return refuse("the file ends before the shadow mesh");
+    if (static_cast<uint64_t>(count) * 4 > stream->getBytesLeft())
+        return refuse("more shadow LODs than the file holds");
+    m_shadowLods.clear();
+    m_shadowLods.resize(count);
+    // The first list in the file is the last shadow LOD.
+    for (uint32_t k = 0; k < count; ++k)
+        if (!loadShadowLod(stream, m_shadowLods[count - 1 - k]))
+            return false;
+    return true;
+}
+
+bool StandardMeshTemplate::loadShadowLod(IStream* stream, MeshLod& lod)
+{
+    uint32_t count = 0;
+    std::vector<BlockHeader> headers;
+    if (!readBlockCount(stream, count) || !readBlockHeaders(stream, count, headers))
+        return false;
+    std::string cluster = !m_globalClusterName.empty() ? m_globalClusterName : "ShadowStandardMesh/" + m_name;
+    createBlocks(cluster, headers, lod, c_usageIndexShadow);
+    for (size_t i = 0; i < headers.size(); ++i)
+        if (!readBlockData(stream, headers[i], lod[i]))
+            return false;
+    uploadPending(lod);
+    return true;
+}
+
+bool StandardMeshTemplate::loadPortalMesh(IStream* stream)
+{
+    uint32_t present = 0;
+    if (!safeRead(stream, present))
+        return refuse("the file ends before the portal mesh");
+    if (present == 0)
+        return true;
+    uint32_t classId = 0;
+    if (!safeRead(stream, classId))
+        return refuse("the file ends in the portal mesh");
+    m_portalMesh.reset(classManager != nullptr ? classManager->createInstance(classId, c_iidPortalMesh, nullptr)
+                                               : nullptr);
+    // The portal mesh is the file's last entry: without its class the file
+    // is still whole, only the portals are missing.
+    if (m_portalMesh.get() == nullptr)
+        return true;
+    auto* data = queryInterfaceAs<IStreamable>(m_portalMesh.get());
+    if (data != nullptr && !data->load(stream)) {
+        DebugMessage(DTWarning, c_source, __LINE__) << "Error loading portal mesh in StandardMesh " << quoted(m_file);
+        return false;
+    }
+    IBase* collider = m_portalMesh->queryInterface(c_iidPortalCollider);
+    if (collider != nullptr)
+        collider->addRef();
+    m_portalCollider.reset(collider);
+    if (collider == nullptr)
+        DebugMessage(DTAssert, c_source, __LINE__, "m_portalCollider") << "Portal mesh has no collider";
+    return true;
+}
+
+void StandardMeshTemplate::loadLightmapTexture()
+{
+    std::string name = "Texture/ObjectLightmaps/" + m_name + ".tga";
+    if (io::fileManager == nullptr || !io::fileManager->exists(name) || rend::textureManager == nullptr)
+        return;
+    if (rend::ITexture* texture = rend::textureManager->getTexture(name))
+        m_lightmap.reset(texture);
+}
+
+bool StandardMeshTemplate::loadShaders()
+{
+    KOV2_PROFILE_SCOPE("StandardMesh_loadShaders");
+    m_renderType = c_opaque;
+    m_specialBlocks.clear();
+    for (uint32_t l = 0; l < m_lodBlocks.size(); ++l) {
+        for (uint32_t b = 0; b < m_lodBlocks[l].size(); ++b) {
+            MeshBlock& block = m_lodBlocks[l][b];
+            std::string name = !block.materialName.empty() && block.materialName[0] == '/'
+                                   ? block.materialName.substr(1)
+                                   : "StandardMesh/" + m_file + "/" + block.materialName;
+            block.shader.reset(rend::shaderManager != nullptr ? rend::shaderManager->load(name) : nullptr);
+            bool translucent = block.shader.get() != nullptr && block.shader->isTransparent();
+            if (translucent || (block.flags & c_meshBlockFading) != 0)
+                m_renderType = c_translucent;
+            if ((block.flags & c_meshBlockSpecial) != 0)
+                m_specialBlocks[l][b] = block.shader;
+        }
+    }
+    return true;
+}
+
+} // namespace tovi::kov2::geom

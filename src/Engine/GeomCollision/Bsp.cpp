@@ -1,0 +1,403 @@
+#include "Engine/GeomCollision/Bsp.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/SafeStreamUtil.h"
+#include "Engine/IoFile/IStream.h"
+
+namespace tovi::kov2::geom {
+
+uint64_t bspCollectedFaces = 0;
+
+namespace {
+
+const char* const c_source = "Engine\\GeomBase\\Bsp";
+
+// Leaves stop below this many faces.
+constexpr uint32_t c_leafLimit = 10;
+constexpr float c_noScore = 10.0f;
+// A node record without face indexes: plane, count and the two child flags.
+constexpr uint64_t c_nodeRecordBytes = 24 + 4 + 2;
+
+// The query counter shared by every tree; 0 is the stamp of an unvisited face.
+int32_t s_queryStamp = 0;
+
+int32_t nextQueryStamp()
+{
+    uint32_t next = static_cast<uint32_t>(s_queryStamp) + 1;
+    if (next > 0x7fffffffu)
+        next = 1;
+    s_queryStamp = static_cast<int32_t>(next);
+    return s_queryStamp;
+}
+
+bool inFront(const Vec3& p, const Vec3& point, const Vec3& normal) { return dot(p - point, normal) >= 0.0f; }
+
+// 1: all vertices in front (or on the plane), 2: all behind, 3: both.
+int classify(const BspFace& face, const BspVertex* vertices, const Vec3& point, const Vec3& normal)
+{
+    int bits = 0;
+    for (int32_t index : face.vertices)
+        bits |= inFront(vertices[index].position, point, normal) ? 1 : 2;
+    return bits;
+}
+
+Vec3 faceNormal(const BspFace& face, const BspVertex* vertices)
+{
+    const Vec3& a = vertices[face.vertices[0]].position;
+    const Vec3& b = vertices[face.vertices[1]].position;
+    const Vec3& c = vertices[face.vertices[2]].position;
+    Vec3 normal = cross(c - b, b - a);
+    normal.normalize();
+    return normal;
+}
+
+BspFace** copyList(const std::vector<BspFace*>& faces)
+{
+    auto** list = new BspFace*[faces.size()];
+    std::copy(faces.begin(), faces.end(), list);
+    return list;
+}
+
+// A node record as read, before the blocks exist.
+struct ReadNode {
+    Vec3 point;
+    Vec3 normal;
+    uint32_t firstEntry = 0;
+    uint32_t faceCount = 0;
+    int32_t front = -1;
+    int32_t back = -1;
+};
+
+bool refuse(const char* what)
+{
+    DebugMessage(DTWarning, c_source, __LINE__) << "Invalid collision tree: " << what;
+    return false;
+}
+
+bool readPlane(IStream* stream, Vec3& point, Vec3& normal)
+{
+    return SafeStreamUtil::safeReadBytes(stream, &point, sizeof(Vec3)) &&
+           SafeStreamUtil::safeReadBytes(stream, &normal, sizeof(Vec3));
+}
+
+} // namespace
+
+void Bsp::createFaces(const BspVertex* vertices, const std::vector<BspFace>& faces)
+{
+    // A split root lists no faces, but its children point into the face
+    // array: only clear makes room for new faces.
+    if (m_root.faces != nullptr || !m_faces.empty())
+        return;
+    m_faces = faces;
+    std::vector<BspFace*> list;
+    list.reserve(m_faces.size());
+    for (BspFace& face : m_faces) {
+        face.normal = faceNormal(face, vertices);
+        face.stamp = 0;
+        list.push_back(&face);
+    }
+    m_root.faceCount = static_cast<uint32_t>(list.size());
+    m_root.faces = copyList(list);
+    m_faceListEntryCount += m_root.faceCount;
+}
+
+BspNode* Bsp::newLeaf(const std::vector<BspFace*>& faces)
+{
+    auto* node = new BspNode();
+    node->faceCount = static_cast<uint32_t>(faces.size());
+    node->faces = copyList(faces);
+    ++m_nodeCount;
+    m_faceListEntryCount += node->faceCount;
+    return node;
+}
+
+void Bsp::splitLeaves(const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax, const Vec3& axis)
+{
+    splitNode(m_root, vertices, boxMin, boxMax, axis);
+}
+
+void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax,
+                    const Vec3& axis)
+{
+    if (node.faceCount == 0) {
+        if (node.front != nullptr)
+            splitNode(*node.front, vertices, boxMin, boxMax, axis);
+        if (node.back != nullptr)
+            splitNode(*node.back, vertices, boxMin, boxMax, axis);
+        return;
+    }
+    if (node.faceCount < c_leafLimit)
+        return;
+
+    // The sweep steps one unit along the axis from the box minimum.
+    Vec3 point(axis.x != 0.0f ? boxMin.x : 0.0f, axis.y != 0.0f ? boxMin.y : 0.0f, axis.z != 0.0f ? boxMin.z : 0.0f);
+    float n = static_cast<float>(node.faceCount);
+    float best = c_noScore;
+    Vec3 bestPoint;
+    for (;;) {
+        uint32_t front = 0;
+        uint32_t back = 0;
+        for (uint32_t i = 0; i < node.faceCount; ++i) {
+            int bits = classify(*node.faces[i], vertices, point, axis);
+            front += (bits & 1) != 0 ? 1 : 0;
+            back += (bits & 2) != 0 ? 1 : 0;
+        }
+        float score1 = std::fabs(static_cast<float>(front) / n - 0.5f);
+        float score2 = std::fabs(static_cast<float>(back) / n - 0.5f);
+        if (score1 < best) {
+            best = score1;
+            bestPoint = point;
+        }
+        if (score2 < best) {
+            best = score2;
+            bestPoint = point;
+        }
+        Vec3 next = point + axis;
+        // Far from the origin a unit step no longer moves the point.
+        if (next == point)
+            break;
+        point = next;
+        if (!(point.x <= boxMax.x && point.y <= boxMax.y && point.z <= boxMax.z))
+            break;
+    }
+    if (best == c_noScore) {
+        DebugMessage(DTError, c_source, __LINE__) << "no splitplane found";
+    } else {
+        node.point = bestPoint;
+        node.normal = axis;
+    }
+
+    std::vector<BspFace*> frontList;
+    std::vector<BspFace*> backList;
+    for (uint32_t i = 0; i < node.faceCount; ++i) {
+        int bits = classify(*node.faces[i], vertices, node.point, node.normal);
+        if ((bits & 1) != 0)
+            frontList.push_back(node.faces[i]);
+        if ((bits & 2) != 0)
+            backList.push_back(node.faces[i]);
+    }
+    if (!frontList.empty())
+        node.front = newLeaf(frontList);
+    if (!backList.empty())
+        node.back = newLeaf(backList);
+    delete[] node.faces;
+    node.faces = nullptr;
+    node.faceCount = 0;
+}
+
+bool Bsp::collectFaces(std::vector<BspFace*>& result, const Vec3& p0, const Vec3& p1)
+{
+    m_stamp = nextQueryStamp();
+    m_p0 = p0;
+    m_p1 = p1;
+    m_direction = p1 - p0;
+    collect(m_root, result);
+    bspCollectedFaces += result.size();
+    return true;
+}
+
+void Bsp::collect(const BspNode& node, std::vector<BspFace*>& result)
+{
+    if (node.faceCount > 0) {
+        // Locals: the stamp stores would otherwise reload them every face.
+        const int32_t stamp = m_stamp;
+        const Vec3 direction = m_direction;
+        BspFace* const* faces = node.faces;
+        for (uint32_t i = 0, count = node.faceCount; i < count; ++i) {
+            BspFace* face = faces[i];
+            if (face->stamp == stamp)
+                continue;
+            face->stamp = stamp;
+            if (dot(direction, face->normal) < 0.0f)
+                result.push_back(face);
+        }
+        return;
+    }
+    bool front0 = inFront(m_p0, node.point, node.normal);
+    bool front1 = inFront(m_p1, node.point, node.normal);
+    if ((front0 || front1) && node.front != nullptr)
+        collect(*node.front, result);
+    if ((!front0 || !front1) && node.back != nullptr)
+        collect(*node.back, result);
+}
+
+bool Bsp::read(IStream* stream, uint32_t vertexCount)
+{
+    clear();
+    uint32_t entryCount = 0;
+    uint32_t nodeCount = 0;
+    uint32_t faceCount = 0;
+    if (!SafeStreamUtil::safeRead(stream, entryCount) || !SafeStreamUtil::safeRead(stream, nodeCount) ||
+        !SafeStreamUtil::safeRead(stream, faceCount))
+        return refuse("the stream ends in its header");
+    if (static_cast<uint64_t>(faceCount) * sizeof(BspFace) > stream->getBytesLeft())
+        return refuse("more faces than the stream holds");
+    std::vector<BspFace> faces(faceCount);
+    if (faceCount != 0 && !SafeStreamUtil::safeReadBytes(stream, faces.data(), faceCount * sizeof(BspFace)))
+        return refuse("the stream ends in the faces");
+    for (BspFace& face : faces) {
+        for (int32_t index : face.vertices)
+            if (index < 0 || static_cast<uint32_t>(index) >= vertexCount)
+                return refuse("a face names a vertex the mesh does not have");
+        // Stamps of an earlier run mean nothing here.
+        face.stamp = 0;
+    }
+
+    // Preorder: a node, its whole front subtree, then its whole back subtree.
+    // Read without recursion; each pending entry is the parent slot to fill.
+    std::vector<ReadNode> nodes;
+    std::vector<uint32_t> entries;
+    struct Pending {
+        int32_t parent;
+        bool front;
+        uint32_t depth;
+    };
+    std::vector<Pending> pending{{-1, true, 0}};
+    while (!pending.empty()) {
+        Pending slot = pending.back();
+        pending.pop_back();
+        if (slot.depth > c_bspMaxDepth)
+            return refuse("the tree is too deep");
+        if (nodes.size() > nodeCount)
+            return refuse("more nodes than declared");
+        if (c_nodeRecordBytes > stream->getBytesLeft())
+            return refuse("the stream ends in a node");
+        ReadNode node;
+        uint32_t count = 0;
+        if (!readPlane(stream, node.point, node.normal) || !SafeStreamUtil::safeRead(stream, count))
+            return refuse("the stream ends in a node");
+        if (static_cast<uint64_t>(count) * 4 > stream->getBytesLeft())
+            return refuse("a node lists more faces than the stream holds");
+        if (static_cast<uint64_t>(entries.size()) + count > entryCount)
+            return refuse("more face list entries than declared");
+        node.firstEntry = static_cast<uint32_t>(entries.size());
+        node.faceCount = count;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t index = 0;
+            if (!SafeStreamUtil::safeRead(stream, index))
+                return refuse("the stream ends in a face list");
+            if (index >= faceCount)
+                return refuse("a node lists a face the tree does not have");
+            entries.push_back(index);
+        }
+        uint8_t hasFront = 0;
+        uint8_t hasBack = 0;
+        if (!SafeStreamUtil::safeRead(stream, hasFront) || !SafeStreamUtil::safeRead(stream, hasBack))
+            return refuse("the stream ends in a node");
+        auto index = static_cast<int32_t>(nodes.size());
+        nodes.push_back(node);
+        if (slot.parent >= 0)
+            (slot.front ? nodes[static_cast<size_t>(slot.parent)].front : nodes[static_cast<size_t>(slot.parent)].back) =
+                index;
+        if (hasBack != 0)
+            pending.push_back({index, false, slot.depth + 1});
+        if (hasFront != 0)
+            pending.push_back({index, true, slot.depth + 1});
+    }
+
+    m_faces = std::move(faces);
+    m_ownsBlocks = true;
+    m_nodeCount = nodeCount;
+    m_faceListEntryCount = entryCount;
+    m_faceListBlock = std::make_unique<BspFace*[]>(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        m_faceListBlock[i] = &m_faces[entries[i]];
+    m_nodeBlock = std::make_unique<BspNode[]>(nodes.size() - 1);
+    auto link = [&](size_t i) -> BspNode& { return i == 0 ? m_root : m_nodeBlock[i - 1]; };
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        BspNode& node = link(i);
+        node.point = nodes[i].point;
+        node.normal = nodes[i].normal;
+        node.faceCount = nodes[i].faceCount;
+        node.faces = node.faceCount != 0 ? &m_faceListBlock[nodes[i].firstEntry] : nullptr;
+        node.front = nodes[i].front >= 0 ? &link(static_cast<size_t>(nodes[i].front)) : nullptr;
+        node.back = nodes[i].back >= 0 ? &link(static_cast<size_t>(nodes[i].back)) : nullptr;
+    }
+    return true;
+}
+
+bool Bsp::write(IStream* stream)
+{
+    bool ok = SafeStreamUtil::safeWrite(stream, m_faceListEntryCount) && SafeStreamUtil::safeWrite(stream, m_nodeCount) &&
+              SafeStreamUtil::safeWrite(stream, static_cast<uint32_t>(m_faces.size()));
+    for (const BspFace& face : m_faces) {
+        // Stamps are query state: files carry 0.
+        BspFace record = face;
+        record.stamp = 0;
+        ok = SafeStreamUtil::safeWriteBytes(stream, &record, sizeof(record)) && ok;
+    }
+    return writeNode(stream, m_root) && ok;
+}
+
+bool Bsp::writeNode(IStream* stream, const BspNode& node)
+{
+    bool ok = SafeStreamUtil::safeWriteBytes(stream, &node.point, sizeof(Vec3)) &&
+              SafeStreamUtil::safeWriteBytes(stream, &node.normal, sizeof(Vec3)) &&
+              SafeStreamUtil::safeWrite(stream, node.faceCount);
+    for (uint32_t i = 0; i < node.faceCount; ++i) {
+        const BspFace* face = node.faces[i];
+        uint32_t index = 0;
+        if (face >= m_faces.data() && face < m_faces.data() + m_faces.size())
+            index = static_cast<uint32_t>(face - m_faces.data());
+        else
+            DebugMessage(DTError, c_source, __LINE__) << "notfound";
+        ok = SafeStreamUtil::safeWrite(stream, index) && ok;
+    }
+    ok = SafeStreamUtil::safeWrite(stream, static_cast<uint8_t>(node.front != nullptr ? 1 : 0)) &&
+         SafeStreamUtil::safeWrite(stream, static_cast<uint8_t>(node.back != nullptr ? 1 : 0)) && ok;
+    if (node.front != nullptr)
+        ok = writeNode(stream, *node.front) && ok;
+    if (node.back != nullptr)
+        ok = writeNode(stream, *node.back) && ok;
+    return ok;
+}
+
+void Bsp::freeNode(BspNode* node)
+{
+    if (node == nullptr)
+        return;
+    freeNode(node->front);
+    freeNode(node->back);
+    delete[] node->faces;
+    delete node;
+}
+
+void Bsp::clear()
+{
+    if (m_ownsBlocks) {
+        m_nodeBlock.reset();
+        m_faceListBlock.reset();
+    } else {
+        freeNode(m_root.front);
+        freeNode(m_root.back);
+        delete[] m_root.faces;
+    }
+    m_root = BspNode();
+    m_faces.clear();
+    m_nodeCount = 0;
+    m_faceListEntryCount = 0;
+    m_ownsBlocks = false;
+}
+
+void Bsp::dump() { dumpNode(m_root, 0); }
+
+void Bsp::dumpNode(const BspNode& node, int depth)
+{
+    char text[64];
+    if (node.faceCount > 0) {
+        std::snprintf(text, sizeof(text), "%*d leafSz ", depth * 4, static_cast<int>(node.faceCount));
+        DebugMessage(DTDebug, c_source, __LINE__) << text;
+        return;
+    }
+    std::snprintf(text, sizeof(text), "%*d splitPlane", depth * 4, depth);
+    DebugMessage(DTDebug, c_source, __LINE__) << text << "plane:" << node.normal << " " << node.point;
+    if (node.front != nullptr)
+        dumpNode(*node.front, depth + 1);
+    if (node.back != nullptr)
+        dumpNode(*node.back, depth + 1);
+}
+
+} // namespace tovi::kov2::geom

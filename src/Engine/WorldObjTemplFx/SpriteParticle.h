@@ -1,0 +1,98 @@
+/*
+ * Sprite particles: clouds of camera-facing textured quads (smoke puffs,
+ * sparks, dust). The template (class 38048, class name "SpriteParticle")
+ * owns a particle system template (Engine/GeomBase) and forwards its
+ * ObjectTemplate properties to it; each object owns one particle system,
+ * installed as its geometry. An emitter makes one object of the template and
+ * hands it particle after particle:
+ *
+ *     sprite->addParticle(position, velocity, 0.0f);
+ *     sprite->finish();                       // the emitter is done with it
+ *
+ * An object holds itself in the grid and the updates while it has particles
+ * and ends itself once it is finished and they are gone. Particle systems
+ * are not built yet: objects have none, hold no particles, and a finished
+ * one ends at its next update.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/GeomBase/ParticleSystemTemplate.h"
+#include "Engine/WorldObjTemplBase/ObjectTemplate.h"
+#include "Engine/WorldObjTemplFx/EffectServices.h"
+#include "Engine/WorldObject/Object.h"
+
+namespace tovi::kov2::world {
+
+class SpriteParticleTemplate : public ObjectTemplate {
+public:
+    static constexpr uint32_t c_classId = c_classIdSpriteParticleTemplate;
+    static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.SpriteParticleNew";
+    static constexpr const char* c_className = "SpriteParticle";
+
+    SpriteParticleTemplate();
+
+    int addRef() override { return ++m_refCount; }
+    int release() override;
+    IBase* queryInterface(uint32_t iid) override;
+    uint32_t getClassId() override { return c_classId; }
+    IObjectTemplate* queryImplementation(uint32_t classId) override;
+    // A new SpriteParticle from the sprite particle pool; null without the pool.
+    IObject* createObject() override;
+    bool save(IStream* stream) override;
+
+    geom::ParticleSystemTemplate& system() { return *m_system; }
+    geom::ParticleParameters& parameters() { return m_system->parameters(); }
+    // Loads the texture, without mip maps while useMipMaps is off.
+    void setTexture(const std::string& name);
+
+    bool m_useMipMaps = true;
+
+protected:
+    ~SpriteParticleTemplate() override = default;
+
+private:
+    std::string propertyBlock();
+
+    int32_t m_refCount = 1;
+    RefPtr<geom::ParticleSystemTemplate> m_system;
+};
+
+class SpriteParticle : public CountedObject<ObjectBase, 50041> {
+public:
+    static void* operator new(size_t size) noexcept { return allocateEffectMemory(EPSpriteParticle, size); }
+    static void operator delete(void* memory) { freeEffectMemory(EPSpriteParticle, memory); }
+
+    explicit SpriteParticle(SpriteParticleTemplate* objectTemplate);
+
+    float getBoundingRadius() override { return m_radius; }
+    // Runs the particles; a finished object without particles ends itself.
+    void updateInGroup(float dt, uint32_t updateFlags) override;
+
+    // One particle at the absolute position; staticColorTime is the life
+    // position whose colour a static-colour particle keeps.
+    void addParticle(const Vec3& position, const Vec3& velocity, float staticColorTime);
+    // The emitter no longer feeds this object.
+    void finish() { m_finished = true; }
+    bool isFinished() const { return m_finished; }
+    IBase* getParticleSystem() const { return m_system; }
+
+protected:
+    ~SpriteParticle() override = default;
+
+private:
+    void end();
+
+    // The reference the template handed out; the geometry component holds another.
+    IBase* m_system = nullptr;
+    float m_radius = 1.0f;
+    bool m_finished = false;
+};
+
+// The object as a sprite particle, null when it is none.
+SpriteParticle* asSpriteParticle(IObject* object);
+
+} // namespace tovi::kov2::world

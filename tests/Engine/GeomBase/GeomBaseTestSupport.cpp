@@ -1,0 +1,105 @@
+#include "GeomBaseTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/GeomBase/StandardMeshShaderBuilder.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/IShader.h"
+#include "TWMainNewRend/EngineStart.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+
+namespace halvo::test {
+
+namespace {
+
+MemoryFileSystem* g_disk = nullptr;
+
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        registerEngineModules();
+        g_disk = new MemoryFileSystem();
+        io::fileManager->setBaseSystem(g_disk);
+        if (rend::renderer != nullptr)
+            rend::renderer->init(nullptr, nullptr);
+        // What the render set-up does for the meshes.
+        RefPtr<rend::ISubShaderBuilder> builder(static_cast<rend::ISubShaderBuilder*>(classManager->createInstance(
+            geom::StandardMeshShaderBuilder::c_classId, rend::ISubShaderBuilder::c_iid, nullptr)));
+        if (rend::shaderManager != nullptr && builder.get() != nullptr)
+            rend::shaderManager->addBuilder(builder.get());
+    }
+    void TearDown() override
+    {
+        if (rend::renderer != nullptr)
+            rend::renderer->shutdown();
+        shutdownEngineModules();
+        g_disk->release();
+        g_disk = nullptr;
+    }
+};
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void collect(const std::filesystem::path& folder, std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::vector<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".sm")
+            names.push_back(entry.path());
+    std::sort(names.begin(), names.end());
+    for (const auto& path : names)
+        files.emplace_back(path.filename().string(), readFile(path));
+}
+
+} // namespace
+
+MemoryFileSystem& meshDisk() { return *g_disk; }
+
+std::string runMeshConsole(const std::string& lines)
+{
+    std::string result;
+    io::mainConsole->execute(lines + "\n", result, EFQuietErrors);
+    return result;
+}
+
+const std::vector<std::pair<std::string, std::string>>& generatedMeshFiles()
+{
+    static std::vector<std::pair<std::string, std::string>> files;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        TempDir demo;
+        TempDir seeds;
+        std::string source = HALVO_SOURCE_DIR;
+        std::string command = "python3 '" + source + "/scripts/make_demo.py' '" + demo.path() + "' && python3 '" +
+                              source + "/fuzz/mesh_seeds.py' '" + seeds.path() + "'";
+        if (std::system(command.c_str()) == 0) {
+            collect(std::filesystem::path(demo.path()) / "StandardMesh", files);
+            collect(std::filesystem::path(seeds.path()) / "standard_mesh", files);
+        }
+    }
+    return files;
+}
+
+} // namespace halvo::test
