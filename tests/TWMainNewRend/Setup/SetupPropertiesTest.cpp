@@ -323,11 +323,11 @@ TEST(NameTagDrawerTest, FadesOnceAfterEachDrawnFrameAndSpotsWatchedPlayers)
 
 TEST_F(SetupPropertiesTest, IntensityScaleReachesTheEmitters)
 {
-    EXPECT_EQ(run("game.intensityScale"), "1");
-    run("game.intensityScale 0.5");
+    EXPECT_EQ(runQuiet("game.intensityScale"), "1");
+    runQuiet("game.intensityScale 0.5");
     EXPECT_FLOAT_EQ(m_setup.m_intensityScale, 0.5f);
     EXPECT_FLOAT_EQ(world::getIntensityScale(), 0.5f);
-    run("game.intensityScale 1");
+    runQuiet("game.intensityScale 1");
 }
 
 TEST_F(SetupPropertiesTest, NameTagCommandsNeedTheDrawer)
