@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
 
@@ -118,7 +119,7 @@ public:
     using IGame = kov2::world::IGame;
     using IGameServer = kov2::world::IGameServer;
 
-    static constexpr uint32_t c_classId = 121002;
+    static constexpr uint32_t c_classId = kov2::world::c_classIdGameServer;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
     // A second id the server interface answers.
     static constexpr uint32_t c_iidGameServerAlias = 120003;

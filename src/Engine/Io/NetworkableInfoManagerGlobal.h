@@ -9,11 +9,13 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
+
 namespace tovi::kov2::world {
 
 class INetworkableInfoManager;
 
-constexpr uint32_t c_networkableInfoManagerIid = 0x8e29a2fd;
+constexpr uint32_t c_networkableInfoManagerIid = c_iidNetworkableInfoManager;
 constexpr uint32_t c_networkableInfoManagerClassId = 0xcccce9fb;
 
 extern INetworkableInfoManager* networkableInfoManager;

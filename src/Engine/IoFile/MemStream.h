@@ -8,13 +8,14 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/IoFile/IStream.h"
 
 namespace tovi::kov2 {
 
 class MemStream final : public RefCounted<IMemStream, IAsyncStream> {
 public:
-    static constexpr uint32_t c_classId = 0x80619afd;
+    static constexpr uint32_t c_classId = c_classIdMemoryStream;
     static constexpr const char* c_className = "tovi.kov2.io.Stream.Memory";
 
     MemStream() = default;

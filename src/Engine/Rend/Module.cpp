@@ -1,3 +1,4 @@
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
@@ -10,11 +11,11 @@ namespace {
 
 // Default classes of the singletons; the classes live in the folders above
 // this one, which register them.
-constexpr uint32_t c_nullDRendererClassId = 47519321;
+constexpr uint32_t c_nullDRendererClassId = kov2::rend::c_classIdNullDRenderer;
 constexpr uint32_t c_pcdx8RendererClassId = 510001;
-constexpr uint32_t c_renderViewClassId = 184730624;
-constexpr uint32_t c_textureManagerClassId = 510003;
-constexpr uint32_t c_shaderManagerClassId = 1182517246;
+constexpr uint32_t c_renderViewClassId = kov2::rend::c_classIdRenderView;
+constexpr uint32_t c_textureManagerClassId = kov2::rend::c_classIdTextureManager;
+constexpr uint32_t c_shaderManagerClassId = kov2::rend::c_classIdShaderManager;
 
 class RendModule : public Module {
 public:

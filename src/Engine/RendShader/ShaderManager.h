@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Rend/IShader.h"
 
 namespace tovi::kov2::rend {
@@ -21,7 +22,7 @@ class DefaultShader;
 
 class ShaderManager : public RefCounted<IShaderManager> {
 public:
-    static constexpr uint32_t c_classId = 1182517246;
+    static constexpr uint32_t c_classId = c_classIdShaderManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.rend.ShaderManager.Standard";
 
     ShaderManager();

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/ITextureManager.h"
 
@@ -32,7 +33,7 @@ class FileChangeForwarder;
 
 class TextureManager : public RefCounted<ITextureManager> {
 public:
-    static constexpr uint32_t c_classId = 510003;
+    static constexpr uint32_t c_classId = c_classIdTextureManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.rend.TextureManager.Standard";
     static constexpr const char* c_defaultTextureName = "texture/defaultTexture";
 
