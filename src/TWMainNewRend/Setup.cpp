@@ -472,8 +472,7 @@ bool Setup::start(const std::string&)
         return false;
     // No voice manager yet.
     io::initTime();
-    m_lastFrameStart = 0.0;
-    m_frameDeadline = 0.0;
+    m_pacer.reset();
     if (!initMenuState())
         return false;
     m_productId = m_currentModName.empty() ? "halvo" : m_currentModName;

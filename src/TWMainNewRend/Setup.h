@@ -40,6 +40,7 @@
 #include "TWGame/GameEnums.h"
 #include "TWGame/ServerSettings.h"
 #include "TWMainNewRend/ContentCrcFile.h"
+#include "TWMainNewRend/FramePacer.h"
 
 namespace tovi::kov2 {
 class RemoteConsoleServer;
@@ -211,18 +212,12 @@ public:
     // Reads the map list's current-level line for its mod and play mode,
     // before the engine starts; a missing or corrupt list leaves both.
     void chooseModFromMapList();
-    // The frame loop's clock: seconds since the program clock started, a
-    // relative sleep and an absolute sleep on the same scale. Tests install
-    // their own; null members keep the engine's.
-    struct FrameClock {
-        double (*now)() = nullptr;
-        void (*sleepMilliseconds)(uint32_t milliseconds) = nullptr;
-        void (*sleepUntil)(double seconds) = nullptr;
-    };
+    // The frame loop's clock (FramePacer.h); tests install their own.
+    using FrameClock = FramePacer::Clock;
     void setFrameClock(const FrameClock& clock);
     // When the previous frame began, after pacing; the length of the last frame.
-    double getFrameStartTime() const { return m_lastFrameStart; }
-    float getFrameTime() const { return m_frameTime; }
+    double getFrameStartTime() const { return m_pacer.getFrameStartTime(); }
+    float getFrameTime() const { return m_pacer.getFrameTime(); }
     // How long the last game update that consumed samples took.
     static float getLastGameUpdateTime();
     // Pumps messages during long operations; a quit request ends the process.
@@ -620,12 +615,7 @@ private:
     kov2::Vec3 m_beforeSpawnCamera[2] = {kov2::Vec3(150.0f, 10.0f, 150.0f), kov2::Vec3(150.0f, 10.0f, 150.0f)};
     bool m_togglePause = false;
     bool m_pauseOutputMessage = false;
-    double m_lastFrameStart = 0.0;
-    // When this frame was due: the previous one's due time plus the period.
-    double m_frameDeadline = 0.0;
-    float m_frameTime = 0.0f;
-    FrameClock m_clock;
-    double frameNow() const;
+    FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.
     bool runFrameBody();
