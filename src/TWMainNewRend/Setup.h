@@ -41,6 +41,7 @@
 #include "TWGame/ServerSettings.h"
 #include "TWMainNewRend/ContentCrcFile.h"
 #include "TWMainNewRend/FramePacer.h"
+#include "TWMainNewRend/TextLogs.h"
 
 namespace tovi::kov2 {
 class RemoteConsoleServer;
@@ -97,10 +98,6 @@ bool lockProcessIdFile();
 
 // "YYYYMMDD_HHMM" of a local time, as log and event-log file names carry it.
 std::string fileDateStamp(const std::tm& local);
-// A file name not yet taken in the folder (engine names, the folder ending in
-// '/'): the name itself, else the first of "_1", "_2", ... before its
-// extension, so that a run never replaces an earlier run's log.
-std::string unusedFileName(const std::string& folder, const std::string& name);
 
 // The folder that light-map and light-sample writers put in front of their
 // output files ("+workingFolder"); empty by default.
@@ -266,8 +263,8 @@ public:
     void writeDebugLog(const char* text);
     void closeLogFiles();
     void showErrorWindow(const std::string& text);
-    const std::string& getDebugLogName() const { return m_debugLogName; }
-    const std::string& getGameLogName() const { return m_gameLogName; }
+    const std::string& getDebugLogName() const { return m_logs.getDebugName(); }
+    const std::string& getGameLogName() const { return m_logs.getGameName(); }
     const std::string& getComputerName() const { return m_computerName; }
 
     // Settings paths, language, blood setting, patch check.
@@ -605,9 +602,6 @@ private:
                          const std::string& expression, const std::string& text);
     void reportError(const std::string& module, const std::string& file, int line, const std::string& expression,
                      const std::string& text);
-    // Renames one open log within "Logs/"; true when it was moved.
-    bool renameLog(kov2::File& log, std::string& currentName, const std::string& newName);
-    bool openLog(kov2::File& log, const std::string& name, bool append);
 
     std::unique_ptr<RenderSetup> m_renderSetup;
     std::unique_ptr<SoundSetup> m_sound;
@@ -633,10 +627,7 @@ private:
     bool m_gameRunning = false;
     IGame* m_game = nullptr;
 
-    kov2::File m_debugLog;
-    kov2::File m_gameLog;
-    std::string m_debugLogName;
-    std::string m_gameLogName;
+    TextLogs m_logs;
     std::string m_computerName = "unknown";
     int m_languageId = 9;
 
