@@ -518,7 +518,7 @@ bool Setup::startDedicatedServer()
     io::mainConsole->run(getReadPath("Settings/maplist.con"), {}, result);
     // Without levels there is nothing to write back, and writing would drop
     // a current-level line the file may hold.
-    if (!m_mapList.empty()) {
+    if (!m_maps.levels.empty()) {
         const LevelRecord next = getNextLevel(true);
         saveMapList(&next);
     }

@@ -41,6 +41,7 @@
 #include "TWGame/ServerSettings.h"
 #include "TWMainNewRend/ContentCrcFile.h"
 #include "TWMainNewRend/FramePacer.h"
+#include "TWMainNewRend/MapList.h"
 #include "TWMainNewRend/TextLogs.h"
 
 namespace tovi::kov2 {
@@ -426,7 +427,7 @@ public:
     // The installed product: "Halvo", or the expansion "REdaz1" or "VIrev2".
     std::string m_productFlavour = "Halvo";
     // The mod of the current level (the map list's entry).
-    const std::string& getCurrentLevelMod() const { return m_currentLevel.mod; }
+    const std::string& getCurrentLevelMod() const { return m_maps.current.mod; }
 
     bool m_rendering = true;
     bool m_showMenu = true;
@@ -461,10 +462,7 @@ public:
 
     // Levels, the map list, administration settings and content checksums
     // (SetupMapList.cpp).
-    std::vector<LevelRecord> m_mapList;
-    std::set<std::string> m_mapListMods;
-    LevelRecord m_currentLevel;
-    LevelRecord m_nextLevel;
+    MapList m_maps;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
     ContentCrcTable m_contentCrcs;
@@ -546,8 +544,8 @@ public:
 
     // What the game layer reads and changes of the application.
     bool isDedicatedServer() const override { return m_dedicated; }
-    const std::vector<LevelRecord>& getMapList() const override { return m_mapList; }
-    const LevelRecord& getCurrentLevel() const override { return m_currentLevel; }
+    const std::vector<LevelRecord>& getMapList() const override { return m_maps.levels; }
+    const LevelRecord& getCurrentLevel() const override { return m_maps.current; }
     const std::string& getCurrentModName() const override { return m_currentModName; }
     int getGamePlayMode() const override { return m_gamePlayMode; }
     const ServerSettings& getServerSettings() const override { return m_serverSettings; }

@@ -150,7 +150,7 @@ protected:
         m_setup.m_serverSettings.kickBack = 0.25f;
         m_setup.m_serverSettings.kickBackOnSplash = 1.0f / 3.0f;
         m_setup.m_serverSettings.contentCheck = 2;
-        m_setup.m_currentLevel.map = "Wake & <Isle>";
+        m_setup.m_maps.current.map = "Wake & <Isle>";
         m_setup.m_gamePlayMode = 7;
     }
     ~EventLoggerTest() override
@@ -477,7 +477,7 @@ TEST_F(EventLoggerTest, HostileStringsRoundTrip)
         log.beginLog();
         for (const std::string& text : hostile) {
             m_setup.m_serverSettings.serverName = text;
-            m_setup.m_currentLevel.map = text;
+            m_setup.m_maps.current.map = text;
             m_setup.m_currentModName = text;
             log.beginRound();
             log.beginEvent("chat", nullptr);

@@ -237,7 +237,7 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
     runQuiet("game.setCurrentLevel Elsewhere CTF Halvo");
     EXPECT_EQ(setup.getNextLevel(false).map, "");
     EXPECT_EQ(setup.getNextLevel(true).map, "A");
-    setup.m_nextLevel = LevelRecord{"N", tovi::tw::GPM_TDM, "Halvo"};
+    setup.m_maps.next = LevelRecord{"N", tovi::tw::GPM_TDM, "Halvo"};
     EXPECT_EQ(setup.getNextLevel(false).map, "N");
     EXPECT_EQ(setup.getNextLevel(true).map, "N");
 
@@ -246,8 +246,8 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
     setup.m_levelName = "FromCommandLine";
     setup.m_commandLineGamePlayMode = tovi::tw::GPM_TDM;
     runQuiet("game.setCurrentLevel A GPM_CQ Halvo");
-    EXPECT_EQ(setup.m_currentLevel.map, "FromCommandLine");
-    EXPECT_EQ(setup.m_currentLevel.gamePlayMode, tovi::tw::GPM_TDM);
+    EXPECT_EQ(setup.m_maps.current.map, "FromCommandLine");
+    EXPECT_EQ(setup.m_maps.current.gamePlayMode, tovi::tw::GPM_TDM);
     EXPECT_EQ(setup.m_levelPath, "Levels/FromCommandLine/");
 
     // Without any next level the current-level line is left out.
@@ -264,12 +264,12 @@ TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)
     for (const char* line : {"game.addLevel ../x GPM_CQ Halvo", "game.addLevel a\\b GPM_CQ Halvo",
                              "game.addLevel a GPM_CQ c:d", "game.setCurrentLevel a/b GPM_CQ Halvo"})
         runQuiet(line);
-    EXPECT_TRUE(setup.m_mapList.empty());
-    EXPECT_EQ(setup.m_currentLevel.map, "");
+    EXPECT_TRUE(setup.m_maps.levels.empty());
+    EXPECT_EQ(setup.m_maps.current.map, "");
     EXPECT_EQ(capture.texts(DTWarning).size(), 4u);
     runQuiet("game.setNextLevel .. GPM_CQ Halvo");
     EXPECT_EQ(lastConsoleLine(), " the specified game mode.");
-    EXPECT_EQ(setup.m_nextLevel.map, "");
+    EXPECT_EQ(setup.m_maps.next.map, "");
 }
 
 void makeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
@@ -324,12 +324,12 @@ TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[out.size() - 4], "error: couldn't set the game mode for the level X");
     EXPECT_EQ(out[out.size() - 3], "(in mod Halvo) to GPM_CTF.");
-    EXPECT_EQ(setup.m_nextLevel.map, "");
+    EXPECT_EQ(setup.m_maps.next.map, "");
     EXPECT_FALSE(hasSettingsFile("maplist.con"));
 
     runQuiet("game.setNextLevel X cq Halvo");
     EXPECT_EQ(lastConsoleLine(), "next level is X GPM_CQ Halvo");
-    EXPECT_EQ(setup.m_nextLevel.map, "X");
+    EXPECT_EQ(setup.m_maps.next.map, "X");
     EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel X GPM_CQ Halvo\ngame.setCurrentLevel X GPM_CQ Halvo\n");
     // The check used a file manager of its own.
     EXPECT_FALSE(io::fileManager->exists("Levels/X/gametypes/conquest.con"));
@@ -395,7 +395,7 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
 {
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
-    setup.m_currentLevel = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
+    setup.m_maps.current = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
     setup.m_commandLineGamePlayMode = tovi::tw::GPM_CQ;
     m_dir.writeFile("mods/Halvo/contentCrc32.con", "game.addContentCrc32 Halvo Old GPM_CTF 1\n");
     ASSERT_TRUE(setup.writeContentCrc(305419896));
@@ -420,7 +420,7 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
     EXPECT_EQ(setup.m_contentCrcs["a_b_c"], (std::vector<uint32_t>{7u, 4294967295u}));
     EXPECT_EQ(setup.m_contentCrcs.size(), 1u);
     EXPECT_TRUE(capture.contains(DTLog, "No contentCrc32.con file for mod mods/Missing/"));
-    setup.m_currentLevel.map = "b";
+    setup.m_maps.current.map = "b";
     setup.m_gamePlayMode = tovi::tw::GPM_CQ;
     EXPECT_TRUE(setup.getContentCrcs("a").empty()); // the mode is part of the key
 }
