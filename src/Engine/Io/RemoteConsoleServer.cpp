@@ -324,7 +324,11 @@ std::string RemoteConsoleServer::ServerConnection::loggedUser() const
 {
     if (m_receivedUser.empty() || m_receivedUser != m_server.m_user)
         return "an unknown user";
-    return "\"" + printableText(m_receivedUser) + "\"";
+    // Appended in steps: g++ 12 at -O3 takes '"' + string for an overflow.
+    std::string name = "\"";
+    name += printableText(m_receivedUser);
+    name += '"';
+    return name;
 }
 
 void RemoteConsoleServer::ServerConnection::queueReplies()

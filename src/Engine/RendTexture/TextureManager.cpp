@@ -27,7 +27,14 @@ constexpr uint32_t c_flagMipmaps = 1;
 constexpr uint32_t c_flagSkippingAllowed = 2;
 
 // Names come from files too (the precache list): shown printable.
-std::string quoted(const std::string& text) { return "\"" + printableText(text) + "\""; }
+std::string quoted(const std::string& text)
+{
+    // Appended in steps: g++ 12 at -O3 takes '"' + string for an overflow.
+    std::string out = "\"";
+    out += printableText(text);
+    out += '"';
+    return out;
+}
 
 // The name without its extension, separators left as they are.
 std::string withoutExtension(const std::string& name)
