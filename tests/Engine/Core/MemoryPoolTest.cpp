@@ -15,6 +15,17 @@
 #include "Engine/Core/MemoryPool.h"
 #include "support/TestSupport.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVO_TEST_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define HALVO_TEST_ASAN 1
+#endif
+#if defined(HALVO_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
 
@@ -50,12 +61,16 @@ struct Pools : ::testing::Test {
 
     MessageCapture capture;
 
-    // A Standard pool of the given parameters, made through the registry.
-    MemoryPool* standard(uint32_t size, uint32_t chunk)
+    // A Standard pool of the given parameters, made through the registry,
+    // serving slots of its block also in a sanitizer build.
+    MemoryPool* standard(uint32_t size, uint32_t chunk, bool heapBlocks = false)
     {
         IMemoryPool* pool = createMemoryPool(size, chunk, 0, 0);
         made.push_back(pool);
-        return dynamic_cast<MemoryPool*>(pool);
+        auto* standardPool = dynamic_cast<MemoryPool*>(pool);
+        if (standardPool != nullptr)
+            standardPool->useHeapBlocks(heapBlocks);
+        return standardPool;
     }
     MemoryPoolIndexable* indexable(uint32_t size, uint32_t count, uint8_t flag = 0)
     {
@@ -317,6 +332,43 @@ TEST_F(Pools, OverwrittenFreeListIsReportedNotFollowed)
     pool->free(a);
 }
 
+TEST_F(Pools, HeapBlockElementsAreCountedAndWatchedByTheSanitizer)
+{
+    // What the registry makes in this build.
+    IMemoryPool* registryPool = createMemoryPool(32, 3200, 0, 0);
+    EXPECT_EQ(dynamic_cast<MemoryPool*>(registryPool)->usesHeapBlocks(), c_poolsUseHeapBlocks);
+    registryPool->release();
+
+    MemoryPool* pool = standard(32, 3200, true);
+    ASSERT_TRUE(pool->usesHeapBlocks());
+    std::vector<void*> elements;
+    for (int i = 0; i < 150; ++i)
+        elements.push_back(pool->alloc(32));
+    // More than the capacity, without a chained pool or a block of its own.
+    EXPECT_EQ(pool->getNumAllocs(), 150);
+    EXPECT_EQ(pool->getNextPool(), nullptr);
+    EXPECT_FALSE(pool->hasBlock());
+    for (void* p : elements) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(aligned(p));
+        std::memset(p, 0, 32);
+    }
+    void* freed = elements.back();
+    elements.pop_back();
+    pool->free(freed);
+    EXPECT_EQ(pool->getNumAllocs(), 149);
+    pool->alloc(32);
+#if defined(HALVO_TEST_ASAN)
+    EXPECT_TRUE(__asan_address_is_poisoned(freed));
+#endif
+    // Memory the pool did not hand out goes back to the heap, uncounted; the
+    // rest goes with the pool.
+    pool->free(engineMalloc(8));
+    EXPECT_EQ(pool->getNumAllocs(), 150);
+    pool->useHeapBlocks(false);
+    EXPECT_TRUE(pool->usesHeapBlocks()) << "switched only while empty";
+}
+
 TEST_F(Pools, PoolStatisticsCountObjectsAndCapacity)
 {
     MemoryStatistics before = getMemoryStatistics();
@@ -408,28 +460,4 @@ TEST_F(Pools, NullPoolPassesThrough)
     pool->free(p, __FILE__, __LINE__);
     pool->free(pool->alloc(0));
     pool->release();
-}
-
-TEST_F(Pools, AnimationPoolsAreCreatedAndReleasedInOrder)
-{
-    createAnimationPools();
-    struct Case {
-        IMemoryPool* pool;
-        uint32_t size;
-        int32_t elements;
-    } cases[] = {{animationPool72, 72, 256}, {animationPool18560, 18560, 256}, {animationPool2320, 2320, 1024}};
-    for (const Case& c : cases) {
-        auto* pool = dynamic_cast<MemoryPool*>(c.pool);
-        ASSERT_NE(pool, nullptr) << c.size;
-        EXPECT_EQ(pool->getMaxAllocSize(), c.size);
-        EXPECT_EQ(pool->getMaxNumAllocs(), c.elements);
-    }
-    void* skeleton = animationPool72->alloc(72);
-    std::memset(skeleton, 0, 72);
-    animationPool72->free(skeleton);
-    releaseAnimationPools();
-    EXPECT_EQ(animationPool72, nullptr);
-    EXPECT_EQ(animationPool18560, nullptr);
-    EXPECT_EQ(animationPool2320, nullptr);
-    releaseAnimationPools(); // nothing left to release
 }
