@@ -81,9 +81,11 @@ frames() { for ((i = 0; i < 256 * $1; i++)); do echo rem; done; }
 } | halvo_console 2>"$demo/err") >"$demo/out"
 rc=$?
 # Object ids follow what the demo level holds. How far the crate fell
-# depends on the ticks the frames took, and so does when the clipping is
-# reported (counted below): a finite height is what counts.
-out=$(grep -v -e '^> rem$' -e 'Acceleration too big' "$demo/out" |
+# depends on the ticks the frames took, and so do the physics reports of the
+# crates thrown together (clipping, corrected friction; the console wraps the
+# long ones onto lines that start with a blank): a finite height is what
+# counts, and the clipping reports are counted below.
+out=$(grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e 'corrected nan' -e '^ ' "$demo/out" |
     sed -E -e 's/^id[0-9]+$/id/' -e 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; tail -20 "$demo/err"; fail=1; }
 check "console" '> ObjectTemplate.create Bundle Loop
