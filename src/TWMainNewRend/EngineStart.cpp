@@ -15,8 +15,8 @@ namespace {
 
 // Ids of start-up defaults whose classes belong to folders not built yet.
 constexpr uint32_t c_iidObject = kov2::world::c_iidObject;
-constexpr uint32_t c_classIdObjectStandard = 50041;
-constexpr uint32_t c_classIdPlayerObjectStandard = 50061;
+constexpr uint32_t c_classIdObjectStandard = kov2::world::c_classIdObject;
+constexpr uint32_t c_classIdPlayerObjectStandard = kov2::world::c_classIdPlayerObject;
 constexpr uint32_t c_classIdHeightMap = kov2::geom::c_classIdHeightMap;
 constexpr uint32_t c_classIdInputDeviceManagerDX8 = 0x072ed200;
 // A further default pair that start-up sets; nothing names it.

@@ -12,8 +12,6 @@
 
 #include <cstdint>
 
-#include "Engine/Core/ClassIds.h"
-
 namespace tovi::kov2 {
 
 constexpr uint32_t c_classIdMemoryStream = 0x80619afd;
@@ -37,6 +35,8 @@ constexpr uint32_t c_iidGeometry = 0x492FE0FE;
 constexpr uint32_t c_iidStandardMeshInstance = 0x282B76FF;
 
 // Classes of the world's managers and of the game's objects the engine makes.
+constexpr uint32_t c_classIdObject = 50041;
+constexpr uint32_t c_classIdPlayerObject = 50061;
 constexpr uint32_t c_classIdObjectManager = 50012;
 constexpr uint32_t c_classIdObjectTemplateManager = 50031;
 constexpr uint32_t c_classIdPlayerManager = 50036;
@@ -53,6 +53,7 @@ constexpr uint32_t c_classIdGameServer = 121002;
 
 // Template classes.
 constexpr uint32_t c_templateClassEffectBundle = 38004;
+constexpr uint32_t c_templateClassEmitter = 38005;
 constexpr uint32_t c_templateClassEngine = 38006;
 constexpr uint32_t c_templateClassFloatingBundle = 38008;
 constexpr uint32_t c_templateClassSpring = 38017;
