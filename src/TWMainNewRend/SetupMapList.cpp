@@ -50,17 +50,11 @@ void printLevelRefused(const std::string& map, const std::string& mod, const std
 }
 
 // A file manager of its own for the level check, so the global mounts stay.
-// Released in the reverse order of making.
+// The holders release in the reverse order of making.
 struct LocalFileManager {
     InterfacePtr<IFileManager> manager;
     InterfacePtr<IFileSystem> disk;
     InterfacePtr<IArchiveHandler> archives;
-
-    ~LocalFileManager()
-    {
-        archives.release();
-        disk.release();
-    }
 
     template <class T>
     static T* make(const char* className)
