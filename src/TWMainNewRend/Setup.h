@@ -43,6 +43,7 @@
 #include "TWMainNewRend/ContentCrcFile.h"
 #include "TWMainNewRend/FramePacer.h"
 #include "TWMainNewRend/MapList.h"
+#include "TWMainNewRend/StartRequests.h"
 #include "TWMainNewRend/TextLogs.h"
 
 namespace tovi::kov2 {
@@ -245,10 +246,6 @@ public:
     // Parses the command line and acts on its options in order; then,
     // unless "+restart 1" was given, resets the start requests.
     OptionResult processCommandLine(const std::string& commandLine);
-    // Copies the gathered join, host, continue and interface values into the
-    // start requests, after the last option.
-    void recordStartRequests();
-    void resetStartRequests();
 
     // Log handler (installed for all six levels) and its switches. The same
     // message from the same place within a second is held back and counted.
@@ -400,18 +397,9 @@ public:
     // Start requests and mod.
     bool m_restart = false;
     bool m_dedicated = false;
-    bool m_hostServer = false;
-    bool m_continueSkirmish = false;
-    bool m_continueCampaign = false;
-    std::string m_campaignProfile;
-    int m_campaignId = 0;
-    bool m_newCampaign = false;
-    bool m_joinRequest = false;
-    std::string m_joinAddress;
-    bool m_joinInternet = false;
-    int m_interface = -1;
+    // What the command line asks the start to do.
+    StartRequests m_start;
     std::string m_playerName;
-    std::string m_joinPassword;
     std::string m_reconnectPassword;
     int m_reconnectSlots = 0;
     std::string m_serverSettingsFile = "ServerSettings.con";

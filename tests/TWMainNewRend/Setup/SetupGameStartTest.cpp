@@ -178,6 +178,14 @@ TEST_F(SetupGameStartTest, StartServerRowNeedsAGameServer)
     EXPECT_EQ(runQuiet("game.timeBeforeRestartMap"), "30");
 }
 
+TEST_F(SetupGameStartTest, TheHostServerVariableIsTheStartRequest)
+{
+    EXPECT_EQ(runQuiet("game.hostServer"), "0");
+    runQuiet("game.hostServer 1");
+    EXPECT_TRUE(m_setup.m_start.hostServer);
+    EXPECT_EQ(runQuiet("game.hostServer"), "1");
+}
+
 TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScript)
 {
     const std::pair<int, const char*> cases[] = {{1, "SinglePlayerAxis.con"}, {2, "SinglePlayerAllied.con"},
