@@ -12,6 +12,7 @@
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWMultiplayerLobby.h"
 
 namespace tovi::tw {
 
@@ -57,7 +58,10 @@ bool Setup::runFrameBody()
     const double t = m_pacer.beginFrame(m_frameRateLimit, m_dedicated);
     const float frameTime = m_pacer.getFrameTime();
 
-    // No menu host to update.
+    // The menu host's update: the lobby's listing services, which a
+    // dedicated server drives without menus.
+    if (m_lobby)
+        m_lobby->think();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
         if (m_window->hasFocus())
