@@ -3,7 +3,10 @@
 
 Every run starts a fresh process and is timed by the wall clock from spawn to
 exit, the same way on both sides; the median of the runs counts, and the runs
-of the two sides alternate so that a busy machine slows both alike.
+of the two sides alternate so that a busy machine slows both alike. Halvo runs
+as a dedicated server in a small game folder written here (the mod's start
+script, a map list, LAN server settings and an empty level), reads its console
+lines from standard input and ends with "quit".
 
   console  Halvo running a generated script of typical content lines against
            tclsh running the equivalent Tcl script file.
@@ -67,7 +70,7 @@ def write_scripts(folder, lines):
             f.write("var v_ok = 0\n")
             for n in numbers:
                 f.write("\n".join(halvo_block(n)) + "\n")
-            f.write("v_result = v_ok\n")
+            f.write("echo v_ok\n")
         with open(os.path.join(folder, f"part{part}.tcl"), "w") as f:
             f.write("set v_ok 0\n")
             for n in numbers:
@@ -76,10 +79,36 @@ def write_scripts(folder, lines):
         tcl_main.append(f"source [file join [file dirname [info script]] part{part}.tcl]")
     tcl_main.append("puts $v_ok")
     with open(os.path.join(folder, "input.txt"), "w") as f:
-        f.write("ControlMap.create bench\n" + "\n".join(halvo_input) + "\n")
+        f.write(FIRST_LINE + "\n" + "\n".join(halvo_input) + "\nquit\n")
     with open(os.path.join(folder, "main.tcl"), "w") as f:
         f.write("\n".join(tcl_main) + "\n")
     return len(halvo_input)
+
+
+FIRST_LINE = "ControlMap.create bench"
+
+# What a dedicated server needs to start: the mod's start script, a map list
+# naming a level, server settings for a LAN game, the script that keeps the
+# dedicated flag and the level's init script.
+GAME_FILES = {
+    "mods/Halvo/init.con": "rem the benchmark's mod\n",
+    "mods/Halvo/Settings/maplist.con": "game.addLevel Demo GPM_CQ Halvo\ngame.setCurrentLevel Demo GPM_CQ Halvo\n",
+    "mods/Halvo/Settings/ServerSettings.con": "game.serverInternet 0\ngame.serverDedicated 1\n",
+    "Common/Init.con": "game.serverDedicated -> v_d\nif v_d == 1\ngame.dedicatedServer 1\nendIf\n",
+    "Levels/Demo/Init.con": "rem the benchmark's level\n",
+}
+
+
+def write_game_folder(folder):
+    for name, text in GAME_FILES.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+
+def halvo_argv(path):
+    return [os.path.abspath(path), "+dedicated", "1"]
 
 
 # GNU time reports the peak resident size. A child spawned from this script
@@ -128,13 +157,22 @@ def alternate(sides, runs):
     return {name: (statistics.median(w), statistics.median(r)) for name, (w, r) in results.items()}
 
 
+def typed_lines_output(output):
+    """What the console printed from the first typed line on (start-up's lines before it are the server's)."""
+    lines = output.splitlines()
+    first = "> " + FIRST_LINE
+    return lines[lines.index(first):] if first in lines else None
+
+
 def halvo_check(parts):
     def check(output):
-        lines = output.splitlines()
+        lines = typed_lines_output(output)
+        if lines is None:
+            return "the typed lines did not run"
         errors = [l for l in lines if l.startswith("Error")]
         if errors:
             return "script error: " + errors[0]
-        if lines.count("1") != parts:
+        if lines.count("Echo: 1") != parts:
             return f"expected {parts} script results of 1"
         return None
     return check
@@ -145,9 +183,10 @@ def console(args):
     if tclsh is None:
         sys.exit("tclsh not found (apt-get install tcl)")
     with tempfile.TemporaryDirectory(prefix="halvo_bench_console") as folder:
+        write_game_folder(folder)
         parts = write_scripts(folder, args.lines)
         sides = [
-            ("halvo", [os.path.abspath(args.halvo)], folder, os.path.join(folder, "input.txt"), halvo_check(parts)),
+            ("halvo", halvo_argv(args.halvo), folder, os.path.join(folder, "input.txt"), halvo_check(parts)),
             ("tclsh", [tclsh, "main.tcl"], folder, os.devnull,
              lambda out: None if out.strip() == "1" else "unexpected output " + out[:80]),
         ]
@@ -161,13 +200,17 @@ def console(args):
 
 
 def startup(args):
-    pooled, unpooled = os.path.abspath(args.pooled), os.path.abspath(args.unpooled)
+    pooled, unpooled = halvo_argv(args.pooled), halvo_argv(args.unpooled)
     with tempfile.TemporaryDirectory(prefix="halvo_bench_startup") as folder:
-        empty = lambda out: None if out == "" else "unexpected output " + out[:80]
-        medians = alternate([("pooled", [pooled], folder, os.devnull, empty),
-                             ("unpooled", [unpooled], folder, os.devnull, empty)], args.runs)
+        write_game_folder(folder)
+        quit_path = os.path.join(folder, "quit.txt")
+        with open(quit_path, "w") as f:
+            f.write("quit\n")
+        quits = lambda out: None if "> quit" in out.splitlines() else "no quit in " + out[-80:]
+        medians = alternate([("pooled", pooled, folder, quit_path, quits),
+                             ("unpooled", unpooled, folder, quit_path, quits)], args.runs)
         (pw, pr), (uw, ur) = medians["pooled"], medians["unpooled"]
-        print(f"start-up and shutdown with empty input, median of {args.runs} cold runs:")
+        print(f"start-up, hosting the empty level and shutdown on quit, median of {args.runs} cold runs:")
         print(f"  pooled {pw * 1000:.1f} ms, {pr / 1024:.1f} MiB peak; unpooled {uw * 1000:.1f} ms, "
               f"{ur / 1024:.1f} MiB peak")
         print(f"  time ratio {pw / uw:.2f} (goal <= 1.50), peak RSS difference {(pr - ur) / 1024:+.1f} MiB "
@@ -176,8 +219,8 @@ def startup(args):
         parts = write_scripts(folder, args.lines)
         stdin_path = os.path.join(folder, "input.txt")
         check = halvo_check(parts)
-        medians = alternate([("pooled", [pooled], folder, stdin_path, check),
-                             ("unpooled", [unpooled], folder, stdin_path, check)], max(5, args.runs // 2))
+        medians = alternate([("pooled", pooled, folder, stdin_path, check),
+                             ("unpooled", unpooled, folder, stdin_path, check)], max(5, args.runs // 2))
         (pw, pr), (uw, ur) = medians["pooled"], medians["unpooled"]
         print(f"{args.lines}-line script, median of {max(5, args.runs // 2)} cold runs:")
         print(f"  pooled {pw * 1000:.0f} ms, {pr / 1024:.1f} MiB peak; unpooled {uw * 1000:.0f} ms, "

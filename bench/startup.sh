@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Halvo twice (Release, with and without the pooled allocator) and
-# compares them as cold processes: start-up and shutdown with empty input
-# (goals: time within 1.5x, peak RSS within +4 MiB of the unpooled build), and
-# a 400,000-line script (goal: the pooled build at least as fast).
+# compares them as cold dedicated servers in a small game folder: start-up,
+# hosting its empty level and shutdown on "quit" (goals: time within 1.5x, peak
+# RSS within +4 MiB of the unpooled build), and a 400,000-line script (goal:
+# the pooled build at least as fast).
 # Needs GNU time (apt-get install time). Data go to /tmp and are removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -15,6 +15,28 @@ function(halvo_pch_target name)
   target_precompile_headers(${name} PRIVATE ${ARGN})
 endfunction()
 
+# Unity builds: all sources of a test program compiled as one file, so the
+# test framework's and the engine's headers and templates they share are
+# compiled once per folder rather than once per file (about half the test
+# programs' compile time). Names at file scope, in anonymous namespaces too,
+# must then be unique within the folder; a using-directive at file scope
+# reaches the files after it, so test programs build without -Wshadow.
+option(HALVO_UNITY "Compile each test program as one unity file" ON)
+
+function(halvo_use_unity target)
+  if(HALVO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # A file's "using namespace" reaches the files after it, whose locals then
+    # shadow that namespace's globals (a local renderer, a local fileManager)
+    # without harm; and g++ takes a test class deriving from a fixture in an
+    # anonymous namespace for a header's class once the file is included.
+    target_compile_options(${target} PRIVATE -Wno-shadow)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # Lets <target> reuse the precompiled header of <pch target> when it is on.
 function(halvo_use_pch target pch)
   if(HALVO_PCH)

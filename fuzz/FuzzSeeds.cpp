@@ -276,7 +276,7 @@ void writeSimpleParserSeeds(const std::string& dir)
     save(dir + "/quoted.txt", "+playerName 'x +dedicated 1 ' +joinServer 10.0.0.1:14567 +isInternet 1 "
                               "+password \"two words\" +reconnectPassword 'open");
     save(dir + "/restart.txt", "+restart 1 +hostServer 1 +reconnectPassword r3 +reconnectSlots 4 "
-                               "+overlayPath 'C:\\x y' +mergeTerrainShadows \"Berlin 0 1\" +restart");
+                               "+overlayPath 'C:\\x y' +mergeTerrainShadows \"Ridgeway 0 1\" +restart");
     save(dir + "/tools.txt", "+makeArchive Objects +restoreFolder Objects.rfa +writeExeCrc f +getExeCRC 1");
     save(dir + "/long.txt", "+level " + text(300) + " +password " + text(256));
 }

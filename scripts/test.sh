@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test. One clang build under AddressSanitizer and
-# UndefinedBehaviorSanitizer serves the whole suite, the layering check and
-# short runs of the fuzz targets; then a g++ build without sanitizers runs the
-# tests of the pooled allocator, building only what they link. Warnings are
-# errors in both.
+# Builds and runs every test, twice. One clang build under AddressSanitizer
+# and UndefinedBehaviorSanitizer serves the whole suite, the layering check and
+# short runs of the fuzz targets. Then the configuration users run: g++ Release
+# as scripts/run.sh builds it, with the pooled allocator, runs the whole suite
+# again (the pooled allocator's own tests among it). Warnings are errors in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
@@ -24,7 +24,7 @@ CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/ci -j "$jobs"
 (cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300)
 
-cmake -S . -B build/pooled -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
-  -DHALVO_WERROR=ON >/dev/null
-cmake --build build/pooled -j "$jobs" --target pooled_tests
-(cd build/pooled && ctest -j "$jobs" --output-on-failure --timeout 300 -L pooled)
+# The shipped build's compiler, type and options (scripts/run.sh), with the tests.
+CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WERROR=ON >/dev/null
+cmake --build build/shipped -j "$jobs"
+(cd build/shipped && ctest -j "$jobs" --output-on-failure --timeout 300)

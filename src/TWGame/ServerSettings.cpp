@@ -1,7 +1,9 @@
 #include "TWGame/ServerSettings.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 
 namespace tovi::tw {
@@ -121,6 +123,79 @@ bool isSafeLevelName(const std::string& name)
             return false;
     }
     return name.find("..") == std::string::npos;
+}
+
+namespace {
+
+// The application's source path: these rules came with its settings file.
+constexpr const char* c_settingsSource = "TWMainNewRend\\Setup";
+
+} // namespace
+
+void ServerSettings::tidyLoaded(const std::string& computerName)
+{
+    for (char& c : serverName)
+        if (c == '_')
+            c = ' ';
+    if (serverName.empty()) {
+        // The computer name is looked up when the logs open; "unknown" when that failed.
+        serverName = computerName;
+        if (serverName.empty() || serverName == "unknown") {
+            serverName = "unknown";
+            kov2::DebugMessage(kov2::DTLog, c_settingsSource, __LINE__)
+                << "Couldn't look up hostname, using \"unknown\" instead.";
+        }
+    }
+    if (serverName.size() > c_maxNameLength)
+        serverName.resize(c_maxNameLength);
+    if (password.size() > c_maxPasswordLength)
+        password.resize(c_maxPasswordLength);
+}
+
+void ServerSettings::setWelcomeLine(int index, const std::string& text)
+{
+    if (!isSafeQuotedSetting(text)) {
+        kov2::DebugMessage(kov2::DTWarning, c_settingsSource, __LINE__)
+            << "Welcome message " << index << " refused: it holds a double quote or a control character";
+        return;
+    }
+    if (index < 0 || index >= c_welcomeLines || index != welcomeLineCount)
+        return;
+    std::string line = text;
+    for (char& c : line)
+        if (c == '_')
+            c = ' ';
+    welcomeLines[index] = line;
+    ++welcomeLineCount;
+}
+
+void ServerSettings::setUnpureMods(const std::string& text)
+{
+    kov2::DebugMessage(kov2::DTDebug, c_settingsSource, __LINE__) << "vuq: setServerUnpureMods: '" << text << "'";
+    unpureMods.clear();
+    std::string name;
+    auto endName = [&] {
+        if (name.empty())
+            return;
+        kov2::DebugMessage(kov2::DTDebug, c_settingsSource, __LINE__)
+            << "vuq: added '" << name << "' to list of unpure mods";
+        unpureMods.insert(kov2::toLowerCopy(name));
+        name.clear();
+    };
+    for (char c : text) {
+        if (c == ' ' || c == ',')
+            endName();
+        else if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    }
+    endName();
+}
+
+int ServerSettings::contentCheckFor(const std::string& modName) const
+{
+    if (unpureMods.count(kov2::toLowerCopy(modName)) != 0)
+        return 0;
+    return contentCheck;
 }
 
 } // namespace tovi::tw

@@ -82,6 +82,17 @@ struct ServerSettings {
 
     // Every field back to its default, the unpure mods excepted.
     void reset();
+    // What a load leaves: blanks for the name's '_', this machine's name
+    // (or "unknown") for an empty one, the name and password cut to their
+    // lengths.
+    void tidyLoaded(const std::string& computerName);
+    // Only the next line in order is taken; "_" become blanks. A line
+    // holding a double quote or a control byte is refused with a Warning.
+    void setWelcomeLine(int index, const std::string& text);
+    // The alphanumeric words of the text, lower case, in place of the list.
+    void setUnpureMods(const std::string& text);
+    // 0 for an unpure mod, else the content check level.
+    int contentCheckFor(const std::string& modName) const;
 };
 
 // A game time in minutes as a time limit in seconds: computed in 64 bits and

@@ -1,5 +1,6 @@
 #include "TWMainNewRend/EngineStart.h"
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Core/Profiler.h"
@@ -13,17 +14,17 @@ namespace tovi::kov2 {
 namespace {
 
 // Ids of start-up defaults whose classes belong to folders not built yet.
-constexpr uint32_t c_iidObject = 50040;
-constexpr uint32_t c_classIdObjectStandard = 50041;
-constexpr uint32_t c_classIdPlayerObjectStandard = 50061;
-constexpr uint32_t c_classIdHeightMap = 0x8b039bfd;
+constexpr uint32_t c_iidObject = kov2::world::c_iidObject;
+constexpr uint32_t c_classIdObjectStandard = kov2::world::c_classIdObject;
+constexpr uint32_t c_classIdPlayerObjectStandard = kov2::world::c_classIdPlayerObject;
+constexpr uint32_t c_classIdHeightMap = kov2::geom::c_classIdHeightMap;
 constexpr uint32_t c_classIdInputDeviceManagerDX8 = 0x072ed200;
 // A further default pair that start-up sets; nothing names it.
 constexpr uint32_t c_iidStartDefault = 50000;
 constexpr uint32_t c_classIdStartDefault = 50001;
 // The game layer's managers made after the modules started.
-constexpr uint32_t c_classIdSpawnPointManagerTW = 50312;
-constexpr uint32_t c_classIdMaterialManager = 50351;
+constexpr uint32_t c_classIdSpawnPointManagerTW = kov2::world::c_classIdGameSpawnPointManager;
+constexpr uint32_t c_classIdMaterialManager = kov2::world::c_classIdMaterialManager;
 constexpr uint32_t c_classIdScoreManager = 50361;
 constexpr uint32_t c_iidScoreManager = 50360;
 

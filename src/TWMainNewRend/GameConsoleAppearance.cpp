@@ -18,6 +18,7 @@ RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSet
 // The description the custom-game fields edit: the running mod's, or during
 // the custom-game scan the one being filled.
 CustomGameRecord* modRecord() { return theSetup != nullptr ? &theSetup->m_modRecord : nullptr; }
+StartRequests* startRequests() { return theSetup != nullptr ? &theSetup->m_start : nullptr; }
 NameTagDrawer* nameTags() { return theSetup != nullptr ? theSetup->getNameTagDrawer() : nullptr; }
 ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameAppearance); }
 
@@ -28,7 +29,7 @@ auto s_debugShowAllVehicleNameTags = consoleInstanceVariable(methods(), "debugSh
 auto s_setBeforeSpawnCameraPosition = consoleInstanceCommand(
     methods(), "setBeforeSpawnCameraPosition", &setup,
     [](Setup& s, int team, const Vec3& position) { s.setBeforeSpawnCameraPosition(team, position); });
-auto s_hostServer = consoleInstanceVariable(methods(), "hostServer", &setup, &Setup::m_hostServer);
+auto s_hostServer = consoleInstanceVariable(methods(), "hostServer", &startRequests, &StartRequests::hostServer);
 auto s_addLevel = consoleInstanceCommand(
     methods(), "addLevel", &setup,
     [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {

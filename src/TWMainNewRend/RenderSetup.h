@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/Rend/IShader.h"
@@ -52,9 +53,9 @@ class RenderSetup {
 public:
     static constexpr int c_frameRingSize = 200;
 
-    static constexpr uint32_t c_decalManagerClassId = 50503;
-    static constexpr uint32_t c_decalManagerIid = 50501;
-    static constexpr uint32_t c_objectDrawerClassId = 50045;
+    static constexpr uint32_t c_decalManagerClassId = kov2::world::c_classIdDecalManager;
+    static constexpr uint32_t c_decalManagerIid = kov2::world::c_iidDecalManager;
+    static constexpr uint32_t c_objectDrawerClassId = kov2::world::c_classIdObjectDrawer;
 
     explicit RenderSetup(bool headless);
     ~RenderSetup();

@@ -116,13 +116,7 @@ std::string getVersionText() { return formatString("Community Debug v%d.%d", 1, 
 
 std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 
-std::string getBuildStamp()
-{
-    // Appended to one string: g++ 12 takes the chain of temporaries for an overflow.
-    std::string stamp = "Halvo (Ver: ";
-    stamp.append(__DATE__).append(" ").append(__TIME__).append(")");
-    return stamp;
-}
+std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 
 Setup::Setup()
     : m_renderSetup(std::make_unique<RenderSetup>(rend::isHeadless())),
@@ -214,10 +208,10 @@ Setup::OptionResult Setup::processCommandLine(const std::string& commandLine)
             if (result.finished)
                 return result;
         }
-        recordStartRequests();
+        m_start.record();
     }
     if (!m_restart)
-        resetStartRequests();
+        m_start.reset();
     return {};
 }
 
@@ -231,16 +225,16 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
         m_dedicated = m_dedicated || isFlagSet(value);
         break;
     case CLJoinServer:
-        m_joinAddress = value;
+        m_start.joinAddress = value;
         break;
     case CLIsInternet:
-        m_joinInternet = m_joinInternet || isFlagSet(value);
+        m_start.joinInternet = m_start.joinInternet || isFlagSet(value);
         break;
     case CLPlayerName:
         m_playerName = value;
         break;
     case CLPassword:
-        m_joinPassword = value;
+        m_start.joinPassword = value;
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "SPKPassword: " << SimpleParser::c_mask;
         break;
     case CLCheckForAvailablePatch:
@@ -253,25 +247,25 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
             checkForAvailablePatch();
         return {true, 0};
     case CLHostServer:
-        m_hostServer = m_hostServer || isFlagSet(value);
+        m_start.hostServer = m_start.hostServer || isFlagSet(value);
         break;
     case CLContinueSkirmish:
-        m_continueSkirmish = m_continueSkirmish || isFlagSet(value);
+        m_start.continueSkirmish = m_start.continueSkirmish || isFlagSet(value);
         break;
     case CLGoToInterface:
-        m_interface = toInt(value);
+        m_start.interfaceId = toInt(value);
         break;
     case CLContinueCampaign:
-        m_continueCampaign = m_continueCampaign || isFlagSet(value);
+        m_start.continueCampaign = m_start.continueCampaign || isFlagSet(value);
         break;
     case CLCampaignProfile:
-        m_campaignProfile = value;
+        m_start.campaignProfile = value;
         break;
     case CLCampaignId:
-        m_campaignId = toInt(value);
+        m_start.campaignId = toInt(value);
         break;
     case CLNewCampaign:
-        m_newCampaign = m_newCampaign || isFlagSet(value);
+        m_start.newCampaign = m_start.newCampaign || isFlagSet(value);
         break;
     case CLConfig:
         if (isSafeNameOption("config", value))
@@ -338,21 +332,6 @@ bool Setup::isSafeNameOption(const char* option, const std::string& value)
     return false;
 }
 
-void Setup::recordStartRequests()
-{
-    // The option values already sit in the start requests; a join needs an address.
-    m_joinRequest = !m_joinAddress.empty();
-}
-
-void Setup::resetStartRequests()
-{
-    m_interface = -1;
-    m_continueSkirmish = false;
-    m_continueCampaign = false;
-    m_joinRequest = false;
-    m_hostServer = false;
-}
-
 bool Setup::startEngineForTool()
 {
     installLogHandlers();
@@ -406,7 +385,7 @@ Setup::OptionResult Setup::runTool(int id, const std::string& value)
 bool Setup::init()
 {
     installLogHandlers();
-    if (m_hostServer || m_dedicated) {
+    if (m_start.hostServer || m_dedicated) {
         if (m_dedicated) {
             // The headless renderer switch also keeps the world from making visual parts.
             m_showMenu = false;
@@ -481,7 +460,7 @@ bool Setup::start(const std::string&)
         return false;
     // No voice manager yet.
     io::initTime();
-    m_lastFrameStart = 0.0;
+    m_pacer.reset();
     if (!initMenuState())
         return false;
     m_productId = m_currentModName.empty() ? "halvo" : m_currentModName;
@@ -501,20 +480,17 @@ void Setup::startClient()
     // not exist yet, so each is taken and dropped.
     if (m_gameRunning)
         return;
-    if (m_continueSkirmish) {
-        m_continueSkirmish = false;
-    } else if (m_continueCampaign) {
-        m_continueCampaign = false;
-    } else if (m_joinRequest) {
-        m_joinRequest = false;
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mJoinServer: " << m_joinAddress;
-        if (!m_joinPassword.empty())
+    switch (m_start.takeFirst()) {
+    case StartRequests::Join:
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mJoinServer: " << m_start.joinAddress;
+        if (!m_start.joinPassword.empty())
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mMenu->setPassword: " << SimpleParser::c_mask;
-    } else if (m_hostServer) {
-        m_hostServer = false;
+        break;
+    case StartRequests::Host:
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Starting server: " << (m_dedicated ? 1 : 0);
-    } else if (m_interface >= 0) {
-        m_interface = -1;
+        break;
+    default:
+        break;
     }
 }
 
@@ -527,7 +503,7 @@ bool Setup::startDedicatedServer()
     io::mainConsole->run(getReadPath("Settings/maplist.con"), {}, result);
     // Without levels there is nothing to write back, and writing would drop
     // a current-level line the file may hold.
-    if (!m_mapList.empty()) {
+    if (!m_maps.levels.empty()) {
         const LevelRecord next = getNextLevel(true);
         saveMapList(&next);
     }
@@ -626,7 +602,7 @@ void Setup::setGame(IGame* game)
 
 void Setup::runStartupScript()
 {
-    if (m_restart || m_interface >= 0)
+    if (m_restart || m_start.interfaceId >= 0)
         return;
     const bool french = compareNoCase(m_language, "French") == 0 && compareNoCase(m_currentModName, "virev2") == 0;
     std::string result;

@@ -41,6 +41,10 @@
 #include "TWGame/GameEnums.h"
 #include "TWGame/ServerSettings.h"
 #include "TWMainNewRend/ContentCrcFile.h"
+#include "TWMainNewRend/FramePacer.h"
+#include "TWMainNewRend/MapList.h"
+#include "TWMainNewRend/StartRequests.h"
+#include "TWMainNewRend/TextLogs.h"
 
 namespace tovi::kov2 {
 class RemoteConsoleServer;
@@ -209,18 +213,12 @@ public:
     // Reads the map list's current-level line for its mod and play mode,
     // before the engine starts; a missing or corrupt list leaves both.
     void chooseModFromMapList();
-    // The frame loop's clock: seconds since the program clock started, a
-    // relative sleep and an absolute sleep on the same scale. Tests install
-    // their own; null members keep the engine's.
-    struct FrameClock {
-        double (*now)() = nullptr;
-        void (*sleepMilliseconds)(uint32_t milliseconds) = nullptr;
-        void (*sleepUntil)(double seconds) = nullptr;
-    };
+    // The frame loop's clock (FramePacer.h); tests install their own.
+    using FrameClock = FramePacer::Clock;
     void setFrameClock(const FrameClock& clock);
     // When the previous frame began, after pacing; the length of the last frame.
-    double getFrameStartTime() const { return m_lastFrameStart; }
-    float getFrameTime() const { return m_frameTime; }
+    double getFrameStartTime() const { return m_pacer.getFrameStartTime(); }
+    float getFrameTime() const { return m_pacer.getFrameTime(); }
     // How long the last game update that consumed samples took.
     static float getLastGameUpdateTime();
     // Pumps messages during long operations; a quit request ends the process.
@@ -249,10 +247,6 @@ public:
     // Parses the command line and acts on its options in order; then,
     // unless "+restart 1" was given, resets the start requests.
     OptionResult processCommandLine(const std::string& commandLine);
-    // Copies the gathered join, host, continue and interface values into the
-    // start requests, after the last option.
-    void recordStartRequests();
-    void resetStartRequests();
 
     // Log handler (installed for all six levels) and its switches. The same
     // message from the same place within a second is held back and counted.
@@ -271,8 +265,8 @@ public:
     void writeDebugLog(const char* text);
     void closeLogFiles();
     void showErrorWindow(const std::string& text);
-    const std::string& getDebugLogName() const { return m_debugLogName; }
-    const std::string& getGameLogName() const { return m_gameLogName; }
+    const std::string& getDebugLogName() const { return m_logs.getDebugName(); }
+    const std::string& getGameLogName() const { return m_logs.getGameName(); }
     const std::string& getComputerName() const { return m_computerName; }
 
     // Settings paths, language, blood setting, patch check.
@@ -410,18 +404,9 @@ public:
     // Start requests and mod.
     bool m_restart = false;
     bool m_dedicated = false;
-    bool m_hostServer = false;
-    bool m_continueSkirmish = false;
-    bool m_continueCampaign = false;
-    std::string m_campaignProfile;
-    int m_campaignId = 0;
-    bool m_newCampaign = false;
-    bool m_joinRequest = false;
-    std::string m_joinAddress;
-    bool m_joinInternet = false;
-    int m_interface = -1;
+    // What the command line asks the start to do.
+    StartRequests m_start;
     std::string m_playerName;
-    std::string m_joinPassword;
     std::string m_reconnectPassword;
     int m_reconnectSlots = 0;
     std::string m_serverSettingsFile = "ServerSettings.con";
@@ -435,12 +420,12 @@ public:
     std::string m_currentModPath = "mods/Halvo/";
     std::string m_defaultModName = "Halvo";
     std::string m_settingsPath = "mods/Halvo/";
-    std::string m_levelPath = "Levels/guadalCanal/";
+    std::string m_levelPath = "Levels/coastRidge/";
     std::string m_language = "English";
     // The installed product: "Halvo", or the expansion "REdaz1" or "VIrev2".
     std::string m_productFlavour = "Halvo";
     // The mod of the current level (the map list's entry).
-    const std::string& getCurrentLevelMod() const { return m_currentLevel.mod; }
+    const std::string& getCurrentLevelMod() const { return m_maps.current.mod; }
 
     bool m_rendering = true;
     bool m_showMenu = true;
@@ -475,10 +460,7 @@ public:
 
     // Levels, the map list, administration settings and content checksums
     // (SetupMapList.cpp).
-    std::vector<LevelRecord> m_mapList;
-    std::set<std::string> m_mapListMods;
-    LevelRecord m_currentLevel;
-    LevelRecord m_nextLevel;
+    MapList m_maps;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
     ContentCrcTable m_contentCrcs;
@@ -560,8 +542,8 @@ public:
 
     // What the game layer reads and changes of the application.
     bool isDedicatedServer() const override { return m_dedicated; }
-    const std::vector<LevelRecord>& getMapList() const override { return m_mapList; }
-    const LevelRecord& getCurrentLevel() const override { return m_currentLevel; }
+    const std::vector<LevelRecord>& getMapList() const override { return m_maps.levels; }
+    const LevelRecord& getCurrentLevel() const override { return m_maps.current; }
     const std::string& getCurrentModName() const override { return m_currentModName; }
     int getGamePlayMode() const override { return m_gamePlayMode; }
     const ServerSettings& getServerSettings() const override { return m_serverSettings; }
@@ -617,9 +599,6 @@ private:
                          const std::string& expression, const std::string& text);
     void reportError(const std::string& module, const std::string& file, int line, const std::string& expression,
                      const std::string& text);
-    // Renames one open log within "Logs/"; true when it was moved.
-    bool renameLog(kov2::File& log, std::string& currentName, const std::string& newName);
-    bool openLog(kov2::File& log, const std::string& name, bool append);
 
     std::unique_ptr<RenderSetup> m_renderSetup;
     std::unique_ptr<SoundSetup> m_sound;
@@ -628,10 +607,7 @@ private:
     kov2::Vec3 m_beforeSpawnCamera[2] = {kov2::Vec3(150.0f, 10.0f, 150.0f), kov2::Vec3(150.0f, 10.0f, 150.0f)};
     bool m_togglePause = false;
     bool m_pauseOutputMessage = false;
-    double m_lastFrameStart = 0.0;
-    float m_frameTime = 0.0f;
-    FrameClock m_clock;
-    double frameNow() const;
+    FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.
     bool runFrameBody();
@@ -649,10 +625,7 @@ private:
     bool m_gameRunning = false;
     IGame* m_game = nullptr;
 
-    kov2::File m_debugLog;
-    kov2::File m_gameLog;
-    std::string m_debugLogName;
-    std::string m_gameLogName;
+    TextLogs m_logs;
     std::string m_computerName = "unknown";
     int m_languageId = 9;
 

@@ -1,7 +1,5 @@
 // One pass of the main loop: messages, quit, pacing, input, game, text
 // output, the per-frame updates and the dedicated server's sleep.
-#include <cmath>
-
 #include "Engine/Core/Profiler.h"
 #include "Engine/FxVisual/NewSky.h"
 #include "Engine/Io/InputDevice.h"
@@ -10,7 +8,6 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/World/WorldManagers.h"
-#include "Platform/PlatformTime.h"
 #include "TWGame/Game.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -30,16 +27,6 @@ constexpr int32_t c_gameStateEnding = 6;
 
 float g_lastGameUpdateTime = 0.0f;
 
-// The engine clock's time as a deadline of the monotonic counter it is read from.
-void sleepUntilEngineTime(double seconds)
-{
-    const double left = seconds - io::getTime();
-    if (left <= 0.0)
-        return;
-    platform::sleepUntilCounter(platform::performanceCounter() +
-                                uint64_t(std::ceil(left * double(platform::performanceFrequency()))));
-}
-
 // Profiler slots of the frame's sections, in the order they run.
 unsigned s_inputSlot = Profiler::NoTimerId;
 unsigned s_gameSlot = Profiler::NoTimerId;
@@ -53,9 +40,7 @@ unsigned s_standardUpdateSlot = Profiler::NoTimerId;
 
 float Setup::getLastGameUpdateTime() { return g_lastGameUpdateTime; }
 
-void Setup::setFrameClock(const FrameClock& clock) { m_clock = clock; }
-
-double Setup::frameNow() const { return m_clock.now != nullptr ? m_clock.now() : io::getTime(); }
+void Setup::setFrameClock(const FrameClock& clock) { m_pacer.setClock(clock); }
 
 bool Setup::updateFrame()
 {
@@ -70,21 +55,8 @@ bool Setup::updateFrame()
 
 bool Setup::runFrameBody()
 {
-    const double period = 1.0 / double(m_frameRateLimit);
-    const double deadline = m_lastFrameStart + period;
-    double t = frameNow();
-    // A dedicated server sleeps to the deadline rather than spinning; the
-    // loop still ends on the first reading that reaches it.
-    if (m_dedicated && t < deadline) {
-        if (m_clock.sleepUntil != nullptr)
-            m_clock.sleepUntil(deadline);
-        else
-            sleepUntilEngineTime(deadline);
-        t = frameNow();
-    }
-    while (t < deadline)
-        t = frameNow();
-    m_frameTime = float(t - m_lastFrameStart);
+    const double t = m_pacer.beginFrame(m_frameRateLimit, m_dedicated);
+    const float frameTime = m_pacer.getFrameTime();
 
     // The menu host's update: the lobby's listing services, which a
     // dedicated server drives without menus.
@@ -107,14 +79,14 @@ bool Setup::runFrameBody()
 
     if (m_game != nullptr) {
         ProfileScope section("Game", &s_gameSlot);
-        const double before = frameNow();
+        const double before = m_pacer.now();
         // Frame interpolation saves the drawn objects' steps here once the renderer draws them.
         Game* game = dynamic_cast<Game*>(m_game);
         const bool server = m_game->queryInterface(world::IGameServer::c_iid) != nullptr;
         if (game != nullptr && (m_sampleCount > 0 || server))
             game->update(m_sampleCount, m_tickLength);
         if (m_sampleCount > 0)
-            g_lastGameUpdateTime = float(frameNow() - before);
+            g_lastGameUpdateTime = float(m_pacer.now() - before);
     }
 
     if (m_rendering) {
@@ -123,18 +95,18 @@ bool Setup::runFrameBody()
             m_renderSetup->setSunVector(fx::sky()->getSunLightDirection());
         // Trees and patch terrain are not drawn yet; name tags are.
         if (m_nameTagDrawer && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
-            m_nameTagDrawer->update(m_frameTime);
+            m_nameTagDrawer->update(frameTime);
     } else {
-        drawTextModeStatistics(m_frameTime);
+        drawTextModeStatistics(frameTime);
     }
 
     // The frame render belongs here once a renderer draws frames.
-    updateSound(m_frameTime);
-    m_lastFrameStart = t;
+    updateSound(frameTime);
+    m_pacer.markFrameStart(t);
 
     if (m_game != nullptr && m_game->getGameState() != c_gameStatePaused && world::objectManager != nullptr) {
         ProfileScope section("ObjectManagerFrameUpdate", &s_objectManagerSlot);
-        world::objectManager->update(m_frameTime);
+        world::objectManager->update(frameTime);
     }
     {
         ProfileScope section("fileManagerUpdate", &s_fileManagerSlot);
@@ -164,15 +136,8 @@ bool Setup::runFrameBody()
     if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
         m_remoteConsole->update();
 
-    if (m_dedicated) {
-        const int milliseconds = int((period - (frameNow() - t) - 0.1 * period) * 1000.0);
-        if (milliseconds > 0) {
-            if (m_clock.sleepMilliseconds != nullptr)
-                m_clock.sleepMilliseconds(uint32_t(milliseconds));
-            else
-                platform::sleepMilliseconds(uint32_t(milliseconds));
-        }
-    }
+    if (m_dedicated)
+        m_pacer.sleepOutFrame();
     return !m_quit;
 }
 

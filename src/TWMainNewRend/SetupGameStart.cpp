@@ -124,7 +124,7 @@ void configureServer(Setup& setup, GameServer& server, const GameStartArguments&
     server.round().minNrOfPlayers = 2;
     server.setMaxNrOfPlayers(arguments.maxPlayers);
     server.setMapName(setup.m_levelPath);
-    server.setModName(setup.m_currentLevel.mod.empty() ? setup.m_currentModName : setup.m_currentLevel.mod);
+    server.setModName(setup.m_maps.current.mod.empty() ? setup.m_currentModName : setup.m_maps.current.mod);
     server.setMaxNameTagDistance(setup.m_nameTagDistance, setup.m_nameTagScope);
     server.setNrOfRounds(arguments.numberOfRounds);
     server.round().timeToNextWave = arguments.spawnTime;

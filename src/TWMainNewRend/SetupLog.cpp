@@ -27,7 +27,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "TWMainNewRend\\SetupLog";
 constexpr const char* c_logsFolder = "Logs/";
-constexpr size_t c_maxLogSuffix = 64;
 
 // Guards the assertion path and its silenced locations; recursive because
 // writing a report may itself assert.
@@ -53,18 +52,6 @@ std::string localTimeText(const char* format)
     char text[64] = {};
     std::strftime(text, sizeof text, format, &local);
     return text;
-}
-
-// A suffix lands in a file name: letters, digits, '_', '.', '-' only.
-bool isSafeLogSuffix(const std::string& suffix)
-{
-    if (suffix.empty() || suffix.size() > c_maxLogSuffix || suffix.find("..") != std::string::npos)
-        return false;
-    for (char c : suffix)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-              c == '-'))
-            return false;
-    return true;
 }
 
 // The lines of a report that say where the message came from.
@@ -199,38 +186,11 @@ void Setup::showErrorWindow(const std::string& text)
         platform::debuggerOutput(("Halvo Error\n" + text).c_str());
 }
 
-void Setup::writeGameLog(const char* text)
-{
-    if (m_gameLog.isOpen())
-        m_gameLog.writeString(text);
-}
+void Setup::writeGameLog(const char* text) { m_logs.writeGame(text); }
 
-void Setup::writeDebugLog(const char* text)
-{
-    if (m_debugLog.isOpen())
-        m_debugLog.writeString(text);
-}
+void Setup::writeDebugLog(const char* text) { m_logs.writeDebug(text); }
 
-void Setup::closeLogFiles()
-{
-    m_debugLog.close();
-    m_gameLog.close();
-}
-
-bool Setup::openLog(File& log, const std::string& name, bool append)
-{
-    // Unbuffered, so a line is on disk before the next one is made: a crash
-    // or a fatal exit loses nothing. Never through a link planted in the folder.
-    if (!log.open(m_currentModPath + c_logsFolder + name, append ? OMOpenExisting : OMCreate, OAWrite,
-                  OOUnbuffered | OONoFollow)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Couldn't open the log " << m_currentModPath << c_logsFolder << name;
-        return false;
-    }
-    if (append)
-        log.seek(2, 0);
-    return true;
-}
+void Setup::closeLogFiles() { m_logs.close(); }
 
 bool Setup::openLogFiles()
 {
@@ -248,10 +208,7 @@ bool Setup::openLogFiles()
         m_computerName = "unknown";
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't look up hostname, using \"unknown\" instead.";
     }
-    m_debugLogName = "Debug_" + m_computerName + ".log";
-    m_gameLogName = "TwLog_" + m_computerName + ".log";
-    openLog(m_debugLog, m_debugLogName, false);
-    openLog(m_gameLog, m_gameLogName, false);
+    m_logs.open(m_currentModPath + c_logsFolder, m_computerName);
 
     const std::string stamp = getBuildStamp();
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << stamp;
@@ -276,39 +233,6 @@ bool Setup::openLogFiles()
     return true;
 }
 
-bool Setup::renameLog(File& log, std::string& currentName, const std::string& newName)
-{
-    if (!log.isOpen())
-        return false;
-    log.close();
-    const std::string folder = m_currentModPath + c_logsFolder;
-    bool moved = newName == currentName;
-    if (!moved) {
-        if (io::fileManager->exists(folder + newName))
-            io::fileManager->deleteFile(folder + newName);
-        moved = io::fileManager->moveFile(folder + currentName, folder + newName);
-    }
-    if (moved)
-        currentName = newName;
-    else
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Couldn't rename log " << currentName << " to " << newName << ", writing on in the old file";
-    // Lines written from here on are appended, whichever name the file has.
-    if (!openLog(log, currentName, true))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't reopen log " << currentName;
-    return moved;
-}
-
-void Setup::renameLogFiles(const std::string& suffix)
-{
-    if (!isSafeLogSuffix(suffix)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Log files not renamed: the suffix must be 1 to " << c_maxLogSuffix
-            << " letters, digits, '_', '.' or '-' without \"..\"";
-        return;
-    }
-    renameLog(m_gameLog, m_gameLogName, "Log_" + suffix + ".log");
-    renameLog(m_debugLog, m_debugLogName, "Debug_" + suffix + ".log");
-}
+void Setup::renameLogFiles(const std::string& suffix) { m_logs.rename(m_currentModPath + c_logsFolder, suffix); }
 
 } // namespace tovi::tw

@@ -25,16 +25,6 @@ constexpr const char* c_mapListFile = "Settings/maplist.con";
 constexpr const char* c_adminSettingsFile = "Settings/AdminSettings.con";
 constexpr size_t c_maxRemoteAdminPassword = 8;
 
-// Map and mod names become folder and file names.
-bool checkLevelNames(const std::string& map, const std::string& mod, const char* what)
-{
-    if (isSafeLevelName(map) && isSafeLevelName(mod))
-        return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
-        << what << " refused: a map or mod name holds '/', '\\', ':', \"..\" or a control character";
-    return false;
-}
-
 const char* gameTypeScript(int mode)
 {
     switch (mode) {
@@ -59,50 +49,38 @@ void printLevelRefused(const std::string& map, const std::string& mod, const std
                            "mode.\n");
 }
 
-std::string levelLine(const char* command, const LevelRecord& level)
-{
-    return std::string("game.") + command + " " + level.map + " " + gamePlayModeName(level.gamePlayMode) + " " +
-           level.mod + "\n";
-}
-
 // A file manager of its own for the level check, so the global mounts stay.
+// The holders release in the reverse order of making.
 struct LocalFileManager {
-    IFileManager* manager = nullptr;
-    IFileSystem* disk = nullptr;
-    IArchiveHandler* archives = nullptr;
+    InterfacePtr<IFileManager> manager;
+    InterfacePtr<IFileSystem> disk;
+    InterfacePtr<IArchiveHandler> archives;
 
-    ~LocalFileManager()
+    template <class T>
+    static T* make(const char* className)
     {
-        if (archives != nullptr)
-            archives->release();
-        if (disk != nullptr)
-            disk->release();
-        if (manager != nullptr)
-            manager->release();
+        return static_cast<T*>(classManager->createInstanceByName(className, T::c_iid, nullptr));
     }
 
     bool create()
     {
-        manager = static_cast<IFileManager*>(
-            classManager->createInstanceByName("tovi.kov2.io.FileManager.Standard", IFileManager::c_iid, nullptr));
-        if (manager == nullptr) {
+        manager.assign(make<IFileManager>("tovi.kov2.io.FileManager.Standard"));
+        if (!manager) {
             io::mainConsole->print("couldn't initialize filemanager, out of memory?\n");
             return false;
         }
-        disk = static_cast<IFileSystem*>(
-            classManager->createInstanceByName("tovi.kov2.io.FileSystem.Win32", IFileSystem::c_iid, nullptr));
-        if (disk == nullptr) {
+        disk.assign(make<IFileSystem>("tovi.kov2.io.FileSystem.Win32"));
+        if (!disk) {
             io::mainConsole->print("couldn't initialize local filesystem, out of memory?\n");
             return false;
         }
-        archives = static_cast<IArchiveHandler*>(
-            classManager->createInstanceByName("tovi.kov2.io.ArchiveHandler.Flat", IArchiveHandler::c_iid, nullptr));
-        if (archives == nullptr) {
+        archives.assign(make<IArchiveHandler>("tovi.kov2.io.ArchiveHandler.Flat"));
+        if (!archives) {
             io::mainConsole->print("couldn't initialize archive manager, out of memory?\n");
             return false;
         }
-        manager->setBaseSystem(disk);
-        manager->addArchiveHandler(archives);
+        manager->setBaseSystem(disk.get());
+        manager->addArchiveHandler(archives.get());
         return true;
     }
 };
@@ -164,13 +142,7 @@ void Setup::chooseModFromMapList()
 
 bool Setup::addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
-    if (!checkLevelNames(map, mod, "game.addLevel"))
-        return false;
-    m_mapList.push_back({map, gamePlayModeFromName(gamePlayModeName), mod});
-    m_mapListMods.insert(mod);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
-        << "added map='" << map << "' gpm=" << gamePlayModeName << " mod=" << mod << " to maplist";
-    return true;
+    return m_maps.add(map, gamePlayModeFromName(gamePlayModeName), gamePlayModeName, mod);
 }
 
 bool Setup::setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
@@ -185,40 +157,19 @@ void Setup::setCurrentLevel(const LevelRecord& level)
 {
     // A checksum run works on the level its command line names.
     if (m_contentCrcRequest)
-        m_currentLevel = LevelRecord{m_levelName, m_commandLineGamePlayMode, m_currentModName};
+        m_maps.current = LevelRecord{m_levelName, m_commandLineGamePlayMode, m_currentModName};
     else
-        m_currentLevel = level;
-    m_levelPath = "Levels/" + m_currentLevel.map + "/";
+        m_maps.current = level;
+    m_levelPath = "Levels/" + m_maps.current.map + "/";
 }
 
 void Setup::setGamePlayMode(int mode) { m_gamePlayMode = m_contentCrcRequest ? m_commandLineGamePlayMode : mode; }
 
-const LevelRecord& Setup::getNextLevel(bool wrap) const
-{
-    static const LevelRecord none;
-    if (!m_nextLevel.map.empty())
-        return m_nextLevel;
-    for (size_t i = 0; i < m_mapList.size(); ++i) {
-        if (m_mapList[i] == m_currentLevel) {
-            if (i + 1 < m_mapList.size())
-                return m_mapList[i + 1];
-            break;
-        }
-    }
-    if (wrap && !m_mapList.empty())
-        return m_mapList.front();
-    return none;
-}
+const LevelRecord& Setup::getNextLevel(bool wrap) const { return m_maps.following(wrap); }
 
 bool Setup::saveMapList(const LevelRecord* next)
 {
-    std::string text;
-    for (const LevelRecord& level : m_mapList)
-        text += levelLine("addLevel", level);
-    const LevelRecord& current = next != nullptr ? *next : getNextLevel(true);
-    // An empty current-level line would read back as a broken command.
-    if (!current.map.empty())
-        text += levelLine("setCurrentLevel", current);
+    const std::string text = m_maps.fileText(next != nullptr ? *next : getNextLevel(true));
     if (!writeWholeFile(getWritePath(c_mapListFile), text, 0644)) {
         io::mainConsole->print("error: couldn't open maplist.con for writing\n");
         return false;
@@ -253,7 +204,7 @@ bool Setup::setNextLevelChecked(const LevelRecord& level)
         return false;
     }
     saveMapList(&level);
-    m_nextLevel = level;
+    m_maps.next = level;
     io::mainConsole->print("next level is " + level.map + " " + modeName + " " + level.mod + "\n");
     return true;
 }
@@ -266,7 +217,7 @@ void Setup::runNextLevel()
 
 void Setup::restartServer()
 {
-    setNextLevelChecked(m_currentLevel);
+    setNextLevelChecked(m_maps.current);
     runNextLevel();
 }
 
@@ -342,7 +293,7 @@ bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
 bool Setup::writeContentCrc(uint32_t crc)
 {
     const std::string name = "mods/" + m_currentModName + "/contentCrc32.con";
-    const std::string line = "game.addContentCrc32 " + m_currentModName + " " + m_currentLevel.map + " " +
+    const std::string line = "game.addContentCrc32 " + m_currentModName + " " + m_maps.current.map + " " +
                              gamePlayModeName(m_commandLineGamePlayMode) + " " + std::to_string(crc) + "\n";
     File file;
     bool written = false;
@@ -374,7 +325,7 @@ void Setup::loadContentCrcs()
 
 std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
 {
-    const std::string key = menuKey + "_" + m_currentLevel.map + "_" + gamePlayModeName(m_gamePlayMode);
+    const std::string key = menuKey + "_" + m_maps.current.map + "_" + gamePlayModeName(m_gamePlayMode);
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "looking up CRC key: " << key;
     auto found = m_contentCrcs.find(key);
     return found != m_contentCrcs.end() ? found->second : std::vector<uint32_t>();

@@ -55,21 +55,7 @@ bool Setup::loadServerSettings(ServerSettings& out)
     io::mainConsole->run(getReadPath("Settings/" + m_serverSettingsFile), {}, result);
 
     ServerSettings& s = m_serverSettings;
-    for (char& c : s.serverName)
-        if (c == '_')
-            c = ' ';
-    if (s.serverName.empty()) {
-        // The computer name is looked up when the logs open; "unknown" when that failed.
-        s.serverName = m_computerName;
-        if (s.serverName.empty() || s.serverName == "unknown") {
-            s.serverName = "unknown";
-            DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't look up hostname, using \"unknown\" instead.";
-        }
-    }
-    if (s.serverName.size() > ServerSettings::c_maxNameLength)
-        s.serverName.resize(ServerSettings::c_maxNameLength);
-    if (s.password.size() > ServerSettings::c_maxPasswordLength)
-        s.password.resize(ServerSettings::c_maxPasswordLength);
+    s.tidyLoaded(m_computerName);
     if (m_contentCrcRequest || m_mapListForCrcRequest)
         s.dedicated = false;
     // A "game.serverDedicated 1" line leaves only the record's value set.
@@ -103,50 +89,12 @@ void Setup::setServerDedicated(bool dedicated)
 
 void Setup::setServerWelcomeMessage(int index, const std::string& text)
 {
-    if (!isSafeQuotedSetting(text)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Welcome message " << index << " refused: it holds a double quote or a control character";
-        return;
-    }
-    ServerSettings& s = m_serverSettings;
-    if (index < 0 || index >= ServerSettings::c_welcomeLines || index != s.welcomeLineCount)
-        return;
-    std::string line = text;
-    for (char& c : line)
-        if (c == '_')
-            c = ' ';
-    s.welcomeLines[index] = line;
-    ++s.welcomeLineCount;
+    m_serverSettings.setWelcomeLine(index, text);
 }
 
-void Setup::setServerUnpureMods(const std::string& text)
-{
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: setServerUnpureMods: '" << text << "'";
-    std::set<std::string>& names = m_serverSettings.unpureMods;
-    names.clear();
-    std::string name;
-    auto endName = [&] {
-        if (name.empty())
-            return;
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: added '" << name << "' to list of unpure mods";
-        names.insert(toLowerCopy(name));
-        name.clear();
-    };
-    for (char c : text) {
-        if (c == ' ' || c == ',')
-            endName();
-        else if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-    }
-    endName();
-}
+void Setup::setServerUnpureMods(const std::string& text) { m_serverSettings.setUnpureMods(text); }
 
-int Setup::getServerContentCheck() const
-{
-    if (m_serverSettings.unpureMods.count(toLowerCopy(m_currentModName)) != 0)
-        return 0;
-    return m_serverSettings.contentCheck;
-}
+int Setup::getServerContentCheck() const { return m_serverSettings.contentCheckFor(m_currentModName); }
 
 bool Setup::saveBanList()
 {

@@ -126,8 +126,9 @@ void Setup::openEventLog()
         return;
     bool compressed = m_serverSettings.eventLogCompression;
     const std::tm local = platform::localTime(m_wallClock != nullptr ? m_wallClock() : std::time(nullptr));
-    std::string name = m_currentModPath + "Logs/ev_" + std::to_string(m_serverSettings.serverPort) + "-" +
-                       fileDateStamp(local) + (compressed ? ".zxml" : ".xml");
+    const std::string folder = m_currentModPath + "Logs/";
+    std::string name = folder + unusedFileName(folder, "ev_" + std::to_string(m_serverSettings.serverPort) + "-" +
+                                                           fileDateStamp(local) + (compressed ? ".zxml" : ".xml"));
     m_eventLogger = std::make_unique<EventLogger>(compressed);
     if (!m_eventLogger->open(name)) {
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't open event log " << name;

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IMaterialManager.h"
 
@@ -16,7 +17,7 @@ namespace tovi::kov2::world {
 
 class MaterialManager : public RefCounted<IMaterialManager> {
 public:
-    static constexpr uint32_t c_classId = 50351;
+    static constexpr uint32_t c_classId = c_classIdMaterialManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.MaterialManager";
     static constexpr const char* c_dumpFileName = "Logs/materialList.con";
 

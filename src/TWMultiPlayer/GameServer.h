@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
@@ -91,7 +92,7 @@ struct RoundSettings {
     float timeToNextWave = 20.0f;
     float spawnWaveTime = 5.0f;
     float spawnWaveCountdown = 5.0f;
-    float spawnDelayPenaltyForTK = 0.0f;
+    float spawnDelayPenaltyForTK = 1.0f;
     bool debugDamage = false;
     bool forcePlayerToTeam = false;
     float teamRatio[2] = {1.0f, 1.0f};
@@ -119,8 +120,8 @@ struct RoundSettings {
     float majorVictory = 0.8f;
     float damageForBeingOutSideWorld = 5.0f;
     uint8_t assultTeam = 0;
-    uint8_t materialToGiveDamage = 0;
-    float nrOfTKToKick = 0.0f;
+    uint8_t materialToGiveDamage = 7;
+    float nrOfTKToKick = 5.0f;
     bool tkPunishMode = false;
     bool drawDebug = false;
     bool gameModeTest = false;
@@ -132,7 +133,7 @@ public:
     using IGame = kov2::world::IGame;
     using IGameServer = kov2::world::IGameServer;
 
-    static constexpr uint32_t c_classId = 121002;
+    static constexpr uint32_t c_classId = kov2::world::c_classIdGameServer;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
     // A second id the server interface answers.
     static constexpr uint32_t c_iidGameServerAlias = 120003;

@@ -14,13 +14,12 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IObject.h"
 
 namespace tovi::kov2::world {
 
-constexpr uint32_t c_templateClassObjectSpawner = 38049;
-constexpr uint32_t c_templateClassControlPoint = 38053;
 
 // The nearest free entry point within radius of position for team (mode 0
 // measures against the radius); null for none.

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 
@@ -25,7 +26,7 @@ namespace tovi::kov2::world {
 
 class TWSpawnPointTemplate : public SimpleObjectTemplate {
 public:
-    static constexpr uint32_t c_classId = 38045;
+    static constexpr uint32_t c_classId = c_templateClassGameSpawnPoint;
     static constexpr const char* c_classIdentifier = "tovi.tw.TWSpawnPoint";
     static constexpr const char* c_className = "SpawnPoint";
     static constexpr float c_noMinSpawnHeight = -1.0f;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
@@ -63,7 +64,7 @@ using ObjectSpawnerList = std::vector<IObject*>;
 
 class TWSpawnPointManager : public ISpawnPointManager, public Networkable {
 public:
-    static constexpr uint32_t c_classId = 50312;
+    static constexpr uint32_t c_classId = c_classIdGameSpawnPointManager;
     static constexpr const char* c_classIdentifier = "tovi.tw.TWSpawnPointManager";
     static constexpr int32_t c_maxGroup = 127;
     // Snapshots of the state history and groups one snapshot holds.

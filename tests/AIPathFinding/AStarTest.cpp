@@ -99,7 +99,7 @@ protected:
     AStar m_engine;
 };
 
-class Recorder : public PathVisitor {
+class PathRecorder : public PathVisitor {
 public:
     void visit(const ai::MapPos& position) override { seen.push_back(position); }
     std::vector<ai::MapPos> seen;
@@ -138,7 +138,7 @@ TEST_F(AStarTest, ThePathIsReadFromTheStartAndCutAtItsEnd)
     EXPECT_EQ(levels[2], 0);
     EXPECT_FALSE(m_engine.isIdle()) << "reading leaves the nodes held";
 
-    Recorder visitor;
+    PathRecorder visitor;
     EXPECT_EQ(m_engine.visitPath(visitor), 6);
     ASSERT_EQ(visitor.seen.size(), 6u);
     EXPECT_EQ(visitor.seen[5], ai::MapPos(5, 0, 0));

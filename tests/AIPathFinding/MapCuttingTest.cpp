@@ -14,7 +14,7 @@ using halvo::test::MessageCapture;
 
 namespace {
 
-class Recorder : public LinePlotter {
+class LineRecorder : public LinePlotter {
 public:
     bool plot(int32_t x, int32_t z) override
     {
@@ -60,11 +60,11 @@ TEST(LineTracer, PlotsOnePointPerStepOfTheLongerAxis)
         {0, 0, 1, -4, {{1, -4}, {1, -3}, {1, -2}, {0, -1}, {0, 0}}},
     };
     for (const auto& c : cases) {
-        Recorder recorder;
+        LineRecorder recorder;
         traceLine(&recorder, c.x0, c.z0, c.x1, c.z1);
         EXPECT_EQ(recorder.points, c.points) << c.x0 << "," << c.z0 << " -> " << c.x1 << "," << c.z1;
     }
-    Recorder stopping;
+    LineRecorder stopping;
     stopping.stopAfter = 2;
     traceLine(&stopping, 0, 0, 9, 0);
     EXPECT_EQ(stopping.points.size(), 2u);

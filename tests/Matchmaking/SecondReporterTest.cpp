@@ -16,7 +16,7 @@ using halvo::test::TestPeer;
 
 namespace {
 
-constexpr SocketAddress c_query{c_loopback, 14690};
+constexpr SocketAddress c_secondQuery{c_loopback, 14690};
 
 std::string g_ruleValue;
 int g_rules = 1;
@@ -47,7 +47,7 @@ protected:
 
     std::vector<std::string> ask(TestPeer& peer, const std::string& request)
     {
-        peer.send(c_query, request);
+        peer.send(c_secondQuery, request);
         EXPECT_TRUE(second_poll());
         return receivedTexts(peer);
     }

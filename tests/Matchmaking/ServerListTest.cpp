@@ -16,14 +16,14 @@ using halvo::test::TestPeer;
 
 namespace {
 
-struct Reports {
+struct ListReports {
     std::vector<int> states;
     std::vector<std::pair<ListedServer*, int>> servers;
 };
 
 void record(ServerList* list, int message, void* instance, ListedServer* server, int progress)
 {
-    auto& reports = *static_cast<Reports*>(instance);
+    auto& reports = *static_cast<ListReports*>(instance);
     if (message == ServerList::SLStateChanged)
         reports.states.push_back(list->state());
     else
@@ -64,7 +64,7 @@ protected:
         return plain;
     }
 
-    Reports reports;
+    ListReports reports;
     ServerList list{"tidehalvo", "tidehalvo", listingSecretKey(), 4, &record, &reports};
 };
 

@@ -150,7 +150,7 @@ protected:
         m_setup.m_serverSettings.kickBack = 0.25f;
         m_setup.m_serverSettings.kickBackOnSplash = 1.0f / 3.0f;
         m_setup.m_serverSettings.contentCheck = 2;
-        m_setup.m_currentLevel.map = "Wake & <Isle>";
+        m_setup.m_maps.current.map = "Wake & <Isle>";
         m_setup.m_gamePlayMode = 7;
     }
     ~EventLoggerTest() override
@@ -477,7 +477,7 @@ TEST_F(EventLoggerTest, HostileStringsRoundTrip)
         log.beginLog();
         for (const std::string& text : hostile) {
             m_setup.m_serverSettings.serverName = text;
-            m_setup.m_currentLevel.map = text;
+            m_setup.m_maps.current.map = text;
             m_setup.m_currentModName = text;
             log.beginRound();
             log.beginEvent("chat", nullptr);
@@ -566,6 +566,13 @@ TEST_F(EventLoggerTest, ServerStartOpensTheNamedLog)
     bool complete = false;
     EXPECT_EQ(inflateAll(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml"), complete), c_opening + "</tw:log>\n");
     EXPECT_TRUE(complete);
+
+    // A restart within the same minute keeps the earlier run's log.
+    m_setup.openEventLog();
+    m_setup.closeEventLog();
+    EXPECT_EQ(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml").empty(), false);
+    EXPECT_EQ(inflateAll(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml"), complete), c_opening + "</tw:log>\n");
+    EXPECT_TRUE(std::filesystem::exists(path("mods/Halvo/Logs/ev_23000-20261214_0307_1.zxml")));
 
     // A log that cannot be created is reported and dropped.
     halvo::test::MessageCapture capture;

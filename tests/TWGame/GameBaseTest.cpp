@@ -93,7 +93,7 @@ TEST_F(GameBaseTest, ListMapsAndPlayersWithTheirVotes)
 {
     AppSetup setup;
     TestGame game;
-    setup.m_mapList = {{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Two", 7, "Halvo"}, {"Three", tovi::tw::GPM_TDM, "M"}};
+    setup.m_maps.levels = {{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Two", 7, "Halvo"}, {"Three", tovi::tw::GPM_TDM, "M"}};
     game.addMapVote(2);
     game.addMapVote(2);
     game.addMapVote(256); // outside the table: ignored

@@ -332,7 +332,7 @@ TEST_F(GameLevelTest, LocalObjectsStandAlongTheirDirectionExceptOnADedicatedServ
 TEST_F(GameLevelTest, GameRowsReachTheRunningGame)
 {
     AppSetup setup;
-    setup.m_mapList = {{"Demo", tw::GPM_CQ, "Halvo"}};
+    setup.m_maps.levels = {{"Demo", tw::GPM_CQ, "Halvo"}};
     struct Case {
         const char* line;
         const char* result;

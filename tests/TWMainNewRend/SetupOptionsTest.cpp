@@ -28,20 +28,22 @@ TEST(SetupCommandLine, OptionsSetTheirValues)
     halvo::test::MessageCapture capture;
     AppSetup setup;
     AppSetup::OptionResult result = setup.processCommandLine(
-        "+dedicated 1 +playerName 'Bob Smith' +gamePlayMode objm +level Berlin +config My.con +game redaz1 "
+        "+dedicated 1 +playerName 'Bob Smith' +gamePlayMode objm +level Ridgeway +config My.con +game redaz1 "
         "+reconnectSlots 3 +campaignId 99999999999 +getContentCRC 1 +workingFolder Out/ +statusMonitor 1");
     EXPECT_FALSE(result.finished);
     EXPECT_TRUE(setup.m_dedicated);
     EXPECT_EQ(setup.m_playerName, "Bob Smith");
     EXPECT_EQ(setup.m_gamePlayMode, GPM_OBJECTIVEMODE);
     EXPECT_EQ(setup.m_commandLineGamePlayMode, GPM_OBJECTIVEMODE);
-    EXPECT_EQ(setup.m_levelName, "Berlin");
+    EXPECT_EQ(setup.m_levelName, "Ridgeway");
     EXPECT_EQ(setup.m_serverSettingsFile, "My.con");
     EXPECT_EQ(setup.m_currentModName, "redaz1");
     EXPECT_EQ(setup.m_currentModPath, "mods/redaz1/");
     EXPECT_EQ(setup.m_settingsPath, "mods/Halvo/");
+    // The level path stays until a current level sets it.
+    EXPECT_EQ(setup.m_levelPath, "Levels/coastRidge/");
     EXPECT_EQ(setup.m_reconnectSlots, 3);
-    EXPECT_EQ(setup.m_campaignId, INT_MAX);
+    EXPECT_EQ(setup.m_start.campaignId, INT_MAX);
     EXPECT_TRUE(setup.m_contentCrcRequest);
     EXPECT_EQ(workingFolder(), "Out/");
     EXPECT_EQ(capture.texts(DTDebug).back(), "CommandString numargs11");
@@ -54,7 +56,7 @@ TEST(SetupCommandLine, FlagsTakeOnlyOne)
     setup.processCommandLine("+dedicated yes +restart 2 +hostServer true");
     EXPECT_FALSE(setup.m_dedicated);
     EXPECT_FALSE(setup.m_restart);
-    EXPECT_FALSE(setup.m_hostServer);
+    EXPECT_FALSE(setup.m_start.hostServer);
 }
 
 TEST(SetupCommandLine, GamePlayModesByName)
@@ -96,22 +98,33 @@ TEST(SetupCommandLine, StartRequestsNeedTheRestartFlag)
                                  "+joinServer 10.0.0.1:14567 +isInternet 1 +password pw";
     AppSetup plain;
     plain.processCommandLine(requests);
-    EXPECT_FALSE(plain.m_hostServer);
-    EXPECT_FALSE(plain.m_continueSkirmish);
-    EXPECT_FALSE(plain.m_continueCampaign);
-    EXPECT_FALSE(plain.m_joinRequest);
-    EXPECT_EQ(plain.m_interface, -1);
+    EXPECT_FALSE(plain.m_start.hostServer);
+    EXPECT_FALSE(plain.m_start.continueSkirmish);
+    EXPECT_FALSE(plain.m_start.continueCampaign);
+    EXPECT_FALSE(plain.m_start.join);
+    EXPECT_EQ(plain.m_start.interfaceId, -1);
 
     AppSetup restarted;
     restarted.processCommandLine(requests + " +restart 1");
-    EXPECT_TRUE(restarted.m_hostServer);
-    EXPECT_TRUE(restarted.m_continueSkirmish);
-    EXPECT_TRUE(restarted.m_continueCampaign);
-    EXPECT_TRUE(restarted.m_joinRequest);
-    EXPECT_TRUE(restarted.m_joinInternet);
-    EXPECT_EQ(restarted.m_joinAddress, "10.0.0.1:14567");
-    EXPECT_EQ(restarted.m_joinPassword, "pw");
-    EXPECT_EQ(restarted.m_interface, 4);
+    EXPECT_TRUE(restarted.m_start.hostServer);
+    EXPECT_TRUE(restarted.m_start.continueSkirmish);
+    EXPECT_TRUE(restarted.m_start.continueCampaign);
+    EXPECT_TRUE(restarted.m_start.join);
+    EXPECT_TRUE(restarted.m_start.joinInternet);
+    EXPECT_EQ(restarted.m_start.joinAddress, "10.0.0.1:14567");
+    EXPECT_EQ(restarted.m_start.joinPassword, "pw");
+    EXPECT_EQ(restarted.m_start.interfaceId, 4);
+
+    // The start takes one request at a time, in a fixed order, whatever the
+    // order of the options; a join without an address is none.
+    const StartRequests::Kind order[] = {StartRequests::ContinueSkirmish, StartRequests::ContinueCampaign,
+                                         StartRequests::Join, StartRequests::Host, StartRequests::Interface,
+                                         StartRequests::None};
+    for (StartRequests::Kind kind : order)
+        EXPECT_EQ(restarted.m_start.takeFirst(), kind);
+    AppSetup noAddress;
+    noAddress.processCommandLine("+restart 1 +isInternet 1 +password pw");
+    EXPECT_EQ(noAddress.m_start.takeFirst(), StartRequests::None);
 }
 
 TEST(SetupCommandLine, PasswordsAreLoggedMasked)
@@ -119,7 +132,7 @@ TEST(SetupCommandLine, PasswordsAreLoggedMasked)
     halvo::test::MessageCapture capture;
     AppSetup setup;
     setup.processCommandLine("+password secret1 +reconnectPassword secret2");
-    EXPECT_EQ(setup.m_joinPassword, "secret1");
+    EXPECT_EQ(setup.m_start.joinPassword, "secret1");
     EXPECT_EQ(setup.m_reconnectPassword, "secret2");
     EXPECT_TRUE(capture.contains(DTDebug, "SPKPassword: ****"));
     EXPECT_TRUE(capture.contains(DTWarning, "** got reconnectpasswd ****"));
@@ -139,9 +152,9 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         {"+checkForPatch 1 +dedicated 1", true, 0, DTWarning},
         {"+checkForAvailablePatch 1", true, 0, DTWarning},
         {"+checkForPatch yes", false, 0, -1},
-        {"+traceTerrainShadows Berlin +dedicated 1", true, 1, DTError},
-        {"+mergeTerrainShadows 'Berlin 0 1'", true, 1, DTError},
-        {"+traceObjectShadows Berlin", true, 1, DTError},
+        {"+traceTerrainShadows Ridgeway +dedicated 1", true, 1, DTError},
+        {"+mergeTerrainShadows 'Ridgeway 0 1'", true, 1, DTError},
+        {"+traceObjectShadows Ridgeway", true, 1, DTError},
     };
     for (const Case& c : cases) {
         halvo::test::MessageCapture capture;

@@ -42,7 +42,7 @@ TEST(SimpleParser, SplitsTheCommandLine)
         {"+dedicated\t1", {}},
         {"+game redaz1 +makeArchive Objects", {{AppSetup::CLGame, "redaz1"}, {AppSetup::CLMakeArchive, "Objects"}}},
         {"+gamePlayMode objm", {{AppSetup::CLGamePlayMode, "objm"}}},
-        {"+mergeTerrainShadows \"Berlin 1 2\"", {{AppSetup::CLMergeTerrainShadows, "Berlin 1 2"}}},
+        {"+mergeTerrainShadows \"Ridgeway 1 2\"", {{AppSetup::CLMergeTerrainShadows, "Ridgeway 1 2"}}},
         {"x +level a\tb", {{AppSetup::CLLevel, "a"}}},
         {"+playerName " + longest, {{AppSetup::CLPlayerName, longest}}},
         {"+playerName " + longest + "n +restart 1", {{AppSetup::CLRestart, "1"}}},

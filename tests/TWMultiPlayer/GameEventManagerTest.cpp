@@ -23,7 +23,7 @@ using halvo::test::MessageCapture;
 
 namespace {
 
-struct Part {
+struct EventPart {
     uint32_t bytes = 0;
     PacketStatus status;
     std::vector<uint8_t> data;
@@ -32,10 +32,10 @@ struct Part {
     bool resent() const { return data.size() >= 2 && (data[1] >> 5 & 1) != 0; }
 };
 
-Part writePart(GameEventManager& manager, uint32_t capacity = 1024, uint32_t budget = 0)
+EventPart writePart(GameEventManager& manager, uint32_t capacity = 1024, uint32_t budget = 0)
 {
     BitStream stream(capacity);
-    Part part;
+    EventPart part;
     part.bytes = manager.write(stream, part.status, budget);
     part.data.assign(stream.getData(), stream.getData() + stream.getSizeInBytes());
     return part;
@@ -100,7 +100,7 @@ TEST_F(EventManagerTest, FourteenBlocksGoBeforeAConfirmationAndIndexesWrap)
     std::vector<uint32_t> indexes;
     for (int i = 0; i < 15; ++i) {
         queue(i);
-        Part part = writePart(*manager);
+        EventPart part = writePart(*manager);
         if (part.bytes > 0)
             indexes.push_back(part.index());
     }
@@ -108,7 +108,7 @@ TEST_F(EventManagerTest, FourteenBlocksGoBeforeAConfirmationAndIndexesWrap)
     EXPECT_EQ(manager->getQueuedCount(), 1u); // the 15th waits
     manager->handlePacketStatus(PacketStatus(), 1);
     EXPECT_EQ(manager->getLastConfirmedBlock(), 0u);
-    Part next = writePart(*manager);
+    EventPart next = writePart(*manager);
     EXPECT_EQ(next.index(), 14u);
     EXPECT_EQ(next.count(), 1u);
 
@@ -133,12 +133,12 @@ TEST_F(EventManagerTest, ThreeHundredEventsGoAs255Then45)
         GESuicide event;
         ASSERT_TRUE(manager->sendEvent(&event));
     }
-    Part first = writePart(*manager, 4096);
+    EventPart first = writePart(*manager, 4096);
     EXPECT_EQ(first.count(), 255u);
     EXPECT_EQ(first.bytes, (14u + 255u * 7u + 7u) / 8u);
     EXPECT_EQ(PacketStatus::field(first.status.flags, PacketStatus::c_eventCountShift, 8), 255u);
     EXPECT_EQ(PacketStatus::field(first.status.flags, PacketStatus::c_eventBlockShift, 5), 0u);
-    Part second = writePart(*manager, 4096);
+    EventPart second = writePart(*manager, 4096);
     EXPECT_EQ(second.count(), 45u);
     EXPECT_EQ(second.index(), 1u);
     EXPECT_EQ(manager->getEventsWritten(), 300);
@@ -148,7 +148,7 @@ TEST_F(EventManagerTest, TheBudgetLeavesWhatDoesNotFitForTheNextPacket)
 {
     for (int i = 0; i < 40; ++i)
         queue(i);
-    Part first = writePart(*manager, 1024, 50);
+    EventPart first = writePart(*manager, 1024, 50);
     EXPECT_LE(first.bytes, 50u);
     EXPECT_GT(first.count(), 0u);
     EXPECT_EQ(manager->getQueuedCount(), 40u - first.count());
@@ -166,15 +166,15 @@ TEST_F(EventManagerTest, ALostBlockComesBackWithItsIndexBeforeAnyNewBlock)
         ASSERT_TRUE(manager->sendEvent(&event));
     };
     create(10);
-    Part zero = writePart(*manager);
+    EventPart zero = writePart(*manager);
     create(11);
-    Part one = writePart(*manager);
+    EventPart one = writePart(*manager);
     ASSERT_EQ(one.index(), 1u);
     manager->handlePacketStatus(zero.status, 0); // lost
     manager->handlePacketStatus(one.status, 1);  // arrived, waits for block 0
     EXPECT_TRUE(server.inScope.empty());
     create(12);
-    Part again = writePart(*manager, 1024, 0);
+    EventPart again = writePart(*manager, 1024, 0);
     EXPECT_EQ(again.index(), 0u);
     EXPECT_TRUE(again.resent());
     EXPECT_EQ(again.count(), 1u);
@@ -183,7 +183,7 @@ TEST_F(EventManagerTest, ALostBlockComesBackWithItsIndexBeforeAnyNewBlock)
         expected[1] |= 0x20;
         return expected;
     }());
-    Part two = writePart(*manager);
+    EventPart two = writePart(*manager);
     EXPECT_EQ(two.index(), 2u);
     EXPECT_FALSE(two.resent());
     manager->handlePacketStatus(again.status, 1);
@@ -201,7 +201,7 @@ TEST_F(EventManagerTest, AResendThatNoLongerFitsFailsTheManager)
 {
     for (int i = 0; i < 20; ++i)
         queue(i);
-    Part part = writePart(*manager);
+    EventPart part = writePart(*manager);
     manager->handlePacketStatus(part.status, 0);
     EXPECT_EQ(writePart(*manager, 8).bytes, 0u);
     EXPECT_EQ(manager->hasFailed(), GameEventManager::c_resendOverflow);
@@ -345,7 +345,7 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
     EXPECT_EQ(manager->getEventsQueued(), 9);
 
     // What the peer receives, in order.
-    Part part = writePart(*manager, 4096);
+    EventPart part = writePart(*manager, 4096);
     RefPtr<GameEventManager> peer(new GameEventManager());
     ASSERT_TRUE(readPart(*peer, part.data));
     std::vector<std::unique_ptr<GameEvent>> events;

@@ -415,6 +415,36 @@ TEST_F(GameServerTest, SettersWithRules)
     EXPECT_EQ(m_server->setMaxNrOfPlayers(100), 64);
 }
 
+TEST_F(GameServerTest, ANewServerHasTheServersCreationValues)
+{
+    // Material 7 damages; ground without a material map is material 0
+    // everywhere, so any other default refuses every spawn point there.
+    EXPECT_EQ(m_server->getMaterialToGiveDamage(), 7);
+    const tovi::tw::RoundSettings& r = m_server->round();
+    struct Case {
+        const char* name;
+        float value;
+        float expected;
+    } cases[] = {
+        {"nrOfTKToKick", r.nrOfTKToKick, 5.0f},
+        {"spawnDelayPenaltyForTK", r.spawnDelayPenaltyForTK, 1.0f},
+        {"spawnDelay", r.spawnDelay, 3.0f},
+        {"damageForBeingOutSideWorld", r.damageForBeingOutSideWorld, 5.0f},
+        {"timeToNextWave", r.timeToNextWave, 20.0f},
+        {"spawnWaveTime", r.spawnWaveTime, 5.0f},
+        {"timeBeforeRestartMap", r.timeBeforeRestartMap, 10.0f},
+        {"ticketRatio", r.ticketRatio, 1.0f},
+        {"minorVictory", r.minorVictory, 0.4f},
+        {"majorVictory", r.majorVictory, 0.8f},
+        {"minNrOfPlayers", float(r.minNrOfPlayers), 2.0f},
+        {"maxAllowedConnectionType", float(m_server->getMaxAllowedConnectionType()), 5.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.value, c.expected) << c.name;
+    EXPECT_TRUE(r.autoSpawnBots && r.spawnWaves && r.spawnPlayers);
+    EXPECT_FALSE(r.tkPunishMode || r.autoBalanceTeam || r.godMode);
+}
+
 namespace {
 
 TEST_F(GameServerTest, SpawnEffectObjectsAreMadeAtTheirPlace)

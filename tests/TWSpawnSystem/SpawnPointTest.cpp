@@ -22,7 +22,7 @@ using halvo::test::TemplateTestWorld;
 
 namespace {
 
-const Vec3 c_inside(100.0f, 10.0f, 100.0f);
+const Vec3 c_pointInside(100.0f, 10.0f, 100.0f);
 
 TEST(SpawnPoint, TheClassNameMakesTheGameTemplateAndTheManagerReplacesTheEngines)
 {
@@ -69,8 +69,8 @@ TEST(SpawnPoint, FilesIntoItsGroupAndLeavesItWhenDestroyed)
 {
     SpawnTestWorld world;
     TWSpawnPointManager& m = SpawnTestWorld::manager();
-    TWSpawnPoint* a = SpawnTestWorld::placePoint(SpawnTestWorld::spawnTemplate("A", 4), c_inside);
-    TWSpawnPoint* b = SpawnTestWorld::placePoint(SpawnTestWorld::spawnTemplate("B", 2), c_inside);
+    TWSpawnPoint* a = SpawnTestWorld::placePoint(SpawnTestWorld::spawnTemplate("A", 4), c_pointInside);
+    TWSpawnPoint* b = SpawnTestWorld::placePoint(SpawnTestWorld::spawnTemplate("B", 2), c_pointInside);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(m.getCurrentGroupId(), 2);
     ASSERT_NE(m.getGroup(4), nullptr);
@@ -94,8 +94,8 @@ TEST(SpawnPoint, MissingOrTooLargeGroupsAreReportedAndTheObjectIsMadeAnyway)
 {
     SpawnTestWorld world;
     MessageCapture capture;
-    IObject* none = SpawnTestWorld::place(SpawnTestWorld::spawnTemplate("None", -1), c_inside);
-    IObject* big = SpawnTestWorld::place(SpawnTestWorld::spawnTemplate("Big", 128), c_inside);
+    IObject* none = SpawnTestWorld::place(SpawnTestWorld::spawnTemplate("None", -1), c_pointInside);
+    IObject* big = SpawnTestWorld::place(SpawnTestWorld::spawnTemplate("Big", 128), c_pointInside);
     EXPECT_NE(none, nullptr);
     EXPECT_NE(big, nullptr);
     EXPECT_EQ(capture.texts(DTError),
@@ -109,7 +109,7 @@ TEST(SpawnPoint, WithoutTheGamesManagerNothingIsFiledAndEachStepWarns)
 {
     SpawnTestWorld world(false); // the engine's register (50311) is still in place
     MessageCapture capture;
-    IObject* point = SpawnTestWorld::place(SpawnTestWorld::spawnTemplate("A", 1), c_inside);
+    IObject* point = SpawnTestWorld::place(SpawnTestWorld::spawnTemplate("A", 1), c_pointInside);
     EXPECT_EQ(getSpawnPointManager(), nullptr);
     point->destroy();
     EXPECT_EQ(capture.texts(DTWarning).size(), 2u);
@@ -186,7 +186,7 @@ TEST(SpawnPoint, APointOnADestroyedCarrierFails)
     game->materialToGiveDamage = 9; // not the ground's
     TWSpawnPointTemplate* t = SpawnTestWorld::spawnTemplate("Armored", 1);
     t->m_hasArmor = true;
-    TWSpawnPoint* point = SpawnTestWorld::placePoint(t, c_inside);
+    TWSpawnPoint* point = SpawnTestWorld::placePoint(t, c_pointInside);
     auto* armor = static_cast<IArmor*>(findArmor(static_cast<IObject*>(point)));
     ASSERT_NE(armor, nullptr);
     EXPECT_TRUE(point->canSpawn(false, 1));
@@ -199,8 +199,8 @@ TEST(SpawnPoint, VehicleToEnterIsTheRootOfTheNearestEntryPoint)
 {
     SpawnTestWorld world;
     TWSpawnPointTemplate* t = SpawnTestWorld::spawnTemplate("SP", 1);
-    TWSpawnPoint* point = SpawnTestWorld::placePoint(t, c_inside);
-    IObject* vehicle = SpawnTestWorld::place(TemplateTestWorld::probe("Vehicle"), c_inside);
+    TWSpawnPoint* point = SpawnTestWorld::placePoint(t, c_pointInside);
+    IObject* vehicle = SpawnTestWorld::place(TemplateTestWorld::probe("Vehicle"), c_pointInside);
     IObject* entry = TemplateTestWorld::probe("Entry")->createObject();
     vehicle->addChild(entry);
     entry->setPosition(Vec3(3.0f, 0.0f, 0.0f));

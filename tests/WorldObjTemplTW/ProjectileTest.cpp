@@ -26,7 +26,7 @@ using halvo::test::runConsole;
 
 namespace {
 
-constexpr float c_tick = 1.0f / 30.0f;
+constexpr float c_flightTick = 1.0f / 30.0f;
 
 IObject* objectWithId(uint32_t id)
 {
@@ -69,8 +69,8 @@ protected:
     // World ticks: group updates, which run the message clock and deliver events.
     static void run(float seconds)
     {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += c_tick)
-            objectManager->updateGroup(c_tick, 0, 0);
+        for (float t = 0.0f; t < seconds - 1e-4f; t += c_flightTick)
+            objectManager->updateGroup(c_flightTick, 0, 0);
     }
 
     std::vector<uint32_t> m_projectiles;
@@ -159,7 +159,7 @@ TEST_F(ProjectileTest, WithOnTimeEffectItDetonatesOnceAndAReplicatedOneRestsAfte
     EXPECT_TRUE(m_server->explosions.empty());
 
     p->launch();
-    run(1.0f + c_tick / 2);
+    run(1.0f + c_flightTick / 2);
     EXPECT_TRUE(p->isDetonated());
     ASSERT_EQ(m_server->explosions.size(), 1u);
     EXPECT_EQ(m_server->explosions[0].material, 7);
@@ -288,11 +288,11 @@ TEST_F(ProjectileTest, TheProximityFuseIsSilentDuringItsPrimer)
     p->launch();
     // Out of the water: a target heavier than the projectile, moving, within the radius.
     physicsNodeOf(target)->setVelocity(Vec3(3, 0, 0));
-    for (m_server->gameTime = 0.0; m_server->gameTime < 0.9; m_server->gameTime += c_tick)
-        p->updateInGroup(c_tick, 0);
+    for (m_server->gameTime = 0.0; m_server->gameTime < 0.9; m_server->gameTime += c_flightTick)
+        p->updateInGroup(c_flightTick, 0);
     EXPECT_FALSE(p->isDetonated());
     m_server->gameTime = 1.1;
-    p->updateInGroup(c_tick, 0);
+    p->updateInGroup(c_flightTick, 0);
     EXPECT_TRUE(p->isDetonated());
     EXPECT_EQ(m_server->explosions.size(), 1u);
 }

@@ -52,7 +52,7 @@ grep -q "Command-line option 'game' ignored" <<<"$out" || { echo "FAIL: refused 
 err=$(cd "$root" && timeout 100 "$halvo" +checkForPatch 1 +dedicated 1 </dev/null 2>&1 >/dev/null)
 check "exit code of the patch check" 0 "$?"
 grep -q 'QXV: Error while checking for new patch!' <<<"$err" || { echo "FAIL: patch check"; fail=1; }
-(cd "$root" && timeout 100 "$halvo" +traceTerrainShadows Berlin </dev/null >/dev/null 2>&1)
+(cd "$root" && timeout 100 "$halvo" +traceTerrainShadows Ridgeway </dev/null >/dev/null 2>&1)
 check "exit code of the light-map tool" 1 "$?"
 
 # writeExeCrc writes the file's CRC-32 in decimal.

@@ -73,6 +73,8 @@ check "process-id file after the restart" "-1" "$(cat "$ending/Halvo.pid")"
 # reading the same standard input (lines written once the new process
 # printed its command line, so none waits in the old one's reader).
 again=$(new_mod_root)
+printf 'game.serverInternet 0\ngame.serverDedicated 1\ngame.serverEventLogging 1\n' \
+    >"$again/mods/Halvo/Settings/ServerSettings.con"
 fifo=$e2e_temp/console.fifo
 mkfifo "$fifo"
 output=$e2e_temp/restart.out
@@ -94,6 +96,16 @@ wait "$pid"
 check "exit code after the restart" 0 "$?"
 grep -qx 'Echo: after' "$output" || { echo "FAIL: console after the restart"; fail=1; }
 grep -q 'arguments: +restart 1 +dedicated 1$' "$e2e_temp/err" || { echo "FAIL: arguments line"; fail=1; }
+# Both runs keep their logs, also when they started within one minute (the
+# second run's names then end in "_1").
+logs=$(cd "$again/mods/Halvo/Logs" && ls)
+check "debug logs of both runs" 2 "$(grep -cE '^Debug_.*_Server(_1)?\.log$' <<<"$logs")"
+check "game logs of both runs" 2 "$(grep -cE '^Log_.*_Server(_1)?\.log$' <<<"$logs")"
+check "event logs of both runs" 2 "$(grep -cE '^ev_14567-[0-9]{8}_[0-9]{4}(_1)?\.xml$' <<<"$logs")"
+check "the first run's debug log" 1 "$(grep -l 'restartHalvo' "$again"/mods/Halvo/Logs/Debug_*_Server*.log | wc -l)"
+for event in "$again"/mods/Halvo/Logs/ev_*.xml; do
+    grep -q '^<tw:log ' "$event" || { echo "FAIL: an event log lost its opening: $event"; fail=1; }
+done
 
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"

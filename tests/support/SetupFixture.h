@@ -9,11 +9,25 @@
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "TWMainNewRend/Setup.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
+
+namespace halvo::test {
+
+// Runs a console line on the main console as typed, without the full error
+// report; what it answered.
+inline std::string runQuiet(const std::string& line)
+{
+    std::string result;
+    tovi::kov2::io::mainConsole->execute(line + "\n", result, tovi::kov2::EFQuietErrors);
+    return result;
+}
+
+} // namespace halvo::test
 
 // Test bodies see gtest's own member named Setup.
 using AppSetup = tovi::tw::Setup;

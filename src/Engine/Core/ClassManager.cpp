@@ -31,9 +31,8 @@ ClassManager::~ClassManager() { clear(); }
 void ClassManager::clear()
 {
     for (auto& [name, entry] : m_singletons) {
-        if (entry.target != nullptr && *entry.target != nullptr) {
-            IBase* old = *entry.target;
-            *entry.target = nullptr;
+        if (IBase* old = entry.target.get()) {
+            entry.target.set(nullptr);
             old->release();
         }
     }
@@ -179,16 +178,15 @@ bool ClassManager::setSingletonClass(const std::string& name, uint32_t classId)
 
 void ClassManager::createSingleton(const std::string& name, SingletonEntry& entry)
 {
-    if (entry.target == nullptr)
+    if (!entry.target)
         return;
-    if (*entry.target != nullptr) {
-        IBase* old = *entry.target;
-        *entry.target = nullptr;
+    if (IBase* old = entry.target.get()) {
+        entry.target.set(nullptr);
         old->release();
     }
-    *entry.target = createInstance(entry.classId, entry.iid, nullptr);
+    entry.target.set(createInstance(entry.classId, entry.iid, nullptr));
     std::string identifier = describeClass(entry.classId);
-    if (*entry.target != nullptr)
+    if (entry.target.get() != nullptr)
         DebugMessage(DTDebug, c_source, __LINE__)
             << "Singleton " << quoted(name) << " was created using class: " << quoted(identifier) << ")";
     else

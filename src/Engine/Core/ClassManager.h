@@ -35,9 +35,51 @@ struct ClassInfo {
     ClassFactory factory;
 };
 
+// The global interface pointer a singleton is created into, made from the
+// pointer itself so that the registry hands the object over, and takes it
+// back, as the pointer's own interface type (a pointer to an interface of
+// IBase):
+//
+//     singletons.push_back({"Renderer", &rend::renderer, IRenderer::c_iid, classId});
+class SingletonSlot {
+public:
+    SingletonSlot() = default;
+    template <class T>
+    SingletonSlot(T** global) : m_global(global), m_read(&readAs<T>), m_write(&writeAs<T>)
+    {
+    }
+
+    // The object the pointer holds; null for an empty slot.
+    IBase* get() const { return m_global != nullptr ? m_read(m_global) : nullptr; }
+    // Stores an object made for the pointer's interface (or null).
+    void set(IBase* object) const
+    {
+        if (m_global != nullptr)
+            m_write(m_global, object);
+    }
+    const void* global() const { return m_global; }
+    explicit operator bool() const { return m_global != nullptr; }
+
+private:
+    template <class T>
+    static IBase* readAs(void* global)
+    {
+        return *static_cast<T**>(global);
+    }
+    template <class T>
+    static void writeAs(void* global, IBase* object)
+    {
+        *static_cast<T**>(global) = static_cast<T*>(object);
+    }
+
+    void* m_global = nullptr;
+    IBase* (*m_read)(void*) = nullptr;
+    void (*m_write)(void*, IBase*) = nullptr;
+};
+
 struct SingletonInfo {
     std::string name;
-    IBase** target; // address of a global interface pointer
+    SingletonSlot target;
     uint32_t iid;
     uint32_t defaultClassId;
 };
@@ -91,7 +133,7 @@ private:
         std::string classIdentifier;
     };
     struct SingletonEntry {
-        IBase** target;
+        SingletonSlot target;
         uint32_t iid;
         uint32_t classId;
     };

@@ -3,7 +3,8 @@
  *
  * InterfacePtr<T> holds one interface reference and releases it when replaced
  * or destroyed; assign() takes over the caller's reference. RefPtr<T> is an
- * intrusive pointer: copying adds a reference, reset() adopts one.
+ * intrusive pointer: copying adds a reference, reset() adopts one, and
+ * RefPtr<T>::share(p) adds one of its own to a pointer someone else holds.
  */
 #pragma once
 
@@ -77,6 +78,13 @@ public:
             m_ptr->addRef();
     }
     RefPtr(RefPtr&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
+    // A holder of a reference of its own to p (null stays null).
+    static RefPtr share(T* p)
+    {
+        if (p != nullptr)
+            p->addRef();
+        return RefPtr(p);
+    }
     RefPtr& operator=(const RefPtr& other)
     {
         if (other.m_ptr != nullptr)
@@ -100,6 +108,14 @@ public:
         m_ptr = p;
         if (old != nullptr)
             old->release();
+    }
+    // Drops the reference at once; the count the object's release answers
+    // (0 when the object went, and for an empty holder).
+    int release()
+    {
+        T* old = m_ptr;
+        m_ptr = nullptr;
+        return old != nullptr ? old->release() : 0;
     }
 
     T* get() const { return m_ptr; }

@@ -2,6 +2,7 @@
 // delete geometry templates) and Object.geometry.template.
 #include "Engine/Geom/GeometryConsole.h"
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/ConsolePath.h"
@@ -40,7 +41,7 @@ namespace geom {
 namespace {
 
 const char* const c_source = "Engine\\Geom\\Module";
-constexpr uint32_t c_classIdMemoryStream = 0x80619afd;
+constexpr uint32_t c_classIdMemoryStream = kov2::c_classIdMemoryStream;
 
 IGeometryTemplateManager* manager() { return geometryTemplateManager; }
 

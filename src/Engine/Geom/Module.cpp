@@ -34,9 +34,9 @@ public:
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
         using namespace geom;
-        singletons.push_back({"GeometryTemplateManager", reinterpret_cast<IBase**>(&geometryTemplateManager),
+        singletons.push_back({"GeometryTemplateManager", &geometryTemplateManager,
                               IGeometryTemplateManager::c_iid, 0x72f091fd});
-        singletons.push_back({"HeightMap", reinterpret_cast<IBase**>(&heightMap), IHeightMap::c_iid,
+        singletons.push_back({"HeightMap", &heightMap, IHeightMap::c_iid,
                               HeightMapNull::c_classId});
         singletons.push_back({"TreeRenderer", &treeRenderer, 0xb80b79fc, 0xa18554fc});
         singletons.push_back({"StandardMeshRenderer", &standardMeshRenderer, 0x822b03ff, 0x044c881c});

@@ -4,6 +4,7 @@
 // terrain exists.
 #pragma once
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Geom/IHeightMap.h"
 #include "Engine/Geom/ITerrain.h"
@@ -26,7 +27,7 @@ public:
 
 class TerrainNull final : public RefCounted<ITerrain, IVectorCollider> {
 public:
-    static constexpr uint32_t c_classId = 0x173be5ff;
+    static constexpr uint32_t c_classId = c_classIdTerrainNull;
     static constexpr const char* c_classIdentifier = "tovi.kov2.geom.Terrain.Null";
     static constexpr float c_ground = 10.0f;
 

@@ -1,3 +1,4 @@
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Geom/ITerrain.h"
 
@@ -5,7 +6,6 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-constexpr uint32_t c_classIdTerrainNull = 0x173be5ff;
 
 // Only the null terrain made here is held by the pointer; a level terrain
 // stays owned by its geometry and takes itself out when it goes.

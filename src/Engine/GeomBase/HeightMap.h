@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Geom/IHeightMap.h"
 
@@ -13,7 +14,7 @@ namespace tovi::kov2::geom {
 
 class HeightMap final : public RefCounted<IHeightMap, IHeightMapFile> {
 public:
-    static constexpr uint32_t c_classId = 0x8b039bfd;
+    static constexpr uint32_t c_classId = c_classIdHeightMap;
     static constexpr const char* c_classIdentifier = "tovi.kov2.geom.HeightMap";
 
     void clear() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -19,7 +20,6 @@ namespace tovi::kov2::geom {
 namespace {
 
 const char* const c_source = "Engine\\GeomPatchTerrain\\PatchTerrain";
-constexpr uint32_t c_classIdHeightMap = 0x8b039bfd;
 // Terrains wider than this many units are refused; it keeps the integer
 // world size and every cell coordinate in range.
 constexpr float c_maxWorldSize = 1073741824.0f;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
@@ -42,7 +43,7 @@ struct Patch {
 class PatchTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVectorCollider> {
 public:
     // The ids the render set-up and the template use for the geometry interface.
-    static constexpr uint32_t c_iidGeometry = 1227874558;
+    static constexpr uint32_t c_iidGeometry = kov2::world::c_iidGeometry;
     static constexpr uint32_t c_iidGeometryDraw = 2915824892;
 
     explicit PatchTerrain(PatchTerrainTemplate* owner);

@@ -82,13 +82,12 @@ void WaterPatch::release()
         if (block.colours != nullptr)
             block.colours->release();
     m_blocks.clear();
-    for (IBase** held : {reinterpret_cast<IBase**>(&m_fineVertices), reinterpret_cast<IBase**>(&m_coarseVertices),
-                         reinterpret_cast<IBase**>(&m_fineIndexes), reinterpret_cast<IBase**>(&m_coarseIndexes),
-                         reinterpret_cast<IBase**>(&m_shader), &m_vertexShader}) {
-        if (*held != nullptr)
-            (*held)->release();
-        *held = nullptr;
-    }
+    m_fineVertices.release();
+    m_coarseVertices.release();
+    m_fineIndexes.release();
+    m_coarseIndexes.release();
+    m_shader.release();
+    m_vertexShader.release();
 }
 
 uint32_t WaterPatch::vertexColour(float ground) const
@@ -150,28 +149,28 @@ void WaterPatch::buildGrids()
         return;
     uint32_t format = useATIWin98Fix ? c_gridFormatAti : c_gridFormat;
     r->beginBlockCluster("WaterGeometry1", 0, 0, "");
-    m_fineVertices = r->createVertexBlock(rend::BLStatic, format, 289);
-    m_fineIndexes = r->CreateIndexBlock(rend::BLStatic, false, 1536);
+    m_fineVertices.assign(r->createVertexBlock(rend::BLStatic, format, 289));
+    m_fineIndexes.assign(r->CreateIndexBlock(rend::BLStatic, false, 1536));
     r->endBlockCluster();
     r->beginBlockCluster("LodWaterGeom", 0, 0, "");
-    m_coarseVertices = r->createVertexBlock(rend::BLStatic, format, 81);
-    m_coarseIndexes = r->CreateIndexBlock(rend::BLStatic, false, 384);
+    m_coarseVertices.assign(r->createVertexBlock(rend::BLStatic, format, 81));
+    m_coarseIndexes.assign(r->CreateIndexBlock(rend::BLStatic, false, 384));
     r->endBlockCluster();
-    if (m_fineVertices == nullptr)
+    if (!m_fineVertices)
         return;
-    m_vertexShader = r->loadVertexShader("waterColor", {format, c_colourFormat});
-    if (m_vertexShader == nullptr)
+    m_vertexShader.assign(r->loadVertexShader("waterColor", {format, c_colourFormat}));
+    if (!m_vertexShader)
         DebugMessage(DTError, c_source, __LINE__) << "could not create waterColor NULL vertexShader";
     std::vector<uint16_t> fine;
     std::vector<uint16_t> coarse;
     fillQuads(fine, 17);
     fillQuads(coarse, 9);
-    writeIndexes(m_fineIndexes, fine);
-    writeIndexes(m_coarseIndexes, coarse);
+    writeIndexes(m_fineIndexes.get(), fine);
+    writeIndexes(m_coarseIndexes.get(), coarse);
     m_fineIndexCount = 1536;
     m_coarseIndexCount = 384;
     if (rend::shaderManager != nullptr)
-        m_shader = rend::shaderManager->load(folderOf(m_template->getFile()) + "WaterShader/WaterElala");
+        m_shader.assign(rend::shaderManager->load(folderOf(m_template->getFile()) + "WaterShader/WaterElala"));
 }
 
 void WaterPatch::buildColours(Block& block)

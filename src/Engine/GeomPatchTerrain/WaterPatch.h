@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
@@ -79,12 +80,12 @@ private:
     int32_t m_coarseIndexCount = 0;
     float m_blockDiameter = 0.0f;
     std::vector<Block> m_blocks;
-    rend::IShader* m_shader = nullptr;
-    rend::VertexBlock* m_fineVertices = nullptr;
-    rend::VertexBlock* m_coarseVertices = nullptr;
-    rend::IndexBlock* m_fineIndexes = nullptr;
-    rend::IndexBlock* m_coarseIndexes = nullptr;
-    IBase* m_vertexShader = nullptr;
+    InterfacePtr<rend::IShader> m_shader;
+    InterfacePtr<rend::VertexBlock> m_fineVertices;
+    InterfacePtr<rend::VertexBlock> m_coarseVertices;
+    InterfacePtr<rend::IndexBlock> m_fineIndexes;
+    InterfacePtr<rend::IndexBlock> m_coarseIndexes;
+    InterfacePtr<IBase> m_vertexShader;
 };
 
 } // namespace tovi::kov2::geom

@@ -421,13 +421,19 @@ bool BitStream::writeSignedUnitFloat(float x, uint32_t n) { return putSignedUnit
 
 float BitStream::readSignedUnitFloat(uint32_t n) { return 2.0f * readUnitFloat(n) - 1.0f; }
 
+bool BitStream::checkScaled(float x, float scale, const char* message)
+{
+    if (!(x < -scale || x > scale))
+        return true;
+    setError(c_errorRange);
+    BITSTREAM_MESSAGE(DTDebug) << message << scale << " value = " << x;
+    return false;
+}
+
 bool BitStream::writeScaledFloat(float x, uint32_t n, float scale)
 {
-    if (x < -scale || x > scale) {
-        setError(c_errorRange);
-        BITSTREAM_MESSAGE(DTDebug) << "float value out of range (-scale, scale): scale = " << scale << " value = " << x;
+    if (!checkScaled(x, scale, "float value out of range (-scale, scale): scale = "))
         return false;
-    }
     return putSignedUnitFloat(x / scale, n);
 }
 
@@ -435,11 +441,8 @@ float BitStream::readScaledFloat(uint32_t n, float scale) { return readSignedUni
 
 bool BitStream::writeScaledUnsignedFloat(float x, uint32_t n, float scale)
 {
-    if (x < -scale || x > scale) {
-        setError(c_errorRange);
-        BITSTREAM_MESSAGE(DTDebug) << "Value out of range -scale > scale scale = " << scale << " value = " << x;
+    if (!checkScaled(x, scale, "Value out of range -scale > scale scale = "))
         return false;
-    }
     // A negative value has no unsigned form; it goes out as 0.
     return putUnitFloat(x / scale, n);
 }

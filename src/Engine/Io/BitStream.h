@@ -164,6 +164,9 @@ private:
     bool putUInt(uint32_t value, uint32_t n);
     bool putUnitFloat(float x, uint32_t n);
     bool putSignedUnitFloat(float x, uint32_t n);
+    // True within -scale .. scale; else a range error, logged as the message
+    // followed by the scale and the value.
+    bool checkScaled(float x, float scale, const char* message);
     void setError(int code);
 
     uint8_t* m_data = nullptr;

@@ -968,8 +968,8 @@ Console g_secondaryConsole(false);
 } // namespace
 
 namespace io {
-Console* const mainConsole = &g_mainConsole;
-Console* const secondaryConsole = &g_secondaryConsole;
+IConsole* const mainConsole = &g_mainConsole;
+IConsole* const secondaryConsole = &g_secondaryConsole;
 } // namespace io
 
 } // namespace tovi::kov2

@@ -84,6 +84,8 @@ public:
     // flags only EFEchoInput, EFPrintResults and EFAddToHistory count.
     virtual void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
                               ExecuteFlags flags) = 0;
+    // Executes one line with the given access; result receives the result or error text.
+    virtual LineOutcome executeLine(const std::string& line, std::string& result, int access) = 0;
     // Stores the text in the output buffer, wrapped, and forwards it to the mirrors.
     virtual void print(const std::string& text) = 0;
     // Edits the input line, browses the command history or scrolls the output.
@@ -102,6 +104,9 @@ public:
                          std::string& result) = 0;
     // Binds script key 1..12; false for other keys.
     virtual bool bindKeyToConsoleScript(int key, const std::string& script) = 0;
+    // Whether a script named on a console line may run: the name as written
+    // and the file it resolves to keep to the working folder (ConsolePath.h).
+    virtual bool isConsoleScriptNameAllowed(const std::string& name, bool isRun) const = 0;
     virtual void setQuitCallback(std::function<void()> callback) = 0;
     // Feeds one typed byte; returns the input line and the output lines added
     // since the previous call.
@@ -134,8 +139,15 @@ public:
     virtual int getAccess() = 0;
     // Copies at most 255 characters into the input line; the new length.
     virtual int setInputLine(const std::string& text) = 0;
+    virtual const char* getInputLine() const = 0;
+    // The constant's value, or null.
+    virtual const std::string* findConstant(std::string_view name) const = 0;
     virtual void setCrc(uint32_t crc) = 0;
     virtual uint32_t getCrc() = 0;
+    // The scroll-back buffer of printed lines, oldest first.
+    virtual const std::deque<std::string>& getOutputLines() const = 0;
+    // Called with every line stored in the output buffer (a text console shows them).
+    virtual void setOutputListener(std::function<void(const std::string&)> listener) = 0;
     virtual void resetCrc() = 0;
     virtual void setCrcEnabled(bool on) = 0;
     virtual bool getCrcEnabled() = 0;
@@ -214,8 +226,7 @@ public:
     void execute(const std::string& text, std::string& result, ExecuteFlags flags) override;
     void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
                       ExecuteFlags flags) override;
-    // Executes one line with the given access; result receives the result or error text.
-    LineOutcome executeLine(const std::string& line, std::string& result, int access);
+    LineOutcome executeLine(const std::string& line, std::string& result, int access) override;
     void print(const std::string& text) override;
     void handleKey(unsigned char code) override;
     void handleNavigationInput(const io::GameInput& input) override;
@@ -225,9 +236,7 @@ public:
     bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                  std::string& result) override;
     bool bindKeyToConsoleScript(int key, const std::string& script) override;
-    // Whether a script named on a console line may run: the name as written
-    // and the file it resolves to keep to the working folder (ConsolePath.h).
-    bool isConsoleScriptNameAllowed(const std::string& name, bool isRun) const;
+    bool isConsoleScriptNameAllowed(const std::string& name, bool isRun) const override;
     void setQuitCallback(std::function<void()> callback) override;
     void typeCharacter(char character, std::string& inputLine, std::vector<std::string>& newLines) override;
     bool defineVariable(const std::string& name, const std::string& value) override;
@@ -268,7 +277,7 @@ public:
     bool assignVariable(std::string_view name, const std::string& value);
     // The value from the innermost level that holds the name, or null.
     const std::string* findVariable(std::string_view name) const;
-    const std::string* findConstant(std::string_view name) const;
+    const std::string* findConstant(std::string_view name) const override;
 
     // The level stack: false when full (level 9) or at level 0.
     bool pushLevel();
@@ -279,12 +288,13 @@ public:
     const ConsoleTableUse& getConstantUse() const { return m_constantUse; }
     const ConsoleTableUse& getAliasUse() const { return m_aliasUse; }
 
-    // The scroll-back buffer of printed lines, oldest first.
-    const std::deque<std::string>& getOutputLines() const { return m_outputLines; }
+    const std::deque<std::string>& getOutputLines() const override { return m_outputLines; }
     const std::deque<std::string>& getCommandHistory() const { return m_commandHistory; }
-    const char* getInputLine() const { return m_inputLine; }
-    // Called with every line stored in the output buffer (a text console shows them).
-    void setOutputListener(std::function<void(const std::string&)> listener) { m_outputListener = std::move(listener); }
+    const char* getInputLine() const override { return m_inputLine; }
+    void setOutputListener(std::function<void(const std::string&)> listener) override
+    {
+        m_outputListener = std::move(listener);
+    }
 
     // The console executing the current command line (the one Console
     // bindings act on); null before any command ran.
@@ -404,8 +414,8 @@ private:
 };
 
 namespace io {
-extern Console* const mainConsole;
-extern Console* const secondaryConsole;
+extern IConsole* const mainConsole;
+extern IConsole* const secondaryConsole;
 } // namespace io
 
 } // namespace tovi::kov2

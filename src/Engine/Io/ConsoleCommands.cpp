@@ -11,7 +11,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-Console& current()
+IConsole& current()
 {
     Console* console = Console::getCurrent();
     return console != nullptr ? *console : *io::mainConsole;

@@ -3,7 +3,7 @@
  * reads and writes of typed values (no length or tag), whole strings as raw
  * characters, and a line reader for text files.
  *
- *     File file("Levels/Berlin/Init.con", 2, 0);   // an existing file, for reading
+ *     File file("Levels/Ridgeway/Init.con", 2, 0);   // an existing file, for reading
  *     std::string line;
  *     while (file.readLine(line, '\n')) ...
  *

@@ -14,6 +14,7 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/IoResource/CacheManager.h"
 #include "Engine/IoResource/ResourceManager.h"
+#include "Engine/World/Networkable.h"
 
 namespace tovi::kov2 {
 
@@ -130,23 +131,23 @@ public:
     // interface pointer itself.
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
-        singletons.push_back({"FileManager", reinterpret_cast<IBase**>(&io::fileManager), IFileManager::c_iid,
+        singletons.push_back({"FileManager", &io::fileManager, IFileManager::c_iid,
                               FileManager::c_classId});
-        singletons.push_back({"FileChangeManager", reinterpret_cast<IBase**>(&io::fileChangeManager),
+        singletons.push_back({"FileChangeManager", &io::fileChangeManager,
                               IFileChangeManager::c_iid, FileChangeManager::c_classId});
-        singletons.push_back({"ResourceManager", reinterpret_cast<IBase**>(&io::resourceManager),
+        singletons.push_back({"ResourceManager", &io::resourceManager,
                               IResourceManager::c_iid, NullResourceManager::c_classId});
-        singletons.push_back({"CacheManager", reinterpret_cast<IBase**>(&io::cacheManager), ICacheManager::c_iid,
+        singletons.push_back({"CacheManager", &io::cacheManager, ICacheManager::c_iid,
                               NullCacheManager::c_classId});
-        singletons.push_back({"AsyncMultiStreamer", reinterpret_cast<IBase**>(&io::asyncMultiStreamer),
+        singletons.push_back({"AsyncMultiStreamer", &io::asyncMultiStreamer,
                               IAsyncMultiStreamer::c_iid, AsyncMultiStreamer::c_classId});
-        singletons.push_back({"InputDeviceManager", reinterpret_cast<IBase**>(&io::inputDeviceManager),
+        singletons.push_back({"InputDeviceManager", &io::inputDeviceManager,
                               io::IInputDeviceManager::c_iid, io::NullInputDeviceManager::c_classId});
-        singletons.push_back({"ControlMapManager", reinterpret_cast<IBase**>(&io::controlMapManager),
+        singletons.push_back({"ControlMapManager", &io::controlMapManager,
                               io::IControlMapManager::c_iid, io::ControlMapManager::c_classId});
         // Its class comes with the networkables; without it the registry
         // reports the singleton as not created and the pointer stays null.
-        singletons.push_back({"NetworkableInfoManager", reinterpret_cast<IBase**>(&world::networkableInfoManager),
+        singletons.push_back({"NetworkableInfoManager", &world::networkableInfoManager,
                               world::c_networkableInfoManagerIid, world::c_networkableInfoManagerClassId});
     }
 

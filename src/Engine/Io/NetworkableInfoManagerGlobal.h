@@ -1,20 +1,21 @@
 /*
  * The pointer of the networkable info manager singleton. The Io module
  * declares the singleton with the other engine-wide ones; the manager's
- * interface and class come with the networkables, which define
- * INetworkableInfoManager (deriving from IBase alone, so the registry can
- * fill this pointer through its IBase slot). Until that class is
- * registered the pointer stays null.
+ * interface (INetworkableInfoManager) comes with the networkables and its
+ * class with their module. Until that class is registered the pointer stays
+ * null.
  */
 #pragma once
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
+
 namespace tovi::kov2::world {
 
 class INetworkableInfoManager;
 
-constexpr uint32_t c_networkableInfoManagerIid = 0x8e29a2fd;
+constexpr uint32_t c_networkableInfoManagerIid = c_iidNetworkableInfoManager;
 constexpr uint32_t c_networkableInfoManagerClassId = 0xcccce9fb;
 
 extern INetworkableInfoManager* networkableInfoManager;

@@ -129,6 +129,9 @@ private:
 
     Io receiveU32(uint32_t& value);
     Io receiveString();
+    // Receives until size bytes are in buffer (received counts them), at most
+    // chunk bytes a call.
+    Io receiveBytes(void* buffer, size_t size, size_t& received, size_t chunk);
     Io flush();
     // Closes on a failed or ended receive; true when the field is complete.
     bool received(Io result, const char* what);
@@ -178,20 +181,30 @@ private:
     uint8_t m_challenge[c_challengeSize] = {};
 };
 
-RemoteConsoleServer::ServerConnection::Io RemoteConsoleServer::ServerConnection::receiveU32(uint32_t& value)
+RemoteConsoleServer::ServerConnection::Io RemoteConsoleServer::ServerConnection::receiveBytes(void* buffer, size_t size,
+                                                                                            size_t& received,
+                                                                                            size_t chunk)
 {
-    while (m_fieldReceived < 4) {
+    while (received < size) {
         size_t moved = 0;
-        platform::TcpResult r =
-            platform::tcpReceive(m_socket, m_fieldBytes + m_fieldReceived, 4 - m_fieldReceived, moved);
+        platform::TcpResult r = platform::tcpReceive(m_socket, static_cast<char*>(buffer) + received,
+                                                     std::min(size - received, chunk), moved);
         if (r == platform::TcpResult::WouldBlock)
             return Io::Wait;
         if (r == platform::TcpResult::Closed)
             return Io::PeerClosed;
         if (r == platform::TcpResult::Error)
             return Io::Failed;
-        m_fieldReceived += moved;
+        received += moved;
     }
+    return Io::Done;
+}
+
+RemoteConsoleServer::ServerConnection::Io RemoteConsoleServer::ServerConnection::receiveU32(uint32_t& value)
+{
+    Io result = receiveBytes(m_fieldBytes, sizeof m_fieldBytes, m_fieldReceived, sizeof m_fieldBytes);
+    if (result != Io::Done)
+        return result;
     m_fieldReceived = 0;
     value = readLE32(m_fieldBytes);
     return Io::Done;
@@ -199,19 +212,7 @@ RemoteConsoleServer::ServerConnection::Io RemoteConsoleServer::ServerConnection:
 
 RemoteConsoleServer::ServerConnection::Io RemoteConsoleServer::ServerConnection::receiveString()
 {
-    while (m_received < m_stringBuffer.size()) {
-        size_t want = std::min(m_stringBuffer.size() - m_received, c_receiveBufferSize);
-        size_t moved = 0;
-        platform::TcpResult r = platform::tcpReceive(m_socket, m_stringBuffer.data() + m_received, want, moved);
-        if (r == platform::TcpResult::WouldBlock)
-            return Io::Wait;
-        if (r == platform::TcpResult::Closed)
-            return Io::PeerClosed;
-        if (r == platform::TcpResult::Error)
-            return Io::Failed;
-        m_received += moved;
-    }
-    return Io::Done;
+    return receiveBytes(m_stringBuffer.data(), m_stringBuffer.size(), m_received, c_receiveBufferSize);
 }
 
 RemoteConsoleServer::ServerConnection::Io RemoteConsoleServer::ServerConnection::flush()
@@ -311,7 +312,11 @@ std::string RemoteConsoleServer::ServerConnection::loggedUser() const
 {
     if (m_receivedUser.empty() || m_receivedUser != m_server.m_user)
         return "an unknown user";
-    return "\"" + printableText(m_receivedUser) + "\"";
+    // Appended in steps: g++ 12 at -O3 takes '"' + string for an overflow.
+    std::string name = "\"";
+    name += printableText(m_receivedUser);
+    name += '"';
+    return name;
 }
 
 void RemoteConsoleServer::ServerConnection::queueReplies()

@@ -103,64 +103,66 @@ void read(IStream* s, double& v) { readValue(s, v); }
 void read(IStream* s, int64_t& v) { readValue(s, v); }
 void read(IStream* s, uint64_t& v) { readValue(s, v); }
 
-uint32_t writeString(IStream* stream, const std::string& text)
+namespace {
+
+// A text as its character count (int32) and its characters; an incomplete
+// write is an assertion with the given expression. The bytes written.
+template <class Char>
+uint32_t writeText(IStream* stream, const std::basic_string<Char>& text, const char* writtenCheck)
 {
     int32_t length = int32_t(text.size());
     write(stream, length);
-    uint32_t bytesWritten = length > 0 ? put(stream, text.data(), uint32_t(length)) : 0;
-    if (bytesWritten != uint32_t(length))
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesWritten == length");
+    uint32_t bytes = uint32_t(length) * sizeof(Char);
+    uint32_t bytesWritten = length > 0 ? put(stream, text.data(), bytes) : 0;
+    if (bytesWritten != bytes)
+        DebugMessage(DTAssert, c_source, __LINE__, writtenCheck);
     return bytesWritten;
+}
+
+// The reading side: a count outside 0 .. limit - 1 is an assertion (the
+// limit's expression) and gives the empty text, as does a count of 0.
+template <class Char>
+void readText(IStream* stream, std::basic_string<Char>& text, int32_t limit, const char* limitCheck,
+              const char* readCheck)
+{
+    int32_t length = readLength(stream);
+    if (length < 0 || length >= limit) {
+        DebugMessage(DTAssert, c_source, __LINE__, limitCheck) << "Invalid string length in stream";
+        text.clear();
+        return;
+    }
+    if (length < 1) {
+        text.clear();
+        return;
+    }
+    text.resize(size_t(length));
+    uint32_t bytes = uint32_t(length) * sizeof(Char);
+    uint32_t bytesRead = get(stream, text.data(), bytes);
+    if (bytesRead != bytes)
+        DebugMessage(DTAssert, c_source, __LINE__, readCheck);
+}
+
+} // namespace
+
+uint32_t writeString(IStream* stream, const std::string& text)
+{
+    return writeText(stream, text, "bytesWritten == length");
 }
 
 void readString(IStream* stream, std::string& text)
 {
-    int32_t length = readLength(stream);
-    if (length < 0 || length >= 1000000) {
-        DebugMessage(DTAssert, c_source, __LINE__, "length >= 0 && length < 1000000")
-            << "Invalid string length in stream";
-        text.clear();
-        return;
-    }
-    if (length < 1) {
-        text.clear();
-        return;
-    }
-    text.resize(size_t(length));
-    uint32_t bytesRead = get(stream, text.data(), uint32_t(length));
-    if (bytesRead != uint32_t(length))
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesRead == length");
+    readText(stream, text, 1000000, "length >= 0 && length < 1000000", "bytesRead == length");
 }
 
 uint32_t writeWString(IStream* stream, const std::u16string& text)
 {
-    int32_t length = int32_t(text.size());
-    write(stream, length);
-    uint32_t bytes = uint32_t(length) * 2;
-    uint32_t bytesWritten = length > 0 ? put(stream, text.data(), bytes) : 0;
-    if (bytesWritten != bytes)
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesWritten == length*sizeof(std::wstring::value_type)");
-    return bytesWritten;
+    return writeText(stream, text, "bytesWritten == length*sizeof(std::wstring::value_type)");
 }
 
 void readWString(IStream* stream, std::u16string& text)
 {
-    int32_t length = readLength(stream);
-    if (length < 0 || length >= 500000) {
-        DebugMessage(DTAssert, c_source, __LINE__, "length >= 0 && length < 500000")
-            << "Invalid string length in stream";
-        text.clear();
-        return;
-    }
-    if (length < 1) {
-        text.clear();
-        return;
-    }
-    text.resize(size_t(length));
-    uint32_t bytes = uint32_t(length) * 2;
-    uint32_t bytesRead = get(stream, text.data(), bytes);
-    if (bytesRead != bytes)
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesRead == length*sizeof(std::wstring::value_type)");
+    readText(stream, text, 500000, "length >= 0 && length < 500000",
+             "bytesRead == length*sizeof(std::wstring::value_type)");
 }
 
 void writeStringStream(IStream* stream, const std::ostringstream& text) { writeString(stream, text.str()); }

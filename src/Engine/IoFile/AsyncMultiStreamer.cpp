@@ -14,19 +14,13 @@ namespace {
 const char* const c_source = "Engine\\IoFile\\AsyncMultiStreamer";
 }
 
-MultiStream::MultiStream(IAsyncStream* stream) : m_stream(stream)
-{
-    if (m_stream != nullptr)
-        m_stream->addRef();
-}
+MultiStream::MultiStream(IAsyncStream* stream) : m_stream(RefPtr<IAsyncStream>::share(stream)) {}
 
 MultiStream::~MultiStream()
 {
     for (Transfer& transfer : m_transfers)
         if (transfer.request != nullptr)
             transfer.request->release();
-    if (m_stream != nullptr)
-        m_stream->release();
 }
 
 int32_t MultiStream::addRead(void* buffer, uint32_t offset, uint32_t size)
@@ -80,7 +74,7 @@ bool MultiStream::begin(int32_t index)
 {
     Transfer& transfer = m_transfers[index];
     IAsyncRequest* request = nullptr;
-    if (m_stream != nullptr) {
+    if (m_stream) {
         if (transfer.isRead) {
             request = m_stream->beginRead(transfer.buffer, transfer.offset, transfer.size);
         } else {

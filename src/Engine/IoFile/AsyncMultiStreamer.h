@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/IStream.h"
 
 namespace tovi::kov2 {
@@ -99,7 +100,7 @@ private:
     int32_t getCountConst() const { return static_cast<int32_t>(m_transfers.size()); }
 
     std::vector<Transfer> m_transfers;
-    IAsyncStream* m_stream;
+    RefPtr<IAsyncStream> m_stream;
     bool m_started = false;
     int32_t m_current = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/StreamUtil.h"
@@ -20,20 +21,6 @@ BufferedStream::~BufferedStream()
     flushWrite();
     delete[] m_readData;
     delete[] m_writeData;
-    releaseStreams();
-}
-
-void BufferedStream::releaseStreams()
-{
-    if (m_async != nullptr)
-        m_async->release();
-    if (m_nonlinear != nullptr)
-        m_nonlinear->release();
-    if (m_stream != nullptr)
-        m_stream->release();
-    m_async = nullptr;
-    m_nonlinear = nullptr;
-    m_stream = nullptr;
 }
 
 void BufferedStream::setStream(IStream* stream)
@@ -43,15 +30,13 @@ void BufferedStream::setStream(IStream* stream)
         DebugMessage(DTAssert, c_source, __LINE__, "stream != 0");
         return;
     }
-    stream->addRef(); // before releasing, in case it is the stream we hold
-    releaseStreams();
-    m_stream = stream;
-    m_nonlinear = queryInterfaceAs<INonlinearStream>(stream);
-    if (m_nonlinear != nullptr)
-        m_nonlinear->addRef();
-    m_async = queryInterfaceAs<IAsyncStream>(stream);
-    if (m_async != nullptr)
-        m_async->addRef();
+    // Taken before the old ones go, in case it is the stream we hold.
+    RefPtr<IStream> held = RefPtr<IStream>::share(stream);
+    m_async.reset();
+    m_nonlinear.reset();
+    m_stream = std::move(held);
+    m_nonlinear = RefPtr<INonlinearStream>::share(queryInterfaceAs<INonlinearStream>(stream));
+    m_async = RefPtr<IAsyncStream>::share(queryInterfaceAs<IAsyncStream>(stream));
 }
 
 void BufferedStream::setReadBufferSize(uint32_t size)
@@ -64,7 +49,7 @@ void BufferedStream::flushWrite()
 {
     if (m_writeCount == 0)
         return;
-    if (m_stream != nullptr)
+    if (m_stream)
         m_stream->write(m_writeData, m_writeCount);
     m_writeCount = 0;
 }
@@ -83,7 +68,7 @@ uint32_t BufferedStream::logicalPosition()
 uint32_t BufferedStream::read(void* buffer, uint32_t count)
 {
     flushWrite();
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
         return 0;
     }
@@ -117,7 +102,7 @@ uint32_t BufferedStream::read(void* buffer, uint32_t count)
 
 uint32_t BufferedStream::write(const void* buffer, uint32_t count)
 {
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
         return 0;
     }
@@ -125,7 +110,7 @@ uint32_t BufferedStream::write(const void* buffer, uint32_t count)
     // position; move it back so the write lands where the caller is.
     if (m_readFilled != 0) {
         uint32_t ahead = m_readFilled - m_readPosition;
-        if (ahead != 0 && m_nonlinear != nullptr)
+        if (ahead != 0 && m_nonlinear)
             m_nonlinear->seek(SOCurrent, -int32_t(ahead));
         dropReadBuffer();
     }
@@ -145,7 +130,7 @@ uint32_t BufferedStream::write(const void* buffer, uint32_t count)
 bool BufferedStream::skip(uint32_t count)
 {
     flushWrite();
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
         return false;
     }
@@ -161,7 +146,7 @@ bool BufferedStream::skip(uint32_t count)
 uint32_t BufferedStream::getBytesLeft()
 {
     flushWrite();
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
         return 0;
     }
@@ -176,7 +161,7 @@ IStream* BufferedStream::clone()
 
 bool BufferedStream::canRead()
 {
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
         return false;
     }
@@ -185,7 +170,7 @@ bool BufferedStream::canRead()
 
 bool BufferedStream::canWrite()
 {
-    if (m_stream == nullptr) {
+    if (!m_stream) {
         DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
         return false;
     }
@@ -195,7 +180,7 @@ bool BufferedStream::canWrite()
 bool BufferedStream::seek(int origin, int32_t offset)
 {
     flushWrite();
-    if (m_nonlinear == nullptr)
+    if (!m_nonlinear)
         return false;
     uint32_t target = 0;
     if (origin == SOCurrent) {
@@ -212,7 +197,7 @@ bool BufferedStream::seek(int origin, int32_t offset)
 uint32_t BufferedStream::getPosition()
 {
     flushWrite();
-    if (m_nonlinear == nullptr)
+    if (!m_nonlinear)
         return 0;
     return logicalPosition();
 }
@@ -220,29 +205,29 @@ uint32_t BufferedStream::getPosition()
 uint32_t BufferedStream::getSize()
 {
     flushWrite();
-    if (m_nonlinear == nullptr)
+    if (!m_nonlinear)
         return 0;
     return m_nonlinear->getSize();
 }
 
 IAsyncRequest* BufferedStream::beginRead(void* buffer, uint32_t offset, uint32_t count)
 {
-    return m_async != nullptr ? m_async->beginRead(buffer, offset, count) : nullptr;
+    return m_async ? m_async->beginRead(buffer, offset, count) : nullptr;
 }
 
 uint32_t BufferedStream::endRead(IAsyncRequest* request)
 {
-    return m_async != nullptr ? m_async->endRead(request) : 0;
+    return m_async ? m_async->endRead(request) : 0;
 }
 
 IAsyncRequest* BufferedStream::beginWrite(const void* buffer, uint32_t offset, uint32_t count)
 {
-    return m_async != nullptr ? m_async->beginWrite(buffer, offset, count) : nullptr;
+    return m_async ? m_async->beginWrite(buffer, offset, count) : nullptr;
 }
 
 uint32_t BufferedStream::endWrite(IAsyncRequest* request)
 {
-    return m_async != nullptr ? m_async->endWrite(request) : 0;
+    return m_async ? m_async->endWrite(request) : 0;
 }
 
 } // namespace tovi::kov2

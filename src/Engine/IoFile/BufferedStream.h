@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/IStream.h"
 
 namespace tovi::kov2 {
@@ -54,7 +55,7 @@ public:
     bool canWrite() override;
 
     void setStream(IStream* stream) override;
-    IStream* getStream() override { return m_stream; }
+    IStream* getStream() override { return m_stream.get(); }
     void setReadBufferSize(uint32_t size) override;
     uint32_t getReadBufferSize() override { return m_readSize; }
 
@@ -70,12 +71,12 @@ public:
 private:
     void flushWrite();
     void dropReadBuffer();
-    void releaseStreams();
     uint32_t logicalPosition();
 
-    IStream* m_stream = nullptr;
-    INonlinearStream* m_nonlinear = nullptr;
-    IAsyncStream* m_async = nullptr;
+    // Released in the reverse order: the interfaces before the stream.
+    RefPtr<IStream> m_stream;
+    RefPtr<INonlinearStream> m_nonlinear;
+    RefPtr<IAsyncStream> m_async;
 
     uint32_t m_readSize = c_bufferSize;
     uint32_t m_readFilled = 0;

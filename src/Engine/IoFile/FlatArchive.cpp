@@ -49,7 +49,7 @@ const std::string& FlatArchiveHandler::getExtensions()
 
 // ------------------------------------------------------------------- archive
 
-FlatArchive::FlatArchive(IArchiveHandler* handler) : m_handler(handler) { m_handler->addRef(); }
+FlatArchive::FlatArchive(IArchiveHandler* handler) : m_handler(RefPtr<IArchiveHandler>::share(handler)) {}
 
 FlatArchive::~FlatArchive()
 {

@@ -5,7 +5,6 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/StreamUtil.h"
-#include "Engine/IoFile/MemStream.h"
 
 namespace tovi::kov2 {
 
@@ -20,6 +19,19 @@ bool seekStream(int origin, int32_t offset, uint32_t size, uint32_t& position)
         return true;
     DebugMessage(DTError, c_source, __LINE__) << "Seek failed, origin: " << origin << ", offset: " << offset;
     return false;
+}
+
+// Whether a read or write of count bytes has work to do: none for no bytes,
+// and an assertion for a missing buffer.
+bool hasTransfer(const void* buffer, uint32_t count)
+{
+    if (count == 0)
+        return false;
+    if (buffer == nullptr) {
+        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
+        return false;
+    }
+    return true;
 }
 
 bool skipStream(uint32_t count, uint32_t size, uint32_t& position)
@@ -40,24 +52,12 @@ bool skipStream(uint32_t count, uint32_t size, uint32_t& position)
 FlatFileStream::FlatFileStream(FlatArchive* archive, const io::FileRecord& file, const std::string& name)
     : m_archive(archive), m_file(file), m_name(name)
 {
-    m_archive->addRef();
-    m_archive->acquireArchiveFile();
-}
-
-FlatFileStream::~FlatFileStream()
-{
-    m_archive->releaseArchiveFile();
-    m_archive->release();
 }
 
 uint32_t FlatFileStream::read(void* buffer, uint32_t count)
 {
-    if (count == 0)
+    if (!hasTransfer(buffer, count))
         return 0;
-    if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
-        return 0;
-    }
     uint32_t wanted = std::min(count, m_file.storedSize - m_position);
     if (wanted == 0)
         return 0;
@@ -71,12 +71,8 @@ uint32_t FlatFileStream::read(void* buffer, uint32_t count)
 
 uint32_t FlatFileStream::write(const void* buffer, uint32_t count)
 {
-    if (count == 0)
+    if (!hasTransfer(buffer, count))
         return 0;
-    if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
-        return 0;
-    }
     uint32_t wanted = std::min(count, m_file.storedSize - m_position);
     uint32_t written = m_archive->source().writeAt(static_cast<uint64_t>(m_file.offset) + m_position, buffer, wanted);
     m_position += written;
@@ -85,7 +81,7 @@ uint32_t FlatFileStream::write(const void* buffer, uint32_t count)
 
 bool FlatFileStream::skip(uint32_t count) { return skipStream(count, m_file.storedSize, m_position); }
 
-IStream* FlatFileStream::clone() { return new FlatFileStream(m_archive, m_file, m_name); }
+IStream* FlatFileStream::clone() { return new FlatFileStream(m_archive.get(), m_file, m_name); }
 
 bool FlatFileStream::seek(int origin, int32_t offset) { return seekStream(origin, offset, m_file.storedSize, m_position); }
 
@@ -94,19 +90,11 @@ bool FlatFileStream::seek(int origin, int32_t offset) { return seekStream(origin
 FlatBlockStream::FlatBlockStream(FlatArchive* archive, const io::FileRecord& file, const std::string& name)
     : m_archive(archive), m_file(file), m_name(name)
 {
-    m_archive->addRef();
-    m_archive->acquireArchiveFile();
     std::string reason;
     m_valid = io::readBlockTable(m_archive->source(), m_file, m_blocks, m_starts, reason);
     if (!m_valid)
         DebugMessage(DTError, c_source, __LINE__)
             << "Damaged compressed file \"" << m_name << "\" in \"" << m_archive->getArchivePath() << "\": " << reason;
-}
-
-FlatBlockStream::~FlatBlockStream()
-{
-    m_archive->releaseArchiveFile();
-    m_archive->release();
 }
 
 int FlatBlockStream::findBlock(uint32_t position) const
@@ -153,12 +141,8 @@ bool FlatBlockStream::loadBlock(int i, uint8_t* out)
 
 uint32_t FlatBlockStream::read(void* buffer, uint32_t count)
 {
-    if (count == 0)
+    if (!hasTransfer(buffer, count))
         return 0;
-    if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
-        return 0;
-    }
     uint8_t* out = static_cast<uint8_t*>(buffer);
     count = std::min(count, m_file.size - m_position);
     uint32_t copied = 0;
@@ -197,7 +181,7 @@ bool FlatBlockStream::skip(uint32_t count) { return skipStream(count, m_file.siz
 
 IStream* FlatBlockStream::clone()
 {
-    FlatBlockStream* copy = new FlatBlockStream(m_archive, m_file, m_name);
+    FlatBlockStream* copy = new FlatBlockStream(m_archive.get(), m_file, m_name);
     if (!copy->isValid()) {
         copy->release();
         return nullptr;
@@ -212,17 +196,9 @@ bool FlatBlockStream::seek(int origin, int32_t offset) { return seekStream(origi
 FlatWriteStream::FlatWriteStream(FlatArchive* archive, const std::string& name)
     : m_archive(archive), m_name(name), m_memory(new MemStream())
 {
-    m_archive->addRef();
-    m_archive->acquireArchiveFile();
 }
 
-FlatWriteStream::~FlatWriteStream()
-{
-    m_archive->writeFile(m_name, m_memory->getBuffer(), m_memory->getSize(), true);
-    m_archive->releaseArchiveFile();
-    m_archive->release();
-    m_memory->release();
-}
+FlatWriteStream::~FlatWriteStream() { m_archive->writeFile(m_name, m_memory->getBuffer(), m_memory->getSize(), true); }
 
 uint32_t FlatWriteStream::write(const void* buffer, uint32_t count) { return m_memory->write(buffer, count); }
 

@@ -14,17 +14,35 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/IStream.h"
+#include "Engine/IoFile/MemStream.h"
 
 namespace tovi::kov2 {
 
-class MemStream;
+// What each stream holds of its archive: a counted reference, and one use of
+// the archive file while the stream lives.
+class FlatArchiveUse {
+public:
+    explicit FlatArchiveUse(FlatArchive* archive) : m_archive(RefPtr<FlatArchive>::share(archive))
+    {
+        m_archive->acquireArchiveFile();
+    }
+    ~FlatArchiveUse() { m_archive->releaseArchiveFile(); }
+    FlatArchiveUse(const FlatArchiveUse&) = delete;
+    FlatArchiveUse& operator=(const FlatArchiveUse&) = delete;
+
+    FlatArchive* get() const { return m_archive.get(); }
+    FlatArchive* operator->() const { return m_archive.get(); }
+
+private:
+    RefPtr<FlatArchive> m_archive;
+};
 
 class FlatFileStream final : public RefCounted<INonlinearStream> {
 public:
     FlatFileStream(FlatArchive* archive, const io::FileRecord& file, const std::string& name);
-    ~FlatFileStream() override;
 
     uint32_t read(void* buffer, uint32_t count) override;
     uint32_t write(const void* buffer, uint32_t count) override;
@@ -38,7 +56,7 @@ public:
     uint32_t getSize() override { return m_file.storedSize; }
 
 private:
-    FlatArchive* m_archive;
+    FlatArchiveUse m_archive;
     io::FileRecord m_file;
     std::string m_name;
     uint32_t m_position = 0;
@@ -47,7 +65,6 @@ private:
 class FlatBlockStream final : public RefCounted<INonlinearStream> {
 public:
     FlatBlockStream(FlatArchive* archive, const io::FileRecord& file, const std::string& name);
-    ~FlatBlockStream() override;
 
     // False when the block table is damaged; such a stream is not handed out.
     bool isValid() const { return m_valid; }
@@ -68,7 +85,7 @@ private:
     // Decompresses block i into out, which has room for exactly its size.
     bool loadBlock(int i, uint8_t* out);
 
-    FlatArchive* m_archive;
+    FlatArchiveUse m_archive;
     io::FileRecord m_file;
     std::string m_name;
     uint32_t m_position = 0;
@@ -104,9 +121,9 @@ public:
     uint32_t endWrite(IAsyncRequest*) override { return 0; }
 
 private:
-    FlatArchive* m_archive;
+    FlatArchiveUse m_archive;
     std::string m_name;
-    MemStream* m_memory;
+    RefPtr<MemStream> m_memory;
 };
 
 } // namespace tovi::kov2

@@ -95,17 +95,24 @@ bool MemStream::inRange(uint32_t offset, uint32_t count) const
     return uint64_t(offset) + count <= m_size;
 }
 
-IAsyncRequest* MemStream::beginRead(void* buffer, uint32_t offset, uint32_t count)
+bool MemStream::checkTransfer(const void* buffer, uint32_t offset, uint32_t count) const
 {
     if (buffer == nullptr) {
         DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
-        return nullptr;
+        return false;
     }
     // Transfers at an offset never pass the valid bytes.
     if (!inRange(offset, count)) {
         DebugMessage(DTAssert, c_source, __LINE__, "offset + count <= size");
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+IAsyncRequest* MemStream::beginRead(void* buffer, uint32_t offset, uint32_t count)
+{
+    if (!checkTransfer(buffer, offset, count))
+        return nullptr;
     if (count != 0)
         std::memcpy(buffer, m_data + offset, count);
     return new CompletedRequest(count);
@@ -113,14 +120,8 @@ IAsyncRequest* MemStream::beginRead(void* buffer, uint32_t offset, uint32_t coun
 
 IAsyncRequest* MemStream::beginWrite(const void* buffer, uint32_t offset, uint32_t count)
 {
-    if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
+    if (!checkTransfer(buffer, offset, count))
         return nullptr;
-    }
-    if (!inRange(offset, count)) {
-        DebugMessage(DTAssert, c_source, __LINE__, "offset + count <= size");
-        return nullptr;
-    }
     if (count != 0)
         std::memcpy(m_data + offset, buffer, count);
     return new CompletedRequest(count);

@@ -8,13 +8,14 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/IoFile/IStream.h"
 
 namespace tovi::kov2 {
 
 class MemStream final : public RefCounted<IMemStream, IAsyncStream> {
 public:
-    static constexpr uint32_t c_classId = 0x80619afd;
+    static constexpr uint32_t c_classId = c_classIdMemoryStream;
     static constexpr const char* c_className = "tovi.kov2.io.Stream.Memory";
 
     MemStream() = default;
@@ -50,6 +51,9 @@ public:
 private:
     bool reallocate(uint64_t capacity);
     bool inRange(uint32_t offset, uint32_t count) const;
+    // A transfer at an offset needs a buffer and stays within the valid
+    // bytes; else an assertion and false.
+    bool checkTransfer(const void* buffer, uint32_t offset, uint32_t count) const;
 
     uint8_t* m_data = nullptr;
     uint32_t m_size = 0;

@@ -46,10 +46,8 @@ void fillInfo(const std::string& name, const platform::FileStat& st, FileInfo& i
 
 Win32FileSystem::~Win32FileSystem()
 {
-    for (ChangeWatch& watch : m_watches) {
+    for (ChangeWatch& watch : m_watches)
         platform::closeChangeWatch(watch.handle);
-        watch.listener->release();
-    }
 }
 
 std::string Win32FileSystem::resolveName(const std::string& name) const
@@ -226,10 +224,9 @@ void Win32FileSystem::update()
     for (size_t i = 0; i < m_watches.size(); ++i) {
         if (!platform::pollChangeWatch(m_watches[i].handle))
             continue;
-        ChangeWatch watch = m_watches[i];
-        watch.listener->addRef();
+        // The copy holds the listener while it runs.
+        const ChangeWatch watch = m_watches[i];
         watch.listener->onFileChange(watch.directory, watch.watchSubtree, watch.filter);
-        watch.listener->release();
     }
 }
 
@@ -246,33 +243,31 @@ bool Win32FileSystem::addListener(IFileChangeListener* listener, const std::stri
     platform::ChangeWatchHandle handle = platform::startChangeWatch(host, watchSubtree != 0, filter & 0x1f);
     if (handle == platform::c_invalidWatch)
         return false;
-    listener->addRef();
-    m_watches.push_back(ChangeWatch{listener, directory, watchSubtree, filter, handle});
+    m_watches.push_back(
+        ChangeWatch{RefPtr<IFileChangeListener>::share(listener), directory, watchSubtree, filter, handle});
     return true;
 }
 
 void Win32FileSystem::removeListener(IFileChangeListener* listener)
 {
     for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
-        if (it->listener != listener)
+        if (it->listener.get() != listener)
             continue;
         platform::closeChangeWatch(it->handle);
-        IFileChangeListener* held = it->listener;
+        // Released after the watch is gone, in case the listener calls back.
+        RefPtr<IFileChangeListener> held = std::move(it->listener);
         m_watches.erase(it);
-        held->release();
         return;
     }
 }
 
 // ---- Win32FileStream ----
 
-Win32FileStream::Win32FileStream(Win32FileSystem* fileSystem) : m_fileSystem(fileSystem) { m_fileSystem->addRef(); }
-
-Win32FileStream::~Win32FileStream()
+Win32FileStream::Win32FileStream(Win32FileSystem* fileSystem) : m_fileSystem(RefPtr<Win32FileSystem>::share(fileSystem))
 {
-    close();
-    m_fileSystem->release();
 }
+
+Win32FileStream::~Win32FileStream() { close(); }
 
 void Win32FileStream::close()
 {
@@ -391,7 +386,7 @@ uint32_t Win32FileStream::getBytesLeft()
 
 IStream* Win32FileStream::clone()
 {
-    Win32FileStream* copy = new Win32FileStream(m_fileSystem);
+    Win32FileStream* copy = new Win32FileStream(m_fileSystem.get());
     copy->openFile(m_name, OMOpenExisting, m_access, m_options);
     return static_cast<INonlinearStream*>(copy);
 }

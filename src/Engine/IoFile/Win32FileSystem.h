@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/IFileSystem.h"
 #include "Platform/PlatformFile.h"
 
@@ -61,7 +62,7 @@ public:
 
 private:
     struct ChangeWatch {
-        IFileChangeListener* listener;
+        RefPtr<IFileChangeListener> listener;
         std::string directory;
         int watchSubtree;
         uint32_t filter;
@@ -120,7 +121,7 @@ private:
     bool m_asyncReadInProgress = false;
     std::string m_name;
     uint32_t m_options = 0;
-    Win32FileSystem* m_fileSystem;
+    RefPtr<Win32FileSystem> m_fileSystem;
     // Transfers still running on the I/O thread; waited for before closing.
     std::vector<std::shared_ptr<platform::AsyncOperation>> m_pending;
 };

@@ -17,11 +17,9 @@ const char* const c_source = "Engine\\IoFile\\ZipArchive";
 class ZipEntryStream final : public RefCounted<INonlinearStream> {
 public:
     ZipEntryStream(ZipArchive* archive, const io::ZipEntry& entry)
-        : m_archive(archive), m_entry(entry), m_reader(archive->source(), entry)
+        : m_archive(RefPtr<ZipArchive>::share(archive)), m_entry(entry), m_reader(archive->source(), entry)
     {
-        m_archive->addRef();
     }
-    ~ZipEntryStream() override { m_archive->release(); }
     ZipEntryStream(const ZipEntryStream&) = delete;
     ZipEntryStream& operator=(const ZipEntryStream&) = delete;
 
@@ -46,7 +44,7 @@ public:
     uint32_t getBytesLeft() override { return m_reader.size() - m_reader.position(); }
     IStream* clone() override
     {
-        ZipEntryStream* copy = new ZipEntryStream(m_archive, m_entry);
+        ZipEntryStream* copy = new ZipEntryStream(m_archive.get(), m_entry);
         if (!copy->start()) {
             copy->release();
             return nullptr;
@@ -64,7 +62,7 @@ public:
     uint32_t getSize() override { return m_reader.size(); }
 
 private:
-    ZipArchive* m_archive;
+    RefPtr<ZipArchive> m_archive;
     const io::ZipEntry& m_entry; // the archive's entries never change
     io::ZipEntryReader m_reader;
 };
@@ -91,23 +89,14 @@ const std::string& ZipArchiveHandler::getExtensions()
     return extensions;
 }
 
-ZipArchive::ZipArchive(IArchiveHandler* handler) : m_handler(handler) { m_handler->addRef(); }
+ZipArchive::ZipArchive(IArchiveHandler* handler) : m_handler(RefPtr<IArchiveHandler>::share(handler)) {}
 
-ZipArchive::~ZipArchive()
-{
-    m_source.setStream(nullptr);
-    if (m_stream != nullptr)
-        m_stream->release();
-    if (m_baseSystem != nullptr)
-        m_baseSystem->release();
-    m_handler->release();
-}
+ZipArchive::~ZipArchive() { m_source.setStream(nullptr); }
 
 bool ZipArchive::openArchive(const std::string& path, IFileSystem* baseSystem)
 {
     m_archivePath = path;
-    m_baseSystem = baseSystem;
-    m_baseSystem->addRef();
+    m_baseSystem = RefPtr<IFileSystem>::share(baseSystem);
     INonlinearStream* stream = m_baseSystem->open(path, OMOpenExisting, OARead, 0);
     if (stream == nullptr) {
         DebugMessage(DTDebug, c_source, __LINE__) << "Couldn't open zip file \"" << path << "\"";
@@ -115,15 +104,15 @@ bool ZipArchive::openArchive(const std::string& path, IFileSystem* baseSystem)
     }
     // The file system's open promises INonlinearStream; ask anyway, as a
     // stream of another kind cannot be searched from its end.
-    m_stream = queryInterfaceAs<INonlinearStream>(stream);
-    if (m_stream == nullptr) {
+    m_stream.reset(queryInterfaceAs<INonlinearStream>(stream));
+    if (!m_stream) {
         stream->release();
         DebugMessage(DTWarning, c_source, __LINE__)
             << "The zip file \"" << path
             << "\" doesn't support the INonlinearStream interface, which zip archives require";
         return false;
     }
-    m_source.setStream(m_stream);
+    m_source.setStream(m_stream.get());
 
     std::string error;
     io::ZipDirectoryResult result = io::readZipDirectory(m_source, m_entries, error);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/ArchiveStreamSource.h"
 #include "Engine/IoFile/IArchive.h"
 #include "Engine/IoFile/ZipFormat.h"
@@ -53,7 +54,7 @@ public:
     bool getFileInfo(const std::string& name, FileInfo& info) override;
     bool getFullPath(std::string&) override { return false; }
     void update() override {}
-    IArchiveHandler* getHandler() override { return m_handler; }
+    IArchiveHandler* getHandler() override { return m_handler.get(); }
 
     const std::vector<io::ZipEntry>& getEntries() const { return m_entries; }
     // For the entry streams, which hold a reference to the archive.
@@ -62,9 +63,9 @@ public:
 private:
     const io::ZipEntry* lookup(const std::string& name) const;
 
-    IArchiveHandler* m_handler;
-    IFileSystem* m_baseSystem = nullptr;
-    INonlinearStream* m_stream = nullptr;
+    RefPtr<IArchiveHandler> m_handler;
+    RefPtr<IFileSystem> m_baseSystem;
+    RefPtr<INonlinearStream> m_stream;
     io::StreamSource m_source;
     std::string m_archivePath;
     std::vector<io::ZipEntry> m_entries;

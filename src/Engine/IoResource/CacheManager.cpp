@@ -13,19 +13,13 @@ namespace {
 const char* const c_source = "Engine\\IoResource\\CacheManager";
 }
 
-CacheManager::~CacheManager()
-{
-    if (m_fileSystem != nullptr)
-        m_fileSystem->release();
-}
+CacheManager::~CacheManager() = default;
 
 IFileSystem* CacheManager::fileSystem()
 {
-    if (m_fileSystem == nullptr && io::fileManager != nullptr) {
-        m_fileSystem = io::fileManager;
-        m_fileSystem->addRef();
-    }
-    return m_fileSystem;
+    if (!m_fileSystem && io::fileManager != nullptr)
+        m_fileSystem = RefPtr<IFileSystem>::share(io::fileManager);
+    return m_fileSystem.get();
 }
 
 void CacheManager::setFileSystem(IFileSystem* fileSystem)
@@ -34,10 +28,7 @@ void CacheManager::setFileSystem(IFileSystem* fileSystem)
         DebugMessage(DTAssert, c_source, __LINE__, "fileSystem != 0");
         return;
     }
-    fileSystem->addRef();
-    if (m_fileSystem != nullptr)
-        m_fileSystem->release();
-    m_fileSystem = fileSystem;
+    m_fileSystem = RefPtr<IFileSystem>::share(fileSystem);
 }
 
 INonlinearStream* CacheManager::createCacheFile(const std::string& name)

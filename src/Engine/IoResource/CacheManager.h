@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoResource/ICacheManager.h"
 
 namespace tovi::kov2 {
@@ -34,7 +35,7 @@ private:
     // The held file system, bound to the file manager on first use.
     IFileSystem* fileSystem();
 
-    IFileSystem* m_fileSystem = nullptr;
+    RefPtr<IFileSystem> m_fileSystem;
 };
 
 class NullCacheManager final : public RefCounted<ICacheManager> {

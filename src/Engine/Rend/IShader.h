@@ -23,6 +23,7 @@
 #include <string>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::kov2::rend {
@@ -84,8 +85,9 @@ protected:
 // One named shader parameter; the manager holds a reference to each object.
 struct ShaderParams {
     std::string name;
-    ITexture* texture = nullptr;
-    IBase* object = nullptr;
+    // The record holds a reference to each.
+    RefPtr<ITexture> texture;
+    RefPtr<IBase> object;
     float floatValue = 0.0f;
     int32_t integerValue = 0;
     Vec4 vectorValue;

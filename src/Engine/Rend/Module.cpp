@@ -1,3 +1,4 @@
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
@@ -10,30 +11,28 @@ namespace {
 
 // Default classes of the singletons; the classes live in the folders above
 // this one, which register them.
-constexpr uint32_t c_nullDRendererClassId = 47519321;
+constexpr uint32_t c_nullDRendererClassId = kov2::rend::c_classIdNullDRenderer;
 constexpr uint32_t c_pcdx8RendererClassId = 510001;
-constexpr uint32_t c_renderViewClassId = 184730624;
-constexpr uint32_t c_textureManagerClassId = 510003;
-constexpr uint32_t c_shaderManagerClassId = 1182517246;
+constexpr uint32_t c_renderViewClassId = kov2::rend::c_classIdRenderView;
+constexpr uint32_t c_textureManagerClassId = kov2::rend::c_classIdTextureManager;
+constexpr uint32_t c_shaderManagerClassId = kov2::rend::c_classIdShaderManager;
 
 class RendModule : public Module {
 public:
     RendModule() : Module("Rend") {}
 
     // The renderer's class follows the headless flag as it stands now, so
-    // the flag must be set before engine start. Each interface has one
-    // chain of parents, so its pointer is the IBase pointer the registry
-    // stores.
+    // the flag must be set before engine start.
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
         uint32_t rendererClass = rend::isHeadless() ? c_nullDRendererClassId : c_pcdx8RendererClassId;
-        singletons.push_back({"Renderer", reinterpret_cast<IBase**>(&rend::renderer), rend::IRenderer::c_iid,
+        singletons.push_back({"Renderer", &rend::renderer, rend::IRenderer::c_iid,
                               rendererClass});
-        singletons.push_back({"RenderView", reinterpret_cast<IBase**>(&rend::renderView),
+        singletons.push_back({"RenderView", &rend::renderView,
                               rend::IRenderView::c_iid, c_renderViewClassId});
-        singletons.push_back({"TextureManager", reinterpret_cast<IBase**>(&rend::textureManager),
+        singletons.push_back({"TextureManager", &rend::textureManager,
                               rend::ITextureManager::c_iid, c_textureManagerClassId});
-        singletons.push_back({"ShaderManager", reinterpret_cast<IBase**>(&rend::shaderManager),
+        singletons.push_back({"ShaderManager", &rend::shaderManager,
                               rend::IShaderManager::c_iid, c_shaderManagerClassId});
     }
 };

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Frustum.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
@@ -21,7 +22,7 @@ namespace tovi::kov2::rend {
 
 class RenderView : public RefCounted<IRenderView> {
 public:
-    static constexpr uint32_t c_classId = 184730624;
+    static constexpr uint32_t c_classId = c_classIdRenderView;
     static constexpr const char* c_classIdentifier = "tovi.kov2.rend.RenderView.Standard";
 
     RenderView();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Rend/IRenderer.h"
 
 namespace tovi::kov2::rend {
@@ -28,7 +29,7 @@ class NullDTextureManager;
 
 class NullDRenderer : public RefCounted<IRendererImpl, IRendererStatistics> {
 public:
-    static constexpr uint32_t c_classId = 47519321;
+    static constexpr uint32_t c_classId = c_classIdNullDRenderer;
     static constexpr const char* c_classIdentifier = "tovi.kov2.rend.Renderer.NullDevice";
 
     NullDRenderer();

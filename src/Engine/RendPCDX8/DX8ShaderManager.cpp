@@ -180,10 +180,10 @@ IPixelShader* DX8ShaderManager::getPixelShader(const std::string& name)
 void DX8ShaderManager::fileChanged(const std::string& fileName)
 {
     std::string key = stripFileExtension(fileName);
-    std::string extension = "." + extractFileExtension(fileName);
-    if (equalsNoCase(extension, ".vso") || equalsNoCase(extension, ".vs"))
+    const std::string extension = extractFileExtension(fileName);
+    if (equalsNoCase(extension, "vso") || equalsNoCase(extension, "vs"))
         reload(m_vertexShaders, key, c_vertexKind, "it != m_vertexShaders.end()");
-    else if (equalsNoCase(extension, ".pso") || equalsNoCase(extension, ".ps"))
+    else if (equalsNoCase(extension, "pso") || equalsNoCase(extension, "ps"))
         reload(m_pixelShaders, key, c_pixelKind, "it != m_pixelShaders.end()");
 }
 

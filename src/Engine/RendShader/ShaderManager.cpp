@@ -26,32 +26,21 @@ uint32_t colourByte(float component)
     return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFF;
 }
 
-// Sets *slot to object, holding one reference to it.
-template <class T>
-void holdObject(T*& slot, T* object)
-{
-    if (object != nullptr)
-        object->addRef();
-    if (slot != nullptr)
-        slot->release();
-    slot = object;
-}
-
 } // namespace
 
 bool ShaderManager::NameLess::operator()(const std::string& a, const std::string& b) const { return lessNoCase(a, b); }
 
+// Out of line: the held default shader is complete only here.
+ShaderManager::ShaderManager() = default;
+
 ShaderManager::~ShaderManager()
 {
+    // In this order: shaders may still use their handlers and builders.
     releaseDefaultShader();
     releaseShaders();
-    for (IShaderHandler* handler : m_handlers)
-        handler->release();
+    m_handlers.clear();
     releaseBuilders();
-    for (ShaderParams& params : m_shaderParams) {
-        holdObject(params.texture, static_cast<ITexture*>(nullptr));
-        holdObject(params.object, static_cast<IBase*>(nullptr));
-    }
+    m_shaderParams.clear();
 }
 
 IShader* ShaderManager::load(const std::string& name)
@@ -61,12 +50,12 @@ IShader* ShaderManager::load(const std::string& name)
     auto it = m_shaders.find(name);
     if (it != m_shaders.end()) {
         it->second->addRef();
-        return it->second;
+        return it->second.get();
     }
     if (IShader* shader = loadFromHandlers(name)) {
         // The table keeps the handler's reference; the caller gets another.
         shader->addRef();
-        m_shaders.emplace(name, shader);
+        m_shaders.emplace(name, RefPtr<IShader>(shader));
         return shader;
     }
     // Not stored: the name is offered to the handlers again next time.
@@ -79,7 +68,7 @@ IShader* ShaderManager::load(const std::string& name)
 
 IShader* ShaderManager::loadFromHandlers(const std::string& name)
 {
-    for (IShaderHandler* handler : m_handlers) {
+    for (const RefPtr<IShaderHandler>& handler : m_handlers) {
         std::string prefix = handler->getPrefix();
         IShader* shader = nullptr;
         if (prefix.empty() && name.find(':') == std::string::npos)
@@ -94,16 +83,16 @@ IShader* ShaderManager::loadFromHandlers(const std::string& name)
 
 DefaultShader* ShaderManager::defaultShader()
 {
-    if (m_defaultShader == nullptr) {
-        m_defaultShader = new DefaultShader();
+    if (!m_defaultShader) {
+        m_defaultShader.reset(new DefaultShader());
         m_defaultShader->setColour(m_defaultShaderColour);
     }
-    return m_defaultShader;
+    return m_defaultShader.get();
 }
 
 void ShaderManager::reload(const std::string& name)
 {
-    for (IShaderHandler* handler : m_handlers)
+    for (const RefPtr<IShaderHandler>& handler : m_handlers)
         handler->reload(name);
 }
 
@@ -116,36 +105,24 @@ void ShaderManager::unloadAll()
     releaseShaders();
     DebugMessage(DTDebug, c_source, __LINE__) << "Unloading all shaderBuilders sz:" << m_builders.size();
     for (auto& [name, builder] : m_builders)
-        DebugMessage(DTDebug, c_source, __LINE__) << "releaseBuilder:" << static_cast<const void*>(builder);
+        DebugMessage(DTDebug, c_source, __LINE__) << "releaseBuilder:" << static_cast<const void*>(builder.get());
     releaseBuilders();
-    if (m_defaultShader != nullptr) {
-        DefaultShader* shader = std::exchange(m_defaultShader, nullptr);
-        int left = shader->release();
+    if (m_defaultShader) {
+        int left = m_defaultShader.release();
         DebugMessage(DTDebug, c_source, __LINE__) << "m_defaultShader.release() refCnt:" << left;
     }
 }
 
-void ShaderManager::releaseShaders()
-{
-    std::map<std::string, IShader*, NameLess> shaders;
-    shaders.swap(m_shaders);
-    for (auto& [name, shader] : shaders)
-        shader->release();
-}
+// The tables are emptied before their references go, so that a release
+// that calls back into the manager finds them empty.
+void ShaderManager::releaseShaders() { std::map<std::string, RefPtr<IShader>, NameLess>().swap(m_shaders); }
 
 void ShaderManager::releaseBuilders()
 {
-    std::map<std::string, ISubShaderBuilder*, NameLess> builders;
-    builders.swap(m_builders);
-    for (auto& [name, builder] : builders)
-        builder->release();
+    std::map<std::string, RefPtr<ISubShaderBuilder>, NameLess>().swap(m_builders);
 }
 
-void ShaderManager::releaseDefaultShader()
-{
-    if (m_defaultShader != nullptr)
-        std::exchange(m_defaultShader, nullptr)->release();
-}
+void ShaderManager::releaseDefaultShader() { m_defaultShader.release(); }
 
 void ShaderManager::addHandler(IShaderHandler* handler)
 {
@@ -153,8 +130,7 @@ void ShaderManager::addHandler(IShaderHandler* handler)
         DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
         return;
     }
-    handler->addRef();
-    m_handlers.push_back(handler);
+    m_handlers.push_back(RefPtr<IShaderHandler>::share(handler));
 }
 
 bool ShaderManager::removeHandler(IShaderHandler* handler)
@@ -163,11 +139,11 @@ bool ShaderManager::removeHandler(IShaderHandler* handler)
         DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
         return false;
     }
-    auto it = std::find(m_handlers.begin(), m_handlers.end(), handler);
+    auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
+                           [handler](const RefPtr<IShaderHandler>& held) { return held.get() == handler; });
     if (it == m_handlers.end())
         return false;
     m_handlers.erase(it);
-    handler->release();
     return true;
 }
 
@@ -177,12 +153,8 @@ void ShaderManager::addBuilder(ISubShaderBuilder* builder)
         DebugMessage(DTAssert, c_source, __LINE__, "builder != 0");
         return;
     }
-    builder->addRef();
     DebugMessage(DTDebug, c_source, __LINE__) << "addBuilder:" << static_cast<const void*>(builder);
-    ISubShaderBuilder*& entry = m_builders[builder->getName()];
-    if (entry != nullptr)
-        entry->release();
-    entry = builder;
+    m_builders[builder->getName()] = RefPtr<ISubShaderBuilder>::share(builder);
 }
 
 bool ShaderManager::removeBuilder(ISubShaderBuilder* builder)
@@ -195,16 +167,14 @@ bool ShaderManager::removeBuilder(ISubShaderBuilder* builder)
     auto it = m_builders.find(builder->getName());
     if (it == m_builders.end())
         return false;
-    ISubShaderBuilder* registered = it->second;
     m_builders.erase(it);
-    registered->release();
     return true;
 }
 
 ISubShaderBuilder* ShaderManager::getBuilder(const std::string& name)
 {
     auto it = m_builders.find(name);
-    return it != m_builders.end() ? it->second : nullptr;
+    return it != m_builders.end() ? it->second.get() : nullptr;
 }
 
 int ShaderManager::getHandle(const std::string& name)
@@ -231,14 +201,14 @@ void ShaderManager::setTextureParam(int handle, ITexture* texture)
 {
     ShaderParams& params = getParams(handle);
     if (&params != &m_invalidParams)
-        holdObject(params.texture, texture);
+        params.texture = RefPtr<ITexture>::share(texture);
 }
 
 void ShaderManager::setObjectParam(int handle, IBase* object)
 {
     ShaderParams& params = getParams(handle);
     if (&params != &m_invalidParams)
-        holdObject(params.object, object);
+        params.object = RefPtr<IBase>::share(object);
 }
 
 bool ShaderManager::setDefaultShaderSolidColor(float red, float green, float blue)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Rend/IShader.h"
 
 namespace tovi::kov2::rend {
@@ -21,10 +22,10 @@ class DefaultShader;
 
 class ShaderManager : public RefCounted<IShaderManager> {
 public:
-    static constexpr uint32_t c_classId = 1182517246;
+    static constexpr uint32_t c_classId = c_classIdShaderManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.rend.ShaderManager.Standard";
 
-    ShaderManager() = default;
+    ShaderManager();
 
     IShader* load(const std::string& name) override;
     void reload(const std::string& name) override;
@@ -37,9 +38,9 @@ public:
     int getHandle(const std::string& name) override;
     ShaderParams& getParams(int handle) override;
     void setTextureParam(int handle, ITexture* texture) override;
-    ITexture* getTextureParam(int handle) override { return getParams(handle).texture; }
+    ITexture* getTextureParam(int handle) override { return getParams(handle).texture.get(); }
     void setObjectParam(int handle, IBase* object) override;
-    IBase* getObjectParam(int handle) override { return getParams(handle).object; }
+    IBase* getObjectParam(int handle) override { return getParams(handle).object.get(); }
     void setFloatParam(int handle, float value) override { getParams(handle).floatValue = value; }
     float getFloatParam(int handle) override { return getParams(handle).floatValue; }
     void setIntegerParam(int handle, int32_t value) override { getParams(handle).integerValue = value; }
@@ -68,14 +69,14 @@ private:
     void releaseBuilders();
     void releaseDefaultShader();
 
-    std::map<std::string, IShader*, NameLess> m_shaders;
-    std::vector<IShaderHandler*> m_handlers;
-    std::map<std::string, ISubShaderBuilder*, NameLess> m_builders;
+    std::map<std::string, RefPtr<IShader>, NameLess> m_shaders;
+    std::vector<RefPtr<IShaderHandler>> m_handlers;
+    std::map<std::string, RefPtr<ISubShaderBuilder>, NameLess> m_builders;
     std::vector<ShaderParams> m_shaderParams;
     // What an invalid handle reaches, so that a caller's mistake touches no
     // real record.
     ShaderParams m_invalidParams;
-    DefaultShader* m_defaultShader = nullptr;
+    RefPtr<DefaultShader> m_defaultShader;
     uint32_t m_defaultShaderColour = 0xFF000000;
     int32_t m_integerOption = 2;
     bool m_disableStandardMeshShader = false;

@@ -27,7 +27,14 @@ constexpr uint32_t c_flagMipmaps = 1;
 constexpr uint32_t c_flagSkippingAllowed = 2;
 
 // Names come from files too (the precache list): shown printable.
-std::string quoted(const std::string& text) { return "\"" + printableText(text) + "\""; }
+std::string quoted(const std::string& text)
+{
+    // Appended in steps: g++ 12 at -O3 takes '"' + string for an overflow.
+    std::string out = "\"";
+    out += printableText(text);
+    out += '"';
+    return out;
+}
 
 // The name without its extension, separators left as they are.
 std::string withoutExtension(const std::string& name)
@@ -57,12 +64,8 @@ TextureManager::TextureManager()
 TextureManager::~TextureManager()
 {
     unloadAll();
-    for (ITextureHandler* handler : m_handlers)
-        handler->release();
-    if (m_mipmapFilter != nullptr)
-        m_mipmapFilter->release();
+    // A file change manager may still hold the forwarder.
     m_listener->detach();
-    m_listener->release();
 }
 
 ITexture* TextureManager::getTexture(const std::string& fileName)
@@ -73,7 +76,7 @@ ITexture* TextureManager::getTexture(const std::string& fileName)
     auto it = m_textures.find(name);
     if (it != m_textures.end()) {
         it->second.texture->addRef();
-        return it->second.texture;
+        return it->second.texture.get();
     }
 
     bool cached = false;
@@ -137,7 +140,7 @@ ITexture* TextureManager::loadFromFile(const std::string& name, const std::strin
             continue;
         if (ITexture* texture = load(name, candidate, reuse)) {
             if (io::fileChangeManager != nullptr)
-                io::fileChangeManager->addListener(m_listener, file, 0);
+                io::fileChangeManager->addListener(m_listener.get(), file, 0);
             return texture;
         }
     }
@@ -167,7 +170,7 @@ ITexture* TextureManager::loadFallback(const std::string& name, bool& alreadyReg
     if (it != m_textures.end()) {
         alreadyRegistered = true;
         it->second.texture->addRef();
-        return it->second.texture;
+        return it->second.texture.get();
     }
     alreadyRegistered = false;
     bool mipmaps = m_mipmaps;
@@ -184,7 +187,8 @@ ITexture* TextureManager::loadFallback(const std::string& name, bool& alreadyReg
 
 void TextureManager::registerTexture(const std::string& name, ITexture* texture, int32_t skipOverride)
 {
-    m_textures[name] = Entry{texture, skipOverride, m_mipmaps, m_nonPow2Mode};
+    // The table keeps the reference it is given.
+    m_textures[name] = Entry{RefPtr<ITexture>(texture), skipOverride, m_mipmaps, m_nonPow2Mode};
     if (m_recordFlags)
         m_flags[texture] = (m_skippingAllowed ? c_flagSkippingAllowed : 0) | (m_mipmaps ? c_flagMipmaps : 0);
 }
@@ -192,12 +196,12 @@ void TextureManager::registerTexture(const std::string& name, ITexture* texture,
 ITextureHandler* TextureManager::handlerFor(const std::string& extension, bool forLoading, bool forSaving)
 {
     std::string wanted = toUpperCopy(extension);
-    for (ITextureHandler* handler : m_handlers) {
+    for (const RefPtr<ITextureHandler>& handler : m_handlers) {
         if (handler->getExtension().find(wanted) == std::string::npos)
             continue;
         if ((forLoading && !handler->canLoad()) || (forSaving && !handler->canSave()))
             continue;
-        return handler;
+        return handler.get();
     }
     return nullptr;
 }
@@ -247,7 +251,7 @@ bool TextureManager::reload(const std::string& name)
         return false;
     }
     // The renderer recreates the texture in place.
-    ITexture* texture = it->second.texture;
+    ITexture* texture = it->second.texture.get();
     ITexture* result = loadFromFile(it->first, std::string(), texture);
     if (result != texture) {
         if (result != nullptr)
@@ -292,10 +296,8 @@ void TextureManager::unload(const std::string& name)
         DebugMessage(DTDebug, c_source, __LINE__) << "failed, texture not found:" << name;
         return;
     }
-    ITexture* texture = it->second.texture;
-    m_flags.erase(texture);
+    m_flags.erase(it->second.texture.get());
     m_textures.erase(it);
-    texture->release();
 }
 
 void TextureManager::unloadAll()
@@ -305,7 +307,7 @@ void TextureManager::unloadAll()
     // lives on with them.
     size_t deleted = 0;
     for (auto& [name, entry] : m_textures)
-        if (entry.texture->release() == 0)
+        if (entry.texture.release() == 0)
             ++deleted;
     DebugMessage(DTDebug, c_source, __LINE__) << "Textures deleted: " << deleted << " of " << m_textures.size();
     m_textures.clear();
@@ -324,7 +326,7 @@ bool TextureManager::exists(const std::string& name)
 bool TextureManager::getName(ITexture* texture, std::string& name)
 {
     for (const auto& [key, entry] : m_textures) {
-        if (entry.texture == texture) {
+        if (entry.texture.get() == texture) {
             name = key;
             return true;
         }
@@ -338,33 +340,32 @@ void TextureManager::addHandler(ITextureHandler* handler)
         DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
         return;
     }
-    handler->addRef();
-    m_handlers.push_back(handler);
+    m_handlers.push_back(RefPtr<ITextureHandler>::share(handler));
     m_extensions.insert(handler->getExtension());
 }
 
 void TextureManager::removeHandler(ITextureHandler* handler)
 {
-    auto it = std::find(m_handlers.begin(), m_handlers.end(), handler);
+    auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
+                           [handler](const RefPtr<ITextureHandler>& held) { return held.get() == handler; });
     if (it == m_handlers.end())
         return;
     m_handlers.erase(it);
     rebuildExtensions();
-    handler->release();
 }
 
 void TextureManager::rebuildExtensions()
 {
     m_extensions.clear();
-    for (ITextureHandler* handler : m_handlers)
+    for (const RefPtr<ITextureHandler>& handler : m_handlers)
         m_extensions.insert(handler->getExtension());
 }
 
 ITextureHandler* TextureManager::findHandler(const std::string& extension)
 {
-    for (ITextureHandler* handler : m_handlers)
+    for (const RefPtr<ITextureHandler>& handler : m_handlers)
         if (equalsNoCase(handler->getExtension(), extension))
-            return handler;
+            return handler.get();
     return nullptr;
 }
 
@@ -377,11 +378,7 @@ int32_t TextureManager::getSkipMipmaps()
 
 void TextureManager::setMipmapFilter(IScaleFilter* filter)
 {
-    if (filter != nullptr)
-        filter->addRef();
-    if (m_mipmapFilter != nullptr)
-        m_mipmapFilter->release();
-    m_mipmapFilter = filter;
+    m_mipmapFilter = RefPtr<IScaleFilter>::share(filter);
 }
 
 void TextureManager::writePrecache()
@@ -398,7 +395,7 @@ void TextureManager::writePrecache()
     // past them.
     std::vector<std::pair<const std::string*, uint32_t>> entries;
     for (const auto& [name, entry] : m_textures) {
-        auto flags = m_flags.find(entry.texture);
+        auto flags = m_flags.find(entry.texture.get());
         if (flags != m_flags.end())
             entries.emplace_back(&name, flags->second);
     }
@@ -475,7 +472,7 @@ void TextureManager::preloadAll()
     if (renderer == nullptr)
         return;
     for (const auto& [name, entry] : m_textures)
-        renderer->preloadTexture(entry.texture);
+        renderer->preloadTexture(entry.texture.get());
 }
 
 bool TextureManager::getFormatOverride(int32_t format, int32_t& replacement)

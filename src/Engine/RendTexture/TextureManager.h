@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/ITextureManager.h"
 
 namespace tovi::kov2::rend {
@@ -31,7 +33,7 @@ class FileChangeForwarder;
 
 class TextureManager : public RefCounted<ITextureManager> {
 public:
-    static constexpr uint32_t c_classId = 510003;
+    static constexpr uint32_t c_classId = c_classIdTextureManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.rend.TextureManager.Standard";
     static constexpr const char* c_defaultTextureName = "texture/defaultTexture";
 
@@ -58,7 +60,7 @@ public:
     void setMipmaps(bool mipmaps) override { m_mipmaps = mipmaps; }
     bool getMipmaps() override { return m_mipmaps; }
     void setMipmapFilter(IScaleFilter* filter) override;
-    IScaleFilter* getMipmapFilter() override { return m_mipmapFilter; }
+    IScaleFilter* getMipmapFilter() override { return m_mipmapFilter.get(); }
     void setNonPow2Mode(int32_t mode) override { m_nonPow2Mode = mode; }
     int32_t getNonPow2Mode() override { return m_nonPow2Mode; }
     void writePrecache() override;
@@ -87,7 +89,7 @@ protected:
 private:
     // What a texture was loaded with, read back by reloadAll.
     struct Entry {
-        ITexture* texture;
+        RefPtr<ITexture> texture;
         int32_t skipOverride;
         bool mipmaps;
         int32_t nonPow2Mode;
@@ -104,7 +106,7 @@ private:
     void registerTexture(const std::string& name, ITexture* texture, int32_t skipOverride);
     void rebuildExtensions();
 
-    std::vector<ITextureHandler*> m_handlers;
+    std::vector<RefPtr<ITextureHandler>> m_handlers;
     std::set<std::string> m_extensions;
     std::map<std::string, Entry> m_textures;
     std::map<ITexture*, uint32_t> m_flags;
@@ -118,9 +120,9 @@ private:
     bool m_disabled = false;
     int32_t m_nonPow2Mode = 0;
     bool m_recordFlags = true;
-    IScaleFilter* m_mipmapFilter = nullptr;
+    RefPtr<IScaleFilter> m_mipmapFilter;
     std::string m_precacheFolder;
-    FileChangeForwarder* m_listener;
+    RefPtr<FileChangeForwarder> m_listener;
 };
 
 } // namespace tovi::kov2::rend

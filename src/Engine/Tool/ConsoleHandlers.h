@@ -23,24 +23,24 @@
 
 namespace tovi::kov2 {
 
-class Console;
+class IConsole;
 
 // Shared by the three handlers: a console and the output reset on connect.
 class ConsoleHandler : public RemoteConsoleHandler {
 public:
-    ConsoleHandler(const char* name, Console& console) : RemoteConsoleHandler(name), m_console(console) {}
+    ConsoleHandler(const char* name, IConsole& console) : RemoteConsoleHandler(name), m_console(console) {}
 
     // The server counts logged-in connections: a rising count means a new
     // client, and the output buffer is emptied.
     void setConnectionCount(int count) override;
 
 protected:
-    Console& m_console;
+    IConsole& m_console;
 };
 
 class ConsoleMessageHandler : public ConsoleHandler {
 public:
-    explicit ConsoleMessageHandler(Console& console) : ConsoleHandler("ConsoleMessage", console) {}
+    explicit ConsoleMessageHandler(IConsole& console) : ConsoleHandler("ConsoleMessage", console) {}
 
     // Runs every argument as a line; the output is dropped.
     bool run(const std::vector<std::string>& arguments) override;
@@ -52,7 +52,7 @@ public:
 
 class ConsoleRunHandler : public ConsoleHandler {
 public:
-    explicit ConsoleRunHandler(Console& console) : ConsoleHandler("ConsoleRun", console) {}
+    explicit ConsoleRunHandler(IConsole& console) : ConsoleHandler("ConsoleRun", console) {}
 
     bool run(const std::vector<std::string>&) override { return false; }
     // Types the first character of the first argument; replies with the
@@ -64,7 +64,7 @@ public:
 
 class ConsoleInfoHandler : public ConsoleHandler {
 public:
-    explicit ConsoleInfoHandler(Console& console) : ConsoleHandler("ConsoleInfo", console) {}
+    explicit ConsoleInfoHandler(IConsole& console) : ConsoleHandler("ConsoleInfo", console) {}
 
     // Queues a line for every connected client.
     void addLine(const std::string& line) { m_pendingLines.push_back(line); }

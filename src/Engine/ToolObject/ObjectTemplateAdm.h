@@ -28,6 +28,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
@@ -43,18 +44,18 @@ class IObjectTemplate;
 } // namespace world
 
 // Template flags and class ids the administration tells apart.
-constexpr uint32_t c_classIdEngine = 38006;
-constexpr uint32_t c_classIdFloatingBundle = 38008;
-constexpr uint32_t c_classIdSpring = 38017;
-constexpr uint32_t c_classIdWing = 38019;
-constexpr uint32_t c_classIdEffectBundle = 38004;
-constexpr uint32_t c_classIdEmitter = 38005;
-constexpr uint32_t c_classIdSpawnPoint = 38026;
+constexpr uint32_t c_classIdEngine = world::c_templateClassEngine;
+constexpr uint32_t c_classIdFloatingBundle = world::c_templateClassFloatingBundle;
+constexpr uint32_t c_classIdSpring = world::c_templateClassSpring;
+constexpr uint32_t c_classIdWing = world::c_templateClassWing;
+constexpr uint32_t c_classIdEffectBundle = world::c_templateClassEffectBundle;
+constexpr uint32_t c_classIdEmitter = world::c_templateClassEmitter;
+constexpr uint32_t c_classIdSpawnPoint = world::c_templateClassSpawnPoint;
 constexpr uint32_t c_classIdFireArms = 38036;
 constexpr uint32_t c_classIdFireArmsBundle = 38041;
-constexpr uint32_t c_classIdGameSpawnPoint = 38045;
-constexpr uint32_t c_classIdObjectSpawner = 38049;
-constexpr uint32_t c_classIdControlPoint = 38053;
+constexpr uint32_t c_classIdGameSpawnPoint = world::c_templateClassGameSpawnPoint;
+constexpr uint32_t c_classIdObjectSpawner = world::c_templateClassObjectSpawner;
+constexpr uint32_t c_classIdControlPoint = world::c_templateClassControlPoint;
 constexpr uint32_t c_iidVehicleTemplate = 50372;
 
 class ObjectTemplateAdm {

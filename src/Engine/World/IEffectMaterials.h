@@ -11,11 +11,11 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 
 namespace tovi::kov2::world {
 
-constexpr uint32_t c_templateClassEffectBundle = 38004;
 constexpr int32_t c_effectEventStart = 0;
 constexpr int32_t c_effectEventStop = 1;
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IObject.h"
@@ -128,7 +129,6 @@ protected:
 };
 
 constexpr uint32_t c_iidGameClient = 120002;
-constexpr uint32_t c_classIdGameServer = 121002;
 constexpr uint32_t c_classIdGameClient = 121003;
 // What the world reads of the game's players beyond IPlayer; the game's
 // player class answers it (an interface id of our own).

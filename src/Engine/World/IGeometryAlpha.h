@@ -10,13 +10,14 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 
 namespace tovi::kov2::geom {
 
 class IGeometryAlpha : public IBase {
 public:
-    static constexpr uint32_t c_iid = 0x282B76FF;
+    static constexpr uint32_t c_iid = kov2::world::c_iidStandardMeshInstance;
 
     // 0 invisible .. 255 opaque.
     virtual void setAlpha(uint8_t alpha) = 0;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Mat4.h"
@@ -32,7 +33,7 @@ namespace tovi::kov2::geom {
 class IGeometryTemplate;
 
 // Interface ids a geometry may answer beyond those declared here.
-constexpr uint32_t c_iidStandardMeshInstance = 0x282B76FF;
+constexpr uint32_t c_iidStandardMeshInstance = kov2::world::c_iidStandardMeshInstance;
 constexpr uint32_t c_iidTreeMeshInstance = 0xA5C048FC;
 
 // What a geometry is drawn into; null means normal rendering.
@@ -48,7 +49,7 @@ protected:
 
 class IGeometryInstance : public IBase {
 public:
-    static constexpr uint32_t c_iid = 0x492FE0FE;
+    static constexpr uint32_t c_iid = kov2::world::c_iidGeometry;
 
     virtual void render(rend::IRenderView* view, IDrawContext* context) = 0;
     virtual int32_t getRenderType() = 0;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/ConsoleTypes.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Mat4.h"
@@ -79,16 +80,10 @@ constexpr uint32_t c_newObjectFlags = OFIsActive | OFWorldMatrixMaster | OFRadiu
 
 // Interface ids under which objects keep their components.
 constexpr uint32_t c_iidObjectComponent = 50043;
-constexpr uint32_t c_iidPhysicsNode = 50210;
-constexpr uint32_t c_iidResponsePhysics = 50220;
-constexpr uint32_t c_iidGeometry = 0x492FE0FE;
-constexpr uint32_t c_iidNetworkable = 0x58165FFE;
 constexpr uint32_t c_iidAIObject = 9990001;
 constexpr uint32_t c_iidAIWeapon = 9990004;
 constexpr uint32_t c_iidArmor = 50340;
-constexpr uint32_t c_iidPlayerControlObject = 50373;
 constexpr uint32_t c_iidLodObject = 50400;
-constexpr uint32_t c_iidDecalEmitter = 50500;
 constexpr uint32_t c_iidPortalMesh = 0xd10dc2fb;
 constexpr uint32_t c_iidSectorComponent = 0x7b0fc3fd;
 constexpr uint32_t c_iidPortalPassingComponent = 0xeaa654fb;
@@ -120,7 +115,7 @@ protected:
 
 class IObject : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50040;
+    static constexpr uint32_t c_iid = c_iidObject;
 
     virtual ~IObject() = default;
     // Called once after creation and placement; puts a root object into the grid.

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
@@ -32,7 +33,7 @@ struct PhysicsNodeListElement;
 
 class IPhysicsNode : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50210;
+    static constexpr uint32_t c_iid = c_iidPhysicsNode;
 
     virtual void setObject(IObject* object) = 0;
     virtual IObject* getObject() = 0;
@@ -116,7 +117,7 @@ constexpr int32_t c_physicsNodeRestCount = 100;
 
 class IPhysicsNodeManager : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50240;
+    static constexpr uint32_t c_iid = c_iidPhysicsNodeManager;
 
     // Lists a mobile node at the front; static nodes are never listed.
     virtual void addNode(IPhysicsNode* node) = 0;

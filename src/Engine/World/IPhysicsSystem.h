@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 
@@ -18,7 +19,7 @@ namespace tovi::kov2::world {
 
 class IPhysicsSystem : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50130;
+    static constexpr uint32_t c_iid = c_iidPhysicsSystem;
 
     // Called at the start of every physics update; nothing depends on it.
     virtual void setTickTime(float dt) = 0;

@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 
@@ -36,7 +37,7 @@ using WeaponList = std::vector<IObject*>;
 
 class IPlayerControlObject : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50373;
+    static constexpr uint32_t c_iid = c_iidPlayerControlObject;
 
     virtual IPlayer* getPlayer() = 0;
     // The object the player controlled when he entered.

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 
@@ -63,7 +64,7 @@ struct ResponseListLinks {
 
 class IResponsePhysics : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50220;
+    static constexpr uint32_t c_iid = c_iidResponsePhysics;
 
     virtual void setObject(IObject* object) = 0;
     virtual IObject* getObject() = 0;
@@ -122,7 +123,7 @@ protected:
 
 class IResponsePhysicsManager : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50270;
+    static constexpr uint32_t c_iid = c_iidResponsePhysicsManager;
 
     // Lists the object's response by its class: rigid and point responses of root objects.
     virtual void addObject(IObject* object) = 0;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 
 namespace tovi::kov2::world {
@@ -42,7 +43,7 @@ protected:
 
 class ISpawnPointManager : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50310;
+    static constexpr uint32_t c_iid = c_iidSpawnPointManager;
 
     // Files the spawn point under its spawn id, replacing an earlier one of
     // that id; false for null or a spawn point without an object.

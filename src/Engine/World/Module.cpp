@@ -1,5 +1,9 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPhysicsSystem.h"
+#include "Engine/World/IResponsePhysics.h"
+#include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldConsoleMethods.h"
 #include "Engine/World/WorldLookup.h"
 #include "Engine/World/WorldManagers.h"
@@ -7,12 +11,6 @@
 namespace tovi::kov2 {
 
 namespace {
-
-template <class T>
-IBase** singletonSlot(T** pointer)
-{
-    return reinterpret_cast<IBase**>(pointer);
-}
 
 // The world interfaces module: declares the world's manager singletons,
 // answers the console's object and template lookups through them and gives
@@ -24,19 +22,19 @@ public:
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
         using namespace world;
-        singletons.push_back({"ObjectManager", singletonSlot(&objectManager), IObjectManager::c_iid,
+        singletons.push_back({"ObjectManager", &objectManager, IObjectManager::c_iid,
                               c_classIdObjectManager});
-        singletons.push_back({"ObjectTemplateManager", singletonSlot(&objectTemplateManager),
+        singletons.push_back({"ObjectTemplateManager", &objectTemplateManager,
                               IObjectTemplateManager::c_iid, c_classIdObjectTemplateManager});
-        singletons.push_back({"PlayerManager", singletonSlot(&playerManager), IPlayerManager::c_iid,
+        singletons.push_back({"PlayerManager", &playerManager, IPlayerManager::c_iid,
                               c_classIdPlayerManager});
-        singletons.push_back({"BasicPhysicsSystem", singletonSlot(&physicsSystem), c_iidPhysicsSystem,
+        singletons.push_back({"BasicPhysicsSystem", &physicsSystem, c_iidPhysicsSystem,
                               c_classIdPhysicsSystem});
-        singletons.push_back({"PhysicsNodeManager", singletonSlot(&physicsNodeManager), c_iidPhysicsNodeManager,
+        singletons.push_back({"PhysicsNodeManager", &physicsNodeManager, c_iidPhysicsNodeManager,
                               c_classIdPhysicsNodeManager});
-        singletons.push_back({"SpawnPointManager", singletonSlot(&spawnPointManager), c_iidSpawnPointManager,
+        singletons.push_back({"SpawnPointManager", &spawnPointManager, c_iidSpawnPointManager,
                               c_classIdSpawnPointManager});
-        singletons.push_back({"ResponsePhysicsManager", singletonSlot(&responsePhysicsManager),
+        singletons.push_back({"ResponsePhysicsManager", &responsePhysicsManager,
                               c_iidResponsePhysicsManager, c_classIdResponsePhysicsManager});
     }
 

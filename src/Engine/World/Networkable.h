@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/ConsoleTypes.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/PooledObject.h"
@@ -103,7 +104,7 @@ public:
 // reference to each info it lists; networkables hold their own.
 class INetworkableInfoManager : public IBase {
 public:
-    static constexpr uint32_t c_iid = 0x8e29a2fd;
+    static constexpr uint32_t c_iid = c_iidNetworkableInfoManager;
 
     virtual INetworkableInfo* getInfoById(int32_t id) = 0;
     // Null for an empty name, without a lookup.
@@ -141,7 +142,7 @@ protected:
 // networkable is bound once: setObject, then setInfo.
 class Networkable : public IBase, public PooledObject {
 public:
-    static constexpr uint32_t c_iid = 0x58165ffe;
+    static constexpr uint32_t c_iid = c_iidNetworkable;
 
     // Binds the object and fills the history from it; false when no history could be had.
     virtual bool setObject(IObject* object) = 0;

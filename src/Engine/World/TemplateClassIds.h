@@ -9,14 +9,13 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/IObject.h"
 
 namespace tovi::kov2::world {
 
 constexpr uint32_t c_templateClassSoldier = 38035;
 constexpr uint32_t c_templateClassProjectile = 38037;
-constexpr uint32_t c_templateClassLodObject = 38055;
-constexpr uint32_t c_templateClassPlayerControlObject = 50370;
 // The third class whose objects carry the geometry of what sits below them.
 constexpr uint32_t c_templateClassGeometryOwner = 38065;
 

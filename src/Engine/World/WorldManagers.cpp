@@ -2,6 +2,7 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/World/IPortalManager.h"
+#include "Engine/World/ISpawnPoint.h"
 
 namespace tovi::kov2::world {
 
@@ -16,13 +17,12 @@ IPortalManager* portalManager = nullptr;
 
 ISpawnPointManager* createSpawnPointManager(uint32_t classId)
 {
-    // The interface derives from IBase alone: its pointer is its IBase pointer.
-    IBase** slot = reinterpret_cast<IBase**>(&spawnPointManager);
-    if (IBase* old = *slot) {
-        *slot = nullptr;
+    const SingletonSlot slot(&spawnPointManager);
+    if (IBase* old = slot.get()) {
+        slot.set(nullptr);
         old->release();
     }
-    *slot = classManager->createInstance(classId, c_iidSpawnPointManager, nullptr);
+    slot.set(classManager->createInstance(classId, c_iidSpawnPointManager, nullptr));
     return spawnPointManager;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
@@ -20,17 +21,6 @@ class IPhysicsNodeManager;
 class ISpawnPointManager;
 class IResponsePhysicsManager;
 
-constexpr uint32_t c_classIdObjectManager = 50012;
-constexpr uint32_t c_classIdObjectTemplateManager = 50031;
-constexpr uint32_t c_classIdPlayerManager = 50036;
-constexpr uint32_t c_iidPhysicsSystem = 50130;
-constexpr uint32_t c_classIdPhysicsSystem = 50131;
-constexpr uint32_t c_iidPhysicsNodeManager = 50240;
-constexpr uint32_t c_classIdPhysicsNodeManager = 50241;
-constexpr uint32_t c_iidSpawnPointManager = 50310;
-constexpr uint32_t c_classIdSpawnPointManager = 50311;
-constexpr uint32_t c_iidResponsePhysicsManager = 50270;
-constexpr uint32_t c_classIdResponsePhysicsManager = 50271;
 
 extern IObjectManager* objectManager;
 extern IObjectTemplateManager* objectTemplateManager;

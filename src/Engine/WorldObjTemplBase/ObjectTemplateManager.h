@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/NameTable.h"
 
@@ -21,7 +22,7 @@ namespace tovi::kov2::world {
 
 class ObjectTemplateManager final : public RefCounted<IObjectTemplateManager> {
 public:
-    static constexpr uint32_t c_classId = 50031;
+    static constexpr uint32_t c_classId = c_classIdObjectTemplateManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplateManager.Standard";
 
     ObjectTemplateManager() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -22,7 +23,6 @@ const char* const c_source = "Engine\\WorldObjTemplBase\\RotationalBundle";
 constexpr int32_t c_eventPlayerLeft = 3;
 constexpr float c_criticalInputFactor = 0.2f;
 constexpr float c_maxExcessInput = 40.0f;
-constexpr uint32_t c_templateClassLandingGear = 38062;
 
 float& axisOf(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 float axisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 
@@ -20,7 +21,7 @@ namespace tovi::kov2::world {
 
 class SpawnPointTemplate : public SimpleObjectTemplate {
 public:
-    static constexpr uint32_t c_classId = 38026;
+    static constexpr uint32_t c_classId = c_templateClassSpawnPoint;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.SpawnPoint";
     static constexpr const char* c_className = "SpawnPoint";
 

@@ -21,7 +21,11 @@ class LineWriter {
 public:
     explicit LineWriter(std::string& out) : m_out(out) {}
 
-    void flag(const char* key) { m_out.append(key).append(" 1\n"); }
+    void flag(const char* key)
+    {
+        begin(key);
+        m_out += "1\n";
+    }
     void boolean(const char* key, bool on) { m_out.append(key).append(on ? " 1\n" : " 0\n"); }
     void text(const char* key, const std::string& value) { m_out.append(key).append(" ").append(value).append("\n"); }
     void number(const char* key, float value)

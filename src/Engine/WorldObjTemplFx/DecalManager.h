@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Vector.h"
@@ -39,7 +40,7 @@ struct Decal {
 
 class IDecalSet : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50500;
+    static constexpr uint32_t c_iid = c_iidDecalEmitter;
 
     // Adds a decal at position with the normal (both in the owner's frame);
     // a full set overwrites its first decal.
@@ -53,7 +54,7 @@ protected:
 
 class IDecalManager : public IBase {
 public:
-    static constexpr uint32_t c_iid = 50501;
+    static constexpr uint32_t c_iid = c_iidDecalManager;
 
     // A new set bound to this manager; the manager keeps the only reference.
     virtual IDecalSet* createDecalSet() = 0;
@@ -85,7 +86,7 @@ private:
 
 class DecalManager : public RefCounted<IDecalManager> {
 public:
-    static constexpr uint32_t c_classId = 50503;
+    static constexpr uint32_t c_classId = c_classIdDecalManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.DecalManager";
     static constexpr double c_lifeTime = 10.0;
     static constexpr uint32_t c_vertexFormat = 1089;

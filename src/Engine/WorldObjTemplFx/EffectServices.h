@@ -19,7 +19,7 @@
 namespace tovi::kov2::world {
 
 // Template classes of the effects (effect bundles: c_classIdEffectBundleTemplate).
-constexpr uint32_t c_classIdEmitterTemplate = 38005;
+constexpr uint32_t c_classIdEmitterTemplate = c_templateClassEmitter;
 constexpr uint32_t c_classIdLensFlareTemplate = 38009;
 constexpr uint32_t c_classIdLightTemplate = 38010;
 constexpr uint32_t c_classIdParticleTemplate = 38011;

@@ -134,7 +134,7 @@ bool SpriteParticleTemplate::save(IStream* stream)
 // ---- Object ----
 
 SpriteParticle::SpriteParticle(SpriteParticleTemplate* objectTemplate)
-    : CountedObject<ObjectBase, 50041>(objectTemplate)
+    : CountedObject<ObjectBase, c_classIdObject>(objectTemplate)
 {
     if (IBase* system = objectTemplate->system().createGeometry()) {
         setComponent(c_iidGeometry, system);

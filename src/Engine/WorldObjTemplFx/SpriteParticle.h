@@ -61,7 +61,7 @@ private:
     RefPtr<geom::ParticleSystemTemplate> m_system;
 };
 
-class SpriteParticle : public CountedObject<ObjectBase, 50041> {
+class SpriteParticle : public CountedObject<ObjectBase, c_classIdObject> {
 public:
     static void* operator new(size_t size) noexcept { return allocateEffectMemory(EPSpriteParticle, size); }
     static void operator delete(void* memory) { freeEffectMemory(EPSpriteParticle, memory); }

@@ -105,27 +105,15 @@ void LodObject::markResponsesDirty(IObject* child)
 
 void LodObject::addChild(IObject* child)
 {
-    if (child == nullptr)
+    if (!hookChild(child, &reportMissingPhysicsNode))
         return;
-    if (m_physicsNode == nullptr)
-        reportMissingPhysicsNode();
-    if (IPhysicsNode* node = physicsNodeOf(child))
-        node->attachHook(physicsNodeOf(this));
-    else
-        reportMissingPhysicsNode();
     markResponsesDirty(child);
     if (responsePhysicsManager != nullptr)
         responsePhysicsManager->removeObject(child);
     child->setParent(this);
     mFlags |= OFHasChildren;
     m_lodChildren.push_back(child);
-    if ((mFlags & OFDynamic) != 0)
-        child->setFlags(OFParentDynamic, 0);
-    if ((child->getFlags() & OFInGrid) != 0 && manager() != nullptr)
-        manager()->removeFromGrid(child);
-    child->setFlags(0, OFWorldMatrixMaster);
-    child->setMatrix(identyTrans);
-    setFlags(c_boundsChangedFlags, 0);
+    adoptChild(child);
 }
 
 void LodObject::removeChild(IObject* child)
@@ -134,11 +122,7 @@ void LodObject::removeChild(IObject* child)
         DebugMessage(DTError, c_source, __LINE__) << "tried to break a non child->parent relation";
         return;
     }
-    child->setFlags(OFWorldMatrixMaster, OFParentDynamic);
-    child->setParent(nullptr);
-    if ((child->getFlags() & OFInGrid) != 0 && manager() != nullptr)
-        manager()->addToGrid(child);
-    setFlags(c_boundsChangedFlags, 0);
+    releaseChild(child);
     m_lodChildren.erase(std::remove(m_lodChildren.begin(), m_lodChildren.end(), child), m_lodChildren.end());
     if (m_lodChildren.empty())
         mFlags &= ~OFHasChildren;

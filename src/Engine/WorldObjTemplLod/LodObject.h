@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
 #include "Engine/WorldObject/ILodObject.h"
@@ -45,7 +46,7 @@ protected:
 
 class LodObjectTemplate final : public BundleTemplate, public ILodObjectTemplate {
 public:
-    static constexpr uint32_t c_classId = 38055;
+    static constexpr uint32_t c_classId = c_templateClassLodObject;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.LodObject";
     static constexpr const char* c_className = "LodObject";
 

@@ -31,7 +31,7 @@ public:
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
         singletons.push_back({"LodSelectorTemplateManager",
-                              reinterpret_cast<IBase**>(&world::lodSelectorTemplateManager),
+                              &world::lodSelectorTemplateManager,
                               world::ILodSelectorTemplateManager::c_iid, world::LodSelectorTemplateManager::c_classId});
     }
 

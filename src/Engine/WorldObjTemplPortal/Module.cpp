@@ -22,7 +22,7 @@ public:
 
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
-        singletons.push_back({"PortalManager", reinterpret_cast<IBase**>(&world::portalManager),
+        singletons.push_back({"PortalManager", &world::portalManager,
                               world::IPortalManager::c_iid, world::PortalManager::c_classId});
     }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/OverTimeDistribution.h"
 #include "Engine/WorldObjTemplBase/RotationalBundle.h"
 #include "Engine/WorldPhysics/PhysicsNode.h"
@@ -68,7 +69,7 @@ protected:
 
 class EngineTemplate : public RotationalBundleTemplate, public IEngineTemplate {
 public:
-    static constexpr uint32_t c_classId = 38006;
+    static constexpr uint32_t c_classId = c_templateClassEngine;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Engine";
     static constexpr const char* c_className = "Engine";
 

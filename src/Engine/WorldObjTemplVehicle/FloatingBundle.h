@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/RotationalBundle.h"
 #include "Engine/WorldPhysics/PhysicsNode.h"
 
@@ -22,7 +23,7 @@ namespace tovi::kov2::world {
 
 class FloatingBundleTemplate : public RotationalBundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38008;
+    static constexpr uint32_t c_classId = c_templateClassFloatingBundle;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.FloatingBundle";
     static constexpr const char* c_className = "FloatingBundle";
 

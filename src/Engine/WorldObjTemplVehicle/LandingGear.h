@@ -12,13 +12,14 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/RotationalBundle.h"
 
 namespace tovi::kov2::world {
 
 class LandingGearTemplate : public RotationalBundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38062;
+    static constexpr uint32_t c_classId = c_templateClassLandingGear;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.LandingGear";
     static constexpr const char* c_className = "LandingGear";
 

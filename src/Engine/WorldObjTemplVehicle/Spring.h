@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldPhysics/PhysicsNode.h"
 #include "Engine/WorldPhysics/ResponsePhysics.h"
@@ -24,7 +25,7 @@ namespace tovi::kov2::world {
 
 class SpringTemplate : public BundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38017;
+    static constexpr uint32_t c_classId = c_templateClassSpring;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Spring";
     static constexpr const char* c_className = "Spring";
     static constexpr uint32_t c_springCollisionGroup = 8;

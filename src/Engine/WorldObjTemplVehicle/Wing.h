@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/WorldObjTemplBase/RotationalBundle.h"
 #include "Engine/WorldPhysics/PhysicsNode.h"
@@ -23,7 +24,7 @@ namespace tovi::kov2::world {
 
 class WingTemplate : public RotationalBundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38019;
+    static constexpr uint32_t c_classId = c_templateClassWing;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Wing";
     static constexpr const char* c_className = "Wing";
 

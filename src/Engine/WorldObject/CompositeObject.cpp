@@ -239,16 +239,43 @@ float CompositeObjectBase::getBoundingRadius()
     return m_boundingRadius;
 }
 
-void CompositeObjectBase::addChild(IObject* child)
+bool CompositeObjectBase::hookChild(IObject* child, void (*reportMissing)())
 {
     if (child == nullptr)
-        return;
+        return false;
     if (m_physicsNode == nullptr)
-        reportMissingPhysicsNode();
+        reportMissing();
     if (IPhysicsNode* node = physicsNodeOf(child))
         node->attachHook(physicsNodeOf(this));
     else
-        reportMissingPhysicsNode();
+        reportMissing();
+    return true;
+}
+
+void CompositeObjectBase::adoptChild(IObject* child)
+{
+    if ((mFlags & OFDynamic) != 0)
+        child->setFlags(OFParentDynamic, 0);
+    if ((child->getFlags() & OFInGrid) != 0 && manager() != nullptr)
+        manager()->removeFromGrid(child);
+    child->setFlags(0, OFWorldMatrixMaster);
+    child->setMatrix(identyTrans);
+    setFlags(c_boundsChangedFlags, 0);
+}
+
+void CompositeObjectBase::releaseChild(IObject* child)
+{
+    child->setFlags(OFWorldMatrixMaster, OFParentDynamic);
+    child->setParent(nullptr);
+    if ((child->getFlags() & OFInGrid) != 0 && manager() != nullptr)
+        manager()->addToGrid(child);
+    setFlags(c_boundsChangedFlags, 0);
+}
+
+void CompositeObjectBase::addChild(IObject* child)
+{
+    if (!hookChild(child, &reportMissingPhysicsNode))
+        return;
     tellHierarchyChanged(getRootParent(this), child);
     child->setParent(this);
     // A childless object cannot take a parent (it reported why); linked
@@ -264,22 +291,12 @@ void CompositeObjectBase::addChild(IObject* child)
     } else {
         m_firstChild->addSibling(child);
     }
-    if ((mFlags & OFDynamic) != 0)
-        child->setFlags(OFParentDynamic, 0);
-    if ((child->getFlags() & OFInGrid) != 0 && manager() != nullptr)
-        manager()->removeFromGrid(child);
-    child->setFlags(0, OFWorldMatrixMaster);
-    child->setMatrix(identyTrans);
-    setFlags(c_boundsChangedFlags, 0);
+    adoptChild(child);
 }
 
 void CompositeObjectBase::detachFromChain(IObject* child)
 {
-    child->setFlags(OFWorldMatrixMaster, OFParentDynamic);
-    child->setParent(nullptr);
-    if ((child->getFlags() & OFInGrid) != 0 && manager() != nullptr)
-        manager()->addToGrid(child);
-    setFlags(c_boundsChangedFlags, 0);
+    releaseChild(child);
     if (IPhysicsNode* node = physicsNodeOf(child))
         node->attachHook(nullptr);
     tellHierarchyChanged(getRootParent(this), child);

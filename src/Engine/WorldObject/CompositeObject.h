@@ -44,6 +44,17 @@ protected:
     explicit CompositeObjectBase(IObjectTemplate* objectTemplate) : ObjectBase(objectTemplate) {}
     ~CompositeObjectBase() override;
 
+    // How every kind of parent takes and gives back a child, whichever list
+    // holds its children. Taking starts with hookChild (false for no child;
+    // the child's physics node hangs on this object's, each missing node
+    // reported through reportMissing) and ends with adoptChild (the child
+    // follows this object's motion with its own identity matrix and leaves the
+    // grid); giving back starts with releaseChild (the child moves on its own
+    // again and returns to the grid).
+    bool hookChild(IObject* child, void (*reportMissing)());
+    void adoptChild(IObject* child);
+    void releaseChild(IObject* child);
+
 private:
     // Unlinks a first child or next sibling that has just left the chain.
     void detachFromChain(IObject* child);

@@ -147,7 +147,7 @@ private:
     int32_t m_refCount = 1;
 };
 
-class Object : public CountedObject<ObjectBase, 50041> {
+class Object : public CountedObject<ObjectBase, c_classIdObject> {
 public:
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Object.Standard";
     using CountedObject::CountedObject;

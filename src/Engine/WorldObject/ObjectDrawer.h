@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/WorldObject/IObjectDrawer.h"
 
@@ -13,7 +14,7 @@ namespace tovi::kov2::world {
 
 class ObjectDrawer : public RefCounted<IObjectDrawer> {
 public:
-    static constexpr uint32_t c_classId = 50045;
+    static constexpr uint32_t c_classId = c_classIdObjectDrawer;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectDrawer.Standard";
 
     // Draws into the "RenderView" singleton until told otherwise.

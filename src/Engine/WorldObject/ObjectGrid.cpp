@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Geom/ITerrain.h"
@@ -21,8 +22,8 @@ namespace {
 const char* const c_source = "Engine\\WorldObject\\ObjectManager";
 
 // Template classes the terrain light sampling looks for.
-constexpr uint32_t c_classIdLodObjectTemplate = 38055;
-constexpr uint32_t c_classIdPlayerControlObjectTemplate = 50370;
+constexpr uint32_t c_classIdLodObjectTemplate = c_templateClassLodObject;
+constexpr uint32_t c_classIdPlayerControlObjectTemplate = c_templateClassPlayerControlObject;
 // Objects that close to the camera always pass size culling (100 units).
 constexpr float c_alwaysVisibleDistanceSquared = 10000.0f;
 // Terrain light from this value up counts as full light.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/NameTable.h"
@@ -20,7 +21,7 @@ namespace tovi::kov2::world {
 
 class ObjectManager : public RefCounted<IObjectManager> {
 public:
-    static constexpr uint32_t c_classId = 50012;
+    static constexpr uint32_t c_classId = c_classIdObjectManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectManager.Standard";
 
     // Counts of the visibility queries: candidates the cullers gave and

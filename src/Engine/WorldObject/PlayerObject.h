@@ -33,7 +33,7 @@ protected:
     uint8_t m_playerByteB = 255;
 };
 
-class PlayerObject : public CountedObject<PlayerObjectBase, 50061> {
+class PlayerObject : public CountedObject<PlayerObjectBase, c_classIdPlayerObject> {
 public:
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.PlayerObject.Standard";
     using CountedObject::CountedObject;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/ISpawnPoint.h"
@@ -18,7 +19,7 @@ namespace tovi::kov2::world {
 
 class SpawnPointManager : public RefCounted<ISpawnPointManager> {
 public:
-    static constexpr uint32_t c_classId = 50311;
+    static constexpr uint32_t c_classId = c_classIdSpawnPointManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.SpawnPointManager.Standard";
 
     bool addSpawnPoint(ISpawnPoint* spawnPoint) override;

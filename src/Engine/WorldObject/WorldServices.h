@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 
@@ -52,7 +53,7 @@ protected:
 extern IAIMain* aiMain;
 
 // Template class of effect bundles.
-constexpr uint32_t c_classIdEffectBundleTemplate = 38004;
+constexpr uint32_t c_classIdEffectBundleTemplate = c_templateClassEffectBundle;
 
 // Answered by effect bundle templates: their objects pass size culling
 // within this distance of the camera.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IPhysicsNode.h"
 
@@ -22,7 +23,7 @@ struct PhysicsNodeListElement {
 
 class PhysicsNodeManager : public RefCounted<IPhysicsNodeManager> {
 public:
-    static constexpr uint32_t c_classId = 50241;
+    static constexpr uint32_t c_classId = c_classIdPhysicsNodeManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.PhysicsNodeManager.Basic";
 
     PhysicsNodeManager() = default;

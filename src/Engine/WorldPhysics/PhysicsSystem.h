@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IPhysicsSystem.h"
 
@@ -14,7 +15,7 @@ namespace tovi::kov2::world {
 
 class PhysicsSystem : public RefCounted<IPhysicsSystem> {
 public:
-    static constexpr uint32_t c_classId = 50131;
+    static constexpr uint32_t c_classId = c_classIdPhysicsSystem;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.PhysicsSystem.Basic";
 
     PhysicsSystem() = default;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
@@ -24,8 +25,6 @@ class IVectorCollider;
 namespace tovi::kov2::world {
 
 // Template classes of the game that the physics tells apart.
-constexpr uint32_t c_templateClassEngine = 38006;
-constexpr uint32_t c_templateClassSpring = 38017;
 
 inline bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

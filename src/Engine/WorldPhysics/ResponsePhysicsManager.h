@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IResponsePhysics.h"
 
@@ -37,7 +38,7 @@ private:
 
 class ResponsePhysicsManager : public RefCounted<IResponsePhysicsManager> {
 public:
-    static constexpr uint32_t c_classId = 50271;
+    static constexpr uint32_t c_classId = c_classIdResponsePhysicsManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ResponsePhysicsManager.Basic";
 
     ResponsePhysicsManager() = default;

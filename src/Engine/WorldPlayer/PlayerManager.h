@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/NameTable.h"
@@ -21,7 +22,7 @@ namespace tovi::kov2::world {
 
 class PlayerManager final : public RefCounted<IPlayerManager> {
 public:
-    static constexpr uint32_t c_classId = 50036;
+    static constexpr uint32_t c_classId = c_classIdPlayerManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.PlayerManager.Standard";
 
     PlayerManager() = default;

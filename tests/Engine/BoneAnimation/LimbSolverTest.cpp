@@ -9,7 +9,7 @@ using namespace tovi::kov2::geom;
 
 namespace {
 
-constexpr double c_pi = 3.141592653589793;
+constexpr double c_piDouble = 3.141592653589793;
 
 Point3d point(double x, double y, double z) { return {x, y, z, 1.0}; }
 
@@ -59,7 +59,7 @@ TEST(LimbSolver, ShortestArcOfOppositeXVectorsTurnsPiAboutY)
     Vec3d axis;
     double angle = 0.0;
     ASSERT_TRUE(toAxisAngle(q, axis, angle));
-    EXPECT_NEAR(angle, c_pi, 1e-12);
+    EXPECT_NEAR(angle, c_piDouble, 1e-12);
     expectNear(axis, {0, 1, 0});
     expectNear(rotate(q, {1, 0, 0}), {-1, 0, 0});
     EXPECT_TRUE(isIdentity(shortestArc({0, 0, 0}, {1, 0, 0})));
@@ -67,7 +67,7 @@ TEST(LimbSolver, ShortestArcOfOppositeXVectorsTurnsPiAboutY)
 
 TEST(LimbSolver, QuaternionMatrixRotatesRowVectors)
 {
-    Quatd q = axisAngle({0, 0, 2}, c_pi / 2); // the axis length is divided out
+    Quatd q = axisAngle({0, 0, 2}, c_piDouble / 2); // the axis length is divided out
     Mat4d m = quatToMatrix(q);
     expectNear({m.m[0][0], m.m[0][1], m.m[0][2]}, rotate(q, {1, 0, 0}));
     expectNear(rotate(q, {1, 0, 0}), {0, 1, 0});

@@ -24,8 +24,8 @@ using namespace tovi::kov2;
 namespace {
 
 uint64_t g_now = 1000;
-uint64_t fakeTicks() { return g_now; }
-bool noTimes(uint64_t& kernel, uint64_t& user) { return (kernel = user = 0), true; }
+uint64_t commandTicks() { return g_now; }
+bool noProcessTimes(uint64_t& kernel, uint64_t& user) { return (kernel = user = 0), true; }
 bool noThreadTimes(uint32_t, uint64_t&, uint64_t&) { return false; }
 bool noThreadActive(uint32_t, bool& active) { return (active = false), true; }
 
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         g_now = 1000;
-        setProfilerTimeSource({fakeTicks, 1000, noTimes, noThreadTimes, noThreadActive});
+        setProfilerTimeSource({commandTicks, 1000, noProcessTimes, noThreadTimes, noThreadActive});
         core = createModule_Engine_Core();
         ASSERT_TRUE(core->init());
     }

@@ -15,22 +15,22 @@ using namespace tovi::kov2;
 namespace {
 
 // One tick per millisecond; CPU times per thread handle, in 100 ns units.
-struct FakeClock {
+struct ReportClock {
     uint64_t now = 1000;
     uint64_t processKernel = 0;
     uint64_t processUser = 0;
     std::map<uint32_t, std::pair<uint64_t, uint64_t>> threads;  // handle -> kernel, user
 };
-FakeClock g_clock;
+ReportClock g_clock;
 
-uint64_t fakeTicks() { return g_clock.now; }
-bool fakeProcessTimes(uint64_t& kernel, uint64_t& user)
+uint64_t reportTicks() { return g_clock.now; }
+bool reportProcessTimes(uint64_t& kernel, uint64_t& user)
 {
     kernel = g_clock.processKernel;
     user = g_clock.processUser;
     return true;
 }
-bool fakeThreadTimes(uint32_t handle, uint64_t& kernel, uint64_t& user)
+bool reportThreadTimes(uint32_t handle, uint64_t& kernel, uint64_t& user)
 {
     auto it = g_clock.threads.find(handle);
     if (it == g_clock.threads.end())
@@ -39,7 +39,7 @@ bool fakeThreadTimes(uint32_t handle, uint64_t& kernel, uint64_t& user)
     user = it->second.second;
     return true;
 }
-bool fakeThreadActive(uint32_t handle, bool& active)
+bool reportThreadActive(uint32_t handle, bool& active)
 {
     active = g_clock.threads.count(handle) != 0;
     return true;
@@ -49,8 +49,8 @@ class ProfilerReportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_clock = FakeClock();
-        setProfilerTimeSource({fakeTicks, 1000, fakeProcessTimes, fakeThreadTimes, fakeThreadActive});
+        g_clock = ReportClock();
+        setProfilerTimeSource({reportTicks, 1000, reportProcessTimes, reportThreadTimes, reportThreadActive});
     }
     void TearDown() override { resetProfilerTimeSource(); }
 

@@ -10,7 +10,7 @@ using namespace tovi::kov2;
 namespace {
 
 // 100 k of used physical memory.
-bool fakeMemory(uint64_t& total, uint64_t& available)
+bool statsMemory(uint64_t& total, uint64_t& available)
 {
     total = 204800;
     available = 102400;
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         resetResourceStats();
-        setPhysicalMemoryQuery(fakeMemory);
+        setPhysicalMemoryQuery(statsMemory);
     }
     void TearDown() override
     {

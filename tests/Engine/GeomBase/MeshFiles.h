@@ -40,15 +40,15 @@ struct MeshFile {
     std::string bytes() const;
 };
 
-class ByteWriter {
+class MeshByteWriter {
 public:
     template <class T>
-    ByteWriter& value(T v)
+    MeshByteWriter& value(T v)
     {
         out.append(reinterpret_cast<const char*>(&v), sizeof(T));
         return *this;
     }
-    ByteWriter& text(const std::string& s)
+    MeshByteWriter& text(const std::string& s)
     {
         value<int32_t>(static_cast<int32_t>(s.size()));
         out += s;
@@ -62,7 +62,7 @@ std::string simpleCollisionEntry(const std::string& data);
 
 inline std::string blockList(const MeshFileLod& blocks)
 {
-    ByteWriter w;
+    MeshByteWriter w;
     w.value<uint32_t>(static_cast<uint32_t>(blocks.size()));
     for (const MeshFileBlock& b : blocks) {
         w.text(b.material);
@@ -81,7 +81,7 @@ inline std::string blockList(const MeshFileLod& blocks)
 
 inline std::string MeshFile::bytes() const
 {
-    ByteWriter w;
+    MeshByteWriter w;
     w.value(version).value(subVersion);
     for (float f : boxMin)
         w.value(f);
@@ -109,7 +109,7 @@ inline std::string MeshFile::bytes() const
 
 inline std::string simpleCollisionEntry(const std::string& data)
 {
-    ByteWriter w;
+    MeshByteWriter w;
     w.value<uint32_t>(1).value<uint32_t>(0xeb97c2fa);
     return w.out + data;
 }

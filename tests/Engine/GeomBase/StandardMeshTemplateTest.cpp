@@ -221,7 +221,7 @@ TEST(StandardMeshTemplate, BlockCountLimit)
 
     // 10000: the assertion, then the load fails instead of reading on.
     MeshFile tooMany;
-    ByteWriter count;
+    MeshByteWriter count;
     count.value<uint32_t>(10000);
     std::string bytes = tooMany.bytes();
     bytes.replace(36 + 4, 4, count.out);
@@ -236,7 +236,7 @@ TEST(StandardMeshTemplate, CollisionEntries)
 {
     // An unregistered class: the assertion, then the load fails.
     MeshFile unknown;
-    ByteWriter entry;
+    MeshByteWriter entry;
     entry.value<uint32_t>(1).value<uint32_t>(0x12345678);
     unknown.collision = {entry.out};
     MessageCapture capture;
@@ -246,7 +246,7 @@ TEST(StandardMeshTemplate, CollisionEntries)
 
     // A collision mesh that refuses its data fails the mesh.
     MeshFile old;
-    ByteWriter version4;
+    MeshByteWriter version4;
     version4.value<uint32_t>(4);
     old.collision = {simpleCollisionEntry(version4.out)};
     capture.clear();
@@ -373,7 +373,7 @@ TEST_F(WithBlocks, RefusedFiles)
     for (int32_t length : {-1, 1000000, 5000}) {
         MeshFile f;
         std::string bytes = f.bytes();
-        ByteWriter w;
+        MeshByteWriter w;
         w.value(length);
         // The first block's name follows the header (32 bytes), the
         // collision count, the LOD count and the block count.

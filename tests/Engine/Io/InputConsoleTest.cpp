@@ -8,6 +8,7 @@
 #include "Engine/Io/ControlMap.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Io/IoConsoleMethods.h"
+#include "ConsoleTestSupport.h"
 #include "FakeInput.h"
 #include "support/TestSupport.h"
 
@@ -26,11 +27,7 @@ struct ConsoleFixture : ::testing::Test {
 
     ConsoleFixture()
     {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            ConsoleMethodRegistry::instance().registerMethods(ioConsoleMethods());
-        }
+        halvo::test::registerConsoleTestBindings();
         halvo::test::registerControlMapClass();
         struct {
             const char* name;

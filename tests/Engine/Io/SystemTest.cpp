@@ -5,15 +5,10 @@
 #include <cstring>
 #include <map>
 
-#include "Engine/Core/IModule.h"
 #include "Engine/Io/System.h"
 #include "Platform/PlatformSystem.h"
 #include "Engine/Core/DebugMessage.h"
 #include "support/TestSupport.h"
-
-namespace tovi::kov2 {
-IModule* createModule_Engine_Io();
-}
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
@@ -52,14 +47,14 @@ uint32_t signature(uint32_t type, uint32_t family, uint32_t model, uint32_t exte
 
 TEST(SystemTime, EngineClockCountsFromInitAndSleepAdvancesIt)
 {
-    IModule* io = createModule_Engine_Io();
-    ASSERT_TRUE(io->init());  // starts the engine clock
+    // What the Io module's init does first; the module itself would leave its
+    // console bindings registered for the other tests of this program.
+    io::initTime();
     double start = io::getTime();
     EXPECT_GE(start, 0.0);
     EXPECT_LT(start, 1.0);
     io::sleep(20);
     EXPECT_GE(io::getTime() - start, 0.019);
-    io->release();
 }
 
 TEST(SystemTime, TimerStepsAndResetsToAGivenTime)

@@ -87,7 +87,7 @@ TEST(FlatArchiveFormat, MountPathDropsTheModFolderByElements)
         {"mods/Halvo//Objects.rfa", "Objects/"},
         {"mods/Halvo/Objects.rfa", "Objects/"},
         {"mods/LongModName//Texture_001.rfa", "Texture/"},
-        {"mods/Halvo//Levels/Berlin/client.rfa", "Levels/Berlin/client/"},
+        {"mods/Halvo//Levels/Ridgeway/client.rfa", "Levels/Ridgeway/client/"},
         {"./mods/Halvo//Menu_2x.rfa", "Menu/"},
         {"Mods/x.rfa", "x/"},
     };

@@ -134,9 +134,9 @@ TEST_F(ArchiveMountTest, ModArchivesMountUnderTheirKeys)
 TEST_F(ArchiveMountTest, LevelFoldersMerge)
 {
     const std::string folder = "mods/Halvo/";
-    makeArchive(m_disk.get(), folder + "Levels/Berlin.rfa", 0, {{"Levels/Berlin/Init.con", "berlin init"}});
-    makeArchive(m_disk.get(), folder + "Levels/berlin_001.rfa", 1, {{"Levels/berlin/Patch.con", "berlin patch"}});
-    makeArchive(m_disk.get(), folder + "Levels/Tobruk.rfa", 1, {{"Levels/Tobruk/Init.con", "tobruk init"}});
+    makeArchive(m_disk.get(), folder + "Levels/Ridgeway.rfa", 0, {{"Levels/Ridgeway/Init.con", "ridgeway init"}});
+    makeArchive(m_disk.get(), folder + "Levels/ridgeway_001.rfa", 1, {{"Levels/ridgeway/Patch.con", "ridgeway patch"}});
+    makeArchive(m_disk.get(), folder + "Levels/Dunefield.rfa", 1, {{"Levels/Dunefield/Init.con", "dunefield init"}});
     m_work.dir().writeFile(folder + "Levels/readme.txt", "not an archive");
 
     // A private file manager that looks at one level only.
@@ -144,15 +144,15 @@ TEST_F(ArchiveMountTest, LevelFoldersMerge)
     level->setBaseSystem(m_disk.get());
     RefPtr<FlatArchiveHandler> flat(new FlatArchiveHandler());
     level->addArchiveHandler(flat.get());
-    EXPECT_TRUE(level->addMergeDirectory(folder + "/", "Levels/", "Berlin"));
-    EXPECT_TRUE(level->exists("Levels/Berlin/Init.con"));
-    EXPECT_TRUE(level->exists("Levels/Berlin/Patch.con"));
-    EXPECT_FALSE(level->exists("Levels/Tobruk/Init.con"));
+    EXPECT_TRUE(level->addMergeDirectory(folder + "/", "Levels/", "Ridgeway"));
+    EXPECT_TRUE(level->exists("Levels/Ridgeway/Init.con"));
+    EXPECT_TRUE(level->exists("Levels/Ridgeway/Patch.con"));
+    EXPECT_FALSE(level->exists("Levels/Dunefield/Init.con"));
 
     EXPECT_TRUE(m_files->addMergeDirectory(folder + "/", "Levels/", ""));
-    EXPECT_EQ(readThrough(m_files.get(), "Levels/Berlin/Init.con"), "berlin init");
-    EXPECT_EQ(readThrough(m_files.get(), "Levels/Berlin/Patch.con"), "berlin patch");
-    EXPECT_EQ(readThrough(m_files.get(), "Levels/Tobruk/Init.con"), "tobruk init");
+    EXPECT_EQ(readThrough(m_files.get(), "Levels/Ridgeway/Init.con"), "ridgeway init");
+    EXPECT_EQ(readThrough(m_files.get(), "Levels/Ridgeway/Patch.con"), "ridgeway patch");
+    EXPECT_EQ(readThrough(m_files.get(), "Levels/Dunefield/Init.con"), "dunefield init");
 }
 
 TEST_F(ArchiveMountTest, RefusedArchiveLeavesTheRestMounted)
@@ -188,9 +188,9 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     // The server it hosts at start is a LAN server: internet games are refused.
     work.dir().writeFile("mods/Halvo/Settings/ServerSettings.con", "game.serverInternet 0\n");
     RefPtr<Win32FileSystem> disk(new Win32FileSystem());
-    makeArchive(disk.get(), "mods/Halvo/Levels/Berlin.rfa", 1,
-                {{"Levels/Berlin/Init.con", "echo \"hello from the archive\"\nrun Second.con\n"},
-                 {"Levels/Berlin/Second.con", "echo \"and from a second script\"\n"}});
+    makeArchive(disk.get(), "mods/Halvo/Levels/Ridgeway.rfa", 1,
+                {{"Levels/Ridgeway/Init.con", "echo \"hello from the archive\"\nrun Second.con\n"},
+                 {"Levels/Ridgeway/Second.con", "echo \"and from a second script\"\n"}});
     makeArchive(disk.get(), "mods/Halvo/Levels/Bad.rfa", 0, {{"Elsewhere/x.con", "x"}});
 
     // A dedicated server's console; what it printed before the first line and
@@ -198,11 +198,11 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     // the running script's folder. The refusal of Bad.rfa is an Error, whose
     // report would reach the console too.
     std::string command = std::string("printf '%s\\n' 'Debug.turnOffDebug c_DTError IoFile' 'echo ready' "
-                                      "'fileManager.fileExists Levels/Berlin/Init.con' "
+                                      "'fileManager.fileExists Levels/Ridgeway/Init.con' "
                                       "'fileManager.addMergeDirectory mods/Halvo/ Levels/' "
-                                      "'fileManager.fileExists Levels/Berlin/Init.con' "
-                                      "'fileManager.fileExists levels/berlin/INIT.CON' "
-                                      "'run Levels/Berlin/Init.con' quit | '") +
+                                      "'fileManager.fileExists Levels/Ridgeway/Init.con' "
+                                      "'fileManager.fileExists levels/ridgeway/INIT.CON' "
+                                      "'run Levels/Ridgeway/Init.con' quit | '") +
                           HALVO_BINARY + "' +dedicated 1 2>/dev/null; echo \"exit $?\"";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -216,10 +216,10 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     ASSERT_NE(begin, std::string::npos) << out;
     ASSERT_NE(end, std::string::npos) << out;
     EXPECT_EQ(out.substr(begin + 12, end - begin - 12),
-              "> fileManager.fileExists Levels/Berlin/Init.con\n0\n"
+              "> fileManager.fileExists Levels/Ridgeway/Init.con\n0\n"
               "> fileManager.addMergeDirectory mods/Halvo/ Levels/\n1\n"
-              "> fileManager.fileExists Levels/Berlin/Init.con\n1\n"
-              "> fileManager.fileExists levels/berlin/INIT.CON\n1\n"
-              "> run Levels/Berlin/Init.con\nEcho: hello from the archive\nEcho: and from a second script\n");
+              "> fileManager.fileExists Levels/Ridgeway/Init.con\n1\n"
+              "> fileManager.fileExists levels/ridgeway/INIT.CON\n1\n"
+              "> run Levels/Ridgeway/Init.con\nEcho: hello from the archive\nEcho: and from a second script\n");
     EXPECT_EQ(out.substr(out.size() - 7), "exit 0\n");
 }

@@ -221,10 +221,10 @@ TEST(FileChangeManagerDisk, RewritingAFileCallsBack)
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
 
     IFileManager* saved = io::fileManager;
-    RefPtr<FileManager> fileManager(new FileManager());
+    RefPtr<FileManager> files(new FileManager());
     RefPtr<Win32FileSystem> disk(new Win32FileSystem());
-    fileManager->setBaseSystem(disk.get());
-    io::fileManager = fileManager.get();
+    files->setBaseSystem(disk.get());
+    io::fileManager = files.get();
     {
         RefPtr<FileChangeManager> manager(new FileChangeManager());
         manager->setEnabled(true);
@@ -239,7 +239,7 @@ TEST(FileChangeManagerDisk, RewritingAFileCallsBack)
         }
         double end = io::getTime() + 5;
         while (recorder->calls.empty() && io::getTime() < end) {
-            fileManager->update();
+            files->update();
             manager->update();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

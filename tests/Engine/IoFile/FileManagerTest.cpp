@@ -133,10 +133,9 @@ int refs(IBase* object)
     return object->release();
 }
 
-std::string readAll(INonlinearStream* s)
+std::string readAndRelease(INonlinearStream* s)
 {
-    std::string out(s->getSize(), '\0');
-    out.resize(s->read(out.data(), uint32_t(out.size())));
+    std::string out = halvo::test::readAll(s);
     s->release();
     return out;
 }
@@ -193,9 +192,9 @@ TEST(FileManagerPaths, DirectoryAndMountKeys)
     EXPECT_EQ(FileManager::directoryKey("m1.con"), "");
     EXPECT_EQ(FileManager::directoryKey("/x.con"), "/");
     const std::pair<const char*, const char*> keys[] = {
-        {"Texture.rfa", "Texture"},   {"Texture_001.rfa", "Texture"},   {"Levels/Berlin.rfa", "Levels/Berlin"},
+        {"Texture.rfa", "Texture"},   {"Texture_001.rfa", "Texture"},   {"Levels/Ridgeway.rfa", "Levels/Ridgeway"},
         {"StandardMesh_001.rfa", "StandardMesh"}, {"Menu_2x.rfa", "Menu"}, {"Ai.rfa", "Ai"},
-        {"Maps_2/Berlin.rfa", "Maps"}, {"Sub\\a.rfa", "Sub/a"},          {"Menu_x.rfa", "Menu_x"},
+        {"Maps_2/Ridgeway.rfa", "Maps"}, {"Sub\\a.rfa", "Sub/a"},          {"Menu_x.rfa", "Menu_x"},
     };
     for (const auto& [in, out] : keys)
         EXPECT_EQ(FileManager::mountKey(in), out) << in;
@@ -210,13 +209,13 @@ TEST_F(FileManagerTest, LooseFileFirstThenArchive)
     INonlinearStream* s = manager->open("Objects\\TANKS\\m1.con", 2, 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(io::wasOpenedFromArchive);
-    EXPECT_EQ(readAll(s), "Objects.stb");
+    EXPECT_EQ(readAndRelease(s), "Objects.stb");
 
     dir.writeFile("objects/tanks/M1.con", "loose");
     s = manager->open("Objects\\TANKS\\m1.CON", 2, 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(io::wasOpenedFromArchive);
-    EXPECT_EQ(readAll(s), "loose");
+    EXPECT_EQ(readAndRelease(s), "loose");
 }
 
 TEST_F(FileManagerTest, LongestMountedDirectoryWinsInMountOrder)
@@ -234,8 +233,8 @@ TEST_F(FileManagerTest, LongestMountedDirectoryWinsInMountOrder)
     // Only the Objects/Tanks archives are asked, the first mounted first.
     EXPECT_EQ(manager->open("Objects/Tanks/m1.con", 2, 0, 0), nullptr);
     EXPECT_FALSE(manager->exists("Objects/Tanks/m1.con"));
-    EXPECT_EQ(readAll(manager->open("Objects/Tanks/m3.con", 2, 0, 0)), "Objects/Tanks_001.stb");
-    EXPECT_EQ(readAll(manager->open("Objects/Tanks/m4.con", 2, 0, 0)), "Objects/Tanks.stb");
+    EXPECT_EQ(readAndRelease(manager->open("Objects/Tanks/m3.con", 2, 0, 0)), "Objects/Tanks_001.stb");
+    EXPECT_EQ(readAndRelease(manager->open("Objects/Tanks/m4.con", 2, 0, 0)), "Objects/Tanks.stb");
     EXPECT_TRUE(manager->exists("objects/tanks/M4.con"));
     EXPECT_EQ(handler->archives[0]->opens.size(), objectsAsked);
 
@@ -261,17 +260,17 @@ TEST_F(FileManagerTest, WritesNeverGoToArchives)
 
 TEST_F(FileManagerTest, SearchPaths)
 {
-    dir.writeFile("Levels/Berlin/Init.con", "init");
+    dir.writeFile("Levels/Ridgeway/Init.con", "init");
     EXPECT_FALSE(manager->exists("Init.con"));
     manager->addSearchPath("Nowhere");
-    manager->addSearchPath("levels/BERLIN");
+    manager->addSearchPath("levels/RIDGEWAY");
     EXPECT_TRUE(manager->exists("Init.con"));
     FileInfo info;
     EXPECT_FALSE(manager->getFileInfo("Init.con", info)); // no search paths here
-    EXPECT_EQ(readAll(manager->open("init.con", 2, 0, 0)), "init");
+    EXPECT_EQ(readAndRelease(manager->open("init.con", 2, 0, 0)), "init");
     EXPECT_EQ(manager->open("", 2, 0, 0), nullptr);
 
-    manager->setSearchPaths({"Levels/Berlin"});
+    manager->setSearchPaths({"Levels/Ridgeway"});
     EXPECT_EQ(manager->getSearchPaths().size(), 1u);
 }
 
@@ -345,7 +344,7 @@ TEST_F(FileManagerTest, MountingRules)
     EXPECT_TRUE(manager->mountArchive("Mods/X/", "Texture.stb"));
     EXPECT_EQ(handler->paths.back(), "Mods/X/Texture.stb");
     ASSERT_EQ(manager->getMounted("texture")->size(), 2u);
-    EXPECT_EQ(readAll(manager->open("Texture/t.dds", 2, 0, 0)), "Mods/X/Texture_001.stb");
+    EXPECT_EQ(readAndRelease(manager->open("Texture/t.dds", 2, 0, 0)), "Mods/X/Texture_001.stb");
 
     RefPtr<StubHandler> second(new StubHandler("ZIP PK3"));
     manager->addArchiveHandler(second.get());
@@ -358,24 +357,24 @@ TEST_F(FileManagerTest, MountingRules)
 
 TEST_F(FileManagerTest, MergeDirectoriesWithFilter)
 {
-    archive("Mods/M/Levels/Berlin.stb", {"Levels/Berlin/a.con"});
-    archive("Mods/M/Levels/berlin_001.stb", {"Levels/Berlin/b.con"});
-    archive("Mods/M/Levels/Tobruk.stb", {"Levels/Tobruk/a.con"});
-    archive("Mods/M/Levels/OldBerlin.stb", {"Levels/OldBerlin/a.con"});
+    archive("Mods/M/Levels/Ridgeway.stb", {"Levels/Ridgeway/a.con"});
+    archive("Mods/M/Levels/ridgeway_001.stb", {"Levels/Ridgeway/b.con"});
+    archive("Mods/M/Levels/Dunefield.stb", {"Levels/Dunefield/a.con"});
+    archive("Mods/M/Levels/OldRidgeway.stb", {"Levels/OldRidgeway/a.con"});
     halvo::test::MessageCapture capture;
     // The filter's own extension is ".rfa"; with the stub format only names
     // starting with filter + "_00" pass.
-    EXPECT_TRUE(manager->addMergeDirectory("Mods/M", "Levels/", "Berlin"));
-    EXPECT_TRUE(capture.contains(DTDebug, "vuq: addMergeDirectory filters: berlin.rfa and berlin_00"));
-    EXPECT_TRUE(capture.contains(DTDebug, "vuq: filter skipping file tobruk.stb"));
-    EXPECT_TRUE(capture.contains(DTDebug, "vuq: including file berlin_001.stb"));
-    EXPECT_NE(manager->getMounted("Levels/berlin"), nullptr);
-    EXPECT_EQ(manager->getMounted("Levels/Tobruk"), nullptr);
+    EXPECT_TRUE(manager->addMergeDirectory("Mods/M", "Levels/", "Ridgeway"));
+    EXPECT_TRUE(capture.contains(DTDebug, "vuq: addMergeDirectory filters: ridgeway.rfa and ridgeway_00"));
+    EXPECT_TRUE(capture.contains(DTDebug, "vuq: filter skipping file dunefield.stb"));
+    EXPECT_TRUE(capture.contains(DTDebug, "vuq: including file ridgeway_001.stb"));
+    EXPECT_NE(manager->getMounted("Levels/ridgeway"), nullptr);
+    EXPECT_EQ(manager->getMounted("Levels/Dunefield"), nullptr);
 
     EXPECT_TRUE(manager->addMergeDirectory("Mods/M", "Levels/", ""));
-    EXPECT_NE(manager->getMounted("Levels/Tobruk"), nullptr);
-    EXPECT_NE(manager->getMounted("Levels/OldBerlin"), nullptr);
-    EXPECT_TRUE(manager->exists("Levels/Tobruk/a.con"));
+    EXPECT_NE(manager->getMounted("Levels/Dunefield"), nullptr);
+    EXPECT_NE(manager->getMounted("Levels/OldRidgeway"), nullptr);
+    EXPECT_TRUE(manager->exists("Levels/Dunefield/a.con"));
 }
 
 // The overload table is bounded in entries and bytes; a removed overload

@@ -51,13 +51,7 @@ std::string tableEntry(const std::string& name, uint32_t stored, uint32_t size, 
            le32(0) + le32(0);
 }
 
-std::string readAll(INonlinearStream* stream)
-{
-    std::string out(stream->getSize(), '\0');
-    uint32_t got = out.empty() ? 0 : stream->read(out.data(), static_cast<uint32_t>(out.size()));
-    out.resize(got);
-    return out;
-}
+using halvo::test::readAll;
 
 class FlatArchiveTest : public ::testing::Test {
 protected:

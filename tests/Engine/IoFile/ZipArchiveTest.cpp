@@ -33,13 +33,7 @@ std::string pseudoRandom(size_t size, unsigned seed, bool compressible)
     return out;
 }
 
-std::string readAll(INonlinearStream* stream)
-{
-    std::string out(stream->getSize(), '\0');
-    uint32_t got = out.empty() ? 0 : stream->read(out.data(), static_cast<uint32_t>(out.size()));
-    out.resize(got);
-    return out;
-}
+using halvo::test::readAll;
 
 std::string slurp(const std::string& path)
 {

@@ -19,8 +19,6 @@ namespace {
 
 using ServerSafetyTest = ServerFixture;
 
-constexpr uint32_t c_ip2 = 0x7f000002;
-constexpr uint32_t c_ip3 = 0x7f000003;
 
 size_t countSentOfType(const TestNetwork& net, uint8_t type, size_t size)
 {

@@ -22,8 +22,6 @@ namespace {
 
 using ServerTest = ServerFixture;
 
-constexpr uint32_t c_ip2 = 0x7f000002;
-constexpr uint32_t c_ip3 = 0x7f000003;
 
 std::vector<uint8_t> dataPacket(uint8_t id, uint32_t serial, uint32_t ackSerial, uint32_t mask, const std::string& text)
 {

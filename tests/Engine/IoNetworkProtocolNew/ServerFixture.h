@@ -16,6 +16,10 @@
 
 namespace halvo::test {
 
+// Further loopback peers besides the fixture's own.
+inline constexpr uint32_t c_ip2 = 0x7f000002;
+inline constexpr uint32_t c_ip3 = 0x7f000003;
+
 constexpr SocketAddress c_serverAddress{0x7f000001, 14567};
 
 struct Event {

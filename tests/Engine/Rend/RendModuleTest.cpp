@@ -68,18 +68,18 @@ TEST(RendModule, DeclaresFourSingletonsAndTheRendererFollowsTheHeadlessFlag)
         ASSERT_EQ(singletons.size(), 4u);
         struct Expected {
             const char* name;
-            IBase** target;
+            const void* target;
             uint32_t iid;
             uint32_t classId;
         } expected[] = {
-            {"Renderer", reinterpret_cast<IBase**>(&rend::renderer), 500000, headless ? 47519321u : 510001u},
-            {"RenderView", reinterpret_cast<IBase**>(&rend::renderView), 500030, 184730624},
-            {"TextureManager", reinterpret_cast<IBase**>(&rend::textureManager), 500018, 510003},
-            {"ShaderManager", reinterpret_cast<IBase**>(&rend::shaderManager), 500039, 1182517246},
+            {"Renderer", &rend::renderer, 500000, headless ? 47519321u : 510001u},
+            {"RenderView", &rend::renderView, 500030, 184730624},
+            {"TextureManager", &rend::textureManager, 500018, 510003},
+            {"ShaderManager", &rend::shaderManager, 500039, 1182517246},
         };
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(singletons[i].name, expected[i].name);
-            EXPECT_EQ(singletons[i].target, expected[i].target);
+            EXPECT_EQ(singletons[i].target.global(), expected[i].target);
             EXPECT_EQ(singletons[i].iid, expected[i].iid);
             EXPECT_EQ(singletons[i].defaultClassId, expected[i].classId) << expected[i].name << " " << headless;
         }

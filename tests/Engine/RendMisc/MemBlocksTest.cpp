@@ -10,7 +10,14 @@
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
-using namespace tovi::kov2::rend;
+using tovi::kov2::rend::BLDynamic;
+using tovi::kov2::rend::BLStatic;
+using tovi::kov2::rend::IMemIndexBlock;
+using tovi::kov2::rend::IMemVertexBlock;
+using tovi::kov2::rend::IndexBlock;
+using tovi::kov2::rend::MemIndexBlock;
+using tovi::kov2::rend::MemVertexBlock;
+using tovi::kov2::rend::VertexBlock;
 using halvo::test::MessageCapture;
 
 namespace tovi::kov2 {

@@ -294,7 +294,7 @@ protected:
 
     void runScript(const std::string& name)
     {
-        m_dir.writeFile(name + ".con", "NullDTest.beginGlobalCluster berlin\n");
+        m_dir.writeFile(name + ".con", "NullDTest.beginGlobalCluster ridgeway\n");
         std::string result;
         ASSERT_TRUE(io::mainConsole->run(name, {}, result)) << result;
     }
@@ -307,12 +307,12 @@ protected:
 
 TEST_F(GlobalClusterTest, SizesComeFromTheRunningScriptsFolder)
 {
-    m_dir.writeFile("levels/berlin/allocationdata.dat", std::string("\x00\x10\x00\x00\x00\x02\x00\x00", 8));
+    m_dir.writeFile("levels/ridgeway/allocationdata.dat", std::string("\x00\x10\x00\x00\x00\x02\x00\x00", 8));
     MessageCapture capture;
-    runScript("levels/berlin/init");
+    runScript("levels/ridgeway/init");
     EXPECT_EQ(m_renderer->getGlobalClusterSize(), 4096);
-    EXPECT_EQ(m_renderer->getGlobalClusterName(), "berlin");
-    EXPECT_TRUE(capture.contains(DTDebug, "berlin levels/berlin/"));
+    EXPECT_EQ(m_renderer->getGlobalClusterName(), "ridgeway");
+    EXPECT_TRUE(capture.contains(DTDebug, "ridgeway levels/ridgeway/"));
     EXPECT_TRUE(capture.contains(DTDebug, "m_globalStaticVertexBufferNumBytes 4096"));
     EXPECT_TRUE(capture.contains(DTDebug, "m_globalStaticIndexBufferNumBytes 512"));
     m_renderer->endGlobalCluster();
@@ -324,11 +324,11 @@ TEST_F(GlobalClusterTest, MissingOrShortFileGivesZeroSizes)
 {
     runScript("levels/empty/init");
     EXPECT_EQ(m_renderer->getGlobalClusterSize(), 0);
-    EXPECT_EQ(m_renderer->getGlobalClusterName(), "berlin");
+    EXPECT_EQ(m_renderer->getGlobalClusterName(), "ridgeway");
 
     m_dir.writeFile("levels/short/allocationdata.dat", std::string("\x00\x10\x00\x00\x00\x02\x00", 7));
-    m_dir.writeFile("levels/berlin/allocationdata.dat", std::string("\x00\x10\x00\x00\x00\x02\x00\x00", 8));
-    runScript("levels/berlin/init");
+    m_dir.writeFile("levels/ridgeway/allocationdata.dat", std::string("\x00\x10\x00\x00\x00\x02\x00\x00", 8));
+    runScript("levels/ridgeway/init");
     ASSERT_EQ(m_renderer->getGlobalClusterSize(), 4096);
     MessageCapture capture;
     runScript("levels/short/init");

@@ -31,6 +31,9 @@ IModule* createModule_Engine_WorldObject();
 
 namespace halvo::test {
 
+// One world tick: the game ticks 30 times a second.
+inline constexpr float c_dt = 1.0f / 30.0f;
+
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 

@@ -27,10 +27,7 @@ using halvo::test::text;
 
 namespace {
 
-std::string run(const std::string& line, LineOutcome* outcome = nullptr)
-{
-    return TemplateTestWorld::run(line, outcome);
-}
+using halvo::test::run;
 
 // Each line gives its result.
 void expectResults(std::initializer_list<std::pair<const char*, const char*>> lines)

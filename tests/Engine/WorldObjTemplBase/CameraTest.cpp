@@ -26,7 +26,7 @@ using halvo::test::TemplateTestWorld;
 
 namespace {
 
-constexpr float c_dt = 1.0f / 30.0f;
+using halvo::test::c_dt;
 
 class CameraTest : public ::testing::Test {
 protected:

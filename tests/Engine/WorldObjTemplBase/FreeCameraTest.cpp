@@ -32,7 +32,7 @@ using halvo::test::StandInSetup;
 
 namespace {
 
-constexpr float c_dt = 1.0f / 30.0f;
+using halvo::test::c_dt;
 
 class FreeCameraTest : public ::testing::Test {
 protected:

@@ -25,7 +25,7 @@ using halvo::test::TemplateTestWorld;
 
 namespace {
 
-constexpr float c_dt = 1.0f / 30.0f;
+using halvo::test::c_dt;
 
 class RotationalBundleTest : public ::testing::Test {
 protected:
@@ -228,45 +228,45 @@ TEST_F(RotationalBundleTest, LesserYawAtSpeedScalesTheYawOfAFastVehicle)
 }
 
 // Sound objects that write what is done with them.
-std::vector<std::string>& soundLog()
+std::vector<std::string>& turnSoundLog()
 {
     static std::vector<std::string> log;
     return log;
 }
 
-class LoggingSound final : public SoundObject {
+class TurnSoundLogger final : public SoundObject {
 public:
     void addScript(SoundScript*) override {}
     void attach(IObject*) override {}
-    void start() override { soundLog().push_back("start"); }
-    void stop() override { soundLog().push_back("stop"); }
+    void start() override { turnSoundLog().push_back("start"); }
+    void stop() override { turnSoundLog().push_back("stop"); }
     void restart() override {}
     void setParameter(int32_t index, float value) override
     {
-        soundLog().push_back("parameter " + std::to_string(index) + " " + std::to_string(static_cast<int>(value)));
+        turnSoundLog().push_back("parameter " + std::to_string(index) + " " + std::to_string(static_cast<int>(value)));
     }
-    void attachToListener() override { soundLog().push_back("listener"); }
+    void attachToListener() override { turnSoundLog().push_back("listener"); }
 };
 
 TEST_F(RotationalBundleTest, TurningSoundFollowsTheFastestAxis)
 {
     setSoundScriptLoader([](const std::string&) { return new SoundScript(); });
-    setSoundObjectMaker([]() -> SoundObject* { return new LoggingSound(); });
-    soundLog().clear();
+    setSoundObjectMaker([]() -> SoundObject* { return new TurnSoundLogger(); });
+    turnSoundLog().clear();
     RotationalBundle* turret = turretOnTank({"ObjectTemplate.loadSoundScript turret.ssc", "ObjectTemplate.inputToYaw PIYaw",
                                              "ObjectTemplate.maxSpeed 60/0/0", "ObjectTemplate.acceleration 900/0/0",
                                              "ObjectTemplate.continousRotationSpeed 0/0/2"});
     ASSERT_NE(turret, nullptr);
-    soundLog().clear();
+    turnSoundLog().clear();
     io::PlayerInput input = inputOf({{io::PIYaw, 1.0f}});
     turret->handlePlayerInput(nullptr, &input, c_dt);
     tick();
-    EXPECT_EQ(soundLog(), (std::vector<std::string>{"start", "parameter 0 30"}));
+    EXPECT_EQ(turnSoundLog(), (std::vector<std::string>{"start", "parameter 0 30"}));
     // A part that may not turn stops updating its sound.
     static_cast<RotationalBundleTemplate*>(turret->getTemplate())->m_maxSpeed = Vec3();
-    soundLog().clear();
+    turnSoundLog().clear();
     tick();
-    EXPECT_TRUE(soundLog().empty());
+    EXPECT_TRUE(turnSoundLog().empty());
 }
 
 TEST_F(RotationalBundleTest, InputNamesReadAndWriteWithTheirWarnings)

@@ -29,9 +29,9 @@ using halvo::test::TemplateTestWorld;
 
 namespace {
 
-constexpr float c_dt = 1.0f / 30.0f;
+using halvo::test::c_dt;
 
-std::string run(const std::string& line) { return TemplateTestWorld::run(line); }
+using halvo::test::run;
 
 // A SimpleObject template made active, then the lines run on it.
 SimpleObjectTemplate* scripted(const std::string& name, const std::vector<std::string>& lines)

@@ -26,10 +26,7 @@ using halvo::test::TemplateTestWorld;
 
 namespace {
 
-std::string run(const std::string& line, LineOutcome* outcome = nullptr)
-{
-    return TemplateTestWorld::run(line, outcome);
-}
+using halvo::test::run;
 
 // Runs the lines, each expected to succeed.
 void runAll(const std::vector<std::string>& lines)

@@ -168,4 +168,10 @@ private:
     std::vector<IModule*> m_modules;
 };
 
+// TemplateTestWorld::run for the tests that run many lines.
+inline std::string run(const std::string& line, LineOutcome* outcome = nullptr)
+{
+    return TemplateTestWorld::run(line, outcome);
+}
+
 } // namespace halvo::test

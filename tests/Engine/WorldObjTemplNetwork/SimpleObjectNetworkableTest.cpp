@@ -32,7 +32,7 @@ namespace {
 
 using SON = SimpleObjectNetworkable;
 
-constexpr float c_dt = 1.0f / 30.0f;
+using halvo::test::c_dt;
 constexpr uint32_t c_allParts = 0x7ff;
 
 // One world tick as the server runs it: objects, physics, collision.

@@ -32,7 +32,7 @@ using halvo::test::VehicleTestWorld;
 
 namespace {
 
-constexpr float c_dt = 1.0f / 30.0f;
+using halvo::test::c_dt;
 
 class PartsTest : public ::testing::Test {
 protected:

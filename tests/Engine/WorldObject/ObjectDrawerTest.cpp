@@ -29,8 +29,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-constexpr uint32_t c_static = OFInGrid | OFCollidable | OFVisible;
-const Vec3 c_eye(1024, 10, 1024);
+constexpr uint32_t c_drawnStatic = OFInGrid | OFCollidable | OFVisible;
+const Vec3 c_drawerEye(1024, 10, 1024);
 
 int32_t s_gameState = 0;
 int32_t testGameState() { return s_gameState; }
@@ -60,9 +60,9 @@ protected:
 
     // An object straight ahead at the distance (off to the side by x).
     Placed drawable(const std::string& label, float distance, int32_t sortMode, float x = 0.0f,
-                    uint32_t flags = c_static)
+                    uint32_t flags = c_drawnStatic)
     {
-        Placed placed = placeObject(c_eye + Vec3(x, 0, distance), 1.0f, flags);
+        Placed placed = placeObject(c_drawerEye + Vec3(x, 0, distance), 1.0f, flags);
         placed.geometry->label = label;
         placed.geometry->sortMode = sortMode;
         return placed;
@@ -73,10 +73,10 @@ protected:
     CompositeObjectBase* family(float distance, std::initializer_list<const char*> labels,
                                 std::vector<Placed>& children)
     {
-        auto* parent = static_cast<CompositeObjectBase*>(placeObject(c_eye + Vec3(0, 0, distance)).object);
+        auto* parent = static_cast<CompositeObjectBase*>(placeObject(c_drawerEye + Vec3(0, 0, distance)).object);
         parent->setComponent(c_iidGeometry, nullptr);
         for (const char* label : labels) {
-            children.push_back(placeObject(c_eye, 1.0f, OFVisible));
+            children.push_back(placeObject(c_drawerEye, 1.0f, OFVisible));
             children.back().geometry->label = label;
             parent->addChild(children.back().object);
         }
@@ -84,7 +84,7 @@ protected:
     }
 
     TestWorld world{Cullers::Real};
-    ViewedLevel viewed{c_eye};
+    ViewedLevel viewed{c_drawerEye};
     rend::RenderView* view = viewed.view;
     IObjectDrawer* drawer = nullptr;
 };
@@ -139,7 +139,7 @@ TEST_F(ObjectDrawerTest, VisualUpdatesStopAfterTheFirstFrameOfGameState4)
     halvo::test::attachGeometry(probe);
     probe->setFlags(OFCollidable | OFVisible | OFVisualUpdate, 0);
     probe->setFlags(OFInGrid, 0);
-    probe->setAbsolutePosition(c_eye + Vec3(0, 0, 30));
+    probe->setAbsolutePosition(c_drawerEye + Vec3(0, 0, 30));
     objectManager->updateCullers();
 
     struct Frame {
@@ -162,11 +162,11 @@ TEST_F(ObjectDrawerTest, DynamicShadowRootsTakeTheTerrainLightForTheirSubtree)
     LiveTerrain terrain;
     terrain->light = [](const Vec3&) { return 77.0f; };
     Placed root = drawable("root", 20.0f, 1);
-    Placed part = placeObject(c_eye, 1.0f, OFVisible | OFHasDynamicShadow);
+    Placed part = placeObject(c_drawerEye, 1.0f, OFVisible | OFHasDynamicShadow);
     static_cast<CompositeObjectBase*>(root.object)->addChild(part.object);
     root.object->setFlags(OFHasDynamicShadow, 0);
     auto* plain = static_cast<CompositeObjectBase*>(drawable("plain", 25.0f, 1).object);
-    Placed shadowed = placeObject(c_eye, 1.0f, OFVisible | OFHasDynamicShadow);
+    Placed shadowed = placeObject(c_drawerEye, 1.0f, OFVisible | OFHasDynamicShadow);
     plain->addChild(shadowed.object);
     objectManager->updateCullers();
     drawer->draw(0.25f);
@@ -186,7 +186,7 @@ TEST_F(ObjectDrawerTest, TheSecondViewDrawsMeshesOnlyWithoutUpdates)
     halvo::test::attachGeometry(probe);
     probe->setFlags(OFCollidable | OFVisible | OFVisualUpdate, 0);
     probe->setFlags(OFInGrid, 0);
-    probe->setAbsolutePosition(c_eye + Vec3(0, 0, 40));
+    probe->setAbsolutePosition(c_drawerEye + Vec3(0, 0, 40));
     objectManager->updateCullers();
     drawer->draw(0.1f);
     ObjectList kept = drawer->getObjectList(false);

@@ -19,7 +19,7 @@ using halvo::test::MessageCapture;
 using halvo::test::placeObject;
 using halvo::test::TestWorld;
 using halvo::test::viewFrom;
-using Node = QuadTreeCuller::Node;
+using QuadNode = QuadTreeCuller::Node;
 
 namespace {
 
@@ -30,7 +30,7 @@ struct Shape {
     float largestLeaf = 0.0f;
 };
 
-Shape shapeOf(const Node* node, int depth = 0)
+Shape shapeOf(const QuadNode* node, int depth = 0)
 {
     Shape shape;
     shape.nodes = 1;
@@ -39,7 +39,7 @@ Shape shapeOf(const Node* node, int depth = 0)
         shape.smallestLeaf = shape.largestLeaf = node->radius;
         return shape;
     }
-    for (const Node* child : node->children) {
+    for (const QuadNode* child : node->children) {
         EXPECT_EQ(child->parent, node);
         Shape below = shapeOf(child, depth + 1);
         shape.nodes += below.nodes;
@@ -50,7 +50,7 @@ Shape shapeOf(const Node* node, int depth = 0)
     return shape;
 }
 
-int linksIn(const Node* node)
+int linksIn(const QuadNode* node)
 {
     int n = 0;
     for (auto* l = node->links; l != nullptr; l = l->next)
@@ -59,11 +59,11 @@ int linksIn(const Node* node)
 }
 
 // Counts of every node, depth first.
-std::vector<int> counts(const Node* node)
+std::vector<int> counts(const QuadNode* node)
 {
     std::vector<int> all{node->count};
     if (!node->isLeaf()) {
-        for (const Node* child : node->children) {
+        for (const QuadNode* child : node->children) {
             std::vector<int> below = counts(child);
             all.insert(all.end(), below.begin(), below.end());
         }
@@ -96,7 +96,7 @@ TEST_F(QuadTreeCullerTest, InitBuildsTheCompleteTreeTheGridAsksFor)
     // The grid of a 2048 level: centre, a quarter of the width, 32, radius.
     QuadTreeCuller* grid = new QuadTreeCuller();
     grid->init(Vec3(1024, 0, 1024), 512.0f, 32.0f, 2448.155f);
-    const Node* root = grid->getRoot();
+    const QuadNode* root = grid->getRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->center, Vec3(1024, 0, 1024));
     EXPECT_FLOAT_EQ(root->radius, 2450.155f);
@@ -119,8 +119,8 @@ TEST_F(QuadTreeCullerTest, InitBuildsTheCompleteTreeTheGridAsksFor)
 
 TEST_F(QuadTreeCullerTest, LinksIntoEveryDeepestOverlappingNodeLargerThanTheObject)
 {
-    const Node* root = culler->getRoot();
-    const Node* corner = root->children[0];
+    const QuadNode* root = culler->getRoot();
+    const QuadNode* corner = root->children[0];
     std::vector<int> before = counts(root);
 
     // Over two sibling leaves: each leaf +1, their parent and the root +2.
@@ -142,7 +142,7 @@ TEST_F(QuadTreeCullerTest, LinksIntoEveryDeepestOverlappingNodeLargerThanTheObje
     // As large as a node: linked into the node, not below it.
     add(Vec3(0, 10, 0), 64.0f, &id);
     EXPECT_EQ(QuadTreeCuller::entryOf(id)->links.size(), 4u);
-    for (const Node* child : root->children) {
+    for (const QuadNode* child : root->children) {
         EXPECT_EQ(linksIn(child), 1);
         EXPECT_EQ(child->count, 1);
     }

@@ -11,6 +11,7 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/MemoryPool.h"
+#include "Engine/World/ISpawnPoint.h"
 #include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectPriorityCalculator.h"
 #include "support/TestSupport.h"
@@ -150,11 +151,11 @@ TEST(WorldObjectModule, TerrainRefreshIsOneCommandWithoutArguments)
 }
 
 // Stands in for the game's spawn point manager.
-class SpawnPoints final : public RefCounted<IObjectComponent> {
+class SpawnPoints final : public RefCounted<ISpawnPointManager> {
 public:
-    static constexpr uint32_t c_iid = c_iidSpawnPointManager;
-    void setOwner(IObject*) override {}
-    IBase* queryInterface(uint32_t iid) override { return iid == c_iid ? this : nullptr; }
+    bool addSpawnPoint(ISpawnPoint*) override { return false; }
+    ISpawnPoint* removeSpawnPoint(ISpawnPoint*) override { return nullptr; }
+    void clear() override {}
 };
 
 class SpawnModule : public Module {
@@ -195,7 +196,7 @@ TEST(WorldModule, DeclaresTheManagerSingletonsInOrder)
         EXPECT_EQ(singletons[i].name, expected[i].name);
         EXPECT_EQ(singletons[i].iid, expected[i].iid);
         EXPECT_EQ(singletons[i].defaultClassId, expected[i].classId);
-        EXPECT_EQ(static_cast<void*>(singletons[i].target), expected[i].target);
+        EXPECT_EQ(singletons[i].target.global(), expected[i].target);
     }
     EXPECT_TRUE(classes.empty());
 }

@@ -69,7 +69,7 @@ TEST_F(ExpansionHelpersTest, LevelAndServerModDecisions)
         {"", "REdaz1", "Halvo2", false, false, false},
     };
     for (const Case& c : cases) {
-        m_setup.m_currentLevel.mod = c.levelMod;
+        m_setup.m_maps.current.mod = c.levelMod;
         m_setup.m_currentModName = c.currentMod;
         std::string mod = "keep";
         EXPECT_EQ(getLevelModForServer(mod), c.levelIsExpansion) << c.levelMod;

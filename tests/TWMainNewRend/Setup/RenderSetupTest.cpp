@@ -21,14 +21,9 @@ using halvo::test::MessageCapture;
 
 namespace {
 
-std::string run(const std::string& line)
-{
-    std::string result;
-    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
-    return result;
-}
+using halvo::test::runQuiet;
 
-float runFloat(const std::string& line) { return std::stof(run(line)); }
+float runFloat(const std::string& line) { return std::stof(runQuiet(line)); }
 
 TEST(RenderSetupMachineClass, FollowsClockAndMemory)
 {
@@ -221,18 +216,18 @@ TEST(RenderSetupStartUp, RunsOnTheNullRenderer)
     EXPECT_NEAR(render().getSunDirection().z, -0.70710677f, 1e-6f);
 
     // The shadow manager starts transparent and keeps its colour across a lost device.
-    EXPECT_EQ(run("shadow.shadowColor"), "0/0/0/0");
-    EXPECT_EQ(run("shadow.cullEpsilon"), "0");
-    EXPECT_EQ(run("shadow.showBoundingVolumes"), "1");
-    run("shadow.shadowColor 0.5/0.5/0.5/1");
-    run("shadow.cullEpsilon 2");
-    run("shadow.numberOfActiveShadows 3");
+    EXPECT_EQ(runQuiet("shadow.shadowColor"), "0/0/0/0");
+    EXPECT_EQ(runQuiet("shadow.cullEpsilon"), "0");
+    EXPECT_EQ(runQuiet("shadow.showBoundingVolumes"), "1");
+    runQuiet("shadow.shadowColor 0.5/0.5/0.5/1");
+    runQuiet("shadow.cullEpsilon 2");
+    runQuiet("shadow.numberOfActiveShadows 3");
     render().setDeviceLost(true);
     EXPECT_EQ(render().getShadowManager(), nullptr);
-    EXPECT_EQ(run("shadow.cullEpsilon"), "Unknown object or method!");
+    EXPECT_EQ(runQuiet("shadow.cullEpsilon"), "Unknown object or method!");
     render().setDeviceLost(false);
-    EXPECT_EQ(run("shadow.shadowColor"), "0.5/0.5/0.5/1");
-    EXPECT_EQ(run("shadow.cullEpsilon"), "0");
+    EXPECT_EQ(runQuiet("shadow.shadowColor"), "0.5/0.5/0.5/1");
+    EXPECT_EQ(runQuiet("shadow.cullEpsilon"), "0");
     render().release();
     rend::renderer->shutdown();
 }
@@ -242,28 +237,28 @@ TEST_F(RenderSetupAppTest, FogCommandsKeepTheirOrder)
     EXPECT_FLOAT_EQ(runFloat("game.viewDistance"), 500.0f);
     EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 75.0f);
     EXPECT_FLOAT_EQ(runFloat("renderer.fogEnd"), 500.0f);
-    run("renderer.fogStart 600");
+    runQuiet("renderer.fogStart 600");
     EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 75.0f);
-    run("renderer.fogStart 500");
+    runQuiet("renderer.fogStart 500");
     EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 75.0f);
-    run("renderer.fogEnd 400");
-    run("renderer.fogStart 450");
+    runQuiet("renderer.fogEnd 400");
+    runQuiet("renderer.fogStart 450");
     EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 75.0f);
-    run("renderer.fogStart 100");
-    run("renderer.fogEnd 50");
+    runQuiet("renderer.fogStart 100");
+    runQuiet("renderer.fogEnd 50");
     EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 100.0f);
     EXPECT_FLOAT_EQ(runFloat("renderer.fogEnd"), 50.0f);
-    run("game.viewDistance 400");
+    runQuiet("game.viewDistance 400");
     EXPECT_FLOAT_EQ(runFloat("renderer.fogStart"), 50.0f);
     EXPECT_FLOAT_EQ(runFloat("renderer.fogEnd"), 350.0f);
 }
 
 TEST_F(RenderSetupAppTest, ColoursPackToBytes)
 {
-    run("renderer.fogColorVec 0.5/0.5/0.5");
+    runQuiet("renderer.fogColorVec 0.5/0.5/0.5");
     EXPECT_EQ(render().getFogColorPacked(), 0x007f7f7fu);
     EXPECT_FLOAT_EQ(render().getFogColor().x, 127.0f / 255.0f);
-    EXPECT_EQ(run("renderer.fogColorVec"), run("renderer.fogColorVec"));
+    EXPECT_EQ(runQuiet("renderer.fogColorVec"), runQuiet("renderer.fogColorVec"));
     render().setAmbientColor(Vec3(1.0f, 0.0f, 2.0f));
     // 2 × 255 = 510 keeps its low byte.
     EXPECT_EQ(RenderSetup::packColor(Vec3(1.0f, 0.0f, 2.0f)), 0x00ff00feu);
@@ -273,14 +268,14 @@ TEST_F(RenderSetupAppTest, ColoursPackToBytes)
 TEST_F(RenderSetupAppTest, NegativeShadowCountKeepsTheOld)
 {
     MessageCapture capture;
-    EXPECT_EQ(run("renderer.numberOfActiveShadows"), "10");
-    run("shadow.numberOfActiveShadows 3");
-    EXPECT_EQ(run("renderer.numberOfActiveShadows"), "3");
-    run("renderer.numberOfActiveShadows -1");
-    EXPECT_EQ(run("shadow.numberOfActiveShadows"), "3");
+    EXPECT_EQ(runQuiet("renderer.numberOfActiveShadows"), "10");
+    runQuiet("shadow.numberOfActiveShadows 3");
+    EXPECT_EQ(runQuiet("renderer.numberOfActiveShadows"), "3");
+    runQuiet("renderer.numberOfActiveShadows -1");
+    EXPECT_EQ(runQuiet("shadow.numberOfActiveShadows"), "3");
     EXPECT_TRUE(capture.contains(DTWarning, "Cannot set negative number of shadows"));
-    run("shadow.useFFPShadowGen 0");
-    EXPECT_EQ(run("shadow.useFFPShadowGen"), "1");
+    runQuiet("shadow.useFFPShadowGen 0");
+    EXPECT_EQ(runQuiet("shadow.useFFPShadowGen"), "1");
 }
 
 TEST_F(RenderSetupAppTest, SwitchesReadBack)
@@ -296,13 +291,13 @@ TEST_F(RenderSetupAppTest, SwitchesReadBack)
         {"renderer.useDynamicEnvmap", "1", "0"}, {"game.worldBorderFog", "0", "1"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(c.command), c.initial) << c.command;
-        run(std::string(c.command) + " " + c.set);
-        EXPECT_EQ(run(c.command), c.set) << c.command;
+        EXPECT_EQ(runQuiet(c.command), c.initial) << c.command;
+        runQuiet(std::string(c.command) + " " + c.set);
+        EXPECT_EQ(runQuiet(c.command), c.set) << c.command;
     }
     render().setHeadless(true);
-    run("renderer.fullScreen 1");
-    EXPECT_EQ(run("renderer.fullScreen"), "0");
+    runQuiet("renderer.fullScreen 1");
+    EXPECT_EQ(runQuiet("renderer.fullScreen"), "0");
 }
 
 TEST_F(RenderSetupAppTest, LoadCounterAndRedrawRate)

@@ -18,12 +18,7 @@ using tovi::kov2::world::IGame;
 
 namespace {
 
-std::string run(const std::string& line)
-{
-    std::string result;
-    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
-    return result;
-}
+using halvo::test::runQuiet;
 
 } // namespace
 
@@ -170,17 +165,25 @@ TEST_F(SetupGameStartTest, AJoinFailsWithoutAGameClient)
 
 TEST_F(SetupGameStartTest, StartServerRowNeedsAGameServer)
 {
-    EXPECT_EQ(run("game.startServer"), "Unknown object or method!");
+    EXPECT_EQ(runQuiet("game.startServer"), "Unknown object or method!");
     IGame* game = m_setup.createGame(GameServer::c_classId);
     ASSERT_NE(game, nullptr);
     game->init();
-    EXPECT_EQ(run("game.startServer"), "1");
+    EXPECT_EQ(runQuiet("game.startServer"), "1");
     EXPECT_EQ(server()->getPort(), 14567);
-    EXPECT_EQ(run("game.startServer 127.0.0.1 16000"), "0");
-    EXPECT_EQ(run("game.assultTeam 1"), "");
+    EXPECT_EQ(runQuiet("game.startServer 127.0.0.1 16000"), "0");
+    EXPECT_EQ(runQuiet("game.assultTeam 1"), "");
     EXPECT_EQ(server()->round().assultTeam, 0);
-    run("game.timeBeforeRestartMap 99");
-    EXPECT_EQ(run("game.timeBeforeRestartMap"), "30");
+    runQuiet("game.timeBeforeRestartMap 99");
+    EXPECT_EQ(runQuiet("game.timeBeforeRestartMap"), "30");
+}
+
+TEST_F(SetupGameStartTest, TheHostServerVariableIsTheStartRequest)
+{
+    EXPECT_EQ(runQuiet("game.hostServer"), "0");
+    runQuiet("game.hostServer 1");
+    EXPECT_TRUE(m_setup.m_start.hostServer);
+    EXPECT_EQ(runQuiet("game.hostServer"), "1");
 }
 
 TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScript)

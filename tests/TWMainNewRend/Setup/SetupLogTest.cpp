@@ -11,6 +11,7 @@
 #include "Platform/PlatformUser.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/NamedVariables.h"
+#include "support/DiskDouble.h"
 #include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
@@ -184,6 +185,38 @@ TEST_F(SetupLogTest, TwoRenamesKeepEveryLine)
     EXPECT_EQ(gameLog(), "");
 }
 
+TEST_F(SetupLogTest, ARenameKeepsTheLogsOfEarlierRunsOfTheSameName)
+{
+    // Two earlier runs within the same minute left their logs.
+    m_dir.writeFile("mods/Halvo/Logs/Log_host_20240101_1200_Server.log", "first run\n");
+    m_dir.writeFile("mods/Halvo/Logs/Log_host_20240101_1200_Server_1.log", "second run\n");
+    m_dir.writeFile("mods/Halvo/Logs/Debug_host_20240101_1200_Server.log", "first debug\n");
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.renameLogFiles("host_20240101_1200_Server");
+    DebugMessage(DTLog, "Engine\\Io\\File", 1) << "third run";
+    EXPECT_EQ(m_setup.getGameLogName(), "Log_host_20240101_1200_Server_2.log");
+    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_host_20240101_1200_Server_1.log");
+    EXPECT_EQ(log("Log_host_20240101_1200_Server.log"), "first run\n");
+    EXPECT_EQ(log("Log_host_20240101_1200_Server_1.log"), "second run\n");
+    EXPECT_EQ(log("Debug_host_20240101_1200_Server.log"), "first debug\n");
+    EXPECT_NE(log("Log_host_20240101_1200_Server_2.log").find("third run\n"), std::string::npos);
+    // Renaming to the name it already has keeps it.
+    m_setup.renameLogFiles("host_20240101_1200_Server_2");
+    EXPECT_EQ(m_setup.getGameLogName(), "Log_host_20240101_1200_Server_2.log");
+}
+
+TEST_F(SetupLogTest, UnusedFileNamesNumberBeforeTheExtension)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_dir.writeFile("mods/Halvo/Logs/ev_1-2.xml", "");
+    m_dir.writeFile("mods/Halvo/Logs/ev_1-2_1.xml", "");
+    m_dir.writeFile("mods/Halvo/Logs/plain", "");
+    const std::string folder = "mods/Halvo/Logs/";
+    EXPECT_EQ(tovi::tw::unusedFileName(folder, "ev_1-2.xml"), "ev_1-2_2.xml");
+    EXPECT_EQ(tovi::tw::unusedFileName(folder, "ev_1-2.zxml"), "ev_1-2.zxml");
+    EXPECT_EQ(tovi::tw::unusedFileName(folder, "plain"), "plain_1");
+}
+
 TEST_F(SetupLogTest, RenameSuffixesMustBePlainNames)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
@@ -203,9 +236,16 @@ TEST_F(SetupLogTest, RenameSuffixesMustBePlainNames)
 TEST_F(SetupLogTest, AFailedRenameWritesOnInTheOldFile)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
-    std::filesystem::create_directories(m_dir.path() + "/mods/Halvo/Logs/Log_blocked.log/inside");
     DebugMessage(DTLog, "Engine\\Io\\File", 1) << "first";
     {
+        // The disk refuses to move the game log.
+        class NoGameLogMoves : public halvo::test::DiskDouble {
+            bool moveFile(const std::string& from, const std::string& to) override
+            {
+                return from.find("TwLog_") == std::string::npos && DiskDouble::moveFile(from, to);
+            }
+        };
+        FileManagerScope files(new NoGameLogMoves);
         halvo::test::MessageCapture capture;
         m_setup.renameLogFiles("blocked");
         EXPECT_EQ(capture.texts(DTWarning).size(), 1u);

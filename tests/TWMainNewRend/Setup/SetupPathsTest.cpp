@@ -14,6 +14,7 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Platform/PlatformRegistry.h"
+#include "support/DiskDouble.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
 
@@ -24,36 +25,15 @@ namespace {
 
 // The disk, except that nothing below the installation's "mods/" folder
 // can be opened for writing: a read-only installation.
-class ReadOnlyInstallation : public RefCounted<IFileSystem> {
+class ReadOnlyInstallation : public halvo::test::DiskDouble {
 public:
     INonlinearStream* open(const std::string& name, int mode, int access, uint32_t options) override
     {
         if (access != OARead && name.rfind("mods/", 0) == 0)
             return nullptr;
-        return m_disk->open(name, mode, access, options);
-    }
-    bool exists(const std::string& name) override { return m_disk->exists(name); }
-    bool deleteFile(const std::string& name) override { return m_disk->deleteFile(name); }
-    bool moveFile(const std::string& from, const std::string& to) override { return m_disk->moveFile(from, to); }
-    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
-    {
-        return m_disk->copyFile(from, to, failIfExists);
-    }
-    bool readFile(const std::string& name, void* buffer, uint32_t size, uint32_t& read) override
-    {
-        return m_disk->readFile(name, buffer, size, read);
+        return DiskDouble::open(name, mode, access, options);
     }
     bool writeFile(const std::string&, const void*, uint32_t, bool) override { return false; }
-    uint32_t listDirectory(const std::string& directory, bool recursive, std::vector<FileInfo>& list) override
-    {
-        return m_disk->listDirectory(directory, recursive, list);
-    }
-    bool getFileInfo(const std::string& name, FileInfo& info) override { return m_disk->getFileInfo(name, info); }
-    bool getFullPath(std::string& name) override { return m_disk->getFullPath(name); }
-    void update() override {}
-
-private:
-    RefPtr<Win32FileSystem> m_disk{new Win32FileSystem};
 };
 
 } // namespace

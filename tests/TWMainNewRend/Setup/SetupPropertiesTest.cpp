@@ -26,12 +26,7 @@ using tovi::tw::SoundSetup;
 
 namespace {
 
-std::string run(const std::string& line)
-{
-    std::string result;
-    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
-    return result;
-}
+using halvo::test::runQuiet;
 
 // A game whose state the pause may change.
 class PausableGame : public AdminGameDouble {
@@ -112,7 +107,7 @@ TEST_F(SetupPropertiesTest, BeforeSpawnCameraClampsTheTeam)
     } cases[] = {{5, 2}, {2, 2}, {-3, 1}, {1, 1}, {0, 1}};
     float value = 1.0f;
     for (const Case& c : cases) {
-        run("game.setBeforeSpawnCameraPosition " + std::to_string(c.team) + " " + std::to_string(value) + "/2/3");
+        runQuiet("game.setBeforeSpawnCameraPosition " + std::to_string(c.team) + " " + std::to_string(value) + "/2/3");
         EXPECT_FLOAT_EQ(m_setup.getBeforeSpawnCameraPosition(c.readTeam).x, value) << c.team;
         EXPECT_FLOAT_EQ(world::getGameSetup()->getBeforeSpawnCameraPosition(c.readTeam).x, value);
         value += 1.0f;
@@ -150,9 +145,9 @@ TEST_F(SetupPropertiesTest, ValuesReadBack)
         {"sound.soundBufferCacheSize", "0", "64", "0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(c.command), c.initial) << c.command;
-        run(std::string(c.command) + " " + c.set);
-        EXPECT_EQ(run(c.command), c.read) << c.command << " " << c.set;
+        EXPECT_EQ(runQuiet(c.command), c.initial) << c.command;
+        runQuiet(std::string(c.command) + " " + c.set);
+        EXPECT_EQ(runQuiet(c.command), c.read) << c.command << " " << c.set;
     }
     EXPECT_FLOAT_EQ(AppSetup::correctAspectRatio(1.6f), 0.75f);
     EXPECT_TRUE(m_setup.initMenuState());
@@ -168,7 +163,7 @@ TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
     auto* game = new PausableGame;
     m_setup.setGame(game);
 
-    run("admin.toggleGamePause");
+    runQuiet("admin.toggleGamePause");
     EXPECT_TRUE(m_setup.isTogglePausePending());
     EXPECT_EQ(game->m_state, 1);
     m_setup.toggleGamePause(false);
@@ -207,7 +202,7 @@ TEST_F(SetupPropertiesTest, NoDriverMeansSilence)
     SoundSetup& sound = *m_setup.getSoundSetup();
     EXPECT_FALSE(sound.isStarted());
     m_setup.updateSound(1.0f);
-    run("sound.reserve2dMonoChans 1/2/3");
+    runQuiet("sound.reserve2dMonoChans 1/2/3");
     EXPECT_EQ(sound.getTimerPeriod(), 0u);
     m_setup.shutdownSound();
 
@@ -241,15 +236,15 @@ TEST_F(SetupPropertiesTest, SoundThreadRunsAtTheStreamRate)
         named = named || times.m_name == SoundSetup::c_threadName;
     EXPECT_TRUE(named);
 
-    run("sound.soundStreamUpdateFrequency 30");
+    runQuiet("sound.soundStreamUpdateFrequency 30");
     EXPECT_EQ(sound.getTimerPeriod(), 33u);
     size_t before = double_.tickCount();
     ASSERT_TRUE(waitForTicks(before + 3));
 
     // Vec3 values always reallocate; the cache size only once started.
-    run("sound.reserve2dStereoChans 1/1/1");
-    run("sound.soundBufferCacheSize 16");
-    EXPECT_EQ(run("sound.soundBufferCacheSize"), "16");
+    runQuiet("sound.reserve2dStereoChans 1/1/1");
+    runQuiet("sound.soundBufferCacheSize 16");
+    EXPECT_EQ(runQuiet("sound.soundBufferCacheSize"), "16");
     EXPECT_EQ(double_.m_reallocations, 2);
 
     auto start = std::chrono::steady_clock::now();
@@ -278,8 +273,8 @@ TEST_F(SetupPropertiesTest, MainThreadUpdateFollowsItsRate)
     ASSERT_EQ(double_.m_frameUpdates.size(), 1u);
     EXPECT_FLOAT_EQ(double_.m_frameUpdates[0], 0.1f);
     m_setup.updateSound(0.0f);
-    run("sound.updateFrequency 0");
-    EXPECT_NEAR(std::strtof(run("sound.updateFrequency").c_str(), nullptr), 0.0f, 1e-6f);
+    runQuiet("sound.updateFrequency 0");
+    EXPECT_NEAR(std::strtof(runQuiet("sound.updateFrequency").c_str(), nullptr), 0.0f, 1e-6f);
     for (int i = 0; i < 100; ++i)
         m_setup.updateSound(1000.0f);
     EXPECT_EQ(double_.m_frameUpdates.size(), 1u);
@@ -328,19 +323,19 @@ TEST(NameTagDrawerTest, FadesOnceAfterEachDrawnFrameAndSpotsWatchedPlayers)
 
 TEST_F(SetupPropertiesTest, IntensityScaleReachesTheEmitters)
 {
-    EXPECT_EQ(run("game.intensityScale"), "1");
-    run("game.intensityScale 0.5");
+    EXPECT_EQ(runQuiet("game.intensityScale"), "1");
+    runQuiet("game.intensityScale 0.5");
     EXPECT_FLOAT_EQ(m_setup.m_intensityScale, 0.5f);
     EXPECT_FLOAT_EQ(world::getIntensityScale(), 0.5f);
-    run("game.intensityScale 1");
+    runQuiet("game.intensityScale 1");
 }
 
 TEST_F(SetupPropertiesTest, NameTagCommandsNeedTheDrawer)
 {
     MessageCapture capture;
-    run("game.getNameTagDistance");
+    runQuiet("game.getNameTagDistance");
     EXPECT_TRUE(capture.texts(DTWarning).empty());
-    run("game.setNameTagDistance 50 200");
+    runQuiet("game.setNameTagDistance 50 200");
     EXPECT_FLOAT_EQ(m_setup.m_nameTagDistance, 50.0f);
     EXPECT_FLOAT_EQ(m_setup.m_nameTagScope, 200.0f);
 }

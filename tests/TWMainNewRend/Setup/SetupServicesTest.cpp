@@ -71,12 +71,7 @@ private:
     bool m_server;
 };
 
-std::string run(const std::string& line)
-{
-    std::string result;
-    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
-    return result;
-}
+using halvo::test::runQuiet;
 
 } // namespace
 
@@ -168,14 +163,14 @@ TEST_F(SetupTest, NetworkingMakesAFreshNetworkManagerAndTheSocketLayer)
 
 TEST_F(SetupTest, NamedVariables)
 {
-    EXPECT_EQ(run("Vars.set B 1"), "");
-    run("Vars.set A 2");
-    EXPECT_EQ(run("Vars.get X"), "");
-    EXPECT_EQ(run("Vars.get Y"), "");
-    run("Vars.set Y later");
-    run("Vars.set abc lower");
-    run("Vars.set ABC upper");
-    std::string list = run("Vars.list");
+    EXPECT_EQ(runQuiet("Vars.set B 1"), "");
+    runQuiet("Vars.set A 2");
+    EXPECT_EQ(runQuiet("Vars.get X"), "");
+    EXPECT_EQ(runQuiet("Vars.get Y"), "");
+    runQuiet("Vars.set Y later");
+    runQuiet("Vars.set abc lower");
+    runQuiet("Vars.set ABC upper");
+    std::string list = runQuiet("Vars.list");
     EXPECT_NE(list.find("A 2\nABC upper\nB 1\n"), std::string::npos) << list;
     EXPECT_NE(list.find("X \nY later\nabc lower\n"), std::string::npos) << list;
 }
@@ -208,10 +203,10 @@ TEST_F(SetupTest, ToolManager)
 TEST_F(SetupTest, ToolHandlerCommands)
 {
     ASSERT_TRUE(tovi::tw::createEditorTools());
-    EXPECT_EQ(run("ToolHandler.setToolActive Benchmark 1"), "1");
+    EXPECT_EQ(runQuiet("ToolHandler.setToolActive Benchmark 1"), "1");
     EXPECT_TRUE(tovi::tw::toolManager().isToolActive("Benchmark"));
-    EXPECT_EQ(run("ToolHandler.setToolActive Nothing 1"), "0");
-    run("ToolHandler.unactivateAllTools");
+    EXPECT_EQ(runQuiet("ToolHandler.setToolActive Nothing 1"), "0");
+    runQuiet("ToolHandler.unactivateAllTools");
     EXPECT_FALSE(tovi::tw::toolManager().isAnyToolActive());
     tovi::tw::toolManager().clear();
 }

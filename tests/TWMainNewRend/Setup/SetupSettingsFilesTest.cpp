@@ -23,12 +23,7 @@ using tovi::tw::LevelRecord;
 
 namespace {
 
-std::string run(const std::string& line)
-{
-    std::string result;
-    io::mainConsole->execute(line + "\n", result, EFQuietErrors);
-    return result;
-}
+using halvo::test::runQuiet;
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -68,7 +63,7 @@ TEST_F(SettingsFilesTest, AnEmptyFileLoadsTheDefaultsAndSavesFortySevenLines)
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
     load(setup);
-    EXPECT_EQ(run("game.saveServerSettings"), "");
+    EXPECT_EQ(runQuiet("game.saveServerSettings"), "");
     std::vector<std::string> saved = lines(settingsFile("ServerSettings.con"));
     ASSERT_EQ(saved.size(), 47u);
     EXPECT_EQ(saved[0], "game.serverName \"" + setup.getComputerName() + "\"");
@@ -102,25 +97,25 @@ TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
     load(setup);
-    EXPECT_EQ(run("game.serverName"), "My Big Server");
+    EXPECT_EQ(runQuiet("game.serverName"), "My Big Server");
     EXPECT_EQ(setup.m_serverSettings.password, std::string(30, 'p'));
-    EXPECT_EQ(run("game.serverPassword"), "****"); // read back, a password stays hidden
-    EXPECT_EQ(run("game.serverDedicated"), "1");
-    EXPECT_EQ(run("game.dedicatedServer"), "0");
-    EXPECT_EQ(run("game.serverContentCheck"), "0");
-    EXPECT_EQ(run("game.serverMaxPlayers"), "64");
-    EXPECT_EQ(run("game.serverNumReservedSlots"), "0");
-    EXPECT_EQ(run("game.serverMaxAllowedConnectionType"), "CTCable128Kbps");
-    EXPECT_EQ(run("game.serverUnpureMods"), "moda, modbx");
-    EXPECT_EQ(run("game.serverOfficialStatsReporting"), "0");
+    EXPECT_EQ(runQuiet("game.serverPassword"), "****"); // read back, a password stays hidden
+    EXPECT_EQ(runQuiet("game.serverDedicated"), "1");
+    EXPECT_EQ(runQuiet("game.dedicatedServer"), "0");
+    EXPECT_EQ(runQuiet("game.serverContentCheck"), "0");
+    EXPECT_EQ(runQuiet("game.serverMaxPlayers"), "64");
+    EXPECT_EQ(runQuiet("game.serverNumReservedSlots"), "0");
+    EXPECT_EQ(runQuiet("game.serverMaxAllowedConnectionType"), "CTCable128Kbps");
+    EXPECT_EQ(runQuiet("game.serverUnpureMods"), "moda, modbx");
+    EXPECT_EQ(runQuiet("game.serverOfficialStatsReporting"), "0");
     ASSERT_EQ(setup.m_serverSettings.welcomeLineCount, 1);
     EXPECT_EQ(setup.m_serverSettings.welcomeLines[0], "first line");
 
-    run("game.serverName " + std::string(40, 'n'));
-    run("game.saveServerSettings");
-    EXPECT_EQ(run("game.serverName"), std::string(31, 'n'));
+    runQuiet("game.serverName " + std::string(40, 'n'));
+    runQuiet("game.saveServerSettings");
+    EXPECT_EQ(runQuiet("game.serverName"), std::string(31, 'n'));
     EXPECT_EQ(lines(settingsFile("ServerSettings.con")).size(), 48u); // one welcome line
-    EXPECT_EQ(run("game.getServerWelcomeMessage 12"), "");
+    EXPECT_EQ(runQuiet("game.getServerWelcomeMessage 12"), "");
 }
 
 // A settings file that asks for a save while it loads does not write itself
@@ -133,7 +128,7 @@ TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
     ASSERT_TRUE(setup.openLogFiles());
     load(setup);
     EXPECT_EQ(settingsFile("ServerSettings.con"), script);
-    EXPECT_EQ(run("game.serverName"), "Loop");
+    EXPECT_EQ(runQuiet("game.serverName"), "Loop");
 
     // Neither the settings folder nor a per-user folder can take the files.
     halvo::test::ScopedEnvironment noData("XDG_DATA_HOME", std::nullopt);
@@ -143,7 +138,7 @@ TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
     std::filesystem::create_directories(m_dir.path() + "/getcrc-Halvo.bat");
     setup.setGame(new AdminGameDouble(true));
     MessageCapture capture;
-    run("game.saveServerSettings");
+    runQuiet("game.saveServerSettings");
     EXPECT_FALSE(setup.saveAdminSettings());
     EXPECT_FALSE(setup.writeContentCrcBatch({}));
     EXPECT_FALSE(setup.saveMapList(nullptr));
@@ -185,7 +180,7 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
             return setup.m_serverSettings.password;
         if (property == "serverReservedPassword")
             return setup.m_serverSettings.reservedPassword;
-        return run("game." + property);
+        return runQuiet("game." + property);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + c.value);
@@ -198,15 +193,15 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
         std::string result;
         method->execute(result, &c.value, 1);
         EXPECT_EQ(capture.texts(DTWarning).empty(), c.accepted);
-        run("game.saveServerSettings");
+        runQuiet("game.saveServerSettings");
         EXPECT_EQ(value(c.property), c.accepted ? c.value : before);
         EXPECT_EQ(lines(settingsFile("ServerSettings.con")).size(), 47u);
     }
     // 300 characters of welcome text come back whole.
     const std::string longLine(300, 'w');
-    run("game.setServerWelcomeMessage 0 " + longLine);
-    run("game.setServerWelcomeMessage 1 \"quote\"\"");
-    run("game.saveServerSettings");
+    runQuiet("game.setServerWelcomeMessage 0 " + longLine);
+    runQuiet("game.setServerWelcomeMessage 1 \"quote\"\"");
+    runQuiet("game.saveServerSettings");
     ASSERT_EQ(setup.m_serverSettings.welcomeLineCount, 1);
     EXPECT_EQ(setup.m_serverSettings.welcomeLines[0], longLine);
 }
@@ -218,8 +213,8 @@ TEST_F(SettingsFilesTest, GameTimeIsBounded)
     ASSERT_TRUE(setup.openLogFiles());
     for (const auto& [typed, kept] : std::vector<std::pair<std::string, std::string>>{
              {"35791394", "35791394"}, {"35791395", "35791394"}, {"2147483647", "35791394"}, {"-1", "0"}, {"30", "30"}}) {
-        run("game.serverGameTime " + typed);
-        EXPECT_EQ(run("game.serverGameTime"), kept) << typed;
+        runQuiet("game.serverGameTime " + typed);
+        EXPECT_EQ(runQuiet("game.serverGameTime"), kept) << typed;
     }
 }
 
@@ -227,22 +222,22 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
 {
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
-    run("game.addLevel A GPM_CQ Halvo");
-    run("game.addLevel B GPM_CQ Halvo");
-    run("game.setCurrentLevel A GPM_CQ Halvo");
+    runQuiet("game.addLevel A GPM_CQ Halvo");
+    runQuiet("game.addLevel B GPM_CQ Halvo");
+    runQuiet("game.setCurrentLevel A GPM_CQ Halvo");
     EXPECT_EQ(setup.getNextLevel(true).map, "B");
     EXPECT_EQ(setup.m_levelPath, "Levels/A/");
     ASSERT_TRUE(setup.saveMapList(nullptr));
     EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel A GPM_CQ Halvo\n"
                                            "game.addLevel B GPM_CQ Halvo\n"
                                            "game.setCurrentLevel B GPM_CQ Halvo\n");
-    run("game.setCurrentLevel B conquest Halvo");
+    runQuiet("game.setCurrentLevel B conquest Halvo");
     EXPECT_EQ(setup.getNextLevel(false).map, "");
     EXPECT_EQ(setup.getNextLevel(true).map, "A");
-    run("game.setCurrentLevel Elsewhere CTF Halvo");
+    runQuiet("game.setCurrentLevel Elsewhere CTF Halvo");
     EXPECT_EQ(setup.getNextLevel(false).map, "");
     EXPECT_EQ(setup.getNextLevel(true).map, "A");
-    setup.m_nextLevel = LevelRecord{"N", tovi::tw::GPM_TDM, "Halvo"};
+    setup.m_maps.next = LevelRecord{"N", tovi::tw::GPM_TDM, "Halvo"};
     EXPECT_EQ(setup.getNextLevel(false).map, "N");
     EXPECT_EQ(setup.getNextLevel(true).map, "N");
 
@@ -250,9 +245,9 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
     setup.m_contentCrcRequest = true;
     setup.m_levelName = "FromCommandLine";
     setup.m_commandLineGamePlayMode = tovi::tw::GPM_TDM;
-    run("game.setCurrentLevel A GPM_CQ Halvo");
-    EXPECT_EQ(setup.m_currentLevel.map, "FromCommandLine");
-    EXPECT_EQ(setup.m_currentLevel.gamePlayMode, tovi::tw::GPM_TDM);
+    runQuiet("game.setCurrentLevel A GPM_CQ Halvo");
+    EXPECT_EQ(setup.m_maps.current.map, "FromCommandLine");
+    EXPECT_EQ(setup.m_maps.current.gamePlayMode, tovi::tw::GPM_TDM);
     EXPECT_EQ(setup.m_levelPath, "Levels/FromCommandLine/");
 
     // Without any next level the current-level line is left out.
@@ -268,13 +263,13 @@ TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)
     MessageCapture capture;
     for (const char* line : {"game.addLevel ../x GPM_CQ Halvo", "game.addLevel a\\b GPM_CQ Halvo",
                              "game.addLevel a GPM_CQ c:d", "game.setCurrentLevel a/b GPM_CQ Halvo"})
-        run(line);
-    EXPECT_TRUE(setup.m_mapList.empty());
-    EXPECT_EQ(setup.m_currentLevel.map, "");
+        runQuiet(line);
+    EXPECT_TRUE(setup.m_maps.levels.empty());
+    EXPECT_EQ(setup.m_maps.current.map, "");
     EXPECT_EQ(capture.texts(DTWarning).size(), 4u);
-    run("game.setNextLevel .. GPM_CQ Halvo");
+    runQuiet("game.setNextLevel .. GPM_CQ Halvo");
     EXPECT_EQ(lastConsoleLine(), " the specified game mode.");
-    EXPECT_EQ(setup.m_nextLevel.map, "");
+    EXPECT_EQ(setup.m_maps.next.map, "");
 }
 
 void makeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
@@ -323,18 +318,18 @@ TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
     makeArchive("mods/Halvo/Levels/X.rfa", {{"Levels/X/gametypes/conquest.con", "rem conquest\n"}});
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
-    run("game.addLevel X GPM_CQ Halvo");
-    run("game.setNextLevel X GPM_CTF Halvo");
+    runQuiet("game.addLevel X GPM_CQ Halvo");
+    runQuiet("game.setNextLevel X GPM_CTF Halvo");
     const auto& out = io::mainConsole->getOutputLines();
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[out.size() - 4], "error: couldn't set the game mode for the level X");
     EXPECT_EQ(out[out.size() - 3], "(in mod Halvo) to GPM_CTF.");
-    EXPECT_EQ(setup.m_nextLevel.map, "");
+    EXPECT_EQ(setup.m_maps.next.map, "");
     EXPECT_FALSE(hasSettingsFile("maplist.con"));
 
-    run("game.setNextLevel X cq Halvo");
+    runQuiet("game.setNextLevel X cq Halvo");
     EXPECT_EQ(lastConsoleLine(), "next level is X GPM_CQ Halvo");
-    EXPECT_EQ(setup.m_nextLevel.map, "X");
+    EXPECT_EQ(setup.m_maps.next.map, "X");
     EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel X GPM_CQ Halvo\ngame.setCurrentLevel X GPM_CQ Halvo\n");
     // The check used a file manager of its own.
     EXPECT_FALSE(io::fileManager->exists("Levels/X/gametypes/conquest.con"));
@@ -344,19 +339,19 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
 {
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
-    EXPECT_EQ(run("admin.votingTime"), "Unknown object or method!"); // no game
+    EXPECT_EQ(runQuiet("admin.votingTime"), "Unknown object or method!"); // no game
     EXPECT_FALSE(setup.saveAdminSettings());
     auto* game = new AdminGameDouble(true);
     setup.setGame(game);
-    run("admin.enableRemoteAdmin pass1234");
-    run("admin.enableRemoteAdmin toolong99"); // nine characters: refused
-    run("admin.voteKickTeamPlayerMajority 0.75");
-    run("admin.enableKickTeamPlayerVote 0");
+    runQuiet("admin.enableRemoteAdmin pass1234");
+    runQuiet("admin.enableRemoteAdmin toolong99"); // nine characters: refused
+    runQuiet("admin.voteKickTeamPlayerMajority 0.75");
+    runQuiet("admin.enableKickTeamPlayerVote 0");
     // Recorded now, started with the first server game.
     setup.enableRemoteConsole("admin", "secret", 4712);
     EXPECT_TRUE(setup.isRemoteConsoleRequested());
-    run("admin.enableRemoteConsole \"ad min\" secret 4713");
-    run("admin.enableRemoteConsole admin \"\" 4713");
+    runQuiet("admin.enableRemoteConsole \"ad min\" secret 4713");
+    runQuiet("admin.enableRemoteConsole admin \"\" 4713");
     EXPECT_EQ(setup.getRemoteConsolePort(), 4712);
     EXPECT_EQ(game->m_remoteAdminPassword, "pass1234");
     ASSERT_TRUE(setup.saveAdminSettings());
@@ -371,14 +366,14 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
                                                  "admin.votingTime 60.000000\n");
     EXPECT_EQ(fileMode(m_dir.path() + "/mods/Halvo/Settings/AdminSettings.con"), 0600u);
     EXPECT_FLOAT_EQ(game->getVoteMajority(tovi::kov2::world::VTKickTeam, 2), 0.75f);
-    run("admin.disableRemoteAdmin");
+    runQuiet("admin.disableRemoteAdmin");
     EXPECT_FALSE(game->m_remoteAdmin);
-    run("game.restartServer"); // the level check fails; the server is asked all the same
+    runQuiet("game.restartServer"); // the level check fails; the server is asked all the same
     EXPECT_EQ(game->m_nextLevelRuns, 1);
 
-    run("admin.addAddressToBanList 10.0.0.7");
-    run("admin.addAddressToBanList 10.0.0.8 round");
-    run("admin.addAddressToBanList 10.0.0.9 :1900000000");
+    runQuiet("admin.addAddressToBanList 10.0.0.7");
+    runQuiet("admin.addAddressToBanList 10.0.0.8 round");
+    runQuiet("admin.addAddressToBanList 10.0.0.9 :1900000000");
     game->m_bans.push_back("10.0.0.10 Perm\nadmin.clearBanList Perm");
     game->m_bans.push_back("bad;name Perm");
     MessageCapture capture;
@@ -390,8 +385,8 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
 
     // A client has no votes or ban list; its remote administration still works.
     setup.setGame(new AdminGameDouble(false));
-    EXPECT_EQ(run("admin.votingTime"), "Unknown object or method!");
-    run("admin.enableRemoteAdmin abc");
+    EXPECT_EQ(runQuiet("admin.votingTime"), "Unknown object or method!");
+    runQuiet("admin.enableRemoteAdmin abc");
     EXPECT_TRUE(setup.m_remoteAdminEnabled);
     EXPECT_FALSE(setup.saveAdminSettings());
 }
@@ -400,7 +395,7 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
 {
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
-    setup.m_currentLevel = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
+    setup.m_maps.current = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
     setup.m_commandLineGamePlayMode = tovi::tw::GPM_CQ;
     m_dir.writeFile("mods/Halvo/contentCrc32.con", "game.addContentCrc32 Halvo Old GPM_CTF 1\n");
     ASSERT_TRUE(setup.writeContentCrc(305419896));
@@ -425,7 +420,7 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
     EXPECT_EQ(setup.m_contentCrcs["a_b_c"], (std::vector<uint32_t>{7u, 4294967295u}));
     EXPECT_EQ(setup.m_contentCrcs.size(), 1u);
     EXPECT_TRUE(capture.contains(DTLog, "No contentCrc32.con file for mod mods/Missing/"));
-    setup.m_currentLevel.map = "b";
+    setup.m_maps.current.map = "b";
     setup.m_gamePlayMode = tovi::tw::GPM_CQ;
     EXPECT_TRUE(setup.getContentCrcs("a").empty()); // the mode is part of the key
 }
@@ -440,14 +435,14 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     m_dir.writeFile("Mods/NoInit/readme.txt", "x");
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
-    run("game.customGameName Running");
+    runQuiet("game.customGameName Running");
     ASSERT_TRUE(setup.loadCustomGames());
     ASSERT_EQ(setup.m_customGames.size(), 1u);
     EXPECT_EQ(setup.m_customGames[0].modName, "Extra");
     EXPECT_EQ(setup.m_customGames[0].name, "Extra Game");
     EXPECT_EQ(setup.m_customGames[0].modPaths, std::vector<std::string>{"mods/Extra/"});
-    EXPECT_EQ(run("game.customGameName"), "Running");
-    EXPECT_EQ(run("game.settingsPath"), "mods/Halvo/");
+    EXPECT_EQ(runQuiet("game.customGameName"), "Running");
+    EXPECT_EQ(runQuiet("game.settingsPath"), "mods/Halvo/");
     EXPECT_EQ(&setup.findModName("EXTRA"), &setup.m_customGames[0]);
     EXPECT_EQ(&setup.findModName("nothing"), &setup.m_modRecord);
     EXPECT_EQ(setup.m_customGames[0].serverInfoIcon, "../../Mods/Extra/serverInfo.dds");
@@ -458,16 +453,16 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     EXPECT_TRUE(setup.isModAvailable("Stranger", "(NONE)"));
     EXPECT_FALSE(setup.isModAvailable("Stranger", "Other"));
 
-    run("game.addModPath mods/Late/"); // outside init.con: ignored
+    runQuiet("game.addModPath mods/Late/"); // outside init.con: ignored
     EXPECT_TRUE(setup.m_modPaths.empty());
-    run("game.addModServerInfoIcon a b");
-    run("game.addModServerInfoIcon a c");
+    runQuiet("game.addModServerInfoIcon a b");
+    runQuiet("game.addModServerInfoIcon a c");
     EXPECT_EQ(setup.m_modServerInfoIcons["a"], "b");
-    run("menu.setIntroMoviePath k first");
-    run("menu.setIntroMoviePath k second");
-    EXPECT_EQ(run("menu.getIntroMoviePath k"), "first");
-    EXPECT_EQ(run("menu.getIntroMoviePath none"), "");
-    run("game.dedicatedServer 0");
+    runQuiet("menu.setIntroMoviePath k first");
+    runQuiet("menu.setIntroMoviePath k second");
+    EXPECT_EQ(runQuiet("menu.getIntroMoviePath k"), "first");
+    EXPECT_EQ(runQuiet("menu.getIntroMoviePath none"), "");
+    runQuiet("game.dedicatedServer 0");
     EXPECT_FALSE(setup.m_rendering);
 }
 

@@ -125,6 +125,8 @@ struct FakeClock {
     static inline double tick = 0.000001;
     static inline std::vector<uint32_t> sleeps;
     static inline std::vector<double> deadlines;
+    // How late every sleep wakes up, as an operating system's do.
+    static inline double oversleep = 0.0;
 
     static double read()
     {
@@ -134,13 +136,13 @@ struct FakeClock {
     static void sleepMilliseconds(uint32_t milliseconds)
     {
         sleeps.push_back(milliseconds);
-        now += milliseconds / 1000.0;
+        now += milliseconds / 1000.0 + oversleep;
     }
     static void sleepUntil(double seconds)
     {
         deadlines.push_back(seconds);
         if (seconds > now)
-            now = seconds;
+            now = seconds + oversleep;
     }
     static void reset(double start)
     {
@@ -198,6 +200,7 @@ protected:
     {
         m_setup.setGame(nullptr);
         FakeClock::tick = 0.000001;
+        FakeClock::oversleep = 0.0;
     }
 
     TimedGame m_server{true};
@@ -250,6 +253,33 @@ TEST_F(FrameLoopTest, ADedicatedServerSleepsOutItsFrame)
     EXPECT_DOUBLE_EQ(first + 1.0 / 60.0, FakeClock::deadlines[0]);
     EXPECT_NEAR(1.0 / 60.0, m_setup.getFrameStartTime() - first, 0.0001);
     EXPECT_EQ((std::vector<uint32_t>{13, 13}), FakeClock::sleeps);
+}
+
+TEST_F(FrameLoopTest, LateWakeUpsDoNotSlowTheFrameRate)
+{
+    m_setup.m_dedicated = true;
+    m_setup.m_frameRateLimit = 60.0f;
+    m_setup.setGame(&m_server);
+    m_server.work = 0.002;
+    FakeClock::oversleep = 0.0003;
+    ASSERT_TRUE(m_setup.updateFrame());
+    const double first = m_setup.getFrameStartTime();
+    for (int frame = 1; frame <= 600; ++frame)
+        ASSERT_TRUE(m_setup.updateFrame());
+    // Ten seconds of frames at 60 a second; late wake-ups stay late by
+    // their own amount and do not add up.
+    EXPECT_NEAR(10.0, m_setup.getFrameStartTime() - first, 0.001);
+
+    // After a stall the frames start a new schedule at once, not a burst
+    // of frames that catch up.
+    m_server.work = 2.0;
+    ASSERT_TRUE(m_setup.updateFrame());
+    m_server.work = 0.002;
+    const double stalled = FakeClock::now;
+    ASSERT_TRUE(m_setup.updateFrame());
+    EXPECT_NEAR(stalled, m_setup.getFrameStartTime(), 0.001);
+    ASSERT_TRUE(m_setup.updateFrame());
+    EXPECT_NEAR(stalled + 1.0 / 60.0, m_setup.getFrameStartTime(), 0.001);
 }
 
 TEST_F(FrameLoopTest, APureClientWithoutSamplesIsNotUpdated)

@@ -118,7 +118,7 @@ TEST(IoModule, SingletonsInTableOrderWithTheirGlobals)
         EXPECT_EQ(singletons[i].name, expected[i].name);
         EXPECT_EQ(singletons[i].iid, expected[i].iid);
         EXPECT_EQ(singletons[i].defaultClassId, expected[i].classId);
-        EXPECT_EQ(static_cast<void*>(singletons[i].target), expected[i].target);
+        EXPECT_EQ(singletons[i].target.global(), expected[i].target);
     }
 }
 
@@ -226,7 +226,7 @@ TEST(IoModule, ConsoleConstantsAreText)
     };
     for (const auto& [name, value] : expected) {
         SCOPED_TRACE(name);
-        for (Console* console : {io::mainConsole, io::secondaryConsole}) {
+        for (IConsole* console : {io::mainConsole, io::secondaryConsole}) {
             const std::string* found = console->findConstant(name);
             ASSERT_NE(found, nullptr);
             EXPECT_EQ(*found, value);

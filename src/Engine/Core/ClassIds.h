@@ -1,0 +1,87 @@
+/*
+ * The class and interface ids that more than one place names: each is
+ * written here once, and the class or interface that owns an id, the
+ * singleton tables, the start-up defaults and the code that asks an object
+ * for an interface or a template for its class all use the constant. An id
+ * that only its own class names stays with that class.
+ *
+ *     static constexpr uint32_t c_classId = c_classIdObjectManager;    // in ObjectManager
+ *     classManager->setDefaultClass(world::c_iidObject, ...);         // at start-up
+ */
+#pragma once
+
+#include <cstdint>
+
+namespace tovi::kov2 {
+
+constexpr uint32_t c_classIdMemoryStream = 0x80619afd;
+
+namespace world {
+
+// Interfaces.
+constexpr uint32_t c_iidObject = 50040;
+constexpr uint32_t c_iidPhysicsSystem = 50130;
+constexpr uint32_t c_iidPhysicsNode = 50210;
+constexpr uint32_t c_iidResponsePhysics = 50220;
+constexpr uint32_t c_iidPhysicsNodeManager = 50240;
+constexpr uint32_t c_iidResponsePhysicsManager = 50270;
+constexpr uint32_t c_iidSpawnPointManager = 50310;
+constexpr uint32_t c_iidPlayerControlObject = 50373;
+constexpr uint32_t c_iidDecalEmitter = 50500;
+constexpr uint32_t c_iidDecalManager = 50501;
+constexpr uint32_t c_iidNetworkable = 0x58165FFE;
+constexpr uint32_t c_iidNetworkableInfoManager = 0x8e29a2fd;
+constexpr uint32_t c_iidGeometry = 0x492FE0FE;
+constexpr uint32_t c_iidStandardMeshInstance = 0x282B76FF;
+
+// Classes of the world's managers and of the game's objects the engine makes.
+constexpr uint32_t c_classIdObject = 50041;
+constexpr uint32_t c_classIdPlayerObject = 50061;
+constexpr uint32_t c_classIdObjectManager = 50012;
+constexpr uint32_t c_classIdObjectTemplateManager = 50031;
+constexpr uint32_t c_classIdPlayerManager = 50036;
+constexpr uint32_t c_classIdObjectDrawer = 50045;
+constexpr uint32_t c_classIdPhysicsSystem = 50131;
+constexpr uint32_t c_classIdPhysicsNodeManager = 50241;
+constexpr uint32_t c_classIdResponsePhysicsManager = 50271;
+constexpr uint32_t c_classIdSpawnPointManager = 50311;
+// The game's spawn point manager, which start-up puts in the engine's place.
+constexpr uint32_t c_classIdGameSpawnPointManager = 50312;
+constexpr uint32_t c_classIdMaterialManager = 50351;
+constexpr uint32_t c_classIdDecalManager = 50503;
+constexpr uint32_t c_classIdGameServer = 121002;
+
+// Template classes.
+constexpr uint32_t c_templateClassEffectBundle = 38004;
+constexpr uint32_t c_templateClassEmitter = 38005;
+constexpr uint32_t c_templateClassEngine = 38006;
+constexpr uint32_t c_templateClassFloatingBundle = 38008;
+constexpr uint32_t c_templateClassSpring = 38017;
+constexpr uint32_t c_templateClassWing = 38019;
+constexpr uint32_t c_templateClassSpawnPoint = 38026;
+constexpr uint32_t c_templateClassGameSpawnPoint = 38045;
+constexpr uint32_t c_templateClassObjectSpawner = 38049;
+constexpr uint32_t c_templateClassControlPoint = 38053;
+constexpr uint32_t c_templateClassLodObject = 38055;
+constexpr uint32_t c_templateClassLandingGear = 38062;
+constexpr uint32_t c_templateClassPlayerControlObject = 50370;
+
+} // namespace world
+
+namespace geom {
+
+constexpr uint32_t c_classIdHeightMap = 0x8b039bfd;
+constexpr uint32_t c_classIdTerrainNull = 0x173be5ff;
+
+} // namespace geom
+
+namespace rend {
+
+constexpr uint32_t c_classIdNullDRenderer = 47519321;
+constexpr uint32_t c_classIdRenderView = 184730624;
+constexpr uint32_t c_classIdTextureManager = 510003;
+constexpr uint32_t c_classIdShaderManager = 1182517246;
+
+} // namespace rend
+
+} // namespace tovi::kov2
