@@ -1,6 +1,9 @@
 #include "Platform/PlatformProcess.h"
 
+#include "Platform/PlatformSafeFile.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,27 +19,10 @@ namespace tovi::platform {
 namespace {
 
 volatile std::sig_atomic_t g_quitSignal = 0;
+// The locked process-id file, open for the process's life.
+int g_processIdFile = -1;
 
 extern "C" void onQuitSignal(int) { g_quitSignal = 1; }
-
-int openExclusive(const std::string& path, unsigned mode)
-{
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
-}
-
-bool writeAll(int file, const std::string& content)
-{
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(file, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -47,7 +33,11 @@ bool catchQuitSignals()
     sigemptyset(&action.sa_mask);
     // Interrupted waits resume; the request is polled, not acted on here.
     action.sa_flags = SA_RESTART;
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0 &&
+           sigaction(SIGHUP, &action, nullptr) == 0 && sigaction(SIGPIPE, &ignore, nullptr) == 0;
 }
 
 bool quitSignalReceived() { return g_quitSignal != 0; }
@@ -96,26 +86,69 @@ void exitProcess(int code)
 
 bool replaceFileContents(const std::string& path, const std::string& content, unsigned mode)
 {
-    const std::string temporary = path + ".tmp";
-    int file = openExclusive(temporary, mode);
-    if (file < 0 && errno == EEXIST) {
-        // Left by a process that died while writing, or planted: unlink
-        // removes a link itself, never what it points to.
-        ::unlink(temporary.c_str());
-        file = openExclusive(temporary, mode);
+    std::string base, name;
+    splitBelowBase(path, base, name);
+    return writeFileBelow(base, name, content, mode);
+}
+
+ProcessIdLock lockProcessIdFile(const std::string& path)
+{
+    std::string base, name;
+    splitBelowBase(path, base, name);
+    int fd = openOrCreateFileBelow(base, name, 0644);
+    if (fd < 0)
+        return ProcessIdLock::Failed;
+    // The file this process holds already: a second lock would meet the first.
+    struct stat held = {}, opened = {};
+    if (g_processIdFile >= 0 && ::fstat(g_processIdFile, &held) == 0 && ::fstat(fd, &opened) == 0 &&
+        held.st_dev == opened.st_dev && held.st_ino == opened.st_ino) {
+        ::close(fd);
+        return ProcessIdLock::Held;
     }
-    if (file < 0)
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? ProcessIdLock::HeldByOther : ProcessIdLock::Failed;
+    }
+    if (g_processIdFile >= 0)
+        ::close(g_processIdFile);
+    g_processIdFile = fd;
+    return ProcessIdLock::Held;
+}
+
+bool rewriteLockedProcessIdFile(const std::string& content)
+{
+    if (g_processIdFile < 0 || ::ftruncate(g_processIdFile, 0) != 0)
         return false;
-    bool written = writeAll(file, content);
-    if (::close(file) != 0)
-        written = false;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::pwrite(g_processIdFile, content.data() + done, content.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
     }
     return true;
 }
 
-bool setOwnerReadWrite(const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }
+std::string currentProgramName()
+{
+    FILE* file = std::fopen("/proc/self/cmdline", "rb");
+    if (file == nullptr)
+        return std::string();
+    std::string name;
+    for (int c = std::fgetc(file); c != EOF && c != '\0'; c = std::fgetc(file))
+        name.push_back(char(c));
+    std::fclose(file);
+    return name;
+}
+
+bool setOwnerReadWrite(const std::string& path)
+{
+    std::string base, name;
+    splitBelowBase(path, base, name);
+    return setFileModeBelow(base, name, 0600);
+}
 
 } // namespace tovi::platform

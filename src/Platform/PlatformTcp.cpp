@@ -96,6 +96,8 @@ bool tcpListen(TcpSocket socket, int backlog)
     return true;
 }
 
+int tcpMaxBacklog() { return SOMAXCONN; }
+
 bool tcpLocalPort(TcpSocket socket, uint16_t& port)
 {
     sockaddr_in in{};

@@ -41,6 +41,8 @@ bool tcpSetNonBlocking(TcpSocket socket);
 bool tcpResolveIPv4(const std::string& host, uint32_t& address);
 bool tcpBind(TcpSocket socket, uint32_t address, uint16_t port);
 bool tcpListen(TcpSocket socket, int backlog);
+// The longest queue of waiting connections the system lets a listener have.
+int tcpMaxBacklog();
 // The port a bound socket got (useful after binding port 0).
 bool tcpLocalPort(TcpSocket socket, uint16_t& port);
 // One pending connection; WouldBlock when none is waiting.

@@ -98,7 +98,7 @@ bool EventLogger::open(const std::string& fileName)
             DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize compressed stream.";
     }
     if (io::fileManager != nullptr)
-        m_file = io::fileManager->open(fileName, OMCreate, OAWrite, 0);
+        m_file = io::fileManager->open(fileName, OMCreate, OAWrite, OONoFollow); // never through a planted link
     if (m_file == nullptr && m_streamReady) {
         deflateEnd(&m_stream);
         m_streamReady = false;

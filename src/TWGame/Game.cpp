@@ -451,7 +451,8 @@ bool writePrecache(const std::string& levelPath)
                 text += "Object.create " + objectTemplate->getName() + "\nObject.delete\n";
     text += "Object.active __TW_NONE__\n";
 
-    INonlinearStream* stream = io::fileManager->open(levelPath + "PreCache.con", OMCreate, OAWrite, 0);
+    // Never through a link planted in the level's folder.
+    INonlinearStream* stream = io::fileManager->open(levelPath + "PreCache.con", OMCreate, OAWrite, OONoFollow);
     if (stream == nullptr)
         return false;
     uint32_t written = stream->write(text.data(), uint32_t(text.size()));

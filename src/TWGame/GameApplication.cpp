@@ -2,7 +2,8 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Platform/PlatformFile.h"
-#include "Platform/PlatformProcess.h"
+#include "Platform/PlatformSafeFile.h"
+#include "Platform/PlatformUser.h"
 
 namespace tovi::tw {
 
@@ -21,20 +22,51 @@ void makeParentFolders(const std::string& path)
         platform::createDirectory(path.substr(0, at));
 }
 
+// The base is trusted as it is: a missing one (the per-user data folder) is
+// made; below it no link is followed.
+bool makeFoldersBelow(const std::string& base, const std::string& folders)
+{
+    if (!base.empty())
+        makeParentFolders(base + "/");
+    return platform::createFoldersBelow(base, folders);
+}
+
 } // namespace
 
 IGameApplication* getGameApplication() { return g_application; }
 
 void setGameApplication(IGameApplication* application) { g_application = application; }
 
-bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode)
+void splitOwnFilePath(const std::string& path, std::string& base, std::string& name)
 {
     const std::string host = platform::resolvePath(path);
-    makeParentFolders(host);
-    if (platform::replaceFileContents(host, text, mode))
-        return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << path;
-    return false;
+    const std::string user = platform::documentsFolder();
+    if (!user.empty() && host.size() > user.size() + 1 && host.compare(0, user.size(), user) == 0 &&
+        host[user.size()] == '/') {
+        base = user;
+        name = host.substr(user.size() + 1);
+        return;
+    }
+    platform::splitBelowBase(host, base, name);
+}
+
+bool makeOwnFolders(const std::string& path)
+{
+    std::string base, name;
+    splitOwnFilePath(path, base, name);
+    return makeFoldersBelow(base, name);
+}
+
+bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode)
+{
+    std::string base, name;
+    splitOwnFilePath(path, base, name);
+    size_t slash = name.rfind('/');
+    bool written = (slash == std::string::npos || makeFoldersBelow(base, name.substr(0, slash))) &&
+                   platform::writeFileBelow(base, name, text, mode);
+    if (!written)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << path;
+    return written;
 }
 
 } // namespace tovi::tw

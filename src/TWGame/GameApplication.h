@@ -69,6 +69,15 @@ protected:
 IGameApplication* getGameApplication();
 void setGameApplication(IGameApplication* application);
 
+// Files the game names itself are kept from links planted on their way
+// (PlatformSafeFile.h): the folders of a relative path are checked from the
+// working folder, those of a path in the per-user data folder from that
+// folder; of any other absolute path only the file itself.
+void splitOwnFilePath(const std::string& path, std::string& base, std::string& name);
+// Makes the missing folders of such a path (every part of it a folder);
+// false when a link is on the way.
+bool makeOwnFolders(const std::string& path);
+
 // Replaces an engine-named file with the text (a temporary file renamed over
 // it, with the given mode), making its folders; a Warning when it cannot be
 // written.

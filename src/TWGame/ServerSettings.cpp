@@ -1,5 +1,7 @@
 #include "TWGame/ServerSettings.h"
 
+#include <algorithm>
+
 #include "Engine/Core/StringUtil.h"
 
 namespace tovi::tw {
@@ -23,6 +25,11 @@ std::string joinUnpureMods(const std::set<std::string>& names)
         text += name;
     }
     return text;
+}
+
+int32_t gameTimeSeconds(int64_t minutes)
+{
+    return int32_t(std::clamp<int64_t>(minutes * 60, 0, 0x7fffffff));
 }
 
 std::string formatServerSettings(const ServerSettings& s)

@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -23,6 +24,8 @@ struct ServerSettings {
     static constexpr int c_welcomeLines = 10;
     static constexpr size_t c_maxNameLength = 31;
     static constexpr size_t c_maxPasswordLength = 30;
+    // The longest game time whose seconds a time limit holds (32 bits).
+    static constexpr int c_maxGameTimeMinutes = 0x7fffffff / 60;
 
     std::string serverName;
     bool dedicated = false;
@@ -80,6 +83,10 @@ struct ServerSettings {
     // Every field back to its default, the unpure mods excepted.
     void reset();
 };
+
+// A game time in minutes as a time limit in seconds: computed in 64 bits and
+// kept within 0 and the largest 32-bit value.
+int32_t gameTimeSeconds(int64_t minutes);
 
 // The settings file's text: one game.server... line per setting.
 std::string formatServerSettings(const ServerSettings& settings);

@@ -1,6 +1,7 @@
 // The Admin console object: remote console and remote administration,
 // votes, the address ban list and level changes. End-user access, so a
-// remote administrator reaches every command.
+// remote administrator reaches every command but those that set or clear
+// credentials: they need full access, and their arguments are secrets.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IGame.h"
@@ -70,6 +71,7 @@ auto s_toggleGamePause =
     consoleInstanceCommand(methods(), "toggleGamePause", &setup, [](Setup& s) { s.toggleGamePause(false); });
 auto s_getRemoteConsoleEnabled = consoleInstanceCommand(methods(), "getRemoteConsoleEnabled", &setup,
                                                         [](Setup& s) { return s.isRemoteConsoleStarted(); });
+ConsoleObjectScope s_credentialsScope("Admin", c_fullAccess, CSFSecretArguments);
 auto s_enableRemoteConsole = consoleInstanceCommand(
     methods(), "enableRemoteConsole", &setup,
     [](Setup& s, const std::string& user, const std::string& password, int port) {
@@ -84,6 +86,7 @@ auto s_enableRemoteAdmin = consoleInstanceCommand(methods(), "enableRemoteAdmin"
                                                   });
 auto s_disableRemoteAdmin = consoleInstanceCommand(methods(), "disableRemoteAdmin", &anyGame,
                                                    [](world::IGameRemoteAdministration&) { theSetup->disableRemoteAdmin(); });
+ConsoleObjectScope s_afterCredentialsScope("Admin", c_endUserAccess);
 auto s_voteMapMajority = consoleInstanceProperty(
     methods(), "voteMapMajority", &server,
     [](IGameServerAdministration& s) { return s.getVoteMajority(world::VTMap, 1); },

@@ -1,6 +1,8 @@
 // The game.server... commands: they edit the server settings record of
 // Setup, which a game start hands to the game server, and which the
 // settings file "Settings/ServerSettings.con" is written from.
+#include <algorithm>
+
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
 #include "TWMainNewRend/Setup.h"
@@ -43,7 +45,10 @@ auto s_serverName = consoleInstanceProperty(
 auto s_serverDedicated = consoleInstanceProperty(
     methods(), "serverDedicated", &setup, [](Setup& s) { return s.m_serverSettings.dedicated; },
     [](Setup& s, bool value) { s.setServerDedicated(value); });
-auto s_serverGameTime = consoleInstanceVariable(methods(), "serverGameTime", &settings, &ServerSettings::gameTime);
+// Minutes: 0 (no limit) up to what a time limit in seconds holds.
+auto s_serverGameTime = consoleInstanceProperty(
+    methods(), "serverGameTime", &settings, [](ServerSettings& s) { return s.gameTime; },
+    [](ServerSettings& s, int value) { s.gameTime = std::clamp(value, 0, ServerSettings::c_maxGameTimeMinutes); });
 auto s_serverMaxPlayers = consoleInstanceProperty(
     methods(), "serverMaxPlayers", &settings, [](ServerSettings& s) { return s.maxPlayers; },
     [](ServerSettings& s, int value) { s.maxPlayers = value > c_maxServerPlayers ? c_maxServerPlayers : value; });
@@ -68,6 +73,8 @@ auto s_serverAxisTeamRatio =
     consoleInstanceVariable(methods(), "serverAxisTeamRatio", &settings, &ServerSettings::axisTeamRatio);
 auto s_serverCoopAiSkill = consoleInstanceVariable(methods(), "serverCoopAiSkill", &settings, &ServerSettings::coopAiSkill);
 auto s_serverCoopCpu = consoleInstanceVariable(methods(), "serverCoopCpu", &settings, &ServerSettings::coopCpu);
+// Passwords: hidden in echoes, reports and logs, and when read back.
+ConsoleObjectScope s_passwordScope("Game", c_fullAccess, CSFSecretArguments);
 auto s_serverPassword = consoleInstanceProperty(
     methods(), "serverPassword", &settings, [](ServerSettings& s) { return s.password; },
     [](ServerSettings& s, const std::string& value) { setQuotedText(s.password, value, "Server password"); });
@@ -76,6 +83,7 @@ auto s_serverReservedPassword = consoleInstanceProperty(
     [](ServerSettings& s, const std::string& value) {
         setQuotedText(s.reservedPassword, value, "Reserved slot password");
     });
+ConsoleObjectScope s_afterPasswordsScope("Game", c_fullAccess);
 auto s_serverNumReservedSlots = consoleInstanceProperty(
     methods(), "serverNumReservedSlots", &settings, [](ServerSettings& s) { return s.numReservedSlots; },
     [](ServerSettings& s, int value) { s.numReservedSlots = value < 0 ? 0 : value; });

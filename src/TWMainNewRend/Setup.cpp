@@ -160,6 +160,10 @@ int Setup::run(const std::string& commandLine)
     if (!platform::catchQuitSignals())
         DebugMessage(DTError, c_sourcePath, __LINE__)
             << "Couldn't create quit event with name '" << c_quitEventName << "'";
+    // A second process in the folder would write over the first one's logs
+    // and process-id file: it stops before it touches either.
+    if (!lockProcessIdFile())
+        return 1;
     writeProcessIdFile(false);
 
     SimpleParser parser('+');
@@ -672,12 +676,34 @@ void Setup::stopTextConsole()
     std::fflush(stdout);
 }
 
+bool lockProcessIdFile()
+{
+    switch (platform::lockProcessIdFile(Setup::c_processIdFile)) {
+    case platform::ProcessIdLock::Held:
+        return true;
+    case platform::ProcessIdLock::HeldByOther:
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "Another Halvo runs in this folder (it holds " << Setup::c_processIdFile
+            << "): give each server a folder of its own";
+        return false;
+    default:
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Couldn't lock " << Setup::c_processIdFile << ": a second server in this folder would go unnoticed";
+        return true;
+    }
+}
+
 bool writeProcessIdFile(bool ending)
 {
     std::string content = ending ? std::string("-1")
                                  : std::to_string(platform::currentProcessId()) + "\n" +
                                        std::to_string(platform::currentThreadSystemId());
-    return platform::replaceFileContents(Setup::c_processIdFile, content, 0644);
+    // In place under the lock; without one (it could not be taken), replaced whole.
+    if (platform::rewriteLockedProcessIdFile(content) ||
+        platform::replaceFileContents(Setup::c_processIdFile, content, 0644))
+        return true;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << Setup::c_processIdFile;
+    return false;
 }
 
 } // namespace tovi::tw

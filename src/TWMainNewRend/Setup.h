@@ -90,6 +90,9 @@ std::string getBuildStamp();
 // Creates or replaces "Halvo.pid" in the working folder: "<pid>\n<thread
 // id>", or "-1" when the process is ending. False when it cannot be written.
 bool writeProcessIdFile(bool ending);
+// Locks the process-id file for the process's life; false (an Error) when
+// another live process holds it. A lock that cannot be taken is a Warning.
+bool lockProcessIdFile();
 
 // "YYYYMMDD_HHMM" of a local time, as log and event-log file names carry it.
 std::string fileDateStamp(const std::tm& local);

@@ -116,7 +116,7 @@ void configureServer(Setup& setup, GameServer& server, const GameStartArguments&
 {
     nameServerLogs(setup, clock);
     server.setServerName(arguments.serverName);
-    server.setTimeLimit(arguments.gameTimeMinutes * 60);
+    server.setTimeLimit(gameTimeSeconds(arguments.gameTimeMinutes));
     server.round().scoreLimit = arguments.scoreLimit;
     server.round().minNrOfPlayers = 2;
     server.setMaxNrOfPlayers(arguments.maxPlayers);

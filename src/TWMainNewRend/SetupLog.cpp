@@ -207,9 +207,13 @@ void Setup::closeLogFiles()
 bool Setup::openLog(File& log, const std::string& name, bool append)
 {
     // Unbuffered, so a line is on disk before the next one is made: a crash
-    // or a fatal exit loses nothing.
-    if (!log.open(m_currentModPath + c_logsFolder + name, append ? OMOpenExisting : OMCreate, OAWrite, OOUnbuffered))
+    // or a fatal exit loses nothing. Never through a link planted in the folder.
+    if (!log.open(m_currentModPath + c_logsFolder + name, append ? OMOpenExisting : OMCreate, OAWrite,
+                  OOUnbuffered | OONoFollow)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Couldn't open the log " << m_currentModPath << c_logsFolder << name;
         return false;
+    }
     if (append)
         log.seek(2, 0);
     return true;

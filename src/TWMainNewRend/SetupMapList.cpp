@@ -108,20 +108,32 @@ struct LocalFileManager {
 };
 
 // The whole file through the host's case-insensitive names: start-up reads
-// it before any file manager exists.
-bool readHostTextFile(const std::string& name, std::string& text)
+// it before any file manager exists. The size is checked before anything is
+// read, and no more than the cap is (a file growing meanwhile is cut there);
+// false with the reason in error.
+bool readHostTextFile(const std::string& name, size_t cap, std::string& text, std::string& error)
 {
     platform::FileHandle file =
         platform::openFile(platform::resolvePath(name), platform::FileDisposition::OpenExisting, true, false);
-    if (file == platform::c_invalidFile)
+    if (file == platform::c_invalidFile) {
+        error = "couldn't open '" + name + "'";
         return false;
-    text.clear();
-    char chunk[16384];
-    int64_t got = 0;
-    while ((got = platform::readFile(file, chunk, sizeof chunk)) > 0)
-        text.append(chunk, size_t(got));
+    }
+    uint64_t size = 0;
+    if (!platform::fileSize(file, size) || size > cap) {
+        platform::closeFile(file);
+        error = "'" + name + "' is larger than " + std::to_string(cap) + " bytes";
+        return false;
+    }
+    text.assign(size_t(size), '\0');
+    int64_t got = size > 0 ? platform::readFile(file, text.data(), uint32_t(size)) : 0;
     platform::closeFile(file);
-    return got == 0;
+    if (got < 0) {
+        error = "couldn't read '" + name + "'";
+        return false;
+    }
+    text.resize(size_t(got));
+    return true;
 }
 
 } // namespace
@@ -131,8 +143,10 @@ void Setup::chooseModFromMapList()
     const std::string path = replaceSeparatorsCopy(m_settingsPath + c_mapListFile, '/');
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "setting mod path based on maplist.con (" << path << ")";
     std::string text;
-    if (!readHostTextFile(path, text)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "couldn't open '" << path << "'";
+    std::string error;
+    // The list is run as a script later, which may not be larger either.
+    if (!readHostTextFile(path, Console::c_maxScriptFileSize, text, error)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << error;
         return;
     }
     const MapListCurrentLevel level = scanMapListCurrentLevel(text);

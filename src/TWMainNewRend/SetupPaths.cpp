@@ -27,14 +27,15 @@ constexpr const char* c_testFileName = "Settings/TempFileName";
 constexpr size_t c_languageValueBytes = 40;
 constexpr size_t c_localeValueBytes = 10;
 
-// Open as an existing file for writing, else create it; closed at once.
+// Open as an existing file for writing, else create it; closed at once. A
+// link planted at the name or on its way is not followed.
 bool canWrite(const std::string& path)
 {
     if (io::fileManager == nullptr)
         return false;
-    INonlinearStream* stream = io::fileManager->open(path, OMOpenExisting, OAWrite, 0);
+    INonlinearStream* stream = io::fileManager->open(path, OMOpenExisting, OAWrite, OONoFollow);
     if (stream == nullptr)
-        stream = io::fileManager->open(path, OMCreate, OAWrite, 0);
+        stream = io::fileManager->open(path, OMCreate, OAWrite, OONoFollow);
     if (stream == nullptr)
         return false;
     stream->release();
@@ -56,17 +57,6 @@ bool allowsBlood(uint32_t localeId)
     return true;
 }
 
-// Each call of the platform creates one folder level.
-void createFolders(const std::string& path)
-{
-    for (size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
-        std::string level = path.substr(0, end);
-        if (!level.empty() && level.back() != '/' && (io::fileManager == nullptr || !io::fileManager->exists(level)))
-            platform::createDirectory(platform::resolvePath(level));
-        if (end == std::string::npos)
-            break;
-    }
-}
 
 size_t countEntries(const std::string& folder)
 {
@@ -76,10 +66,19 @@ size_t countEntries(const std::string& folder)
     return io::fileManager->listDirectory(folder, false, entries);
 }
 
+// A default file copied into the profiles, for the owner alone (0600); the
+// copy follows no link planted on its way.
 void copyFile(const std::string& from, const std::string& to)
 {
-    if (io::fileManager != nullptr)
-        io::fileManager->copyFile(from, to, false);
+    FileInfo info;
+    if (io::fileManager == nullptr || !io::fileManager->getFileInfo(from, info) ||
+        info.size > Console::c_maxScriptFileSize)
+        return;
+    std::string content(info.size, '\0');
+    uint32_t read = 0;
+    if (info.size > 0 && (!io::fileManager->readFile(from, content.data(), info.size, read) || read != info.size))
+        return;
+    writeWholeFile(to, content, 0600);
 }
 
 constexpr const char* c_profiles[] = {"Default", "Custom"};
@@ -139,20 +138,22 @@ void Setup::setUpProfiles()
     // Created only where writing is possible: a read-only installation stays untouched.
     if (isSettingsFolderReadOnly()) {
         std::string documents = getDocumentsFolder();
-        if (!documents.empty()) {
+        if (!documents.empty())
             writeBase = perUserSettingsPath(documents, m_settingsPath);
-            createFolders(writeBase + "Settings");
-        }
     }
     const std::string profiles = writeBase + "Settings/Profiles/";
-    createFolders(writeBase + "Settings/Profiles");
+    if (!makeOwnFolders(writeBase + "Settings/Profiles")) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Profiles not set up: " << profiles << " cannot be made without passing a link";
+        return;
+    }
 
     bool incomplete[2] = {};
     for (int i = 0; i < 2; ++i)
         incomplete[i] = countEntries(profiles + c_profiles[i]) < c_completeProfileEntries;
     if (incomplete[0] || incomplete[1]) {
         for (const char* profile : c_profiles)
-            createFolders(profiles + profile + "/Controls");
+            makeOwnFolders(profiles + profile + "/Controls");
         // Render set-up reports the machine class once it exists; low until then.
         const int machineClass = 1;
         for (int i = 0; i < 2; ++i)
@@ -167,8 +168,6 @@ void Setup::setUpProfiles()
     if (missing) {
         for (const char* file : c_topLevelFiles)
             copyFile(readBase + "Settings/Default/" + file, writeBase + "Settings/" + file);
-        for (const char* file : c_topLevelFiles)
-            makeFileWritable(writeBase + "Settings/" + file);
     }
 }
 
@@ -178,8 +177,6 @@ void Setup::copyDefaultOptionFiles(const std::string& source, const std::string&
                                            "Controls/Infantry.con"};
     for (const char* file : controls)
         copyFile(source + file, profile + file);
-    for (const char* file : controls)
-        makeFileWritable(profile + file);
     static const char* const classes[] = {"Low", "Medium", "High"};
     if (machineClass >= 1 && machineClass <= 3) {
         const std::string suffix = std::string(classes[machineClass - 1]) + ".con";
@@ -188,10 +185,7 @@ void Setup::copyDefaultOptionFiles(const std::string& source, const std::string&
         copyFile(source + "Sound" + suffix, profile + "Sound.con");
         copyFile(source + "GeneralOptions" + suffix, profile + "GeneralOptions.con");
     }
-    for (const char* file : {"Video.con", "VideoCustom.con", "Sound.con", "GeneralOptions.con"})
-        makeFileWritable(profile + file);
     copyFile(source + "SinglePlayerSettings.con", profile + "SinglePlayerSettings.con");
-    makeFileWritable(profile + "SinglePlayerSettings.con");
 }
 
 int Setup::getLanguageId()

@@ -159,7 +159,9 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "arguments: " << masked(line);
     stopTextConsole();
     closeLogFiles();
-    argv.insert(argv.begin(), c_programName);
+    // The new process keeps the name this one was started with.
+    std::string programName = platform::currentProgramName();
+    argv.insert(argv.begin(), programName.empty() ? std::string(c_programName) : programName);
     if (!platform::reexecuteSelf(argv, error))
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't restart the program: " << error;
     platform::exitProcess(1);

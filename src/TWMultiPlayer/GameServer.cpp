@@ -288,7 +288,7 @@ void GameServer::update(int32_t ticks, float tickLength)
         IPlayer* player = *it;
         if (isAlive(player)) {
             DebugMessage(DTWarning, c_sourcePath, __LINE__)
-                << "Player " << player->getName() << " is alive and is to be removed.";
+                << "Player " << printableText(player->getName()) << " is alive and is to be removed.";
             ++it;
             continue;
         }

@@ -2,6 +2,8 @@
 // module's console groups.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
@@ -59,14 +61,22 @@ TEST(GameConsoleGroups, ObjectsAndAccessOfTheGroups)
         {GCGConsoleFull, "Console", c_fullAccess},     {GCGMenu, "Menu", c_fullAccess},
         {GCGVars, "Vars", c_fullAccess},
     };
+    // The commands that set or clear credentials: full access, secret arguments.
+    const std::set<std::string> credentials = {"enableRemoteConsole", "disableRemoteConsole", "enableRemoteAdmin",
+                                               "disableRemoteAdmin", "serverPassword", "serverReservedPassword"};
+    size_t credentialsSeen = 0;
     for (const Expected& e : expected) {
         const auto& methods = twMainConsoleMethods(e.group).methods();
         ASSERT_FALSE(methods.empty()) << e.object;
         for (ConsoleMethod* method : methods) {
+            const bool credential = credentials.count(method->getName()) != 0;
+            credentialsSeen += credential;
             EXPECT_EQ(compareNoCase(method->getObjectName(), e.object), 0) << method->getName();
-            EXPECT_EQ(method->getAccess(), e.access) << method->getName();
+            EXPECT_EQ(method->getAccess(), credential ? c_fullAccess : e.access) << method->getName();
+            EXPECT_EQ(method->hasSecretArguments(), credential) << method->getName();
         }
     }
+    EXPECT_EQ(credentialsSeen, credentials.size());
     const auto& settings = twMainConsoleMethods(GCGGameServerSettings).methods();
     ASSERT_EQ(settings.size(), 52u);
     EXPECT_STREQ(settings.front()->getName(), "createBillboards");

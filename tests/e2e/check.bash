@@ -15,8 +15,9 @@ check() { # name, expected, actual
 debug_log() { cat "$1"/mods/Halvo/Logs/Debug_*.log 2>/dev/null; }
 
 # Lines that report a fault: an error or assertion from the log handler, or a
-# script line that failed ("Error <script> (<line>): ").
-faults() { grep -aE '\): (Error|Assert): |Error [^ ]* \([0-9]+\): ' "$@"; }
+# script line that failed ("Error <script> (<line>)", followed by the line
+# when it was typed).
+faults() { grep -aE '\): (Error|Assert): |Error [^ ]* \([0-9]+\)(: |$)' "$@"; }
 
 has_lines() { # name, file, lines that must appear in it
     local name=$1 file=$2 line

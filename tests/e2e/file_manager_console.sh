@@ -15,6 +15,9 @@ out=$(cd "$work/inner" && printf '%s\n' \
     'fileManager.deleteFile ../outside.txt' \
     "fileManager.copyFile x.con $work/x.con" \
     'fileManager.moveFile a C:\b' \
+    'fileManager.addPathOverload ../Levels Levels' \
+    'fileManager.addPathOverload Levels /etc' \
+    'fileManager.addPathOverload Levels Other' \
     | halvo_console 2>/dev/null)
 out2=$(cd "$work" && printf '%s\n' \
     'fileManager.fileExists Objects\TANKS\m1.CON' \
@@ -30,8 +33,9 @@ expected=$'> fileManager.fileExists Objects\\TANKS\\m1.CON\n1\n> fileManager.fil
 [ ! -e "$work/objects/tanks/M1.con" ] || fail "delete"
 [ -f "$work/outside.txt" ] || fail "deleted outside the working folder"
 [ ! -e "$work/x.con" ] || fail "absolute copy target"
-[ "$(grep -v '^Warning\[' <<<"$out" | grep -c 'refused path')" -eq 4 ] || fail "refusals"
-grep -qx 1 <<<"$out" && fail "fileExists with .."
+[ "$(grep -v '^Warning\[' <<<"$out" | grep -c 'refused path')" -eq 6 ] || fail "refusals"
+grep -qx 1 <<<"$(sed -n '/^> fileManager.addPathOverload Levels Other$/{n;p}' <<<"$out")" || fail "a path overload within the folder"
+grep -qx 1 <<<"$(sed -n '/^> fileManager.fileExists \.\.\/objects/{n;p}' <<<"$out")" && fail "fileExists with .."
 # Symbolic links inside the working folder do not lead out, and a folder
 # that links to itself is not walked forever.
 mkdir -p "$work/victim" "$work/links/Levels"

@@ -42,7 +42,9 @@ game.serverIP ' "$(grep -E '^game\.(serverName|serverMaxPlayers|serverPassword|s
 printed() { grep -A1 -xF -- "> $1" <<<"$out" | tail -n 1; }
 check "name after the reload" "My Big Server" "$(printed game.serverName)"
 check "players after the reload" 64 "$(printed game.serverMaxPlayers)"
-check "password after the reload" "pass;word" "$(printed game.serverPassword)"
+check "password after the reload" "****" "$(printed game.serverPassword)"
+check "password hidden when typed" "> game.serverPassword ****" "$(grep -F '> game.serverPassword ' <<<"$out")"
+check "password in no output or log" "" "$(grep -rlF 'pass;word' <(printf '%s' "$out") "$root/mods/Halvo/Logs")"
 check "level check" "error: couldn't set the game mode for the level Beach
 (in mod Halvo) to GPM_CTF.
 Either the level doesn't exist, or it exists but doesn't support

@@ -76,7 +76,8 @@ again=$(new_mod_root)
 fifo=$e2e_temp/console.fifo
 mkfifo "$fifo"
 output=$e2e_temp/restart.out
-(cd "$again" && exec "$halvo" +dedicated 1 <"$fifo" >"$output" 2>"$e2e_temp/err") &
+# Started under a name of its own, which the restarted program keeps.
+(cd "$again" && exec -a HalvoServer "$halvo" +dedicated 1 <"$fifo" >"$output" 2>"$e2e_temp/err") &
 pid=$!
 exec 3>"$fifo"
 printf 'game.dedicatedServer 1\ngame.restartHalvoexe\n' >&3
@@ -86,6 +87,7 @@ for ((i = 0; i < 600; i++)); do
 done
 check "restarted command line" "cmd:+restart 1 +dedicated 1" "$(grep '^cmd:' "$output" | sed -n 2p)"
 check "same process" "$pid" "$(head -n 1 "$again/Halvo.pid")"
+check "program name kept" HalvoServer "$(tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1)"
 printf 'echo after\nquit\n' >&3
 exec 3>&-
 wait "$pid"

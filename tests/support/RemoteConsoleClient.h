@@ -29,12 +29,23 @@ public:
     RemoteConsoleClient(const RemoteConsoleClient&) = delete;
     RemoteConsoleClient& operator=(const RemoteConsoleClient&) = delete;
 
-    bool connect(int port)
+    bool connect(int port) { return connectFrom(port, nullptr); }
+
+    // Connects from the given loopback source address ("127.0.0.7"); every
+    // address of 127/8 reaches a loopback listener.
+    bool connectFrom(int port, const char* source)
     {
         disconnect();
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (m_fd < 0)
             return false;
+        if (source != nullptr) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+                ::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+                return false;
+        }
         sockaddr_in in{};
         in.sin_family = AF_INET;
         in.sin_port = htons(static_cast<uint16_t>(port));

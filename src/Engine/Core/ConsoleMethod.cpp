@@ -12,9 +12,10 @@ namespace {
 const char* g_scopeName = "";
 const char* g_scopeLowerName = "";
 int g_scopeAccess = c_noAccess;
+int g_scopeFlags = CSFNone;
 } // namespace
 
-ConsoleObjectScope::ConsoleObjectScope(const char* objectName, int accessMask)
+ConsoleObjectScope::ConsoleObjectScope(const char* objectName, int accessMask, int flags)
 {
     // Object names have at most 31 characters; a longer one is cut in the lower-cased copy.
     size_t length = std::strlen(objectName);
@@ -28,6 +29,7 @@ ConsoleObjectScope::ConsoleObjectScope(const char* objectName, int accessMask)
     g_scopeName = objectName;
     g_scopeLowerName = m_lowerName;
     g_scopeAccess = accessMask;
+    g_scopeFlags = flags;
 }
 
 const char* ConsoleObjectScope::currentName() { return g_scopeName; }
@@ -38,7 +40,7 @@ ConsoleMethod::ConsoleMethod(ConsoleMethodList& list, const char* memberName, in
                              int maxArguments, const char* returnType, const char* const* argumentTypes)
     : m_kind(kind), m_objectName(dynamic ? g_scopeLowerName : g_scopeName), m_name(memberName),
       m_access(g_scopeAccess), m_minArguments(minArguments), m_maxArguments(maxArguments), m_returnType(returnType),
-      m_isDynamic(dynamic)
+      m_isDynamic(dynamic), m_secretArguments((g_scopeFlags & CSFSecretArguments) != 0)
 {
     for (int i = 0; i < maxArguments && i < c_maxConsoleArguments; ++i) {
         m_argumentTypes[i] = argumentTypes[i];

@@ -39,6 +39,16 @@ enum ConsoleAccess {
 
 constexpr int c_maxConsoleArguments = 10;
 
+// Options of the bindings of a ConsoleObjectScope.
+enum ConsoleScopeFlags {
+    CSFNone = 0,
+    // The arguments are secrets (passwords and the user names that go with
+    // them): echoes, error reports and logs of a line show "****" instead,
+    // typed lines are kept out of the command history, and a value read
+    // back shows as "****" too (an empty one stays empty).
+    CSFSecretArguments = 1,
+};
+
 class ConsoleMethod;
 
 // The bindings one module declares, in construction order (not owning).
@@ -51,12 +61,13 @@ private:
     std::vector<ConsoleMethod*> m_methods;
 };
 
-// Names the console object and access mask of the bindings declared after it
-// (until the next scope). Declare it as a static object before a group of
-// bindings. The lower-cased copy serves instance bindings ("Debug" -> "debug").
+// Names the console object, access mask and options (ConsoleScopeFlags) of
+// the bindings declared after it (until the next scope). Declare it as a
+// static object before a group of bindings. The lower-cased copy serves
+// instance bindings ("Debug" -> "debug").
 class ConsoleObjectScope {
 public:
-    ConsoleObjectScope(const char* objectName, int accessMask);
+    ConsoleObjectScope(const char* objectName, int accessMask, int flags = CSFNone);
     ConsoleObjectScope(const ConsoleObjectScope&) = delete;
     ConsoleObjectScope& operator=(const ConsoleObjectScope&) = delete;
 
@@ -91,6 +102,8 @@ public:
     virtual std::pair<std::string, std::string> getReservedTexts();
     virtual bool hasResult() const;
     virtual bool isDynamic() const;
+    // Whether the arguments are secrets (CSFSecretArguments).
+    bool hasSecretArguments() const { return m_secretArguments; }
     // Parses the arguments, calls the operation and returns its result as text
     // (empty when it has none). The caller has checked kind and count.
     virtual void execute(std::string& resultText, const std::string* argumentTexts, int count);
@@ -129,6 +142,7 @@ protected:
     int m_argumentFlags[c_maxConsoleArguments] = {};
     bool m_hasResult = false;
     bool m_isDynamic;
+    bool m_secretArguments;
 };
 
 } // namespace tovi::kov2

@@ -1,5 +1,7 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 
+#include <algorithm>
+
 #include "Engine/Core/StringUtil.h"
 
 namespace tovi::kov2 {
@@ -61,7 +63,8 @@ bool ConsoleMethodRegistry::registerMethods(const ConsoleMethodList& list)
 
 bool ConsoleMethodRegistry::unregisterMethods(const ConsoleMethodList&) { return false; }
 
-ConsoleMethod* ConsoleMethodRegistry::lookup(std::string_view objectName, std::string_view memberName) const
+const std::vector<ConsoleMethod*>* ConsoleMethodRegistry::bindingsOf(std::string_view objectName,
+                                                                      std::string_view memberName) const
 {
     // Fold into a stack buffer: lookups run for every console command line.
     char buffer[256];
@@ -83,13 +86,31 @@ ConsoleMethod* ConsoleMethodRegistry::lookup(std::string_view objectName, std::s
         key = longKey;
     }
     auto it = m_bindings.find(key);
-    if (it == m_bindings.end())
+    return it == m_bindings.end() ? nullptr : &it->second;
+}
+
+ConsoleMethod* ConsoleMethodRegistry::lookup(std::string_view objectName, std::string_view memberName) const
+{
+    const std::vector<ConsoleMethod*>* bindings = bindingsOf(objectName, memberName);
+    if (bindings == nullptr)
         return nullptr;
     // An inactive binding never hides an active one registered after it.
-    for (ConsoleMethod* method : it->second)
+    for (ConsoleMethod* method : *bindings)
         if (method->isActive())
             return method;
     return nullptr;
+}
+
+bool ConsoleMethodRegistry::hasSecretArguments(std::string_view objectName, std::string_view memberName) const
+{
+    auto secret = [&](std::string_view member) {
+        const std::vector<ConsoleMethod*>* bindings = bindingsOf(objectName, member);
+        return bindings != nullptr &&
+               std::any_of(bindings->begin(), bindings->end(), [](ConsoleMethod* m) { return m->hasSecretArguments(); });
+    };
+    // "get" and "set" reach properties too.
+    return secret(memberName) ||
+           ((startsWithNoCase(memberName, "get") || startsWithNoCase(memberName, "set")) && secret(memberName.substr(3)));
 }
 
 ConsoleMethod* ConsoleMethodRegistry::findMethod(std::string_view objectName, std::string_view memberName) const

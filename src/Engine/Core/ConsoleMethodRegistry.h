@@ -39,6 +39,9 @@ public:
     const std::vector<ConsoleMethod*>& getMethodList() const { return m_methods; }
     // The active binding a line naming objectName.memberName means, or null.
     ConsoleMethod* findMethod(std::string_view objectName, std::string_view memberName) const;
+    // Whether a binding such a line may mean, active or not, takes secret
+    // arguments (CSFSecretArguments): a line is hidden even when it fails.
+    bool hasSecretArguments(std::string_view objectName, std::string_view memberName) const;
 
     // False (and no change) when the type name already has an alias.
     bool addTypeAlias(const std::string& typeName, const std::string& alias);
@@ -55,6 +58,8 @@ private:
         bool operator()(std::string_view a, std::string_view b) const { return a == b; }
     };
 
+    // The bindings registered under the name, in registration order; null when none.
+    const std::vector<ConsoleMethod*>* bindingsOf(std::string_view objectName, std::string_view memberName) const;
     ConsoleMethod* lookup(std::string_view objectName, std::string_view memberName) const;
 
     StringHashSet m_typeAliases;

@@ -44,11 +44,16 @@ std::string consolePathRefusal(std::string_view command, std::string_view path)
     return std::string(command) + ": refused path \"" + printableText(path) + "\": not a name below the working folder";
 }
 
+void showConsoleError(const std::string& text)
+{
+    if (g_refusalOutput != nullptr)
+        g_refusalOutput("Error: " + text);
+}
+
 bool refuseConsolePath(std::string_view command, std::string_view path, const char* sourcePath, int line)
 {
     std::string text = consolePathRefusal(command, path);
-    if (g_refusalOutput != nullptr)
-        g_refusalOutput("Error: " + text);
+    showConsoleError(text);
     DebugMessage(DTWarning, sourcePath, line) << text;
     return false;
 }

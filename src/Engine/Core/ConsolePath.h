@@ -22,6 +22,10 @@ bool isConsoleSafePath(const std::string& path);
 // The spelling part alone: relative, no drive or root, no "..", no control bytes.
 bool isConsoleSafePathText(std::string_view path);
 
+// Shows "Error: " + text in the console that runs the current line (nothing
+// when none does): how a command says it refused what the line asked.
+void showConsoleError(const std::string& text);
+
 // The message that a command refused a name (control bytes shown as '?').
 std::string consolePathRefusal(std::string_view command, std::string_view path);
 // Sends the refusal as a Warning from sourcePath and shows it in the console

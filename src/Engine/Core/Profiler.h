@@ -166,7 +166,7 @@ public:
     // Every timer with its enable and VTune flags.
     std::string listTimers() const;
     // Writes report, two line breaks and reportPerTimer through io::fileManager,
-    // replacing the file; false when it cannot be written.
+    // replacing the file without following links; false when it cannot be written.
     bool reportFile(const std::string& fileName, float threshold = 0.0f, int depth = 16, bool perFrame = true) const;
     // The same, to the first "Profile%02d.txt" (n = 1, 2, ...) that does not exist.
     bool reportFile(float threshold = 0.0f, int depth = 16, bool perFrame = true) const;

@@ -205,7 +205,13 @@ bool Profiler::reportFile(const std::string& fileName, float threshold, int dept
         return false;
     }
     std::string text = report(threshold, depth, perFrame) + "\n\n" + reportPerTimer();
-    return io::fileManager->writeFile(fileName, text.data(), uint32_t(text.size()), true);
+    // The file is the engine's to name: a link planted at it or on its way is not followed.
+    INonlinearStream* stream = io::fileManager->open(fileName, OMCreate, OAWrite, OONoFollow);
+    if (stream == nullptr)
+        return false;
+    bool written = stream->write(text.data(), uint32_t(text.size())) == text.size();
+    stream->release();
+    return written;
 }
 
 bool Profiler::reportFile(float threshold, int depth, bool perFrame) const

@@ -112,11 +112,11 @@ void Console::executeText(const std::string& text, std::string* result, ExecuteF
             line.clear();
 
         if ((flags & EFEchoInput) != 0)
-            print(m_prompt + line);
+            print(m_prompt + shownLine(line));
         if ((flags & EFAddToHistory) != 0) {
             if (line.empty())
                 continue;
-            if (m_commandHistory.empty() || m_commandHistory.back() != line) {
+            if (!hasSecretArguments(line) && (m_commandHistory.empty() || m_commandHistory.back() != line)) {
                 while (!m_commandHistory.empty() && static_cast<int>(m_commandHistory.size()) >= m_maxCommandHistory)
                     m_commandHistory.pop_front();
                 m_commandHistory.push_back(line);
@@ -157,7 +157,9 @@ void Console::reportLine(const std::string& line, LineOutcome outcome, const std
         break;
     case LOError:
         if (!quietErrors && m_echoErrors) {
-            std::string where = "Error " + m_errorFile + " (" + std::to_string(m_errorLine) + "): " + line;
+            std::string where = "Error " + m_errorFile + " (" + std::to_string(m_errorLine) + ")";
+            if ((flags & EFFromFile) == 0)
+                where += ": " + shownLine(line);
             std::string what = "Error " + m_errorFile + ": " + lineResult;
             print(where);
             print(what);
@@ -355,7 +357,10 @@ LineOutcome Console::defineVariableLine(const Tokens& tokens, std::string& resul
     const std::string value = tokens.count == 3 ? tokens.values[2] : std::string();
     if (!valueFits(value, result))
         return LOError;
-    if (!defineVariable(name, value)) {
+    Stored stored = storeVariable(name, value);
+    if (stored == Stored::Full)
+        return tableFull("variables", result);
+    if (stored != Stored::Added) {
         // The value has been replaced all the same.
         result = "Variable redefinition \"" + name + "\"!";
         return LOError;
@@ -374,7 +379,10 @@ LineOutcome Console::defineConstantLine(const Tokens& tokens, std::string& resul
         result = "The constant name must begin with \"c_\"!";
         return LOError;
     }
-    if (!defineConstant(name, tokens.values[2])) {
+    Stored stored = storeEntry(m_levels[m_depth].m_constants, m_constantUse, name, tokens.values[2], false);
+    if (stored == Stored::Full)
+        return tableFull("constants", result);
+    if (stored != Stored::Added) {
         result = "Constant redefinition \"" + name + "\"!";
         return LOError;
     }
@@ -396,8 +404,12 @@ LineOutcome Console::variableLine(std::string_view name, const Tokens& tokens, s
         }
     } else if (!valueFits(tokens.values[1], result)) {
         return LOError;
-    } else if (assignVariable(name, tokens.values[1])) {
-        return LONone;
+    } else {
+        Stored stored = assignExisting(name, tokens.values[1]);
+        if (stored == Stored::Full)
+            return tableFull("variables", result);
+        if (stored == Stored::Replaced)
+            return LONone;
     }
     result = "Unknown variable " + std::string(name) + "!";
     return LOError;
@@ -417,30 +429,74 @@ LineOutcome Console::constantLine(std::string_view name, const Tokens& tokens, s
     return LOError;
 }
 
+template <class Table>
+Console::Stored Console::storeEntry(Table& table, ConsoleTableUse& use, std::string_view name,
+                                    const std::string& value, bool replace)
+{
+    auto entry = table.find(name);
+    if (entry != table.end()) {
+        if (!replace)
+            return Stored::Kept;
+        size_t bytes = use.bytes - entry->second.size() + value.size();
+        if (bytes > c_maxTableBytes)
+            return Stored::Full;
+        use.bytes = bytes;
+        entry->second = value;
+        return Stored::Replaced;
+    }
+    size_t bytes = use.bytes + name.size() + value.size();
+    if (use.entries >= c_maxTableEntries || bytes > c_maxTableBytes)
+        return Stored::Full;
+    table.emplace(std::string(name), value);
+    ++use.entries;
+    use.bytes = bytes;
+    return Stored::Added;
+}
+
+template <class Table>
+void Console::releaseEntries(const Table& table, ConsoleTableUse& use)
+{
+    for (const auto& [name, value] : table) {
+        --use.entries;
+        use.bytes -= name.size() + value.size();
+    }
+}
+
+Console::Stored Console::storeVariable(std::string_view name, const std::string& value)
+{
+    return storeEntry(m_levels[m_depth].m_variables, m_variableUse, name, value, true);
+}
+
+LineOutcome Console::tableFull(const char* what, std::string& result)
+{
+    result = std::string("Too many ") + what + ", the max is " + std::to_string(c_maxTableEntries) + " " + what +
+             " of " + std::to_string(c_maxTableBytes) + " characters in all!";
+    return LOError;
+}
+
 bool Console::defineVariable(const std::string& name, const std::string& value)
 {
-    auto [entry, added] = m_levels[m_depth].m_variables.try_emplace(name, value);
-    if (!added)
-        entry->second = value;
-    return added;
+    return storeVariable(name, value) == Stored::Added;
 }
 
 bool Console::defineConstant(const std::string& name, const std::string& value)
 {
-    return m_levels[m_depth].m_constants.try_emplace(name, value).second;
+    return storeEntry(m_levels[m_depth].m_constants, m_constantUse, name, value, false) == Stored::Added;
+}
+
+Console::Stored Console::assignExisting(std::string_view name, const std::string& value)
+{
+    for (int depth = m_depth; depth >= 0; --depth) {
+        ConsoleNameTable& variables = m_levels[depth].m_variables;
+        if (variables.find(name) != variables.end())
+            return storeEntry(variables, m_variableUse, name, value, true);
+    }
+    return Stored::Kept;
 }
 
 bool Console::assignVariable(std::string_view name, const std::string& value)
 {
-    for (int depth = m_depth; depth >= 0; --depth) {
-        ConsoleNameTable& variables = m_levels[depth].m_variables;
-        auto entry = variables.find(name);
-        if (entry != variables.end()) {
-            entry->second = value;
-            return true;
-        }
-    }
-    return false;
+    return assignExisting(name, value) == Stored::Replaced;
 }
 
 const std::string* Console::findVariable(std::string_view name) const
@@ -495,12 +551,20 @@ std::string listTable(const ConsoleLevel* levels, int depth, bool constants, con
 std::string Console::listVariables(const std::string& prefix) { return listTable(m_levels, m_depth, false, prefix); }
 std::string Console::listConstants(const std::string& prefix) { return listTable(m_levels, m_depth, true, prefix); }
 
+void Console::clearLevel(int depth)
+{
+    ConsoleLevel& level = m_levels[depth];
+    releaseEntries(level.m_variables, m_variableUse);
+    releaseEntries(level.m_constants, m_constantUse);
+    level.reset();
+}
+
 bool Console::pushLevel()
 {
     if (m_depth >= c_levelCount - 1)
         return false;
     ++m_depth;
-    m_levels[m_depth].reset();
+    clearLevel(m_depth);
     return true;
 }
 
@@ -508,7 +572,7 @@ bool Console::popLevel()
 {
     if (m_depth <= 0)
         return false;
-    m_levels[m_depth].reset();
+    clearLevel(m_depth);
     --m_depth;
     return true;
 }
@@ -543,7 +607,7 @@ LineOutcome Console::expandAlias(std::string_view line, size_t wordEnd, const st
         expanded += line.substr(wordEnd + 1, 256);
     }
     m_aliasDepth = 1;
-    print(expanded);
+    print(shownLine(expanded));
     LineOutcome outcome = executeLine(expanded, result, access);
     m_aliasDepth = 0;
     return outcome;
@@ -566,8 +630,11 @@ LineOutcome Console::aliasLine(std::string_view word, const Tokens& tokens, std:
             return LOError;
         }
         auto alias = m_aliases.find(std::string_view(tokens.values[0]));
-        if (alias != m_aliases.end())
+        if (alias != m_aliases.end()) {
+            --m_aliasUse.entries;
+            m_aliasUse.bytes -= alias->first.size() + alias->second.size();
             m_aliases.erase(alias);
+        }
         return LONone;
     }
     if (tokens.count == 1) {
@@ -605,7 +672,8 @@ LineOutcome Console::aliasLine(std::string_view word, const Tokens& tokens, std:
             return LOError;
         }
     }
-    m_aliases.try_emplace(name, tokens.values[1]);
+    if (storeEntry(m_aliases, m_aliasUse, name, tokens.values[1], false) == Stored::Full)
+        return tableFull("aliases", result);
     return LONone;
 }
 
@@ -723,13 +791,18 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
         g_currentConsole = this;
         KOV2_PROFILE_SCOPE("OldConsole_execute");
         method->execute(result, tokens.values, argumentCount);
+        if (method->hasSecretArguments() && !result.empty())
+            result = "****";
     }
 
     if (captureName != nullptr) {
         if (!valueFits(result, result))
             return LOError;
-        if (!assignVariable(*captureName, result))
-            m_levels[m_depth].m_variables.try_emplace(*captureName, result);
+        Stored stored = assignExisting(*captureName, result);
+        if (stored == Stored::Kept)
+            stored = storeVariable(*captureName, result);
+        if (stored == Stored::Full)
+            return tableFull("variables", result);
         return LOResult;
     }
     return LOResult;
@@ -781,6 +854,47 @@ void Console::print(const std::string& text)
             storeOutputLine(std::move(wrapped));
         }
     }
+}
+
+namespace {
+
+// The first word of a line and where it ends.
+std::string_view firstWord(std::string_view line, size_t& end)
+{
+    size_t begin = 0;
+    while (begin < line.size() && isWhiteSpace(line[begin]))
+        ++begin;
+    end = begin;
+    while (end < line.size() && !isWhiteSpace(line[end]))
+        ++end;
+    return line.substr(begin, end - begin);
+}
+
+} // namespace
+
+bool Console::hasSecretArguments(std::string_view line) const
+{
+    size_t end = 0;
+    std::string_view word = firstWord(line, end);
+    auto alias = m_aliases.find(word);
+    if (alias != m_aliases.end())
+        word = firstWord(alias->second, end);
+    size_t dot = word.find('.');
+    if (dot == std::string_view::npos)
+        return false;
+    return ConsoleMethodRegistry::instance().hasSecretArguments(word.substr(0, dot), word.substr(dot + 1));
+}
+
+std::string Console::shownLine(const std::string& line) const
+{
+    if (!hasSecretArguments(line))
+        return line;
+    size_t end = 0;
+    firstWord(line, end);
+    std::string shown = line.substr(0, end);
+    if (std::any_of(line.begin() + static_cast<std::ptrdiff_t>(end), line.end(), [](char c) { return !isWhiteSpace(c); }))
+        shown += " ****";
+    return shown;
 }
 
 void Console::storeOutputLine(std::string line)

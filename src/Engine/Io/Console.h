@@ -27,6 +27,12 @@
  * the console's access setting has bit 1, else 1. A binding runs only when
  * its mask shares a bit with the line's access.
  *
+ * Secrets: the arguments of bindings declared with CSFSecretArguments
+ * (passwords) show as "****" wherever a line is echoed, reported or logged,
+ * and so do their results; such typed lines stay out of the command history. A failed line of a
+ * script file is reported by file and line number, never by its text: the
+ * file may hold secrets that a line of it was refused for.
+ *
  * Two consoles live for the whole process: io::mainConsole and
  * io::secondaryConsole, a mirror that receives everything the main console
  * prints prefixed with "##". All console work happens on the main thread.
@@ -100,9 +106,11 @@ public:
     // Feeds one typed byte; returns the input line and the output lines added
     // since the previous call.
     virtual void typeCharacter(char character, std::string& inputLine, std::vector<std::string>& newLines) = 0;
-    // True when the variable was new (an existing one takes the value).
+    // True when the variable was new (an existing one takes the value);
+    // false, storing nothing, when the table is full.
     virtual bool defineVariable(const std::string& name, const std::string& value) = 0;
-    // True when the constant was new (an existing one is kept).
+    // True when the constant was new (an existing one is kept); false when
+    // the table is full.
     virtual bool defineConstant(const std::string& name, const std::string& value) = 0;
     virtual std::string listVariables(const std::string& prefix) = 0;
     virtual std::string listConstants(const std::string& prefix) = 0;
@@ -149,6 +157,13 @@ struct ConsoleNameLess {
 };
 using ConsoleNameTable = std::unordered_map<std::string, std::string, ConsoleNameHash, ConsoleNameEqual>;
 
+// What one of the console's tables (variables, constants, aliases) holds in
+// all levels: entries, and the bytes of their names and values.
+struct ConsoleTableUse {
+    size_t entries = 0;
+    size_t bytes = 0;
+};
+
 // One entry of the console's level stack.
 struct ConsoleLevel {
     ConsoleNameTable m_variables;
@@ -185,6 +200,10 @@ public:
     // Bytes of a variable's value or a captured result: doubling a value in a
     // loop would otherwise grow it until memory runs out.
     static constexpr size_t c_maxValueLength = size_t(1) << 20;
+    // Bounds on each of the variable, constant and alias tables (all levels
+    // together); a line that would pass one fails and stores nothing.
+    static constexpr size_t c_maxTableEntries = 8192;
+    static constexpr size_t c_maxTableBytes = size_t(16) << 20;
 
     // A console constructed with primary false joins the mirror set.
     explicit Console(bool primary);
@@ -244,7 +263,8 @@ public:
     void setFromArchive(bool fromArchive) { m_fromArchive = fromArchive; }
     bool getFromArchive() const { return m_fromArchive; }
 
-    // Sets a variable in the innermost level that holds it; false when none does.
+    // Sets a variable in the innermost level that holds it; false when none
+    // does, or when the new value would overfill the table.
     bool assignVariable(std::string_view name, const std::string& value);
     // The value from the innermost level that holds the name, or null.
     const std::string* findVariable(std::string_view name) const;
@@ -254,6 +274,10 @@ public:
     bool pushLevel();
     bool popLevel();
     int getDepth() const { return m_depth; }
+
+    const ConsoleTableUse& getVariableUse() const { return m_variableUse; }
+    const ConsoleTableUse& getConstantUse() const { return m_constantUse; }
+    const ConsoleTableUse& getAliasUse() const { return m_aliasUse; }
 
     // The scroll-back buffer of printed lines, oldest first.
     const std::deque<std::string>& getOutputLines() const { return m_outputLines; }
@@ -298,6 +322,21 @@ private:
     LineOutcome commandLine(std::string_view word, Tokens& tokens, std::string& result, int access);
     // False, with the error in result, for a value past c_maxValueLength.
     static bool valueFits(const std::string& value, std::string& result);
+    enum class Stored { Added, Replaced, Kept, Full };
+    // Adds the entry, or replaces (replace set) or keeps an existing one,
+    // within the table's bounds.
+    template <class Table>
+    static Stored storeEntry(Table& table, ConsoleTableUse& use, std::string_view name, const std::string& value,
+                             bool replace);
+    template <class Table>
+    static void releaseEntries(const Table& table, ConsoleTableUse& use);
+    Stored storeVariable(std::string_view name, const std::string& value);
+    // Sets the variable in the innermost level that holds it; Kept when none does.
+    Stored assignExisting(std::string_view name, const std::string& value);
+    // Empties a level, giving its entries back to the tables' bounds.
+    void clearLevel(int depth);
+    // The error of a full table ("variables", "constants", "aliases").
+    static LineOutcome tableFull(const char* what, std::string& result);
     // Script blocks (ConsoleScript.cpp): comment and dry-run blocks, skipping
     // inactive branches, recording loop bodies and return; true when the line
     // was consumed, with its outcome.
@@ -310,6 +349,11 @@ private:
     // Tab completion of object and method names (ConsoleInput.cpp).
     void completeInput();
     void storeOutputLine(std::string line);
+    // Whether the line's command (or the command its alias starts with)
+    // takes secret arguments.
+    bool hasSecretArguments(std::string_view line) const;
+    // The line as echoes and reports show it: "****" for secret arguments.
+    std::string shownLine(const std::string& line) const;
     void reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult, ExecuteFlags flags);
 
     std::deque<std::string> m_outputLines;
@@ -342,6 +386,9 @@ private:
     int m_depth = 0;
     bool m_fromArchive = false;
     std::map<std::string, std::string, ConsoleNameLess> m_aliases;
+    ConsoleTableUse m_variableUse;
+    ConsoleTableUse m_constantUse;
+    ConsoleTableUse m_aliasUse;
     int m_aliasDepth = 0;
     uint32_t m_crc = 0;
     bool m_crcEnabled = false;

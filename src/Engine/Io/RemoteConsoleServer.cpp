@@ -151,6 +151,9 @@ private:
     bool makeChallenge();
     std::string unscramble() const;
     bool credentialsMatch() const;
+    // The received user name quoted when it is the configured one; any
+    // other text (a password typed into the user field) is not logged.
+    std::string loggedUser() const;
     void queueReplies();
     void collectPushedOutput();
 
@@ -183,6 +186,7 @@ private:
     bool m_challengeSent = false;
     bool m_verdictQueued = false;
     bool m_loginOk = false;
+    int m_failuresInRow = 0;
     uint8_t m_challenge[c_challengeSize] = {};
 };
 
@@ -315,6 +319,13 @@ bool RemoteConsoleServer::ServerConnection::credentialsMatch() const
     return !m_server.m_password.empty() && userOk && passwordOk;
 }
 
+std::string RemoteConsoleServer::ServerConnection::loggedUser() const
+{
+    if (m_receivedUser.empty() || m_receivedUser != m_server.m_user)
+        return "an unknown user";
+    return "\"" + printableText(m_receivedUser) + "\"";
+}
+
 void RemoteConsoleServer::ServerConnection::queueReplies()
 {
     m_sendBuffer.clear();
@@ -395,8 +406,7 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                 return;
             if (m_state == SUser) {
                 m_receivedUser = unscramble();
-                // Log handlers get peer text in printable form.
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remote conn user " << m_receivedUser;
+                DebugMessage(DTDebug, c_sourcePath, __LINE__) << "remote conn user " << loggedUser();
                 m_state = SPasswordLength;
                 wipe(m_stringBuffer);
                 return;
@@ -415,21 +425,26 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                     return;
                 m_loginOk = credentialsMatch();
                 wipe(m_receivedPassword);
-                m_server.recordLogin(m_address, m_loginOk, now);
+                m_failuresInRow = m_server.recordLogin(m_address, m_loginOk, now);
                 m_sendBuffer.assign(1, m_loginOk ? '\1' : '\0');
                 m_sendOffset = 0;
                 m_verdictQueued = true;
             }
             if (!flushed("Failed writing on stream socket: "))
                 return;
-            // Appended: g++ 12 at -O3 warns falsely on "\"" + a temporary string.
-            std::string who = "\"";
-            who += m_receivedUser + "\" from " + peer();
+            const std::string who = loggedUser() + " from " + peer();
             if (!m_loginOk) {
                 const char* why = m_server.m_password.empty() ? " (no password is configured)" : "";
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Remoteconn auth failed";
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "RemoteConsole login of " << who << " refused"
-                                                                << why;
+                // One Warning per burst: a guesser would otherwise fill the log.
+                if (m_failuresInRow <= 1) {
+                    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Remoteconn auth failed";
+                    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                        << "RemoteConsole login of " << who << " refused" << why
+                        << "; further refusals in a row are logged at debug level";
+                } else {
+                    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "RemoteConsole login of " << who << " refused"
+                                                                  << why << " (" << m_failuresInRow << " in a row)";
+                }
                 close();
                 return;
             }
@@ -614,10 +629,7 @@ bool RemoteConsoleServer::setUp(bool report)
         return giveUp();
     }
 
-    if (m_user.size() > m_limits.maxNameLength || m_password.size() > m_limits.maxNameLength)
-        say(DTWarning, __LINE__,
-            "RemoteConsole user or password longer than " + std::to_string(m_limits.maxNameLength) +
-                " bytes: no client can log in");
+    warnAboutCredentials(report);
 
     say(DTWarning, __LINE__, "Binding socket and listening to it");
     uint32_t address = 0;
@@ -635,7 +647,8 @@ bool RemoteConsoleServer::setUp(bool report)
         say(DTError, __LINE__, "Failed to bind socket");
         return giveUp();
     }
-    if (!platform::tcpListen(s, 1)) {
+    // A short queue fills with a flood of connects and keeps others out.
+    if (!platform::tcpListen(s, platform::tcpMaxBacklog())) {
         say(DTError, __LINE__, "Failed to listen on socket");
         return giveUp();
     }
@@ -650,21 +663,37 @@ bool RemoteConsoleServer::setUp(bool report)
     return true;
 }
 
-void RemoteConsoleServer::acceptConnection()
+void RemoteConsoleServer::warnAboutCredentials(bool report) const
 {
-    platform::TcpSocket s = platform::c_invalidTcpSocket;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    platform::TcpResult r = platform::tcpAccept(m_listenSocket, s, address, port);
-    if (r == platform::TcpResult::WouldBlock)
+    if (!report)
         return;
-    if (r != platform::TcpResult::Ok) {
-        // A peer that gives up during the handshake fails the accept: a
-        // warning, since an error may end a server without error windows.
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Accept on socket failed";
-        return;
+    if (m_user.size() > m_limits.maxNameLength || m_password.size() > m_limits.maxNameLength)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "RemoteConsole user or password longer than " << m_limits.maxNameLength
+            << " bytes: no client can log in";
+    if (!m_password.empty() && m_password.size() < c_minPasswordLength)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "RemoteConsole password shorter than " << c_minPasswordLength
+            << " characters: it is easy to guess, choose a longer one";
+}
+
+void RemoteConsoleServer::acceptConnections()
+{
+    for (int accepted = 0; accepted < m_limits.maxAcceptsPerUpdate; ++accepted) {
+        platform::TcpSocket s = platform::c_invalidTcpSocket;
+        uint32_t address = 0;
+        uint16_t port = 0;
+        platform::TcpResult r = platform::tcpAccept(m_listenSocket, s, address, port);
+        if (r == platform::TcpResult::WouldBlock)
+            return;
+        if (r != platform::TcpResult::Ok) {
+            // A peer that gives up during the handshake fails the accept: a
+            // warning, since an error may end a server without error windows.
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Accept on socket failed";
+            return;
+        }
+        adoptConnection(s, address, port);
     }
-    adoptConnection(s, address, port);
 }
 
 bool RemoteConsoleServer::adoptConnection(platform::TcpSocket s, uint32_t address, uint16_t port)
@@ -751,7 +780,7 @@ bool RemoteConsoleServer::update()
         m_setUpFailed = false;
     }
 
-    acceptConnection();
+    acceptConnections();
     serveConnections();
     return true;
 }
@@ -793,9 +822,21 @@ void RemoteConsoleServer::endServer()
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "endServer";
 }
 
+uint32_t RemoteConsoleServer::failureKey(uint32_t address)
+{
+    // 127.0.0.0 in network byte order: no peer has it, every loopback peer shares it.
+    static const uint32_t loopback = [] {
+        const uint8_t bytes[4] = {127, 0, 0, 0};
+        uint32_t value = 0;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }();
+    return platform::isLoopbackIPv4(address) ? loopback : address;
+}
+
 double RemoteConsoleServer::loginDelay(uint32_t address, double now)
 {
-    auto found = m_loginFailures.find(address);
+    auto found = m_loginFailures.find(failureKey(address));
     if (found == m_loginFailures.end())
         return 0;
     if (now - found->second.lastFailure > m_limits.failureMemory) {
@@ -805,11 +846,12 @@ double RemoteConsoleServer::loginDelay(uint32_t address, double now)
     return std::max(0.0, found->second.blockedUntil - now);
 }
 
-void RemoteConsoleServer::recordLogin(uint32_t address, bool success, double now)
+int RemoteConsoleServer::recordLogin(uint32_t address, bool success, double now)
 {
+    const uint32_t key = failureKey(address);
     if (success) {
-        m_loginFailures.erase(address);
-        return;
+        m_loginFailures.erase(key);
+        return 0;
     }
     // Forget stale addresses so the table stays small.
     for (auto it = m_loginFailures.begin(); it != m_loginFailures.end();) {
@@ -818,13 +860,15 @@ void RemoteConsoleServer::recordLogin(uint32_t address, bool success, double now
         else
             ++it;
     }
-    LoginFailures& failures = m_loginFailures[address];
+    LoginFailures& failures = m_loginFailures[key];
+    ++failures.inRow;
     failures.count = std::min(failures.count + 1, 30);
     double delay = m_limits.failedLoginDelay;
     for (int i = 1; i < failures.count && delay < m_limits.maxFailedLoginDelay; ++i)
         delay *= 2;
     failures.blockedUntil = now + std::min(delay, m_limits.maxFailedLoginDelay);
     failures.lastFailure = now;
+    return failures.inRow;
 }
 
 } // namespace tovi::kov2

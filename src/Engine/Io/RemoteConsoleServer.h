@@ -28,6 +28,17 @@
  * disconnected. Connections that have not logged in give way to new ones
  * (the oldest first, and each address holds only a few), so silent peers
  * cannot lock the administrator out; logged-in ones are never closed for room.
+ * The listener queues as many connections as the system allows and each
+ * update accepts all that wait, up to a cap, so a flood of connects cannot
+ * keep the administrator's out of the queue.
+ *
+ * Failed logins slow down the next ones: each failure doubles the wait
+ * before the next verdict, per address, except that every loopback address
+ * (all of 127/8 reaches a loopback listener) shares one count, so a local
+ * process cannot rotate source addresses to guess faster. The first failure
+ * of a burst is a Warning; the rest of the burst is logged at debug level.
+ * User names are logged only when they are the configured one: a password
+ * typed into the user field stays out of the log.
  *
  * The login scrambling hides nothing from whoever reads the traffic: one
  * captured login gives the password away. The default bind is loopback, and
@@ -88,11 +99,14 @@ struct RemoteConsoleLimits {
     double maxFailedLoginDelay = 60.0;
     double failureMemory = 600.0;         // seconds after which an address's failures are forgotten
     double setUpRetryDelay = 5.0;         // seconds between attempts to open the listening socket
+    int maxAcceptsPerUpdate = 64;         // waiting connections taken in one update
 };
 
 class RemoteConsoleServer {
 public:
     static constexpr int c_challengeSize = 10;
+    // A shorter password is warned about when the server starts.
+    static constexpr size_t c_minPasswordLength = 8;
     static constexpr size_t c_receiveBufferSize = 4096;
 
     // Nothing is opened until the first update. An empty bindAddress means
@@ -138,13 +152,16 @@ private:
     friend class ServerConnection;
 
     struct LoginFailures {
-        int count = 0;
+        int count = 0;  // capped: it only sets the delay
+        int inRow = 0;
         double blockedUntil = 0;
         double lastFailure = 0;
     };
 
     bool setUp(bool report);
-    void acceptConnection();
+    void warnAboutCredentials(bool report) const;
+    // Accepts waiting connections until none is left or the cap is reached.
+    void acceptConnections();
     // Closes unauthenticated connections, oldest first, until the address
     // and the server have room for one more; false when logged-in
     // connections alone fill the server.
@@ -153,7 +170,11 @@ private:
     void endServer();
     // Seconds until the address may try a login again; 0 when it may now.
     double loginDelay(uint32_t address, double now);
-    void recordLogin(uint32_t address, bool success, double now);
+    // Counts a verdict; the failures so far of the address's count (0 after
+    // a success), 1 for the first of a burst.
+    int recordLogin(uint32_t address, bool success, double now);
+    // The key of the failure count an address shares: one for all of loopback.
+    static uint32_t failureKey(uint32_t address);
 
     std::string m_bindAddress;
     int m_port;

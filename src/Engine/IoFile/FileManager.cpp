@@ -275,7 +275,16 @@ bool FileManager::addPathOverload(const std::string& path, const std::string& ta
         key.clear();
     std::string value = target;
     slashesForward(value);
+    size_t bytes = m_overloadBytes + key.size() + value.size();
+    if (m_overloads.size() >= c_maxPathOverloads || bytes > c_maxPathOverloadBytes) {
+        DebugMessage(DTWarning, c_source, __LINE__)
+            << "Path overload of \"" << printableText(path.substr(0, 200)) << "\" not added: the table holds "
+            << m_overloads.size() << " overloads of " << m_overloadBytes << " bytes, at most " << c_maxPathOverloads
+            << " of " << c_maxPathOverloadBytes;
+        return false;
+    }
     m_overloads.emplace(key, value);
+    m_overloadBytes = bytes;
     return true;
 }
 
@@ -288,6 +297,7 @@ bool FileManager::removePathOverload(const std::string& path, const std::string&
     slashesForward(value);
     for (auto it = m_overloads.begin(); it != m_overloads.end(); ++it) {
         if (equalsNoCase(it->first, key) && equalsNoCase(it->second, value)) {
+            m_overloadBytes -= it->first.size() + it->second.size();
             m_overloads.erase(it);
             return true;
         }

@@ -26,6 +26,11 @@ public:
     static constexpr uint32_t c_classId = 0x9f94b3fc;
     static constexpr const char* c_className = "tovi.kov2.io.FileManager.Standard";
 
+    // Bounds on the path overload table: scripts add to it, and each entry
+    // is also searched on every lookup.
+    static constexpr size_t c_maxPathOverloads = 1024;
+    static constexpr size_t c_maxPathOverloadBytes = size_t(1) << 20;
+
     FileManager() = default;
     ~FileManager() override;
     FileManager(const FileManager&) = delete;
@@ -88,6 +93,7 @@ private:
     RefPtr<IFileSystem> m_baseSystem;
     std::vector<RefPtr<IArchiveHandler>> m_handlers;
     std::multimap<std::string, std::string, PathLessNoCase> m_overloads;
+    size_t m_overloadBytes = 0; // of the keys and targets
     std::string m_extensionList;
     std::vector<std::string> m_searchPaths;
     bool m_flag = false;

@@ -49,7 +49,12 @@ bool removeMergeDirectory(IFileManager& fm, const std::string& name) { return fm
 
 bool addPathOverload(IFileManager& fm, const std::string& path, const std::string& to)
 {
-    return fm.addPathOverload(path, to);
+    if (!allowed("addPathOverload", path) || !allowed("addPathOverload", to))
+        return false;
+    if (fm.addPathOverload(path, to))
+        return true;
+    showConsoleError("fileManager.addPathOverload: too many path overloads");
+    return false;
 }
 
 bool removePathOverload(IFileManager& fm, const std::string& path, const std::string& to)

@@ -134,7 +134,7 @@ bool FlatArchive::load()
         if (!io::isSafeArchiveName(entry.name, reason) ||
             !io::checkFlatRecord(entry.record, m_compression, header.fileTableOffset, reason)) {
             DebugMessage(DTError, c_source, __LINE__)
-                << "Dropped \"" << entry.name << "\" from \"" << m_archivePath << "\": " << reason;
+                << "Dropped \"" << printableText(entry.name) << "\" from \"" << m_archivePath << "\": " << reason;
             continue;
         }
         m_files[entry.name] = entry.record;

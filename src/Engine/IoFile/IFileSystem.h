@@ -6,7 +6,12 @@
  * open (name, mode, access, options):
  *   mode    0 create (truncate), 1 create new, 2 open existing, 3 open always
  *   access  0 read, 1 read and write, 2 write
- *   options bit 0 asynchronous (IAsyncStream transfers), bit 1 unbuffered
+ *   options bit 0 asynchronous (IAsyncStream transfers), bit 1 unbuffered,
+ *           bit 2 no links: for files the engine names itself (logs,
+ *           reports); a linked folder below the working folder on the way,
+ *           or a link at the name, is refused, and mode 0 makes the file
+ *           under a temporary name and renames it over the name (modes 1
+ *           and 3 are refused with it)
  * The stream returned carries one reference owned by the caller.
  */
 #pragma once
@@ -36,6 +41,7 @@ enum OpenAccess : int {
 enum OpenOptions : uint32_t {
     OOAsync = 1,
     OOUnbuffered = 2,
+    OONoFollow = 4,
 };
 
 // One file as listings and getFileInfo describe it. Times are Windows file

@@ -9,6 +9,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/BufferedStream.h"
 #include "Engine/IoFile/FileManager.h"
+#include "Platform/PlatformSafeFile.h"
 
 namespace tovi::kov2 {
 
@@ -302,6 +303,8 @@ bool Win32FileStream::openFile(const std::string& name, int mode, int access, ui
     m_options = options;
     if (mode < 0 || mode > 3 || access < 0 || access > 2)
         return false;
+    if ((options & OONoFollow) != 0)
+        return openNoFollow(name, mode, access);
     if (mode == OMCreate || mode == OMCreateNew) {
         size_t slash = name.find_last_of('\\');
         if (slash != std::string::npos)
@@ -326,6 +329,21 @@ bool Win32FileStream::openFile(const std::string& name, int mode, int access, ui
         }
     }
     return true;
+}
+
+bool Win32FileStream::openNoFollow(const std::string& name, int mode, int access)
+{
+    std::string base, below;
+    platform::splitBelowBase(platform::resolvePath(name), base, below);
+    if (mode == OMCreate) {
+        size_t slash = below.rfind('/');
+        if (slash != std::string::npos && !platform::createFoldersBelow(base, below.substr(0, slash)))
+            return false;
+        m_file = platform::createFileBelow(base, below, 0644);
+    } else if (mode == OMOpenExisting) {
+        m_file = platform::openFileBelow(base, below, access != OAWrite, access != OARead);
+    }
+    return m_file != platform::c_invalidFile;
 }
 
 uint32_t Win32FileStream::read(void* buffer, uint32_t count)

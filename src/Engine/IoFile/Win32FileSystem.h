@@ -108,6 +108,9 @@ public:
 
 private:
     void close();
+    // openFile with OONoFollow: the name resolved, then made or opened
+    // without following links (PlatformSafeFile.h).
+    bool openNoFollow(const std::string& name, int mode, int access);
     uint32_t finish(IAsyncRequest* request);
     IAsyncRequest* startOverlapped(std::shared_ptr<platform::AsyncOperation> op);
 

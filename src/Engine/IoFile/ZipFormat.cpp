@@ -119,7 +119,7 @@ ZipDirectoryResult readZipDirectory(ArchiveSource& source, std::vector<ZipEntry>
         std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
         std::string reason;
         if (!checkEntry(entry, directoryOffset, reason)) {
-            DebugMessage(DTError, c_source, __LINE__) << "Dropped zip entry \"" << entry.name << "\": " << reason;
+            DebugMessage(DTError, c_source, __LINE__) << "Dropped zip entry \"" << printableText(entry.name) << "\": " << reason;
             continue;
         }
         entries.push_back(std::move(entry));

@@ -26,7 +26,8 @@ constexpr uint32_t c_precacheVersion = 1;
 constexpr uint32_t c_flagMipmaps = 1;
 constexpr uint32_t c_flagSkippingAllowed = 2;
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// Names come from files too (the precache list): shown printable.
+std::string quoted(const std::string& text) { return "\"" + printableText(text) + "\""; }
 
 // The name without its extension, separators left as they are.
 std::string withoutExtension(const std::string& name)

@@ -9,6 +9,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Platform/PlatformFile.h"
+#include "Platform/PlatformSafeFile.h"
 
 namespace tovi::kov2 {
 
@@ -45,14 +46,16 @@ bool reserveBuffer(std::vector<char>& buffer, size_t size)
     return true;
 }
 
+// Below the working folder without following links: a linked folder on the
+// way, or a link at the file's name, sends nothing elsewhere. Existing
+// folders are matched without regard to case, as the file manager does.
 bool writeLooseFile(const std::string& name, const char* data, uint32_t size)
 {
-    INonlinearStream* stream = io::fileManager->open(name, OMCreate, OAWrite, 0);
-    if (stream == nullptr)
+    std::string host = platform::resolvePath(name);
+    size_t slash = host.rfind('/');
+    if (slash != std::string::npos && !platform::createFoldersBelow("", host.substr(0, slash)))
         return false;
-    uint32_t written = size > 0 ? stream->write(data, size) : 0;
-    stream->release();
-    return written == size;
+    return platform::writeFileBelow("", host, std::string(data, size), 0644);
 }
 
 } // namespace
@@ -107,7 +110,7 @@ int ObjectTemplateAdm::restoreFolderFromArchive(const std::string& archiveName)
         std::string reason;
         if (!io::isSafeArchiveName(entry.name, reason)) {
             DebugMessage(DTWarning, c_sourcePath, __LINE__)
-                << "Archive \"" << archiveName << "\": entry \"" << entry.name << "\" not restored: " << reason;
+                << "Archive \"" << archiveName << "\": entry \"" << printableText(entry.name) << "\" not restored: " << reason;
             continue;
         }
         if (!reserveBuffer(buffer, entry.size))
@@ -117,6 +120,10 @@ int ObjectTemplateAdm::restoreFolderFromArchive(const std::string& archiveName)
             continue;
         if (writeLooseFile(entry.name, buffer.data(), read))
             ++count;
+        else
+            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                << "Archive \"" << archiveName << "\": entry \"" << entry.name
+                << "\" not restored: it cannot be written there without passing a link";
     }
     return count;
 }

@@ -300,6 +300,15 @@ TEST_F(ProfilerReportFileTest, FailsWithoutAWritableFile)
     twoFrames();
     dir.writeFile("Busy.txt/inner", "a folder where the file should go");
     EXPECT_FALSE(profiler.reportFile("Busy.txt"));
+    // A link planted in the folder is not followed.
+    dir.writeFile("outside/LoadingProfile.txt", "keep");
+    std::filesystem::create_directory_symlink(dir.path() + "/outside", dir.path() + "/Linked");
+    std::filesystem::create_symlink(dir.path() + "/outside/LoadingProfile.txt", dir.path() + "/LoadingProfile.txt");
+    EXPECT_FALSE(profiler.reportFile("Linked/Profile.txt"));
+    ASSERT_TRUE(profiler.reportFile("LoadingProfile.txt"));
+    EXPECT_EQ(dir.readFile("outside/LoadingProfile.txt"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/outside/Profile.txt"));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() + "/LoadingProfile.txt"));
     io::fileManager = nullptr;
     EXPECT_FALSE(profiler.reportFile());
     EXPECT_FALSE(profiler.reportFile("Profile.txt"));

@@ -172,7 +172,7 @@ TEST_F(ConsoleScriptTest, WhileStopsAfterThousandPasses)
 {
     EXPECT_EQ(runText("var v_i = 0\nwhile 1\nUtils.mathExprI v_i + 1 -> v_i\nendWhile\nv_result = v_i"), "1000");
     EXPECT_TRUE(printed(m_console, "Error t.con: Number of loops in while loop exceeded 1000, breaking!!"));
-    EXPECT_TRUE(printed(m_console, "Error t.con (3): endWhile"));
+    EXPECT_TRUE(printed(m_console, "Error t.con (3)"));
 }
 
 // A loop that doubles a value ends with the bound's error on every pass

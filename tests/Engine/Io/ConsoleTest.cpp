@@ -329,18 +329,73 @@ TEST_F(ConsoleTest, ErrorReportsNameTheFileLineAndSendWarnings)
     halvo::test::MessageCapture capture;
     std::string result;
     console.execute("var v_a = 1\r\n\n   \nNobody.x\n", result, EFFromFile);
-    EXPECT_EQ(output(), (std::vector<std::string>{"Error  (1): Nobody.x", "Error : Unknown object or method!"}));
-    EXPECT_EQ(capture.texts(DTWarning),
-              (std::vector<std::string>{"Error  (1): Nobody.x", "Error : Unknown object or method!"}));
+    EXPECT_EQ(output(), (std::vector<std::string>{"Error  (1)", "Error : Unknown object or method!"}));
+    EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Error  (1)", "Error : Unknown object or method!"}));
     ASSERT_FALSE(capture.messages().empty());
     EXPECT_EQ(capture.messages()[0].sourcePath, "Engine\\Io\\Console");
     EXPECT_EQ(result, "Unknown object or method!");
 
-    // A line from outside reaches the log as one printable line.
+    // A typed line reaches the log as one printable line.
     capture.clear();
-    console.execute(std::string("Nobody.y \x1b[2J\rforged\0z\n", 22), result, EFFromFile);
+    console.execute(std::string("Nobody.y \x1b[2J\rforged\0z\n", 22), result, EFNone);
     EXPECT_EQ(capture.texts(DTWarning),
               (std::vector<std::string>{"Error  (2): Nobody.y ?[2J?forged?z", "Error : Unknown object or method!"}));
+}
+
+// Secret arguments show as "****" in echoes, error reports and logs, typed
+// lines holding them stay out of the history, and failed lines of a file
+// are named by file and line number alone.
+TEST_F(ConsoleTest, SecretArgumentsAreNeverShown)
+{
+    const std::string password = "Pw0rdXyz";
+    halvo::test::MessageCapture capture;
+    std::string result;
+    const ExecuteFlags typed = EFEchoInput | EFPrintResults | EFAddToHistory;
+    console.execute("Secret.set admin " + password + "\n", result, typed);
+    console.execute("  secret.set admin " + password + " extraArgZ\n", result, typed);
+    console.execute("alias s Secret.set\ns admin " + password + "\n", result, typed);
+    console.setAccess(c_endUserAccess);
+    console.execute("Secret.set admin " + password + "\n", result, typed);
+    console.setAccess(c_fullAccess);
+    console.execute("Secret.set\n", result, typed);
+    console.execute("Secret.value\nSecret.value \"\"\nSecret.value\nSecret.value " + password + "\n", result, typed);
+    console.execute("Secret.setValue " + password + "\nsecret.absent " + password + "\n", result, typed);
+    std::vector<std::string> expected = {
+        "> Secret.set ****",
+        ">   secret.set ****",
+        "Error  (0):   secret.set ****",
+        "Error : Too many arguments, the max no of arguments is 2!",
+        "> alias s Secret.set",
+        "> s ****",
+        "Secret.set ****",
+        "> Secret.set ****",
+        "Error  (0): Secret.set ****",
+        "Error : Unauthorised method!",
+        "> Secret.set",
+        "Error  (0): Secret.set",
+        "Error : Too few arguments, the min no of arguments is 2!",
+        "> Secret.value",
+        "****", // read back: hidden, but whether one is set shows
+        "> Secret.value ****",
+        "> Secret.value",
+        "> Secret.value ****",
+        "> Secret.setValue ****",
+        "> secret.absent ****", // no active binding: hidden all the same
+        "Error  (0): secret.absent ****",
+        "Error : Unknown object or method!",
+    };
+    EXPECT_EQ(output(), expected);
+    EXPECT_EQ(std::vector<std::string>(console.getCommandHistory().begin(), console.getCommandHistory().end()),
+              (std::vector<std::string>{"alias s Secret.set"}));
+
+    // A failed line of a settings file: by number only.
+    console.execute("rem settings\nSecret.set admin " + password + "\nSecret.set admin " + password + " extraArgZ\n",
+                    result, EFFromFile);
+    EXPECT_EQ(output()[output().size() - 2], "Error  (2)");
+    for (const auto& m : capture.messages())
+        EXPECT_EQ(m.text.find(password), std::string::npos) << m.text;
+    for (const std::string& printedLine : output())
+        EXPECT_EQ(printedLine.find(password), std::string::npos) << printedLine;
 }
 
 TEST_F(ConsoleTest, EchoedInputAndCommandHistory)
@@ -396,6 +451,68 @@ TEST_F(ConsoleTest, ValuesStopGrowingAtTheirBound)
     EXPECT_EQ(console.findVariable("v_b"), nullptr);
     EXPECT_EQ(line("echo v_a -> v_b", result), LOResult); // exactly the bound fits
     EXPECT_EQ(line("v_b = v_a", result), LONone);
+}
+
+// Each table is bounded in entries and in bytes over all levels: a line past
+// a bound fails and stores nothing, and room given back can be used again.
+TEST_F(ConsoleTest, TablesHoldBoundedEntriesAndBytes)
+{
+    const std::string full = "Too many %, the max is 8192 % of 16777216 characters in all!";
+    auto fullOf = [&](const std::string& what) {
+        std::string text = full;
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%'))
+            text.replace(at, 1, what);
+        return text;
+    };
+    std::string result;
+
+    // Entries: variables over two levels, constants, aliases.
+    for (size_t i = 0; i < Console::c_maxTableEntries; ++i) {
+        if (i == 100)
+            ASSERT_TRUE(console.pushLevel());
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(line("var v_" + n + " = 1", result), LONone) << i;
+        ASSERT_EQ(line("const c_" + n + " = 1", result), LONone) << i;
+        ASSERT_EQ(line("alias a" + n + " echo", result), LONone) << i;
+    }
+    const struct {
+        const char* text;
+        const char* what;
+    } past[] = {{"var v_x = 1", "variables"},
+                {"Probe.join x -> v_x", "variables"},
+                {"const c_x = 1", "constants"},
+                {"alias ax echo", "aliases"}};
+    for (const auto& p : past) {
+        EXPECT_EQ(line(p.text, result), LOError) << p.text;
+        EXPECT_EQ(result, fullOf(p.what)) << p.text;
+    }
+    EXPECT_EQ(console.findVariable("v_x"), nullptr);
+    EXPECT_EQ(console.findConstant("c_x"), nullptr);
+    EXPECT_EQ(line("v_1 = 2", result), LONone); // replacing a value adds no entry
+    EXPECT_FALSE(console.defineVariable("v_y", "1"));
+    EXPECT_FALSE(console.defineConstant("c_y", "1"));
+    prepare({"unalias a1", "alias ax echo"});
+    EXPECT_EQ(console.getAliasUse().entries, Console::c_maxTableEntries);
+    ASSERT_TRUE(console.popLevel()); // gives back the level's entries
+    EXPECT_EQ(console.getVariableUse().entries, 100u);
+    prepare({"var v_x = 1"});
+
+    // Bytes: sixteen values of 1 MiB fill the variables.
+    Console other(true);
+    const std::string mebibyte(Console::c_maxValueLength, 'x');
+    size_t stored = 0;
+    while (stored < 20 && other.defineVariable("v_" + std::to_string(stored), mebibyte))
+        ++stored;
+    EXPECT_EQ(stored, 15u); // the names take bytes too
+    EXPECT_LE(other.getVariableUse().bytes, Console::c_maxTableBytes);
+    EXPECT_EQ(other.executeLine("v_0 = v_0", result, c_totalAccess), LONone);
+    EXPECT_EQ(other.executeLine("var v_small = y", result, c_totalAccess), LONone);
+    EXPECT_EQ(other.executeLine("v_small = v_0", result, c_totalAccess), LOError); // a longer value
+    EXPECT_EQ(result, fullOf("variables"));
+    EXPECT_EQ(*other.findVariable("v_small"), "y");
+    EXPECT_EQ(other.executeLine("var v_1 = y", result, c_totalAccess), LOError); // redefinition, value replaced
+    EXPECT_EQ(*other.findVariable("v_1"), "y");
+    EXPECT_EQ(other.executeLine("v_small = v_0", result, c_totalAccess), LONone); // v_1's bytes came back
 }
 
 TEST_F(ConsoleTest, PrintWrapsLongLines)

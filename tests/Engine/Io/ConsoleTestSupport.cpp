@@ -35,6 +35,14 @@ ConsoleObjectScope s_view("View", c_viewAccess);
 auto s_viewPing = consoleCommand(probeMethods(), "ping", [] { return std::string("pong"); });
 ConsoleObjectScope s_total("Total", c_totalAccess);
 auto s_totalPing = consoleCommand(probeMethods(), "ping", [] { return std::string("pong"); });
+ConsoleObjectScope s_secret("Secret", c_fullAccess, CSFSecretArguments);
+auto s_secretSet = consoleCommand(probeMethods(), "set", [](const std::string&, const std::string&) {});
+std::string g_secret = "Pw0rdXyz";
+auto s_secretValue = consoleVariable(probeMethods(), "value", &g_secret);
+// An instance binding whose target is missing: inactive.
+struct Absent {};
+Absent* absent() { return nullptr; }
+auto s_secretAbsent = consoleInstanceCommand(probeMethods(), "absent", &absent, [](Absent&, const std::string&) {});
 
 } // namespace
 

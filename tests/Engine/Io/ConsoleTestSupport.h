@@ -4,8 +4,10 @@
 
 namespace halvo::test {
 
-// Registers the Io list and the "Probe", "EndUser", "Full", "View" and
-// "Total" test objects in the global registry (once).
+// Registers the Io list and the "Probe", "EndUser", "Full", "View", "Total"
+// and "Secret" (secret arguments: set user password; value, a variable
+// holding "Pw0rdXyz"; absent, an inactive command) test objects in the
+// global registry (once).
 void registerConsoleTestBindings();
 
 extern int g_probeValue;

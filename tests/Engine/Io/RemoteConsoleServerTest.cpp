@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <poll.h>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -397,6 +398,106 @@ TEST_F(RemoteConsoleServerTest, FailedLoginSlowsDownTheAddress)
     ASSERT_TRUE(again->login(c_user, c_password, result));
     EXPECT_EQ(result, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+}
+
+// A local guesser rotating its source address through 127/8 meets one
+// failure count; other addresses keep counts of their own.
+TEST_F(RemoteConsoleServerTest, LoopbackSourcesShareOneFailureCount)
+{
+    start(c_password, RemoteConsoleLimits{.failedLoginDelay = 0.4});
+    using clock = std::chrono::steady_clock;
+    auto guess = [&](const char* source) {
+        RemoteConsoleClient c([this] { server->update(); });
+        EXPECT_TRUE(c.connectFrom(server->getListenPort(), source)) << source;
+        int result = -1;
+        auto begin = clock::now();
+        EXPECT_TRUE(c.login(c_user, "guess", result)) << source;
+        EXPECT_EQ(result, 0);
+        return clock::now() - begin;
+    };
+    EXPECT_LT(guess("127.0.0.2"), std::chrono::milliseconds(300));
+    EXPECT_GE(guess("127.0.0.3"), std::chrono::milliseconds(300)); // waits for the first failure
+    EXPECT_GE(guess("127.0.0.4"), std::chrono::milliseconds(700)); // and twice as long after two
+
+    // One Warning for the burst, the rest at debug level.
+    size_t refusals = 0;
+    for (const std::string& text : messages.texts(DTWarning))
+        refusals += text.find(" refused") != std::string::npos;
+    EXPECT_EQ(refusals, 1u);
+    EXPECT_TRUE(mentioned(DTDebug, " refused (3 in a row)"));
+
+    // Addresses beyond loopback count apart: 10.0.0.3 is not slowed by 10.0.0.2.
+    start(c_password, RemoteConsoleLimits{.failedLoginDelay = 0.4});
+    for (uint32_t address : {0x0200000au, 0x0300000au}) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        ASSERT_TRUE(server->adoptConnection(pair[0], address, 4000));
+        RemoteConsoleClient c([this] { server->update(); });
+        c.adopt(pair[1]);
+        int result = -1;
+        auto begin = clock::now();
+        ASSERT_TRUE(c.login(c_user, "guess", result));
+        EXPECT_EQ(result, 0);
+        EXPECT_LT(clock::now() - begin, std::chrono::milliseconds(300)) << address;
+    }
+}
+
+// A flood of connects neither fills the listener's queue nor waits for one
+// accept per update: each update takes all that wait, up to its cap.
+TEST_F(RemoteConsoleServerTest, WaitingConnectionsAreAcceptedTogether)
+{
+    RemoteConsoleLimits limits{.maxConnections = 64, .maxUnauthenticatedPerAddress = 64};
+    limits.maxAcceptsPerUpdate = 30;
+    start(c_password, limits);
+    std::vector<int> sockets;
+    for (int i = 0; i < 40; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in in{};
+        in.sin_family = AF_INET;
+        in.sin_port = htons(static_cast<uint16_t>(server->getListenPort()));
+        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&in), sizeof in);
+        sockets.push_back(fd);
+    }
+    // Each connect completes once the listener's queue holds it.
+    for (int fd : sockets) {
+        pollfd p{fd, POLLOUT, 0};
+        EXPECT_EQ(::poll(&p, 1, 200), 1);
+    }
+    server->update();
+    EXPECT_EQ(server->getConnectionCount(), 30u);
+    server->update();
+    EXPECT_EQ(server->getConnectionCount(), 40u);
+    for (int fd : sockets)
+        ::close(fd);
+}
+
+TEST_F(RemoteConsoleServerTest, ShortPasswordIsWarnedAbout)
+{
+    EXPECT_FALSE(mentioned(DTWarning, "password shorter"));
+    start("1234567");
+    EXPECT_TRUE(mentioned(DTWarning, "RemoteConsole password shorter than 8 characters"));
+}
+
+// Only the configured user name is logged: a line feed in another cannot
+// forge a log line, and a password typed into the user field stays out.
+TEST_F(RemoteConsoleServerTest, ReceivedUserNamesAreNotLogged)
+{
+    const std::string forged = "x\nFORGED login of \"root\" ok";
+    for (const std::string& user : {forged, c_password}) {
+        start(c_password, RemoteConsoleLimits{.failedLoginDelay = 0.0});
+        auto c = client();
+        int result = -1;
+        ASSERT_TRUE(c->login(user, "guess", result));
+        EXPECT_EQ(result, 0);
+    }
+    EXPECT_TRUE(mentioned(DTWarning, "RemoteConsole login of an unknown user from 127.0.0.1:"));
+    for (const auto& m : messages.messages()) {
+        EXPECT_EQ(m.text.find('\n'), std::string::npos) << m.text;
+        EXPECT_EQ(m.text.find("FORGED"), std::string::npos) << m.text;
+        EXPECT_EQ(m.text.find(c_password), std::string::npos) << m.text;
+    }
 }
 
 // Silent peers cannot lock the administrator out: each address holds at most

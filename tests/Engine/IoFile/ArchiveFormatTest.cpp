@@ -315,13 +315,14 @@ TEST(ZipFormat, BadEntriesAreDroppedWithAnError)
     builder.add("/abs.txt", "x");
     builder.add("C:/drive.txt", "x");
     builder.add("a/./b.txt", "x");
-    builder.add("ctl\x01.txt", "x");
+    builder.add("ctl\nFORGED.txt", "x");
     builder.add("good.txt", "fine");
     ZipRead zip = readZip(builder.finish());
     ASSERT_EQ(zip.result, ZDROk);
     ASSERT_EQ(zip.entries.size(), 1u);
     EXPECT_EQ(zip.entries[0].name, "good.txt");
     EXPECT_EQ(capture.texts(DTError).size(), 5u);
+    EXPECT_TRUE(capture.contains(DTError, "Dropped zip entry \"ctl?FORGED.txt\": control character in name"));
 }
 
 TEST(ZipFormat, GarbledSizesFailCleanly)

@@ -378,6 +378,27 @@ TEST_F(FileManagerTest, MergeDirectoriesWithFilter)
     EXPECT_TRUE(manager->exists("Levels/Tobruk/a.con"));
 }
 
+// The overload table is bounded in entries and bytes; a removed overload
+// gives its room back.
+TEST_F(FileManagerTest, PathOverloadTableIsBounded)
+{
+    halvo::test::MessageCapture capture;
+    for (size_t i = 0; i < FileManager::c_maxPathOverloads; ++i)
+        ASSERT_TRUE(manager->addPathOverload("Levels/" + std::to_string(i), "x/")) << i;
+    EXPECT_FALSE(manager->addPathOverload("Levels/more", "x/"));
+    EXPECT_EQ(manager->getPathOverloads().size(), FileManager::c_maxPathOverloads);
+    ASSERT_FALSE(capture.texts(DTWarning).empty());
+    EXPECT_NE(capture.texts(DTWarning).back().find("Path overload of \"Levels/more\" not added"), std::string::npos);
+    EXPECT_TRUE(manager->removePathOverload("Levels/0", "x/"));
+    EXPECT_TRUE(manager->addPathOverload("Levels/more", "x/"));
+
+    FileManager bytes;
+    const std::string half(FileManager::c_maxPathOverloadBytes / 2, 'p');
+    EXPECT_TRUE(bytes.addPathOverload("a", half));
+    EXPECT_FALSE(bytes.addPathOverload("b", half));
+    EXPECT_EQ(bytes.getPathOverloads().size(), 1u);
+}
+
 TEST_F(FileManagerTest, PathOverloadsAndForwarding)
 {
     EXPECT_TRUE(manager->addPathOverload("A/B/", "c/"));

@@ -535,7 +535,7 @@ TEST_F(FlatArchiveTest, UnsafeStoredNamesAreDropped)
     halvo::test::MessageCapture capture;
     std::string file = le32(0) + le32(0) + std::string(148, '\0') + "abc";
     std::string table = le32(3) + tableEntry("x/../../etc", 1, 1, 156) + tableEntry("x/ok", 1, 1, 157) +
-                        tableEntry("x/c\x01", 1, 1, 158) + le32(0);
+                        tableEntry("x/c\nFORGED line", 1, 1, 158) + le32(0);
     io::writeLE32(reinterpret_cast<uint8_t*>(file.data()), static_cast<uint32_t>(file.size()));
     m_disk->put("a/b/x.rfa", file + table);
     IArchive* archive = m_handler->openArchive("a/b/x.rfa", m_disk.get(), false);
@@ -544,5 +544,7 @@ TEST_F(FlatArchiveTest, UnsafeStoredNamesAreDropped)
     std::vector<FileInfo> list;
     EXPECT_EQ(archive->listDirectory("", true, list), 1u);
     EXPECT_EQ(capture.texts(DTError).size(), 2u);
+    // The name from the archive cannot start a log line of its own.
+    EXPECT_TRUE(capture.contains(DTError, "Dropped \"x/c?FORGED line\" from \"a/b/x.rfa\": control character in name"));
     archive->release();
 }

@@ -14,6 +14,7 @@
 #include "Engine/IoFile/BufferedStream.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "IoFileTestSupport.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -96,6 +97,42 @@ TEST_F(Win32FileSystemTest, CreatesNewFilesWithTheCaseGiven)
     ASSERT_TRUE(files->writeFile(root + "OBJECTS/Planes/F4.con", "x", 1, true));
     EXPECT_TRUE(fs::exists(dir.path() + "/objects/Planes/F4.con"));
     EXPECT_FALSE(fs::exists(dir.path() + "/OBJECTS"));
+}
+
+// Files the engine names itself (logs, reports) are opened without
+// following links: a linked folder below the working folder, or a link at
+// the name, sends nothing outside.
+TEST_F(Win32FileSystemTest, NoFollowOpensStayBelowTheWorkingFolder)
+{
+    dir.writeFile("outside/victim.log", "keep");
+    dir.writeFile("game/Logs/keep", "");
+    fs::create_directory_symlink(dir.path() + "/outside", dir.path() + "/game/Linked");
+    fs::create_symlink(dir.path() + "/outside/victim.log", dir.path() + "/game/Logs/Debug.log");
+    halvo::test::WorkingFolder working(dir.path() + "/game");
+
+    EXPECT_EQ(files->open("Linked/Debug.log", OMCreate, OAWrite, OONoFollow), nullptr);
+    EXPECT_EQ(files->open("Linked\\New\\Debug.log", OMCreate, OAWrite, OONoFollow), nullptr);
+    EXPECT_EQ(files->open("Logs/Debug.log", OMOpenExisting, OAWrite, OONoFollow), nullptr);
+    EXPECT_EQ(files->open("Logs/Other.log", OMOpenAlways, OAWrite, OONoFollow), nullptr);
+    INonlinearStream* s = files->open("logs\\Debug.log", OMCreate, OAWrite, OONoFollow | OOUnbuffered);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->write("new\n", 4), 4u);
+    s->release();
+    s = files->open("Logs/Debug.log", OMOpenExisting, OAWrite, OONoFollow);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->seek(2, 0));
+    EXPECT_EQ(s->write("more\n", 5), 5u);
+    s->release();
+    s = files->open("Reports/Sub/Profile.txt", OMCreate, OAWrite, OONoFollow);
+    ASSERT_NE(s, nullptr);
+    s->release();
+
+    EXPECT_EQ(dir.readFile("outside/victim.log"), "keep");
+    EXPECT_FALSE(fs::exists(dir.path() + "/outside/Debug.log"));
+    EXPECT_FALSE(fs::exists(dir.path() + "/outside/New"));
+    EXPECT_FALSE(fs::is_symlink(dir.path() + "/game/Logs/Debug.log"));
+    EXPECT_EQ(dir.readFile("game/Logs/Debug.log"), "new\nmore\n");
+    EXPECT_TRUE(fs::exists(dir.path() + "/game/Reports/Sub/Profile.txt"));
 }
 
 TEST_F(Win32FileSystemTest, NamedRoots)

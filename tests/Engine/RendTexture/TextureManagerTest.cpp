@@ -233,13 +233,13 @@ TEST_F(TextureManagerTest, ReadingThePrecacheKeepsAFurtherReference)
     m_cache->names = {"texture/defaultTexture"};
     m_dir.writeFile("texturePreCache.dat", std::string("\x01\x00\x00\x00\x02\x00\x00\x00", 8) +
                                                std::string("\x01\x00\x00\x00", 4) + "x" +
-                                               std::string("\x01\x00\x00\x00", 4) + std::string("\x01\x00\x00\x00", 4) +
-                                               "y" + std::string("\x03\x00\x00\x00", 4));
+                                               std::string("\x01\x00\x00\x00", 4) + std::string("\x03\x00\x00\x00", 4) +
+                                               "y\nZ" + std::string("\x03\x00\x00\x00", 4));
     MessageCapture capture;
     m_manager->readPrecache();
     EXPECT_EQ(capture.texts(DTWarning),
               (std::vector<std::string>{"Error loading texture: \"x\"" + c_fallbackWarning,
-                                        "Error loading texture: \"y\"" + c_fallbackWarning}));
+                                        "Error loading texture: \"y?Z\"" + c_fallbackWarning})); // a name from the file
     ITexture* texture = m_manager->getTexture("texture/defaultTexture.dds");
     ASSERT_NE(texture, nullptr);
     // The table's, one further per entry, and ours.

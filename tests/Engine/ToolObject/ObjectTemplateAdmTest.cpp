@@ -143,6 +143,30 @@ TEST_F(ObjectTemplateAdmTest, PackingDoesNotFollowFolderLinks)
     EXPECT_EQ(objectTemplateAdm().saveFolderToArchive("Objects", true, true), 1);
 }
 
+// Links planted in the game folder send nothing outside it: a linked folder
+// on the way is refused, a link at a file's name is replaced.
+TEST_F(ObjectTemplateAdmTest, RestoringFollowsNoLink)
+{
+    RefPtr<ListedArchiveHandler> listed(new ListedArchiveHandler(
+        {{"Objects/good.con", "good"}, {"Linked/bad.con", "bad"}, {"Objects/named.con", "replaced"}}));
+    m_files.manager()->addArchiveHandler(listed.get());
+    m_dir.writeFile("outside/victim.con", "keep");
+    std::filesystem::create_directory(m_dir.path() + "/inner");
+    std::filesystem::create_directory(m_dir.path() + "/inner/Objects");
+    std::filesystem::create_directory_symlink(m_dir.path() + "/outside", m_dir.path() + "/inner/Linked");
+    std::filesystem::create_symlink(m_dir.path() + "/outside/victim.con", m_dir.path() + "/inner/Objects/named.con");
+    halvo::test::WorkingFolder inner(m_dir.path() + "/inner");
+    halvo::test::MessageCapture capture;
+    EXPECT_EQ(objectTemplateAdm().restoreFolderFromArchive("x.lst"), 2);
+    EXPECT_EQ(m_dir.readFile("outside/victim.con"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() + "/outside/bad.con"));
+    EXPECT_EQ(m_dir.readFile("inner/Objects/named.con"), "replaced");
+    EXPECT_FALSE(std::filesystem::is_symlink(m_dir.path() + "/inner/Objects/named.con"));
+    EXPECT_EQ(m_dir.readFile("inner/Objects/good.con"), "good");
+    EXPECT_TRUE(capture.contains(DTWarning, "Archive \"x.lst\": entry \"Linked/bad.con\" not restored: it cannot be "
+                                            "written there without passing a link"));
+}
+
 TEST_F(ObjectTemplateAdmTest, EntriesThatWouldLeaveTheFolderAreNotRestored)
 {
     RefPtr<ListedArchiveHandler> listed(new ListedArchiveHandler(

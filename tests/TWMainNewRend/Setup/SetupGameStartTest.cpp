@@ -87,6 +87,19 @@ TEST_F(SetupGameStartTest, ADedicatedStartRunsAConfiguredServer)
     EXPECT_NE(m_setup.getGameLogName().find("_Server.log"), std::string::npos) << m_setup.getGameLogName();
 }
 
+// The game time in minutes becomes seconds in 64 bits: the longest one gives
+// the largest time limit, never a wrapped one.
+TEST_F(SetupGameStartTest, LongGameTimesGiveTheLargestTimeLimit)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_arguments.gameTimeMinutes = 0x7fffffff;
+    m_setup.startGame(m_arguments);
+    ASSERT_NE(server(), nullptr);
+    EXPECT_EQ(server()->getTimeLimit(), 0x7fffffff);
+    EXPECT_EQ(tovi::tw::gameTimeSeconds(35791394), 2147483640);
+    EXPECT_EQ(tovi::tw::gameTimeSeconds(-5), 0);
+}
+
 TEST_F(SetupGameStartTest, TheLoadPhaseEndsWhenTheStartReturnsWithoutRendering)
 {
     m_setup.startGame(m_arguments);

@@ -247,6 +247,38 @@ TEST_F(SetupProfilesTest, FreshInstallationGetsBothProfilesAndTheTopLevelFiles)
     EXPECT_FALSE(std::filesystem::exists(installed("TempFileName")));
 }
 
+// Links planted in the game folder send nothing outside it: a linked
+// profiles folder is left alone, a dangling probe file is not followed, and
+// a settings file that is a link is replaced, never written or made 0600
+// through.
+TEST_F(SetupProfilesTest, LinksInTheSettingsFolderAreNotFollowed)
+{
+    namespace fs = std::filesystem;
+    FileManagerScope files(new Win32FileSystem);
+    const std::string outside = m_dir.path() + "/outside";
+    m_dir.writeFile("outside/victim", "keep");
+    fs::permissions(outside + "/victim", fs::perms(0644));
+    fs::create_directory_symlink(outside, installed("Profiles"));
+    halvo::test::MessageCapture capture;
+    m_setup.setUpProfiles();
+    EXPECT_TRUE(capture.contains(DTWarning, "Profiles not set up: mods/Halvo/Settings/Profiles/ cannot be made "
+                                            "without passing a link"));
+    EXPECT_EQ(tree(outside), (std::map<std::string, std::string>{{"victim", "keep"}}));
+
+    fs::remove(installed("Profiles"));
+    fs::create_symlink(outside + "/made", installed("TempFileName"));
+    fs::create_symlink(outside + "/victim", installed("Video.con"));
+    fs::remove(installed("Sound.con"));
+    m_setup.setUpProfiles();
+    EXPECT_EQ(tree(outside), (std::map<std::string, std::string>{{"victim", "keep"}}));
+    EXPECT_EQ(permissions(outside + "/victim"), 0644u);
+    EXPECT_FALSE(fs::is_symlink(installed("Video.con")));
+    EXPECT_EQ(file("Video.con"), "Video.con");
+    EXPECT_EQ(permissions(installed("Video.con")), 0600u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(installed("TempFileName"))));
+    EXPECT_EQ(file("Profiles/Default/Video.con"), "VideoLow.con");
+}
+
 TEST_F(SetupProfilesTest, OnlyIncompleteProfilesAreWrittenAgain)
 {
     FileManagerScope files(new Win32FileSystem);

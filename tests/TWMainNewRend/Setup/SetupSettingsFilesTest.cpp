@@ -103,7 +103,8 @@ TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
     ASSERT_TRUE(setup.openLogFiles());
     load(setup);
     EXPECT_EQ(run("game.serverName"), "My Big Server");
-    EXPECT_EQ(run("game.serverPassword"), std::string(30, 'p'));
+    EXPECT_EQ(setup.m_serverSettings.password, std::string(30, 'p'));
+    EXPECT_EQ(run("game.serverPassword"), "****"); // read back, a password stays hidden
     EXPECT_EQ(run("game.serverDedicated"), "1");
     EXPECT_EQ(run("game.dedicatedServer"), "0");
     EXPECT_EQ(run("game.serverContentCheck"), "0");
@@ -178,10 +179,18 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
     m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", "game.serverName Old\n");
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
+    // Passwords read back show as "****": they are taken from the record.
+    auto value = [&](const std::string& property) {
+        if (property == "serverPassword")
+            return setup.m_serverSettings.password;
+        if (property == "serverReservedPassword")
+            return setup.m_serverSettings.reservedPassword;
+        return run("game." + property);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + c.value);
         load(setup);
-        const std::string before = run(std::string("game.") + c.property);
+        const std::string before = value(c.property);
         MessageCapture capture;
         // Set directly: a console line cannot carry a line feed.
         ConsoleMethod* method = ConsoleMethodRegistry::instance().findMethod("game", c.property);
@@ -190,7 +199,7 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
         method->execute(result, &c.value, 1);
         EXPECT_EQ(capture.texts(DTWarning).empty(), c.accepted);
         run("game.saveServerSettings");
-        EXPECT_EQ(run(std::string("game.") + c.property), c.accepted ? c.value : before);
+        EXPECT_EQ(value(c.property), c.accepted ? c.value : before);
         EXPECT_EQ(lines(settingsFile("ServerSettings.con")).size(), 47u);
     }
     // 300 characters of welcome text come back whole.
@@ -200,6 +209,18 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
     run("game.saveServerSettings");
     ASSERT_EQ(setup.m_serverSettings.welcomeLineCount, 1);
     EXPECT_EQ(setup.m_serverSettings.welcomeLines[0], longLine);
+}
+
+// The game time is kept to what a time limit in seconds holds.
+TEST_F(SettingsFilesTest, GameTimeIsBounded)
+{
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    for (const auto& [typed, kept] : std::vector<std::pair<std::string, std::string>>{
+             {"35791394", "35791394"}, {"35791395", "35791394"}, {"2147483647", "35791394"}, {"-1", "0"}, {"30", "30"}}) {
+        run("game.serverGameTime " + typed);
+        EXPECT_EQ(run("game.serverGameTime"), kept) << typed;
+    }
 }
 
 TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)

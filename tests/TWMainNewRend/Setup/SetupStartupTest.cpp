@@ -104,6 +104,15 @@ TEST_F(MapListModTest, AMissingOrCorruptListLeavesModAndMode)
         EXPECT_EQ(tovi::tw::GPM_CTF, m_setup.m_gamePlayMode);
         EXPECT_EQ(std::vector<std::string>{c.error}, m_capture.texts(DTError));
     }
+
+    // A 20 MB list is refused by its size, before it is read: no script may be that long.
+    std::string huge = "game.setCurrentLevel Demo GPM_CQ redaz1\n";
+    huge.resize(20u << 20, ' ');
+    m_capture.clear();
+    choose(huge.c_str());
+    EXPECT_EQ("Halvo", m_setup.m_currentModName);
+    EXPECT_EQ(std::vector<std::string>{"'mods/Halvo/Settings/maplist.con' is larger than 8388608 bytes"},
+              m_capture.texts(DTError));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,265 @@
+#include "Platform/PlatformSafeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace tovi::platform {
+
+namespace {
+
+// An open folder descriptor, closed with the object.
+class Folder {
+public:
+    explicit Folder(int fd = -1) : m_fd(fd) {}
+    ~Folder() { reset(-1); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// The parts of a relative name; false for an absolute one, a ".." part or no part.
+bool splitName(const std::string& name, std::vector<std::string>& parts)
+{
+    parts.clear();
+    if (name.empty() || name[0] == '/')
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    return !parts.empty();
+}
+
+int openBase(const std::string& base)
+{
+    return ::open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A folder below the open one, never through a link (O_NOFOLLOW makes a
+// link fail with ELOOP, O_DIRECTORY anything else that is not a folder).
+int openChild(int parent, const std::string& part, bool create)
+{
+    int fd = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST)
+            return -1;
+        fd = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Opens the folder holding the last of the parts (all of them when
+// wholeName): the walk from the base refuses links; missing folders are made
+// when create is set.
+bool openFolders(const std::string& base, const std::vector<std::string>& parts, bool wholeName, bool create,
+                 Folder& folder)
+{
+    folder.reset(openBase(base));
+    if (!folder.isOpen())
+        return false;
+    size_t folders = wholeName ? parts.size() : parts.size() - 1;
+    for (size_t i = 0; i < folders; ++i) {
+        folder.reset(openChild(folder.get(), parts[i], create));
+        if (!folder.isOpen())
+            return false;
+    }
+    return true;
+}
+
+bool writeAll(int file, const std::string& content)
+{
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(file, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::string temporaryName(const std::string& leaf) { return leaf + "." + std::to_string(::getpid()) + ".tmp"; }
+
+// Creates the temporary file exclusively and without following links; a
+// stale one (left by a crash, or planted) is removed first: unlinkat removes
+// a link itself, never what it points to.
+int createTemporary(int folder, const std::string& temporary, unsigned mode)
+{
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(folder, temporary.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        fd = ::openat(folder, temporary.c_str(), flags, 0600);
+    }
+    if (fd < 0)
+        return -1;
+    if (::fchmod(fd, mode_t(mode)) != 0) {
+        ::close(fd);
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return -1;
+    }
+    return fd;
+}
+
+// Makes the file through its temporary name, lets fill write it, and renames
+// it over the name; the descriptor, or -1 with nothing left behind.
+template <class Fill>
+int replaceFile(const std::string& base, const std::string& name, unsigned mode, Fill fill)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return -1;
+    const std::string& leaf = parts.back();
+    const std::string temporary = temporaryName(leaf);
+    int fd = createTemporary(folder.get(), temporary, mode);
+    if (fd < 0)
+        return -1;
+    if (!fill(fd) || ::renameat(folder.get(), temporary.c_str(), folder.get(), leaf.c_str()) != 0) {
+        ::close(fd);
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool writeFileBelow(const std::string& base, const std::string& name, const std::string& content, unsigned mode)
+{
+    int fd = replaceFile(base, name, mode, [&](int file) { return writeAll(file, content); });
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+FileHandle createFileBelow(const std::string& base, const std::string& name, unsigned mode)
+{
+    int fd = replaceFile(base, name, mode, [](int) { return true; });
+    return fd < 0 ? c_invalidFile : fd;
+}
+
+FileHandle openFileBelow(const std::string& base, const std::string& name, bool read, bool write)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return c_invalidFile;
+    int access = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    // Non-blocking while opening: a FIFO planted at the name must not stall.
+    int fd = ::openat(folder.get(), parts.back().c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return c_invalidFile;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return c_invalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FileHandle openOrCreateFileBelow(const std::string& base, const std::string& name, unsigned mode)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return c_invalidFile;
+    const int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder.get(), parts.back().c_str(), flags | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+        if (::fchmod(fd, mode_t(mode)) == 0)
+            return fd;
+        ::close(fd);
+        return c_invalidFile;
+    }
+    if (errno != EEXIST)
+        return c_invalidFile;
+    fd = ::openat(folder.get(), parts.back().c_str(), flags | O_NONBLOCK);
+    if (fd < 0)
+        return c_invalidFile;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return c_invalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool createFoldersBelow(const std::string& base, const std::string& name)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    return splitName(name, parts) && openFolders(base, parts, true, true, folder);
+}
+
+bool deleteFileBelow(const std::string& base, const std::string& name)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return false;
+    return ::unlinkat(folder.get(), parts.back().c_str(), 0) == 0;
+}
+
+bool setFileModeBelow(const std::string& base, const std::string& name, unsigned mode)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return false;
+    // A link at the name fails (EOPNOTSUPP) instead of passing the mode on.
+    return ::fchmodat(folder.get(), parts.back().c_str(), mode_t(mode), AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool hasNoLinkedFolder(const std::string& base, const std::string& name)
+{
+    std::vector<std::string> parts;
+    if (!splitName(name, parts))
+        return false;
+    Folder folder(openBase(base));
+    for (size_t i = 0; folder.isOpen() && i + 1 < parts.size(); ++i) {
+        int fd = openChild(folder.get(), parts[i], false);
+        if (fd < 0)
+            return errno == ENOENT; // what is missing is made as named
+        folder.reset(fd);
+    }
+    return folder.isOpen();
+}
+
+void splitBelowBase(const std::string& path, std::string& base, std::string& name)
+{
+    if (path.empty() || path[0] != '/') {
+        base.clear();
+        name = path;
+        return;
+    }
+    size_t slash = path.rfind('/');
+    base = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+}
+
+} // namespace tovi::platform

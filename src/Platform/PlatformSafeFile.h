@@ -1,0 +1,56 @@
+/*
+ * Files the engine names itself (logs, the process-id file, settings,
+ * profiles, reports, restored folders), written so that a symbolic link
+ * planted in the game folder cannot send them elsewhere.
+ *
+ * A name is taken below a base folder. The base is used as it is (a link in
+ * it or above it is the operator's choice); an empty base is the working
+ * folder. Every folder of the name below the base must be a real folder: a
+ * link there fails the call, and nothing is created below it. The name is
+ * relative and has no ".." parts. A file is made under a temporary name
+ * beside it, created exclusively without following links, given its mode on
+ * the open descriptor (the umask does not narrow it, no path is followed to
+ * change it) and renamed over the name: a link at the name is replaced,
+ * never followed, and a reader sees the old content or the new.
+ *
+ *     writeFileBelow("", "Settings/ServerSettings.con", text, 0600);
+ *     FileHandle log = createFileBelow(gameFolder, "Logs/Debug_host.log", 0644);
+ *
+ * Names are host paths ('/' separated, resolved already). Each call answers
+ * false (or c_invalidFile) on any failure, with lastError set.
+ */
+#pragma once
+
+#include <string>
+
+#include "Platform/PlatformFile.h"
+
+namespace tovi::platform {
+
+// Replaces the file's content whole.
+bool writeFileBelow(const std::string& base, const std::string& name, const std::string& content, unsigned mode);
+// An empty file in the name's place, open for writing (and reading): for files
+// written over time, such as logs. Close it with closeFile.
+FileHandle createFileBelow(const std::string& base, const std::string& name, unsigned mode);
+// An existing regular file, opened for reading and or writing at its start;
+// a link at the name is refused.
+FileHandle openFileBelow(const std::string& base, const std::string& name, bool read, bool write);
+// An existing regular file opened for reading and writing, or a new one made
+// with the mode (created exclusively, the mode set on the descriptor); a
+// link at the name is refused, never followed.
+FileHandle openOrCreateFileBelow(const std::string& base, const std::string& name, unsigned mode);
+// Makes the missing folders of the name (every part of it is a folder).
+bool createFoldersBelow(const std::string& base, const std::string& name);
+// Removes a file (a link itself, never what it points to).
+bool deleteFileBelow(const std::string& base, const std::string& name);
+// Sets the mode of an existing file; a link at the name is refused.
+bool setFileModeBelow(const std::string& base, const std::string& name, unsigned mode);
+// Whether every folder of the name below the base is a real folder (or
+// missing); what the calls above refuse.
+bool hasNoLinkedFolder(const std::string& base, const std::string& name);
+
+// One path for the calls above: a relative path is checked folder by folder
+// from the working folder; of an absolute one only the file itself.
+void splitBelowBase(const std::string& path, std::string& base, std::string& name);
+
+} // namespace tovi::platform

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Passwords stay out of every output, log and event log: typed or read from
+# the settings, accepted, refused or failing; and the commands that set
+# credentials need full access.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+export XDG_DATA_HOME=$e2e_temp/data
+
+root=$(new_mod_root)
+settings=$root/mods/Halvo/Settings/ServerSettings.con
+# A password line with an extra argument fails; the event log is on.
+printf '%s\n' 'game.serverInternet 0' 'game.serverDedicated 1' 'game.serverEventLogging 1' \
+    'game.serverPassword JoinPwQ7 extraArgZ' 'game.serverReservedPassword ResPw5x' >"$settings"
+out=$(cd "$root" && printf '%s\n' \
+    'admin.enableRemoteConsole admin Pw0rdX7 0' \
+    'admin.enableRemoteAdmin Adm1nPw9' \
+    'game.serverPassword Typed8Pw' \
+    'game.serverPassword' \
+    'game.serverPassword Typed8Pw extraArgZ' \
+    'alias pw game.serverPassword' \
+    'pw Alias7Pw' \
+    'Console.access 1' \
+    'admin.enableRemoteConsole admin Other9Pw 0' \
+    'admin.disableRemoteConsole' \
+    'include mods/Halvo/Settings/ServerSettings.con' \
+    'echo done' | halvo_console 2>"$e2e_temp/err")
+check "exit code" 0 "$?"
+check "typed lines echo no password" "> admin.enableRemoteConsole ****
+> admin.enableRemoteAdmin ****
+> game.serverPassword ****
+> game.serverPassword
+****
+> game.serverPassword ****
+Error  (0): game.serverPassword ****" "$(grep -E '^(> (admin\.enable|game\.serverPassword)|\*\*\*\*$|Error  \(0\): game)' <<<"$out" | head -n 7)"
+check "alias expansion" "> pw ****
+game.serverPassword ****" "$(grep -A1 -x '> pw \*\*\*\*' <<<"$out")"
+# At end-user access the credential commands are refused, and the included
+# settings file's refused lines show by number alone.
+check "credential commands at end-user access" 2 "$(grep -c '^Error : Unauthorised method!$' <<<"$out")"
+check "refused settings lines" 5 "$(grep -cE '^Error mods/Halvo/Settings/ServerSettings.con \([0-4]\)$' <<<"$out")"
+check "failed settings line at start-up" "Error mods/Halvo/Settings/ServerSettings.con (3)
+Error mods/Halvo/Settings/ServerSettings.con: Properties only takes one argument!" \
+    "$(grep -m2 -o 'Error mods/Halvo/Settings/ServerSettings.con.*' "$e2e_temp/err")"
+check "short remote console password" 1 "$(grep -c 'RemoteConsole password shorter than 8 characters' "$e2e_temp/err")"
+
+logs=("$root"/mods/Halvo/Logs/*)
+check "an event log was written" 1 "$(ls "$root"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | wc -l)"
+for password in JoinPwQ7 ResPw5x Pw0rdX7 Adm1nPw9 Typed8Pw Alias7Pw Other9Pw; do
+    check "no $password in output, logs or event log" "" \
+        "$(grep -lF -- "$password" <(printf '%s' "$out") "$e2e_temp/err" "${logs[@]}")"
+done
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
