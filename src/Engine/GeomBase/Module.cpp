@@ -5,6 +5,7 @@
 #include "Engine/GeomBase/GeometryTemplateManager.h"
 #include "Engine/GeomBase/HeightMap.h"
 #include "Engine/GeomBase/ParticleSystemTemplate.h"
+#include "Engine/GeomBase/StandardMeshRenderer.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
 
@@ -13,10 +14,10 @@ namespace tovi::kov2 {
 namespace {
 
 // The geometry classes: the template manager, the particle system template,
-// the standard mesh template, the StandardMesh sub-shader builder and the
-// height map so far (the trees, the particle systems' pools and the simple
-// geometries come with their classes), the instance pools and the
-// GeometryTemplate commands of these templates.
+// the standard mesh template, the standard mesh renderer, the StandardMesh
+// sub-shader builder and the height map so far (the trees, the particle
+// systems' pools and the simple geometries come with their classes), the
+// instance pools and the console commands of these classes.
 class GeomBaseModule : public Module {
 public:
     GeomBaseModule() : Module("GeomBase") {}
@@ -27,6 +28,7 @@ public:
         addClass<GeometryTemplateManager>(classes);
         addClass<ParticleSystemTemplate>(classes);
         addClass<StandardMeshTemplate>(classes);
+        addClass<StandardMeshRenderer>(classes);
         addClass<StandardMeshShaderBuilder>(classes);
         addClass<HeightMap>(classes);
     }
