@@ -7,7 +7,8 @@
 // registrations of a server and a client; spawn point manager states;
 // content checksum files; terrain height maps with detail files and material
 // maps; profile and video settings files; game player states; transport
-// datagrams of a connected peer and a stranger; AI scripts.
+// datagrams of a connected peer and a stranger, and of a client's server;
+// game packets of both sides; AI scripts.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -17,6 +18,7 @@
 //                               <directory>/spawn_state/*, <directory>/content_crc/*,
 //                               <directory>/terrain/*, <directory>/video_profile/*,
 //                               <directory>/player_state/*, <directory>/transport_server/*,
+//                               <directory>/transport_client/*, <directory>/client_connection/*,
 //                               <directory>/ai_script/*
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +39,12 @@
 #include "SpawnStateInput.h"
 #include "TWPlayerStateInput.h"
 #include "TransportInput.h"
+#include "ClientConnectionInput.h"
+#include "Engine/Io/Input.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/PlayerActionManager.h"
 #include "Engine/IoNetworkProtocolNew/TransportPackets.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
@@ -364,6 +372,72 @@ void writeTransportSeeds(const std::string& dir)
     save(dir + "/malformed.bin", malformed.str());
 }
 
+// What a client's server sends it: the accept again, pings, answers, data
+// with acknowledgements, disconnects, and short or strange packets.
+void writeTransportClientSeeds(const std::string& dir)
+{
+    using namespace tovi::kov2::io;
+    using halvo::fuzz::TransportStream;
+    constexpr uint8_t server = halvo::fuzz::c_fromConnectedPeer, stranger = 0, readFirst = halvo::fuzz::c_readFirst;
+    auto data = [](uint32_t serial, uint32_t ack, uint32_t mask, const std::string& text) {
+        return makeDataPacket(PacketHeader{0, uint8_t(serial), uint8_t(ack), PTData, mask}, text.data(),
+                              uint16_t(text.size()));
+    };
+    auto cut = [](const auto& packet, size_t size) {
+        return std::vector<uint8_t>(packet.begin(), packet.begin() + std::ptrdiff_t(std::min(size, packet.size())));
+    };
+
+    TransportStream traffic(halvo::fuzz::c_clientSendsFirst);
+    traffic.datagram(makeConnectAccept(0, 3, 1000)).datagram(data(1, 1, 1, "state")).datagram(data(2, 1, 1, "more"));
+    traffic.datagram(makePingRequest(0, 500), server, 1).datagram(makePingResponse(0, 200, 5000), server | readFirst, 1);
+    traffic.datagram(data(6, 1, 1, "after a gap")).datagram(makeDisconnect(0, 21, "kicked"), server, 2);
+    traffic.datagram(data(7, 0, 0, "stranger"), stranger).datagram(makePingRequest(0, 1), stranger);
+    save(dir + "/traffic.bin", traffic.str());
+
+    TransportStream synchronise(0);
+    for (uint32_t i = 0; i < 40; ++i)
+        synchronise.datagram(makePingResponse(0, 250 * i, 100000 + 250 * i + (i % 5)), server | readFirst, 1);
+    save(dir + "/synchronise.bin", synchronise.str());
+
+    TransportStream malformed(halvo::fuzz::c_clientSendsFirst);
+    malformed.datagram(cut(makeDisconnect(0, 13, "cut"), 10)).datagram(cut(makePingRequest(0, 7), 8));
+    malformed.datagram(cut(makePingResponse(0, 7, 8), 12)).datagram(std::vector<uint8_t>{0, 0x30});
+    malformed.datagram(data(1, 40, 0xffffffff, "acks ahead")).datagram(std::vector<uint8_t>(1472, 0xee));
+    malformed.datagram(makeConnectDenied(0, 22)).datagram(makeInfoReply("info"), server, 63);
+    save(dir + "/malformed.bin", malformed.str());
+}
+
+// Game packets as our connections write them: a client's actions for a
+// server, and parts a client reads (which stand-ins refuse for now).
+void writeClientConnectionSeeds(const std::string& dir)
+{
+    using namespace tovi::tw;
+    using halvo::fuzz::GamePacketStream;
+    auto* player = new TWPlayer();
+    ClientConnection client(CSClient);
+    client.setPlayer(player);
+    GamePacketStream server(0);
+    for (int i = 0; i < 5; ++i) {
+        io::PlayerInput input;
+        input.setInputBit(io::PIYaw, true);
+        input.setInput(io::PIYaw, float(i) - 2.0f);
+        input.setInputBit(io::PIFire, true);
+        input.setInput(io::PIFire, float(i % 2));
+        client.getPlayerActionManager()->addAction(player->getActionBuffer()->push(PlayerAction::fromInput(input)));
+        client.transmit();
+        BitStream& out = client.getOutStream();
+        server.packet(out.getData(), out.getSizeInBytes());
+    }
+    server.packet(std::vector<uint8_t>{0x00}).packet(std::vector<uint8_t>{0x01, 0x00});
+    save(dir + "/actions.bin", server.str());
+
+    GamePacketStream toClient(halvo::fuzz::c_clientSide);
+    toClient.packet(std::vector<uint8_t>{0x00}).packet(std::vector<uint8_t>{0x02, 0x11, 0x22});
+    toClient.packet(std::vector<uint8_t>{0x04, 0xff}).packet(std::vector<uint8_t>{0x08}).packet(std::vector<uint8_t>{0x01});
+    save(dir + "/client.bin", toClient.str());
+    player->release();
+}
+
 // Lines of AI set-up scripts, and words for the AI's text readers.
 void writeAIScriptSeeds(const std::string& dir)
 {
@@ -413,6 +487,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/video_profile");
     std::filesystem::create_directories(root + "/player_state");
     std::filesystem::create_directories(root + "/transport_server");
+    std::filesystem::create_directories(root + "/transport_client");
+    std::filesystem::create_directories(root + "/client_connection");
     std::filesystem::create_directories(root + "/ai_script");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
@@ -441,6 +517,8 @@ int main(int argc, char** argv)
     writeVideoProfileSeeds(root + "/video_profile");
     writeMapListSeeds(root + "/map_list");
     writeTransportSeeds(root + "/transport_server");
+    writeTransportClientSeeds(root + "/transport_client");
+    writeClientConnectionSeeds(root + "/client_connection");
     writeAIScriptSeeds(root + "/ai_script");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);

@@ -1,11 +1,12 @@
-// The input of the transport server fuzz target, shared with the seed writer:
+// The input of the transport fuzz targets, shared with the seed writer:
 //
-//   u8 setup: bit 0 a server password ("pw"), bit 1 two reserved slots
-//             ("vip"), bit 2 two reconnect slots ("rc")
-//   then datagrams, each: u8 flags (bit 0: from the connected peer, else from
-//   an unknown address; bit 1: the server reads before this one; bits 2-7:
-//   the clock moves on by that many times 250 ms first), u16 size
-//   (little-endian), the bytes (cut at the end of the input).
+//   u8 setup: for the server, bit 0 a server password ("pw"), bit 1 two
+//             reserved slots ("vip"), bit 2 two reconnect slots ("rc"); for
+//             the client, bit 0 it sends a data packet before the datagrams
+//   then datagrams, each: u8 flags (bit 0: from the connected peer (the
+//   client's server), else from an unknown address; bit 1: the target reads
+//   before this one; bits 2-7: the clock moves on by that many times 250 ms
+//   first), u16 size (little-endian), the bytes (cut at the end of the input).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace halvo::fuzz {
 constexpr uint8_t c_transportPassword = 1;
 constexpr uint8_t c_transportReserved = 2;
 constexpr uint8_t c_transportReconnect = 4;
+constexpr uint8_t c_clientSendsFirst = 1;
 constexpr uint8_t c_fromConnectedPeer = 1;
 constexpr uint8_t c_readFirst = 2;
 constexpr uint32_t c_transportStepMilliseconds = 250;

@@ -569,7 +569,7 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2"),
+            "ObjectTemplate.setGroup 2") + soldier_object_lines(),
         LEVEL + "Init.con": lines(
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con"),
@@ -621,6 +621,180 @@ def content_files():
 def crate_geometry_lines():
     """The crate's geometry template, read from StandardMesh/crate.sm."""
     return ("GeometryTemplate.create StandardMesh crate", "GeometryTemplate.file crate")
+
+
+# Skeletons (".SKE") and bone animation clips (version 3).
+
+# The demo soldier: (name, parent index or None, local position), parents
+# first. Head is Spine + 5, the bone the soldier's twist turns; R UpperArm,
+# R Forearm and R Hand lie at three consecutive indexes, as a limb must.
+DEMO_BONES = [
+    ("Bip01", None, (0.0, 1.0, 0.0)),
+    ("Bip01 Pelvis", 0, (0.0, 0.0, 0.0)),
+    ("Bip01 Spine", 1, (0.0, 0.1, 0.0)),
+    ("Bip01 Spine1", 2, (0.0, 0.12, 0.0)),
+    ("Bip01 Spine2", 3, (0.0, 0.12, 0.0)),
+    ("Bip01 Spine3", 4, (0.0, 0.12, 0.0)),
+    ("Bip01 Neck", 5, (0.0, 0.1, 0.0)),
+    ("Bip01 Head", 6, (0.0, 0.08, 0.0)),
+    ("Bip01 R Clavicle", 6, (0.08, 0.0, 0.0)),
+    ("Bip01 R UpperArm", 8, (0.12, 0.0, 0.0)),
+    ("Bip01 R Forearm", 9, (0.28, 0.0, 0.0)),
+    ("Bip01 R Hand", 10, (0.25, 0.0, 0.0)),
+    ("Bip01 L Thigh", 1, (-0.1, -0.05, 0.0)),
+    ("Bip01 R Thigh", 1, (0.1, -0.05, 0.0)),
+    ("Bip01 L Calf", 12, (0.0, -0.42, 0.0)),
+    ("Bip01 R Calf", 13, (0.0, -0.42, 0.0)),
+]
+DEMO_THIGHS = (12, 13)
+# Fraction bits of the demo clips: values up to +-2 units.
+CLIP_PRECISION = 14
+RUN_FRAMES = 10
+
+
+def floats(values):
+    return struct.pack("<%df" % len(values), *values)
+
+
+def axis_angle(axis, angle):
+    length = math.sqrt(sum(c * c for c in axis))
+    s = math.sin(angle / 2.0) / length
+    return (axis[0] * s, axis[1] * s, axis[2] * s, math.cos(angle / 2.0))
+
+
+def demo_rotation(index):
+    """A small turn of its own for every bone, so both file versions carry
+    real rotations."""
+    return axis_angle((1.0 + index % 3, 2.0, 0.5 * index - 3.0), 0.05 * ((index % 7) - 3))
+
+
+def quat_matrix(q):
+    """Rows 0 to 2 of the rotation matrix the engine makes of a quaternion."""
+    x, y, z, w = (f32(c) for c in q)
+    e = 2.0 / (x * x + y * y + z * z + w * w)
+    return [[1.0 - e * (y * y + z * z), e * (x * y - w * z), e * (x * z + w * y)],
+            [e * (x * y + w * z), 1.0 - e * (x * x + z * z), e * (y * z - w * x)],
+            [e * (x * z - w * y), e * (y * z + w * x), 1.0 - e * (x * x + y * y)]]
+
+
+def skeleton_file(bones, version):
+    """bones: (name, parent or None, rotation quaternion, position). Version 2
+    stores the quaternion and position; version 1 the 3 x 4 matrix whose
+    transpose is the bone's local matrix."""
+    out = i32(version) + i32(len(bones))
+    for name, parent, rotation, position in bones:
+        raw = name.encode("ascii")
+        out += u16(len(raw)) + raw + u16(0xFFFF if parent is None else parent)
+        if version == 1:
+            m = quat_matrix(rotation)
+            for column in range(3):
+                out += floats([m[row][column] for row in range(3)] + [position[column]])
+        else:
+            out += floats(rotation) + vec3(position)
+    return out
+
+
+def demo_skeleton(version):
+    return skeleton_file([(name, parent, demo_rotation(i), position)
+                          for i, (name, parent, position) in enumerate(DEMO_BONES)], version)
+
+
+def quantized(value, precision):
+    v = int(round(value * ((1 << precision) - 1)))
+    if not -32768 <= v <= 32767:
+        raise ValueError("%r does not fit %d fraction bits" % (value, precision))
+    return v
+
+
+def track_runs(values):
+    """A track's runs: one constant run when every frame holds the same value,
+    else runs of their frames' values (127 frames at most a run). A header's
+    low byte is the length and the constant flag (0x80), its high byte the
+    distance to the next header."""
+    runs = []
+    if all(v == values[0] for v in values):
+        left = len(values)
+        while left > 0:
+            n = min(left, 127)
+            runs += [n | 0x80 | (2 << 8), values[0]]
+            left -= n
+        return runs
+    for start in range(0, len(values), 127):
+        chunk = values[start:start + 127]
+        runs += [len(chunk) | ((len(chunk) + 1) << 8)] + chunk
+    return runs
+
+
+def clip_file(names, frames, precision):
+    """frames: per frame, per bone a (rotation quaternion, position) pose."""
+    out = i32(3) + u16(len(names))
+    for name in names:
+        raw = name.encode("ascii")
+        out += u16(len(raw)) + raw
+    out += i32(len(frames)) + u8(precision)
+    for bone in range(len(names)):
+        tracks = []
+        for k in range(7):
+            values = [quantized((pose[bone][0] + pose[bone][1])[k], precision) for pose in frames]
+            tracks.append(track_runs(values))
+        out += u16(sum(len(t) for t in tracks))
+        for t in tracks:
+            out += struct.pack("<H%dh" % len(t), len(t), *[v - 0x10000 if v > 32767 else v for v in t])
+    return out
+
+
+def bind_pose():
+    return [(demo_rotation(i), position) for i, (_, _, position) in enumerate(DEMO_BONES)]
+
+
+def stand_clip():
+    """The bind pose held over ten frames: constant runs only."""
+    return clip_file([b[0] for b in DEMO_BONES], [bind_pose()] * RUN_FRAMES, CLIP_PRECISION)
+
+
+def run_clip():
+    """Ten frames of the thighs swinging about x in opposite phases."""
+    frames = []
+    for f in range(RUN_FRAMES):
+        pose = bind_pose()
+        swing = 0.5 * math.sin(2.0 * math.pi * f / RUN_FRAMES)
+        for side, bone in zip((1.0, -1.0), DEMO_THIGHS):
+            pose[bone] = (axis_angle((1.0, 0.0, 0.0), side * swing), pose[bone][1])
+        frames.append(pose)
+    return clip_file([b[0] for b in DEMO_BONES], frames, CLIP_PRECISION)
+
+
+def soldier_object_lines():
+    """The soldier's collision geometry, for objects/demo/demo.con."""
+    return lines("GeometryTemplate.create SkeletonCollisionMesh DemoBody")
+
+
+def animation_files():
+    """The demo soldier's skeleton and its two clips."""
+    return {
+        "objects/demo/demosoldier.ske": demo_skeleton(2),
+        "Animations/demo/stand.baf": stand_clip(),
+        "Animations/demo/run.baf": run_clip(),
+    }
+
+
+def animation_samples():
+    """What the tests and the fuzz seeds take from the writers: the demo
+    soldier in both skeleton versions and the demo clips, by corpus folder."""
+    return {
+        "skeleton/demosoldier_v1.ske": demo_skeleton(1),
+        "skeleton/demosoldier_v2.ske": demo_skeleton(2),
+        "bone_animation/stand.baf": stand_clip(),
+        "bone_animation/run.baf": run_clip(),
+    }
+
+
+def write_animation_samples(root):
+    for relative, data in animation_samples().items():
+        path = os.path.join(root, *relative.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(data)
 
 
 # Archives of the packed form: the folder packed, and where its archive goes.
@@ -731,6 +905,7 @@ def main(argv):
     try:
         files = settings_files()
         content = content_files()
+        content.update(animation_files())
         if args.packed:
             files.update(pack(os.path.abspath(args.halvo), {**files, **content}))
         else:

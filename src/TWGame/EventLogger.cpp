@@ -119,8 +119,10 @@ void EventLogger::beginLog()
     if (!checkOpen("beginLog"))
         return;
     m_logOpen = true;
-    write(std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<tw:log version=\"1.1\" xmlns:tw=\"") +
-          c_namespace + "\">\n");
+    // Appended to one string: g++ 12 takes the chain of temporaries for an overflow.
+    std::string head = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<tw:log version=\"1.1\" xmlns:tw=\"";
+    head.append(c_namespace).append("\">\n");
+    write(head);
 }
 
 void EventLogger::beginRound()

@@ -10,6 +10,7 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IStream.h"
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
@@ -21,8 +22,6 @@ namespace tovi::tw {
 using namespace kov2;
 using namespace kov2::world;
 
-uint32_t playerStateBitsWritten = 0;
-uint32_t playerStateBitsRead = 0;
 
 namespace {
 
@@ -454,7 +453,7 @@ bool TWPlayer::writeState(BitStream& stream, uint32_t mask)
         stream.clearError();
         return false;
     }
-    playerStateBitsWritten += stream.getBitPosition() - start;
+    io::NetworkStats::addWritten(io::NSPlayer, stream.getBitPosition() - start);
     return true;
 }
 
@@ -547,7 +546,7 @@ void TWPlayer::readState(BitStream& stream, float timeStamp, bool reset)
     } else {
         r.ready = ready;
     }
-    playerStateBitsRead += stream.getBitPosition() - start;
+    io::NetworkStats::addRead(io::NSPlayer, stream.getBitPosition() - start);
     applyRecord(r, applied);
     if (ok)
         m_ready = r.ready;

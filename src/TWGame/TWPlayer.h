@@ -39,10 +39,6 @@ namespace tovi::tw {
 
 class ActionBuffer;
 
-// Bits of player states written and read, for the network statistics.
-extern uint32_t playerStateBitsWritten;
-extern uint32_t playerStateBitsRead;
-
 // Counts per object template id.
 using TemplateCountMap = std::map<int32_t, uint16_t>;
 

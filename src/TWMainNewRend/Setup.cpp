@@ -115,7 +115,13 @@ std::string getVersionText() { return formatString("Community Debug v%d.%d", 1, 
 
 std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 
-std::string getBuildStamp() { return std::string("Halvo (Ver: ") + __DATE__ + " " + __TIME__ + ")"; }
+std::string getBuildStamp()
+{
+    // Appended to one string: g++ 12 takes the chain of temporaries for an overflow.
+    std::string stamp = "Halvo (Ver: ";
+    stamp.append(__DATE__).append(" ").append(__TIME__).append(")");
+    return stamp;
+}
 
 Setup::Setup()
     : m_renderSetup(std::make_unique<RenderSetup>(rend::isHeadless())),

@@ -7,6 +7,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/BitStream.h"
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IGame.h"
@@ -436,7 +437,7 @@ bool TWSpawnPointManager::writeState(BitStream* stream, uint32_t mask)
         stream->clearError();
         return false;
     }
-    spawnPointManagerBitsWritten += stream->getBitPosition() - start;
+    io::NetworkStats::addWritten(io::NSSpawnPointManager, stream->getBitPosition() - start);
     return true;
 }
 
@@ -490,7 +491,7 @@ void TWSpawnPointManager::readState(BitStream* stream, bool full)
         DebugMessage(DTWarning, c_source, __LINE__) << "read error";
         stream->clearError();
     }
-    spawnPointManagerBitsRead += stream->getBitPosition() - start;
+    io::NetworkStats::addRead(io::NSSpawnPointManager, stream->getBitPosition() - start);
     if (applied == 0)
         return;
     float sizeX = terrainSizeX();

@@ -9,6 +9,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/BitStream.h"
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/EventLogger.h"
@@ -271,9 +272,9 @@ TEST(TWPlayerState, NetworkableInterfaceWritesAndReads)
     net->sampleState(&mask);
     EXPECT_EQ(mask, uint32_t(State::SBDeaths));
     BitStream out(64);
-    uint32_t before = tovi::tw::playerStateBitsWritten;
+    io::NetworkStats::takeWritten(io::NSPlayer);
     EXPECT_TRUE(net->writeState(&out, nullptr, mask, 2, false));
-    EXPECT_EQ(tovi::tw::playerStateBitsWritten - before, 24u + 9u + 1u);
+    EXPECT_EQ(io::NetworkStats::takeWritten(io::NSPlayer), 24 + 9 + 1);
     Packet in(out);
     queryInterfaceAs<world::Networkable>(static_cast<world::IPlayer*>(client.p))
         ->readState(&in.stream(), 5.0f, false, nullptr, false);

@@ -1,6 +1,6 @@
+#include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
-#include "Engine/Core/MemoryPool.h"
 #include "Engine/Io/Console.h"
 
 namespace tovi::kov2 {
@@ -22,7 +22,7 @@ public:
     {
         ConsoleMethodRegistry::instance().registerMethods(boneAnimationConsoleMethods());
         // Skeletons and their bone arrays live in these pools.
-        createAnimationPools();
+        geom::createBoneAnimationPools();
         Console::defineIntConstant("c_True", 1);
         Console::defineIntConstant("c_False", 0);
         Console::defineIntConstant("c_AsmLooping", 1);
@@ -33,7 +33,7 @@ public:
     bool shutdown() override
     {
         ConsoleMethodRegistry::instance().unregisterMethods(boneAnimationConsoleMethods());
-        releaseAnimationPools();
+        geom::releaseBoneAnimationPools();
         return true;
     }
 };

@@ -361,26 +361,4 @@ IMemoryPool* createMemoryPool(uint32_t elementSize, uint32_t amount, uint8_t fla
     return pool;
 }
 
-IMemoryPool* animationPool72 = nullptr;
-IMemoryPool* animationPool18560 = nullptr;
-IMemoryPool* animationPool2320 = nullptr;
-
-void createAnimationPools()
-{
-    animationPool72 = createMemoryPool(72, 18432, 0, 0);
-    animationPool18560 = createMemoryPool(18560, 4751360, 0, 0);
-    animationPool2320 = createMemoryPool(2320, 2375680, 0, 0);
-}
-
-void releaseAnimationPools()
-{
-    for (IMemoryPool** pool : {&animationPool72, &animationPool18560, &animationPool2320}) {
-        if (*pool != nullptr) {
-            IMemoryPool* p = *pool;
-            *pool = nullptr;
-            p->release();
-        }
-    }
-}
-
 } // namespace tovi::kov2

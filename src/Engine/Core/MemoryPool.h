@@ -218,14 +218,4 @@ public:
 // initialises it; null when the class cannot be created.
 IMemoryPool* createMemoryPool(uint32_t elementSize, uint32_t amount, uint8_t flag, uint32_t classId);
 
-// Skeleton memory of the bone animation: skeleton objects, small and large
-// bone arrays. Null until createAnimationPools.
-extern IMemoryPool* animationPool72;
-extern IMemoryPool* animationPool18560;
-extern IMemoryPool* animationPool2320;
-
-void createAnimationPools();
-// Releases the three pools that exist, in creation order, and clears them.
-void releaseAnimationPools();
-
 } // namespace tovi::kov2

@@ -1,11 +1,13 @@
 #include "Engine/GeomBase/GeometryPools.h"
 
 #include "Engine/Core/MemoryPool.h"
+#include "Engine/GeomBase/SkeletonCollisionMesh.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
 
 namespace tovi::kov2::geom {
 
 GeometryPool standardMeshInstancePool;
+GeometryPool skeletonCollisionMeshPool;
 
 void GeometryPool::create(uint32_t elementSize, uint32_t elementsPerBlock)
 {
@@ -57,8 +59,14 @@ void createGeometryPools()
 {
     standardMeshInstancePool.create(static_cast<uint32_t>(sizeof(StandardMeshInstance)),
                                     c_standardMeshInstancesPerBlock);
+    skeletonCollisionMeshPool.create(static_cast<uint32_t>(sizeof(SkeletonCollisionMesh)),
+                                     c_skeletonCollisionMeshesPerBlock);
 }
 
-void releaseGeometryPools() { standardMeshInstancePool.release(); }
+void releaseGeometryPools()
+{
+    standardMeshInstancePool.release();
+    skeletonCollisionMeshPool.release();
+}
 
 } // namespace tovi::kov2::geom

@@ -5,6 +5,8 @@
 #include "Engine/GeomBase/GeometryTemplateManager.h"
 #include "Engine/GeomBase/HeightMap.h"
 #include "Engine/GeomBase/ParticleSystemTemplate.h"
+#include "Engine/GeomBase/SimpleGeom.h"
+#include "Engine/GeomBase/SkeletonCollisionMesh.h"
 #include "Engine/GeomBase/StandardMeshRenderer.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
@@ -13,11 +15,12 @@ namespace tovi::kov2 {
 
 namespace {
 
-// The geometry classes: the template manager, the particle system template,
-// the standard mesh template, the standard mesh renderer, the StandardMesh
-// sub-shader builder and the height map so far (the trees, the particle
-// systems' pools and the simple geometries come with their classes), the
-// instance pools and the console commands of these classes.
+// The geometry classes: the template manager, the simple geometry kind, the
+// particle system template, the standard mesh template, the standard mesh
+// renderer, the StandardMesh sub-shader builder, the height map and the
+// skeleton collision mesh template so far (the trees, the particle systems'
+// pools and animated meshes come with their classes), the instance pools and
+// the commands of these kinds.
 class GeomBaseModule : public Module {
 public:
     GeomBaseModule() : Module("GeomBase") {}
@@ -27,10 +30,13 @@ public:
         using namespace geom;
         addClass<GeometryTemplateManager>(classes);
         addClass<ParticleSystemTemplate>(classes);
+        addClass<SimpleGeom>(classes);
+        addClass<SimpleGeomTemplate>(classes);
         addClass<StandardMeshTemplate>(classes);
         addClass<StandardMeshRenderer>(classes);
         addClass<StandardMeshShaderBuilder>(classes);
         addClass<HeightMap>(classes);
+        addClass<SkeletonCollisionMeshTemplate>(classes);
     }
 
     bool init() override

@@ -6,6 +6,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/Io/BitStream.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
@@ -477,5 +478,136 @@ void NetworkManager::eraseAndFree(NetworkableDescriptor* descriptor)
 IObject* NetworkManager::getObject(uint16_t id) { return entryOf(m_objects, id); }
 
 NetworkableDescriptor* NetworkManager::getDescriptor(uint16_t id) { return entryOf(m_descriptors, id); }
+
+// ---- descriptor states ----
+
+bool NetworkManager::writeStates(BitStream* stream, NetworkableDescriptor* descriptor, world::BaselineRecord* snapshot,
+                                 bool snapshotForm, const uint32_t* masks, int32_t kind, bool useUpdateMask)
+{
+    if (descriptor == nullptr || stream == nullptr)
+        return false;
+    // Checked before anything is written, so the caller can leave the descriptor for a later packet.
+    if (uint32_t(descriptor->minimumBitSize) > stream->getRemainingBits())
+        return false;
+    if (snapshot != nullptr)
+        snapshot->position = 0;
+    for (size_t i = 0; i < descriptor->groups.size(); ++i) {
+        const NetworkableGroup& group = descriptor->groups[i];
+        if (group.empty())
+            continue;
+        Networkable* first = group.front();
+        bool written;
+        if (useUpdateMask) {
+            uint32_t mask = first->getUpdateMask();
+            if (masks != nullptr)
+                mask &= masks[i];
+            written = first->writeState(stream, snapshot, mask, kind, false);
+        } else {
+            uint32_t mask = masks != nullptr ? masks[i] : 0xFFFFFFFFu;
+            int32_t fullKind = !snapshotForm && masks != nullptr ? kind : 3;
+            written = first->writeState(stream, snapshot, mask, fullKind, true);
+        }
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+bool NetworkManager::readStates(BitStream* stream, NetworkableDescriptor* descriptor, world::BaselineRecord* snapshot,
+                                float timeMs, int32_t kind, bool fullRotation)
+{
+    if (descriptor == nullptr || stream == nullptr)
+        return false;
+    if (snapshot != nullptr)
+        snapshot->position = 0;
+    for (const NetworkableGroup& group : descriptor->groups) {
+        BitStreamPosition start;
+        stream->getPosition(start);
+        // Identical networkables share one state on the wire: each reads it.
+        for (Networkable* member : group) {
+            stream->setPosition(start);
+            member->readState(stream, timeMs, kind != 0, snapshot, fullRotation);
+        }
+    }
+    return true;
+}
+
+bool NetworkManager::writeDescriptor(BitStream* stream, NetworkableDescriptor* descriptor, const uint32_t* masks,
+                                     int32_t kind, bool useUpdateMask)
+{
+    return writeStates(stream, descriptor, nullptr, false, masks, kind, useUpdateMask);
+}
+
+bool NetworkManager::writeDescriptor(BitStream* stream, uint16_t id, const uint32_t* masks, int32_t kind,
+                                     bool useUpdateMask)
+{
+    return writeDescriptor(stream, getDescriptor(id), masks, kind, useUpdateMask);
+}
+
+bool NetworkManager::readDescriptor(BitStream* stream, uint16_t id, float timeMs, int32_t kind, bool fullRotation)
+{
+    return readDescriptor(stream, getDescriptor(id), timeMs, kind, fullRotation);
+}
+
+bool NetworkManager::readDescriptor(BitStream* stream, NetworkableDescriptor* descriptor, float timeMs, int32_t kind,
+                                    bool fullRotation)
+{
+    return readStates(stream, descriptor, nullptr, timeMs, kind, fullRotation);
+}
+
+bool NetworkManager::applyDescriptor(world::BaselineRecord* snapshot, NetworkableDescriptor* descriptor)
+{
+    if (descriptor == nullptr) {
+        DebugMessage(DTDebug, "engine\\ionetwork\\NetworkManager", __LINE__) << "Null desc";
+        return false;
+    }
+    if (snapshot == nullptr)
+        return false;
+    snapshot->position = 0;
+    for (const NetworkableGroup& group : descriptor->groups)
+        if (!group.empty() && !group.front()->writeBaseline(snapshot))
+            return false;
+    return true;
+}
+
+bool NetworkManager::applyDescriptor(world::BaselineRecord* snapshot, uint16_t id)
+{
+    return applyDescriptor(snapshot, getDescriptor(id));
+}
+
+bool NetworkManager::writeDescriptor(BitStream* stream, uint16_t id, world::BaselineRecord* snapshot,
+                                     const uint32_t* masks, int32_t kind, bool useUpdateMask)
+{
+    return writeDescriptor(stream, getDescriptor(id), snapshot, masks, kind, useUpdateMask);
+}
+
+bool NetworkManager::writeDescriptor(BitStream* stream, NetworkableDescriptor* descriptor,
+                                     world::BaselineRecord* snapshot, const uint32_t* masks, int32_t kind,
+                                     bool useUpdateMask)
+{
+    return writeStates(stream, descriptor, snapshot, true, masks, kind, useUpdateMask);
+}
+
+bool NetworkManager::readDescriptor(BitStream* stream, uint16_t id, world::BaselineRecord* snapshot, float timeMs,
+                                    int32_t kind, bool fullRotation)
+{
+    return readDescriptor(stream, getDescriptor(id), snapshot, timeMs, kind, fullRotation);
+}
+
+bool NetworkManager::readDescriptor(BitStream* stream, NetworkableDescriptor* descriptor,
+                                    world::BaselineRecord* snapshot, float timeMs, int32_t kind, bool fullRotation)
+{
+    return readStates(stream, descriptor, snapshot, timeMs, kind, fullRotation);
+}
+
+bool NetworkManager::getStateMasks(NetworkableDescriptor* descriptor, uint32_t* masks)
+{
+    if (descriptor == nullptr || masks == nullptr)
+        return false;
+    for (size_t i = 0; i < descriptor->groups.size(); ++i)
+        if (!descriptor->groups[i].empty())
+            descriptor->groups[i].front()->sampleState(&masks[i]);
+    return true;
+}
 
 } // namespace tovi::kov2::io

@@ -21,6 +21,14 @@
  * A player's networkable takes 2n + 1 (n its player id); automatic ids start
  * at 513. The manager also keeps the values the networkables' prediction
  * reads (public fields).
+ *
+ * It moves descriptor states between the networkables and bit streams,
+ * adding no bits of its own: group after group, only a group's first member
+ * writes, every member reads the same bits:
+ *
+ *     manager.writeDescriptor(&packet, descriptor, masks, 2, true);   // a ghost update
+ *     manager.readDescriptor(&packet, descriptor, timeMs, 0, false);
+ *     manager.getStateMasks(descriptor, masks);                       // what changed
  */
 #pragma once
 
@@ -30,6 +38,10 @@
 #include <vector>
 
 #include "Engine/World/Networkable.h"
+
+namespace tovi::kov2 {
+class BitStream;
+}
 
 namespace tovi::kov2::world {
 class IObject;
@@ -91,7 +103,38 @@ public:
     virtual void removeObject(uint16_t id);
     virtual world::IObject* getObject(uint16_t id);
     virtual NetworkableDescriptor* getDescriptor(uint16_t id);
-    // (The operations that write, read and apply descriptor states go here.)
+
+    // Descriptor states. Each is false without a descriptor (an id without
+    // one counts as none). Writes refuse, writing nothing, a descriptor whose
+    // minimum size exceeds what the stream can still take; a networkable
+    // that fails ends the write or apply, keeping what was written before.
+    // masks holds one word per group, or is null. With useUpdateMask a
+    // group writes what its update mask and its word allow (kind as given,
+    // 16-bit rotations); without, its word or all bits, at full precision,
+    // with kind 3 unless the form without a snapshot was given masks.
+    virtual bool writeDescriptor(BitStream* stream, NetworkableDescriptor* descriptor, const uint32_t* masks,
+                                 int32_t kind, bool useUpdateMask);
+    virtual bool writeDescriptor(BitStream* stream, uint16_t id, const uint32_t* masks, int32_t kind,
+                                 bool useUpdateMask);
+    // Every member of a group reads the group's bits; kind non-zero applies at once.
+    virtual bool readDescriptor(BitStream* stream, uint16_t id, float timeMs, int32_t kind, bool fullRotation);
+    virtual bool readDescriptor(BitStream* stream, NetworkableDescriptor* descriptor, float timeMs, int32_t kind,
+                                bool fullRotation);
+    // Stores each group's newest state into the snapshot.
+    virtual bool applyDescriptor(world::BaselineRecord* snapshot, NetworkableDescriptor* descriptor);
+    virtual bool applyDescriptor(world::BaselineRecord* snapshot, uint16_t id);
+    // The snapshot forms start the snapshot's cursor at 0.
+    virtual bool writeDescriptor(BitStream* stream, uint16_t id, world::BaselineRecord* snapshot,
+                                 const uint32_t* masks, int32_t kind, bool useUpdateMask);
+    virtual bool writeDescriptor(BitStream* stream, NetworkableDescriptor* descriptor, world::BaselineRecord* snapshot,
+                                 const uint32_t* masks, int32_t kind, bool useUpdateMask);
+    virtual bool readDescriptor(BitStream* stream, uint16_t id, world::BaselineRecord* snapshot, float timeMs,
+                                int32_t kind, bool fullRotation);
+    virtual bool readDescriptor(BitStream* stream, NetworkableDescriptor* descriptor, world::BaselineRecord* snapshot,
+                                float timeMs, int32_t kind, bool fullRotation);
+    // ORs each group's changed state parts into its word (the caller clears the words).
+    virtual bool getStateMasks(NetworkableDescriptor* descriptor, uint32_t* masks);
+
     virtual const NetworkObjectMap& getObjects() { return m_objects; }
     virtual const NetworkDescriptorMap& getDescriptors() { return m_descriptors; }
     virtual const NetworkDescriptorMap& getPrioritizedDescriptors() { return m_prioritizedDescriptors; }
@@ -127,6 +170,10 @@ private:
     };
     using HierarchyList = std::vector<HierarchyEntry>;
 
+    bool writeStates(BitStream* stream, NetworkableDescriptor* descriptor, world::BaselineRecord* snapshot,
+                     bool snapshotForm, const uint32_t* masks, int32_t kind, bool useUpdateMask);
+    bool readStates(BitStream* stream, NetworkableDescriptor* descriptor, world::BaselineRecord* snapshot, float timeMs,
+                    int32_t kind, bool fullRotation);
     uint16_t allocateId(uint16_t requested);
     bool registerDescriptor(NetworkableDescriptor* descriptor, uint16_t id, bool isRoot);
     void describeOwner(NetworkableDescriptor& descriptor, world::IObject* owner);

@@ -166,6 +166,8 @@ int UDPSocket::receive(void* buffer, uint32_t size)
     return read(buffer, size, from);
 }
 
+int UDPSocket::receive(void* buffer, uint32_t size, SocketAddress& from) { return read(buffer, size, from); }
+
 bool UDPSocket::setBroadcast(uint16_t port)
 {
     if (socketLayer == nullptr || !socketLayer->setBroadcast(m_handle, port != 0)) {

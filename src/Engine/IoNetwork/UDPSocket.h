@@ -61,6 +61,8 @@ public:
     int receiveFrom(void* buffer, uint32_t size);
     // As receiveFrom, but the peer address stays.
     int receive(void* buffer, uint32_t size);
+    // As receive, and tells who sent the datagram.
+    int receive(void* buffer, uint32_t size, SocketAddress& from);
 
     // A port other than 0 turns broadcasting on for it, 0 turns it off.
     bool setBroadcast(uint16_t port);

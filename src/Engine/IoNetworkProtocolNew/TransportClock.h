@@ -22,7 +22,8 @@ public:
     // Whole milliseconds since the restart, without the offset and not cut to 32 bits.
     int64_t milliseconds() const;
     int32_t getOffset() const { return m_offset; }
-    void addOffset(int32_t milliseconds) { m_offset += milliseconds; }
+    // Offsets wrap as the clock's readings do.
+    void addOffset(int32_t milliseconds) { m_offset = int32_t(uint32_t(m_offset) + uint32_t(milliseconds)); }
 
 private:
     uint64_t m_start = 0;

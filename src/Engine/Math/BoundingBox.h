@@ -23,6 +23,17 @@ struct BoundingBox {
 
     BoundingBox() = default;
 
+    // Either bound alone; the radii become stale.
+    void setMin(const Vec3& v)
+    {
+        min = v;
+        changed = true;
+    }
+    void setMax(const Vec3& v)
+    {
+        max = v;
+        changed = true;
+    }
     // Grows the box to hold v (each bound tested on its own).
     void expand(const Vec3& v);
     Vec3 getCenter() const { return (min + max) * 0.5f; }

@@ -96,6 +96,15 @@ bool Frustum::isSphereInside(const Vec3& center, float radius) const
     return true;
 }
 
+uint32_t Frustum::classifyPoint(const Vec3& p) const
+{
+    uint32_t outside = 0;
+    for (int i = 0; i < c_planeCount; ++i)
+        if (m_worldPlanes[i].distance(p) > 0.0f)
+            outside |= 1u << i;
+    return outside;
+}
+
 void Frustum::computeCorners()
 {
     const Plane& left = m_planes[FPLeft];

@@ -8,6 +8,8 @@
  */
 #pragma once
 
+#include <cstdint>
+
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
@@ -58,6 +60,8 @@ public:
     // False as soon as one world plane has the centre further out than the
     // radius; a sphere straddling a plane counts as inside.
     bool isSphereInside(const Vec3& center, float radius) const;
+    // Bit i (FrustumPlane) set when p lies outside world plane i.
+    uint32_t classifyPoint(const Vec3& p) const;
 
     // Near corners, then far corners, in camera and in world space.
     void computeCorners();

@@ -32,6 +32,36 @@ bool parseConsoleVector(const std::string& text, float* const* c, int count)
     return good;
 }
 
+bool parseConsoleUnsignedVector(const std::string& text, uint32_t* const* c, int count)
+{
+    const char* p = text.c_str();
+    bool good = true;
+    for (int i = 0; i < count; ++i) {
+        while (isBlank(*p))
+            ++p;
+        if (good && i > 0) {
+            if (*p == '\0')
+                good = false;
+            else
+                ++p; // the separator
+        }
+        uint32_t value = 0;
+        if (good && !parseConsoleUnsigned(p, value)) {
+            value = 0;
+            good = false;
+        }
+        *c[i] = value;
+        // Past the number just read.
+        while (isBlank(*p))
+            ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+    }
+    return good;
+}
+
 void formatConsoleVector(std::string& out, const float* c, int count)
 {
     for (int i = 0; i < count; ++i) {

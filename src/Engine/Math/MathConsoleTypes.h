@@ -2,7 +2,8 @@
  * Console text forms of the math types: vectors as their components with "/"
  * between them (1/2.5/0), read with any one non-blank character as the
  * separator; a component that does not parse becomes 0, as do the ones after
- * it. RandomDistribution uses its own stream form (CRD_UNIFORM/1/3/0); a
+ * it. Pairs of counts (BaseVector2<uint>) read and write the same way with
+ * unsigned integers. RandomDistribution uses its own stream form (CRD_UNIFORM/1/3/0); a
  * text that does not parse in full, or holds a number out of range, is
  * refused: the holder gets a parameter NaN, which setters of distributions
  * turn away (RandomDistribution::isFinite). Over-time distributions read
@@ -66,6 +67,25 @@ struct ConsoleType<Vec4> {
     {
         const float c[] = {v.x, v.y, v.z, v.w};
         formatConsoleVector(out, c, 4);
+    }
+};
+
+// Reads count unsigned components into c; false when one did not parse.
+bool parseConsoleUnsignedVector(const std::string& text, uint32_t* const* c, int count);
+
+template <>
+struct ConsoleType<BaseVector2<uint32_t>> {
+    static const char* name() { return "BaseVector2<uint>"; }
+    static bool parse(const std::string& text, BaseVector2<uint32_t>& v)
+    {
+        uint32_t* const c[] = {&v.x, &v.y};
+        return parseConsoleUnsignedVector(text, c, 2);
+    }
+    static void format(std::string& out, const BaseVector2<uint32_t>& v)
+    {
+        formatConsoleUnsigned(out, v.x);
+        out += '/';
+        formatConsoleUnsigned(out, v.y);
     }
 };
 

@@ -96,6 +96,55 @@ Vec3 cross(const Vec3& a, const Vec3& b)
 
 float distanceSquared(const Vec3& a, const Vec3& b) { return a.vectorTo(b).lengthSquared(); }
 
+namespace {
+
+float clampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// Squared distance from p to the segment a + s * d, s in [0, 1].
+float pointSegmentDistanceSquared(const Vec3& p, const Vec3& a, const Vec3& d)
+{
+    float dd = dot(d, d);
+    float s = dd > 0.0f ? clampUnit(dot(p - a, d) / dd) : 0.0f;
+    return distanceSquared(p, a + d * s);
+}
+
+} // namespace
+
+float segmentSegmentDistanceSquared(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1)
+{
+    Vec3 d1 = p1 - p0;
+    Vec3 d2 = q1 - q0;
+    Vec3 r = p0 - q0;
+    float a = dot(d1, d1);
+    float b = dot(d1, d2);
+    float c = dot(d2, d2);
+    float d = dot(d1, r);
+    float e = dot(d2, r);
+    float det = a * c - b * b;
+    float result = 0.0f;
+    if (std::fabs(det) < 0.00001f) {
+        // Parallel (or a segment shrunk to a point): the nearest end-point projection.
+        float best = pointSegmentDistanceSquared(p0, q0, d2);
+        best = std::fmin(best, pointSegmentDistanceSquared(p1, q0, d2));
+        best = std::fmin(best, pointSegmentDistanceSquared(q0, p0, d1));
+        result = std::fmin(best, pointSegmentDistanceSquared(q1, p0, d1));
+    } else {
+        // The closest parameters of the two lines, then each clamped to its
+        // segment with the other recomputed for the clamped one.
+        float s = clampUnit((b * e - c * d) / det);
+        float t = (b * s + e) / c;
+        if (t < 0.0f) {
+            t = 0.0f;
+            s = clampUnit(-d / a);
+        } else if (t > 1.0f) {
+            t = 1.0f;
+            s = clampUnit((b - d) / a);
+        }
+        result = distanceSquared(p0 + d1 * s, q0 + d2 * t);
+    }
+    return std::fabs(result);
+}
+
 int orthonormalizeBasis(Vec3& a, Vec3& b, Vec3& c)
 {
     if (b.normalize() != c_mathOk || c.normalize() != c_mathOk)

@@ -91,6 +91,17 @@ struct Vec4 {
     bool operator==(const Vec4& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
 };
 
+// A pair of counts (a tessellation, a grid size); text form "8/8".
+template <class T>
+struct BaseVector2 {
+    T x{};
+    T y{};
+
+    BaseVector2() = default;
+    BaseVector2(T x_, T y_) : x(x_), y(y_) {}
+    bool operator==(const BaseVector2& v) const { return x == v.x && y == v.y; }
+};
+
 static_assert(sizeof(Vec3) == 12, "Vec3 is three packed floats (file and wire images rely on it)");
 
 inline Vec2 operator+(Vec2 a, const Vec2& b) { return a += b; }
@@ -107,6 +118,8 @@ inline float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + 
 // a x b
 Vec3 cross(const Vec3& a, const Vec3& b);
 float distanceSquared(const Vec3& a, const Vec3& b);
+// Squared minimum distance between the segments p0-p1 and q0-q1 (never negative).
+float segmentSegmentDistanceSquared(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1);
 
 inline Vec4 operator+(Vec4 a, const Vec4& b) { return a += b; }
 inline Vec4 operator-(Vec4 a, const Vec4& b) { return a -= b; }

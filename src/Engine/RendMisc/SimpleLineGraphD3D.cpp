@@ -11,8 +11,10 @@ const char* const c_sourcePath = "Engine\\RendMisc\\SimpleLineGraphD3D";
 
 SimpleLineGraphD3D::SimpleLineGraphD3D(short sampleCount)
 {
-    if (sampleCount > 0)
+    if (sampleCount > 0) {
         m_samples.assign(size_t(sampleCount), 0.f);
+        m_sampleColors.assign(size_t(sampleCount), 0u);
+    }
 }
 
 bool SimpleLineGraphD3D::setDimension(const LineGraphRect& rect)
@@ -43,6 +45,32 @@ void SimpleLineGraphD3D::setMinMax(float minimum, float maximum)
 
 void SimpleLineGraphD3D::setAutoScale(int flag) { m_autoScale = flag != 0; }
 
+bool SimpleLineGraphD3D::setThresholds(float low, float high)
+{
+    if (!(low < high))
+        return false;
+    m_thresholds[0] = low;
+    m_thresholds[1] = high;
+    return true;
+}
+
+void SimpleLineGraphD3D::setUseThresholdColors(bool use) { m_useThresholdColors = use; }
+
+void SimpleLineGraphD3D::setShowMinMaxLines(bool show) { m_showMinMaxLines = show; }
+
+uint32_t SimpleLineGraphD3D::colorOf(float value) const
+{
+    if (!m_useThresholdColors)
+        return m_colors[0];
+    KOV2_ASSERT_MSG(c_sourcePath, m_colors[1] + m_colors[2] != 0, "No valley/peak colors defined!");
+    KOV2_ASSERT_MSG(c_sourcePath, m_thresholds[0] != 0.f || m_thresholds[1] != 0.f, "No thresholds defined!");
+    if (value < m_thresholds[0])
+        return m_colors[1];
+    if (value > m_thresholds[1])
+        return m_colors[2];
+    return m_colors[0];
+}
+
 void SimpleLineGraphD3D::addValue(float value)
 {
     if (!m_autoScale && m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)
@@ -56,19 +84,25 @@ void SimpleLineGraphD3D::addValue(float value)
     if (m_samples.empty())
         return;
     m_samples[size_t(m_next)] = value;
+    m_sampleColors[size_t(m_next)] = colorOf(value);
     m_next = (m_next + 1) % int(m_samples.size());
     if (m_count < int(m_samples.size()))
         ++m_count;
 }
 
-std::vector<float> SimpleLineGraphD3D::getValues() const
+template <class T>
+std::vector<T> SimpleLineGraphD3D::inOrder(const std::vector<T>& ring) const
 {
-    std::vector<float> values;
-    int size = int(m_samples.size());
+    std::vector<T> values;
+    int size = int(ring.size());
     for (int i = 0; i < m_count; ++i)
-        values.push_back(m_samples[size_t((m_next - m_count + i + size) % size)]);
+        values.push_back(ring[size_t((m_next - m_count + i + size) % size)]);
     return values;
 }
+
+std::vector<float> SimpleLineGraphD3D::getValues() const { return inOrder(m_samples); }
+
+std::vector<uint32_t> SimpleLineGraphD3D::getSampleColors() const { return inOrder(m_sampleColors); }
 
 void SimpleLineGraphD3D::draw()
 {

@@ -1,7 +1,10 @@
 /*
  * An on-screen line graph: a ring of the last N samples drawn as a line list
  * inside a screen rectangle. Samples are placed by a fixed value range, or
- * with auto-scale by the smallest and largest values received so far.
+ * with auto-scale by the smallest and largest values received so far. With
+ * threshold colours a sample below the low threshold takes the valley
+ * colour and one above the high threshold the peak colour; marker lines can
+ * show the lowest and highest sample seen.
  *
  *     SimpleLineGraphD3D graph(200);
  *     graph.setDimension({0, 200, 600, 400});
@@ -36,6 +39,10 @@ public:
     // The fixed value range; clears the samples.
     void setMinMax(float minimum, float maximum);
     void setAutoScale(int flag);
+    // False, changing nothing, unless low is below high.
+    bool setThresholds(float low, float high);
+    void setUseThresholdColors(bool use);
+    void setShowMinMaxLines(bool show);
     // Appends a sample, overwriting the oldest once the ring is full.
     void addValue(float value);
     void draw();
@@ -45,11 +52,21 @@ public:
     float getMinimum() const { return m_MinMaxVals[0]; }
     float getMaximum() const { return m_MinMaxVals[1]; }
     bool isAutoScale() const { return m_autoScale; }
+    float getLowThreshold() const { return m_thresholds[0]; }
+    float getHighThreshold() const { return m_thresholds[1]; }
+    bool getShowMinMaxLines() const { return m_showMinMaxLines; }
     // The samples added since the last clear, oldest first.
     std::vector<float> getValues() const;
+    // The colour each of those samples is drawn in.
+    std::vector<uint32_t> getSampleColors() const;
 
 private:
+    uint32_t colorOf(float value) const;
+    template <class T>
+    std::vector<T> inOrder(const std::vector<T>& ring) const;
+
     std::vector<float> m_samples;
+    std::vector<uint32_t> m_sampleColors;
     int m_next = 0;
     int m_count = 0;
     LineGraphRect m_rect;
@@ -59,6 +76,9 @@ private:
     float m_received[2] = {0.f, 0.f};
     bool m_anyReceived = false;
     bool m_autoScale = false;
+    float m_thresholds[2] = {0.f, 0.f};
+    bool m_useThresholdColors = false;
+    bool m_showMinMaxLines = false;
 };
 
 } // namespace tovi::kov2::rend

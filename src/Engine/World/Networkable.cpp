@@ -4,11 +4,6 @@
 
 namespace tovi::kov2::world {
 
-uint32_t networkableBitsWritten = 0;
-uint32_t networkableBitsRead = 0;
-uint32_t spawnPointManagerBitsWritten = 0;
-uint32_t spawnPointManagerBitsRead = 0;
-
 Networkable::~Networkable()
 {
     if (m_info != nullptr)

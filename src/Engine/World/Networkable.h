@@ -64,13 +64,6 @@ struct BaselineRecord {
 };
 static_assert(sizeof(BaselineRecord) == 1026, "a baseline record is 1,026 bytes");
 
-// Bits every networkable wrote and read; the network statistics read and reset them.
-extern uint32_t networkableBitsWritten;
-extern uint32_t networkableBitsRead;
-// The same for the spawn point manager's state.
-extern uint32_t spawnPointManagerBitsWritten;
-extern uint32_t spawnPointManagerBitsRead;
-
 class INetworkableInfo : public IBase {
 public:
     static constexpr uint32_t c_iid = 0xbb1fd9fc;

@@ -51,6 +51,8 @@ public:
 private:
     ~RotationalBundleNetworkable() override = default;
 
+    io::NetworkStatsKind statsKind() const override { return io::NSRotationalBundle; }
+
     float speedRange(int axis) const;
     void apply(const Vec3& speed, const Vec3& rotation);
     void predictLinear(float timeMs);
@@ -79,6 +81,8 @@ public:
 
 private:
     ~FreeCameraNetworkable() override = default;
+
+    io::NetworkStatsKind statsKind() const override { return io::NSFreeCamera; }
 
     void takeState(FreeCameraState& state) const;
     void applyTransform(const FreeCameraState& state);

@@ -58,7 +58,7 @@ bool PartNetworkableBase::endWrite(BitStream* stream, uint32_t start)
         stream->clearError();
         return false;
     }
-    networkableBitsWritten += stream->getBitPosition() - start;
+    io::NetworkStats::addWritten(statsKind(), stream->getBitPosition() - start);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Engine/Io/BitStream.h"
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/WorldObjTemplNetwork/StateHistory.h"
 
@@ -34,12 +35,15 @@ public:
 protected:
     ~PartNetworkableBase() override = default;
 
+    // The kind the network statistics count this class's bits under.
+    virtual io::NetworkStatsKind statsKind() const = 0;
+
     // A read applies at once when asked, for the first read and (when the
     // class consults the mode) under PMUsePhysics.
     bool takeApplyNow(bool applyNow, bool consultMode = true);
     // The end of a write begun at the bit position: false, with the error
     // cleared, when the stream refused a part; else the bits are counted.
-    static bool endWrite(BitStream* stream, uint32_t start);
+    bool endWrite(BitStream* stream, uint32_t start);
     // The Warning of a state that did not read; the stream's error is cleared.
     static void readFailed(const char* source, BitStream* stream);
     // A state that read whole: its bits counted, kept as the newest entry (the
@@ -48,7 +52,7 @@ protected:
     bool keepRead(StateHistory<Entry>& history, const Entry& state, bool applyNow, BitStream* stream, uint32_t start,
                   bool consultMode = true)
     {
-        networkableBitsRead += stream->getBitPosition() - start;
+        io::NetworkStats::addRead(statsKind(), stream->getBitPosition() - start);
         bool now = takeApplyNow(applyNow, consultMode);
         if (now)
             history.restart(state);

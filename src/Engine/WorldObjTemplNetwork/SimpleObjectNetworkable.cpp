@@ -300,7 +300,7 @@ bool SimpleObjectNetworkable::writeState(BitStream* stream, BaselineRecord* base
         stream->clearError();
         return false;
     }
-    networkableBitsWritten += stream->getBitPosition() - start;
+    io::NetworkStats::addWritten(statsKind(), stream->getBitPosition() - start);
     return true;
 }
 
@@ -363,7 +363,7 @@ void SimpleObjectNetworkable::readState(BitStream* stream, float timeStampMs, bo
     }
     if (baseline != nullptr)
         baseline->position = uint16_t(baseline->position + c_baselineEntryBytes);
-    networkableBitsRead += stream->getBitPosition() - start;
+    io::NetworkStats::addRead(statsKind(), stream->getBitPosition() - start);
 
     bool now = applyNow || m_awaitingFirstRead || (m_info != nullptr && m_info->getPredictionMode() == PMUsePhysics);
     m_awaitingFirstRead = false;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableStates.h"
 #include "Engine/WorldObjTemplNetwork/StateHistory.h"
@@ -81,6 +82,10 @@ public:
 
 protected:
     ~SimpleObjectNetworkable() override = default;
+
+    // The kind the network statistics count this class's bits under; the
+    // game's networkables built on this class name their own.
+    virtual io::NetworkStatsKind statsKind() const { return io::NSSimpleObject; }
 
     IPhysicsNode* mobileNode() const;
     IArmor* armor() const;

@@ -167,7 +167,7 @@ bool EngineNetworkable::writeState(BitStream* stream, BaselineRecord*, uint32_t 
         return false;
     }
     ++m_writeCount;
-    networkableBitsWritten += stream->getBitPosition() - start;
+    io::NetworkStats::addWritten(statsKind(), stream->getBitPosition() - start);
     return true;
 }
 

@@ -62,6 +62,8 @@ public:
 private:
     ~EngineNetworkable() override = default;
 
+    io::NetworkStatsKind statsKind() const override { return io::NSEngine; }
+
     // The engine's node; null with the Error of a missing node.
     EnginePhysicsNode* node(int line) const;
     int32_t numberOfGears() const;
@@ -97,6 +99,8 @@ public:
 
 private:
     ~SpringNetworkable() override = default;
+
+    io::NetworkStatsKind statsKind() const override { return io::NSSpring; }
 
     PhysicsSpring* node() const;
 

@@ -409,27 +409,3 @@ TEST_F(Pools, NullPoolPassesThrough)
     pool->free(pool->alloc(0));
     pool->release();
 }
-
-TEST_F(Pools, AnimationPoolsAreCreatedAndReleasedInOrder)
-{
-    createAnimationPools();
-    struct Case {
-        IMemoryPool* pool;
-        uint32_t size;
-        int32_t elements;
-    } cases[] = {{animationPool72, 72, 256}, {animationPool18560, 18560, 256}, {animationPool2320, 2320, 1024}};
-    for (const Case& c : cases) {
-        auto* pool = dynamic_cast<MemoryPool*>(c.pool);
-        ASSERT_NE(pool, nullptr) << c.size;
-        EXPECT_EQ(pool->getMaxAllocSize(), c.size);
-        EXPECT_EQ(pool->getMaxNumAllocs(), c.elements);
-    }
-    void* skeleton = animationPool72->alloc(72);
-    std::memset(skeleton, 0, 72);
-    animationPool72->free(skeleton);
-    releaseAnimationPools();
-    EXPECT_EQ(animationPool72, nullptr);
-    EXPECT_EQ(animationPool18560, nullptr);
-    EXPECT_EQ(animationPool2320, nullptr);
-    releaseAnimationPools(); // nothing left to release
-}

@@ -7,6 +7,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/ParticleSystemTemplate.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -75,11 +76,15 @@ TEST_F(ParticleSystemTemplateTest, SettersKeepTheirValues)
 
 TEST_F(ParticleSystemTemplateTest, WithGraphicsAMissingTextureManagerIsReported)
 {
+    // This test program starts the engine, which makes a texture manager.
+    rend::ITextureManager* textures = rend::textureManager;
+    rend::textureManager = nullptr;
     rend::setHeadless(false);
     MessageCapture capture;
     system->setTexture("smoke");
     EXPECT_EQ(system->getTextureName(), "smoke");
     EXPECT_FALSE(capture.texts(DTAssert).empty());
+    rend::textureManager = textures;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
-#include "TWMainNewRend/EngineStart.h"
 
 using namespace tovi::kov2;
 
@@ -16,28 +15,19 @@ namespace halvo::test {
 
 namespace {
 
-class EngineEnvironment : public ::testing::Environment {
+class EngineEnvironment : public StartedEngine {
 public:
     void SetUp() override
     {
-        registerEngineModules();
+        StartedEngine::SetUp();
         // The disk under the file manager, as the application's start-up gives it.
         RefPtr<Win32FileSystem> disk(new Win32FileSystem());
         io::fileManager->setBaseSystem(disk.get());
-        // The renderer as a dedicated server has it: started, without a device.
-        if (rend::renderer != nullptr)
-            rend::renderer->init(nullptr, nullptr);
         // What the render set-up does for the terrain's water.
         RefPtr<rend::ISubShaderBuilder> builder(static_cast<rend::ISubShaderBuilder*>(classManager->createInstance(
             geom::PatchShaderBuilder::c_classId, rend::ISubShaderBuilder::c_iid, nullptr)));
         if (rend::shaderManager != nullptr && builder.get() != nullptr)
             rend::shaderManager->addBuilder(builder.get());
-    }
-    void TearDown() override
-    {
-        if (rend::renderer != nullptr)
-            rend::renderer->shutdown();
-        shutdownEngineModules();
     }
 };
 
@@ -56,13 +46,6 @@ std::string heightMapBytes(int side, const std::function<uint16_t(int, int)>& sa
             bytes[i + 1] = static_cast<char>(v >> 8);
         }
     return bytes;
-}
-
-std::string runConsole(const std::string& lines)
-{
-    std::string result;
-    io::mainConsole->execute(lines + "\n", result, EFQuietErrors);
-    return result;
 }
 
 } // namespace halvo::test

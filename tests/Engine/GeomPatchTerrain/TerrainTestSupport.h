@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "Engine/Io/Console.h"
+#include "support/StartedEngine.h"
 #include "support/TestSupport.h"
 
 namespace halvo::test {
 
 // A 16-bit ".raw" image of side x side samples given by a function of (x, z).
 std::string heightMapBytes(int side, const std::function<uint16_t(int, int)>& sample);
-
-// Runs console lines; what they printed.
-std::string runConsole(const std::string& lines);
 
 } // namespace halvo::test

@@ -468,8 +468,9 @@ TEST_F(ConsoleTest, TablesHoldBoundedEntriesAndBytes)
 
     // Entries: variables over two levels, constants, aliases.
     for (size_t i = 0; i < Console::c_maxTableEntries; ++i) {
-        if (i == 100)
+        if (i == 100) {
             ASSERT_TRUE(console.pushLevel());
+        }
         const std::string n = std::to_string(i);
         ASSERT_EQ(line("var v_" + n + " = 1", result), LONone) << i;
         ASSERT_EQ(line("const c_" + n + " = 1", result), LONone) << i;

@@ -303,14 +303,14 @@ TEST_F(ServerTest, InitFailuresAndTheClassRegistration)
     IModule* module = createModule_Engine_IoNetworkProtocolNew();
     std::vector<ClassInfo> classes;
     module->getClasses(classes);
-    ASSERT_EQ(classes.size(), 1u);
-    EXPECT_EQ(classes[0].classId, 0x68ec88feu);
-    EXPECT_EQ(classes[0].classIdentifier, "tovi.kov2.io.NetServer.Standard");
-    IBase* made = classes[0].factory(INetServer::c_iid, nullptr);
+    ASSERT_EQ(classes.size(), 2u); // the client comes first
+    EXPECT_EQ(classes[1].classId, 0x68ec88feu);
+    EXPECT_EQ(classes[1].classIdentifier, "tovi.kov2.io.NetServer.Standard");
+    IBase* made = classes[1].factory(INetServer::c_iid, nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->queryInterface(1), made->queryInterface(INetServer::c_iid));
     made->release();
-    EXPECT_EQ(classes[0].factory(12345, nullptr), nullptr);
+    EXPECT_EQ(classes[1].factory(12345, nullptr), nullptr);
     module->release();
 }
 

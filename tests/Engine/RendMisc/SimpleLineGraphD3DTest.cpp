@@ -65,3 +65,28 @@ TEST(SimpleLineGraph, DrawingWithARendererNeedsSamplesAndADimension)
     ready.draw();
     EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"No valid samples found!", "No or invalid dimension!"}));
 }
+
+TEST(SimpleLineGraph, ThresholdColoursMarkValleysAndPeaks)
+{
+    SimpleLineGraphD3D graph(8);
+    graph.setMinMax(0.f, 100.f);
+    graph.setColors(1, 2, 3);
+    EXPECT_TRUE(graph.setThresholds(10.f, 60.f));
+    EXPECT_FALSE(graph.setThresholds(600.f, 0.f));
+    EXPECT_FALSE(graph.setThresholds(5.f, 5.f));
+    EXPECT_EQ(graph.getLowThreshold(), 10.f);
+    EXPECT_EQ(graph.getHighThreshold(), 60.f);
+    graph.addValue(5.f); // threshold colours still off
+    graph.setUseThresholdColors(true);
+    for (float v : {5.f, 10.f, 60.f, 61.f})
+        graph.addValue(v);
+    EXPECT_EQ(graph.getSampleColors(), (std::vector<uint32_t>{1, 2, 1, 1, 3}));
+
+    MessageCapture capture;
+    SimpleLineGraphD3D bare(4);
+    bare.setMinMax(0.f, 1.f);
+    bare.setColors(0xffffffffu, 0, 0);
+    bare.setUseThresholdColors(true);
+    bare.addValue(0.5f);
+    EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"No valley/peak colors defined!", "No thresholds defined!"}));
+}

@@ -284,10 +284,10 @@ TEST_F(SimpleObjectNetworkableTest, ClientReadsWhatTheServerWrote)
     SimpleObject* client = NetworkTestWorld::clientCopy(t);
     SON* n = networkable(client);
     BitStream reader(256);
-    uint32_t before = networkableBitsRead;
     uint32_t bits = write(server, c_allParts, reader, true);
+    io::NetworkStats::takeRead(io::NSSimpleObject);
     n->readState(&reader, 1000.0f, false, nullptr, true);
-    EXPECT_EQ(networkableBitsRead - before, bits);
+    EXPECT_EQ(io::NetworkStats::takeRead(io::NSSimpleObject), int32_t(bits));
 
     // The first read applies at once.
     EXPECT_FALSE(n->isAwaitingFirstRead());
@@ -560,8 +560,9 @@ TEST_F(SimpleObjectNetworkableTest, ClientShowsTheFallingCrateWhereTheServerHadI
         clientSide->readState(&reader, stamp, false, nullptr, false);
         clientSide->predict(stamp + 100.0f);
         expectNear(client->getAbsolutePosition(), server->getAbsolutePosition(), 0.0005f, "tick " + std::to_string(k));
-        if (k > 1)
+        if (k > 1) {
             EXPECT_EQ(clientSide->getPredictionState(), 2) << k;
+        }
     }
     EXPECT_EQ(text(server->getAbsolutePosition()), "0/42.8805/0");
     EXPECT_NEAR(client->getAbsolutePosition().y, 42.8805f, 0.0005f);

@@ -39,8 +39,9 @@ TEST(MapListScan, FindsTheFirstCurrentLevelLineInAnyCase)
         MapListCurrentLevel level = scanMapListCurrentLevel(c.text);
         EXPECT_EQ(c.found, level.found) << c.text;
         EXPECT_EQ(c.complete, level.complete) << c.text;
-        if (c.complete)
+        if (c.complete) {
             EXPECT_EQ(c.mod, level.mod) << c.text;
+        }
     }
     MapListCurrentLevel level = scanMapListCurrentLevel("game.setcurrentlevel Demo GPM_CQ Halvo");
     EXPECT_EQ("Demo", level.map);

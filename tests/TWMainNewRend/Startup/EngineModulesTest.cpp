@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
@@ -49,9 +50,9 @@ public:
     {
         shutdownEngineModules();
         EXPECT_EQ(theProfiler, nullptr);
-        EXPECT_EQ(animationPool72, nullptr);
-        EXPECT_EQ(animationPool18560, nullptr);
-        EXPECT_EQ(animationPool2320, nullptr);
+        EXPECT_EQ(geom::skeletonPool, nullptr);
+        EXPECT_EQ(geom::largeBoneArrayPool, nullptr);
+        EXPECT_EQ(geom::smallBoneArrayPool, nullptr);
         EXPECT_EQ(networkMemoryPool, nullptr);
     }
 };
@@ -369,9 +370,9 @@ TEST(CoreModule, PoolsAndProfilerExistAfterStartUp)
 
 TEST(BoneAnimationAndNetworkModules, PoolsExistAfterStartUp)
 {
-    EXPECT_NE(animationPool72, nullptr);
-    EXPECT_NE(animationPool18560, nullptr);
-    EXPECT_NE(animationPool2320, nullptr);
+    EXPECT_NE(geom::skeletonPool, nullptr);
+    EXPECT_NE(geom::largeBoneArrayPool, nullptr);
+    EXPECT_NE(geom::smallBoneArrayPool, nullptr);
     ASSERT_NE(networkMemoryPool, nullptr);
     void* a = networkMemoryPool->alloc(52);
     void* b = networkMemoryPool->alloc(52);

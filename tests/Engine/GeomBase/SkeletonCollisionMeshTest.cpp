@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../BoneAnimation/AnimationFiles.h"
+#include "Engine/BoneAnimation/BoneManager.h"
+#include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/GeomBase/GeometryPools.h"
+#include "Engine/GeomBase/SkeletonCollisionMesh.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::geom;
+
+namespace {
+
+// hips at the origin, spine up to (0, 1, 0), right arm from (0, 1, 0) to (1, 1, 0).
+Skeleton body()
+{
+    std::vector<halvo::test::SkeletonBone> bones = {{"Body Hips", 0xFFFF, Quat(), Vec3(0, 0, 0)},
+                                                    {"Body Spine", 0, Quat(), Vec3(0, 1, 0)},
+                                                    {"Body Arm", 1, Quat(), Vec3(1, 0, 0)}};
+    Skeleton s;
+    bool ok = false;
+    s.load("body.ske", ok, halvo::test::memoryStream(halvo::test::skeletonFile(2, bones)).get());
+    EXPECT_TRUE(ok);
+    return s;
+}
+
+uint16_t name(const char* n) { return getBoneManager().getBoneNameIndex(n); }
+
+struct Query {
+    bool hit = false;
+    Vec3 normal, position;
+    float auxiliary = 7.0f, penetration = 0.0f, distance = 0.0f;
+    int32_t material = -1;
+};
+
+Query collide(IVectorCollider* collider, const Mat4& world, const Vec3& start, const Vec3& direction)
+{
+    Query q;
+    q.hit = collider->collide(0, world, start, direction, q.normal, q.position, q.auxiliary, q.penetration,
+                              q.distance, &q.material);
+    return q;
+}
+
+struct SkeletonMesh : ::testing::Test {
+    RefPtr<SkeletonCollisionMeshTemplate> meshTemplate{new SkeletonCollisionMeshTemplate()};
+    RefPtr<IGeometryInstance> geometry{meshTemplate->createGeometry()};
+    ISkeletonCollisionMesh* mesh = queryInterfaceAs<ISkeletonCollisionMesh>(geometry.get());
+    IVectorCollider* collider = queryInterfaceAs<IVectorCollider>(geometry.get());
+    ICollisionLods* lods = queryInterfaceAs<ICollisionLods>(geometry.get());
+};
+
+} // namespace
+
+TEST_F(SkeletonMesh, TemplateHoldsTheBodyPoints)
+{
+    EXPECT_EQ(meshTemplate->getClassId(), 2661752158u);
+    EXPECT_FLOAT_EQ(meshTemplate->getRadius(), 1.0f);
+    EXPECT_EQ(meshTemplate->getBoundingBox().min, Vec3(-0.4f, -1.0f, -0.4f));
+    EXPECT_EQ(meshTemplate->getBoundingBox().max, Vec3(0.4f, 0.8f, 0.4f));
+    ASSERT_NE(lods, nullptr);
+    EXPECT_EQ(lods->getVertexCount(), 17u);
+    EXPECT_EQ(lods->getFaceCount(), 0u);
+    EXPECT_EQ(lods->getFaces(), nullptr);
+    EXPECT_EQ(lods->getCollisionLodCount(), 0);
+    for (uint32_t i = 0; i < 17; ++i)
+        EXPECT_EQ(lods->getVertices()[i].material, 41);
+    EXPECT_EQ(lods->getVertices()[16].position, Vec3(-0.4f, 0.8f, 0.0f));
+    EXPECT_EQ(geometry->getRenderType(), 1);
+    EXPECT_EQ(geometry->getTemplate(), static_cast<IGeometryTemplate*>(meshTemplate.get()));
+    for (uint32_t iid : {1u, 0x281f41ffu, 0x492fe0feu, 0xadcbf4fcu, 0xb54616fcu, 0xd0867dfbu})
+        EXPECT_NE(geometry->queryInterface(iid), nullptr) << std::hex << iid;
+}
+
+TEST_F(SkeletonMesh, SmallMovesLeaveThePointsWhereTheyAre)
+{
+    mesh->setPosition(Vec3(0.3f, 0, 0)); // 0.09: below the threshold
+    EXPECT_EQ(lods->getVertices()[0].position, Vec3(0, -1, 0));
+    mesh->setPosition(Vec3(0.32f, 0, 0));
+    EXPECT_EQ(lods->getVertices()[0].position, Vec3(0.32f, -1, 0));
+    EXPECT_EQ(lods->getVertices()[0].material, 41);
+    mesh->setPosition(Vec3(0.32f, 0.3f, 0)); // measured from the stored position
+    EXPECT_EQ(lods->getVertices()[0].position, Vec3(0.32f, -1, 0));
+}
+
+TEST_F(SkeletonMesh, CapsuleTestComparesTheSquaredDistanceWithTheRadius)
+{
+    Skeleton s = body();
+    EXPECT_FALSE(collide(collider, Mat4::identity(), Vec3(0, 0.5f, -1), Vec3(0, 0, 2)).hit); // no skeleton
+    mesh->setSkeleton(&s);
+    EXPECT_FALSE(collide(collider, Mat4::identity(), Vec3(0, 0.5f, -1), Vec3(0, 0, 2)).hit); // no collision bones
+    s.addCollisionBone(name("body spine"), 0.1f, 0.0f, 12);
+
+    // A segment along z passing the spine (hips to (0, 1, 0)) at a distance.
+    Query near = collide(collider, Mat4::identity(), Vec3(0.3f, 0.5f, -1), Vec3(0, 0, 2));
+    EXPECT_TRUE(near.hit); // 0.09 < 0.1
+    EXPECT_FALSE(collide(collider, Mat4::identity(), Vec3(0.32f, 0.5f, -1), Vec3(0, 0, 2)).hit);
+    EXPECT_EQ(near.position, Vec3(0, 1, 0));
+    EXPECT_EQ(near.normal, Vec3(1, 0, 0));
+    EXPECT_FLOAT_EQ(near.penetration, -0.1f);
+    EXPECT_FLOAT_EQ(near.distance, -0.1f);
+    EXPECT_FLOAT_EQ(near.auxiliary, 7.0f);
+    EXPECT_EQ(near.material, 12);
+    int32_t bone = -2;
+    EXPECT_EQ(mesh->getLastHit(bone), Vec3(0, 0, 2));
+    EXPECT_EQ(bone, 1);
+}
+
+TEST_F(SkeletonMesh, FirstListedBoneWinsAndTheWorldMatrixPlacesTheSegment)
+{
+    Skeleton s = body();
+    mesh->setSkeleton(&s);
+    s.addCollisionBone(name("body arm"), 0.5f, 0.0f, 3);
+    s.addCollisionBone(name("body spine"), 0.5f, 0.0f, 4);
+    // The object turned 90 degrees about y and moved to (10, 0, 0): its
+    // local x axis points along world -z.
+    Mat4 world;
+    world.setIdentity();
+    world.setRotationY(90.0f);
+    world.setRow(3, Vec3(10, 0, 0));
+    // Through both capsules near the shoulder: the arm is listed first.
+    Query q = collide(collider, world, Vec3(10, 1.1f, 1), Vec3(0, 0, -2));
+    ASSERT_TRUE(q.hit);
+    EXPECT_EQ(q.material, 3);
+    Vec3 hand = world.transformPoint(Vec3(1, 1, 0));
+    EXPECT_NEAR(q.position.x, hand.x, 1e-5f);
+    EXPECT_NEAR(q.position.z, hand.z, 1e-5f);
+    EXPECT_EQ(q.normal, Vec3(1, 0, 0)); // object space, unturned
+}
+
+TEST_F(SkeletonMesh, ExtensionShiftsTheCapsuleAlongItsBone)
+{
+    Skeleton s = body();
+    mesh->setSkeleton(&s);
+    s.addCollisionBone(name("body spine"), 0.01f, 0.5f, 1);
+    // The spine capsule now runs from (0, 0.5, 0) to (0, 1.5, 0).
+    EXPECT_TRUE(collide(collider, Mat4::identity(), Vec3(0, 1.4f, -1), Vec3(0, 0, 2)).hit);
+    EXPECT_FALSE(collide(collider, Mat4::identity(), Vec3(0, 0.3f, -1), Vec3(0, 0, 2)).hit);
+}
+
+TEST(SkeletonMeshPool, GeometriesComeFromTheModulePool)
+{
+    // The engine's start made the pool.
+    uint32_t before = skeletonCollisionMeshPool.getLiveCount();
+    RefPtr<SkeletonCollisionMeshTemplate> owner(new SkeletonCollisionMeshTemplate());
+    RefPtr<IGeometryInstance> a(owner->createGeometry());
+    RefPtr<IGeometryInstance> b(owner->createGeometry());
+    EXPECT_EQ(skeletonCollisionMeshPool.getLiveCount(), before + 2);
+    a.reset();
+    b.reset();
+    EXPECT_EQ(skeletonCollisionMeshPool.getLiveCount(), before);
+}

@@ -1,0 +1,32 @@
+#include "support/StartedEngine.h"
+
+#include "Engine/Io/Console.h"
+#include "Engine/Rend/IRenderer.h"
+#include "TWMainNewRend/EngineStart.h"
+
+using namespace tovi::kov2;
+
+namespace halvo::test {
+
+void StartedEngine::SetUp()
+{
+    registerEngineModules();
+    if (rend::renderer != nullptr)
+        rend::renderer->init(nullptr, nullptr);
+}
+
+void StartedEngine::TearDown()
+{
+    if (rend::renderer != nullptr)
+        rend::renderer->shutdown();
+    shutdownEngineModules();
+}
+
+std::string runConsole(const std::string& lines)
+{
+    std::string result;
+    io::mainConsole->execute(lines + "\n", result, EFQuietErrors);
+    return result;
+}
+
+} // namespace halvo::test
