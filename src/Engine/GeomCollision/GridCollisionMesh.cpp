@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/GeomCollision/CollisionStream.h"
@@ -83,47 +84,56 @@ bool writeRectangle(IStream* stream, float minX, float minZ, float maxX, float m
 
 // ---- Cell walks and clipping ----
 
-void walkGridCells(const GridCell& from, const GridCell& to, std::vector<GridCell>& out)
+float gridCellCoordinate(float coordinate, float minimum, float cellsPerUnit, int64_t limit)
 {
-    out.push_back(from);
-    int64_t dx = to.x - from.x;
-    int64_t dz = to.z - from.z;
-    int64_t stepX = dx < 0 ? -1 : 1;
-    int64_t stepZ = dz < 0 ? -1 : 1;
-    dx = std::llabs(dx);
-    dz = std::llabs(dz);
-    // The walk runs along the major axis; equal lengths make z the major one.
-    bool xMajor = 2 * dx > 2 * dz;
-    int64_t major = xMajor ? dx : dz;
-    int64_t twiceMajor = 2 * major;
-    int64_t twiceMinor = 2 * (xMajor ? dz : dx);
-    int64_t majorStep = xMajor ? stepX : stepZ;
-    int64_t minorStep = xMajor ? stepZ : stepX;
-    int64_t a = xMajor ? from.x : from.z; // major coordinate
-    int64_t b = xMajor ? from.z : from.x; // minor coordinate
-    auto cell = [xMajor](int64_t majorCoordinate, int64_t minorCoordinate) {
-        return xMajor ? GridCell{majorCoordinate, minorCoordinate} : GridCell{minorCoordinate, majorCoordinate};
-    };
-    int64_t error = major;
-    int64_t previous = major;
-    for (int64_t i = 0; i < major; ++i) {
-        a += majorStep;
-        error += twiceMinor;
-        if (error > twiceMajor) {
-            b += minorStep;
-            error -= twiceMajor;
-            // The side cell the line passes through; both at an exact corner.
-            if (error + previous < twiceMajor) {
-                out.push_back(cell(a, b - minorStep));
-            } else if (error + previous > twiceMajor) {
-                out.push_back(cell(a - majorStep, b));
-            } else {
-                out.push_back(cell(a, b - minorStep));
-                out.push_back(cell(a - majorStep, b));
-            }
+    float value = (coordinate - minimum) * cellsPerUnit;
+    if (!(value > -1.0f))
+        return -1.0f;
+    // Toward zero: a point just below the minimum is in cell 0.
+    return std::min(std::max(value, 0.0f), static_cast<float>(limit));
+}
+
+void walkGridCells(float fromX, float fromZ, float toX, float toZ, std::vector<GridCell>& out)
+{
+    GridCell cell{static_cast<int64_t>(std::floor(fromX)), static_cast<int64_t>(std::floor(fromZ))};
+    const GridCell last{static_cast<int64_t>(std::floor(toX)), static_cast<int64_t>(std::floor(toZ))};
+    out.push_back(cell);
+    const float dx = toX - fromX;
+    const float dz = toZ - fromZ;
+    const int64_t stepX = dx < 0.0f ? -1 : 1;
+    const int64_t stepZ = dz < 0.0f ? -1 : 1;
+    // The segment's parameter at the next cell border on each axis, and from border to border.
+    const float infinity = std::numeric_limits<float>::infinity();
+    float nextX = dx != 0.0f ? (static_cast<float>(cell.x + (stepX > 0 ? 1 : 0)) - fromX) / dx : infinity;
+    float nextZ = dz != 0.0f ? (static_cast<float>(cell.z + (stepZ > 0 ? 1 : 0)) - fromZ) / dz : infinity;
+    const float acrossX = dx != 0.0f ? std::fabs(1.0f / dx) : infinity;
+    const float acrossZ = dz != 0.0f ? std::fabs(1.0f / dz) : infinity;
+    // Equal lengths make z the major axis.
+    const bool xMajor = std::fabs(dx) > std::fabs(dz);
+    // Rounding may miss the last cell by one: never more moves than the cells between.
+    int64_t moves = std::llabs(last.x - cell.x) + std::llabs(last.z - cell.z);
+    while (moves > 0 && !(cell == last)) {
+        if (nextX < nextZ) {
+            cell.x += stepX;
+            nextX += acrossX;
+            --moves;
+        } else if (nextZ < nextX) {
+            cell.z += stepZ;
+            nextZ += acrossZ;
+            --moves;
+        } else {
+            // Exactly through a corner: both side cells, the one along the major axis first.
+            GridCell alongX{cell.x + stepX, cell.z};
+            GridCell alongZ{cell.x, cell.z + stepZ};
+            out.push_back(xMajor ? alongX : alongZ);
+            out.push_back(xMajor ? alongZ : alongX);
+            cell.x += stepX;
+            cell.z += stepZ;
+            nextX += acrossX;
+            nextZ += acrossZ;
+            moves -= 2;
         }
-        out.push_back(cell(a, b));
-        previous = error;
+        out.push_back(cell);
     }
 }
 
@@ -167,13 +177,7 @@ bool clipToGridRectangle(Vec3& start, Vec3& end, float minX, float minZ, float m
 
 int64_t gridCellIndex(float coordinate, float minimum, float cellsPerUnit, int64_t limit)
 {
-    float value = (coordinate - minimum) * cellsPerUnit;
-    if (!(value > -1.0f))
-        return -1;
-    if (value >= static_cast<float>(limit))
-        return limit;
-    // Toward zero: a start just below the minimum is in cell 0.
-    return static_cast<int64_t>(value);
+    return static_cast<int64_t>(std::floor(gridCellCoordinate(coordinate, minimum, cellsPerUnit, limit)));
 }
 
 // ---- The query ----
@@ -204,8 +208,8 @@ bool GridCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& start, c
         Vec3 to = localStart + direction;
         if (!clipToGridRectangle(from, to, m_minX, m_minZ, m_maxX, m_maxZ))
             return false;
-        walkGridCells({gridCellIndex(from.x, m_minX, g, n), gridCellIndex(from.z, m_minZ, g, n)},
-                      {gridCellIndex(to.x, m_minX, g, n), gridCellIndex(to.z, m_minZ, g, n)}, m_topWalk);
+        walkGridCells(gridCellCoordinate(from.x, m_minX, g, n), gridCellCoordinate(from.z, m_minZ, g, n),
+                      gridCellCoordinate(to.x, m_minX, g, n), gridCellCoordinate(to.z, m_minZ, g, n), m_topWalk);
     }
     // The patch queries reuse the walk vector of their own level.
     for (size_t i = 0; i < m_topWalk.size(); ++i) {
@@ -241,8 +245,8 @@ bool GridCollisionMesh::collidePatch(const GridPatch& patch, const Vec3& start, 
         Vec3 to = start + direction;
         if (!clipToGridRectangle(from, to, patch.minX, patch.minZ, patch.maxX, patch.maxZ))
             return false;
-        walkGridCells({gridCellIndex(from.x, patch.minX, cells, m), gridCellIndex(from.z, patch.minZ, cells, m)},
-                      {gridCellIndex(to.x, patch.minX, cells, m), gridCellIndex(to.z, patch.minZ, cells, m)},
+        walkGridCells(gridCellCoordinate(from.x, patch.minX, cells, m), gridCellCoordinate(from.z, patch.minZ, cells, m),
+                      gridCellCoordinate(to.x, patch.minX, cells, m), gridCellCoordinate(to.z, patch.minZ, cells, m),
                       m_patchWalk);
     }
     for (const GridCell& cell : m_patchWalk) {

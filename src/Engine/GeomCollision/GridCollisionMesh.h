@@ -47,9 +47,11 @@ struct GridCell {
     bool operator==(const GridCell&) const = default;
 };
 
-// The cells from one cell to another that a line between them touches, each
-// once, in order from the first (a supercover walk). Appends to out.
-void walkGridCells(const GridCell& from, const GridCell& to, std::vector<GridCell>& out);
+// The cells a segment touches, each once, in order from its start; where it
+// passes exactly through a corner, both side cells, the one along the longer
+// axis first. The points are in cells (cell (x, z) holds [x, x + 1) x
+// [z, z + 1)). Appends to out.
+void walkGridCells(float fromX, float fromZ, float toX, float toZ, std::vector<GridCell>& out);
 
 // Clips the segment's (x, z) projection to the rectangle; y follows
 // linearly. False when nothing of it lies inside (the points then hold
@@ -59,6 +61,8 @@ bool clipToGridRectangle(Vec3& start, Vec3& end, float minX, float minZ, float m
 // trunc((coordinate - minimum) * cellsPerUnit), kept within -1 .. limit so
 // that far or non-finite coordinates give a cell that is skipped.
 int64_t gridCellIndex(float coordinate, float minimum, float cellsPerUnit, int64_t limit);
+// The same in cells before truncation: within 0 .. limit, or -1.
+float gridCellCoordinate(float coordinate, float minimum, float cellsPerUnit, int64_t limit);
 
 struct GridPatch {
     float minX = 0.0f;

@@ -403,7 +403,8 @@ TEST_F(WithBlocks, CutFilesAreRefused)
 
 TEST_F(WithBlocks, SimplifiedMeshesMergeEachLod)
 {
-    // LOD 0: two blocks and a fading one; LOD 1 one block.
+    // LOD 0: two blocks and a fading one; LOD 1 one block of wider vertices
+    // (each LOD merges with its own blocks' stride).
     MeshFile f;
     MeshFileBlock first = blockOf(120);
     first.material = "small";
@@ -413,8 +414,9 @@ TEST_F(WithBlocks, SimplifiedMeshesMergeEachLod)
     second.indexCount = 9;
     MeshFileBlock fading = blockOf(150);
     fading.flags = c_meshBlockFading;
-    f.lods = {{first, second, fading}, {blockOf(300)}};
-    meshDisk().put("StandardMesh/simplified.sm", f.bytes());
+    MeshFileBlock wide = blockOf(300);
+    wide.stride = 40;
+    f.lods = {{first, second, fading}, {wide}};
     RefPtr<StandardMeshTemplate> loaded = meshTemplate("simplified", f.bytes());
     ASSERT_TRUE(loaded->build(false));
     ASSERT_EQ(loaded->getLodBlocks()[0].size(), 3u);
@@ -447,5 +449,6 @@ TEST_F(WithBlocks, SimplifiedMeshesMergeEachLod)
     EXPECT_EQ(indexes[14], 128u);
     // A simplified mesh is opaque: its merged block's shader decides nothing.
     EXPECT_EQ(merged->getRenderType(), StandardMeshTemplate::c_opaque);
-    EXPECT_EQ(merged->getLodBlocks()[1].size(), 1u);
+    ASSERT_EQ(merged->getLodBlocks()[1].size(), 1u);
+    EXPECT_EQ(merged->getLodBlocks()[1][0].vertexBlock->getVertexCount(), 300u);
 }

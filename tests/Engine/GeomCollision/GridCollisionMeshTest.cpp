@@ -156,23 +156,27 @@ struct GridFile {
 TEST(GridCellWalk, EveryTouchedCellOnceFromTheStart)
 {
     struct Case {
-        GridCell from, to;
+        float fromX, fromZ, toX, toZ;
         std::vector<GridCell> cells;
     } cases[] = {
-        {{2, 3}, {2, 3}, {{2, 3}}},
-        // x major: a diagonal move adds the side cell the line passes through,
-        // below or beside the new cell.
-        {{0, 0}, {3, 2}, {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2}}},
-        {{4, 1}, {0, 0}, {{4, 1}, {3, 1}, {2, 1}, {2, 0}, {1, 0}, {0, 0}}},
-        // Through a corner exactly: both side cells, the old minor coordinate first.
-        {{0, 0}, {2, 2}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 2}}},
-        // Equal lengths make z the major axis; negative cells are walked too.
-        {{-1, 0}, {-1, -2}, {{-1, 0}, {-1, -1}, {-1, -2}}},
+        {2.5f, 3.5f, 2.9f, 3.1f, {{2, 3}}},
+        // x major, from cell centre to cell centre.
+        {0.5f, 0.5f, 3.5f, 2.5f, {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2}}},
+        {4.5f, 1.5f, 0.5f, 0.5f, {{4, 1}, {3, 1}, {2, 1}, {2, 0}, {1, 0}, {0, 0}}},
+        // Through a corner exactly: both side cells, the one along the major
+        // axis first (equal lengths make z the major axis).
+        {0.5f, 0.5f, 2.5f, 2.5f, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 2}}},
+        {0.5f, 0.5f, 4.5f, 2.5f, {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1}, {3, 2}, {4, 2}}},
+        // A steep segment that enters its end cell's column early: a walk
+        // between the end cells' centres would step past cell (13, 0).
+        {12.957f, 0.0f, 13.877f, 5.99f, {{12, 0}, {13, 0}, {13, 1}, {13, 2}, {13, 3}, {13, 4}, {13, 5}}},
+        // Negative cells are walked too (and skipped by the queries).
+        {-0.5f, 0.5f, -0.5f, -1.5f, {{-1, 0}, {-1, -1}, {-1, -2}}},
     };
     for (const Case& c : cases) {
         std::vector<GridCell> cells;
-        walkGridCells(c.from, c.to, cells);
-        EXPECT_EQ(cells, c.cells) << c.from.x << "," << c.from.z << " to " << c.to.x << "," << c.to.z;
+        walkGridCells(c.fromX, c.fromZ, c.toX, c.toZ, cells);
+        EXPECT_EQ(cells, c.cells) << c.fromX << "," << c.fromZ << " to " << c.toX << "," << c.toZ;
     }
 }
 
