@@ -14,6 +14,10 @@ target_link_libraries(halvo_base INTERFACE Threads::Threads)
 if(HALVO_POOLED_NEW)
   target_compile_definitions(halvo_base INTERFACE HALVO_POOLED_NEW=1)
 endif()
+# The engine's memory pools hand out heap blocks, which the sanitizers watch.
+if(HALVO_SANITIZE)
+  target_compile_definitions(halvo_base INTERFACE HALVO_SANITIZE=1)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Pch.cmake)
 halvo_pch_target(halvo_pch_engine ${halvo_pch_std})

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/MessageRepeatFilter.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/FileUtil.h"
 #include "Engine/RendWin32/IWindow.h"
@@ -252,10 +253,12 @@ public:
     void recordStartRequests();
     void resetStartRequests();
 
-    // Log handler (installed for all six levels) and its switches.
+    // Log handler (installed for all six levels) and its switches. The same
+    // message from the same place within a second is held back and counted.
     static bool installLogHandlers();
     static void reportLogMessage(int type, const std::string& module, const std::string& fileName, int line,
                                  const std::string& expression, const std::string& text, const std::string& file);
+    kov2::MessageRepeatFilter m_repeatedMessages;
     bool m_debugCallbackDisabled = false;
     bool m_debugOutputOnlyToFile = false;
     bool m_doNotDisplayErrorWindow = false;

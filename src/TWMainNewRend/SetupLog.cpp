@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/MessageRepeatFilter.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
@@ -39,6 +40,11 @@ const char* levelName(int type)
 {
     static const char* const names[] = {"Debug", "Info", "Warning", "Assert", "Error", "Log"};
     return type >= 0 && type < c_debugTypeCount ? names[type] : "(unknown)";
+}
+
+double monotonicSeconds()
+{
+    return double(platform::performanceCounter()) / double(platform::performanceFrequency());
 }
 
 std::string localTimeText(const char* format)
@@ -92,12 +98,19 @@ bool Setup::installLogHandlers()
 }
 
 void Setup::reportLogMessage(int type, const std::string& module, const std::string&, int line,
-                             const std::string& expression, const std::string& text, const std::string& file)
+                             const std::string& expression, const std::string& message, const std::string& file)
 {
     Setup* setup = theSetup;
     const bool quietLevel = type == DTDebug || type == DTInfo || type == DTWarning || type == DTLog;
     if (setup != nullptr && setup->m_debugCallbackDisabled && quietLevel)
         return;
+    // A report repeated every frame is written once a second, with its count;
+    // the answers to console lines are all written.
+    uint32_t held = 0;
+    if (setup != nullptr && !Console::isRunningLines() &&
+        !setup->m_repeatedMessages.admit(type, file, line, message, monotonicSeconds(), held))
+        return;
+    const std::string text = held > 0 ? message + MessageRepeatFilter::repeatNote(held) : message;
 
     std::string lineText = file + "(" + std::to_string(line) + "): " + levelName(type) + ": " + module + ": ";
     if (type == DTAssert)

@@ -285,7 +285,11 @@ void GameServer::update(int32_t ticks, float tickLength)
     for (auto& entry : m_playerInputs)
         entry.second.clear();
     for (auto it = m_removalList.begin(); it != m_removalList.end();) {
-        IPlayer* player = *it;
+        IPlayer* player = it->get();
+        if (getPlayer(player->getId()) != player) {
+            it = m_removalList.erase(it);
+            continue;
+        }
         if (isAlive(player)) {
             DebugMessage(DTWarning, c_sourcePath, __LINE__)
                 << "Player " << printableText(player->getName()) << " is alive and is to be removed.";
@@ -299,8 +303,11 @@ void GameServer::update(int32_t ticks, float tickLength)
 
 void GameServer::addToRemovalList(IPlayer* player)
 {
-    if (player != nullptr && std::find(m_removalList.begin(), m_removalList.end(), player) == m_removalList.end())
-        m_removalList.push_back(player);
+    if (player == nullptr || std::any_of(m_removalList.begin(), m_removalList.end(),
+                                         [player](const kov2::RefPtr<IPlayer>& listed) { return listed.get() == player; }))
+        return;
+    player->addRef();
+    m_removalList.emplace_back(player);
 }
 
 void GameServer::feedLocalInput(int32_t n)

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
 
@@ -224,7 +225,8 @@ public:
     int32_t getServerFrame() const { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
     uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
-    // The next frames destroy the player once it is no longer alive.
+    // The next frames destroy the player once it is no longer alive; a
+    // player the manager gave up meanwhile leaves the list unnoticed.
     void addToRemovalList(IPlayer* player);
 
     // The process-wide server clock: the tick counter and its time in seconds move together.
@@ -316,7 +318,8 @@ private:
     RoundSettings m_round;
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
     uint32_t m_voteDisplayCount = 0;
-    std::vector<IPlayer*> m_removalList;
+    // Counted: a listed player may leave the manager before his turn.
+    std::vector<kov2::RefPtr<IPlayer>> m_removalList;
 };
 
 } // namespace tovi::tw

@@ -223,6 +223,26 @@ TEST_F(GameLevelTest, TheLoadStartsFromNoTemplatesAndKeepsWhatItsScriptsMade)
     EXPECT_NE(world::objectTemplateManager->getTemplateByName("Crate"), nullptr);
 }
 
+TEST_F(GameLevelTest, ASecondLoadNumbersTheTemplatesAsTheFirst)
+{
+    // Templates made before the first load (as start-up makes some) go with it.
+    world::objectTemplateManager->createTemplateByClassName("Bundle", "Leftover");
+    m_dir.writeFile("objects/b.con", "ObjectTemplate.create Bundle Crate\nObjectTemplate.create SimpleObject Rock\n");
+    auto ids = [] {
+        std::vector<int32_t> out;
+        for (const char* name : {"Crate", "Rock"}) {
+            world::IObjectTemplate* found = world::objectTemplateManager->getTemplateByName(name);
+            out.push_back(found != nullptr ? found->getId() : -1);
+        }
+        return out;
+    };
+    m_game.loadLevel("Levels/Test/", "conquest.con", "host");
+    const std::vector<int32_t> first = ids();
+    EXPECT_EQ(first, (std::vector<int32_t>{0, 1}));
+    m_game.loadLevel("Levels/Test/", "conquest.con", "host");
+    EXPECT_EQ(ids(), first);
+}
+
 // A network manager whose precache set the test chooses.
 class PrecacheNetworkManager : public io::NetworkManager {
 public:

@@ -269,6 +269,23 @@ TEST_F(GameServerTest, APlayerToRemoveWaitsUntilItIsDead)
     EXPECT_TRUE(capture.texts(DTWarning).empty());
 }
 
+TEST_F(GameServerTest, APlayerGoneBeforeHisRemovalIsForgotten)
+{
+    TWPlayer* player = addPlayer(12);
+    player->setAlive(true);
+    m_server->addToRemovalList(player);
+    m_server->addToRemovalList(player);
+    // The manager lets him go first; a new player takes his id.
+    m_players->removePlayer(player);
+    EXPECT_EQ(player->release(), 1) << "the list keeps one reference";
+    TWPlayer* successor = addPlayer(12);
+    successor->setAlive(true);
+    MessageCapture capture;
+    m_server->update(0, 1.0f / 30.0f);
+    EXPECT_TRUE(capture.texts(DTWarning).empty());
+    EXPECT_EQ(m_players->getPlayerById(12), successor);
+}
+
 TEST_F(GameServerTest, StartServerHostsTheLevelOnceAndRefusesASecondStart)
 {
     MessageCapture capture;

@@ -73,7 +73,10 @@ TEST(SpawnPointManager, GroupsAreMadeOnSelectionAndOutOfRangeNumbersAreReported)
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"QXV: group nr out of range!"});
     EXPECT_EQ(m.getCurrentGroupId(), 200);
-    EXPECT_EQ(m.getOrCreateGroup(5), m.getGroup(5));
+    // Made first, then looked up: the two calls are not arguments of one
+    // call, whose order of evaluation is the compiler's.
+    SpawnGroup* made = m.getOrCreateGroup(5);
+    EXPECT_EQ(m.getGroup(5), made);
     EXPECT_EQ(m.getOrCreateGroup(200), g); // an existing group is kept
     EXPECT_EQ(capture.texts(DTError).size(), 2u);
     EXPECT_EQ(g->team, -1);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Memory.h"
@@ -21,10 +22,20 @@ size_t roundUp(size_t value, size_t multiple) { return (value + multiple - 1) / 
 // ---------------------------------------------------------------------------
 // MemoryPool
 
+struct MemoryPool::HeapElements {
+    std::unordered_set<void*> live;
+};
+
 MemoryPool::MemoryPool() { addPoolObjectStatistic(); }
 
 MemoryPool::~MemoryPool()
 {
+    // Elements still out go as a block's would.
+    if (m_heapElements != nullptr) {
+        for (void* p : m_heapElements->live)
+            engineFree(p);
+        delete m_heapElements;
+    }
     if (MemoryPool* next = mNextPool.exchange(nullptr, std::memory_order_relaxed))
         next->release();
     uint8_t* memory = mMemory.exchange(nullptr, std::memory_order_relaxed);
@@ -62,6 +73,18 @@ void MemoryPool::init(uint32_t elementSize, uint32_t chunkSize, uint8_t flag)
     if (mMaxNumAllocs <= 0)
         DebugMessage(DTAssert, c_source, __LINE__, "mMaxNumAllocs > 0") << "allocChunkSize < allocMaxSize";
     addPoolBytesStatistic(m_blockBytes);
+}
+
+void MemoryPool::useHeapBlocks(bool on)
+{
+    if (on == usesHeapBlocks() || m_numAllocs != 0 || hasBlock())
+        return;
+    if (on) {
+        m_heapElements = new HeapElements();
+    } else {
+        delete m_heapElements;
+        m_heapElements = nullptr;
+    }
 }
 
 void* MemoryPool::allocateFromHeap(size_t size)
@@ -119,6 +142,14 @@ void* MemoryPool::allocateSlow(size_t size)
     }
     if (mMaxNumAllocs <= 0)
         return allocateFromHeap(size); // holds nothing, and neither would a chained pool
+    if (m_heapElements != nullptr) {
+        void* p = heapAllocate(size);
+        if (p != nullptr) {
+            m_heapElements->live.insert(p);
+            ++m_numAllocs;
+        }
+        return p;
+    }
     MemoryPool* pool = this;
     while (pool->m_numAllocs >= pool->mMaxNumAllocs) {
         MemoryPool* next = pool->mNextPool.load(std::memory_order_relaxed);
@@ -161,6 +192,8 @@ void* MemoryPool::takeSlot(size_t size)
 
 bool MemoryPool::owns(const void* p) const
 {
+    if (m_heapElements != nullptr && m_heapElements->live.count(const_cast<void*>(p)) != 0)
+        return true;
     for (const MemoryPool* pool = this; pool != nullptr; pool = pool->mNextPool.load(std::memory_order_acquire))
         if (pool->holds(p, std::memory_order_acquire))
             return true;
@@ -169,7 +202,14 @@ bool MemoryPool::owns(const void* p) const
 
 void MemoryPool::free(void* p)
 {
-    if (p != nullptr && !freeIfOwned(p))
+    if (p == nullptr)
+        return;
+    if (m_heapElements != nullptr && m_heapElements->live.erase(p) != 0) {
+        --m_numAllocs;
+        engineFree(p);
+        return;
+    }
+    if (!freeIfOwned(p))
         engineFree(p);
 }
 
@@ -356,8 +396,11 @@ IMemoryPool* createMemoryPool(uint32_t elementSize, uint32_t amount, uint8_t fla
     IBase* object = classId == 0 ? classManager->createDefaultInstance(IMemoryPool::c_iid, nullptr)
                                  : classManager->createInstance(classId, IMemoryPool::c_iid, nullptr);
     IMemoryPool* pool = static_cast<IMemoryPool*>(object);
-    if (pool != nullptr)
-        pool->init(elementSize, amount, flag);
+    if (pool == nullptr)
+        return nullptr;
+    if (auto* standard = dynamic_cast<MemoryPool*>(pool); standard != nullptr && c_poolsUseHeapBlocks)
+        standard->useHeapBlocks(true);
+    pool->init(elementSize, amount, flag);
     return pool;
 }
 

@@ -50,6 +50,12 @@ constexpr uint32_t c_classIdMemoryPoolIndexable = 40050;
 constexpr uint32_t c_classIdMemoryPoolStandard = 40051;
 constexpr uint32_t c_classIdMemoryPoolNull = 40052;
 
+#if defined(HALVO_SANITIZE)
+constexpr bool c_poolsUseHeapBlocks = true;
+#else
+constexpr bool c_poolsUseHeapBlocks = false;
+#endif
+
 // Elements hold the free-list link and must be aligned as global new aligns.
 constexpr size_t c_poolElementAlignment = alignof(std::max_align_t) > 16 ? alignof(std::max_align_t) : 16;
 
@@ -102,8 +108,9 @@ public:
         MemoryPool* next = mNextPool.load(std::memory_order_relaxed);
         return next != nullptr && next->freeIfOwned(p);
     }
-    // Whether p lies in a block of this pool or its chain. Safe to call from
-    // any thread for a pointer that thread was handed.
+    // Whether p lies in a block of this pool or its chain, or is one of its
+    // heap elements. Safe to call from any thread for a pointer that thread
+    // was handed, except on a pool of heap elements (its own thread only).
     bool owns(const void* p) const;
 
     uint32_t getMaxAllocSize() const { return mMaxAllocSize; }
@@ -118,11 +125,17 @@ public:
     // its block from the first allocation on; the pool never releases it.
     void placeBlock(uint8_t* memory) { m_placedBlock = memory; }
     MemoryPool* getNextPool() const { return mNextPool.load(std::memory_order_acquire); }
+    // Each element a heap block of its own from now on (or again slots of
+    // the block); only before the first allocation.
+    void useHeapBlocks(bool on);
+    bool usesHeapBlocks() const { return m_heapElements != nullptr; }
 
 protected:
     ~MemoryPool() override;
 
 private:
+    struct HeapElements;
+
     void* allocateSlow(size_t size);
     void* allocateFromHeap(size_t size);
     uint8_t* createBlock();
@@ -159,6 +172,8 @@ private:
     int32_t mMaxNumAllocs = 0;
     size_t m_elementStride = 0;
     size_t m_blockBytes = 0;
+    // The elements handed out as heap blocks; null while the pool uses slots.
+    HeapElements* m_heapElements = nullptr;
 };
 
 // Elements addressed by index, their use kept in a bitmap. Elements lie at

@@ -30,6 +30,16 @@ std::set<Console*>& mirrorSet()
 
 Console* g_currentConsole = nullptr;
 
+// Lines being run on this thread, nested runs and scripts included.
+thread_local int t_runningLines = 0;
+
+struct RunningLines {
+    RunningLines() { ++t_runningLines; }
+    ~RunningLines() { --t_runningLines; }
+    RunningLines(const RunningLines&) = delete;
+    RunningLines& operator=(const RunningLines&) = delete;
+};
+
 std::string aliasDescription(const std::string& name, const std::string& text)
 {
     return "Alias: " + name + " = \"" + text + "\"";
@@ -86,6 +96,8 @@ Console::~Console()
 
 Console* Console::getCurrent() { return g_currentConsole; }
 
+bool Console::isRunningLines() { return t_runningLines > 0; }
+
 // ---- Running texts ----
 
 void Console::execute(const std::string& text, std::string& result, ExecuteFlags flags)
@@ -95,6 +107,7 @@ void Console::execute(const std::string& text, std::string& result, ExecuteFlags
 
 void Console::executeText(const std::string& text, std::string* result, ExecuteFlags flags)
 {
+    RunningLines running;
     const bool fromFile = (flags & EFFromFile) != 0;
     std::string line;
     std::string lineResult;
@@ -193,6 +206,7 @@ void Console::executeLines(const std::vector<std::string>& lines, std::vector<st
 
 LineOutcome Console::executeLine(const std::string& line, std::string& result, int access)
 {
+    RunningLines running;
     result.clear();
     size_t begin = 0;
     while (begin < line.size() && isWhiteSpace(line[begin]))

@@ -289,6 +289,9 @@ public:
     // The console executing the current command line (the one Console
     // bindings act on); null before any command ran.
     static Console* getCurrent();
+    // Whether this thread is running console lines: what they report is the
+    // answer to the line (a log never holds it back as a repeat).
+    static bool isRunningLines();
     // Defines the constant in both consoles; false for a name not beginning
     // with "c_" or when either already had it.
     static bool defineConsoleConstant(const std::string& name, const std::string& value);

@@ -112,6 +112,12 @@ void NetworkManager::reset()
 {
     freeAll();
     m_currentId = c_firstAutomaticId;
+    m_preCacheTemplates.clear();
+    // A registration under way reads its analysis: they go when it is over.
+    if (m_registering > 0)
+        m_analysesStale = true;
+    else
+        m_hierarchyAnalyses.clear();
 }
 
 void NetworkManager::freeAll()
@@ -134,12 +140,25 @@ int32_t NetworkManager::regressCurrentId()
     return highest;
 }
 
+uint16_t NetworkManager::nextAutomaticId()
+{
+    // From the counter on, wrapping past 65535 to the lowest automatic id:
+    // the ids below it are the players', and a live id is never handed out twice.
+    auto following = [](uint16_t id) { return id == 0xFFFF ? uint16_t(c_lowestRegressedId) : uint16_t(id + 1); };
+    uint16_t id = m_currentId < c_lowestRegressedId ? uint16_t(c_lowestRegressedId) : m_currentId;
+    for (int32_t tried = 0; tried < 0x10000 - c_lowestRegressedId; ++tried, id = following(id)) {
+        if (m_descriptors.count(id) == 0) {
+            m_currentId = following(id);
+            return id;
+        }
+    }
+    return 0;
+}
+
 uint16_t NetworkManager::allocateId(uint16_t requested)
 {
-    // The counter wraps and is not checked against registered ids; a
-    // collision is refused when the descriptor is added.
     if (requested == 0)
-        return m_currentId++;
+        return nextAutomaticId();
     if (m_descriptors.count(requested) != 0) {
         DebugMessage(DTError, c_source, __LINE__) << formatString("Duplicate descriptor detected error %d", requested);
         return 0;
@@ -280,6 +299,14 @@ HierarchyAnalysis NetworkManager::analyse(IObject* root, const std::vector<IObje
     return analysis;
 }
 
+NetworkManager::RegistrationScope::~RegistrationScope()
+{
+    if (--m_manager.m_registering == 0 && m_manager.m_analysesStale) {
+        m_manager.m_analysesStale = false;
+        m_manager.m_hierarchyAnalyses.clear();
+    }
+}
+
 uint16_t NetworkManager::analyseHierarchy(IObject* root, uint16_t requestedId)
 {
     if (root == nullptr)
@@ -297,11 +324,13 @@ uint16_t NetworkManager::analyseHierarchy(IObject* root, uint16_t requestedId)
 
     HierarchyAnalysis uncached;
     const HierarchyAnalysis* analysis = &uncached;
+    RegistrationScope registering(*this);
     if (world::IObjectTemplate* rootTemplate = root->getTemplate()) {
         auto it = m_hierarchyAnalyses.find(rootTemplate->getId());
         if (it == m_hierarchyAnalyses.end())
             it = m_hierarchyAnalyses.emplace(rootTemplate->getId(), analyse(root, controlObjects)).first;
-        // Analyses are never erased, so the entry outlives nested registrations.
+        // Analyses are only erased when no registration runs (reset waits for
+        // the last), so the entry outlives nested registrations.
         analysis = &it->second;
     } else {
         uncached = analyse(root, controlObjects);

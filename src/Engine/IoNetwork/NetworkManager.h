@@ -19,8 +19,9 @@
  *     io::networkManager->removeObject(id);                          // whole hierarchy
  *
  * A player's networkable takes 2n + 1 (n its player id); automatic ids start
- * at 513. The manager also keeps the values the networkables' prediction
- * reads (public fields).
+ * at 513, never fall below 512 (the players' range) and skip every id in
+ * use; with all of them in use a registration fails with id 0. The manager
+ * also keeps the values the networkables' prediction reads (public fields).
  *
  * It moves descriptor states between the networkables and bit streams,
  * adding no bits of its own: group after group, only a group's first member
@@ -86,8 +87,9 @@ public:
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
-    // Forgets (and frees) every descriptor without telling anybody; ids restart at 513.
-    // The precache templates and the analyses stay.
+    // Forgets (and frees) every descriptor without telling anybody; ids restart
+    // at 513. The precache templates and the analyses go too: they are kept by
+    // template id, and the level load that resets numbers its templates afresh.
     virtual void reset();
     // Moves the counter past the highest registered id (at least 512); that id, -1 when none.
     virtual int32_t regressCurrentId();
@@ -175,6 +177,8 @@ private:
     bool readStates(BitStream* stream, NetworkableDescriptor* descriptor, world::BaselineRecord* snapshot, float timeMs,
                     int32_t kind, bool fullRotation);
     uint16_t allocateId(uint16_t requested);
+    // The first free id from the counter on (512 .. 65535, wrapping); 0 when none is.
+    uint16_t nextAutomaticId();
     bool registerDescriptor(NetworkableDescriptor* descriptor, uint16_t id, bool isRoot);
     void describeOwner(NetworkableDescriptor& descriptor, world::IObject* owner);
     // The members and groups of each player control object, computed for a new root template.
@@ -195,6 +199,17 @@ private:
     NetworkDescriptorMap m_prioritizedDescriptors;
     std::set<int32_t> m_preCacheTemplates;
     std::map<int32_t, HierarchyAnalysis> m_hierarchyAnalyses;
+    // Registrations under way, and a reset that came meanwhile.
+    int m_registering = 0;
+    bool m_analysesStale = false;
+
+    struct RegistrationScope {
+        explicit RegistrationScope(NetworkManager& manager) : m_manager(manager) { ++manager.m_registering; }
+        ~RegistrationScope();
+        RegistrationScope(const RegistrationScope&) = delete;
+        RegistrationScope& operator=(const RegistrationScope&) = delete;
+        NetworkManager& m_manager;
+    };
 };
 
 // Made by the game's start-up, deleted at its shutdown; null outside.

@@ -43,6 +43,7 @@ public:
     virtual IObjectTemplate* getObjectTemplateOfClass(IObject* object, uint32_t classId) = 0;
     virtual IObjectTemplate* getTemplateOfClass(const std::string& name, uint32_t classId) = 0;
     virtual IObjectTemplate* getTemplateByName(const std::string& name) = 0;
+    // Releases every template; the next one created gets id 0 again.
     virtual void removeAllTemplates() = 0;
     virtual void deleteTemplate(IObjectTemplate* objectTemplate) = 0;
     virtual void deleteTemplateByName(const std::string& name) = 0;

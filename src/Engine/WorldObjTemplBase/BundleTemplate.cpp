@@ -1,8 +1,11 @@
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
@@ -28,6 +31,31 @@ std::string childTemplateName(const BundleChildEntry& entry)
 }
 
 bool isPlayerObject(IObject* object) { return dynamic_cast<PlayerObjectBase*>(object) != nullptr; }
+
+BundleTemplate* asBundleTemplate(IObjectTemplate* objectTemplate) { return dynamic_cast<BundleTemplate*>(objectTemplate); }
+
+// The bundle templates whose children are being built, outermost first: a
+// child template already among them would build itself without end.
+std::vector<const BundleTemplate*>& templatesBeingBuilt()
+{
+    thread_local std::vector<const BundleTemplate*> building;
+    return building;
+}
+
+class BuildScope {
+public:
+    explicit BuildScope(const BundleTemplate* bundleTemplate) { templatesBeingBuilt().push_back(bundleTemplate); }
+    ~BuildScope() { templatesBeingBuilt().pop_back(); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
+bool isBeingBuilt(IObjectTemplate* objectTemplate)
+{
+    const BundleTemplate* bundleTemplate = asBundleTemplate(objectTemplate);
+    const std::vector<const BundleTemplate*>& building = templatesBeingBuilt();
+    return bundleTemplate != nullptr && std::find(building.begin(), building.end(), bundleTemplate) != building.end();
+}
 
 // Rounded to the nearest thousandth as saved, halves away from zero, so that
 // -2 stays -2 (rounding up from the truncated value would write -1.999 and
@@ -70,8 +98,36 @@ IObject* BundleTemplate::createObject() { return new Bundle(this); }
 
 // ---- The child list ----
 
+bool BundleTemplate::isReachableFrom(const std::string& name)
+{
+    if (objectTemplateManager == nullptr)
+        return false;
+    // Depth first through the child entries by name; each template once.
+    std::set<IObjectTemplate*> visited;
+    std::vector<IObjectTemplate*> pending = {objectTemplateManager->getTemplateByName(name)};
+    while (!pending.empty()) {
+        IObjectTemplate* objectTemplate = pending.back();
+        pending.pop_back();
+        if (objectTemplate == nullptr || !visited.insert(objectTemplate).second)
+            continue;
+        BundleTemplate* bundleTemplate = asBundleTemplate(objectTemplate);
+        if (bundleTemplate == this)
+            return true;
+        if (bundleTemplate == nullptr)
+            continue;
+        for (const std::unique_ptr<BundleChildEntry>& entry : bundleTemplate->m_children)
+            pending.push_back(objectTemplateManager->getTemplateByName(entry->templateName));
+    }
+    return false;
+}
+
 int32_t BundleTemplate::addTemplate(const std::string& name)
 {
+    if (equalsNoCase(name, m_name) || isReachableFrom(name)) {
+        DebugMessage(DTWarning, c_source, __LINE__)
+            << m_name << " addTemplate " << name << " refused: it holds " << m_name;
+        return -1;
+    }
     std::unique_ptr<BundleChildEntry> entry = createChildEntry();
     entry->templateName = name;
     m_children.push_back(std::move(entry));
@@ -151,6 +207,12 @@ std::string BundleTemplate::listChildren()
 
 void BundleTemplate::addBundleChildren(Bundle* bundle)
 {
+    if (templatesBeingBuilt().size() >= c_maxBuildDepth) {
+        DebugMessage(DTWarning, c_source, __LINE__)
+            << m_name << " is nested deeper than " << c_maxBuildDepth << " levels: its children are left out";
+        return;
+    }
+    BuildScope scope(this);
     for (size_t i = 0; i < m_children.size(); ++i) {
         const BundleChildEntry& entry = *m_children[i];
         IObjectTemplate* childTemplate =
@@ -159,6 +221,13 @@ void BundleTemplate::addBundleChildren(Bundle* bundle)
         if (childTemplate == nullptr) {
             DebugMessage(DTError, c_source, __LINE__)
                 << m_name << " addBundleChilds() template not found:" << entry.templateName;
+            continue;
+        }
+        // Entries that became a loop after they were added (random variants,
+        // templates made again under an old name) are cut here.
+        if (isBeingBuilt(childTemplate)) {
+            DebugMessage(DTWarning, c_source, __LINE__)
+                << m_name << " child " << childTemplate->getName() << " left out: it holds " << m_name;
             continue;
         }
         IObject* child = childTemplate->createObject();

@@ -15,6 +15,11 @@
  *
  * Index arguments outside the list are ignored by setters and give neutral
  * results (empty name, 0/0/0, identity) from getters.
+ *
+ * A template never contains itself: addTemplate refuses (Warning, returns
+ * -1) a child that is the template or holds it somewhere below, and building
+ * leaves out, with a Warning, a child whose template is already being built
+ * above it and everything nested deeper than c_maxBuildDepth.
  */
 #pragma once
 
@@ -34,7 +39,8 @@ class BundleChildList : public IBase {
 public:
     static constexpr uint32_t c_iid = 50021;
 
-    // Appends an entry with the identity matrix, makes it current and returns its index.
+    // Appends an entry with the identity matrix, makes it current and returns
+    // its index; -1 (nothing added) when the entry would close a loop.
     virtual int32_t addTemplate(const std::string& name) = 0;
     virtual void removeTemplate(int32_t index) = 0;
     virtual int32_t getTemplateCount() = 0;
@@ -65,6 +71,8 @@ public:
     static constexpr uint32_t c_classId = 38001;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Bundle";
     static constexpr const char* c_className = "Bundle";
+    // Bundles inside bundles: deep enough for any real object.
+    static constexpr size_t c_maxBuildDepth = 64;
 
     BundleTemplate() = default;
 
@@ -122,6 +130,9 @@ protected:
     }
 
 private:
+    // Whether the named template is this one or holds it through its entries.
+    bool isReachableFrom(const std::string& name);
+
     std::vector<std::unique_ptr<BundleChildEntry>> m_children;
 };
 

@@ -45,9 +45,33 @@ void EntryPoint::updateInGroup(float, uint32_t)
     setFlags(0, OFInUpdateList);
 }
 
-bool EntryPoint::enter(IPlayer*, int32_t*)
+bool EntryPoint::enter(IPlayer* player, int32_t*)
 {
-    return m_owner == nullptr || !m_owner->isOccupied();
+    if (m_owner != nullptr && m_owner->isOccupied())
+        return false;
+    if (m_occupant && m_occupant.get() != player)
+        return false;
+    if (player != nullptr)
+        player->addRef();
+    m_occupant.reset(player);
+    return true;
+}
+
+bool EntryPoint::exit(IPlayer* player)
+{
+    if (player == m_occupant.get())
+        m_occupant.reset();
+    return true;
+}
+
+void EntryPoint::destroy()
+{
+    // The player's leaving calls exit; the reference is kept until he is out.
+    RefPtr<IPlayer> occupant = m_occupant;
+    if (occupant)
+        occupant->setVehicle(nullptr, -1);
+    m_occupant.reset();
+    SimpleObject::destroy();
 }
 
 } // namespace tovi::kov2::world

@@ -3,13 +3,17 @@
  * objects where a player gets into the vehicle they are part of. At its
  * first group update an entry point finds its owner, the player control
  * object up its parent chain, once; it then lets a player in unless that
- * owner is occupied. It keeps no occupant.
+ * owner is occupied or another player sits in it. It keeps a reference to
+ * its occupant until he leaves, and lets him out when it is destroyed, so
+ * that no player goes on naming a vehicle that is gone.
  */
 #pragma once
 
 #include <cstdint>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/World/IEntryPoint.h"
+#include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 
@@ -43,10 +47,14 @@ public:
     // Finds the owner and leaves the update list.
     void updateInGroup(float dt, uint32_t updateFlags) override;
 
-    // Refused while the owner is occupied.
+    // Lets the occupant out first.
+    void destroy() override;
+
+    // Refused while the owner is occupied or another player is inside.
     bool enter(IPlayer* player, int32_t* team) override;
-    bool exit(IPlayer*) override { return true; }
-    IPlayer* getOccupant() override { return nullptr; }
+    // Always true; the occupant is forgotten when it is the player.
+    bool exit(IPlayer* player) override;
+    IPlayer* getOccupant() override { return m_occupant.get(); }
 
     // The player control object the entry point belongs to; null before the
     // first group update or without one.
@@ -58,6 +66,7 @@ protected:
 private:
     IPlayerControlObject* m_owner = nullptr;
     bool m_ownerSearched = false;
+    RefPtr<IPlayer> m_occupant;
 };
 static_assert(fitsObjectPool<EntryPoint>, "EntryPoint is larger than an object pool element");
 

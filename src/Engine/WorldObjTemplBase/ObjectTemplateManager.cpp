@@ -90,6 +90,8 @@ void ObjectTemplateManager::removeAllTemplates()
     templates.swap(m_templates);
     m_names.clear();
     m_byId.clear();
+    m_sourceFiles.clear();
+    m_nextId = 0;
     m_activeTemplate = nullptr;
     for (IObjectTemplate* objectTemplate : templates)
         objectTemplate->release();

@@ -1,7 +1,9 @@
 /*
  * The standard object template manager (class 50031), the class behind the
  * "ObjectTemplateManager" singleton (IObjectTemplateManager.h). Template ids
- * count up from 0 and are never reused, not even after removeAllTemplates.
+ * count up from 0; removeAllTemplates starts them at 0 again, so every level
+ * load numbers its templates as a fresh process does (peers name templates
+ * by these ids).
  */
 #pragma once
 

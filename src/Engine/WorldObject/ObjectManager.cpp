@@ -54,6 +54,14 @@ IBase* ObjectManager::queryInterface(uint32_t iid)
     return RefCounted<IObjectManager>::queryInterface(iid);
 }
 
+void ObjectManager::eraseEntryOf(ObjectMap& map, IObject* object)
+{
+    // After clearWorld the id may belong to a newer object.
+    auto it = map.find(object->getId());
+    if (it != map.end() && it->second == object)
+        map.erase(it);
+}
+
 IObject* ObjectManager::findIn(const ObjectMap& map, uint32_t id)
 {
     auto it = map.find(id);
@@ -194,15 +202,15 @@ void ObjectManager::processRemovalList()
 void ObjectManager::unregisterObject(IObject* object)
 {
     replaceAll(m_pendingStaticUpdates, object, nullptr);
-    auto it = m_allObjects.find(object->getId());
-    // After clearWorld the id may belong to a newer object.
-    if (it != m_allObjects.end() && it->second == object)
-        m_allObjects.erase(it);
+    eraseEntryOf(m_allObjects, object);
 
     // The object's memory is about to go: nothing may reach it any more.
     m_messages.remove_if([object](const Message& m) { return m.target == object; });
     replaceAll(m_removalLists[0], object, nullptr);
     replaceAll(m_removalLists[1], object, nullptr);
+    // The category maps are handed out to be walked: no freed object may stay.
+    for (ObjectMap* map : {&m_objectSpawners, &m_supplyDepots, &m_controllableObjects, &m_projectiles})
+        eraseEntryOf(*map, object);
     if (m_activeObject == object)
         m_activeObject = nullptr;
     if (m_updating) {
@@ -294,6 +302,9 @@ void ObjectManager::clearWorld()
     m_clearing = true;
     m_controlPoints.clear();
     m_handFireArms.clear();
+    m_spawnerList.clear();
+    for (ObjectMap* map : {&m_objectSpawners, &m_supplyDepots, &m_controllableObjects, &m_projectiles})
+        map->clear();
     processRemovalList();
     destroyAllObjects();
     m_names.clear();

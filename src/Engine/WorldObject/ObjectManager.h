@@ -117,6 +117,8 @@ private:
     };
 
     static IObject* findIn(const ObjectMap& map, uint32_t id);
+    // Erases the object's id when the entry is the object.
+    static void eraseEntryOf(ObjectMap& map, IObject* object);
     static void insertById(ObjectMap& map, IObject* object) { map.emplace(object->getId(), object); }
     // Calls visit for every live object of the update list, in id order;
     // removals from the list wait until the pass is over.

@@ -4,6 +4,7 @@
  */
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -58,7 +59,16 @@ IPhysicsNode* topmostNode(IPhysicsNode* node);
 // The bounding box of the object's geometry; false without a geometry.
 bool geometryBox(IObject* object, BoundingBox& box);
 
-inline Vec3 scaledToLength(const Vec3& v, float length) { return v * (length / v.length()); }
+// Divided by its largest component first: the squared length of a vector
+// beyond about 1.8e19 would overflow and scale it to nothing.
+inline Vec3 scaledToLength(const Vec3& v, float length)
+{
+    float largest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(largest > 0.0f) || !std::isfinite(largest))
+        return v;
+    Vec3 unitScale = v * (1.0f / largest);
+    return unitScale * (length / unitScale.length());
+}
 // What a collider reports of a segment it stops.
 struct SegmentHit {
     Vec3 normal;

@@ -18,6 +18,25 @@ constexpr int32_t c_eventPlayerLeft = 3;
 constexpr int32_t c_eventStart = 4;
 constexpr int32_t c_eventStop = 5;
 
+// The live object of the id; null for 0, a freed or a destroyed object.
+IObject* liveObject(uint32_t id)
+{
+    if (id == 0 || objectManager == nullptr)
+        return nullptr;
+    const ObjectMap& objects = objectManager->getAllObjects();
+    auto it = objects.find(id);
+    IObject* object = it != objects.end() ? it->second : nullptr;
+    return object != nullptr && (object->getFlags() & OFIsActive) != 0 ? object : nullptr;
+}
+
+template <class T>
+T* liveInterface(uint32_t id)
+{
+    IObject* object = liveObject(id);
+    return object != nullptr ? static_cast<T*>(object->queryInterface(T::c_iid)) : nullptr;
+}
+
+
 IObject* rootOf(IObject* object)
 {
     while (object->getParent() != nullptr)
@@ -41,10 +60,16 @@ bool PlayerBase::testFlags(PlayerFlags flags)
     return (m_flags & flags.set) == flags.set && (m_flags & flags.clear) == 0;
 }
 
+ICamera* PlayerBase::getCamera() { return liveInterface<ICamera>(m_cameraId); }
+
+IObject* PlayerBase::getVehicle() { return liveObject(m_vehicleId); }
+
+IEntryPoint* PlayerBase::getEntryPoint() { return liveInterface<IEntryPoint>(m_entryPointId); }
+
 void PlayerBase::handlePlayerInput(const io::PlayerInput* input, float dt)
 {
-    if (m_vehicle != nullptr)
-        m_vehicle->handlePlayerInput(this, input, dt);
+    if (IObject* vehicle = getVehicle())
+        vehicle->handlePlayerInput(this, input, dt);
 }
 
 void PlayerBase::setId(int32_t id)
@@ -55,28 +80,35 @@ void PlayerBase::setId(int32_t id)
 
 bool PlayerBase::leaveEntryPoint()
 {
-    if (m_entryPoint == nullptr || m_entryPoint->getOccupant() == nullptr)
+    IEntryPoint* entryPoint = getEntryPoint();
+    if (entryPoint == nullptr || entryPoint->getOccupant() == nullptr)
         return true;
-    if (!m_entryPoint->exit(this)) {
+    if (!entryPoint->exit(this)) {
         DebugMessage(DTDebug, c_source, __LINE__) << "setVehicle mEntryPoint->exit(this) failed";
         return false;
     }
-    if (m_vehicle != nullptr) {
-        m_vehicle->handleEvent(c_eventStop, static_cast<IPlayer*>(this));
-        m_vehicle->handleEvent(c_eventPlayerLeft, static_cast<IPlayer*>(this));
+    if (IObject* vehicle = getVehicle()) {
+        vehicle->handleEvent(c_eventStop, static_cast<IPlayer*>(this));
+        vehicle->handleEvent(c_eventPlayerLeft, static_cast<IPlayer*>(this));
     }
     return true;
 }
 
 void PlayerBase::clearVehicle()
 {
-    m_entryPoint = nullptr;
-    m_vehicle = nullptr;
-    m_camera = nullptr;
+    m_entryPointId = 0;
+    m_vehicleId = 0;
+    m_cameraId = 0;
 }
 
 bool PlayerBase::setVehicle(IObject* object, int32_t inputId)
 {
+    // No object: out of the seat (the game and the free camera let players go this way).
+    if (object == nullptr) {
+        if (leaveEntryPoint())
+            clearVehicle();
+        return false;
+    }
     IObject* entryObject = findInHierarchy(object, IEntryPoint::c_iid, inputId);
     auto* entryPoint =
         entryObject != nullptr ? static_cast<IEntryPoint*>(entryObject->queryInterface(IEntryPoint::c_iid)) : nullptr;
@@ -92,12 +124,13 @@ bool PlayerBase::setVehicle(IObject* object, int32_t inputId)
         return false;
     }
     DebugMessage(DTDebug, c_source, __LINE__) << "setVehicle enter ok";
-    m_entryPoint = entryPoint;
-    m_vehicle = rootOf(entryObject);
-    IObject* cameraObject = findInHierarchy(m_vehicle, ICamera::c_iid, m_seat);
-    m_camera = cameraObject != nullptr ? static_cast<ICamera*>(cameraObject->queryInterface(ICamera::c_iid)) : nullptr;
-    m_vehicle->handleEvent(c_eventPlayerEntered, static_cast<IPlayer*>(this));
-    m_vehicle->handleEvent(c_eventStart, static_cast<IPlayer*>(this));
+    IObject* vehicle = rootOf(entryObject);
+    IObject* cameraObject = findInHierarchy(vehicle, ICamera::c_iid, m_seat);
+    m_entryPointId = entryObject->getId();
+    m_vehicleId = vehicle->getId();
+    m_cameraId = cameraObject != nullptr && cameraObject->queryInterface(ICamera::c_iid) != nullptr ? cameraObject->getId() : 0;
+    vehicle->handleEvent(c_eventPlayerEntered, static_cast<IPlayer*>(this));
+    vehicle->handleEvent(c_eventStart, static_cast<IPlayer*>(this));
     return true;
 }
 

@@ -10,6 +10,11 @@
  *     if (p->setVehicle(jeep, -1))
  *         ICamera* view = p->getCamera();      // the vehicle's camera for the seat
  *
+ * setVehicle with no object takes the player out of his seat. The player
+ * names his entry point, vehicle and camera by object id and looks them up
+ * on each use, so a deleted vehicle is simply gone for him; an entry point
+ * that keeps its occupant lets him out when it is destroyed.
+ *
  * A player saves itself as the console lines that create it again.
  */
 #pragma once
@@ -43,8 +48,8 @@ public:
     int32_t getInputId() override { return m_inputId; }
     void setInputId(int32_t inputId) override { m_inputId = inputId; }
     void handlePlayerInput(const io::PlayerInput* input, float dt) override;
-    ICamera* getCamera() override { return m_camera; }
-    IObject* getVehicle() override { return m_vehicle; }
+    ICamera* getCamera() override;
+    IObject* getVehicle() override;
     bool setVehicle(IObject* object, int32_t inputId) override;
     int32_t getSeat() override { return m_seat; }
     int32_t getId() override { return m_id; }
@@ -57,7 +62,7 @@ public:
     // "Player.create <class> <name>", then the AI and network lines that apply.
     bool save(IStream* stream) override;
 
-    IEntryPoint* getEntryPoint() const { return m_entryPoint; }
+    IEntryPoint* getEntryPoint();
 
 protected:
     ~PlayerBase() override = default;
@@ -69,10 +74,11 @@ private:
 
     uint32_t m_flags = 0;
     std::string m_name;
-    // Neither is referenced: the object manager owns the vehicle.
-    IEntryPoint* m_entryPoint = nullptr;
-    IObject* m_vehicle = nullptr;
-    ICamera* m_camera = nullptr;
+    // Object ids, 0 for none: the object manager owns the objects, which
+    // may go at any time.
+    uint32_t m_entryPointId = 0;
+    uint32_t m_vehicleId = 0;
+    uint32_t m_cameraId = 0;
     int32_t m_seat = -1;
     int32_t m_inputId = 0;
     int32_t m_id = -1;

@@ -15,6 +15,17 @@
 #include "Engine/Core/MemoryPool.h"
 #include "support/TestSupport.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVO_TEST_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define HALVO_TEST_ASAN 1
+#endif
+#if defined(HALVO_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
 
@@ -50,12 +61,16 @@ struct Pools : ::testing::Test {
 
     MessageCapture capture;
 
-    // A Standard pool of the given parameters, made through the registry.
-    MemoryPool* standard(uint32_t size, uint32_t chunk)
+    // A Standard pool of the given parameters, made through the registry,
+    // serving slots of its block also in a sanitizer build.
+    MemoryPool* standard(uint32_t size, uint32_t chunk, bool heapBlocks = false)
     {
         IMemoryPool* pool = createMemoryPool(size, chunk, 0, 0);
         made.push_back(pool);
-        return dynamic_cast<MemoryPool*>(pool);
+        auto* standardPool = dynamic_cast<MemoryPool*>(pool);
+        if (standardPool != nullptr)
+            standardPool->useHeapBlocks(heapBlocks);
+        return standardPool;
     }
     MemoryPoolIndexable* indexable(uint32_t size, uint32_t count, uint8_t flag = 0)
     {
@@ -315,6 +330,43 @@ TEST_F(Pools, OverwrittenFreeListIsReportedNotFollowed)
     EXPECT_EQ(capture.texts(DTAssert).size(), 1u);
     pool->free(c);
     pool->free(a);
+}
+
+TEST_F(Pools, HeapBlockElementsAreCountedAndWatchedByTheSanitizer)
+{
+    // What the registry makes in this build.
+    IMemoryPool* registryPool = createMemoryPool(32, 3200, 0, 0);
+    EXPECT_EQ(dynamic_cast<MemoryPool*>(registryPool)->usesHeapBlocks(), c_poolsUseHeapBlocks);
+    registryPool->release();
+
+    MemoryPool* pool = standard(32, 3200, true);
+    ASSERT_TRUE(pool->usesHeapBlocks());
+    std::vector<void*> elements;
+    for (int i = 0; i < 150; ++i)
+        elements.push_back(pool->alloc(32));
+    // More than the capacity, without a chained pool or a block of its own.
+    EXPECT_EQ(pool->getNumAllocs(), 150);
+    EXPECT_EQ(pool->getNextPool(), nullptr);
+    EXPECT_FALSE(pool->hasBlock());
+    for (void* p : elements) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(aligned(p));
+        std::memset(p, 0, 32);
+    }
+    void* freed = elements.back();
+    elements.pop_back();
+    pool->free(freed);
+    EXPECT_EQ(pool->getNumAllocs(), 149);
+    pool->alloc(32);
+#if defined(HALVO_TEST_ASAN)
+    EXPECT_TRUE(__asan_address_is_poisoned(freed));
+#endif
+    // Memory the pool did not hand out goes back to the heap, uncounted; the
+    // rest goes with the pool.
+    pool->free(engineMalloc(8));
+    EXPECT_EQ(pool->getNumAllocs(), 150);
+    pool->useHeapBlocks(false);
+    EXPECT_TRUE(pool->usesHeapBlocks()) << "switched only while empty";
 }
 
 TEST_F(Pools, PoolStatisticsCountObjectsAndCapacity)

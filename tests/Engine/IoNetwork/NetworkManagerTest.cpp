@@ -158,26 +158,59 @@ TEST_F(NetworkManagerTest, PlayersTakeTwiceTheirIdPlusOne)
     expectConsistent();
 }
 
-TEST_F(NetworkManagerTest, TheCounterWrapsWithoutRegisteringUnderZeroOrALiveId)
+TEST_F(NetworkManagerTest, TheCounterWrapsPastThePlayersAndEveryLiveId)
 {
     EXPECT_EQ(manager.addPlayer(w.player(1, w.info("Player"))), 3);
+    EXPECT_EQ(addFree(), 513);
     addFree(65534);
     EXPECT_EQ(addFree(), 65535);
     capture.clear();
+    // 513 is live: after 65535 come 512 and 514.
+    EXPECT_EQ(addFree(), 512);
+    EXPECT_EQ(addFree(), 514);
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    EXPECT_EQ(manager.getCurrentId(), 515);
+    EXPECT_EQ(idsOf(manager.getDescriptors()), (std::vector<uint16_t>{3, 512, 513, 514, 65534, 65535}));
+    expectConsistent();
+}
+
+TEST_F(NetworkManagerTest, SeventyThousandObjectsComeAndGoWithoutTouchingALiveId)
+{
+    NetInfo* info = w.info("Player");
+    std::vector<Networkable*> players;
+    for (int32_t playerId : {0, 1, 5, 255}) {
+        NetPlayer* player = w.player(playerId, info);
+        manager.addPlayer(player);
+        players.push_back(player->net);
+    }
+    uint16_t kept = addFree();
+    uint16_t keptHigh = addFree(40000);
+    // One networkable, registered and removed again and again, untraced
+    // (the capture turns the trace on again).
+    Networkable* comer = w.free(w.info("Free"));
+    turnOffAllDebug(DTDebug);
+    int wrongIds = 0;
+    for (int i = 0; i < 70000; ++i) {
+        uint16_t id = manager.addNetworkable(comer);
+        wrongIds += id < 512 || id == kept || id == keptHigh;
+        manager.removeObject(id);
+    }
+    EXPECT_EQ(wrongIds, 0);
+    for (Networkable* net : players)
+        EXPECT_EQ(manager.getDescriptor(net->getNetworkId())->getFirstNetworkable(), net);
+    EXPECT_EQ(manager.getDescriptors().size(), players.size() + 2);
+
+    // With every automatic id in use a registration fails and registers nothing.
+    int failed = 0;
+    for (size_t free = 0x10000 - 512 - 2; free > 0; --free)
+        failed += manager.addNetworkable(comer) == 0;
+    EXPECT_EQ(failed, 0);
+    capture.clear();
     EXPECT_EQ(addFree(), 0);
     EXPECT_TRUE(logged(DTError, "Failed to assign networkID"));
-    EXPECT_EQ(manager.getDescriptor(0), nullptr);
-    EXPECT_EQ(addFree(), 1);
-    EXPECT_EQ(addFree(), 2);
-    // 3 is the player's: the counter passes it by, the descriptor stays.
-    Networkable* playerNet = manager.getDescriptor(3)->getFirstNetworkable();
-    EXPECT_EQ(addFree(), 0);
-    EXPECT_TRUE(logged(DTError, "Duplicate descriptor 3 detected error"));
-    EXPECT_EQ(manager.getDescriptor(3)->getFirstNetworkable(), playerNet);
-    EXPECT_EQ(playerNet->getNetworkId(), 3);
-    EXPECT_EQ(addFree(), 4);
-    EXPECT_EQ(idsOf(manager.getDescriptors()), (std::vector<uint16_t>{1, 2, 3, 4, 65534, 65535}));
-    EXPECT_EQ(idsOf(manager.getGlobalDescriptors()), idsOf(manager.getDescriptors()));
+    EXPECT_EQ(manager.getDescriptors().size(), players.size() + 0x10000 - 512);
+    manager.removeObject(600);
+    EXPECT_EQ(addFree(), 600);
     expectConsistent();
 }
 
@@ -486,7 +519,7 @@ TEST_F(NetworkManagerTest, ANetworkableOfAnObjectRegistersTheObject)
     EXPECT_EQ(manager.getPreCacheTemplates().count(tankTemplate->getId()), 1u);
 }
 
-TEST_F(NetworkManagerTest, ResetForgetsDescriptorsQuietlyAndKeepsWhatItLearnt)
+TEST_F(NetworkManagerTest, ResetForgetsDescriptorsQuietlyAndWhatItLearntByTemplateId)
 {
     RecordingServer server;
     Tank t = tank();
@@ -499,8 +532,9 @@ TEST_F(NetworkManagerTest, ResetForgetsDescriptorsQuietlyAndKeepsWhatItLearnt)
     EXPECT_TRUE(manager.getObjects().empty());
     EXPECT_TRUE(manager.getGlobalDescriptors().empty());
     EXPECT_TRUE(manager.getPrioritizedDescriptors().empty());
-    EXPECT_EQ(manager.getPreCacheTemplates().size(), 1u);
-    EXPECT_EQ(manager.getHierarchyAnalyses().size(), 1u);
+    // Template ids start again with the next level's templates.
+    EXPECT_TRUE(manager.getPreCacheTemplates().empty());
+    EXPECT_TRUE(manager.getHierarchyAnalyses().empty());
     // The same objects register again from 513.
     EXPECT_EQ(manager.addObject(t.hull), 513);
     EXPECT_EQ(t.turret->networkable()->getNetworkId(), 514);
@@ -531,6 +565,27 @@ TEST_F(NetworkManagerTest, ANotifiedServerMayRegisterAndRemoveMeanwhile)
     EXPECT_EQ(groupsOf(manager.getDescriptor(516)),
               (std::vector<std::vector<IObject*>>{{outer.turret}, {outer.barrel}}));
     EXPECT_FALSE(manager.getDescriptor(516)->isRoot);
+    expectConsistent();
+}
+
+// A reset from a notification: the registration under way finishes on the
+// analysis it began with, which goes with the registration.
+TEST_F(NetworkManagerTest, AResetMeanwhileDropsTheAnalysesOnceTheRegistrationEnds)
+{
+    RecordingServer server;
+    bool entered = false;
+    server.hook = [&](const std::string& what, NetworkableDescriptor*) {
+        if (what != "added" || entered)
+            return;
+        entered = true;
+        manager.reset();
+        EXPECT_EQ(manager.getHierarchyAnalyses().size(), 1u);
+    };
+    Tank t = tank();
+    manager.addObject(t.hull);
+    EXPECT_NE(manager.getDescriptor(513), nullptr) << "the turret's descriptor after the reset";
+    EXPECT_EQ(groupsOf(manager.getDescriptor(513)), (std::vector<std::vector<IObject*>>{{t.turret}, {t.barrel}}));
+    EXPECT_TRUE(manager.getHierarchyAnalyses().empty());
     expectConsistent();
 }
 

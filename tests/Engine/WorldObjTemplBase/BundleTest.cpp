@@ -237,6 +237,68 @@ TEST_F(BundleTest, ChildrenThatCannotBeBuiltAreLeftOut)
     EXPECT_EQ(objectManager->getAllObjects().size(), 2u);
 }
 
+TEST_F(BundleTest, AddTemplateRefusesAChildThatHoldsTheBundle)
+{
+    PartsTestWorld::make<SimpleObjectTemplate>("SimpleObject", "Wheel");
+    auto* loop = PartsTestWorld::make<BundleTemplate>("Bundle", "Loop", {"ObjectTemplate.addTemplate Wheel"});
+    auto* a = PartsTestWorld::make<BundleTemplate>("Bundle", "A", {"ObjectTemplate.addTemplate B"});
+    auto* b = PartsTestWorld::make<BundleTemplate>("Bundle", "B", {"ObjectTemplate.addTemplate C"});
+    auto* c = PartsTestWorld::make<BundleTemplate>("Bundle", "C", {"ObjectTemplate.addTemplate Wheel"});
+    struct Row {
+        BundleTemplate* bundle;
+        const char* child;
+    };
+    // Itself (in any letter case), and a loop closed two and three steps away.
+    for (const Row& row : {Row{loop, "Loop"}, Row{loop, "LOOP"}, Row{b, "A"}, Row{c, "A"}, Row{c, "b"}}) {
+        SCOPED_TRACE(row.child);
+        int32_t entries = row.bundle->getTemplateCount();
+        BundleTemplate::currentChildIndex() = 0;
+        MessageCapture capture;
+        EXPECT_EQ(row.bundle->addTemplate(row.child), -1);
+        EXPECT_EQ(row.bundle->getTemplateCount(), entries);
+        EXPECT_EQ(BundleTemplate::currentChildIndex(), 0);
+        EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{row.bundle->getName() + " addTemplate " + row.child +
+                                                                     " refused: it holds " + row.bundle->getName()});
+    }
+    // The console line says nothing and adds nothing; an unrelated child still goes in.
+    objectTemplateManager->setActiveTemplate(loop);
+    EXPECT_EQ(run("ObjectTemplate.addTemplate Loop"), "");
+    EXPECT_EQ(a->addTemplate("Wheel"), 1);
+    EXPECT_EQ(a->addTemplate("C"), 2);
+    IObject* a1 = PartsTestWorld::place(a);
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(childNames(a1), (std::vector<std::string>{"B", "Wheel", "C"}));
+    EXPECT_EQ(childNames(PartsTestWorld::place(loop)), std::vector<std::string>{"Wheel"});
+}
+
+TEST_F(BundleTest, BuildingCutsLoopsTheEntriesCouldNotSeeAndTooDeepNesting)
+{
+    // Ring1 names its child only through a random variant, which addTemplate cannot follow.
+    PartsTestWorld::make<BundleTemplate>("Bundle", "Ring", {"ObjectTemplate.addTemplate Link",
+                                                             "ObjectTemplate.setRandomGeometries 1"});
+    PartsTestWorld::make<BundleTemplate>("Bundle", "Link1", {"ObjectTemplate.addTemplate Ring"});
+    MessageCapture capture;
+    IObject* ring = PartsTestWorld::place(objectTemplateManager->getTemplateByName("Ring"));
+    ASSERT_NE(ring, nullptr);
+    IObject* link = ring->getFirstChild();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->getFirstChild(), nullptr);
+    EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"Link1 child Ring left out: it holds Link1"});
+
+    // A chain of 70 bundles builds 64 of them.
+    for (int i = 0; i < 70; ++i)
+        PartsTestWorld::make<BundleTemplate>("Bundle", "Nest" + std::to_string(i),
+                                             {"ObjectTemplate.addTemplate Nest" + std::to_string(i + 1)});
+    capture.clear();
+    IObject* object = PartsTestWorld::place(objectTemplateManager->getTemplateByName("Nest0"));
+    int levels = 0;
+    for (; object != nullptr; object = object->getFirstChild())
+        ++levels;
+    EXPECT_EQ(levels, static_cast<int>(BundleTemplate::c_maxBuildDepth) + 1);
+    EXPECT_EQ(capture.texts(DTWarning),
+              std::vector<std::string>{"Nest64 is nested deeper than 64 levels: its children are left out"});
+}
+
 TEST_F(BundleTest, TeamReachesTheChildrenOfTheEntriesOnly)
 {
     PartsTestWorld::make<SimpleObjectTemplate>("SimpleObject", "Flag");

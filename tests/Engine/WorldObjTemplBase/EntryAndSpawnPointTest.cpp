@@ -51,10 +51,13 @@ TEST_F(EntryAndSpawnPointTest, EntryPointFindsItsOwnerOnceAndFollowsItsOccupatio
     EXPECT_FALSE(asEntry->enter(&player, &team));
     vehicle->occupied = false;
     EXPECT_TRUE(asEntry->enter(&player, &team));
-    // It keeps no occupant and writes no team.
+    // It keeps its occupant, counted, and writes no team.
     EXPECT_EQ(team, 17);
-    EXPECT_EQ(asEntry->getOccupant(), nullptr);
+    EXPECT_EQ(asEntry->getOccupant(), static_cast<IPlayer*>(&player));
+    EXPECT_EQ(player.refs, 2);
     EXPECT_TRUE(asEntry->exit(&player));
+    EXPECT_EQ(asEntry->getOccupant(), nullptr);
+    EXPECT_EQ(player.refs, 1);
 
     // The search is not repeated: moved elsewhere it keeps its owner.
     frame->removeChild(entry);
@@ -66,6 +69,28 @@ TEST_F(EntryAndSpawnPointTest, EntryPointFindsItsOwnerOnceAndFollowsItsOccupatio
     objectManager->updateGroup(c_dt, 0, 0);
     EXPECT_EQ(loose->getOwner(), nullptr);
     EXPECT_TRUE(loose->enter(&player, nullptr));
+    EXPECT_TRUE(loose->exit(&player));
+}
+
+TEST_F(EntryAndSpawnPointTest, EntryPointSeatsOnePlayerAndLetsHimOutWhenDestroyed)
+{
+    auto* door = PartsTestWorld::make<EntryPointTemplate>("EntryPoint", "Door");
+    auto* entry = PartsTestWorld::place<EntryPoint>(door);
+    StandInPlayer other("Bob");
+    ASSERT_TRUE(entry->enter(&player, nullptr));
+    EXPECT_TRUE(entry->enter(&player, nullptr)) << "the occupant may enter again";
+    EXPECT_EQ(player.refs, 2);
+    EXPECT_FALSE(entry->enter(&other, nullptr));
+    // Another player's exit leaves the occupant inside.
+    EXPECT_TRUE(entry->exit(&other));
+    EXPECT_EQ(entry->getOccupant(), static_cast<IPlayer*>(&player));
+
+    // Destroyed, it tells the occupant to leave and gives up its reference.
+    entry->destroy();
+    ASSERT_EQ(player.vehicleCalls.size(), 1u);
+    EXPECT_EQ(player.vehicleCalls[0].object, nullptr);
+    EXPECT_EQ(player.refs, 1);
+    EXPECT_TRUE(other.vehicleCalls.empty());
 }
 
 TEST_F(EntryAndSpawnPointTest, SpawnPointPlacesWithItsRotationAndWaitsOutItsDelay)

@@ -94,7 +94,7 @@ TEST_F(ObjectTemplateManagerTest, ModuleRegistersTheManagerAndTheTemplateClasses
     EXPECT_EQ(classManager->createInstance(50031, 50020, nullptr), nullptr);
 }
 
-TEST_F(ObjectTemplateManagerTest, IdsCountFromZeroAndAreNeverReused)
+TEST_F(ObjectTemplateManagerTest, IdsCountFromZeroAndStartAgainAfterRemovingAll)
 {
     IObjectTemplate* a = manager().createTemplateByClassName("SimpleObject", "A");
     IObjectTemplate* b = manager().createTemplateByClassName("SimpleObject", "B");
@@ -106,15 +106,20 @@ TEST_F(ObjectTemplateManagerTest, IdsCountFromZeroAndAreNeverReused)
     EXPECT_EQ(manager().getActiveTemplate(), b);
     std::list<IObjectTemplate*> order = {a, b};
     EXPECT_EQ(manager().getTemplates(), order);
+    // A single deletion leaves the counter alone.
+    manager().deleteTemplate(b);
+    EXPECT_EQ(manager().createTemplateByClassName("SimpleObject", "B")->getId(), 2);
 
     manager().removeAllTemplates();
     EXPECT_EQ(manager().getActiveTemplate(), nullptr);
     EXPECT_EQ(manager().getTemplateByName("A"), nullptr);
     EXPECT_EQ(manager().getTemplateById(0), nullptr);
     EXPECT_TRUE(manager().getTemplates().empty());
-    IObjectTemplate* c = manager().createTemplateByClassName("SimpleObject", "A");
+    // The next level's templates are numbered as in a fresh process.
+    IObjectTemplate* c = manager().createTemplateByClassName("SimpleObject", "C");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->getId(), 2);
+    EXPECT_EQ(c->getId(), 0);
+    EXPECT_EQ(manager().createTemplateByClassName("SimpleObject", "A")->getId(), 1);
 }
 
 TEST_F(ObjectTemplateManagerTest, NamesIgnoreCaseAndADuplicateFails)

@@ -56,6 +56,21 @@ TEST_F(LodObjectTest, FirstChildNeverReadsOutsideTheLevels)
     EXPECT_EQ(empty->getFirstChild(), nullptr);
 }
 
+TEST_F(LodObjectTest, ALevelNeverHoldsItsLodObject)
+{
+    LodObjectTemplate* tree = LodWorld::lodTemplate("Tree", {"T0"}, "");
+    LodObjectTemplate* forest = LodWorld::lodTemplate("Forest", {"Tree"}, "");
+    MessageCapture capture;
+    objectTemplateManager->setActiveTemplate(tree);
+    LodWorld::script({"ObjectTemplate.addTemplate Tree", "ObjectTemplate.addTemplate Forest"});
+    EXPECT_EQ(tree->getChildEntryCount(), 1);
+    EXPECT_EQ(capture.texts(DTWarning).size(), 2u);
+    EXPECT_EQ(forest->addTemplate("Forest"), -1);
+    LodObject* forest1 = LodWorld::create(forest);
+    ASSERT_EQ(forest1->getLodChildren().size(), 1u);
+    EXPECT_EQ(LodWorld::levelName(forest1->getLodChildren()[0]), "T0");
+}
+
 TEST_F(LodObjectTest, SelectorNamesAreReportedAndReplaced)
 {
     MessageCapture capture;

@@ -269,6 +269,51 @@ TEST_F(ObjectManagerTest, AnObjectKeptPastClearWorldDoesNotUnregisterItsSuccesso
     EXPECT_EQ(manager->getAllObjects().at(successor->getId()), successor);
 }
 
+TEST_F(ObjectManagerTest, CategoryMapsNeverHoldAFreedObjectAndClearWorldEmptiesThem)
+{
+    using Add = void (*)(IObjectManager*, IObject*);
+    using Get = ObjectMap& (*)(IObjectManager*);
+    struct Category {
+        const char* name;
+        Add add;
+        Get get;
+    };
+    const Category categories[] = {
+        {"spawners", [](IObjectManager* m, IObject* o) { m->addObjectSpawner(o); },
+         [](IObjectManager* m) -> ObjectMap& { return m->getObjectSpawners(); }},
+        {"depots", [](IObjectManager* m, IObject* o) { m->addSupplyDepot(o); },
+         [](IObjectManager* m) -> ObjectMap& { return m->getSupplyDepots(); }},
+        {"controllables", [](IObjectManager* m, IObject* o) { m->addControllableObject(o); },
+         [](IObjectManager* m) -> ObjectMap& { return m->getControllableObjects(); }},
+        {"projectiles", [](IObjectManager* m, IObject* o) { m->addProjectile(o); },
+         [](IObjectManager* m) -> ObjectMap& { return m->getProjectiles(); }},
+    };
+    IObject* kept = TestWorld::create();
+    IObject* gone = TestWorld::create();
+    for (const Category& c : categories) {
+        c.add(manager, gone);
+        c.add(manager, kept);
+    }
+    manager->addToSpawnerList(kept);
+    gone->destroy();
+    for (const Category& c : categories)
+        EXPECT_EQ(c.get(manager), (ObjectMap{{kept->getId(), kept}})) << c.name;
+
+    // clearWorld empties them; an object kept past it leaves its id's successor's entries alone.
+    kept->addRef();
+    manager->clearWorld();
+    for (const Category& c : categories)
+        EXPECT_TRUE(c.get(manager).empty()) << c.name;
+    EXPECT_TRUE(manager->getSpawnerList().empty());
+    IObject* successor = TestWorld::create();
+    ASSERT_EQ(successor->getId(), kept->getId());
+    for (const Category& c : categories)
+        c.add(manager, successor);
+    kept->release();
+    for (const Category& c : categories)
+        EXPECT_EQ(c.get(manager).size(), 1u) << c.name;
+}
+
 TEST_F(ObjectManagerTest, LeavingTheGridLeavesTheCuller)
 {
     IObject* object = TestWorld::create();

@@ -128,6 +128,47 @@ TEST_F(PhysicsNodeTest, BadAccelerationsAreCorrectedOrClipped)
     EXPECT_EQ(node->getAbsolutePosition(), before);
 }
 
+TEST_F(PhysicsNodeTest, HugeAccelerationsAreClippedToLength1000)
+{
+    // Beyond about 1.8e19 the squared length is no longer a float. Gravity
+    // seeds the acceleration of the step after.
+    struct Case {
+        Vec3 acceleration;
+        float gravity;
+        const char* clipped;
+    };
+    const Case cases[] = {{Vec3(0.0f, -1e30f, 0.0f), 0.0f, "0/-1000/0"},
+                          {Vec3(3e38f, 0.0f, 3e38f), 0.0f, "707.107/0/707.107"},
+                          {Vec3(), -1e30f, "0/-1000/0"},
+                          {Vec3(0.0f, -2000.0f, 0.0f), 0.0f, "0/-1000/0"}};
+    const float gravity = physicsSystem->getGravity();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipped);
+        physicsSystem->setGravity(c.gravity);
+        IPhysicsNode* node = rigid();
+        node->setGravityModifier(c.gravity != 0.0f ? 1.0f : 0.0f);
+        node->setPositionalAcceleration(c.acceleration);
+        MessageCapture capture;
+        step(node, c.gravity != 0.0f ? 2 : 1);
+        EXPECT_NEAR(node->getVelocity().length(), 1000.0f * c_tick, 1e-3f);
+        EXPECT_EQ(capture.texts(DTWarning),
+                  std::vector<std::string>{std::string("Acceleration too big for (clipped): Crate: ") + c.clipped});
+    }
+    physicsSystem->setGravity(gravity);
+}
+
+TEST_F(PhysicsNodeTest, HugeRotationalAccelerationsAreClippedLikeLongOnes)
+{
+    IPhysicsNode* longOne = rigid();
+    IPhysicsNode* hugeOne = rigid(Vec3(10.0f, 0.0f, 0.0f));
+    longOne->setRotationalAcceleration(Vec3(2000.0f, 0.0f, 0.0f));
+    hugeOne->setRotationalAcceleration(Vec3(1e30f, 0.0f, 0.0f));
+    step(longOne);
+    step(hugeOne);
+    EXPECT_GT(longOne->getRotationalVelocity().x, 0.0f);
+    EXPECT_EQ(hugeOne->getRotationalVelocity(), longOne->getRotationalVelocity());
+}
+
 TEST_F(PhysicsNodeTest, MassAndDragFromScriptsNeverSpreadNaN)
 {
     struct Case {

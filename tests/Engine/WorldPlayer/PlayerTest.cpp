@@ -282,4 +282,47 @@ TEST_F(PlayerTest, AFailedEnterLeavesThePlayerOutside)
     EXPECT_EQ(jeep->events.size(), 4u);
 }
 
+TEST_F(PlayerTest, ADeletedEntryPointTakesThePlayerOut)
+{
+    TemplateTestWorld::run("ObjectTemplate.create EntryPoint Seat");
+    IObjectTemplate* seat = objectTemplateManager->getTemplateByName("Seat");
+    IObject* first = seat->createObject();
+    first->init();
+    ASSERT_TRUE(player->setVehicle(first, -1));
+    auto* entry = static_cast<IEntryPoint*>(first->queryInterface(IEntryPoint::c_iid));
+    EXPECT_EQ(entry->getOccupant(), player);
+
+    first->destroy();
+    // The next object may take the deleted one's memory: the player names neither.
+    IObject* second = seat->createObject();
+    second->init();
+    EXPECT_EQ(player->getVehicle(), nullptr);
+    EXPECT_EQ(player->getCamera(), nullptr);
+    EXPECT_TRUE(player->setVehicle(second, -1));
+    EXPECT_EQ(player->getVehicle(), second);
+    // Leaving through a null object empties the seat.
+    EXPECT_FALSE(player->setVehicle(nullptr, -1));
+    EXPECT_EQ(player->getVehicle(), nullptr);
+    EXPECT_EQ(static_cast<IEntryPoint*>(second->queryInterface(IEntryPoint::c_iid))->getOccupant(), nullptr);
+}
+
+TEST_F(PlayerTest, AVehicleDestroyedUnderThePlayerIsGoneForHim)
+{
+    // The test door keeps its occupant without letting him out when it goes.
+    Door* jeepDoor = nullptr;
+    Door* tankDoor = nullptr;
+    Body* jeep = vehicle(jeepDoor);
+    Body* tank = vehicle(tankDoor);
+    camera(jeep, 255);
+    ASSERT_TRUE(player->setVehicle(jeep, -1));
+    ASSERT_NE(player->getCamera(), nullptr);
+    jeep->destroy();
+    EXPECT_EQ(player->getVehicle(), nullptr);
+    EXPECT_EQ(player->getCamera(), nullptr);
+    io::PlayerInput input;
+    player->handlePlayerInput(&input, 0.1f);
+    EXPECT_TRUE(player->setVehicle(tank, -1));
+    EXPECT_EQ(player->getVehicle(), static_cast<IObject*>(tank));
+}
+
 } // namespace

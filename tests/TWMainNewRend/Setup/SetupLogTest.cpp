@@ -88,6 +88,25 @@ TEST_F(SetupLogTest, ErrorReports)
     EXPECT_EQ(lastConsoleLine(), "with module");
 }
 
+TEST_F(SetupLogTest, AReportRepeatedEveryFrameIsHeldBackButConsoleAnswersAreNot)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    for (int frame = 0; frame < 5; ++frame)
+        DebugMessage(DTError, "Engine\\WorldObjTemplVehicle\\Spring", 187) << "Root parent not mobile in spring.";
+    EXPECT_EQ(count(debugLog(), "Root parent not mobile in spring."), 1u);
+    EXPECT_EQ(count(gameLog(), "Critial error (exiting): Module: WorldObjTemplVehicle"), 1u);
+
+    std::string result;
+    io::mainConsole->execute("Nowhere.nothing\nNowhere.nothing\n", result, EFNone);
+    EXPECT_EQ(count(debugLog(), "Warning: Io: Error : Unknown object or method!"), 2u);
+}
+
 TEST_F(SetupLogTest, SwitchesSilenceOutputs)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
