@@ -14,8 +14,14 @@ demo=$(new_demo_root) || exit 1
 # frames later, after world ticks (removals done, physics stepped).
 frames() { for ((i = 0; i < 256 * $1; i++)); do echo rem; done; }
 
+# The demo's slab and the crate falling onto it leave first: under the
+# gravity set below their contacts would report from tick to tick.
 (cd "$demo" && {
     printf '%s\n' \
+        'Object.active Crate2' \
+        'Object.delete' \
+        'Object.active Slab1' \
+        'Object.delete' \
         'ObjectTemplate.create Bundle Loop' \
         'ObjectTemplate.addTemplate Loop' \
         'Object.create Loop' \
@@ -81,12 +87,20 @@ frames() { for ((i = 0; i < 256 * $1; i++)); do echo rem; done; }
 } | halvo_console 2>"$demo/err") >"$demo/out"
 rc=$?
 # Object ids follow what the demo level holds. How far the crate fell
-# depends on the ticks the frames took, and so does when the clipping is
-# reported (counted below): a finite height is what counts.
-out=$(grep -v -e '^> rem$' -e 'Acceleration too big' "$demo/out" |
+# depends on the ticks the frames took, and so does what the physics reports
+# of the falling crates' clipping, spin and contacts (the clipping is counted
+# below): a finite height is what counts. The console wraps its lines at 78
+# characters, going on after a blank.
+out=$(awk 'NR > 1 && length(prev) == 78 && /^ / { prev = prev substr($0, 2); next }
+        NR > 1 { print prev } { prev = $0 } END { if (NR) print prev }' "$demo/out" |
+    grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e '^ *corrected nan for ' |
     sed -E -e 's/^id[0-9]+$/id/' -e 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; tail -20 "$demo/err"; fail=1; }
-check "console" '> ObjectTemplate.create Bundle Loop
+check "console" '> Object.active Crate2
+> Object.delete
+> Object.active Slab1
+> Object.delete
+> ObjectTemplate.create Bundle Loop
 Loop
 > ObjectTemplate.addTemplate Loop
 Warning[WorldObjTemplBase] : Loop addTemplate Loop refused: it holds Loop

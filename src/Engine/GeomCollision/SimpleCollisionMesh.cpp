@@ -103,7 +103,14 @@ bool SimpleCollisionMesh::collide(int32_t flag, const Mat4& world, const Vec3& s
         return false;
     if (collisionQueryScale.enabled) {
         bestPoint = componentProduct(bestPoint, collisionQueryScale.scale);
-        bestNormal = componentProduct(bestNormal, collisionQueryScale.scale);
+        // A face of the scaled mesh has the normal n / scale, made unit
+        // length, and the depth behind it shrinks by the same length.
+        Vec3 scaledNormal = componentQuotient(bestNormal, collisionQueryScale.scale);
+        float stretch = scaledNormal.length();
+        if (stretch > 0.0f) {
+            bestNormal = scaledNormal * (1.0f / stretch);
+            penetration /= stretch;
+        }
     }
     normal = world.transformVector(bestNormal);
     position = world.transformVector(bestPoint) + world.getTranslation();

@@ -122,6 +122,33 @@ TEST(SimpleCollisionMesh, QueryScaleStretchesTheMesh)
     EXPECT_FLOAT_EQ(q.penetration, 0.0f);
 }
 
+TEST(SimpleCollisionMesh, ScaledFacesAnswerUnitNormalsAndWorldDepths)
+{
+    // A slope rising along x: local normal (-1, 1, 0) / sqrt(2).
+    RefPtr<SimpleCollisionMesh> mesh = built([](SimpleCollisionMesh& m) {
+        m.addVertex(Vec3(-2, -2, -2));
+        m.addVertex(Vec3(-2, -2, 2));
+        m.addVertex(Vec3(2, 2, 0));
+        m.addFace(0, 2, 1, 1);
+        addFloor(m, 10, 0, 0, 2, 3);
+    });
+    // Twice as tall: the floor's normal stays (0, 1, 0) and a segment ending
+    // 1 world unit below it reports depth -1, not the mesh's own -0.5.
+    ScopedCollisionQueryScale tall(Vec3(1, 2, 1));
+    Query floor(*mesh, Vec3(10, 1, 0), Vec3(0, -2, 0));
+    ASSERT_TRUE(floor.hit);
+    EXPECT_EQ(floor.normal, Vec3(0, 1, 0));
+    EXPECT_FLOAT_EQ(floor.penetration, -1.0f);
+    // The slope becomes steeper: its normal is n / scale, at unit length.
+    Query slope(*mesh, Vec3(0, 4, 0), Vec3(0, -8, 0));
+    ASSERT_TRUE(slope.hit);
+    Vec3 expected(-1, 0.5f, 0);
+    expected.normalize();
+    EXPECT_NEAR(slope.normal.x, expected.x, 1e-6f);
+    EXPECT_NEAR(slope.normal.y, expected.y, 1e-6f);
+    EXPECT_NEAR(slope.normal.length(), 1.0f, 1e-6f);
+}
+
 TEST(SimpleCollisionMesh, QueriesFollowTheWorldMatrix)
 {
     RefPtr<SimpleCollisionMesh> mesh = built([](SimpleCollisionMesh& m) { addFloor(m, 0, 0, 0, 2, 3); });
