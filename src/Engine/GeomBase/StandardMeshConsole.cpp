@@ -9,9 +9,6 @@
 #include "Engine/GeomBase/IStandardMeshTemplate.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/Math/MathConsoleTypes.h"
-#include "Engine/Rend/IShader.h"
-#include "Engine/World/IObjectManager.h"
-#include "Engine/World/WorldManagers.h"
 
 namespace tovi::kov2 {
 
@@ -32,36 +29,10 @@ namespace {
 
 ConsoleMethodList& methods() { return geomBaseConsoleMethods(); }
 
-IScalable* activeScalableTemplate()
-{
-    return geometryTemplateManager != nullptr
-               ? queryInterfaceAs<IScalable>(geometryTemplateManager->getActiveTemplate())
-               : nullptr;
-}
-
-// The active object's geometry seen through T, or null.
-template <class T>
-T* activeObjectGeometry()
-{
-    world::IObject* object = world::objectManager != nullptr ? world::objectManager->getActiveObject() : nullptr;
-    return object != nullptr ? static_cast<T*>(object->getComponent(world::c_iidGeometry, T::c_iid)) : nullptr;
-}
-
-IStandardMeshShaderBuilder* meshShaderBuilder()
-{
-    return rend::shaderManager != nullptr
-               ? queryInterfaceAs<IStandardMeshShaderBuilder>(rend::shaderManager->getBuilder("StandardMesh"))
-               : nullptr;
-}
 
 IStandardMeshRenderer* meshRenderer() { return standardMeshRenderer; }
 
-IStandardMeshTemplate* activeStandardMesh()
-{
-    return geometryTemplateManager != nullptr
-               ? queryInterfaceAs<IStandardMeshTemplate>(geometryTemplateManager->getActiveTemplate())
-               : nullptr;
-}
+IStandardMeshTemplate* activeStandardMesh() { return activeTemplateAs<IStandardMeshTemplate>(); }
 
 // setLodRange is always available and looks for the template itself.
 void setLodRange(int lod1, float distance1, int lod2, float distance2, int lod3, float distance3)
@@ -105,13 +76,13 @@ auto s_shadowAmbient =
 auto s_cullFactor =
     meshProperty("cullFactor", &IStandardMeshTemplate::getCullFactor, &IStandardMeshTemplate::setCullFactor);
 auto s_templateScale =
-    consoleInstanceProperty(methods(), "scale", &activeScalableTemplate, &IScalable::getScale, &IScalable::setScale);
+    consoleInstanceProperty(methods(), "scale", &activeTemplateAs<IScalable>, &IScalable::getScale, &IScalable::setScale);
 
 ConsoleObjectScope s_objectScope("Object", c_fullAccess);
 auto s_geometryReload = consoleInstanceCommand(methods(), "geometry.reload",
-                                               &activeObjectGeometry<IStandardMeshGeometry>,
+                                               &activeObjectGeometryAs<IStandardMeshGeometry>,
                                                &IStandardMeshGeometry::reload);
-auto s_geometryScale = consoleInstanceProperty(methods(), "geometry.scale", &activeObjectGeometry<IScalable>,
+auto s_geometryScale = consoleInstanceProperty(methods(), "geometry.scale", &activeObjectGeometryAs<IScalable>,
                                                &IScalable::getScale, &IScalable::setScale);
 
 ConsoleObjectScope s_particleScope("ParticleSystem", c_fullAccess);
@@ -119,7 +90,7 @@ auto s_cullFactorScale = consoleVariable(methods(), "cullFactorScale", &particle
 
 ConsoleObjectScope s_standardMeshScope("StandardMesh", c_fullAccess);
 auto s_lightmapEnable =
-    consoleInstanceProperty(methods(), "lightmapEnable", &meshShaderBuilder,
+    consoleInstanceProperty(methods(), "lightmapEnable", &findStandardMeshShaderBuilder,
                             &IStandardMeshShaderBuilder::getLightmapEnabled, &IStandardMeshShaderBuilder::setLightmapEnabled);
 auto s_loadLightmapPalette = consoleInstanceCommand(methods(), "loadLightmapPalette", &meshRenderer,
                                                     &IStandardMeshRenderer::loadLightmapPalette);

@@ -45,9 +45,7 @@ StandardMeshRenderer::~StandardMeshRenderer()
 
 void StandardMeshRenderer::init()
 {
-    rend::ISubShaderBuilder* builder =
-        rend::shaderManager != nullptr ? rend::shaderManager->getBuilder("StandardMesh") : nullptr;
-    auto* meshBuilder = queryInterfaceAs<IStandardMeshShaderBuilder>(builder);
+    IStandardMeshShaderBuilder* meshBuilder = findStandardMeshShaderBuilder();
     if (meshBuilder != nullptr)
         meshBuilder->addRef();
     m_shaderBuilder.reset(meshBuilder);

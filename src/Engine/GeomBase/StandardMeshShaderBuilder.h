@@ -40,6 +40,14 @@ protected:
     ~IStandardMeshShaderBuilder() = default;
 };
 
+// The "StandardMesh" builder of the shader manager, or null; no reference added.
+inline IStandardMeshShaderBuilder* findStandardMeshShaderBuilder()
+{
+    return rend::shaderManager != nullptr
+               ? queryInterfaceAs<IStandardMeshShaderBuilder>(rend::shaderManager->getBuilder("StandardMesh"))
+               : nullptr;
+}
+
 class StandardMeshShaderBuilder : public RefCounted<rend::ISubShaderBuilder, IStandardMeshShaderBuilder> {
 public:
     static constexpr uint32_t c_classId = 0x02e240c3;

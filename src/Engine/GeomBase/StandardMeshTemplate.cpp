@@ -171,9 +171,7 @@ bool StandardMeshTemplate::build(bool quiet)
     if (!openAndRead(quiet) || !loadShaders())
         return false;
     m_built = true;
-    rend::ISubShaderBuilder* builder =
-        rend::shaderManager != nullptr ? rend::shaderManager->getBuilder("StandardMesh") : nullptr;
-    auto* meshBuilder = queryInterfaceAs<IStandardMeshShaderBuilder>(builder);
+    IStandardMeshShaderBuilder* meshBuilder = findStandardMeshShaderBuilder();
     if (meshBuilder != nullptr)
         meshBuilder->addRef();
     m_shaderBuilder.reset(meshBuilder);

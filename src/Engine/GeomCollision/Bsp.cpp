@@ -1,5 +1,6 @@
 #include "Engine/GeomCollision/Bsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -86,6 +87,12 @@ bool readPlane(IStream* stream, Vec3& point, Vec3& normal)
 }
 
 } // namespace
+
+bool segmentMissesBox(const Vec3& boxMin, const Vec3& boxMax, const Vec3& p0, const Vec3& p1)
+{
+    return std::max(p0.x, p1.x) < boxMin.x || std::max(p0.y, p1.y) < boxMin.y || std::max(p0.z, p1.z) < boxMin.z ||
+           std::min(p0.x, p1.x) > boxMax.x || std::min(p0.y, p1.y) > boxMax.y || std::min(p0.z, p1.z) > boxMax.z;
+}
 
 void Bsp::createFaces(const BspVertex* vertices, const std::vector<BspFace>& faces)
 {

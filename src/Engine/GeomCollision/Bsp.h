@@ -58,6 +58,10 @@ constexpr uint32_t c_bspMaxDepth = 1024;
 // Faces handed out by all queries so far.
 extern uint64_t bspCollectedFaces;
 
+// Whether the segment lies wholly beyond one side of the box (its bounds
+// count as inside): a query that can reach none of the faces in it.
+bool segmentMissesBox(const Vec3& boxMin, const Vec3& boxMax, const Vec3& p0, const Vec3& p1);
+
 class Bsp {
 public:
     Bsp() = default;

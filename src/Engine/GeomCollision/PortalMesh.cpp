@@ -257,11 +257,7 @@ bool PortalMesh::collide(int32_t& portal, Vec3& normal, Vec3& position, float& v
     Vec3 localStart = inverse.transformVector(start - world.getTranslation());
     Vec3 localEnd = localStart + inverse.transformVector(end - start);
 
-    const Vec3& lo = m_box.min;
-    const Vec3& hi = m_box.max;
-    if (std::max(localStart.x, localEnd.x) < lo.x || std::max(localStart.y, localEnd.y) < lo.y ||
-        std::max(localStart.z, localEnd.z) < lo.z || std::min(localStart.x, localEnd.x) > hi.x ||
-        std::min(localStart.y, localEnd.y) > hi.y || std::min(localStart.z, localEnd.z) > hi.z)
+    if (segmentMissesBox(m_box.min, m_box.max, localStart, localEnd))
         return false;
 
     std::vector<BspFace*>& list = candidates();

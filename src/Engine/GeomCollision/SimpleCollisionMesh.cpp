@@ -61,11 +61,7 @@ bool SimpleCollisionMesh::collide(int32_t flag, const Mat4& world, const Vec3& s
     }
     Vec3 localEnd = localStart + localDirection;
 
-    const Vec3& lo = m_box.min;
-    const Vec3& hi = m_box.max;
-    if (std::max(localStart.x, localEnd.x) < lo.x || std::max(localStart.y, localEnd.y) < lo.y ||
-        std::max(localStart.z, localEnd.z) < lo.z || std::min(localStart.x, localEnd.x) > hi.x ||
-        std::min(localStart.y, localEnd.y) > hi.y || std::min(localStart.z, localEnd.z) > hi.z)
+    if (segmentMissesBox(m_box.min, m_box.max, localStart, localEnd))
         return false;
 
     std::vector<BspFace*>& list = candidates();
