@@ -593,8 +593,9 @@ TEST(StandardMeshConsole, ScaleReloadAndSettings)
     };
     for (const Line& l : lines) {
         std::string answer = runMeshConsole(l.line);
-        if (l.answer != nullptr)
+        if (l.answer != nullptr) {
             EXPECT_EQ(answer, l.answer) << l.line;
+        }
     }
     world::IObject* object = world::objectManager->getActiveObject();
     ASSERT_NE(object, nullptr);
