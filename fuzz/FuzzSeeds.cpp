@@ -8,7 +8,8 @@
 // content checksum files; terrain height maps with detail files and material
 // maps; profile and video settings files; game player states; transport
 // datagrams of a connected peer and a stranger, and of a client's server;
-// game packets of both sides; AI scripts.
+// game packets of both sides; AI scripts; pathfinding cell maps' block images
+// and byte pictures.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -19,13 +20,14 @@
 //                               <directory>/terrain/*, <directory>/video_profile/*,
 //                               <directory>/player_state/*, <directory>/transport_server/*,
 //                               <directory>/transport_client/*, <directory>/client_connection/*,
-//                               <directory>/ai_script/*
+//                               <directory>/ai_script/*, <directory>/cell_map/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "BitStreamInput.h"
+#include "CellMapInput.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
@@ -463,6 +465,20 @@ void writeAIScriptSeeds(const std::string& dir)
                              "#en -1\n#eo Owned\n#ep PIMenuSelect1\n#ea ITTargetTemperature\n#ei Neutral\n");
 }
 
+// Cell maps of each cell width at levels 0 to 3, fresh and drawn on, in both
+// files as the engine writes them.
+void writeCellMapSeeds(const std::string& dir)
+{
+    for (uint8_t settings : {0x00, 0x02, 0x04, 0x06, 0x08, 0x10, 0x18, 0x20, 0x28, 0x4a, 0x48}) {
+        for (uint32_t seed : {0u, 5u}) {
+            const auto written = halvo::fuzz::writeCellMapFiles(halvo::fuzz::cellMapShape(settings), seed);
+            const std::string name = dir + "/" + std::to_string(settings) + "_" + std::to_string(seed);
+            save(name + ".raw", std::string(1, char(settings)) + written.at("raw"));
+            save(name + "_8bit.raw", std::string(1, char(settings | 1)) + written.at("picture"));
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -490,6 +506,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/transport_client");
     std::filesystem::create_directories(root + "/client_connection");
     std::filesystem::create_directories(root + "/ai_script");
+    std::filesystem::create_directories(root + "/cell_map");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -520,6 +537,7 @@ int main(int argc, char** argv)
     writeTransportClientSeeds(root + "/transport_client");
     writeClientConnectionSeeds(root + "/client_connection");
     writeAIScriptSeeds(root + "/ai_script");
+    writeCellMapSeeds(root + "/cell_map");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Seeds of the skeleton and bone animation fuzz targets, written with the
 demo generator's own writers: the demo soldier's skeleton in both versions
-and the demo clips.
+the demo clips and animation caches naming them.
 
-    python3 fuzz/animation_seeds.py CORPUS   # CORPUS/skeleton/*.ske, CORPUS/bone_animation/*.baf
+    python3 fuzz/animation_seeds.py CORPUS   # CORPUS/skeleton/*.ske, CORPUS/bone_animation/*.baf,
+                                             # CORPUS/animation_cache/*.dat
 """
 
 import os

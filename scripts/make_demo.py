@@ -77,16 +77,21 @@ def heightmap():
             value = HEIGHT_MIN + int((top + (bottom - top) * tz) * span)
             value = min(HEIGHT_MAX, max(HEIGHT_MIN, value))
             out += value.to_bytes(2, "little")
-    return flatten_under_crate(bytes(out))
+    return flatten(flatten(bytes(out), PLATEAU), CRATE_GROUND)
 
+
+# The plateau: samples 40 to 70 in x and z (world 80 to 140) at height 30.0
+# (12800 x yScale 0.6 / 256), flat ground for the bots' path tests.
+PLATEAU = (40, 70, 12800)
 
 # The ground under the falling crate: samples 120 to 136 in x and z (world
 # 240 to 272) at height 33.0 (14080 x yScale 0.6 / 256).
 CRATE_GROUND = (120, 136, 14080)
 
 
-def flatten_under_crate(samples):
-    first, last, value = CRATE_GROUND
+def flatten(samples, square):
+    """The samples with the square (first and last sample in x and z, value) made flat."""
+    first, last, value = square
     out = bytearray(samples)
     for z in range(first, last + 1):
         for x in range(first, last + 1):
@@ -553,7 +558,7 @@ def content_files():
         "Common/MaterialManagerSettings.con": lines("MaterialManager.material 0"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
-        "Animations/AnimationStates.con": b"",
+        "Animations/AnimationStates.con": animation_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
@@ -572,6 +577,7 @@ def content_files():
             "ObjectTemplate.setGroup 2") + soldier_object_lines(),
         LEVEL + "Init.con": lines(
             "Object.initGrid 0/0 512/512 0 0/0/0",
+            "game.materialToGiveDamage 9",
             "run Terrain.con"),
         LEVEL + "Terrain.con": lines(
             "GeometryTemplate.create PatchTerrain DemoTerrain",
@@ -769,6 +775,33 @@ def soldier_object_lines():
     return lines("GeometryTemplate.create SkeletonCollisionMesh DemoBody")
 
 
+def animation_state_lines():
+    """The soldier's animation states: standing and running with the demo
+    clips, switched by the throttle, and clip-less upper-body and face states."""
+    return lines(
+        "AnimationStateMachine.init",
+        "AnimationStateMachine.createState Lb_Stand",
+        "AnimationStateMachine.addAnimation Animations/demo/stand.baf 1 1",
+        "AnimationStateMachine.addTransitionOne c_PIThrottle 0.5 1 Lb_Run",
+        "AnimationStateMachine.createState Lb_Run",
+        "AnimationStateMachine.addAnimation Animations/demo/run.baf 1 c_AsmLooping",
+        "AnimationStateMachine.addTransitionOne c_PIThrottle -0.5 0.5 Lb_Stand",
+        "AnimationStateMachine.createState Ub_StandAim",
+        "AnimationStateMachine.createState Ub_Crouch",
+        "AnimationStateMachine.createState Ub_Lie",
+        "AnimationStateMachine.createState FaceLook")
+
+
+def animation_cache(names):
+    """An animation cache file ("cache/animationCache.dat"): an int32 count,
+    then each clip's file name as an int32 length and its bytes."""
+    out = i32(len(names))
+    for name in names:
+        data = name.encode("ascii")
+        out += i32(len(data)) + data
+    return out
+
+
 def animation_files():
     """The demo soldier's skeleton and its two clips."""
     return {
@@ -780,12 +813,15 @@ def animation_files():
 
 def animation_samples():
     """What the tests and the fuzz seeds take from the writers: the demo
-    soldier in both skeleton versions and the demo clips, by corpus folder."""
+    soldier in both skeleton versions, the demo clips and animation caches
+    naming them (the demo ships none), by corpus folder."""
     return {
         "skeleton/demosoldier_v1.ske": demo_skeleton(1),
         "skeleton/demosoldier_v2.ske": demo_skeleton(2),
         "bone_animation/stand.baf": stand_clip(),
         "bone_animation/run.baf": run_clip(),
+        "animation_cache/demo.dat": animation_cache(["Animations/demo/stand.baf", "Animations/demo/run.baf"]),
+        "animation_cache/empty.dat": animation_cache([]),
     }
 
 

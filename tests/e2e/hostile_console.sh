@@ -87,13 +87,11 @@ frames() { for ((i = 0; i < 256 * $1; i++)); do echo rem; done; }
 } | halvo_console 2>"$demo/err") >"$demo/out"
 rc=$?
 # Object ids follow what the demo level holds. How far the crate fell
-# depends on the ticks the frames took, and so does what the physics reports
-# of the falling crates' clipping, spin and contacts (the clipping is counted
-# below): a finite height is what counts. The console wraps its lines at 78
-# characters, going on after a blank.
-out=$(awk 'NR > 1 && length(prev) == 78 && /^ / { prev = prev substr($0, 2); next }
-        NR > 1 { print prev } { prev = $0 } END { if (NR) print prev }' "$demo/out" |
-    grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e '^ *corrected nan for ' |
+# depends on the ticks the frames took, and so do the physics reports of the
+# crates thrown together (clipping, corrected friction; the console wraps the
+# long ones onto lines that start with a blank): a finite height is what
+# counts, and the clipping reports are counted below.
+out=$(grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e 'corrected nan' -e '^ ' "$demo/out" |
     sed -E -e 's/^id[0-9]+$/id/' -e 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; tail -20 "$demo/err"; fail=1; }
 check "console" '> Object.active Crate2

@@ -1,3 +1,4 @@
+#include "Engine/BoneAnimation/BoneAnimationConsoleMethods.h"
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"

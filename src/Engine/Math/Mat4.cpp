@@ -24,6 +24,19 @@ void storeRotation(Mat4& target, const float r[3][3])
             target.m[i][j] = r[i][j];
 }
 
+// The identity turned by degrees about the axis that is neither a nor b,
+// so that axis a turns toward axis b.
+void setAxisRotation(Mat4& target, float degrees, int a, int b)
+{
+    float s = 0.0f, c = 0.0f;
+    safeSinCos(degrees * c_degToRad, s, c);
+    target.setIdentity();
+    target.m[a][a] = c;
+    target.m[a][b] = s;
+    target.m[b][a] = -s;
+    target.m[b][b] = c;
+}
+
 // Rotation about a unit axis in the row-vector convention (the transpose of
 // the column-vector form), matching setRotationX and setRotationY.
 void axisRotation(float r[3][3], const Vec3& a, float radians)
@@ -176,27 +189,9 @@ void Mat4::scale(const Vec3& v)
     }
 }
 
-void Mat4::setRotationX(float degrees)
-{
-    float s = 0.0f, c = 0.0f;
-    safeSinCos(degrees * c_degToRad, s, c);
-    setIdentity();
-    m[1][1] = c;
-    m[1][2] = s;
-    m[2][1] = -s;
-    m[2][2] = c;
-}
-
-void Mat4::setRotationY(float degrees)
-{
-    float s = 0.0f, c = 0.0f;
-    safeSinCos(degrees * c_degToRad, s, c);
-    setIdentity();
-    m[0][0] = c;
-    m[0][2] = -s;
-    m[2][0] = s;
-    m[2][2] = c;
-}
+void Mat4::setRotationX(float degrees) { setAxisRotation(*this, degrees, 1, 2); }
+void Mat4::setRotationY(float degrees) { setAxisRotation(*this, degrees, 2, 0); }
+void Mat4::setRotationZ(float degrees) { setAxisRotation(*this, degrees, 0, 1); }
 
 void Mat4::rotateY(float degrees)
 {

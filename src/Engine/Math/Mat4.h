@@ -61,6 +61,7 @@ struct Mat4 {
 
     void setRotationX(float degrees);
     void setRotationY(float degrees);
+    void setRotationZ(float degrees);
     // 3x3 part = 3x3 part * the rotation of setRotationY.
     void rotateY(float degrees);
     // 3x3 part = 3x3 part * the rotation about the axis; an angle of exactly 0

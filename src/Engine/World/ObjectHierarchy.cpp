@@ -58,15 +58,21 @@ void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear)
     setFlagsOnSubtree(object->getFirstChild(), set, clear);
 }
 
-geom::IGeometryInstance* findOwnerLodObject(IObject* object)
+geom::IGeometryInstance* findOwnerLodObject(IObject* object, IObject** holder)
 {
     if (object == nullptr)
         return nullptr;
-    if (geom::IGeometryInstance* own = geometryOf(object))
+    if (geom::IGeometryInstance* own = geometryOf(object)) {
+        if (holder != nullptr)
+            *holder = object;
         return own;
+    }
     for (IObject* owner = object->getParent(); owner != nullptr; owner = owner->getParent())
-        if (ownsGeometryBelow(owner))
+        if (ownsGeometryBelow(owner)) {
+            if (holder != nullptr)
+                *holder = owner;
             return geometryOf(owner);
+        }
     return nullptr;
 }
 

@@ -28,6 +28,7 @@ void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear);
 // The geometry that carries the object: its own, else that of the nearest
 // object above it whose template is a LOD object, class 38065 or a player
 // control object; null when none. Its box is in that owner's own frame.
-geom::IGeometryInstance* findOwnerLodObject(IObject* object);
+// holder, when given, receives the object whose geometry it is.
+geom::IGeometryInstance* findOwnerLodObject(IObject* object, IObject** holder = nullptr);
 
 } // namespace tovi::kov2::world

@@ -180,6 +180,8 @@ public:
     {
         m_disk->putBytes(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
+    std::string get(const std::string& name) const { return m_disk->get(name); }
+    bool has(const std::string& name) const { return m_disk->has(name); }
 
 private:
     tovi::kov2::RefPtr<MemoryFileSystem> m_disk;

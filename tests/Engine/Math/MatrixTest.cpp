@@ -49,6 +49,13 @@ TEST(Mat4, RowVectorConvention)
     Mat4 x;
     x.setRotationX(90.0f);
     expectNear(x.transformVector(Vec3(0, 1, 0)), Vec3(0, 0, 1));
+
+    // Each rotation turns the next axis (x -> y -> z -> x) toward the one after it.
+    Mat4 z;
+    z.setRotationZ(90.0f);
+    expectNear(z.transformVector(Vec3(1, 0, 0)), Vec3(0, 1, 0));
+    expectNear(z.transformVector(Vec3(0, 1, 0)), Vec3(-1, 0, 0));
+    expectNear(z.getTranslation(), Vec3(0, 0, 0));
 }
 
 TEST(Mat4, AffineProductAppliesFirstThenSecond)
