@@ -14,8 +14,9 @@ demo=$(new_demo_root) || exit 1
 # frames later, after world ticks (removals done, physics stepped).
 frames() { for ((i = 0; i < 256 * $1; i++)); do echo rem; done; }
 
-# The demo's slab and the crate falling onto it leave first: under the
-# gravity set below their contacts would report from tick to tick.
+# The demo's slab and the crate falling onto it leave first, so that the
+# console shows this test's objects only (a static mesh makes the culler
+# report its first balancing).
 (cd "$demo" && {
     printf '%s\n' \
         'Object.active Crate2' \
