@@ -45,11 +45,8 @@ StandardMeshRenderer::~StandardMeshRenderer()
 
 void StandardMeshRenderer::init()
 {
-    IStandardMeshShaderBuilder* meshBuilder = findStandardMeshShaderBuilder();
-    if (meshBuilder != nullptr)
-        meshBuilder->addRef();
-    m_shaderBuilder.reset(meshBuilder);
-    if (meshBuilder == nullptr)
+    m_shaderBuilder = holdStandardMeshShaderBuilder();
+    if (m_shaderBuilder.get() == nullptr)
         DebugMessage(DTAssert, c_source, __LINE__, "m_shaderBuilder != 0");
 }
 

@@ -171,11 +171,8 @@ bool StandardMeshTemplate::build(bool quiet)
     if (!openAndRead(quiet) || !loadShaders())
         return false;
     m_built = true;
-    IStandardMeshShaderBuilder* meshBuilder = findStandardMeshShaderBuilder();
-    if (meshBuilder != nullptr)
-        meshBuilder->addRef();
-    m_shaderBuilder.reset(meshBuilder);
-    if (meshBuilder == nullptr)
+    m_shaderBuilder = holdStandardMeshShaderBuilder();
+    if (m_shaderBuilder.get() == nullptr)
         DebugMessage(DTAssert, c_source, __LINE__, "m_shaderBuilder != 0");
     return true;
 }
