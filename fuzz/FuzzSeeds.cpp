@@ -8,8 +8,9 @@
 // content checksum files; terrain height maps with detail files and material
 // maps; profile and video settings files; game player states; transport
 // datagrams of a connected peer and a stranger, and of a client's server;
-// game packets of both sides; AI scripts; pathfinding cell maps' block images
-// and byte pictures.
+// game packets of both sides; AI scripts; listing queries and requests, our
+// reporter's replies and encoded master lists; pathfinding cell maps' block
+// images and byte pictures.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -20,7 +21,10 @@
 //                               <directory>/terrain/*, <directory>/video_profile/*,
 //                               <directory>/player_state/*, <directory>/transport_server/*,
 //                               <directory>/transport_client/*, <directory>/client_connection/*,
-//                               <directory>/ai_script/*, <directory>/cell_map/*
+//                               <directory>/ai_script/*, <directory>/query_reporter/*,
+//                               <directory>/second_reporter/*, <directory>/server_list/*,
+//                               <directory>/master_list/*,
+//                               <directory>/cell_map/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +46,12 @@
 #include "TWPlayerStateInput.h"
 #include "TransportInput.h"
 #include "ClientConnectionInput.h"
+#include "ListingInput.h"
+#include "Matchmaking/ListingCipher.h"
+#include "Matchmaking/ListingSettings.h"
+#include "Matchmaking/QueryReporter.h"
+#include "Matchmaking/ServerList.h"
+#include "tests/support/TestNetwork.h"
 #include "Engine/Io/Input.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
@@ -465,6 +475,113 @@ void writeAIScriptSeeds(const std::string& dir)
                              "#en -1\n#eo Owned\n#ep PIMenuSelect1\n#ea ITTargetTemperature\n#ei Neutral\n");
 }
 
+// Queries as our server list writes them, and the other keys a querier sends.
+void writeQueryReporterSeeds(const std::string& dir)
+{
+    using halvo::fuzz::TransportStream;
+    using tovi::matchmaking::ServerList;
+    constexpr uint8_t querier = halvo::fuzz::c_fromConnectedPeer, stranger = 0;
+    TransportStream queries(0);
+    for (int type = 0; type <= 5; ++type)
+        queries.datagram(std::string(ServerList::queryText(type)), querier, 1);
+    queries.datagram(std::string("\\echo\\ping\\status\\"), stranger);
+    queries.datagram(std::string("\\basic\\\\secure\\Xq7Zp2"), querier, 4);
+    queries.datagram(std::string("\\hostname\\x\\final\\\\queryid\\3.1"), stranger);
+    save(dir + "/queries.bin", queries.str());
+    TransportStream long_(halvo::fuzz::c_listingLongTables);
+    long_.datagram(std::string("\\status\\"), querier).datagram(std::string("\\info\\\\rules\\"), querier, 2);
+    save(dir + "/long_tables.bin", long_.str());
+    TransportStream burst(0);
+    for (int i = 0; i < 260; ++i)
+        burst.datagram(std::string("\\basic\\"), i % 2 ? querier : stranger);
+    save(dir + "/burst.bin", burst.str());
+}
+
+// Requests of the second service: pings, status and verification.
+void writeSecondReporterSeeds(const std::string& dir)
+{
+    using halvo::fuzz::TransportStream;
+    constexpr uint8_t local = halvo::fuzz::c_fromConnectedPeer, stranger = 0;
+    TransportStream requests(0);
+    requests.datagram(std::string("p") + std::string(18, '7'), local).datagram(std::string("s"), local, 1);
+    requests.datagram(std::string("v12345678"), local).datagram(std::string("v12345678"), stranger);
+    requests.datagram(std::string("p") + std::string(19, '7'), stranger, 60);
+    save(dir + "/requests.bin", requests.str());
+    TransportStream status(halvo::fuzz::c_listingLongTables);
+    status.datagram(std::string("s"), local).datagram(std::string("s"), stranger, 4);
+    save(dir + "/long_status.bin", status.str());
+}
+
+// Our reporter's replies to our queries, as a queried server sends them.
+void writeServerListSeeds(const std::string& dir)
+{
+    using namespace tovi::matchmaking;
+    using halvo::fuzz::TransportStream;
+    halvo::test::TestNetwork net;
+    static int s_calls;
+    auto table = [](char* buffer, int size, void*) {
+        std::string page;
+        if (s_calls++ % 2 == 0)
+            for (int i = 0; i < 60; ++i)
+                page += "\\key" + std::to_string(i) + "\\" + text(15);
+        std::snprintf(buffer, size_t(size), "%s", page.c_str());
+    };
+    const tovi::platform::SocketAddress reporter{0x7f000001, 22000};
+    if (qr_init("127.0.0.1", reporter.port, "tidehalvo", "key", table, table, table, table, nullptr) != QROk)
+        return;
+    halvo::test::TestPeer querier(0x7f000001, 40000);
+    for (int type : {LTBasic, LTInfoRules, LTStatus}) {
+        querier.send(reporter, std::string(ServerList::queryText(type)));
+        qr_poll_queries();
+        TransportStream replies{uint8_t(type)};
+        for (const auto& datagram : querier.receiveAll())
+            replies.datagram(datagram, halvo::fuzz::c_fromConnectedPeer);
+        replies.datagram(std::string("\\hostname\\Forged\\final\\"), 0);
+        save(dir + "/replies_" + std::to_string(type) + ".bin", replies.str());
+    }
+    qr_close();
+    TransportStream late(5);
+    late.datagram(std::string("\\hostname\\Late\\final\\"), halvo::fuzz::c_fromConnectedPeer, 13);
+    save(dir + "/late.bin", late.str());
+}
+
+// Master lists: records, and the text lists with their fields.
+void writeMasterListSeeds(const std::string& dir)
+{
+    using halvo::fuzz::TransportStream;
+    auto record = [](std::string& list, uint32_t ip, uint16_t port) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            list += char(ip >> shift);
+        list += char(port >> 8);
+        list += char(port);
+    };
+    std::string records;
+    for (uint16_t port = 23000; port < 23010; ++port)
+        record(records, 0x7f000001, port);
+    TransportStream cmp(5);
+    cmp.datagram(records.substr(0, 16)).datagram(records.substr(16), 1).datagram(std::string("\\final\\"));
+    save(dir + "/records.bin", cmp.str());
+
+    TransportStream info2(7);
+    info2.datagram(std::string("\\fieldcount\\3\\ip\\hostname\\numplayers"))
+        .datagram(std::string("\\127.0.0.1:23000\\Alpha\\4\\127.0.0.1:23001\\Beta\\0\\final\\"));
+    save(dir + "/info2.bin", info2.str());
+    TransportStream groups(6);
+    // In the field "other" the byte 1 stands for the backslash.
+    groups.datagram(std::string("\\fieldcount\\2\\ip\\other\\127.0.0.1:23000\\"
+                                "\x01" "mapname" "\x01" "Demo" "\x01" "gametype" "\x01" "ctf\\final\\"));
+    save(dir + "/groups.bin", groups.str());
+
+    // The same records as the wire carries them, for the raw mode.
+    const std::vector<uint8_t> plain(records.begin(), records.end());
+    const std::vector<uint8_t> wire =
+        tovi::matchmaking::encodeMasterList({9, 8, 7, 6}, tovi::matchmaking::listingSecretKey(), plain);
+    TransportStream raw(8 | 5);
+    raw.datagram(std::vector<uint8_t>(wire.begin(), wire.begin() + 7)).datagram(
+        std::vector<uint8_t>(wire.begin() + 7, wire.end()));
+    save(dir + "/raw.bin", raw.str());
+}
+
 // Cell maps of each cell width at levels 0 to 3, fresh and drawn on, in both
 // files as the engine writes them.
 void writeCellMapSeeds(const std::string& dir)
@@ -506,6 +623,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/transport_client");
     std::filesystem::create_directories(root + "/client_connection");
     std::filesystem::create_directories(root + "/ai_script");
+    for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list"})
+        std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
@@ -537,6 +656,10 @@ int main(int argc, char** argv)
     writeTransportClientSeeds(root + "/transport_client");
     writeClientConnectionSeeds(root + "/client_connection");
     writeAIScriptSeeds(root + "/ai_script");
+    writeQueryReporterSeeds(root + "/query_reporter");
+    writeSecondReporterSeeds(root + "/second_reporter");
+    writeServerListSeeds(root + "/server_list");
+    writeMasterListSeeds(root + "/master_list");
     writeCellMapSeeds(root + "/cell_map");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);

@@ -9,6 +9,8 @@
 //   first), u16 size (little-endian), the bytes (cut at the end of the input).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,5 +43,19 @@ public:
 private:
     std::string m_bytes;
 };
+
+// Reads the datagrams behind the setup byte: visit(flags, bytes, size) for each.
+template <class Visit>
+void forEachDatagram(const uint8_t* data, size_t size, Visit&& visit)
+{
+    size_t at = 1;
+    while (at + 3 <= size) {
+        const uint8_t flags = data[at];
+        const size_t length = std::min(size_t(data[at + 1]) | (size_t(data[at + 2]) << 8), size - at - 3);
+        at += 3;
+        visit(flags, data + at, length);
+        at += length;
+    }
+}
 
 } // namespace halvo::fuzz

@@ -116,6 +116,57 @@ int socketReceiveFrom(SocketHandle socket, void* buffer, uint32_t size, SocketAd
     return int(got);
 }
 
+bool socketConnect(SocketHandle socket, const SocketAddress& to, int timeoutMilliseconds)
+{
+    if (!socketSetNonBlocking(socket, true))
+        return false;
+    sockaddr_in a = toSockaddr(to);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
+        return true;
+    if (errno != EINPROGRESS)
+        return failed(false);
+    pollfd p{socket, POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, timeoutMilliseconds < 0 ? 0 : timeoutMilliseconds);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) {
+        t_lastError = ready == 0 ? ETIMEDOUT : errno;
+        return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return failed(false);
+    t_lastError = error;
+    return error == 0;
+}
+
+bool socketListen(SocketHandle socket, int backlog) { return ::listen(socket, backlog) == 0 ? true : failed(false); }
+
+SocketHandle socketAccept(SocketHandle socket, SocketAddress& peer)
+{
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    int accepted = ::accept4(socket, reinterpret_cast<sockaddr*>(&a), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (accepted < 0)
+        return failed(c_invalidSocket);
+    peer = fromSockaddr(a);
+    return accepted;
+}
+
+int socketSend(SocketHandle socket, const void* data, uint32_t size)
+{
+    ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
+    return sent < 0 ? failed(-1) : int(sent);
+}
+
+int socketReceive(SocketHandle socket, void* buffer, uint32_t size)
+{
+    ssize_t got = ::recv(socket, buffer, size, 0);
+    return got < 0 ? failed(-1) : int(got);
+}
+
 bool socketHostName(std::string& name)
 {
     char buffer[HOST_NAME_MAX + 1] = {};

@@ -54,6 +54,16 @@ bool socketLocalAddress(SocketHandle socket, SocketAddress& address);
 int socketSendTo(SocketHandle socket, const void* data, uint32_t size, const SocketAddress& to);
 int socketReceiveFrom(SocketHandle socket, void* buffer, uint32_t size, SocketAddress& from);
 
+// Stream sockets. A connect waits at most the timeout (milliseconds) and
+// leaves the socket non-blocking; false when refused, failed or late.
+bool socketConnect(SocketHandle socket, const SocketAddress& to, int timeoutMilliseconds);
+bool socketListen(SocketHandle socket, int backlog);
+// A waiting connection (non-blocking), or c_invalidSocket.
+SocketHandle socketAccept(SocketHandle socket, SocketAddress& peer);
+// Bytes moved, or -1; a receive of 0 means the peer closed its side.
+int socketSend(SocketHandle socket, const void* data, uint32_t size);
+int socketReceive(SocketHandle socket, void* buffer, uint32_t size);
+
 // The host's name.
 bool socketHostName(std::string& name);
 // The IPv4 addresses of a host name; false when it does not resolve.

@@ -36,6 +36,7 @@
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/ToolManager.h"
+#include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWThreadedInput/ThreadedInput.h"
 
 namespace tovi::tw {
@@ -144,6 +145,8 @@ Setup::Setup()
 
 Setup::~Setup()
 {
+    // The listing services say goodbye while the sockets and the game still exist.
+    m_lobby.reset();
     stopTextConsole();
     m_remoteConsole.reset();
     if (m_game != nullptr)
@@ -580,7 +583,8 @@ void Setup::makeSettingsFilesWritable()
 bool Setup::shutdown(bool restoreDisplay)
 {
     m_rendering = false;
-    // No menu host to delete.
+    // The lobby goes with the menus; there is no menu host besides it.
+    m_lobby.reset();
     deleteNetworkManager();
     m_nameTagDrawer.reset();
     m_renderSetup->release();

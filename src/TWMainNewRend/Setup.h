@@ -69,6 +69,7 @@ class SoundSetup;
 class NameTagDrawer;
 class SimpleParser;
 class ThreadedInput;
+class TWMultiplayerLobby;
 
 // The program's arguments after its name joined with blanks; one holding a
 // blank is quoted so the option parser sees it whole (in single quotes when
@@ -388,6 +389,12 @@ public:
     bool createLocalPlayer(const std::string& name, int team, const std::string& controlMap);
     // startGame's part between the loading state and the lighting refresh.
     void hostGame(const GameStartArguments& arguments);
+    // The multiplayer lobby; a dedicated server, which has no menus, makes
+    // it when it first hosts and starts the host services the menus would.
+    TWMultiplayerLobby* getLobby() const { return m_lobby.get(); }
+    void startListingServices(int gamePort);
+    // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
+    void printPorts();
     bool isGameRunning() const { return m_gameRunning; }
     bool isGameStarted() const { return m_gameStarted; }
     // 0 single player, 1 client, 2 hosted server.
@@ -616,6 +623,7 @@ private:
     std::unique_ptr<RenderSetup> m_renderSetup;
     std::unique_ptr<SoundSetup> m_sound;
     std::unique_ptr<NameTagDrawer> m_nameTagDrawer;
+    std::unique_ptr<TWMultiplayerLobby> m_lobby;
     kov2::Vec3 m_beforeSpawnCamera[2] = {kov2::Vec3(150.0f, 10.0f, 150.0f), kov2::Vec3(150.0f, 10.0f, 150.0f)};
     bool m_togglePause = false;
     bool m_pauseOutputMessage = false;

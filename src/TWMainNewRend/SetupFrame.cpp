@@ -15,6 +15,7 @@
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWMultiplayerLobby.h"
 
 namespace tovi::tw {
 
@@ -85,7 +86,10 @@ bool Setup::runFrameBody()
         t = frameNow();
     m_frameTime = float(t - m_lastFrameStart);
 
-    // No menu host to update.
+    // The menu host's update: the lobby's listing services, which a
+    // dedicated server drives without menus.
+    if (m_lobby)
+        m_lobby->think();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
         if (m_window->hasFocus())

@@ -8,10 +8,13 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/World/WorldManagers.h"
+#include "Matchmaking/SecondReporter.h"
+#include "Matchmaking/QueryReporter.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWThreadedInput/ThreadedInput.h"
 
@@ -211,6 +214,8 @@ void Setup::hostGame(const GameStartArguments& arguments)
     if (!server->StartServer(m_serverSettings.serverIP, m_serverSettings.serverPort, arguments.password, 0))
         endProcessAfterFailedStart(*this);
     applyServerSettings(*this, *server, arguments);
+    if (m_dedicated)
+        startListingServices(server->getPort());
 
     if (m_dedicated)
         m_showFPS = true;
@@ -220,6 +225,26 @@ void Setup::hostGame(const GameStartArguments& arguments)
     m_gameStarted = true;
     if (m_remoteConsoleRequested && !initServices(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort))
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize remote console services";
+}
+
+void Setup::startListingServices(int gamePort)
+{
+    if (!m_lobby)
+        m_lobby = std::make_unique<TWMultiplayerLobby>(nullptr, this);
+    m_lobby->initHostServices(m_serverSettings.serverIP);
+    m_lobby->startHostServices(m_serverSettings.internet, gamePort);
+}
+
+void Setup::printPorts()
+{
+    const int listingPort = matchmaking::qr_query_port() != 0 ? matchmaking::qr_query_port()
+                            : m_lobby                  ? m_lobby->internetQueryPort()
+                                                       : TWMultiplayerLobby::c_defaultInternetPort;
+    const int secondPort =
+        matchmaking::second_query_port() != 0 ? matchmaking::second_query_port() : m_serverSettings.serverPort + matchmaking::c_secondQueryPortOffset;
+    io::mainConsole->print("Halvo port: " + std::to_string(m_serverSettings.serverPort) + "\n");
+    io::mainConsole->print("Internet query port: " + std::to_string(listingPort) + "\n");
+    io::mainConsole->print("Second listing query port: " + std::to_string(secondPort) + "\n");
 }
 
 bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int, float)

@@ -15,6 +15,7 @@
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TWMultiplayerLobby.h"
 
 namespace tovi::tw {
 
@@ -95,6 +96,9 @@ bool Setup::deleteAllRegisteredObjects()
     if (!m_gameRunning)
         return false;
     m_gameRunning = false;
+    // Hosting ends with the game: nothing is announced for a server that is gone.
+    if (m_lobby)
+        m_lobby->stopHostServices();
     if (m_game != nullptr)
         m_game->stop();
     // The sky lets its sun object go while the world still holds it.

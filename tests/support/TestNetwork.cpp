@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -30,6 +32,14 @@ struct Queued {
 struct Socket {
     bool bound = false;
     SocketAddress address;
+    // Stream sockets: the connected peer's handle, the bytes it sent that
+    // wait unread, whether it closed, and a listener's waiting connections.
+    bool stream = false;
+    bool listening = false;
+    SocketHandle peer = tovi::platform::c_invalidSocket;
+    bool peerClosed = false;
+    std::deque<uint8_t> inbox;
+    std::deque<SocketHandle> pending;
 };
 
 // The one network the table's plain functions reach.
@@ -41,6 +51,9 @@ struct State {
     uint64_t nextOrder = 0;
     std::map<SocketHandle, Socket> sockets;
     std::map<uint64_t, SocketHandle> bound;
+    std::map<uint64_t, SocketHandle> streamBound;
+    std::vector<SocketAddress> connections;
+    std::function<void(const SocketAddress&)> connectHook;
     std::map<uint64_t, std::vector<Queued>> queues;
     std::vector<CapturedDatagram> captured;
     std::vector<NetworkInterface> interfaces;
@@ -74,22 +87,29 @@ uint64_t now(State&)
     return tovi::platform::performanceCounter() / (tovi::platform::performanceFrequency() / 1000);
 }
 
+// Datagram and stream sockets have ports of their own, as UDP and TCP do.
+std::map<uint64_t, SocketHandle>& boundTable(State& s, const Socket& socket)
+{
+    return socket.stream ? s.streamBound : s.bound;
+}
+
 bool bindLocked(State& s, Socket& socket, SocketAddress address)
 {
     if (socket.bound)
         return fail(EINVAL, false);
+    auto& table = boundTable(s, socket);
     if (address.ip == 0)
         address.ip = TestNetwork::c_hostIp;
     if (address.port == 0) {
         for (uint32_t port = c_firstEphemeralPort; port <= 0xffff; ++port)
-            if (s.bound.count(addressKey({address.ip, uint16_t(port)})) == 0) {
+            if (table.count(addressKey({address.ip, uint16_t(port)})) == 0) {
                 address.port = uint16_t(port);
                 break;
             }
         if (address.port == 0)
             return fail(EADDRINUSE, false);
     }
-    if (address.ip == c_broadcast || s.bound.count(addressKey(address)) != 0)
+    if (address.ip == c_broadcast || table.count(addressKey(address)) != 0)
         return fail(address.ip == c_broadcast ? EADDRNOTAVAIL : EADDRINUSE, false);
     socket.bound = true;
     socket.address = address;
@@ -135,25 +155,50 @@ void cleanup() {}
 SocketHandle createSocket(tovi::platform::SocketType type)
 {
     std::lock_guard lock(g_state->mutex);
-    if (type != tovi::platform::SocketType::Datagram)
-        return fail(EAFNOSUPPORT, tovi::platform::c_invalidSocket);
     SocketHandle handle = g_state->nextHandle++;
-    g_state->sockets[handle] = Socket{};
+    Socket socket;
+    socket.stream = type == tovi::platform::SocketType::Stream;
+    g_state->sockets[handle] = socket;
     return handle;
+}
+
+// The stream peer sees the end of the connection.
+void hangUp(State& s, SocketHandle peer)
+{
+    auto found = s.sockets.find(peer);
+    if (found == s.sockets.end())
+        return;
+    found->second.peerClosed = true;
+    found->second.peer = tovi::platform::c_invalidSocket;
+}
+
+void closeLocked(State& s, SocketHandle handle)
+{
+    auto found = s.sockets.find(handle);
+    if (found == s.sockets.end())
+        return;
+    Socket socket = std::move(found->second);
+    s.sockets.erase(found);
+    if (socket.bound) {
+        uint64_t key = addressKey(socket.address);
+        auto& table = boundTable(s, socket);
+        // An accepted stream socket shares its listener's address without owning it.
+        if (auto owner = table.find(key); owner != table.end() && owner->second == handle) {
+            table.erase(owner);
+            if (!socket.stream)
+                s.queues.erase(key);
+        }
+    }
+    if (socket.peer != tovi::platform::c_invalidSocket)
+        hangUp(s, socket.peer);
+    for (SocketHandle waiting : socket.pending)
+        closeLocked(s, waiting);
 }
 
 void closeSocket(SocketHandle handle)
 {
     std::lock_guard lock(g_state->mutex);
-    auto found = g_state->sockets.find(handle);
-    if (found == g_state->sockets.end())
-        return;
-    if (found->second.bound) {
-        uint64_t key = addressKey(found->second.address);
-        g_state->bound.erase(key);
-        g_state->queues.erase(key);
-    }
-    g_state->sockets.erase(found);
+    closeLocked(*g_state, handle);
 }
 
 bool knownSocket(SocketHandle handle) { return g_state->sockets.count(handle) != 0; }
@@ -172,7 +217,7 @@ bool bind(SocketHandle handle, const SocketAddress& address)
         return fail(EBADF, false);
     if (!bindLocked(*g_state, found->second, address))
         return false;
-    g_state->bound[addressKey(found->second.address)] = handle;
+    boundTable(*g_state, found->second)[addressKey(found->second.address)] = handle;
     return true;
 }
 
@@ -191,7 +236,7 @@ int sendTo(SocketHandle handle, const void* data, uint32_t size, const SocketAdd
     std::lock_guard lock(g_state->mutex);
     State& s = *g_state;
     auto found = s.sockets.find(handle);
-    if (found == s.sockets.end())
+    if (found == s.sockets.end() || found->second.stream)
         return fail(EBADF, -1);
     if (!found->second.bound) {
         if (!bindLocked(s, found->second, SocketAddress{}))
@@ -222,7 +267,7 @@ int receiveFrom(SocketHandle handle, void* buffer, uint32_t size, SocketAddress&
     std::lock_guard lock(g_state->mutex);
     State& s = *g_state;
     auto found = s.sockets.find(handle);
-    if (found == s.sockets.end())
+    if (found == s.sockets.end() || found->second.stream)
         return fail(EBADF, -1);
     if (!found->second.bound)
         return fail(EAGAIN, -1);
@@ -240,6 +285,105 @@ int receiveFrom(SocketHandle handle, void* buffer, uint32_t size, SocketAddress&
     from = ready->from;
     queue->second.erase(ready);
     return int(copied);
+}
+
+// A connection is made at once when a listener has the address; the
+// connect hook then runs (outside the lock) so a stand-in service can accept
+// it and greet before the connecting code reads.
+bool connect(SocketHandle handle, const SocketAddress& to, int)
+{
+    std::function<void(const SocketAddress&)> hook;
+    {
+        std::lock_guard lock(g_state->mutex);
+        State& s = *g_state;
+        auto found = s.sockets.find(handle);
+        if (found == s.sockets.end() || !found->second.stream || found->second.peer != tovi::platform::c_invalidSocket)
+            return fail(EBADF, false);
+        SocketAddress target{to.ip == 0 ? TestNetwork::c_hostIp : to.ip, to.port};
+        s.connections.push_back(target);
+        auto listener = s.streamBound.find(addressKey(target));
+        if (listener == s.streamBound.end() || !s.sockets[listener->second].listening)
+            return fail(ECONNREFUSED, false);
+        if (!found->second.bound) {
+            if (!bindLocked(s, found->second, SocketAddress{}))
+                return false;
+            s.streamBound[addressKey(found->second.address)] = handle;
+        }
+        SocketHandle accepted = s.nextHandle++;
+        Socket side;
+        side.stream = true;
+        side.bound = true;
+        side.address = target;
+        side.peer = handle;
+        s.sockets[accepted] = side;
+        s.sockets[handle].peer = accepted;
+        s.sockets[listener->second].pending.push_back(accepted);
+        hook = s.connectHook;
+    }
+    if (hook)
+        hook(to);
+    return true;
+}
+
+bool listen(SocketHandle handle, int)
+{
+    std::lock_guard lock(g_state->mutex);
+    auto found = g_state->sockets.find(handle);
+    if (found == g_state->sockets.end() || !found->second.stream || !found->second.bound)
+        return fail(EINVAL, false);
+    found->second.listening = true;
+    return true;
+}
+
+SocketHandle accept(SocketHandle handle, SocketAddress& peer)
+{
+    std::lock_guard lock(g_state->mutex);
+    State& s = *g_state;
+    auto found = s.sockets.find(handle);
+    if (found == s.sockets.end() || !found->second.listening)
+        return fail(EINVAL, tovi::platform::c_invalidSocket);
+    if (found->second.pending.empty())
+        return fail(EAGAIN, tovi::platform::c_invalidSocket);
+    SocketHandle accepted = found->second.pending.front();
+    found->second.pending.pop_front();
+    auto client = s.sockets.find(s.sockets[accepted].peer);
+    peer = client != s.sockets.end() ? client->second.address : SocketAddress{};
+    return accepted;
+}
+
+int send(SocketHandle handle, const void* data, uint32_t size)
+{
+    std::lock_guard lock(g_state->mutex);
+    State& s = *g_state;
+    auto found = s.sockets.find(handle);
+    if (found == s.sockets.end() || !found->second.stream)
+        return fail(EBADF, -1);
+    auto peer = s.sockets.find(found->second.peer);
+    if (peer == s.sockets.end())
+        return fail(EPIPE, -1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    peer->second.inbox.insert(peer->second.inbox.end(), bytes, bytes + size);
+    return int(size);
+}
+
+int receive(SocketHandle handle, void* buffer, uint32_t size)
+{
+    std::lock_guard lock(g_state->mutex);
+    auto found = g_state->sockets.find(handle);
+    if (found == g_state->sockets.end() || !found->second.stream)
+        return fail(EBADF, -1);
+    Socket& socket = found->second;
+    if (socket.inbox.empty())
+        return socket.peerClosed ? 0 : fail(EAGAIN, -1);
+    uint32_t moved = std::min<uint32_t>(size, uint32_t(socket.inbox.size()));
+    std::copy_n(socket.inbox.begin(), moved, static_cast<uint8_t*>(buffer));
+    socket.inbox.erase(socket.inbox.begin(), socket.inbox.begin() + moved);
+    return int(moved);
+}
+
+bool streamReadable(const Socket& socket)
+{
+    return !socket.inbox.empty() || socket.peerClosed || !socket.pending.empty();
 }
 
 bool getHostName(std::string& name)
@@ -276,6 +420,11 @@ int waitOnSockets(std::vector<SocketHandle>& readable, std::vector<SocketHandle>
             State& s = *g_state;
             for (SocketHandle handle : readable) {
                 auto found = s.sockets.find(handle);
+                if (found != s.sockets.end() && found->second.stream) {
+                    if (streamReadable(found->second))
+                        ready.push_back(handle);
+                    continue;
+                }
                 if (found == s.sockets.end() || !found->second.bound)
                     continue;
                 uint64_t key = addressKey(found->second.address);
@@ -322,6 +471,11 @@ TestNetwork::TestNetwork(uint64_t seed, bool fakeClock) : m_previous(tovi::kov2:
     m_layer.localAddress = &localAddress;
     m_layer.sendTo = &sendTo;
     m_layer.receiveFrom = &receiveFrom;
+    m_layer.connect = &connect;
+    m_layer.listen = &listen;
+    m_layer.accept = &accept;
+    m_layer.send = &send;
+    m_layer.receive = &receive;
     m_layer.getHostName = &getHostName;
     m_layer.resolveHost = &resolveHost;
     m_layer.localInterfaces = &localInterfaces;
@@ -360,6 +514,18 @@ std::vector<CapturedDatagram> TestNetwork::sentTo(const SocketAddress& to) const
         if (d.to.ip == to.ip && d.to.port == to.port)
             result.push_back(d);
     return result;
+}
+
+std::vector<SocketAddress> TestNetwork::connections() const
+{
+    std::lock_guard lock(g_state->mutex);
+    return g_state->connections;
+}
+
+void TestNetwork::setConnectHook(std::function<void(const SocketAddress& to)> hook)
+{
+    std::lock_guard lock(g_state->mutex);
+    g_state->connectHook = std::move(hook);
 }
 
 void TestNetwork::setInterfaces(const std::vector<NetworkInterface>& interfaces)

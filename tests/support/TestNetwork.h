@@ -14,6 +14,10 @@
  *     net.clock().advance(20);                  // now it can be read
  *     auto reply = client.receive();
  *
+ * Stream sockets connect at once to a listening one of the address; the
+ * connect hook lets a stand-in service accept and answer before the
+ * connecting code reads. Datagram and stream sockets have separate ports.
+ *
  * Binding an address that is bound already fails (there is no sharing).
  * Nothing here touches the real network; with the fake clock nothing sleeps
  * for real either. One network exists at a time.
@@ -22,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,6 +76,10 @@ public:
     void clearCaptured();
     // Datagrams sent to the address (delivered or not) since the last clear.
     std::vector<CapturedDatagram> sentTo(const SocketAddress& to) const;
+    // Every address a stream socket tried to connect to, in order.
+    std::vector<SocketAddress> connections() const;
+    // Runs after each connection is made, on the connecting thread.
+    void setConnectHook(std::function<void(const SocketAddress& to)> hook);
     // The interfaces getLocalInterfaces sees; by default loopback and 127.0.0.2.
     void setInterfaces(const std::vector<tovi::platform::NetworkInterface>& interfaces);
     // Makes the layer's startup fail.

@@ -11,7 +11,9 @@ SocketLayer::SocketLayer()
       closeSocket(&platform::socketClose), setNonBlocking(&platform::socketSetNonBlocking),
       setReuseAddress(&platform::socketSetReuseAddress), setBroadcast(&platform::socketSetBroadcast),
       bind(&platform::socketBind), localAddress(&platform::socketLocalAddress), sendTo(&platform::socketSendTo),
-      receiveFrom(&platform::socketReceiveFrom), getHostName(&platform::socketHostName),
+      receiveFrom(&platform::socketReceiveFrom), connect(&platform::socketConnect), listen(&platform::socketListen),
+      accept(&platform::socketAccept), send(&platform::socketSend), receive(&platform::socketReceive),
+      getHostName(&platform::socketHostName),
       resolveHost(&platform::socketResolveHost), localInterfaces(&platform::socketLocalInterfaces),
       waitOnSockets(&platform::socketWait), lastError(&platform::socketLastError),
       wouldBlock(&platform::socketWouldBlock), errorCode(&platform::socketErrorCode)

@@ -46,6 +46,14 @@ public:
     bool (*localAddress)(platform::SocketHandle socket, platform::SocketAddress& address);
     int (*sendTo)(platform::SocketHandle socket, const void* data, uint32_t size, const platform::SocketAddress& to);
     int (*receiveFrom)(platform::SocketHandle socket, void* buffer, uint32_t size, platform::SocketAddress& from);
+    // Stream sockets (the listing service's master list): a connect that
+    // waits at most the time given, listen, accept, and the transfers (a
+    // receive of 0: the peer closed).
+    bool (*connect)(platform::SocketHandle socket, const platform::SocketAddress& to, int timeoutMilliseconds);
+    bool (*listen)(platform::SocketHandle socket, int backlog);
+    platform::SocketHandle (*accept)(platform::SocketHandle socket, platform::SocketAddress& peer);
+    int (*send)(platform::SocketHandle socket, const void* data, uint32_t size);
+    int (*receive)(platform::SocketHandle socket, void* buffer, uint32_t size);
     bool (*getHostName)(std::string& name);
     bool (*resolveHost)(const std::string& name, std::vector<uint32_t>& addresses);
     bool (*localInterfaces)(std::vector<platform::NetworkInterface>& interfaces);

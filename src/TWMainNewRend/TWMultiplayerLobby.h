@@ -1,0 +1,104 @@
+/*
+ * TWMultiplayerLobby: the application's bridge to the matchmaking layer
+ * (Matchmaking/Matchmaking.h). It makes, on first need, the host front
+ * object (when the application hosts a game, so the server is reported to
+ * the listing services and on the local network) and the join front object
+ * (when a server browser opens), and supplies the host side with the five
+ * reports that describe the running server as key and value pairs. The
+ * owner polls it once a frame; a dedicated server, which has no menus,
+ * drives the host half itself:
+ *
+ *     lobby.initHostServices(settings.serverIP);     // "internet", "lan", "second"
+ *     lobby.startHostServices(false, 14567);         // a LAN game: "lan" only
+ *     lobby.think();                                 // every frame
+ *
+ * The reports read the game, the player manager and the application's
+ * settings; values lose their backslashes, which would forge keys in the
+ * listing replies.
+ */
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tovi::matchmaking {
+class HostMatchmaking;
+class JoinMatchmaking;
+class ServerRecord;
+} // namespace tovi::matchmaking
+
+namespace tovi::tw {
+
+class Setup;
+
+class TWMultiplayerLobby {
+public:
+    static constexpr const char* c_listingGameName = "tidehalvo";
+    static constexpr int c_defaultLanPort = 22000;
+    static constexpr int c_defaultInternetPort = 23000;
+
+    // owner: the menu host (none on a dedicated server); setup: where the
+    // reports read the application's settings (null: the running Setup).
+    explicit TWMultiplayerLobby(void* owner, Setup* setup = nullptr);
+    ~TWMultiplayerLobby();
+    TWMultiplayerLobby(const TWMultiplayerLobby&) = delete;
+    TWMultiplayerLobby& operator=(const TWMultiplayerLobby&) = delete;
+
+    void think();
+    // Once per lobby; later calls do nothing.
+    void initHostServices(const std::string& serverAddress);
+    void initJoinServices();
+    // What the create-game screen does once the server runs: the game port,
+    // then an internet game's services ("internet", "second") or a LAN game's
+    // ("lan"), the others stopped first.
+    void startHostServices(bool internet, int gamePort);
+    // Hosting ended: every host service stops.
+    void stopHostServices();
+
+    // The menu host that owns the lobby; none on a dedicated server.
+    void* getOwner() const { return m_owner; }
+    matchmaking::HostMatchmaking* getHostObject() const { return m_host.get(); }
+    matchmaking::JoinMatchmaking* getJoinObject() const { return m_join.get(); }
+
+    // The query ports the lobby gives its services, from the server settings.
+    int lanQueryPort() const;
+    int internetQueryPort() const;
+    int secondQueryPort() const;
+
+    // The five reports; context is the lobby.
+    static int reportBasic(void* context, int unused);
+    static int reportInfo(void* context, int unused);
+    static int reportPlayers(void* context, int unused);
+    static int reportTeams(void* context, int unused);
+    static int reportRules(void* context, int unused);
+    // The join side's server report; the server list rows come with the menus.
+    static void onServerUpdate(matchmaking::ServerRecord* record, int progress, bool isNew, void* context);
+    static void onListFinished(int state, void* context);
+
+    float m_rowColour[4] = {0.6796f, 0.7109f, 0.5195f, 1.0f};
+
+private:
+    Setup* setup() const;
+    // The records' value without backslashes.
+    void report(int table, const std::string& key, const std::string& value);
+    void reportIndexed(int table, int index, const std::string& key, const std::string& value);
+    void fillBasic();
+    void fillInfo();
+    void fillPlayers();
+    void fillTeams();
+    void fillRules();
+    float averageFrameRate();
+
+    void* m_owner;
+    Setup* m_setup;
+    std::unique_ptr<matchmaking::JoinMatchmaking> m_join;
+    std::unique_ptr<matchmaking::HostMatchmaking> m_host;
+    // The frame rate is read once a frame, so every page of one reply sees the same values.
+    double m_frameRateFrame = -1.0;
+    float m_frameRate = 0.0f;
+};
+
+// The lobby made last, null when none exists.
+TWMultiplayerLobby* currentLobby();
+
+} // namespace tovi::tw
