@@ -26,7 +26,8 @@
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/Math/Random.h"
 #include "TWMainNewRend/EngineStart.h"
-#include "tests/AIPathFinding/Demo/DemoLevel.h"
+#include "tests/AIPathFinding/Demo/DemoInfantryMap.h"
+#include "support/DemoLevel.h"
 
 using namespace tovi::tw;
 using namespace tovi::kov2;
@@ -420,15 +421,15 @@ void runBoostDijkstraPairs(benchmark::State& state)
 void runGenerate(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::unique_ptr<LocalMap> map = halvo::test::DemoLevel::makeInfantryMap();
-        halvo::test::DemoLevel::generateInfantryMap(*map);
+        std::unique_ptr<LocalMap> map = halvo::test::makeDemoInfantryMap();
+        halvo::test::generateDemoInfantryMap(*map);
     }
 }
 void runLoad(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::unique_ptr<LocalMap> map = halvo::test::DemoLevel::makeInfantryMap();
-        if (!map->loadAIMaps(halvo::test::DemoLevel::c_pathfindingFolder))
+        std::unique_ptr<LocalMap> map = halvo::test::makeDemoInfantryMap();
+        if (!map->loadAIMaps(halvo::test::c_demoPathfindingFolder))
             state.SkipWithError("the saved maps did not load");
     }
 }
@@ -504,14 +505,14 @@ int main(int argc, char** argv)
             return 1;
         }
         sharedRandom.setState(20260214);
-        world.map = halvo::test::DemoLevel::makeInfantryMap();
+        world.map = halvo::test::makeDemoInfantryMap();
         const auto begin = std::chrono::steady_clock::now();
-        halvo::test::DemoLevel::generateInfantryMap(*world.map);
+        halvo::test::generateDemoInfantryMap(*world.map);
         const double generation = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         std::printf("generating the demo's InfantryMap: %.3f s (goal: at most 2 s)\n", generation);
-        world.map->saveAIMaps(halvo::test::DemoLevel::c_pathfindingFolder);
+        world.map->saveAIMaps(halvo::test::c_demoPathfindingFolder);
         for (int level = 0; level <= 2; ++level) {
-            const std::string name = std::string(halvo::test::DemoLevel::c_pathfindingFolder) + "InfantryMapLevel" +
+            const std::string name = std::string(halvo::test::c_demoPathfindingFolder) + "InfantryMapLevel" +
                                      std::to_string(level) + ".raw";
             std::printf("%s: %ju bytes\n", name.c_str(), std::uintmax_t(std::filesystem::file_size(name)));
         }

@@ -1,5 +1,6 @@
 // Ghost states from arbitrary bytes: a client copy of a mobile, armored,
-// networked crate (or of a turret, free camera, engine or wheel spring)
+// networked crate (or of a turret, free camera, engine, wheel spring,
+// soldier or placed projectile)
 // reads state after state from the packet (with or without a baseline
 // record, with 16- or 32-bit rotations), then predicts. A read never passes
 // the stream or the record; one that fails changes nothing; one that
@@ -12,6 +13,8 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "NetworkableStateInput.h"
+#include "WorldObjTemplTW/ProjectileNetworkable.h"
+#include "WorldObjTemplTW/TWSoldierNetworkable.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -33,7 +36,7 @@ int g_failedReads = 0;
 void countFailedReads(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
                       const std::string&)
 {
-    if (text == "error reading data")
+    if (text == "error reading data" || text == "error READING data")
         ++g_failedReads;
 }
 
@@ -96,8 +99,26 @@ bool finite(const EngineState& s)
 
 bool finite(const SpringState& s) { return finite(s.childPosition) && finite(s.previousSpringLength); }
 
-// One part state read: the record is never touched, a failed read changes
-// nothing, a good one keeps only finite values.
+bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+bool finite(const TWSoldierState& s)
+{
+    return finite(s.position) && finite(s.velocity) && finite(s.positionalAcceleration) &&
+           finite(s.positionalFriction) && finite(s.rotation) && std::isfinite(s.pointAngle) &&
+           std::isfinite(s.turnAngle);
+}
+
+bool finite(const ProjectileState& s) { return finite(s.position) && finite(s.launchVector) && finite(s.rotation); }
+
+// Whether the class writes and reads an entry of the baseline record.
+template <class N>
+constexpr uint16_t c_entryBytes = 0;
+template <>
+constexpr uint16_t c_entryBytes<TWSoldierNetworkable> = TWSoldierNetworkable::c_baselineEntryBytes;
+
+// One part state read: a failed read changes nothing, a good one keeps
+// only finite values. The record's bytes are never written; its position
+// moves only by a good read of a class with an entry, by that entry.
 template <class N>
 bool readPart(N& n, IObject& copy, BitStream& packet, float stamp, bool applyNow, BaselineRecord& record,
               bool fullRotation)
@@ -110,7 +131,13 @@ bool readPart(N& n, IObject& copy, BitStream& packet, float stamp, bool applyNow
     n.readState(&packet, stamp, applyNow, &record, fullRotation);
     require(packet.getBitPosition() <= packet.getSizeInBits(), "part read past the packet");
     require(!packet.isError(), "part read left the error set");
-    require(std::memcmp(&recordBefore, &record, sizeof record) == 0, "part read touched the baseline record");
+    require(std::memcmp(recordBefore.data, record.data, sizeof record.data) == 0,
+            "part read wrote into the baseline record");
+    bool moved = record.position != recordBefore.position;
+    require(!moved || (g_failedReads == 0 && record.position == recordBefore.position + c_entryBytes<N> &&
+                       uint32_t(recordBefore.position) * 2 + c_entryBytes<N> <= sizeof record.data),
+            "part read moved the record position wrongly");
+    record.position = recordBefore.position;
     if (g_failedReads > 0) {
         require(std::memcmp(&before, &n.getNewestState(), sizeof before) == 0, "failed part read changed the history");
         require(n.getHistoryCount() == count, "failed part read counted");
@@ -125,13 +152,13 @@ bool readPart(N& n, IObject& copy, BitStream& packet, float stamp, bool applyNow
 
 template <class N>
 void readParts(IObject* object, BitStream& packet, float stamp, float step, bool applyNow, bool fullRotation,
-               float predictAt)
+               float predictAt, const BaselineRecord& input)
 {
     auto* n = dynamic_cast<N*>(world::networkableOf(object));
     require(n != nullptr, "the part copy has no networkable");
     n->setAuthority(false);
     n->setKeepLocalValues(false);
-    BaselineRecord record{};
+    BaselineRecord record = input;
     for (int i = 0; i < 24 && packet.getRemainingBits() > 0; ++i) {
         if (!readPart(*n, *object, packet, stamp, applyNow && i == 0, record, fullRotation))
             break;
@@ -177,16 +204,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool now = (setup & halvo::fuzz::NSApplyNow) != 0;
         switch (part) {
         case halvo::fuzz::PKTurret:
-            readParts<RotationalBundleNetworkable>(object, packet, stamp, step, now, full, predictAt);
+            readParts<RotationalBundleNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
             break;
         case halvo::fuzz::PKCamera:
-            readParts<FreeCameraNetworkable>(object, packet, stamp, step, now, full, predictAt);
+            readParts<FreeCameraNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
             break;
         case halvo::fuzz::PKEngine:
-            readParts<EngineNetworkable>(object, packet, stamp, step, now, full, predictAt);
+            readParts<EngineNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
             break;
         case halvo::fuzz::PKSpring:
-            readParts<SpringNetworkable>(object, packet, stamp, step, now, full, predictAt);
+            readParts<SpringNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
+            break;
+        case halvo::fuzz::PKSoldier:
+            readParts<TWSoldierNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
+            break;
+        case halvo::fuzz::PKProjectile:
+            readParts<ProjectileNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
             break;
         }
         // What a camera's read set for the whole process goes back.

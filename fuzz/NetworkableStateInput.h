@@ -5,14 +5,15 @@
 //             prediction mode, bit 5 the copy keeps its local values,
 //             bit 6 predict holds the node at rest, bit 7 a vehicle part
 //             reads instead of the crate;
-//   with bit 7: u8 part (PartKind, modulo 4);
+//   with bit 7: u8 part (PartKind, modulo 6);
 //   f32 first time stamp, f32 stamp step, f32 prediction time (ms);
 //   with a baseline: u16 record position, 1,024 record bytes;
 //   the rest: the packet, read as one state after another.
 //
 // The world is one mobile, armored, networked crate on the "server" and a
 // client copy made for each input, or a copy of a networked turret, free
-// camera, engine or wheel spring. Bytes missing at the end read as 0.
+// camera, engine, wheel spring, soldier or placed projectile (the soldier's
+// reads take the input's baseline record). Bytes missing at the end read as 0.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,8 @@
 #include "Engine/WorldObjTemplNetwork/SimpleObjectNetworkable.h"
 #include "Engine/WorldObjTemplNetwork/VehicleNetworkables.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
+#include "WorldObjTemplTW/Projectile.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_Core();
@@ -47,6 +50,8 @@ IModule* createModule_Engine_WorldPhysics();
 IModule* createModule_TWMaterialSystem();
 IModule* createModule_Engine_WorldObjTemplNetwork();
 IModule* createModule_Engine_WorldObjTemplVehicle();
+IModule* createModule_Engine_BoneAnimation();
+IModule* createModule_WorldObjTemplTW();
 } // namespace tovi::kov2
 
 namespace halvo::fuzz {
@@ -67,8 +72,10 @@ enum PartKind : uint8_t {
     PKCamera = 1,
     PKEngine = 2,
     PKSpring = 3,
+    PKSoldier = 4,
+    PKProjectile = 5,
 };
-constexpr uint8_t c_partKinds = 4;
+constexpr uint8_t c_partKinds = 6;
 
 // The modules an object with physics, armor and a networkable needs, started
 // once for the process; the crate template and its info.
@@ -120,7 +127,8 @@ private:
         IModule* modules[] = {createModule_Engine_World(),        createModule_Engine_WorldObject(),
                               createModule_Engine_WorldObjTemplBase(), createModule_Engine_WorldPhysics(),
                               createModule_TWMaterialSystem(),    createModule_Engine_WorldObjTemplNetwork(),
-                              createModule_Engine_WorldObjTemplVehicle()};
+                              createModule_Engine_WorldObjTemplVehicle(), createModule_Engine_BoneAnimation(),
+                              createModule_WorldObjTemplTW()};
         for (IModule* module : modules)
             classManager->registerModule(module);
         classManager->createSingletons();
@@ -147,6 +155,10 @@ private:
             {"Engine FuzzEngine", "ObjectTemplate.numberOfGears 3", "ObjectTemplate.setMaxRotation 20/0/1",
              "ObjectTemplate.setMinRotation -20/0/-1"},
             {"Spring FuzzWheel"},
+            {"TWSoldier FuzzSoldier", "ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.hasArmor 1",
+             "ObjectTemplate.maxHitPoints 100", "ObjectTemplate.hitPoints 100",
+             "ObjectTemplate.setTurnLeftRightAngle -90 90", "ObjectTemplate.setPointUpDownAngle 60 -45"},
+            {"Projectile FuzzMine", "ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.damageType 3"},
         };
         for (const std::vector<std::string>& lines : parts) {
             std::string result;
@@ -201,7 +213,7 @@ inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds
     using namespace tovi::kov2;
     using namespace tovi::kov2::world;
     NetworkableWorld& world = NetworkableWorld::instance();
-    const char* const names[c_partKinds] = {"turret", "camera", "engine", "spring"};
+    const char* const names[c_partKinds] = {"turret", "camera", "engine", "spring", "soldier", "projectile"};
     for (uint8_t kind = 0; kind < c_partKinds; ++kind) {
         SimpleObject* placed = world.placePart(PartKind(kind), Vec3(3.0f, 12.0f, -4.0f));
         IObject* object = NetworkableWorld::partObject(PartKind(kind), placed);
@@ -224,6 +236,20 @@ inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds
             }
             if (kind == PKCamera || kind == PKSpring)
                 object->setPosition(Vec3(0.5f * float(i), 1.0f, -0.25f * float(i)));
+            if (auto* soldier = dynamic_cast<TWSoldier*>(object)) {
+                soldier->setAbsolutePosition(Vec3(3.0f + float(i), 12.0f, -4.0f));
+                soldier->setLookAngles(-10.0f * float(i), 20.0f * float(i));
+                soldier->setStateBytes(int8_t(30 * i), int8_t(-20 * i));
+                soldier->setNetworkFlags(uint16_t(0x41 << i));
+                soldier->setSelectionValue(uint8_t(i));
+            }
+            if (auto* projectile = dynamic_cast<Projectile*>(object)) {
+                projectile->launch();
+                projectile->setOwnerPlayer(i);
+                projectile->setStartPosition(Vec3(1.0f, 2.0f, float(i)));
+                if (i == 3)
+                    projectile->detonate();
+            }
             n->sampleState(nullptr);
             n->writeState(&packet, nullptr, 0xFFFFFFFF, 3, true);
         }

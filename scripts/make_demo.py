@@ -558,7 +558,7 @@ def content_files():
         "Common/MaterialManagerSettings.con": lines("MaterialManager.material 0"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
-        "Animations/AnimationStates.con": animation_state_lines(),
+        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
@@ -574,7 +574,8 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2") + soldier_object_lines(),
+            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines(),
+        "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "game.materialToGiveDamage 9",
@@ -770,6 +771,18 @@ def run_clip():
     return clip_file([b[0] for b in DEMO_BONES], frames, CLIP_PRECISION)
 
 
+def bullet_lines():
+    """A replicated bullet that ends in the demo explosion."""
+    return lines(
+        "NetworkableInfo.createNewInfo BulletInfo",
+        "ObjectTemplate.create Projectile DemoBullet",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.networkableInfo BulletInfo",
+        "ObjectTemplate.timeToLive CRD_NONE/3/0/0",
+        "ObjectTemplate.material 200",
+        "ObjectTemplate.endEffectTemplate DemoExplosion")
+
+
 def soldier_object_lines():
     """The soldier's collision geometry, for objects/demo/demo.con."""
     return lines("GeometryTemplate.create SkeletonCollisionMesh DemoBody")
@@ -790,6 +803,66 @@ def animation_state_lines():
         "AnimationStateMachine.createState Ub_Crouch",
         "AnimationStateMachine.createState Ub_Lie",
         "AnimationStateMachine.createState FaceLook")
+
+
+# The states the soldier plays by name when it dies, is hit or shakes its
+# camera: clip-less, so each holds until something else is played.
+SOLDIER_DEATH_STATES = [
+    "Lb_DieLie", "Ub_DieLie", "Lb_DieChestCrouch", "Lb_DieBackCrouch", "Ub_DieChestCrouch",
+    "Ub_DieBackCrouch", "Lb_DieChestStand", "Lb_DieBackStand", "Ub_DieChestStand", "Ub_DieBackStand",
+    "Lb_ParachuteDie", "Ub_ParachuteDie", "Lb_DieSwim", "Ub_DieSwim", "Lb_DieSlow",
+    "Ub_DieSlow", "Lb_DieHead", "Ub_DieHead", "Lb_DieByVehicle", "Ub_DieByVehicle",
+]
+SOLDIER_HIT_STATES = [
+    "Ub_HitLie", "Lb_HitChestCrouch", "Lb_HitBackCrouch", "Ub_HitChestCrouch", "Ub_HitBackCrouch",
+    "Lb_HitChestStand", "Lb_HitBackStand", "Ub_HitChestStand", "Ub_HitBackStand",
+]
+# Camera shakes of the override layer: (name, pitch amplitude, frequency, seconds).
+SOLDIER_SHAKES = [
+    ("BigExplosion", 4, 30, 1),
+    ("FireMachineGunShake", 1, 40, 0.2),
+    ("HitShake", 2, 25, 0.3),
+    ("DieShake", 3, 20, 0.5),
+]
+
+
+def soldier_state_lines():
+    """The soldier's death, hit and camera-shake states, after the demo's
+    standing and running states."""
+    out = []
+    for name in SOLDIER_DEATH_STATES + SOLDIER_HIT_STATES:
+        out.append("AnimationStateMachine.createState " + name)
+    for name, amplitude, frequency, seconds in SOLDIER_SHAKES:
+        out += ["AnimationStateMachine.createState " + name,
+                "AnimationStateMachine.setCameraShakePitch 0 %s %s" % (amplitude, frequency),
+                "AnimationStateMachine.setCameraShakeTimeToShake 0 %s" % seconds]
+    return lines(*out)
+
+
+def soldier_template_lines():
+    """The demo soldier: its body part carries the bone capsules that hits
+    test, the soldier itself the body points that stand on the ground."""
+    return lines(
+        "ObjectTemplate.create SimpleObject DemoSoldierBody",
+        "ObjectTemplate.geometry DemoBody",
+        "ObjectTemplate.hasCollisionPhysics 1",
+        "ObjectTemplate.create TWSoldier DemoSoldier",
+        "ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
+        "ObjectTemplate.addTemplate DemoSoldierBody",
+        "ObjectTemplate.setSkeletonCollisionBone Bip01_Spine 0.09 0 41",
+        "ObjectTemplate.setSkeletonCollisionBone Bip01_Head 0.04 0 41",
+        "ObjectTemplate.setAnimationState 0 Lb_Stand",
+        "ObjectTemplate.setAnimationState 1 Ub_StandAim",
+        "ObjectTemplate.setTurnLeftRightAngle 0.6 0.6",
+        "ObjectTemplate.setPointUpDownAngle 0.5 0.5",
+        "ObjectTemplate.setLiePointUpDownAngle 10 -10",
+        "ObjectTemplate.geometry DemoBody",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.hasCollisionPhysics 1",
+        "ObjectTemplate.hasArmor 1",
+        "ObjectTemplate.hitPoints 100",
+        "ObjectTemplate.maxHitPoints 100",
+        "ObjectTemplate.material 41")
 
 
 def animation_cache(names):

@@ -1,6 +1,7 @@
 #include "TWGame/GameEnums.h"
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 
 namespace tovi::tw {
 
@@ -13,16 +14,6 @@ constexpr const char* c_sourcePath = "TWMainNewRend\\Module";
 const char* const c_gamePlayModeNames[] = {"GPM_CTF", "GPM_CQ", "GPM_TDM", "GPM_COOP", "GPM_OBJECTIVEMODE"};
 const char* const c_connectionTypeNames[] = {"CTConnecting",   "CTModem28Kbps", "CTModem56Kbps",
                                              "CTCable128Kbps", "CTCable256Kbps", "CTLanT1"};
-
-// The first word of the text: blanks before it skipped, ended by a blank.
-std::string firstWord(const std::string& text)
-{
-    size_t begin = text.find_first_not_of(" \t\r\n\v\f");
-    if (begin == std::string::npos)
-        return std::string();
-    size_t end = text.find_first_of(" \t\r\n\v\f", begin);
-    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
 
 } // namespace
 
@@ -78,26 +69,39 @@ ConnectionType readConnectionType(const std::string& text)
     return CTNumTypes;
 }
 
+namespace {
+
+struct KitNames {
+    KitType type;
+    const char* names[3];
+};
+// In value order; the first name is the one written.
+const KitNames c_kits[] = {
+    {KTScout, {"KTScout", "Scout", "0"}},     {KTAssault, {"KTAssault", "Assault", "1"}},
+    {KTAT, {"KTAT", "AT", "2"}},              {KTMedic, {"KTMedic", "Medic", "3"}},
+    {KTEngineer, {"KTEngineer", "Engineer", "4"}}, {KTRocketPack, {"KTRocketPack", "RocketPack", "5"}},
+};
+
+} // namespace
+
 KitType readKitType(const std::string& text)
 {
-    struct Kit {
-        KitType type;
-        const char* names[3];
-    };
-    // Tried in this order; the names are all distinct, so the order only
-    // matters for speed.
-    static const Kit kits[] = {
-        {KTMedic, {"KTMedic", "Medic", "3"}},   {KTEngineer, {"KTEngineer", "Engineer", "4"}},
-        {KTScout, {"KTScout", "Scout", "0"}},   {KTAT, {"KTAT", "AT", "2"}},
-        {KTAssault, {"KTAssault", "Assault", "1"}}, {KTRocketPack, {"KTRocketPack", "RocketPack", "5"}},
-    };
     const std::string word = firstWord(text);
-    for (const Kit& kit : kits)
+    for (const KitNames& kit : c_kits)
         for (const char* name : kit.names)
             if (word == name)
                 return kit.type;
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Error: " << word << " is an unknown kittype.";
     return KTUnknown;
+}
+
+void writeKitType(std::string& out, int type)
+{
+    if (type < KTScout || type > KTRocketPack) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Error: " << type << " is an unknown kittype.";
+        return;
+    }
+    out += c_kits[type].names[0];
 }
 
 } // namespace tovi::tw

@@ -70,6 +70,9 @@ TWGameMode readGameMode(const std::string& text);
 // Each kit answers to three words ("KTAT", "AT", "2"); any other word gives
 // KTUnknown and a Warning.
 KitType readKitType(const std::string& text);
+// Appends the kit's first name ("KTEngineer"); a value that names no kit
+// appends nothing and is a Warning.
+void writeKitType(std::string& out, int type);
 
 } // namespace tovi::tw
 
@@ -110,14 +113,13 @@ struct ConsoleType<tw::TWGameMode> {
 
 template <>
 struct ConsoleType<tw::KitType> {
-    static const char* name() { return "KitType"; }
+    static const char* name() { return "tw::KitType"; }
     static bool parse(const std::string& text, tw::KitType& value)
     {
         value = tw::readKitType(text);
         return true;
     }
-    // Read only; a value prints as its number.
-    static void format(std::string& out, tw::KitType value) { formatConsoleInt(out, value); }
+    static void format(std::string& out, tw::KitType value) { tw::writeKitType(out, value); }
 };
 
 } // namespace tovi::kov2

@@ -119,10 +119,14 @@ void collisionTree(IObject* object, float dt, bool all)
     forUpdateChildren(object, all, [&](IObject* child) { collisionTree(child, dt, all); });
 }
 
+// The player's tick steps the node of a tree in mode 10 itself: the physics
+// node manager's walk and its collision pass leave it alone.
 void setObjectTreeMode(IObject* object, bool all)
 {
     if (object == nullptr)
         return;
+    if (world::IPhysicsNode* node = world::physicsNodeOf(object))
+        node->setDisabled(true);
     object->setUpdateGroup(c_playerTreeMode);
     forModeChildren(object, all, [&](IObject* child) { setObjectTreeMode(child, all); });
 }
@@ -131,6 +135,8 @@ void clearObjectTreeMode(IObject* object, bool all)
 {
     if (object == nullptr)
         return;
+    if (world::IPhysicsNode* node = world::physicsNodeOf(object))
+        node->setDisabled(false);
     object->setUpdateGroup(0);
     forModeChildren(object, all, [&](IObject* child) { clearObjectTreeMode(child, all); });
 }

@@ -22,6 +22,9 @@ check "exit code" 0 "$?"
 log=$root.log
 debug_log "$root" >"$log"
 
+# The soldier's clip-less death, hit and camera-shake states follow the demo's
+# first six; the soldier's own tests look at them.
+soldier_states='^((Lb|Ub)_(Die|Hit|ParachuteDie)[A-Za-z]*|BigExplosion|FireMachineGunShake|HitShake|DieShake) speed:1/1/1$'
 check "listed states" "Lb_Stand speed:1/1/1
 Lb_Run speed:1/1/1
 Ub_StandAim speed:1/1/1
@@ -35,7 +38,8 @@ A speed:2/2/2
 B speed:1/1/1
 A speed:1/1/1
 Lb_StandIdle speed:3/3/3
-Lb_CrouchIdle speed:1/1/1" "$(grep -a 'Warning: BoneAnimation: .* speed:' "$log" | sed 's/.*Warning: BoneAnimation: //')"
+Lb_CrouchIdle speed:1/1/1" "$(grep -a 'Warning: BoneAnimation: .* speed:' "$log" | sed 's/.*Warning: BoneAnimation: //' |
+    grep -vE "$soldier_states")"
 
 check "first-person tweaks: no state has two clips" "" "$(cat "$root/Animations/1pAnimationsTweaking.con")"
 check "third-person tweaks" "AnimationStateMachine.set3pAnimationSpeed Lb_Stand 1.00

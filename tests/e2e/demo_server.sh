@@ -22,18 +22,6 @@ gate_lines=(Physics.gravity 'Object.active Crate1' Object.absolutePosition 'Spaw
 late_lines=('echo late' 'Object.active Crate1' Object.absolutePosition 'echo slab' 'Object.active Crate2'
     Object.absolutePosition 'Object.active Slab1' Object.geometry.scale)
 
-# wait_for <line> <file> <pid>: true once the file holds the line; false when
-# the process ended first or after 60 s.
-wait_for() {
-    local i
-    for ((i = 0; i < 1200; i++)); do
-        grep -qxF -- "$1" "$2" && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
 # serve <root> <quit|TERM> <line>...: runs "Halvo +dedicated 1" in the root
 # with its console on a pipe: "echo ready" at once, the lines two seconds
 # after it was answered, then "echo done"; with "quit", also the late lines

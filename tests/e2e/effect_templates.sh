@@ -8,18 +8,6 @@ halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 
-# wait_for <line> <file> <pid>: true once the file holds the line; false when
-# the process ended first or after 60 s.
-wait_for() {
-    local i
-    for ((i = 0; i < 1200; i++)); do
-        grep -qxF -- "$1" "$2" && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
 # The line the console printed after a command (the first time it was typed).
 answer() { awk -v c="> $2" '$0 == c { getline; print; exit }' "$1"; }
 # The lines a command printed, up to the next typed line (the nth time it was typed).

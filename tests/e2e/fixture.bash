@@ -104,3 +104,15 @@ halvo_until() {
     rm -f "$input" "$output"
     return "$status"
 }
+
+# wait_for <line> <file> <pid>: true once the file holds the line; false when
+# the process ended first or after 60 s.
+wait_for() {
+    local i
+    for ((i = 0; i < 1200; i++)); do
+        grep -qxF -- "$1" "$2" && return 0
+        kill -0 "$3" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}

@@ -65,6 +65,9 @@ SimpleObject
 Spring
 Wing
 FreeCamera
+TWSoldier
+Projectile
+AnimatedBundle
 SpawnPoint
 SpriteParticle
 LodObject

@@ -83,6 +83,9 @@ public:
     float getIdleTimer() const { return m_idleTimer; }
     int32_t getEnteredState() const { return m_enteredState; }
     int32_t getFallbackState() const { return m_fallbackState; }
+    // The state that played-out and "_POSE_" transitions return to, changed
+    // without starting over (the soldier's weapon pose follows its stance).
+    void setFallbackState(int32_t state) { m_fallbackState = state; }
     // The group whose clip plays, -1 for none.
     int32_t getClipGroup() const { return m_clipGroup; }
     float getShakeFade() const { return m_shakeFade; }

@@ -163,8 +163,11 @@ void Skeleton::allocateBones(int32_t count)
 
 void Skeleton::releaseBones()
 {
-    // Bones hold nothing that needs destroying.
-    poolFree(m_bonePool, m_bones);
+    // Bones hold nothing that needs destroying. A pool released while this
+    // skeleton held its array (a world left to the modules' shutdown) took
+    // the memory with it: there is nothing to give back.
+    if (m_bonePool == nullptr || m_bonePool == smallBoneArrayPool || m_bonePool == largeBoneArrayPool)
+        poolFree(m_bonePool, m_bones);
     m_bones = nullptr;
     m_boneCount = 0;
     m_bonePool = nullptr;

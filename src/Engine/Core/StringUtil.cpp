@@ -69,6 +69,16 @@ int compareNoCase(const std::string& a, const std::string& b)
 
 int compareNoCaseN(const std::string& a, const std::string& b, size_t n) { return compareFolded(a, b, n); }
 
+std::string firstWord(const std::string& text)
+{
+    const char* const blanks = " \t\r\n\v\f";
+    size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string::npos)
+        return std::string();
+    size_t end = text.find_first_of(blanks, begin);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

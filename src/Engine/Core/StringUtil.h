@@ -42,6 +42,10 @@ struct StringLessNoCase {
 // differ at n = 3). True for n = 0.
 bool startsWithNoCase(const std::string& a, const std::string& b, size_t n);
 
+// The first word of the text: leading blanks skipped, ended by a blank or
+// the end; empty when there is none.
+std::string firstWord(const std::string& text);
+
 void toUpper(std::string& s);
 void toLower(std::string& s);
 std::string toUpperCopy(const std::string& s);

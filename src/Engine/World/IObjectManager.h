@@ -169,6 +169,10 @@ protected:
 
 public:
     virtual int32_t spare8() { return 0; }
+    // The clock postMessage's delays run on: seconds of updateGroup steps.
+    // An event's due time is this clock plus its delay, so a receiver can
+    // tell its own late event from one posted for an earlier use of it.
+    virtual float getMessageClock() { return 0.0f; }
 };
 
 } // namespace tovi::kov2::world

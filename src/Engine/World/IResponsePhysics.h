@@ -110,6 +110,9 @@ public:
     virtual const Vec3& getPositionCorrection() = 0;
     // The response of the owner's root object.
     virtual IResponsePhysics* getRootResponse() = 0;
+    // The ground normal a soldier's friction uses this tick; the soldier
+    // sets it from its contacts, the friction update clears it.
+    virtual void setSoldierGroundNormal(const Vec3& normal) = 0;
 
     ResponseListLinks m_listLinks;
 

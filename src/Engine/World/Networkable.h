@@ -49,6 +49,7 @@ enum PredictionMode : int32_t {
 constexpr uint32_t c_classIdSimpleObjectNetworkable = 39000;
 constexpr uint32_t c_classIdRotationalBundleNetworkable = 39001;
 constexpr uint32_t c_classIdFreeCameraNetworkable = 39002;
+constexpr uint32_t c_classIdTWSoldierNetworkable = 39003;
 constexpr uint32_t c_classIdSpringNetworkable = 39004;
 constexpr uint32_t c_classIdEngineNetworkable = 39011;
 

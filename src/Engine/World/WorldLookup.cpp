@@ -1,5 +1,6 @@
 #include "Engine/World/WorldLookup.h"
 
+#include "Engine/Core/StringUtil.h"
 #include "Engine/World/WorldManagers.h"
 
 namespace tovi::kov2::world {
@@ -7,17 +8,6 @@ namespace tovi::kov2::world {
 namespace {
 
 WorldLookup* g_lookup = nullptr;
-
-// One word: the text up to the next blank, blanks before it skipped.
-std::string firstWord(const std::string& text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    size_t begin = text.find_first_not_of(blanks);
-    if (begin == std::string::npos)
-        return std::string();
-    size_t end = text.find_first_of(blanks, begin);
-    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
 
 class ManagerLookup : public WorldLookup {
 public:

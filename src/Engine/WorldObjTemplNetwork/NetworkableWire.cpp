@@ -1,6 +1,7 @@
 #include "Engine/WorldObjTemplNetwork/NetworkableWire.h"
 
 #include <bit>
+#include <cmath>
 
 #include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
@@ -32,6 +33,13 @@ uint8_t* baselineEntryOf(BaselineRecord& record, uint16_t entryBytes, uint16_t l
 }
 
 void storeBaselineFloat(uint8_t* p, float value) { writeLE32(p, std::bit_cast<uint32_t>(value)); }
+
+bool isFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool isFiniteRotation(const Quat& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 int PartNetworkableBase::release()
 {

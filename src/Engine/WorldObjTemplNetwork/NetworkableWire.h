@@ -10,6 +10,8 @@
 
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoNetwork/NetworkStats.h"
+#include "Engine/Math/Quat.h"
+#include "Engine/Math/Vector.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/WorldObjTemplNetwork/StateHistory.h"
 
@@ -24,6 +26,10 @@ float readRangedFloat(BitStream& stream, uint32_t bits, float range);
 // out-of-bounds message when it would reach the limit (a position, in words).
 uint8_t* baselineEntryOf(BaselineRecord& record, uint16_t entryBytes, uint16_t limit, const char* source);
 void storeBaselineFloat(uint8_t* p, float value);
+
+// Whether every component is a finite number: what a read state must hold.
+bool isFiniteVector(const Vec3& v);
+bool isFiniteRotation(const Quat& q);
 
 // A networkable with its own count that answers as networkable and predictor.
 class PartNetworkableBase : public Networkable, public NetworkablePredictor {

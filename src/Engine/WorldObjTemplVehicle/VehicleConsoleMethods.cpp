@@ -6,6 +6,7 @@
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/WorldLookup.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
@@ -19,17 +20,6 @@ namespace tovi::kov2 {
 namespace {
 
 const char* const c_source = "Engine\\WorldObjTemplVehicle\\VehicleConsole";
-
-std::string firstWord(const std::string& text)
-{
-    size_t begin = 0;
-    while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    size_t end = begin;
-    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
-        ++end;
-    return text.substr(begin, end - begin);
-}
 
 } // namespace
 

@@ -77,6 +77,7 @@ public:
     void addProjectile(IObject* object) override { insertById(m_projectiles, object); }
     ObjectMap& getProjectiles() override { return m_projectiles; }
     void removeProjectile(IObject* object) override { m_projectiles.erase(object->getId()); }
+    float getMessageClock() override { return m_messageClock; }
     int32_t addObjectSpawner(IObject* object) override;
     ObjectMap& getObjectSpawners() override { return m_objectSpawners; }
     void removeObjectSpawner(IObject* object) override { m_objectSpawners.erase(object->getId()); }

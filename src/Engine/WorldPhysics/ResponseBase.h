@@ -70,6 +70,7 @@ public:
     void setFrictionVelocityOffset(const Vec3&) override {}
     const Vec3& getFrictionVelocityOffset() override { return Vec3::zero(); }
     const Vec3& getPositionCorrection() override { return Vec3::zero(); }
+    void setSoldierGroundNormal(const Vec3&) override {}
 
 protected:
     using ResponseBase::ResponseBase;

@@ -88,6 +88,7 @@ public:
     void setFrictionVelocityOffset(const Vec3& offset) override { m_frictionVelocityOffset = offset; }
     const Vec3& getFrictionVelocityOffset() override { return m_frictionVelocityOffset; }
     const Vec3& getPositionCorrection() override { return m_positionCorrection; }
+    void setSoldierGroundNormal(const Vec3& normal) override { m_soldierGroundNormal = normal; }
 
     // Turns the wheel by a rolling distance; the angle is kept within +-360 degrees.
     void rotateWheel(float distance);

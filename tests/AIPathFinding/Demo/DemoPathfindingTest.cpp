@@ -12,15 +12,19 @@
 #include "AIPathFinding/AStarLocalSearch.h"
 #include "AIPathFinding/CellMap.h"
 #include "AIPathFinding/Vehicle.h"
-#include "DemoLevel.h"
+#include "DemoInfantryMap.h"
+#include "support/DemoLevel.h"
 #include "Engine/Math/Random.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
 
 using namespace tovi::tw;
 using namespace tovi::kov2;
+using halvo::test::c_demoPathfindingFolder;
 using halvo::test::DemoLevel;
 using halvo::test::FakeAITimer;
+using halvo::test::generateDemoInfantryMap;
+using halvo::test::makeDemoInfantryMap;
 using halvo::test::MessageCapture;
 
 namespace {
@@ -70,9 +74,9 @@ protected:
         ASSERT_TRUE(s_demo->ok());
         ASSERT_TRUE(s_demo->host());
         sharedRandom.setState(20260214);
-        s_map = DemoLevel::makeInfantryMap().release();
-        DemoLevel::generateInfantryMap(*s_map);
-        s_saved = s_map->saveAIMaps(DemoLevel::c_pathfindingFolder) && s_map->saveAIMap(DemoLevel::c_pathfindingFolder);
+        s_map = makeDemoInfantryMap().release();
+        generateDemoInfantryMap(*s_map);
+        s_saved = s_map->saveAIMaps(c_demoPathfindingFolder) && s_map->saveAIMap(c_demoPathfindingFolder);
         s_vehicle = new Vehicle("Infantry", s_map, 0);
     }
     static void TearDownTestSuite()
@@ -85,7 +89,7 @@ protected:
 
     std::string saved(const std::string& name) const
     {
-        return fileBytes(s_demo->root() + "/" + DemoLevel::c_pathfindingFolder + name);
+        return fileBytes(s_demo->root() + "/" + c_demoPathfindingFolder + name);
     }
     std::vector<ai::MapPos> search(const ai::MapPos& from, const ai::MapPos& to, int32_t* nodes = nullptr)
     {
@@ -146,8 +150,8 @@ TEST_F(DemoPathfinding, TheCrateIsCutOnItsFlatGroundAndThePlateauIsOpen)
 
 TEST_F(DemoPathfinding, AFreshMapLoadsEveryCellBackAndASecondGenerationIsByteIdentical)
 {
-    std::unique_ptr<LocalMap> loaded = DemoLevel::makeInfantryMap();
-    ASSERT_TRUE(loaded->loadAIMaps(DemoLevel::c_pathfindingFolder));
+    std::unique_ptr<LocalMap> loaded = makeDemoInfantryMap();
+    ASSERT_TRUE(loaded->loadAIMaps(c_demoPathfindingFolder));
     for (int32_t level = 0; level <= 2; ++level) {
         const CellMap& a = *s_map->getLevelMap(level);
         const CellMap& b = *loaded->getLevelMap(level);
@@ -158,8 +162,8 @@ TEST_F(DemoPathfinding, AFreshMapLoadsEveryCellBackAndASecondGenerationIsByteIde
         EXPECT_TRUE(same) << "level " << level;
     }
 
-    std::unique_ptr<LocalMap> again = DemoLevel::makeInfantryMap();
-    DemoLevel::generateInfantryMap(*again);
+    std::unique_ptr<LocalMap> again = makeDemoInfantryMap();
+    generateDemoInfantryMap(*again);
     ASSERT_TRUE(again->saveAIMaps("Again/"));
     ASSERT_TRUE(again->saveAIMap("Again/"));
     for (const char* name : {"InfantryMapLevel0.raw", "InfantryMapLevel1.raw", "InfantryMapLevel2.raw",

@@ -373,9 +373,18 @@ TEST(BoneAnimationPools, ElementsSizedFromTheRecordsAndReleased)
     delete large;
     delete small;
 
+    // Obvious fault: a skeleton that outlives the pools (a world left to the
+    // modules' shutdown) must not give its bones back to a released pool.
+    Skeleton survivor;
+    ASSERT_TRUE(loadBytes(survivor, halvo::test::skeletonFile(2, many)));
     releaseBoneAnimationPools();
     EXPECT_EQ(skeletonPool, nullptr);
     EXPECT_EQ(smallBoneArrayPool, nullptr);
     EXPECT_EQ(largeBoneArrayPool, nullptr);
     releaseBoneAnimationPools(); // nothing left to release
+    bool ok = false;
+    survivor.load("missing.ske", ok); // drops its bones
+    EXPECT_EQ(survivor.getBoneCount(), 0);
+    ASSERT_TRUE(loadBytes(survivor, halvo::test::skeletonFile(2, many))); // from the heap now
+    EXPECT_EQ(survivor.getBoneCount(), 11);
 }

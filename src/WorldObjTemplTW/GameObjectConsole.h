@@ -1,0 +1,28 @@
+/*
+ * The console commands of the game object module, one list per group in
+ * the order the module registers them: the game's "Object" commands, the
+ * "ObjectTemplate" properties of each game template class, then the
+ * game-wide settings ("Admin", "Soldier"). A command is available only
+ * while its target exists: the active object or template of its class for
+ * the instance commands. Later template classes add their lists in place:
+ *
+ *     ConsoleMethodRegistry::instance().registerMethods(soldierTemplateCommands());
+ */
+#pragma once
+
+#include "Engine/Core/ConsoleMethod.h"
+
+namespace tovi::kov2 {
+
+// "Object": the soldier's handleDamage, setFirstPerson, setAnimationState, showAnimationStateInfo.
+ConsoleMethodList& gameObjectCommands();
+// "ObjectTemplate": the soldier template's properties.
+ConsoleMethodList& soldierTemplateCommands();
+// "ObjectTemplate": the projectile template's properties.
+ConsoleMethodList& projectileTemplateCommands();
+// "ObjectTemplate": the animated bundle template's commands.
+ConsoleMethodList& animatedBundleTemplateCommands();
+// "Admin.collisionLatency" and the "Soldier" movement settings.
+ConsoleMethodList& gameSettingsCommands();
+
+} // namespace tovi::kov2

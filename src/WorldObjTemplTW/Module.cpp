@@ -1,0 +1,76 @@
+#include "Engine/Core/ConsoleMethodRegistry.h"
+#include "Engine/Core/IModule.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/Object.h"
+#include "WorldObjTemplTW/AnimatedBundle.h"
+#include "WorldObjTemplTW/GameEnumerations.h"
+#include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/Projectile.h"
+#include "WorldObjTemplTW/ProjectileNetworkable.h"
+#include "WorldObjTemplTW/TWSoldierNetworkable.h"
+#include "WorldObjTemplTW/TWSoldierTemplate.h"
+
+namespace tovi::kov2 {
+
+namespace {
+
+template <class T>
+void addNetworkable(std::vector<ClassInfo>& classes)
+{
+    classes.emplace_back(T::c_classId, T::c_classIdentifier, world::createObjectInstance<T>);
+}
+
+// The lists of the module's console commands, in registration order.
+ConsoleMethodList* const c_commandLists[] = {
+    &gameObjectCommands(),
+    &soldierTemplateCommands(),
+    &projectileTemplateCommands(),
+    &animatedBundleTemplateCommands(),
+    &gameSettingsCommands(),
+};
+
+// The game object module: the game's template classes with their factories
+// and class names, the game's console commands and its console constants.
+// Each template class adds its registration, its class name and its list of
+// commands here in the order of the game's classes.
+class WorldObjTemplTWModule : public Module {
+public:
+    WorldObjTemplTWModule() : Module("WorldObjTemplTW") {}
+
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        addClass<world::AnimatedBundleTemplate>(classes);
+        addClass<world::TWSoldierTemplate>(classes);
+        addClass<world::ProjectileTemplate>(classes);
+        // The networkables of the game's classes, in the networkable module's order.
+        addNetworkable<world::TWSoldierNetworkable>(classes);
+        addNetworkable<world::ProjectileNetworkable>(classes);
+    }
+
+    bool init() override
+    {
+        world::createProjectilePool();
+        for (ConsoleMethodList* list : c_commandLists)
+            ConsoleMethodRegistry::instance().registerMethods(*list);
+        if (world::objectTemplateManager != nullptr) {
+            world::registerTemplateClass<world::AnimatedBundleTemplate>();
+            world::registerTemplateClass<world::TWSoldierTemplate>();
+            world::registerTemplateClass<world::ProjectileTemplate>();
+        }
+        world::defineGameConstants();
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        for (ConsoleMethodList* list : c_commandLists)
+            ConsoleMethodRegistry::instance().unregisterMethods(*list);
+        return true;
+    }
+};
+
+} // namespace
+
+IModule* createModule_WorldObjTemplTW() { return new WorldObjTemplTWModule(); }
+
+} // namespace tovi::kov2

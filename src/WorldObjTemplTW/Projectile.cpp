@@ -1,0 +1,468 @@
+#include "WorldObjTemplTW/Projectile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/Io/System.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IMaterialManager.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/ObjectHierarchy.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
+#include "Engine/WorldObjTemplBase/TemplateLines.h"
+#include "Engine/WorldObject/ObjectPools.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/Game.h"
+#include "TWGame/GameApplication.h"
+#include "WorldObjTemplTW/ProjectileNetworkable.h"
+#include "WorldObjTemplTW/TWSoldier.h"
+
+namespace tovi::kov2::world {
+
+IMemoryPool* projectilePool = nullptr;
+
+namespace {
+
+const char* const c_source = "WorldObjTemplTW\\Projectile";
+
+// The contact material of water; a terrain contact with it is a water contact.
+constexpr int32_t c_waterContact = 1;
+// What the proximity fuse takes for a target.
+constexpr float c_fuseMaxMass = 100000.0f;
+constexpr float c_fuseMinSpeed = 2.5f;
+constexpr float c_fuseHeavyMass = 50000.0f;
+
+IArmor* armorOf(IObject* object) { return static_cast<IArmor*>(object->getComponent(c_iidArmor, c_iidArmor)); }
+
+tw::Game* currentTwGame() { return dynamic_cast<tw::Game*>(getCurrentGame()); }
+
+bool onDedicatedServer()
+{
+    tw::IGameApplication* app = tw::getGameApplication();
+    return app != nullptr && app->isDedicatedServer();
+}
+
+// Any object of the world by id, collidable or not; null once it is gone.
+IObject* objectWithId(uint32_t id)
+{
+    if (objectManager == nullptr)
+        return nullptr;
+    ObjectMap& all = objectManager->getAllObjects();
+    auto found = all.find(id);
+    return found != all.end() ? found->second : nullptr;
+}
+
+float gameTime()
+{
+    IGame* game = getCurrentGame();
+    return game != nullptr ? float(game->getGameTime()) : 0.0f;
+}
+
+} // namespace
+
+void createProjectilePool()
+{
+    if (projectilePool == nullptr)
+        projectilePool = createMemoryPool(uint32_t(sizeof(Projectile)),
+                                          uint32_t(sizeof(Projectile)) * Projectile::c_poolBlockElements, 0,
+                                          c_classIdMemoryPoolStandard);
+}
+
+// ---- The template ----
+
+ProjectileTemplate::ProjectileTemplate()
+{
+    setFeature(SOFHasPointPhysics, true);
+    setFlags(OTFCreateNotInGrid | OTFPreCacheObject, 0);
+}
+
+IObjectTemplate* ProjectileTemplate::queryImplementation(uint32_t classId)
+{
+    if (classId == c_classId)
+        return this;
+    return BundleTemplate::queryImplementation(classId);
+}
+
+IObject* ProjectileTemplate::createObject() { return new Projectile(this); }
+
+void ProjectileTemplate::setGeometry(const std::string& name)
+{
+    BundleTemplate::setGeometry(name);
+    // Loads the geometry's template ahead of the first projectile.
+    if (geom::geometryTemplateManager != nullptr && !name.empty())
+        geom::geometryTemplateManager->getTemplate(name);
+}
+
+void ProjectileTemplate::resolveEffects()
+{
+    if (m_effectsResolved || objectTemplateManager == nullptr)
+        return;
+    if (!m_startEffectTemplate.empty())
+        m_startEffect = objectTemplateManager->getTemplateByName(m_startEffectTemplate);
+    if (!m_endEffectTemplate.empty())
+        m_endEffect = objectTemplateManager->getTemplateByName(m_endEffectTemplate);
+    m_effectsResolved = m_startEffect != nullptr;
+}
+
+bool ProjectileTemplate::save(IStream* stream)
+{
+    if (!BundleTemplate::save(stream))
+        return false;
+    std::string text;
+    LineWriter line(text);
+    line.value("ObjectTemplate.timeToLive", m_timeToLive);
+    if (!m_endEffectTemplate.empty())
+        line.text("ObjectTemplate.endEffectTemplate", m_endEffectTemplate);
+    if (m_gravityModifier != 1.0f)
+        line.number("ObjectTemplate.gravityModifier", m_gravityModifier);
+    if (m_damageType != 0)
+        line.number("ObjectTemplate.damageType", m_damageType);
+    line.number("ObjectTemplate.material", m_material);
+    line.number("ObjectTemplate.material2", m_material2);
+    if (m_radius != 10.0f)
+        line.number("ObjectTemplate.radius", int32_t(m_radius));
+    if (m_invisible)
+        line.flag("ObjectTemplate.invisible");
+    if (m_stopAtEndEffect)
+        line.flag("ObjectTemplate.stopAtEndEffect");
+    if (!m_dieAfterColl)
+        line.boolean("ObjectTemplate.dieAfterColl", false);
+    if (m_hasOnTimeEffect)
+        line.flag("ObjectTemplate.hasOnTimeEffect");
+    if (m_hasCollisionEffect)
+        line.flag("ObjectTemplate.hasCollisionEffect");
+    if (!m_detonateOnWaterCollision)
+        line.boolean("ObjectTemplate.detonateOnWaterCollision", false);
+    if (m_explodeNearEnemyDistance >= 0.0f)
+        line.number("ObjectTemplate.explodeNearEnemyDistance", m_explodeNearEnemyDistance);
+    return writeBlock(stream, text);
+}
+
+// ---- The object ----
+
+void* Projectile::operator new(size_t size) noexcept { return allocatePoolMemory(projectilePool, size); }
+
+void Projectile::operator delete(void* memory) { freePoolMemory(projectilePool, memory); }
+
+Projectile::Projectile(ProjectileTemplate* objectTemplate) : Bundle(objectTemplate)
+{
+    setFlags(OFRemoved, OFInGrid);
+    objectTemplate->resolveEffects();
+    if (IPhysicsNode* node = physicsNodeOf(this))
+        node->setGravityModifier(objectTemplate->m_gravityModifier);
+}
+
+bool Projectile::isReplicated() { return networkableOf(this) != nullptr; }
+
+void Projectile::init()
+{
+    Bundle::init();
+    // Pooled projectiles wait at rest until a fire arm launches them.
+    if (isReplicated())
+        m_done = true;
+}
+
+void Projectile::createNetworkable()
+{
+    if (!world::createNetworkable(this, ProjectileNetworkable::c_classId))
+        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create ProjectileNetworkable";
+}
+
+bool Projectile::isDue(float due)
+{
+    return objectManager != nullptr && due >= 0.0f && objectManager->getMessageClock() >= due;
+}
+
+void Projectile::launch()
+{
+    if (m_inFlight)
+        return;
+    ProjectileTemplate* t = projectileTemplate();
+    m_inFlight = true;
+    m_launchWallTime = float(io::getTime());
+    m_launchGameTime = gameTime();
+    m_ownerPlayer = -1;
+    m_startEffectId = -1;
+    m_done = false;
+    m_detonated = false;
+    m_stuck = false;
+    m_stuckToId = 0;
+    m_restDue = -1.0f;
+    if (t->m_invisible)
+        setFlags(0, OFVisible | OFInGrid);
+    else
+        setFlags(OFInGrid, 0);
+    setFlags(0, OFRemoved);
+    if (m_soundObject)
+        m_soundObject->start();
+    attachStartEffect();
+    float timeToLive = t->m_timeToLive.getValue();
+    m_timeToLiveDue = -1.0f;
+    if (objectManager != nullptr) {
+        // The same sum the manager forms, so the event's own due time matches.
+        m_timeToLiveDue = objectManager->getMessageClock() + timeToLive;
+        objectManager->postMessage(this, c_eventTimeToLive, timeToLive);
+    }
+    // The tracer's stretch needs the drawn geometry's scale component, which
+    // a server has not: tracers fly unstretched.
+    if (t->m_explodeNearEnemyDistance > 0.0f)
+        setFlags(OFInUpdateList, 0);
+    ++m_launchCount;
+    if (t->m_addToProjectileList && objectManager != nullptr)
+        objectManager->addProjectile(this);
+}
+
+void Projectile::attachStartEffect()
+{
+    ProjectileTemplate* t = projectileTemplate();
+    if (onDedicatedServer() || t->m_startEffectTemplate.empty())
+        return;
+    IObjectTemplate* effectTemplate = t->getStartEffect();
+    IObject* effect = effectTemplate != nullptr ? effectTemplate->createObject() : nullptr;
+    if (effect == nullptr) {
+        DebugMessage(DTAssert, c_source, __LINE__, "startEffect") << "Child must be a player object!";
+        return;
+    }
+    m_startEffectId = int32_t(effect->getId());
+    addChild(effect);
+    effect->init();
+    effect->handleEvent(0, nullptr);
+}
+
+void Projectile::removeStartEffect()
+{
+    if (m_startEffectId < 0)
+        return;
+    if (IObject* effect = objectWithId(uint32_t(m_startEffectId)))
+        effect->removeFromWorld();
+    m_startEffectId = -1;
+}
+
+void Projectile::leaveProjectileList()
+{
+    if (objectManager != nullptr)
+        objectManager->removeProjectile(this);
+}
+
+void Projectile::dropFromPlacedList()
+{
+    if (projectileTemplate()->m_damageType != 3)
+        return;
+    if (tw::Game* game = currentTwGame())
+        game->removeProjectile(this);
+}
+
+// ---- Ticks ----
+
+void Projectile::updateInGroup(float dt, uint32_t updateFlags)
+{
+    Bundle::updateInGroup(dt, updateFlags);
+    if ((updateFlags & TWSoldier::c_updateFlagReplay) != 0 || m_done)
+        return;
+    ProjectileTemplate* t = projectileTemplate();
+    if (t->m_explodeNearEnemyDistance <= 0.0f || !(gameTime() - m_launchGameTime > t->m_proximityFusePrimer))
+        return;
+    if (findFuseTarget() != nullptr)
+        detonate();
+}
+
+IObject* Projectile::findFuseTarget()
+{
+    IPhysicsNode* own = physicsNodeOf(this);
+    if (objectManager == nullptr || own == nullptr)
+        return nullptr;
+    float r = projectileTemplate()->m_explodeNearEnemyDistance;
+    const Vec3 position = getAbsolutePosition();
+    ObjectList found;
+    ObjectFlagFilter roots(OFIsRoot);
+    objectManager->getObjectsInSphere(position, r, found, &roots);
+    for (IObject* object : found) {
+        if (object == this || armorOf(object) == nullptr || hasTemplateClass(object, TWSoldierTemplate::c_classId))
+            continue;
+        IPhysicsNode* node = physicsNodeOf(object);
+        if (node == nullptr) {
+            if (!m_reportedMissingNode)
+                DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+            m_reportedMissingNode = true;
+            continue;
+        }
+        const Vec3 target = object->getAbsolutePosition();
+        float mass = node->getMass();
+        bool fires;
+        if (own->getDepthInWater() == 0.0f)
+            fires = mass > own->getMass() && mass <= c_fuseMaxMass && target.distance(position) <= r &&
+                    node->getVelocity().length() >= c_fuseMinSpeed;
+        else
+            fires = mass >= c_fuseHeavyMass && std::fabs(target.y - position.y) <= r;
+        if (fires)
+            return object;
+    }
+    return nullptr;
+}
+
+// ---- Contacts and events ----
+
+bool Projectile::handleCollision(IObject* other, const Vec3* velocity, const Vec3* normal,
+                                 const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
+{
+    if (m_done)
+        return true;
+    ProjectileTemplate* t = projectileTemplate();
+    auto* soldier = other != nullptr && hasTemplateClass(other, TWSoldierTemplate::c_classId)
+                        ? dynamic_cast<TWSoldier*>(other)
+                        : nullptr;
+    if (soldier != nullptr && soldier->isDead())
+        return false;
+    if (other == nullptr && otherMaterial == c_waterContact && !t->m_detonateOnWaterCollision)
+        return false;
+    SimpleObject::handleCollision(other, velocity, normal, relativePosition,
+                                  t->m_material != -1 ? t->m_material : ownMaterial, otherMaterial);
+    if (t->m_isSticky && other != nullptr && !m_stuck)
+        stickTo(other, relativePosition);
+    else if (((other != nullptr && t->m_dieAtObjectHit) || t->m_dieAfterColl || t->m_hasCollisionEffect) && !m_done)
+        rest();
+    if (soldier != nullptr) {
+        if (!t->m_noFFSound)
+            soldier->playFriendlyFireSound(m_team);
+        return false;
+    }
+    return otherMaterial != c_waterContact || other != nullptr || m_done;
+}
+
+void Projectile::stickTo(IObject* other, const Vec3* relativePosition)
+{
+    Vec3 contact = getAbsolutePosition() + (relativePosition != nullptr ? *relativePosition : Vec3());
+    Mat4 inverse;
+    inverse.setInverseOrthonormal(getWorldMatrix(other));
+    Mat4 matrix = Mat4::identity();
+    matrix.setRow(3, inverse.transformPoint(contact));
+    if (m_parent != nullptr)
+        m_parent->removeChild(this);
+    other->addChild(this);
+    setMatrix(matrix);
+    m_stuckToId = other->getId();
+    m_stuck = true;
+}
+
+IObject* Projectile::getStuckTo() const
+{
+    return m_stuck ? objectWithId(m_stuckToId) : nullptr;
+}
+
+void Projectile::handleEvent(int32_t type, const void* data)
+{
+    if (type == c_eventRest) {
+        // Only the rest this flight's detonation asked for.
+        if (m_detonated && isDue(m_restDue)) {
+            m_restDue = -1.0f;
+            rest();
+        }
+        return;
+    }
+    if (type == c_eventTimeToLive) {
+        if (m_done || !isDue(m_timeToLiveDue))
+            return;
+        m_timeToLiveDue = -1.0f;
+        if (projectileTemplate()->m_hasOnTimeEffect)
+            detonate();
+        else
+            rest();
+        return;
+    }
+    Bundle::handleEvent(type, data);
+}
+
+// ---- The end of a flight ----
+
+void Projectile::detonate()
+{
+    // A resting projectile has nothing to detonate: a pooled one a client
+    // is told about before its first launch stays quiet.
+    if (m_detonated || !m_inFlight)
+        return;
+    m_done = true;
+    m_detonated = true;
+    explode();
+    leaveProjectileList();
+    if (isReplicated() && objectManager != nullptr) {
+        m_restDue = objectManager->getMessageClock() + c_restDelay;
+        objectManager->postMessage(this, c_eventRest, c_restDelay);
+    } else {
+        rest();
+    }
+}
+
+void Projectile::explode()
+{
+    ProjectileTemplate* t = projectileTemplate();
+    const Vec3 position = getAbsolutePosition();
+    tw::Game* game = currentTwGame();
+    if (game != nullptr && !onDedicatedServer()) {
+        IObjectTemplate* effect = t->getEndEffect();
+        IArmor* armor = t->m_useMMOnEndEffect ? static_cast<IArmor*>(findArmor(static_cast<IObject*>(this))) : nullptr;
+        if (armor != nullptr && materialManager != nullptr)
+            effect = materialManager->getEffectTemplate(uint32_t(t->m_material2),
+                                                        armor->isInWater() ? 1u : uint32_t(armor->getContactMaterial()),
+                                                        1.0f);
+        if (effect != nullptr)
+            game->createLocalObject(position, effect, Vec3(0.0f, 1.0f, 0.0f));
+    }
+    if (t->m_damageType != 1 && t->m_damageType != 4)
+        return;
+    IGameServer* server = getGameServer();
+    if (server == nullptr)
+        return;
+    float damage = materialManager != nullptr ? materialManager->getMaterialDamage(uint32_t(t->m_material2)) : 0.0f;
+    server->explosion(position, t->m_radius, t->m_material2, damage, m_ownerPlayer, nullptr, m_team, m_weaponKind,
+                      t->m_forceOnExplosion, this, t->m_yModOnExplosion, isTeamKillWindowOpen(), false);
+}
+
+void Projectile::rest()
+{
+    if (!m_inFlight)
+        return;
+    leaveProjectileList();
+    setFlags(OFRemoved, OFInGrid | OFInUpdateList);
+    m_done = true;
+    m_timeToLiveDue = -1.0f;
+    m_restDue = -1.0f;
+    if (!isReplicated()) {
+        removeFromWorld();
+        return;
+    }
+    dropFromPlacedList();
+    removeStartEffect();
+    if (m_soundObject)
+        m_soundObject->stop();
+    m_inFlight = false;
+    if (IArmor* armor = armorOf(this))
+        armor->setHitPoints(armor->getMaxHitPoints());
+}
+
+void Projectile::removeFromWorld()
+{
+    leaveProjectileList();
+    m_done = true;
+    Bundle::removeFromWorld();
+    dropFromPlacedList();
+}
+
+float Projectile::getTimeLeft()
+{
+    return projectileTemplate()->m_timeToLive.getValue() - (gameTime() - m_launchGameTime);
+}
+
+bool Projectile::isTeamKillWindowOpen()
+{
+    float window = projectileTemplate()->m_timeToRemoveTK;
+    return window == -1.0f || gameTime() - m_launchGameTime < window;
+}
+
+} // namespace tovi::kov2::world

@@ -1,0 +1,436 @@
+/*
+ * The soldier: the body of an infantry player. A bundle whose parts hang on
+ * the bones of a skeleton, posed by four animation layers (lower body,
+ * upper body, camera-shake overrides and hand signs), moved by its player's
+ * input, hurt and killed through its armor, and controlled through the
+ * player-control interface that vehicle positions answer too:
+ *
+ *     IObject* soldier = soldierTemplate->createObject();   // TWSoldierTemplate.h
+ *     soldier->setAbsolutePosition(spawn);
+ *     soldier->init();
+ *     static_cast<IPlayerControlObject*>(soldier->queryInterface(50373))->enter(player, 0);
+ *     // each tick: handlePlayerInput, updateInGroup, the collision pass's handleCollision
+ *
+ * The IObject operations map as: updateVisual the visual update, update the
+ * frame update, updateInGroup the tick's update. The soldier decides on the
+ * server; a dead soldier ignores input, events and further damage. Weapons,
+ * items and kits come with their own classes: until then the soldier has
+ * none and their steps are left out.
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Engine/BoneAnimation/AnimationStateInstance.h"
+#include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/Io/Input.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/WorldObjTemplBase/Bundle.h"
+#include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
+#include "WorldObjTemplTW/TWSoldierTemplate.h"
+
+namespace tovi::kov2::world {
+
+class IPhysicsNode;
+class SoldierSoundHandler;
+
+// The movement flags word (16 bits) the soldier's networkable carries.
+enum SoldierMovementFlags : uint16_t {
+    SMFForward = 0x1,
+    SMFBackward = 0x2,
+    SMFStrafeLeft = 0x4,
+    SMFStrafeRight = 0x8,
+    SMFParachuteOpen = 0x10,
+    SMFZoomed = 0x20,
+    SMFOnGround = 0x40,
+    SMFAltFireLatch = 0x80,
+    SMFRecoilCounter = 0x1F00, // bits 8 .. 12
+    SMFFreeFall = 0x2000,
+    SMFAirborne = 0x4000,
+};
+
+enum SoldierLayer : int32_t {
+    SLLower = 0,
+    SLUpper = 1,
+    SLOverride = 2,
+    SLHandSign = 3,
+    SLCount = 4,
+};
+
+// The override layer's camera shakes (setAnimationOverride).
+enum SoldierOverride : int32_t {
+    SOStop = -1,
+    SOBigExplosion = 0,
+    SOFireMachineGunShake = 1,
+    SOHitShake = 2,
+    SODieShake = 3,
+};
+
+// The death states of the rules, by what the soldier was doing.
+struct SoldierDeathSituation {
+    bool inVehicle = false;
+    bool parachuteOpen = false;
+    bool swimming = false;
+    bool parachuteFalling = false; // lower state Lb_ParachuteFall
+    int32_t stance = 0;
+    bool headHit = false;
+    bool fromBehind = false;
+    // random & 3 of the draw
+    int32_t randomQuarter = 1;
+};
+
+// The lower and upper state names the rules choose; an empty lower name
+// leaves the lower layer as it is.
+std::pair<const char*, const char*> chooseDeathStates(const SoldierDeathSituation& situation);
+// The upper hit state of a living soldier's stance (0 stand, 1 crouch, 2 lie).
+const char* chooseHitState(int32_t stance, bool fromBehind);
+
+// The movement sum of one tick, from the stance's speeds.
+struct SoldierWalk {
+    int32_t stance = 0;
+    int8_t forwardByte = 0;
+    int8_t strafeByte = 0;
+    bool walking = false;
+    float speedFactor = 1.0f;
+    // The lower layer's first movement factor.
+    float layerFactor = 1.0f;
+    // 1, or the slow-down modifier after touching an obstacle.
+    float slow = 1.0f;
+};
+
+// Forward and strafe speeds (signed) of the walk; the walk factor only for a standing soldier.
+std::pair<float, float> soldierWalkSpeeds(const SoldierWalk& walk);
+// The walking velocity along the facing and the right axis, no longer than the stance's speed.
+Vec3 soldierWalkVelocity(const SoldierWalk& walk, const Vec3& facing, const Vec3& right);
+
+// Moves a smoothed input byte: a value of 0 towards 0 by deceleration
+// (never past it); a value of the other sign than the byte first resets
+// the byte to 0; then steps of acceleration up to 127 or down to -127.
+int8_t smoothInput(int32_t acceleration, int32_t deceleration, float value, int8_t byte);
+// +1 above 50, -1 below -50, else 0: the animation input of a smoothed byte.
+float animationAxis(int8_t byte);
+// The skeleton's root in the soldier's frame: the quarter turn about x that
+// stands its bones up, at the character height.
+Mat4 soldierSkeletonRoot(float characterHeight);
+// Turns the object's world matrix about its own up axis by the angle in radians.
+void rotateAroundUpAxis(IObject* object, float angle);
+// Copies the world matrices of count bones of from, from bone first on,
+// into bones 0 .. count - 1 of to; the copy stops at the last bone of
+// either skeleton. The number copied.
+int32_t copyBoneRun(const geom::Skeleton& from, int32_t first, int32_t count, geom::Skeleton& to);
+
+// The rewound position of a lag-compensated hit: history holds 16
+// positions written in turn, next is the index of the next write, rewind
+// the seconds to go back. The ticks are held within 0 .. 14.
+Vec3 rewindPosition(const Vec3 (&history)[16], int32_t next, float rewind, float tickRate);
+
+class TWSoldier : public Bundle, public IPlayerControlObject, public ISoldierMotion {
+public:
+    static constexpr int32_t c_historySize = 16;
+    static constexpr int32_t c_maxRewindTicks = 14;
+    static constexpr float c_maxRewindPing = 0.2f;
+    // Update flag of a tick the game client replays.
+    static constexpr uint32_t c_updateFlagReplay = 0x4;
+
+    explicit TWSoldier(TWSoldierTemplate* objectTemplate);
+
+    // One count for the object and both interfaces.
+    int addRef() override { return Bundle::addRef(); }
+    int release() override { return Bundle::release(); }
+    // 1 and 50040 the object, the saver, 50373 the player-control interface.
+    IBase* queryInterface(uint32_t iid) override;
+
+    // ---- IObject ----
+    void init() override;
+    void removeFromWorld() override;
+    void destroy() override;
+    void updateVisual(float dt, float distanceToCamera) override;
+    void update(float dt) override;
+    void updateInGroup(float dt, uint32_t updateFlags) override;
+    bool handleCollision(IObject* other, const Vec3* velocity, const Vec3* normal, const Vec3* relativePosition,
+                         int32_t ownMaterial, int32_t otherMaterial) override;
+    void handlePlayerInput(IPlayer* player, const io::PlayerInput* input, float dt) override;
+    void handleEvent(int32_t type, const void* data) override;
+    void createNetworkable() override;
+    // A positive amount hurts through the armor, a negative one heals.
+    virtual void handleDamage(float amount);
+
+    // ---- IPlayerControlObject ----
+    IPlayer* getPlayer() override { return m_player; }
+    IObject* getSoldier() override { return nullptr; }
+    bool isOccupied() override { return m_occupied; }
+    int32_t getLastPlayerId() override { return -1; }
+    double getLastExitTime() override { return -1.0; }
+    void enter(IPlayer* player, int32_t force) override;
+    void exit(int32_t keepPlayer) override;
+    IObject* releasePlayer() override;
+    int32_t getPcoId() override { return 0; }
+    void setPcoId(int32_t) override {}
+    CameraList& getCameras() override { return m_cameras; }
+    void nextCamera() override {}
+    ICamera* getCurrentCamera() override { return m_cameras.empty() ? nullptr : m_cameras.front(); }
+    PositionMap& getPositions() override { return m_positions; }
+    PositionIdList& getPositionIds() override { return m_positionIds; }
+    IPlayerControlObject* getControllingPosition() override { return this; }
+    void clearWeapons() override { m_weapons.clear(); }
+    void addWeapon(IObject* weapon) override { m_weapons.push_back(weapon); }
+    int32_t getWeaponCount() override { return static_cast<int32_t>(m_weapons.size()); }
+    WeaponList& getWeapons() override { return m_weapons; }
+    IObject* getWeapon(int32_t index) override;
+    bool isSubPos() override { return false; }
+    bool isSonarPos() override { return false; }
+    bool isArtPos() override { return false; }
+    void addOccupant(int32_t team) override { setTeam(static_cast<uint8_t>(team)); }
+    void removeOccupant() override {}
+    int32_t getVehicleTeam() override { return getTeam(); }
+    void addControlledPart(IObject* part) override;
+    void removeControlledPart(IObject* part) override;
+    void setAbandonTime(float) override {}
+    void setSpawnerId(int32_t) override {}
+    int32_t getSpawnerId() override { return -1; }
+    void setSpawnerFlag(bool) override {}
+    bool getSpawnerFlag() override { return false; }
+    const Vec3& getNameTagOffset() override { return soldierTemplate()->m_nameTagOffset; }
+    const Vec3& getCameraOffset() override { return soldierTemplate()->m_secondOffset; }
+    float getCameraDistanceFactor() override { return soldierTemplate()->m_positionScale; }
+    int32_t getVehicleCameraShake() override { return -1; }
+    float getVehicleFov() override { return 0.0f; }
+
+    // ---- ISoldierMotion (ladders and swimming) ----
+    IObject* getSoldierObject() override { return this; }
+    SoldierMotionFields& getMotionFields() override { return m_motion; }
+    bool isDestroyed() override { return m_dead; }
+    bool hasAnimationSystem() override;
+    uint32_t getAnimationStateFlags(int32_t layer) override;
+    bool isInAnimationState(int32_t layer, const std::string& name) override;
+    void setAnimationState(int32_t layer, const std::string& name, bool force) override;
+    int32_t resetAnimationStates() override;
+    float getAimPitch() override { return m_pitch; }
+    void resetAim() override;
+    IObject* getEye() override;
+
+    // ---- view ----
+    // First person only for a local human player; ignored while hidden.
+    void setFirstPerson(bool on);
+    bool isFirstPerson() const { return m_firstPerson; }
+    void updatePartVisibility();
+    // 1 crouching, 2 lying, else 0 (the lower layer's flags).
+    int32_t getStance();
+    const Vec3& getPoseCameraPos(int32_t stance) { return soldierTemplate()->getPoseCameraPos(stance); }
+    // The position a remote shooter's hit is tested against: rewound by the
+    // shooter's ping (at most 0.2 s) and the collision latency. One static
+    // vector that the next call overwrites.
+    const Vec3& getLagCompensatedPosition(IPlayer* shooter);
+
+    // ---- animation layers ----
+    // Layers 0 and 1 to the state by id; an upper state without a weapon
+    // state stops the weapon's animation.
+    void setLayerState(int32_t layer, int32_t state);
+    // As setLayerState, starting and ending a ladder climb with the lower layer's climbing flag.
+    void setLayerStateTracked(int32_t layer, int32_t state);
+    void setAnimationOverride(int32_t index);
+    void setOverrideState(int32_t state);
+    // Both layers to the template's defaults.
+    void setDefaultLayerStates();
+    void playFireAnimation();
+    // A vehicle position takes the soldier: flags bit 0x1 roots the skeleton
+    // at the pelvis, bit 0x10 stands him; empty names give the sitting states.
+    void sitInVehicle(int32_t flags, const std::string& lowerState, const std::string& upperState);
+    // Logs "Lower State: <state> frame:<t>" and the same for the upper layer (Info).
+    void showAnimationStateInfo();
+    geom::AnimationStateInstance& getLayer(int32_t layer) { return m_layers[layer]; }
+    int32_t getLayerState(int32_t layer) const { return m_layers[layer].getCurrentState(); }
+    // The name of the layer's current state, empty without one.
+    std::string getLayerStateName(int32_t layer) const;
+
+    // ---- the rest other subsystems call ----
+    void startRecoil() {}
+    uint16_t getNetworkFlags() const { return m_movementFlags; }
+    void setNetworkFlags(uint16_t flags);
+    void ignoreCollisionsWith(IObject* object);
+    void setExplosionTime();
+    float getKitSpeedFactor() { return 1.0f; }
+    bool isSwimming() { return (getAnimationStateFlags(SLLower) & AFIsSwimming) != 0; }
+    void setReplay(bool replay) { m_replay = replay; }
+    const io::PlayerInput& getPlayerInput() const { return m_lastInput; }
+    bool isDead() const { return m_dead; }
+    int8_t getForwardByte() const { return m_forwardByte; }
+    int8_t getStrafeByte() const { return m_strafeByte; }
+    float getSpeedFactor() const { return m_speedFactor; }
+    // The velocity the last input asked of the collision response.
+    const Vec3& getDesiredVelocity() const { return m_desiredVelocity; }
+    float getPitch() const { return m_pitch; }
+    float getYawOffset() const { return m_yawOffset; }
+    const Vec3& getGroundNormal() const { return m_groundNormal; }
+    IObject* getSecondSkeletonPart() const { return m_secondSkeletonPart; }
+    geom::Skeleton* getSkeleton() const { return m_skeleton; }
+    geom::Skeleton* getCollisionSkeleton() const { return m_collisionSkeleton; }
+    // Writes a position into the history as a tick does.
+    void recordPosition(const Vec3& position);
+
+    TWSoldierTemplate* soldierTemplate() const { return static_cast<TWSoldierTemplate*>(m_template); }
+
+    // ---- projectiles and replication (SoldierReplication.cpp) ----
+    // A projectile of the team hit the soldier: the friendly-fire voice when
+    // it is his player's team, at most once in 3 s of game time.
+    void playFriendlyFireSound(int32_t team);
+    int32_t getFriendlyFireVoiceCount() const { return m_friendlyFireVoices; }
+    // What the networkable reads and sets: look angles, the smoothed input
+    // bytes, the item selection, the object that last threw the soldier
+    // (kept by id) and the dead flag of received hit points.
+    void setLookAngles(float pitch, float yawOffset)
+    {
+        m_pitch = pitch;
+        m_yawOffset = yawOffset;
+    }
+    void setStateBytes(int8_t forward, int8_t strafe)
+    {
+        m_forwardByte = forward;
+        m_strafeByte = strafe;
+    }
+    uint32_t getSelectionValue() const { return m_selectionValue; }
+    void setSelectionValue(uint8_t value) { m_selectionValue = value; }
+    bool hasImpactSource() const;
+    void setImpactSource(IObject* source) { m_impactSourceId = source != nullptr ? source->getId() : 0; }
+    void setDead(bool dead) { m_dead = dead; }
+
+protected:
+    ~TWSoldier() override;
+
+private:
+    // Creation.
+    void createSkeletons(TWSoldierTemplate* t);
+    void bindParts(TWSoldierTemplate* t);
+    // The third-person skeleton's bones back to the template skeleton's pose.
+    void restPose();
+    void collectCameras(IObject* from, int32_t positionId);
+    void collectPositions();
+
+    // Ticks.
+    void updateSoundState(float dt);
+    void adjustUpAxis();
+    void updateParachute();
+    void updateCamera();
+    void reposeCollisionSkeleton(float dt);
+    void updateDead();
+    void updateAlive();
+    void applyKnockBack(bool turnBody);
+    void handleGroundContact(IObject* other, const Vec3& normal, int32_t otherMaterial);
+    void endKnockBack(const Vec3& normal);
+
+    // Animation.
+    bool updateLayers(float dt);
+    void updateAnimations(float dt);
+    void poseThirdPerson(float pitch, float yaw);
+    void followBones();
+    void chooseDeathStates(int32_t hitBone, bool fromBehind);
+    void chooseHitState(bool fromBehind);
+    bool mayChangeUpperStateInFirstPerson() const;
+    void playOnBothLayers(int32_t lower, int32_t upper, bool force);
+    void playOnBothLayers(const char* lower, const char* upper, bool force);
+    void openParachute(bool open);
+    bool lowerStateIs(int32_t id) const { return id >= 0 && m_layers[SLLower].getCurrentState() == id; }
+    bool isInKnockBack() const;
+
+    bool isHidden() const { return (mFlags & OFRemoved) != 0; }
+    bool isInVehicle() const { return m_parent != nullptr; }
+    IPhysicsNode* ownPhysicsNode() const;
+    bool playerIsLocalHuman() const;
+    bool controlledByBot() const;
+
+    std::vector<IObject*> m_controlledParts;
+    WeaponList m_weapons;
+    // Part, bone and copy count of the first-level parts bound to bones.
+    struct BoundPart {
+        IObject* part;
+        int32_t bone;
+        int32_t count;
+    };
+    std::vector<BoundPart> m_boneMap;
+
+    Vec3 m_groundNormal{0.0f, 1.0f, 0.0f};
+    bool m_groundIsTerrain = false;
+    bool m_groundStored = false;
+    SoldierMotionFields m_motion;
+    IObject* m_groundObject = nullptr;
+    uint16_t m_movementFlags = 0;
+
+    float m_pitch = 0.0f;
+    float m_yawOffset = 0.0f;
+    float m_verticalTwist = 0.0f;
+    float m_horizontalTwist = 0.0f;
+    float m_leanTarget = 0.0f;
+    float m_lean = 0.0f;
+
+    geom::AnimationStateInstance m_layers[SLCount];
+    int32_t m_lastUpperState = -1;
+
+    Vec3 m_targetCameraOffset;
+    Vec3 m_cameraOffset;
+    float m_zoomTarget = 1.0f;
+    float m_zoom = 1.0f;
+    Mat4 m_firstPersonMotion;
+    // Where the third-person skeleton's root bones stand, in the soldier's frame.
+    Mat4 m_skeletonRoot;
+
+    IPlayer* m_player = nullptr;
+    bool m_occupied = false;
+    bool m_dead = false;
+    bool m_firstPerson = false;
+    bool m_thirdPerson = true;
+
+    CameraList m_cameras;
+    PositionMap m_positions;
+    PositionIdList m_positionIds;
+
+    io::PlayerInput m_lastInput;
+    int8_t m_forwardByte = 0;
+    int8_t m_strafeByte = 0;
+    bool m_touchedObstacle = false;
+    bool m_replay = false;
+    float m_speedFactor = 1.0f;
+    Vec3 m_desiredVelocity;
+
+    IObject* m_parachute = nullptr;
+    IObject* m_secondSkeletonPart = nullptr;
+    // The two instances come from the heap, not from the animation module's
+    // pool of skeletons, which a world left to the modules' shutdown would
+    // outlast. Null without a template skeleton.
+    struct SkeletonInstances {
+        geom::Skeleton drawn;
+        geom::Skeleton collision;
+    };
+    std::unique_ptr<SkeletonInstances> m_skeletonInstances;
+    geom::Skeleton* m_skeleton = nullptr;
+    geom::Skeleton* m_collisionSkeleton = nullptr;
+
+    Vec3 m_history[c_historySize];
+    int32_t m_historyIndex = 0;
+
+    float m_airTime = 0.0f;
+    float m_lieDownTimer = 0.0f;
+    float m_reposeTimer = 0.0f;
+    float m_repairProgress = -1.0f;
+    float m_repairProgressShown = -1.0f;
+    float m_repairDisplayTime = 0.0f;
+    double m_lastExplosionTime = -1000.0;
+    float m_accumulatedTime = 0.0f;
+    float m_lodValue = 0.0f;
+    float m_scaledDistance = 0.0f;
+
+    std::unique_ptr<SoldierSoundHandler> m_soundHandler;
+    IObject* m_ignoredCollisionObject = nullptr;
+
+    // Replication and projectile fields (SoldierReplication.cpp).
+    double m_lastFriendlyFireTime = -1000.0;
+    int32_t m_friendlyFireVoices = 0;
+    uint32_t m_selectionValue = 0;
+    uint32_t m_impactSourceId = 0;
+};
+
+} // namespace tovi::kov2::world

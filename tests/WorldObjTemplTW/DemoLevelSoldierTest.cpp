@@ -1,0 +1,101 @@
+// The demo level hosted by the game server in the test process: a local
+// player takes a demo soldier and holds the throttle, one input sample and
+// one world tick at a time, as the frame loop hands them over.
+#include "SoldierTestWorld.h"
+#include "support/DemoLevel.h"
+
+#include "Engine/Io/Input.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMultiPlayer/GameServer.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::world;
+using tovi::tw::GameServer;
+
+namespace {
+
+constexpr float c_tick = 1.0f / 30.0f;
+
+class DemoLevelSoldierTest : public ::testing::Test {
+protected:
+    ~DemoLevelSoldierTest() override
+    {
+        if (m_soldier != nullptr)
+            static_cast<IPlayerControlObject*>(m_soldier->queryInterface(IPlayerControlObject::c_iid))->exit(0);
+        if (m_server != nullptr)
+            m_server->removeLocalPlayer(m_playerId);
+    }
+
+    // One sample of the player's input with the throttle, then one tick.
+    void tick(float throttle)
+    {
+        io::PlayerInput input;
+        input.setInputBit(io::PIThrottle, true);
+        input.setInput(io::PIThrottle, throttle);
+        m_server->addPlayerInput(m_playerId, input);
+        m_server->update(1, c_tick);
+    }
+    float desiredSpeed() const { return m_soldier->getDesiredVelocity().length(); }
+
+    halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
+    GameServer* m_server = nullptr;
+    TWSoldier* m_soldier = nullptr;
+    int32_t m_playerId = -1;
+};
+
+} // namespace
+
+TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenHeLetsGo)
+{
+    ASSERT_TRUE(m_demo.ok());
+    ASSERT_TRUE(m_demo.host());
+    m_server = m_demo.server();
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    m_playerId = m_server->addLocalPlayer("Runner", 1);
+    IPlayer* player = playerManager->getPlayerById(m_playerId);
+    ASSERT_NE(player, nullptr);
+    IObjectTemplate* demoSoldier = objectTemplateManager->getTemplateByName("DemoSoldier");
+    ASSERT_NE(demoSoldier, nullptr);
+    m_soldier = dynamic_cast<TWSoldier*>(m_server->createObject(demoSoldier, Vec3(250, 34.2f, 262), Vec3()));
+    ASSERT_NE(m_soldier, nullptr);
+    static_cast<IPlayerControlObject*>(m_soldier->queryInterface(IPlayerControlObject::c_iid))->enter(player, 0);
+    // What the game does when a player takes an object: the player's tick moves its tree.
+    tovi::tw::setObjectTreeMode(m_soldier, false);
+    EXPECT_EQ(player->getVehicle(), static_cast<IObject*>(m_soldier));
+
+    // At rest on the plateau (33.0) on its lowest body point (y -1).
+    for (int i = 0; i < 30; ++i)
+        tick(0.0f);
+    const Vec3 start = m_soldier->getAbsolutePosition();
+    EXPECT_NEAR(start.y, 34.0f, 0.05f);
+    const Vec3 facing = m_soldier->getAbsoluteMatrix().getRow(2);
+
+    const float speeds[] = {0.1488f, 0.5952f, 1.3392f, 2.3808f, 3.7200f, 5.3568f, 6.0f};
+    for (int t = 1; t <= 30; ++t) {
+        tick(1.0f);
+        if (t <= 7) {
+            EXPECT_NEAR(desiredSpeed(), speeds[t - 1], 1e-3f) << "tick " << t;
+        }
+        EXPECT_EQ(m_soldier->getLayerStateName(SLLower), t <= 3 ? "Lb_Stand" : "Lb_Run") << "tick " << t;
+    }
+    EXPECT_NEAR(desiredSpeed(), 6.0f, 1e-4f);
+    const Vec3 moved = m_soldier->getAbsolutePosition() - start;
+    // The desired speeds of the 30 ticks add up to 5.2514 units in a second.
+    // The collision response's friction takes each tick's desired velocity
+    // as the target of the velocity change it hands to the next tick's
+    // physics step, so the body moves one tick behind: the speeds of ticks
+    // 0 .. 29, 5.0514 units, 0.2 short of the sum.
+    EXPECT_NEAR(dot(moved, facing), 5.0514f, 0.02f);
+    EXPECT_NEAR(moved.x, 0.0f, 0.05f);
+
+    for (int t = 1; t <= 11; ++t) {
+        tick(0.0f);
+        if (t < 11) {
+            EXPECT_GT(desiredSpeed(), 0.0f) << "tick " << t;
+        }
+    }
+    EXPECT_EQ(desiredSpeed(), 0.0f);
+    EXPECT_EQ(m_soldier->getLayerStateName(SLLower), "Lb_Stand");
+}

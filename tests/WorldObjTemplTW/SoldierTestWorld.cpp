@@ -1,0 +1,96 @@
+#include "SoldierTestWorld.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/Win32FileSystem.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "support/StartedEngine.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+
+namespace halvo::test {
+
+namespace {
+
+class EngineEnvironment : public StartedEngine {
+public:
+    void SetUp() override
+    {
+        StartedEngine::SetUp();
+        RefPtr<Win32FileSystem> disk(new Win32FileSystem());
+        io::fileManager->setBaseSystem(disk.get());
+    }
+    // As the program's shutdown: objects, then their templates, before the
+    // modules (whose pools hold the skeletons) shut down.
+    void TearDown() override
+    {
+        if (world::objectManager != nullptr)
+            world::objectManager->clearWorld();
+        if (world::objectTemplateManager != nullptr)
+            world::objectTemplateManager->removeAllTemplates();
+        StartedEngine::TearDown();
+    }
+};
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+} // namespace
+
+const std::string& demoRoot()
+{
+    static std::unique_ptr<TempDir> dir;
+    static std::string root;
+    if (dir == nullptr) {
+        dir = std::make_unique<TempDir>();
+        std::string command = "python3 '" + std::string(HALVO_SOURCE_DIR) + "/scripts/make_demo.py' '" +
+                              dir->path() + "' > /dev/null";
+        root = std::system(command.c_str()) == 0 ? dir->path() : std::string();
+    }
+    return root;
+}
+
+void SoldierWorld::SetUpTestSuite()
+{
+    ASSERT_FALSE(demoRoot().empty()) << "the generator failed";
+    // An earlier suite made them already (the demo level takes its own with it).
+    if (world::objectTemplateManager->getTemplateByName("DemoSoldier") != nullptr)
+        return;
+    WorkingFolder folder(demoRoot());
+    runConsole("run Animations/AnimationStates.con\nrun objects/demo/demo.con\nrun objects/demo/soldier.con");
+}
+
+SoldierWorld::SoldierWorld() { m_server->gameState = 1; }
+
+SoldierWorld::~SoldierWorld()
+{
+    for (world::IObject* object : m_objects)
+        object->destroy();
+}
+
+world::TWSoldierTemplate* SoldierWorld::soldierTemplate(const std::string& name)
+{
+    world::IObjectTemplate* found = world::objectTemplateManager->getTemplateByName(name);
+    return found != nullptr ? dynamic_cast<world::TWSoldierTemplate*>(found) : nullptr;
+}
+
+world::TWSoldier* SoldierWorld::createSoldier(const Vec3& position, const std::string& templateName)
+{
+    world::TWSoldierTemplate* t = soldierTemplate(templateName);
+    if (t == nullptr)
+        return nullptr;
+    world::IObject* object = t->createObject();
+    if (object == nullptr)
+        return nullptr;
+    object->setAbsolutePosition(position);
+    object->init();
+    m_objects.push_back(object);
+    return dynamic_cast<world::TWSoldier*>(object);
+}
+
+} // namespace halvo::test

@@ -1,0 +1,39 @@
+// The soldier tests' world: the engine started once as a dedicated server
+// has it (the disk under the file manager), the demo mod written once by the
+// generator, its animation states and object scripts run once, and the
+// stand-in game server, which records the damage the soldier asks for.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WorldObjTemplTW/TWSoldier.h"
+#include "support/DiskFiles.h"
+#include "../Engine/WorldObjTemplBase/StandInGame.h"
+
+namespace halvo::test {
+
+// The generated demo mod's folder; generated on the first call.
+const std::string& demoRoot();
+
+class SoldierWorld : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+
+    SoldierWorld();
+    ~SoldierWorld() override;
+
+    // A new soldier of the demo template at the position, initialised; the test world removes it.
+    tovi::kov2::world::TWSoldier* createSoldier(const tovi::kov2::Vec3& position = tovi::kov2::Vec3(0, 0, 0),
+                                                const std::string& templateName = "DemoSoldier");
+    tovi::kov2::world::TWSoldierTemplate* soldierTemplate(const std::string& name = "DemoSoldier");
+
+    WorkingFolder m_folder{demoRoot()};
+    // The current game while the test runs: a server in round state 1.
+    StandInGame m_server;
+    std::vector<tovi::kov2::world::IObject*> m_objects;
+};
+
+} // namespace halvo::test

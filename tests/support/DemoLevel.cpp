@@ -1,0 +1,77 @@
+#include "support/DemoLevel.h"
+
+#include <cstdlib>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/Rend/IShader.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMultiPlayer/GameServer.h"
+
+using namespace tovi::kov2;
+
+namespace halvo::test {
+
+namespace {
+
+bool writeDemo(const std::string& sourceDirectory, const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    const std::string command = "python3 '" + sourceDirectory + "/scripts/make_demo.py' '" + folder + "' > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// A shader builder the geometry templates ask for, as the render set-up
+// gives them at start-up.
+void addShaderBuilder(const char* name, const char* classIdentifier)
+{
+    if (rend::shaderManager == nullptr || rend::shaderManager->getBuilder(name) != nullptr)
+        return;
+    auto* builder = static_cast<rend::ISubShaderBuilder*>(
+        classManager->createInstanceByName(classIdentifier, rend::ISubShaderBuilder::c_iid, nullptr));
+    if (builder != nullptr) {
+        rend::shaderManager->addBuilder(builder);
+        builder->release();
+    }
+}
+
+} // namespace
+
+DemoLevel::DemoLevel(const std::string& sourceDirectory)
+    : m_written(writeDemo(sourceDirectory, m_folder.path())), m_working(m_folder.path())
+{
+}
+
+DemoLevel::~DemoLevel() { unhost(); }
+
+void DemoLevel::unhost()
+{
+    if (world::objectManager != nullptr)
+        world::objectManager->clearWorld();
+    if (world::objectTemplateManager != nullptr)
+        world::objectTemplateManager->removeAllTemplates();
+    if (m_server != nullptr) {
+        m_server->shutdown();
+        m_server->release();
+        m_server = nullptr;
+    }
+}
+
+bool DemoLevel::host()
+{
+    unhost();
+    addShaderBuilder("PatchTerrain", "tovi.kov2.rend.SubShaderBuilder.Patch");
+    addShaderBuilder("StandardMesh", "tovi.kov2.rend.SubShaderBuilder.StandardMesh");
+    IBase* made = classManager->createInstance(tovi::tw::GameServer::c_classId, world::IGame::c_iid, nullptr);
+    m_server = dynamic_cast<tovi::tw::GameServer*>(static_cast<world::IGame*>(made));
+    if (m_server == nullptr || !m_server->init())
+        return false;
+    m_server->setMapName("Levels/Demo/");
+    m_server->setModeScript("conquest.con");
+    return m_server->host() && geom::terrainBase != nullptr;
+}
+
+} // namespace halvo::test
