@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Seeds of the mesh fuzz targets, written with the demo generator's own
 writers: ".sm" files of every version and shape the reader takes, and
-collision mesh streams (first byte: the class, 0 the simple collision mesh).
+collision mesh streams (first byte: the class, 0 the simple collision mesh,
+1 the grid collision mesh, 2 the portal mesh).
 
     python3 fuzz/mesh_seeds.py CORPUS   # CORPUS/standard_mesh/*.sm, CORPUS/collision_mesh/*
 """
@@ -36,18 +37,34 @@ def floor_grid(side):
     return positions, faces
 
 
+# Two doors one behind the other and a triangle; a quad on its own.
+PORTALS = [[(-1.0, 0.0, 0.0), (-1.0, 2.0, 0.0), (1.0, 2.0, 0.0), (1.0, 0.0, 0.0)],
+           [(-1.0, 0.0, -2.0), (-1.0, 2.0, -2.0), (1.0, 2.0, -2.0), (1.0, 0.0, -2.0)],
+           [(3.0, 0.0, 0.0), (4.0, 1.0, 0.0), (5.0, 0.0, 0.0)]]
+
+
 def collision_seeds():
+    """Each (class byte, stream data)."""
     crate = [tri + (0,) for tri in make_demo.box_triangles()]
+    floor = floor_grid(12)
+    normals = [(0.0, 1.0, 0.0)] * len(floor[0])
     return {
-        "box": make_demo.simple_collision_mesh(make_demo.BOX_CORNERS, crate),
-        "grid": make_demo.simple_collision_mesh(*floor_grid(12)),
-        "flat": make_demo.simple_collision_mesh([(0.0, 0.0, 0.0)] * 3, [(0, 1, 2, 4)]),
+        "box": (0, make_demo.simple_collision_mesh(make_demo.BOX_CORNERS, crate)),
+        "grid": (0, make_demo.simple_collision_mesh(*floor)),
+        "flat": (0, make_demo.simple_collision_mesh([(0.0, 0.0, 0.0)] * 3, [(0, 1, 2, 4)])),
+        "grid_floor": (1, make_demo.grid_collision_mesh(*floor, top_cells=3, patch_cells=4)),
+        "grid_smooth": (1, make_demo.grid_collision_mesh(*floor, top_cells=2, patch_cells=6, vertex_normals=normals)),
+        "portals": (2, make_demo.portal_mesh(PORTALS)),
+        "portals_v1": (2, make_demo.portal_mesh(PORTALS[:1], version=1)),
+        "portals_v3": (2, make_demo.portal_mesh(PORTALS, version=3)),
     }
 
 
 def mesh_seeds(collision):
-    simple = (make_demo.SIMPLE_COLLISION_MESH, collision["box"])
-    grid = (make_demo.SIMPLE_COLLISION_MESH, collision["grid"])
+    simple = (make_demo.SIMPLE_COLLISION_MESH, collision["box"][1])
+    grid = (make_demo.SIMPLE_COLLISION_MESH, collision["grid"][1])
+    floor = (make_demo.GRID_COLLISION_MESH, collision["grid_floor"][1])
+    portals = (make_demo.PORTAL_MESH, collision["portals"][1])
     sm = make_demo.standard_mesh
     return {
         "crate.sm": make_demo.crate_mesh(),
@@ -56,6 +73,7 @@ def mesh_seeds(collision):
                         version=9, shadow_lods=[[block(12)], [block(6), block(3)]]),
         "lightmap.sm": sm(BOX, [], [[block(200)], [block(100)], [block(50)]], version=10, lightmap=1),
         "points.sm": sm(BOX, [simple], [[dict(block(9, stride=40), primitive=1)]], version=10),
+        "building.sm": sm(BOX, [floor, simple], [[block(36)]], version=9, portal=portals),
     }
 
 
@@ -65,7 +83,7 @@ def main(argv):
         return 2
     collision = collision_seeds()
     folders = {
-        "collision_mesh": {name: struct.pack("<B", 0) + data for name, data in collision.items()},
+        "collision_mesh": {name: struct.pack("<B", kind) + data for name, (kind, data) in collision.items()},
         "standard_mesh": mesh_seeds(collision),
     }
     for folder, files in folders.items():

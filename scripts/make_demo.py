@@ -109,6 +109,10 @@ def flatten(samples, square):
 
 SIMPLE_COLLISION_MESH = 0xEB97C2FA
 SIMPLE_COLLISION_MESH_VERSION = 5
+GRID_COLLISION_MESH = 0x62FCC2FE
+GRID_COLLISION_MESH_VERSION = 2
+PORTAL_MESH = 0x99C3C2FC
+PORTAL_MESH_VERSION = 4
 TRIANGLE_LIST = 4
 # Position, normal and one texture coordinate: 32 bytes a vertex.
 MESH_VERTEX_FORMAT = 0x411
@@ -237,11 +241,13 @@ class CollisionTree:
                 self.entry_count += len(listed)
         node["faces"] = []
 
-    def build(self):
-        """The pass sequence of the simple collision mesh."""
-        lo, hi = collision_box(self.positions)
+    def build(self, box=None):
+        """The pass sequence of the collision meshes over the box (by
+        default the simple collision mesh's, which holds the origin); the
+        simple collision mesh makes no passes over a degenerate box."""
+        lo, hi = box if box is not None else collision_box(self.positions)
         size = sub(hi, lo)
-        if math.sqrt(dot3(size, size)) < 0.001:
+        if box is None and math.sqrt(dot3(size, size)) < 0.001:
             return
         x, y, z = (1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0)
         passes = [y, y] + ([y, y] if size[1] > 100 else []) + [z, x] * 3
@@ -293,6 +299,93 @@ def simple_collision_mesh(positions, faces):
     return out + tree.to_bytes()
 
 
+def grid_collision_mesh(positions, faces, top_cells=4, patch_cells=8, vertex_normals=None):
+    """A grid collision mesh's stream data. faces are (a, b, c, material),
+    their normals those of the collision tree (normalize((c - b) x (b - a))).
+    The area is the square from the smallest x and z of the vertices that
+    holds them all; each top cell has one patch over its own rectangle with
+    patch_cells x patch_cells cells, and a triangle is listed in every patch
+    cell its (x, z) bounds touch. vertex_normals, one per vertex, give the
+    smooth normals."""
+    min_x = min(p[0] for p in positions)
+    min_z = min(p[2] for p in positions)
+    side = max(max(p[0] for p in positions) - min_x, max(p[2] for p in positions) - min_z)
+    width = side / top_cells
+    cells_per_unit = f32(patch_cells / width)
+    # A little slack so that the engine's single-precision cells find
+    # every triangle that touches them.
+    slack = 1e-3 / cells_per_unit
+    short = len(faces) < 0xFFFF
+    end = 0xFFFF if short else 0xFFFFFFFF
+    patches = []
+    for i in range(top_cells):
+        for j in range(top_cells):
+            lo_x, lo_z = min_x + i * width, min_z + j * width
+            cells = [[] for _ in range(patch_cells * patch_cells)]
+            for t, face in enumerate(faces):
+                xs = [positions[k][0] for k in face[:3]]
+                zs = [positions[k][2] for k in face[:3]]
+                x0 = int(math.floor((min(xs) - slack - lo_x) * cells_per_unit))
+                x1 = int(math.floor((max(xs) + slack - lo_x) * cells_per_unit))
+                z0 = int(math.floor((min(zs) - slack - lo_z) * cells_per_unit))
+                z1 = int(math.floor((max(zs) + slack - lo_z) * cells_per_unit))
+                for x in range(max(x0, 0), min(x1, patch_cells - 1) + 1):
+                    for z in range(max(z0, 0), min(z1, patch_cells - 1) + 1):
+                        cells[x * patch_cells + z].append(t)
+            starts, lists = [], []
+            for listed in cells:
+                starts.append(len(lists))
+                lists += listed + [end]
+            patches.append(((lo_x, lo_z, lo_x + width, lo_z + width), starts, lists,
+                            any(listed for listed in cells)))
+    top_starts, top_lists = [], []
+    for index, patch in enumerate(patches):
+        top_starts.append(len(top_lists))
+        top_lists += ([index] if patch[3] else []) + [0xFFFF]
+    indexes = [k for face in faces for k in face[:3]]
+    normals = vertex_normals or []
+    out = u32(GRID_COLLISION_MESH_VERSION) + struct.pack("<4f", min_x, min_z, min_x + side, min_z + side)
+    out += u32(top_cells) + u32(len(top_starts)) + b"".join(u32(v) for v in top_starts)
+    out += u32(len(top_lists)) + b"".join(u16(v) for v in top_lists)
+    out += u32(len(positions)) + b"".join(vec3(p) for p in positions)
+    out += u32(len(indexes)) + b"".join(u32(v) for v in indexes)
+    out += u32(len(normals)) + b"".join(vec3(n) for n in normals)
+    out += u32(len(indexes) if normals else 0) + (b"".join(u32(v) for v in indexes) if normals else b"")
+    out += u32(len(faces)) + b"".join(u8(face[3]) for face in faces)
+    out += u32(len(faces)) + b"".join(vec3(face_normal(positions, face)) for face in faces)
+    out += u32(len(patches))
+    for rectangle, starts, lists, _ in patches:
+        out += struct.pack("<4f", *rectangle) + struct.pack("<f", cells_per_unit) + u32(patch_cells) + u8(short)
+        out += u32(len(starts)) + b"".join(u32(v) for v in starts)
+        out += u32(len(lists) if short else 0) + (b"".join(u16(v) for v in lists) if short else b"")
+        out += u32(0 if short else len(lists)) + (b"" if short else b"".join(u32(v) for v in lists))
+    return out
+
+
+def portal_mesh(portals, version=PORTAL_MESH_VERSION):
+    """A portal mesh's stream data: portals are lists of vertices in order
+    around each polygon; versions 2 to 4 carry the tree of the portals' fan
+    triangles (the engine builds it again for versions before 4)."""
+    out = u32(version) + u32(len(portals))
+    for portal in portals:
+        out += u32(len(portal)) + b"".join(vec3(v) for v in portal)
+    if version < 2:
+        return out
+    positions, faces = [], []
+    for k, portal in enumerate(portals):
+        base = len(positions)
+        positions += [tuple(f32(c) for c in v) for v in portal]
+        faces += [(base, base + i - 1, base + i, k) for i in range(2, len(portal))]
+    if positions:
+        box = (tuple(min(p[k] for p in positions) for k in range(3)),
+               tuple(max(p[k] for p in positions) for k in range(3)))
+    else:
+        box = ((0.0, 0.0, 0.0), (0.0, 0.0, 0.0))
+    tree = CollisionTree(positions, faces)
+    tree.build(box)
+    return out + tree.to_bytes()
+
+
 def mesh_string(text):
     data = text.encode("ascii")
     return i32(len(data)) + data
@@ -313,9 +406,9 @@ def mesh_block_list(blocks):
     return out
 
 
-def standard_mesh(box, collision_meshes, lods, version=8, lightmap=0, shadow_lods=None):
-    """A ".sm" file: collision_meshes are (class id, data) or None for an
-    empty entry; lods and shadow_lods are lists of block lists."""
+def standard_mesh(box, collision_meshes, lods, version=8, lightmap=0, shadow_lods=None, portal=None):
+    """A ".sm" file: collision_meshes and portal are (class id, data), or None
+    for an empty entry; lods and shadow_lods are lists of block lists."""
     out = u32(version) + u32(0) + vec3(box[0]) + vec3(box[1])
     if version >= 10:
         out += u8(lightmap)
@@ -328,7 +421,7 @@ def standard_mesh(box, collision_meshes, lods, version=8, lightmap=0, shadow_lod
             out += u32(1) + u32(len(shadow_lods)) + b"".join(mesh_block_list(lod) for lod in shadow_lods)
         else:
             out += u32(0)
-        out += u32(0)  # no portal mesh
+        out += u32(0) if portal is None else u32(1) + u32(portal[0]) + portal[1]
     return out
 
 
@@ -350,7 +443,12 @@ def box_triangles():
     return faces
 
 
-def box_render_block(material):
+def box_corners(size):
+    """The corners of a box of the given size centred on the origin."""
+    return [tuple(f32(c * s) for c, s in zip(corner, size)) for corner in BOX_CORNERS]
+
+
+def box_render_block(material, size=(1.0, 1.0, 1.0)):
     """The box as 24 vertices (a side each: position, normal, texture
     coordinate) and 36 indexes."""
     vertices = b""
@@ -359,7 +457,7 @@ def box_render_block(material):
     for side_index, (axis, side, corners) in enumerate(BOX_SIDES):
         normal = tuple(float(side) if k == axis else 0.0 for k in range(3))
         for corner, (u, v) in zip(corners, uv):
-            vertices += vec3(BOX_CORNERS[corner]) + vec3(normal) + struct.pack("<2f", u, v)
+            vertices += vec3(box_corners(size)[corner]) + vec3(normal) + struct.pack("<2f", u, v)
         base = side_index * 4
         indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
     return {"material": material, "vertices": vertices, "indexes": indexes}
@@ -387,9 +485,26 @@ def rock_ai_mesh():
     return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("rock")]])
 
 
+# The slab: a flat box a crate can land on.
+SLAB_SIZE = (8.0, 1.0, 8.0)
+
+
+def slab_mesh():
+    """StandardMesh/slab.sm: version 9 without shadow or portals, a box of
+    SLAB_SIZE centred on the origin as one collision mesh and one LOD."""
+    corners = box_corners(SLAB_SIZE)
+    faces = [tri + (0,) for tri in box_triangles()]
+    collision = simple_collision_mesh(corners, faces)
+    half = tuple(s / 2 for s in SLAB_SIZE)
+    box = (tuple(-h for h in half), half)
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("slab", SLAB_SIZE)]],
+                         version=9)
+
+
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
-    return {"StandardMesh/crate.sm": crate_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh()}
+    return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
+            "AIMeshes/rock_a1.sm": rock_ai_mesh()}
 
 
 def settings_files():
@@ -464,6 +579,11 @@ def content_files():
             "ObjectTemplate.hasMobilePhysics 1",
             "ObjectTemplate.geometry crate",
             "ObjectTemplate.hasCollisionPhysics 1",
+            "GeometryTemplate.create StandardMesh slab",
+            "GeometryTemplate.file slab",
+            "ObjectTemplate.create SimpleObject Slab",
+            "ObjectTemplate.geometry slab",
+            "ObjectTemplate.hasCollisionPhysics 1",
             "ObjectTemplate.create SimpleObject Rock",
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
@@ -534,6 +654,13 @@ def content_files():
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",
             "Object.name Crate1",
+            "Object.create Slab",
+            "Object.absolutePosition 264/33.5/248",
+            "Object.geometry.scale 1/2/1",
+            "Object.name Slab1",
+            "Object.create Crate",
+            "Object.absolutePosition 264/120/248",
+            "Object.name Crate2",
             "Object.create Rock",
             "Object.absolutePosition 300/40/200",
             "Object.create Rock",

@@ -78,7 +78,7 @@ public:
     }
     int32_t getGameState() override { return getState(); }
     void setGameState(int32_t state) override { setState(state); }
-    virtual std::string getGameLevelPath() = 0;
+    std::string getGameLevelPath() override = 0;
     virtual int32_t setGamePlayMode(int32_t mode)
     {
         m_gamePlayMode = mode;

@@ -6,6 +6,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/FxVisual/NewSky.h"
+#include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
@@ -112,6 +113,9 @@ bool Setup::initRenderer()
     if (rend::shaderManager != nullptr)
         rend::shaderManager->setIntegerOption(0);
     addStandardMeshBuilder();
+    // The mesh renderer takes the builder now that the shader manager has it.
+    if (m_rendering && geom::standardMeshRenderer != nullptr)
+        geom::standardMeshRenderer->init();
     return true;
 }
 

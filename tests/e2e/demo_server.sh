@@ -17,8 +17,10 @@ trap '' PIPE
 
 gate_lines=(Physics.gravity 'Object.active Crate1' Object.absolutePosition 'SpawnPointManager.group 1'
     SpawnPointManager.groupPos SpawnPointManager.listSpawnPoints)
-# Ten seconds after the start: the crate has landed on the flat ground under it.
-late_lines=('echo late' 'Object.active Crate1' Object.absolutePosition)
+# Ten seconds after the start: the crate has landed on the flat ground under
+# it, the second crate on the slab (8 x 1 x 8, scaled to twice its height).
+late_lines=('echo late' 'Object.active Crate1' Object.absolutePosition 'echo slab' 'Object.active Crate2'
+    Object.absolutePosition 'Object.active Slab1' Object.geometry.scale)
 
 # serve <root> <quit|TERM> <line>...: runs "Halvo +dedicated 1" in the root
 # with its console on a pipe: "echo ready" at once, the lines two seconds
@@ -102,6 +104,11 @@ gate() { # form, root, ending
         y=$(answer "$root.out" Object.absolutePosition late | awk -F/ 'function off(a, b) { return a > b ? a - b : b - a }
             off($1, 256) <= 0.05 && off($3, 256) <= 0.05 && off($2, 33.5) <= 0.05 { print "landed" }')
         check "$form $ending: the crate rests on the ground" landed "$y"
+        # The slab's top: 33.5 + 0.5 x 2; the crate's half height 0.5.
+        y=$(answer "$root.out" Object.absolutePosition slab | awk -F/ 'function off(a, b) { return a > b ? a - b : b - a }
+            off($1, 264) <= 0.05 && off($3, 248) <= 0.05 && off($2, 35.0) <= 0.05 { print "landed" }')
+        check "$form $ending: the second crate rests on the scaled slab" landed "$y"
+        check "$form $ending: the slab's scale" 1/2/1 "$(answer "$root.out" Object.geometry.scale slab)"
     fi
     check "$form $ending: group position" 100/60/105 "$(answer "$root.out" SpawnPointManager.groupPos)"
     check "$form $ending: four spawn points" 4 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,/^> /p' "$root.out" |

@@ -14,8 +14,15 @@ demo=$(new_demo_root) || exit 1
 # frames later, after world ticks (removals done, physics stepped).
 frames() { for ((i = 0; i < 256 * $1; i++)); do echo rem; done; }
 
+# The demo's slab and the crate falling onto it leave first, so that the
+# console shows this test's objects only (a static mesh makes the culler
+# report its first balancing).
 (cd "$demo" && {
     printf '%s\n' \
+        'Object.active Crate2' \
+        'Object.delete' \
+        'Object.active Slab1' \
+        'Object.delete' \
         'ObjectTemplate.create Bundle Loop' \
         'ObjectTemplate.addTemplate Loop' \
         'Object.create Loop' \
@@ -88,7 +95,11 @@ rc=$?
 out=$(grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e 'corrected nan' -e '^ ' "$demo/out" |
     sed -E -e 's/^id[0-9]+$/id/' -e 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; tail -20 "$demo/err"; fail=1; }
-check "console" '> ObjectTemplate.create Bundle Loop
+check "console" '> Object.active Crate2
+> Object.delete
+> Object.active Slab1
+> Object.delete
+> ObjectTemplate.create Bundle Loop
 Loop
 > ObjectTemplate.addTemplate Loop
 Warning[WorldObjTemplBase] : Loop addTemplate Loop refused: it holds Loop

@@ -2,6 +2,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Geom/GeometryConsole.h"
 #include "Engine/Geom/IHeightMap.h"
+#include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/Geom/NullGeometry.h"
 
 namespace tovi::kov2 {
@@ -9,9 +10,10 @@ namespace tovi::kov2 {
 namespace geom {
 IGeometryTemplateManager* geometryTemplateManager = nullptr;
 IHeightMap* heightMap = nullptr;
-// Their classes come with the mesh renderers.
+// Its class comes with the tree meshes.
 IBase* treeRenderer = nullptr;
-IBase* standardMeshRenderer = nullptr;
+IStandardMeshRenderer* standardMeshRenderer = nullptr;
+StandardMeshDrawState standardMeshDrawState;
 } // namespace geom
 
 namespace {
@@ -39,7 +41,8 @@ public:
         singletons.push_back({"HeightMap", &heightMap, IHeightMap::c_iid,
                               HeightMapNull::c_classId});
         singletons.push_back({"TreeRenderer", &treeRenderer, 0xb80b79fc, 0xa18554fc});
-        singletons.push_back({"StandardMeshRenderer", &standardMeshRenderer, 0x822b03ff, 0x044c881c});
+        singletons.push_back({"StandardMeshRenderer", reinterpret_cast<IBase**>(&standardMeshRenderer),
+                              IStandardMeshRenderer::c_iid, 0x044c881c});
     }
 
     bool init() override

@@ -7,6 +7,7 @@
 #include "Engine/GeomBase/ParticleSystemTemplate.h"
 #include "Engine/GeomBase/SimpleGeom.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
+#include "Engine/GeomBase/StandardMeshRenderer.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
 
@@ -15,10 +16,11 @@ namespace tovi::kov2 {
 namespace {
 
 // The geometry classes: the template manager, the simple geometry kind, the
-// particle system template, the standard mesh template, the StandardMesh
-// sub-shader builder, the height map and the skeleton collision mesh template
-// so far (the trees, the particle systems' pools and animated meshes come with
-// their classes), the instance pools and the commands of these kinds.
+// particle system template, the standard mesh template, the standard mesh
+// renderer, the StandardMesh sub-shader builder, the height map and the
+// skeleton collision mesh template so far (the trees, the particle systems'
+// pools and animated meshes come with their classes), the instance pools and
+// the commands of these kinds.
 class GeomBaseModule : public Module {
 public:
     GeomBaseModule() : Module("GeomBase") {}
@@ -31,6 +33,7 @@ public:
         addClass<SimpleGeom>(classes);
         addClass<SimpleGeomTemplate>(classes);
         addClass<StandardMeshTemplate>(classes);
+        addClass<StandardMeshRenderer>(classes);
         addClass<StandardMeshShaderBuilder>(classes);
         addClass<HeightMap>(classes);
         addClass<SkeletonCollisionMeshTemplate>(classes);

@@ -6,9 +6,6 @@
 #include "Engine/GeomBase/GeomBaseConsole.h"
 #include "Engine/GeomBase/SimpleGeom.h"
 #include "Engine/Math/MathConsoleTypes.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
-#include "Engine/World/WorldManagers.h"
 
 namespace tovi::kov2::geom {
 
@@ -16,20 +13,9 @@ namespace {
 
 ConsoleMethodList& methods() { return geomBaseConsoleMethods(); }
 
-ISimpleGeomTemplate* activeTemplate()
-{
-    return geometryTemplateManager != nullptr
-               ? queryInterfaceAs<ISimpleGeomTemplate>(geometryTemplateManager->getActiveTemplate())
-               : nullptr;
-}
+ISimpleGeomTemplate* activeTemplate() { return activeTemplateAs<ISimpleGeomTemplate>(); }
 
-ISimpleGeom* activeObjectGeometry()
-{
-    world::IObject* object = world::objectManager != nullptr ? world::objectManager->getActiveObject() : nullptr;
-    return object != nullptr
-               ? static_cast<ISimpleGeom*>(object->getComponent(world::c_iidGeometry, ISimpleGeom::c_iid))
-               : nullptr;
-}
+ISimpleGeom* activeObjectGeometry() { return activeObjectGeometryAs<ISimpleGeom>(); }
 
 using T = ISimpleGeomTemplate;
 using G = ISimpleGeom;

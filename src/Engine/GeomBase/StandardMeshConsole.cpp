@@ -1,7 +1,13 @@
-// The GeometryTemplate commands of standard mesh templates.
+// The geometry module's console commands: the GeometryTemplate commands of
+// standard mesh templates and the template scale, the Object.geometry
+// commands of mesh instances, and the ParticleSystem, StandardMesh and
+// Renderer settings.
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/GeomBase/GeomBaseConsole.h"
+#include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/GeomBase/IStandardMeshTemplate.h"
+#include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/Math/MathConsoleTypes.h"
 
 namespace tovi::kov2 {
@@ -14,16 +20,19 @@ ConsoleMethodList& geomBaseConsoleMethods()
 
 namespace geom {
 
+int32_t drawCollisionLods = -1;
+int32_t simplifyMeshes = 0;
+bool forceSwSkinning = false;
+float particleCullFactorScale = 1.0f;
+
 namespace {
 
 ConsoleMethodList& methods() { return geomBaseConsoleMethods(); }
 
-IStandardMeshTemplate* activeStandardMesh()
-{
-    return geometryTemplateManager != nullptr
-               ? queryInterfaceAs<IStandardMeshTemplate>(geometryTemplateManager->getActiveTemplate())
-               : nullptr;
-}
+
+IStandardMeshRenderer* meshRenderer() { return standardMeshRenderer; }
+
+IStandardMeshTemplate* activeStandardMesh() { return activeTemplateAs<IStandardMeshTemplate>(); }
 
 // setLodRange is always available and looks for the template itself.
 void setLodRange(int lod1, float distance1, int lod2, float distance2, int lod3, float distance3)
@@ -66,6 +75,34 @@ auto s_shadowAmbient =
     meshProperty("shadowAmbient", &IStandardMeshTemplate::getShadowAmbient, &IStandardMeshTemplate::setShadowAmbient);
 auto s_cullFactor =
     meshProperty("cullFactor", &IStandardMeshTemplate::getCullFactor, &IStandardMeshTemplate::setCullFactor);
+auto s_templateScale =
+    consoleInstanceProperty(methods(), "scale", &activeTemplateAs<IScalable>, &IScalable::getScale, &IScalable::setScale);
+
+ConsoleObjectScope s_objectScope("Object", c_fullAccess);
+auto s_geometryReload = consoleInstanceCommand(methods(), "geometry.reload",
+                                               &activeObjectGeometryAs<IStandardMeshGeometry>,
+                                               &IStandardMeshGeometry::reload);
+auto s_geometryScale = consoleInstanceProperty(methods(), "geometry.scale", &activeObjectGeometryAs<IScalable>,
+                                               &IScalable::getScale, &IScalable::setScale);
+
+ConsoleObjectScope s_particleScope("ParticleSystem", c_fullAccess);
+auto s_cullFactorScale = consoleVariable(methods(), "cullFactorScale", &particleCullFactorScale);
+
+ConsoleObjectScope s_standardMeshScope("StandardMesh", c_fullAccess);
+auto s_lightmapEnable =
+    consoleInstanceProperty(methods(), "lightmapEnable", &findStandardMeshShaderBuilder,
+                            &IStandardMeshShaderBuilder::getLightmapEnabled, &IStandardMeshShaderBuilder::setLightmapEnabled);
+auto s_loadLightmapPalette = consoleInstanceCommand(methods(), "loadLightmapPalette", &meshRenderer,
+                                                    &IStandardMeshRenderer::loadLightmapPalette);
+auto s_reloadLightmaps =
+    consoleInstanceCommand(methods(), "reloadLightmaps", &meshRenderer, &IStandardMeshRenderer::reloadLightmaps);
+auto s_enable = consoleInstanceProperty(methods(), "enable", &meshRenderer, &IStandardMeshRenderer::isEnabled,
+                                        &IStandardMeshRenderer::setEnabled);
+auto s_drawCollisionLods = consoleVariable(methods(), "drawCollisionLods", &drawCollisionLods);
+
+ConsoleObjectScope s_rendererScope("Renderer", c_endUserAccess);
+auto s_simplifyMeshes = consoleVariable(methods(), "simplifyMeshes", &simplifyMeshes);
+auto s_forceSwSkinning = consoleVariable(methods(), "forceSwSkinning", &forceSwSkinning);
 
 } // namespace
 

@@ -1,24 +1,46 @@
 #include "Engine/GeomBase/StandardMeshInstance.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/ResourceStats.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
+#include "Engine/IoFile/IStream.h"
+#include "Engine/Math/MathConsoleTypes.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/World/IGame.h"
 
 namespace tovi::kov2::geom {
 
 namespace {
 
 const char* const c_source = "Engine\\GeomBase\\StandardMesh";
-constexpr uint32_t c_contextReplaceShader = 0xebbb18fa;
 const Vec3 c_unitScale(1.0f, 1.0f, 1.0f);
 
 const char* const c_statCategory = "StandardMeshTemplate";
 const char* const c_statName = "StandardMesh";
+
+// Small instances are culled once the measure passes the last LOD's squared
+// distance by this much (50 units squared).
+constexpr float c_cullMargin = 2500.0f;
+// The renderer's texture LOD factor: the measure times this, at most 1.
+constexpr float c_textureLodScale = 0.000004f;
+
+// A light-map name's coordinate: truncated toward zero; what no int holds counts as 0.
+int32_t wholeUnits(float value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 2147483648.0f)
+        return 0;
+    return static_cast<int32_t>(value);
+}
 
 } // namespace
 
@@ -40,19 +62,24 @@ StandardMeshInstance::StandardMeshInstance(StandardMeshTemplate* meshTemplate)
     addResourceStat(c_statCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
     m_template->addRef();
     m_scaledWorld.setIdentity();
+    m_ownProjection.setIdentity();
     setScale(m_template->getScale());
+    if (standardMeshRenderer != nullptr)
+        standardMeshRenderer->addMesh(this);
 }
 
 StandardMeshInstance::~StandardMeshInstance()
 {
     removeResourceStat(c_statCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
+    if (standardMeshRenderer != nullptr)
+        standardMeshRenderer->removeMesh(this);
     m_template->release();
 }
 
 IBase* StandardMeshInstance::queryInterface(uint32_t iid)
 {
-    if (iid == c_iidGeometryBase || iid == c_iidStandardMeshInstance)
-        return asBase<IGeometryInstance>();
+    if (iid == c_iidGeometryBase)
+        return asBase<IStandardMeshGeometry>();
     return RefCounted::queryInterface(iid);
 }
 
@@ -101,11 +128,168 @@ void StandardMeshInstance::fadeBrightness(float target, float dt)
 
 void StandardMeshInstance::reload() { m_template->reload(); }
 
+// ---- Drawing ----
+
+void StandardMeshInstance::render(rend::IRenderView* view, IDrawContext* context)
+{
+    if (context != nullptr && context->getType() == c_contextShadow) {
+        draw(view, context);
+        return;
+    }
+    if (standardMeshRenderer != nullptr)
+        standardMeshRenderer->queueMesh(this, view, context);
+}
+
+void StandardMeshInstance::draw(rend::IRenderView* view, IDrawContext* context)
+{
+    if (context == nullptr) {
+        drawNormal(view);
+        return;
+    }
+    uint32_t type = context->getType();
+    // The shadow and ray-tracer draws set device states and transforms only:
+    // nothing of them runs without the device layer.
+    if (type == c_contextShadow || type == c_contextRayTracer)
+        return;
+    DebugMessage(DTError, c_source, __LINE__) << type << " Context not implemented";
+}
+
+void StandardMeshInstance::drawNormal(rend::IRenderView* view)
+{
+    StandardMeshDrawChoice choice = chooseDraw(view);
+    if (choice.kind != StandardMeshDrawChoice::DCLod)
+        return;
+    if (rend::renderer != nullptr)
+        rend::renderer->setTextureLodFactor(std::min(choice.measure * c_textureLodScale, 1.0f));
+    if (IStandardMeshShaderBuilder* builder = m_template->getShaderBuilder()) {
+        builder->setTransparencyEnabled(true);
+        builder->setLightmapTexture(m_template->getLightmap() != nullptr ? m_template->getLightmap()
+                                                                         : m_lightmap.get());
+    }
+    standardMeshDrawState.translucent = m_alpha != 255;
+    standardMeshDrawState.dimmed = m_brightness < 255.0f;
+    // The blocks of the LOD go to the device with the world transform and
+    // the colour state of the device layer.
+    if (rend::renderer != nullptr)
+        rend::renderer->setTextureLodFactor(-1.0f);
+}
+
+int32_t StandardMeshInstance::chooseLod(rend::IRenderView* view, float& measure)
+{
+    measure = 0.0f;
+    if (m_fov != -1.0f || view == nullptr || rend::renderer == nullptr)
+        return 0;
+    Vec3 offset = m_world->getTranslation() - view->getCameraMatrix()->getTranslation();
+    measure = dot(offset, offset) / m_largestScale - m_radius * m_radius;
+    const float zoom = view->getZoom();
+    const float percent = rend::renderer->getGlobalLodPercent();
+    const float lodRadius = rend::renderer->getGlobalLodRadius();
+    // Small instances scale the distances by their radius.
+    const bool small = lodRadius > m_radius;
+    const float f = small ? m_radius / (rend::renderer->getGlobalLodRadiusScaleFactor() * m_template->getCullFactor())
+                          : 1.0f;
+    const auto count = static_cast<int32_t>(m_template->lods());
+    if (count == 0)
+        return 0;
+    int32_t chosen = 0;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        float distance = m_template->getLodDistance(static_cast<uint32_t>(i));
+        if (percent * distance * distance * f * zoom < measure) {
+            chosen = i;
+            break;
+        }
+    }
+    if (small && chosen == count - 1) {
+        float last = m_template->getLodDistance(static_cast<uint32_t>(count - 1));
+        if (percent * (last * last + c_cullMargin) * f * zoom < measure)
+            return -1;
+    }
+    return chosen;
+}
+
+StandardMeshDrawChoice StandardMeshInstance::chooseDraw(rend::IRenderView* view)
+{
+    StandardMeshDrawChoice choice;
+    uint32_t collisionLevels = m_template->getCollisionLodCount();
+    if (drawCollisionLods >= 0 && collisionLevels > 0) {
+        if (static_cast<uint32_t>(drawCollisionLods) < collisionLevels) {
+            choice.kind = StandardMeshDrawChoice::DCCollisionMesh;
+            choice.index = drawCollisionLods;
+        }
+        return choice;
+    }
+    if (m_template->lods() == 0)
+        return choice;
+    int32_t lod = chooseLod(view, choice.measure);
+    if (lod < 0)
+        return choice;
+    choice.kind = StandardMeshDrawChoice::DCLod;
+    // An instance with its own light map has it for LOD 0 only.
+    choice.index = m_lightmap.get() != nullptr ? 0 : lod;
+    return choice;
+}
+
+// ---- Own field of view ----
+
+void StandardMeshInstance::setFov(float fov)
+{
+    m_fov = fov;
+    if (fov == -1.0f || rend::renderView == nullptr)
+        return;
+    float previous = rend::renderView->getFov();
+    rend::renderView->setFov(fov);
+    if (const Mat4* projection = rend::renderView->getProjectionMatrix())
+        m_ownProjection = *projection;
+    rend::renderView->setFov(previous);
+}
+
+// ---- Light maps ----
+
+std::string StandardMeshInstance::getLightmapName() const
+{
+    Vec3 at = m_world->getTranslation();
+    char position[48];
+    std::snprintf(position, sizeof(position), "_%d-%d-%d.tga", wholeUnits(at.x), wholeUnits(at.y), wholeUnits(at.z));
+    return world::getCurrentLevelFolder() + "ObjectLightmaps/" + m_template->getName() + position;
+}
+
+void StandardMeshInstance::loadLightmap()
+{
+    // A template-wide light map serves every instance.
+    if (!m_template->hasLightmap() || m_template->getLightmap() != nullptr || rend::textureManager == nullptr)
+        return;
+    std::string name = getLightmapName();
+    if (m_lightmap.get() != nullptr)
+        rend::textureManager->reloadTexture(m_lightmap.get());
+    else
+        m_lightmap.reset(rend::textureManager->getTexture(name));
+    DebugMessage(DTDebug, c_source, __LINE__)
+        << (m_lightmap.get() != nullptr ? "Loaded StandardMesh lightmap: " : "Failed loading StandardMesh lightmap: ")
+        << name;
+}
+
+void StandardMeshInstance::unloadLightmap()
+{
+    if (!m_template->hasLightmap() || m_lightmap.get() == nullptr)
+        return;
+    if (rend::textureManager != nullptr)
+        rend::textureManager->unload(getLightmapName());
+    m_lightmap.reset();
+}
+
+// ---- Scale and saving ----
+
 void StandardMeshInstance::setScale(const Vec3& scale)
 {
-    // Scale components are non-zero: the box is rescaled by new / old.
-    m_box.min.setComponentProduct(m_box.min, Vec3(scale.x / m_scale.x, scale.y / m_scale.y, scale.z / m_scale.z));
-    m_box.max.setComponentProduct(m_box.max, Vec3(scale.x / m_scale.x, scale.y / m_scale.y, scale.z / m_scale.z));
+    if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) {
+        DebugMessage(DTWarning, c_source, __LINE__)
+            << "StandardMesh " << m_template->getName() << ": a scale of 0 is refused, the scale stays";
+        return;
+    }
+    // The box is rescaled by new / old.
+    Vec3 change(scale.x / m_scale.x, scale.y / m_scale.y, scale.z / m_scale.z);
+    m_box.min.setComponentProduct(m_box.min, change);
+    m_box.max.setComponentProduct(m_box.max, change);
     m_box.updateRadius();
     m_radius = m_box.radius;
     m_scale = scale;
@@ -114,6 +298,18 @@ void StandardMeshInstance::setScale(const Vec3& scale)
     if (m_scaled)
         updateScaledTransform();
 }
+
+bool StandardMeshInstance::save(IStream* stream)
+{
+    if (m_scale == c_unitScale)
+        return true;
+    std::string line = "Object.geometry.scale ";
+    ConsoleType<Vec3>::format(line, m_scale);
+    line += "\n";
+    return stream->write(line.data(), static_cast<uint32_t>(line.size())) == line.size();
+}
+
+// ---- Collision ----
 
 bool StandardMeshInstance::collide(int32_t flag, const Mat4& world, const Vec3& start, const Vec3& direction,
                                    Vec3& normal, Vec3& position, float& auxiliary, float& penetration,
@@ -169,6 +365,41 @@ const CollisionFace* StandardMeshInstance::getFaces()
 {
     ICollisionLods* mesh = m_template->getCollisionMesh(m_template->getCollisionLod());
     return mesh != nullptr ? mesh->getFaces() : nullptr;
+}
+
+// ---- Portals ----
+
+world::IPortalMesh* StandardMeshInstance::portalMesh() const { return m_template->getPortalMesh(); }
+
+int32_t StandardMeshInstance::getPortalCount()
+{
+    world::IPortalMesh* mesh = portalMesh();
+    return mesh != nullptr ? mesh->getPortalCount() : 0;
+}
+
+int32_t StandardMeshInstance::getPortalVertexCount(int32_t portal)
+{
+    world::IPortalMesh* mesh = portalMesh();
+    return mesh != nullptr ? mesh->getPortalVertexCount(portal) : 0;
+}
+
+void StandardMeshInstance::getPortalPolygon(int32_t portal, std::vector<Vec3>& out)
+{
+    if (world::IPortalMesh* mesh = portalMesh())
+        mesh->getPortalPolygon(portal, out);
+}
+
+const Vec3& StandardMeshInstance::getPortalVertex(int32_t portal, int32_t vertex)
+{
+    world::IPortalMesh* mesh = portalMesh();
+    return mesh != nullptr ? mesh->getPortalVertex(portal, vertex) : Vec3::zero();
+}
+
+bool StandardMeshInstance::collide(int32_t& portal, Vec3& normal, Vec3& position, float& value, const Mat4& world,
+                                   const Vec3& p0, const Vec3& p1, bool forward)
+{
+    world::IPortalCollider* collider = m_template->getPortalCollider();
+    return collider != nullptr && collider->collide(portal, normal, position, value, world, p0, p1, forward);
 }
 
 } // namespace tovi::kov2::geom

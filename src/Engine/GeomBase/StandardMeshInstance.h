@@ -1,18 +1,27 @@
 // One object's standard mesh: its world matrix, scale, box and radius over
-// the template's shared data. Collision queries go to the template's
-// collision mesh of the current level, which all instances of a template
-// share. Instances live in the geometry module's instance pool; the template
-// makes them through create.
+// the template's shared data, its brightness, own field of view and light
+// map. Collision queries go to the template's collision mesh of the current
+// level (which all instances of a template share), portal queries to the
+// template's portal mesh. Instances live in the geometry module's instance
+// pool; the template makes them through create, and each registers with the
+// standard mesh renderer for its whole life. render queues the instance in
+// that renderer, which calls draw when it flushes its lists.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Mat4.h"
+#include "Engine/Rend/ITexture.h"
 #include "Engine/World/IGeometryInstance.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPortalManager.h"
 
 namespace tovi::kov2::geom {
 
@@ -21,8 +30,24 @@ class StandardMeshTemplate;
 // The geometry id every geometry instance also answers.
 constexpr uint32_t c_iidGeometryBase = 0xadcbf4fc;
 
+// Draw context types.
+constexpr uint32_t c_contextReplaceShader = 0xebbb18fa;
+constexpr uint32_t c_contextShadow = 0xebbb18fb;
+constexpr uint32_t c_contextRayTracer = 0xdf868dfb;
+
+// What a normal draw of an instance draws from a view.
+struct StandardMeshDrawChoice {
+    enum Kind { DCNothing, DCLod, DCCollisionMesh };
+    Kind kind = DCNothing;
+    // The LOD or the collision level.
+    int32_t index = -1;
+    // The distance measure: squared distance over the largest scale, less the squared radius.
+    float measure = 0.0f;
+};
+
 class StandardMeshInstance final
-    : public RefCounted<IGeometryInstance, IScalable, IVectorCollider, ICollisionLods> {
+    : public RefCounted<IStandardMeshGeometry, IScalable, IVectorCollider, ICollisionLods, world::IPortalMesh,
+                        world::IPortalCollider, IOwnFovGeometry, world::ObjectSaver> {
 public:
     // Null, with the Error "mem err", when the pool does not exist.
     static StandardMeshInstance* create(StandardMeshTemplate* meshTemplate);
@@ -31,8 +56,9 @@ public:
 
     IBase* queryInterface(uint32_t iid) override;
 
-    // IGeometryInstance. Drawing comes with the mesh renderer.
-    void render(rend::IRenderView*, IDrawContext*) override {}
+    // IGeometryInstance.
+    // A shadow context draws at once; anything else queues in the standard mesh renderer.
+    void render(rend::IRenderView* view, IDrawContext* context) override;
     int32_t getRenderType() override;
     bool acceptsContext(IDrawContext* context) override;
     IGeometryTemplate* getTemplate() override;
@@ -41,15 +67,21 @@ public:
     // Ignored while frozen; the caller keeps the matrix alive.
     void setTransform(const Mat4* matrix) override;
     void setFrozen(int32_t frozen) override { m_frozen = frozen; }
+    // Towards the target over the terrain's shadow fade time; dt -1 jumps.
     void fadeBrightness(float target, float dt) override;
     void reload() override;
     void setAlpha(uint8_t alpha) override { m_alpha = alpha; }
     uint8_t getAlpha() override { return m_alpha; }
-    // Light maps come with the mesh renderer.
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
+    // The instance's own light map (light-mapped templates without a shared one).
+    void loadLightmap() override;
+    void unloadLightmap() override;
 
-    // IScalable: the box and radius follow the scale.
+    // IStandardMeshGeometry: the renderer's call back. Another context than
+    // none, the shadow or the ray tracer's is an Error "<type> Context not implemented".
+    void draw(rend::IRenderView* view, IDrawContext* context) override;
+
+    // IScalable: the box and radius follow the scale. A zero component is
+    // refused with a Warning (later scales divide by it).
     void setScale(const Vec3& scale) override;
     const Vec3& getScale() override { return m_scale; }
 
@@ -68,11 +100,41 @@ public:
     uint32_t getFaceCount() override;
     const CollisionFace* getFaces() override;
 
+    // IPortalMesh and IPortalCollider: the template's portal mesh; 0, nothing
+    // or false without one.
+    int32_t getPortalCount() override;
+    int32_t getPortalVertexCount(int32_t portal) override;
+    void getPortalPolygon(int32_t portal, std::vector<Vec3>& out) override;
+    const Vec3& getPortalVertex(int32_t portal, int32_t vertex) override;
+    bool collide(int32_t& portal, Vec3& normal, Vec3& position, float& value, const Mat4& world, const Vec3& p0,
+                 const Vec3& p1, bool forward) override;
+
+    // IOwnFovGeometry: a field of view other than -1 takes the global render
+    // view's projection for that field of view.
+    void setFov(float fov) override;
+    float getFov() override { return m_fov; }
+
+    // ObjectSaver: "Object.geometry.scale x/y/z" when the scale is not 1/1/1.
+    bool save(IStream* stream) override;
+
+    // The LOD of the normal draw from a view: -1 when a small instance
+    // is culled by distance; measure receives the distance measure.
+    int32_t chooseLod(rend::IRenderView* view, float& measure);
+    // What the normal draw draws: the collision debug mesh while
+    // StandardMesh.drawCollisionLods asks for one, else the chosen LOD (0
+    // with a light map of the instance's own), or nothing.
+    StandardMeshDrawChoice chooseDraw(rend::IRenderView* view);
+    // "<level folder>ObjectLightmaps/<template name>_<x>-<y>-<z>.tga" at the
+    // world position, each coordinate truncated toward zero.
+    std::string getLightmapName() const;
+
     const Mat4* getTransform() const { return m_world; }
     // The world matrix with the scale in the mesh's own axes; valid while scaled.
     const Mat4& getScaledTransform() const { return m_scaledWorld; }
+    const Mat4& getOwnProjection() const { return m_ownProjection; }
     bool isScaled() const { return m_scaled; }
     float getBrightness() const { return m_brightness; }
+    rend::ITexture* getLightmap() const { return m_lightmap.get(); }
 
 protected:
     ~StandardMeshInstance() override;
@@ -80,6 +142,10 @@ protected:
 private:
     explicit StandardMeshInstance(StandardMeshTemplate* meshTemplate);
     void updateScaledTransform();
+    void drawNormal(rend::IRenderView* view);
+    void drawShadow();
+    void drawForRayTracer();
+    world::IPortalMesh* portalMesh() const;
 
     StandardMeshTemplate* m_template;
     BoundingBox m_box;
@@ -91,8 +157,11 @@ private:
     const Mat4* m_world;
     bool m_scaled = false;
     Mat4 m_scaledWorld;
+    float m_fov = -1.0f;
+    Mat4 m_ownProjection;
     float m_brightness = 255.0f;
     float m_previousBrightness = 255.0f;
+    RefPtr<rend::ITexture> m_lightmap;
 };
 
 } // namespace tovi::kov2::geom

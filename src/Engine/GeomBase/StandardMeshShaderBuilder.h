@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/IShader.h"
 
 namespace tovi::kov2::rend {
@@ -39,6 +40,23 @@ public:
 protected:
     ~IStandardMeshShaderBuilder() = default;
 };
+
+// The "StandardMesh" builder of the shader manager, or null; no reference added.
+inline IStandardMeshShaderBuilder* findStandardMeshShaderBuilder()
+{
+    return rend::shaderManager != nullptr
+               ? queryInterfaceAs<IStandardMeshShaderBuilder>(rend::shaderManager->getBuilder("StandardMesh"))
+               : nullptr;
+}
+
+// The same builder with a reference of its own, or empty.
+inline RefPtr<IStandardMeshShaderBuilder> holdStandardMeshShaderBuilder()
+{
+    IStandardMeshShaderBuilder* builder = findStandardMeshShaderBuilder();
+    if (builder != nullptr)
+        builder->addRef();
+    return RefPtr<IStandardMeshShaderBuilder>(builder);
+}
 
 class StandardMeshShaderBuilder : public RefCounted<rend::ISubShaderBuilder, IStandardMeshShaderBuilder> {
 public:

@@ -7,6 +7,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/ResourceStats.h"
+#include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/SafeStreamUtil.h"
@@ -24,8 +25,6 @@ using SafeStreamUtil::safeRead;
 const char* const c_source = "Engine\\GeomBase\\StandardMeshTemplate";
 const char* const c_statCategory = "StandardMeshTemplate";
 
-constexpr uint32_t c_iidPortalMesh = 0xd10dc2fb;
-constexpr uint32_t c_iidPortalCollider = 0x8048a8fd;
 // Block usages of the renderer.
 constexpr uint32_t c_usageStatic = 1;
 constexpr uint32_t c_usageIndexShadow = 4;
@@ -37,6 +36,9 @@ constexpr int32_t c_maxStringLength = 999999;
 // Static meshes stop after the first LOD whose last block is this small.
 constexpr uint32_t c_smallLodVertices = 100;
 constexpr uint32_t c_noVertexCount = 9999999;
+// A simplified LOD of this many blocks or more takes a material of its own.
+constexpr size_t c_simplifiedOwnMaterial = 5;
+const char* const c_simplifiedMaterial = "/StandardMesh/SimplifiedMesh/SimplifiedMesh_Material0";
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -169,13 +171,8 @@ bool StandardMeshTemplate::build(bool quiet)
     if (!openAndRead(quiet) || !loadShaders())
         return false;
     m_built = true;
-    rend::ISubShaderBuilder* builder =
-        rend::shaderManager != nullptr ? rend::shaderManager->getBuilder("StandardMesh") : nullptr;
-    auto* meshBuilder = queryInterfaceAs<IStandardMeshShaderBuilder>(builder);
-    if (meshBuilder != nullptr)
-        meshBuilder->addRef();
-    m_shaderBuilder.reset(meshBuilder);
-    if (meshBuilder == nullptr)
+    m_shaderBuilder = holdStandardMeshShaderBuilder();
+    if (m_shaderBuilder.get() == nullptr)
         DebugMessage(DTAssert, c_source, __LINE__, "m_shaderBuilder != 0");
     return true;
 }
@@ -314,12 +311,14 @@ bool StandardMeshTemplate::loadLods(IStream* stream)
         return refuse(std::to_string(count) + " LODs, a mesh has at most " + std::to_string(c_maxLods));
     m_lodBlocks.clear();
     m_lodBlocks.resize(count);
+    m_merging = !isAnimated() && simplifyMeshes != 0;
+    m_lodFormats.assign(count, LodFormat());
     m_skipLods = false;
     m_lastVertexCount = c_noVertexCount;
     uint32_t kept = 0;
     for (uint32_t j = 0; j < count; ++j) {
         // A LOD read while skipping goes to the next free slot and is dropped.
-        if (!loadLod(stream, m_lodBlocks[kept]))
+        if (!loadLod(stream, m_lodBlocks[kept], kept))
             return false;
         if (!m_skipLods)
             ++kept;
@@ -330,9 +329,72 @@ bool StandardMeshTemplate::loadLods(IStream* stream)
     if (kept >= 2 && kept < count)
         m_lodDistances[kept - 1] = m_lodDistances[count - 1];
     m_lodBlocks.resize(kept);
-    for (MeshLod& lod : m_lodBlocks)
-        uploadPending(lod);
+    for (uint32_t l = 0; l < kept; ++l) {
+        if (m_merging)
+            mergeLod(m_lodBlocks[l], m_lodFormats[l]);
+        else
+            uploadPending(m_lodBlocks[l]);
+    }
     return true;
+}
+
+// One block of the LOD's blocks that are not faded with distance, in one
+// vertex block and one index block; the LOD keeps that block alone.
+void StandardMeshTemplate::mergeLod(MeshLod& lod, const LodFormat& format)
+{
+    if (lod.empty())
+        return;
+    auto takesPart = [](const MeshBlock& block) {
+        return !block.pendingVertices.empty() && (block.flags & c_meshBlockFading) == 0;
+    };
+    auto verticesOf = [&format](const MeshBlock& block) {
+        return format.stride != 0 ? static_cast<uint32_t>(block.pendingVertices.size() / format.stride) : 0u;
+    };
+    uint32_t totalVertices = 0;
+    uint32_t totalIndices = 0;
+    for (const MeshBlock& block : lod)
+        if (takesPart(block)) {
+            totalVertices += verticesOf(block);
+            totalIndices += static_cast<uint32_t>(block.pendingIndices.size());
+        }
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    uint32_t writtenVertices = 0;
+    const MeshBlock* largest = nullptr;
+    for (const MeshBlock& block : lod) {
+        if (!takesPart(block))
+            continue;
+        vertices.insert(vertices.end(), block.pendingVertices.begin(), block.pendingVertices.end());
+        for (uint16_t index : block.pendingIndices)
+            indices.push_back(static_cast<uint16_t>(index + writtenVertices));
+        writtenVertices += verticesOf(block);
+        if (largest == nullptr || block.pendingVertices.size() > largest->pendingVertices.size())
+            largest = &block;
+    }
+    if (writtenVertices != totalVertices || indices.size() != totalIndices)
+        DebugMessage(DTError, c_source, __LINE__)
+            << "createGeom:" << m_name << " vertexCount:" << totalVertices << " written:" << writtenVertices
+            << " indexCount:" << totalIndices << " written:" << indices.size();
+    std::string material = lod[0].materialName;
+    if (largest != nullptr)
+        material = lod.size() < c_simplifiedOwnMaterial ? largest->materialName : c_simplifiedMaterial;
+    MeshBlock merged = std::move(lod[0]);
+    merged.materialName = material;
+    merged.flags = 0;
+    merged.indexCount = totalIndices;
+    merged.pendingVertices = std::move(vertices);
+    merged.pendingIndices = std::move(indices);
+    merged.vertexBlock.reset();
+    merged.indexBlock.reset();
+    if (rend::renderer != nullptr) {
+        rend::renderer->beginBlockCluster("StandardMesh/" + m_name, 0, 0, "");
+        merged.vertexBlock.reset(rend::renderer->createVertexBlock(c_usageStatic, format.vertexFormat, totalVertices));
+        merged.indexBlock.reset(rend::renderer->CreateIndexBlock(c_usageStatic, false, totalIndices));
+        rend::renderer->endBlockCluster();
+    }
+    lod.clear();
+    lod.push_back(std::move(merged));
+    uploadPending(lod);
 }
 
 bool StandardMeshTemplate::readBlockCount(IStream* stream, uint32_t& count)
@@ -398,7 +460,8 @@ void StandardMeshTemplate::createBlocks(const std::string& cluster, const std::v
         block.flags = headers[i].flags;
         block.indexCount = headers[i].indexCount;
     }
-    if (rend::renderer == nullptr)
+    // Merged blocks are made when the LOD is merged.
+    if (rend::renderer == nullptr || cluster.empty())
         return;
     rend::renderer->beginBlockCluster(cluster, 0, 0, "");
     for (size_t i = 0; i < headers.size(); ++i) {
@@ -413,8 +476,9 @@ bool StandardMeshTemplate::readBlockData(IStream* stream, const BlockHeader& hea
 {
     auto vertexBytes = static_cast<uint32_t>(header.vertexBytes());
     auto indexBytes = static_cast<uint32_t>(header.indexBytes());
-    // Without a block (the null renderer makes none) the data is not needed.
-    if (block.vertexBlock.get() == nullptr)
+    // Without a block (outside a cluster none is made) the data is not
+    // needed, unless the LOD is merged.
+    if (block.vertexBlock.get() == nullptr && !m_merging)
         return stream->skip(vertexBytes + indexBytes) || refuse("the file ends in block data");
     block.pendingVertices.resize(vertexBytes);
     block.pendingIndices.resize(header.indexCount);
@@ -448,7 +512,7 @@ void StandardMeshTemplate::uploadPending(MeshLod& lod)
     }
 }
 
-bool StandardMeshTemplate::loadLod(IStream* stream, MeshLod& lod)
+bool StandardMeshTemplate::loadLod(IStream* stream, MeshLod& lod, uint32_t lodIndex)
 {
     uint32_t count = 0;
     std::vector<BlockHeader> headers;
@@ -460,11 +524,26 @@ bool StandardMeshTemplate::loadLod(IStream* stream, MeshLod& lod)
             bytes += header.vertexBytes() + header.indexBytes();
         return stream->skip(static_cast<uint32_t>(bytes)) || refuse("the file ends in block data");
     }
-    createBlocks("StandardMesh/" + m_name, headers, lod, c_usageStatic);
+    if (m_merging)
+        takeMergeFormats(headers, lodIndex);
+    createBlocks(m_merging ? std::string() : "StandardMesh/" + m_name, headers, lod, c_usageStatic);
     for (size_t i = 0; i < headers.size(); ++i)
         if (!readBlockData(stream, headers[i], lod[i]))
             return false;
     return true;
+}
+
+void StandardMeshTemplate::takeMergeFormats(const std::vector<BlockHeader>& headers, uint32_t lodIndex)
+{
+    LodFormat& format = m_lodFormats[lodIndex];
+    for (size_t i = 0; i < headers.size(); ++i) {
+        if (i > 0 && headers[i].stride != format.stride && headers[i].vertexFormat != format.vertexFormat)
+            DebugMessage(DTError, c_source, __LINE__)
+                << m_name << " format diff. " << format.stride << " != " << headers[i].stride << " : "
+                << format.vertexFormat << " !=  " << headers[i].vertexFormat;
+        format.stride = headers[i].stride;
+        format.vertexFormat = headers[i].vertexFormat;
+    }
 }
 
 bool StandardMeshTemplate::loadShadowLods(IStream* stream)
@@ -508,7 +587,7 @@ bool StandardMeshTemplate::loadPortalMesh(IStream* stream)
     uint32_t classId = 0;
     if (!safeRead(stream, classId))
         return refuse("the file ends in the portal mesh");
-    m_portalMesh.reset(classManager != nullptr ? classManager->createInstance(classId, c_iidPortalMesh, nullptr)
+    m_portalMesh.reset(classManager != nullptr ? classManager->createInstance(classId, world::IPortalMesh::c_iid, nullptr)
                                                : nullptr);
     // The portal mesh is the file's last entry: without its class the file
     // is still whole, only the portals are missing.
@@ -519,7 +598,7 @@ bool StandardMeshTemplate::loadPortalMesh(IStream* stream)
         DebugMessage(DTWarning, c_source, __LINE__) << "Error loading portal mesh in StandardMesh " << quoted(m_file);
         return false;
     }
-    IBase* collider = m_portalMesh->queryInterface(c_iidPortalCollider);
+    IBase* collider = m_portalMesh->queryInterface(world::IPortalCollider::c_iid);
     if (collider != nullptr)
         collider->addRef();
     m_portalCollider.reset(collider);
@@ -549,6 +628,8 @@ bool StandardMeshTemplate::loadShaders()
                                    ? block.materialName.substr(1)
                                    : "StandardMesh/" + m_file + "/" + block.materialName;
             block.shader.reset(rend::shaderManager != nullptr ? rend::shaderManager->load(name) : nullptr);
+            if (!isAnimated() && simplifyMeshes != 0)
+                continue;
             bool translucent = block.shader.get() != nullptr && block.shader->isTransparent();
             if (translucent || (block.flags & c_meshBlockFading) != 0)
                 m_renderType = c_translucent;

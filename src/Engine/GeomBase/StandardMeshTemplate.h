@@ -24,6 +24,7 @@
 #include "Engine/Rend/VertexBlock.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IPortalManager.h"
 
 namespace tovi::kov2 {
 class IStream;
@@ -126,8 +127,12 @@ public:
     float getTextureFadeMaxDistInverseSquare() const { return m_textureFadeMaxDistInverseSquare; }
     bool hasLightmap() const { return m_hasLightmap; }
     rend::ITexture* getLightmap() const { return m_lightmap.get(); }
-    IBase* getPortalMesh() const { return m_portalMesh.get(); }
-    IBase* getPortalCollider() const { return m_portalCollider.get(); }
+    // Made for and asked for these interfaces: the pointers are theirs.
+    world::IPortalMesh* getPortalMesh() const { return static_cast<world::IPortalMesh*>(m_portalMesh.get()); }
+    world::IPortalCollider* getPortalCollider() const
+    {
+        return static_cast<world::IPortalCollider*>(m_portalCollider.get());
+    }
     IStandardMeshShaderBuilder* getShaderBuilder() const { return m_shaderBuilder.get(); }
     const std::string& getDefiningScript() const { return m_definingScript; }
 
@@ -148,12 +153,19 @@ protected:
 
 private:
     struct BlockHeader;
+    // The stride and vertex format of a LOD's last block, which a merged LOD takes.
+    struct LodFormat {
+        uint32_t stride = 0;
+        uint32_t vertexFormat = 0;
+    };
 
     bool openAndRead(bool quiet);
     bool loadHeader(IStream* stream);
     bool loadCollision(IStream* stream);
     bool loadLods(IStream* stream);
-    bool loadLod(IStream* stream, MeshLod& lod);
+    bool loadLod(IStream* stream, MeshLod& lod, uint32_t lodIndex);
+    void takeMergeFormats(const std::vector<BlockHeader>& headers, uint32_t lodIndex);
+    void mergeLod(MeshLod& lod, const LodFormat& format);
     bool loadShadowLods(IStream* stream);
     bool loadShadowLod(IStream* stream, MeshLod& lod);
     bool loadPortalMesh(IStream* stream);
@@ -200,8 +212,10 @@ private:
     std::map<uint32_t, std::map<uint32_t, RefPtr<rend::IShader>>> m_specialBlocks;
     std::string m_globalClusterName;
     std::string m_definingScript;
-    // The reader's LOD-dropping state.
+    // The reader's LOD-dropping and merging state.
     bool m_skipLods = false;
+    bool m_merging = false;
+    std::vector<LodFormat> m_lodFormats;
     uint32_t m_lastVertexCount = 0;
 };
 

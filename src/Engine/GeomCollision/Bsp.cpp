@@ -1,5 +1,6 @@
 #include "Engine/GeomCollision/Bsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,8 @@ const char* const c_source = "Engine\\GeomBase\\Bsp";
 // Leaves stop below this many faces.
 constexpr uint32_t c_leafLimit = 10;
 constexpr float c_noScore = 10.0f;
+// Boxes larger than this get further passes, 100 units at a time.
+constexpr float c_passSpan = 100.0f;
 // A node record without face indexes: plane, count and the two child flags.
 constexpr uint64_t c_nodeRecordBytes = 24 + 4 + 2;
 
@@ -85,6 +88,12 @@ bool readPlane(IStream* stream, Vec3& point, Vec3& normal)
 
 } // namespace
 
+bool segmentMissesBox(const Vec3& boxMin, const Vec3& boxMax, const Vec3& p0, const Vec3& p1)
+{
+    return std::max(p0.x, p1.x) < boxMin.x || std::max(p0.y, p1.y) < boxMin.y || std::max(p0.z, p1.z) < boxMin.z ||
+           std::min(p0.x, p1.x) > boxMax.x || std::min(p0.y, p1.y) > boxMax.y || std::min(p0.z, p1.z) > boxMax.z;
+}
+
 void Bsp::createFaces(const BspVertex* vertices, const std::vector<BspFace>& faces)
 {
     // A split root lists no faces, but its children point into the face
@@ -119,6 +128,47 @@ void Bsp::splitLeaves(const BspVertex* vertices, const Vec3& boxMin, const Vec3&
     splitNode(m_root, vertices, boxMin, boxMax, axis);
 }
 
+bool Bsp::splitPasses(const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax, uint64_t workLimit)
+{
+    m_workLeft = workLimit;
+    const Vec3 x(1.0f, 0.0f, 0.0f);
+    const Vec3 y(0.0f, 1.0f, 0.0f);
+    const Vec3 z(0.0f, 0.0f, 1.0f);
+    auto split = [&](const Vec3& axis) { splitLeaves(vertices, boxMin, boxMax, axis); };
+    Vec3 size = boxMax - boxMin;
+    split(y);
+    split(y);
+    if (size.y > c_passSpan) {
+        split(y);
+        split(y);
+    }
+    for (int i = 0; i < 3; ++i) {
+        split(z);
+        split(x);
+    }
+    for (;;) {
+        bool applied = false;
+        if (size.z > c_passSpan) {
+            split(z);
+            split(z);
+            applied = true;
+        }
+        if (size.x > c_passSpan) {
+            split(x);
+            split(x);
+            applied = true;
+        }
+        // Far from the origin subtracting no longer shrinks the size.
+        Vec3 smaller = size - Vec3(c_passSpan, c_passSpan, c_passSpan);
+        if (!applied || smaller == size || m_workLeft == 0)
+            break;
+        size = smaller;
+    }
+    bool finished = m_workLeft != 0;
+    m_workLeft = UINT64_MAX;
+    return finished;
+}
+
 void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax,
                     const Vec3& axis)
 {
@@ -129,7 +179,7 @@ void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin
             splitNode(*node.back, vertices, boxMin, boxMax, axis);
         return;
     }
-    if (node.faceCount < c_leafLimit)
+    if (node.faceCount < c_leafLimit || m_workLeft == 0)
         return;
 
     // The sweep steps one unit along the axis from the box minimum.
@@ -138,6 +188,12 @@ void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin
     float best = c_noScore;
     Vec3 bestPoint;
     for (;;) {
+        if (m_workLeft < node.faceCount) {
+            // Out of work: the node stays a leaf, and so does every later one.
+            m_workLeft = 0;
+            return;
+        }
+        m_workLeft -= node.faceCount;
         uint32_t front = 0;
         uint32_t back = 0;
         for (uint32_t i = 0; i < node.faceCount; ++i) {

@@ -11,7 +11,7 @@
  * passes:
  *
  *     bsp.createFaces(vertices, faces);
- *     bsp.splitLeaves(vertices, box.min, box.max, Vec3(0, 1, 0));   // ... per pass
+ *     bsp.splitPasses(vertices, box.min, box.max);   // or splitLeaves per pass
  *     candidates.clear();
  *     bsp.collectFaces(candidates, p0, p1);   // each face at most once per query
  *
@@ -58,6 +58,10 @@ constexpr uint32_t c_bspMaxDepth = 1024;
 // Faces handed out by all queries so far.
 extern uint64_t bspCollectedFaces;
 
+// Whether the segment lies wholly beyond one side of the box (its bounds
+// count as inside): a query that can reach none of the faces in it.
+bool segmentMissesBox(const Vec3& boxMin, const Vec3& boxMax, const Vec3& p0, const Vec3& p1);
+
 class Bsp {
 public:
     Bsp() = default;
@@ -70,6 +74,14 @@ public:
     void createFaces(const BspVertex* vertices, const std::vector<BspFace>& faces);
     // One pass: every leaf of 10 or more faces is split once along axis.
     void splitLeaves(const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax, const Vec3& axis);
+    // The collision meshes' pass sequence over the box of their vertices:
+    // y twice (four times when taller than 100), z and x three times, then
+    // z and x twice more for each further 100 units of depth and width.
+    // The plane sweeps classify faces; after workLimit classifications the
+    // passes stop (a split tree for data read from files must not take
+    // unbounded time) and the answer is false.
+    bool splitPasses(const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax,
+                     uint64_t workLimit = UINT64_MAX);
     // Appends the faces of the leaves the segment reaches whose normals face
     // it. The result is not cleared. Always true.
     bool collectFaces(std::vector<BspFace*>& result, const Vec3& p0, const Vec3& p1);
@@ -107,6 +119,8 @@ private:
     std::unique_ptr<BspNode[]> m_nodeBlock;
     std::unique_ptr<BspFace*[]> m_faceListBlock;
     uint32_t m_faceListEntryCount = 0;
+    // Face classifications the split passes in progress may still make.
+    uint64_t m_workLeft = UINT64_MAX;
     // The query in progress.
     int32_t m_stamp = 0;
     Vec3 m_p0;

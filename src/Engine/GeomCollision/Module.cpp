@@ -1,18 +1,24 @@
 #include "Engine/Core/IModule.h"
+#include "Engine/GeomCollision/GridCollisionMesh.h"
+#include "Engine/GeomCollision/PortalMesh.h"
 #include "Engine/GeomCollision/SimpleCollisionMesh.h"
 
 namespace tovi::kov2 {
 
 namespace {
 
-// The collision geometry classes, made by the mesh reader by the class id
-// stored in a mesh file. The grid collision mesh and the portal mesh come
-// with the meshes that carry them.
+// The collision and portal geometry classes, made by the mesh reader by the
+// class id stored in a mesh file.
 class GeomCollisionModule : public Module {
 public:
     GeomCollisionModule() : Module("GeomCollision") {}
 
-    void getClasses(std::vector<ClassInfo>& classes) override { addClass<geom::SimpleCollisionMesh>(classes); }
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        addClass<geom::SimpleCollisionMesh>(classes);
+        addClass<geom::GridCollisionMesh>(classes);
+        addClass<geom::PortalMesh>(classes);
+    }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/GeomCollision/CollisionStream.h"
 #include "Engine/Io/SafeStreamUtil.h"
 #include "Engine/IoFile/IStream.h"
 #include "Engine/Math/Mat4.h"
@@ -18,8 +19,6 @@ const char* const c_source = "Engine\\GeomCollision\\SimpleCollisionMesh";
 constexpr float c_noHit = 1000000000.0f;
 // A mesh smaller than this gets no split passes.
 constexpr float c_degenerateSize = 0.001f;
-// Meshes larger than this are split in further passes, 100 units at a time.
-constexpr float c_passSpan = 100.0f;
 
 // One list for every query of this class.
 std::vector<BspFace*>& candidates()
@@ -31,37 +30,12 @@ std::vector<BspFace*>& candidates()
 Vec3 componentProduct(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, a.z * b.z); }
 Vec3 componentQuotient(const Vec3& a, const Vec3& b) { return Vec3(a.x / b.x, a.y / b.y, a.z / b.z); }
 
-// The reason is the two texts joined with a blank.
-bool refuse(const char* what, const char* name = nullptr)
-{
-    DebugMessage message(DTWarning, c_source, __LINE__);
-    message << "Invalid SimpleCollisionMesh data: " << what;
-    if (name != nullptr)
-        message << " " << name;
-    return false;
-}
+bool refuse(const char* what, const char* name = nullptr) { return refuseMeshData("SimpleCollisionMesh", what, name); }
 
-// A u32 count and that many raw records, the count checked against the stream.
 template <class T>
 bool readArray(IStream* stream, std::vector<T>& out, uint64_t limit, const char* name)
 {
-    uint32_t count = 0;
-    if (!SafeStreamUtil::safeRead(stream, count))
-        return refuse("the stream ends before its", name);
-    if (count > limit)
-        return refuse("too many", name);
-    if (static_cast<uint64_t>(count) * sizeof(T) > stream->getBytesLeft())
-        return refuse("the stream holds fewer", name);
-    out.resize(count);
-    return count == 0 || SafeStreamUtil::safeReadBytes(stream, out.data(), static_cast<uint32_t>(count * sizeof(T)));
-}
-
-template <class T>
-bool writeArray(IStream* stream, const std::vector<T>& items)
-{
-    auto count = static_cast<uint32_t>(items.size());
-    return SafeStreamUtil::safeWrite(stream, count) &&
-           (count == 0 || SafeStreamUtil::safeWriteBytes(stream, items.data(), static_cast<uint32_t>(count * sizeof(T))));
+    return readMeshArray(stream, out, limit, "SimpleCollisionMesh", name);
 }
 
 } // namespace
@@ -87,11 +61,7 @@ bool SimpleCollisionMesh::collide(int32_t flag, const Mat4& world, const Vec3& s
     }
     Vec3 localEnd = localStart + localDirection;
 
-    const Vec3& lo = m_box.min;
-    const Vec3& hi = m_box.max;
-    if (std::max(localStart.x, localEnd.x) < lo.x || std::max(localStart.y, localEnd.y) < lo.y ||
-        std::max(localStart.z, localEnd.z) < lo.z || std::min(localStart.x, localEnd.x) > hi.x ||
-        std::min(localStart.y, localEnd.y) > hi.y || std::min(localStart.z, localEnd.z) > hi.z)
+    if (segmentMissesBox(m_box.min, m_box.max, localStart, localEnd))
         return false;
 
     std::vector<BspFace*>& list = candidates();
@@ -129,7 +99,14 @@ bool SimpleCollisionMesh::collide(int32_t flag, const Mat4& world, const Vec3& s
         return false;
     if (collisionQueryScale.enabled) {
         bestPoint = componentProduct(bestPoint, collisionQueryScale.scale);
-        bestNormal = componentProduct(bestNormal, collisionQueryScale.scale);
+        // A face of the scaled mesh has the normal n / scale, made unit
+        // length, and the depth behind it shrinks by the same length.
+        Vec3 scaledNormal = componentQuotient(bestNormal, collisionQueryScale.scale);
+        float stretch = scaledNormal.length();
+        if (stretch > 0.0f) {
+            bestNormal = scaledNormal * (1.0f / stretch);
+            penetration /= stretch;
+        }
     }
     normal = world.transformVector(bestNormal);
     position = world.transformVector(bestPoint) + world.getTranslation();
@@ -188,8 +165,8 @@ bool SimpleCollisionMesh::load(IStream* stream)
 
 bool SimpleCollisionMesh::save(IStream* stream)
 {
-    bool ok = SafeStreamUtil::safeWrite(stream, c_version) && writeArray(stream, m_vertices) &&
-              writeArray(stream, m_faces);
+    bool ok = SafeStreamUtil::safeWrite(stream, c_version) && writeMeshArray(stream, m_vertices) &&
+              writeMeshArray(stream, m_faces);
     return m_tree.write(stream) && ok;
 }
 
@@ -235,38 +212,7 @@ void SimpleCollisionMesh::build()
         DebugMessage(DTError, c_source, __LINE__) << "Bounding box is zero for collisionmesh";
         return;
     }
-    const Vec3 x(1.0f, 0.0f, 0.0f);
-    const Vec3 y(0.0f, 1.0f, 0.0f);
-    const Vec3 z(0.0f, 0.0f, 1.0f);
-    auto split = [&](const Vec3& axis) { m_tree.splitLeaves(m_vertices.data(), m_box.min, m_box.max, axis); };
-    split(y);
-    split(y);
-    if (size.y > c_passSpan) {
-        split(y);
-        split(y);
-    }
-    for (int i = 0; i < 3; ++i) {
-        split(z);
-        split(x);
-    }
-    for (;;) {
-        bool applied = false;
-        if (size.z > c_passSpan) {
-            split(z);
-            split(z);
-            applied = true;
-        }
-        if (size.x > c_passSpan) {
-            split(x);
-            split(x);
-            applied = true;
-        }
-        // Far from the origin subtracting no longer shrinks the size.
-        Vec3 smaller = size - Vec3(c_passSpan, c_passSpan, c_passSpan);
-        if (!applied || smaller == size)
-            break;
-        size = smaller;
-    }
+    m_tree.splitPasses(m_vertices.data(), m_box.min, m_box.max);
 }
 
 } // namespace tovi::kov2::geom

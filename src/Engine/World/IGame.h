@@ -79,6 +79,8 @@ public:
     virtual double getGameTime() { return 0.0; }
     // Whether the playable area is the active combat area rather than the whole terrain.
     virtual bool getUseActiveCombatArea() { return false; }
+    // The current level's folder, ending in "/" ("" without a level).
+    virtual std::string getGameLevelPath() { return std::string(); }
     virtual CombatArea getActiveCombatArea() { return {}; }
 
 protected:
@@ -224,6 +226,13 @@ inline IGameSetup*& gameSetupSlot()
 // The program's set-up, null without one; the caller keeps it alive while installed.
 inline IGameSetup* getGameSetup() { return detail::gameSetupSlot(); }
 inline void setGameSetup(IGameSetup* setup) { detail::gameSetupSlot() = setup; }
+
+// The running game's level folder (light maps and palettes are found there); "" without a game.
+inline std::string getCurrentLevelFolder()
+{
+    IGame* game = getCurrentGame();
+    return game != nullptr ? game->getGameLevelPath() : std::string();
+}
 
 // The running game's server interface; null on a client or without a game.
 inline IGameServer* getGameServer()

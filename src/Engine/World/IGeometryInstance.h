@@ -112,7 +112,9 @@ class IOwnFovGeometry : public IBase {
 public:
     static constexpr uint32_t c_iid = 0xF0E2BBFA;
 
+    // -1 for none.
     virtual void setFov(float fov) = 0;
+    virtual float getFov() = 0;
 
 protected:
     ~IOwnFovGeometry() = default;

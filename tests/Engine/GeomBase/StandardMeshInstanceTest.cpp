@@ -1,6 +1,7 @@
 // Standard mesh instances: their pool, the shared collision level, collision
-// through the template's mesh (scaled with the instance), and the
-// GeometryTemplate commands of standard meshes.
+// through the template's mesh (scaled with the instance), portals, the LOD
+// and draw choice, own field of view, light-map names, saving, the
+// renderer's mesh list, and the geometry console commands.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,9 +13,19 @@
 #include "Engine/Geom/IGeometryTemplate.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
+#include "Engine/GeomBase/StandardMeshRenderer.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
+#include "Engine/IoFile/MemoryFileSystem.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/RendMisc/RenderView.h"
+#include "Engine/RendNullD/NullDRenderer.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPortalManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "GeomBaseTestSupport.h"
 #include "MeshFiles.h"
+#include "support/Generator.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -242,4 +253,354 @@ TEST(StandardMeshConsole, TemplateCommands)
     MessageCapture capture;
     runMeshConsole("GeometryTemplate.setLodRange 1 100 2 200 3 400");
     EXPECT_TRUE(capture.texts(DTWarning).empty());
+}
+
+namespace {
+
+// A template over a hand-made file of three LODs (switching at 0, 150 and
+// 300) whose box's corners lie at the given radius from the origin.
+RefPtr<StandardMeshTemplate> lodTemplate(const std::string& name, float radius, int lods = 3)
+{
+    MeshFile f;
+    f.boxMin[0] = -radius;
+    f.boxMax[0] = radius;
+    f.boxMin[1] = f.boxMin[2] = f.boxMax[1] = f.boxMax[2] = 0;
+    MeshFileBlock big;
+    big.vertexCount = 300;
+    f.lods.assign(static_cast<size_t>(lods), MeshFileLod{big});
+    meshDisk().put("StandardMesh/" + name + ".sm", f.bytes());
+    RefPtr<StandardMeshTemplate> t(new StandardMeshTemplate());
+    t->setName(name);
+    t->setFile(name);
+    EXPECT_TRUE(t->build(false));
+    return t;
+}
+
+RefPtr<rend::IRenderView> viewFrom(const Vec3& position)
+{
+    RefPtr<rend::IRenderView> view(new rend::RenderView());
+    Mat4 camera;
+    camera.setIdentity();
+    camera.setRow(3, position);
+    view->setCameraMatrix(camera);
+    return view;
+}
+
+// A device-less renderer in place of the engine's for one test: its LOD
+// settings are the defaults (percent 1, radius 5, radius scale 5).
+class RendererSwap {
+public:
+    RendererSwap() : m_saved(rend::renderer) { rend::renderer = m_renderer.get(); }
+    ~RendererSwap() { rend::renderer = m_saved; }
+
+private:
+    RefPtr<rend::NullDRenderer> m_renderer{new rend::NullDRenderer()};
+    rend::IRenderer* m_saved;
+};
+
+class CountingContext final : public RefCounted<IDrawContext> {
+public:
+    explicit CountingContext(uint32_t type) : m_type(type) {}
+    uint32_t getType() override { return m_type; }
+
+private:
+    uint32_t m_type;
+};
+
+} // namespace
+
+TEST(StandardMeshInstance, LevelOfDetailByDistance)
+{
+    RendererSwap swap;
+    ASSERT_EQ(rend::renderer->getGlobalLodRadius(), 5.0f);
+    ASSERT_EQ(rend::renderer->getGlobalLodPercent(), 1.0f);
+    // Radius 5 with globalLodRadius 5: the distances as they stand, never culled.
+    RefPtr<StandardMeshTemplate> large = lodTemplate("lodlarge", 5.0f);
+    RefPtr<IGeometryInstance> g(large->createGeometry());
+    StandardMeshInstance* instance = asInstance(g.get());
+    ASSERT_EQ(g->getRadius(), 5.0f);
+    struct Case {
+        float distance;
+        int32_t lod;
+        float measure;
+    } cases[] = {{200, 1, 39975}, {100, 0, 9975}, {5000, 2, 25e6f - 25}};
+    for (const Case& c : cases) {
+        float measure = 0;
+        EXPECT_EQ(instance->chooseLod(viewFrom(Vec3(c.distance, 0, 0)).get(), measure), c.lod) << c.distance;
+        EXPECT_EQ(measure, c.measure) << c.distance;
+    }
+
+    // A small instance (radius 1 below globalLodRadius 5) scales its
+    // distances by 1 / (5 x cullFactor), 1 here; its last LOD switches at 100.
+    RefPtr<StandardMeshTemplate> small = lodTemplate("lodsmall", 1.0f, 2);
+    small->setCullFactor(0.2f);
+    small->setLodDistance(1, 100);
+    RefPtr<IGeometryInstance> s(small->createGeometry());
+    StandardMeshInstance* smallInstance = asInstance(s.get());
+    struct SmallCase {
+        Vec3 camera;
+        int32_t lod;
+    } smallCases[] = {
+        {Vec3(99, 0, 0), 0},
+        {Vec3(100, 0, 50), 1},     // measure 12499
+        {Vec3(100, 0, 50.02f), -1}, // measure above 12500: not drawn
+    };
+    for (const SmallCase& c : smallCases) {
+        float measure = 0;
+        EXPECT_EQ(smallInstance->chooseLod(viewFrom(c.camera).get(), measure), c.lod) << c.camera.z;
+        StandardMeshDrawChoice choice = smallInstance->chooseDraw(viewFrom(c.camera).get());
+        EXPECT_EQ(choice.kind, c.lod < 0 ? StandardMeshDrawChoice::DCNothing : StandardMeshDrawChoice::DCLod);
+    }
+
+    // Its own field of view: LOD 0 at any distance.
+    smallInstance->setFov(1.0f);
+    float measure = 0;
+    EXPECT_EQ(smallInstance->chooseLod(viewFrom(Vec3(1000, 0, 0)).get(), measure), 0);
+}
+
+TEST(StandardMeshInstance, CollisionMeshesDrawnInsteadWhenAskedFor)
+{
+    // Two collision meshes: levels 0 and 1 draw them, level 5 draws nothing.
+    MeshFile f;
+    std::string crate = crateBytes();
+    // The crate's collision entry: after the header (32 bytes) and the count.
+    uint32_t entrySize = 0;
+    {
+        RefPtr<StandardMeshTemplate> probe = crateTemplate();
+        ASSERT_TRUE(probe->build(false));
+        auto out = std::make_shared<std::vector<uint8_t>>();
+        RefPtr<MemoryFileStream> stream(new MemoryFileStream(out, OAWrite));
+        queryInterfaceAs<IStreamable>(probe->getCollider(0))->save(stream.get());
+        entrySize = static_cast<uint32_t>(out->size());
+    }
+    std::string entry = crate.substr(36, 8 + entrySize);
+    f.collision = {entry, entry};
+    meshDisk().put("StandardMesh/twocollision.sm", f.bytes());
+    RefPtr<StandardMeshTemplate> t(new StandardMeshTemplate());
+    t->setName("twocollision");
+    t->setFile("twocollision");
+    RefPtr<IGeometryInstance> g(t->createGeometry());
+    ASSERT_NE(g.get(), nullptr);
+    ASSERT_EQ(t->getCollisionLodCount(), 2u);
+    RefPtr<StandardMeshTemplate> plain = lodTemplate("nocollision", 1.0f);
+    RefPtr<IGeometryInstance> p(plain->createGeometry());
+    RefPtr<rend::IRenderView> view = viewFrom(Vec3(10, 0, 0));
+
+    struct Case {
+        const char* value;
+        StandardMeshDrawChoice::Kind twoMeshes;
+        StandardMeshDrawChoice::Kind noMeshes;
+    } cases[] = {
+        {"-1", StandardMeshDrawChoice::DCLod, StandardMeshDrawChoice::DCLod},
+        {"1", StandardMeshDrawChoice::DCCollisionMesh, StandardMeshDrawChoice::DCLod},
+        {"5", StandardMeshDrawChoice::DCNothing, StandardMeshDrawChoice::DCLod},
+    };
+    for (const Case& c : cases) {
+        runMeshConsole(std::string("StandardMesh.drawCollisionLods ") + c.value);
+        EXPECT_EQ(asInstance(g.get())->chooseDraw(view.get()).kind, c.twoMeshes) << c.value;
+        EXPECT_EQ(asInstance(p.get())->chooseDraw(view.get()).kind, c.noMeshes) << c.value;
+    }
+    EXPECT_EQ(runMeshConsole("StandardMesh.drawCollisionLods"), "5");
+    runMeshConsole("StandardMesh.drawCollisionLods -1");
+}
+
+TEST(StandardMeshInstance, ContextsAndBrightness)
+{
+    RefPtr<StandardMeshTemplate> t = crateTemplate();
+    RefPtr<IGeometryInstance> g(t->createGeometry());
+    StandardMeshInstance* instance = asInstance(g.get());
+    RefPtr<CountingContext> replace(new CountingContext(c_contextReplaceShader));
+    RefPtr<CountingContext> shadow(new CountingContext(c_contextShadow));
+    EXPECT_TRUE(g->acceptsContext(nullptr));
+    EXPECT_TRUE(g->acceptsContext(replace.get()));
+    EXPECT_FALSE(g->acceptsContext(shadow.get()));
+    // Accepted, queued, but drawn it is another context's type.
+    MessageCapture capture;
+    instance->draw(nullptr, replace.get());
+    EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"3954907386 Context not implemented"});
+    capture.clear();
+    instance->draw(nullptr, shadow.get());
+    instance->draw(nullptr, nullptr);
+    EXPECT_TRUE(capture.texts(DTError).empty());
+
+    // Brightness: -1 jumps to the target; without a fade time so does any step.
+    g->fadeBrightness(40.0f, -1.0f);
+    EXPECT_EQ(instance->getBrightness(), 40.0f);
+    g->fadeBrightness(200.0f, 0.01f);
+    EXPECT_EQ(instance->getBrightness(), 200.0f);
+}
+
+TEST(StandardMeshInstance, OwnFieldOfViewAndLightmapName)
+{
+    RefPtr<StandardMeshTemplate> t = crateTemplate();
+    RefPtr<IGeometryInstance> g(t->createGeometry());
+    StandardMeshInstance* instance = asInstance(g.get());
+    ASSERT_NE(rend::renderView, nullptr);
+    EXPECT_EQ(instance->getFov(), -1.0f);
+    float before = rend::renderView->getFov();
+    rend::renderView->setFov(0.5f);
+    Mat4 expected = *rend::renderView->getProjectionMatrix();
+    rend::renderView->setFov(before);
+    queryInterfaceAs<IOwnFovGeometry>(g.get())->setFov(0.5f);
+    EXPECT_EQ(instance->getFov(), 0.5f);
+    EXPECT_EQ(rend::renderView->getFov(), before);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(instance->getOwnProjection().m[r][c], expected.m[r][c]);
+
+    // Named after where the object stands, each coordinate toward zero.
+    Mat4 at;
+    at.setIdentity();
+    at.setRow(3, Vec3(-10.7f, 3.2f, 120.9f));
+    g->setTransform(&at);
+    std::string name = instance->getLightmapName();
+    EXPECT_EQ(name, "ObjectLightmaps/cratetest_-10-3-120.tga");
+    // The crate is not light-mapped: nothing to load.
+    g->loadLightmap();
+    EXPECT_EQ(instance->getLightmap(), nullptr);
+}
+
+TEST(StandardMeshInstance, ScaleIsSavedAndZeroRefused)
+{
+    RefPtr<StandardMeshTemplate> t = crateTemplate();
+    RefPtr<IGeometryInstance> g(t->createGeometry());
+    auto* saver = queryInterfaceAs<world::ObjectSaver>(g.get());
+    ASSERT_NE(saver, nullptr);
+    auto saved = [saver] {
+        auto out = std::make_shared<std::vector<uint8_t>>();
+        RefPtr<MemoryFileStream> stream(new MemoryFileStream(out, OAWrite));
+        EXPECT_TRUE(saver->save(stream.get()));
+        return std::string(out->begin(), out->end());
+    };
+    EXPECT_EQ(saved(), "");
+    auto* scalable = queryInterfaceAs<IScalable>(g.get());
+    scalable->setScale(Vec3(2, 1, 1));
+    EXPECT_EQ(saved(), "Object.geometry.scale 2/1/1\n");
+
+    // A zero component would divide every later scale by zero: refused.
+    MessageCapture capture;
+    scalable->setScale(Vec3(0, 3, 1));
+    EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
+    EXPECT_EQ(scalable->getScale(), Vec3(2, 1, 1));
+    EXPECT_EQ(g->getBoundingBox()->max, Vec3(1, 0.5f, 0.5f));
+    scalable->setScale(Vec3(1, 1, 1));
+    EXPECT_EQ(saved(), "");
+    EXPECT_EQ(g->getBoundingBox()->max, Vec3(0.5f, 0.5f, 0.5f));
+}
+
+TEST(StandardMeshInstance, PortalsOfTheTemplate)
+{
+    // A ".sm" with the crate and the generator's portal mesh: a door in z = 0.
+    std::string bytes = generatorBytes(
+        "faces = [tri + (0,) for tri in make_demo.box_triangles()]\n"
+        "collision = make_demo.simple_collision_mesh(make_demo.BOX_CORNERS, faces)\n"
+        "door = make_demo.portal_mesh([[(-1, 0, 0), (-1, 2, 0), (1, 2, 0), (1, 0, 0)]])\n"
+        "data = make_demo.standard_mesh(((-1, 0, -1), (1, 2, 1)), [(make_demo.SIMPLE_COLLISION_MESH, collision)],\n"
+        "    [[make_demo.box_render_block('door')]], version=9, portal=(make_demo.PORTAL_MESH, door))");
+    ASSERT_FALSE(bytes.empty());
+    meshDisk().put("StandardMesh/doorway.sm", bytes);
+    RefPtr<StandardMeshTemplate> t(new StandardMeshTemplate());
+    t->setName("doorway");
+    t->setFile("doorway");
+    RefPtr<IGeometryInstance> g(t->createGeometry());
+    ASSERT_NE(g.get(), nullptr);
+    auto* portals = static_cast<world::IPortalMesh*>(g->queryInterface(world::IPortalMesh::c_iid));
+    auto* crossing = static_cast<world::IPortalCollider*>(g->queryInterface(world::IPortalCollider::c_iid));
+    ASSERT_NE(portals, nullptr);
+    ASSERT_NE(crossing, nullptr);
+    EXPECT_EQ(portals->getPortalCount(), 1);
+    EXPECT_EQ(portals->getPortalVertexCount(0), 4);
+    EXPECT_EQ(portals->getPortalVertex(0, 2), Vec3(1, 2, 0));
+    Mat4 world;
+    world.setIdentity();
+    world.setRow(3, Vec3(50, 0, 50));
+    int32_t portal = -1;
+    Vec3 normal, position;
+    float value = 0;
+    ASSERT_TRUE(crossing->collide(portal, normal, position, value, world, Vec3(50, 1, 51), Vec3(50, 1, 49), true));
+    EXPECT_EQ(portal, 0);
+    EXPECT_EQ(position, Vec3(50, 1, 50));
+
+    // The crate has none: no portals, no crossing.
+    RefPtr<StandardMeshTemplate> crate = crateTemplate();
+    RefPtr<IGeometryInstance> c(crate->createGeometry());
+    auto* none = static_cast<world::IPortalMesh*>(c->queryInterface(world::IPortalMesh::c_iid));
+    EXPECT_EQ(none->getPortalCount(), 0);
+    EXPECT_EQ(none->getPortalVertexCount(0), 0);
+    EXPECT_EQ(none->getPortalVertex(0, 0), Vec3());
+    EXPECT_FALSE(static_cast<world::IPortalCollider*>(c->queryInterface(world::IPortalCollider::c_iid))
+                     ->collide(portal, normal, position, value, world, Vec3(50, 1, 51), Vec3(50, 1, 49), true));
+}
+
+TEST(StandardMeshInstance, InstancesRegisterWithTheRenderer)
+{
+    ASSERT_NE(standardMeshRenderer, nullptr);
+    auto* renderer = static_cast<StandardMeshRenderer*>(standardMeshRenderer);
+    RefPtr<StandardMeshTemplate> t = crateTemplate();
+    size_t registered = renderer->getMeshes().size();
+    RefPtr<rend::IRenderView> view = viewFrom(Vec3(10, 0, 0));
+    {
+        RefPtr<IGeometryInstance> a(t->createGeometry());
+        RefPtr<IGeometryInstance> b(t->createGeometry());
+        ASSERT_EQ(renderer->getMeshes().size(), registered + 2);
+        EXPECT_EQ(renderer->getMeshes().back(), queryInterfaceAs<IStandardMeshGeometry>(b.get()));
+        // Rendering queues; the opaque pass empties the list.
+        a->render(view.get(), nullptr);
+        b->setAlpha(128);
+        b->render(view.get(), nullptr);
+        EXPECT_EQ(renderer->getOpaqueList().size(), 1u);
+        EXPECT_EQ(renderer->getTranslucentList().size(), 1u);
+        standardMeshRenderer->drawOpaquePass(true);
+        standardMeshRenderer->drawTranslucentPass(true);
+        EXPECT_TRUE(renderer->getOpaqueList().empty());
+        EXPECT_TRUE(renderer->getTranslucentList().empty());
+    }
+    EXPECT_EQ(renderer->getMeshes().size(), registered);
+}
+
+TEST(StandardMeshConsole, ScaleReloadAndSettings)
+{
+    meshDisk().put("StandardMesh/consoleslab.sm", crateBytes());
+    struct Line {
+        const char* line;
+        const char* answer;
+    } lines[] = {
+        {"GeometryTemplate.create StandardMesh consoleslab", "consoleslab"},
+        {"GeometryTemplate.file consoleslab", ""},
+        {"GeometryTemplate.scale", "1/1/1"},
+        {"GeometryTemplate.scale 1/3/1", ""},
+        {"GeometryTemplate.scale", "1/3/1"},
+        {"ObjectTemplate.create SimpleObject ConsoleSlab", "ConsoleSlab"},
+        {"ObjectTemplate.geometry consoleslab", ""},
+        {"Object.create ConsoleSlab", nullptr},
+        // The instance starts with its template's scale.
+        {"Object.geometry.scale", "1/3/1"},
+        {"Object.geometry.scale 2/1/1", ""},
+        {"Object.geometry.scale", "2/1/1"},
+        {"Object.geometry.reload", ""},
+        {"ParticleSystem.cullFactorScale", "1"},
+        {"ParticleSystem.cullFactorScale 0.5", ""},
+        {"ParticleSystem.cullFactorScale", "0.5"},
+        {"StandardMesh.lightmapEnable", "1"},
+        {"StandardMesh.lightmapEnable 0", ""},
+        {"StandardMesh.lightmapEnable", "0"},
+        {"StandardMesh.lightmapEnable 1", ""},
+        {"StandardMesh.drawCollisionLods", "-1"},
+        {"StandardMesh.loadLightmapPalette", ""},
+        {"StandardMesh.reloadLightmaps", ""},
+        {"Renderer.forceSwSkinning", "0"},
+        {"Renderer.simplifyMeshes", "0"},
+    };
+    for (const Line& l : lines) {
+        std::string answer = runMeshConsole(l.line);
+        if (l.answer != nullptr) {
+            EXPECT_EQ(answer, l.answer) << l.line;
+        }
+    }
+    world::IObject* object = world::objectManager->getActiveObject();
+    ASSERT_NE(object, nullptr);
+    auto* scalable = static_cast<IScalable*>(object->getComponent(world::c_iidGeometry, IScalable::c_iid));
+    ASSERT_NE(scalable, nullptr);
+    EXPECT_EQ(scalable->getScale(), Vec3(2, 1, 1));
+    runMeshConsole("ParticleSystem.cullFactorScale 1");
 }

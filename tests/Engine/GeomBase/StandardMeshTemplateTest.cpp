@@ -400,3 +400,55 @@ TEST_F(WithBlocks, CutFilesAreRefused)
         EXPECT_FALSE(builds("cut", whole.substr(0, size))) << size;
     }
 }
+
+TEST_F(WithBlocks, SimplifiedMeshesMergeEachLod)
+{
+    // LOD 0: two blocks and a fading one; LOD 1 one block of wider vertices
+    // (each LOD merges with its own blocks' stride).
+    MeshFile f;
+    MeshFileBlock first = blockOf(120);
+    first.material = "small";
+    first.indexCount = 6;
+    MeshFileBlock second = blockOf(200);
+    second.material = "large";
+    second.indexCount = 9;
+    MeshFileBlock fading = blockOf(150);
+    fading.flags = c_meshBlockFading;
+    MeshFileBlock wide = blockOf(300);
+    wide.stride = 40;
+    f.lods = {{first, second, fading}, {wide}};
+    RefPtr<StandardMeshTemplate> loaded = meshTemplate("simplified", f.bytes());
+    ASSERT_TRUE(loaded->build(false));
+    ASSERT_EQ(loaded->getLodBlocks()[0].size(), 3u);
+    EXPECT_EQ(loaded->getRenderType(), StandardMeshTemplate::c_translucent);
+
+    // Switching it on leaves the meshes already loaded alone.
+    EXPECT_EQ(runMeshConsole("Renderer.simplifyMeshes 1"), "");
+    EXPECT_EQ(loaded->getLodBlocks()[0].size(), 3u);
+
+    RefPtr<StandardMeshTemplate> merged = meshTemplate("simplified", f.bytes());
+    MessageCapture capture;
+    ASSERT_TRUE(merged->build(false));
+    runMeshConsole("Renderer.simplifyMeshes 0");
+    EXPECT_EQ(complaints(capture), std::vector<std::string>());
+    ASSERT_EQ(merged->lods(), 2u);
+    ASSERT_EQ(merged->getLodBlocks()[0].size(), 1u);
+    const MeshBlock& block = merged->getLodBlocks()[0][0];
+    // The fading block is left out; fewer than 5 blocks: the largest names the material.
+    EXPECT_EQ(block.materialName, "large");
+    EXPECT_EQ(block.flags, 0u);
+    EXPECT_EQ(block.indexCount, 15u);
+    ASSERT_NE(block.vertexBlock.get(), nullptr);
+    EXPECT_EQ(block.vertexBlock->getVertexCount(), 320u);
+    ASSERT_NE(block.indexBlock.get(), nullptr);
+    EXPECT_EQ(block.indexBlock->getIndexCount(), 15u);
+    // The second block's indexes follow the first block's 120 vertices.
+    const auto* indexes = static_cast<const uint16_t*>(static_cast<rend::MemIndexBlock*>(block.indexBlock.get())->getData());
+    EXPECT_EQ(indexes[5], 5u);
+    EXPECT_EQ(indexes[6], 120u);
+    EXPECT_EQ(indexes[14], 128u);
+    // A simplified mesh is opaque: its merged block's shader decides nothing.
+    EXPECT_EQ(merged->getRenderType(), StandardMeshTemplate::c_opaque);
+    ASSERT_EQ(merged->getLodBlocks()[1].size(), 1u);
+    EXPECT_EQ(merged->getLodBlocks()[1][0].vertexBlock->getVertexCount(), 300u);
+}

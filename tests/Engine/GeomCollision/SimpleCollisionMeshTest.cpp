@@ -8,6 +8,7 @@
 #include "CollisionTestSupport.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/World/IPortalManager.h"
 #include "Engine/Math/Mat4.h"
 #include "support/TestSupport.h"
 
@@ -119,6 +120,33 @@ TEST(SimpleCollisionMesh, QueryScaleStretchesTheMesh)
     ASSERT_TRUE(q.hit);
     EXPECT_FLOAT_EQ(q.position.y, -2.0f);
     EXPECT_FLOAT_EQ(q.penetration, 0.0f);
+}
+
+TEST(SimpleCollisionMesh, ScaledFacesAnswerUnitNormalsAndWorldDepths)
+{
+    // A slope rising along x: local normal (-1, 1, 0) / sqrt(2).
+    RefPtr<SimpleCollisionMesh> mesh = built([](SimpleCollisionMesh& m) {
+        m.addVertex(Vec3(-2, -2, -2));
+        m.addVertex(Vec3(-2, -2, 2));
+        m.addVertex(Vec3(2, 2, 0));
+        m.addFace(0, 2, 1, 1);
+        addFloor(m, 10, 0, 0, 2, 3);
+    });
+    // Twice as tall: the floor's normal stays (0, 1, 0) and a segment ending
+    // 1 world unit below it reports depth -1, not the mesh's own -0.5.
+    ScopedCollisionQueryScale tall(Vec3(1, 2, 1));
+    Query floor(*mesh, Vec3(10, 1, 0), Vec3(0, -2, 0));
+    ASSERT_TRUE(floor.hit);
+    EXPECT_EQ(floor.normal, Vec3(0, 1, 0));
+    EXPECT_FLOAT_EQ(floor.penetration, -1.0f);
+    // The slope becomes steeper: its normal is n / scale, at unit length.
+    Query slope(*mesh, Vec3(0, 4, 0), Vec3(0, -8, 0));
+    ASSERT_TRUE(slope.hit);
+    Vec3 expected(-1, 0.5f, 0);
+    expected.normalize();
+    EXPECT_NEAR(slope.normal.x, expected.x, 1e-6f);
+    EXPECT_NEAR(slope.normal.y, expected.y, 1e-6f);
+    EXPECT_NEAR(slope.normal.length(), 1.0f, 1e-6f);
 }
 
 TEST(SimpleCollisionMesh, QueriesFollowTheWorldMatrix)
@@ -299,21 +327,41 @@ TEST(SimpleCollisionMesh, TreeDepthIsBounded)
     EXPECT_TRUE(capture.contains(DTWarning, "Invalid collision tree: the tree is too deep"));
 }
 
-TEST(SimpleCollisionMesh, ModuleRegistersTheClass)
+TEST(GeomCollisionModule, RegistersTheThreeClassesInOrder)
 {
     RefPtr<IModule> module(createModule_Engine_GeomCollision());
     std::vector<ClassInfo> classes;
     module->getClasses(classes);
-    ASSERT_EQ(classes.size(), 1u);
-    EXPECT_EQ(classes[0].classId, 0xeb97c2fau);
-    EXPECT_EQ(classes[0].classIdentifier, "tovi.kov2.geom.CollisionMesh.Simple");
-    IBase* streamable = classes[0].factory(IStreamable::c_iid, nullptr);
-    ASSERT_NE(streamable, nullptr);
-    EXPECT_EQ(static_cast<IStreamable*>(streamable)->getClassId(), 0xeb97c2fau);
-    EXPECT_NE(streamable->queryInterface(IStreamable::c_iidAlt), nullptr);
-    EXPECT_NE(streamable->queryInterface(ICollisionLods::c_iid), nullptr);
-    streamable->release();
+    struct Expected {
+        uint32_t classId;
+        const char* identifier;
+        uint32_t iid;
+    } expected[] = {
+        {0xeb97c2fa, "tovi.kov2.geom.CollisionMesh.Simple", IVectorCollider::c_iid},
+        {0x62fcc2fe, "tovi.kov2.geom.CollisionMesh.Grid", IVectorCollider::c_iid},
+        {0x99c3c2fc, "tovi.kov2.geom.PortalMesh.standard", world::IPortalMesh::c_iid},
+    };
+    ASSERT_EQ(classes.size(), std::size(expected));
     RefPtr<IModule> outer(createModule_Engine_GeomCollision());
-    EXPECT_EQ(classes[0].factory(IVectorCollider::c_iid, outer.get()), nullptr);
-    EXPECT_EQ(classes[0].factory(0x12345678, nullptr), nullptr);
+    for (size_t i = 0; i < classes.size(); ++i) {
+        EXPECT_EQ(classes[i].classId, expected[i].classId);
+        EXPECT_EQ(classes[i].classIdentifier, expected[i].identifier);
+        IBase* streamable = classes[i].factory(IStreamable::c_iid, nullptr);
+        ASSERT_NE(streamable, nullptr);
+        EXPECT_EQ(static_cast<IStreamable*>(streamable)->getClassId(), expected[i].classId);
+        EXPECT_NE(streamable->queryInterface(IStreamable::c_iidAlt), nullptr);
+        EXPECT_NE(streamable->queryInterface(expected[i].iid), nullptr);
+        streamable->release();
+        EXPECT_EQ(classes[i].factory(expected[i].iid, outer.get()), nullptr);
+        EXPECT_EQ(classes[i].factory(0x12345678, nullptr), nullptr);
+    }
+    // Only the simple mesh hands out its collision data; the portal mesh is no collider.
+    IBase* grid = classes[1].factory(IVectorCollider::c_iid, nullptr);
+    EXPECT_EQ(grid->queryInterface(ICollisionLods::c_iid), nullptr);
+    EXPECT_NE(grid->queryInterface(0x852dc2fd), nullptr);
+    grid->release();
+    EXPECT_EQ(classes[2].factory(IVectorCollider::c_iid, nullptr), nullptr);
+    IBase* portals = classes[2].factory(world::IPortalMesh::c_iid, nullptr);
+    EXPECT_NE(portals->queryInterface(world::IPortalCollider::c_iid), nullptr);
+    portals->release();
 }

@@ -7,7 +7,8 @@
 #include "../WorldObjTemplBase/StandInGame.h"
 #include "../WorldObjTemplBase/TemplateTestWorld.h"
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/WorldObjTemplPortal/ConvexPortalMesh.h"
+#include "Engine/GeomCollision/PortalMesh.h"
+#include "Engine/IoFile/MemoryFileSystem.h"
 #include "Engine/WorldObjTemplPortal/PortalManager.h"
 #include "support/TestSupport.h"
 
@@ -134,10 +135,26 @@ protected:
     // and z = -2, whose normals point to +z.
     static PortalGeometry* makeGeometry()
     {
-        auto* door = new ConvexPortalMesh();
-        door->addPolygon({{-1, 0, 0}, {-1, 2, 0}, {1, 2, 0}, {1, 0, 0}});
-        door->addPolygon({{-1, 0, -2}, {-1, 2, -2}, {1, 2, -2}, {1, 0, -2}});
-        return new PortalGeometry(door);
+        // The portal mesh's stream, version 1: the portals, each a vertex count and the vertices.
+        const std::vector<std::vector<Vec3>> doors = {{{-1, 0, 0}, {-1, 2, 0}, {1, 2, 0}, {1, 0, 0}},
+                                                      {{-1, 0, -2}, {-1, 2, -2}, {1, 2, -2}, {1, 0, -2}}};
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        auto put = [&bytes](const void* data, size_t size) {
+            bytes->insert(bytes->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        };
+        uint32_t version = 1;
+        auto count = static_cast<uint32_t>(doors.size());
+        put(&version, 4);
+        put(&count, 4);
+        for (const std::vector<Vec3>& door : doors) {
+            auto vertices = static_cast<uint32_t>(door.size());
+            put(&vertices, 4);
+            put(door.data(), door.size() * sizeof(Vec3));
+        }
+        auto* mesh = new geom::PortalMesh();
+        RefPtr<halvo::test::MemoryFileStream> stream(new halvo::test::MemoryFileStream(bytes, OARead));
+        EXPECT_TRUE(mesh->load(stream.get()));
+        return new PortalGeometry(mesh);
     }
 
     IObject* makeSector(const std::string& name = "House")
