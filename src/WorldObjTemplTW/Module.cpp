@@ -3,6 +3,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/Object.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
+#include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/Projectile.h"
@@ -24,6 +25,7 @@ void addNetworkable(std::vector<ClassInfo>& classes)
 ConsoleMethodList* const c_commandLists[] = {
     &gameObjectCommands(),
     &soldierTemplateCommands(),
+    &fireArmsTemplateCommands(),
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
@@ -41,6 +43,7 @@ public:
     {
         addClass<world::AnimatedBundleTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
+        addClass<world::FireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
@@ -55,6 +58,7 @@ public:
         if (world::objectTemplateManager != nullptr) {
             world::registerTemplateClass<world::AnimatedBundleTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
+            world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
         }
         world::defineGameConstants();
