@@ -18,7 +18,9 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,185 @@ protected:
 private:
     void warnMagazinesOnce(const char* what);
     bool m_warnedMagazines = false;
+};
+
+
+class IPlayer;
+class ProjectileTemplate;
+
+// The spread every machine draws alike: the first 1024 outputs of the C
+// library's generator (x <- 214013 x + 2531011, output bits 16..30, from 1).
+const std::array<int32_t, 1024>& spreadTable();
+// The two draws of a shot for the tick and muzzle, each in -deviation ..
+// deviation: u1 along the firing frame's up row, u2 along its right row.
+void spreadDraws(int32_t tick, int32_t muzzle, float deviation, float& u1, float& u2);
+// Projectiles a weapon of the template pre-creates for the projectile
+// template (bounded to c_maxPoolSize, Warning naming the template).
+int32_t projectilePoolCount(FireArmsTemplate& weapon, ProjectileTemplate& projectile);
+
+class FireArms : public AnimatedBundle {
+public:
+    // The events a carrier sends the weapon.
+    enum Event : int32_t {
+        EFireFromParent = 0,
+        EFire = 6,
+        EAltFire = 7,
+        EEjectClip = 8,
+        EReload = 9,
+        EReadyAfterSelection = 22,
+    };
+    static constexpr int32_t c_inputFire = 8;
+    static constexpr int32_t c_inputAltFire = 23;
+    static constexpr int32_t c_inputReload = 24;
+    static constexpr uint32_t c_classIdSoldierTemplate = 38035;
+    static constexpr uint32_t c_classIdVehicleTemplate = 50370;
+    static constexpr uint32_t c_classIdProjectileObject = 38037;
+    // One projectile block: a pool never holds more.
+    static constexpr int32_t c_maxPoolSize = 1024;
+    static constexpr int32_t c_maxWeaponLinks = 12;
+    static constexpr int32_t c_deviationSeed = 1973272912;
+    using FireListener = std::function<void(FireArms&)>;
+
+    explicit FireArms(FireArmsTemplate* objectTemplate);
+
+    IBase* queryInterface(uint32_t iid) override;
+    void destroy() override;
+    void updateInGroup(float dt, uint32_t updateFlags) override;
+    void handleEvent(int32_t type, const void* data) override;
+    void handleFrameUpdate() override;
+
+    // ---- magazines and rounds ----
+    int32_t getTotalAmmo();
+    // The current magazine of the weapon at the end of the link chain; 0 without one.
+    int32_t getCurrentMagazine();
+    std::vector<int32_t>& getMagazines();
+    int32_t addAmmo(int32_t rounds);
+    void updateAmmoCount();
+    void startReload();
+    void completeReload();
+    void ejectClip();
+    void accountRound();
+    bool canFire();
+    bool canFireNow();
+    bool canAutoFire(int32_t input);
+    bool isFiring();
+    bool hasReloadJustStarted();
+    bool hasEjectJustStarted();
+    float getReloadTimer();
+    float getEjectTimer();
+    float getFireIntervalTimer();
+    bool canOverheat();
+    int32_t getAmmoType() { return fireArmsTemplate()->m_ammoType; }
+    float getChangeLockTime();
+    int32_t getRecoilStrength();
+
+    // ---- firing ----
+    void fire(IPlayer* player);
+    // The pooled or new projectile of the template; null when none is made.
+    IObject* nextProjectile(IObjectTemplate* projectileTemplate);
+    IObjectTemplate* getProjectileTemplate() const { return m_projectileTemplate; }
+    const Mat4& getFireMatrix();
+    const Vec3& getFirePosition();
+    Vec3 getProjectilePosition();
+    void addFireListener(FireListener listener) { m_fireListeners.push_back(std::move(listener)); }
+    void setSpawnSuppressed(bool on) { m_spawnSuppressed = on; }
+    bool isSpawnSuppressed() const { return m_spawnSuppressed; }
+    void detonatePooledProjectiles();
+    int32_t countActivePooledProjectiles();
+    int32_t getPoolSize();
+    const std::vector<IObject*>& getPool() const { return m_pool; }
+
+    // ---- deviation, heat and zoom ----
+    virtual float getDeviationModifier() { return 1.0f; }
+    void updateDeviation();
+    void addDeviation(float deviation);
+    float getDeviation() const { return m_totalDeviation; }
+    float getHeat() const { return m_heat; }
+    void setHeat(float heat) { m_heat = heat; }
+    void zoom(bool on);
+    bool isZoomed() const { return m_storedFov >= 0.0f; }
+    float getFovTarget() const { return m_fovTarget; }
+    bool getAltFireLatch() const { return m_altFireLatch; }
+    void setAltFireLatch(bool on);
+    void setWaitingForReady(bool on) { m_waitingForReady = on; }
+    bool isShotPending() const { return m_firePending; }
+    float getOverheatTimer() const { return m_overheatTimer; }
+    int32_t getTracerCountdown() const { return m_tracerCountdown; }
+
+    FireArmsTemplate* fireArmsTemplate() const { return static_cast<FireArmsTemplate*>(m_template); }
+
+protected:
+    ~FireArms() override;
+
+private:
+    void createMagazines();
+    void resolveTemplates();
+    void createProjectilePool();
+    void drawTracerCountdown();
+    // The weapon whose magazines and timers this one uses (itself without a link).
+    FireArms* linkEnd();
+    IObject* carryingSoldier();
+    void sendReload(IPlayer* player);
+    void spawnProjectile(IPlayer* player, const Mat4& frame, int32_t muzzle);
+    void spawnShot(IPlayer* player, const Mat4& frame);
+    void placeProjectile(IPlayer* player);
+    void fireShot(IPlayer* player);
+    bool timersRunOut() const;
+    bool magazineReady();
+    void updateTimers(float dt);
+    void updateHeat();
+    int32_t currentTick();
+    bool isHumanShooter(IPlayer* player);
+
+    // Timers in seconds.
+    float m_reloadTimer = 0.0f;
+    float m_ejectTimer = 0.0f;
+    float m_fireIntervalTimer = 0.0f;
+    float m_overheatTimer = 0.0f;
+    std::vector<int32_t> m_magazines;
+    float m_totalDeviation = 0.0f;
+    float m_fireDeviation = 0.0f;
+    float m_extraDeviation = 0.0f;
+    IObjectTemplate* m_projectileTemplate = nullptr;
+    IObjectTemplate* m_projectile2Template = nullptr;
+    IObjectTemplate* m_tracerTemplate = nullptr;
+    IObjectTemplate* m_visibleDummyTemplate = nullptr;
+    IObjectTemplate* m_visibleBarrelTemplate = nullptr;
+    float m_storedFov = -1.0f;
+    float m_fovTarget = -1.0f;
+    float m_delayedZoomTimer = -1.0f;
+    std::vector<IObject*> m_pool;
+    int32_t m_poolNext = 0;
+    int32_t m_poolLastFired = -1;
+    IPlayer* m_pendingShooter = nullptr;
+    float m_fireDelayTimer = 0.0f;
+    float m_hideTimer = 0.0f;
+    bool m_waitingForReady = false;
+    float m_clock = 0.0f;
+    float m_lastFireTime = -1.0f;
+    float m_lastAltFireTime = -1.0f;
+    bool m_fireOnceLatch = false;
+    bool m_altFireLatch = false;
+    float m_showTimer = 0.0f;
+    int32_t m_tracerCountdown = 0;
+    std::vector<FireListener> m_fireListeners;
+    bool m_charging = false;
+    bool m_fired = false;
+    float m_rateInterval = 0.1f;
+    float m_heat = 0.0f;
+    Random m_deviationRandom{c_deviationSeed};
+    float m_recoilTime = 0.0f;
+    std::array<int32_t, 10> m_shotTicks{};
+    int32_t m_shotTickIndex = 0;
+    int32_t m_partialMagazine = 0;
+    bool m_firePending = false;
+    bool m_spawnSuppressed = false;
+    uint8_t m_asyncIndex = 0;
+    bool m_roundAccounted = true;
+    int32_t m_reportedTotal = 0;
+    bool m_humanShooter = false;
+    bool m_clipLoaded = true;
+    FireArms* m_linked = nullptr;
 };
 
 } // namespace tovi::kov2::world

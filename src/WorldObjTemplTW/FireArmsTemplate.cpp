@@ -52,8 +52,6 @@ IObjectTemplate* FireArmsTemplate::queryImplementation(uint32_t classId)
     return AnimatedBundleTemplate::queryImplementation(classId);
 }
 
-IObject* FireArmsTemplate::createObject() { return new AnimatedBundle(this); }
-
 void FireArmsTemplate::setTracerTemplate(const std::string& name, const RandomDistribution& interval)
 {
     m_tracerTemplate = name;
@@ -84,7 +82,7 @@ void FireArmsTemplate::warnMagazinesOnce(const char* what)
     if (m_warnedMagazines)
         return;
     m_warnedMagazines = true;
-    DebugMessage(DTWarning, c_source, __LINE__) << "FireArms " << getName() << ": " << what << "\n";
+    DebugMessage(DTWarning, c_source, __LINE__) << "FireArms " << getName() << ": " << what;
 }
 
 int32_t FireArmsTemplate::boundedMagazineCount()
