@@ -11,8 +11,10 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/Game.h"
+#include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/Projectile.h"
 
 namespace tovi::kov2::world {
@@ -174,6 +176,14 @@ void FireArms::drawTracerCountdown()
 }
 
 IBase* FireArms::queryInterface(uint32_t iid) { return AnimatedBundle::queryInterface(iid); }
+
+void FireArms::createNetworkable()
+{
+    if (getTemplate()->getNetworkableInfo().empty())
+        return;
+    if (!world::createNetworkable(this, FireArmsNetworkable::c_classId))
+        DebugMessage(DTError, c_source, __LINE__) << "Failed to create FireArmsNetworkable";
+}
 
 void FireArms::destroy()
 {

@@ -197,6 +197,7 @@ public:
     void destroy() override;
     void updateInGroup(float dt, uint32_t updateFlags) override;
     void handleEvent(int32_t type, const void* data) override;
+    void createNetworkable() override;
     void handleFrameUpdate() override;
 
     // ---- magazines and rounds ----
@@ -257,6 +258,12 @@ public:
     float getOverheatTimer() const { return m_overheatTimer; }
     int32_t getTracerCountdown() const { return m_tracerCountdown; }
 
+    // The weapon whose magazines and timers this one uses (itself without a
+    // link); links that loop end after c_maxWeaponLinks steps.
+    FireArms* linkEnd();
+    // The carrier finds the linked weapon by its item index.
+    void setLinkedWeapon(FireArms* weapon) { m_linked = weapon; }
+
     FireArmsTemplate* fireArmsTemplate() const { return static_cast<FireArmsTemplate*>(m_template); }
 
 protected:
@@ -267,8 +274,6 @@ private:
     void resolveTemplates();
     void createProjectilePool();
     void drawTracerCountdown();
-    // The weapon whose magazines and timers this one uses (itself without a link).
-    FireArms* linkEnd();
     IObject* carryingSoldier();
     void sendReload(IPlayer* player);
     void spawnProjectile(IPlayer* player, const Mat4& frame, int32_t muzzle);

@@ -4,6 +4,7 @@
 #include "Engine/WorldObject/Object.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/Projectile.h"
@@ -48,6 +49,7 @@ public:
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
+        addNetworkable<world::FireArmsNetworkable>(classes);
     }
 
     bool init() override

@@ -11,7 +11,9 @@
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/Io/BitStream.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
@@ -390,4 +392,99 @@ TEST_F(FireArmsObjectTest, FiringCreatesNoReplicatedProjectile)
     }
     EXPECT_EQ(pool->getNumAllocs(), before);
     EXPECT_EQ(objectManager->getAllObjects().size(), objects);
+}
+
+TEST_F(FireArmsObjectTest, WeaponLinksThatLoopEnd)
+{
+    FireArms* a = weapon(create("LinkA", {"ObjectTemplate.weaponLink 1"}));
+    FireArms* b = weapon(create("LinkB", {"ObjectTemplate.weaponLink 0"}));
+    a->setLinkedWeapon(b);
+    b->setLinkedWeapon(a);
+    EXPECT_EQ(a->getMagazines(), (std::vector<int32_t>{-1}));
+    EXPECT_EQ(a->getTotalAmmo(), -1);
+    FireArms* self = weapon(create("LinkSelf", {"ObjectTemplate.weaponLink 0"}));
+    self->setLinkedWeapon(self);
+    EXPECT_EQ(self->linkEnd(), self);
+}
+
+// ---- the networkable ----
+
+namespace {
+
+FireArmsNetworkable* makeNetworkable(IObject* object)
+{
+    auto* n = static_cast<Networkable*>(
+        classManager->createInstance(FireArmsNetworkable::c_classId, Networkable::c_iid, nullptr));
+    if (n == nullptr || !n->setObject(object))
+        return nullptr;
+    return dynamic_cast<FireArmsNetworkable*>(n);
+}
+
+void toReader(const BitStream& written, BitStream& reader)
+{
+    reader.reset();
+    reader.setData(written.getData(), written.getSizeInBytes());
+    reader.seek(0);
+    reader.setMode(BitStream::c_modeRead);
+}
+
+struct NetworkablePair {
+    FireArmsNetworkable* writer;
+    FireArmsNetworkable* reader;
+    ~NetworkablePair()
+    {
+        for (FireArmsNetworkable* n : {writer, reader}) {
+            n->clearObject();
+            n->release();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(FireArmsObjectTest, TheNetworkableCarriesRoundsAndMagazines)
+{
+    FireArmsTemplate* t = create("Wire");
+    FireArms* sender = weapon(t);
+    FireArms* receiver = weapon(t);
+    NetworkablePair n{makeNetworkable(sender), makeNetworkable(receiver)};
+    ASSERT_NE(n.writer, nullptr);
+    n.reader->setAuthority(false);
+    sender->getMagazines() = {7, 30};
+    n.writer->sampleState(nullptr);
+    BitStream out(64);
+    ASSERT_TRUE(n.writer->writeState(&out, nullptr, 0xFFFFFFFF, 3, false));
+    EXPECT_EQ(out.getBitPosition(), 11u);
+    BitStream in(64);
+    toReader(out, in);
+    n.reader->readState(&in, 100.0f, true, nullptr, false);
+    EXPECT_EQ(receiver->getMagazines(), (std::vector<int32_t>{7, 30}));
+
+    // Endless magazines write their count in the one bit of a range of one value.
+    FireArms* endless = weapon(create("WireEndless", {"ObjectTemplate.numOfMag -1"}));
+    NetworkablePair e{makeNetworkable(endless), makeNetworkable(weapon(create("WireEndless2")))};
+    BitStream endlessOut(64);
+    e.writer->sampleState(nullptr);
+    ASSERT_TRUE(e.writer->writeState(&endlessOut, nullptr, FireArmsNetworkable::FPMagazines, 3, false));
+    EXPECT_EQ(endlessOut.getBitPosition(), 3u);
+}
+
+TEST_F(FireArmsObjectTest, CountsOutsideTheirRangesFailTheRead)
+{
+    FireArms* receiver = weapon(create("WireRange"));
+    NetworkablePair n{makeNetworkable(weapon(create("WireRangeSender"))), makeNetworkable(receiver)};
+    n.reader->setAuthority(false);
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x1, 6}, {0x2, 3}};
+    for (const auto& [mask, bits] : cases) {
+        BitStream out(64);
+        out.writeUInt(mask, 2);
+        out.writeUInt((1u << bits) - 1, bits); // above the range's top
+        BitStream in(64);
+        toReader(out, in);
+        MessageCapture capture;
+        n.reader->readState(&in, 100.0f, true, nullptr, false);
+        EXPECT_TRUE(capture.contains(DTWarning, "error reading data")) << mask;
+        EXPECT_FALSE(in.isError());
+        EXPECT_EQ(receiver->getMagazines(), (std::vector<int32_t>{30, 30, 30})) << mask;
+    }
 }
