@@ -49,23 +49,16 @@ IObjectTemplate* templateNamed(const std::string& name)
 }
 
 // A batch of initialised objects of the template, made by the game when
-// it is ours, else here (servers that stand in for it in tests).
+// it is ours, else alike here (servers that stand in for it in tests).
 std::vector<IObject*> createBatch(IObjectTemplate* objectTemplate, int32_t count)
 {
-    std::vector<IObject*> made;
-    if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame())) {
-        std::list<IObject*>& list = game->createObjects(objectTemplate, count);
-        made.assign(list.begin(), list.end());
-        list.clear();
-        return made;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        IObject* object = objectTemplate->createObject();
-        if (object == nullptr)
-            break;
-        object->init();
-        made.push_back(object);
-    }
+    std::list<IObject*> own;
+    auto* game = dynamic_cast<tw::Game*>(getCurrentGame());
+    std::list<IObject*>& list = game != nullptr ? game->createObjects(objectTemplate, count) : own;
+    if (game == nullptr)
+        createInitialisedObjects(objectTemplate, count, own);
+    std::vector<IObject*> made(list.begin(), list.end());
+    list.clear();
     return made;
 }
 
