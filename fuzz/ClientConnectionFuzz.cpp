@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ClientConnectionInput.h"
+#include "StreamPartsInput.h"
 #include "Engine/World/IPlayer.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    halvo::fuzz::registerGameEvents();
     const bool clientSide = (data[0] & halvo::fuzz::c_clientSide) != 0;
     auto* player = new TWPlayer();
     if (!clientSide)

@@ -8,9 +8,10 @@
 // content checksum files; terrain height maps with detail files and material
 // maps; profile and video settings files; game player states; transport
 // datagrams of a connected peer and a stranger, and of a client's server;
-// game packets of both sides; AI scripts; listing queries and requests, our
-// reporter's replies and encoded master lists; pathfinding cell maps' block
-// images and byte pictures.
+// game packets of both sides; game event blocks of every type; download
+// blocks; AI scripts; listing queries and requests, our reporter's replies
+// and encoded master lists; pathfinding cell maps' block images and byte
+// pictures.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -21,6 +22,7 @@
 //                               <directory>/terrain/*, <directory>/video_profile/*,
 //                               <directory>/player_state/*, <directory>/transport_server/*,
 //                               <directory>/transport_client/*, <directory>/client_connection/*,
+//                               <directory>/game_event_manager/*, <directory>/download_manager/*,
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*,
@@ -46,6 +48,7 @@
 #include "TWPlayerStateInput.h"
 #include "TransportInput.h"
 #include "ClientConnectionInput.h"
+#include "StreamPartsInput.h"
 #include "ListingInput.h"
 #include "Matchmaking/ListingCipher.h"
 #include "Matchmaking/ListingSettings.h"
@@ -420,7 +423,8 @@ void writeTransportClientSeeds(const std::string& dir)
 }
 
 // Game packets as our connections write them: a client's actions for a
-// server, and parts a client reads (which stand-ins refuse for now).
+// server, a server's events and downloads for a client, and parts the
+// ghost stand-in refuses.
 void writeClientConnectionSeeds(const std::string& dir)
 {
     using namespace tovi::tw;
@@ -447,6 +451,24 @@ void writeClientConnectionSeeds(const std::string& dir)
     toClient.packet(std::vector<uint8_t>{0x00}).packet(std::vector<uint8_t>{0x02, 0x11, 0x22});
     toClient.packet(std::vector<uint8_t>{0x04, 0xff}).packet(std::vector<uint8_t>{0x08}).packet(std::vector<uint8_t>{0x01});
     save(dir + "/client.bin", toClient.str());
+
+    halvo::fuzz::registerGameEvents();
+    ClientConnection serverSide(CSServer);
+    GamePacketStream streams(halvo::fuzz::c_clientSide);
+    for (const auto& make : halvo::test::everyGameEventType()) {
+        std::unique_ptr<GameEvent> event(make());
+        serverSide.getGameEventManager()->sendEvent(event.get());
+    }
+    const std::string bytes(900, 'b');
+    serverSide.getDownloadManager()->queueData(bytes.data(), uint32_t(bytes.size()));
+    serverSide.getStringManager().queueMessage("welcome to the server", true, 0, true, true);
+    for (int i = 0; i < 6; ++i) {
+        serverSide.transmit();
+        BitStream& out = serverSide.getOutStream();
+        streams.packet(out.getData(), out.getSizeInBytes());
+        serverSide.handlePacketStatus(1);
+    }
+    save(dir + "/events_and_downloads.bin", streams.str());
     player->release();
 }
 
@@ -623,6 +645,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/transport_client");
     std::filesystem::create_directories(root + "/client_connection");
     std::filesystem::create_directories(root + "/ai_script");
+    std::filesystem::create_directories(root + "/game_event_manager");
+    std::filesystem::create_directories(root + "/download_manager");
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
@@ -669,5 +693,9 @@ int main(int argc, char** argv)
         save(root + "/spawn_state/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::playerStateSeeds())
         save(root + "/player_state/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::gameEventSeeds())
+        save(root + "/game_event_manager/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::downloadSeeds())
+        save(root + "/download_manager/" + name + ".bin", input);
     return 0;
 }

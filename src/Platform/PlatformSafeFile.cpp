@@ -88,11 +88,12 @@ bool openFolders(const std::string& base, const std::vector<std::string>& parts,
     return true;
 }
 
-bool writeAll(int file, const std::string& content)
+bool writeAll(int file, const void* data, size_t size)
 {
+    const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(file, content.data() + done, content.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(file, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -151,8 +152,27 @@ int replaceFile(const std::string& base, const std::string& name, unsigned mode,
 
 bool writeFileBelow(const std::string& base, const std::string& name, const std::string& content, unsigned mode)
 {
-    int fd = replaceFile(base, name, mode, [&](int file) { return writeAll(file, content); });
+    int fd = replaceFile(base, name, mode, [&](int file) { return writeAll(file, content.data(), content.size()); });
     return fd >= 0 && ::close(fd) == 0;
+}
+
+bool writeNewFileBelow(const std::string& base, const std::string& name, const void* data, size_t size, unsigned mode)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return false;
+    const std::string& leaf = parts.back();
+    const std::string temporary = temporaryName(leaf);
+    int fd = createTemporary(folder.get(), temporary, mode);
+    if (fd < 0)
+        return false;
+    // linkat fails with EEXIST for anything at the name, a dangling link included.
+    bool written = writeAll(fd, data, size) &&
+                   ::linkat(folder.get(), temporary.c_str(), folder.get(), leaf.c_str(), 0) == 0;
+    ::close(fd);
+    ::unlinkat(folder.get(), temporary.c_str(), 0);
+    return written;
 }
 
 FileHandle createFileBelow(const std::string& base, const std::string& name, unsigned mode)

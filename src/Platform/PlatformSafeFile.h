@@ -21,6 +21,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Platform/PlatformFile.h"
@@ -29,6 +30,12 @@ namespace tovi::platform {
 
 // Replaces the file's content whole.
 bool writeFileBelow(const std::string& base, const std::string& name, const std::string& content, unsigned mode);
+// A new file with the bytes, made under a temporary name and linked in
+// place only when nothing (no file, folder or link) holds the name: never
+// overwrites. False when the name is taken or the write fails, with nothing
+// left behind.
+bool writeNewFileBelow(const std::string& base, const std::string& name, const void* data, size_t size,
+                       unsigned mode);
 // An empty file in the name's place, open for writing (and reading): for files
 // written over time, such as logs. Close it with closeFile.
 FileHandle createFileBelow(const std::string& base, const std::string& name, unsigned mode);

@@ -139,6 +139,12 @@ public:
     virtual void setReconnectPassword(const std::string& password) { m_reconnectPassword = password; }
     virtual std::string getReconnectPassword() { return m_reconnectPassword; }
     virtual void printMessage(const std::string& text) = 0;
+    // A chat message joined from its fragments; the server routes it, the
+    // client shows it (both come with their connections).
+    virtual void chatMessage(bool /*toAll*/, const std::string& /*text*/, int32_t /*totalLength*/,
+                             int32_t /*senderId*/, bool /*fromServer*/, bool /*broadcast*/)
+    {
+    }
     virtual int32_t createAIPlayer();
     virtual int32_t createUnspawnedAIPlayer();
     virtual bool simulateFrame(float stepTime);

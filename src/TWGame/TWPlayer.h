@@ -202,9 +202,13 @@ public:
     void setFlagC(bool on) { m_flagC = on; }
     const std::string& getSpawnTemplateName() const { return m_spawnTemplateName; }
     void setSpawnTemplateName(const std::string& name) { m_spawnTemplateName = name; }
-    // The player's own object: its free camera, then its soldier.
+    // The player's own object, the one it controls: its free camera, then its soldier.
     kov2::world::IObject* getBodyObject() const { return m_bodyObject; }
     void setBodyObject(kov2::world::IObject* object) { m_bodyObject = object; }
+    // The player's default vehicle (its free camera at creation; the game
+    // server sets it); null for none.
+    kov2::world::IObject* getDefaultVehicle() const { return m_defaultVehicle; }
+    void setDefaultVehicle(kov2::world::IObject* object) { m_defaultVehicle = object; }
     kov2::world::IObject* getCameraObject() const { return m_cameraObject; }
     // Hands the player to the object's player control object first.
     void setCameraObject(kov2::world::IObject* object);
@@ -315,6 +319,7 @@ private:
     std::string m_spawnTemplateName;
     kov2::world::IObject* m_bodyObject = nullptr;
     kov2::world::IObject* m_cameraObject = nullptr;
+    kov2::world::IObject* m_defaultVehicle = nullptr;
     bool m_isAi = false;
     bool m_isRemote = false;
     bool m_isAlive = false;

@@ -13,6 +13,8 @@
 #include "TWGame/GameEnums.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/DownloadManager.h"
+#include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/NullStreamManager.h"
 #include "TWMultiPlayer/PlayerActionManager.h"
 
@@ -65,13 +67,18 @@ ClientConnection::ClientConnection(ConnectionSide side, IStreamManager* events, 
     kov2::RefPtr<PlayerActionManager> actions(static_cast<PlayerActionManager*>(makeManager<PlayerActionManager>()));
     m_playerActionManager = actions.get();
     addStreamManager(actions.get());
-    // The parts without a manager of their own have a stand-in that writes nothing and reads nothing.
-    for (IStreamManager* given : {events, ghosts, downloads}) {
-        kov2::RefPtr<IStreamManager> manager;
-        if (given == nullptr)
-            manager.reset(makeManager<NullStreamManager>());
-        addStreamManager(given != nullptr ? given : manager.get());
-    }
+    kov2::RefPtr<IStreamManager> ownEvents, ownGhosts, ownDownloads;
+    if (events == nullptr)
+        ownEvents.reset(events = makeManager<GameEventManager>());
+    // The ghosts have no manager of their own yet: a stand-in that writes nothing and reads nothing.
+    if (ghosts == nullptr)
+        ownGhosts.reset(ghosts = makeManager<NullStreamManager>());
+    if (downloads == nullptr)
+        ownDownloads.reset(downloads = makeManager<DownloadManager>());
+    for (IStreamManager* manager : {events, ghosts, downloads})
+        addStreamManager(manager);
+    m_gameEventManager = dynamic_cast<GameEventManager*>(events);
+    m_downloadManager = dynamic_cast<DownloadManager*>(downloads);
     setConnectionType(CTConnecting);
 }
 
@@ -190,7 +197,18 @@ bool ClientConnection::transmit()
     } else {
         m_outStream.reset();
     }
+    queueChatFragment();
     return true;
+}
+
+void ClientConnection::queueChatFragment()
+{
+    GEChatFragment* fragment = m_stringManager.nextFragment();
+    if (fragment == nullptr)
+        return;
+    if (m_gameEventManager != nullptr)
+        m_gameEventManager->sendEvent(fragment);
+    delete fragment;
 }
 
 // ---- reading a packet ----
@@ -205,7 +223,7 @@ bool ClientConnection::receive()
         return false;
     }
     // A peer's packet never carries what this side sends itself: no ghosts
-    // or downloads reach a server, no player actions a client.
+    // reach a server, no player actions a client.
     const uint32_t readable = m_side == CSServer ? c_serverReads : c_clientReads;
     if ((mask & ~readable) != 0) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)

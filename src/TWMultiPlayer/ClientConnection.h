@@ -24,8 +24,11 @@
  * A game packet is a 6-bit manager mask (bit i: manager i wrote a part),
  * then the parts of those managers in id order, with no lengths between
  * them. A packet in which nobody wrote is never sent. Each side reads only
- * what its peer sends: a server connection parts 0 and 1, a client
+ * what its peer sends: a server connection parts 0, 1 and 3, a client
  * connection parts 1 to 3; a packet with any other bit fails receive().
+ *
+ * The connection also owns the chat string manager: after each packet it
+ * builds, the next chat fragment goes to the game event stream.
  */
 #pragma once
 
@@ -36,6 +39,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/BitStream.h"
 #include "TWMultiPlayer/IStreamManager.h"
+#include "TWMultiPlayer/StringManager.h"
 
 namespace tovi::kov2::world {
 class IPlayer;
@@ -43,6 +47,8 @@ class IPlayer;
 
 namespace tovi::tw {
 
+class DownloadManager;
+class GameEventManager;
 class PlayerActionManager;
 
 // Whether the connection's interpolation adjustment runs (a game setting).
@@ -70,7 +76,7 @@ public:
     static constexpr int32_t c_ghosts = 2;
     static constexpr int32_t c_downloads = 3;
     // The parts each side reads.
-    static constexpr uint32_t c_serverReads = 0x3;
+    static constexpr uint32_t c_serverReads = 0xb;
     static constexpr uint32_t c_clientReads = 0xe;
     // Row values of a connection type.
     static constexpr int32_t c_rowClientSendRate = 0;
@@ -84,7 +90,8 @@ public:
     };
 
     explicit ClientConnection(ConnectionSide side);
-    // With the given managers for ids 1 to 3 (a null one: the stand-in that
+    // With the given managers for ids 1 to 3 (a null one: the connection's
+    // own event or download manager, and for the ghosts the stand-in that
     // writes and reads nothing); the connection adds its own references.
     ClientConnection(ConnectionSide side, IStreamManager* events, IStreamManager* ghosts, IStreamManager* downloads);
     // Logs each manager's share of the bytes written.
@@ -97,6 +104,10 @@ public:
     IStreamManager* getStreamManager(int32_t id) const;
     int32_t getStreamManagerCount() const { return int32_t(m_streamManagers.size()); }
     PlayerActionManager* getPlayerActionManager() const { return m_playerActionManager; }
+    // Null when the connection was given managers of other classes.
+    GameEventManager* getGameEventManager() const { return m_gameEventManager; }
+    DownloadManager* getDownloadManager() const { return m_downloadManager; }
+    StringManager& getStringManager() { return m_stringManager; }
     const ManagerStatistics& getManagerStatistics(int32_t id) const { return m_managerStatistics.at(size_t(id)); }
 
     // Also the player of the player-action manager.
@@ -114,7 +125,8 @@ public:
 
     // Builds the next packet in the out stream (left empty when nobody wrote);
     // false when a manager failed or the stream broke. While sending is
-    // suspended the last packet stays as it is.
+    // suspended the last packet stays as it is. Then the next chat fragment
+    // is queued for a later packet.
     bool transmit();
     // Reads the manager mask of the packet in the in stream; false when it
     // cannot be read or names a part this side does not read.
@@ -162,6 +174,7 @@ public:
 
 private:
     void writeManagerPart(int32_t id, PacketStatus& status, bool& failed);
+    void queueChatFragment();
     bool completeRoundTripWindow();
     bool adjustInterpolation();
     bool isPlayedHere() const;
@@ -177,6 +190,9 @@ private:
     float m_updateTimer = 0.0f;
     float m_relevanceTimer = 0.0f;
     PlayerActionManager* m_playerActionManager = nullptr; // one of m_streamManagers
+    GameEventManager* m_gameEventManager = nullptr;       // one of m_streamManagers, or null
+    DownloadManager* m_downloadManager = nullptr;         // one of m_streamManagers, or null
+    StringManager m_stringManager;
     std::deque<PacketStatus> m_packetStatusQueue;
     std::vector<kov2::RefPtr<IStreamManager>> m_streamManagers;
     std::vector<ManagerStatistics> m_managerStatistics;

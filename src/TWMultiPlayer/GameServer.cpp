@@ -14,6 +14,7 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameEvent.h"
 
 namespace tovi::tw {
 
@@ -70,7 +71,11 @@ bool GameServer::isAlive(IPlayer* player)
     return gamePlayer != nullptr && gamePlayer->isAlive();
 }
 
-GameServer::GameServer() { world::setCurrentGame(static_cast<Game*>(this)); }
+GameServer::GameServer()
+{
+    registerGameEventTypes();
+    world::setCurrentGame(static_cast<Game*>(this));
+}
 
 GameServer::~GameServer()
 {

@@ -136,6 +136,27 @@ TEST_F(PlatformSafeFileTest, LinksAtTheNameAreReplaced)
     EXPECT_FALSE(fs::exists(fs::symlink_status(game + "/Settings/Mode.con")));
 }
 
+TEST_F(PlatformSafeFileTest, NewFilesTakeOnlyAFreeName)
+{
+    link(outside + "/victim", "Settings/Linked.dds");
+    link(outside + "/made", "Settings/Dangling.dds");
+    ASSERT_TRUE(writeNewFileBelow(game, "Settings/New.dds", "abc", 3, 0644));
+    EXPECT_EQ(dir.readFile("game/Settings/New.dds"), "abc");
+    EXPECT_EQ(mode(game + "/Settings/New.dds"), 0644u);
+    EXPECT_FALSE(writeNewFileBelow(game, "Settings/New.dds", "xyz", 3, 0644));
+    EXPECT_EQ(dir.readFile("game/Settings/New.dds"), "abc");
+    EXPECT_FALSE(writeNewFileBelow(game, "Settings/Linked.dds", "x", 1, 0644));
+    EXPECT_FALSE(writeNewFileBelow(game, "Settings/Dangling.dds", "x", 1, 0644));
+    EXPECT_FALSE(writeNewFileBelow(game, "Settings", "x", 1, 0644));
+    EXPECT_FALSE(writeNewFileBelow(game, "../outside/made", "x", 1, 0644));
+    expectOutsideUntouched();
+    // No temporary file stays behind.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(game + "/Settings"))
+        ++entries;
+    EXPECT_EQ(entries, 4u); // keep, New.dds and the two links
+}
+
 TEST_F(PlatformSafeFileTest, FoldersAreMadeAndNamesChecked)
 {
     ASSERT_TRUE(createFoldersBelow(game, "Settings/Profiles/Default/Controls"));

@@ -361,7 +361,7 @@ TEST_F(ConnectionTest, EachSideReadsOnlyWhatItsPeerSends)
         bool received;
     };
     const Case cases[] = {{CSServer, 0x0, true},  {CSServer, 0x1, true},  {CSServer, 0x2, true},
-                          {CSServer, 0x4, false}, {CSServer, 0x8, false}, {CSServer, 0x10, false},
+                          {CSServer, 0x4, false}, {CSServer, 0x8, true},  {CSServer, 0x10, false},
                           {CSClient, 0x1, false}, {CSClient, 0x2, true},  {CSClient, 0xe, true},
                           {CSClient, 0x20, false}};
     for (const Case& c : cases) {

@@ -339,8 +339,16 @@ public:
     void onDescriptorAdded(io::NetworkableDescriptor* descriptor) override { record("added", descriptor); }
     void onDescriptorRemoved(io::NetworkableDescriptor* descriptor) override { record("removed", descriptor); }
     void onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor) override { record("global", descriptor); }
+    // What confirmed game events ask of the server: {connection, network id}, and connections.
+    void forceObjectInScope(int32_t connectionId, int32_t networkId) override
+    {
+        inScope.emplace_back(connectionId, networkId);
+    }
+    void enableGhosting(int32_t connectionId) override { ghostingEnabled.push_back(connectionId); }
 
     std::vector<ServerCall> calls;
+    std::vector<std::pair<int32_t, int32_t>> inScope;
+    std::vector<int32_t> ghostingEnabled;
     std::function<void(const std::string&, io::NetworkableDescriptor*)> hook;
 
 private:

@@ -116,6 +116,12 @@ public:
     // pitch and roll in degrees, that every client is told about; null when
     // none is made. Spawn effects (wrecks) make their objects this way.
     virtual IObject* createObjectOnAllClients(IObjectTemplate*, const Vec3&, const Vec3&) { return nullptr; }
+    // What a client's confirmation of an event sets off (the game's server
+    // acts on it, a stand-in need not): the client knows the object with
+    // the network id, so it and its children enter the connection's ghost scope.
+    virtual void forceObjectInScope(int32_t /*connectionId*/, int32_t /*networkId*/) {}
+    // The client has the round again: ghosting starts for its connection.
+    virtual void enableGhosting(int32_t /*connectionId*/) {}
 
 protected:
     ~IGameServer() = default;

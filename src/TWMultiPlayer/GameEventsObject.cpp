@@ -1,0 +1,387 @@
+// The events that create, name, seat and destroy objects and players, and
+// the client's requests about its own player.
+#include <algorithm>
+#include <cstring>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMultiPlayer/EventFields.h"
+#include "TWMultiPlayer/GameEvents.h"
+
+namespace tovi::tw {
+
+using kov2::BitStream;
+using kov2::DebugMessage;
+using namespace eventfields;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEventsObject";
+
+// "with id:<id> tId:<template>/<name>"; an unknown template is asserted first.
+void traceTemplate(std::ostream& line, uint32_t templateId, uint16_t objectId)
+{
+    kov2::world::IObjectTemplate* found = kov2::world::objectTemplateManager != nullptr
+                                              ? kov2::world::objectTemplateManager->getTemplateById(int32_t(templateId))
+                                              : nullptr;
+    if (found == nullptr)
+        DebugMessage(kov2::DTAssert, c_sourcePath, __LINE__, "templ") << "Template not found " << templateId;
+    line << "with id:" << objectId << " tId:" << templateId << "/" << (found != nullptr ? found->getName() : "");
+}
+
+void forceInScope(int32_t connectionId, uint32_t objectId)
+{
+    if (kov2::world::IGameServer* server = kov2::world::getGameServer())
+        server->forceObjectInScope(connectionId, int32_t(objectId & 0xffffu));
+}
+
+} // namespace
+
+uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, size_t maxChars)
+{
+    const size_t kept = std::min({text.size(), maxChars, fieldBytes - 1});
+    std::memset(field, 0, fieldBytes);
+    std::memcpy(field, text.data(), kept);
+    return uint32_t(kept);
+}
+
+// ---- GECreateObject ----
+
+GECreateObject::GECreateObject(uint32_t aTemplateId, uint16_t aObjectId, bool aHasTransform, const kov2::Vec3& aPosition,
+                               const kov2::Vec3& aRotation)
+    : templateId(aTemplateId), objectId(aObjectId), hasTransform(aHasTransform), position(aPosition), rotation(aRotation)
+{
+}
+
+void GECreateObject::writeFields(BitStream& stream)
+{
+    stream.writeUInt(templateId, 32);
+    stream.writeUInt(objectId, 16);
+    stream.writeBool(hasTransform);
+    if (hasTransform) {
+        stream.writeVec3(position);
+        stream.writeVec3(rotation);
+    }
+}
+
+bool GECreateObject::readFields(BitStream& stream)
+{
+    templateId = stream.readUInt(32);
+    objectId = uint16_t(stream.readUInt(16));
+    hasTransform = stream.readBool();
+    position = rotation = kov2::Vec3(0.0f, 0.0f, 0.0f);
+    if (hasTransform) {
+        position = stream.readVec3();
+        rotation = stream.readVec3();
+    }
+    return true;
+}
+
+void GECreateObject::appendTrace(std::ostream& line) { traceTemplate(line, templateId, objectId); }
+
+void GECreateObject::acknowledged(int32_t connectionId) { forceInScope(connectionId, objectId); }
+
+// ---- GECreateMultipleObjects ----
+
+bool GECreateMultipleObjects::serialize(BitStream& stream)
+{
+    if (count > c_maxCount) {
+        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Too many objects in createMultipleObjectsEvent";
+        return false;
+    }
+    return GameEvent::serialize(stream);
+}
+
+void GECreateMultipleObjects::writeFields(BitStream& stream)
+{
+    stream.writeUInt(templateId, 32);
+    stream.writeUInt(firstId, 16);
+    stream.writeUInt(count, 4);
+}
+
+bool GECreateMultipleObjects::readFields(BitStream& stream)
+{
+    templateId = stream.readUInt(32);
+    firstId = uint16_t(stream.readUInt(16));
+    count = stream.readUInt(4);
+    return true;
+}
+
+void GECreateMultipleObjects::appendTrace(std::ostream& line)
+{
+    traceTemplate(line, templateId, firstId);
+    line << " numObjects:" << count;
+}
+
+void GECreateMultipleObjects::acknowledged(int32_t connectionId)
+{
+    for (uint32_t k = 0; k < count && k <= c_maxCount; ++k)
+        forceInScope(connectionId, uint32_t(firstId) + k);
+}
+
+// ---- GEDestroyObject ----
+
+void GEDestroyObject::writeFields(BitStream& stream) { stream.writeUInt(objectId, 16); }
+
+bool GEDestroyObject::readFields(BitStream& stream)
+{
+    objectId = uint16_t(stream.readUInt(16));
+    return true;
+}
+
+void GEDestroyObject::appendTrace(std::ostream& line) { line << " objectId:" << objectId; }
+
+// ---- GECreatePlayer ----
+
+void GECreatePlayer::setName(const std::string& text) { copyEventText(name, sizeof name, text, sizeof name - 1); }
+
+void GECreatePlayer::writeFields(BitStream& stream)
+{
+    stream.writeUInt(team, 3);
+    stream.writeUInt(spawnGroup, 4);
+    stream.writeBool(remote);
+    stream.writeUInt(playerId, 8);
+    stream.writeUInt(netId, 16);
+    stream.writeUInt(defaultVehicleId, 16);
+    stream.writeUInt(controlledId, 16);
+    stream.writeUInt(kitId, 16);
+    stream.writeBool(isAI);
+    writeFixedText(stream, name, sizeof name);
+}
+
+bool GECreatePlayer::readFields(BitStream& stream)
+{
+    team = stream.readUInt(3);
+    spawnGroup = stream.readUInt(4);
+    remote = stream.readBool();
+    playerId = uint8_t(stream.readUInt(8));
+    netId = uint16_t(stream.readUInt(16));
+    defaultVehicleId = uint16_t(stream.readUInt(16));
+    controlledId = uint16_t(stream.readUInt(16));
+    kitId = uint16_t(stream.readUInt(16));
+    isAI = stream.readBool();
+    readFixedText(stream, name, sizeof name);
+    return true;
+}
+
+void GECreatePlayer::appendTrace(std::ostream& line)
+{
+    line << " Name:" << name << " pId:" << int(playerId) << " netId:" << netId << " mCId:" << controlledId
+         << " mDVId:" << defaultVehicleId << " KitId:" << kitId << " sg:" << spawnGroup << " remote:" << remote;
+}
+
+// ---- player id only ----
+
+template <GameEventType Type>
+void GEPlayerIdEvent<Type>::writeFields(BitStream& stream)
+{
+    stream.writeUInt(playerId, 8);
+}
+
+template <GameEventType Type>
+bool GEPlayerIdEvent<Type>::readFields(BitStream& stream)
+{
+    playerId = uint8_t(stream.readUInt(8));
+    return true;
+}
+
+template <GameEventType Type>
+void GEPlayerIdEvent<Type>::appendTrace(std::ostream& line)
+{
+    if constexpr (Type == GameEventType::GEDestroyPlayer)
+        line << "pId:" << int(playerId);
+}
+
+template class GEPlayerIdEvent<GameEventType::GECreatePlayerAck>;
+template class GEPlayerIdEvent<GameEventType::GEDestroyPlayer>;
+
+// ---- GESetPlayerName ----
+
+GESetPlayerName::GESetPlayerName(const std::string& text, uint8_t aPlayerId) : playerId(aPlayerId)
+{
+    length = uint8_t(copyEventText(name, sizeof name, text, c_setPlayerNameChars) + 1);
+}
+
+void GESetPlayerName::writeFields(BitStream& stream)
+{
+    writeCountedText(stream, name, length);
+    stream.writeUInt(playerId, 8);
+}
+
+bool GESetPlayerName::readFields(BitStream& stream)
+{
+    const bool fits = readCountedText(stream, name, sizeof name, sizeof name, &length);
+    playerId = uint8_t(stream.readUInt(8));
+    return fits;
+}
+
+void GESetPlayerName::appendTrace(std::ostream& line) { line << " PlayerID " << int(playerId) << " Name " << name; }
+
+// ---- teams, spawning, vehicles ----
+
+void GESetTeam::writeFields(BitStream& stream)
+{
+    stream.writeUInt(team, 8);
+    stream.writeUInt(playerId, 8);
+}
+
+bool GESetTeam::readFields(BitStream& stream)
+{
+    team = uint8_t(stream.readUInt(8));
+    playerId = uint8_t(stream.readUInt(8));
+    return true;
+}
+
+void GESetTeam::appendTrace(std::ostream& line) { line << " Player " << int(playerId) << " Team:" << int(team); }
+
+void GESpawnRequest::writeFields(BitStream& stream)
+{
+    stream.writeUInt(spawnGroup, 8);
+    stream.writeUInt(kit, 8);
+}
+
+bool GESpawnRequest::readFields(BitStream& stream)
+{
+    spawnGroup = uint8_t(stream.readUInt(8));
+    kit = uint8_t(stream.readUInt(8));
+    return true;
+}
+
+void GESpawnRequest::appendTrace(std::ostream& line)
+{
+    line << " spawngroup:" << int(spawnGroup) << " kit " << int(kit);
+}
+
+template <GameEventType Type>
+void GEPlayerVehicleEvent<Type>::writeFields(BitStream& stream)
+{
+    stream.writeUInt(playerId, 8);
+    stream.writeUInt(vehicleId, 16);
+}
+
+template <GameEventType Type>
+bool GEPlayerVehicleEvent<Type>::readFields(BitStream& stream)
+{
+    playerId = uint8_t(stream.readUInt(8));
+    vehicleId = uint16_t(stream.readUInt(16));
+    return true;
+}
+
+template <GameEventType Type>
+void GEPlayerVehicleEvent<Type>::appendTrace(std::ostream& line)
+{
+    line << " pId:" << int(playerId) << " mVehicleId:" << vehicleId;
+}
+
+template class GEPlayerVehicleEvent<GameEventType::GESetVehicle>;
+template class GEPlayerVehicleEvent<GameEventType::GESetDefaultVehicle>;
+
+void GEExitVehicle::writeFields(BitStream& stream)
+{
+    stream.writeBool(exitPlayer);
+    stream.writeUInt(playerId, 8);
+}
+
+bool GEExitVehicle::readFields(BitStream& stream)
+{
+    exitPlayer = stream.readBool();
+    playerId = uint8_t(stream.readUInt(8));
+    return true;
+}
+
+void GEExitVehicle::appendTrace(std::ostream& line)
+{
+    line << " pId:" << int(playerId);
+    if (exitPlayer)
+        line << " ExitPlayer ";
+}
+
+void GESetTempCamera::writeFields(BitStream& stream) { stream.writeUInt(vehicleId, 16); }
+
+bool GESetTempCamera::readFields(BitStream& stream)
+{
+    vehicleId = uint16_t(stream.readUInt(16));
+    return true;
+}
+
+void GESetTempCamera::appendTrace(std::ostream& line) { line << " mVehicleId:" << vehicleId; }
+
+void GEHandlePickup::writeFields(BitStream& stream)
+{
+    stream.writeUInt(playerId, 8);
+    stream.writeUInt(netId, 16);
+}
+
+bool GEHandlePickup::readFields(BitStream& stream)
+{
+    playerId = uint8_t(stream.readUInt(8));
+    netId = uint16_t(stream.readUInt(16));
+    return true;
+}
+
+void GEHandlePickup::appendTrace(std::ostream& line) { line << " pId:" << int(playerId) << " netId:" << netId; }
+
+void GEHitFromPos::writeFields(BitStream& stream)
+{
+    stream.writeUInt(sector, 3);
+    stream.writeUInt(strength, 8);
+}
+
+bool GEHitFromPos::readFields(BitStream& stream)
+{
+    sector = stream.readUInt(3);
+    strength = uint8_t(stream.readUInt(8));
+    return true;
+}
+
+// ---- single bytes ----
+
+template <GameEventType Type>
+void GEByteEvent<Type>::writeFields(BitStream& stream)
+{
+    stream.writeUInt(value, 8);
+}
+
+template <GameEventType Type>
+bool GEByteEvent<Type>::readFields(BitStream& stream)
+{
+    value = uint8_t(stream.readUInt(8));
+    return true;
+}
+
+template <GameEventType Type>
+void GEByteEvent<Type>::appendTrace(std::ostream& line)
+{
+    if constexpr (Type == GameEventType::GEUpdateRate)
+        line << " Rate:" << int(value);
+}
+
+template class GEByteEvent<GameEventType::GETriggerObjectSpawner>;
+template class GEByteEvent<GameEventType::GEClientOption>;
+template class GEByteEvent<GameEventType::GEUpdateRate>;
+
+void GEScope::writeFields(BitStream& stream)
+{
+    stream.writeUInt(playerId, 8);
+    stream.writeUInt(scopeId, 16);
+}
+
+bool GEScope::readFields(BitStream& stream)
+{
+    playerId = uint8_t(stream.readUInt(8));
+    scopeId = uint16_t(stream.readUInt(16));
+    return true;
+}
+
+void GEPlayerStateCode::writeFields(BitStream& stream) { stream.writeUInt(code, 2); }
+
+bool GEPlayerStateCode::readFields(BitStream& stream)
+{
+    code = stream.readUInt(2);
+    return true;
+}
+
+} // namespace tovi::tw
