@@ -337,5 +337,6 @@ private:
     bool m_clipLoaded = true;
     FireArms* m_linked = nullptr;
 };
+static_assert(fitsObjectPool<FireArms>, "FireArms is larger than an object pool element");
 
 } // namespace tovi::kov2::world

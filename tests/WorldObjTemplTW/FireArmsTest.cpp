@@ -215,8 +215,9 @@ TEST_F(FireArmsObjectTest, ThePoolIsSizedFromTheRateAndTheProjectilesLife)
         ASSERT_NE(t, nullptr);
         MessageCapture capture;
         EXPECT_EQ(projectilePoolCount(*t, *c.projectile), c.count) << c.name;
-        if (c.warning != nullptr)
+        if (c.warning != nullptr) {
             EXPECT_TRUE(capture.contains(DTWarning, c.warning)) << c.name;
+        }
     }
 }
 
