@@ -185,6 +185,9 @@ void FireArms::destroy()
             if (!object->isRemoved())
                 object->destroy();
     m_pool.clear();
+    // The rounds and barrels are children: the bundle destroys them.
+    m_visibleRounds.clear();
+    m_barrels.clear();
     m_fireListeners.clear();
     m_magazines.clear();
     AnimatedBundle::destroy();
@@ -263,6 +266,10 @@ void FireArms::accountRound()
         if (IGameServer* server = getGameServer())
             server->applyDamage(getRootParent(this), 1e10f, -1, -1, -1, Vec3(), -1, false, true);
     m_fireIntervalTimer = 0.0f;
+    if (t->m_disableWhenFired)
+        setVisibleRoundFlags(0x1, 0);
+    else if (t->m_fireArmsPositions.size() < 2)
+        setVisibleRoundFlags(0x2, 0);
     if (t->m_velocityDependentOnHeat) {
         m_charging = false;
         m_heat = 0.0f;
@@ -291,6 +298,7 @@ void FireArms::completeReload()
         accountRound();
         return;
     }
+    setVisibleRoundFlags(0x2, t->m_disableWhenFired ? 0x1 : 0);
     if (t->m_magType == 1)
         return;
     std::vector<int32_t>& magazines = getMagazines();

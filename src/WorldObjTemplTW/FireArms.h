@@ -194,6 +194,8 @@ public:
     explicit FireArms(FireArmsTemplate* objectTemplate);
 
     IBase* queryInterface(uint32_t iid) override;
+    // Also shows the visible rounds, one per muzzle, and the barrels.
+    void init() override;
     void destroy() override;
     void updateInGroup(float dt, uint32_t updateFlags) override;
     void handleEvent(int32_t type, const void* data) override;
@@ -240,6 +242,8 @@ public:
     int32_t countActivePooledProjectiles();
     int32_t getPoolSize();
     const std::vector<IObject*>& getPool() const { return m_pool; }
+    const std::vector<IObject*>& getVisibleRounds() const { return m_visibleRounds; }
+    const std::vector<IObject*>& getBarrels() const { return m_barrels; }
 
     // ---- deviation, heat and zoom ----
     virtual float getDeviationModifier() { return 1.0f; }
@@ -274,6 +278,9 @@ private:
     void resolveTemplates();
     void createProjectilePool();
     void drawTracerCountdown();
+    // A child of the template at the position, initialised; null when none is made.
+    IObject* attachVisible(IObjectTemplate* objectTemplate, const Vec3& position);
+    void setVisibleRoundFlags(uint32_t set, uint32_t clear);
     IObject* carryingSoldier();
     void sendReload(IPlayer* player);
     void spawnProjectile(IPlayer* player, const Mat4& frame, int32_t muzzle);
@@ -305,6 +312,8 @@ private:
     float m_fovTarget = -1.0f;
     float m_delayedZoomTimer = -1.0f;
     std::vector<IObject*> m_pool;
+    std::vector<IObject*> m_visibleRounds;
+    std::vector<IObject*> m_barrels;
     int32_t m_poolNext = 0;
     int32_t m_poolLastFired = -1;
     IPlayer* m_pendingShooter = nullptr;

@@ -88,6 +88,44 @@ bool FireArms::isHumanShooter(IPlayer* player)
     return player != nullptr && !player->testFlags(c_playerIsAi) && !player->testFlags(c_playerIsNetwork);
 }
 
+// ---- visible rounds and barrels ----
+
+void FireArms::init()
+{
+    AnimatedBundle::init();
+    FireArmsTemplate* t = fireArmsTemplate();
+    const std::vector<Vec3>& muzzles = t->m_fireArmsPositions;
+    if (m_visibleRounds.empty() && m_visibleDummyTemplate != nullptr) {
+        size_t count = std::max<size_t>(muzzles.size(), 1);
+        for (size_t i = 0; i < count; ++i)
+            if (IObject* round = attachVisible(m_visibleDummyTemplate, muzzles.empty() ? Vec3() : muzzles[i])) {
+                round->setFlags(c_flagVisible, 0);
+                m_visibleRounds.push_back(round);
+            }
+    }
+    if (m_barrels.empty() && m_visibleBarrelTemplate != nullptr)
+        for (const Vec3& at : muzzles)
+            if (IObject* barrel = attachVisible(m_visibleBarrelTemplate, at))
+                m_barrels.push_back(barrel);
+}
+
+IObject* FireArms::attachVisible(IObjectTemplate* objectTemplate, const Vec3& position)
+{
+    IObject* child = objectTemplate->createObject();
+    if (child == nullptr)
+        return nullptr;
+    addChild(child);
+    child->setPosition(position);
+    child->init();
+    return child;
+}
+
+void FireArms::setVisibleRoundFlags(uint32_t set, uint32_t clear)
+{
+    for (IObject* round : m_visibleRounds)
+        round->setFlags(set, clear);
+}
+
 // ---- events ----
 
 void FireArms::handleEvent(int32_t type, const void* data)
@@ -300,6 +338,11 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
         offset = offset + t->m_fireArmsPositions[size_t(muzzle)];
     Vec3 start = frame.transformPoint(offset);
     frame.setRow(3, start);
+    size_t index = size_t(std::max(muzzle, 0));
+    if (muzzle >= 0 && index < m_barrels.size())
+        m_barrels[index]->handleEvent(EFireFromParent, player);
+    if (index < m_visibleRounds.size())
+        m_visibleRounds[index]->setFlags(0, c_flagVisible);
     if (m_projectileTemplate->getClassId() == c_classIdVehicleTemplate)
         return;
     bool tracer = false;

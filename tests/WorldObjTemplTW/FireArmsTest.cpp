@@ -489,3 +489,24 @@ TEST_F(FireArmsObjectTest, CountsOutsideTheirRangesFailTheRead)
         EXPECT_EQ(receiver->getMagazines(), (std::vector<int32_t>{30, 30, 30})) << mask;
     }
 }
+
+TEST_F(FireArmsObjectTest, VisibleRoundsAndBarrelsSitAtTheMuzzles)
+{
+    runConsole("ObjectTemplate.create SimpleObject GunDummyRound");
+    runConsole("ObjectTemplate.create SimpleObject GunBarrel");
+    projectile("PodBullet", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("RocketPod", {"ObjectTemplate.projectileTemplate GunPodBullet",
+                                              "ObjectTemplate.visibleDummyProjectileTemplate GunDummyRound",
+                                              "ObjectTemplate.visibleBarrelTemplate GunBarrel",
+                                              "ObjectTemplate.asynchronyFire 1",
+                                              "ObjectTemplate.addFireArmsPosition -1/0/0 0/0/0",
+                                              "ObjectTemplate.addFireArmsPosition 1/0/0 0/0/0"}));
+    ASSERT_EQ(w->getVisibleRounds().size(), 2u);
+    ASSERT_EQ(w->getBarrels().size(), 2u);
+    EXPECT_EQ(w->getVisibleRounds()[1]->getPosition(), Vec3(1, 0, 0));
+    EXPECT_EQ(w->getBarrels()[0]->getParent(), w);
+    EXPECT_TRUE(w->getVisibleRounds()[0]->hasFlags(0x2));
+    w->fire(nullptr);
+    EXPECT_FALSE(w->getVisibleRounds()[0]->hasFlags(0x2));
+    EXPECT_TRUE(w->getVisibleRounds()[1]->hasFlags(0x2));
+}
