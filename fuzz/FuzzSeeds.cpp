@@ -9,9 +9,9 @@
 // maps; profile and video settings files; game player states; transport
 // datagrams of a connected peer and a stranger, and of a client's server;
 // game packets of both sides; game event blocks of every type; download
-// blocks; AI scripts; listing queries and requests, our reporter's replies
-// and encoded master lists; pathfinding cell maps' block images and byte
-// pictures.
+// blocks; a client's game packets to a game server; AI scripts; listing
+// queries and requests, our reporter's replies and encoded master lists;
+// pathfinding cell maps' block images and byte pictures.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -23,6 +23,7 @@
 //                               <directory>/player_state/*, <directory>/transport_server/*,
 //                               <directory>/transport_client/*, <directory>/client_connection/*,
 //                               <directory>/game_event_manager/*, <directory>/download_manager/*,
+//                               <directory>/game_server/*,
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*,
@@ -59,6 +60,7 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/PlayerActionManager.h"
 #include "Engine/IoNetworkProtocolNew/TransportPackets.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
@@ -472,6 +474,55 @@ void writeClientConnectionSeeds(const std::string& dir)
     player->release();
 }
 
+// Game packets a client sends its server: every event type, then a join with
+// the player's requests.
+void writeGameServerSeeds(const std::string& dir)
+{
+    using namespace tovi::tw;
+    using halvo::fuzz::GamePacketStream;
+    halvo::fuzz::registerGameEvents();
+    auto packetsOf = [](ClientConnection& client, GamePacketStream& packets) {
+        for (int i = 0; i < 16; ++i) {
+            client.transmit();
+            BitStream& out = client.getOutStream();
+            if (out.getSizeInBytes() > 0)
+                packets.packet(out.getData(), out.getSizeInBytes());
+            client.handlePacketStatus(1);
+        }
+    };
+    ClientConnection every(CSClient);
+    for (const auto& make : halvo::test::everyGameEventType()) {
+        std::unique_ptr<GameEvent> event(make());
+        every.getGameEventManager()->sendEvent(event.get());
+    }
+    GamePacketStream all(0);
+    packetsOf(every, all);
+    save(dir + "/every_event.bin", all.str());
+
+    ClientConnection joining(CSClient);
+    GameEventManager& events = *joining.getGameEventManager();
+    GECreatePlayer request;
+    request.setName("Bob");
+    request.team = 1;
+    ChatMessage chat;
+    chat.toAll = 1;
+    copyEventText(chat.text, sizeof chat.text, "hello", c_chatMessageChars);
+    chat.length = 5;
+    chat.senderId = 1;
+    const GameEvent* sequence[] = {new GEConnectionType(5), new GEAckEvent(0), &request,
+                                   new GEDatabaseCompleteAck(), new GESetPlayerName("Other", 1),
+                                   new GESetTeam(2, 1), new GESpawnRequest(1, 2), new GERadioMessage(3, false, 1),
+                                   new GEChatFragment(chat, 0, 5, true), new GEPlayerStateCode(1)};
+    for (const GameEvent* event : sequence) {
+        events.sendEvent(event);
+        if (event != &request)
+            delete event;
+    }
+    GamePacketStream join(0);
+    packetsOf(joining, join);
+    save(dir + "/join.bin", join.str());
+}
+
 // Lines of AI set-up scripts, and words for the AI's text readers.
 void writeAIScriptSeeds(const std::string& dir)
 {
@@ -647,6 +698,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/ai_script");
     std::filesystem::create_directories(root + "/game_event_manager");
     std::filesystem::create_directories(root + "/download_manager");
+    std::filesystem::create_directories(root + "/game_server");
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
@@ -679,6 +731,7 @@ int main(int argc, char** argv)
     writeTransportSeeds(root + "/transport_server");
     writeTransportClientSeeds(root + "/transport_client");
     writeClientConnectionSeeds(root + "/client_connection");
+    writeGameServerSeeds(root + "/game_server");
     writeAIScriptSeeds(root + "/ai_script");
     writeQueryReporterSeeds(root + "/query_reporter");
     writeSecondReporterSeeds(root + "/second_reporter");

@@ -496,7 +496,19 @@ def content_files():
     }
     files.update(mesh_files())
     files.update(effect_files())
+    files.update(player_files())
     return files
+
+
+def player_files():
+    """What a joining client's player is made with: its free camera, networked
+    so that every client is told of it."""
+    return {
+        "objects/players/camera.con": lines(
+            "NetworkableInfo.createNewInfo MultiPlayerFreeCameraInfo",
+            "ObjectTemplate.create FreeCamera MultiPlayerFreeCamera",
+            "ObjectTemplate.networkableInfo MultiPlayerFreeCameraInfo"),
+    }
 
 
 def crate_geometry_lines():

@@ -13,6 +13,7 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "TWGame/ServerSettings.h"
 
 namespace tovi::tw {
+
+class EventLogger;
 
 // A level of the map list, or the current or next level: equal when all
 // three fields are; an empty map name means none.
@@ -60,6 +63,12 @@ public:
     virtual void applyBloodSetting() = 0;
     // Name tags reach no further than the server allows.
     virtual void limitNameTagDistance(float distance, float scope) = 0;
+    // How far players see; a remote player's view and ghost relevance reach as far.
+    virtual float getViewDistance() const { return 500.0f; }
+    // The open event log, null when event logging is off.
+    virtual EventLogger* getEventLogger() const { return nullptr; }
+    // The content checksums stored for the mod on the current level ("game.addContentCrc32").
+    virtual std::vector<uint32_t> getContentCrcs(const std::string&) const { return {}; }
 
 protected:
     ~IGameApplication() = default;

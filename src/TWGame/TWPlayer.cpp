@@ -170,6 +170,20 @@ void TWPlayer::handlePlayerInput(const io::PlayerInput* input, float dt)
 
 ICamera* TWPlayer::getCamera() { return m_position != nullptr ? m_position->getCurrentCamera() : nullptr; }
 
+void TWPlayer::setConnected(bool connected)
+{
+    m_connected = connected;
+    if (connected)
+        m_connectTime = kov2::io::getTime();
+}
+
+void TWPlayer::setRenderView(kov2::rend::IRenderView* view)
+{
+    if (view != nullptr)
+        view->addRef();
+    m_renderView = kov2::RefPtr<kov2::rend::IRenderView>(view);
+}
+
 bool TWPlayer::setVehicle(IObject* object, int32_t seat)
 {
     if ((object == m_vehicle && seat == m_seat) || (object == nullptr && m_vehicle == nullptr))

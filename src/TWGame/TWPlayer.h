@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
@@ -209,6 +211,13 @@ public:
     // server sets it); null for none.
     kov2::world::IObject* getDefaultVehicle() const { return m_defaultVehicle; }
     void setDefaultVehicle(kov2::world::IObject* object) { m_defaultVehicle = object; }
+    // The server's connected flag: its client has the databases. Setting it stamps the wall-clock time.
+    bool isConnected() const { return m_connected; }
+    void setConnected(bool connected);
+    double getConnectTime() const { return m_connectTime; }
+    // The view through which a remote player or a bot sees the world; the player keeps a reference.
+    kov2::rend::IRenderView* getRenderView() const { return m_renderView.get(); }
+    void setRenderView(kov2::rend::IRenderView* view);
     kov2::world::IObject* getCameraObject() const { return m_cameraObject; }
     // Hands the player to the object's player control object first.
     void setCameraObject(kov2::world::IObject* object);
@@ -320,6 +329,9 @@ private:
     kov2::world::IObject* m_bodyObject = nullptr;
     kov2::world::IObject* m_cameraObject = nullptr;
     kov2::world::IObject* m_defaultVehicle = nullptr;
+    kov2::RefPtr<kov2::rend::IRenderView> m_renderView;
+    bool m_connected = false;
+    double m_connectTime = 0.0;
     bool m_isAi = false;
     bool m_isRemote = false;
     bool m_isAlive = false;

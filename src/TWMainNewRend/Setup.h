@@ -310,7 +310,7 @@ public:
     void openEventLog();
     // Ends the document and drops the logger; true.
     bool closeEventLog();
-    EventLogger* getEventLogger() const { return m_eventLogger.get(); }
+    EventLogger* getEventLogger() const override { return m_eventLogger.get(); }
     // The local time event logs are named after.
     void setWallClock(std::time_t (*clock)()) { m_wallClock = clock; }
     kov2::RemoteConsoleServer* getRemoteConsole() const { return m_remoteConsole.get(); }
@@ -507,7 +507,7 @@ public:
     // Appends the checksum line to "mods/<mod>/contentCrc32.con"; sets the quit flag.
     bool writeContentCrc(uint32_t crc);
     void loadContentCrcs();
-    std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const;
+    std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const override;
 
     // Mods, custom games, intro movies, world size (SetupMods.cpp).
     CustomGameRecord m_modRecord{"Halvo", {}, {}, {}, {}, {}, {}, 0};
@@ -582,7 +582,7 @@ public:
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
     kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_worldSizeValue, m_worldSizeValue); }
     void setViewDistance(float distance);
-    float getViewDistance() const;
+    float getViewDistance() const override;
     // A request marks the toggle; the end of the frame carries it out.
     bool toggleGamePause(bool outputMessage);
     bool isTogglePausePending() const { return m_togglePause; }

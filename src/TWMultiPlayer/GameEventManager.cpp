@@ -111,7 +111,7 @@ bool GameEventManager::sendRemoteCommand(const std::string& password, const std:
     return queueBuilt(event, " Failed to create Event");
 }
 
-bool GameEventManager::sendSetLevel(const LevelRecord& level)
+bool GameEventManager::sendSetLevel(const SetLevelRecord& level)
 {
     if (!queueBuilt(new GESetLevel(level), "Failed to createEvent"))
         return false;

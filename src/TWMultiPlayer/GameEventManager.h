@@ -33,7 +33,7 @@ class IPlayer;
 
 namespace tovi::tw {
 
-struct LevelRecord;
+struct SetLevelRecord;
 
 class GameEventManager : public StreamManagerBase {
 public:
@@ -64,7 +64,7 @@ public:
     // The password is cut to 8 characters; a command above 63 is not sent.
     bool sendRemoteCommand(const std::string& password, const std::string& command);
     // GESetLevel, then GESessionId with the id text; true when both are queued.
-    bool sendSetLevel(const LevelRecord& level);
+    bool sendSetLevel(const SetLevelRecord& level);
     bool sendCreatePlayerRequest(const std::string& name, uint32_t team);
     // The announcement of a game player (TWPlayer).
     bool sendCreatePlayer(kov2::world::IPlayer* player, bool remote);

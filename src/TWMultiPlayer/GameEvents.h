@@ -345,7 +345,7 @@ protected:
 // ---- level, server information and connection set-up ----
 
 // What GameEventManager::sendSetLevel sends: GESetLevel, then GESessionId.
-struct LevelRecord {
+struct SetLevelRecord {
     std::string levelPath;
     std::string modName;
     std::string idText;
@@ -364,7 +364,7 @@ class GESetLevel final : public GameEvent {
 public:
     GESetLevel() = default;
     // Texts cut to 63 characters.
-    explicit GESetLevel(const LevelRecord& level);
+    explicit GESetLevel(const SetLevelRecord& level);
     GameEventType getType() const override { return GameEventType::GESetLevel; }
 
     char levelPath[c_levelTextBytes] = {};

@@ -33,7 +33,7 @@ uint32_t cutText(char* field, size_t fieldBytes, const std::string& text, size_t
 
 // ---- GESetLevel, GESessionId ----
 
-GESetLevel::GESetLevel(const LevelRecord& level)
+GESetLevel::GESetLevel(const SetLevelRecord& level)
     : levelValue1(level.value1), levelValue2(level.value2), levelValue3(level.value3), levelValue4(level.value4),
       levelValue5(level.value5), levelValue6(level.value6), levelValue7(level.value7), timeLimit(level.timeLimit),
       gamePlayMode(level.gamePlayMode)

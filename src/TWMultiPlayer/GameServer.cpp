@@ -6,6 +6,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/ISpawnPoint.h"
@@ -14,6 +15,7 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvent.h"
 
 namespace tovi::tw {
@@ -209,34 +211,6 @@ void GameServer::setPassword(const std::string& password)
             << " characters";
 }
 
-void GameServer::ProcessReceivedPackets()
-{
-    if (m_netServer == nullptr)
-        return;
-    if (!m_netServer->usesThreads()) {
-        int32_t polled;
-        m_netServer->poll(polled);
-    }
-    for (;;) {
-        int32_t id = -1;
-        uint32_t length = 0;
-        io::ProtocolResult result = m_netServer->receive(id, m_receiveBuffer.data(), length);
-        if (result == io::PRNoPacket)
-            break;
-        // Clients join the game later: until then their payloads are dropped.
-        if (result == io::PRTimeOut) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Timed out!";
-            m_disconnectList.emplace_back(uint8_t(id), io::PRTimeOut);
-        } else if (result == io::PRDisconnect) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Disconnect!";
-            m_disconnectList.emplace_back(uint8_t(id), io::PRDisconnect);
-        }
-    }
-    for (const auto& [id, reason] : m_disconnectList)
-        m_netServer->disconnect(id, reason, "");
-    m_disconnectList.clear();
-}
-
 bool GameServer::host()
 {
     if (m_mapName.empty())
@@ -286,6 +260,12 @@ void GameServer::update(int32_t ticks, float tickLength)
         ++m_voteDisplayCount;
     if (m_netServer != nullptr)
         m_netServer->expireBans();
+    const double now = io::getTime();
+    const float dt = m_hadFrame ? float(now - m_previousFrameTime) : 0.0f;
+    updateConnectionTimers(dt);
+    ProcessGameState(dt);
+    m_previousFrameTime = now;
+    m_hadFrame = true;
     trimActionBuffers();
     for (auto& entry : m_playerInputs)
         entry.second.clear();

@@ -3,9 +3,13 @@
  * "tovi.tw.gameServer"). It is the game (120000) the frame loop drives and
  * the server interface (120001, also 120003) the world and the console use.
  * StartServer loads the level and binds the transport server (NetServer) on
- * the server's address and port; update runs a server frame. Until clients
- * are joined into the game, the frame only takes in what the transport
- * reports and closes connections that time out or leave:
+ * the server's address and port; update runs a server frame. Each peer the
+ * transport reports gets a ClientConnection, is welcomed with the level, the
+ * map list and the databases, and has its game events handled (a remote
+ * player with its free camera, renames, teams, chat, radio, remote
+ * commands); each frame every connection whose update period is due gets
+ * one packet, and connections that time out, leave or send what cannot be
+ * read are closed with their players:
  *
  *     IBase* made = kov2::classManager->createInstance(GameServer::c_classId, IGame::c_iid, nullptr);
  *     auto* server = dynamic_cast<GameServer*>(static_cast<IGame*>(made));
@@ -19,7 +23,12 @@
  */
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +43,10 @@ class NetServer;
 namespace tovi::tw {
 
 class ActionBuffer;
+class ClientConnection;
+class GameEvent;
+class GhostManager;
+struct ChatMessage;
 
 // Counts frame time and fires once it has passed more than the period; the
 // remainder is dropped.
@@ -181,18 +194,25 @@ public:
     std::string getServerName() override { return m_serverName; }
     int32_t getServerDeathCameraType() override { return m_deathCameraType; }
     uint8_t getMaterialToGiveDamage() override { return m_round.materialToGiveDamage; }
-    // Made here with Game::createObject; no client is told yet, as no transport runs.
+    // Not sent to clients before they have the databases.
     IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
                                       const Vec3& rotation) override
     {
-        return createObject(objectTemplate, position, rotation);
+        return createObjectOnAllClients(objectTemplate, position, rotation, false, 0);
     }
+    void forceObjectInScope(int32_t connectionId, int32_t networkId) override;
+    void enableGhosting(int32_t connectionId) override;
 
     // Game
     std::string getGameLevelPath() override { return m_mapName; }
-    bool changePlayerName(const std::string&) override { return false; }
+    // The console's rename of the local player.
+    bool changePlayerName(const std::string& name) override;
     void printMessage(const std::string& text) override;
-    void setTeam(IPlayer*, int32_t) override {}
+    void setTeam(IPlayer* player, int32_t team) override;
+    void destroyPlayer(int32_t playerId) override { destroyPlayer(getPlayer(playerId)); }
+    // A chat message a client sent (its fragments joined): relayed as the sender's say.
+    void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,
+                     bool broadcast) override;
     void update(int32_t ticks, float tickLength) override;
     int32_t setMaxNrOfPlayers(int32_t count) override;
 
@@ -221,7 +241,7 @@ public:
 
     // Round state; setting it tells every connection (none yet).
     int32_t getRoundState() const { return m_gameState; }
-    void setRoundState(int32_t state) { setState(state); }
+    void setRoundState(int32_t state);
     int32_t getServerFrame() const { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
     uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
@@ -249,18 +269,22 @@ public:
     int32_t getReservedSlots() const { return m_reservedSlots; }
     int32_t getPort() const { return m_port; }
     void setDeathCameraType(int32_t type) { m_deathCameraType = type; }
-    void setBandwidthChokeLimit(int32_t bytesPerSecond) { m_bandwidthLimit = bytesPerSecond; }
+    // Also checks the bandwidth at once.
+    void setBandwidthChokeLimit(int32_t bytesPerSecond);
     int32_t getBandwidthChokeLimit() const { return m_bandwidthLimit; }
-    void setMaxAllowedConnectionType(int32_t type) { m_maxAllowedConnectionType = type; }
+    // Lowers every connection above the new maximum to it; 6 (no type) is ignored.
+    void setMaxAllowedConnectionType(int32_t type);
     int32_t getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
     void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
     int32_t getReconnectSlots() const { return m_reconnectSlots; }
-    void setAllowNoseCam(bool on) { m_allowNoseCam = on; }
+    // The client view rules and the time limit: every connection is told (GERoundStatus).
+    void setAllowNoseCam(bool on);
     bool getAllowNoseCam() const { return m_allowNoseCam; }
-    void setExternalViews(bool on) { m_externalViews = on; }
+    void setExternalViews(bool on);
     bool getExternalViews() const { return m_externalViews; }
-    void setCrossHairCenterPoint(bool on) { m_crossHairCenterPoint = on; }
+    void setCrossHairCenterPoint(bool on);
     bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
+    int32_t setTimeLimit(int32_t seconds) override;
     void setServerIdText(const std::string& text) { m_serverIdText = text; }
     const std::string& getServerIdText() const { return m_serverIdText; }
     // Caps the game's name-tag distances and applies the application's within them.
@@ -276,6 +300,92 @@ public:
     void setSpawnWaveTime(float seconds);
     void setNrOfRounds(int32_t rounds);
     void setNrOfTKToKick(float count);
+
+    // ---- connections (ServerConnections.cpp) ----
+    // Reasons with which the server closes a connection itself.
+    static constexpr int32_t c_closeTimeOut = 10;
+    static constexpr int32_t c_closeDisconnect = 13;
+    static constexpr int32_t c_closeContentCheck = 27;
+    static constexpr int32_t c_closePacketFailed = 28;
+    static constexpr int32_t c_closeReadFailed = 29;
+    static constexpr float c_serverTimeInterval = 10.0f;
+    static constexpr float c_relevanceInterval = 0.1f;
+    // A flooding peer cannot hold the frame: the rest of its datagrams wait for the next ones.
+    static constexpr int32_t c_maxDatagramsPerFrame = 64;
+    static constexpr size_t c_maxHeldDatagrams = 1024;
+
+    // Datagrams taken from one connection in a frame (c_maxDatagramsPerFrame; tests lower it).
+    void setMaxDatagramsPerFrame(int32_t count) { m_maxDatagramsPerFrame = std::max(count, 1); }
+    int32_t getMaxDatagramsPerFrame() const { return m_maxDatagramsPerFrame; }
+    ClientConnection* getConnection(int32_t connectionId) const;
+    size_t getConnectionCount() const { return m_connections.size(); }
+    // The connection's stand-in ghost manager; null for an unknown connection.
+    GhostManager* getGhostManager(int32_t connectionId) const;
+    // Type 0..5, lowered to the allowed maximum; false for anything else or an unknown connection.
+    bool SetConnectionType(int32_t connectionId, int32_t type);
+    // Downgrades connections while their sum exceeds the bandwidth limit.
+    void checkBandwidth();
+    // The level, the map list, the databases, the welcome lines and the server's settings.
+    void welcomeClient(int32_t connectionId);
+    bool sendDatabaseToClient(int32_t connectionId);
+    void sendMapList(int32_t connectionId);
+    // The vehicle a player sits in, to one connection or (-1) to every connected one.
+    bool sendPlayerVehicle(IPlayer* player, int32_t target);
+    void sendSimulation(int32_t target, bool running);
+    void closeConnection(int32_t connectionId, int32_t reason, const std::string& text);
+    // A copy on every connection, or only the connected ones.
+    void sendEventToAll(GameEvent& event, bool onlyConnected);
+    bool sendEventTo(int32_t connectionId, GameEvent& event);
+    // The timers of each connection, its ping and delivery reports, and every 10 s the server time.
+    void updateConnectionTimers(float dt);
+    // One packet for each connection whose update is due.
+    void ProcessGameState(float dt);
+    // The transport's address of the player's connection ("%d.%d.%d.%d:%d"), "bot", "localhost" or "".
+    std::string getPlayerAddress(int32_t playerId);
+    bool isConnectionReady(int32_t connectionId) const;
+
+    // ---- client game events (ServerEvents.cpp) ----
+    // Always true; the event stays the caller's.
+    bool handleGameEvent(int32_t connectionId, GameEvent* event);
+    // Wrong remote-console passwords: five within a minute silence the address for half a minute.
+    static constexpr int32_t c_maxPasswordFailures = 5;
+    static constexpr double c_passwordFailureWindow = 60.0;
+    static constexpr double c_passwordBlockSeconds = 30.0;
+
+    // ---- players (ServerPlayers.cpp) ----
+    static constexpr size_t c_maxPlayerNameChars = 23;
+    // The common creation: name (cut, made unique), team, network id and free camera. Null when refused.
+    IPlayer* addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position, const Vec3& rotation,
+                       bool ai);
+    // A client's request: one player per connection.
+    void createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team);
+    bool destroyPlayer(IPlayer* player);
+    bool changePlayerName(int32_t playerId, const std::string& name);
+    int32_t getHumanPlayers() const { return m_humanPlayers; }
+    int32_t getAllPlayers() const { return m_allPlayers; }
+    // Control characters, '"' and '\\' dropped, at most 23 characters.
+    static std::string cleanPlayerName(const std::string& name);
+
+    // ---- chat, radio, content and objects (ServerChat.cpp) ----
+    static constexpr float c_radioRange = 70.0f;
+    static constexpr int32_t c_chatPerSecond = 2;
+    bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
+    void serverMessage(const std::string& text) { say(-1, text, false, true); }
+    void sendMessageToPlayer(int32_t playerId, const std::string& text);
+    // The sender is the player of the connection (-1: the local player).
+    void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
+    static bool isWithinDistance(IPlayer* player, const Vec3& position, float distance);
+    // No control character: what a peer's chat line or remote command must be.
+    static bool isPrintableText(const std::string& text);
+    // The client's content checksum reply; the result is stored in its connection.
+    void checkContent(int32_t connectionId, uint32_t clientChecksum);
+    void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }
+    uint32_t getContentChecksum() const { return m_contentChecksum; }
+    // Registered under networkId (0: a new one) when it has a network component, and announced.
+    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
+                                      const Vec3& rotation, bool onlyConnected, uint16_t networkId);
+    std::list<IObject*>& createMultiSpawnedObject(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
+    bool destroyObject(IObject* object);
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
@@ -289,6 +399,49 @@ private:
     void registerNetworkedObjects();
     // A transport configured from the game's settings; null when refused.
     kov2::io::NetServer* createTransport(const std::string& password);
+
+    struct HeldDatagram {
+        int32_t connectionId;
+        std::vector<uint8_t> bytes;
+    };
+    struct PasswordFailures {
+        std::deque<double> times;
+        bool blocked = false;
+        double blockedUntil = 0.0;
+    };
+    // A received datagram for a known connection: its parts are read and its events handled.
+    void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
+    void takeHeldDatagrams(std::map<int32_t, int32_t>& taken);
+    void newConnection(int32_t connectionId);
+    void closeDisconnected();
+    void tearDownPlayer(IPlayer* player);
+    void transmit(uint8_t connectionId, ClientConnection& connection);
+    void handleRemoteCommand(int32_t connectionId, const GameEvent& event);
+    void handleCreatePlayer(int32_t connectionId, const GameEvent& event);
+    void handleSetPlayerName(int32_t connectionId, const GameEvent& event);
+    void handleDatabaseCompleteAck(int32_t connectionId);
+    void handleChatFragment(int32_t connectionId, const GameEvent& event);
+    void announcePlayer(IPlayer* player, int32_t ownConnection);
+    void sendRoundStatus();
+    void deliverChat(const ChatMessage& message);
+    bool chatAllowed(int32_t senderId);
+    // The player of the connection, null when either is missing.
+    IPlayer* playerOf(int32_t connectionId) const;
+    IPlayer* firstLocalPlayer() const;
+    void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
+
+    std::map<uint8_t, std::unique_ptr<ClientConnection>> m_connections;
+    std::deque<HeldDatagram> m_heldDatagrams;
+    std::map<std::string, PasswordFailures> m_passwordFailures;
+    std::map<int32_t, std::deque<double>> m_chatTimes;
+    std::map<int32_t, int32_t> m_debugNumbers;
+    float m_serverTimeCountdown = 0.0f;
+    int32_t m_maxDatagramsPerFrame = c_maxDatagramsPerFrame;
+    double m_previousFrameTime = 0.0;
+    bool m_hadFrame = false;
+    int32_t m_humanPlayers = 0;
+    int32_t m_allPlayers = 0;
+    uint32_t m_contentChecksum = 0;
 
     int m_refCount = 1;
     kov2::io::NetServer* m_netServer = nullptr;

@@ -318,7 +318,7 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
 
     EXPECT_FALSE(manager->sendRemoteCommand("pw", std::string(64, 'c')));
     EXPECT_TRUE(manager->sendRemoteCommand("longpassword", std::string(63, 'c')));
-    LevelRecord level;
+    SetLevelRecord level;
     level.levelPath = "Levels/Demo/";
     level.idText = "Halvo_ClientID_3";
     EXPECT_TRUE(manager->sendSetLevel(level));

@@ -22,7 +22,7 @@ using tovi::kov2::Vec3;
 
 inline tovi::tw::GESetLevel levelEvent(const std::string& path)
 {
-    LevelRecord level;
+    SetLevelRecord level;
     level.levelPath = path;
     level.modName = "Halvo";
     level.value1 = 1;

@@ -1,7 +1,8 @@
 // A transport client in a program of its own, for the end-to-end tests: it
 // creates the client through the class registry as the game client does,
 // connects to 127.0.0.1:<port> with its receive thread, sends <count> data
-// packets (offering a refused one again), waits until every one has its
+// packets (offering a refused one again; each an empty game packet, so that
+// a game server keeps the connection), waits until every one has its
 // delivery status, and closes.
 //
 //   net_client_peer <port> <count>
@@ -65,7 +66,8 @@ int main(int argc, char** argv)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (connected == PROk && delivered + lost < count && std::chrono::steady_clock::now() < deadline) {
         while (sent < count) {
-            std::string payload = "packet " + std::to_string(sent);
+            // An empty game packet (no manager's part) and a text the game server does not read.
+            std::string payload = std::string(1, '\0') + "packet " + std::to_string(sent);
             if (client->send(payload.data(), uint32_t(payload.size()), 0) != PROk)
                 break; // the send buffer is full: the same packet goes again later
             ++sent;

@@ -120,6 +120,16 @@ void toLower(std::string& s)
         c = static_cast<char>(foldLower(static_cast<unsigned char>(c)));
 }
 
+bool constantTimeEquals(const std::string& received, const std::string& expected)
+{
+    size_t diff = received.size() ^ expected.size();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        uint8_t r = i < received.size() ? static_cast<uint8_t>(received[i]) : 0;
+        diff |= static_cast<uint8_t>(expected[i]) ^ r;
+    }
+    return diff == 0;
+}
+
 std::string toUpperCopy(const std::string& s)
 {
     std::string r = s;

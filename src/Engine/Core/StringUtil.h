@@ -48,6 +48,9 @@ std::string firstWord(const std::string& text);
 
 void toUpper(std::string& s);
 void toLower(std::string& s);
+// Password comparison: the time taken depends on the expected length only,
+// not on where the texts differ.
+bool constantTimeEquals(const std::string& received, const std::string& expected);
 std::string toUpperCopy(const std::string& s);
 std::string toLowerCopy(const std::string& s);
 

@@ -19,18 +19,6 @@ std::string peerText(uint32_t address, uint16_t port) { return platform::ipv4ToT
 
 std::string winSockError() { return "WinSock: " + std::to_string(platform::tcpLastError()); }
 
-// The time taken depends on the expected length only, not on where the
-// texts differ.
-bool constantTimeEquals(const std::string& received, const std::string& expected)
-{
-    size_t diff = received.size() ^ expected.size();
-    for (size_t i = 0; i < expected.size(); ++i) {
-        uint8_t r = i < received.size() ? static_cast<uint8_t>(received[i]) : 0;
-        diff |= static_cast<uint8_t>(expected[i]) ^ r;
-    }
-    return diff == 0;
-}
-
 // The text of a request string: its bytes up to the first zero byte.
 std::string textOf(const std::vector<char>& bytes)
 {

@@ -1,0 +1,653 @@
+// The game server's connections: taking in what the transport reports,
+// welcoming new clients, connection types and bandwidth, the timers of each
+// connection and the packets it is sent, and closing.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/World/ISpawnPoint.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/GhostManager.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_gameId = "Halvo";
+constexpr int32_t c_minimumUpdateRate = 10;
+constexpr int32_t c_updateRateStep = 5;
+constexpr float c_smallestPacket = 260.0f;
+
+uint16_t networkIdOfObject(world::IObject* object)
+{
+    world::Networkable* networkable = object != nullptr ? world::networkableOf(object) : nullptr;
+    return networkable != nullptr ? uint16_t(networkable->getNetworkId()) : 0;
+}
+
+uint16_t managerNetworkId(IBase* manager)
+{
+    auto* networkable =
+        manager != nullptr ? static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid)) : nullptr;
+    return networkable != nullptr ? uint16_t(networkable->getNetworkId()) : 0;
+}
+
+} // namespace
+
+ClientConnection* GameServer::getConnection(int32_t connectionId) const
+{
+    if (connectionId < 0 || connectionId > 255)
+        return nullptr;
+    auto found = m_connections.find(uint8_t(connectionId));
+    return found != m_connections.end() ? found->second.get() : nullptr;
+}
+
+GhostManager* GameServer::getGhostManager(int32_t connectionId) const
+{
+    ClientConnection* connection = getConnection(connectionId);
+    return connection != nullptr ? dynamic_cast<GhostManager*>(connection->getStreamManager(ClientConnection::c_ghosts))
+                                 : nullptr;
+}
+
+Game::IPlayer* GameServer::playerOf(int32_t connectionId) const
+{
+    ClientConnection* connection = getConnection(connectionId);
+    return connection != nullptr ? connection->getPlayer() : nullptr;
+}
+
+bool GameServer::isConnectionReady(int32_t connectionId) const
+{
+    ClientConnection* connection = getConnection(connectionId);
+    return connection != nullptr && connection->isReady();
+}
+
+// ---- receiving ----
+
+void GameServer::ProcessReceivedPackets()
+{
+    if (m_netServer == nullptr)
+        return;
+    if (!m_netServer->usesThreads()) {
+        int32_t polled;
+        m_netServer->poll(polled);
+    }
+    std::map<int32_t, int32_t> taken;
+    takeHeldDatagrams(taken);
+    for (;;) {
+        int32_t id = -1;
+        uint32_t length = 0;
+        const io::ProtocolResult result = m_netServer->receive(id, m_receiveBuffer.data(), length);
+        if (result == io::PRNoPacket)
+            break;
+        if (result == io::PROk) {
+            if (getConnection(id) == nullptr)
+                continue;
+            if (taken[id] >= m_maxDatagramsPerFrame) {
+                if (m_heldDatagrams.size() < c_maxHeldDatagrams)
+                    m_heldDatagrams.push_back({id, std::vector<uint8_t>(m_receiveBuffer.begin(),
+                                                                          m_receiveBuffer.begin() + length)});
+                continue;
+            }
+            ++taken[id];
+            takeDatagram(id, m_receiveBuffer.data(), length);
+        } else if (result == io::PRNewConnection) {
+            newConnection(id);
+        } else if (result == io::PRTimeOut) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Timed out!";
+            m_disconnectList.emplace_back(uint8_t(id), c_closeTimeOut);
+        } else if (result == io::PRDisconnect) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Disconnect!";
+            m_disconnectList.emplace_back(uint8_t(id), c_closeDisconnect);
+        }
+    }
+    closeDisconnected();
+}
+
+void GameServer::takeHeldDatagrams(std::map<int32_t, int32_t>& taken)
+{
+    for (auto it = m_heldDatagrams.begin(); it != m_heldDatagrams.end();) {
+        if (getConnection(it->connectionId) == nullptr) {
+            it = m_heldDatagrams.erase(it);
+            continue;
+        }
+        if (taken[it->connectionId] >= m_maxDatagramsPerFrame) {
+            ++it;
+            continue;
+        }
+        ++taken[it->connectionId];
+        HeldDatagram held = std::move(*it);
+        it = m_heldDatagrams.erase(it);
+        takeDatagram(held.connectionId, held.bytes.data(), uint32_t(held.bytes.size()));
+    }
+}
+
+void GameServer::takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    if (connection == nullptr)
+        return;
+    BitStream& in = connection->getInStream();
+    in.reset();
+    if (!in.setData(bytes, length)) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Failed to write to stream";
+        return;
+    }
+    in.seek(0);
+    in.setMode(BitStream::c_modeRead);
+    // A header that names a part the server never reads leaves no way to find the next part.
+    if (!connection->receive()) {
+        m_disconnectList.emplace_back(uint8_t(connectionId), c_closePacketFailed);
+        return;
+    }
+    for (int32_t id = 0; id < connection->getStreamManagerCount() && id <= ClientConnection::c_downloads; ++id) {
+        if (!connection->carriesPart(id))
+            continue;
+        if (!connection->getStreamManager(id)->read(in)) {
+            m_disconnectList.emplace_back(uint8_t(connectionId), c_closeReadFailed);
+            return;
+        }
+        if (id != ClientConnection::c_gameEvents || connection->getGameEventManager() == nullptr)
+            continue;
+        while (GameEvent* event = connection->getGameEventManager()->nextReceivedEvent()) {
+            handleGameEvent(connectionId, event);
+            delete event;
+        }
+    }
+}
+
+// ---- joining ----
+
+void GameServer::newConnection(int32_t connectionId)
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "New connection detected id " << connectionId;
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "New Client id " << connectionId << " has connected";
+    if (connectionId < 0 || connectionId > 255)
+        return;
+    RefPtr<GhostManager> ghosts(new (std::nothrow) GhostManager());
+    auto connection = std::unique_ptr<ClientConnection>(
+        ghosts.get() != nullptr ? new (std::nothrow) ClientConnection(CSServer, nullptr, ghosts.get(), nullptr) : nullptr);
+    if (connection == nullptr || connection->getGameEventManager() == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create client connection";
+        return;
+    }
+    connection->setConnection(connectionId);
+    GameEventManager* events = connection->getGameEventManager();
+    m_connections[uint8_t(connectionId)] = std::move(connection);
+    const LevelRecord* level = nullptr;
+    std::string modName = m_modName;
+    if (IGameApplication* app = getGameApplication()) {
+        level = &app->getCurrentLevel();
+        modName = app->getCurrentModName();
+    }
+    GEServerInfoEvent info(c_gameId, modName, level != nullptr ? level->map : m_mapName);
+    events->sendEvent(&info);
+    GEServerInfoEvent2 name(m_serverName);
+    events->sendEvent(&name);
+    SetConnectionType(connectionId, CTConnecting);
+    checkBandwidth();
+    welcomeClient(connectionId);
+}
+
+void GameServer::welcomeClient(int32_t connectionId)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    if (connection == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Client not found." << connectionId;
+        return;
+    }
+    SetLevelRecord level;
+    level.levelPath = m_mapName;
+    level.modName = m_modName;
+    level.idText = m_serverIdText + "_ClientID_" + std::to_string(connectionId);
+    // The game's other level values come with the round rules.
+    level.value4 = m_templateChecksum;
+    level.gamePlayMode = uint32_t(getGamePlayMode());
+    level.timeLimit = uint32_t(getTimeLimit());
+    connection->getGameEventManager()->sendSetLevel(level);
+    sendMapList(connectionId);
+    sendDatabaseToClient(connectionId);
+    IGameApplication* app = getGameApplication();
+    if (app != nullptr) {
+        const ServerSettings& settings = app->getServerSettings();
+        for (int i = 0; i < settings.welcomeLineCount && i < ServerSettings::c_welcomeLines; ++i) {
+            GEWelcomeLine line(int8_t(i), settings.welcomeLines[i]);
+            connection->getGameEventManager()->sendEvent(&line);
+        }
+    }
+    const int32_t mode = getGamePlayMode();
+    const float ratio = mode == GPM_CQ || mode == GPM_COOP ? m_round.ticketRatio
+                        : mode == GPM_OBJECTIVEMODE       ? m_round.objectiveTicketRatio
+                                                          : float(m_round.scoreLimit);
+    const bool centre = app != nullptr ? app->getServerSettings().crossHairCenterPoint : m_crossHairCenterPoint;
+    GERoundStatus status(m_externalViews, m_allowNoseCam, m_round.soldierFriendlyFire, ratio, uint32_t(getTimeLimit()),
+                         uint32_t(getServerTime()), centre);
+    connection->getGameEventManager()->sendEvent(&status);
+}
+
+void GameServer::sendMapList(int32_t connectionId)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    IGameApplication* app = getGameApplication();
+    if (connection == nullptr || app == nullptr)
+        return;
+    for (const LevelRecord& entry : app->getMapList()) {
+        GEMap map(true, entry.map, uint8_t(entry.gamePlayMode), entry.mod);
+        connection->getGameEventManager()->sendEvent(&map);
+    }
+}
+
+bool GameServer::sendDatabaseToClient(int32_t connectionId)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    if (connection == nullptr)
+        return false;
+    GameEventManager* events = connection->getGameEventManager();
+    if (io::networkManager != nullptr) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "Sending object database to client " << connectionId << " time; " << io::getTime();
+        // A hierarchy's root brings its children along: only roots are sent.
+        for (const auto& [id, descriptor] : io::networkManager->getDescriptors()) {
+            world::IObject* object = descriptor != nullptr && descriptor->isRoot ? descriptor->getOwner() : nullptr;
+            if (object == nullptr || object->getTemplate() == nullptr)
+                continue;
+            events->sendCreateObject(uint32_t(object->getTemplate()->getId()), id, true, object->getAbsolutePosition(),
+                                     getRotationFromMatrix(object->getAbsoluteMatrix()));
+        }
+    }
+    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Sending Player database";
+    if (world::playerManager != nullptr) {
+        for (IPlayer* player : world::playerManager->getPlayers()) {
+            TWPlayer* game = TWPlayer::from(player);
+            if (game == nullptr)
+                continue;
+            if (player->getId() == connectionId) {
+                announcePlayer(player, connectionId);
+                continue;
+            }
+            ClientConnection* own = player->testFlags(world::c_playerIsNetwork) ? getConnection(player->getId()) : nullptr;
+            if (own != nullptr && !own->isConnected())
+                continue;
+            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                << "Sending player #" << player->getId() << " to new client " << connectionId;
+            events->sendCreatePlayer(player, true);
+            GEScoreMsg spawned(7, uint8_t(player->getId()));
+            events->sendEvent(&spawned);
+            GESetTeam team(uint8_t(game->getTeam()), uint8_t(player->getId()));
+            events->sendEvent(&team);
+            sendPlayerVehicle(player, connectionId);
+        }
+    }
+    // The score manager's network id comes with the score manager.
+    GEDatabaseComplete complete(managerNetworkId(world::spawnPointManager), 0);
+    events->sendEvent(&complete);
+    if (GhostManager* ghosts = getGhostManager(connectionId); ghosts != nullptr && io::networkManager != nullptr)
+        for (const auto& entry : io::networkManager->getDescriptors())
+            ghosts->addGhost(entry.second, -1.0f, false);
+    GEGameStatus status{uint8_t(getRoundState())};
+    sendEventToAll(status, false);
+    connection->setConnected(true);
+    connection->setGhostingEnabled(true);
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " is connected";
+    return true;
+}
+
+// The client's own player: its connection hears it as its own, every other connected one as remote.
+void GameServer::announcePlayer(IPlayer* player, int32_t ownConnection)
+{
+    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Creating player #" << player->getId() << " on all connected clients";
+    for (auto& [id, connection] : m_connections) {
+        if (id == ownConnection)
+            connection->getGameEventManager()->sendCreatePlayer(player, false);
+        else if (connection->isConnected())
+            connection->getGameEventManager()->sendCreatePlayer(player, true);
+    }
+    sendPlayerVehicle(player, -1);
+}
+
+bool GameServer::sendPlayerVehicle(IPlayer* player, int32_t target)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr || game->getVehicle() == game->getDefaultVehicle())
+        return false;
+    const uint16_t vehicleId = networkIdOfObject(game->getVehicle());
+    if (vehicleId == 0)
+        return false;
+    GESetVehicle event(uint8_t(player->getId()), vehicleId);
+    if (target == -1) {
+        sendEventToAll(event, true);
+        return true;
+    }
+    return sendEventTo(target, event);
+}
+
+void GameServer::sendSimulation(int32_t target, bool running)
+{
+    GESimulation event(running, float(getServerTime()));
+    if (target == -1)
+        sendEventToAll(event, false);
+    else
+        sendEventTo(target, event);
+}
+
+void GameServer::sendEventToAll(GameEvent& event, bool onlyConnected)
+{
+    for (auto& entry : m_connections)
+        if (!onlyConnected || entry.second->isConnected())
+            entry.second->getGameEventManager()->sendEvent(&event);
+}
+
+bool GameServer::sendEventTo(int32_t connectionId, GameEvent& event)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    return connection != nullptr && connection->getGameEventManager()->sendEvent(&event);
+}
+
+void GameServer::setRoundState(int32_t state)
+{
+    setState(state);
+    GEGameStatus status{uint8_t(state)};
+    sendEventToAll(status, false);
+}
+
+void GameServer::sendRoundStatus()
+{
+    GERoundStatus status(m_externalViews, m_allowNoseCam, m_round.soldierFriendlyFire, m_round.ticketRatio,
+                         uint32_t(getTimeLimit()), uint32_t(getServerTime()), m_crossHairCenterPoint);
+    sendEventToAll(status, false);
+}
+
+void GameServer::setAllowNoseCam(bool on)
+{
+    m_allowNoseCam = on;
+    sendRoundStatus();
+}
+
+void GameServer::setExternalViews(bool on)
+{
+    m_externalViews = on;
+    sendRoundStatus();
+}
+
+void GameServer::setCrossHairCenterPoint(bool on)
+{
+    m_crossHairCenterPoint = on;
+    sendRoundStatus();
+}
+
+int32_t GameServer::setTimeLimit(int32_t seconds)
+{
+    Game::setTimeLimit(seconds);
+    sendRoundStatus();
+    return seconds;
+}
+
+// ---- connection types and bandwidth ----
+
+bool GameServer::SetConnectionType(int32_t connectionId, int32_t type)
+{
+    for (;;) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "SetConnectionType for client " << connectionId << " type " << type;
+        ClientConnection* connection = getConnection(connectionId);
+        // The wire field holds 3 bits: 6 and 7 name no row of the table.
+        if (type < CTConnecting || type >= CTNumTypes || connection == nullptr) {
+            if (type < CTConnecting || type >= CTNumTypes)
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connection type " << type << " refused";
+            return false;
+        }
+        if (type > m_maxAllowedConnectionType) {
+            type = m_maxAllowedConnectionType;
+            continue;
+        }
+        connection->setConnectionType(type);
+        connection->setUpdateRate(connection->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate));
+        connection->setPacketSize(connection->getConnectionTypeValue(ClientConnection::c_rowServerPacketSize));
+        checkBandwidth();
+        return true;
+    }
+}
+
+void GameServer::setMaxAllowedConnectionType(int32_t type)
+{
+    if (type < CTConnecting || type >= CTNumTypes)
+        return;
+    m_maxAllowedConnectionType = type;
+    for (auto& [id, connection] : m_connections)
+        if (connection->getConnectionType() > type)
+            SetConnectionType(id, type);
+}
+
+void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
+{
+    m_bandwidthLimit = bytesPerSecond;
+    checkBandwidth();
+}
+
+void GameServer::checkBandwidth()
+{
+    if (m_bandwidthLimit == 0 || m_connections.empty())
+        return;
+    int64_t sum = 0;
+    for (const auto& entry : m_connections)
+        sum += int64_t(entry.second->getPacketSize()) * entry.second->getUpdateRate();
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "server bandwidth sum " << sum << " bytes/sec";
+    if (sum <= m_bandwidthLimit)
+        return;
+    const float share = float(m_bandwidthLimit / int32_t(m_connections.size()));
+    for (auto& [id, connection] : m_connections) {
+        const int32_t rate = connection->getUpdateRate();
+        if (rate <= 0 || float(rate) * float(connection->getPacketSize()) <= share)
+            continue;
+        const int32_t packet = int32_t(share / float(rate));
+        if (float(packet) > c_smallestPacket) {
+            connection->setPacketSize(packet);
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "DownGrading packetSize for conn:" << int(id) << " to " << packet;
+        } else if (rate > c_minimumUpdateRate) {
+            const int32_t lowered = std::max(rate - c_updateRateStep, c_minimumUpdateRate);
+            connection->setUpdateRate(lowered);
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "DownGrading updaterate for conn:" << int(id) << " to " << lowered;
+            GEUpdateRate event{uint8_t(lowered)};
+            connection->getGameEventManager()->sendEvent(&event);
+        }
+    }
+}
+
+// ---- timers and packets ----
+
+void GameServer::updateConnectionTimers(float dt)
+{
+    if (m_netServer == nullptr)
+        return;
+    m_serverTimeCountdown -= dt;
+    if (m_serverTimeCountdown <= 0.0f) {
+        GEServerTime time{uint32_t(getTimeLimit()), uint32_t(getServerTime())};
+        sendEventToAll(time, true);
+        m_serverTimeCountdown = c_serverTimeInterval;
+        checkBandwidth();
+    }
+    for (auto& [id, connection] : m_connections) {
+        connection->setUpdateTimer(connection->getUpdateTimer() - dt);
+        connection->setRelevanceTimer(connection->getRelevanceTimer() - dt);
+        uint32_t latency = 0;
+        if (m_netServer->getLatency(id, latency))
+            connection->setLastRoundTripMs(int32_t(latency));
+        uint8_t delivered = 0;
+        while (m_netServer->getPacketStatus(id, delivered))
+            if (!connection->handlePacketStatus(delivered)) {
+                m_disconnectList.emplace_back(id, c_closePacketFailed);
+                break;
+            }
+    }
+}
+
+void GameServer::ProcessGameState(float)
+{
+    if (m_netServer == nullptr)
+        return;
+    for (auto& [id, connection] : m_connections) {
+        if (connection->getUpdateTimer() > 0.0f)
+            continue;
+        // A late connection keeps the phase of its updates instead of getting a burst.
+        const float period = 1.0f / float(std::max(connection->getUpdateRate(), 1));
+        const float late = std::fabs(connection->getUpdateTimer()) / period;
+        connection->setUpdateTimer(period - period * (late - std::trunc(late)));
+        if (connection->isReady() && connection->isGhostingEnabled()) {
+            // The ghost updates, scope and corrections come with the ghosts.
+            if (connection->getRelevanceTimer() <= 0.0f) {
+                if (GhostManager* ghosts = getGhostManager(id))
+                    ghosts->beginScopePass();
+                connection->setRelevanceTimer(c_relevanceInterval);
+            }
+        }
+        transmit(id, *connection);
+    }
+}
+
+void GameServer::transmit(uint8_t connectionId, ClientConnection& connection)
+{
+    if (!connection.transmit()) {
+        m_disconnectList.emplace_back(connectionId, c_closePacketFailed);
+        return;
+    }
+    BitStream& out = connection.getOutStream();
+    if (out.getSizeInBytes() == 0)
+        return;
+    const io::ProtocolResult sent = m_netServer->sendBitStream(connectionId, out, 0);
+    if (sent == io::PROk)
+        connection.setSendSuspended(false);
+    else if (sent == io::PRSendBufferOverflow)
+        connection.setSendSuspended(true);
+    else
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Error buffering packet. Reason " << int(sent);
+    m_netServer->flush(connectionId);
+}
+
+// ---- closing ----
+
+void GameServer::closeDisconnected()
+{
+    // Closing may add nothing new, but take the list first: the teardown sends events.
+    std::vector<std::pair<uint8_t, int32_t>> list;
+    list.swap(m_disconnectList);
+    for (const auto& [id, reason] : list) {
+        if (getConnection(id) == nullptr && m_netServer != nullptr) {
+            // Known to the transport only (the connection object was never made) or already closed.
+            m_netServer->disconnect(id, reason, "");
+            continue;
+        }
+        std::string name;
+        IPlayer* player = getPlayer(id);
+        if (player != nullptr && player->testFlags(world::c_playerIsNetwork)) {
+            name = player->getName();
+            logEvent("disconnectPlayer", player, {});
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Destroying Player " << printableText(name);
+            tearDownPlayer(player);
+        }
+        closeConnection(id, reason, name);
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Client " << int(id) << " disconnected at frame " << m_serverFrame << ", time "
+            << (m_netServer != nullptr ? m_netServer->getTime() : 0u);
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << int(id) << " Disconnected.";
+    }
+}
+
+void GameServer::tearDownPlayer(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    // The death with its messages is the round rules'; until they come the player only stops living.
+    if (game != nullptr && game->isAlive())
+        game->setAlive(false);
+    world::IObject* controlled = game != nullptr ? game->getBodyObject() : nullptr;
+    player->setVehicle(nullptr, -1);
+    if (game != nullptr) {
+        game->setBodyObject(nullptr);
+        game->setDefaultVehicle(nullptr);
+        game->setCameraObject(nullptr);
+    }
+    if (controlled != nullptr)
+        destroyObject(controlled);
+    destroyPlayer(player);
+}
+
+void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
+{
+    if (getConnection(connectionId) == nullptr)
+        return;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Erasing connection " << connectionId << " from the connectionmap";
+    m_connections.erase(uint8_t(connectionId));
+    m_heldDatagrams.erase(std::remove_if(m_heldDatagrams.begin(), m_heldDatagrams.end(),
+                                         [connectionId](const HeldDatagram& held) { return held.connectionId == connectionId; }),
+                          m_heldDatagrams.end());
+    m_debugNumbers.erase(connectionId);
+    m_chatTimes.erase(connectionId);
+    if (m_netServer != nullptr)
+        m_netServer->disconnect(connectionId, reason, text);
+}
+
+// ---- the server interface ----
+
+void GameServer::enableGhosting(int32_t connectionId)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    if (connection == nullptr)
+        return;
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " Ghosting is enabled";
+    connection->setGhostingEnabled(true);
+}
+
+void GameServer::forceObjectInScope(int32_t connectionId, int32_t networkId)
+{
+    GhostManager* ghosts = getGhostManager(connectionId);
+    if (ghosts == nullptr || io::networkManager == nullptr || networkId <= 0 || networkId > 0xffff)
+        return;
+    world::IObject* object = io::networkManager->getObject(uint16_t(networkId));
+    if (object == nullptr) {
+        if (io::networkManager->getDescriptor(uint16_t(networkId)) != nullptr)
+            ghosts->forceInScope(uint16_t(networkId));
+        return;
+    }
+    std::vector<world::IObject*> pending{object};
+    while (!pending.empty()) {
+        world::IObject* next = pending.back();
+        pending.pop_back();
+        if (uint16_t id = networkIdOfObject(next); id != 0)
+            ghosts->forceInScope(id);
+        for (world::IObject* child = next->getFirstChild(); child != nullptr; child = child->getNextSibling())
+            pending.push_back(child);
+    }
+}
+
+std::string GameServer::getPlayerAddress(int32_t playerId)
+{
+    IPlayer* player = getPlayer(playerId);
+    if (player == nullptr)
+        return "";
+    if (player->testFlags(world::c_playerIsAi))
+        return "bot";
+    std::string text;
+    if (!player->testFlags(world::c_playerIsNetwork) || m_netServer == nullptr ||
+        !m_netServer->getAddressText(playerId, text))
+        return "localhost";
+    int a = 0, b = 0, c = 0, d = 0, port = 0;
+    if (std::sscanf(text.c_str(), "%d.%d.%d.%d:%d", &a, &b, &c, &d, &port) != 5)
+        return "localhost";
+    char formatted[32];
+    std::snprintf(formatted, sizeof formatted, "%d.%d.%d.%d:%d", a, b, c, d, port);
+    return formatted;
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,237 @@
+// The game server's handling of the game events its clients send. Every id a
+// peer names for itself (its player, the sender of a radio message, the
+// connection it confirms) is taken from the connection the event came on.
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+
+// Teams a client may ask for: 0 (the server chooses), 1 and 2.
+bool isRequestableTeam(uint32_t team) { return team <= 2; }
+
+template <class T>
+const T& as(const GameEvent& event)
+{
+    return static_cast<const T&>(event);
+}
+
+// Rows whose operation comes with later parts of the game: traced as received, then left.
+bool isLaterRow(GameEventType type)
+{
+    switch (type) {
+    case GameEventType::GEVote:
+    case GameEventType::GEScope:
+    case GameEventType::GESuicide:
+    case GameEventType::GEClientOption:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
+{
+    if (m_netServer == nullptr || event == nullptr)
+        return true;
+    event->trace(false, connectionId);
+    ClientConnection* connection = getConnection(connectionId);
+    if (connection == nullptr)
+        return true;
+    IPlayer* player = connection->getPlayer();
+    const GameEventType type = event->getType();
+    if (isLaterRow(type))
+        return true;
+    switch (type) {
+    case GameEventType::GEAckEvent:
+        checkContent(connectionId, as<GEAckEvent>(*event).value);
+        break;
+    case GameEventType::GEDebugEvent: {
+        const int32_t number = as<GEDebugEvent>(*event).number;
+        auto [last, added] = m_debugNumbers.emplace(connectionId, number);
+        if (!added && int64_t(number) - int64_t(last->second) > 1)
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Debug Number for client" << connectionId << " out of range!!!!!";
+        last->second = number;
+        break;
+    }
+    case GameEventType::GECreatePlayer:
+        handleCreatePlayer(connectionId, *event);
+        break;
+    case GameEventType::GESetPlayerName:
+        handleSetPlayerName(connectionId, *event);
+        break;
+    case GameEventType::GEConnectionType:
+        if (SetConnectionType(connectionId, int32_t(as<GEConnectionType>(*event).connectionType)))
+            checkBandwidth();
+        break;
+    case GameEventType::GECreatePlayerAck:
+        // The connection confirmed is the sender's, whatever id the event names.
+        if (!connection->isConnected()) {
+            logEvent("connectPlayer", player, {{"player_id", std::to_string(connectionId)}});
+            DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Player " << connectionId << " Connected Ok.";
+        }
+        break;
+    case GameEventType::GEPlayerStateCode:
+        // Forgiving and punishing team kills come with the team-kill rules.
+        if (const uint32_t code = as<GEPlayerStateCode>(*event).code; code != 2 && code != 3)
+            sendSimulation(connectionId, true);
+        break;
+    case GameEventType::GEChatFragment:
+        handleChatFragment(connectionId, *event);
+        break;
+    case GameEventType::GESpawnRequest:
+        if (TWPlayer* game = TWPlayer::from(player)) {
+            const auto& request = as<GESpawnRequest>(*event);
+            if (request.spawnGroup != 0) {
+                DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                    << "player " << printableText(game->getName()) << " will spawn on team " << game->getTeam()
+                    << " sg " << int(request.spawnGroup);
+                game->setSpawnGroup(request.spawnGroup);
+                game->setKit(request.kit);
+            } else {
+                DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                    << "player " << printableText(game->getName()) << " must select a spawngroup";
+                game->setSpawnGroup(0);
+            }
+        }
+        break;
+    case GameEventType::GEDatabaseCompleteAck:
+        handleDatabaseCompleteAck(connectionId);
+        break;
+    case GameEventType::GESetTeam:
+        if (player != nullptr) {
+            const uint32_t team = as<GESetTeam>(*event).team;
+            if (!isRequestableTeam(team)) {
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "conn:" << connectionId << " asked for team " << team;
+                break;
+            }
+            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                << "setting team for player " << printableText(player->getName()) << " team " << team;
+            setTeam(player, int32_t(team));
+        }
+        break;
+    case GameEventType::GERadioMessage: {
+        const auto& radio = as<GERadioMessage>(*event);
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GameServer: RadioMessage: " << radio.messageType;
+        relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
+        logEvent("radioMessage", playerOf(connectionId),
+                 {{"message", std::to_string(radio.messageType)}, {"broadcast", radio.broadcast ? "1" : "0"}});
+        break;
+    }
+    case GameEventType::GERemoteCommand:
+        handleRemoteCommand(connectionId, *event);
+        break;
+    default:
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "unrecognized event recvd";
+        break;
+    }
+    return true;
+}
+
+void GameServer::handleCreatePlayer(int32_t connectionId, const GameEvent& event)
+{
+    const auto& request = as<GECreatePlayer>(event);
+    if (!isRequestableTeam(request.team)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "conn:" << connectionId << " asked for a player in team " << request.team;
+        return;
+    }
+    createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
+                       int32_t(request.team));
+}
+
+void GameServer::handleSetPlayerName(int32_t connectionId, const GameEvent& event)
+{
+    IPlayer* player = playerOf(connectionId);
+    if (player == nullptr)
+        return;
+    const auto& request = as<GESetPlayerName>(event);
+    const std::string name(request.name, strnlen(request.name, sizeof request.name));
+    if (!changePlayerName(player->getId(), name))
+        return;
+    GESetPlayerName renamed(player->getName(), uint8_t(player->getId()));
+    sendEventToAll(renamed, true);
+}
+
+void GameServer::handleDatabaseCompleteAck(int32_t connectionId)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    sendSimulation(connectionId, true);
+    connection->setReady(true);
+    DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " connection ready";
+    if (TWPlayer* game = TWPlayer::from(connection->getPlayer())) {
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " player is connected";
+        game->setConnected(true);
+    }
+    if (!connection->hasPassedContentCheck()) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Client Checksum differs from servers. Disconnecting";
+        m_disconnectList.emplace_back(uint8_t(connectionId), c_closeContentCheck);
+    }
+}
+
+void GameServer::handleChatFragment(int32_t connectionId, const GameEvent& event)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    // The sender is the connection's player; a fragment cannot speak for another or for the server.
+    if (!connection->getStringManager().receiveFragment(as<GEChatFragment>(event), connectionId))
+        m_disconnectList.emplace_back(uint8_t(connectionId), c_closeDisconnect);
+}
+
+void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& event)
+{
+    if (!isRemoteAdminEnabled()) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remoteconsole is not active";
+        return;
+    }
+    const std::string address = m_netServer != nullptr ? std::to_string(m_netServer->getIp(connectionId)) : "";
+    PasswordFailures& failures = m_passwordFailures[address];
+    const double now = io::getTime();
+    if (failures.blocked && now < failures.blockedUntil) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
+        return;
+    }
+    const auto& request = as<GERemoteCommand>(event);
+    const std::string password(request.password, strnlen(request.password, sizeof request.password));
+    const std::string command(request.command, strnlen(request.command, sizeof request.command));
+    if (!constantTimeEquals(password, getRemoteAdminPassword())) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Wrong remote command password from conn:" << connectionId;
+        while (!failures.times.empty() && now - failures.times.front() > c_passwordFailureWindow)
+            failures.times.pop_front();
+        failures.times.push_back(now);
+        if (int32_t(failures.times.size()) >= c_maxPasswordFailures) {
+            failures.times.clear();
+            failures.blocked = true;
+            failures.blockedUntil = now + c_passwordBlockSeconds;
+        }
+        return;
+    }
+    // One line of printable text: a line break would smuggle in a second command.
+    if (!isPrintableText(command)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote command of conn:" << connectionId << " refused: it holds control characters";
+        return;
+    }
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Executing remote command: " << command;
+    if (io::mainConsole != nullptr) {
+        std::string result;
+        io::mainConsole->execute(command + "\n", result, EFNone);
+    }
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,250 @@
+// The game server's players: the common creation with its free camera and
+// network id, the remote player a client asks for, destroying, renaming and
+// moving between teams.
+#include <algorithm>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/EventLogger.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_freeCameraTemplate = "MultiPlayerFreeCamera";
+constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
+constexpr float c_maxSpawnTimer = 127.0f;
+
+bool isForbiddenNameCharacter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f || c == '"' || c == '\\';
+}
+
+// Asks the manager for the name, then the name with a number until one is free.
+world::IPlayer* createNamedPlayer(const std::string& name, int32_t id)
+{
+    world::IPlayer* player = world::playerManager->createPlayer(TWPlayer::c_classId, name, id);
+    if (player == nullptr && world::playerManager->getPlayerById(id) == nullptr)
+        player = world::playerManager->createPlayer(TWPlayer::c_classId, name + "_" + std::to_string(id), id);
+    for (int32_t n = 0; player == nullptr && n < 1000 && world::playerManager->getPlayerById(id) == nullptr; ++n)
+        player = world::playerManager->createPlayer(TWPlayer::c_classId, name + "_" + std::to_string(n), id);
+    return player;
+}
+
+rend::IRenderView* makeRenderView(float viewDistance)
+{
+    auto* view = classManager != nullptr ? static_cast<rend::IRenderView*>(
+                                               classManager->createInstanceByName(c_renderViewClass, rend::IRenderView::c_iid, nullptr))
+                                         : nullptr;
+    if (view == nullptr)
+        return nullptr;
+    const rend::DisplayMode* mode = rend::renderer != nullptr ? rend::renderer->getDisplayMode() : nullptr;
+    if (mode != nullptr && mode->width > 0)
+        view->setAspect(float(mode->height) / float(mode->width));
+    view->setFar(viewDistance);
+    view->setViewport(0, 0, 1, 1);
+    return view;
+}
+
+} // namespace
+
+std::string GameServer::cleanPlayerName(const std::string& name)
+{
+    std::string clean;
+    for (char c : name)
+        if (!isForbiddenNameCharacter(c) && clean.size() < c_maxPlayerNameChars)
+            clean += c;
+    return clean;
+}
+
+void GameServer::logEvent(const char* name, IPlayer* player,
+                          std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    IGameApplication* app = getGameApplication();
+    EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
+    if (log == nullptr || !log->isOpen())
+        return;
+    log->beginEvent(name, player);
+    for (const auto& [key, value] : values)
+        log->addEventParam(key, value);
+    log->endEvent();
+}
+
+Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
+                               const Vec3& rotation, bool ai)
+{
+    if (world::playerManager == nullptr || m_humanPlayers >= getMaxNrOfPlayers())
+        return nullptr;
+    IPlayer* player = createNamedPlayer(name.substr(0, c_maxPlayerNameChars), id);
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return nullptr;
+    world::IObjectTemplate* cameraTemplate = world::objectTemplateManager != nullptr
+                                                 ? world::objectTemplateManager->getTemplateByName(c_freeCameraTemplate)
+                                                 : nullptr;
+    if (cameraTemplate == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "MultiPlayerFreeCamera template not found";
+        return nullptr;
+    }
+    const float timer = m_round.spawnWaves ? (m_round.spawnWaveCountdown > m_round.spawnWaveTime
+                                                  ? m_round.spawnWaveCountdown
+                                                  : m_round.spawnWaveTime + m_round.timeToNextWave)
+                                           : m_round.spawnDelay;
+    game->setSpawnTimer(std::clamp(timer, 0.0f, c_maxSpawnTimer));
+    const bool chosen = team == 0 || m_round.forcePlayerToTeam;
+    game->setTeam(chosen ? world::playerManager->chooseTeam(m_round.teamRatio[0], m_round.teamRatio[1]) : team);
+    const uint16_t networkId = io::networkManager != nullptr ? io::networkManager->addPlayer(player) : 0;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding player " << id << " to networkmanager " << networkId;
+    Vec3 start = position;
+    if (!ai)
+        if (world::IGameSetup* setup = world::getGameSetup())
+            start = setup->getBeforeSpawnCameraPosition(game->getTeam());
+    IObject* camera = createObjectOnAllClients(cameraTemplate, start, rotation, true,
+                                               networkId != 0 ? uint16_t(networkId + 1) : 0);
+    if (camera == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create default entryPointObject";
+    } else {
+        camera->setName(player->getName() + "_Camera");
+        game->setDefaultVehicle(camera);
+        game->setBodyObject(camera);
+        game->setCameraObject(camera);
+        player->setVehicle(camera, -1);
+    }
+    game->setSpawnGroup(0);
+    game->setSpawnTemplateName("USSoldier");
+    game->setAlive(false);
+    if (!ai)
+        ++m_humanPlayers;
+    ++m_allPlayers;
+    return player;
+}
+
+void GameServer::createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    // One player per connection: a second request would make a second player under another id.
+    if (connection != nullptr && (connection->getPlayer() != nullptr || getPlayer(connectionId) != nullptr)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "conn:" << connectionId << " has a player already";
+        return;
+    }
+    IPlayer* player = addPlayer(cleanPlayerName(name), team, connectionId, Vec3(), Vec3(), false);
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create player for connection " << connectionId;
+        m_disconnectList.emplace_back(uint8_t(connectionId), c_closeDisconnect);
+        return;
+    }
+    IGameApplication* app = getGameApplication();
+    RefPtr<rend::IRenderView> view(makeRenderView(app != nullptr ? app->getViewDistance() : 500.0f));
+    if (view.get() == nullptr)
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create renderview for remote Player";
+    game->setRenderView(view.get());
+    player->setFlags(world::c_playerIsNetwork);
+    game->setFlagA(true);
+    if (connection == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Connection " << connectionId << " not found.";
+    } else {
+        connection->setPlayer(player);
+        if (connection->isReady()) {
+            game->setConnected(true);
+            DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " is connected2";
+        }
+    }
+    logEvent("createPlayer", player,
+             {{"name", player->getName()}, {"is_ai", "0"}, {"team", std::to_string(game->getTeam())}});
+    // The database went out before this player existed: its client learns of it now.
+    if (connection != nullptr)
+        announcePlayer(player, connectionId);
+}
+
+bool GameServer::destroyPlayer(IPlayer* player)
+{
+    if (player == nullptr)
+        return false;
+    logEvent("destroyPlayer", player, {});
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr || !game->isAlive())
+        --m_humanPlayers;
+    --m_allPlayers;
+    const int32_t id = player->getId();
+    GEDestroyPlayer event{uint8_t(id)};
+    sendEventToAll(event, true);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "destroy player: " << printableText(player->getName());
+    if (game != nullptr && game->getNetworkId() != 0 && io::networkManager != nullptr)
+        io::networkManager->removeObject(game->getNetworkId());
+    if (ClientConnection* connection = getConnection(id); connection != nullptr && connection->getPlayer() == player)
+        connection->setPlayer(nullptr);
+    if (world::playerManager != nullptr && world::playerManager->getPlayerById(id) == player) {
+        world::playerManager->removePlayer(player);
+        player->release();
+    }
+    closeInputQueue(id);
+    return true;
+}
+
+bool GameServer::changePlayerName(int32_t playerId, const std::string& requested)
+{
+    IPlayer* player = getPlayer(playerId);
+    const std::string name = cleanPlayerName(requested);
+    if (player == nullptr || name.empty() || name == player->getName() || world::playerManager == nullptr)
+        return false;
+    const std::string old = player->getName();
+    say(-1, old + " = " + name, false, false);
+    bool renamed = world::playerManager->renamePlayer(player, name);
+    for (int32_t n = 0; !renamed && n < 1000; ++n)
+        renamed = world::playerManager->renamePlayer(player, name + "_" + std::to_string(n));
+    logEvent("changePlayerName", player, {{"name", player->getName()}});
+    return true;
+}
+
+bool GameServer::changePlayerName(const std::string& name)
+{
+    IPlayer* local = firstLocalPlayer();
+    return local != nullptr && changePlayerName(local->getId(), name);
+}
+
+void GameServer::setTeam(IPlayer* player, int32_t team)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr || m_round.forcePlayerToTeam)
+        return;
+    const int32_t before = game->getTeam();
+    const int32_t chosen = team == 0 || m_round.autoBalanceTeam
+                               ? (world::playerManager != nullptr
+                                      ? world::playerManager->chooseTeam(m_round.teamRatio[0], m_round.teamRatio[1])
+                                      : 1)
+                               : team;
+    game->setTeam(chosen);
+    GESetTeam event(uint8_t(chosen), uint8_t(player->getId()));
+    sendEventToAll(event, true);
+    logEvent("setTeam", player, {{"team", std::to_string(team)}});
+    // A living player who changes sides dies through the round rules; until they come he only stops living.
+    if (game->isAlive() && chosen != before)
+        game->setAlive(false);
+}
+
+Game::IPlayer* GameServer::firstLocalPlayer() const
+{
+    if (world::playerManager == nullptr)
+        return nullptr;
+    for (IPlayer* player : world::playerManager->getPlayers())
+        if (!player->testFlags(world::c_playerIsNetwork))
+            return player;
+    return nullptr;
+}
+
+} // namespace tovi::tw

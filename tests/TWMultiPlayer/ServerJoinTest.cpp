@@ -1,0 +1,694 @@
+// The game server with wire clients on the in-memory network and a fake
+// clock: a client joins (the welcome, its player, the databases it
+// acknowledges), connection types and the bandwidth check, the update
+// timers, the time event, the events a client sends and how the server
+// closes connections. Each client is a transport client with a client-side
+// game connection, as the game client will have.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetworkProtocolNew/NetClient.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
+#include "Engine/WorldPlayer/PlayerManager.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/GhostManager.h"
+#include "support/SetupFixture.h"
+#include "support/TransportScope.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::io;
+using namespace tovi::tw;
+using halvo::test::MessageCapture;
+
+namespace {
+
+constexpr int32_t c_port = 16100;
+constexpr float c_frame = 1.0f / 30.0f;
+constexpr uint8_t c_emptyPacket[1] = {0};
+
+// A client of the game protocol: its transport and its game connection;
+// what the server sends it is kept in order.
+class WireClient {
+public:
+    explicit WireClient(halvo::test::FakeClock& clock) : m_clock(clock) {}
+    ~WireClient()
+    {
+        if (m_net != nullptr) {
+            m_net->close();
+            m_net->release();
+        }
+    }
+
+    // Connects while the server takes in what arrives (no frame of the server
+    // passes); false when it does not get in.
+    bool connect(GameServer& server)
+    {
+        m_net = new NetClient();
+        m_net->setGameVersion(1600);
+        if (m_net->init(false) != PROk)
+            return false;
+        ProtocolResult result = PRConnecting;
+        for (int i = 0; i < 50 && result == PRConnecting; ++i) {
+            result = m_net->connect("127.0.0.1", c_port, false, "", 30000, "");
+            m_clock.advance(10);
+            server.ProcessReceivedPackets();
+        }
+        connection.setConnection(m_net->getConnectionId());
+        return result == PROk;
+    }
+
+    // Sends what the connection has, then reads what arrived.
+    void pump()
+    {
+        if (m_net == nullptr || closedWith != 0)
+            return;
+        // An empty packet when nothing was written: its header carries the
+        // acknowledgements the server's event stream waits for.
+        if (connection.transmit() && connection.getOutStream().getSizeInBytes() > 0)
+            m_net->sendBitStream(connection.getOutStream(), 0);
+        else
+            m_net->send(c_emptyPacket, 1, 0);
+        m_net->flush();
+        while (m_net->processIncoming() != PRNoPacket) {
+        }
+        std::vector<uint8_t> buffer(m_net->getMaxPacketSize());
+        uint32_t length = 0;
+        for (ProtocolResult r; (r = m_net->receive(buffer.data(), length)) != PRNoPacket;) {
+            if (r != PROk) {
+                closedWith = r;
+                return;
+            }
+            take(buffer.data(), length);
+        }
+        uint8_t delivered = 0;
+        while (m_net->getPacketStatus(delivered))
+            connection.handlePacketStatus(delivered);
+    }
+
+    // Sends raw bytes as one datagram.
+    void sendRaw(const std::vector<uint8_t>& bytes)
+    {
+        m_net->send(bytes.data(), uint32_t(bytes.size()), 0);
+        m_net->flush();
+    }
+
+    void send(const GameEvent& event) { connection.getGameEventManager()->sendEvent(&event); }
+
+    std::vector<GameEventType> types() const
+    {
+        std::vector<GameEventType> list;
+        for (const auto& event : received)
+            list.push_back(event->getType());
+        return list;
+    }
+    template <class T>
+    std::vector<const T*> all(GameEventType type) const
+    {
+        std::vector<const T*> list;
+        for (const auto& event : received)
+            if (event->getType() == type)
+                list.push_back(static_cast<const T*>(event.get()));
+        return list;
+    }
+    uint8_t id() const { return m_net->getConnectionId(); }
+
+    ClientConnection connection{CSClient};
+    std::vector<std::unique_ptr<GameEvent>> received;
+    int32_t closedWith = 0; // the server's close reason
+
+private:
+    void take(const uint8_t* bytes, uint32_t length)
+    {
+        BitStream& in = connection.getInStream();
+        in.reset();
+        if (!in.setData(bytes, length))
+            return;
+        in.seek(0);
+        in.setMode(BitStream::c_modeRead);
+        if (!connection.receive() || !connection.readParts())
+            return;
+        while (GameEvent* event = connection.getGameEventManager()->nextReceivedEvent())
+            received.emplace_back(event);
+    }
+
+    halvo::test::FakeClock& m_clock;
+    NetClient* m_net = nullptr;
+};
+
+// An application whose content check mode, server kind and stored checksums a test sets.
+class ContentCheckApplication final : public IGameApplication {
+public:
+    virtual ~ContentCheckApplication() = default;
+    bool isDedicatedServer() const override { return dedicated; }
+    std::string getReadPath(const std::string& name) override { return name; }
+    std::string getWritePath(const std::string& name) override { return name; }
+    const std::vector<LevelRecord>& getMapList() const override { return m_maps; }
+    const LevelRecord& getCurrentLevel() const override { return m_level; }
+    const std::string& getCurrentModName() const override { return m_level.mod; }
+    int getGamePlayMode() const override { return GPM_CQ; }
+    const ServerSettings& getServerSettings() const override { return m_settings; }
+    int getServerContentCheck() const override { return mode; }
+    void loadAdminSettings() override {}
+    void onRemoteAdminEnabled(const std::string&) override {}
+    void onRemoteAdminDisabled() override {}
+    void applyBloodSetting() override {}
+    void limitNameTagDistance(float, float) override {}
+    std::vector<uint32_t> getContentCrcs(const std::string&) const override { return stored; }
+
+    int mode = 0;
+    bool dedicated = true;
+    std::vector<uint32_t> stored;
+
+private:
+    std::vector<LevelRecord> m_maps;
+    LevelRecord m_level{"Demo", GPM_CQ, "Halvo"};
+    ServerSettings m_settings;
+};
+
+class ServerJoinTest : public SetupTest {
+protected:
+    ServerJoinTest()
+    {
+        registerGameEventTypes();
+        // The engine clock starts at 0 on the fake clock, as it does at a program's start.
+        initTime();
+        if (world::networkableInfoManager == nullptr) {
+            world::networkableInfoManager = new world::NetworkableInfoManager();
+            m_ownInfos = true;
+        }
+        if (networkManager == nullptr) {
+            networkManager = new NetworkManager();
+            m_ownNetworkManager = true;
+        }
+        std::string result;
+        mainConsole->execute("NetworkableInfo.createNewInfo JoinTestCamera\n", result, EFNone);
+        if (world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera") == nullptr)
+            mainConsole->execute("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n"
+                                 "ObjectTemplate.networkableInfo JoinTestCamera\n",
+                                 result, EFNone);
+        auto* made = static_cast<world::IGame*>(classManager->createInstance(GameServer::c_classId, 120000, nullptr));
+        m_server = dynamic_cast<GameServer*>(made);
+        m_server->init();
+        m_server->setMaxNrOfPlayers(8);
+        m_server->setServerName("Join Test");
+        m_server->setServerIdText("JT");
+        m_started = m_server->StartServer("127.0.0.1", c_port, "", 0);
+    }
+    ~ServerJoinTest() override
+    {
+        m_clients.clear();
+        m_server->stopServer();
+        for (int32_t id = 0; id < 8; ++id)
+            m_server->destroyPlayer(m_server->getPlayer(id));
+        m_server->release();
+        if (m_ownNetworkManager) {
+            delete networkManager;
+            networkManager = nullptr;
+        }
+        if (m_ownInfos) {
+            world::networkableInfoManager->release();
+            world::networkableInfoManager = nullptr;
+        }
+        m_transport.reset();
+        initTime();
+    }
+
+    WireClient& addClient()
+    {
+        m_clients.push_back(std::make_unique<WireClient>(clock()));
+        EXPECT_TRUE(m_clients.back()->connect(*m_server));
+        // A LAN client: twenty updates a second instead of the joining four.
+        m_clients.back()->send(GEConnectionType(CTLanT1));
+        return *m_clients.back();
+    }
+    halvo::test::FakeClock& clock() { return m_transport->network.clock(); }
+    // Frames of the server and the clients, each a 30th of a second later.
+    void run(int frames = 30)
+    {
+        for (int i = 0; i < frames; ++i) {
+            pumpClients();
+            clock().advance(34);
+            m_server->update(1, c_frame);
+        }
+        pumpClients();
+    }
+    void pumpClients()
+    {
+        for (auto& client : m_clients)
+            if (client != nullptr)
+                client->pump();
+    }
+    // Joins the client as a player of that name: content answer, player, acknowledgement.
+    void join(WireClient& client, const std::string& name, uint32_t team = 1)
+    {
+        client.send(GEAckEvent(0));
+        GECreatePlayer request;
+        request.setName(name);
+        request.team = team;
+        client.send(request);
+        client.send(GEDatabaseCompleteAck());
+        run();
+    }
+
+    std::unique_ptr<halvo::test::TransportScope> m_transport = std::make_unique<halvo::test::TransportScope>(true);
+    GameServer* m_server = nullptr;
+    bool m_started = false;
+    bool m_ownNetworkManager = false;
+    bool m_ownInfos = false;
+    std::vector<std::unique_ptr<WireClient>> m_clients;
+};
+
+} // namespace
+
+TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
+{
+    ASSERT_TRUE(m_started);
+    MessageCapture capture;
+    WireClient& client = addClient();
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "New connection detected id 0"));
+    EXPECT_TRUE(capture.contains(DTLog, "New Client id 0 has connected"));
+    EXPECT_TRUE(capture.contains(DTLog, "conn:0 is connected"));
+    using T = GameEventType;
+    // The welcome: server info, level, map list, objects and players, the end
+    // of the databases, the game status, the welcome lines, the settings.
+    std::vector<T> kinds;
+    for (T type : client.types())
+        if (type != T::GECreateObject && type != T::GEMap && type != T::GEWelcomeLine && type != T::GEServerTime &&
+            type != T::GESimulation)
+            kinds.push_back(type);
+    const std::vector<T> expected = {T::GEServerInfoEvent, T::GEServerInfoEvent2, T::GESetLevel,  T::GESessionId,
+                                     T::GEDatabaseComplete, T::GEGameStatus,      T::GERoundStatus};
+    ASSERT_GE(kinds.size(), expected.size());
+    EXPECT_EQ(std::vector<T>(kinds.begin(), kinds.begin() + long(expected.size())), expected);
+    auto sessions = client.all<GESessionId>(T::GESessionId);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_STREQ(sessions[0]->sessionId, "JT_ClientID_0");
+    EXPECT_EQ(client.all<GEServerTime>(T::GEServerTime).size(), 1u) << "the first frame's time event";
+
+    join(client, "Bob");
+    EXPECT_TRUE(capture.contains(DTDebug, "Adding player 0 to networkmanager 1"));
+    EXPECT_TRUE(capture.contains(DTLog, "conn:0 connection ready"));
+    EXPECT_TRUE(capture.contains(DTLog, "conn:0 player is connected"));
+    auto players = client.all<GECreatePlayer>(T::GECreatePlayer);
+    ASSERT_EQ(players.size(), 1u) << "its own player reaches the client after its creation";
+    EXPECT_FALSE(players[0]->remote);
+    EXPECT_EQ(players[0]->playerId, 0);
+    EXPECT_EQ(players[0]->netId, 1);
+    EXPECT_STREQ(players[0]->name, "Bob");
+    EXPECT_EQ(players[0]->defaultVehicleId, 2) << "the free camera takes the next network id";
+    EXPECT_EQ(client.all<GESimulation>(T::GESimulation).size(), 1u);
+    EXPECT_EQ(client.closedWith, 0);
+    EXPECT_TRUE(m_server->isConnectionReady(0));
+    EXPECT_EQ(m_server->getPlayerAddress(0).rfind("127.0.0.1:", 0), 0u) << m_server->getPlayerAddress(0);
+    // The stand-in ghost manager: the camera the client confirmed is in its scope.
+    GhostManager* ghosts = m_server->getGhostManager(0);
+    ASSERT_NE(ghosts, nullptr);
+    EXPECT_EQ(ghosts->getForcedScope().count(2), 1u);
+
+    // A second request from the same connection makes no second player.
+    GECreatePlayer again;
+    again.setName("Bob2");
+    client.send(again);
+    run();
+    EXPECT_EQ(m_server->getHumanPlayers(), 1);
+    EXPECT_EQ(m_server->getPlayer(1), nullptr);
+}
+
+TEST_F(ServerJoinTest, NamesAreCleanedCutAndMadeUnique)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& a = addClient();
+    WireClient& b = addClient();
+    WireClient& c = addClient();
+    join(a, "Soldier");
+    join(b, "Soldier");
+    join(c, "Q\"uo\\te\x01" + std::string(30, 'x'));
+    ASSERT_NE(m_server->getPlayer(1), nullptr);
+    EXPECT_EQ(m_server->getPlayer(0)->getName(), "Soldier");
+    EXPECT_EQ(m_server->getPlayer(1)->getName(), "Soldier_1");
+    EXPECT_EQ(m_server->getPlayer(2)->getName(), "Quote" + std::string(18, 'x'));
+    // The first client hears of the second as a remote player.
+    auto players = a.all<GECreatePlayer>(GameEventType::GECreatePlayer);
+    ASSERT_GE(players.size(), 2u);
+    EXPECT_TRUE(players[1]->remote);
+    EXPECT_STREQ(players[1]->name, "Soldier_1");
+
+    // A rename that names another player renames the sender's own.
+    GESetPlayerName rename("Soldier", 0);
+    b.send(rename);
+    run();
+    EXPECT_EQ(m_server->getPlayer(0)->getName(), "Soldier");
+    EXPECT_EQ(m_server->getPlayer(1)->getName(), "Soldier_0") << "taken: a suffix";
+    b.send(GESetPlayerName(std::string(30, 'n') + "\n", 7));
+    run();
+    EXPECT_EQ(m_server->getPlayer(1)->getName(), std::string(23, 'n'));
+}
+
+TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
+{
+    ASSERT_TRUE(m_started);
+    addClient();
+    addClient();
+    run();
+    for (int32_t id : {0, 1})
+        ASSERT_TRUE(m_server->SetConnectionType(id, CTLanT1));
+    MessageCapture capture;
+    m_server->setBandwidthChokeLimit(10000);
+    for (int32_t id : {0, 1}) {
+        EXPECT_EQ(m_server->getConnection(id)->getUpdateRate(), 15);
+        EXPECT_EQ(m_server->getConnection(id)->getPacketSize(), 640);
+    }
+    EXPECT_TRUE(capture.contains(DTWarning, "server bandwidth sum 25600 bytes/sec"));
+    run();
+    for (auto& client : m_clients) {
+        auto rates = client->all<GEUpdateRate>(GameEventType::GEUpdateRate);
+        ASSERT_EQ(rates.size(), 1u);
+        EXPECT_EQ(rates[0]->value, 15);
+    }
+    // Ten seconds later the time event's check cuts the packets; then nothing changes.
+    for (int i = 0; i < 2; ++i) {
+        clock().advance(10000);
+        run();
+        for (int32_t id : {0, 1}) {
+            EXPECT_EQ(m_server->getConnection(id)->getUpdateRate(), 15);
+            EXPECT_EQ(m_server->getConnection(id)->getPacketSize(), 333);
+        }
+    }
+    for (auto& client : m_clients)
+        EXPECT_EQ(client->all<GEUpdateRate>(GameEventType::GEUpdateRate).size(), 1u);
+
+    m_server->setBandwidthChokeLimit(0);
+    for (int32_t id : {0, 1})
+        m_server->SetConnectionType(id, CTLanT1);
+    m_server->setBandwidthChokeLimit(20000);
+    for (int32_t id : {0, 1}) {
+        EXPECT_EQ(m_server->getConnection(id)->getUpdateRate(), 20);
+        EXPECT_EQ(m_server->getConnection(id)->getPacketSize(), 500);
+    }
+    capture.clear();
+    m_server->setBandwidthChokeLimit(0);
+    m_server->checkBandwidth();
+    EXPECT_TRUE(capture.texts(DTWarning).empty()) << "no limit: no sum";
+}
+
+TEST_F(ServerJoinTest, ConnectionTypesFollowTheAllowedMaximum)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& client = addClient();
+    addClient();
+    run();
+    m_server->setMaxAllowedConnectionType(3);
+    MessageCapture capture;
+    client.send(GEConnectionType(5));
+    run();
+    auto lines = capture.texts(DTWarning);
+    auto at5 = std::find(lines.begin(), lines.end(), "SetConnectionType for client 0 type 5");
+    ASSERT_NE(at5, lines.end());
+    ASSERT_NE(at5 + 1, lines.end());
+    EXPECT_EQ(*(at5 + 1), "SetConnectionType for client 0 type 3");
+    EXPECT_EQ(m_server->getConnection(0)->getUpdateRate(), 20);
+    EXPECT_EQ(m_server->getConnection(0)->getPacketSize(), 400);
+
+    // The 3-bit field can name 6 (7 fails the read): refused, logged, nothing changes.
+    client.send(GEConnectionType(CTNumTypes));
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "Connection type 6 refused"));
+    EXPECT_EQ(client.closedWith, 0);
+    EXPECT_EQ(m_server->getConnection(0)->getConnectionType(), CTCable128Kbps);
+
+    m_server->setMaxAllowedConnectionType(5);
+    m_server->SetConnectionType(1, CTLanT1);
+    m_server->setMaxAllowedConnectionType(2);
+    for (int32_t id : {0, 1})
+        EXPECT_EQ(m_server->getConnection(id)->getConnectionType(), CTModem56Kbps);
+    m_server->setMaxAllowedConnectionType(5);
+    EXPECT_EQ(m_server->getConnection(1)->getConnectionType(), CTModem56Kbps) << "raising changes nobody";
+}
+
+TEST_F(ServerJoinTest, ALateConnectionGetsOnePacketAndKeepsItsPhase)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& client = addClient();
+    run();
+    ClientConnection* connection = m_server->getConnection(0);
+    ASSERT_NE(connection, nullptr);
+    m_server->SetConnectionType(0, CTLanT1);
+    client.send(GEDebugEvent(1)); // something for the server to acknowledge
+    run();
+    connection->setUpdateTimer(-0.12f);
+    m_transport->network.clearCaptured();
+    GEServerTime time(1, 2);
+    connection->getGameEventManager()->sendEvent(&time);
+    m_server->ProcessGameState(0.0f);
+    EXPECT_NEAR(connection->getUpdateTimer(), 0.03f, 1e-4f);
+    size_t packets = 0;
+    for (const auto& datagram : m_transport->network.captured())
+        packets += datagram.from.port == c_port ? 1 : 0;
+    EXPECT_EQ(packets, 1u);
+}
+
+TEST_F(ServerJoinTest, TheTimeEventGoesOutAtTheFirstFrameAndEveryTenSeconds)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& client = addClient();
+    run(10); // the server's first frames: 0.34 s
+    EXPECT_EQ(client.all<GEServerTime>(GameEventType::GEServerTime).size(), 1u);
+    clock().advance(9000);
+    run(10);
+    EXPECT_EQ(client.all<GEServerTime>(GameEventType::GEServerTime).size(), 1u);
+    clock().advance(400);
+    run(10);
+    EXPECT_EQ(client.all<GEServerTime>(GameEventType::GEServerTime).size(), 2u);
+}
+
+TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& good = addClient();
+    WireClient& unreadable = addClient();
+    WireClient& unchecked = addClient();
+    join(good, "Good");
+    run();
+    MessageCapture capture;
+    // An event part whose event type has no maker: the event manager cannot read it.
+    BitStream bad(64);
+    bad.writeUInt(1u << ClientConnection::c_gameEvents, 6);
+    bad.writeUInt(1, 8);
+    bad.writeUInt(0, 5);
+    bad.writeBool(false);
+    bad.writeUInt(63, 7);
+    std::vector<uint8_t> bytes(bad.getData(), bad.getData() + bad.getSizeInBytes());
+    unreadable.sendRaw(bytes);
+    clock().advance(34);
+    m_server->ProcessReceivedPackets();
+    EXPECT_EQ(m_server->getConnection(1), nullptr) << "closed in the same pass";
+    unchecked.send(GEDatabaseCompleteAck()); // no content answer before it
+    run();
+    EXPECT_EQ(unreadable.closedWith, GameServer::c_closeReadFailed);
+    EXPECT_EQ(unchecked.closedWith, GameServer::c_closeContentCheck);
+    EXPECT_TRUE(capture.contains(DTWarning, "Client Checksum differs from servers. Disconnecting"));
+    EXPECT_EQ(good.closedWith, 0);
+    EXPECT_NE(m_server->getConnection(0), nullptr);
+
+    // The leaving client's player goes with it.
+    capture.clear();
+    m_clients.front().reset();
+    run();
+    EXPECT_TRUE(capture.contains(DTDebug, "Destroying Player Good"));
+    EXPECT_TRUE(capture.contains(DTLog, "conn:0 Disconnected."));
+    EXPECT_EQ(m_server->getPlayer(0), nullptr);
+    EXPECT_EQ(m_server->getHumanPlayers(), 0);
+}
+
+TEST_F(ServerJoinTest, PeerNamedIdsAndTeamsAreTheSendersOwn)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& a = addClient();
+    WireClient& b = addClient();
+    join(a, "Ann", 1);
+    join(b, "Ben", 2);
+    MessageCapture capture;
+    GECreatePlayer wrongTeam;
+    wrongTeam.setName("X");
+    wrongTeam.team = 5;
+    WireClient& c = addClient();
+    c.send(wrongTeam);
+    GESetTeam setTeam(9, 0);
+    b.send(setTeam);
+    run();
+    EXPECT_EQ(m_server->getPlayer(2), nullptr) << "team 5 is no team";
+    EXPECT_TRUE(capture.contains(DTWarning, "conn:2 asked for a player in team 5"));
+    EXPECT_EQ(TWPlayer::from(m_server->getPlayer(1))->getTeam(), 2);
+    b.send(GESetTeam(1, 0)); // names player 0: moves the sender
+    run();
+    EXPECT_EQ(TWPlayer::from(m_server->getPlayer(0))->getTeam(), 1);
+    EXPECT_EQ(TWPlayer::from(m_server->getPlayer(1))->getTeam(), 1);
+
+    // A radio message names its sender: the server takes the connection's player.
+    TWPlayer::from(m_server->getPlayer(1))->setAlive(true);
+    a.received.clear();
+    b.send(GERadioMessage(12, true, 0));
+    run();
+    auto radio = a.all<GERadioMessage>(GameEventType::GERadioMessage);
+    ASSERT_EQ(radio.size(), 1u);
+    EXPECT_EQ(radio[0]->playerId, 1);
+    EXPECT_EQ(radio[0]->messageType, 12);
+    EXPECT_TRUE(b.all<GERadioMessage>(GameEventType::GERadioMessage).empty()) << "not back to the sender";
+
+    // An unknown row is logged and the connection stays.
+    a.send(GEMap(true, "Demo", 2, "Halvo"));
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "unrecognized event recvd"));
+    EXPECT_EQ(a.closedWith, 0);
+}
+
+TEST_F(ServerJoinTest, ClientChatCannotSpeakForTheServerAndIsRateLimited)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& a = addClient();
+    WireClient& b = addClient();
+    join(a, "Ann", 1);
+    join(b, "Ben", 1);
+    MessageCapture capture;
+    // A forged server line: the flags are dropped, the sender is the connection's player.
+    ChatMessage forged;
+    forged.toAll = 1;
+    copyEventText(forged.text, sizeof forged.text, "server says hi", c_chatMessageChars);
+    forged.length = 14;
+    forged.senderId = 7;
+    forged.fromServer = true;
+    forged.broadcast = true;
+    b.send(GEChatFragment(forged, 0, 14, true));
+    for (int i = 0; i < 3; ++i) {
+        ChatMessage line = forged;
+        line.fromServer = false;
+        line.broadcast = false;
+        b.send(GEChatFragment(line, 0, 14, true));
+    }
+    run(60);
+    std::vector<const GEChatFragment*> heard = a.all<GEChatFragment>(GameEventType::GEChatFragment);
+    ASSERT_EQ(heard.size(), 2u) << "two messages a second per sender";
+    for (const GEChatFragment* fragment : heard) {
+        EXPECT_FALSE(fragment->fromServer);
+        EXPECT_FALSE(fragment->broadcast);
+        EXPECT_EQ(fragment->senderId, 1);
+    }
+    EXPECT_TRUE(capture.contains(DTWarning, "Chat of conn:1 dropped: too many messages"));
+}
+
+TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& client = addClient();
+    run();
+    ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
+    MessageCapture capture;
+    auto command = [](const std::string& password, const std::string& text) {
+        GERemoteCommand event;
+        copyEventText(event.password, sizeof event.password, password, 8);
+        copyEventText(event.command, sizeof event.command, text, 63);
+        return event;
+    };
+    // The right password runs the command without any player.
+    client.send(command("rcpass", "game.setTimeLimit 77"));
+    run();
+
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 77"));
+    auto statuses = client.all<GERoundStatus>(GameEventType::GERoundStatus);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back()->timeLimit, 77u) << "a new time limit reaches every client";
+    client.send(command("rcpass", "echo a\necho b"));
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: it holds control characters"));
+    for (int i = 0; i < 5; ++i)
+        client.send(command("guess" + std::to_string(i), "quit"));
+    client.send(command("rcpass", "game.setTimeLimit 78"));
+    run();
+    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 78"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 ignored: too many wrong passwords"));
+    for (const auto& message : capture.messages())
+        EXPECT_EQ(message.text.find("guess"), std::string::npos) << message.text;
+    for (int i = 0; i < 31; ++i) {
+        clock().advance(1000);
+        run(1);
+    }
+    client.send(command("rcpass", "game.setTimeLimit 79"));
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 79"));
+    EXPECT_EQ(client.closedWith, 0);
+}
+
+// A well-behaved transport client has at most 30 datagrams unacknowledged;
+// the limit is lowered here to show the rest waiting.
+TEST_F(ServerJoinTest, AFloodingConnectionIsReadAFewDatagramsAFrame)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& flood = addClient();
+    run();
+    ClientConnection* connection = m_server->getConnection(0);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(m_server->getMaxDatagramsPerFrame(), 64);
+    m_server->setMaxDatagramsPerFrame(10);
+    const int32_t before = connection->getPacketsReceived();
+    for (int i = 0; i < 25; ++i)
+        flood.sendRaw({0}); // an empty packet: no parts
+    clock().advance(34);
+    for (int32_t expected : {10, 20, 25}) {
+        m_server->ProcessReceivedPackets();
+        EXPECT_EQ(connection->getPacketsReceived() - before, expected) << "the rest waited for the next frame";
+    }
+}
+
+TEST_F(ServerJoinTest, TheContentCheckDecidesAtTheAcknowledgement)
+{
+    ASSERT_TRUE(m_started);
+    IGameApplication* previous = getGameApplication();
+    ContentCheckApplication app;
+    setGameApplication(&app);
+    struct Case {
+        int mode;
+        bool dedicated;
+        std::vector<uint32_t> stored;
+        uint32_t answer;
+        bool stays;
+    } cases[] = {
+        {0, true, {}, 5, true},          // no check
+        {1, true, {}, 5, false},         // dedicated, nothing stored: nobody passes
+        {1, true, {5, 6}, 5, true},      // the first stored checksum
+        {1, true, {6, 5}, 5, false},
+        {2, true, {6, 5}, 5, true},      // any stored checksum
+        {2, false, {}, 0, true},         // a listen server's own checksum (0 here)
+    };
+    for (const Case& c : cases) {
+        app.mode = c.mode;
+        app.dedicated = c.dedicated;
+        app.stored = c.stored;
+        WireClient& client = addClient();
+        run();
+        client.send(GEAckEvent(c.answer));
+        client.send(GEDatabaseCompleteAck());
+        run();
+        EXPECT_EQ(client.closedWith, c.stays ? 0 : GameServer::c_closeContentCheck)
+            << "mode " << c.mode << " answer " << c.answer;
+        m_clients.back().reset();
+        run();
+    }
+    setGameApplication(previous);
+}
