@@ -1,6 +1,6 @@
 // Ghost states from arbitrary bytes: a client copy of a mobile, armored,
 // networked crate (or of a turret, free camera, engine, wheel spring,
-// soldier or placed projectile)
+// soldier, placed projectile or fire arm)
 // reads state after state from the packet (with or without a baseline
 // record, with 16- or 32-bit rotations), then predicts. A read never passes
 // the stream or the record; one that fails changes nothing; one that
@@ -13,6 +13,8 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "NetworkableStateInput.h"
+#include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
 
@@ -107,6 +109,8 @@ bool finite(const TWSoldierState& s)
            finite(s.positionalFriction) && finite(s.rotation) && std::isfinite(s.pointAngle) &&
            std::isfinite(s.turnAngle);
 }
+
+bool finite(const FireArmsState&) { return true; }
 
 bool finite(const ProjectileState& s) { return finite(s.position) && finite(s.launchVector) && finite(s.rotation); }
 
@@ -220,6 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case halvo::fuzz::PKProjectile:
             readParts<ProjectileNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
+            break;
+        case halvo::fuzz::PKFireArms:
+            readParts<FireArmsNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
+            require(dynamic_cast<FireArms*>(object)->getMagazines().size() <= 4, "magazines rebuilt past the count");
             break;
         }
         // What a camera's read set for the whole process goes back.

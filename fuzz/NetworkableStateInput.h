@@ -38,6 +38,7 @@
 #include "Engine/WorldObjTemplNetwork/SimpleObjectNetworkable.h"
 #include "Engine/WorldObjTemplNetwork/VehicleNetworkables.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
+#include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -74,8 +75,9 @@ enum PartKind : uint8_t {
     PKSpring = 3,
     PKSoldier = 4,
     PKProjectile = 5,
+    PKFireArms = 6,
 };
-constexpr uint8_t c_partKinds = 6;
+constexpr uint8_t c_partKinds = 7;
 
 // The modules an object with physics, armor and a networkable needs, started
 // once for the process; the crate template and its info.
@@ -159,6 +161,7 @@ private:
              "ObjectTemplate.maxHitPoints 100", "ObjectTemplate.hitPoints 100",
              "ObjectTemplate.setTurnLeftRightAngle -90 90", "ObjectTemplate.setPointUpDownAngle 60 -45"},
             {"Projectile FuzzMine", "ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.damageType 3"},
+            {"FireArms FuzzGun", "ObjectTemplate.magSize 30", "ObjectTemplate.numOfMag 3"},
         };
         for (const std::vector<std::string>& lines : parts) {
             std::string result;
@@ -213,7 +216,8 @@ inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds
     using namespace tovi::kov2;
     using namespace tovi::kov2::world;
     NetworkableWorld& world = NetworkableWorld::instance();
-    const char* const names[c_partKinds] = {"turret", "camera", "engine", "spring", "soldier", "projectile"};
+    const char* const names[c_partKinds] = {"turret", "camera", "engine", "spring", "soldier", "projectile",
+                                                "firearms"};
     for (uint8_t kind = 0; kind < c_partKinds; ++kind) {
         SimpleObject* placed = world.placePart(PartKind(kind), Vec3(3.0f, 12.0f, -4.0f));
         IObject* object = NetworkableWorld::partObject(PartKind(kind), placed);
@@ -250,6 +254,8 @@ inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds
                 if (i == 3)
                     projectile->detonate();
             }
+            if (auto* gun = dynamic_cast<FireArms*>(object))
+                gun->getMagazines() = std::vector<int32_t>(size_t(3 - i % 3), 30 - 7 * i);
             n->sampleState(nullptr);
             n->writeState(&packet, nullptr, 0xFFFFFFFF, 3, true);
         }

@@ -588,7 +588,7 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines(),
+            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines() + rifle_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "game.isAiLevel 1",
@@ -844,6 +844,25 @@ def bullet_lines():
         "ObjectTemplate.timeToLive CRD_NONE/3/0/0",
         "ObjectTemplate.material 200",
         "ObjectTemplate.endEffectTemplate DemoExplosion")
+
+
+def rifle_lines():
+    """A replicated rifle firing the demo bullet: three magazines of 30,
+    ten rounds a second, a two-second reload and a spread that grows with
+    sustained fire."""
+    return lines(
+        "NetworkableInfo.createNewInfo RifleInfo",
+        "ObjectTemplate.create FireArms DemoRifle",
+        "ObjectTemplate.networkableInfo RifleInfo",
+        "ObjectTemplate.projectileTemplate DemoBullet",
+        "ObjectTemplate.projectilePosition 0/0/1",
+        "ObjectTemplate.magSize 30",
+        "ObjectTemplate.numOfMag 3",
+        "ObjectTemplate.roundOfFire 10",
+        "ObjectTemplate.reloadTime 2",
+        "ObjectTemplate.setMinDev 0.2",
+        "ObjectTemplate.setFireDev 2 0.3 0.05",
+        "ObjectTemplate.coolDownPerSec 3")
 
 
 def soldier_object_lines():

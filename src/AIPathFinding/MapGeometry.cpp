@@ -38,17 +38,6 @@ namespace AI {
 
 MapAxis g_mapAxes[3];
 
-int32_t truncateToInt32(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
 void setMapLevels(int32_t log2X, int32_t log2Y, int32_t log2Z)
 {
     setAxisLevel(g_mapAxes[0], groundLog(log2X));

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "Engine/Math/MathUtil.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw::ai {
@@ -68,9 +69,8 @@ inline const MapAxis& getMapAxisX() { return g_mapAxes[0]; }
 inline const MapAxis& getMapAxisY() { return g_mapAxes[1]; }
 inline const MapAxis& getMapAxisZ() { return g_mapAxes[2]; }
 
-// Truncation toward zero that stays defined: values beyond int32 (far off
-// any map) saturate and NaN gives 0.
-int32_t truncateToInt32(float value);
+// Truncation toward zero that stays defined (far off any map).
+using kov2::truncateToInt32;
 
 // Each component times its axis' reciprocal scale, truncated toward zero.
 ai::MapPos worldToMapCell(const kov2::Vec3& world);

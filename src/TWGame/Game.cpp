@@ -12,6 +12,7 @@
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
@@ -408,9 +409,10 @@ bool Game::spawnObjectAt(const std::string& templateName, const Vec3& position, 
     return objectTemplate != nullptr && createObject(objectTemplate, position, rotation) != nullptr;
 }
 
-std::list<Game::IObject*>& Game::createObjects(world::IObjectTemplate*, int32_t)
+std::list<Game::IObject*>& Game::createObjects(world::IObjectTemplate* objectTemplate, int32_t count)
 {
     m_createdObjects.clear();
+    world::createInitialisedObjects(objectTemplate, count, m_createdObjects);
     return m_createdObjects;
 }
 

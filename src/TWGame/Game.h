@@ -171,7 +171,8 @@ public:
                                   const Vec3& rotation);
     // createObject of the template of that name; false when none was made.
     virtual bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation);
-    // Empties the created-objects list and returns it.
+    // Empties the created-objects list, fills it with count initialised
+    // objects of the template (a weapon's projectile pool) and returns it.
     virtual std::list<IObject*>& createObjects(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
     // An object seen only here (effects): its up axis along direction. Null
     // on a dedicated server and without a template.

@@ -20,6 +20,8 @@ ConsoleMethodList& gameObjectCommands();
 ConsoleMethodList& soldierTemplateCommands();
 // "ObjectTemplate": the projectile template's properties.
 ConsoleMethodList& projectileTemplateCommands();
+// "ObjectTemplate": the fire arms template's properties.
+ConsoleMethodList& fireArmsTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.

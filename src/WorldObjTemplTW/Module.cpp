@@ -3,6 +3,8 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/Object.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
+#include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/Projectile.h"
@@ -24,6 +26,7 @@ void addNetworkable(std::vector<ClassInfo>& classes)
 ConsoleMethodList* const c_commandLists[] = {
     &gameObjectCommands(),
     &soldierTemplateCommands(),
+    &fireArmsTemplateCommands(),
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
@@ -41,10 +44,12 @@ public:
     {
         addClass<world::AnimatedBundleTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
+        addClass<world::FireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
+        addNetworkable<world::FireArmsNetworkable>(classes);
     }
 
     bool init() override
@@ -55,6 +60,7 @@ public:
         if (world::objectTemplateManager != nullptr) {
             world::registerTemplateClass<world::AnimatedBundleTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
+            world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
         }
         world::defineGameConstants();

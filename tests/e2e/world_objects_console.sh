@@ -66,6 +66,7 @@ Spring
 Wing
 FreeCamera
 TWSoldier
+FireArms
 Projectile
 AnimatedBundle
 SpawnPoint

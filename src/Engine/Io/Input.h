@@ -39,6 +39,10 @@ enum PlayerInputMap : int32_t {
     PINone = 55,
 };
 
+// The console constant of a player input ("c_PIFire" for 8); null for a
+// value no constant has.
+const char* playerInputConstantName(int32_t input);
+
 // Game input ids: indexes into GameInput. Index 23 has no name but exists.
 enum GameInputMap : int32_t {
     GIMenu = 0, GIToggleConsole, GIEscape, GIUp, GIDown, GILeft, GIRight,

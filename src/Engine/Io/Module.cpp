@@ -5,6 +5,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/ControlMap.h"
+#include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/Io/IoConsoleMethods.h"
 #include "Engine/Io/NetworkableInfoManagerGlobal.h"
@@ -172,3 +173,15 @@ public:
 IModule* createModule_Engine_Io() { return new IoModule(); }
 
 } // namespace tovi::kov2
+
+namespace tovi::kov2::io {
+
+const char* playerInputConstantName(int32_t input)
+{
+    for (const IntConstant& c : c_playerInputConstants)
+        if (c.value == input)
+            return c.name;
+    return nullptr;
+}
+
+} // namespace tovi::kov2::io

@@ -7,6 +7,17 @@
 
 namespace tovi::kov2 {
 
+int32_t truncateToInt32(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
 namespace {
 // Beyond this the float trigonometry loses all precision anyway.
 constexpr float c_angleLimit = 1000.0f;

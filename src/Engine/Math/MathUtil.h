@@ -23,6 +23,10 @@ constexpr int c_mathOk = 0;
 constexpr int c_mathZeroVector = -20001;
 constexpr int c_mathDegenerateBasis = -20003;
 
+// Truncation toward zero that stays defined: values beyond int32 saturate and
+// NaN gives 0 (script values and world coordinates may be anything).
+int32_t truncateToInt32(float value);
+
 float safeSin(float angle);
 double safeSin(double angle);
 float clampedCos(float angle);

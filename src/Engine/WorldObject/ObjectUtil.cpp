@@ -146,6 +146,19 @@ IBase* findPlayerControlObject(IBase* p)
     return nullptr;
 }
 
+void createInitialisedObjects(IObjectTemplate* objectTemplate, int32_t count, std::list<IObject*>& out)
+{
+    if (objectTemplate == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        IObject* object = objectTemplate->createObject();
+        if (object == nullptr)
+            return;
+        object->init();
+        out.push_back(object);
+    }
+}
+
 IObject* getRootParent(IObject* object)
 {
     if (object == nullptr)

@@ -12,6 +12,8 @@
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObject.h"
+#include <list>
+
 #include "Engine/World/ObjectHierarchy.h"
 
 namespace tovi::kov2::world {
@@ -23,6 +25,9 @@ IObject* asObject(IBase* p);
 // The first object up the parent links (p included) that answers the
 // player control object interface, as that interface.
 IBase* findPlayerControlObject(IBase* p);
+// Appends count new objects of the template, each initialised; stops at
+// the first the template does not make.
+void createInitialisedObjects(IObjectTemplate* objectTemplate, int32_t count, std::list<IObject*>& out);
 // The root of the object's hierarchy, cached per object.
 IObject* getRootParent(IObject* object);
 // The root of an object's hierarchy, or p itself when it is no object.

@@ -1,0 +1,657 @@
+// The fire arm's shot and tick: events from the carrier, firing, the next
+// projectile from the pool or the tracer template, spawning with the spread
+// every machine draws alike, the per-tick timers, heat, recoil, deviation
+// and zoom.
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPhysicsSystem.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/Projectile.h"
+#include "WorldObjTemplTW/TWSoldier.h"
+
+namespace tovi::kov2::world {
+
+namespace {
+
+const char* const c_source = "WorldObjTemplTW\\FireArmsFire";
+
+constexpr uint32_t c_flagHidden = 0x1;
+constexpr uint32_t c_flagVisible = 0x2;
+constexpr uint32_t c_flagShown = 0x1000;
+constexpr uint32_t c_flagFrameUpdate = 0x4000;
+// Flags of re-simulation: timers hold.
+constexpr uint32_t c_updateResimulation = 0x4;
+constexpr float c_deviationThreshold = 0.01f;
+constexpr float c_ticksPerSecond = 30.0f;
+constexpr float c_fovSpeed = 5.0f;
+constexpr float c_zoomWaitsForSoldier = 10000.0f;
+
+IPlayer* playerOf(const void* data) { return static_cast<IPlayer*>(const_cast<void*>(data)); }
+
+TWSoldier* asSoldier(IObject* object)
+{
+    if (object == nullptr || object->getTemplate() == nullptr ||
+        object->getTemplate()->getClassId() != FireArms::c_classIdSoldierTemplate)
+        return nullptr;
+    return dynamic_cast<TWSoldier*>(object);
+}
+
+float gravity() { return physicsSystem != nullptr ? physicsSystem->getGravity() : 9.81f; }
+
+} // namespace
+
+// ---- the spread ----
+
+const std::array<int32_t, 1024>& spreadTable()
+{
+    static const std::array<int32_t, 1024> table = [] {
+        std::array<int32_t, 1024> values{};
+        uint32_t x = 1;
+        for (int32_t& value : values) {
+            x = x * 214013u + 2531011u;
+            value = int32_t((x >> 16) & 0x7FFF);
+        }
+        return values;
+    }();
+    return table;
+}
+
+void spreadDraws(int32_t tick, int32_t muzzle, float deviation, float& u1, float& u2)
+{
+    const std::array<int32_t, 1024>& table = spreadTable();
+    uint32_t k = (uint32_t(tick) + uint32_t(muzzle)) % 1024u;
+    Random random(int32_t((uint32_t(table[k]) + k) & 0x7FFFFFFFu));
+    u1 = -deviation + random.nextFloat() * 2.0f * deviation;
+    uint32_t k2 = (k + 512u) % 1024u;
+    random.setState(int32_t((uint32_t(table[k2]) + k2) & 0x7FFFFFFFu));
+    u2 = -deviation + random.nextFloat() * 2.0f * deviation;
+}
+
+int32_t FireArms::currentTick()
+{
+    // The world runs 30 ticks a second from game time 0.
+    IGame* game = getCurrentGame();
+    return game != nullptr ? truncateToInt32(float(game->getGameTime()) * c_ticksPerSecond + 0.5f) : 0;
+}
+
+bool FireArms::isHumanShooter(IPlayer* player)
+{
+    return player != nullptr && !player->testFlags(c_playerIsAi) && !player->testFlags(c_playerIsNetwork);
+}
+
+// ---- visible rounds and barrels ----
+
+void FireArms::init()
+{
+    AnimatedBundle::init();
+    FireArmsTemplate* t = fireArmsTemplate();
+    const std::vector<Vec3>& muzzles = t->m_fireArmsPositions;
+    if (m_visibleRounds.empty() && m_visibleDummyTemplate != nullptr) {
+        size_t count = std::max<size_t>(muzzles.size(), 1);
+        for (size_t i = 0; i < count; ++i)
+            if (IObject* round = attachVisible(m_visibleDummyTemplate, muzzles.empty() ? Vec3() : muzzles[i])) {
+                round->setFlags(c_flagVisible, 0);
+                m_visibleRounds.push_back(round);
+            }
+    }
+    if (m_barrels.empty() && m_visibleBarrelTemplate != nullptr)
+        for (const Vec3& at : muzzles)
+            if (IObject* barrel = attachVisible(m_visibleBarrelTemplate, at))
+                m_barrels.push_back(barrel);
+}
+
+IObject* FireArms::attachVisible(IObjectTemplate* objectTemplate, const Vec3& position)
+{
+    IObject* child = objectTemplate->createObject();
+    if (child == nullptr)
+        return nullptr;
+    addChild(child);
+    child->setPosition(position);
+    child->init();
+    return child;
+}
+
+void FireArms::setVisibleRoundFlags(uint32_t set, uint32_t clear)
+{
+    for (IObject* round : m_visibleRounds)
+        round->setFlags(set, clear);
+}
+
+// ---- events ----
+
+void FireArms::handleEvent(int32_t type, const void* data)
+{
+    IPlayer* player = playerOf(type == EFire || type == EAltFire || type == EEjectClip || type == EReload ||
+                                       type == EReadyAfterSelection || type == EFireFromParent
+                                   ? data
+                                   : nullptr);
+    FireArmsTemplate* t = fireArmsTemplate();
+    m_humanShooter = isHumanShooter(player);
+    if (m_waitingForReady) {
+        if (type != EReadyAfterSelection)
+            return;
+        m_waitingForReady = false;
+        m_fireOnceLatch = t->m_fireOnce;
+        m_altFireLatch = t->m_altFireOnce;
+        m_lastFireTime = m_lastAltFireTime = m_clock;
+        setFlags(c_flagShown, 0);
+        m_showTimer = 1.0f;
+        if (t->m_autoReload && getCurrentMagazine() == 0)
+            sendReload(player);
+        return;
+    }
+    switch (type) {
+    case EFire:
+    case EFireFromParent:
+        m_lastFireTime = m_clock;
+        if (!m_fireOnceLatch && t->m_inputFire == c_inputFire && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f) {
+            if (t->m_velocityDependentOnHeat)
+                m_heat = 1.0f;
+            m_charging = m_fired = true;
+            if (m_fireIntervalTimer <= 0.0f && !t->m_autoFire)
+                fire(player);
+        }
+        break;
+    case EAltFire:
+        m_lastAltFireTime = m_clock;
+        if (m_altFireLatch)
+            break;
+        if (t->m_velocityDependentOnHeat) {
+            m_charging = m_fired = true;
+            m_pendingShooter = player;
+            break;
+        }
+        if (t->m_zoomFov > 0.0f && m_delayedZoomTimer < 0.0f) {
+            if (isZoomed())
+                zoom(false);
+            else if (m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f &&
+                     (t->m_unZoomBetweenFireTime == 0.0f ||
+                      (t->m_unZoomBetweenFireTime > 0.0f && m_fireIntervalTimer <= 0.0f)))
+                zoom(true);
+        }
+        if (t->m_inputFire == c_inputAltFire && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f) {
+            m_charging = m_fired = true;
+            if (m_fireIntervalTimer <= 0.0f && !t->m_autoFire)
+                fire(player);
+        }
+        break;
+    case EEjectClip:
+        if (m_ejectTimer <= 0.0f && m_fireIntervalTimer <= 0.0f)
+            ejectClip();
+        break;
+    case EReload:
+        if (t->m_inputReload == c_inputReload && timersRunOut()) {
+            std::vector<int32_t>& magazines = getMagazines();
+            bool notFull = getCurrentMagazine() != t->boundedMagazineSize();
+            bool another = magazines.size() > 1 || t->m_numOfMag == -1;
+            if ((notFull && another && getTotalAmmo() != 0) || !m_roundAccounted)
+                startReload();
+        }
+        break;
+    default:
+        break;
+    }
+    if (type >= EFire && type <= EReload) {
+        setFlags(c_flagShown, 0);
+        m_showTimer = 15.0f;
+    }
+    bool idle = m_ejectTimer <= 0.0f && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f &&
+                (m_fireIntervalTimer <= 0.0f || m_fireIntervalTimer > m_rateInterval) && !m_firePending;
+    if (idle)
+        AnimatedBundle::handleEvent(type, data);
+}
+
+// ---- the shot ----
+
+void FireArms::fire(IPlayer* player)
+{
+    FireArmsTemplate* t = fireArmsTemplate();
+    m_humanShooter = isHumanShooter(player);
+    m_charging = m_fired = false;
+    if (m_heat >= 1.0f && !t->m_velocityDependentOnHeat) {
+        if (m_overheatTimer <= 0.0f)
+            m_overheatTimer = t->m_timeDelayOnOverHeat;
+        return;
+    }
+    if (m_fireDelayTimer > 0.0f) {
+        m_firePending = true;
+        m_pendingShooter = player;
+        return;
+    }
+    m_pendingShooter = nullptr;
+    m_fireDelayTimer = t->m_fireDelay;
+    if (t->m_magType == 1) {
+        std::vector<int32_t>& magazines = getMagazines();
+        if (magazines.empty() || magazines.front() < 1)
+            return;
+        magazines.front() = std::max(magazines.front() - truncateToInt32(t->m_roundOfFire), 0);
+        return;
+    }
+    if (t->m_magType == 2) {
+        if (player != nullptr)
+            placeProjectile(player);
+        return;
+    }
+    if (m_projectileTemplate != nullptr)
+        fireShot(player);
+}
+
+void FireArms::fireShot(IPlayer* player)
+{
+    FireArmsTemplate* t = fireArmsTemplate();
+    if (!magazineReady() || getMagazines().empty()) {
+        if (t->m_autoReload && getMagazines().size() > 0)
+            sendReload(player);
+        return;
+    }
+    if (t->m_recoilSpeed > 0.0f)
+        m_recoilTime = 3.14f / t->m_recoilSpeed;
+    if (!m_spawnSuppressed) {
+        bool client = getGameServer() == nullptr;
+        if (!(client && !m_projectileTemplate->getNetworkableInfo().empty()))
+            spawnShot(player, getFireMatrix());
+    }
+    m_fireIntervalTimer = m_rateInterval;
+    if (!t->m_asynchronyFire)
+        for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
+            child->handleEvent(EFireFromParent, player);
+    for (FireListener& listener : m_fireListeners)
+        listener(*this);
+    if (t->m_fireingForce != 0.0f)
+        if (IPhysicsNode* node = physicsNodeOf(getRootParent(this))) {
+            const Mat4& own = getAbsoluteMatrix();
+            node->addVelocityAtPoint(getAbsolutePosition(), own.getRow(2) * -t->m_fireingForce);
+        }
+    m_fireDeviation = std::min(m_fireDeviation + t->m_fireDevAdded, t->m_fireDevMaximum);
+    m_heat = t->m_velocityDependentOnHeat ? 0.0f : m_heat + t->m_heatAddWhenFire;
+    if (t->m_hasRecoilForce)
+        if (TWSoldier* soldier = asSoldier(getRootParent(this))) {
+            soldier->startRecoil();
+            m_shotTicks[size_t(m_shotTickIndex)] = currentTick();
+            m_shotTickIndex = (m_shotTickIndex + 1) % int32_t(m_shotTicks.size());
+        }
+    m_hideTimer = t->m_hideDuringFireTime;
+    if (m_hideTimer > 0.0f) {
+        if (m_poolLastFired >= 0 && size_t(m_poolLastFired) < m_pool.size())
+            m_pool[size_t(m_poolLastFired)]->setFlags(c_flagVisible, 0);
+        if (IObject* child = getFirstChild())
+            child->setFlags(c_flagHidden, 0);
+    }
+}
+
+void FireArms::spawnShot(IPlayer* player, const Mat4& frame)
+{
+    FireArmsTemplate* t = fireArmsTemplate();
+    int32_t muzzles = int32_t(t->m_fireArmsPositions.size());
+    if (muzzles == 0) {
+        spawnProjectile(player, frame, -1);
+        return;
+    }
+    if (muzzles == 1) {
+        spawnProjectile(player, frame, 0);
+        return;
+    }
+    if (t->m_asynchronyFire) {
+        if (m_asyncIndex >= muzzles)
+            m_asyncIndex = 0;
+        spawnProjectile(player, frame, m_asyncIndex);
+        ++m_asyncIndex;
+        return;
+    }
+    int32_t rounds = getCurrentMagazine();
+    int32_t used = (rounds == -1 || rounds >= muzzles || t->m_blastAmmoCount) ? muzzles : rounds;
+    for (int32_t i = 0; i < used; ++i)
+        spawnProjectile(player, frame, i);
+}
+
+void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t muzzle)
+{
+    FireArmsTemplate* t = fireArmsTemplate();
+    Mat4 frame = fireMatrix;
+    if (muzzle >= 0) {
+        Mat4 rotation;
+        rotation.setIdentity();
+        rotation.setRotationYawPitchRoll(t->m_fireArmsRotations[size_t(muzzle)]);
+        frame.setProduct(rotation, fireMatrix);
+    }
+    Vec3 velocity = frame.getRow(2) * t->m_velocity;
+    if (t->m_velocityDependentOnHeat)
+        velocity = velocity * m_heat;
+    if (m_totalDeviation > c_deviationThreshold) {
+        float u1 = 0.0f, u2 = 0.0f;
+        spreadDraws(currentTick(), std::max(muzzle, 0), m_totalDeviation, u1, u2);
+        velocity = velocity + frame.getRow(1) * (t->m_velocity * 0.01f * u1) +
+                   frame.getRow(0) * (t->m_velocity * 0.01f * u2);
+    }
+    Vec3 spin = t->m_rotationalSpeed == Vec3() ? Vec3() : frame.transformVector(t->m_rotationalSpeed);
+    Vec3 offset = t->m_projectilePosition;
+    if (muzzle >= 0)
+        offset = offset + t->m_fireArmsPositions[size_t(muzzle)];
+    Vec3 start = frame.transformPoint(offset);
+    frame.setRow(3, start);
+    size_t index = size_t(std::max(muzzle, 0));
+    if (muzzle >= 0 && index < m_barrels.size())
+        m_barrels[index]->handleEvent(EFireFromParent, player);
+    if (index < m_visibleRounds.size())
+        m_visibleRounds[index]->setFlags(0, c_flagVisible);
+    if (m_projectileTemplate->getClassId() == c_classIdVehicleTemplate)
+        return;
+    bool tracer = false;
+    IObject* projectile = nullptr;
+    if (m_tracerTemplate != nullptr) {
+        int32_t muzzles = int32_t(std::max<size_t>(t->m_fireArmsPositions.size(), 1));
+        if (m_tracerCountdown > muzzles) {
+            --m_tracerCountdown;
+        } else {
+            tracer = true;
+            if (m_tracerCountdown > 1)
+                --m_tracerCountdown;
+            else
+                drawTracerCountdown();
+        }
+    }
+    projectile = nextProjectile(tracer ? m_tracerTemplate : m_projectileTemplate);
+    if (projectile == nullptr)
+        return;
+    projectile->setAbsoluteMatrix(frame);
+    if (auto* p = dynamic_cast<Projectile*>(projectile); p != nullptr && player != nullptr) {
+        p->setOwnerPlayer(player->getId());
+        p->setStartPosition(start);
+        p->setInitialSpeed(t->m_velocity);
+    }
+    if (IPhysicsNode* node = physicsNodeOf(projectile)) {
+        if (t->m_addRootSpeed)
+            if (IPhysicsNode* root = physicsNodeOf(getRootParent(this))) {
+                velocity = velocity + root->getVelocity();
+                velocity.y -= gravity() * 2.0f / c_ticksPerSecond;
+            }
+        node->setVelocity(velocity);
+        node->setPositionalAcceleration(Vec3());
+        node->setRotationalVelocity(spin);
+    } else {
+        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+    }
+    m_roundAccounted = false;
+}
+
+IObject* FireArms::nextProjectile(IObjectTemplate* projectileTemplate)
+{
+    if (projectileTemplate == nullptr)
+        return nullptr;
+    if (projectileTemplate->getClassId() == c_classIdVehicleTemplate) {
+        DebugMessage(DTAssert, c_source, __LINE__) << "What are you doing here?";
+        return nullptr;
+    }
+    if (getMagazines().empty())
+        return nullptr;
+    IObject* projectile = nullptr;
+    if (!projectileTemplate->getNetworkableInfo().empty()) {
+        if (getGameServer() == nullptr || m_pool.empty())
+            return nullptr;
+        m_poolLastFired = m_poolNext;
+        projectile = m_pool[size_t(m_poolNext)];
+        m_poolNext = (m_poolNext + 1) % int32_t(m_pool.size());
+        if (auto* p = dynamic_cast<Projectile*>(projectile); p != nullptr && p->isInFlight())
+            p->rest();
+    } else {
+        projectile = projectileTemplate->createObject();
+        if (projectile == nullptr)
+            return nullptr;
+        projectile->init();
+    }
+    if (projectileTemplate != m_tracerTemplate && fireArmsTemplate()->m_velocity > 150.0f)
+        projectile->setFlags(0x2, 0x802);
+    if (auto* p = dynamic_cast<Projectile*>(projectile))
+        p->launch();
+    return projectile;
+}
+
+void FireArms::placeProjectile(IPlayer* player)
+{
+    if (getGameServer() == nullptr)
+        return;
+    IObject* projectile = nextProjectile(m_projectileTemplate);
+    if (projectile == nullptr) {
+        DebugMessage(DTWarning, c_source, __LINE__) << "Can't create projectile!";
+        return;
+    }
+    // Without a ray query of the world nothing is hit, so nothing more is placed.
+    (void)player;
+}
+
+const Mat4& FireArms::getFireMatrix() { return getAbsoluteMatrix(); }
+
+const Vec3& FireArms::getFirePosition() { return getAbsolutePosition(); }
+
+Vec3 FireArms::getProjectilePosition()
+{
+    FireArmsTemplate* t = fireArmsTemplate();
+    if (t->m_fireArmsPositions.empty())
+        return t->m_projectilePosition;
+    size_t index = m_asyncIndex < t->m_fireArmsPositions.size() ? m_asyncIndex : 0;
+    return t->m_fireArmsPositions[index];
+}
+
+// ---- the tick ----
+
+void FireArms::updateInGroup(float dt, uint32_t updateFlags)
+{
+    AnimatedBundle::updateInGroup(dt, updateFlags);
+    FireArmsTemplate* t = fireArmsTemplate();
+    bool resimulation = (updateFlags & c_updateResimulation) != 0;
+    if (!m_roundAccounted && m_fireIntervalTimer == 0.0f) {
+        if (TWSoldier* soldier = asSoldier(getRootParent(this)))
+            soldier->handleEvent(EReload, nullptr);
+        m_waitingForReady = false;
+    }
+    if (resimulation && t->m_hasRecoilForce)
+        if (TWSoldier* soldier = asSoldier(getRootParent(this)))
+            for (int32_t tick : m_shotTicks)
+                if (tick == currentTick())
+                    soldier->startRecoil();
+    if (m_delayedZoomTimer >= 0.0f && !resimulation) {
+        m_delayedZoomTimer -= dt;
+        if (m_delayedZoomTimer < 0.0f)
+            zoom(true);
+    }
+    if (!resimulation) {
+        bool latch = m_clock == m_lastFireTime;
+        if (!latch && m_fireOnceLatch && isZoomed() && t->m_unZoomBetweenFireTime > 0.0f)
+            zoom(false);
+        m_fireOnceLatch = latch && t->m_fireOnce;
+    }
+    m_altFireLatch = m_clock == m_lastAltFireTime && t->m_altFireOnce;
+    if (resimulation)
+        return;
+    bool reloading = m_reloadTimer > 0.0f;
+    updateTimers(dt);
+    m_clock += dt;
+    if (t->m_ejectClipTime > 0.0f && m_humanShooter && m_clipLoaded && m_ejectTimer <= 0.0f &&
+        m_fireIntervalTimer <= 0.0f && getCurrentMagazine() < 1) {
+        IObject* parent = getParent();
+        (parent != nullptr ? parent : this)->handleEvent(EEjectClip, nullptr);
+    }
+    if (timersRunOut() && !getMagazines().empty() && getCurrentMagazine() == 0 && t->m_autoReload) {
+        TWSoldier* soldier = asSoldier(getParent());
+        (soldier != nullptr ? static_cast<IObject*>(soldier) : this)->handleEvent(EReload, nullptr);
+    }
+    if (m_firePending) {
+        m_fireDelayTimer -= dt;
+        if (m_fireDelayTimer <= 0.0f) {
+            m_fireDelayTimer = 0.0f;
+            m_firePending = false;
+            fire(m_pendingShooter);
+        }
+    }
+    if (m_hideTimer > 0.0f) {
+        m_hideTimer -= dt;
+        IObject* last = m_poolLastFired >= 0 && size_t(m_poolLastFired) < m_pool.size()
+                            ? m_pool[size_t(m_poolLastFired)]
+                            : nullptr;
+        if (m_hideTimer > 0.0f) {
+            if (last != nullptr)
+                last->setFlags(0, c_flagVisible);
+        } else {
+            if (last != nullptr)
+                last->setFlags(c_flagVisible, 0);
+            m_hideTimer = 0.0f;
+            if (IObject* child = getFirstChild())
+                child->setFlags(0, c_flagHidden);
+            if (t->m_fireDelay > 0.0f && getCurrentMagazine() == 1)
+                accountRound();
+        }
+    }
+    if (t->m_autoFire && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f) {
+        if (m_fireIntervalTimer <= 0.0f)
+            fire(nullptr);
+        m_charging = m_fired = true;
+    }
+    bool keepShown = false;
+    if (t->m_magType == 1 && !getMagazines().empty()) {
+        int64_t filled = int64_t(getMagazines().front()) + truncateToInt32(t->m_reloadTime);
+        if (filled > t->m_magSize) {
+            getMagazines().front() = t->m_magSize;
+        } else {
+            getMagazines().front() = int32_t(std::max<int64_t>(filled, INT32_MIN));
+            keepShown = true;
+        }
+    }
+    updateHeat();
+    if (!reloading && !keepShown) {
+        m_showTimer -= dt;
+        if (m_showTimer <= 0.0f)
+            setFlags(0, c_flagFrameUpdate | c_flagShown);
+    }
+}
+
+void FireArms::updateTimers(float dt)
+{
+    if (m_reloadTimer > 0.0f) {
+        m_reloadTimer -= dt;
+        if (getGameServer() == nullptr && getCurrentMagazine() == fireArmsTemplate()->boundedMagazineSize())
+            m_reloadTimer = 0.0f;
+        if (m_reloadTimer <= 0.0f) {
+            m_reloadTimer = 0.0f;
+            completeReload();
+        }
+    }
+    m_ejectTimer = std::max(m_ejectTimer - dt, 0.0f);
+    if (m_fireIntervalTimer > 0.0f) {
+        m_fireIntervalTimer -= dt;
+        if (m_fireIntervalTimer <= 0.0f)
+            accountRound();
+    }
+    m_overheatTimer = std::max(m_overheatTimer - dt, 0.0f);
+}
+
+void FireArms::updateHeat()
+{
+    FireArmsTemplate* t = fireArmsTemplate();
+    if (!t->m_velocityDependentOnHeat) {
+        if (m_fireIntervalTimer <= 0.0f && m_overheatTimer <= 0.0f)
+            m_heat = std::max(m_heat - t->m_coolDownPerUpdate, 0.0f);
+        return;
+    }
+    if (m_firePending || m_fireIntervalTimer > 0.0f || m_reloadTimer > 0.0f)
+        return;
+    if (m_charging) {
+        m_heat = std::min(m_heat + t->m_heatAddWhenFire, 1.0f);
+        m_charging = false;
+    } else if (m_heat > c_deviationThreshold) {
+        fire(m_pendingShooter);
+        if (TWSoldier* soldier = asSoldier(getParent()))
+            soldier->playFireAnimation();
+    }
+}
+
+int32_t FireArms::getRecoilStrength()
+{
+    if (!fireArmsTemplate()->m_hasRecoilForce)
+        return 0;
+    int32_t now = currentTick();
+    int32_t strongest = 0;
+    for (int32_t tick : m_shotTicks)
+        if (tick <= now)
+            strongest = std::max(strongest, 20 - (now - tick));
+    return strongest;
+}
+
+// ---- deviation and zoom ----
+
+void FireArms::updateDeviation()
+{
+    FireArmsTemplate* t = fireArmsTemplate();
+    m_fireDeviation = std::max(m_fireDeviation - t->m_fireDevRecovery, 0.0f);
+    m_totalDeviation = t->m_minDev + m_fireDeviation + m_extraDeviation;
+    m_extraDeviation = 0.0f;
+}
+
+void FireArms::addDeviation(float deviation)
+{
+    m_extraDeviation = deviation;
+    updateDeviation();
+    m_extraDeviation = deviation;
+}
+
+void FireArms::zoom(bool on)
+{
+    FireArmsTemplate* t = fireArmsTemplate();
+    if (t->m_zoomFov < 0.0f)
+        return;
+    m_delayedZoomTimer = -1.0f;
+    if (on) {
+        if (m_storedFov != -1.0f)
+            return;
+        if (TWSoldier* soldier = asSoldier(getParent()); soldier != nullptr && !soldier->isFirstPerson()) {
+            m_storedFov = c_zoomWaitsForSoldier;
+            return;
+        }
+        float current = rend::renderView != nullptr ? rend::renderView->getFov() : 0.0f;
+        m_storedFov = m_fovTarget >= 0.0f ? m_fovTarget : current;
+        m_fovTarget = t->m_zoomFov;
+        setFlags(c_flagShown | c_flagFrameUpdate, 0);
+        return;
+    }
+    if (m_storedFov > 0.0f && m_storedFov < c_zoomWaitsForSoldier) {
+        if ((getFlags() & c_flagHidden) != 0) {
+            m_fovTarget = -1.0f;
+            if (rend::renderView != nullptr)
+                rend::renderView->setFov(m_storedFov);
+        } else {
+            m_fovTarget = m_storedFov;
+            setFlags(c_flagShown | c_flagFrameUpdate, 0);
+        }
+    } else if (m_storedFov < 0.0f && m_fovTarget > 0.0f) {
+        if (rend::renderView != nullptr)
+            rend::renderView->setFov(m_fovTarget);
+        m_fovTarget = -1.0f;
+    }
+    m_storedFov = -1.0f;
+}
+
+void FireArms::handleFrameUpdate()
+{
+    if (m_fovTarget < 0.0f) {
+        setFlags(0, c_flagFrameUpdate);
+        return;
+    }
+    if (rend::renderView == nullptr)
+        return;
+    float dt = 1.0f / c_ticksPerSecond;
+    float fov = rend::renderView->getFov();
+    float step = std::clamp(m_fovTarget - fov, -c_fovSpeed * dt, c_fovSpeed * dt);
+    rend::renderView->setFov(fov + step);
+    if (std::fabs(m_fovTarget - (fov + step)) < 0.001f)
+        m_fovTarget = -1.0f;
+}
+
+} // namespace tovi::kov2::world

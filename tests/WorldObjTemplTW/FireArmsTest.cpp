@@ -1,0 +1,512 @@
+// Fire arms: the template's class registration, its 75 ObjectTemplate
+// commands with their defaults and the lines it saves.
+#include "SoldierTestWorld.h"
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/MemoryPool.h"
+#include "Engine/IoFile/MemStream.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/Io/BitStream.h"
+#include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/Projectile.h"
+#include "support/StartedEngine.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::world;
+using halvo::test::MessageCapture;
+using halvo::test::runConsole;
+
+namespace {
+
+class FireArmsTest : public halvo::test::SoldierWorld {
+protected:
+    // A fresh fire arms template of its own name, active for the console.
+    // Names other than "ExpPack" get a prefix: templates outlive the test.
+    FireArmsTemplate* create(std::string name, const std::vector<std::string>& lines = {})
+    {
+        if (name != "ExpPack")
+            name = "Gun" + name;
+        runConsole("ObjectTemplate.create FireArms " + name);
+        for (const std::string& line : lines)
+            runConsole(line);
+        return dynamic_cast<FireArmsTemplate*>(objectTemplateManager->getTemplateByName(name));
+    }
+};
+
+std::string line(const std::string& text) { return runConsole(text); }
+
+} // namespace
+
+TEST_F(FireArmsTest, TheClassAnswersItsIdsAndTheAnimatedBundles)
+{
+    IBase* made = classManager->createInstance(38036, IObjectTemplate::c_iid, nullptr);
+    ASSERT_NE(made, nullptr);
+    auto* t = static_cast<IObjectTemplate*>(made);
+    EXPECT_NE(dynamic_cast<FireArmsTemplate*>(t), nullptr);
+    EXPECT_EQ(t->queryImplementation(38036), t);
+    EXPECT_EQ(t->queryImplementation(38044), t);
+    EXPECT_EQ(t->queryImplementation(38037), nullptr);
+    t->release();
+    uint32_t classId = 0;
+    EXPECT_TRUE(classManager->getClassId("tovi.kov2.world.ObjectTemplate.FireArms", classId));
+    EXPECT_EQ(classId, 38036u);
+}
+
+TEST_F(FireArmsTest, AFreshTemplateAnswersItsDefaults)
+{
+    ASSERT_NE(create("Fresh"), nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"getMagSize", "30"}, {"numOfMag", "3"}, {"velocity", "200"}, {"inputReload", "24"}, {"inputFire", "8"},
+        {"zoomFov", "-1"}, {"soldierZoomFov", "-1"}, {"crossHairIcon", "hk.tga"}, {"scopeIcon", "sniper.tga"},
+        {"sightIcon", "scout_ring_128x128.tga"}, {"ammoBarPosX", "5"}, {"ammoBarPosY", "-11"},
+        {"ammoBarTextPosX", "6"}, {"ammoBarTextPosY", "4"}, {"hasMag", "1"}, {"coolDownPerSec", "0"},
+        {"addRootSpeed", "1"}, {"timeToNotAllowChange", "-1"}, {"selectInhibitLink", "-1"}, {"weaponLink", "-1"},
+        {"reloadTime", "1"}, {"roundOfFire", "10"}, {"recoilSize", "1"}, {"magType", "0"}, {"projectileTemplate", ""},
+        {"timeDelayOnOverHeat", "2"}, {"delayToUse", "0"}, {"projectilePosition", "0/0/0"},
+    };
+    for (const auto& [command, expected] : cases)
+        EXPECT_EQ(line(std::string("ObjectTemplate.") + command), expected) << command;
+}
+
+TEST_F(FireArmsTest, CommandsStoreTheirValues)
+{
+    FireArmsTemplate* t = create("Stored");
+    ASSERT_NE(t, nullptr);
+    line("ObjectTemplate.magType 1");
+    EXPECT_EQ(line("ObjectTemplate.type"), "1");
+    line("ObjectTemplate.coolDownPerSec 3");
+    EXPECT_FLOAT_EQ(t->m_coolDownPerUpdate, 0.1f);
+    EXPECT_EQ(line("ObjectTemplate.coolDownPerSec"), "3");
+    line("ObjectTemplate.unZoomBetweenFireTime 0.5");
+    EXPECT_EQ(line("ObjectTemplate.unZoomBetweenFireTime"), "1");
+    EXPECT_FLOAT_EQ(t->m_unZoomBetweenFireTime, 0.5f);
+    line("ObjectTemplate.setTracerTemplate Tracer Other/1/2/0");
+    EXPECT_EQ(t->m_tracerTemplate, "Tracer");
+    EXPECT_EQ(t->m_tracerInterval.type, CRD_NONE);
+    EXPECT_EQ(t->m_tracerInterval.a, 1.0f);
+    EXPECT_EQ(t->m_tracerInterval.b, 2.0f);
+    line("ObjectTemplate.addFireArmsPosition 1/0/0 0/0.5/0");
+    line("ObjectTemplate.addFireArmsPosition -1/0/0 0/-0.5/0");
+    ASSERT_EQ(t->m_fireArmsPositions.size(), 2u);
+    EXPECT_EQ(t->m_fireArmsPositions[1], Vec3(-1, 0, 0));
+    EXPECT_EQ(t->m_fireArmsRotations[0], Vec3(0, 0.5f, 0));
+    line("ObjectTemplate.setFireDev 3 0.5 0.1");
+    EXPECT_EQ(t->m_fireDevMaximum, 3.0f);
+    EXPECT_EQ(t->m_fireDevAdded, 0.5f);
+    EXPECT_EQ(t->m_fireDevRecovery, 0.1f);
+    line("ObjectTemplate.setCrossHairType CHTIcon");
+    line("ObjectTemplate.setHudAmmoType ATIcon");
+    EXPECT_NE(t->m_crossHairType, 0);
+    EXPECT_NE(t->m_hudAmmoType, 0);
+    // Without an animation state machine the shake state stays.
+    line("ObjectTemplate.setFireCameraShakeAnimationState Shake");
+    EXPECT_EQ(t->m_fireCameraShakeState, -1);
+}
+
+TEST_F(FireArmsTest, CommandsAreUnavailableForOtherTemplates)
+{
+    runConsole("ObjectTemplate.create Projectile GunNotAGun");
+    EXPECT_EQ(line("ObjectTemplate.magSize"), "Unknown object or method!");
+}
+
+TEST_F(FireArmsTest, SavesItsLinesAfterTheBundles)
+{
+    FireArmsTemplate* t = create("Saved", {"ObjectTemplate.projectileTemplate Bullet", "ObjectTemplate.magType 2",
+                                           "ObjectTemplate.addFireArmsPosition 1/2/3 0/0/0",
+                                           "ObjectTemplate.inputFire 23", "ObjectTemplate.setFireDev 3 0.5 0",
+                                           "ObjectTemplate.setHasRecoilForce 1", "ObjectTemplate.recoilSpeed 4",
+                                           "ObjectTemplate.addRootSpeed 0"});
+    ASSERT_NE(t, nullptr);
+    RefPtr<MemStream> stream(new MemStream());
+    ASSERT_TRUE(t->save(static_cast<IMemStream*>(stream.get())));
+    std::string text(reinterpret_cast<const char*>(stream->getBuffer()), stream->getSize());
+    for (const char* expected :
+         {"ObjectTemplate.projectileTemplate Bullet\nObjectTemplate.projectilePosition 0/0/0\n"
+          "ObjectTemplate.addFireArmsPosition 1/2/3 0/0/0\nObjectTemplate.magSize 30\nObjectTemplate.numOfMag 3\n"
+          "ObjectTemplate.velocity 200\nObjectTemplate.magType 2\nObjectTemplate.recoilSpeed 4\n"
+          "ObjectTemplate.inputFire c_PIAltFire\n",
+          "ObjectTemplate.addRootSpeed 0\nObjectTemplate.setFireDev 3 0.5 0\nObjectTemplate.setHasRecoilForce 1\n"
+          "ObjectTemplate.timeToNotAllowChange -1\n"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n---\n" << text;
+}
+
+// ---- the weapon object ----
+
+namespace {
+
+constexpr float c_tick = 1.0f / 30.0f;
+
+class FireArmsObjectTest : public FireArmsTest {
+protected:
+    ~FireArmsObjectTest() override
+    {
+        for (FireArms* weapon : m_weapons)
+            weapon->destroy();
+        objectManager->processRemovalList();
+    }
+
+    ProjectileTemplate* projectile(std::string name, const std::string& timeToLive, bool replicated = true)
+    {
+        name = "Gun" + name;
+        runConsole("ObjectTemplate.create Projectile " + name);
+        runConsole("ObjectTemplate.timeToLive " + timeToLive);
+        runConsole("ObjectTemplate.hasMobilePhysics 1");
+        if (replicated)
+            runConsole("ObjectTemplate.networkableInfo BulletInfo");
+        return dynamic_cast<ProjectileTemplate*>(objectTemplateManager->getTemplateByName(name));
+    }
+
+    FireArms* weapon(FireArmsTemplate* t)
+    {
+        auto* w = dynamic_cast<FireArms*>(t->createObject());
+        if (w == nullptr)
+            return nullptr;
+        w->init();
+        m_weapons.push_back(w);
+        return w;
+    }
+
+    static void tick(FireArms* w, int32_t ticks = 1)
+    {
+        for (int32_t i = 0; i < ticks; ++i)
+            w->updateInGroup(c_tick, 0);
+    }
+
+    std::vector<FireArms*> m_weapons;
+};
+
+} // namespace
+
+TEST_F(FireArmsObjectTest, ThePoolIsSizedFromTheRateAndTheProjectilesLife)
+{
+    ProjectileTemplate* three = projectile("Three", "CRD_NONE/3/0/0");
+    ProjectileTemplate* five = projectile("Five", "CRD_NONE/5/0/0");
+    ProjectileTemplate* long100 = projectile("Long", "CRD_NONE/100/0/0");
+    ProjectileTemplate* fresh = projectile("FreshBullet", "CRD_UNIFORM/3/0/0");
+    ASSERT_NE(three, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        ProjectileTemplate* projectile;
+        int32_t count;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"Rate10", {"ObjectTemplate.roundOfFire 10", "ObjectTemplate.reloadTime 2"}, three, 17, nullptr},
+        {"Endless", {"ObjectTemplate.numOfMag -1", "ObjectTemplate.reloadTime 1"}, five, 52, nullptr},
+        {"ExpPack", {"ObjectTemplate.magSize 2"}, three, 5, nullptr},
+        {"Default", {}, fresh, 2, nullptr},
+        {"NoReload", {"ObjectTemplate.reloadTime 0"}, three, 2,
+         "FireArms GunNoReload: reloadTime 0 sizes the pool as one round"},
+        {"Huge",
+         {"ObjectTemplate.numOfMag -1", "ObjectTemplate.roundOfFire 100", "ObjectTemplate.reloadTime 0.01"},
+         long100, 1024, "FireArms GunHuge: pool of 1000002 projectiles capped at 1024"},
+        {"Placing", {"ObjectTemplate.magType 2"}, three, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        FireArmsTemplate* t = create(c.name, c.lines);
+        ASSERT_NE(t, nullptr);
+        MessageCapture capture;
+        EXPECT_EQ(projectilePoolCount(*t, *c.projectile), c.count) << c.name;
+        if (c.warning != nullptr) {
+            EXPECT_TRUE(capture.contains(DTWarning, c.warning)) << c.name;
+        }
+    }
+}
+
+TEST_F(FireArmsObjectTest, AWeaponPoolsReplicatedProjectilesAtRest)
+{
+    projectile("PoolBullet", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("Pooled", {"ObjectTemplate.projectileTemplate GunPoolBullet",
+                                           "ObjectTemplate.reloadTime 2"}));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getPoolSize(), 17);
+    EXPECT_EQ(w->countActivePooledProjectiles(), 0);
+    projectile("LocalBullet", "CRD_NONE/3/0/0", false);
+    FireArms* local = weapon(create("Local", {"ObjectTemplate.projectileTemplate GunLocalBullet"}));
+    EXPECT_EQ(local->getPoolSize(), 0);
+}
+
+TEST_F(FireArmsObjectTest, MagazinesFollowTheTemplate)
+{
+    FireArms* unloaded = weapon(create("Unloaded", {"ObjectTemplate.startUnloaded 1"}));
+    EXPECT_EQ(unloaded->getMagazines(), (std::vector<int32_t>{0, 30, 30, 30}));
+    EXPECT_EQ(unloaded->getTotalAmmo(), 90);
+    unloaded->handleEvent(FireArms::EReload, nullptr);
+    EXPECT_TRUE(unloaded->hasReloadJustStarted());
+    tick(unloaded, 31);
+    EXPECT_EQ(unloaded->getMagazines(), (std::vector<int32_t>{30, 30, 30}));
+
+    FireArms* part = weapon(create("Part", {"ObjectTemplate.magSize 10", "ObjectTemplate.numOfMag 2"}));
+    part->getMagazines().front() = 4;
+    part->handleEvent(FireArms::EReload, nullptr);
+    tick(part, 31);
+    EXPECT_EQ(part->getMagazines(), (std::vector<int32_t>{10}));
+
+    FireArms* endless = weapon(create("EndlessMag", {"ObjectTemplate.numOfMag -1", "ObjectTemplate.magSize 5"}));
+    EXPECT_EQ(endless->getMagazines(), (std::vector<int32_t>{5}));
+    EXPECT_EQ(endless->getTotalAmmo(), -1);
+    endless->getMagazines().front() = 1;
+    endless->handleEvent(FireArms::EReload, nullptr);
+    tick(endless, 31);
+    EXPECT_EQ(endless->getMagazines(), (std::vector<int32_t>{5}));
+}
+
+TEST_F(FireArmsObjectTest, ScriptMagazineCountsAreBounded)
+{
+    MessageCapture capture;
+    FireArms* many = weapon(create("Many", {"ObjectTemplate.numOfMag 1000000000"}));
+    EXPECT_EQ(many->getMagazines().size(), 1024u);
+    FireArms* negative = weapon(create("Negative", {"ObjectTemplate.magSize -5"}));
+    EXPECT_EQ(negative->getMagazines(), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_TRUE(capture.contains(DTWarning, "FireArms GunMany: numOfMag above 1024; 1024 magazines"));
+    EXPECT_TRUE(capture.contains(DTWarning, "FireArms GunNegative: negative magSize; empty magazines"));
+    // Saturating conversions: a rate of fire far beyond int32 drains a tool to 0.
+    FireArms* tool = weapon(create("Tool", {"ObjectTemplate.magType 1", "ObjectTemplate.roundOfFire 1e20"}));
+    tool->fire(nullptr);
+    EXPECT_EQ(tool->getCurrentMagazine(), 0);
+}
+
+TEST_F(FireArmsObjectTest, TheSpreadTableAndDrawsAreFixed)
+{
+    const std::array<int32_t, 1024>& table = spreadTable();
+    EXPECT_EQ(table[0], 41);
+    EXPECT_EQ(table[1], 18467);
+    EXPECT_EQ(table[2], 6334);
+    EXPECT_EQ(table[3], 26500);
+    EXPECT_EQ(table[512], 29790);
+    float u1 = 0.0f, u2 = 0.0f;
+    spreadDraws(0, 0, 1.0f, u1, u2);
+    EXPECT_NEAR(u1, -0.9301908f, 1e-6f);
+    EXPECT_NEAR(u2, 0.3500905f, 1e-6f);
+    spreadDraws(1, 0, 1.0f, u1, u2);
+    EXPECT_NEAR(u1, 0.9813039f, 1e-6f);
+    EXPECT_NEAR(u2, -0.4233599f, 1e-6f);
+    // k 512: the second index wraps to 0, whose draw is tick 0's first.
+    float v1 = 0.0f, v2 = 0.0f;
+    spreadDraws(512, 0, 1.0f, v1, v2);
+    EXPECT_NEAR(v2, -0.9301908f, 1e-6f);
+}
+
+TEST_F(FireArmsObjectTest, ShotsLeaveWithTheSpreadAlongUpAndRight)
+{
+    projectile("SpreadBullet", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("Spread", {"ObjectTemplate.projectileTemplate GunSpreadBullet", "ObjectTemplate.setMinDev 1",
+                                           "ObjectTemplate.addRootSpeed 0"}));
+    w->updateDeviation();
+    ASSERT_EQ(w->getDeviation(), 1.0f);
+    m_server->gameTime = 0.0;
+    w->fire(nullptr);
+    IObject* shot = w->getPool()[0];
+    IPhysicsNode* node = physicsNodeOf(shot);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(node->getVelocity().z, 200.0f, 1e-3f);
+    EXPECT_NEAR(node->getVelocity().y, -1.860382f, 1e-4f);
+    EXPECT_NEAR(node->getVelocity().x, 0.700181f, 1e-4f);
+
+    FireArms* straight = weapon(create("Straight", {"ObjectTemplate.projectileTemplate GunSpreadBullet",
+                                                    "ObjectTemplate.setMinDev 0.01", "ObjectTemplate.addRootSpeed 0"}));
+    straight->fire(nullptr);
+    IPhysicsNode* straightNode = physicsNodeOf(straight->getPool()[0]);
+    EXPECT_EQ(straightNode->getVelocity(), Vec3(0, 0, 200));
+}
+
+TEST_F(FireArmsObjectTest, TheFirstShotWaitsForTheFireDelay)
+{
+    projectile("DelayBullet", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("Delayed", {"ObjectTemplate.projectileTemplate GunDelayBullet",
+                                            "ObjectTemplate.fireDelay 0.1"}));
+    w->handleEvent(FireArms::EFire, nullptr);
+    EXPECT_TRUE(w->isShotPending());
+    EXPECT_EQ(w->countActivePooledProjectiles(), 0);
+    tick(w, 4);
+    EXPECT_FALSE(w->isShotPending());
+    EXPECT_EQ(w->countActivePooledProjectiles(), 1);
+}
+
+TEST_F(FireArmsObjectTest, TwoMuzzlesWithOneRoundFireMuzzleZeroOnly)
+{
+    projectile("MuzzleBullet", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("Pods", {"ObjectTemplate.projectileTemplate GunMuzzleBullet",
+                                         "ObjectTemplate.addFireArmsPosition -1/0/0 0/0/0",
+                                         "ObjectTemplate.addFireArmsPosition 1/0/0 0/0/0"}));
+    w->getMagazines().front() = 1;
+    w->fire(nullptr);
+    ASSERT_EQ(w->countActivePooledProjectiles(), 1);
+    EXPECT_NEAR(w->getPool()[0]->getAbsolutePosition().x, -1.0f, 1e-5f);
+    tick(w, 4);
+    w->getMagazines().front() = 2;
+    w->fire(nullptr);
+    EXPECT_EQ(w->countActivePooledProjectiles(), 3);
+}
+
+TEST_F(FireArmsObjectTest, AHeatChargedWeaponFiresOnReleaseAtItsCharge)
+{
+    projectile("Grenade", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("Throw", {"ObjectTemplate.projectileTemplate GunGrenade",
+                                          "ObjectTemplate.velocityDependentOnHeat 1",
+                                          "ObjectTemplate.heatAddWhenFire 0.25", "ObjectTemplate.addRootSpeed 0"}));
+    for (int i = 0; i < 2; ++i) {
+        w->handleEvent(FireArms::EAltFire, nullptr);
+        tick(w);
+    }
+    EXPECT_FLOAT_EQ(w->getHeat(), 0.5f);
+    EXPECT_EQ(w->countActivePooledProjectiles(), 0);
+    tick(w); // released
+    ASSERT_EQ(w->countActivePooledProjectiles(), 1);
+    EXPECT_NEAR(physicsNodeOf(w->getPool()[0])->getVelocity().z, 100.0f, 1e-3f);
+    EXPECT_EQ(w->getHeat(), 0.0f);
+}
+
+TEST_F(FireArmsObjectTest, AnOverheatedWeaponLocksOut)
+{
+    projectile("HotBullet", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("Hot", {"ObjectTemplate.projectileTemplate GunHotBullet",
+                                        "ObjectTemplate.heatAddWhenFire 1"}));
+    w->fire(nullptr);
+    EXPECT_EQ(w->getHeat(), 1.0f);
+    tick(w, 4);
+    w->fire(nullptr);
+    EXPECT_FLOAT_EQ(w->getOverheatTimer(), 2.0f);
+    EXPECT_EQ(w->countActivePooledProjectiles(), 1);
+}
+
+TEST_F(FireArmsObjectTest, FiringCreatesNoReplicatedProjectile)
+{
+    projectile("ManyBullet", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("Minigun", {"ObjectTemplate.projectileTemplate GunManyBullet",
+                                            "ObjectTemplate.numOfMag -1", "ObjectTemplate.magSize 1000"}));
+    ASSERT_GT(w->getPoolSize(), 0);
+    auto* pool = static_cast<MemoryPool*>(projectilePool);
+    int32_t before = pool->getNumAllocs();
+    size_t objects = objectManager->getAllObjects().size();
+    for (int i = 0; i < 1000; ++i) {
+        w->fire(nullptr);
+        tick(w, 4);
+    }
+    EXPECT_EQ(pool->getNumAllocs(), before);
+    EXPECT_EQ(objectManager->getAllObjects().size(), objects);
+}
+
+TEST_F(FireArmsObjectTest, WeaponLinksThatLoopEnd)
+{
+    FireArms* a = weapon(create("LinkA", {"ObjectTemplate.weaponLink 1"}));
+    FireArms* b = weapon(create("LinkB", {"ObjectTemplate.weaponLink 0"}));
+    a->setLinkedWeapon(b);
+    b->setLinkedWeapon(a);
+    EXPECT_EQ(a->getMagazines(), (std::vector<int32_t>{-1}));
+    EXPECT_EQ(a->getTotalAmmo(), -1);
+    FireArms* self = weapon(create("LinkSelf", {"ObjectTemplate.weaponLink 0"}));
+    self->setLinkedWeapon(self);
+    EXPECT_EQ(self->linkEnd(), self);
+}
+
+// ---- the networkable ----
+
+namespace {
+
+FireArmsNetworkable* makeNetworkable(IObject* object)
+{
+    auto* n = static_cast<Networkable*>(
+        classManager->createInstance(FireArmsNetworkable::c_classId, Networkable::c_iid, nullptr));
+    if (n == nullptr || !n->setObject(object))
+        return nullptr;
+    return dynamic_cast<FireArmsNetworkable*>(n);
+}
+
+void toReader(const BitStream& written, BitStream& reader)
+{
+    reader.reset();
+    reader.setData(written.getData(), written.getSizeInBytes());
+    reader.seek(0);
+    reader.setMode(BitStream::c_modeRead);
+}
+
+struct NetworkablePair {
+    FireArmsNetworkable* writer;
+    FireArmsNetworkable* reader;
+    ~NetworkablePair()
+    {
+        for (FireArmsNetworkable* n : {writer, reader}) {
+            n->clearObject();
+            n->release();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(FireArmsObjectTest, TheNetworkableCarriesRoundsAndMagazines)
+{
+    FireArmsTemplate* t = create("Wire");
+    FireArms* sender = weapon(t);
+    FireArms* receiver = weapon(t);
+    NetworkablePair n{makeNetworkable(sender), makeNetworkable(receiver)};
+    ASSERT_NE(n.writer, nullptr);
+    n.reader->setAuthority(false);
+    sender->getMagazines() = {7, 30};
+    n.writer->sampleState(nullptr);
+    BitStream out(64);
+    ASSERT_TRUE(n.writer->writeState(&out, nullptr, 0xFFFFFFFF, 3, false));
+    EXPECT_EQ(out.getBitPosition(), 11u);
+    BitStream in(64);
+    toReader(out, in);
+    n.reader->readState(&in, 100.0f, true, nullptr, false);
+    EXPECT_EQ(receiver->getMagazines(), (std::vector<int32_t>{7, 30}));
+
+    // Endless magazines write their count in the one bit of a range of one value.
+    FireArms* endless = weapon(create("WireEndless", {"ObjectTemplate.numOfMag -1"}));
+    NetworkablePair e{makeNetworkable(endless), makeNetworkable(weapon(create("WireEndless2")))};
+    BitStream endlessOut(64);
+    e.writer->sampleState(nullptr);
+    ASSERT_TRUE(e.writer->writeState(&endlessOut, nullptr, FireArmsNetworkable::FPMagazines, 3, false));
+    EXPECT_EQ(endlessOut.getBitPosition(), 3u);
+}
+
+TEST_F(FireArmsObjectTest, CountsOutsideTheirRangesFailTheRead)
+{
+    FireArms* receiver = weapon(create("WireRange"));
+    NetworkablePair n{makeNetworkable(weapon(create("WireRangeSender"))), makeNetworkable(receiver)};
+    n.reader->setAuthority(false);
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x1, 6}, {0x2, 3}};
+    for (const auto& [mask, bits] : cases) {
+        BitStream out(64);
+        out.writeUInt(mask, 2);
+        out.writeUInt((1u << bits) - 1, bits); // above the range's top
+        BitStream in(64);
+        toReader(out, in);
+        MessageCapture capture;
+        n.reader->readState(&in, 100.0f, true, nullptr, false);
+        EXPECT_TRUE(capture.contains(DTWarning, "error reading data")) << mask;
+        EXPECT_FALSE(in.isError());
+        EXPECT_EQ(receiver->getMagazines(), (std::vector<int32_t>{30, 30, 30})) << mask;
+    }
+}
+
+TEST_F(FireArmsObjectTest, VisibleRoundsAndBarrelsSitAtTheMuzzles)
+{
+    runConsole("ObjectTemplate.create SimpleObject GunDummyRound");
+    runConsole("ObjectTemplate.create SimpleObject GunBarrel");
+    projectile("PodBullet", "CRD_NONE/3/0/0");
+    FireArms* w = weapon(create("RocketPod", {"ObjectTemplate.projectileTemplate GunPodBullet",
+                                              "ObjectTemplate.visibleDummyProjectileTemplate GunDummyRound",
+                                              "ObjectTemplate.visibleBarrelTemplate GunBarrel",
+                                              "ObjectTemplate.asynchronyFire 1",
+                                              "ObjectTemplate.addFireArmsPosition -1/0/0 0/0/0",
+                                              "ObjectTemplate.addFireArmsPosition 1/0/0 0/0/0"}));
+    ASSERT_EQ(w->getVisibleRounds().size(), 2u);
+    ASSERT_EQ(w->getBarrels().size(), 2u);
+    EXPECT_EQ(w->getVisibleRounds()[1]->getPosition(), Vec3(1, 0, 0));
+    EXPECT_EQ(w->getBarrels()[0]->getParent(), w);
+    EXPECT_TRUE(w->getVisibleRounds()[0]->hasFlags(0x2));
+    w->fire(nullptr);
+    EXPECT_FALSE(w->getVisibleRounds()[0]->hasFlags(0x2));
+    EXPECT_TRUE(w->getVisibleRounds()[1]->hasFlags(0x2));
+}
