@@ -1,9 +1,8 @@
 // What the game client does with each game event the server sends.
 #include <strings.h>
 
-#include <filesystem>
-
 #include "Engine/Core/DebugMessage.h"
+#include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -39,6 +38,12 @@ std::string fieldText(const char (&field)[N])
 }
 
 } // namespace
+
+bool GameClient::isFile(const std::string& name)
+{
+    platform::FileStat stat;
+    return platform::statPath(platform::resolvePath(name), stat) && !stat.isDirectory;
+}
 
 bool GameClient::isServerLevelPath(const std::string& path)
 {
@@ -270,8 +275,7 @@ std::string GameClient::findLevelArchive(const std::string& levelName) const
     const std::string archive = levelName.substr(0, levelName.size() - 1) + ".rfa";
     for (const std::string& modPath : m_modPaths) {
         const std::string path = modPath + "/" + archive;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error))
+        if (isFile(path))
             return path;
     }
     return "";

@@ -10,6 +10,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/PlayerAction.h"
+#include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/DownloadManager.h"
@@ -28,6 +29,7 @@ constexpr const char* c_sourcePath = "TWMultiPlayer\\GameClient";
 constexpr const char* c_statusTexts[] = {"Connected", "ConnectionProblem", "Send Buffer overflow", "Connecting",
                                          "Not connected"};
 constexpr int32_t c_reasonLocal = 1;
+constexpr int32_t c_reasonLevelMissing = 11;
 constexpr int32_t c_disconnectReason = 13;
 
 float g_statisticsCountdown = 0.0f;
@@ -272,6 +274,42 @@ void GameClient::disconnect(int32_t reason)
     setState(6);
 }
 
+void GameClient::waitForServer(float dt)
+{
+    switch (m_serverProbe.update(dt)) {
+    case WaitServer::WSIdle:
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Initiating wait for server " << m_serverAddress;
+        if (!m_serverAddress.empty() && !m_serverProbe.start(m_serverAddress, c_serverWaitSeconds))
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Wait for server failed.";
+        break;
+    case WaitServer::WSWaiting: ++m_views.waitShown; break;
+    case WaitServer::WSAnswered:
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Should restart exe and reconnect to server " << m_serverAddress;
+        m_waitingForServer = false;
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "vuq: checking if next mod is installed";
+        if (isSafeLevelName(m_nextMod) && !m_nextMod.empty() && isFile("mods/" + m_nextMod + "/init.con")) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "mod " << m_nextMod << " installed; joining again";
+            m_views.joinsAgain.push_back(m_serverAddress);
+        } else {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                << "vuq: no init.con for " << printableText(m_nextMod) << ", can't reconnect to server";
+            cancelJoin(c_reasonLevelMissing, "");
+        }
+        break;
+    case WaitServer::WSTimedOut:
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Should return to menu (respawn exe?)";
+        m_waitingForServer = false;
+        cancelJoin(c_reasonLocal, "");
+        break;
+    case WaitServer::WSSendFailed:
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "WaitServer Error";
+        cancelJoin(c_reasonLocal, "");
+        m_waitingForServer = false;
+        break;
+    }
+}
+
 bool GameClient::host()
 {
     if (m_levelName.empty())
@@ -339,6 +377,8 @@ void GameClient::update(int32_t ticks, float tickLength)
     if (getGameState() == 1)
         m_hudTimer = std::max(0.0f, m_hudTimer - dt);
     if (m_netClient == nullptr) {
+        if (m_waitingForServer)
+            waitForServer(dt);
         clearLocalInput();
         return;
     }

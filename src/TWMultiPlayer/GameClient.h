@@ -29,6 +29,7 @@
 
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
+#include "TWMultiPlayer/WaitServer.h"
 #include "TWUtils/InfoBuffer.h"
 
 namespace tovi::kov2::io {
@@ -188,6 +189,14 @@ public:
     std::string findLevelArchive(const std::string& levelName) const;
     // "Levels/<name>/" with a safe name: the only level path a server may name.
     static bool isServerLevelPath(const std::string& path);
+    // A file, named as the engine names files (any letter case, '\\' or '/').
+    static bool isFile(const std::string& name);
+    // Each frame while disconnected and waiting: the probe, then a rejoin or the end of the join.
+    void waitForServer(float dt);
+    static constexpr float c_serverWaitSeconds = 180.0f;
+    void setWaitingForServer(bool waiting) { m_waitingForServer = waiting; }
+    void setServerAddress(const std::string& address) { m_serverAddress = address; }
+    void setNextMod(const std::string& mod) { m_nextMod = mod; }
     const std::vector<std::string>& getMapList() const { return m_mapList; }
     const std::string& getNextMod() const { return m_nextMod; }
     // One input period of the client's world (its requests come later).
@@ -277,6 +286,7 @@ private:
     std::vector<std::string> m_mapList;
     std::vector<std::string> m_modPaths;
     std::vector<std::string> m_registeredMods;
+    WaitServer m_serverProbe;
 };
 
 } // namespace tovi::tw

@@ -21,6 +21,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
 
@@ -420,4 +421,58 @@ TEST_F(GameClientTest, UnknownTypesAreLoggedAndIgnored)
     GEConnectionType onlyClientsSend(3);
     m_client->handleGameEvent(&onlyClientsSend);
     EXPECT_TRUE(capture.contains(DTWarning, "unrecognized game event 15"));
+}
+
+TEST_F(GameClientTest, TheProbeAsksAfterSixteenSecondsThenEveryThreeAndGivesUpAtThreeMinutes)
+{
+    WaitServer probe;
+    ASSERT_TRUE(probe.start("127.0.0.1:16299", 180.0f));
+    MessageCapture capture;
+    std::vector<int> requestSeconds;
+    WaitServer::Result result = WaitServer::WSWaiting;
+    int second = 0;
+    while (result == WaitServer::WSWaiting && second < 200) {
+        ++second;
+        capture.clear();
+        result = probe.update(1.0f);
+        if (containsStart(capture, DTWarning, "Sending serverinfo req "))
+            requestSeconds.push_back(second);
+    }
+    EXPECT_EQ(result, WaitServer::WSTimedOut);
+    EXPECT_EQ(second, 180);
+    ASSERT_GE(requestSeconds.size(), 3u);
+    EXPECT_EQ(requestSeconds[0], 16);
+    EXPECT_EQ(requestSeconds[1], 19);
+    EXPECT_EQ(requestSeconds[2], 22);
+    EXPECT_TRUE(probe.isIdle());
+}
+
+TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextModIsInstalled)
+{
+    ASSERT_TRUE(m_started);
+    halvo::test::TempDir folder;
+    folder.writeFile("mods/NextMod/init.con", "rem\n");
+    const std::string address = "127.0.0.1:" + std::to_string(c_port);
+    for (bool installed : {true, false}) {
+        m_client->views() = ClientViews();
+        m_client->setServerAddress(address);
+        m_client->setNextMod(installed ? "NextMod" : "Other");
+        m_client->setWaitingForServer(true);
+        halvo::test::WorkingFolder inFolder(folder.path());
+        MessageCapture capture;
+        for (int i = 0; i < 30 * 20 && m_client->isWaitingForServer(); ++i) {
+            m_client->update(1, c_frame);
+            clock().advance(34);
+            m_server->update(1, c_frame);
+        }
+        EXPECT_FALSE(m_client->isWaitingForServer());
+        EXPECT_TRUE(capture.contains(DTWarning, "Should restart exe and reconnect to server " + address));
+        if (installed) {
+            EXPECT_EQ(m_client->views().joinsAgain, std::vector<std::string>{address});
+            EXPECT_FALSE(m_client->views().joinCancelled);
+        } else {
+            EXPECT_TRUE(m_client->views().joinsAgain.empty());
+            EXPECT_EQ(m_client->views().cancelReason, 11);
+        }
+    }
 }
