@@ -175,9 +175,22 @@ bool GameClient::handleGameEvent(GameEvent* event)
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting sessionId " << m_sessionId;
         break;
     }
-    // Handled with the client logic and the round rules.
-    case T::GEServerInfoEvent:
+    case T::GEServerInfoEvent: checkServerMod(fieldText(static_cast<GEServerInfoEvent*>(event)->modId)); break;
     case T::GEServerInfoEvent2:
+        m_views.serverName = fieldText(static_cast<GEServerInfoEvent2*>(event)->serverName);
+        break;
+    case T::GESetTeam: {
+        auto* team = static_cast<GESetTeam*>(event);
+        TWPlayer* player = TWPlayer::from(findPlayer(team->playerId));
+        if (player == nullptr)
+            break;
+        player->setTeam(team->team);
+        if (team->team == 1 || team->team == 2)
+            m_views.messageLines.push_back(player->getName() + " JOINED_THE " +
+                                           (team->team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"));
+        break;
+    }
+    // Handled with the client logic and the round rules.
     case T::GEEnableGhosting:
     case T::GECreateObject:
     case T::GECreateMultipleObjects:
@@ -306,6 +319,56 @@ void GameClient::handleSetLevel(const GESetLevel& event)
     host();
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << formatString("Client checksum is %u", m_contentChecksum);
     queueEvent(GEAckEvent(m_contentChecksum));
+}
+
+void GameClient::checkServerMod(const std::string& mod)
+{
+    if (m_registeredMods.empty())
+        return;
+    if (!isRegisteredMod(mod)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "vuq: disconnecting, mod '" << printableText(mod) << "' not installed";
+        m_disconnectPending = true;
+        m_pendingDisconnectReason = c_reasonLevelMissing;
+        return;
+    }
+    const bool same = strcasecmp(mod.c_str(), m_currentMod.c_str()) == 0 ||
+                      (strcasecmp(mod.c_str(), "HALVO") == 0 && (strcasecmp(m_currentMod.c_str(), "REdaz1") == 0 ||
+                                                                 strcasecmp(m_currentMod.c_str(), "VIrev2") == 0));
+    // Another installed mod: the program restarts into it and joins again
+    // (the restart itself is the application's).
+    if (!same)
+        m_views.restartMod = mod;
+}
+
+void GameClient::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool fromServer,
+                             bool broadcast)
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "handleChatMessage: " << (fromServer ? 1 : 0) << " " << (broadcast ? 1 : 0);
+    if (broadcast) {
+        m_views.serverMessages.push_back(text);
+        return;
+    }
+    IPlayer* sender = senderId >= 0 ? findPlayer(senderId) : nullptr;
+    std::string line;
+    if (sender == nullptr || fromServer) {
+        line = text;
+    } else {
+        line = sender->getName();
+        if (toAll) {
+            line += ": ";
+        } else if (TWPlayer* player = TWPlayer::from(sender)) {
+            const int32_t team = player->getTeam();
+            if (team == 1)
+                line += " [TEAM_CHAT_AXIS]: ";
+            else if (team == 2)
+                line += " [TEAM_CHAT_ALLIES]: ";
+        }
+        line += text;
+    }
+    m_views.messageLines.push_back(line);
+    m_messages.addLine(line, true);
 }
 
 bool GameClient::isRegisteredMod(const std::string& mod) const

@@ -86,6 +86,12 @@ struct ClientViews {
     // Set by the menu while it waits on its own: the client then shows no messages.
     bool loadingMenuWaiting = false;
     int32_t hudResets = 0;
+    // The HUD's message lines and server messages; the menus' server name.
+    std::vector<std::string> messageLines;
+    std::vector<std::string> serverMessages;
+    std::string serverName;
+    // The installed mod the program must restart into to join this server.
+    std::string restartMod;
     // The briefing screen's welcome lines by index.
     std::map<int32_t, std::string> welcomeLines;
 };
@@ -147,6 +153,9 @@ public:
     void printMessage(const std::string& text) override;
     void setTeam(IPlayer*, int32_t) override {}
     void update(int32_t ticks, float tickLength) override;
+    // A complete chat message from the server: to the HUD and the history.
+    void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,
+                     bool broadcast) override;
 
     // IGameClient
     void setConnectionType(int32_t type) override;
@@ -185,6 +194,10 @@ public:
     // The mods installed here; a level of another mod ends the join (none set: not checked).
     void setRegisteredMods(std::vector<std::string> mods) { m_registeredMods = std::move(mods); }
     bool isRegisteredMod(const std::string& mod) const;
+    // The mod this program runs (compared with the server's).
+    void setCurrentMod(const std::string& mod) { m_currentMod = mod; }
+    // The server's mod: not installed ends the join after the packet, another installed one asks for a restart.
+    void checkServerMod(const std::string& mod);
     // The path of the level's archive in the first mod path that has it; "" when none does.
     std::string findLevelArchive(const std::string& levelName) const;
     // "Levels/<name>/" with a safe name: the only level path a server may name.
@@ -287,6 +300,7 @@ private:
     std::vector<std::string> m_modPaths;
     std::vector<std::string> m_registeredMods;
     WaitServer m_serverProbe;
+    std::string m_currentMod;
 };
 
 } // namespace tovi::tw

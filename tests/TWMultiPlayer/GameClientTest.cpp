@@ -476,3 +476,45 @@ TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextMod
         }
     }
 }
+
+TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
+{
+    ASSERT_TRUE(connect());
+    GECreatePlayer other;
+    other.setName("Ann");
+    other.playerId = 9;
+    other.remote = true;
+    m_client->handleGameEvent(&other);
+    GESetTeam team(2, 9);
+    m_client->handleGameEvent(&team);
+    GESetTeam odd(3, 9);
+    m_client->handleGameEvent(&odd);
+    EXPECT_EQ(m_client->views().messageLines, std::vector<std::string>{"Ann JOINED_THE ALLIED_TEAM"});
+    m_client->handleGameEvent(&team);
+    m_client->chatMessage(true, "hello", 5, 9, false, false);
+    m_client->chatMessage(false, "go", 2, 9, false, false);
+    m_client->chatMessage(true, "notice", 6, 9, true, false);
+    m_client->chatMessage(true, "to all", 6, -1, true, true);
+    const std::vector<std::string> lines = {"Ann JOINED_THE ALLIED_TEAM", "Ann JOINED_THE ALLIED_TEAM", "Ann: hello",
+                                            "Ann [TEAM_CHAT_ALLIES]: go", "notice"};
+    EXPECT_EQ(m_client->views().messageLines, lines);
+    EXPECT_EQ(m_client->views().serverMessages, std::vector<std::string>{"to all"});
+    EXPECT_EQ(m_client->getMessages().getLine(4), "notice");
+
+    m_client->setRegisteredMods({"Halvo", "VIrev2"});
+    m_client->setCurrentMod("VIrev2");
+    m_client->checkServerMod("halvo");
+    EXPECT_EQ(m_client->views().restartMod, "") << "the base mod serves its variants";
+    m_client->setCurrentMod("Halvo");
+    m_client->checkServerMod("VIREV2");
+    EXPECT_EQ(m_client->views().restartMod, "VIREV2");
+    m_client->destroyClientPlayer(9);
+    run(5);
+    MessageCapture capture;
+    GEServerInfoEvent unknown("game", "Elsewhere", "map");
+    m_server->sendEventTo(0, unknown);
+    run(10);
+    EXPECT_TRUE(capture.contains(DTWarning, "vuq: disconnecting, mod 'Elsewhere' not installed"));
+    EXPECT_EQ(m_client->getNetClient(), nullptr) << "the join ends after the packet";
+    EXPECT_EQ(m_client->views().cancelReason, 11);
+}
