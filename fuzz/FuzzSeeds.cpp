@@ -23,7 +23,7 @@
 //                               <directory>/player_state/*, <directory>/transport_server/*,
 //                               <directory>/transport_client/*, <directory>/client_connection/*,
 //                               <directory>/game_event_manager/*, <directory>/download_manager/*,
-//                               <directory>/game_server/*,
+//                               <directory>/game_server/*, <directory>/ghost_manager/*,
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*,
@@ -49,6 +49,7 @@
 #include "TWPlayerStateInput.h"
 #include "TransportInput.h"
 #include "ClientConnectionInput.h"
+#include "GhostPartsInput.h"
 #include "StreamPartsInput.h"
 #include "ListingInput.h"
 #include "Matchmaking/ListingCipher.h"
@@ -698,6 +699,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/ai_script");
     std::filesystem::create_directories(root + "/game_event_manager");
     std::filesystem::create_directories(root + "/download_manager");
+    std::filesystem::create_directories(root + "/ghost_manager");
     std::filesystem::create_directories(root + "/game_server");
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list"})
         std::filesystem::create_directories(root + "/" + listing);
@@ -750,5 +752,7 @@ int main(int argc, char** argv)
         save(root + "/game_event_manager/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::downloadSeeds())
         save(root + "/download_manager/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::ghostSeeds())
+        save(root + "/ghost_manager/" + name + ".bin", input);
     return 0;
 }

@@ -1,27 +1,653 @@
 #include "TWMultiPlayer/GhostManager.h"
 
+#include <algorithm>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/BitStream.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IObject.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
 
 namespace tovi::tw {
 
-void GhostManager::addGhost(kov2::io::NetworkableDescriptor* descriptor, float priority, bool keepHigher)
+using kov2::BitStream;
+using kov2::DebugMessage;
+using kov2::io::NetworkableDescriptor;
+
+namespace {
+constexpr const char* c_sourcePath = "TWMultiPlayer\\GhostManager";
+constexpr uint32_t c_kindBits = 2;
+constexpr uint32_t c_idBits = 16;
+constexpr uint32_t c_sizeBits = 11;
+constexpr uint32_t c_countBits = 8;
+constexpr uint32_t c_correctionSizeBits = 12;
+// Below this many bytes under the write limit no further entry is tried.
+constexpr uint32_t c_minBytesToTry = 3;
+constexpr uint32_t c_slotBits = 3;
+constexpr float c_rootPositionScale = 0.0005f;
+
+kov2::world::IObject* rootOf(kov2::world::IObject* object)
+{
+    while (object != nullptr && object->getParent() != nullptr)
+        object = object->getParent();
+    return object;
+}
+} // namespace
+
+int32_t GhostManager::numDeltasPerBaseLine = 5;
+
+// ---- state masks ----
+
+bool StateMaskSet::any() const
+{
+    return std::any_of(words.begin(), words.begin() + count, [](uint32_t w) { return w != 0; });
+}
+
+void StateMaskSet::orWith(const StateMaskSet& other)
+{
+    for (uint32_t i = 0; i < std::min(count, other.count); ++i)
+        words[i] |= other.words[i];
+}
+
+void StateMaskSet::remove(const StateMaskSet& other)
+{
+    for (uint32_t i = 0; i < std::min(count, other.count); ++i)
+        words[i] &= ~other.words[i];
+}
+
+// ---- ghosts ----
+
+GhostManager::~GhostManager() { clearAll(); }
+
+bool GhostManager::allocateGhostId(uint16_t& id)
+{
+    if (!m_ghostIdsFilled) {
+        for (uint16_t i = 0; i < c_ghostIdCount; ++i)
+            m_freeGhostIds.push_back(i);
+        m_ghostIdsFilled = true;
+    }
+    if (m_freeGhostIds.empty()) {
+        // Once until an id frees: a full world would otherwise log every pass.
+        if (!m_outOfIdsReported)
+            DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Out of ghost ids";
+        m_outOfIdsReported = true;
+        return false;
+    }
+    id = m_freeGhostIds.front();
+    m_freeGhostIds.pop_front();
+    return true;
+}
+
+void GhostManager::releaseGhostId(uint16_t id)
+{
+    m_freeGhostIds.push_back(id);
+    m_outOfIdsReported = false;
+}
+
+GhostManager::Ghost* GhostManager::findById(uint16_t ghostId)
+{
+    auto it = m_ghostsById.find(ghostId);
+    return it != m_ghostsById.end() ? it->second.get() : nullptr;
+}
+
+GhostManager::Ghost* GhostManager::findByNetworkId(uint16_t networkId)
+{
+    auto it = m_ghostIdByNetworkId.find(networkId);
+    return it != m_ghostIdByNetworkId.end() ? findById(it->second) : nullptr;
+}
+
+const GhostManager::Ghost* GhostManager::findGhost(uint16_t networkId) const
+{
+    return const_cast<GhostManager*>(this)->findByNetworkId(networkId);
+}
+
+bool GhostManager::startsDisabled(NetworkableDescriptor* descriptor) const
+{
+    // A player's control object waits until the client was told it exists.
+    if (descriptor->controlPointId < 0 || m_forcedScope.count(descriptor->id) != 0)
+        return false;
+    kov2::world::Networkable* first = descriptor->getFirstNetworkable();
+    return first == nullptr || first->getObject() == nullptr;
+}
+
+void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, bool keepHigher)
 {
     if (descriptor == nullptr)
         return;
-    auto [entry, added] = m_ghosts.emplace(descriptor->id, priority);
-    if (!added && (!keepHigher || priority > entry->second))
-        entry->second = priority;
-    m_deleted.erase(descriptor->id);
+    if (Ghost* ghost = findByNetworkId(descriptor->id)) {
+        ghost->state = c_stateCurrent;
+        if (keepHigher && ghost->priority < c_boost)
+            ghost->priority = std::max(ghost->priority, priority);
+        else
+            ghost->priority = priority;
+        return;
+    }
+    if (descriptor->groups.size() > StateMaskSet::c_maxWords) {
+        DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "To many statemasks";
+        return;
+    }
+    uint16_t ghostId = 0;
+    if (!allocateGhostId(ghostId))
+        return;
+    auto ghost = std::make_unique<Ghost>();
+    ghost->ghostId = ghostId;
+    ghost->networkId = descriptor->id;
+    ghost->descriptor = descriptor;
+    ghost->permanent = priority < 0.0f;
+    ghost->stateMask.count = uint32_t(descriptor->groups.size());
+    std::fill_n(ghost->stateMask.words.begin(), ghost->stateMask.count, 0xFFFFFFFFu);
+    ghost->enabled = !startsDisabled(descriptor);
+    m_ghostIdByNetworkId[descriptor->id] = ghostId;
+    m_ghostsById[ghostId] = std::move(ghost);
 }
 
 void GhostManager::markDeleted(uint16_t networkId)
 {
-    m_ghosts.erase(networkId);
-    m_deleted.insert(networkId);
+    if (Ghost* ghost = findByNetworkId(networkId)) {
+        ghost->state = c_stateLeaving;
+        ghost->priority = c_boost;
+    }
 }
 
-void GhostManager::forceInScope(uint16_t networkId) { m_forcedScope.insert(networkId); }
+void GhostManager::addStateMasks(const std::vector<std::pair<NetworkableDescriptor*, StateMaskSet>>& changed)
+{
+    for (const auto& [descriptor, mask] : changed)
+        if (descriptor != nullptr)
+            if (Ghost* ghost = findByNetworkId(descriptor->id))
+                ghost->stateMask.orWith(mask);
+}
+
+void GhostManager::forceInScope(uint16_t networkId)
+{
+    m_forcedScope.insert(networkId);
+    if (Ghost* ghost = findByNetworkId(networkId))
+        ghost->enabled = true;
+}
 
 void GhostManager::removeFromForcedScope(uint16_t networkId) { m_forcedScope.erase(networkId); }
+
+void GhostManager::beginScopePass()
+{
+    for (auto& [id, ghost] : m_ghostsById) {
+        if (ghost->permanent) {
+            ghost->priority = c_permanentScopePriority;
+        } else {
+            ghost->state = c_stateLeaving;
+            ghost->priority = c_boost;
+        }
+    }
+}
+
+void GhostManager::update(uint32_t serverTick)
+{
+    m_sendQueue.clear();
+    m_serverTick = serverTick;
+    m_serverTime = serverTick / c_ticksPerSecond;
+    for (auto& [id, ghost] : m_ghostsById) {
+        if (!ghost->enabled || (ghost->state == c_stateCurrent && !ghost->stateMask.any()))
+            continue;
+        ghost->accumulatedPriority += ghost->priority;
+        m_sendQueue.push_back(ghost.get());
+    }
+    std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
+}
+
+void GhostManager::deleteGhosts(bool force)
+{
+    std::vector<uint16_t> leaving;
+    for (const auto& [id, ghost] : m_ghostsById)
+        if (ghost->state == c_stateLeaving && (force || ghost->accumulatedPriority <= 0.0f))
+            leaving.push_back(id);
+    for (uint16_t id : leaving) {
+        auto it = m_ghostsById.find(id);
+        if (it == m_ghostsById.end()) {
+            DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Failed to delete ghost, not found?";
+            continue;
+        }
+        // A queued pointer must not outlive its ghost.
+        m_sendQueue.erase(std::remove(m_sendQueue.begin(), m_sendQueue.end(), it->second.get()), m_sendQueue.end());
+        std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
+        m_ghostIdByNetworkId.erase(it->second->networkId);
+        m_ghostsById.erase(it);
+        releaseGhostId(id);
+    }
+}
+
+void GhostManager::clearAll()
+{
+    m_sendQueue.clear();
+    // Permanent ghosts stay in state 1 through a scope pass; clearing takes them too.
+    for (auto& [id, ghost] : m_ghostsById)
+        ghost->state = c_stateLeaving;
+    deleteGhosts(true);
+}
+
+// ---- writing (server) ----
+
+bool GhostManager::writeEntry(BitStream& stream, uint32_t kind, Ghost* ghost, uint16_t networkId)
+{
+    stream.beginMarkedWrite();
+    bool ok = stream.writeUInt(kind, c_kindBits) && stream.writeUInt(networkId, c_idBits);
+    if (ok && kind == c_kindUpdate) {
+        ok = stream.writeBool(false);
+        kov2::BitStreamPosition sizeAt;
+        stream.getPosition(sizeAt);
+        ok = ok && stream.writeUInt(0, c_sizeBits);
+        const uint32_t start = stream.getBitPosition();
+        ok = ok && kov2::io::networkManager != nullptr &&
+             kov2::io::networkManager->writeDescriptor(&stream, ghost->descriptor, ghost->stateMask.words.data(), 2,
+                                                       true);
+        const uint32_t size = stream.getBitPosition() - start;
+        ok = ok && !stream.isError() && size < (1u << c_sizeBits);
+        if (ok) {
+            stream.setWritePosition(sizeAt);
+            stream.writeUInt(size, c_sizeBits);
+            stream.resetWritePosition();
+        }
+    }
+    if (!ok || stream.isError()) {
+        stream.clearError();
+        stream.cancelMarkedWrite();
+        return false;
+    }
+    stream.endMarkedWrite();
+    SentEntry entry;
+    entry.kind = kind;
+    entry.networkId = networkId;
+    if (ghost != nullptr) {
+        entry.ghostId = ghost->ghostId;
+        entry.mask = ghost->stateMask;
+        ghost->stateMask.clear();
+    }
+    m_currentPacket.entries.push_back(entry);
+    ++m_entriesWritten;
+    return true;
+}
+
+void GhostManager::writeGhosts(BitStream& stream)
+{
+    {
+        KOV2_PROFILE_SCOPE("ResendGhosts");
+        while (!m_resendQueue.empty() && m_entriesWritten < c_maxEntriesPerPart) {
+            const uint16_t networkId = m_resendQueue.front();
+            m_resendQueue.pop_front();
+            if (!writeEntry(stream, c_kindDeletion, nullptr, networkId))
+                break;
+        }
+    }
+    KOV2_PROFILE_SCOPE("SendGhosts");
+    for (uint32_t tried = 0; !m_sendQueue.empty() && tried < c_maxTriedPerPacket; ++tried) {
+        // The count field holds 255; the rest waits for the next packet.
+        if (m_entriesWritten >= c_maxEntriesPerPart)
+            break;
+        std::pop_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
+        Ghost* ghost = m_sendQueue.back();
+        m_sendQueue.pop_back();
+        const uint32_t kind = ghost->state == c_stateLeaving ? c_kindDeletion : c_kindUpdate;
+        if (writeEntry(stream, kind, ghost, ghost->networkId)) {
+            ++ghost->sentCount;
+            ghost->accumulatedPriority = 0.0f;
+        } else if (stream.getRemainingBits() < c_minBytesToTry * 8) {
+            break;
+        }
+    }
+}
+
+uint32_t GhostManager::write(BitStream& stream, PacketStatus& status, uint32_t budget)
+{
+    // The tick leads the header; the count and the correction flag follow it.
+    StreamPart part(stream, budget, 32);
+    kov2::BitStreamPosition countAt;
+    stream.getPosition(countAt);
+    if (!part.isOpen() || !stream.writeUInt(0, c_headerBits - 32)) {
+        PacketStatus::setField(status.flags, PacketStatus::c_ghostCountShift, PacketStatus::c_ghostCountBits, 0);
+        return part.discard();
+    }
+    m_entriesWritten = 0;
+    m_currentPacket = PacketRecord();
+    m_baselineWritten = -1;
+    bool corrected = false;
+    {
+        KOV2_PROFILE_SCOPE("WriteControlObject");
+        if (m_correctionEnabled && m_pendingSequence != -1) {
+            stream.resetVec3Reference();
+            corrected = writeCorrection(stream);
+            if (corrected) {
+                m_currentPacket.controlNetworkId = m_controlNetworkId;
+                m_currentPacket.sequence = m_pendingSequence;
+                m_currentPacket.baselineSlot = m_baselineWritten;
+            }
+            m_lastSentSequence = m_pendingSequence;
+            m_pendingSequence = -1;
+        }
+    }
+    writeGhosts(stream);
+    uint32_t grown = 0;
+    {
+        KOV2_PROFILE_SCOPE("WrapUp");
+        if (corrected || m_entriesWritten > 0) {
+            m_inFlight.push_back(std::move(m_currentPacket));
+            stream.setWritePosition(countAt);
+            stream.writeUInt(m_entriesWritten, c_countBits);
+            stream.writeBool(corrected);
+            stream.resetWritePosition();
+            grown = part.finish(m_serverTick);
+        } else {
+            grown = part.discard();
+        }
+        m_currentPacket = PacketRecord();
+    }
+    PacketStatus::setField(status.flags, PacketStatus::c_ghostCountShift, PacketStatus::c_ghostCountBits,
+                           m_entriesWritten);
+    deleteGhosts(false);
+    stream.resetVec3Reference();
+    return grown;
+}
+
+void GhostManager::handlePacketStatus(const PacketStatus&, uint8_t delivered)
+{
+    if (m_inFlight.empty())
+        return;
+    if (delivered != 0) {
+        const PacketRecord& record = m_inFlight.front();
+        if (record.baselineSlot != -1 && record.controlNetworkId == m_controlNetworkId)
+            m_acknowledgedBaseline = record.baselineSlot;
+    } else {
+        const PacketRecord& lost = m_inFlight.front();
+        m_lostMasks.clear();
+        for (const SentEntry& entry : lost.entries) {
+            if (entry.kind == c_kindUpdate)
+                m_lostMasks.emplace(entry.ghostId, entry.mask);
+            else
+                m_resendQueue.push_back(entry.networkId);
+        }
+        // Bits a newer, unreported packet carries again need not come back.
+        for (auto record = std::next(m_inFlight.begin()); record != m_inFlight.end(); ++record)
+            for (const SentEntry& entry : record->entries)
+                if (auto it = m_lostMasks.find(entry.ghostId); entry.kind == c_kindUpdate && it != m_lostMasks.end())
+                    it->second.remove(entry.mask);
+        for (const auto& [ghostId, mask] : m_lostMasks) {
+            if (Ghost* ghost = findById(ghostId)) {
+                ghost->stateMask.orWith(mask);
+                ghost->priority = c_boost;
+            }
+        }
+    }
+    m_inFlight.pop_front();
+}
+
+// ---- reading (client) ----
+
+bool GhostManager::fail(const char* warning)
+{
+    DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << warning;
+    m_failed = c_failedRead;
+    return false;
+}
+
+bool GhostManager::read(BitStream& stream)
+{
+    const uint32_t tick = stream.readUInt(32);
+    const uint32_t count = stream.readUInt(c_countBits);
+    const bool correction = stream.readBool();
+    if (stream.isError())
+        return fail("Failed to read GhostManagerHeader");
+    m_serverTick = tick;
+    m_serverTime = tick / c_ticksPerSecond;
+    stream.resetVec3Reference();
+    if (correction && !readCorrection(stream))
+        return fail("Failed to read GhostManagerHeader");
+    for (uint32_t i = 0; i < count; ++i)
+        if (!readEntry(stream))
+            return fail("Failed to receive ghostmanager");
+    stream.resetVec3Reference();
+    return true;
+}
+
+// ---- the control-object correction ----
+
+void GhostManager::setControlObject(TWPlayer* player, uint32_t)
+{
+    if (player == nullptr || player->getActionBuffer() == nullptr)
+        return;
+    kov2::world::Networkable* networkable = kov2::world::networkableOf(player->getVehicle());
+    setControlObject(player->getActionBuffer()->getLastTakenSequence(),
+                     networkable != nullptr ? networkable->getNetworkId() : uint16_t(0));
+}
+
+void GhostManager::setControlObject(int32_t lastTakenSequence, uint16_t id)
+{
+    m_correctionEnabled = true;
+    m_pendingSequence = lastTakenSequence;
+    if (id != m_controlNetworkId)
+        m_acknowledgedBaseline = -1;
+    m_controlNetworkId = id;
+    // Nothing new applied since the last correction: nothing to correct.
+    if (m_lastSentSequence != -1 && m_lastSentSequence == m_pendingSequence)
+        m_pendingSequence = -1;
+}
+
+bool GhostManager::writeCorrection(BitStream& stream)
+{
+    if (m_forcedScope.count(m_controlNetworkId) == 0)
+        return false;
+    NetworkableDescriptor* descriptor =
+        kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(m_controlNetworkId) : nullptr;
+    kov2::world::IObject* root = descriptor != nullptr ? rootOf(descriptor->getOwner()) : nullptr;
+    if (root == nullptr) {
+        // The root position leads the state: without the object there is no correction.
+        DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Control object not found";
+        return false;
+    }
+    stream.beginMarkedWrite();
+    kov2::BitStreamPosition sizeAt;
+    stream.getPosition(sizeAt);
+    stream.writeUInt(0, c_correctionSizeBits);
+    const uint32_t start = stream.getBitPosition();
+    stream.writeSignedInt(m_pendingSequence, 32);
+    stream.writeBool(m_correctionResetFlag);
+    m_correctionResetFlag = false;
+    const kov2::Vec3 position = root->getAbsolutePosition();
+    stream.writeVec3Relative(position, c_rootPositionScale);
+    stream.setVec3Reference(position);
+    stream.writeUInt(m_controlNetworkId, c_idBits);
+    if (stream.isError() || !writeCorrectionState(stream, descriptor)) {
+        stream.clearError();
+        stream.cancelMarkedWrite();
+        return false;
+    }
+    const uint32_t size = stream.getBitPosition() - start;
+    if (size > c_maxCorrectionBits) {
+        if (!m_oversizeReported)
+            DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "control object size is to big!!! " << size;
+        m_oversizeReported = true;
+        stream.cancelMarkedWrite();
+        return false;
+    }
+    stream.setWritePosition(sizeAt);
+    stream.writeUInt(size, c_correctionSizeBits);
+    stream.resetWritePosition();
+    if (stream.isError()) {
+        stream.clearError();
+        stream.cancelMarkedWrite();
+        return false;
+    }
+    stream.endMarkedWrite();
+    return true;
+}
+
+bool GhostManager::writeCorrectionState(BitStream& stream, NetworkableDescriptor* descriptor)
+{
+    if (m_acknowledgedBaseline == -1 || m_deltasLeft <= 0) {
+        stream.writeBool(false);
+        const int32_t slot = (m_lastBaselineSlot + 1) % c_baselineSlots;
+        if (!kov2::io::networkManager->applyDescriptor(&m_baselines[size_t(slot)], descriptor)) {
+            DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Failed to get baseLine";
+            return false;
+        }
+        stream.writeUInt(uint32_t(slot), c_slotBits);
+        if (!kov2::io::networkManager->writeDescriptor(&stream, descriptor, nullptr, 3, false)) {
+            DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__)
+                << "Conn: " << m_connectionId << "Failed to write correctionData to stream";
+            return false;
+        }
+        m_lastBaselineSlot = slot;
+        m_baselineWritten = slot;
+        m_deltasLeft = numDeltasPerBaseLine;
+        return true;
+    }
+    stream.writeBool(true);
+    stream.writeUInt(uint32_t(m_acknowledgedBaseline), c_slotBits);
+    if (!kov2::io::networkManager->writeDescriptor(&stream, descriptor, &m_baselines[size_t(m_acknowledgedBaseline)],
+                                                   nullptr, 3, false))
+        return false;
+    --m_deltasLeft;
+    return true;
+}
+
+bool GhostManager::readCorrection(BitStream& stream)
+{
+    const uint32_t size = stream.readUInt(c_correctionSizeBits);
+    const uint32_t start = stream.getBitPosition();
+    const int32_t sequence = stream.readSignedInt(32);
+    stream.readBool(); // the reset flag is the game client's, with the correction it handles
+    const kov2::Vec3 position = stream.readVec3Relative(c_rootPositionScale);
+    stream.setVec3Reference(position);
+    const uint16_t networkId = uint16_t(stream.readUInt(c_idBits));
+    if (stream.isError() || size > stream.getRemainingBits() + (stream.getBitPosition() - start)) {
+        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        stream.clearError();
+        return false;
+    }
+    NetworkableDescriptor* descriptor =
+        kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(networkId) : nullptr;
+    if (descriptor != nullptr) {
+        if (!readCorrectionState(stream, descriptor))
+            return false;
+    } else {
+        DebugMessage(kov2::DTError, c_sourcePath, __LINE__)
+            << kov2::formatString("Control object not found!!! id %d", int(networkId));
+        // Its size carries the reader past the state to the ghost entries.
+        const uint32_t read = stream.getBitPosition() - start;
+        if (read > size || !stream.skipBits(size - read))
+            return false;
+    }
+    if (m_correctionHandler && !m_correctionHandler(networkId, sequence, m_serverTick, float(1.0 / c_ticksPerSecond)))
+        return false;
+    const uint32_t read = stream.getBitPosition() - start;
+    if (read != size)
+        DebugMessage(kov2::DTError, c_sourcePath, __LINE__)
+            << "Size differs bits read " << read << " indicated size " << size;
+    return true;
+}
+
+bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor* descriptor)
+{
+    const bool delta = stream.readBool();
+    const uint32_t slot = stream.readUInt(c_slotBits);
+    if (stream.isError()) {
+        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        stream.clearError();
+        return false;
+    }
+    const float timeMs = float(m_serverTime * 1000.0);
+    kov2::io::NetworkManager& manager = *kov2::io::networkManager;
+    bool ok;
+    if (delta) {
+        // A slot no full correction filled holds nothing the delta could apply to.
+        if ((m_storedSlots >> slot & 1u) == 0) {
+            DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Correction against an unknown baseline " << slot;
+            return false;
+        }
+        ok = manager.readDescriptor(&stream, descriptor, &m_baselines[slot], timeMs, 1, true);
+    } else {
+        ok = manager.readDescriptor(&stream, descriptor, timeMs, 1, true);
+        if (ok && !stream.isError()) {
+            if (!manager.applyDescriptor(&m_baselines[slot], descriptor)) {
+                DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Failed to get baseLine";
+                return false;
+            }
+            m_storedSlots |= 1u << slot;
+        }
+    }
+    if (!ok || stream.isError()) {
+        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        stream.clearError();
+        return false;
+    }
+    return true;
+}
+
+bool GhostManager::readEntry(BitStream& stream)
+{
+    const uint32_t kind = stream.readUInt(c_kindBits);
+    const uint16_t networkId = uint16_t(stream.readUInt(c_idBits));
+    if (stream.isError())
+        return false;
+    switch (kind) {
+    case c_kindUpdate:
+        return readUpdate(stream, networkId);
+    case c_kindDeletion:
+        readDeletion(networkId);
+        return true;
+    case 0:
+        return true;
+    default:
+        return fail("should not get here");
+    }
+}
+
+bool GhostManager::readUpdate(BitStream& stream, uint16_t networkId)
+{
+    bool initial = stream.readBool();
+    const uint32_t size = stream.readUInt(c_sizeBits);
+    if (stream.isError() || size > stream.getRemainingBits()) {
+        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Error reading ghost size";
+        stream.clearError();
+        return false;
+    }
+    NetworkableDescriptor* descriptor =
+        kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(networkId) : nullptr;
+    if (descriptor == nullptr) {
+        if (!stream.skipBits(size)) {
+            DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "postskip bit pos " << stream.getBitPosition();
+            return fail("Failed to skip requested bits");
+        }
+        return true;
+    }
+    if (m_outOfScope.erase(networkId) != 0) {
+        // Back in scope: the object rejoins the world and takes the state at once.
+        unmarkSeparateObject(descriptor->getOwner());
+        initial = true;
+    }
+    const uint32_t start = stream.getBitPosition();
+    if (!kov2::io::networkManager->readDescriptor(&stream, descriptor, float(m_serverTime * 1000.0), initial ? 1 : 0,
+                                                  false) ||
+        stream.isError())
+        return false;
+    if (stream.getBitPosition() - start != size) {
+        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Invalid size read for object of id " << networkId;
+        m_failed = c_failedRead;
+        return false;
+    }
+    return true;
+}
+
+void GhostManager::readDeletion(uint16_t networkId)
+{
+    NetworkableDescriptor* descriptor =
+        kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(networkId) : nullptr;
+    if (descriptor == nullptr)
+        return;
+    // A player's object that left scope leaves the world view until it returns.
+    kov2::world::IObject* object = descriptor->getOwner();
+    if (descriptor->controlPointId >= 0 && object != nullptr && object->getParent() == nullptr)
+        markSeparateObject(object);
+    m_outOfScope.insert(networkId);
+}
 
 } // namespace tovi::tw

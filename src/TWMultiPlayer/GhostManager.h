@@ -1,20 +1,33 @@
 /*
- * The ghost manager of a server connection (stream manager id 2), as a
- * stand-in until ghosts are replicated: it records what the server asks of
- * it (descriptors to ghost with their priorities, objects deleted, objects
- * forced into the connection's scope) and writes nothing, so no ghost part
- * ever leaves. Like every part nobody reads, a received ghost part fails.
+ * The ghost manager of a connection (stream manager id 2): it keeps one
+ * client's picture of the world's networked objects up to date. On the
+ * server every object the client should know has a ghost here, a record of
+ * the state parts still to send (one mask word per networkable group), how
+ * urgent it is and whether the client must drop it. Each packet carries the
+ * most urgent ghosts that fit; a lost entry is not resent as it was, its
+ * state bits go back to the ghost so the next entry carries fresh values.
+ * On the client the same class reads the part and applies it to the objects.
  *
- *     connection.getGhostManager()->addGhost(descriptor, -1.0f, false);   // always replicated
- *     manager->forceInScope(networkId);                                   // the client knows it
+ *     ghosts->addGhost(descriptor, -1.0f, false);   // server: always replicated
+ *     ghosts->beginScopePass();                      // every 0.1 s, then addGhost per relevant object
+ *     ghosts->addStateMasks(changed);                // once per frame
+ *     ghosts->update(serverTick);                    // before the connection writes
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
-#include "TWMultiPlayer/NullStreamManager.h"
+#include "Engine/World/Networkable.h"
+#include "TWMultiPlayer/IStreamManager.h"
 
 namespace tovi::kov2::io {
 class NetworkableDescriptor;
@@ -22,27 +35,165 @@ class NetworkableDescriptor;
 
 namespace tovi::tw {
 
-class GhostManager : public NullStreamManager {
+class TWPlayer;
+
+// Dirty bits of one object: a word per networkable group.
+struct StateMaskSet {
+    static constexpr uint32_t c_maxWords = 12;
+    std::array<uint32_t, c_maxWords> words{};
+    uint32_t count = 0;
+
+    bool any() const;
+    void clear() { words.fill(0); }
+    void orWith(const StateMaskSet& other);
+    // Clears the bits other has set.
+    void remove(const StateMaskSet& other);
+};
+
+class GhostManager : public StreamManagerBase {
 public:
-    // A priority for the descriptor; with keepHigher a higher one already given stays.
+    static constexpr uint16_t c_ghostIdCount = 1023;
+    static constexpr float c_boost = 10000.0f;
+    static constexpr float c_permanentScopePriority = 255.0f;
+    static constexpr int32_t c_stateCurrent = 1;
+    static constexpr int32_t c_stateLeaving = 3;
+    static constexpr uint32_t c_kindUpdate = 1;
+    static constexpr uint32_t c_kindDeletion = 3;
+    static constexpr uint32_t c_maxTriedPerPacket = 40;
+    static constexpr uint32_t c_maxEntriesPerPart = 255;
+    static constexpr uint32_t c_headerBits = 41;
+    static constexpr int32_t c_failedRead = 2;
+    static constexpr double c_ticksPerSecond = 30.0;
+    static constexpr int32_t c_baselineSlots = 8;
+    static constexpr uint32_t c_maxCorrectionBits = 4095;
+    // Delta corrections between two full ones (the game setting numDeltasPerBaseLine).
+    static int32_t numDeltasPerBaseLine;
+
+    // Client: what the game client does with a correction it read (the
+    // control object's id, the server's last applied action, the server
+    // tick, the tick length); false fails the read.
+    using CorrectionHandler = std::function<bool(uint16_t, int32_t, uint32_t, float)>;
+
+    struct Ghost {
+        uint16_t ghostId = 0;
+        int32_t state = c_stateCurrent;
+        uint16_t networkId = 0;
+        StateMaskSet stateMask;
+        kov2::io::NetworkableDescriptor* descriptor = nullptr;
+        bool permanent = false;
+        float priority = c_boost;
+        float accumulatedPriority = 0.0f;
+        bool enabled = true;
+        uint8_t sentCount = 0;
+    };
+
+    GhostManager() = default;
+    ~GhostManager() override;
+
+    // Creates the object's ghost or refreshes it; a negative priority makes it permanent.
     void addGhost(kov2::io::NetworkableDescriptor* descriptor, float priority, bool keepHigher);
+    // The object was destroyed: its ghost leaves the client's scope.
     void markDeleted(uint16_t networkId);
+    void addStateMasks(const std::vector<std::pair<kov2::io::NetworkableDescriptor*, StateMaskSet>>& changed);
     void forceInScope(uint16_t networkId);
     void removeFromForcedScope(uint16_t networkId);
-    // The relevance pass starts afresh.
-    void beginScopePass() { ++m_scopePasses; }
+    // Every non-permanent ghost leaves unless the relevance pass that follows adds it again.
+    void beginScopePass();
+    // Queues every enabled ghost with something to send, growing its urgency.
+    void update(uint32_t serverTick);
+    // Removes the ghosts whose deletion went out (all leaving ones when forced).
+    void deleteGhosts(bool force);
+    void clearAll();
 
-    // What was asked, by network id.
-    const std::map<uint16_t, float>& getGhosts() const { return m_ghosts; }
-    const std::set<uint16_t>& getDeleted() const { return m_deleted; }
+    // Server, before each write of a connection with a player: the object
+    // it controls and the last action applied, to correct the client with.
+    void setControlObject(TWPlayer* player, uint32_t frame);
+    // The same from the player's last applied action and control object's network id.
+    void setControlObject(int32_t lastTakenSequence, uint16_t controlNetworkId);
+    // Sent with the next correction, then cleared.
+    void setCorrectionResetFlag() { m_correctionResetFlag = true; }
+    void setCorrectionHandler(CorrectionHandler handler) { m_correctionHandler = std::move(handler); }
+
+    bool read(kov2::BitStream& stream) override;
+    void handlePacketStatus(const PacketStatus& status, uint8_t delivered) override;
+    uint32_t write(kov2::BitStream& stream, PacketStatus& status, uint32_t budget) override;
+
+    const Ghost* findGhost(uint16_t networkId) const;
+    size_t getGhostCount() const { return m_ghostsById.size(); }
     const std::set<uint16_t>& getForcedScope() const { return m_forcedScope; }
-    int32_t getScopePasses() const { return m_scopePasses; }
+    uint32_t getServerTick() const { return m_serverTick; }
+    size_t getInFlightCount() const { return m_inFlight.size(); }
+    int32_t getAcknowledgedBaseline() const { return m_acknowledgedBaseline; }
+    // Client: network ids whose object left this client's scope.
+    const std::set<uint16_t>& getOutOfScope() const { return m_outOfScope; }
+
+    // Ghost ids: 0..1022 first in order, a released id only after every other free one.
+    bool allocateGhostId(uint16_t& id);
+    void releaseGhostId(uint16_t id);
 
 private:
-    std::map<uint16_t, float> m_ghosts;
-    std::set<uint16_t> m_deleted;
+    struct SentEntry {
+        uint32_t kind = c_kindUpdate;
+        uint16_t ghostId = 0;
+        uint16_t networkId = 0;
+        StateMaskSet mask;
+    };
+    struct PacketRecord {
+        std::vector<SentEntry> entries;
+        uint16_t controlNetworkId = 0;
+        int32_t sequence = -1;
+        int32_t baselineSlot = -1;
+    };
+    struct QueueOrder {
+        bool operator()(const Ghost* a, const Ghost* b) const { return a->accumulatedPriority < b->accumulatedPriority; }
+    };
+
+    Ghost* findById(uint16_t ghostId);
+    Ghost* findByNetworkId(uint16_t networkId);
+    bool startsDisabled(kov2::io::NetworkableDescriptor* descriptor) const;
+    bool writeEntry(kov2::BitStream& stream, uint32_t kind, Ghost* ghost, uint16_t networkId);
+    void writeGhosts(kov2::BitStream& stream);
+    bool writeCorrection(kov2::BitStream& stream);
+    bool writeCorrectionState(kov2::BitStream& stream, kov2::io::NetworkableDescriptor* descriptor);
+    bool readEntry(kov2::BitStream& stream);
+    bool readCorrection(kov2::BitStream& stream);
+    bool readCorrectionState(kov2::BitStream& stream, kov2::io::NetworkableDescriptor* descriptor);
+    bool readUpdate(kov2::BitStream& stream, uint16_t networkId);
+    void readDeletion(uint16_t networkId);
+    bool fail(const char* warning);
+
+    std::map<uint16_t, uint16_t> m_ghostIdByNetworkId;
+    std::map<uint16_t, std::unique_ptr<Ghost>> m_ghostsById;
+    std::vector<Ghost*> m_sendQueue; // a max-heap by accumulated priority
+    std::deque<uint16_t> m_freeGhostIds;
+    bool m_ghostIdsFilled = false;
+    bool m_outOfIdsReported = false;
     std::set<uint16_t> m_forcedScope;
-    int32_t m_scopePasses = 0;
+    uint32_t m_serverTick = 0;
+    double m_serverTime = 0.0;
+
+    PacketRecord m_currentPacket;
+    uint32_t m_entriesWritten = 0;
+    std::list<PacketRecord> m_inFlight;
+    std::deque<uint16_t> m_resendQueue; // network ids of deletions to write again
+    std::map<uint16_t, StateMaskSet> m_lostMasks;
+
+    bool m_correctionEnabled = false;
+    uint16_t m_controlNetworkId = 0;
+    int32_t m_pendingSequence = -1;
+    int32_t m_lastSentSequence = -1;
+    int32_t m_baselineWritten = -1;
+    int32_t m_acknowledgedBaseline = -1;
+    int32_t m_lastBaselineSlot = 0;
+    int32_t m_deltasLeft = 0;
+    bool m_correctionResetFlag = false;
+    bool m_oversizeReported = false;
+    // Server: what each full correction sent; client: what each one stored.
+    std::unique_ptr<kov2::world::BaselineRecord[]> m_baselines{new kov2::world::BaselineRecord[c_baselineSlots]()};
+    uint32_t m_storedSlots = 0; // client: bit per slot a full correction filled
+
+    std::set<uint16_t> m_outOfScope;
+    CorrectionHandler m_correctionHandler;
 };
 
 } // namespace tovi::tw
