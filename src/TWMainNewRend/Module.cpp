@@ -5,6 +5,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
 
 namespace tovi::tw {
@@ -37,6 +38,7 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         addClass<tw::GameServer>(classes);
+        addClass<tw::GameClient>(classes);
         addClass<tw::TWPlayer>(classes);
     }
 

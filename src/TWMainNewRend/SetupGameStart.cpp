@@ -301,11 +301,12 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
     prepareLevel("");
     m_gameKind = 1;
     IGame* game = createGame(world::c_classIdGameClient);
-    if (game == nullptr || !game->init()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Failed to connect to server " << address << " playerName " << playerName
-            << ". Reason: no game client in this program";
-    }
+    // The game client exists, but the start-up does not connect it yet: the
+    // join fails and the client goes again.
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "Failed to connect to server " << address << " playerName " << playerName
+        << (game == nullptr ? ". Reason: no game client in this program" : ". Reason: joining is not built yet");
+    setGame(nullptr);
     m_renderSetup->setLoading(false, m_levelPath);
     return false;
 }

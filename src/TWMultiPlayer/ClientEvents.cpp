@@ -1,0 +1,382 @@
+// What the game client does with each game event the server sends.
+#include <strings.h>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Platform/PlatformFile.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/ServerSettings.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameEvent.h"
+#include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\GameClientEvents";
+constexpr int32_t c_reasonLevelMissing = 11;
+constexpr const char* c_levelPrefix = "Levels/";
+
+// A fixed text field of an event as a string (it may lack its NUL).
+template <size_t N>
+std::string fieldText(const char (&field)[N])
+{
+    size_t length = 0;
+    while (length < N && field[length] != '\0')
+        ++length;
+    return std::string(field, length);
+}
+
+} // namespace
+
+bool GameClient::isFile(const std::string& name)
+{
+    platform::FileStat stat;
+    return platform::statPath(platform::resolvePath(name), stat) && !stat.isDirectory;
+}
+
+bool GameClient::isServerLevelPath(const std::string& path)
+{
+    // "Levels/<name>/": one safe name between the prefix and the closing slash.
+    const size_t prefix = std::char_traits<char>::length(c_levelPrefix);
+    if (path.size() <= prefix + 1 || path.compare(0, prefix, c_levelPrefix) != 0 || path.back() != '/')
+        return false;
+    const std::string name = path.substr(prefix, path.size() - prefix - 1);
+    return !name.empty() && isSafeLevelName(name);
+}
+
+GameClient::IPlayer* GameClient::findPlayer(int32_t id)
+{
+    if (m_localPlayer != nullptr && m_localPlayer->getId() == id)
+        return m_localPlayer;
+    auto found = m_remotePlayers.find(uint8_t(id));
+    if (found != m_remotePlayers.end())
+        return found->second;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << formatString("player %d not found", int(id));
+    return nullptr;
+}
+
+void GameClient::queueEvent(const GameEvent& event)
+{
+    if (m_connection != nullptr)
+        if (GameEventManager* events = m_connection->getGameEventManager())
+            events->sendEvent(&event);
+}
+
+bool GameClient::handleGameEvent(GameEvent* event)
+{
+    if (event == nullptr)
+        return true;
+    event->trace(false, 0);
+    using T = GameEventType;
+    switch (event->getType()) {
+    case T::GEDebugEvent: {
+        const int32_t number = static_cast<GEDebugEvent*>(event)->number;
+        if (number - m_lastDebugNumber >= 2)
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Debug Number out of range!!!!!";
+        m_lastDebugNumber = number;
+        break;
+    }
+    case T::GESimulation:
+        m_simulationRunning = static_cast<GESimulation*>(event)->running;
+        if (TWPlayer* local = TWPlayer::from(m_localPlayer))
+            local->getActionBuffer()->clear(0);
+        m_lastCorrectionFrame = -1;
+        m_lastActionSequence = 0;
+        break;
+    case T::GECreatePlayer: handleCreatePlayer(*static_cast<GECreatePlayer*>(event)); break;
+    case T::GEDestroyPlayer:
+        if (!destroyClientPlayer(static_cast<GEDestroyPlayer*>(event)->playerId))
+            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                << "Failed to destroy requested player (could be a non created player)";
+        break;
+    case T::GEUpdateRate: {
+        const uint8_t rate = static_cast<GEUpdateRate*>(event)->value;
+        // No rate would make the update period infinite.
+        if (rate == 0) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "update rate 0 ignored";
+            break;
+        }
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << " The server adjusted my update rate to " << printableText(std::string(1, char(rate)));
+        if (m_connection != nullptr)
+            m_connection->setRowUpdateRate(rate);
+        break;
+    }
+    case T::GEMap: {
+        auto* map = static_cast<GEMap*>(event);
+        const std::string name = fieldText(map->mapName);
+        if (!isSafeLevelName(name) || !isSafeLevelName(fieldText(map->modName))) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "map with an unsafe name ignored";
+            break;
+        }
+        if (map->add)
+            m_mapList.push_back(name);
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "added map to levelList " << name;
+        break;
+    }
+    case T::GERoundStatus: {
+        auto* status = static_cast<GERoundStatus*>(event);
+        m_externalViews = status->externalViews;
+        m_allowNoseCam = status->allowNoseCam;
+        setTimeLimit(int32_t(status->timeLimit));
+        break;
+    }
+    case T::GEWelcomeLine: {
+        auto* line = static_cast<GEWelcomeLine*>(event);
+        const std::string text = fieldText(line->text);
+        if (!GameServer::isPrintableText(text)) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "welcome line with control bytes ignored";
+            break;
+        }
+        m_views.welcomeLines[line->index] = text;
+        break;
+    }
+    case T::GEGameStatus: {
+        auto* status = static_cast<GEGameStatus*>(event);
+        if (status->status == c_gameStatusRestart) {
+            m_waitingForServer = true;
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is restarting";
+            setReconnectPassword(fieldText(status->reconnectPassword));
+            const std::string mod = fieldText(status->modName);
+            if (isSafeLevelName(mod))
+                m_nextMod = mod;
+        }
+        setState(status->status);
+        break;
+    }
+    case T::GEChatFragment:
+        if (m_connection != nullptr)
+            m_connection->getStringManager().receiveFragment(*static_cast<GEChatFragment*>(event), -1);
+        break;
+    case T::GEServerTime:
+        setTimeLimit(int32_t(static_cast<GEServerTime*>(event)->timeLimit));
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "TIMEERSYNC EVENT --- does not sync anymore";
+        break;
+    case T::GEDatabaseComplete: queueEvent(GEDatabaseCompleteAck()); break;
+    case T::GESetLevel: handleSetLevel(*static_cast<GESetLevel*>(event)); break;
+    case T::GESessionId: {
+        const std::string id = fieldText(static_cast<GESessionId*>(event)->sessionId);
+        if (!isSafeLevelName(id)) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "session id with an unsafe name ignored";
+            break;
+        }
+        m_sessionId = id;
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting sessionId " << m_sessionId;
+        break;
+    }
+    case T::GEServerInfoEvent: checkServerMod(fieldText(static_cast<GEServerInfoEvent*>(event)->modId)); break;
+    case T::GEServerInfoEvent2:
+        m_views.serverName = fieldText(static_cast<GEServerInfoEvent2*>(event)->serverName);
+        break;
+    case T::GESetTeam: {
+        auto* team = static_cast<GESetTeam*>(event);
+        TWPlayer* player = TWPlayer::from(findPlayer(team->playerId));
+        if (player == nullptr)
+            break;
+        player->setTeam(team->team);
+        if (team->team == 1 || team->team == 2)
+            m_views.messageLines.push_back(player->getName() + " JOINED_THE " +
+                                           (team->team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"));
+        break;
+    }
+    // Handled with the client logic and the round rules.
+    case T::GEEnableGhosting:
+    case T::GECreateObject:
+    case T::GECreateMultipleObjects:
+    case T::GEDestroyObject: break;
+    default:
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << formatString("unrecognized game event %d", int(event->getType()));
+        break;
+    }
+    return true;
+}
+
+void GameClient::handleCreatePlayer(const GECreatePlayer& event)
+{
+    const std::string name = fieldText(event.name);
+    IPlayer* player = nullptr;
+    if (event.remote) {
+        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+            << formatString("Create Remote player with id %d named %s", int(event.playerId), name.c_str());
+        m_messages.addLine(formatString("Player %s joined the game on team %d", name.c_str(), int(event.team)), true);
+        player = world::playerManager != nullptr
+                     ? world::playerManager->createPlayer(TWPlayer::c_classId, name, event.playerId)
+                     : nullptr;
+        if (player == nullptr) {
+            DebugMessage(DTError, c_sourcePath, __LINE__)
+                << "Failed to create remote player " << name << " id " << int(event.playerId);
+            return;
+        }
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << formatString("inserting remote player %d into map", int(event.playerId));
+        player->setFlags(world::c_playerIsNetwork);
+        if (event.isAI)
+            player->setFlags(world::c_playerIsAi);
+        m_remotePlayers[event.playerId] = player;
+    } else {
+        player = createLocalPlayer(event.playerId, name);
+        if (player == nullptr) {
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create the requested player";
+            return;
+        }
+        m_localPlayer = player;
+        if (m_connection != nullptr)
+            m_connection->setPlayer(player);
+        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+            << formatString("Local Player named %s with id %d created ok", name.c_str(), int(event.playerId));
+        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Sending ack to server";
+        queueEvent(GECreatePlayerAck(event.playerId));
+        m_hasPlayer = true;
+        player->setFlags({0, world::c_playerIsNetwork.set});
+        if (world::playerManager != nullptr)
+            world::playerManager->setActivePlayer(player);
+    }
+    if (TWPlayer* game = TWPlayer::from(player)) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
+        game->setTeam(int32_t(event.team));
+    }
+}
+
+GameClient::IPlayer* GameClient::createLocalPlayer(int32_t id, const std::string& name)
+{
+    if (world::playerManager == nullptr)
+        return nullptr;
+    IPlayer* player = world::playerManager->createPlayer(TWPlayer::c_classId, name, id);
+    if (player != nullptr)
+        openInputQueue(id);
+    return player;
+}
+
+bool GameClient::destroyClientPlayer(int32_t id)
+{
+    IPlayer* player = findPlayer(id);
+    if (player == nullptr)
+        return false;
+    m_remotePlayers.erase(uint8_t(id));
+    m_messages.addLine(player->getName() + " DISCONNECTED", true);
+    if (TWPlayer* game = TWPlayer::from(player); game != nullptr && game->getNetworkId() != 0 &&
+                                                   io::networkManager != nullptr)
+        io::networkManager->removeObject(game->getNetworkId());
+    if (player == m_localPlayer) {
+        m_localPlayer = nullptr;
+        if (m_connection != nullptr)
+            m_connection->setPlayer(nullptr);
+    }
+    if (world::playerManager != nullptr && world::playerManager->getPlayerById(id) == player) {
+        world::playerManager->removePlayer(player);
+        player->release();
+    }
+    closeInputQueue(id);
+    return true;
+}
+
+std::string GameClient::findLevelArchive(const std::string& levelName) const
+{
+    // The level's archive: its path without the closing slash, then ".rfa".
+    const std::string archive = levelName.substr(0, levelName.size() - 1) + ".rfa";
+    for (const std::string& modPath : m_modPaths) {
+        const std::string path = modPath + "/" + archive;
+        if (isFile(path))
+            return path;
+    }
+    return "";
+}
+
+void GameClient::handleSetLevel(const GESetLevel& event)
+{
+    const std::string level = fieldText(event.levelPath);
+    const std::string mod = fieldText(event.startup);
+    if (!isServerLevelPath(level) || !isSafeLevelName(mod) || (!m_registeredMods.empty() && !isRegisteredMod(mod))) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "level or mod name refused: " << printableText(level);
+        disconnect(c_reasonLevelMissing);
+        return;
+    }
+    m_levelName = level;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting levelInfo " << m_levelName << "/" << m_modName;
+    m_modName = mod;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting levelInfo " << m_levelName << "/" << m_modName;
+    const bool found = !findLevelArchive(m_levelName).empty();
+    if (m_disconnectPending)
+        return;
+    if (!found) {
+        disconnect(c_reasonLevelMissing);
+        return;
+    }
+    setGamePlayMode(int32_t(event.gamePlayMode));
+    setTimeLimit(int32_t(event.timeLimit));
+    host();
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << formatString("Client checksum is %u", m_contentChecksum);
+    queueEvent(GEAckEvent(m_contentChecksum));
+}
+
+void GameClient::checkServerMod(const std::string& mod)
+{
+    if (m_registeredMods.empty())
+        return;
+    if (!isRegisteredMod(mod)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "vuq: disconnecting, mod '" << printableText(mod) << "' not installed";
+        m_disconnectPending = true;
+        m_pendingDisconnectReason = c_reasonLevelMissing;
+        return;
+    }
+    const bool same = strcasecmp(mod.c_str(), m_currentMod.c_str()) == 0 ||
+                      (strcasecmp(mod.c_str(), "HALVO") == 0 && (strcasecmp(m_currentMod.c_str(), "REdaz1") == 0 ||
+                                                                 strcasecmp(m_currentMod.c_str(), "VIrev2") == 0));
+    // Another installed mod: the program restarts into it and joins again
+    // (the restart itself is the application's).
+    if (!same)
+        m_views.restartMod = mod;
+}
+
+void GameClient::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool fromServer,
+                             bool broadcast)
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "handleChatMessage: " << (fromServer ? 1 : 0) << " " << (broadcast ? 1 : 0);
+    if (broadcast) {
+        m_views.serverMessages.push_back(text);
+        return;
+    }
+    IPlayer* sender = senderId >= 0 ? findPlayer(senderId) : nullptr;
+    std::string line;
+    if (sender == nullptr || fromServer) {
+        line = text;
+    } else {
+        line = sender->getName();
+        if (toAll) {
+            line += ": ";
+        } else if (TWPlayer* player = TWPlayer::from(sender)) {
+            const int32_t team = player->getTeam();
+            if (team == 1)
+                line += " [TEAM_CHAT_AXIS]: ";
+            else if (team == 2)
+                line += " [TEAM_CHAT_ALLIES]: ";
+        }
+        line += text;
+    }
+    m_views.messageLines.push_back(line);
+    m_messages.addLine(line, true);
+}
+
+bool GameClient::isRegisteredMod(const std::string& mod) const
+{
+    for (const std::string& registered : m_registeredMods)
+        if (strcasecmp(registered.c_str(), mod.c_str()) == 0)
+            return true;
+    return false;
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,306 @@
+/*
+ * GameClient: the game object of a joined game (class 121003,
+ * "tovi.tw.gameClient"). It is the game (120000) the frame loop drives and
+ * the client interface (120002, also 120003) the application, the menus and
+ * the console use. It owns the transport client (NetClient) and the one
+ * ClientConnection to the server; each frame it reads what the server sent
+ * (handing the game events to handleGameEvent), runs the world ticks while
+ * the server's simulation runs and sends one packet when its update is due:
+ *
+ *     IBase* made = kov2::classManager->createInstance(GameClient::c_classId, IGame::c_iid, nullptr);
+ *     auto* client = dynamic_cast<GameClient*>(static_cast<IGame*>(made));
+ *     client->init();
+ *     if (client->connectToServer("127.0.0.1", 14567, "", 30.0f) != 1) ...   // the codes below
+ *     client->update(ticks, 1.0f / 30.0f);                                  // once per frame
+ *     client->disconnect(0);
+ *
+ * What the client shows goes to its ClientViews, the stand-ins of the HUD
+ * and the loading menu, which record it.
+ */
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/World/IGame.h"
+#include "TWGame/Game.h"
+#include "TWMultiPlayer/WaitServer.h"
+#include "TWUtils/InfoBuffer.h"
+
+namespace tovi::kov2::io {
+class INetClient;
+}
+
+namespace tovi::tw {
+
+class ClientConnection;
+class GameEvent;
+class GECreatePlayer;
+class GESetLevel;
+
+// The client interface: what the application, the menus and the console reach.
+class IGameClient : public kov2::IBase {
+public:
+    static constexpr uint32_t c_iid = kov2::world::c_iidGameClient;
+
+    virtual void setConnectionType(int32_t type) = 0;
+    virtual int32_t getConnectionType() = 0;
+    virtual uint32_t getTransportTime() = 0;
+    virtual bool isSimulationRunning() = 0;
+    virtual void disconnect(int32_t reason) = 0;
+    virtual std::string getStatusText() = 0;
+    virtual const InfoBuffer& getMessages() = 0;
+    virtual void setCommandRate(float rate) = 0;
+    virtual int32_t getCommandRate() = 0;
+    // 1 connected; 0 failed; 2 wrong password; 3 wrong reserved-slot
+    // password; 4 this client is older than the server; 5 newer; 6 server full.
+    virtual int32_t connectToServer(const std::string& address, int32_t port, const std::string& password,
+                                    float timeoutSeconds) = 0;
+    virtual std::string getSessionId() = 0;
+    virtual void stopWaitingForServer() = 0;
+    virtual void addChatLine(const std::string& text) = 0;
+    virtual std::string getServerAddress() = 0;
+    virtual std::string getDisconnectText() = 0;
+
+protected:
+    ~IGameClient() = default;
+};
+
+// The HUD and the loading menu as the client sees them; these stand-ins
+// record what they get (this build draws no menus).
+struct ClientViews {
+    // The HUD's game message ("" when cleared) and the lines of its chat area.
+    std::string gameMessage;
+    std::vector<std::string> chatAreaLines;
+    // The loading menu: a cancelled join (reason, text), a join again, the wait shown.
+    bool joinCancelled = false;
+    int32_t cancelReason = 0;
+    std::string cancelText;
+    std::vector<std::string> joinsAgain;
+    int32_t waitShown = 0;
+    // Set by the menu while it waits on its own: the client then shows no messages.
+    bool loadingMenuWaiting = false;
+    int32_t hudResets = 0;
+    // The HUD's message lines and server messages; the menus' server name.
+    std::vector<std::string> messageLines;
+    std::vector<std::string> serverMessages;
+    std::string serverName;
+    // The installed mod the program must restart into to join this server.
+    std::string restartMod;
+    // The briefing screen's welcome lines by index.
+    std::map<int32_t, std::string> welcomeLines;
+};
+
+class GameClient : public Game, public IGameClient {
+public:
+    using IGame = kov2::world::IGame;
+
+    static constexpr uint32_t c_classId = kov2::world::c_classIdGameClient;
+    static constexpr const char* c_classIdentifier = "tovi.tw.gameClient";
+    static constexpr uint32_t c_iidGameClientAlias = 120003;
+    static constexpr int32_t c_defaultPort = 14567;
+    static constexpr int32_t c_maxTicksPerFrame = 10;
+    static constexpr size_t c_problemActions = 45;
+    static constexpr size_t c_lostActions = 450;
+    static constexpr float c_statisticsPeriod = 10.0f;
+
+    // Connection status, an index into the status texts.
+    enum Status : int32_t {
+        CSConnected = 0,
+        CSConnectionProblem = 1,
+        CSSendBufferOverflow = 2,
+        CSConnecting = 3,
+        CSNotConnected = 4,
+    };
+    static const char* statusText(int32_t status);
+
+    GameClient();
+    ~GameClient() override;
+
+    // IBase
+    int addRef() override;
+    int release() override;
+    IBase* queryInterface(uint32_t iid) override;
+
+    // IGame
+    bool init() override;
+    bool stop() override { return Game::stop(); }
+    bool shutdown() override { return Game::shutdown(); }
+    void addPlayerInput(int32_t playerId, const kov2::io::PlayerInput& input) override
+    {
+        Game::addPlayerInput(playerId, input);
+    }
+    bool isAiLevel() override { return Game::isAiLevel(); }
+    void destroyObjects(IObject* object) override;
+    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
+    {
+    }
+    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
+    void explosion(const Vec3&, float, int32_t, float, int32_t, kov2::world::IArmor*, int32_t, int32_t, float,
+                   IObject*, float, bool, bool) override
+    {
+    }
+    int32_t getGameState() override { return Game::getGameState(); }
+
+    // Game
+    std::string getGameLevelPath() override { return m_levelName; }
+    bool changePlayerName(const std::string&) override { return false; }
+    void printMessage(const std::string& text) override;
+    void setTeam(IPlayer*, int32_t) override {}
+    void update(int32_t ticks, float tickLength) override;
+    // A complete chat message from the server: to the HUD and the history.
+    void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,
+                     bool broadcast) override;
+
+    // IGameClient
+    void setConnectionType(int32_t type) override;
+    int32_t getConnectionType() override { return m_connectionType; }
+    uint32_t getTransportTime() override;
+    bool isSimulationRunning() override { return m_simulationRunning; }
+    void disconnect(int32_t reason) override;
+    std::string getStatusText() override { return m_statusText; }
+    const InfoBuffer& getMessages() override { return m_messages; }
+    void setCommandRate(float rate) override;
+    int32_t getCommandRate() override;
+    int32_t connectToServer(const std::string& address, int32_t port, const std::string& password,
+                            float timeoutSeconds) override;
+    std::string getSessionId() override { return m_sessionId; }
+    void stopWaitingForServer() override { m_waitingForServer = false; }
+    void addChatLine(const std::string& text) override;
+    std::string getServerAddress() override { return m_serverAddress; }
+    std::string getDisconnectText() override { return m_disconnectText; }
+
+    // Loads the level the server announced in the mode "join"; false without one.
+    bool host();
+    // Frame steps: the transport's reports, then the packet that is due.
+    void ProcessReceivedPacket(float tickLength);
+    void ProcessGameState(int32_t ticks, float dt);
+    // One delivered event from the server (ClientEvents.cpp); the event stays the caller's. Always true.
+    bool handleGameEvent(GameEvent* event);
+    // The local player or an announced remote one; null (logged) for another id.
+    IPlayer* findPlayer(int32_t id);
+    // A player the server announced leaves; false when unknown.
+    bool destroyClientPlayer(int32_t id);
+    void destroyPlayer(int32_t id) override { destroyClientPlayer(id); }
+    // The local player with the server's id and name; null when none can be made.
+    IPlayer* createLocalPlayer(int32_t id, const std::string& name);
+    // Where the level archives of a join are looked for (the application's mod paths, in order).
+    void setModPaths(std::vector<std::string> paths) { m_modPaths = std::move(paths); }
+    // The mods installed here; a level of another mod ends the join (none set: not checked).
+    void setRegisteredMods(std::vector<std::string> mods) { m_registeredMods = std::move(mods); }
+    bool isRegisteredMod(const std::string& mod) const;
+    // The mod this program runs (compared with the server's).
+    void setCurrentMod(const std::string& mod) { m_currentMod = mod; }
+    // The server's mod: not installed ends the join after the packet, another installed one asks for a restart.
+    void checkServerMod(const std::string& mod);
+    // The path of the level's archive in the first mod path that has it; "" when none does.
+    std::string findLevelArchive(const std::string& levelName) const;
+    // "Levels/<name>/" with a safe name: the only level path a server may name.
+    static bool isServerLevelPath(const std::string& path);
+    // A file, named as the engine names files (any letter case, '\\' or '/').
+    static bool isFile(const std::string& name);
+    // Each frame while disconnected and waiting: the probe, then a rejoin or the end of the join.
+    void waitForServer(float dt);
+    static constexpr float c_serverWaitSeconds = 180.0f;
+    void setWaitingForServer(bool waiting) { m_waitingForServer = waiting; }
+    void setServerAddress(const std::string& address) { m_serverAddress = address; }
+    void setNextMod(const std::string& mod) { m_nextMod = mod; }
+    const std::vector<std::string>& getMapList() const { return m_mapList; }
+    const std::string& getNextMod() const { return m_nextMod; }
+    // One input period of the client's world (its requests come later).
+    void worldTick(float dt);
+
+    // Called between the attempts of a connect instead of blocking in the
+    // transport (tests run the in-process server in it); null: block.
+    void setConnectWait(std::function<void()> wait) { m_connectWait = std::move(wait); }
+
+    ClientConnection* getConnection() const { return m_connection.get(); }
+    kov2::io::INetClient* getNetClient() const { return m_netClient; }
+    ClientViews& views() { return m_views; }
+    int32_t getConnectionStatus() const { return m_connectionStatus; }
+    bool isWaitingForServer() const { return m_waitingForServer; }
+    bool hasConnectionProblem() const { return m_connectionProblem; }
+    IPlayer* getLocalPlayer() const { return m_localPlayer; }
+    void setLocalPlayer(IPlayer* player) { m_localPlayer = player; }
+    const std::string& getLevelName() const { return m_levelName; }
+    const std::string& getModName() const { return m_modName; }
+    int32_t getPort() const { return m_port; }
+    uint32_t getContentChecksum() const { return m_contentChecksum; }
+    // World ticks run so far (tests count them).
+    uint64_t getWorldTicks() const { return m_worldTicks; }
+    void setSimulationRunning(bool running) { m_simulationRunning = running; }
+    // The process-wide chat queue of lines still to show.
+    static std::deque<std::string>& chatQueue();
+    // The statistics countdown is process-wide; tests start it again.
+    static void resetStatisticsCountdown();
+
+private:
+    void refreshStatusText();
+    void clearLocalInput();
+    void takeReceivedPacket();
+    void showChatQueue();
+    // The local player's action-buffer check; false when the frame must end.
+    bool checkActionBuffer();
+    void writeStatistics();
+    // Cancels the join on the loading menu.
+    void cancelJoin(int32_t reason, const std::string& text);
+    void queueEvent(const GameEvent& event);
+    void handleCreatePlayer(const GECreatePlayer& event);
+    void handleSetLevel(const GESetLevel& event);
+    int32_t connectTransport(const std::string& address, int32_t port, const std::string& password,
+                             uint32_t timeoutMs);
+
+    int m_refCount = 1;
+    int32_t m_connectionStatus = CSNotConnected;
+    int32_t m_shownStatus = CSNotConnected;
+    int32_t m_connectionType = 0;
+    std::unique_ptr<ClientConnection> m_connection;
+    IPlayer* m_localPlayer = nullptr;
+    kov2::io::INetClient* m_netClient = nullptr;
+    int32_t m_port = c_defaultPort;
+    std::map<uint8_t, IPlayer*> m_remotePlayers;
+    InfoBuffer m_messages{5};
+    std::string m_statusText;
+    int32_t m_lastCorrectionFrame = -1;
+    int32_t m_lastActionSequence = -1;
+    bool m_simulationRunning = false;
+    bool m_localSimulation = true;
+    std::string m_levelName;
+    std::string m_modName;
+    std::string m_sessionId;
+    bool m_distanceCulling = false;
+    float m_farDistance = 50.0f;
+    std::string m_serverAddress;
+    bool m_waitingForServer = false;
+    bool m_disconnectPending = false;
+    bool m_externalViews = false;
+    bool m_allowNoseCam = false;
+    bool m_connectionProblem = false;
+    int32_t m_pendingDisconnectReason = 0;
+    std::string m_disconnectText;
+    std::string m_password;
+    uint32_t m_contentChecksum = 0;
+
+    double m_previousFrameTime = 0.0;
+    float m_hudTimer = 0.0f;
+    uint64_t m_worldTicks = 0;
+    ClientViews m_views;
+    std::function<void()> m_connectWait;
+    int32_t m_lastDebugNumber = 0;
+    // Per packet sent and not yet reported by the transport: whether it was empty.
+    std::deque<bool> m_sentEmpty;
+    bool m_hasPlayer = false;
+    std::string m_nextMod;
+    std::vector<std::string> m_mapList;
+    std::vector<std::string> m_modPaths;
+    std::vector<std::string> m_registeredMods;
+    WaitServer m_serverProbe;
+    std::string m_currentMod;
+};
+
+} // namespace tovi::tw

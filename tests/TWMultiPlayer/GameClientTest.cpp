@@ -1,0 +1,520 @@
+// The game client against the game server in the same process, on the
+// in-memory network and a fake clock: connecting and its codes, the frame
+// (ticks, the action-buffer checks, packets both ways), the transport's
+// reports that end the connection and the status texts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "support/DiskFiles.h"
+#include "support/SetupFixture.h"
+#include "support/TransportScope.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::io;
+using namespace tovi::tw;
+using halvo::test::MessageCapture;
+
+namespace {
+
+constexpr int32_t c_port = 16200;
+constexpr float c_frame = 1.0f / 30.0f;
+
+bool containsStart(const MessageCapture& capture, int type, const std::string& start)
+{
+    for (const std::string& text : capture.texts(type))
+        if (text.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+int countOf(const MessageCapture& capture, int type, const std::string& text)
+{
+    int count = 0;
+    for (const std::string& t : capture.texts(type))
+        count += t == text ? 1 : 0;
+    return count;
+}
+
+class GameClientTest : public SetupTest {
+protected:
+    GameClientTest()
+    {
+        initTime();
+        if (world::networkableInfoManager == nullptr) {
+            world::networkableInfoManager = new world::NetworkableInfoManager();
+            m_ownInfos = true;
+        }
+        if (networkManager == nullptr) {
+            networkManager = new NetworkManager();
+            m_ownNetworkManager = true;
+        }
+        std::string result;
+        mainConsole->execute("NetworkableInfo.createNewInfo ClientTestCamera\n", result, EFNone);
+        if (world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera") == nullptr)
+            mainConsole->execute("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n"
+                                 "ObjectTemplate.networkableInfo ClientTestCamera\n",
+                                 result, EFNone);
+        m_server = make<GameServer>();
+        m_server->init();
+        m_server->setMaxNrOfPlayers(8);
+        m_server->setServerIdText("CT");
+        m_started = m_server->StartServer("127.0.0.1", c_port, "", 0);
+        // The level the welcome names; the client finds its archive in its mod folder.
+        m_server->setMapName("Levels/Demo/");
+        m_server->setModName("Halvo");
+        m_modFolder.writeFile("Levels/Demo.rfa", "archive");
+        m_client = make<GameClient>();
+        m_client->init();
+        m_client->setModPaths({m_modFolder.path()});
+        // The connect runs the server while it waits.
+        m_client->setConnectWait([this] {
+            clock().advance(10);
+            m_server->ProcessReceivedPackets();
+        });
+        GameClient::resetStatisticsCountdown();
+    }
+    ~GameClientTest() override
+    {
+        if (m_client != nullptr)
+            m_client->release();
+        m_server->stopServer();
+        for (int32_t id = 0; id < 8; ++id)
+            m_server->destroyPlayer(m_server->getPlayer(id));
+        m_server->release();
+        if (m_ownNetworkManager) {
+            delete networkManager;
+            networkManager = nullptr;
+        }
+        if (m_ownInfos) {
+            world::networkableInfoManager->release();
+            world::networkableInfoManager = nullptr;
+        }
+        m_transport.reset();
+        initTime();
+    }
+    template <class T>
+    T* make()
+    {
+        auto* made = static_cast<world::IGame*>(classManager->createInstance(T::c_classId, 120000, nullptr));
+        return dynamic_cast<T*>(made);
+    }
+    halvo::test::FakeClock& clock() { return m_transport->network.clock(); }
+    bool connect() { return m_client->connectToServer("127.0.0.1", c_port, "", 30.0f) == 1; }
+    // Frames of both sides, each a 30th of a second later.
+    void run(int frames = 30, int32_t ticks = 1)
+    {
+        for (int i = 0; i < frames; ++i) {
+            m_client->update(ticks, c_frame);
+            clock().advance(34);
+            m_server->update(1, c_frame);
+        }
+    }
+
+    std::unique_ptr<halvo::test::TransportScope> m_transport = std::make_unique<halvo::test::TransportScope>(true);
+    halvo::test::TempDir m_modFolder;
+    GameServer* m_server = nullptr;
+    GameClient* m_client = nullptr;
+    bool m_started = false;
+    bool m_ownNetworkManager = false;
+    bool m_ownInfos = false;
+};
+
+} // namespace
+
+TEST_F(GameClientTest, TheClassRegistryMakesTheClientWithItsInterfaces)
+{
+    ASSERT_NE(m_client, nullptr);
+    IBase* game = m_client->queryInterface(120000);
+    EXPECT_EQ(m_client->queryInterface(1), game);
+    IBase* client = m_client->queryInterface(120002);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(m_client->queryInterface(120003), client);
+    EXPECT_NE(client, game);
+    EXPECT_EQ(m_client->queryInterface(120001), nullptr);
+    EXPECT_EQ(m_client->getStatusText(), "Not connected");
+    EXPECT_EQ(classManager->createInstance(GameClient::c_classId, 120000, client), nullptr) << "no aggregation";
+}
+
+TEST_F(GameClientTest, ConnectsToTheServerAndExchangesPackets)
+{
+    ASSERT_TRUE(m_started);
+    MessageCapture capture;
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(capture.contains(DTWarning, "connectToServer"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Connection ok"));
+    EXPECT_EQ(m_client->getStatusText(), "Connected");
+    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_port));
+    EXPECT_EQ(m_client->getMessages().getLine(3), "Connecting to server");
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Connection ok");
+    EXPECT_EQ(m_client->getConnectionType(), 0);
+
+    // Connected already: nothing changes.
+    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_port + 1, "", 30.0f), 0);
+    EXPECT_TRUE(capture.contains(DTWarning, "Already connected"));
+    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_port));
+
+    // A LAN type: the client sends thirty packets a second and the server hears the type.
+    m_client->setConnectionType(CTLanT1);
+    EXPECT_EQ(m_client->getCommandRate(), 30);
+    run();
+    EXPECT_EQ(m_server->getConnectionCount(), 1u);
+    EXPECT_TRUE(capture.contains(DTWarning, "SetConnectionType for client 0 type " + std::to_string(int(CTLanT1))));
+    EXPECT_TRUE(containsStart(capture, DTLog, "C:0 T:")) << "the first connected frame writes the statistics";
+
+    // Leaving: the server closes the connection.
+    m_client->disconnect(0);
+    EXPECT_EQ(m_client->getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Disconnected");
+    EXPECT_TRUE(m_client->views().joinCancelled);
+    EXPECT_EQ(m_client->views().cancelReason, 1);
+    EXPECT_EQ(m_client->getGameState(), 6);
+    run(3);
+    EXPECT_EQ(m_server->getConnectionCount(), 0u);
+}
+
+TEST_F(GameClientTest, RefusedConnectsGiveTheirCodes)
+{
+    ASSERT_TRUE(m_started);
+    m_server->setPassword("secret");
+    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_port, "wrong", 30.0f), 2);
+    EXPECT_EQ(m_client->getNetClient(), nullptr);
+    EXPECT_EQ(m_client->getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_port, "secret", 30.0f), 1);
+}
+
+TEST_F(GameClientTest, TheReconnectPasswordIsNotLogged)
+{
+    ASSERT_TRUE(m_started);
+    MessageCapture capture;
+    m_client->setReconnectPassword("hidden");
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(capture.contains(DTWarning, "*** reconnect password ****"));
+    EXPECT_FALSE(capture.contains(DTWarning, "hidden"));
+}
+
+TEST_F(GameClientTest, ABigTickRunsOneTick)
+{
+    ASSERT_TRUE(connect());
+    m_client->setSimulationRunning(true);
+    MessageCapture capture;
+    m_client->update(10, c_frame);
+    EXPECT_EQ(m_client->getWorldTicks(), 10u);
+    EXPECT_FALSE(capture.contains(DTWarning, "Big tick 10"));
+    m_client->update(11, c_frame);
+    EXPECT_EQ(m_client->getWorldTicks(), 11u);
+    EXPECT_TRUE(capture.contains(DTWarning, "Big tick 11"));
+}
+
+TEST_F(GameClientTest, AKickEndsTheConnectionWithReasonFour)
+{
+    ASSERT_TRUE(connect());
+    run(5);
+    MessageCapture capture;
+    m_server->closeConnection(0, PRKicked, "");
+    run(5);
+    EXPECT_TRUE(capture.contains(DTWarning, "Got kicked from server!"));
+    EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
+    EXPECT_EQ(m_client->getNetClient(), nullptr);
+    EXPECT_EQ(m_client->views().cancelReason, 4);
+    ASSERT_FALSE(m_client->views().chatAreaLines.empty());
+    EXPECT_EQ(m_client->views().chatAreaLines.back(), "DISCONNECTED_FROM_SERVER");
+    EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
+}
+
+TEST_F(GameClientTest, ARestartingServerStartsTheWaitWithoutMessages)
+{
+    ASSERT_TRUE(connect());
+    run(5);
+    m_server->closeConnection(0, 25, "");
+    run(5);
+    EXPECT_EQ(m_client->getNetClient(), nullptr);
+    EXPECT_TRUE(m_client->isWaitingForServer());
+    EXPECT_FALSE(m_client->views().joinCancelled);
+    EXPECT_TRUE(m_client->views().chatAreaLines.empty());
+    EXPECT_EQ(m_client->views().gameMessage, "");
+}
+
+TEST_F(GameClientTest, TheServerLeavingEndsTheConnection)
+{
+    ASSERT_TRUE(connect());
+    run(5);
+    MessageCapture capture;
+    m_server->stopServer();
+    for (int i = 0; i < 5; ++i) {
+        m_client->update(1, c_frame);
+        clock().advance(34);
+    }
+    EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
+    EXPECT_EQ(m_client->getStatusText(), "Not connected");
+}
+
+TEST_F(GameClientTest, UnacknowledgedActionsWarnThenEndTheConnection)
+{
+    ASSERT_TRUE(connect());
+    m_client->setSimulationRunning(true);
+    auto* player = new TWPlayer();
+    m_client->setLocalPlayer(player);
+    auto fill = [player](size_t count) {
+        while (player->getActionBuffer()->size() < count)
+            player->getActionBuffer()->push(PlayerAction());
+    };
+    fill(45);
+    m_client->update(1, c_frame);
+    EXPECT_EQ(m_client->views().gameMessage, "");
+    EXPECT_FALSE(m_client->hasConnectionProblem());
+    fill(46);
+    m_client->update(1, c_frame);
+    EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_CONNECTION_PROBLEM");
+    EXPECT_TRUE(m_client->hasConnectionProblem());
+    fill(450);
+    m_client->update(1, c_frame);
+    EXPECT_NE(m_client->getNetClient(), nullptr);
+    fill(451);
+    m_client->update(1, c_frame);
+    EXPECT_EQ(m_client->getNetClient(), nullptr);
+    EXPECT_EQ(m_client->views().cancelReason, 1);
+    EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
+    m_client->setLocalPlayer(nullptr);
+    player->release();
+}
+
+TEST_F(GameClientTest, DebugNumbersThatSkipOneAreReported)
+{
+    MessageCapture capture;
+    for (int32_t number : {1, 2, 4}) {
+        GEDebugEvent event(number);
+        m_client->handleGameEvent(&event);
+    }
+    EXPECT_EQ(countOf(capture, DTError, "Debug Number out of range!!!!!"), 1);
+}
+
+TEST_F(GameClientTest, TheLevelEventAnswersTheContentCheckOnlyWhenTheArchiveIsThere)
+{
+    ASSERT_TRUE(connect());
+    run(5);
+    halvo::test::TempDir mods;
+    m_client->setModPaths({"/nonexistent", mods.path(), m_modFolder.path()});
+    SetLevelRecord record;
+    record.levelPath = "Levels/Missing/";
+    record.modName = "Halvo";
+    MessageCapture capture;
+    {
+        GESetLevel level(record);
+        m_client->handleGameEvent(&level);
+    }
+    run(10);
+    EXPECT_EQ(m_client->getNetClient(), nullptr) << "no archive: the join ends";
+    EXPECT_EQ(m_client->views().cancelReason, 11);
+    EXPECT_FALSE(containsStart(capture, DTWarning, "Got CrcAck from client"));
+
+    mods.writeFile("Levels/Present.rfa", "archive");
+    ASSERT_TRUE(connect());
+    run(5);
+    capture.clear();
+    record.levelPath = "Levels/Present/";
+    {
+        GESetLevel level(record);
+        m_client->handleGameEvent(&level);
+    }
+    EXPECT_TRUE(capture.contains(DTWarning, "Client checksum is 0"));
+    run(10);
+    EXPECT_TRUE(containsStart(capture, DTWarning, "Got CrcAck from client 0 "));
+    EXPECT_EQ(m_client->getLevelName(), "Levels/Present/");
+    EXPECT_EQ(m_client->getModName(), "Halvo");
+}
+
+TEST_F(GameClientTest, LevelAndNamesFromTheServerMustBeSafe)
+{
+    ASSERT_TRUE(connect());
+    m_client->setModPaths({::testing::TempDir()});
+    for (const char* path : {"Levels/../../etc/", "/etc/", "Levels/a/b/", "Levels//", "Other/Demo/"}) {
+        ASSERT_TRUE(m_client->getNetClient() != nullptr || connect());
+        SetLevelRecord record;
+        record.levelPath = path;
+        record.modName = "Halvo";
+        GESetLevel level(record);
+        m_client->handleGameEvent(&level);
+        EXPECT_EQ(m_client->getNetClient(), nullptr) << path;
+        EXPECT_EQ(m_client->views().cancelReason, 11) << path;
+    }
+    ASSERT_TRUE(connect());
+    MessageCapture capture;
+    GESessionId session("../x");
+    m_client->handleGameEvent(&session);
+    EXPECT_EQ(m_client->getSessionId(), "");
+    GESessionId good("CT_ClientID_0");
+    m_client->handleGameEvent(&good);
+    EXPECT_EQ(m_client->getSessionId(), "CT_ClientID_0");
+    GEWelcomeLine line(0, "bad\x1b[2Jline");
+    m_client->handleGameEvent(&line);
+    EXPECT_TRUE(m_client->views().welcomeLines.empty());
+    EXPECT_TRUE(capture.contains(DTWarning, "welcome line with control bytes ignored"));
+}
+
+TEST_F(GameClientTest, AnUpdateRateOfZeroIsIgnored)
+{
+    ASSERT_TRUE(connect());
+    m_client->setConnectionType(CTLanT1);
+    const int32_t before = m_client->getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate);
+    MessageCapture capture;
+    GEUpdateRate zero(0);
+    m_client->handleGameEvent(&zero);
+    EXPECT_TRUE(capture.contains(DTWarning, "update rate 0 ignored"));
+    EXPECT_EQ(m_client->getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate), before);
+    GEUpdateRate five(5);
+    m_client->handleGameEvent(&five);
+    EXPECT_EQ(m_client->getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate), 5);
+}
+
+TEST_F(GameClientTest, TheServerAnnouncesTheLocalPlayerWhichIsAcknowledged)
+{
+    ASSERT_TRUE(connect());
+    run(5);
+    MessageCapture capture;
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    own.team = 2;
+    m_client->handleGameEvent(&own);
+    EXPECT_TRUE(capture.contains(DTInfo, "Local Player named Bob with id 7 created ok"));
+    EXPECT_TRUE(capture.contains(DTInfo, "Sending ack to server"));
+    ASSERT_NE(m_client->getLocalPlayer(), nullptr);
+    EXPECT_EQ(m_client->getConnection()->getPlayer(), m_client->getLocalPlayer());
+    EXPECT_EQ(m_client->findPlayer(7), m_client->getLocalPlayer());
+
+    GECreatePlayer other;
+    other.setName("Ann");
+    other.playerId = 9;
+    other.remote = true;
+    m_client->handleGameEvent(&other);
+    ASSERT_NE(m_client->findPlayer(9), nullptr);
+    EXPECT_TRUE(m_client->findPlayer(9)->testFlags(world::c_playerIsNetwork));
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Player Ann joined the game on team 0");
+    GEDestroyPlayer gone(9);
+    m_client->handleGameEvent(&gone);
+    EXPECT_EQ(m_client->findPlayer(9), nullptr);
+    EXPECT_TRUE(capture.contains(DTDebug, "player 9 not found"));
+    GEDestroyPlayer self(7);
+    m_client->handleGameEvent(&self);
+    EXPECT_EQ(m_client->getLocalPlayer(), nullptr);
+}
+
+TEST_F(GameClientTest, UnknownTypesAreLoggedAndIgnored)
+{
+    MessageCapture capture;
+    GEConnectionType onlyClientsSend(3);
+    m_client->handleGameEvent(&onlyClientsSend);
+    EXPECT_TRUE(capture.contains(DTWarning, "unrecognized game event 15"));
+}
+
+TEST_F(GameClientTest, TheProbeAsksAfterSixteenSecondsThenEveryThreeAndGivesUpAtThreeMinutes)
+{
+    WaitServer probe;
+    ASSERT_TRUE(probe.start("127.0.0.1:16299", 180.0f));
+    MessageCapture capture;
+    std::vector<int> requestSeconds;
+    WaitServer::Result result = WaitServer::WSWaiting;
+    int second = 0;
+    while (result == WaitServer::WSWaiting && second < 200) {
+        ++second;
+        capture.clear();
+        result = probe.update(1.0f);
+        if (containsStart(capture, DTWarning, "Sending serverinfo req "))
+            requestSeconds.push_back(second);
+    }
+    EXPECT_EQ(result, WaitServer::WSTimedOut);
+    EXPECT_EQ(second, 180);
+    ASSERT_GE(requestSeconds.size(), 3u);
+    EXPECT_EQ(requestSeconds[0], 16);
+    EXPECT_EQ(requestSeconds[1], 19);
+    EXPECT_EQ(requestSeconds[2], 22);
+    EXPECT_TRUE(probe.isIdle());
+}
+
+TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextModIsInstalled)
+{
+    ASSERT_TRUE(m_started);
+    halvo::test::TempDir folder;
+    folder.writeFile("mods/NextMod/init.con", "rem\n");
+    const std::string address = "127.0.0.1:" + std::to_string(c_port);
+    for (bool installed : {true, false}) {
+        m_client->views() = ClientViews();
+        m_client->setServerAddress(address);
+        m_client->setNextMod(installed ? "NextMod" : "Other");
+        m_client->setWaitingForServer(true);
+        halvo::test::WorkingFolder inFolder(folder.path());
+        MessageCapture capture;
+        for (int i = 0; i < 30 * 20 && m_client->isWaitingForServer(); ++i) {
+            m_client->update(1, c_frame);
+            clock().advance(34);
+            m_server->update(1, c_frame);
+        }
+        EXPECT_FALSE(m_client->isWaitingForServer());
+        EXPECT_TRUE(capture.contains(DTWarning, "Should restart exe and reconnect to server " + address));
+        if (installed) {
+            EXPECT_EQ(m_client->views().joinsAgain, std::vector<std::string>{address});
+            EXPECT_FALSE(m_client->views().joinCancelled);
+        } else {
+            EXPECT_TRUE(m_client->views().joinsAgain.empty());
+            EXPECT_EQ(m_client->views().cancelReason, 11);
+        }
+    }
+}
+
+TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
+{
+    ASSERT_TRUE(connect());
+    GECreatePlayer other;
+    other.setName("Ann");
+    other.playerId = 9;
+    other.remote = true;
+    m_client->handleGameEvent(&other);
+    GESetTeam team(2, 9);
+    m_client->handleGameEvent(&team);
+    GESetTeam odd(3, 9);
+    m_client->handleGameEvent(&odd);
+    EXPECT_EQ(m_client->views().messageLines, std::vector<std::string>{"Ann JOINED_THE ALLIED_TEAM"});
+    m_client->handleGameEvent(&team);
+    m_client->chatMessage(true, "hello", 5, 9, false, false);
+    m_client->chatMessage(false, "go", 2, 9, false, false);
+    m_client->chatMessage(true, "notice", 6, 9, true, false);
+    m_client->chatMessage(true, "to all", 6, -1, true, true);
+    const std::vector<std::string> lines = {"Ann JOINED_THE ALLIED_TEAM", "Ann JOINED_THE ALLIED_TEAM", "Ann: hello",
+                                            "Ann [TEAM_CHAT_ALLIES]: go", "notice"};
+    EXPECT_EQ(m_client->views().messageLines, lines);
+    EXPECT_EQ(m_client->views().serverMessages, std::vector<std::string>{"to all"});
+    EXPECT_EQ(m_client->getMessages().getLine(4), "notice");
+
+    m_client->setRegisteredMods({"Halvo", "VIrev2"});
+    m_client->setCurrentMod("VIrev2");
+    m_client->checkServerMod("halvo");
+    EXPECT_EQ(m_client->views().restartMod, "") << "the base mod serves its variants";
+    m_client->setCurrentMod("Halvo");
+    m_client->checkServerMod("VIREV2");
+    EXPECT_EQ(m_client->views().restartMod, "VIREV2");
+    m_client->destroyClientPlayer(9);
+    run(5);
+    MessageCapture capture;
+    GEServerInfoEvent unknown("game", "Elsewhere", "map");
+    m_server->sendEventTo(0, unknown);
+    run(10);
+    EXPECT_TRUE(capture.contains(DTWarning, "vuq: disconnecting, mod 'Elsewhere' not installed"));
+    EXPECT_EQ(m_client->getNetClient(), nullptr) << "the join ends after the packet";
+    EXPECT_EQ(m_client->views().cancelReason, 11);
+}
