@@ -32,8 +32,8 @@ using halvo::test::MessageCapture;
 
 namespace {
 
-constexpr int32_t c_port = 16200;
-constexpr float c_frame = 1.0f / 30.0f;
+constexpr int32_t c_clientPort = 16200;
+constexpr float c_clientFrame = 1.0f / 30.0f;
 
 bool containsStart(const MessageCapture& capture, int type, const std::string& start)
 {
@@ -74,7 +74,7 @@ protected:
         m_server->init();
         m_server->setMaxNrOfPlayers(8);
         m_server->setServerIdText("CT");
-        m_started = m_server->StartServer("127.0.0.1", c_port, "", 0);
+        m_started = m_server->StartServer("127.0.0.1", c_clientPort, "", 0);
         // The level the welcome names; the client finds its archive in its mod folder.
         m_server->setMapName("Levels/Demo/");
         m_server->setModName("Halvo");
@@ -115,14 +115,14 @@ protected:
         return dynamic_cast<T*>(made);
     }
     halvo::test::FakeClock& clock() { return m_transport->network.clock(); }
-    bool connect() { return m_client->connectToServer("127.0.0.1", c_port, "", 30.0f) == 1; }
+    bool connect() { return m_client->connectToServer("127.0.0.1", c_clientPort, "", 30.0f) == 1; }
     // Frames of both sides, each a 30th of a second later.
     void run(int frames = 30, int32_t ticks = 1)
     {
         for (int i = 0; i < frames; ++i) {
-            m_client->update(ticks, c_frame);
+            m_client->update(ticks, c_clientFrame);
             clock().advance(34);
-            m_server->update(1, c_frame);
+            m_server->update(1, c_clientFrame);
         }
     }
 
@@ -159,15 +159,15 @@ TEST_F(GameClientTest, ConnectsToTheServerAndExchangesPackets)
     EXPECT_TRUE(capture.contains(DTWarning, "connectToServer"));
     EXPECT_TRUE(capture.contains(DTWarning, "Connection ok"));
     EXPECT_EQ(m_client->getStatusText(), "Connected");
-    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_port));
+    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
     EXPECT_EQ(m_client->getMessages().getLine(3), "Connecting to server");
     EXPECT_EQ(m_client->getMessages().getLine(4), "Connection ok");
     EXPECT_EQ(m_client->getConnectionType(), 0);
 
     // Connected already: nothing changes.
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_port + 1, "", 30.0f), 0);
+    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort + 1, "", 30.0f), 0);
     EXPECT_TRUE(capture.contains(DTWarning, "Already connected"));
-    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_port));
+    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
 
     // A LAN type: the client sends thirty packets a second and the server hears the type.
     m_client->setConnectionType(CTLanT1);
@@ -192,10 +192,10 @@ TEST_F(GameClientTest, RefusedConnectsGiveTheirCodes)
 {
     ASSERT_TRUE(m_started);
     m_server->setPassword("secret");
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_port, "wrong", 30.0f), 2);
+    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "wrong", 30.0f), 2);
     EXPECT_EQ(m_client->getNetClient(), nullptr);
     EXPECT_EQ(m_client->getStatusText(), "Not connected");
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_port, "secret", 30.0f), 1);
+    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "secret", 30.0f), 1);
 }
 
 TEST_F(GameClientTest, TheReconnectPasswordIsNotLogged)
@@ -213,10 +213,10 @@ TEST_F(GameClientTest, ABigTickRunsOneTick)
     ASSERT_TRUE(connect());
     m_client->setSimulationRunning(true);
     MessageCapture capture;
-    m_client->update(10, c_frame);
+    m_client->update(10, c_clientFrame);
     EXPECT_EQ(m_client->getWorldTicks(), 10u);
     EXPECT_FALSE(capture.contains(DTWarning, "Big tick 10"));
-    m_client->update(11, c_frame);
+    m_client->update(11, c_clientFrame);
     EXPECT_EQ(m_client->getWorldTicks(), 11u);
     EXPECT_TRUE(capture.contains(DTWarning, "Big tick 11"));
 }
@@ -257,7 +257,7 @@ TEST_F(GameClientTest, TheServerLeavingEndsTheConnection)
     MessageCapture capture;
     m_server->stopServer();
     for (int i = 0; i < 5; ++i) {
-        m_client->update(1, c_frame);
+        m_client->update(1, c_clientFrame);
         clock().advance(34);
     }
     EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
@@ -275,18 +275,18 @@ TEST_F(GameClientTest, UnacknowledgedActionsWarnThenEndTheConnection)
             player->getActionBuffer()->push(PlayerAction());
     };
     fill(45);
-    m_client->update(1, c_frame);
+    m_client->update(1, c_clientFrame);
     EXPECT_EQ(m_client->views().gameMessage, "");
     EXPECT_FALSE(m_client->hasConnectionProblem());
     fill(46);
-    m_client->update(1, c_frame);
+    m_client->update(1, c_clientFrame);
     EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_CONNECTION_PROBLEM");
     EXPECT_TRUE(m_client->hasConnectionProblem());
     fill(450);
-    m_client->update(1, c_frame);
+    m_client->update(1, c_clientFrame);
     EXPECT_NE(m_client->getNetClient(), nullptr);
     fill(451);
-    m_client->update(1, c_frame);
+    m_client->update(1, c_clientFrame);
     EXPECT_EQ(m_client->getNetClient(), nullptr);
     EXPECT_EQ(m_client->views().cancelReason, 1);
     EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
@@ -452,7 +452,7 @@ TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextMod
     ASSERT_TRUE(m_started);
     halvo::test::TempDir folder;
     folder.writeFile("mods/NextMod/init.con", "rem\n");
-    const std::string address = "127.0.0.1:" + std::to_string(c_port);
+    const std::string address = "127.0.0.1:" + std::to_string(c_clientPort);
     for (bool installed : {true, false}) {
         m_client->views() = ClientViews();
         m_client->setServerAddress(address);
@@ -461,9 +461,9 @@ TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextMod
         halvo::test::WorkingFolder inFolder(folder.path());
         MessageCapture capture;
         for (int i = 0; i < 30 * 20 && m_client->isWaitingForServer(); ++i) {
-            m_client->update(1, c_frame);
+            m_client->update(1, c_clientFrame);
             clock().advance(34);
-            m_server->update(1, c_frame);
+            m_server->update(1, c_clientFrame);
         }
         EXPECT_FALSE(m_client->isWaitingForServer());
         EXPECT_TRUE(capture.contains(DTWarning, "Should restart exe and reconnect to server " + address));

@@ -22,6 +22,8 @@ using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 using halvo::test::MessageCapture;
 using halvo::test::runConsole;
+using halvo::test::toReader;
+using halvo::test::line;
 
 namespace {
 
@@ -39,8 +41,6 @@ protected:
         return dynamic_cast<FireArmsTemplate*>(objectTemplateManager->getTemplateByName(name));
     }
 };
-
-std::string line(const std::string& text) { return runConsole(text); }
 
 } // namespace
 
@@ -141,7 +141,7 @@ TEST_F(FireArmsTest, SavesItsLinesAfterTheBundles)
 
 namespace {
 
-constexpr float c_tick = 1.0f / 30.0f;
+constexpr float c_gunTick = 1.0f / 30.0f;
 
 class FireArmsObjectTest : public FireArmsTest {
 protected:
@@ -176,7 +176,7 @@ protected:
     static void tick(FireArms* w, int32_t ticks = 1)
     {
         for (int32_t i = 0; i < ticks; ++i)
-            w->updateInGroup(c_tick, 0);
+            w->updateInGroup(c_gunTick, 0);
     }
 
     std::vector<FireArms*> m_weapons;
@@ -419,14 +419,6 @@ FireArmsNetworkable* makeNetworkable(IObject* object)
     if (n == nullptr || !n->setObject(object))
         return nullptr;
     return dynamic_cast<FireArmsNetworkable*>(n);
-}
-
-void toReader(const BitStream& written, BitStream& reader)
-{
-    reader.reset();
-    reader.setData(written.getData(), written.getSizeInBytes());
-    reader.seek(0);
-    reader.setMode(BitStream::c_modeRead);
 }
 
 struct NetworkablePair {

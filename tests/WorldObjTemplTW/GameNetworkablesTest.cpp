@@ -26,17 +26,9 @@ using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 using halvo::test::MessageCapture;
 using halvo::test::runConsole;
+using halvo::test::toReader;
 
 namespace {
-
-// The written bits as a stream that reads them from the start.
-void toReader(const BitStream& written, BitStream& reader)
-{
-    reader.reset();
-    reader.setData(written.getData(), written.getSizeInBytes());
-    reader.seek(0);
-    reader.setMode(BitStream::c_modeRead);
-}
 
 template <class N>
 N* makeNetworkable(IObject* object)

@@ -18,6 +18,7 @@ using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 using halvo::test::MessageCapture;
 using halvo::test::runConsole;
+using halvo::test::line;
 
 namespace {
 
@@ -30,9 +31,6 @@ protected:
         return soldierTemplate(name);
     }
 };
-
-// Runs one console line and answers what it printed.
-std::string line(const std::string& text) { return runConsole(text); }
 
 } // namespace
 

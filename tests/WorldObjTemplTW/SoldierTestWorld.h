@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Io/BitStream.h"
 #include "WorldObjTemplTW/TWSoldier.h"
+#include "support/StartedEngine.h"
 #include "support/DiskFiles.h"
 #include "../Engine/WorldObjTemplBase/StandInGame.h"
 
@@ -35,5 +37,17 @@ protected:
     StandInGame m_server;
     std::vector<tovi::kov2::world::IObject*> m_objects;
 };
+
+// Runs one console line and answers what it printed.
+inline std::string line(const std::string& text) { return runConsole(text); }
+
+// The written bits as a stream that reads them from the start.
+inline void toReader(const tovi::kov2::BitStream& written, tovi::kov2::BitStream& reader)
+{
+    reader.reset();
+    reader.setData(written.getData(), written.getSizeInBytes());
+    reader.seek(0);
+    reader.setMode(tovi::kov2::BitStream::c_modeRead);
+}
 
 } // namespace halvo::test

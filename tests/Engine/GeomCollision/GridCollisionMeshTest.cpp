@@ -63,7 +63,7 @@ const std::string& smoothFloorBytes()
     return bytes;
 }
 
-struct Query {
+struct GridQuery {
     Vec3 normal;
     Vec3 position;
     float auxiliary = 0;
@@ -73,7 +73,7 @@ struct Query {
     bool hit = false;
     uint64_t tested = 0;
 
-    Query(GridCollisionMesh& mesh, const Vec3& start, const Vec3& direction, const Mat4& world = Mat4::identity())
+    GridQuery(GridCollisionMesh& mesh, const Vec3& start, const Vec3& direction, const Mat4& world = Mat4::identity())
     {
         uint64_t before = mesh.getTestedTriangles();
         hit = mesh.collide(0, world, start, direction, normal, position, auxiliary, penetration, distance,
@@ -213,11 +213,11 @@ TEST(GridCollisionMesh, VerticalSegmentTestsOnlyTheStartsCells)
     // Above floor cell (5, 6), missing: the one patch cell's list is tested
     // whole. It holds that floor cell and the eight around it, whose
     // triangles touch its border: 18 triangles.
-    Query miss(*mesh, Vec3(5.5f, 5, 6.5f), Vec3(0, -1, 0));
+    GridQuery miss(*mesh, Vec3(5.5f, 5, 6.5f), Vec3(0, -1, 0));
     EXPECT_FALSE(miss.hit);
     EXPECT_EQ(miss.tested, 18u);
 
-    Query hit(*mesh, Vec3(5.25f, 5, 6.5f), Vec3(0, -10, 0));
+    GridQuery hit(*mesh, Vec3(5.25f, 5, 6.5f), Vec3(0, -10, 0));
     ASSERT_TRUE(hit.hit);
     EXPECT_LE(hit.tested, 18u);
     EXPECT_EQ(hit.position, Vec3(5.25f, 0, 6.5f));
@@ -230,7 +230,7 @@ TEST(GridCollisionMesh, VerticalSegmentTestsOnlyTheStartsCells)
     Mat4 world;
     world.setIdentity();
     world.setRow(3, Vec3(100, 10, 200));
-    Query moved(*mesh, Vec3(105.25f, 15, 206.5f), Vec3(0, -10, 0), world);
+    GridQuery moved(*mesh, Vec3(105.25f, 15, 206.5f), Vec3(0, -10, 0), world);
     ASSERT_TRUE(moved.hit);
     EXPECT_EQ(moved.position, Vec3(105.25f, 10, 206.5f));
 }
@@ -242,7 +242,7 @@ TEST(GridCollisionMesh, SegmentsFromOutsideAndCellsOutside)
     ASSERT_TRUE(ok);
 
     // From outside the area: clipped, then walked from the clipped start.
-    Query clipped(*mesh, Vec3(-3, 1, 5.5f), Vec3(8, -2, 0));
+    GridQuery clipped(*mesh, Vec3(-3, 1, 5.5f), Vec3(8, -2, 0));
     ASSERT_TRUE(clipped.hit);
     EXPECT_FLOAT_EQ(clipped.position.x, 1.0f);
     EXPECT_FLOAT_EQ(clipped.position.y, 0.0f);
@@ -258,7 +258,7 @@ TEST(GridCollisionMesh, SegmentsFromOutsideAndCellsOutside)
         {"vertical, at the area's far edge", Vec3(16, 1, 3), Vec3(0, -2, 0)},
     };
     for (const Miss& m : misses) {
-        Query q(*mesh, m.start, m.direction);
+        GridQuery q(*mesh, m.start, m.direction);
         EXPECT_FALSE(q.hit) << m.what;
         EXPECT_EQ(q.tested, 0u) << m.what;
     }
@@ -271,12 +271,12 @@ TEST(GridCollisionMesh, FirstHitInWalkOrderAndTheUnderside)
     ASSERT_TRUE(ok);
     // A long flat dive: the hit is where it reaches the floor, the first cell
     // of the walk that holds a crossing.
-    Query dive(*mesh, Vec3(2.5f, 0.5f, 2.5f), Vec3(10, -1, 10));
+    GridQuery dive(*mesh, Vec3(2.5f, 0.5f, 2.5f), Vec3(10, -1, 10));
     ASSERT_TRUE(dive.hit);
     EXPECT_NEAR(dive.position.x, 7.5f, 1e-4f);
     EXPECT_NEAR(dive.position.z, 7.5f, 1e-4f);
     // From below the floor faces the other way: one-sided, no hit.
-    EXPECT_FALSE(Query(*mesh, Vec3(5.5f, -1, 5.5f), Vec3(0, 3, 0)).hit);
+    EXPECT_FALSE(GridQuery(*mesh, Vec3(5.5f, -1, 5.5f), Vec3(0, 3, 0)).hit);
 }
 
 TEST(GridCollisionMesh, SmoothNormals)
@@ -285,11 +285,11 @@ TEST(GridCollisionMesh, SmoothNormals)
     RefPtr<GridCollisionMesh> smooth = loadedGrid(smoothFloorBytes(), ok);
     ASSERT_TRUE(ok);
     EXPECT_FALSE(smooth->getSmoothNormals());
-    EXPECT_EQ(Query(*smooth, Vec3(3.25f, 2, 4.5f), Vec3(0, -4, 0)).normal, Vec3(0, 1, 0));
+    EXPECT_EQ(GridQuery(*smooth, Vec3(3.25f, 2, 4.5f), Vec3(0, -4, 0)).normal, Vec3(0, 1, 0));
     auto* grid = static_cast<IGridCollisionMesh*>(smooth->queryInterface(IGridCollisionMesh::c_iid));
     ASSERT_NE(grid, nullptr);
     grid->setSmoothNormals(true);
-    Query q(*smooth, Vec3(3.25f, 2, 4.5f), Vec3(0, -4, 0));
+    GridQuery q(*smooth, Vec3(3.25f, 2, 4.5f), Vec3(0, -4, 0));
     ASSERT_TRUE(q.hit);
     Vec3 expected(3.25f, 1, 0);
     expected.normalize();
@@ -301,7 +301,7 @@ TEST(GridCollisionMesh, SmoothNormals)
     RefPtr<GridCollisionMesh> plain = loadedGrid(floorBytes(), ok);
     plain->setSmoothNormals(true);
     MessageCapture capture;
-    Query flat(*plain, Vec3(3.25f, 2, 4.5f), Vec3(0, -4, 0));
+    GridQuery flat(*plain, Vec3(3.25f, 2, 4.5f), Vec3(0, -4, 0));
     ASSERT_TRUE(flat.hit);
     EXPECT_EQ(flat.normal, Vec3(0, 1, 0));
     ASSERT_EQ(capture.messages().size(), 1u);
@@ -328,7 +328,7 @@ TEST(GridCollisionMesh, RefusedData)
     bool ok = false;
     RefPtr<GridCollisionMesh> valid = loadedGrid(GridFile().bytes(), ok);
     ASSERT_TRUE(ok);
-    Query q(*valid, Vec3(0.5f, 1, 0.5f), Vec3(0, -2, 0));
+    GridQuery q(*valid, Vec3(0.5f, 1, 0.5f), Vec3(0, -2, 0));
     EXPECT_TRUE(q.hit);
     EXPECT_EQ(q.material, 3);
 
@@ -370,7 +370,7 @@ TEST(GridCollisionMesh, RefusedData)
         ASSERT_EQ(capture.texts(DTWarning).size(), 1u) << c.what;
         EXPECT_EQ(capture.texts(DTWarning)[0].rfind("Invalid GridCollisionMesh data: ", 0), 0u) << c.what;
         // Refused means empty: nothing to hit.
-        EXPECT_FALSE(Query(*mesh, Vec3(0.5f, 1, 0.5f), Vec3(0, -2, 0)).hit) << c.what;
+        EXPECT_FALSE(GridQuery(*mesh, Vec3(0.5f, 1, 0.5f), Vec3(0, -2, 0)).hit) << c.what;
     }
 
     // Cut anywhere: refused, never read past the end.
