@@ -497,7 +497,10 @@ std::string AIPathfinding::createSearchTypes(int32_t vehicle)
 std::string AIPathfinding::createMaps(int32_t vehicle)
 {
     const std::string name = getVehicleName(vehicle);
-    return "Loading maps for " + name + "\n" + createSearchMaps(vehicle) + "\n" + createSearchTypes(vehicle);
+    // The strategic maps read the local maps from disk: make those first (the
+    // operands of + are evaluated in no set order).
+    const std::string searchMaps = createSearchMaps(vehicle);
+    return "Loading maps for " + name + "\n" + searchMaps + "\n" + createSearchTypes(vehicle);
 }
 
 std::string AIPathfinding::createAllSearchMaps()
@@ -521,7 +524,11 @@ std::string AIPathfinding::createAllSearchTypes()
     return text;
 }
 
-std::string AIPathfinding::createAllMaps() { return createAllSearchMaps() + "\n" + createAllSearchTypes(); }
+std::string AIPathfinding::createAllMaps()
+{
+    const std::string searchMaps = createAllSearchMaps(); // before the strategic maps, which read them
+    return searchMaps + "\n" + createAllSearchTypes();
+}
 
 bool AIPathfinding::validate(MapInfo& type)
 {

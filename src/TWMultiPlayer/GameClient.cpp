@@ -355,7 +355,7 @@ bool GameClient::checkActionBuffer()
     }
     if (n > c_lostActions) {
         disconnect(c_reasonLocal);
-        m_views.chatAreaLines.push_back("DISCONNECTED_FROM_SERVER");
+        m_views.chatAreaLines.emplace_back("DISCONNECTED_FROM_SERVER");
         m_views.gameMessage = "GAME_MESSAGE_DISCONNECTED";
         return false;
     }
@@ -495,7 +495,7 @@ void GameClient::ProcessReceivedPacket(float /*tickLength*/)
     DebugMessage(DTLog, c_sourcePath, __LINE__) << " Conn:0 disconnected from server";
     if (!m_views.loadingMenuWaiting && !m_waitingForServer) {
         ++m_views.hudResets;
-        m_views.chatAreaLines.push_back("DISCONNECTED_FROM_SERVER");
+        m_views.chatAreaLines.emplace_back("DISCONNECTED_FROM_SERVER");
         m_views.gameMessage = "GAME_MESSAGE_DISCONNECTED";
     } else {
         m_views.gameMessage.clear();
