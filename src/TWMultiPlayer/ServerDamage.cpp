@@ -396,7 +396,13 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
     Vec3 n = normal != nullptr ? *normal : Vec3(0.0f, 1.0f, 0.0f);
     Vec3 offset = relativePosition != nullptr ? *relativePosition : Vec3();
     const Vec3 contact = projectile->getAbsolutePosition() + offset;
-    bool detonatesOnImpact = t->m_damageType == 1 || t->m_damageType == 4;
+    // Damage type 1 with a collision effect explodes where it hits.
+    bool detonatesOnImpact = t->m_damageType == 1 && t->m_hasCollisionEffect;
+    auto impactExplosion = [&] {
+        explosion(contact + n * 0.1f, t->m_radius, t->m_material2, materialDamage(t->m_material2),
+                  projectile->getOwnerPlayer(), nullptr, projectile->getShooterTeam(), projectile->getWeaponKind(),
+                  t->m_forceOnExplosion, projectile, t->m_yModOnExplosion, projectile->isTeamKillWindowOpen(), false);
+    };
 
     IArmor* armor = armorOf(other);
     if (other == nullptr || armor == nullptr || armor->isDestroyed()) {
@@ -407,9 +413,9 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
                 << (other == nullptr ? "QXV: NoDamage (ProjectileVsLand)=  attMaterialIndex = "
                                      : "QXV: NoDamage (ProjectileVsObject)=  attMaterialIndex = ")
                 << ownMaterial << " : defMaterialIndex = " << otherMaterial;
-        // The projectile's own detonation sets off its explosion; the AI hears of impacts once it listens.
+        // The AI hears of impacts once it listens.
         if (detonatesOnImpact)
-            projectile->detonate();
+            impactExplosion();
         return;
     }
     if (world::getRootParent(other) == world::getRootParent(projectile))
@@ -437,7 +443,7 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
                     projectile->getWeaponKind(), projectile->getStartPosition(), otherMaterial, true,
                     projectile->isTeamKillWindowOpen());
     if (detonatesOnImpact)
-        projectile->detonate();
+        impactExplosion();
 }
 
 // ---- explosions ----

@@ -233,3 +233,48 @@ TEST_F(SoldierDamageTest, ExplosionDamageReachesTheArmorOneTickLater)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDamageOfAHundredth)
+{
+    TWPlayer* bob = player("Bob", 254, 1);
+    TWSoldier* soldier = mannedSoldier(bob, Vec3(300, 60, 300));
+    halvo::test::runConsole("ObjectTemplate.create Projectile DamageTestBullet\nObjectTemplate.material 60\n");
+    auto* bullet = dynamic_cast<Projectile*>(objectTemplateManager->getTemplateByName("DamageTestBullet")->createObject());
+    ASSERT_NE(bullet, nullptr);
+    bullet->setAbsolutePosition(Vec3(300, 60, 298));
+    bullet->init();
+    m_objects.push_back(bullet);
+    bullet->setStartPosition(Vec3(300, 60, 280));
+    server->round().debugDamage = true;
+    Vec3 velocity(0, 0, 300);
+    Vec3 normal(0, 0, -1);
+    Vec3 offset(0, 0, 1);
+    MessageCapture capture;
+    for (float left : {75.0f, 50.0f, 25.0f}) {
+        server->handleProjectileDamage(bullet, soldier, &velocity, &normal, &offset, 60, 41);
+        EXPECT_FLOAT_EQ(bob->getVehicleHp(), left);
+    }
+    server->handleProjectileDamage(bullet, soldier, &velocity, &normal, &offset, 60, 41);
+    EXPECT_TRUE(soldier->isDead());
+    EXPECT_FALSE(bob->isAlive());
+    EXPECT_EQ(bob->counters().deaths, 1);
+    EXPECT_EQ(bob->counters().score, -1);
+    int logged = 0;
+    for (const std::string& text : capture.texts(DTInfo))
+        logged += text.rfind("QXV: Damage (projectileVsObject)= 25 : attMaterialIndex = 60 : defMaterialIndex = 41", 0) == 0;
+    EXPECT_EQ(logged, 4);
+
+    TWPlayer* carl = player("Carl", 253, 1);
+    TWSoldier* other = mannedSoldier(carl, Vec3(310, 60, 300));
+    halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 0.01\n");
+    server->handleProjectileDamage(bullet, other, &velocity, &normal, &offset, 60, 41);
+    EXPECT_FLOAT_EQ(carl->getVehicleHp(), 100.0f);
+    halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 0.011\n");
+    server->handleProjectileDamage(bullet, other, &velocity, &normal, &offset, 60, 41);
+    EXPECT_NEAR(carl->getVehicleHp(), 99.989f, 1e-4f);
+    halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 25\n");
+}
+
+} // namespace
