@@ -10,6 +10,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -356,6 +357,37 @@ TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
     EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
     EXPECT_NE(text.find(">(none)<"), std::string::npos);
     EXPECT_NE(text.find("name=\"vehicle\">DemoSoldier<"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoldierDamageTest, AnExplosionOnAnObjectsCentrePushesAlongTheTerrainNormal)
+{
+    halvo::test::runConsole("Object.initGrid 0/0 512/512 0 0/0/0");
+    halvo::test::runConsole("ObjectTemplate.create SimpleObject DamagePushCrate\nObjectTemplate.hasMobilePhysics 1\n"
+                            "ObjectTemplate.geometry crate\nObjectTemplate.hasCollisionPhysics 1\n"
+                            "ObjectTemplate.hasArmor 1\nObjectTemplate.hitPoints 100\nObjectTemplate.maxHitPoints 100\n"
+                            "ObjectTemplate.material 41\nObjectTemplate.mass 100\n");
+    IObject* box = objectTemplateManager->getTemplateByName("DamagePushCrate")->createObject();
+    box->setAbsolutePosition(Vec3(340, 60, 300));
+    box->init();
+    m_objects.push_back(box);
+    objectManager->updateCullers();
+    IArmor* armor = damageTestArmor(box);
+    armor->setExplosionForceMod(1.0f);
+    armor->setExplosionForceMax(1000.0f);
+    IPhysicsNode* body = physicsNodeOf(box);
+    ASSERT_NE(body, nullptr);
+    body->setVelocity(Vec3());
+    server->explosion(box->getAbsolutePosition(), 10.0f, 60, 40.0f, -1, nullptr, -1, -1, 100.0f, nullptr, 1.0f,
+                      true, false);
+    Vec3 velocity = body->getVelocity();
+    EXPECT_GT(velocity.y, 0.0f);
+    EXPECT_NEAR(velocity.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(velocity.z, 0.0f, 1e-5f);
+    EXPECT_EQ(server->getPendingDestructionCount(), 1u);
 }
 
 } // namespace
