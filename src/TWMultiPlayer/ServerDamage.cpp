@@ -8,6 +8,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -42,6 +43,10 @@ constexpr float c_soldierSafeSpeed = 8.0f;
 constexpr float c_halfPi = 1.5707964f;
 // A vehicle's last driver is credited this long after he left it.
 constexpr double c_creditAfterExit = 2.0;
+constexpr uint32_t c_debugLineCapacity = 2000;
+constexpr uint32_t c_colourDamage = 0x00FF00;
+constexpr uint32_t c_colourNoDamage = 0xFF0000;
+constexpr uint32_t c_templateClassSupplyDepot = 38052;
 
 IArmor* armorOf(IObject* object) { return object != nullptr ? static_cast<IArmor*>(world::findArmor(object)) : nullptr; }
 
@@ -413,6 +418,7 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
                 << (other == nullptr ? "QXV: NoDamage (ProjectileVsLand)=  attMaterialIndex = "
                                      : "QXV: NoDamage (ProjectileVsObject)=  attMaterialIndex = ")
                 << ownMaterial << " : defMaterialIndex = " << otherMaterial;
+        addDebugLine(projectile->getStartPosition(), contact, false);
         // The AI hears of impacts once it listens.
         if (detonatesOnImpact)
             impactExplosion();
@@ -433,6 +439,7 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
         attackDamage *= 1.0f - share * (1.0f - t->m_minDamage);
     }
     float damage = attackDamage * materialMod * angleDamageMod;
+    addDebugLine(projectile->getStartPosition(), contact, true);
     if (m_round.debugDamage)
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << "QXV: Damage (projectileVsObject)= " << damage << " : attMaterialIndex = " << ownMaterial
@@ -444,6 +451,41 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
                     projectile->isTeamKillWindowOpen());
     if (detonatesOnImpact)
         impactExplosion();
+}
+
+void GameServer::addDebugLine(const Vec3& from, const Vec3& to, bool damaged)
+{
+    if (!m_round.drawDebug)
+        return;
+    m_debugLineStarts.push_back(from);
+    m_debugLineEnds.push_back(to);
+    m_debugLineColours.push_back(damaged ? c_colourDamage : c_colourNoDamage);
+}
+
+void GameServer::drawDebugLines()
+{
+    if (m_debugLineRenderer == nullptr)
+        m_debugLineRenderer = std::make_unique<rend::LineRenderer>(c_debugLineCapacity, false);
+    for (size_t i = 0; i < m_debugLineColours.size(); ++i)
+        m_debugLineRenderer->drawLine(m_debugLineStarts[i], m_debugLineEnds[i], m_debugLineColours[i]);
+}
+
+void GameServer::clearDebugLines()
+{
+    m_debugLineStarts.clear();
+    m_debugLineEnds.clear();
+    m_debugLineColours.clear();
+    if (world::objectManager == nullptr)
+        return;
+    // Resetting the depots comes with their class; the list is checked here.
+    for (const auto& [id, depot] : world::objectManager->getSupplyDepots()) {
+        if (depot == nullptr)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: NULL ptr!!?!?!";
+        else if (depot->getTemplate() == nullptr)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object without template!?!?!";
+        else if (!world::hasTemplateClass(depot, c_templateClassSupplyDepot))
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object that are not a supplyDepot!!!";
+    }
 }
 
 // ---- explosions ----

@@ -252,6 +252,7 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
     m_objects.push_back(bullet);
     bullet->setStartPosition(Vec3(300, 60, 280));
     server->round().debugDamage = true;
+    server->round().drawDebug = true;
     Vec3 velocity(0, 0, 300);
     Vec3 normal(0, 0, -1);
     Vec3 offset(0, 0, 1);
@@ -279,6 +280,11 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
     server->handleProjectileDamage(bullet, other, &velocity, &normal, &offset, 60, 41);
     EXPECT_NEAR(carl->getVehicleHp(), 99.989f, 1e-4f);
     halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 25\n");
+    // Each hit left a debug line, the land too.
+    server->handleProjectileDamage(bullet, nullptr, &velocity, &normal, &offset, 60, 7);
+    EXPECT_EQ(server->getDebugLineCount(), 7u);
+    server->clearDebugLines();
+    EXPECT_EQ(server->getDebugLineCount(), 0u);
 }
 
 } // namespace
