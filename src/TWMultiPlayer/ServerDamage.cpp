@@ -147,6 +147,9 @@ bool playerAlive(IPlayer* player)
     return p != nullptr && p->isAlive();
 }
 
+// The player this machine plays, if any.
+IPlayer* localPlayer() { return world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr; }
+
 void countHit(IPlayer* attacker, int32_t weapon)
 {
     TWPlayer* p = TWPlayer::from(attacker);
@@ -609,7 +612,7 @@ float GameServer::friendlyFireDamage(IObject* object, float damage, int32_t atta
 {
     IObject* root = object != nullptr ? world::getRootParent(object) : nullptr;
     if (m_round.godMode) {
-        IPlayer* local = firstLocalPlayer();
+        IPlayer* local = localPlayer();
         if (local != nullptr && local->getVehicle() != nullptr && world::getRootParent(local->getVehicle()) == root)
             return 0.0f;
     }
@@ -741,7 +744,7 @@ void GameServer::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, in
     TWPlayer* killer = TWPlayer::from(attacker);
     TWPlayer* dead = TWPlayer::from(victim);
     if (killer == nullptr || dead == nullptr || killer == dead || killer->isAi() || dead->isAi() ||
-        attacker == firstLocalPlayer())
+        attacker == localPlayer())
         return;
     constexpr int32_t c_spawnPenaltyMark = 0x100;
     dead->game().lastTeamKiller = (killer->getId() & 0xFF) | c_spawnPenaltyMark;

@@ -397,3 +397,34 @@ TEST_F(SoldierDamageTest, AnExplosionOnAnObjectsCentrePushesAlongTheTerrainNorma
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoldierDamageTest, ATeamKillCountsAgainstTheKillerAndFriendlyDamageKicksBack)
+{
+    TWPlayer* alice = player("Alice", 255, 1);
+    TWPlayer* bob = player("Bob", 254, 1);
+    TWSoldier* own = mannedSoldier(alice, Vec3(360, 60, 300));
+    TWSoldier* mate = mannedSoldier(bob, Vec3(370, 60, 300));
+    server->round().kickBack = 0.5f;
+    server->round().soldierFriendlyFire = 1.0f;
+    server->round().nrOfTKToKick = 0.0f;
+    server->applyDamage(mate, 40.0f, alice->getId(), 1, -1, Vec3(), 41, true, true);
+    EXPECT_FLOAT_EQ(bob->getVehicleHp(), 60.0f);
+    EXPECT_FLOAT_EQ(alice->getVehicleHp(), 80.0f) << "half of the friendly damage";
+
+    server->round().kickBack = 0.0f;
+    server->applyDamage(mate, 60.0f, alice->getId(), 1, -1, Vec3(), 41, true, true);
+    EXPECT_FALSE(bob->isAlive());
+    EXPECT_TRUE(alice->isAlive());
+    EXPECT_EQ(alice->counters().teamKills, 1);
+    EXPECT_EQ(alice->counters().score, -3);
+    EXPECT_EQ(alice->game().teamKillCount, 1);
+    EXPECT_EQ(alice->game().teamKillPenaltyCount, 1);
+    EXPECT_EQ(bob->game().lastTeamKiller, 255 | 0x100);
+    EXPECT_EQ(bob->counters().deaths, 1);
+    EXPECT_EQ(scoreManager->getTeamScore(1).getTKs(), 1);
+    (void)own;
+}
+
+} // namespace
