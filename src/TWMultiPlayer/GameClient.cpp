@@ -202,7 +202,7 @@ int32_t GameClient::connectToServer(const std::string& address, int32_t port, co
     }
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connection ok";
     m_messages.addLine("Connection ok", true);
-    m_connection = std::make_unique<ClientConnection>(CSClient);
+    m_connection = makeConnection();
     m_connection->setConnection(0);
     setConnectionType(m_connectionType);
     m_simulationRunning = false;
@@ -369,12 +369,6 @@ bool GameClient::checkActionBuffer()
         return false;
     }
     return true;
-}
-
-void GameClient::worldTick(float /*dt*/)
-{
-    // The client's world and its requests come with the client logic.
-    ++m_worldTicks;
 }
 
 void GameClient::update(int32_t ticks, float tickLength)

@@ -42,6 +42,7 @@ class ClientConnection;
 class GameEvent;
 class GECreatePlayer;
 class GESetLevel;
+class ActionBuffer;
 
 // The client interface: what the application, the menus and the console reach.
 class IGameClient : public kov2::IBase {
@@ -227,6 +228,37 @@ public:
     void setRestartHandler(RestartHandler handler) { m_restartHandler = std::move(handler); }
     // Run on every pass of a wait; true ends the wait (the program quits).
     void setWaitHook(std::function<bool()> hook) { m_waitHook = std::move(hook); }
+    // ---- prediction, corrections and the client's game logic (ClientPrediction.cpp) ----
+    static constexpr int32_t c_inputModeNormal = 0;
+    static constexpr int32_t c_inputModeReplay = 4;
+    // Every local player's oldest sample becomes the action the server will
+    // apply: simulated here at once (with localSimulation) and sent.
+    void stepLocalPlayers(float tickLength);
+    // The server's state of the control object arrived (the ghost part applied
+    // it): acknowledged actions go, the rest are simulated again. Always true.
+    bool correct(uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength);
+    // Every other networked object moves to the estimated server time. True.
+    bool predictVehicle(float tickLength);
+    // An object the server announced, made from its template under the server's network id.
+    bool createNetworkObject(uint32_t templateId, const Vec3& rotation, const Vec3& position, uint16_t networkId);
+    // Fire, reload and the menu keys as object actions (mode 0); a replay (mode 4) repeats only what may act twice.
+    void applyGameInputs(IPlayer* player, const kov2::io::PlayerInput& input, int32_t mode);
+    // Requests; false when nothing was sent.
+    bool requestTeam(IPlayer* player, int32_t team);
+    bool requestSpawn(IPlayer* player, int32_t group);
+    bool requestSuicide();
+    // The server put the player into the object; network id 0 is a fault (logged). Always true.
+    bool enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault);
+    bool enterVehicleAt(IPlayer* player, IObject* object, bool asDefault, int32_t seat);
+    // Soldiers with armor strictly inside the radius are thrown away from the centre; how many were.
+    int32_t knockBack(const Vec3& centre, float radius, IObject* excluded);
+    void setLocalSimulation(bool on) { m_localSimulation = on; }
+    int32_t getLastCorrectionFrame() const { return m_lastCorrectionFrame; }
+    int32_t getLastActionSequence() const { return m_lastActionSequence; }
+    int32_t getCurrentActionSequence() const { return m_currentActionSequence; }
+    // Corrections that replayed actions, and the object actions the inputs asked for (tests read them).
+    uint32_t getReplayCount() const { return m_replays; }
+    const std::vector<int32_t>& getObjectActions() const { return m_objectActions; }
 
     // Called between the attempts of a connect instead of blocking in the
     // transport (tests run the in-process server in it); null: block.
@@ -319,6 +351,21 @@ private:
     // The reason a join ends with when the server never answers the create request.
     static constexpr int32_t c_reasonCreateTimeout = 1;
     std::function<bool()> m_waitHook;
+
+    // ---- prediction ----
+    // The connection to the server: its ghost manager hands each correction to correct.
+    std::unique_ptr<ClientConnection> makeConnection();
+    IObject* currentObjectOf(int32_t playerId) const;
+    void replayActions(IObject* object, const ActionBuffer& buffer, float tickLength);
+    // The object performs the numbered action for the player.
+    void performObjectAction(IObject* object, IPlayer* player, int32_t action);
+    // A kit the server announced sets itself up; kits come with the items.
+    void setUpKit(IObject*) {}
+    kov2::io::PlayerInput m_stepInput;
+    int32_t m_currentActionSequence = 0;
+    bool m_predictedSoldier = false;
+    uint32_t m_replays = 0;
+    std::vector<int32_t> m_objectActions;
 };
 
 } // namespace tovi::tw

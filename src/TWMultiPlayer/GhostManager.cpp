@@ -120,6 +120,8 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
         return;
     if (Ghost* ghost = findByNetworkId(descriptor->id)) {
         ghost->state = c_stateCurrent;
+        // The id may have been given again to a new object since this ghost was made.
+        ghost->descriptor = descriptor;
         if (keepHigher && ghost->priority < c_boost)
             ghost->priority = std::max(ghost->priority, priority);
         else
@@ -150,6 +152,8 @@ void GhostManager::markDeleted(uint16_t networkId)
     if (Ghost* ghost = findByNetworkId(networkId)) {
         ghost->state = c_stateLeaving;
         ghost->priority = c_boost;
+        // The descriptor is freed right after: a deletion entry needs only the id.
+        ghost->descriptor = nullptr;
     }
 }
 

@@ -522,3 +522,131 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
     EXPECT_EQ(m_client->getNetClient(), nullptr) << "the join ends after the packet";
     EXPECT_EQ(m_client->views().cancelReason, 11);
 }
+
+namespace {
+
+// The client's own player with actions 0 .. count-1 waiting for the server.
+TWPlayer* predictionPlayer(GameClient& client, int32_t count)
+{
+    auto* player = new TWPlayer();
+    client.setLocalPlayer(player);
+    for (int32_t i = 0; i < count; ++i)
+        player->getActionBuffer()->push(PlayerAction());
+    return player;
+}
+
+} // namespace
+
+TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
+{
+    ASSERT_TRUE(connect());
+    TWPlayer* player = predictionPlayer(*m_client, 10);
+    ActionBuffer& buffer = *player->getActionBuffer();
+    MessageCapture capture;
+    // An object this client does not know: the answered actions go, nothing is replayed.
+    EXPECT_TRUE(m_client->correct(4000, 5, 90, c_clientFrame));
+    EXPECT_EQ(m_client->getLastCorrectionFrame(), 5);
+    ASSERT_FALSE(buffer.empty());
+    EXPECT_EQ(buffer.front().sequence, 5);
+    // Not newer: reported, then applied all the same.
+    EXPECT_TRUE(m_client->correct(4000, 3, 91, c_clientFrame));
+    EXPECT_TRUE(capture.contains(DTWarning, "This should not happend index 3, mlastCorrFrame 5"));
+    EXPECT_EQ(m_client->getLastCorrectionFrame(), 3);
+    // A negative action number from the peer names nothing.
+    EXPECT_TRUE(m_client->correct(4000, -7, 92, c_clientFrame));
+    EXPECT_EQ(m_client->getLastCorrectionFrame(), 3);
+    EXPECT_EQ(buffer.front().sequence, 5);
+    EXPECT_EQ(m_client->getReplayCount(), 0u);
+
+    // A known object: its answered action leaves, the three after it are simulated again.
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* object = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    ASSERT_NE(object, nullptr);
+    const uint16_t id = world::networkableOf(object) != nullptr ? world::networkableOf(object)->getNetworkId() : 0;
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(m_client->correct(id, 6, 100, c_clientFrame));
+    EXPECT_EQ(m_client->getReplayCount(), 1u);
+    EXPECT_EQ(buffer.size(), 3u);
+    EXPECT_EQ(buffer.front().sequence, 7);
+    EXPECT_EQ(m_client->getCurrentActionSequence(), 9) << "the replay ends on the newest action";
+    EXPECT_EQ(GameServer::getServerTicks(), 100u) << "round state 3: the replay does not count ticks";
+    // Without the local simulation nothing is replayed.
+    m_client->setLocalSimulation(false);
+    EXPECT_TRUE(m_client->correct(id, 7, 101, c_clientFrame));
+    EXPECT_EQ(m_client->getReplayCount(), 1u);
+    m_server->destroyObject(object);
+    m_client->setLocalPlayer(nullptr);
+    player->release();
+}
+
+TEST_F(GameClientTest, EveryTickSendsOneActionEvenWithoutLocalSimulation)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    m_client->handleGameEvent(&own);
+    ASSERT_NE(m_client->getLocalPlayer(), nullptr);
+    ActionBuffer& buffer = *TWPlayer::from(m_client->getLocalPlayer())->getActionBuffer();
+    m_client->setLocalSimulation(false);
+    io::PlayerInput throttle;
+    throttle.setInputBit(io::PIThrottle, true);
+    throttle.values[io::PIThrottle] = 1.0f;
+    m_client->addPlayerInput(7, throttle);
+    const size_t before = buffer.size();
+    for (int i = 0; i < 3; ++i)
+        m_client->worldTick(c_clientFrame);
+    ASSERT_EQ(buffer.size(), before + 3);
+    EXPECT_EQ(m_client->getLastActionSequence(), buffer.at(buffer.size() - 1).sequence);
+    // The sampled throttle, quantised as the server will see it, then two ticks without input.
+    EXPECT_FLOAT_EQ(actionToInput(buffer.at(before).action).getInput(io::PIThrottle), 1.0f);
+    EXPECT_FLOAT_EQ(actionToInput(buffer.at(before + 1).action).getInput(io::PIThrottle), 0.0f);
+    EXPECT_TRUE(m_client->getObjectActions().empty()) << "nothing is simulated";
+}
+
+TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    MessageCapture capture;
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    m_client->handleGameEvent(&own);
+    world::IPlayer* local = m_client->getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_FALSE(m_client->requestTeam(local, -1));
+    EXPECT_FALSE(capture.contains(DTDebug, "Setteam request -1"));
+    EXPECT_TRUE(m_client->requestTeam(local, 2));
+    EXPECT_TRUE(capture.contains(DTDebug, "Setteam request 2"));
+    EXPECT_FALSE(m_client->requestSpawn(local, 0));
+    EXPECT_TRUE(m_client->requestSpawn(local, 4));
+    EXPECT_TRUE(m_client->enterVehicleById(7, 0, true));
+    EXPECT_TRUE(capture.contains(DTError, "Should not be called"));
+    EXPECT_EQ(local->getVehicle(), nullptr);
+    EXPECT_TRUE(m_client->enterVehicleById(7, 4001, true));
+    EXPECT_TRUE(capture.contains(DTError, "player 7Failed to find vehicle4001 default 1"));
+    EXPECT_FALSE(m_client->createNetworkObject(999999, Vec3(), Vec3(), 4002));
+    EXPECT_TRUE(capture.contains(DTError, "Template id 999999 not found"));
+
+    // Fire and reload act in a normal tick; a replay repeats only what may act twice.
+    io::PlayerInput input;
+    for (int index : {io::PIFire, io::PIReload, io::PIAltFire, io::PIMenuSelect2}) {
+        input.setInputBit(uint32_t(index), true);
+        input.values[index] = 1.0f;
+    }
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* seat = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_TRUE(m_client->enterVehicleAt(local, seat, true, 0));
+    m_client->applyGameInputs(local, input, GameClient::c_inputModeNormal);
+    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11}));
+    m_client->applyGameInputs(local, input, GameClient::c_inputModeReplay);
+    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11, 7, 11}));
+    local->setVehicle(nullptr, -1);
+    TWPlayer::from(local)->setBodyObject(nullptr);
+    m_server->destroyObject(seat);
+}
