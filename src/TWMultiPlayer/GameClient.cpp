@@ -317,7 +317,8 @@ bool GameClient::host()
     if (m_levelName.empty())
         return false;
     const char* modeScript = gamePlayModeScript(getGamePlayMode());
-    loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
+    if (m_levelLoading)
+        loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
     // The texture readers keep no archive checksum yet: its value is 0.
     const uint32_t textureValue = 0;
     const uint32_t consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;

@@ -19,6 +19,7 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -29,8 +30,10 @@
 
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/WaitServer.h"
 #include "TWUtils/InfoBuffer.h"
+#include "TWMultiPlayer/GameEvents.h"
 
 namespace tovi::kov2::io {
 class INetClient;
@@ -95,6 +98,21 @@ struct ClientViews {
     std::string restartMod;
     // The briefing screen's welcome lines by index.
     std::map<int32_t, std::string> welcomeLines;
+    // The HUD's game-event icons (player, kind), kill lines, personal line,
+    // radio lines, hit directions (index, strength) and vote displays; the
+    // spawn screen's openings.
+    std::vector<std::pair<std::string, int32_t>> gameEventIcons;
+    std::vector<std::string> killLines;
+    std::string personalLine;
+    std::vector<std::string> radioMessages;
+    std::vector<std::pair<int32_t, float>> hitDirections;
+    struct VoteShown {
+        int32_t type;
+        int32_t item;
+        bool withBuffer;
+    };
+    std::vector<VoteShown> votes;
+    int32_t spawnScreenOpened = 0;
 };
 
 class GameClient : public Game, public IGameClient {
@@ -185,6 +203,9 @@ public:
     bool handleGameEvent(GameEvent* event);
     // The local player or an announced remote one; null (logged) for another id.
     IPlayer* findPlayer(int32_t id);
+    // Destroys the object the server named; false when it is unknown.
+    bool destroyNetworkObject(uint16_t networkId);
+    const std::array<uint8_t, 256>& getVoteBuffer() const { return m_voteBuffer; }
     // A player the server announced leaves; false when unknown.
     bool destroyClientPlayer(int32_t id);
     void destroyPlayer(int32_t id) override { destroyClientPlayer(id); }
@@ -228,6 +249,9 @@ public:
     void setRestartHandler(RestartHandler handler) { m_restartHandler = std::move(handler); }
     // Run on every pass of a wait; true ends the wait (the program quits).
     void setWaitHook(std::function<bool()> hook) { m_waitHook = std::move(hook); }
+    // Off: host keeps the level the process has (a server in the same
+    // process, as in tests, loaded it and owns its templates).
+    void setLevelLoading(bool on) { m_levelLoading = on; }
     // ---- prediction, corrections and the client's game logic (ClientPrediction.cpp) ----
     static constexpr int32_t c_inputModeNormal = 0;
     static constexpr int32_t c_inputModeReplay = 4;
@@ -296,6 +320,15 @@ private:
     void cancelJoin(int32_t reason, const std::string& text);
     void queueEvent(const GameEvent& event);
     void handleCreatePlayer(const GECreatePlayer& event);
+    template <class Event>
+    void addStatistics(const Event& event, void (TWPlayer::*add)(int32_t, uint16_t));
+    void showGameEventIcon(IPlayer* player, int32_t kind);
+    void handleSetVehicle(const GEPlayerVehicleEvent<GameEventType::GESetVehicle>& event);
+    void handleExitVehicle(const GEExitVehicle& event);
+    void handleVote(const GEVote& vote);
+    void handleScoreMessage(const GEScoreMsg& score);
+    static uint16_t networkIdOf(IObject* object);
+    std::array<uint8_t, 256> m_voteBuffer{};
     void handleSetLevel(const GESetLevel& event);
     int32_t connectTransport(const std::string& address, int32_t port, const std::string& password,
                              uint32_t timeoutMs);
@@ -348,6 +381,7 @@ private:
     std::string m_currentMod;
     RestartHandler m_restartHandler;
     int32_t m_localPlayerCount = 0;
+    bool m_levelLoading = true;
     // The reason a join ends with when the server never answers the create request.
     static constexpr int32_t c_reasonCreateTimeout = 1;
     std::function<bool()> m_waitHook;

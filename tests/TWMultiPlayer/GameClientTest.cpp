@@ -83,6 +83,7 @@ protected:
         m_client = make<GameClient>();
         m_client->init();
         m_client->setModPaths({m_modFolder.path()});
+        m_client->setLevelLoading(false);
         // The connect runs the server while it waits.
         m_client->setConnectWait([this] {
             clock().advance(10);
@@ -649,4 +650,129 @@ TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
     local->setVehicle(nullptr, -1);
     TWPlayer::from(local)->setBodyObject(nullptr);
     m_server->destroyObject(seat);
+}
+
+TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    // The player manager's newest player is its active one: the local player comes last.
+    GECreatePlayer other;
+    other.setName("Eve");
+    other.playerId = 4;
+    other.team = 2;
+    other.remote = true;
+    m_client->handleGameEvent(&other);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 3;
+    own.team = 1;
+    m_client->handleGameEvent(&own);
+    auto* bob = TWPlayer::from(m_client->getLocalPlayer());
+    ASSERT_NE(bob, nullptr);
+    MessageCapture capture;
+
+    // The count is the index of the last entry: 0 adds one, 12 all ten.
+    for (uint8_t count : {0, 12}) {
+        GEStatsShots shots;
+        shots.playerId = 3;
+        shots.count = count;
+        for (uint32_t i = 0; i < c_statsEntries; ++i)
+            shots.entries[i] = {100 + i, uint16_t(count + 1)};
+        m_client->handleGameEvent(&shots);
+        EXPECT_EQ(bob->roundCounters().bulletsFired.size(), count == 0 ? 1u : 10u);
+        EXPECT_EQ(bob->roundCounters().bulletsFired.at(100), count + 1);
+    }
+
+    // Consecutive ids wrap at 65536.
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    GECreateMultipleObjects many(uint32_t(camera->getId()), 65535, 2);
+    m_client->handleGameEvent(&many);
+    const std::string made = "named MultiPlayerFreeCamera with id ";
+    EXPECT_TRUE(capture.contains(DTDebug, "Creating network object from template id:" +
+                                              std::to_string(camera->getId()) + " " + made + "65535"));
+    EXPECT_TRUE(capture.contains(DTDebug, "Creating network object from template id:" +
+                                              std::to_string(camera->getId()) + " " + made + "0"));
+    // The objects go again before the templates do.
+    std::vector<world::IObject*> cameras;
+    for (auto& entry : world::objectManager->getAllObjects())
+        if (entry.second != nullptr && entry.second->getTemplate() == camera)
+            cameras.push_back(entry.second);
+    EXPECT_GE(cameras.size(), 2u);
+    for (world::IObject* object : cameras)
+        m_server->destroyObject(object);
+    GEDestroyObject gone(4321);
+    m_client->handleGameEvent(&gone);
+    EXPECT_TRUE(capture.contains(DTError, "Failed to destroy requested object"));
+
+    // A kill with an unknown weapon template names the default text; the victim is dead.
+    bob->setAlive(true);
+    GEScoreMsg kill(3, 4, 3, 999999);
+    m_client->handleGameEvent(&kill);
+    EXPECT_FALSE(bob->isAlive());
+    ASSERT_EQ(m_client->views().killLines.size(), 1u);
+    EXPECT_EQ(m_client->views().killLines[0], "Eve [DEFAULT_KILL_TEXT] Bob (2)");
+    EXPECT_EQ(m_client->views().personalLine, "Eve [DEFAULT_KILL_TEXT] Bob");
+    GEScoreMsg spawned(7, 3);
+    m_client->handleGameEvent(&spawned);
+    EXPECT_TRUE(bob->isAlive());
+
+    // Flag icons by team; votes fill the map-vote buffer and show.
+    GEFlagHolder picked(true, 4);
+    m_client->handleGameEvent(&picked);
+    GEFlagHolder dropped(false, 3);
+    m_client->handleGameEvent(&dropped);
+    using Icon = std::pair<std::string, int32_t>;
+    EXPECT_EQ(m_client->views().gameEventIcons, (std::vector<Icon>{{"Eve", 1}, {"Bob", 7}}));
+    GEVote vote;
+    vote.m_voteItem = 5;
+    vote.m_votesYes = 2;
+    m_client->handleGameEvent(&vote);
+    EXPECT_EQ(m_client->getVoteBuffer()[5], 2);
+    ASSERT_EQ(m_client->views().votes.size(), 1u);
+    EXPECT_TRUE(m_client->views().votes[0].withBuffer);
+
+    GEHitFromPos hit(2, 255);
+    m_client->handleGameEvent(&hit);
+    ASSERT_EQ(m_client->views().hitDirections.size(), 1u);
+    EXPECT_EQ(m_client->views().hitDirections[0], (std::pair<int32_t, float>(3, 1.0f)));
+}
+
+// The create request ends when the program quits and when the server never
+// answers within the transport's time-out, rather than waiting for ever.
+TEST_F(GameClientTest, TheCreateRequestWaitEndsOnQuitAndOnTheTimeOut)
+{
+    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1) << "no connection";
+    ASSERT_TRUE(connect());
+    run(3);
+    int passes = 0;
+    m_client->setWaitHook([&] { return ++passes == 3; });
+    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1);
+    EXPECT_EQ(passes, 3);
+    EXPECT_NE(m_client->getNetClient(), nullptr) << "quitting leaves the connection to the shutdown";
+
+    // The server is never run: no answer comes.
+    m_client->setWaitHook(nullptr);
+    m_client->getNetClient()->setTimeout(50);
+    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1);
+    EXPECT_EQ(m_client->getNetClient(), nullptr) << "a join without a player has failed";
+}
+
+// A server of another installed mod: the program restarts into it and joins
+// again over the LAN, and the password is handed to the restart, not put
+// into its arguments.
+TEST_F(GameClientTest, AnotherInstalledModRestartsWithoutInternetOrPasswordArguments)
+{
+    m_client->setRegisteredMods({"Halvo", "Other"});
+    m_client->setCurrentMod("Halvo");
+    m_client->setServerAddress("127.0.0.1:14567");
+    std::vector<std::string> restarts;
+    m_client->setRestartHandler([&](const std::string& mod, const std::string& arguments, const std::string&) {
+        restarts.push_back(mod + "|" + arguments);
+    });
+    m_client->checkServerMod("HALVO");
+    EXPECT_TRUE(restarts.empty());
+    m_client->checkServerMod("other");
+    EXPECT_EQ(restarts, (std::vector<std::string>{"other|+joinServer 127.0.0.1:14567"}));
 }
