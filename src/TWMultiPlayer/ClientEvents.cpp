@@ -335,10 +335,14 @@ void GameClient::checkServerMod(const std::string& mod)
     const bool same = strcasecmp(mod.c_str(), m_currentMod.c_str()) == 0 ||
                       (strcasecmp(mod.c_str(), "HALVO") == 0 && (strcasecmp(m_currentMod.c_str(), "REdaz1") == 0 ||
                                                                  strcasecmp(m_currentMod.c_str(), "VIrev2") == 0));
-    // Another installed mod: the program restarts into it and joins again
-    // (the restart itself is the application's).
-    if (!same)
-        m_views.restartMod = mod;
+    if (same)
+        return;
+    // Another installed mod: the program restarts into it and joins again.
+    // This build joins over a LAN only, so the restart never asks for an
+    // internet join (which it would refuse).
+    m_views.restartMod = mod;
+    if (m_restartHandler)
+        m_restartHandler(mod, "+joinServer " + m_serverAddress, m_password);
 }
 
 void GameClient::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool fromServer,

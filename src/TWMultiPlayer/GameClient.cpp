@@ -4,6 +4,8 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
@@ -314,7 +316,14 @@ bool GameClient::host()
 {
     if (m_levelName.empty())
         return false;
-    // The level loading of a join comes with the server's level event.
+    const char* modeScript = gamePlayModeScript(getGamePlayMode());
+    loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
+    // The texture readers keep no archive checksum yet: its value is 0.
+    const uint32_t textureValue = 0;
+    const uint32_t consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;
+    m_contentChecksum = crc32OfIntPair(int32_t(textureValue), int32_t(consoleValue));
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "client using crc: texture=" << textureValue << " console=" << consoleValue;
     return true;
 }
 

@@ -216,6 +216,18 @@ public:
     // One input period of the client's world (its requests come later).
     void worldTick(float dt);
 
+    // ---- the join's application side (ClientJoin.cpp) ----
+    // The create request: asks the server for a local player and waits for
+    // it, pumping the frame; the id, -1 when refused, the wait's hook asked
+    // to quit, or the transport's time-out passed without an answer.
+    int32_t addLocalPlayer(const std::string& name, int32_t team);
+    void removeLocalPlayer(int32_t playerId);
+    // Restarts the program into an installed mod to join this server again
+    // (mod, the restart's arguments, the join password); null: not possible.
+    using RestartHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
+    void setRestartHandler(RestartHandler handler) { m_restartHandler = std::move(handler); }
+    // Run on every pass of a wait; true ends the wait (the program quits).
+    void setWaitHook(std::function<bool()> hook) { m_waitHook = std::move(hook); }
     // ---- prediction, corrections and the client's game logic (ClientPrediction.cpp) ----
     static constexpr int32_t c_inputModeNormal = 0;
     static constexpr int32_t c_inputModeReplay = 4;
@@ -334,6 +346,11 @@ private:
     std::vector<std::string> m_registeredMods;
     WaitServer m_serverProbe;
     std::string m_currentMod;
+    RestartHandler m_restartHandler;
+    int32_t m_localPlayerCount = 0;
+    // The reason a join ends with when the server never answers the create request.
+    static constexpr int32_t c_reasonCreateTimeout = 1;
+    std::function<bool()> m_waitHook;
 
     // ---- prediction ----
     // The connection to the server: its ghost manager hands each correction to correct.

@@ -92,7 +92,7 @@ TEST(SetupCommandLine, ModAndConfigNamesThatCouldLeaveTheirFolderAreDropped)
     EXPECT_EQ(setup.m_currentModName, "Halvo");
 }
 
-TEST(SetupCommandLine, StartRequestsNeedTheRestartFlag)
+TEST(SetupCommandLine, StartRequestsButTheJoinNeedTheRestartFlag)
 {
     const std::string requests = "+hostServer 1 +continueSkirmish 1 +continueCampaign 1 +goToInterface 4 "
                                  "+joinServer 10.0.0.1:14567 +isInternet 1 +password pw";
@@ -101,8 +101,9 @@ TEST(SetupCommandLine, StartRequestsNeedTheRestartFlag)
     EXPECT_FALSE(plain.m_start.hostServer);
     EXPECT_FALSE(plain.m_start.continueSkirmish);
     EXPECT_FALSE(plain.m_start.continueCampaign);
-    EXPECT_FALSE(plain.m_start.join);
     EXPECT_EQ(plain.m_start.interfaceId, -1);
+    // Without a menu host the join is the one request that stays.
+    EXPECT_TRUE(plain.m_start.join);
 
     AppSetup restarted;
     restarted.processCommandLine(requests + " +restart 1");

@@ -10,6 +10,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
@@ -332,9 +333,12 @@ TEST_F(GameClientTest, TheLevelEventAnswersTheContentCheckOnlyWhenTheArchiveIsTh
         GESetLevel level(record);
         m_client->handleGameEvent(&level);
     }
-    EXPECT_TRUE(capture.contains(DTWarning, "Client checksum is 0"));
+    // The checksum covers the texture value (0 here) and the console's script checksum after the load.
+    const uint32_t checksum = m_client->getContentChecksum();
+    EXPECT_EQ(checksum, crc32OfIntPair(0, int32_t(io::mainConsole->getCrc())));
+    EXPECT_TRUE(capture.contains(DTWarning, "Client checksum is " + std::to_string(checksum)));
     run(10);
-    EXPECT_TRUE(containsStart(capture, DTWarning, "Got CrcAck from client 0 "));
+    EXPECT_TRUE(containsStart(capture, DTWarning, "Got CrcAck from client " + std::to_string(checksum) + " "));
     EXPECT_EQ(m_client->getLevelName(), "Levels/Present/");
     EXPECT_EQ(m_client->getModName(), "Halvo");
 }
