@@ -191,9 +191,9 @@ bool GameClient::handleGameEvent(GameEvent* event)
         break;
     }
     // Handled with the client logic and the round rules.
+    case T::GECreateObject: handleCreateObject(*static_cast<GECreateObject*>(event)); break;
+    case T::GECreateMultipleObjects: handleCreateMultipleObjects(*static_cast<GECreateMultipleObjects*>(event)); break;
     case T::GEEnableGhosting:
-    case T::GECreateObject:
-    case T::GECreateMultipleObjects:
     case T::GEDestroyObject: break;
     default:
         DebugMessage(DTWarning, c_sourcePath, __LINE__)

@@ -422,7 +422,8 @@ void GhostManager::setControlObject(TWPlayer* player, uint32_t)
 {
     if (player == nullptr || player->getActionBuffer() == nullptr)
         return;
-    kov2::world::Networkable* networkable = kov2::world::networkableOf(player->getVehicle());
+    kov2::world::IObject* vehicle = player->getVehicle();
+    kov2::world::Networkable* networkable = vehicle != nullptr ? kov2::world::networkableOf(vehicle) : nullptr;
     setControlObject(player->getActionBuffer()->getLastTakenSequence(),
                      networkable != nullptr ? networkable->getNetworkId() : uint16_t(0));
 }
@@ -599,7 +600,8 @@ bool GhostManager::appliesCorrection(uint16_t networkId) const
                                      : nullptr;
     if (kov2::world::enableFreeCamera || m_player == nullptr || (game != nullptr && game->isAlive()))
         return true;
-    kov2::world::Networkable* networkable = kov2::world::networkableOf(m_player->getVehicle());
+    kov2::world::IObject* vehicle = m_player->getVehicle();
+    kov2::world::Networkable* networkable = vehicle != nullptr ? kov2::world::networkableOf(vehicle) : nullptr;
     return networkable == nullptr || networkable->getNetworkId() != networkId;
 }
 
