@@ -387,6 +387,8 @@ public:
     void configureClient(GameClient& client);
     // The join menu's status and error after a failed join (1 to 3; 1, 2 or 4).
     void showJoinFailure(int result, bool reconnecting);
+    // How long a connect waits for the server (tests shorten it).
+    float m_connectTimeoutSeconds = 10.0f;
     int m_joinMenuStatus = 0;
     int m_joinMenuError = 0;
     // Restarts into another installed mod to join the server again; the

@@ -281,7 +281,6 @@ namespace {
 
 // A join without an address goes to this machine.
 constexpr const char* c_defaultJoinHost = "127.0.0.1";
-constexpr float c_connectTimeoutSeconds = 10.0f;
 // The join menu's states a failed join leaves (the menus are not built).
 constexpr int c_joinErrorGeneral = 1;
 constexpr int c_joinErrorOldVersion = 2;
@@ -378,7 +377,7 @@ int Setup::connectToServer(const std::string& address, const std::string& player
         const size_t colon = address.find(':');
         const int port = colon == std::string::npos ? GameClient::c_defaultPort
                                                     : std::atoi(address.c_str() + colon + 1);
-        result = client->connectToServer(address.substr(0, colon), port, password, c_connectTimeoutSeconds);
+        result = client->connectToServer(address.substr(0, colon), port, password, m_connectTimeoutSeconds);
         if (result == 1) {
             createLocalPlayer(playerName, team, c_playerControlMap);
             return 1;

@@ -191,26 +191,8 @@ bool GameClient::handleGameEvent(GameEvent* event)
                                            (team->team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"));
         break;
     }
-    case T::GECreateObject: {
-        auto* create = static_cast<GECreateObject*>(event);
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "GECreateObject templid=" << create->templateId << " id=" << create->objectId;
-        if (!createNetworkObject(create->templateId, create->rotation, create->position, create->objectId))
-            DebugMessage(DTError, c_sourcePath, __LINE__)
-                << "Failed to create requested object templ id" << create->templateId << " obj id " << create->objectId;
-        break;
-    }
-    case T::GECreateMultipleObjects: {
-        auto* create = static_cast<GECreateMultipleObjects*>(event);
-        for (uint32_t i = 0; i < create->count; ++i) {
-            const auto id = uint16_t((uint32_t(create->firstId) + i) % 65536u);
-            if (!createNetworkObject(create->templateId, Vec3(), Vec3(), id))
-                DebugMessage(DTError, c_sourcePath, __LINE__)
-                    << "Failed to create requested multispawnedobject templ id" << create->templateId << " obj id"
-                    << create->firstId << " index " << i;
-        }
-        break;
-    }
+    case T::GECreateObject: handleCreateObject(*static_cast<GECreateObject*>(event)); break;
+    case T::GECreateMultipleObjects: handleCreateMultipleObjects(*static_cast<GECreateMultipleObjects*>(event)); break;
     case T::GEDestroyObject:
         if (!destroyNetworkObject(static_cast<GEDestroyObject*>(event)->objectId))
             DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to destroy requested object";

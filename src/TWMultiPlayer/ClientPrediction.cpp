@@ -253,7 +253,7 @@ bool GameClient::predictVehicle(float)
     }
     if (local != nullptr && !local->isAlive() && local->getDefaultVehicle() != nullptr)
         predictTo(world::networkableOf(local->getDefaultVehicle()), timeMs);
-    if (isSoldier(current) && predictionOn())
+    if (current != nullptr && isSoldier(current) && predictionOn())
         predictTo(world::networkableOf(current), timeMs);
     return true;
 }
@@ -271,6 +271,11 @@ bool GameClient::createNetworkObject(uint32_t templateId, const Vec3& rotation, 
     }
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Creating network object from template id:" << templateId
                                                  << " named " << objectTemplate->getName() << " with id " << networkId;
+    // A second announcement of an id in use would register the copy elsewhere.
+    if (io::networkManager != nullptr && io::networkManager->getObject(networkId) != nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Network id " << networkId << " is in use";
+        return false;
+    }
     const auto started = std::chrono::steady_clock::now();
     IObject* object = objectTemplate->createObject();
     if (object == nullptr)
@@ -296,6 +301,26 @@ bool GameClient::createNetworkObject(uint32_t templateId, const Vec3& rotation, 
     if (objectTemplate->getClassId() == world::c_templateClassSoldier)
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Created soldier";
     return true;
+}
+
+void GameClient::handleCreateObject(const GECreateObject& event)
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "GECreateObject templid=" << event.templateId << " id=" << event.objectId;
+    if (!createNetworkObject(event.templateId, event.rotation, event.position, event.objectId))
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "Failed to create requested object templ id" << event.templateId << " obj id " << event.objectId;
+}
+
+void GameClient::handleCreateMultipleObjects(const GECreateMultipleObjects& event)
+{
+    for (uint32_t i = 0; i < event.count; ++i) {
+        const uint16_t networkId = uint16_t(event.firstId + i);
+        if (!createNetworkObject(event.templateId, Vec3(), Vec3(), networkId))
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create requested multispawnedobject templ id"
+                                                         << event.templateId << " obj id" << event.firstId
+                                                         << " index " << i;
+    }
 }
 
 // ---- the local player's game inputs ----

@@ -44,6 +44,8 @@ namespace tovi::tw {
 class ClientConnection;
 class GameEvent;
 class GECreatePlayer;
+class GECreateObject;
+class GECreateMultipleObjects;
 class GESetLevel;
 class ActionBuffer;
 
@@ -395,6 +397,8 @@ private:
     void performObjectAction(IObject* object, IPlayer* player, int32_t action);
     // A kit the server announced sets itself up; kits come with the items.
     void setUpKit(IObject*) {}
+    void handleCreateObject(const GECreateObject& event);
+    void handleCreateMultipleObjects(const GECreateMultipleObjects& event);
     kov2::io::PlayerInput m_stepInput;
     int32_t m_currentActionSequence = 0;
     bool m_predictedSoldier = false;

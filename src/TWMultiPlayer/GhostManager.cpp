@@ -7,7 +7,11 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IGame.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -418,7 +422,8 @@ void GhostManager::setControlObject(TWPlayer* player, uint32_t)
 {
     if (player == nullptr || player->getActionBuffer() == nullptr)
         return;
-    kov2::world::Networkable* networkable = kov2::world::networkableOf(player->getVehicle());
+    kov2::world::IObject* vehicle = player->getVehicle();
+    kov2::world::Networkable* networkable = vehicle != nullptr ? kov2::world::networkableOf(vehicle) : nullptr;
     setControlObject(player->getActionBuffer()->getLastTakenSequence(),
                      networkable != nullptr ? networkable->getNetworkId() : uint16_t(0));
 }
@@ -560,6 +565,7 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
     }
     const float timeMs = float(m_serverTime * 1000.0);
     kov2::io::NetworkManager& manager = *kov2::io::networkManager;
+    const int32_t apply = appliesCorrection(descriptor->id) ? 1 : 0;
     bool ok;
     if (delta) {
         // A slot no full correction filled holds nothing the delta could apply to.
@@ -567,9 +573,9 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
             DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Correction against an unknown baseline " << slot;
             return false;
         }
-        ok = manager.readDescriptor(&stream, descriptor, &m_baselines[slot], timeMs, 1, true);
+        ok = manager.readDescriptor(&stream, descriptor, &m_baselines[slot], timeMs, apply, true);
     } else {
-        ok = manager.readDescriptor(&stream, descriptor, timeMs, 1, true);
+        ok = manager.readDescriptor(&stream, descriptor, timeMs, apply, true);
         if (ok && !stream.isError()) {
             if (!manager.applyDescriptor(&m_baselines[slot], descriptor)) {
                 DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Failed to get baseLine";
@@ -584,6 +590,19 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
         return false;
     }
     return true;
+}
+
+bool GhostManager::appliesCorrection(uint16_t networkId) const
+{
+    // A dead local player watching through its vehicle without a free camera keeps the view it has.
+    auto* game = m_player != nullptr ? static_cast<kov2::world::IGamePlayer*>(
+                                           m_player->queryInterface(kov2::world::IGamePlayer::c_iid))
+                                     : nullptr;
+    if (kov2::world::enableFreeCamera || m_player == nullptr || (game != nullptr && game->isAlive()))
+        return true;
+    kov2::world::IObject* vehicle = m_player->getVehicle();
+    kov2::world::Networkable* networkable = vehicle != nullptr ? kov2::world::networkableOf(vehicle) : nullptr;
+    return networkable == nullptr || networkable->getNetworkId() != networkId;
 }
 
 bool GhostManager::readEntry(BitStream& stream)
@@ -647,10 +666,22 @@ void GhostManager::readDeletion(uint16_t networkId)
         kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(networkId) : nullptr;
     if (descriptor == nullptr)
         return;
-    // A player's object that left scope leaves the world view until it returns.
     kov2::world::IObject* object = descriptor->getOwner();
-    if (descriptor->controlPointId >= 0 && object != nullptr && object->getParent() == nullptr)
-        markSeparateObject(object);
+    // An object out of scope leaves the world view until it returns: a
+    // remote player's vehicle, or a free object that is not what the local
+    // player sits in.
+    if (object != nullptr && object->getParent() == nullptr) {
+        if (descriptor->controlPointId >= 0) {
+            auto* control = static_cast<kov2::world::IPlayerControlObject*>(
+                object->queryInterface(kov2::world::c_iidPlayerControlObject));
+            kov2::world::IPlayer* owner = control != nullptr ? control->getPlayer() : nullptr;
+            if (owner != nullptr && owner->testFlags(kov2::world::c_playerIsNetwork))
+                markSeparateObject(object);
+        } else if (kov2::world::IObject* vehicle = m_player != nullptr ? m_player->getVehicle() : nullptr;
+                   vehicle != nullptr && object != rootOf(vehicle)) {
+            markSeparateObject(object);
+        }
+    }
     m_outOfScope.insert(networkId);
 }
 

@@ -32,6 +32,9 @@
 namespace tovi::kov2::io {
 class NetworkableDescriptor;
 }
+namespace tovi::kov2::world {
+class IPlayer;
+}
 
 namespace tovi::tw {
 
@@ -113,6 +116,8 @@ public:
     // Sent with the next correction, then cleared.
     void setCorrectionResetFlag() { m_correctionResetFlag = true; }
     void setCorrectionHandler(CorrectionHandler handler) { m_correctionHandler = std::move(handler); }
+    // The connection's player: on the client the local player, whose view and vehicle decide what leaves the world view.
+    void setPlayer(kov2::world::IPlayer* player) { m_player = player; }
 
     bool read(kov2::BitStream& stream) override;
     void handlePacketStatus(const PacketStatus& status, uint8_t delivered) override;
@@ -194,6 +199,9 @@ private:
 
     std::set<uint16_t> m_outOfScope;
     CorrectionHandler m_correctionHandler;
+    kov2::world::IPlayer* m_player = nullptr;
+    // Client: whether a correction of this object is applied at once.
+    bool appliesCorrection(uint16_t networkId) const;
 };
 
 } // namespace tovi::tw

@@ -165,7 +165,8 @@ void GameServer::addTeamMates(GhostManager& ghosts, IPlayer* player)
         TWPlayer* mate = TWPlayer::from(other);
         if (mate == nullptr || other == player || !mate->isAlive() || mate->getTeam() != own->getTeam())
             continue;
-        world::Networkable* networkable = world::networkableOf(mate->getBodyObject());
+        world::Networkable* networkable =
+            mate->getBodyObject() != nullptr ? world::networkableOf(mate->getBodyObject()) : nullptr;
         io::NetworkableDescriptor* descriptor =
             networkable != nullptr ? io::networkManager->getDescriptor(networkable->getNetworkId()) : nullptr;
         if (descriptor != nullptr && networkable->getBasePriority() > 0.0f)

@@ -638,7 +638,8 @@ TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
         input.setInputBit(uint32_t(index), true);
         input.values[index] = 1.0f;
     }
-    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    // A free camera to sit in (the join's level load started the templates afresh).
+    world::IObjectTemplate* camera = world::objectTemplateManager->createTemplateByClassName("FreeCamera", "SeatCamera");
     ASSERT_NE(camera, nullptr);
     world::IObject* seat = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
     ASSERT_NE(seat, nullptr);

@@ -20,7 +20,7 @@ ScriptedInputDeviceManager::ScriptedInputDeviceManager() : m_keyboard(new Script
         return;
     }
     setScript(script);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Input script " << path << ": " << m_spans.size() << " lines";
+    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Input script " << path << ": " << m_spans.size() << " lines";
 }
 
 void ScriptedInputDeviceManager::setScript(const platform::InputScript& script)
