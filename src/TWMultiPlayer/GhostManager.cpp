@@ -94,13 +94,13 @@ void GhostManager::releaseGhostId(uint16_t id)
 
 GhostManager::Ghost* GhostManager::findById(uint16_t ghostId)
 {
-    return ghostId < m_ghostsById.size() ? m_ghostsById[ghostId].get() : nullptr;
+    return ghostId < c_ghostIdCount && m_ghostInUse[ghostId] != 0 ? &m_ghostsById[ghostId] : nullptr;
 }
 
 GhostManager::Ghost* GhostManager::findByNetworkId(uint16_t networkId)
 {
-    auto it = m_ghostIdByNetworkId.find(networkId);
-    return it != m_ghostIdByNetworkId.end() ? findById(it->second) : nullptr;
+    const uint16_t ghostId = m_ghostIdByNetworkId[networkId];
+    return ghostId != c_noGhost ? &m_ghostsById[ghostId] : nullptr;
 }
 
 const GhostManager::Ghost* GhostManager::findGhost(uint16_t networkId) const
@@ -138,7 +138,8 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     uint16_t ghostId = 0;
     if (!allocateGhostId(ghostId))
         return;
-    auto ghost = std::make_unique<Ghost>();
+    Ghost* ghost = &m_ghostsById[ghostId];
+    *ghost = Ghost();
     ghost->ghostId = ghostId;
     ghost->networkId = descriptor->id;
     ghost->descriptor = descriptor;
@@ -147,7 +148,7 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     std::fill_n(ghost->stateMask.words.begin(), ghost->stateMask.count, 0xFFFFFFFFu);
     ghost->enabled = !startsDisabled(descriptor);
     m_ghostIdByNetworkId[descriptor->id] = ghostId;
-    m_ghostsById[ghostId] = std::move(ghost);
+    m_ghostInUse[ghostId] = 1;
     ++m_ghostCount;
 }
 
@@ -222,8 +223,8 @@ void GhostManager::deleteGhosts(bool force)
             m_sendQueue.erase(queued);
             std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
         }
-        m_ghostIdByNetworkId.erase(ghost->networkId);
-        m_ghostsById[id].reset();
+        m_ghostIdByNetworkId[ghost->networkId] = c_noGhost;
+        m_ghostInUse[id] = 0;
         --m_ghostCount;
         releaseGhostId(id);
     }

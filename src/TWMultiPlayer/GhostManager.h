@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -172,12 +171,16 @@ private:
     template <class Visit>
     void forEachGhost(Visit visit)
     {
-        for (auto& slot : m_ghostsById)
-            if (slot != nullptr)
-                visit(*slot);
+        for (uint16_t id = 0; id < c_ghostIdCount; ++id)
+            if (m_ghostInUse[id] != 0)
+                visit(m_ghostsById[id]);
     }
-    std::unordered_map<uint16_t, uint16_t> m_ghostIdByNetworkId;
-    std::vector<std::unique_ptr<Ghost>> m_ghostsById = std::vector<std::unique_ptr<Ghost>>(c_ghostIdCount);
+    // Ghost ids by network id (c_noGhost for none): 128 KiB per connection for a lookup without search.
+    static constexpr uint16_t c_noGhost = 0xFFFF;
+    std::vector<uint16_t> m_ghostIdByNetworkId = std::vector<uint16_t>(size_t(1) << 16, c_noGhost);
+    // One record per ghost id, side by side; a slot counts while its in-use mark is set.
+    std::vector<Ghost> m_ghostsById = std::vector<Ghost>(c_ghostIdCount);
+    std::vector<uint8_t> m_ghostInUse = std::vector<uint8_t>(c_ghostIdCount, 0);
     size_t m_ghostCount = 0;
     std::vector<Ghost*> m_sendQueue; // a max-heap by accumulated priority
     std::deque<uint16_t> m_freeGhostIds;
