@@ -452,10 +452,20 @@ void GameClient::handleCreatePlayer(const GECreatePlayer& event)
         if (world::playerManager != nullptr)
             world::playerManager->setActivePlayer(player);
     }
-    if (TWPlayer* game = TWPlayer::from(player)) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
-        game->setTeam(int32_t(event.team));
-    }
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return;
+    player->setName(name);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
+    game->setTeam(int32_t(event.team));
+    // The server's vehicles of the player: the default one (its free camera
+    // until it spawns), then the one it sits in. Kits come with the items.
+    if (event.defaultVehicleId != 0)
+        enterVehicleById(event.playerId, event.defaultVehicleId, true);
+    if (event.controlledId != 0 && event.controlledId != event.defaultVehicleId)
+        enterVehicleById(event.playerId, event.controlledId, true);
+    if (event.netId != 0 && io::networkManager != nullptr && game->getNetworkId() == 0)
+        io::networkManager->addNetworkable(game, event.netId);
 }
 
 GameClient::IPlayer* GameClient::createLocalPlayer(int32_t id, const std::string& name)
