@@ -5,6 +5,7 @@
 #include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -164,7 +165,22 @@ bool GameClient::handleGameEvent(GameEvent* event)
         setTimeLimit(int32_t(static_cast<GEServerTime*>(event)->timeLimit));
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "TIMEERSYNC EVENT --- does not sync anymore";
         break;
-    case T::GEDatabaseComplete: queueEvent(GEDatabaseCompleteAck()); break;
+    case T::GEDatabaseComplete: {
+        // The score manager's network part comes with the score manager.
+        const uint16_t spawnId = static_cast<GEDatabaseComplete*>(event)->spawnPointManagerId;
+        auto* spawns = world::spawnPointManager != nullptr
+                           ? static_cast<world::Networkable*>(
+                                 world::spawnPointManager->queryInterface(world::Networkable::c_iid))
+                           : nullptr;
+        // Registered once: the manager lives for the whole run.
+        if (spawns != nullptr && io::networkManager != nullptr && spawnId != 0 && spawns->getNetworkId() == 0) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "adding networkable for spawnManager with id " << spawnId;
+            spawns->setObject(nullptr);
+            io::networkManager->addNetworkable(spawns, spawnId);
+        }
+        queueEvent(GEDatabaseCompleteAck());
+        break;
+    }
     case T::GESetLevel: handleSetLevel(*static_cast<GESetLevel*>(event)); break;
     case T::GESessionId: {
         const std::string id = fieldText(static_cast<GESessionId*>(event)->sessionId);

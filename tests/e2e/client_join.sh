@@ -46,6 +46,13 @@ start() {
     started=$!
 }
 
+# An internet join is refused before anything starts.
+refused=$(new_mod_root)
+(cd "$refused" && XDG_DATA_HOME=$refused/data timeout 60 "$halvo" +joinServer 127.0.0.1:1 +isInternet 1 \
+    </dev/null >/dev/null 2>"$refused/err")
+check "internet join exit code" 1 "$?"
+check "internet join refused" 1 "$(grep -c "Error: TWMainNewRend: This executable doesn't support internet games.\$" "$refused/err")"
+
 start "$server" server +dedicated 1
 server_pid=$started
 exec {server_feed}>"$server/server.in"
