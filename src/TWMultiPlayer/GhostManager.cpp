@@ -94,8 +94,7 @@ void GhostManager::releaseGhostId(uint16_t id)
 
 GhostManager::Ghost* GhostManager::findById(uint16_t ghostId)
 {
-    auto it = m_ghostsById.find(ghostId);
-    return it != m_ghostsById.end() ? it->second.get() : nullptr;
+    return ghostId < m_ghostsById.size() ? m_ghostsById[ghostId].get() : nullptr;
 }
 
 GhostManager::Ghost* GhostManager::findByNetworkId(uint16_t networkId)
@@ -149,6 +148,7 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     ghost->enabled = !startsDisabled(descriptor);
     m_ghostIdByNetworkId[descriptor->id] = ghostId;
     m_ghostsById[ghostId] = std::move(ghost);
+    ++m_ghostCount;
 }
 
 void GhostManager::markDeleted(uint16_t networkId)
@@ -180,14 +180,14 @@ void GhostManager::removeFromForcedScope(uint16_t networkId) { m_forcedScope.era
 
 void GhostManager::beginScopePass()
 {
-    for (auto& [id, ghost] : m_ghostsById) {
-        if (ghost->permanent) {
-            ghost->priority = c_permanentScopePriority;
+    forEachGhost([](Ghost& ghost) {
+        if (ghost.permanent) {
+            ghost.priority = c_permanentScopePriority;
         } else {
-            ghost->state = c_stateLeaving;
-            ghost->priority = c_boost;
+            ghost.state = c_stateLeaving;
+            ghost.priority = c_boost;
         }
-    }
+    });
 }
 
 void GhostManager::update(uint32_t serverTick)
@@ -195,32 +195,36 @@ void GhostManager::update(uint32_t serverTick)
     m_sendQueue.clear();
     m_serverTick = serverTick;
     m_serverTime = serverTick / c_ticksPerSecond;
-    for (auto& [id, ghost] : m_ghostsById) {
-        if (!ghost->enabled || (ghost->state == c_stateCurrent && !ghost->stateMask.any()))
-            continue;
-        ghost->accumulatedPriority += ghost->priority;
-        m_sendQueue.push_back(ghost.get());
-    }
+    forEachGhost([this](Ghost& ghost) {
+        if (!ghost.enabled || (ghost.state == c_stateCurrent && !ghost.stateMask.any()))
+            return;
+        ghost.accumulatedPriority += ghost.priority;
+        m_sendQueue.push_back(&ghost);
+    });
     std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
 }
 
 void GhostManager::deleteGhosts(bool force)
 {
     std::vector<uint16_t> leaving;
-    for (const auto& [id, ghost] : m_ghostsById)
-        if (ghost->state == c_stateLeaving && (force || ghost->accumulatedPriority <= 0.0f))
-            leaving.push_back(id);
+    forEachGhost([&](const Ghost& ghost) {
+        if (ghost.state == c_stateLeaving && (force || ghost.accumulatedPriority <= 0.0f))
+            leaving.push_back(ghost.ghostId);
+    });
     for (uint16_t id : leaving) {
-        auto it = m_ghostsById.find(id);
-        if (it == m_ghostsById.end()) {
+        Ghost* ghost = findById(id);
+        if (ghost == nullptr) {
             DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Failed to delete ghost, not found?";
             continue;
         }
         // A queued pointer must not outlive its ghost.
-        m_sendQueue.erase(std::remove(m_sendQueue.begin(), m_sendQueue.end(), it->second.get()), m_sendQueue.end());
-        std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
-        m_ghostIdByNetworkId.erase(it->second->networkId);
-        m_ghostsById.erase(it);
+        if (auto queued = std::find(m_sendQueue.begin(), m_sendQueue.end(), ghost); queued != m_sendQueue.end()) {
+            m_sendQueue.erase(queued);
+            std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
+        }
+        m_ghostIdByNetworkId.erase(ghost->networkId);
+        m_ghostsById[id].reset();
+        --m_ghostCount;
         releaseGhostId(id);
     }
 }
@@ -229,8 +233,7 @@ void GhostManager::clearAll()
 {
     m_sendQueue.clear();
     // Permanent ghosts stay in state 1 through a scope pass; clearing takes them too.
-    for (auto& [id, ghost] : m_ghostsById)
-        ghost->state = c_stateLeaving;
+    forEachGhost([](Ghost& ghost) { ghost.state = c_stateLeaving; });
     deleteGhosts(true);
 }
 
@@ -317,6 +320,8 @@ uint32_t GhostManager::write(BitStream& stream, PacketStatus& status, uint32_t b
     }
     m_entriesWritten = 0;
     m_currentPacket = PacketRecord();
+    // One allocation for the entries a packet usually holds.
+    m_currentPacket.entries.reserve(c_maxTriedPerPacket);
     m_baselineWritten = -1;
     bool corrected = false;
     {

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -124,7 +125,7 @@ public:
     uint32_t write(kov2::BitStream& stream, PacketStatus& status, uint32_t budget) override;
 
     const Ghost* findGhost(uint16_t networkId) const;
-    size_t getGhostCount() const { return m_ghostsById.size(); }
+    size_t getGhostCount() const { return m_ghostCount; }
     const std::set<uint16_t>& getForcedScope() const { return m_forcedScope; }
     uint32_t getServerTick() const { return m_serverTick; }
     size_t getInFlightCount() const { return m_inFlight.size(); }
@@ -167,8 +168,17 @@ private:
     void readDeletion(uint16_t networkId);
     bool fail(const char* warning);
 
-    std::map<uint16_t, uint16_t> m_ghostIdByNetworkId;
-    std::map<uint16_t, std::unique_ptr<Ghost>> m_ghostsById;
+    // Ghosts by id: a slot per ghost id, so every pass walks them in id order.
+    template <class Visit>
+    void forEachGhost(Visit visit)
+    {
+        for (auto& slot : m_ghostsById)
+            if (slot != nullptr)
+                visit(*slot);
+    }
+    std::unordered_map<uint16_t, uint16_t> m_ghostIdByNetworkId;
+    std::vector<std::unique_ptr<Ghost>> m_ghostsById = std::vector<std::unique_ptr<Ghost>>(c_ghostIdCount);
+    size_t m_ghostCount = 0;
     std::vector<Ghost*> m_sendQueue; // a max-heap by accumulated priority
     std::deque<uint16_t> m_freeGhostIds;
     bool m_ghostIdsFilled = false;
