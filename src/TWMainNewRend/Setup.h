@@ -387,6 +387,9 @@ public:
     void configureClient(GameClient& client);
     // The join menu's status and error after a failed join (1 to 3; 1, 2 or 4).
     void showJoinFailure(int result, bool reconnecting);
+    // Stored for the AI's statistics on the frame and the network display.
+    bool m_showAIStats = false;
+    bool m_showNetworkInfo = false;
     // How long a connect waits for the server (tests shorten it).
     float m_connectTimeoutSeconds = 10.0f;
     int m_joinMenuStatus = 0;

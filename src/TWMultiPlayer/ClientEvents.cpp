@@ -5,6 +5,7 @@
 #include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -164,7 +165,22 @@ bool GameClient::handleGameEvent(GameEvent* event)
         setTimeLimit(int32_t(static_cast<GEServerTime*>(event)->timeLimit));
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "TIMEERSYNC EVENT --- does not sync anymore";
         break;
-    case T::GEDatabaseComplete: queueEvent(GEDatabaseCompleteAck()); break;
+    case T::GEDatabaseComplete: {
+        // The score manager's network part comes with the score manager.
+        const uint16_t spawnId = static_cast<GEDatabaseComplete*>(event)->spawnPointManagerId;
+        auto* spawns = world::spawnPointManager != nullptr
+                           ? static_cast<world::Networkable*>(
+                                 world::spawnPointManager->queryInterface(world::Networkable::c_iid))
+                           : nullptr;
+        // Registered once: the manager lives for the whole run.
+        if (spawns != nullptr && io::networkManager != nullptr && spawnId != 0 && spawns->getNetworkId() == 0) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "adding networkable for spawnManager with id " << spawnId;
+            spawns->setObject(nullptr);
+            io::networkManager->addNetworkable(spawns, spawnId);
+        }
+        queueEvent(GEDatabaseCompleteAck());
+        break;
+    }
     case T::GESetLevel: handleSetLevel(*static_cast<GESetLevel*>(event)); break;
     case T::GESessionId: {
         const std::string id = fieldText(static_cast<GESessionId*>(event)->sessionId);
@@ -452,10 +468,20 @@ void GameClient::handleCreatePlayer(const GECreatePlayer& event)
         if (world::playerManager != nullptr)
             world::playerManager->setActivePlayer(player);
     }
-    if (TWPlayer* game = TWPlayer::from(player)) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
-        game->setTeam(int32_t(event.team));
-    }
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return;
+    player->setName(name);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
+    game->setTeam(int32_t(event.team));
+    // The server's vehicles of the player: the default one (its free camera
+    // until it spawns), then the one it sits in. Kits come with the items.
+    if (event.defaultVehicleId != 0)
+        enterVehicleById(event.playerId, event.defaultVehicleId, true);
+    if (event.controlledId != 0 && event.controlledId != event.defaultVehicleId)
+        enterVehicleById(event.playerId, event.controlledId, true);
+    if (event.netId != 0 && io::networkManager != nullptr && game->getNetworkId() == 0)
+        io::networkManager->addNetworkable(game, event.netId);
 }
 
 GameClient::IPlayer* GameClient::createLocalPlayer(int32_t id, const std::string& name)

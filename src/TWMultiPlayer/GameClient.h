@@ -251,6 +251,13 @@ public:
     void setRestartHandler(RestartHandler handler) { m_restartHandler = std::move(handler); }
     // Run on every pass of a wait; true ends the wait (the program quits).
     void setWaitHook(std::function<bool()> hook) { m_waitHook = std::move(hook); }
+    // Prediction of the local players' objects, and the sleeping physics
+    // beyond a distance from the local player's vehicle (console rows).
+    bool getLocalSimulation() const { return m_localSimulation; }
+    bool getDistanceCulling() const { return m_distanceCulling; }
+    void setDistanceCulling(bool on) { m_distanceCulling = on; }
+    float getFarDistance() const { return m_farDistance; }
+    void setFarDistance(float distance) { m_farDistance = distance; }
     // Off: host keeps the level the process has (a server in the same
     // process, as in tests, loaded it and owns its templates).
     void setLevelLoading(bool on) { m_levelLoading = on; }

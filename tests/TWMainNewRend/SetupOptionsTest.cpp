@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/Setup.h"
 #include "support/TestSupport.h"
 
@@ -170,4 +171,24 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
             EXPECT_EQ(capture.texts(DTError).size(), 1u) << c.line;
         }
     }
+}
+
+// The join password never travels on a restart's command line: the
+// environment carries it to the new process, which takes it once.
+TEST(SetupCommandLine, AJoinPasswordHandedOverByARestartIsTakenOnce)
+{
+    ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_joinPasswordVariable, "pw7"));
+    AppSetup setup;
+    setup.takeHandedOverPassword();
+    EXPECT_EQ(setup.m_start.joinPassword, "pw7");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
+}
+
+TEST(SetupCommandLine, ARestartIntoAModThatIsNotInstalledIsRefused)
+{
+    halvo::test::MessageCapture capture;
+    AppSetup setup;
+    setup.restartIntoMod("NoSuchMod", "+joinServer 10.0.0.1:14567", "pw8");
+    EXPECT_TRUE(capture.contains(DTError, "Restart refused: mod 'NoSuchMod' is not installed"));
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
 }

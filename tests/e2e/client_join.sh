@@ -46,6 +46,13 @@ start() {
     started=$!
 }
 
+# An internet join is refused before anything starts.
+refused=$(new_mod_root)
+(cd "$refused" && XDG_DATA_HOME=$refused/data timeout 60 "$halvo" +joinServer 127.0.0.1:1 +isInternet 1 \
+    </dev/null >/dev/null 2>"$refused/err")
+check "internet join exit code" 1 "$?"
+check "internet join refused" 1 "$(grep -c "Error: TWMainNewRend: This executable doesn't support internet games.\$" "$refused/err")"
+
 start "$server" server +dedicated 1
 server_pid=$started
 exec {server_feed}>"$server/server.in"
@@ -66,6 +73,15 @@ for line in "conn:0 connection ready" "conn:0 player is connected"; do
     check "server: $line" 1 "$(grep -c -- "$line\$" "$server/server.err")"
 done
 
+# The client's console rows act on the joined game.
+printf '%s\n' 'echo rows' game.clientsidePrediction 'game.clientsidePrediction 0' game.clientsidePrediction \
+    game.connectionType game.interpolationTime 'game.packetDropRatio 2' game.packetDropRatio 'echo done' >&"$bob_feed"
+wait_until "Echo: done" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
+check "client rows" "1
+0
+CTConnecting
+100
+1" "$(sed -n '/^Echo: rows$/,/^Echo: done$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
 printf 'quit\n' >&"$bob_feed"
 exec {bob_feed}>&-
 wait "$bob_pid"
