@@ -24,6 +24,8 @@ ConsoleMethodList& projectileTemplateCommands();
 ConsoleMethodList& fireArmsTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
+// "ObjectTemplate": the item, then the kit template's properties.
+ConsoleMethodList& itemTemplateCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.
 ConsoleMethodList& gameSettingsCommands();
 
