@@ -10,6 +10,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -244,10 +245,19 @@ int32_t FireArms::getTotalAmmo()
     return int32_t(std::min<int64_t>(total, INT32_MAX));
 }
 
+IPlayer* FireArms::getControllingPlayer()
+{
+    auto* control = static_cast<IPlayerControlObject*>(findPlayerControlObject(static_cast<IObject*>(this)));
+    return control != nullptr ? control->getPlayer() : nullptr;
+}
+
 void FireArms::updateAmmoCount()
 {
     int32_t total = getTotalAmmo();
-    // Telling the server of a resupply waits for the game's player statistics.
+    if (total > m_reportedTotal)
+        if (IGameServer* server = getGameServer())
+            if (IPlayer* player = getControllingPlayer())
+                server->playerAmmunitionGrew(player->getId());
     m_reportedTotal = total;
 }
 

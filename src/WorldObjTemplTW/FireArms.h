@@ -31,6 +31,10 @@
 namespace tovi::kov2::world {
 
 class FireArms;
+class LineWriter;
+
+// A saved input line: the input's console constant where it has one (c_PIFire).
+void writeInputLine(LineWriter& line, const char* key, int32_t input);
 
 class FireArmsTemplate : public AnimatedBundleTemplate {
 public:
@@ -267,6 +271,15 @@ public:
     FireArms* linkEnd();
     // The carrier finds the linked weapon by its item index.
     void setLinkedWeapon(FireArms* weapon) { m_linked = weapon; }
+    // The player of the first ancestor that a player controls; null without one.
+    IPlayer* getControllingPlayer();
+
+    // The networkable's marker after each write and read: whether the
+    // current magazine holds rounds (a loaded clip the weapon may eject).
+    void setHasRounds(bool hasRounds) { m_clipLoaded = hasRounds; }
+    bool isClipLoaded() const { return m_clipLoaded; }
+    // The object id of the projectile placed last (magazine type 2); 0 for none.
+    uint32_t getLastPlacedId() const { return m_lastPlacedId; }
 
     FireArmsTemplate* fireArmsTemplate() const { return static_cast<FireArmsTemplate*>(m_template); }
 
@@ -286,6 +299,11 @@ private:
     void spawnProjectile(IPlayer* player, const Mat4& frame, int32_t muzzle);
     void spawnShot(IPlayer* player, const Mat4& frame);
     void placeProjectile(IPlayer* player);
+    // The nearer hit of the ray against the world's objects and the terrain.
+    bool findPlacement(const Vec3& start, const Vec3& ray, Vec3& hit);
+    void retireLastPlaced();
+    void countShot(IPlayer* player, IObject* projectile, const Vec3& start);
+    void updateSoldierCamera(bool zoomed);
     void fireShot(IPlayer* player);
     bool timersRunOut() const;
     bool magazineReady();
@@ -345,6 +363,7 @@ private:
     bool m_humanShooter = false;
     bool m_clipLoaded = true;
     FireArms* m_linked = nullptr;
+    uint32_t m_lastPlacedId = 0;
 };
 static_assert(fitsObjectPool<FireArms>, "FireArms is larger than an object pool element");
 

@@ -6,12 +6,19 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 
 namespace tovi::kov2 {
 
 ConsoleMethodList& fireArmsTemplateCommands()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+
+ConsoleMethodList& fireArmsBundleTemplateCommands()
 {
     static ConsoleMethodList list;
     return list;
@@ -139,6 +146,34 @@ auto s_ejectClipTime = field("ejectClipTime", &FireArmsTemplate::m_ejectClipTime
 auto s_setFireCameraShakeAnimationState =
     command("setFireCameraShakeAnimationState", &FireArmsTemplate::setFireCameraShakeAnimationState);
 auto s_addFireArmsPosition = command("addFireArmsPosition", &FireArmsTemplate::addFireArmsPosition);
+
+} // namespace
+
+// ---- the fire arms bundle's own properties ----
+
+namespace {
+
+using world::FireArmsBundleTemplate;
+
+FireArmsBundleTemplate* activeFireArmsBundleTemplate()
+{
+    return dynamic_cast<FireArmsBundleTemplate*>(world::getActiveTemplate(FireArmsBundleTemplate::c_classId));
+}
+
+template <class V>
+auto bundleField(const char* name, V FireArmsBundleTemplate::*member)
+{
+    return consoleInstanceVariable(fireArmsBundleTemplateCommands(), name, &activeFireArmsBundleTemplate, member);
+}
+
+ConsoleObjectScope s_bundleScope("ObjectTemplate", c_fullAccess);
+
+auto s_bundleNumOfMag = bundleField("numOfMag", &FireArmsBundleTemplate::m_numOfMag);
+auto s_bundleInputFire = bundleField("inputFire", &FireArmsBundleTemplate::m_inputFire);
+auto s_bundleInputReload = bundleField("inputReload", &FireArmsBundleTemplate::m_inputReload);
+auto s_bundleReloadTime = bundleField("reloadTime", &FireArmsBundleTemplate::m_reloadTime);
+auto s_bundleRoundOfFire = bundleField("roundOfFire", &FireArmsBundleTemplate::m_roundOfFire);
+auto s_bundleFireAllAtOnce = bundleField("fireAllAtOnce", &FireArmsBundleTemplate::m_fireAllAtOnce);
 
 } // namespace
 

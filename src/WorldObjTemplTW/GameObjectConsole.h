@@ -22,6 +22,8 @@ ConsoleMethodList& soldierTemplateCommands();
 ConsoleMethodList& projectileTemplateCommands();
 // "ObjectTemplate": the fire arms template's properties.
 ConsoleMethodList& fireArmsTemplateCommands();
+// "ObjectTemplate": the fire arms bundle template's own properties.
+ConsoleMethodList& fireArmsBundleTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.

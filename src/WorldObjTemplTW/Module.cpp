@@ -4,6 +4,7 @@
 #include "Engine/WorldObject/Object.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
@@ -27,6 +28,7 @@ ConsoleMethodList* const c_commandLists[] = {
     &gameObjectCommands(),
     &soldierTemplateCommands(),
     &fireArmsTemplateCommands(),
+    &fireArmsBundleTemplateCommands(),
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
@@ -46,6 +48,7 @@ public:
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
+        addClass<world::FireArmsBundleTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
@@ -62,6 +65,7 @@ public:
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
+            world::registerTemplateClass<world::FireArmsBundleTemplate>();
         }
         world::defineGameConstants();
         return true;

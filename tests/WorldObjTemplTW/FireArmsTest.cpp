@@ -13,10 +13,13 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/Io/BitStream.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
+#include "TWGame/TWPlayer.h"
+#include "../Engine/Geom/FlatTerrain.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -501,4 +504,253 @@ TEST_F(FireArmsObjectTest, VisibleRoundsAndBarrelsSitAtTheMuzzles)
     w->fire(nullptr);
     EXPECT_FALSE(w->getVisibleRounds()[0]->hasFlags(0x2));
     EXPECT_TRUE(w->getVisibleRounds()[1]->hasFlags(0x2));
+}
+
+// ---- placing, statistics, the carrier's camera and resupply ----
+
+namespace {
+
+IObject* gunObjectById(uint32_t id)
+{
+    ObjectMap& objects = objectManager->getAllObjects();
+    auto found = objects.find(id);
+    return found != objects.end() ? found->second : nullptr;
+}
+
+// A human player of the id; released by the caller.
+tovi::tw::TWPlayer* gunPlayer(int32_t id, int32_t team)
+{
+    auto* player = new tovi::tw::TWPlayer;
+    player->setId(id);
+    player->setTeam(team);
+    return player;
+}
+
+} // namespace
+
+TEST_F(FireArmsObjectTest, PlacingPutsTheProjectileWhereTheWeaponLooks)
+{
+    halvo::test::LiveTerrain ground(0.0f);
+    projectile("Mine", "CRD_NONE/100/0/0", false);
+    FireArms* w = weapon(create("Placer", {"ObjectTemplate.projectileTemplate GunMine", "ObjectTemplate.magType 2"}));
+    tovi::tw::TWPlayer* engineer = gunPlayer(4, 2);
+    Mat4 look;
+    look.setLookAt(Vec3(0, 10, 0), Vec3(0, 0, 10), Vec3(0, 1, 0));
+    w->setAbsoluteMatrix(look);
+    w->fire(engineer);
+    auto* first = dynamic_cast<Projectile*>(gunObjectById(w->getLastPlacedId()));
+    ASSERT_NE(first, nullptr);
+    Vec3 at = first->getAbsolutePosition();
+    EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(at.z, 10.0f, 1e-3f);
+    EXPECT_EQ(first->getOwnerPlayer(), 4);
+    EXPECT_EQ(first->getShooterTeam(), 2);
+    EXPECT_TRUE(first->isInFlight());
+
+    // The next placement retires the one placed before.
+    w->fire(engineer);
+    auto* second = dynamic_cast<Projectile*>(gunObjectById(w->getLastPlacedId()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    // A local projectile leaves the world when it rests.
+    EXPECT_TRUE(first->isDone());
+    EXPECT_TRUE(first->isRemoved());
+    EXPECT_FALSE(second->isDone());
+    second->destroy();
+    engineer->release();
+}
+
+TEST_F(FireArmsObjectTest, ShotsCountForTheShootersWeaponAndTeam)
+{
+    projectile("CountedBullet", "CRD_NONE/3/0/0");
+    FireArmsTemplate* t = create("Counted", {"ObjectTemplate.projectileTemplate GunCountedBullet"});
+    FireArms* w = weapon(t);
+    tovi::tw::TWPlayer* shooter = gunPlayer(6, 1);
+    w->fire(shooter);
+    auto* shot = dynamic_cast<Projectile*>(w->getPool().front());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getOwnerPlayer(), 6);
+    EXPECT_EQ(shot->getShooterTeam(), 1);
+    EXPECT_EQ(shot->getWeaponKind(), t->getId());
+    EXPECT_EQ(shooter->roundCounters().bulletsFired.at(t->getId()), 1);
+    shooter->release();
+}
+
+TEST_F(FireArmsObjectTest, ACarriedWeaponMovesTheSoldiersCameraAndReportsResupply)
+{
+    FireArms* w = weapon(create("Scoped", {"ObjectTemplate.zoomFov 0.5", "ObjectTemplate.soldierZoomFov 0.6",
+                                           "ObjectTemplate.soldierZoomPosition 0/0.1/0.2",
+                                           "ObjectTemplate.soldierCameraPosition 0/0/0.3"}));
+    TWSoldier* soldier = createSoldier();
+    tovi::tw::TWPlayer* human = gunPlayer(9, 1);
+    static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->enter(human, 0);
+    soldier->setFirstPerson(true);
+    ASSERT_TRUE(soldier->isFirstPerson());
+    soldier->addChild(w);
+
+    w->zoom(true);
+    EXPECT_FLOAT_EQ(soldier->getZoomTarget(), 0.6f);
+    EXPECT_EQ(soldier->getTargetCameraOffset(), Vec3(0.0f, 0.1f, 0.2f));
+    w->zoom(false);
+    EXPECT_FLOAT_EQ(soldier->getZoomTarget(), 1.0f);
+    EXPECT_EQ(soldier->getTargetCameraOffset(), Vec3(0.0f, 0.0f, 0.3f));
+
+    // Rounds that grow above the last report are told to the server, once.
+    w->getMagazines() = {10};
+    w->updateAmmoCount();
+    m_server->ammunitionGrew.clear();
+    w->addAmmo(60);
+    EXPECT_EQ(m_server->ammunitionGrew, (std::vector<int32_t>{9}));
+    w->updateAmmoCount();
+    EXPECT_EQ(m_server->ammunitionGrew.size(), 1u);
+    soldier->removeChild(w);
+    human->release();
+}
+
+TEST_F(FireArmsObjectTest, TheNetworkableMarksWhetherTheClipHoldsRounds)
+{
+    FireArmsTemplate* t = create("Marked");
+    FireArms* sender = weapon(t);
+    FireArms* receiver = weapon(t);
+    NetworkablePair n{makeNetworkable(sender), makeNetworkable(receiver)};
+    ASSERT_NE(n.writer, nullptr);
+    n.reader->setAuthority(false);
+    sender->getMagazines() = {0, 30};
+    n.writer->sampleState(nullptr);
+    BitStream out(64);
+    ASSERT_TRUE(n.writer->writeState(&out, nullptr, 0xFFFFFFFF, 3, false));
+    EXPECT_FALSE(sender->isClipLoaded());
+    BitStream in(64);
+    toReader(out, in);
+    n.reader->readState(&in, 100.0f, true, nullptr, false);
+    EXPECT_FALSE(receiver->isClipLoaded());
+    receiver->getMagazines() = {5};
+    BitStream empty(64);
+    empty.writeUInt(0, 2);
+    toReader(empty, in);
+    n.reader->readState(&in, 133.0f, true, nullptr, false);
+    EXPECT_TRUE(receiver->isClipLoaded());
+}
+
+// ---- fire arms bundles ----
+
+TEST_F(FireArmsTest, ABundleTemplateHasItsOwnProperties)
+{
+    runConsole("ObjectTemplate.create FireArmsBundle GunTwin");
+    auto* bundle = dynamic_cast<FireArmsBundleTemplate*>(objectTemplateManager->getTemplateByName("GunTwin"));
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->queryImplementation(38041), bundle);
+    EXPECT_EQ(bundle->queryImplementation(38036), nullptr);
+    const std::pair<const char*, const char*> defaults[] = {{"numOfMag", "3"},    {"inputFire", "8"},
+                                                            {"inputReload", "9"}, {"reloadTime", "1"},
+                                                            {"roundOfFire", "10"}, {"fireAllAtOnce", "0"}};
+    for (const auto& [command, expected] : defaults)
+        EXPECT_EQ(line(std::string("ObjectTemplate.") + command), expected) << command;
+    // The fire arm's commands of other names are not the bundle's.
+    EXPECT_EQ(line("ObjectTemplate.magSize"), "Unknown object or method!");
+    line("ObjectTemplate.numOfMag 5");
+    line("ObjectTemplate.inputReload 24");
+    line("ObjectTemplate.fireAllAtOnce 1");
+    EXPECT_EQ(bundle->m_numOfMag, 5);
+
+    // A fire arm's numOfMag is a property of its own.
+    FireArmsTemplate* gun = create("TwinGun");
+    EXPECT_EQ(line("ObjectTemplate.numOfMag"), "3");
+    line("ObjectTemplate.numOfMag 4");
+    EXPECT_EQ(gun->m_numOfMag, 4);
+    EXPECT_EQ(bundle->m_numOfMag, 5);
+
+    RefPtr<MemStream> stream(new MemStream());
+    ASSERT_TRUE(bundle->save(static_cast<IMemStream*>(stream.get())));
+    std::string text(reinterpret_cast<const char*>(stream->getBuffer()), stream->getSize());
+    EXPECT_NE(text.find("ObjectTemplate.numOfMag 5\nObjectTemplate.inputReload c_PIReload\n"
+                        "ObjectTemplate.fireAllAtOnce 1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("ObjectTemplate.inputFire"), std::string::npos) << text;
+}
+
+namespace {
+
+class FireArmsBundleTest : public FireArmsObjectTest {
+protected:
+    ~FireArmsBundleTest() override
+    {
+        for (FireArmsBundle* bundle : m_bundles)
+            bundle->destroy();
+        objectManager->processRemovalList();
+    }
+
+    // A bundle of three guns that fire pooled bullets, each shot recorded by gun.
+    FireArmsBundle* threeGuns(const std::string& name, const std::vector<std::string>& lines)
+    {
+        projectile(name + "Bullet", "CRD_NONE/3/0/0");
+        create(name + "Gun", {"ObjectTemplate.projectileTemplate Gun" + name + "Bullet"});
+        runConsole("ObjectTemplate.create FireArmsBundle " + name);
+        for (int i = 0; i < 3; ++i)
+            runConsole("ObjectTemplate.addTemplate Gun" + name + "Gun");
+        for (const std::string& l : lines)
+            runConsole(l);
+        auto* bundle = dynamic_cast<FireArmsBundle*>(objectTemplateManager->getTemplateByName(name)->createObject());
+        if (bundle == nullptr)
+            return nullptr;
+        bundle->init();
+        m_bundles.push_back(bundle);
+        for (IObject* child = bundle->getFirstChild(); child != nullptr; child = child->getNextSibling())
+            m_guns.push_back(dynamic_cast<FireArms*>(child));
+        bundle->addFireListener([this](FireArms& gun) {
+            for (size_t i = 0; i < m_guns.size(); ++i)
+                if (m_guns[i] == &gun)
+                    m_fired.push_back(int32_t(i));
+        });
+        return bundle;
+    }
+
+    void tickAll(FireArmsBundle* bundle, int32_t ticks)
+    {
+        for (int32_t i = 0; i < ticks; ++i) {
+            bundle->updateInGroup(c_gunTick, 0);
+            for (FireArms* gun : m_guns)
+                gun->updateInGroup(c_gunTick, 0);
+        }
+    }
+
+    std::vector<FireArmsBundle*> m_bundles;
+    std::vector<FireArms*> m_guns;
+    std::vector<int32_t> m_fired;
+};
+
+} // namespace
+
+TEST_F(FireArmsBundleTest, ABundleFiresItsGunsInTurnAtItsRate)
+{
+    FireArmsBundle* bundle = threeGuns("GunTrio", {});
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_EQ(m_guns.size(), 3u);
+    EXPECT_TRUE(bundle->hasFlags(0x1000));
+    EXPECT_EQ(bundle->getTotalAmmo(), 270);
+    EXPECT_TRUE(bundle->getMagazines().empty());
+    EXPECT_EQ(bundle->getProjectileTemplate(), m_guns[0]->getProjectileTemplate());
+    for (int shot = 0; shot < 4; ++shot) {
+        bundle->handleEvent(FireArms::EFire, nullptr);
+        // Within the bundle's interval a second request fires nothing.
+        bundle->handleEvent(FireArms::EFire, nullptr);
+        tickAll(bundle, 4);
+    }
+    EXPECT_EQ(m_fired, (std::vector<int32_t>{0, 1, 2, 0}));
+
+    // A reload starts over at the first gun and reloads every gun.
+    bundle->handleEvent(FireArms::EReload, nullptr);
+    EXPECT_FLOAT_EQ(bundle->getReloadTimer(), 1.0f);
+    EXPECT_EQ(bundle->getNextIndex(), 0);
+    EXPECT_GT(m_guns[0]->getReloadTimer(), 0.0f);
+}
+
+TEST_F(FireArmsBundleTest, FireAllAtOnceFiresEveryGun)
+{
+    FireArmsBundle* bundle = threeGuns("GunVolley", {"ObjectTemplate.fireAllAtOnce 1"});
+    ASSERT_NE(bundle, nullptr);
+    bundle->handleEvent(FireArms::EFire, nullptr);
+    EXPECT_EQ(m_fired, (std::vector<int32_t>{0, 1, 2}));
 }
