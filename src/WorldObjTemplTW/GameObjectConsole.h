@@ -26,6 +26,8 @@ ConsoleMethodList& fireArmsTemplateCommands();
 ConsoleMethodList& fireArmsBundleTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
+// "ObjectTemplate": the item, then the kit template's properties.
+ConsoleMethodList& itemTemplateCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.
 ConsoleMethodList& gameSettingsCommands();
 

@@ -8,6 +8,7 @@
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
@@ -32,6 +33,7 @@ ConsoleMethodList* const c_commandLists[] = {
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
+    &itemTemplateCommands(),
 };
 
 // The game object module: the game's template classes with their factories
@@ -45,6 +47,7 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         addClass<world::AnimatedBundleTemplate>(classes);
+        addClass<world::ItemTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
@@ -62,6 +65,7 @@ public:
             ConsoleMethodRegistry::instance().registerMethods(*list);
         if (world::objectTemplateManager != nullptr) {
             world::registerTemplateClass<world::AnimatedBundleTemplate>();
+            world::registerTemplateClass<world::ItemTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
