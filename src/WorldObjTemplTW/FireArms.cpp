@@ -383,7 +383,20 @@ bool FireArms::canFireNow()
     return !m_firePending && magazineReady();
 }
 
-bool FireArms::canFire() { return !m_altFireLatch && canFireNow(); }
+bool FireArms::canFire()
+{
+    if (m_childWeapon != nullptr && !m_childWeapon->canFire())
+        return false;
+    return !m_altFireLatch && canFireNow();
+}
+
+FireArms* FireArms::lastChildWeapon()
+{
+    FireArms* weapon = this;
+    for (int32_t i = 0; i < c_maxWeaponLinks && weapon->m_childWeapon != nullptr && weapon->m_childWeapon != weapon; ++i)
+        weapon = weapon->m_childWeapon;
+    return weapon;
+}
 
 bool FireArms::canAutoFire(int32_t input)
 {
@@ -402,8 +415,10 @@ bool FireArms::canAutoFire(int32_t input)
 
 bool FireArms::isFiring()
 {
-    FireArms* weapon = linkEnd();
-    return m_firePending || (weapon->m_fireIntervalTimer > 0.0f && weapon->m_fireIntervalTimer <= m_rateInterval);
+    FireArms* last = lastChildWeapon();
+    FireArms* weapon = last->linkEnd();
+    return last->m_firePending ||
+           (weapon->m_fireIntervalTimer > 0.0f && weapon->m_fireIntervalTimer <= last->m_rateInterval);
 }
 
 float FireArms::getReloadTimer() { return std::max(linkEnd()->m_reloadTimer, 0.0f); }

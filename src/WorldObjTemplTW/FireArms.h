@@ -251,7 +251,9 @@ public:
 
     // ---- deviation, heat and zoom ----
     virtual float getDeviationModifier() { return 1.0f; }
-    void updateDeviation();
+    // Once per update of the carrier; the flag marks the carrier's own
+    // action, which only a hand fire arm's spread grows with.
+    virtual void updateDeviation(bool action = false);
     void addDeviation(float deviation);
     float getDeviation() const { return m_totalDeviation; }
     float getHeat() const { return m_heat; }
@@ -272,7 +274,9 @@ public:
     // The carrier finds the linked weapon by its item index.
     void setLinkedWeapon(FireArms* weapon) { m_linked = weapon; }
     // The player of the first ancestor that a player controls; null without one.
-    IPlayer* getControllingPlayer();
+    virtual IPlayer* getControllingPlayer();
+    // A hand fire arm's first child of class FireArms, found at init; null for others.
+    FireArms* getChildWeapon() const { return m_childWeapon; }
 
     // The networkable's marker after each write and read: whether the
     // current magazine holds rounds (a loaded clip the weapon may eject).
@@ -311,6 +315,13 @@ private:
     void updateHeat();
     int32_t currentTick();
     bool isHumanShooter(IPlayer* player);
+
+protected:
+    // The last weapon of the child-weapon chain (the weapon itself without a child).
+    FireArms* lastChildWeapon();
+    // Fire deviation recovers by its rate times the scale; the total is the
+    // minimum, the parts given, this update's extra and the fire deviation.
+    void completeDeviation(float parts, float recoveryScale);
 
     // Timers in seconds.
     float m_reloadTimer = 0.0f;
@@ -364,6 +375,7 @@ private:
     bool m_clipLoaded = true;
     FireArms* m_linked = nullptr;
     uint32_t m_lastPlacedId = 0;
+    FireArms* m_childWeapon = nullptr;
 };
 static_assert(fitsObjectPool<FireArms>, "FireArms is larger than an object pool element");
 

@@ -7,12 +7,19 @@
 #include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsBundle.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 
 namespace tovi::kov2 {
 
 ConsoleMethodList& fireArmsTemplateCommands()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+
+ConsoleMethodList& handFireArmsTemplateCommands()
 {
     static ConsoleMethodList list;
     return list;
@@ -174,6 +181,46 @@ auto s_bundleInputReload = bundleField("inputReload", &FireArmsBundleTemplate::m
 auto s_bundleReloadTime = bundleField("reloadTime", &FireArmsBundleTemplate::m_reloadTime);
 auto s_bundleRoundOfFire = bundleField("roundOfFire", &FireArmsBundleTemplate::m_roundOfFire);
 auto s_bundleFireAllAtOnce = bundleField("fireAllAtOnce", &FireArmsBundleTemplate::m_fireAllAtOnce);
+
+} // namespace
+
+// ---- the hand fire arm's item and spread properties ----
+
+namespace {
+
+using world::HandFireArmsTemplate;
+
+HandFireArmsTemplate* activeHandFireArmsTemplate()
+{
+    return dynamic_cast<HandFireArmsTemplate*>(world::getActiveTemplate(HandFireArmsTemplate::c_classId));
+}
+
+ConsoleMethodList& handTemplates() { return handFireArmsTemplateCommands(); }
+
+template <class Fn>
+auto handCommand(const char* name, Fn fn)
+{
+    return consoleInstanceCommand(handTemplates(), name, &activeHandFireArmsTemplate, fn);
+}
+
+ConsoleObjectScope s_handScope("ObjectTemplate", c_fullAccess);
+
+// The item's slot and type live behind the template's item interface.
+auto s_handItemIndex = consoleInstanceProperty(
+    handTemplates(), "itemIndex", &activeHandFireArmsTemplate,
+    [](HandFireArmsTemplate& t) { return static_cast<world::IItemTemplate&>(t).getItemIndex(); },
+    [](HandFireArmsTemplate& t, int index) { static_cast<world::IItemTemplate&>(t).setItemIndex(index); });
+auto s_handItemType = consoleInstanceProperty(
+    handTemplates(), "itemType", &activeHandFireArmsTemplate,
+    [](HandFireArmsTemplate& t) { return static_cast<world::IItemTemplate&>(t).getItemType(); },
+    [](HandFireArmsTemplate& t, int type) { static_cast<world::IItemTemplate&>(t).setItemType(type); });
+auto s_handCantSelectWhenNoAmmo = consoleInstanceVariable(handTemplates(), "cantSelectWhenNoAmmo",
+                                                          &activeHandFireArmsTemplate,
+                                                          &HandFireArmsTemplate::m_cantSelectWhenNoAmmo);
+auto s_handSetTurnDev = handCommand("setTurnDev", &HandFireArmsTemplate::setTurnDev);
+auto s_handSetSpeedDev = handCommand("setSpeedDev", &HandFireArmsTemplate::setSpeedDev);
+auto s_handSetMiscDev = handCommand("setMiscDev", &HandFireArmsTemplate::setMiscDev);
+auto s_handSetDevMod = handCommand("setDevMod", &HandFireArmsTemplate::setDevMod);
 
 } // namespace
 

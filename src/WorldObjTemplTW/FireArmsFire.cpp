@@ -172,7 +172,9 @@ void FireArms::handleEvent(int32_t type, const void* data)
     case EFire:
     case EFireFromParent:
         m_lastFireTime = m_clock;
-        if (!m_fireOnceLatch && t->m_inputFire == c_inputFire && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f) {
+        if (!m_fireOnceLatch && t->m_inputFire == c_inputFire &&
+            (m_childWeapon == nullptr || m_childWeapon->canFireNow()) && m_reloadTimer <= 0.0f &&
+            m_overheatTimer <= 0.0f) {
             if (t->m_velocityDependentOnHeat)
                 m_heat = 1.0f;
             m_charging = m_fired = true;
@@ -208,7 +210,8 @@ void FireArms::handleEvent(int32_t type, const void* data)
             ejectClip();
         break;
     case EReload:
-        if (t->m_inputReload == c_inputReload && timersRunOut()) {
+        if (t->m_inputReload == c_inputReload && (m_childWeapon == nullptr || m_childWeapon->canFire()) &&
+            timersRunOut()) {
             std::vector<int32_t>& magazines = getMagazines();
             bool notFull = getCurrentMagazine() != t->boundedMagazineSize();
             bool another = magazines.size() > 1 || t->m_numOfMag == -1;
@@ -675,11 +678,13 @@ int32_t FireArms::getRecoilStrength()
 
 // ---- deviation and zoom ----
 
-void FireArms::updateDeviation()
+void FireArms::updateDeviation(bool) { completeDeviation(0.0f, 1.0f); }
+
+void FireArms::completeDeviation(float parts, float recoveryScale)
 {
     FireArmsTemplate* t = fireArmsTemplate();
-    m_fireDeviation = std::max(m_fireDeviation - t->m_fireDevRecovery, 0.0f);
-    m_totalDeviation = t->m_minDev + m_fireDeviation + m_extraDeviation;
+    m_fireDeviation = std::max(m_fireDeviation - recoveryScale * t->m_fireDevRecovery, 0.0f);
+    m_totalDeviation = t->m_minDev + parts + m_extraDeviation + m_fireDeviation;
     m_extraDeviation = 0.0f;
 }
 

@@ -6,6 +6,7 @@
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/Item.h"
@@ -28,6 +29,7 @@ void addNetworkable(std::vector<ClassInfo>& classes)
 ConsoleMethodList* const c_commandLists[] = {
     &gameObjectCommands(),
     &soldierTemplateCommands(),
+    &handFireArmsTemplateCommands(),
     &fireArmsTemplateCommands(),
     &fireArmsBundleTemplateCommands(),
     &projectileTemplateCommands(),
@@ -50,6 +52,7 @@ public:
         addClass<world::ItemTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
+        addClass<world::HandFireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
         addClass<world::FireArmsBundleTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
@@ -68,6 +71,7 @@ public:
             world::registerTemplateClass<world::ItemTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
+            world::registerTemplateClass<world::HandFireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
             world::registerTemplateClass<world::FireArmsBundleTemplate>();
         }

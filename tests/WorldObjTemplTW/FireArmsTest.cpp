@@ -15,6 +15,8 @@
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/HandFireArms.h"
+#include "support/FakeClock.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
@@ -753,4 +755,169 @@ TEST_F(FireArmsBundleTest, FireAllAtOnceFiresEveryGun)
     ASSERT_NE(bundle, nullptr);
     bundle->handleEvent(FireArms::EFire, nullptr);
     EXPECT_EQ(m_fired, (std::vector<int32_t>{0, 1, 2}));
+}
+
+// ---- hand fire arms ----
+
+namespace {
+
+class HandFireArmsTest : public FireArmsObjectTest {
+protected:
+    HandFireArmsTemplate* handTemplate(const std::string& name, const std::vector<std::string>& lines = {})
+    {
+        runConsole("ObjectTemplate.create HandFireArms Hand" + name);
+        for (const std::string& l : lines)
+            runConsole(l);
+        return dynamic_cast<HandFireArmsTemplate*>(objectTemplateManager->getTemplateByName("Hand" + name));
+    }
+    HandFireArms* hand(HandFireArmsTemplate* t) { return dynamic_cast<HandFireArms*>(weapon(t)); }
+
+    // One tick of the soldier's input with the mouse moved up or down.
+    static void lookInput(TWSoldier* soldier, float lookY)
+    {
+        io::PlayerInput input;
+        input.setInputBit(uint32_t(io::PIMouseLookY), true);
+        input.setInput(io::PIMouseLookY, lookY);
+        soldier->handlePlayerInput(nullptr, &input, c_gunTick);
+    }
+};
+
+} // namespace
+
+TEST_F(HandFireArmsTest, TheTemplateIsAFireArmAndAnItem)
+{
+    HandFireArmsTemplate* t = handTemplate("Fresh");
+    ASSERT_NE(t, nullptr);
+    for (uint32_t id : {38036u, 38039u, 38044u})
+        EXPECT_EQ(t->queryImplementation(id), t) << id;
+    EXPECT_NE(queryInterfaceAs<IItemTemplate>(static_cast<IObjectTemplate*>(t)), nullptr);
+    EXPECT_EQ(t->getFlags() & 0x2u, 0x2u);
+    const std::pair<const char*, const char*> defaults[] = {{"itemIndex", "-1"}, {"itemType", "-1"},
+                                                            {"cantSelectWhenNoAmmo", "0"}, {"delayToUse", "0.5"},
+                                                            {"numOfMag", "3"}, {"magSize", "30"}};
+    for (const auto& [command, expected] : defaults)
+        EXPECT_EQ(line(std::string("ObjectTemplate.") + command), expected) << command;
+    line("ObjectTemplate.itemIndex 3");
+    EXPECT_EQ(static_cast<IItemTemplate*>(t)->getItemIndex(), 3);
+    line("ObjectTemplate.setDevMod 1 0.5 0.25");
+    EXPECT_EQ(t->m_devMod, (std::array<float, 3>{1.0f, 0.5f, 0.25f}));
+    line("ObjectTemplate.setTurnDev 10 1 0.5 0.5");
+    line("ObjectTemplate.setTurnDev 1 2 3");
+    EXPECT_EQ(t->m_turnDev.maximum, 10.0f);
+    EXPECT_EQ(t->m_turnDev.factor2, 0.5f);
+
+    RefPtr<MemStream> stream(new MemStream());
+    ASSERT_TRUE(t->save(static_cast<IMemStream*>(stream.get())));
+    std::string text(reinterpret_cast<const char*>(stream->getBuffer()), stream->getSize());
+    EXPECT_NE(text.find("ObjectTemplate.delayToUse 0.5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ObjectTemplate.itemIndex 3\nObjectTemplate.setTurnDev 10 1 0.5 0.5\n"
+                        "ObjectTemplate.setSpeedDev 0 0 0 0\nObjectTemplate.setMiscDev 0 0 0\n"
+                        "ObjectTemplate.setDevMod 1 0.5 0.25\n"),
+              std::string::npos)
+        << text;
+
+    // A plain fire arm has none of the hand fire arm's commands.
+    create("NotInHand");
+    EXPECT_EQ(line("ObjectTemplate.setDevMod 1 1 1"), "Unknown object or method!");
+    EXPECT_EQ(line("ObjectTemplate.cantSelectWhenNoAmmo"), "Unknown object or method!");
+}
+
+TEST_F(HandFireArmsTest, ShowingSelectsTheWeaponUntilReadyAndHidingPutsItAway)
+{
+    HandFireArms* w = hand(handTemplate("Shown", {"ObjectTemplate.fireOnce 1"}));
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->queryInterface(IItem::c_iid), nullptr);
+    EXPECT_FALSE(w->canFire());
+    EXPECT_TRUE(w->show());
+    EXPECT_FALSE(w->show());
+    EXPECT_TRUE(objectManager->hasPendingMessage(w));
+    w->handleEvent(FireArms::EReadyAfterSelection, nullptr);
+    // Fire once holds its latch through the update of the ready event.
+    tick(w);
+    EXPECT_FALSE(w->canFire());
+    tick(w);
+    EXPECT_TRUE(w->canFire());
+    w->handleEvent(FireArms::EReload, nullptr);
+    w->getMagazines().front() = 10;
+    w->handleEvent(FireArms::EReload, nullptr);
+    EXPECT_GT(w->getReloadTimer(), 0.0f);
+    // An interrupted reload keeps the magazine.
+    w->hide();
+    EXPECT_FALSE(w->isShown());
+    EXPECT_TRUE(w->hasFlags(0x1));
+    EXPECT_EQ(w->getReloadTimer(), 0.0f);
+    tick(w, 40);
+    EXPECT_EQ(w->getMagazines(), (std::vector<int32_t>{10, 30, 30}));
+    EXPECT_FALSE(w->canFire());
+
+    // Without rounds a weapon that may not be selected so stays hidden.
+    HandFireArms* empty = hand(handTemplate("Empty", {"ObjectTemplate.cantSelectWhenNoAmmo 1"}));
+    empty->getMagazines() = {0};
+    EXPECT_FALSE(empty->show());
+}
+
+TEST_F(HandFireArmsTest, ARechargingToolGainsWhileHidden)
+{
+    halvo::test::FakeClock clock;
+    HandFireArms* tool = hand(handTemplate("Tool", {"ObjectTemplate.magType 1", "ObjectTemplate.magSize 100",
+                                                    "ObjectTemplate.numOfMag 1", "ObjectTemplate.reloadTime 1"}));
+    ASSERT_NE(tool, nullptr);
+    const std::pair<int32_t, int32_t> cases[] = {{10, 70}, {80, 100}};
+    for (const auto& [before, after] : cases) {
+        tool->show();
+        tool->hide();
+        tool->getMagazines().front() = before;
+        clock.advance(2000);
+        EXPECT_TRUE(tool->show());
+        EXPECT_EQ(tool->getCurrentMagazine(), after) << before;
+        tool->hide();
+    }
+}
+
+TEST_F(HandFireArmsTest, TheSpreadGrowsWithTurningScaledByStance)
+{
+    struct Case {
+        const char* modifiers;
+        float afterLook;
+        float afterRest;
+    };
+    // w enters the amount and the growth; recovery is divided by it.
+    const Case cases[] = {{"1 1 1", 1.5f, 1.0f}, {"2 2 2", 7.75f, 7.5f}};
+    for (const Case& c : cases) {
+        HandFireArms* w = hand(handTemplate(std::string("Turn") + c.modifiers[0],
+                                           {"ObjectTemplate.setTurnDev 10 1 0 0.5",
+                                            std::string("ObjectTemplate.setDevMod ") + c.modifiers}));
+        TWSoldier* soldier = createSoldier();
+        soldier->addChild(w);
+        EXPECT_FLOAT_EQ(w->getDeviationModifier(), float(c.modifiers[0] - '0'));
+        lookInput(soldier, 2.0f);
+        w->updateDeviation(false);
+        EXPECT_FLOAT_EQ(w->getTurnDeviation(), c.afterLook) << c.modifiers;
+        EXPECT_FLOAT_EQ(w->getDeviation(), c.afterLook) << c.modifiers;
+        lookInput(soldier, 0.0f);
+        w->updateDeviation(false);
+        EXPECT_FLOAT_EQ(w->getTurnDeviation(), c.afterRest) << c.modifiers;
+        soldier->removeChild(w);
+    }
+    // Without a soldier the plain fire arm's deviation serves.
+    HandFireArms* loose = hand(handTemplate("Loose", {"ObjectTemplate.setMinDev 0.2"}));
+    loose->updateDeviation(true);
+    EXPECT_FLOAT_EQ(loose->getDeviation(), 0.2f);
+}
+
+TEST_F(HandFireArmsTest, PickingUpAndDroppingSetTheOwner)
+{
+    HandFireArms* w = hand(handTemplate("Owned"));
+    tovi::tw::TWPlayer* owner = gunPlayer(7, 1);
+    EXPECT_EQ(w->pickUp(owner, nullptr), 0);
+    EXPECT_EQ(w->getOwnerId(), 7);
+    w->getMagazines().front() = 5;
+    w->show();
+    w->handleEvent(FireArms::EReadyAfterSelection, nullptr);
+    w->handleEvent(FireArms::EReload, owner);
+    EXPECT_GT(w->getReloadTimer(), 0.0f);
+    w->drop(owner, nullptr);
+    EXPECT_EQ(w->getOwnerId(), -1);
+    EXPECT_EQ(w->getReloadTimer(), 0.0f);
+    owner->release();
 }
