@@ -21,8 +21,12 @@ ConsoleMethodList& gameObjectCommands();
 ConsoleMethodList& soldierTemplateCommands();
 // "ObjectTemplate": the projectile template's properties.
 ConsoleMethodList& projectileTemplateCommands();
+// "ObjectTemplate": the hand fire arms template's item and spread properties.
+ConsoleMethodList& handFireArmsTemplateCommands();
 // "ObjectTemplate": the fire arms template's properties.
 ConsoleMethodList& fireArmsTemplateCommands();
+// "ObjectTemplate": the fire arms bundle template's own properties.
+ConsoleMethodList& fireArmsBundleTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
 // "ObjectTemplate": the item, then the kit template's properties.

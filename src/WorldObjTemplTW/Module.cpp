@@ -4,7 +4,9 @@
 #include "Engine/WorldObject/Object.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/Item.h"
@@ -30,7 +32,9 @@ void addNetworkable(std::vector<ClassInfo>& classes)
 ConsoleMethodList* const c_commandLists[] = {
     &gameObjectCommands(),
     &soldierTemplateCommands(),
+    &handFireArmsTemplateCommands(),
     &fireArmsTemplateCommands(),
+    &fireArmsBundleTemplateCommands(),
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
@@ -56,7 +60,9 @@ public:
         addClass<world::ObstacleTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
+        addClass<world::HandFireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
+        addClass<world::FireArmsBundleTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
@@ -76,7 +82,9 @@ public:
             world::registerTemplateClass<world::KitTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
+            world::registerTemplateClass<world::HandFireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
+            world::registerTemplateClass<world::FireArmsBundleTemplate>();
             world::registerTemplateClass<world::KitPartTemplate>();
             world::registerTemplateClass<world::ActiveKitPartTemplate>();
             world::registerTemplateClass<world::ObstacleTemplate>();

@@ -252,6 +252,12 @@ public:
 
     // ---- the rest other subsystems call ----
     void startRecoil() {}
+    // The first-person view's zoom factor and camera offset the visual update
+    // moves towards (a zooming weapon sets them; 1 and its camera position undo it).
+    void setZoomTarget(float zoom) { m_zoomTarget = zoom; }
+    float getZoomTarget() const { return m_zoomTarget; }
+    void setTargetCameraOffset(const Vec3& offset) { m_targetCameraOffset = offset; }
+    const Vec3& getTargetCameraOffset() const { return m_targetCameraOffset; }
     uint16_t getNetworkFlags() const { return m_movementFlags; }
     void setNetworkFlags(uint16_t flags);
     void ignoreCollisionsWith(IObject* object);
