@@ -49,6 +49,7 @@ constexpr uint32_t c_ladderCollisionGroup = 4;
 constexpr float c_killingDamage = 1e10f;
 // The event after which collisions with an object are no longer ignored.
 constexpr int32_t c_eventTimer = 22;
+constexpr int32_t c_eventDestroyed = 21;
 constexpr float c_ignoreCollisionSeconds = 2.0f;
 // Sound states handed over at once.
 constexpr int32_t c_soundStateHit = 19;
@@ -505,7 +506,7 @@ void TWSoldier::updateInGroup(float dt, uint32_t updateFlags)
         return;
     }
     updateAlive();
-    // The event log's medic and engineer procedures come with the medpack and repair kits.
+    endToolProcedures();
     m_accumulatedTime += dt;
 }
 
@@ -798,7 +799,17 @@ void TWSoldier::handleEvent(int32_t type, const void* data)
 {
     if (type == c_eventTimer)
         m_ignoredCollisionObject = nullptr;
+    if (type == c_eventDestroyed) {
+        Bundle::handleEvent(type, data);
+        return;
+    }
     if (m_dead)
+        return;
+    if ((getAnimationStateFlags(SLLower) & AFHideWeapon) != 0 && type != 18)
+        return;
+    m_repairProgress = -1.0f;
+    m_healProgress = -1.0f;
+    if (handleItemEvent(type, data))
         return;
     switch (type) {
     case 18:
@@ -808,7 +819,6 @@ void TWSoldier::handleEvent(int32_t type, const void* data)
     default:
         break;
     }
-    // Reloading and ejecting clips come with the weapons that ask for them.
     Bundle::handleEvent(type, data);
 }
 
