@@ -19,10 +19,10 @@ out=$(printf '%s\n' \
     'Object.addKitByName DemoKit' | halvo_console 2>"$e2e_temp/err")
 check "status" 0 "$?"
 check "template answers" "KTAssault
-3" "$(grep -v '^> \|^id[0-9]*$' <<<"$out")"
+3" "$(grep -v '^> \|^id[0-9]*$\|State: ' <<<"$out")"
 log=$e2e_temp/items.log
 debug_log "$root" >"$log"
-check "rifle raised" 1 "$(grep -ac 'Info: WorldObjTemplTW: Upper State: Ub_StandRaiseWeaponDemoRifle' "$log")"
+check "rifle raised" 1 "$(grep -ac 'Upper State: Ub_StandRaiseWeaponDemoRifle ' <<<"$out")"
 check "no error or assertion" "" "$(faults "$log" <(printf '%s\n' "$out") "$e2e_temp/err" |
     grep -v 'ObjectTemplate.showInFirstPerson 1' | head -5)"
 
