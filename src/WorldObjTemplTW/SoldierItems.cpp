@@ -410,7 +410,8 @@ bool TWSoldier::addKitPart(IObject* part)
     } else {
         DebugMessage(DTDebug, c_source, __LINE__) << "QXV: Adds kitparts to a soldier without a player";
     }
-    part->setFlags(m_firstPerson ? OFRemoved : 0, m_firstPerson ? 0 : OFRemoved);
+    const uint32_t removed = OFRemoved;
+    part->setFlags(m_firstPerson ? removed : 0u, m_firstPerson ? 0u : removed);
     auto* t = static_cast<KitPartTemplate*>(part->getTemplate());
     if (!bindKitPartToBone(part, t->getBoneIndex(), t->getCopyCount()))
         return false;

@@ -359,7 +359,12 @@ void TWSoldier::setFirstPerson(bool on)
     m_cameraOffset = Vec3();
     m_pitch = 0.0f;
     m_yawOffset = 0.0f;
-    // Kit parts come with kits: every part takes the field of view rule once parts carry one.
+    // Kit parts are not seen through the soldier's own eyes.
+    const uint32_t removed = OFRemoved;
+    for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (hasTemplateClass(child, KitPartTemplate::c_classId) ||
+            hasTemplateClass(child, ActiveKitPartTemplate::c_classId))
+            child->setFlags(m_firstPerson ? removed : 0u, m_firstPerson ? 0u : removed);
     if (!m_firstPerson)
         setFlags(OFVisible, OFRemoved);
     updatePartVisibility();
@@ -475,6 +480,10 @@ void TWSoldier::updateInGroup(float dt, uint32_t updateFlags)
         return;
     Bundle::updateInGroup(dt, updateFlags);
     if (!isInVehicle()) {
+        // A client moves the kit parts of soldiers it does not control as the network says.
+        if (getGameServer() == nullptr && !playerIsLocalHuman())
+            for (ActiveKitPart* part : m_activeKitParts)
+                part->updateRemote();
         if (m_motion.ladder != nullptr) {
             IArmor* armor = armorOf(getRootParent(m_motion.ladder));
             if (armor != nullptr && (armor->isDestroyed() || armor->getHitPoints() <= 0.0f))

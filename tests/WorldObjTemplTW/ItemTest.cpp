@@ -624,3 +624,19 @@ TEST_F(ItemTest, ACrouchingEngineerClearsALandmineAndRepairsNothing)
     EXPECT_EQ(tool->getCurrentMagazine(), left);
     runConsole("run Animations/AnimationStates.con");
 }
+
+TEST_F(ItemTest, ASoldiersActiveKitPartThrustsOnHisInput)
+{
+    itemCreate("ActiveKitPart", "InputPack",
+               {"ObjectTemplate.boneName \"Bip01 Spine2\"", "ObjectTemplate.setTrigger PIAltFire"});
+    itemCreate("Kit", "InputPackKit", {"ObjectTemplate.addTemplate InputPack"});
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    soldier->addKitByName("InputPackKit");
+    ASSERT_EQ(soldier->getActiveKitParts().size(), 1u);
+    m_objects.push_back(objectManager->getAllObjects()[uint32_t(soldier->getKitId())]);
+    io::PlayerInput input;
+    input.setInputBit(io::PIAltFire, true);
+    input.setInput(io::PIAltFire, 1.0f);
+    soldier->handlePlayerInput(nullptr, &input, 1.0f / 30.0f);
+    EXPECT_EQ(soldier->getActiveKitParts()[0]->getState(), ActiveKitPart::APSThrusting);
+}
