@@ -14,7 +14,8 @@
 
 namespace tovi::kov2 {
 
-// "Object": the soldier's handleDamage, setFirstPerson, setAnimationState, showAnimationStateInfo.
+// "Object": the soldier's handleDamage, setFirstPerson, addItem, addKitByName, setAnimationState,
+// showAnimationStateInfo.
 ConsoleMethodList& gameObjectCommands();
 // "ObjectTemplate": the soldier template's properties.
 ConsoleMethodList& soldierTemplateCommands();
@@ -30,6 +31,8 @@ ConsoleMethodList& fireArmsBundleTemplateCommands();
 ConsoleMethodList& animatedBundleTemplateCommands();
 // "ObjectTemplate": the item, then the kit template's properties.
 ConsoleMethodList& itemTemplateCommands();
+// "ObjectTemplate": the kit part, active kit part and obstacle template's properties.
+ConsoleMethodList& kitPartTemplateCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.
 ConsoleMethodList& gameSettingsCommands();
 

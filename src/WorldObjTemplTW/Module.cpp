@@ -10,6 +10,9 @@
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/Item.h"
+#include "WorldObjTemplTW/ItemNetworkable.h"
+#include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/KitPart.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
@@ -36,6 +39,7 @@ ConsoleMethodList* const c_commandLists[] = {
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
     &itemTemplateCommands(),
+    &kitPartTemplateCommands(),
 };
 
 // The game object module: the game's template classes with their factories
@@ -50,6 +54,10 @@ public:
     {
         addClass<world::AnimatedBundleTemplate>(classes);
         addClass<world::ItemTemplate>(classes);
+        addClass<world::KitTemplate>(classes);
+        addClass<world::KitPartTemplate>(classes);
+        addClass<world::ActiveKitPartTemplate>(classes);
+        addClass<world::ObstacleTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
         addClass<world::HandFireArmsTemplate>(classes);
@@ -59,6 +67,8 @@ public:
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
         addNetworkable<world::FireArmsNetworkable>(classes);
+        addNetworkable<world::ItemNetworkable>(classes);
+        addNetworkable<world::KitNetworkable>(classes);
     }
 
     bool init() override
@@ -69,11 +79,15 @@ public:
         if (world::objectTemplateManager != nullptr) {
             world::registerTemplateClass<world::AnimatedBundleTemplate>();
             world::registerTemplateClass<world::ItemTemplate>();
+            world::registerTemplateClass<world::KitTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::HandFireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
             world::registerTemplateClass<world::FireArmsBundleTemplate>();
+            world::registerTemplateClass<world::KitPartTemplate>();
+            world::registerTemplateClass<world::ActiveKitPartTemplate>();
+            world::registerTemplateClass<world::ObstacleTemplate>();
         }
         world::defineGameConstants();
         return true;
