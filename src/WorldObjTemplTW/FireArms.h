@@ -161,6 +161,7 @@ private:
 
 class IPlayer;
 class ProjectileTemplate;
+class TWSoldier;
 
 // The spread every machine draws alike: the first 1024 outputs of the C
 // library's generator (x <- 214013 x + 2531011, output bits 16..30, from 1).
@@ -271,7 +272,9 @@ public:
     // The weapon whose magazines and timers this one uses (itself without a
     // link); links that loop end after c_maxWeaponLinks steps.
     FireArms* linkEnd();
-    // The carrier finds the linked weapon by its item index.
+    // The weapon of the template's weaponLink: the one set, else the
+    // carrying soldier's item of that index; null without one.
+    FireArms* linkedWeapon();
     void setLinkedWeapon(FireArms* weapon) { m_linked = weapon; }
     // The player of the first ancestor that a player controls; null without one.
     virtual IPlayer* getControllingPlayer();
@@ -286,6 +289,8 @@ public:
     uint32_t getLastPlacedId() const { return m_lastPlacedId; }
 
     FireArmsTemplate* fireArmsTemplate() const { return static_cast<FireArmsTemplate*>(m_template); }
+    // The object as a soldier (template class 38035); null for any other.
+    static TWSoldier* soldierOf(IObject* object);
 
 protected:
     ~FireArms() override;
@@ -310,6 +315,10 @@ private:
     void updateSoldierCamera(bool zoomed);
     void fireShot(IPlayer* player);
     bool timersRunOut() const;
+    // No hand fire arm above, or one that is neither reloading, overheated nor between shots.
+    bool parentWeaponIdle();
+    // With fireInCameraDof, the controlling player's camera object; else null.
+    IObject* fireCamera();
     bool magazineReady();
     void updateTimers(float dt);
     void updateHeat();
