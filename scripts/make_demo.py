@@ -582,7 +582,7 @@ def content_files():
             "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
-        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines(),
+        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
@@ -598,7 +598,7 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines() + rifle_lines(),
+            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "game.isAiLevel 1",
@@ -857,12 +857,13 @@ def bullet_lines():
 
 
 def rifle_lines():
-    """A replicated rifle firing the demo bullet: three magazines of 30,
-    ten rounds a second, a two-second reload and a spread that grows with
-    sustained fire."""
+    """A replicated rifle that a soldier carries in item slot 3, firing the
+    demo bullet: three magazines of 30, ten rounds a second, a two-second
+    reload and a spread that grows with sustained fire."""
     return lines(
         "NetworkableInfo.createNewInfo RifleInfo",
-        "ObjectTemplate.create FireArms DemoRifle",
+        "ObjectTemplate.create HandFireArms DemoRifle",
+        "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
         "ObjectTemplate.projectilePosition 0/0/1",
@@ -873,6 +874,16 @@ def rifle_lines():
         "ObjectTemplate.setMinDev 0.2",
         "ObjectTemplate.setFireDev 2 0.3 0.05",
         "ObjectTemplate.coolDownPerSec 3")
+
+
+def kit_lines():
+    """The assault kit: the demo rifle, replicated."""
+    return lines(
+        "NetworkableInfo.createNewInfo KitInfo",
+        "ObjectTemplate.create Kit DemoKit",
+        "ObjectTemplate.type KTAssault",
+        "ObjectTemplate.addTemplate DemoRifle",
+        "ObjectTemplate.networkableInfo KitInfo")
 
 
 def soldier_object_lines():
@@ -916,6 +927,16 @@ SOLDIER_SHAKES = [
     ("HitShake", 2, 25, 0.3),
     ("DieShake", 3, 20, 0.5),
 ]
+
+
+# The upper-body states a soldier plays, by stance, when he raises a weapon:
+# the state's name ends in the weapon's template name.
+WEAPON_RAISE_STATES = ["Ub_StandRaiseWeaponDemoRifle", "Ub_CrouchRaiseWeaponDemoRifle", "Ub_LieRaiseWeaponDemoRifle"]
+
+
+def weapon_state_lines():
+    """The clip-less states of raising the demo rifle."""
+    return lines(*["AnimationStateMachine.createState " + name for name in WEAPON_RAISE_STATES])
 
 
 def soldier_state_lines():

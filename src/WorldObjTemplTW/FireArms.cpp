@@ -10,11 +10,13 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/Game.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/Projectile.h"
 
 namespace tovi::kov2::world {
@@ -195,12 +197,28 @@ void FireArms::destroy()
 
 // ---- the link chain ----
 
+FireArms* FireArms::linkedWeapon()
+{
+    if (m_linked != nullptr)
+        return m_linked;
+    // Found again each time in the carrier's slots: a dropped weapon leaves no stale link.
+    int32_t link = fireArmsTemplate()->m_weaponLink;
+    if (link == -1)
+        return nullptr;
+    IItemHolder* holder = queryInterfaceAs<IItemHolder>(carryingSoldier());
+    return holder != nullptr ? dynamic_cast<FireArms*>(holder->getItem(link)) : nullptr;
+}
+
 FireArms* FireArms::linkEnd()
 {
     // Links that loop end after a few steps: the last weapon reached serves.
     FireArms* weapon = this;
-    for (int32_t i = 0; i < c_maxWeaponLinks && weapon->m_linked != nullptr && weapon->m_linked != weapon; ++i)
-        weapon = weapon->m_linked;
+    for (int32_t i = 0; i < c_maxWeaponLinks; ++i) {
+        FireArms* next = weapon->linkedWeapon();
+        if (next == nullptr || next == weapon)
+            break;
+        weapon = next;
+    }
     return weapon;
 }
 
@@ -244,10 +262,19 @@ int32_t FireArms::getTotalAmmo()
     return int32_t(std::min<int64_t>(total, INT32_MAX));
 }
 
+IPlayer* FireArms::getControllingPlayer()
+{
+    auto* control = static_cast<IPlayerControlObject*>(findPlayerControlObject(static_cast<IObject*>(this)));
+    return control != nullptr ? control->getPlayer() : nullptr;
+}
+
 void FireArms::updateAmmoCount()
 {
     int32_t total = getTotalAmmo();
-    // Telling the server of a resupply waits for the game's player statistics.
+    if (total > m_reportedTotal)
+        if (IGameServer* server = getGameServer())
+            if (IPlayer* player = getControllingPlayer())
+                server->playerAmmunitionGrew(player->getId());
     m_reportedTotal = total;
 }
 
@@ -373,7 +400,20 @@ bool FireArms::canFireNow()
     return !m_firePending && magazineReady();
 }
 
-bool FireArms::canFire() { return !m_altFireLatch && canFireNow(); }
+bool FireArms::canFire()
+{
+    if (m_childWeapon != nullptr && !m_childWeapon->canFire())
+        return false;
+    return !m_altFireLatch && canFireNow();
+}
+
+FireArms* FireArms::lastChildWeapon()
+{
+    FireArms* weapon = this;
+    for (int32_t i = 0; i < c_maxWeaponLinks && weapon->m_childWeapon != nullptr && weapon->m_childWeapon != weapon; ++i)
+        weapon = weapon->m_childWeapon;
+    return weapon;
+}
 
 bool FireArms::canAutoFire(int32_t input)
 {
@@ -392,8 +432,10 @@ bool FireArms::canAutoFire(int32_t input)
 
 bool FireArms::isFiring()
 {
-    FireArms* weapon = linkEnd();
-    return m_firePending || (weapon->m_fireIntervalTimer > 0.0f && weapon->m_fireIntervalTimer <= m_rateInterval);
+    FireArms* last = lastChildWeapon();
+    FireArms* weapon = last->linkEnd();
+    return last->m_firePending ||
+           (weapon->m_fireIntervalTimer > 0.0f && weapon->m_fireIntervalTimer <= last->m_rateInterval);
 }
 
 float FireArms::getReloadTimer() { return std::max(linkEnd()->m_reloadTimer, 0.0f); }

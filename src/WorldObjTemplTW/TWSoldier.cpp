@@ -25,6 +25,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
+#include "WorldObjTemplTW/KitPart.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/SoldierSoundHandler.h"
 
@@ -48,6 +49,7 @@ constexpr uint32_t c_ladderCollisionGroup = 4;
 constexpr float c_killingDamage = 1e10f;
 // The event after which collisions with an object are no longer ignored.
 constexpr int32_t c_eventTimer = 22;
+constexpr int32_t c_eventDestroyed = 21;
 constexpr float c_ignoreCollisionSeconds = 2.0f;
 // Sound states handed over at once.
 constexpr int32_t c_soundStateHit = 19;
@@ -129,6 +131,9 @@ TWSoldier::TWSoldier(TWSoldierTemplate* objectTemplate) : Bundle(objectTemplate)
     m_soundHandler = std::make_unique<SoldierSoundHandler>();
     for (Vec3& position : m_history)
         position = getAbsolutePosition();
+    // Slot 0 is never used; a template asking for more slots than any kit fills is cut.
+    m_itemSlots.assign(size_t(std::clamp(objectTemplate->m_itemCount, 1, 256)), -1);
+    m_holderValue = objectTemplate->m_spareInt;
 }
 
 TWSoldier::~TWSoldier()
@@ -229,6 +234,8 @@ IBase* TWSoldier::queryInterface(uint32_t iid)
 {
     if (iid == IPlayerControlObject::c_iid)
         return static_cast<IPlayerControlObject*>(this);
+    if (iid == IItemHolder::c_iid)
+        return static_cast<IItemHolder*>(this);
     return Bundle::queryInterface(iid);
 }
 
@@ -352,7 +359,12 @@ void TWSoldier::setFirstPerson(bool on)
     m_cameraOffset = Vec3();
     m_pitch = 0.0f;
     m_yawOffset = 0.0f;
-    // Kit parts come with kits: every part takes the field of view rule once parts carry one.
+    // Kit parts are not seen through the soldier's own eyes.
+    const uint32_t removed = OFRemoved;
+    for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (hasTemplateClass(child, KitPartTemplate::c_classId) ||
+            hasTemplateClass(child, ActiveKitPartTemplate::c_classId))
+            child->setFlags(m_firstPerson ? removed : 0u, m_firstPerson ? 0u : removed);
     if (!m_firstPerson)
         setFlags(OFVisible, OFRemoved);
     updatePartVisibility();
@@ -468,6 +480,10 @@ void TWSoldier::updateInGroup(float dt, uint32_t updateFlags)
         return;
     Bundle::updateInGroup(dt, updateFlags);
     if (!isInVehicle()) {
+        // A client moves the kit parts of soldiers it does not control as the network says.
+        if (getGameServer() == nullptr && !playerIsLocalHuman())
+            for (ActiveKitPart* part : m_activeKitParts)
+                part->updateRemote();
         if (m_motion.ladder != nullptr) {
             IArmor* armor = armorOf(getRootParent(m_motion.ladder));
             if (armor != nullptr && (armor->isDestroyed() || armor->getHitPoints() <= 0.0f))
@@ -499,7 +515,7 @@ void TWSoldier::updateInGroup(float dt, uint32_t updateFlags)
         return;
     }
     updateAlive();
-    // The event log's medic and engineer procedures come with the medpack and repair kits.
+    endToolProcedures();
     m_accumulatedTime += dt;
 }
 
@@ -692,9 +708,12 @@ bool TWSoldier::handleCollision(IObject* other, const Vec3* velocity, const Vec3
     }
     if (normal != nullptr && normal->y > 0.65f && !m_replay && m_soundHandler != nullptr)
         m_soundHandler->footstep(getSoundObject(), otherMaterial);
-    // Obstacles come with the items and kits: their touch slows and hurts once.
     if (other != nullptr && other == m_ignoredCollisionObject)
         return true;
+    if (hasTemplateClass(other, ObstacleTemplate::c_classId)) {
+        touchObstacle(other);
+        return false;
+    }
     if (m_motion.ladder == nullptr && other != nullptr && otherMaterial >= c_firstLadderMaterial &&
         otherMaterial <= c_lastLadderMaterial) {
         IResponsePhysics* response = responseOf(other);
@@ -789,7 +808,17 @@ void TWSoldier::handleEvent(int32_t type, const void* data)
 {
     if (type == c_eventTimer)
         m_ignoredCollisionObject = nullptr;
+    if (type == c_eventDestroyed) {
+        Bundle::handleEvent(type, data);
+        return;
+    }
     if (m_dead)
+        return;
+    if ((getAnimationStateFlags(SLLower) & AFHideWeapon) != 0 && type != 18)
+        return;
+    m_repairProgress = -1.0f;
+    m_healProgress = -1.0f;
+    if (handleItemEvent(type, data))
         return;
     switch (type) {
     case 18:
@@ -799,7 +828,6 @@ void TWSoldier::handleEvent(int32_t type, const void* data)
     default:
         break;
     }
-    // Reloading and ejecting clips come with the weapons that ask for them.
     Bundle::handleEvent(type, data);
 }
 

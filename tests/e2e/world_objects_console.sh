@@ -65,14 +65,21 @@ SimpleObject
 Spring
 Wing
 FreeCamera
+Item
 TWSoldier
 FireArms
 Projectile
+Kit
+HandFireArms
+FireArmsBundle
 AnimatedBundle
 SpawnPoint
 SpriteParticle
+KitPart
 LodObject
 LandingGear
+Obstacle
+ActiveKitPart
 DummyObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
