@@ -24,12 +24,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
 
-int32_t teamOf(world::IPlayer* player)
-{
-    TWPlayer* game = TWPlayer::from(player);
-    return game != nullptr ? game->getTeam() : -1;
-}
-
 // The object the player controls, null without one.
 world::IObject* controlledObject(world::IPlayer* player)
 {
@@ -55,6 +49,12 @@ bool GameServer::isPrintableText(const std::string& text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return false;
     return true;
+}
+
+int32_t GameServer::teamOf(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    return game != nullptr ? game->getTeam() : -1;
 }
 
 bool GameServer::say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast)

@@ -233,6 +233,7 @@ void GameServer::worldTick(float dt)
                         camera->update(dt);
     }
     // "GameLogic": the round rules' tick comes with them.
+    processKicks();
     if (world::portalManager != nullptr) {
         KOV2_PROFILE_SCOPE("Portals");
         world::portalManager->updatePassing(dt);
