@@ -36,9 +36,16 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
+#include "TWMultiPlayer/RoundScoring.h"
 
 namespace tovi::kov2::io {
 class NetServer;
+}
+namespace tovi::kov2::rend {
+class IRenderView;
+}
+namespace tovi::kov2::world {
+class ISpawnPoint;
 }
 
 namespace tovi::tw {
@@ -48,6 +55,9 @@ class ClientConnection;
 class GameEvent;
 class GhostManager;
 struct ChatMessage;
+
+// The network id of the object's networkable; 0 without one.
+uint16_t networkIdOfObject(kov2::world::IObject* object);
 
 // Counts frame time and fires once it has passed more than the period; the
 // remainder is dropped.
@@ -290,7 +300,7 @@ public:
     const std::string& getServerIdText() const { return m_serverIdText; }
     // Caps the game's name-tag distances and applies the application's within them.
     void setMaxNameTagDistance(float distance, float scope);
-    // Adds a player played on this machine; its id counts down from 255. -1 when refused.
+    // Adds a player played on this machine (CreatePlayer); its id counts down from 255. -1 when refused.
     int32_t addLocalPlayer(const std::string& name, int32_t team);
     void removeLocalPlayer(int32_t playerId);
 
@@ -390,6 +400,64 @@ public:
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
+    // ---- rounds (ServerRounds.cpp) ----
+    static constexpr int32_t c_roundStateOver = 2;
+    static constexpr int32_t c_roundStateOverRestart = 5;
+    static constexpr float c_maxSpawnTimer = 127.0f;
+    // The game-logic tick of one server tick: the round state's rules, then the kicks.
+    void gameLogicTick(float dt);
+    // The start of a round: its event-log record and, in wave test mode, the first spawns.
+    void roundInit();
+    // Once per round in the countdown: the event log's round and the start tickets of both teams.
+    void beginRound();
+    // trunc(ratio x player limit x 0.0625 x base tickets), saturated.
+    int32_t startTickets(int32_t team);
+    // The death of a living player: score, camera, kit, free camera, armor, spawn timer, tickets.
+    void killPlayer(IPlayer* player, bool noMessage);
+    void killPlayer(IPlayer* player) override { killPlayer(player, false); }
+    // The console's kill: false (and logged) for an unknown id.
+    bool killPlayerById(int32_t playerId) override;
+    // A vehicle destruction the damage rules queue; dealt one tick later.
+    struct PendingDestruction {
+        int32_t objectId = 0;
+        float damage = 0.0f;
+        int32_t attacker = -1;
+        int32_t team = -1;
+        int32_t weapon = -1;
+        Vec3 position;
+    };
+    void addPendingDestruction(const PendingDestruction& entry);
+    size_t getPendingDestructionCount() const { return m_pendingDestructions[0].size() + m_pendingDestructions[1].size(); }
+    // Ticket settings: base tickets, loss per minute (value x limit / 16), current tickets.
+    void setNumberOfTickets(int32_t team, uint32_t tickets);
+    uint32_t getNumberOfTickets(int32_t team) const;
+    void setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer);
+    void setTicketLostPerMin(int32_t team, float value);
+    float getTicketLossPerMin(int32_t team) const;
+    void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
+    int32_t getTickets(int32_t team);
+    float getPreRoundCountdown() const { return m_round.startCountdown; }
+    float getWaveTimer() const { return m_waveTimer; }
+    // Where the round rules report scores and keep tickets; null returns to the server's own stand-in.
+    void setRoundScoring(IRoundScoring* scoring);
+    IRoundScoring& roundScoring();
+
+    // ---- spawning (ServerSpawning.cpp) ----
+    // A soldier of the team's skin at a spawn point of the chosen group, with the team's kit.
+    bool spawnPlayer(IPlayer* player) override;
+    // The console's spawn: the player of that connection.
+    bool spawnPlayerById(int32_t playerId) override;
+    // Moves a living player to a spawn point of his chosen group.
+    bool respawn(IPlayer* player);
+    void changeKit(IPlayer* player, int32_t kit);
+    // A kit (its events and records) then the item's own pick-up.
+    int32_t pickUp(IObject* item, IObject* player, IObject* soldier) override;
+    // One input sample of a player as the server applies it on foot.
+    void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
+    // A player the server makes itself (the local player, a bot): ids from 255 down; -1 when refused.
+    int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
+                         bool ai);
+
 private:
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);
@@ -474,6 +542,39 @@ private:
     uint32_t m_voteDisplayCount = 0;
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
+
+    // ---- rounds ----
+    void preRoundTick(float dt);
+    void playingTick(float dt);
+    void spawnPass();
+    void spawnWaveTick(float dt);
+    void applyPendingDestructions();
+    void killDestroyedPlayers();
+    void outsideAreaTick(float dt);
+    void deathCamera(IPlayer* player);
+    float deathSpawnTimer(IPlayer* player);
+    void loseDeathTickets(IPlayer* player);
+    // A free camera for a dead player: seated in it as his default vehicle.
+    void seatInDefaultVehicle(IPlayer* player, IObject* object);
+    void sendEventToReady(GameEvent& event);
+    // ---- spawning ----
+    kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
+    IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
+    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
+
+    std::unique_ptr<IRoundScoring> m_ownScoring;
+    IRoundScoring* m_scoring = nullptr;
+    uint32_t m_ticketsPerTeam[2] = {0, 0};
+    float m_ticketLossValue[2] = {0.0f, 0.0f};
+    float m_ticketLossRate[2] = {0.0f, 0.0f};
+    float m_bleedTimer[2] = {0.0f, 0.0f};
+    float m_waveTimer = 0.0f;
+    bool m_roundInitPending = true;
+    bool m_objectiveInitPending = true;
+    uint32_t m_logicTicks = 0;
+    int32_t m_createdPlayers = 0;
+    std::vector<PendingDestruction> m_pendingDestructions[2];
+    int m_pendingFill = 0;
 };
 
 } // namespace tovi::tw

@@ -207,6 +207,10 @@ TEST_F(GameServerTest, LocalInputBecomesActionsStampedWithTheServerFrame)
 
 TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
 {
+    std::string result;
+    if (world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera") == nullptr)
+        mainConsole->execute("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n", result, EFNone);
+    m_server->setMaxNrOfPlayers(4);
     const int32_t id = m_server->addLocalPlayer("Ann", 1);
     ASSERT_EQ(id, 255);
     TWPlayer* player = TWPlayer::from(m_players->getPlayerById(id));
