@@ -221,7 +221,11 @@ TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
     m_server->update(1, 1.0f / 30.0f);
     EXPECT_EQ(actions(player).getLastTakenSequence(), 3);
     EXPECT_TRUE(player->game().ticked);
+    // The free camera leaves the world with the test: its template may not outlive it.
+    world::IObject* camera = player->getFreeCamera();
     m_server->removeLocalPlayer(id);
+    if (camera != nullptr)
+        camera->destroy();
     EXPECT_EQ(m_players->getPlayerById(id), nullptr);
     EXPECT_EQ(m_server->getInputQueue(id), nullptr);
 }
