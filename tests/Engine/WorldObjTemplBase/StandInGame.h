@@ -88,6 +88,7 @@ public:
     bool getUseActiveCombatArea() override { return useCombatArea; }
     CombatArea getActiveCombatArea() override { return combatArea; }
     uint8_t getMaterialToGiveDamage() override { return materialToGiveDamage; }
+    void playerAmmunitionGrew(int32_t playerId) override { ammunitionGrew.push_back(playerId); }
 
     bool server = true;
     bool aiLevel = false;
@@ -103,6 +104,7 @@ public:
     std::vector<RecordedContact> collisions;
     std::vector<RecordedExplosion> explosions;
     std::vector<RecordedDamage> damages;
+    std::vector<int32_t> ammunitionGrew;
 
 private:
     ~StandInGameObject() override = default;
