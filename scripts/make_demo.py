@@ -574,7 +574,17 @@ def content_files():
             "if v_d == 1",
             "game.dedicatedServer 1",
             "endIf"),
-        "Common/MaterialManagerSettings.con": material_lines(),
+        # Soldiers are material 41 (defence group 1); the demo bullet, 200
+        # (attack group 2), deals 25 to them.
+        "Common/MaterialManagerSettings.con": lines(
+            "MaterialManager.material 0",
+            "MaterialManager.material 41",
+            "MaterialManager.materialDefGroup 1",
+            "MaterialManager.material 200",
+            "MaterialManager.materialAttGroup 2",
+            "MaterialManager.materialDamage 25",
+            "MaterialManager.attGroup 2",
+            "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": lines(
             "ControlMap.create defaultPlayerInputControlMap",
@@ -860,20 +870,6 @@ def run_clip():
             pose[bone] = (axis_angle((1.0, 0.0, 0.0), side * swing), pose[bone][1])
         frames.append(pose)
     return clip_file([b[0] for b in DEMO_BONES], frames, CLIP_PRECISION)
-
-
-def material_lines():
-    """The soldier's material 41 defends in group 1; the bullet's material
-    200 attacks in group 2 with 25 damage, at full strength against group 1."""
-    return lines(
-        "MaterialManager.material 0",
-        "MaterialManager.material 41",
-        "MaterialManager.materialDefGroup 1",
-        "MaterialManager.material 200",
-        "MaterialManager.materialAttGroup 2",
-        "MaterialManager.materialDamage 25",
-        "MaterialManager.attGroup 2",
-        "MaterialManager.setCell 1 1.0")
 
 
 def bullet_lines():

@@ -36,7 +36,6 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
-#include "TWMultiPlayer/RoundScoring.h"
 
 namespace tovi::kov2::io {
 class NetServer;
@@ -113,8 +112,8 @@ struct RoundSettings {
     bool autoBalanceTeam = false;
     int32_t minNrOfPlayers = 2;
     bool autoSpawnBots = true;
-    float soldierFriendlyFire = 1.0f;
-    float vehicleFriendlyFire = 1.0f;
+    float soldierFriendlyFire = 0.3f;
+    float vehicleFriendlyFire = 0.8f;
     float soldierFriendlyFireOnSplash = 1.0f;
     float vehicleFriendlyFireOnSplash = 1.0f;
     float kickBack = 0.0f;
@@ -136,6 +135,9 @@ struct RoundSettings {
     bool drawDebug = false;
     bool gameModeTest = false;
     bool minimumReached = false;
+    // An explosion lifts a soldier within this share of its radius, by this strength.
+    float soldierPushRangeShare = 1.0f;
+    float soldierPushStrength = 1.0f;
 };
 
 class GameServer : public Game, public kov2::world::IGameServer {
@@ -179,15 +181,14 @@ public:
     std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
-    // Damage comes with the round rules; until then contacts hurt nobody.
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
-    {
-    }
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, kov2::world::IArmor*, int32_t, int32_t, float,
-                   IObject*, float, bool, bool) override
-    {
-    }
+    // The damage rules (ServerDamage.cpp).
+    void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
+                                const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) override;
+    void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
+                               const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial) override;
+    void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
+                   kov2::world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
+                   IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) override;
     int32_t getGameState() override { return Game::getGameState(); }
     void setGameState(int32_t state) override { Game::setGameState(state); }
     // The server time.
@@ -197,10 +198,8 @@ public:
     using Game::getActiveCombatArea;
 
     // IGameServer
-    bool applyDamage(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override
-    {
-        return false;
-    }
+    bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                     const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount) override;
     bool getDebugDamage() override { return m_round.debugDamage; }
     std::string getServerName() override { return m_serverName; }
     int32_t getServerDeathCameraType() override { return m_deathCameraType; }
@@ -400,6 +399,29 @@ public:
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
+    // ---- damage rules (ServerDamage.cpp) ----
+    // Friendly fire, god mode: what is left of damage x to the object from the attacker's team.
+    float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
+    // The damage step: credits the attacker, takes the damage on the object's
+    // armor and kills the occupants of what it destroys.
+    void damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                      const Vec3& position, int32_t value, bool splash, bool kickBackAllowed, bool teamKillsCount);
+    // Explosion damage waits a tick: the game logic applies the entries of the
+    // tick before (object gone: skipped), then the two buffers swap.
+    void applyPendingDestructions();
+    size_t getPendingDestructionCount() const;
+    // What the last hit indication would show (it is sent with the hit events).
+    struct HitIndication {
+        int32_t playerId = -1;
+        int32_t sector = -1;
+        int32_t intensity = 0;
+    };
+    const HitIndication& getLastHitIndication() const { return m_lastHitIndication; }
+
+    // ---- score events (ServerScore.cpp) ----
+    // Logs the event, counts it in the score manager; a player as his own victim ends there.
+    void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
+
     // ---- rounds (ServerRounds.cpp) ----
     static constexpr int32_t c_roundStateOver = 2;
     static constexpr int32_t c_roundStateOverRestart = 5;
@@ -417,17 +439,6 @@ public:
     void killPlayer(IPlayer* player) override { killPlayer(player, false); }
     // The console's kill: false (and logged) for an unknown id.
     bool killPlayerById(int32_t playerId) override;
-    // A vehicle destruction the damage rules queue; dealt one tick later.
-    struct PendingDestruction {
-        int32_t objectId = 0;
-        float damage = 0.0f;
-        int32_t attacker = -1;
-        int32_t team = -1;
-        int32_t weapon = -1;
-        Vec3 position;
-    };
-    void addPendingDestruction(const PendingDestruction& entry);
-    size_t getPendingDestructionCount() const { return m_pendingDestructions[0].size() + m_pendingDestructions[1].size(); }
     // Ticket settings: base tickets, loss per minute (value x limit / 16), current tickets.
     void setNumberOfTickets(int32_t team, uint32_t tickets);
     uint32_t getNumberOfTickets(int32_t team) const;
@@ -438,9 +449,6 @@ public:
     int32_t getTickets(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
     float getWaveTimer() const { return m_waveTimer; }
-    // Where the round rules report scores and keep tickets; null returns to the server's own stand-in.
-    void setRoundScoring(IRoundScoring* scoring);
-    IRoundScoring& roundScoring();
 
     // ---- spawning (ServerSpawning.cpp) ----
     // A soldier of the team's skin at a spawn point of the chosen group, with the team's kit.
@@ -451,7 +459,7 @@ public:
     bool respawn(IPlayer* player);
     void changeKit(IPlayer* player, int32_t kit);
     // A kit (its events and records) then the item's own pick-up.
-    int32_t pickUp(IObject* item, IObject* player, IObject* soldier) override;
+    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
     // One input sample of a player as the server applies it on foot.
     void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
     // A player the server makes itself (the local player, a bot): ids from 255 down; -1 when refused.
@@ -459,6 +467,36 @@ public:
                          bool ai);
 
 private:
+    struct PendingDestruction {
+        uint32_t objectId;
+        float damage;
+        int32_t attacker;
+        int32_t attackerTeam;
+        int32_t weapon;
+        Vec3 position;
+    };
+    void landCollision(IObject* object, const Vec3& velocity, const Vec3& normal, const Vec3& offset,
+                       int32_t attackMaterial, int32_t defenceMaterial);
+    void objectCollision(IObject* attacker, IObject* object, const Vec3& velocity, const Vec3& normal,
+                         int32_t attackMaterial, int32_t defenceMaterial);
+    struct ExplosionRecord;
+    void explodeOn(IObject* object, const ExplosionRecord& blast);
+    // The occupants of a destroyed object die; every occupant is shown where the hit came from.
+    void damageOccupants(IObject* object, IPlayer* attacker, int32_t attackerTeam, int32_t weapon,
+                         const Vec3& position, int32_t value, bool destroyed, float intensity, bool teamKillsCount,
+                         bool& friendly);
+    void teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, int32_t value, bool teamKillsCount);
+    // Kill player of the round rules; the damage rules kill through here.
+    void killFromDamage(IPlayer* player, bool noMessage);
+    // Drops damage that is no number, with one Warning per server.
+    bool isUsableDamage(float damage);
+    void logDestroyVehicle(IObject* object, IPlayer* attacker);
+
+    std::vector<PendingDestruction> m_pendingDestructions[2];
+    int32_t m_pendingFill = 0;
+    bool m_reportedBadDamage = false;
+    HitIndication m_lastHitIndication;
+
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);
     static bool isAlive(IPlayer* player);
@@ -548,7 +586,6 @@ private:
     void playingTick(float dt);
     void spawnPass();
     void spawnWaveTick(float dt);
-    void applyPendingDestructions();
     void killDestroyedPlayers();
     void outsideAreaTick(float dt);
     void deathCamera(IPlayer* player);
@@ -562,8 +599,6 @@ private:
     IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
     void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
 
-    std::unique_ptr<IRoundScoring> m_ownScoring;
-    IRoundScoring* m_scoring = nullptr;
     uint32_t m_ticketsPerTeam[2] = {0, 0};
     float m_ticketLossValue[2] = {0.0f, 0.0f};
     float m_ticketLossRate[2] = {0.0f, 0.0f};
@@ -573,8 +608,6 @@ private:
     bool m_objectiveInitPending = true;
     uint32_t m_logicTicks = 0;
     int32_t m_createdPlayers = 0;
-    std::vector<PendingDestruction> m_pendingDestructions[2];
-    int m_pendingFill = 0;
 };
 
 } // namespace tovi::tw

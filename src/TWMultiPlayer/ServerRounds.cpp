@@ -1,6 +1,6 @@
 // The server's round rules: the game-logic tick of the pre-round countdown
 // and of a played round, the start tickets, the death of a player and the
-// ticket settings. Tickets and scores go through the round scoring.
+// ticket settings. Tickets and scores live with the score manager.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,6 +9,7 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/EventLogger.h"
@@ -18,7 +19,6 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
-#include "TWMultiPlayer/RoundScoring.h"
 #include "TWSpawnSystem/SpawnServices.h"
 
 namespace tovi::tw {
@@ -61,59 +61,14 @@ bool armorDestroyed(world::IObject* object)
     return armor != nullptr && armor->isDestroyed();
 }
 
-// The server's stand-in for the score system: tickets kept here, score events in the event log.
-class OwnRoundScoring final : public IRoundScoring {
-public:
-    explicit OwnRoundScoring(GameServer& server) : m_server(server) {}
-    int32_t getTickets(int32_t team) override { return validTeam(team) ? m_tickets[team - 1] : 0; }
-    void setTickets(int32_t team, int32_t tickets) override
-    {
-        if (validTeam(team))
-            m_tickets[team - 1] = std::max(tickets, 0);
-    }
-    void subtractTickets(int32_t team, int32_t tickets) override
-    {
-        if (validTeam(team))
-            m_tickets[team - 1] = std::max(saturate(double(m_tickets[team - 1]) - double(tickets)), 0);
-    }
-    void scoreEvent(world::IPlayer* player, int32_t type, world::IPlayer* other, int32_t, int32_t) override
-    {
-        IGameApplication* app = getGameApplication();
-        EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
-        if (log == nullptr || !log->isOpen() || m_server.getRoundState() != GameServer::c_roundStatePlaying)
-            return;
-        log->beginEvent("scoreEvent", player);
-        log->addEventParam("score_type", scoreTypeName(type));
-        if (other != nullptr)
-            log->addEventParam("victim_id", int(other->getId()));
-        log->addEventParam("weapon", "(none)");
-        log->endEvent();
-    }
-
-private:
-    GameServer& m_server;
-    int32_t m_tickets[2] = {0, 0};
-};
+// The team's figures in the score manager; null without one or for another team.
+world::TeamScore* teamScore(int32_t team)
+{
+    return world::scoreManager != nullptr && validTeam(team) ? &world::scoreManager->getTeamScore(uint32_t(team))
+                                                             : nullptr;
+}
 
 } // namespace
-
-const char* scoreTypeName(int32_t type)
-{
-    static constexpr const char* c_names[] = {"FlagCapture", "Attack",   "Defence", "Kill",      "Death",
-                                              "DeathNoMsg",  "TK",       "Spawned", "Objective", "ObjectiveTK"};
-    return type >= 0 && type < int32_t(std::size(c_names)) ? c_names[type] : "(unknown)";
-}
-
-void GameServer::setRoundScoring(IRoundScoring* scoring) { m_scoring = scoring; }
-
-IRoundScoring& GameServer::roundScoring()
-{
-    if (m_scoring != nullptr)
-        return *m_scoring;
-    if (m_ownScoring == nullptr)
-        m_ownScoring = std::make_unique<OwnRoundScoring>(*this);
-    return *m_ownScoring;
-}
 
 void GameServer::sendEventToReady(GameEvent& event)
 {
@@ -172,7 +127,8 @@ void GameServer::beginRound()
             log->beginRound();
     // Object spawners and the objective defender come with their objects.
     for (int32_t team : {1, 2})
-        roundScoring().setTickets(team, startTickets(team));
+        if (world::TeamScore* score = teamScore(team))
+            score->setTickets(startTickets(team));
 }
 
 void GameServer::playingTick(float dt)
@@ -197,8 +153,7 @@ void GameServer::playingTick(float dt)
 void GameServer::roundInit()
 {
     logEvent("roundInit", nullptr,
-             {{"tickets_team1", std::to_string(roundScoring().getTickets(1))},
-              {"tickets_team2", std::to_string(roundScoring().getTickets(2))}});
+             {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     if (!m_round.gameModeTest || !m_round.spawnPlayers || world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())
@@ -243,25 +198,6 @@ void GameServer::spawnWaveTick(float dt)
         if (TWPlayer* game = TWPlayer::from(player);
             game != nullptr && !game->isAlive() && game->getSpawnTimer() <= 0.0f)
             game->setSpawnTimer(std::clamp(m_round.timeToNextWave, 0.0f, c_maxSpawnTimer));
-}
-
-void GameServer::addPendingDestruction(const PendingDestruction& entry)
-{
-    m_pendingDestructions[m_pendingFill].push_back(entry);
-}
-
-// The buffer filled last tick is dealt now; this tick's entries wait for the next.
-void GameServer::applyPendingDestructions()
-{
-    const int due = 1 - m_pendingFill;
-    std::vector<PendingDestruction> entries;
-    entries.swap(m_pendingDestructions[due]);
-    m_pendingFill = due;
-    for (const PendingDestruction& entry : entries) {
-        IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(uint16_t(entry.objectId)) : nullptr;
-        if (object != nullptr)
-            applyDamage(object, entry.damage, entry.attacker, entry.team, entry.weapon, entry.position, -1, true, true);
-    }
 }
 
 void GameServer::killDestroyedPlayers()
@@ -325,7 +261,7 @@ void GameServer::killPlayer(IPlayer* player, bool noMessage)
     if (game == nullptr || !game->isAlive())
         return;
     game->setAlive(false);
-    roundScoring().scoreEvent(player, noMessage ? ScoreDeathNoMsg : ScoreDeath, nullptr, -1, 0);
+    scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
     // A carried flag is dropped by the flag rules.
     deathCamera(player);
     IObject* vehicle = player->getVehicle();
@@ -399,8 +335,8 @@ void GameServer::loseDeathTickets(IPlayer* player)
     const int32_t mode = getGamePlayMode();
     // A game server plays a multiplayer game: every death costs one ticket. Objective
     // pools come with the objectives.
-    if (mode == GPM_CQ || mode == GPM_COOP)
-        roundScoring().subtractTickets(game->getTeam(), 1);
+    if (world::TeamScore* score = teamScore(game->getTeam()); score != nullptr && (mode == GPM_CQ || mode == GPM_COOP))
+        score->subtractTickets(1);
 }
 
 bool GameServer::killPlayerById(int32_t playerId)
@@ -461,10 +397,14 @@ float GameServer::getTicketLossPerMin(int32_t team) const { return validTeam(tea
 
 void GameServer::setCurrentNumberOfTickets(int32_t team, int32_t tickets)
 {
-    if (validTeam(team))
-        roundScoring().setTickets(team, std::max(tickets, 0));
+    if (world::TeamScore* score = teamScore(team))
+        score->setTickets(std::max(tickets, 0));
 }
 
-int32_t GameServer::getTickets(int32_t team) { return roundScoring().getTickets(team); }
+int32_t GameServer::getTickets(int32_t team)
+{
+    world::TeamScore* score = teamScore(team);
+    return score != nullptr ? score->getTickets() : 0;
+}
 
 } // namespace tovi::tw

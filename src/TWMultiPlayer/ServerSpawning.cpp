@@ -10,6 +10,7 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
@@ -19,7 +20,6 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
-#include "TWMultiPlayer/RoundScoring.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 
@@ -92,7 +92,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     const int32_t team = game->getTeam();
     if (game->getSpawnGroup() == 0 || team <= 0)
         return false;
-    if (ticketsCount(getGamePlayMode()) && roundScoring().getTickets(team) < 1) {
+    if (ticketsCount(getGamePlayMode()) && getTickets(team) < 1) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "No Tickets.";
         return false;
     }
@@ -133,7 +133,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     }
     soldier->setName(player->getName() + templateName);
     seatInDefaultVehicle(player, soldier);
-    GEScoreMsg spawned(ScoreSpawned, uint8_t(player->getId()));
+    GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     sendEventToReady(spawned);
     game->setAlive(true);
     logEvent("spawnEvent", player, {{"team", std::to_string(team)}});
@@ -167,7 +167,7 @@ Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t ki
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
     }
-    pickUp(kitObject, game->getBodyObject() == soldier ? soldier : nullptr, soldier);
+    pickUp(kitObject, player, soldier);
     return kitObject;
 }
 
@@ -233,7 +233,7 @@ bool GameServer::respawn(IPlayer* player)
     game->setSpawnGroup(0);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
     placeSpawnedSoldier(soldier, point, player->testFlags(world::c_playerIsAi));
-    GEScoreMsg spawned(ScoreSpawned, uint8_t(player->getId()));
+    GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     sendEventToReady(spawned);
     logEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
     return true;
@@ -262,25 +262,20 @@ void GameServer::changeKit(IPlayer* player, int32_t kit)
     if (kitObject == nullptr)
         return;
     // The soldier's kit procedures drop and destroy the old kit as the new one arrives.
-    pickUp(kitObject, soldier, soldier);
+    pickUp(kitObject, player, soldier);
     game->setKit(kit);
 }
 
-int32_t GameServer::pickUp(IObject* item, IObject* player, IObject* soldier)
+int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
 {
     if (isKit(item)) {
-        TWPlayer* owner = nullptr;
-        if (world::playerManager != nullptr)
-            for (IPlayer* candidate : world::playerManager->getPlayers())
-                if (TWPlayer* game = TWPlayer::from(candidate); game != nullptr && game->getBodyObject() == soldier)
-                    owner = game;
         const uint16_t id = networkIdOfObject(item);
-        if (owner != nullptr) {
-            GEHandlePickup event(uint8_t(owner->getId()), id);
+        if (player != nullptr) {
+            GEHandlePickup event(uint8_t(player->getId()), id);
             sendEventToReady(event);
         }
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Kit Picked Up: on object " << id;
-        logEvent("pickupKit", owner, {{"kit", item->getTemplate()->getName()}});
+        logEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
     }
     // Flags come with the flag rules.
     return Game::pickUp(item, player, soldier);
@@ -326,7 +321,7 @@ void GameServer::playerActions(IPlayer* player, const io::PlayerInput& input)
                         }
                     }
         if (nearest != nullptr)
-            pickUp(nearest, vehicle, vehicle);
+            pickUp(nearest, player, vehicle);
     }
 }
 

@@ -9,13 +9,14 @@
 #include "support/DemoLevel.h"
 #include "support/TestSupport.h"
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
-#include "TWMultiPlayer/RoundScoring.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;
@@ -25,32 +26,20 @@ namespace {
 
 constexpr float c_roundTick = 1.0f / 30.0f;
 
-// Tickets kept as the score manager keeps them; every score event noted as "<player> <type>".
-class RoundScoringRecord final : public tovi::tw::IRoundScoring {
-public:
-    int32_t getTickets(int32_t team) override { return team == 1 || team == 2 ? tickets[team - 1] : 0; }
-    void setTickets(int32_t team, int32_t value) override
-    {
-        if (team == 1 || team == 2)
-            tickets[team - 1] = value < 0 ? 0 : value;
-    }
-    void subtractTickets(int32_t team, int32_t value) override { setTickets(team, getTickets(team) - value); }
-    void scoreEvent(world::IPlayer* player, int32_t type, world::IPlayer*, int32_t, int32_t) override
-    {
-        events.push_back(std::to_string(player->getId()) + " " + tovi::tw::scoreTypeName(type));
-    }
-    int32_t tickets[2] = {0, 0};
-    std::vector<std::string> events;
-};
-
 class RoundRulesTest : public ::testing::Test {
 protected:
     RoundRulesTest()
     {
         if (!m_demo.ok() || !m_demo.host())
             return;
+        if (world::scoreManager == nullptr) {
+            world::scoreManager = static_cast<world::IScoreManager*>(
+                classManager->createInstance(world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
+            m_ownScores = true;
+        }
+        if (world::scoreManager != nullptr)
+            world::scoreManager->resetRound();
         m_server = m_demo.server();
-        m_server->setRoundScoring(&m_scoring);
         m_server->setGamePlayMode(tovi::tw::GPM_CQ);
         m_server->setMaxNrOfPlayers(16);
         m_server->round().spawnWaves = false;
@@ -58,14 +47,19 @@ protected:
     }
     ~RoundRulesTest() override
     {
+        if (m_ownScores) {
+            world::scoreManager->release();
+            world::scoreManager = nullptr;
+        }
         if (m_server == nullptr)
             return;
-        m_server->setRoundScoring(nullptr);
         // The players outlive the level in the player manager: they leave with it.
         const world::PlayerList players = world::playerManager->getPlayers();
         for (world::IPlayer* p : players)
             m_server->destroyPlayer(p);
     }
+    static int32_t tickets(uint32_t team) { return world::scoreManager->getTeamScore(team).getTickets(); }
+    static int32_t deaths(uint32_t team) { return world::scoreManager->getTeamScore(team).getDeaths(); }
     TWPlayer* player(int32_t id) const { return TWPlayer::from(world::playerManager->getPlayerById(id)); }
     // A local player of the team who has chosen the group.
     TWPlayer* addChoosing(const std::string& name, int32_t team, int32_t group)
@@ -95,7 +89,7 @@ protected:
     }
 
     halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
-    RoundScoringRecord m_scoring;
+    bool m_ownScores = false;
     GameServer* m_server = nullptr;
 };
 
@@ -132,8 +126,8 @@ TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilIt
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     play(1);
     // trunc(1.5 x 16 x 0.0625 x 100) and trunc(1.5 x 16 x 0.0625 x 50).
-    EXPECT_EQ(m_scoring.tickets[0], 150);
-    EXPECT_EQ(m_scoring.tickets[1], 75);
+    EXPECT_EQ(tickets(1), 150);
+    EXPECT_EQ(tickets(2), 75);
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
     EXPECT_NEAR(alice->getSpawnTimer(), 0.5f - c_roundTick, 1e-4f);
     play(15);
@@ -205,13 +199,13 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     EXPECT_FALSE(alice->isAlive());
     EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
     EXPECT_EQ(alice->getVehicleHp(), -1.0f);
-    EXPECT_EQ(m_scoring.events, std::vector<std::string>{"255 DeathNoMsg"});
-    EXPECT_EQ(m_scoring.tickets[0], 99);
+    EXPECT_EQ(deaths(1), 1);
+    EXPECT_EQ(tickets(1), 99);
     EXPECT_EQ(alice->getSpawnTimer(), 4.0f);
     EXPECT_TRUE(capture.contains(DTDebug, "setting hitpoints to -1"));
     m_server->killPlayer(engine);
-    EXPECT_EQ(m_scoring.events.size(), 1u) << "only the living die";
-    EXPECT_EQ(m_scoring.tickets[0], 99);
+    EXPECT_EQ(deaths(1), 1) << "only the living die";
+    EXPECT_EQ(tickets(1), 99);
     EXPECT_FALSE(m_server->killPlayerById(7));
     EXPECT_TRUE(capture.contains(DTDebug, "console killPlayer Player NOT FOUND"));
 
@@ -223,7 +217,7 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     m_server->round().spawnDelayPenaltyForTK = 1e30f;
     alice->game().teamKillPenaltyCount = 3;
     EXPECT_TRUE(m_server->killPlayerById(255));
-    EXPECT_EQ(m_scoring.events.back(), "255 Death");
+    EXPECT_EQ(deaths(1), 2);
     EXPECT_EQ(alice->getSpawnTimer(), 127.0f);
     EXPECT_EQ(alice->game().teamKillPenaltyCount, 0);
 }
@@ -240,7 +234,7 @@ TEST_F(RoundRulesTest, ChangingSidesKillsTheLivingOnly)
     EXPECT_EQ(alice->getTeam(), 2);
     m_server->setTeam(world::playerManager->getPlayerById(254), 2);
     EXPECT_EQ(bob->getTeam(), 2);
-    EXPECT_EQ(m_scoring.events, std::vector<std::string>{"255 Death"});
+    EXPECT_EQ(deaths(1) + deaths(2), 1);
 }
 
 TEST_F(RoundRulesTest, TicketSettingsFollowTheLimitAndTheTeamRatios)
