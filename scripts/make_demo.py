@@ -885,12 +885,13 @@ def bullet_lines():
 
 
 def rifle_lines():
-    """A replicated rifle firing the demo bullet: three magazines of 30,
-    ten rounds a second, a two-second reload and a spread that grows with
-    sustained fire."""
+    """A replicated rifle that a soldier carries in item slot 3, firing the
+    demo bullet: three magazines of 30, ten rounds a second, a two-second
+    reload and a spread that grows with sustained fire."""
     return lines(
         "NetworkableInfo.createNewInfo RifleInfo",
-        "ObjectTemplate.create FireArms DemoRifle",
+        "ObjectTemplate.create HandFireArms DemoRifle",
+        "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
         "ObjectTemplate.projectilePosition 0/0/1",

@@ -310,6 +310,10 @@ private:
     void updateSoldierCamera(bool zoomed);
     void fireShot(IPlayer* player);
     bool timersRunOut() const;
+    // No hand fire arm above, or one that is neither reloading, overheated nor between shots.
+    bool parentWeaponIdle();
+    // With fireInCameraDof, the controlling player's camera object; else null.
+    IObject* fireCamera();
     bool magazineReady();
     void updateTimers(float dt);
     void updateHeat();

@@ -12,6 +12,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPhysicsSystem.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -19,6 +20,7 @@
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -199,7 +201,8 @@ void FireArms::handleEvent(int32_t type, const void* data)
                       (t->m_unZoomBetweenFireTime > 0.0f && m_fireIntervalTimer <= 0.0f)))
                 zoom(true);
         }
-        if (t->m_inputFire == c_inputAltFire && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f) {
+        if (t->m_inputFire == c_inputAltFire && parentWeaponIdle() && m_reloadTimer <= 0.0f &&
+            m_overheatTimer <= 0.0f) {
             m_charging = m_fired = true;
             if (m_fireIntervalTimer <= 0.0f && !t->m_autoFire)
                 fire(player);
@@ -230,6 +233,16 @@ void FireArms::handleEvent(int32_t type, const void* data)
                 (m_fireIntervalTimer <= 0.0f || m_fireIntervalTimer > m_rateInterval) && !m_firePending;
     if (idle)
         AnimatedBundle::handleEvent(type, data);
+}
+
+bool FireArms::parentWeaponIdle()
+{
+    // A weapon under a hand fire arm fires on alternate fire only between the hand weapon's shots.
+    auto* parent = dynamic_cast<HandFireArms*>(getParent());
+    if (parent == nullptr)
+        return true;
+    return parent->m_reloadTimer <= 0.0f && parent->m_overheatTimer <= 0.0f &&
+           (parent->m_fireIntervalTimer <= 0.0f || parent->m_fireIntervalTimer > parent->m_rateInterval);
 }
 
 // ---- the shot ----
@@ -519,9 +532,25 @@ void FireArms::placeProjectile(IPlayer* player)
         game->addProjectile(projectile);
 }
 
-const Mat4& FireArms::getFireMatrix() { return getAbsoluteMatrix(); }
+IObject* FireArms::fireCamera()
+{
+    if (!fireArmsTemplate()->m_fireInCameraDof)
+        return nullptr;
+    IPlayer* player = getControllingPlayer();
+    return player != nullptr ? asObject(player->getCamera()) : nullptr;
+}
 
-const Vec3& FireArms::getFirePosition() { return getAbsolutePosition(); }
+const Mat4& FireArms::getFireMatrix()
+{
+    IObject* camera = fireCamera();
+    return camera != nullptr ? camera->getAbsoluteMatrix() : getAbsoluteMatrix();
+}
+
+const Vec3& FireArms::getFirePosition()
+{
+    IObject* camera = fireCamera();
+    return camera != nullptr ? camera->getAbsolutePosition() : getAbsolutePosition();
+}
 
 Vec3 FireArms::getProjectilePosition()
 {
