@@ -609,7 +609,7 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP3",
             "ObjectTemplate.setGroup 3",
             "ObjectTemplate.create SpawnPoint SP4",
-            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines(),
+            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "game.isAiLevel 1",
@@ -902,6 +902,29 @@ def rifle_lines():
         "ObjectTemplate.setMinDev 0.2",
         "ObjectTemplate.setFireDev 2 0.3 0.05",
         "ObjectTemplate.coolDownPerSec 3")
+
+
+def kit_lines():
+    """The demo kits: the assault kit carries the demo rifle; the sentry kit
+    a rifle that fires by itself (a dedicated server has no input device),
+    one magazine of four rounds."""
+    return lines(
+        "ObjectTemplate.create HandFireArms DemoSentryRifle",
+        "ObjectTemplate.itemIndex 3",
+        "ObjectTemplate.networkableInfo RifleInfo",
+        "ObjectTemplate.projectileTemplate DemoBullet",
+        "ObjectTemplate.projectilePosition 0/1.15/1",
+        "ObjectTemplate.autoFire 1",
+        "ObjectTemplate.magSize 4",
+        "ObjectTemplate.numOfMag 1",
+        "ObjectTemplate.roundOfFire 10",
+        "ObjectTemplate.reloadTime 2",
+        "ObjectTemplate.create Kit DemoKit",
+        "ObjectTemplate.type KTAssault",
+        "ObjectTemplate.addTemplate DemoRifle",
+        "ObjectTemplate.create Kit DemoSentryKit",
+        "ObjectTemplate.type KTScout",
+        "ObjectTemplate.addTemplate DemoSentryRifle")
 
 
 def soldier_object_lines():
