@@ -69,13 +69,17 @@ Item
 TWSoldier
 FireArms
 Projectile
+Kit
 HandFireArms
 FireArmsBundle
 AnimatedBundle
 SpawnPoint
 SpriteParticle
+KitPart
 LodObject
 LandingGear
+Obstacle
+ActiveKitPart
 DummyObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
