@@ -77,10 +77,12 @@ GameServer::GameServer()
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
+    installShotQueries();
 }
 
 GameServer::~GameServer()
 {
+    removeShotQueries();
     stopServer();
     if (world::getCurrentGame() == static_cast<IGame*>(static_cast<Game*>(this)))
         world::setCurrentGame(nullptr);

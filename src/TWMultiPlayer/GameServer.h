@@ -46,6 +46,7 @@ class LineRenderer;
 }
 namespace tovi::kov2::world {
 class ISpawnPoint;
+class IShotQueries;
 }
 
 namespace tovi::tw {
@@ -457,6 +458,11 @@ public:
     float getPreRoundCountdown() const { return m_round.startCountdown; }
     float getWaveTimer() const { return m_waveTimer; }
 
+    // ---- shot queries (ServerShotQueries.cpp) ----
+    // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
+    void installShotQueries();
+    void removeShotQueries();
+
     // ---- spawning (ServerSpawning.cpp) ----
     // A soldier of the team's skin at a spawn point of the chosen group, with the team's kit.
     bool spawnPlayer(IPlayer* player) override;
@@ -621,6 +627,7 @@ private:
     bool m_objectiveInitPending = true;
     uint32_t m_logicTicks = 0;
     int32_t m_createdPlayers = 0;
+    std::shared_ptr<kov2::world::IShotQueries> m_shotQueries;
 };
 
 } // namespace tovi::tw
