@@ -144,10 +144,15 @@ int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IR
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr)
         return -1;
+    // The id is used up whatever follows: a refused bot must not block the next player.
+    ++m_createdPlayers;
     openInputQueue(id);
     if (ai) {
         if (world::aiMain == nullptr || !world::aiMain->isActive()) {
             DebugMessage(DTError, c_sourcePath, __LINE__) << "No active AIMain!";
+            // Not left behind as a player nobody plays; it never held a human's slot.
+            destroyPlayer(player);
+            ++m_humanPlayers;
             return -1;
         }
         player->setFlags(world::c_playerIsNetwork);
@@ -168,7 +173,6 @@ int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IR
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Creating player on all connected clients:"
                                                   << printableText(player->getName()) << " team:" << game->getTeam();
     announcePlayer(player, -1);
-    ++m_createdPlayers;
     return id;
 }
 

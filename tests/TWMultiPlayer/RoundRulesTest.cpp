@@ -110,9 +110,12 @@ TEST_F(RoundRulesTest, TheServersOwnPlayersCountDownFrom255AndWaitInTheirFreeCam
     EXPECT_EQ(alice->getVehicle()->getName(), "Alice_Camera");
     EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
     EXPECT_NE(m_server->getInputQueue(255), nullptr);
-    // A bot needs the AI; the refused one still used up its id.
+    // A bot needs the AI; the refused one leaves, its id used up, and blocks nobody.
     EXPECT_EQ(m_server->CreatePlayer("Bot", 1, nullptr, Vec3(), true), -1);
     EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
+    EXPECT_EQ(world::playerManager->getPlayerById(253), nullptr);
+    EXPECT_EQ(m_server->getHumanPlayers(), 2);
+    EXPECT_EQ(m_server->addLocalPlayer("Dan", 2), 252);
     m_server->setMaxNrOfPlayers(3);
     EXPECT_EQ(m_server->addLocalPlayer("Cid", 1), -1) << "a full server refuses";
 }
