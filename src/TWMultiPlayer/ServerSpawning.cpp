@@ -21,6 +21,8 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
+#include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 
 namespace tovi::tw {
@@ -47,6 +49,12 @@ bool isKit(world::IObject* object)
 {
     world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
     return objectTemplate != nullptr && objectTemplate->queryImplementation(c_templateClassKit) != nullptr;
+}
+
+int32_t kitTypeOf(world::IObject* kit)
+{
+    auto* kitTemplate = dynamic_cast<world::KitTemplate*>(kit->getTemplate());
+    return kitTemplate != nullptr ? kitTemplate->m_type : -2;
 }
 
 bool ticketsCount(int32_t mode) { return mode == GPM_CQ || mode == GPM_COOP || mode == GPM_OBJECTIVEMODE; }
@@ -305,14 +313,17 @@ void GameServer::playerActions(IPlayer* player, const io::PlayerInput& input)
     if (input.isActive(io::PIDrop) && onFoot && world::hasTemplateClass(vehicle, world::c_templateClassSoldier) &&
         getServerTime() - game->game().lastDropTime >= c_kitDropInterval) {
         game->game().lastDropTime = getServerTime();
-        // The nearest kit within reach: its kit type is compared once kits carry one.
+        // The nearest kit within reach of the same kit type as his own.
+        auto* soldier = dynamic_cast<world::TWSoldier*>(vehicle);
         IObject* nearest = nullptr;
         float best = c_kitPickupRange;
         if (world::objectManager != nullptr)
             for (world::ObjectMap* list :
                  {&world::objectManager->getCollidableObjects(), &world::objectManager->getNonCollidableObjects()})
                 for (const auto& entry : *list)
-                    if (isKit(entry.second) && entry.second->getParent() == nullptr) {
+                    if (isKit(entry.second) && entry.second->getParent() == nullptr &&
+                        int32_t(entry.second->getId()) != (soldier != nullptr ? soldier->getKitId() : -1) &&
+                        kitTypeOf(entry.second) == (soldier != nullptr ? soldier->getKitType() : -1)) {
                         const float distance =
                             (entry.second->getAbsolutePosition() - vehicle->getAbsolutePosition()).length();
                         if (distance < best) {
