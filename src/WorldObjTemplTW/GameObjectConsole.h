@@ -24,6 +24,12 @@ ConsoleMethodList& projectileTemplateCommands();
 ConsoleMethodList& fireArmsTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
+// "ObjectTemplate": the vehicle position and seat templates' properties.
+ConsoleMethodList& vehicleTemplateCommands();
+// "ObjectTemplate": the sonar and area object templates' properties.
+ConsoleMethodList& mapObjectTemplateCommands();
+// "Object": the area object's addAbsolutePoint and the renderLines switch.
+ConsoleMethodList& areaObjectCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.
 ConsoleMethodList& gameSettingsCommands();
 

@@ -7,6 +7,11 @@
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/AreaObject.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
+#include "WorldObjTemplTW/PlayerControlObjectNetworkable.h"
+#include "WorldObjTemplTW/SeatObject.h"
+#include "WorldObjTemplTW/SonarObject.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
@@ -30,6 +35,9 @@ ConsoleMethodList* const c_commandLists[] = {
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
+    &vehicleTemplateCommands(),
+    &mapObjectTemplateCommands(),
+    &areaObjectCommands(),
 };
 
 // The game object module: the game's template classes with their factories
@@ -46,10 +54,15 @@ public:
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
+        addClass<world::PlayerControlObjectTemplate>(classes);
+        addClass<world::SeatObjectTemplate>(classes);
+        addClass<world::SonarObjectTemplate>(classes);
+        addClass<world::AreaObjectTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
         addNetworkable<world::FireArmsNetworkable>(classes);
+        addNetworkable<world::PlayerControlObjectNetworkable>(classes);
     }
 
     bool init() override
@@ -62,8 +75,13 @@ public:
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
+            world::registerTemplateClass<world::PlayerControlObjectTemplate>();
+            world::registerTemplateClass<world::SeatObjectTemplate>();
+            world::registerTemplateClass<world::SonarObjectTemplate>();
+            world::registerTemplateClass<world::AreaObjectTemplate>();
         }
         world::defineGameConstants();
+        world::installVehicleServices();
         return true;
     }
 
