@@ -18,6 +18,7 @@
 #include "TWGame/TWPlayer.h"
 #include "WorldObjTemplTW/AreaObject.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
+#include "WorldObjTemplTW/PlayerControlObjectNetworkable.h"
 #include "WorldObjTemplTW/SeatObject.h"
 #include "WorldObjTemplTW/SonarObject.h"
 #include "support/TestSupport.h"
@@ -256,7 +257,8 @@ TEST_F(VehicleTest, CamerasWrapAndAPositionWithoutCamerasIgnoresNextCamera)
 
 TEST_F(VehicleTest, AnAbandonedVehicleIsDamagedOnlyAfterItsAbandonTime)
 {
-    PlayerControlObject* vehicle = pco(place(vehicleWith({}), Vec3(10, 0, 10)));
+    PlayerControlObject* vehicle =
+        pco(place(vehicleWith({}, {c_vehicleCollides[0], c_vehicleCollides[1]}), Vec3(10, 10, 10)));
     ASSERT_NE(vehicle, nullptr);
     vehicle->setAbandonTime(1.0f);
     vehicle->runPeriodicCheck(0.5f);
@@ -274,6 +276,17 @@ TEST_F(VehicleTest, AnAbandonedVehicleIsDamagedOnlyAfterItsAbandonTime)
     EXPECT_EQ(m_server->damages.size(), 1u);
     EXPECT_FLOAT_EQ(vehicle->getAbandonCountdown(), 1.0f);
     vehicle->exit(0);
+    // A living soldier within the vehicle's radius keeps it too.
+    vehicle->runPeriodicCheck(0.5f);
+    vehicle->runPeriodicCheck(0.5f);
+    EXPECT_EQ(m_server->damages.size(), 2u);
+    driver->setAlive(true);
+    soldier->setAbsolutePosition(vehicle->getAbsolutePosition());
+    playerManager->addPlayer(driver);
+    vehicle->runPeriodicCheck(0.5f);
+    playerManager->removePlayer(driver);
+    EXPECT_EQ(m_server->damages.size(), 2u);
+    EXPECT_FLOAT_EQ(vehicle->getAbandonCountdown(), 1.0f);
     soldier->exit(0);
 }
 
@@ -312,6 +325,41 @@ TEST_F(VehicleTest, ASubmarineBetweenPeriscopeAndMaximumDepthLosesOxygenOnly)
     for (const auto& d : m_server->damages)
         depthDamage = depthDamage || (d.object == vehicle && d.damage == 4.5f);
     EXPECT_TRUE(depthDamage);
+}
+
+TEST_F(VehicleTest, ADestroyedVehicleEjectsItsCrewOnceAndHandsTheSoldierToTheGame)
+{
+    PlayerControlObject* vehicle =
+        pco(place(vehicleWith({}, {"ObjectTemplate.hasArmor 1", "ObjectTemplate.hitPoints 120"}), Vec3(30, 0, 30)));
+    ASSERT_NE(vehicle, nullptr);
+    TWSoldier* soldier = createSoldier(Vec3(32, 0, 30));
+    TWPlayer* driver = vehiclePlayer(1);
+    soldier->enter(driver, 0);
+    vehicle->enter(driver, 0);
+    ASSERT_EQ(soldier->getParent(), vehicle);
+    auto* armor = static_cast<IArmor*>(vehicle->getComponent(c_iidArmor, c_iidArmor));
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(0.0f);
+    // Out of the wreck before the wreck's children hear of it: the soldier itself is not hit.
+    EXPECT_FALSE(vehicle->isOccupied());
+    EXPECT_EQ(soldier->getParent(), nullptr);
+    EXPECT_EQ(m_server->killedInVehicles, (std::vector<IPlayer*>{driver}));
+    EXPECT_EQ(m_server->removed, (std::vector<IObject*>{soldier}));
+    // A second event finds the position empty.
+    vehicle->handleEvent(21, nullptr);
+    EXPECT_EQ(m_server->killedInVehicles.size(), 1u);
+    EXPECT_EQ(m_server->removed.size(), 1u);
+    soldier->exit(0);
+}
+
+TEST_F(VehicleTest, APositionNetworkableCarriesNothing)
+{
+    RefPtr<PlayerControlObjectNetworkable> networkable(new PlayerControlObjectNetworkable());
+    EXPECT_TRUE(networkable->setObject(nullptr));
+    EXPECT_EQ(networkable->getMinimumBitSize(), 0);
+    BitStream stream(64);
+    EXPECT_TRUE(networkable->writeState(&stream, nullptr, 0xFFFFFFFFu, 0, false));
+    EXPECT_EQ(stream.getBitPosition(), 0u);
 }
 
 // ---- seats ----
