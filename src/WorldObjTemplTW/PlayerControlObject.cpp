@@ -32,6 +32,8 @@ namespace tovi::kov2::world {
 
 namespace {
 
+constexpr int32_t c_eventPlayerEntered = 2;
+constexpr int32_t c_eventStop = 5;
 constexpr int32_t c_eventDestroyed = 21;
 const char* const c_source = "WorldObjTemplTW\\PlayerControlObject";
 
@@ -126,6 +128,15 @@ int32_t vehicleTeamOf(IObject* object)
 {
     IPlayerControlObject* root = asPosition(getRootParent(object));
     return root != nullptr ? root->getVehicleTeam() : 0;
+}
+
+// The object, its children and its following siblings, depth first.
+void dumpObjectIds(IObject* object)
+{
+    for (; object != nullptr; object = object->getNextSibling()) {
+        DebugMessage(DTWarning, c_source, __LINE__) << "QXV: object Id " << object->getId();
+        dumpObjectIds(object->getFirstChild());
+    }
 }
 
 } // namespace
@@ -767,7 +778,9 @@ void PlayerControlObject::handlePlayerInput(IPlayer* player, const io::PlayerInp
 
 void PlayerControlObject::handleEvent(int32_t type, const void* data)
 {
-    auto* player = static_cast<IPlayer*>(const_cast<void*>(data));
+    // Only the player events carry a player; others carry data of their own.
+    bool playerEvent = type >= c_eventPlayerEntered && type <= c_eventStop;
+    auto* player = playerEvent ? static_cast<IPlayer*>(const_cast<void*>(data)) : nullptr;
     IGame* game = getCurrentGame();
     if (type == c_eventDestroyed && m_player && game != nullptr && m_player->getVehicle() != nullptr)
         game->killPlayerInVehicle(m_player.get(), m_player->getVehicle() == this);
@@ -834,15 +847,7 @@ void PlayerControlObject::createNetworkable()
         DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create PlayerControlObjectNetworkable";
 }
 
-void PlayerControlObject::debugDump()
-{
-    for (IObject* object = this; object != nullptr; object = object->getNextSibling()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "QXV: object Id " << object->getId();
-        for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
-            if (auto* position = asVehiclePosition(child))
-                position->debugDump();
-    }
-}
+void PlayerControlObject::debugDump() { dumpObjectIds(this); }
 
 // ---- choosing a position ----
 
