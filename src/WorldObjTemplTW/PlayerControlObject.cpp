@@ -200,7 +200,9 @@ bool PlayerControlObjectTemplate::save(IStream* stream)
     line.text("ObjectTemplate.setSoldierExitLocation", exit);
     line.number("ObjectTemplate.GUIIndex", m_guiIndex);
     line.value("ObjectTemplate.setVehicleCategory", m_vehicleCategory);
-    line.value("ObjectTemplate.setVehicleType", m_vehicleType);
+    // A new template's type has no name: its line would not load again.
+    if (m_vehicleType != VTUnknown)
+        line.value("ObjectTemplate.setVehicleType", m_vehicleType);
     if (m_maxDepth != -1.0f) {
         std::string values;
         for (float v : {m_oxygenUsageRate, m_oxygenFillRate, m_oxygenDamageRate, m_periscopeMinDepth,
@@ -480,7 +482,7 @@ void PlayerControlObject::markHumanOccupant(bool present)
 {
     // The level-of-detail owner has no occupancy input yet; the sonar below is marked.
     if (IObject* sonar = findChildByTemplateType(this, SonarObjectTemplate::c_classId, PlayerControlObjectTemplate::c_classId))
-        sonar->setFlags(present ? OFInUpdateList : 0, present ? 0 : OFInUpdateList);
+        sonar->setFlags(present ? uint32_t(OFInUpdateList) : 0u, present ? 0u : uint32_t(OFInUpdateList));
 }
 
 void PlayerControlObject::setSpawnPointsActive(bool on)
