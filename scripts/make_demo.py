@@ -519,11 +519,16 @@ def settings_files():
             "game.serverDedicated 1",
             "game.serverInternet 0",
             "game.serverMaxPlayers 16",
-            "game.serverNumberOfRounds -1"),
+            "game.serverNumberOfRounds -1",
+            "game.serverEventLogging 1",
+            "game.serverGameStartDelay 0",
+            "game.serverSpawnDelay 0"),
     }
     for name in ("Default.con", "Profile.con", "VideoDefault.con", "AdminSettings.con",
-                 "banlist.con", "ServerAutoexec.con"):
+                 "banlist.con"):
         files[MOD + "Settings/" + name] = b""
+    # Players spawn as soon as their spawn delay has passed, not with waves.
+    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0")
     return files
 
 
@@ -569,9 +574,21 @@ def content_files():
             "if v_d == 1",
             "game.dedicatedServer 1",
             "endIf"),
-        "Common/MaterialManagerSettings.con": lines("MaterialManager.material 0"),
+        # Soldiers are material 41 (defence group 1); the demo bullet, 200
+        # (attack group 2), deals 25 to them.
+        "Common/MaterialManagerSettings.con": lines(
+            "MaterialManager.material 0",
+            "MaterialManager.material 41",
+            "MaterialManager.materialDefGroup 1",
+            "MaterialManager.material 200",
+            "MaterialManager.materialAttGroup 2",
+            "MaterialManager.materialDamage 25",
+            "MaterialManager.attGroup 2",
+            "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
-        "Common/Startup.con": b"",
+        "Common/Startup.con": lines(
+            "ControlMap.create defaultPlayerInputControlMap",
+            "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S"),
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
@@ -588,7 +605,11 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines() + rifle_lines() + car_lines(),
+            "ObjectTemplate.setGroup 2",
+            "ObjectTemplate.create SpawnPoint SP3",
+            "ObjectTemplate.setGroup 3",
+            "ObjectTemplate.create SpawnPoint SP4",
+            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + car_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "game.isAiLevel 1",
@@ -653,7 +674,24 @@ def content_files():
             "SpawnPointManager.group 5",
             "SpawnPointManager.groupTeam 1",
             "Object.create DemoCarSpawn",
-            "Object.absolutePosition 128/31/100"),
+            "Object.absolutePosition 128/31/100",
+            # Two single-point groups on the plateau, facing each other 20 apart.
+            "SpawnPointManager.group 3",
+            "SpawnPointManager.groupTeam 1",
+            "Object.create SP3",
+            "Object.absolutePosition 110/30/100",
+            "SpawnPointManager.group 4",
+            "SpawnPointManager.groupTeam 2",
+            "Object.create SP4",
+            "Object.absolutePosition 110/30/120",
+            "Object.rotation 180/0/0",
+            "game.setTeamSkin 1 DemoSoldier",
+            "game.setTeamSkin 2 DemoSoldier",
+            "game.setKit 1 KTAssault DemoKit",
+            "game.setKit 2 KTAssault DemoKit",
+            "game.setKit 2 KTScout DemoSentryKit",
+            "game.setNumberOfTickets 1 100",
+            "game.setNumberOfTickets 2 100"),
         LEVEL + "StaticObjects.con": lines(
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",
@@ -910,12 +948,13 @@ def bullet_lines():
 
 
 def rifle_lines():
-    """A replicated rifle firing the demo bullet: three magazines of 30,
-    ten rounds a second, a two-second reload and a spread that grows with
-    sustained fire."""
+    """A replicated rifle that a soldier carries in item slot 3, firing the
+    demo bullet: three magazines of 30, ten rounds a second, a two-second
+    reload and a spread that grows with sustained fire."""
     return lines(
         "NetworkableInfo.createNewInfo RifleInfo",
-        "ObjectTemplate.create FireArms DemoRifle",
+        "ObjectTemplate.create HandFireArms DemoRifle",
+        "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
         "ObjectTemplate.projectilePosition 0/0/1",

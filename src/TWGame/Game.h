@@ -67,7 +67,8 @@ public:
     virtual void setTeamSkin(int32_t team, const std::string& templateName);
     // Empty (and a Warning) for a team without one.
     virtual std::string getTeamSkin(int32_t team);
-    virtual void scoreEvent() {}
+    // A scoring incident: player, score type, the other player (or null), weapon template id, value.
+    virtual void scoreEvent(IPlayer*, int32_t, IPlayer*, int32_t, int32_t) {}
     virtual bool enterVehicle() { return false; }
     virtual bool exitVehicle() { return false; }
     virtual int32_t getState() { return m_gameState; }
@@ -163,8 +164,8 @@ public:
 
     // ---- objects and level loading ----
     // The item's pick-up and drop; 0 for an object that is no item.
-    virtual int32_t pickUp(IObject* item, IObject* player, IObject* soldier);
-    virtual int32_t drop(IObject* item, IObject* player, IObject* soldier);
+    virtual int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier);
+    virtual int32_t drop(IObject* item, IPlayer* player, IObject* soldier);
     // An initialised object of the template at the position, rotated by yaw,
     // pitch and roll in degrees; null when the template makes none.
     virtual IObject* createObject(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,

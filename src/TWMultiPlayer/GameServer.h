@@ -40,6 +40,12 @@
 namespace tovi::kov2::io {
 class NetServer;
 }
+namespace tovi::kov2::rend {
+class IRenderView;
+}
+namespace tovi::kov2::world {
+class ISpawnPoint;
+}
 
 namespace tovi::tw {
 
@@ -48,6 +54,9 @@ class ClientConnection;
 class GameEvent;
 class GhostManager;
 struct ChatMessage;
+
+// The network id of the object's networkable; 0 without one.
+uint16_t networkIdOfObject(kov2::world::IObject* object);
 
 // Counts frame time and fires once it has passed more than the period; the
 // remainder is dropped.
@@ -103,8 +112,8 @@ struct RoundSettings {
     bool autoBalanceTeam = false;
     int32_t minNrOfPlayers = 2;
     bool autoSpawnBots = true;
-    float soldierFriendlyFire = 1.0f;
-    float vehicleFriendlyFire = 1.0f;
+    float soldierFriendlyFire = 0.3f;
+    float vehicleFriendlyFire = 0.8f;
     float soldierFriendlyFireOnSplash = 1.0f;
     float vehicleFriendlyFireOnSplash = 1.0f;
     float kickBack = 0.0f;
@@ -126,6 +135,9 @@ struct RoundSettings {
     bool drawDebug = false;
     bool gameModeTest = false;
     bool minimumReached = false;
+    // An explosion lifts a soldier within this share of its radius, by this strength.
+    float soldierPushRangeShare = 1.0f;
+    float soldierPushStrength = 1.0f;
 };
 
 class GameServer : public Game, public kov2::world::IGameServer {
@@ -169,15 +181,14 @@ public:
     std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
-    // Damage comes with the round rules; until then contacts hurt nobody.
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
-    {
-    }
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, kov2::world::IArmor*, int32_t, int32_t, float,
-                   IObject*, float, bool, bool) override
-    {
-    }
+    // The damage rules (ServerDamage.cpp).
+    void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
+                                const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) override;
+    void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
+                               const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial) override;
+    void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
+                   kov2::world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
+                   IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) override;
     int32_t getGameState() override { return Game::getGameState(); }
     void setGameState(int32_t state) override { Game::setGameState(state); }
     // The server time.
@@ -187,10 +198,8 @@ public:
     using Game::getActiveCombatArea;
 
     // IGameServer
-    bool applyDamage(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override
-    {
-        return false;
-    }
+    bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                     const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount) override;
     bool getDebugDamage() override { return m_round.debugDamage; }
     std::string getServerName() override { return m_serverName; }
     int32_t getServerDeathCameraType() override { return m_deathCameraType; }
@@ -290,7 +299,7 @@ public:
     const std::string& getServerIdText() const { return m_serverIdText; }
     // Caps the game's name-tag distances and applies the application's within them.
     void setMaxNameTagDistance(float distance, float scope);
-    // Adds a player played on this machine; its id counts down from 255. -1 when refused.
+    // Adds a player played on this machine (CreatePlayer); its id counts down from 255. -1 when refused.
     int32_t addLocalPlayer(const std::string& name, int32_t team);
     void removeLocalPlayer(int32_t playerId);
 
@@ -403,9 +412,103 @@ public:
     // The use key, and in a vehicle the menu keys 1 to 9 as seat changes.
     void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
+    // ---- damage rules (ServerDamage.cpp) ----
+    // Friendly fire, god mode: what is left of damage x to the object from the attacker's team.
+    float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
+    // The damage step: credits the attacker, takes the damage on the object's
+    // armor and kills the occupants of what it destroys.
+    void damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                      const Vec3& position, int32_t value, bool splash, bool kickBackAllowed, bool teamKillsCount);
+    // Explosion damage waits a tick: the game logic applies the entries of the
+    // tick before (object gone: skipped), then the two buffers swap.
+    void applyPendingDestructions();
+    size_t getPendingDestructionCount() const;
+    // What the last hit indication would show (it is sent with the hit events).
+    struct HitIndication {
+        int32_t playerId = -1;
+        int32_t sector = -1;
+        int32_t intensity = 0;
+    };
+    const HitIndication& getLastHitIndication() const { return m_lastHitIndication; }
+
+    // ---- score events (ServerScore.cpp) ----
+    // Logs the event, counts it in the score manager; a player as his own victim ends there.
+    void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
+
+    // ---- rounds (ServerRounds.cpp) ----
+    static constexpr int32_t c_roundStateOver = 2;
+    static constexpr int32_t c_roundStateOverRestart = 5;
+    static constexpr float c_maxSpawnTimer = 127.0f;
+    // The game-logic tick of one server tick: the round state's rules, then the kicks.
+    void gameLogicTick(float dt);
+    // The start of a round: its event-log record and, in wave test mode, the first spawns.
+    void roundInit();
+    // Once per round in the countdown: the event log's round and the start tickets of both teams.
+    void beginRound();
+    // trunc(ratio x player limit x 0.0625 x base tickets), saturated.
+    int32_t startTickets(int32_t team);
+    // The death of a living player: score, camera, kit, free camera, armor, spawn timer, tickets.
+    void killPlayer(IPlayer* player, bool noMessage);
+    void killPlayer(IPlayer* player) override { killPlayer(player, false); }
+    // The console's kill: false (and logged) for an unknown id.
+    bool killPlayerById(int32_t playerId) override;
+    // Ticket settings: base tickets, loss per minute (value x limit / 16), current tickets.
+    void setNumberOfTickets(int32_t team, uint32_t tickets);
+    uint32_t getNumberOfTickets(int32_t team) const;
+    void setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer);
+    void setTicketLostPerMin(int32_t team, float value);
+    float getTicketLossPerMin(int32_t team) const;
+    void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
+    int32_t getTickets(int32_t team);
+    float getPreRoundCountdown() const { return m_round.startCountdown; }
+    float getWaveTimer() const { return m_waveTimer; }
+
+    // ---- spawning (ServerSpawning.cpp) ----
+    // A soldier of the team's skin at a spawn point of the chosen group, with the team's kit.
+    bool spawnPlayer(IPlayer* player) override;
+    // The console's spawn: the player of that connection.
+    bool spawnPlayerById(int32_t playerId) override;
+    // Moves a living player to a spawn point of his chosen group.
+    bool respawn(IPlayer* player);
+    void changeKit(IPlayer* player, int32_t kit);
+    // A kit (its events and records) then the item's own pick-up.
+    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
+    // One input sample of a player as the server applies it on foot.
+    void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
+    // A player the server makes itself (the local player, a bot): ids from 255 down; -1 when refused.
+    int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
+                         bool ai);
+
 private:
-    // The game time of each player's last use of a vehicle, by player id.
-    std::map<int32_t, double> m_lastVehicleUse;
+    struct PendingDestruction {
+        uint32_t objectId;
+        float damage;
+        int32_t attacker;
+        int32_t attackerTeam;
+        int32_t weapon;
+        Vec3 position;
+    };
+    void landCollision(IObject* object, const Vec3& velocity, const Vec3& normal, const Vec3& offset,
+                       int32_t attackMaterial, int32_t defenceMaterial);
+    void objectCollision(IObject* attacker, IObject* object, const Vec3& velocity, const Vec3& normal,
+                         int32_t attackMaterial, int32_t defenceMaterial);
+    struct ExplosionRecord;
+    void explodeOn(IObject* object, const ExplosionRecord& blast);
+    // The occupants of a destroyed object die; every occupant is shown where the hit came from.
+    void damageOccupants(IObject* object, IPlayer* attacker, int32_t attackerTeam, int32_t weapon,
+                         const Vec3& position, int32_t value, bool destroyed, float intensity, bool teamKillsCount,
+                         bool& friendly);
+    void teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, int32_t value, bool teamKillsCount);
+    // Kill player of the round rules; the damage rules kill through here.
+    void killFromDamage(IPlayer* player, bool noMessage);
+    // Drops damage that is no number, with one Warning per server.
+    bool isUsableDamage(float damage);
+    void logDestroyVehicle(IObject* object, IPlayer* attacker);
+
+    std::vector<PendingDestruction> m_pendingDestructions[2];
+    int32_t m_pendingFill = 0;
+    bool m_reportedBadDamage = false;
+    HitIndication m_lastHitIndication;
 
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);
@@ -490,6 +593,36 @@ private:
     uint32_t m_voteDisplayCount = 0;
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
+
+    // ---- rounds ----
+    void preRoundTick(float dt);
+    void playingTick(float dt);
+    void spawnPass();
+    void spawnWaveTick(float dt);
+    void killDestroyedPlayers();
+    void outsideAreaTick(float dt);
+    void deathCamera(IPlayer* player);
+    float deathSpawnTimer(IPlayer* player);
+    void loseDeathTickets(IPlayer* player);
+    // A free camera for a dead player: seated in it as his default vehicle.
+    void seatInDefaultVehicle(IPlayer* player, IObject* object);
+    void sendEventToReady(GameEvent& event);
+    // ---- spawning ----
+    kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
+    IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
+    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
+    // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
+    void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
+
+    uint32_t m_ticketsPerTeam[2] = {0, 0};
+    float m_ticketLossValue[2] = {0.0f, 0.0f};
+    float m_ticketLossRate[2] = {0.0f, 0.0f};
+    float m_bleedTimer[2] = {0.0f, 0.0f};
+    float m_waveTimer = 0.0f;
+    bool m_roundInitPending = true;
+    bool m_objectiveInitPending = true;
+    uint32_t m_logicTicks = 0;
+    int32_t m_createdPlayers = 0;
 };
 
 } // namespace tovi::tw

@@ -111,9 +111,11 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
 {
     if (player == nullptr)
         return;
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return;
     const double now = getGameTime();
-    auto last = m_lastVehicleUse.find(player->getId());
-    if (last != m_lastVehicleUse.end() && now - last->second < c_useInterval)
+    if (now - game->game().lastVehicleUseTime < c_useInterval)
         return;
     IObject* current = player->getVehicle();
     const bool onFoot = world::hasTemplateClass(current, world::c_templateClassSoldier);
@@ -132,7 +134,7 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
         putPlayerInVehicle(player, objectOf(position), false, false);
         // Inside counts as a use even when the entry could not be announced.
         if (position->getPlayer() == player)
-            m_lastVehicleUse[player->getId()] = now;
+            game->game().lastVehicleUseTime = now;
         return;
     }
     auto canExit = world::vehicleServices().canExit;
@@ -144,7 +146,7 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
                                                                       : 1.0f;
     if (!takePlayerOutOfVehicle(player, false))
         return;
-    m_lastVehicleUse[player->getId()] = now;
+    game->game().lastVehicleUseTime = now;
     world::IPhysicsNode* from = world::physicsNodeOf(vehicleRoot);
     world::IPhysicsNode* to = world::physicsNodeOf(soldier);
     if (from != nullptr && to != nullptr)
@@ -170,12 +172,12 @@ bool GameServer::changeSeat(IPlayer* player, int32_t positionId)
 
 void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
 {
-    if (input.getInput(io::PIUse) > 0.0f)
+    if (input.isActive(io::PIUse))
         useVehicle(player, player->testFlags(world::c_playerIsAi));
     if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
         return;
     for (int32_t seat = 0; seat < 9; ++seat)
-        if (input.getInput(io::PIMenuSelect1 + seat) > 0.0f) {
+        if (input.isActive(io::PIMenuSelect1 + seat)) {
             changeSeat(player, seat);
             return;
         }

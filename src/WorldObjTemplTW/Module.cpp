@@ -4,7 +4,9 @@
 #include "Engine/WorldObject/Object.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/AreaObject.h"
@@ -12,6 +14,10 @@
 #include "WorldObjTemplTW/PlayerControlObjectNetworkable.h"
 #include "WorldObjTemplTW/SeatObject.h"
 #include "WorldObjTemplTW/SonarObject.h"
+#include "WorldObjTemplTW/Item.h"
+#include "WorldObjTemplTW/ItemNetworkable.h"
+#include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/KitPart.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
@@ -31,13 +37,17 @@ void addNetworkable(std::vector<ClassInfo>& classes)
 ConsoleMethodList* const c_commandLists[] = {
     &gameObjectCommands(),
     &soldierTemplateCommands(),
+    &handFireArmsTemplateCommands(),
     &fireArmsTemplateCommands(),
+    &fireArmsBundleTemplateCommands(),
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
     &vehicleTemplateCommands(),
     &mapObjectTemplateCommands(),
     &areaObjectCommands(),
+    &itemTemplateCommands(),
+    &kitPartTemplateCommands(),
 };
 
 // The game object module: the game's template classes with their factories
@@ -51,18 +61,27 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         addClass<world::AnimatedBundleTemplate>(classes);
+        addClass<world::ItemTemplate>(classes);
+        addClass<world::KitTemplate>(classes);
+        addClass<world::KitPartTemplate>(classes);
+        addClass<world::ActiveKitPartTemplate>(classes);
+        addClass<world::ObstacleTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
+        addClass<world::HandFireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
         addClass<world::PlayerControlObjectTemplate>(classes);
         addClass<world::SeatObjectTemplate>(classes);
         addClass<world::SonarObjectTemplate>(classes);
         addClass<world::AreaObjectTemplate>(classes);
+        addClass<world::FireArmsBundleTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
         addNetworkable<world::FireArmsNetworkable>(classes);
         addNetworkable<world::PlayerControlObjectNetworkable>(classes);
+        addNetworkable<world::ItemNetworkable>(classes);
+        addNetworkable<world::KitNetworkable>(classes);
     }
 
     bool init() override
@@ -72,13 +91,20 @@ public:
             ConsoleMethodRegistry::instance().registerMethods(*list);
         if (world::objectTemplateManager != nullptr) {
             world::registerTemplateClass<world::AnimatedBundleTemplate>();
+            world::registerTemplateClass<world::ItemTemplate>();
+            world::registerTemplateClass<world::KitTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
+            world::registerTemplateClass<world::HandFireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
             world::registerTemplateClass<world::PlayerControlObjectTemplate>();
             world::registerTemplateClass<world::SeatObjectTemplate>();
             world::registerTemplateClass<world::SonarObjectTemplate>();
             world::registerTemplateClass<world::AreaObjectTemplate>();
+            world::registerTemplateClass<world::FireArmsBundleTemplate>();
+            world::registerTemplateClass<world::KitPartTemplate>();
+            world::registerTemplateClass<world::ActiveKitPartTemplate>();
+            world::registerTemplateClass<world::ObstacleTemplate>();
         }
         world::defineGameConstants();
         world::installVehicleServices();

@@ -35,6 +35,8 @@ namespace {
 constexpr int32_t c_eventPlayerEntered = 2;
 constexpr int32_t c_eventStop = 5;
 constexpr int32_t c_eventDestroyed = 21;
+// Posted to itself by a destroyed position: its crew leaves at the end of the tick.
+constexpr int32_t c_messageEjectCrew = 0x50430001;
 const char* const c_source = "WorldObjTemplTW\\PlayerControlObject";
 
 constexpr uint32_t c_classFireArmsBundle = 38041;
@@ -792,13 +794,42 @@ void PlayerControlObject::handleEvent(int32_t type, const void* data)
             return;
     }
     if (type == c_eventDestroyed && getGameServer() != nullptr && m_occupied) {
-        // Held across the exit, so that the game's removal finds it whole.
-        RefPtr<IObject> soldier = m_soldier;
-        exit(0);
-        if (soldier && game != nullptr)
-            game->destroyObjects(soldier.get());
+        // The game's damage rules still look for the crew in this vehicle
+        // after the armor's event: the crew leaves at the end of the tick.
+        if (objectManager != nullptr)
+            objectManager->postMessage(this, c_messageEjectCrew, 0.0f);
+        else
+            ejectDestroyedCrew();
+    }
+    if (type == c_messageEjectCrew) {
+        ejectDestroyedCrew();
+        return;
     }
     Bundle::handleEvent(type, data);
+}
+
+void PlayerControlObject::ejectDestroyedCrew()
+{
+    if (!m_occupied)
+        return;
+    // Held across the exit, so that the game's removal finds it whole.
+    RefPtr<IObject> soldier = m_soldier;
+    if (m_player && m_player->getVehicle() == this) {
+        exit(0);
+    } else {
+        // A player the game has killed meanwhile is elsewhere already.
+        releasePlayer();
+        auto* seat = dynamic_cast<SeatObject*>(
+            findChildByTemplateType(this, SeatObjectTemplate::c_classId, PlayerControlObjectTemplate::c_classId));
+        if (seat != nullptr)
+            seat->releaseSoldier();
+        else if (soldier && soldier->getParent() == this)
+            removeChild(soldier.get());
+        m_soldier.reset();
+    }
+    if (soldier)
+        if (IGame* game = getCurrentGame())
+            game->destroyObjects(soldier.get());
 }
 
 bool PlayerControlObject::handleCollision(IObject* other, const Vec3* velocity, const Vec3* normal,

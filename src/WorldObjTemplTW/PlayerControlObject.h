@@ -219,6 +219,8 @@ private:
     // Tells the vehicle's level-of-detail owner and the sonar below that a human sits here.
     void markHumanOccupant(bool present);
     bool exitPlaceIsFree(const Vec3& location);
+    // The crew of a destroyed position out, its soldier to the game's removal.
+    void ejectDestroyedCrew();
     // A matrix relative to this position in world space.
     Mat4 inVehicleFrame(const Mat4& local);
 

@@ -406,7 +406,12 @@ TEST_F(VehicleTest, ADestroyedVehicleEjectsItsCrewOnceAndHandsTheSoldierToTheGam
     auto* armor = static_cast<IArmor*>(vehicle->getComponent(c_iidArmor, c_iidArmor));
     ASSERT_NE(armor, nullptr);
     armor->setHitPoints(0.0f);
-    // Out of the wreck before the wreck's children hear of it: the soldier itself is not hit.
+    // Still inside for the game's damage rules, which kill the crew in this tick...
+    EXPECT_TRUE(vehicle->isOccupied());
+    EXPECT_EQ(driver->getVehicle(), vehicle);
+    EXPECT_TRUE(m_server->removed.empty());
+    // ... and out at the end of the tick.
+    objectManager->updateGroup(1.0f / 30.0f, 0, 0);
     EXPECT_FALSE(vehicle->isOccupied());
     EXPECT_EQ(soldier->getParent(), nullptr);
     EXPECT_EQ(m_server->killedInVehicles, (std::vector<IPlayer*>{driver}));

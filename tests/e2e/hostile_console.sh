@@ -191,6 +191,8 @@ NoObject
 id
 id
 id
+id
+id
 > SpawnPointManager.group 1
 > SpawnPointManager.groupPos
 0/0/0

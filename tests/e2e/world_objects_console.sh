@@ -65,9 +65,12 @@ SimpleObject
 Spring
 Wing
 FreeCamera
+Item
 TWSoldier
 FireArms
 Projectile
+HandFireArms
+FireArmsBundle
 AnimatedBundle
 SpawnPoint
 SpriteParticle
