@@ -205,6 +205,9 @@ TEST_F(VehicleTest, AVehicleTemplateSavesLinesThatMakeItAgain)
                                  "ObjectTemplate.forwardMod 4\n";
     ASSERT_GE(saved.size(), expected.size());
     EXPECT_EQ(saved.substr(saved.size() - expected.size()), expected) << saved;
+    // A new template's type has no name to write: no line, so the save loads again.
+    std::string plain = vehicleSaved(objectTemplateManager->getTemplateByName(makeTemplate("PlayerControlObject", {})));
+    EXPECT_EQ(plain.find("setVehicleType"), std::string::npos) << plain;
     // The saved spellings reach the commands again.
     halvo::test::runConsole("ObjectTemplate.create PlayerControlObject " + name + "Again\n" + expected);
     EXPECT_EQ(halvo::test::line("ObjectTemplate.pcoId"), "3");

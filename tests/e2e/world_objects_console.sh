@@ -69,13 +69,16 @@ Item
 TWSoldier
 FireArms
 Projectile
+Kit
 HandFireArms
 FireArmsBundle
 AnimatedBundle
 SpawnPoint
 SpriteParticle
+KitPart
 LodObject
 LandingGear
+Obstacle
 AreaObject
 PlayerControlObject
 SeatObject
