@@ -15,6 +15,7 @@
 #include "NetworkableStateInput.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/ItemNetworkable.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
 
@@ -111,6 +112,8 @@ bool finite(const TWSoldierState& s)
 }
 
 bool finite(const FireArmsState&) { return true; }
+
+bool finite(const ItemState& s) { return finite(s.position); }
 
 bool finite(const ProjectileState& s) { return finite(s.position) && finite(s.launchVector) && finite(s.rotation); }
 
@@ -228,6 +231,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case halvo::fuzz::PKFireArms:
             readParts<FireArmsNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
             require(dynamic_cast<FireArms*>(object)->getMagazines().size() <= 4, "magazines rebuilt past the count");
+            break;
+        case halvo::fuzz::PKItem:
+            readParts<ItemNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
+            break;
+        case halvo::fuzz::PKKit:
+            readParts<KitNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
             break;
         }
         // What a camera's read set for the whole process goes back.

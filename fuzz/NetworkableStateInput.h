@@ -39,6 +39,7 @@
 #include "Engine/WorldObjTemplNetwork/VehicleNetworkables.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -76,8 +77,10 @@ enum PartKind : uint8_t {
     PKSoldier = 4,
     PKProjectile = 5,
     PKFireArms = 6,
+    PKItem = 7,
+    PKKit = 8,
 };
-constexpr uint8_t c_partKinds = 7;
+constexpr uint8_t c_partKinds = 9;
 
 // The modules an object with physics, armor and a networkable needs, started
 // once for the process; the crate template and its info.
@@ -162,6 +165,8 @@ private:
              "ObjectTemplate.setTurnLeftRightAngle -90 90", "ObjectTemplate.setPointUpDownAngle 60 -45"},
             {"Projectile FuzzMine", "ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.damageType 3"},
             {"FireArms FuzzGun", "ObjectTemplate.magSize 30", "ObjectTemplate.numOfMag 3"},
+            {"Item FuzzItem", "ObjectTemplate.teamChange 1"},
+            {"Kit FuzzKit", "ObjectTemplate.teamChange 1", "ObjectTemplate.addTemplate FuzzItem"},
         };
         for (const std::vector<std::string>& lines : parts) {
             std::string result;
@@ -217,7 +222,7 @@ inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds
     using namespace tovi::kov2::world;
     NetworkableWorld& world = NetworkableWorld::instance();
     const char* const names[c_partKinds] = {"turret", "camera", "engine", "spring", "soldier", "projectile",
-                                                "firearms"};
+                                                "firearms", "item", "kit"};
     for (uint8_t kind = 0; kind < c_partKinds; ++kind) {
         SimpleObject* placed = world.placePart(PartKind(kind), Vec3(3.0f, 12.0f, -4.0f));
         IObject* object = NetworkableWorld::partObject(PartKind(kind), placed);
@@ -256,6 +261,16 @@ inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds
             }
             if (auto* gun = dynamic_cast<FireArms*>(object))
                 gun->getMagazines() = std::vector<int32_t>(size_t(3 - i % 3), 30 - 7 * i);
+            if (auto* item = dynamic_cast<Item*>(object)) {
+                item->setAbsolutePosition(Vec3(3.0f + float(i), 12.0f, -4.0f * float(i)));
+                item->setOwnerId(i == 3 ? 255 : i - 1);
+                item->setItemTeam(i == 3 ? 7 : i - 1);
+                item->setItemType(i);
+                if (i % 2 == 0)
+                    item->hide();
+                else
+                    item->show();
+            }
             n->sampleState(nullptr);
             n->writeState(&packet, nullptr, 0xFFFFFFFF, 3, true);
         }

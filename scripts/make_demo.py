@@ -589,7 +589,7 @@ def content_files():
         "Common/Startup.con": lines(
             "ControlMap.create defaultPlayerInputControlMap",
             "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S"),
-        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines(),
+        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
@@ -609,7 +609,8 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP3",
             "ObjectTemplate.setGroup 3",
             "ObjectTemplate.create SpawnPoint SP4",
-            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + car_lines(),
+            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines()
+        + car_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "game.isAiLevel 1",
@@ -967,6 +968,32 @@ def rifle_lines():
         "ObjectTemplate.coolDownPerSec 3")
 
 
+def kit_lines():
+    """The demo kits: the assault kit carries the demo rifle; the sentry kit
+    a rifle that fires by itself (a dedicated server has no input device),
+    one magazine of four rounds. Both are replicated."""
+    return lines(
+        "ObjectTemplate.create HandFireArms DemoSentryRifle",
+        "ObjectTemplate.itemIndex 3",
+        "ObjectTemplate.networkableInfo RifleInfo",
+        "ObjectTemplate.projectileTemplate DemoBullet",
+        "ObjectTemplate.projectilePosition 0/1.15/1",
+        "ObjectTemplate.autoFire 1",
+        "ObjectTemplate.magSize 4",
+        "ObjectTemplate.numOfMag 1",
+        "ObjectTemplate.roundOfFire 10",
+        "ObjectTemplate.reloadTime 2",
+        "NetworkableInfo.createNewInfo KitInfo",
+        "ObjectTemplate.create Kit DemoKit",
+        "ObjectTemplate.type KTAssault",
+        "ObjectTemplate.addTemplate DemoRifle",
+        "ObjectTemplate.networkableInfo KitInfo",
+        "ObjectTemplate.create Kit DemoSentryKit",
+        "ObjectTemplate.type KTScout",
+        "ObjectTemplate.addTemplate DemoSentryRifle",
+        "ObjectTemplate.networkableInfo KitInfo")
+
+
 def soldier_object_lines():
     """The soldier's collision geometry, for objects/demo/demo.con."""
     return lines("GeometryTemplate.create SkeletonCollisionMesh DemoBody")
@@ -1008,6 +1035,16 @@ SOLDIER_SHAKES = [
     ("HitShake", 2, 25, 0.3),
     ("DieShake", 3, 20, 0.5),
 ]
+
+
+# The upper-body states a soldier plays, by stance, when he raises a weapon:
+# the state's name ends in the weapon's template name.
+WEAPON_RAISE_STATES = ["Ub_StandRaiseWeaponDemoRifle", "Ub_CrouchRaiseWeaponDemoRifle", "Ub_LieRaiseWeaponDemoRifle"]
+
+
+def weapon_state_lines():
+    """The clip-less states of raising the demo rifle."""
+    return lines(*["AnimationStateMachine.createState " + name for name in WEAPON_RAISE_STATES])
 
 
 def soldier_state_lines():

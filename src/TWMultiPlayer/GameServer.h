@@ -42,6 +42,7 @@ class NetServer;
 }
 namespace tovi::kov2::rend {
 class IRenderView;
+class LineRenderer;
 }
 namespace tovi::kov2::world {
 class ISpawnPoint;
@@ -430,6 +431,12 @@ public:
         int32_t intensity = 0;
     };
     const HitIndication& getLastHitIndication() const { return m_lastHitIndication; }
+    // With drawDebug, every projectile hit leaves a line from its launch to the
+    // hit: green when it did damage, red when not. Drawn by drawDebugLines.
+    void drawDebugLines();
+    // Empties the lines and checks the object manager's supply depots.
+    void clearDebugLines();
+    size_t getDebugLineCount() const { return m_debugLineColours.size(); }
 
     // ---- score events (ServerScore.cpp) ----
     // Logs the event, counts it in the score manager; a player as his own victim ends there.
@@ -509,6 +516,12 @@ private:
     int32_t m_pendingFill = 0;
     bool m_reportedBadDamage = false;
     HitIndication m_lastHitIndication;
+    void addDebugLine(const Vec3& from, const Vec3& to, bool damaged);
+    // Three parallel lists: line starts, line ends, colours.
+    std::vector<Vec3> m_debugLineStarts;
+    std::vector<Vec3> m_debugLineEnds;
+    std::vector<uint32_t> m_debugLineColours;
+    std::unique_ptr<kov2::rend::LineRenderer> m_debugLineRenderer;
 
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);

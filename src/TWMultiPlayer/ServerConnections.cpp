@@ -568,9 +568,7 @@ void GameServer::closeDisconnected()
 void GameServer::tearDownPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    // The death with its messages is the round rules'; until they come the player only stops living.
-    if (game != nullptr && game->isAlive())
-        game->setAlive(false);
+    killPlayer(player, false);
     world::IObject* controlled = game != nullptr ? game->getBodyObject() : nullptr;
     player->setVehicle(nullptr, -1);
     if (game != nullptr) {

@@ -8,6 +8,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -42,6 +43,10 @@ constexpr float c_soldierSafeSpeed = 8.0f;
 constexpr float c_halfPi = 1.5707964f;
 // A vehicle's last driver is credited this long after he left it.
 constexpr double c_creditAfterExit = 2.0;
+constexpr uint32_t c_debugLineCapacity = 2000;
+constexpr uint32_t c_colourDamage = 0x00FF00;
+constexpr uint32_t c_colourNoDamage = 0xFF0000;
+constexpr uint32_t c_templateClassSupplyDepot = 38052;
 
 IArmor* armorOf(IObject* object) { return object != nullptr ? static_cast<IArmor*>(world::findArmor(object)) : nullptr; }
 
@@ -141,6 +146,9 @@ bool playerAlive(IPlayer* player)
     TWPlayer* p = TWPlayer::from(player);
     return p != nullptr && p->isAlive();
 }
+
+// The player this machine plays, if any.
+IPlayer* localPlayer() { return world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr; }
 
 void countHit(IPlayer* attacker, int32_t weapon)
 {
@@ -413,6 +421,7 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
                 << (other == nullptr ? "QXV: NoDamage (ProjectileVsLand)=  attMaterialIndex = "
                                      : "QXV: NoDamage (ProjectileVsObject)=  attMaterialIndex = ")
                 << ownMaterial << " : defMaterialIndex = " << otherMaterial;
+        addDebugLine(projectile->getStartPosition(), contact, false);
         // The AI hears of impacts once it listens.
         if (detonatesOnImpact)
             impactExplosion();
@@ -433,6 +442,7 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
         attackDamage *= 1.0f - share * (1.0f - t->m_minDamage);
     }
     float damage = attackDamage * materialMod * angleDamageMod;
+    addDebugLine(projectile->getStartPosition(), contact, true);
     if (m_round.debugDamage)
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << "QXV: Damage (projectileVsObject)= " << damage << " : attMaterialIndex = " << ownMaterial
@@ -444,6 +454,41 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
                     projectile->isTeamKillWindowOpen());
     if (detonatesOnImpact)
         impactExplosion();
+}
+
+void GameServer::addDebugLine(const Vec3& from, const Vec3& to, bool damaged)
+{
+    if (!m_round.drawDebug)
+        return;
+    m_debugLineStarts.push_back(from);
+    m_debugLineEnds.push_back(to);
+    m_debugLineColours.push_back(damaged ? c_colourDamage : c_colourNoDamage);
+}
+
+void GameServer::drawDebugLines()
+{
+    if (m_debugLineRenderer == nullptr)
+        m_debugLineRenderer = std::make_unique<rend::LineRenderer>(c_debugLineCapacity, false);
+    for (size_t i = 0; i < m_debugLineColours.size(); ++i)
+        m_debugLineRenderer->drawLine(m_debugLineStarts[i], m_debugLineEnds[i], m_debugLineColours[i]);
+}
+
+void GameServer::clearDebugLines()
+{
+    m_debugLineStarts.clear();
+    m_debugLineEnds.clear();
+    m_debugLineColours.clear();
+    if (world::objectManager == nullptr)
+        return;
+    // Resetting the depots comes with their class; the list is checked here.
+    for (const auto& [id, depot] : world::objectManager->getSupplyDepots()) {
+        if (depot == nullptr)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: NULL ptr!!?!?!";
+        else if (depot->getTemplate() == nullptr)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object without template!?!?!";
+        else if (!world::hasTemplateClass(depot, c_templateClassSupplyDepot))
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object that are not a supplyDepot!!!";
+    }
 }
 
 // ---- explosions ----
@@ -567,7 +612,7 @@ float GameServer::friendlyFireDamage(IObject* object, float damage, int32_t atta
 {
     IObject* root = object != nullptr ? world::getRootParent(object) : nullptr;
     if (m_round.godMode) {
-        IPlayer* local = firstLocalPlayer();
+        IPlayer* local = localPlayer();
         if (local != nullptr && local->getVehicle() != nullptr && world::getRootParent(local->getVehicle()) == root)
             return 0.0f;
     }
@@ -699,7 +744,7 @@ void GameServer::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, in
     TWPlayer* killer = TWPlayer::from(attacker);
     TWPlayer* dead = TWPlayer::from(victim);
     if (killer == nullptr || dead == nullptr || killer == dead || killer->isAi() || dead->isAi() ||
-        attacker == firstLocalPlayer())
+        attacker == localPlayer())
         return;
     constexpr int32_t c_spawnPenaltyMark = 0x100;
     dead->game().lastTeamKiller = (killer->getId() & 0xFF) | c_spawnPenaltyMark;

@@ -9,6 +9,7 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -19,6 +20,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 #include "TWSpawnSystem/SpawnServices.h"
 
 namespace tovi::tw {
@@ -270,7 +272,13 @@ void GameServer::killPlayer(IPlayer* player, bool noMessage)
         vehicle->handleEvent(c_vehicleActionDeath, nullptr);
         vehicle->handleEvent(c_vehicleActionStop, nullptr);
     }
-    // The soldier's kit is dropped by the soldier's own kit rules.
+    if (auto* body = dynamic_cast<world::TWSoldier*>(soldier)) {
+        const int32_t kitId = body->getKitId();
+        body->dropKit();
+        // A kit dropped inside a vehicle would ride along with the wreck.
+        if (vehicle != soldier && kitId >= 0 && world::objectManager != nullptr)
+            destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
+    }
     if (IObject* camera = game->getFreeCamera(); camera != nullptr && camera != player->getVehicle())
         seatInDefaultVehicle(player, camera);
     const int32_t state = getRoundState();
@@ -279,6 +287,8 @@ void GameServer::killPlayer(IPlayer* player, bool noMessage)
         if (world::IArmor* armor = armorOf(soldier); armor != nullptr && !armor->isDestroyed()) {
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setting hitpoints to -1";
             applyDamage(soldier, armor->getHitPoints() + c_killDamageMargin, -1, -1, -1, Vec3(), -1, false, false);
+            if (auto* body = dynamic_cast<world::TWSoldier*>(soldier); body != nullptr && !player->testFlags(world::c_playerIsNetwork))
+                body->setFirstPerson(false);
         }
     game->setSpawnTimer(deathSpawnTimer(player));
     if (!roundOver)
@@ -356,11 +366,17 @@ void GameServer::seatInDefaultVehicle(IPlayer* player, IObject* object)
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr || object == nullptr)
         return;
-    // Leaving and entering vehicles with their events comes with the vehicle rules.
+    // Leaving and entering vehicles with their events comes with the vehicle rules. The
+    // player's tick moves what he drives; his free camera moves in the dead players' pass.
+    IObject* previous = player->getVehicle();
     player->setVehicle(nullptr, -1);
+    if (previous != nullptr && previous != game->getFreeCamera())
+        clearObjectTreeMode(previous, false);
     game->setDefaultVehicle(object);
     game->setBodyObject(object);
     player->setVehicle(object, -1);
+    if (object != game->getFreeCamera())
+        setObjectTreeMode(object, false);
 }
 
 // ---- tickets ----

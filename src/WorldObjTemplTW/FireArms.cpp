@@ -16,6 +16,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/Game.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/Projectile.h"
 
 namespace tovi::kov2::world {
@@ -196,12 +197,28 @@ void FireArms::destroy()
 
 // ---- the link chain ----
 
+FireArms* FireArms::linkedWeapon()
+{
+    if (m_linked != nullptr)
+        return m_linked;
+    // Found again each time in the carrier's slots: a dropped weapon leaves no stale link.
+    int32_t link = fireArmsTemplate()->m_weaponLink;
+    if (link == -1)
+        return nullptr;
+    IItemHolder* holder = queryInterfaceAs<IItemHolder>(carryingSoldier());
+    return holder != nullptr ? dynamic_cast<FireArms*>(holder->getItem(link)) : nullptr;
+}
+
 FireArms* FireArms::linkEnd()
 {
     // Links that loop end after a few steps: the last weapon reached serves.
     FireArms* weapon = this;
-    for (int32_t i = 0; i < c_maxWeaponLinks && weapon->m_linked != nullptr && weapon->m_linked != weapon; ++i)
-        weapon = weapon->m_linked;
+    for (int32_t i = 0; i < c_maxWeaponLinks; ++i) {
+        FireArms* next = weapon->linkedWeapon();
+        if (next == nullptr || next == weapon)
+            break;
+        weapon = next;
+    }
     return weapon;
 }
 

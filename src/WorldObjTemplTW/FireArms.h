@@ -271,7 +271,9 @@ public:
     // The weapon whose magazines and timers this one uses (itself without a
     // link); links that loop end after c_maxWeaponLinks steps.
     FireArms* linkEnd();
-    // The carrier finds the linked weapon by its item index.
+    // The weapon of the template's weaponLink: the one set, else the
+    // carrying soldier's item of that index; null without one.
+    FireArms* linkedWeapon();
     void setLinkedWeapon(FireArms* weapon) { m_linked = weapon; }
     // The player of the first ancestor that a player controls; null without one.
     virtual IPlayer* getControllingPlayer();

@@ -626,8 +626,11 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
             m_hideTimer = 0.0f;
             if (IObject* child = getFirstChild())
                 child->setFlags(0, c_flagHidden);
-            if (t->m_fireDelay > 0.0f && getCurrentMagazine() == 1)
+            if (t->m_fireDelay > 0.0f && getCurrentMagazine() == 1) {
                 accountRound();
+                if (TWSoldier* soldier = asSoldier(getParent()))
+                    soldier->selectNextUsableItem();
+            }
         }
     }
     if (t->m_autoFire && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f) {

@@ -1,6 +1,7 @@
 #include "WorldObjTemplTW/ItemNetworkable.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Engine/Core/DebugMessage.h"
 #include "WorldObjTemplTW/Item.h"
@@ -111,7 +112,10 @@ void ItemNetworkableBase::readState(BitStream* stream, float timeStampMs, bool a
         state.position.z = readFloat(stream);
     }
     readOwnerAndTeam(stream, state, mask);
-    if (stream->isError()) {
+    // A peer's position that is no number would carry the item out of every grid.
+    const bool finite =
+        std::isfinite(state.position.x) && std::isfinite(state.position.y) && std::isfinite(state.position.z);
+    if (stream->isError() || !finite) {
         DebugMessage(DTWarning, c_source, __LINE__) << "error reading data";
         stream->clearError();
         return;

@@ -49,6 +49,7 @@ public:
     void predict(float) override {}
 
     const ItemState& getNewestState() const { return m_history.newest(); }
+    int32_t getHistoryCount() const { return m_history.count(); }
 
 protected:
     ~ItemNetworkableBase() override = default;

@@ -16,7 +16,11 @@
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/World/IArmor.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/Game.h"
+#include "TWGame/GameApplication.h"
+#include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/KitPart.h"
@@ -31,6 +35,12 @@ const char* const c_source = "WorldObjTemplTW\\SoldierItems";
 constexpr int32_t c_flagSlot = 7;
 constexpr uint32_t c_templateClassFlag = 38042;
 constexpr float c_kitDropReach = 1000.0f;
+constexpr uint32_t c_templateClassHandFireArms = 38039;
+constexpr int32_t c_eventFire = 6;
+constexpr int32_t c_eventAltFire = 7;
+constexpr int32_t c_eventReload = 9;
+constexpr int32_t c_eventItemFirst = 10;
+constexpr int32_t c_eventItemLast = 17;
 // Objects a dropped kit may rest on.
 constexpr uint32_t c_kitGroundFlags = OFIsRoot | OFCollidable;
 
@@ -400,7 +410,8 @@ bool TWSoldier::addKitPart(IObject* part)
     } else {
         DebugMessage(DTDebug, c_source, __LINE__) << "QXV: Adds kitparts to a soldier without a player";
     }
-    part->setFlags(m_firstPerson ? OFRemoved : 0, m_firstPerson ? 0 : OFRemoved);
+    const uint32_t removed = OFRemoved;
+    part->setFlags(m_firstPerson ? removed : 0u, m_firstPerson ? 0u : removed);
     auto* t = static_cast<KitPartTemplate*>(part->getTemplate());
     if (!bindKitPartToBone(part, t->getBoneIndex(), t->getCopyCount()))
         return false;
@@ -518,6 +529,235 @@ void TWSoldier::layKitBelow(IObject* kit)
         }
     }
     kit->setAbsoluteMatrix(standingMatrix(point, normal));
+}
+
+// ---- the active item's events ----
+
+bool TWSoldier::maySwitchItem()
+{
+    if ((m_movementFlags & SMFRecoilCounter) != 0)
+        return false;
+    auto* weapon = hasTemplateClass(getItem(m_activeItem), c_templateClassHandFireArms)
+                       ? dynamic_cast<FireArms*>(getItem(m_activeItem))
+                       : nullptr;
+    return weapon == nullptr || weapon->getFireIntervalTimer() <= std::max(weapon->getChangeLockTime(), 0.0f);
+}
+
+bool TWSoldier::handleItemEvent(int32_t type, const void* data)
+{
+    // Events 10 .. 17 choose the item of a slot.
+    static const int32_t c_slotOfEvent[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    if (type >= c_eventItemFirst && type <= c_eventItemLast) {
+        if (!maySwitchItem())
+            return true;
+        int32_t slot = c_slotOfEvent[type - c_eventItemFirst];
+        enableItem(slot);
+        // Slot 4 without an explosive pack gives way to slot 11.
+        if (slot == 4 && !isItemOfKind(getItem(4), soldierTemplate()->getTemplateIds().expPack))
+            enableItem(11);
+        return true;
+    }
+    if (type < c_eventFire || type > c_eventReload)
+        return false;
+    IObject* active = m_activeItem != -1 && m_itemSlots[size_t(m_activeItem)] != -1 ? getItem(m_activeItem) : nullptr;
+    if (active == nullptr)
+        return true;
+    if (type == c_eventAltFire) {
+        IItem* item = asItem(active);
+        if (active->hasFlags(OFRemoved) || item == nullptr || !item->canFire())
+            return true;
+    }
+    if (type == c_eventFire && !runToolProcedure(active))
+        return true;
+    // The detonator's charges come with the explosive packs.
+    active->handleEvent(type, data);
+    return true;
+}
+
+bool TWSoldier::runToolProcedure(IObject* active)
+{
+    const SoldierTemplateIds& ids = soldierTemplate()->getTemplateIds();
+    const bool medPack = isItemOfKind(active, ids.medPack);
+    if (!medPack && !isItemOfKind(active, ids.repairPack))
+        return true;
+    auto* tool = dynamic_cast<FireArms*>(active);
+    // A tool charged no further than its reload time is only fired.
+    if (tool == nullptr || float(tool->getCurrentMagazine()) <= std::trunc(tool->fireArmsTemplate()->m_reloadTime))
+        return true;
+    return medPack ? runMedPack(*tool) : runRepair(*tool);
+}
+
+bool TWSoldier::isItemOfKind(IObject* object, int32_t kind) const
+{
+    return object != nullptr && kind != -1 && object->getTemplate() != nullptr &&
+           (object->getTemplate()->getId() & 0xFF) == kind;
+}
+
+// ---- the medic's and the engineer's tools ----
+
+namespace {
+
+IArmor* armorOf(IObject* object)
+{
+    return object != nullptr ? static_cast<IArmor*>(object->getComponent(c_iidArmor, c_iidArmor)) : nullptr;
+}
+
+bool isAlive(IArmor* armor) { return armor != nullptr && !armor->isDestroyed() && armor->getHitPoints() > 0.0f; }
+
+bool isWounded(IArmor* armor) { return isAlive(armor) && armor->getHitPoints() < armor->getMaxHitPoints(); }
+
+tw::EventLogger* openEventLog()
+{
+    tw::IGameApplication* app = tw::getGameApplication();
+    tw::EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
+    return log != nullptr && log->isOpen() ? log : nullptr;
+}
+
+int32_t playerIdOf(IObject* object)
+{
+    auto* position = object != nullptr ? static_cast<IPlayerControlObject*>(findPlayerControlObject(object)) : nullptr;
+    IPlayer* player = position != nullptr ? position->getPlayer() : nullptr;
+    return player != nullptr ? player->getId() : -1;
+}
+
+std::string playerText(int32_t id) { return id >= 0 ? std::to_string(id) : std::string("(unknown)"); }
+
+} // namespace
+
+void TWSoldier::collectToolCandidates(float radius, std::vector<IObject*>& out)
+{
+    out.clear();
+    ObjectFlagFilter roots(OFIsRoot);
+    if (manager() != nullptr)
+        manager()->getObjectsInSphere(getAbsolutePosition(), radius, out, &roots);
+}
+
+bool TWSoldier::runMedPack(FireArms& tool)
+{
+    if (m_player == nullptr || manager() == nullptr)
+        return false;
+    TWSoldierTemplate* t = soldierTemplate();
+    ObjectList found;
+    collectToolCandidates(t->m_healDistance, found);
+    IObject* healed = nullptr;
+    for (IObject* other : found) {
+        if (other == this || other->getTemplate() == nullptr ||
+            (other->getTemplate()->getId() & 0xFF) != (t->getId() & 0xFF))
+            continue;
+        if (getAbsolutePosition().vectorTo(other->getAbsolutePosition()).lengthSquared() >
+                t->m_healDistance * t->m_healDistance ||
+            !isWounded(armorOf(other)))
+            continue;
+        healed = other;
+        break;
+    }
+    float factor = t->m_healFactor;
+    if (healed == nullptr) {
+        if (!isWounded(armorOf(this)))
+            return false;
+        healed = this;
+        factor = t->m_selfHealFactor;
+    }
+    if (auto* soldier = dynamic_cast<TWSoldier*>(healed))
+        soldier->handleDamage(-factor);
+    IArmor* armor = armorOf(healed);
+    m_healProgress = armor->getMaxHitPoints() > 0.0f ? armor->getHitPoints() / armor->getMaxHitPoints() : 0.0f;
+    tw::EventLogger* log = openEventLog();
+    if (log != nullptr && m_medPackEndTime == -1.0f) {
+        log->beginEvent("beginMedPack", m_player);
+        log->addEventParam("medpack_status", tool.getCurrentMagazine());
+        log->addEventParam("healed_player", playerText(healed == this ? m_player->getId() : playerIdOf(healed)));
+        log->endEvent();
+    }
+    m_medPackEndTime = m_accumulatedTime;
+    return true;
+}
+
+bool TWSoldier::runRepair(FireArms& tool)
+{
+    if (m_player == nullptr || manager() == nullptr)
+        return false;
+    TWSoldierTemplate* t = soldierTemplate();
+    ObjectList found;
+    collectToolCandidates(std::max(t->m_repairDistance, t->m_disarmMinesDistance), found);
+    if (getStance() == 1)
+        return clearMine(found);
+    IObject* chosen = nullptr;
+    float chosenDistance = 0.0f;
+    for (IObject* other : found) {
+        if (other == this || hasTemplateClass(other, c_templateClassSoldier))
+            continue;
+        IArmor* armor = armorOf(other);
+        int32_t team = other->getTeam();
+        float reach = other->getBoundingRadius() + t->m_repairDistance;
+        float distance = getAbsolutePosition().vectorTo(other->getAbsolutePosition()).lengthSquared();
+        if (findPlayerControlObject(other) == nullptr || !isWounded(armor) || (team != 0 && team != getTeam()) ||
+            distance > reach * reach)
+            continue;
+        // Boats repair only above their critical level: the vehicle category comes with the vehicles.
+        if (chosen == nullptr || distance < chosenDistance) {
+            chosen = other;
+            chosenDistance = distance;
+        }
+    }
+    if (chosen == nullptr)
+        return false;
+    IArmor* armor = armorOf(chosen);
+    armor->repair(t->m_repairFactor);
+    float span = armor->getMaxHitPoints() - armor->getCriticalDamage();
+    m_repairProgress = span > 0.0f ? (armor->getHitPoints() - armor->getCriticalDamage()) / span : 1.0f;
+    tw::EventLogger* log = openEventLog();
+    if (log != nullptr && m_repairEndTime == -1.0f) {
+        log->beginEvent("beginRepair", m_player);
+        log->addEventParam("repair_status", tool.getCurrentMagazine());
+        log->addEventParam("vehicle_type", templateNameOf(chosen));
+        if (int32_t id = playerIdOf(chosen); id >= 0)
+            log->addEventParam("vehicle_player", id);
+        log->endEvent();
+    }
+    m_repairEndTime = m_accumulatedTime;
+    return true;
+}
+
+bool TWSoldier::clearMine(const std::vector<IObject*>& found)
+{
+    const SoldierTemplateIds& ids = soldierTemplate()->getTemplateIds();
+    for (IObject* other : found) {
+        const bool expPack = isItemOfKind(other, ids.expPackProjectile);
+        if (!expPack && !isItemOfKind(other, ids.landmineProjectile))
+            continue;
+        auto* mine = dynamic_cast<Projectile*>(other);
+        float reach = other->getBoundingRadius() + soldierTemplate()->m_disarmMinesDistance;
+        float distance = getAbsolutePosition().vectorTo(other->getAbsolutePosition()).lengthSquared();
+        if (mine == nullptr || distance > reach * reach)
+            continue;
+        mine->rest();
+        // The layer's weapon gets the charge back.
+        auto* layer = dynamic_cast<FireArms*>(getItem(expPack ? 4 : 5));
+        if (layer != nullptr && layer->getProjectileTemplate() == other->getTemplate())
+            layer->addAmmo(1);
+        return true;
+    }
+    return false;
+}
+
+void TWSoldier::endToolProcedures()
+{
+    // A tick without a heal or repair ends the procedure in the event log.
+    const float tick = 1.0f / 30.0f;
+    struct Procedure {
+        float& endTime;
+        const char* event;
+    };
+    for (Procedure p : {Procedure{m_medPackEndTime, "endMedPack"}, Procedure{m_repairEndTime, "endRepair"}}) {
+        if (p.endTime == -1.0f || m_accumulatedTime - p.endTime <= tick)
+            continue;
+        p.endTime = -1.0f;
+        if (tw::EventLogger* log = openEventLog(); log != nullptr && m_player != nullptr) {
+            log->beginEvent(p.event, m_player);
+            log->endEvent();
+        }
+    }
 }
 
 // ---- obstacles ----

@@ -6,9 +6,11 @@
 
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/World/IGame.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IResponsePhysics.h"
 #include "Engine/World/ObjectHierarchy.h"
+#include "WorldObjTemplTW/KitPart.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -141,6 +143,10 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     // 1-2: the kept copy; the animation input that this tick edits, which the
     // ladder and the swim switch see first, unedited.
     m_lastInput = *input;
+    // Active kit parts see the unedited input, on the server and for the local player.
+    if (getGameServer() != nullptr || playerIsLocalHuman())
+        for (ActiveKitPart* part : m_activeKitParts)
+            part->updateActive(*input, getAnimationStateFlags(SLLower), this);
     PlayerInput anim = *input;
     float* v = anim.values;
     Vec3 moveDirection = getAbsoluteMatrix().getRow(2);

@@ -49,6 +49,7 @@ constexpr uint32_t c_ladderCollisionGroup = 4;
 constexpr float c_killingDamage = 1e10f;
 // The event after which collisions with an object are no longer ignored.
 constexpr int32_t c_eventTimer = 22;
+constexpr int32_t c_eventDestroyed = 21;
 constexpr float c_ignoreCollisionSeconds = 2.0f;
 // Sound states handed over at once.
 constexpr int32_t c_soundStateHit = 19;
@@ -358,7 +359,12 @@ void TWSoldier::setFirstPerson(bool on)
     m_cameraOffset = Vec3();
     m_pitch = 0.0f;
     m_yawOffset = 0.0f;
-    // Kit parts come with kits: every part takes the field of view rule once parts carry one.
+    // Kit parts are not seen through the soldier's own eyes.
+    const uint32_t removed = OFRemoved;
+    for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (hasTemplateClass(child, KitPartTemplate::c_classId) ||
+            hasTemplateClass(child, ActiveKitPartTemplate::c_classId))
+            child->setFlags(m_firstPerson ? removed : 0u, m_firstPerson ? 0u : removed);
     if (!m_firstPerson)
         setFlags(OFVisible, OFRemoved);
     updatePartVisibility();
@@ -474,6 +480,10 @@ void TWSoldier::updateInGroup(float dt, uint32_t updateFlags)
         return;
     Bundle::updateInGroup(dt, updateFlags);
     if (!isInVehicle()) {
+        // A client moves the kit parts of soldiers it does not control as the network says.
+        if (getGameServer() == nullptr && !playerIsLocalHuman())
+            for (ActiveKitPart* part : m_activeKitParts)
+                part->updateRemote();
         if (m_motion.ladder != nullptr) {
             IArmor* armor = armorOf(getRootParent(m_motion.ladder));
             if (armor != nullptr && (armor->isDestroyed() || armor->getHitPoints() <= 0.0f))
@@ -505,7 +515,7 @@ void TWSoldier::updateInGroup(float dt, uint32_t updateFlags)
         return;
     }
     updateAlive();
-    // The event log's medic and engineer procedures come with the medpack and repair kits.
+    endToolProcedures();
     m_accumulatedTime += dt;
 }
 
@@ -798,7 +808,17 @@ void TWSoldier::handleEvent(int32_t type, const void* data)
 {
     if (type == c_eventTimer)
         m_ignoredCollisionObject = nullptr;
+    if (type == c_eventDestroyed) {
+        Bundle::handleEvent(type, data);
+        return;
+    }
     if (m_dead)
+        return;
+    if ((getAnimationStateFlags(SLLower) & AFHideWeapon) != 0 && type != 18)
+        return;
+    m_repairProgress = -1.0f;
+    m_healProgress = -1.0f;
+    if (handleItemEvent(type, data))
         return;
     switch (type) {
     case 18:
@@ -808,7 +828,6 @@ void TWSoldier::handleEvent(int32_t type, const void* data)
     default:
         break;
     }
-    // Reloading and ejecting clips come with the weapons that ask for them.
     Bundle::handleEvent(type, data);
 }
 

@@ -38,6 +38,7 @@
 namespace tovi::kov2::world {
 
 class ActiveKitPart;
+class FireArms;
 class IPhysicsNode;
 class SoldierSoundHandler;
 
@@ -318,6 +319,9 @@ public:
     int32_t getActiveItemIndex() const { return m_activeItem; }
     int32_t getItemSlotCount() const { return static_cast<int32_t>(m_itemSlots.size()); }
     const std::vector<ActiveKitPart*>& getActiveKitParts() const { return m_activeKitParts; }
+    // The root objects within the radius that the medpack and repair pack
+    // consider, in the object manager's order.
+    virtual void collectToolCandidates(float radius, std::vector<IObject*>& out);
     const std::vector<uint32_t>& getKitPartIds() const { return m_kitPartIds; }
 
     // ---- projectiles and replication (SoldierReplication.cpp) ----
@@ -480,6 +484,17 @@ private:
     void layKitBelow(IObject* kit);
     // On first touching an obstacle: the damage on a server, once per obstacle.
     void touchObstacle(IObject* obstacle);
+    // The active item's events and the item switches; false for an event that is none of them.
+    bool handleItemEvent(int32_t type, const void* data);
+    bool maySwitchItem();
+    // Whether the object's template has the one-byte id the soldier resolved for a kind of tool.
+    bool isItemOfKind(IObject* object, int32_t kind) const;
+    // The medpack's and repair pack's procedures on fire; false when they do nothing.
+    bool runToolProcedure(IObject* active);
+    bool runMedPack(FireArms& tool);
+    bool runRepair(FireArms& tool);
+    bool clearMine(const std::vector<IObject*>& found);
+    void endToolProcedures();
     std::vector<int32_t> m_itemSlots;
     int32_t m_activeItem = -1;
     int32_t m_kitId = -1;
@@ -488,6 +503,9 @@ private:
     std::vector<uint32_t> m_kitPartIds;
     std::vector<ActiveKitPart*> m_activeKitParts;
     std::vector<uint32_t> m_touchedObstacles;
+    float m_healProgress = -1.0f;
+    float m_medPackEndTime = -1.0f;
+    float m_repairEndTime = -1.0f;
 
     // Replication and projectile fields (SoldierReplication.cpp).
     double m_lastFriendlyFireTime = -1000.0;

@@ -921,3 +921,24 @@ TEST_F(HandFireArmsTest, PickingUpAndDroppingSetTheOwner)
     EXPECT_EQ(w->getReloadTimer(), 0.0f);
     owner->release();
 }
+
+TEST_F(HandFireArmsTest, AWeaponLinkFindsTheSoldiersItemOfItsIndex)
+{
+    HandFireArms* rifle = hand(handTemplate("LinkRifle", {"ObjectTemplate.itemIndex 3"}));
+    HandFireArms* launcher =
+        hand(handTemplate("LinkLauncher", {"ObjectTemplate.itemIndex 4", "ObjectTemplate.weaponLink 3"}));
+    EXPECT_EQ(launcher->getMagazines(), (std::vector<int32_t>{-1}));
+    TWSoldier* soldier = createSoldier();
+    ASSERT_TRUE(soldier->addItem(rifle, 3));
+    ASSERT_TRUE(soldier->addItem(launcher, 4));
+    // The selected weapon finds its link among the soldier's slots.
+    soldier->enableItemDirect(4);
+    ASSERT_EQ(launcher->getParent(), soldier);
+    EXPECT_EQ(launcher->linkedWeapon(), rifle);
+    EXPECT_EQ(&launcher->getMagazines(), &rifle->getMagazines());
+    EXPECT_EQ(launcher->getTotalAmmo(), 90);
+    // Dropped, the rifle no longer lends its rounds.
+    soldier->removeItemObject(rifle);
+    EXPECT_EQ(launcher->linkedWeapon(), nullptr);
+    soldier->removeItemObject(launcher);
+}

@@ -2,6 +2,9 @@
 // item interface and what a kit does with its children.
 #include "SoldierTestWorld.h"
 
+#include <set>
+
+#include "Engine/BoneAnimation/AnimationStateMachine.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
@@ -12,7 +15,11 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/World/IArmor.h"
+#include "TWGame/TWPlayer.h"
+#include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Item.h"
+#include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ItemNetworkable.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/KitPart.h"
@@ -30,6 +37,29 @@ namespace {
 
 class ItemTest : public halvo::test::SoldierWorld {
 protected:
+    // Items a soldier holds attached go with him: the world destroys only the roots.
+    ~ItemTest() override
+    {
+        std::erase_if(m_objects, [](IObject* object) { return object->getParent() != nullptr; });
+        for (IObject* object : m_objects)
+            object->destroy();
+        m_objects.clear();
+        for (tovi::tw::TWPlayer* player : m_itemPlayers)
+            player->release();
+    }
+
+    // A player of the id in team 1, released with the test.
+    tovi::tw::TWPlayer* itemPlayer(int32_t id)
+    {
+        auto* player = new tovi::tw::TWPlayer;
+        player->setId(id);
+        player->setTeam(1);
+        m_itemPlayers.push_back(player);
+        return player;
+    }
+
+    std::vector<tovi::tw::TWPlayer*> m_itemPlayers;
+
     // A fresh template of the class under a name of its own, active for the console.
     IObjectTemplate* itemCreate(const std::string& className, const std::string& name,
                                 const std::vector<std::string>& lines = {})
@@ -332,9 +362,10 @@ TEST_F(ItemTest, AKitArmsTheSoldierAndDroppingItKeepsTheFlagSlot)
     itemWithIndex("KitArmsFlagSlot", 7);
     itemCreate("KitPart", "KitArmsPack", {"ObjectTemplate.boneName \"Bip01 Spine2\""});
     itemCreate("KitPart", "KitArmsBadPack", {"ObjectTemplate.boneName NoSuchBone"});
+    itemCreate("SimpleObject", "KitArmsRock");
     itemCreate("Kit", "KitArms",
                {"ObjectTemplate.addTemplate KitArmsGun", "ObjectTemplate.addTemplate KitArmsPack",
-                "ObjectTemplate.addTemplate KitArmsBadPack"});
+                "ObjectTemplate.addTemplate KitArmsBadPack", "ObjectTemplate.addTemplate KitArmsRock"});
     TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
     IObject* flagItem = itemMake(objectTemplateManager->getTemplateByName("KitArmsFlagSlot"));
     ASSERT_TRUE(soldier->addItem(flagItem, 7));
@@ -351,10 +382,13 @@ TEST_F(ItemTest, AKitArmsTheSoldierAndDroppingItKeepsTheFlagSlot)
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(soldier->getActiveItemIndex(), 2);
     EXPECT_EQ(soldier->getKitPartIds().size(), 1u);
-    // The part the soldier could not take stays in the kit, alone.
-    ASSERT_NE(kit->getFirstChild(), nullptr);
-    EXPECT_EQ(templateNameOf(kit->getFirstChild()), "KitArmsBadPack");
-    EXPECT_EQ(kit->getFirstChild()->getNextSibling(), nullptr);
+    // What the soldier could not take stays in the kit, each reported once.
+    EXPECT_EQ(capture.texts(DTError).size(), 3u);
+    EXPECT_TRUE(capture.contains(DTError, "Unknown part in kit!"));
+    std::set<std::string> left;
+    for (IObject* child = kit->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        left.insert(templateNameOf(child));
+    EXPECT_EQ(left, (std::set<std::string>{"KitArmsBadPack", "KitArmsRock"}));
 
     EXPECT_TRUE(soldier->dropKit());
     EXPECT_EQ(soldier->getKitId(), -1);
@@ -462,4 +496,147 @@ TEST_F(ItemTest, ATruncatedKitStateChangesNothing)
     EXPECT_EQ(to->getOwnerId(), -1);
     reader->clearObject();
     reader->release();
+}
+
+TEST_F(ItemTest, AnItemPositionThatIsNoNumberIsRefused)
+{
+    auto* t = itemCreate("Item", "ItemNaN");
+    IObject* to = itemMake(t);
+    ItemNetworkable* reader = itemNetworkable<ItemNetworkable>(to);
+    BitStream packet(32);
+    packet.writeUInt(0x1, 5);
+    const float values[3] = {1.0f, std::nanf(""), 2.0f};
+    for (float value : values)
+        packet.writeBits(&value, 32);
+    BitStream in(32);
+    toReader(packet, in);
+    MessageCapture capture;
+    reader->readState(&in, 0.0f, true, nullptr, false);
+    EXPECT_TRUE(capture.contains(DTWarning, "error reading data"));
+    EXPECT_EQ(to->getAbsoluteMatrix().getTranslation(), Vec3(0, 0, 0));
+    reader->clearObject();
+    reader->release();
+}
+
+TEST_F(ItemTest, SlotEventsChooseTheActiveItem)
+{
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    IObject* first = itemMake(itemWithIndex("EventSlotOne", 1));
+    IObject* third = itemMake(itemWithIndex("EventSlotThree", 3));
+    ASSERT_TRUE(soldier->addItem(first, 0) && soldier->addItem(third, 0));
+    soldier->handleEvent(12, nullptr);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 3);
+    EXPECT_FALSE(third->hasFlags(OFRemoved));
+    soldier->handleEvent(10, nullptr);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 1);
+    EXPECT_TRUE(third->hasFlags(OFRemoved));
+    EXPECT_EQ(third->getParent(), nullptr);
+    // An empty slot changes nothing.
+    soldier->handleEvent(15, nullptr);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 1);
+}
+
+// ---- the medic's and the engineer's tools ----
+
+namespace {
+
+IArmor* itemArmor(IObject* object) { return static_cast<IArmor*>(object->getComponent(c_iidArmor, c_iidArmor)); }
+
+// A soldier whose tools see the objects the test names, in that order, where
+// a world without a grid answers no sphere query.
+class ItemToolSoldier final : public TWSoldier {
+public:
+    using TWSoldier::TWSoldier;
+    void collectToolCandidates(float, std::vector<IObject*>& out) override { out = m_nearby; }
+    std::vector<IObject*> m_nearby;
+};
+
+} // namespace
+
+TEST_F(ItemTest, AMedicHealsTheFirstWoundedMateElseHimselfElseNothing)
+{
+    itemCreate("HandFireArms", "MedPack", {"ObjectTemplate.itemIndex 6", "ObjectTemplate.magSize 30"});
+    auto* medic = new ItemToolSoldier(soldierTemplate());
+    medic->setAbsolutePosition(Vec3(20, 50, 20));
+    medic->init();
+    m_objects.push_back(medic);
+    static_cast<IPlayerControlObject*>(medic->queryInterface(IPlayerControlObject::c_iid))->enter(itemPlayer(4), 0);
+    medic->addItemByName("MedPack", 6);
+    ASSERT_EQ(medic->getActiveItemIndex(), 6);
+    auto* tool = dynamic_cast<FireArms*>(medic->getItem(6));
+    ASSERT_NE(tool, nullptr);
+
+    // At full health and alone: nothing, and the tool does not fire.
+    const int32_t rounds = tool->getCurrentMagazine();
+    medic->handleEvent(6, nullptr);
+    EXPECT_EQ(tool->getCurrentMagazine(), rounds);
+    EXPECT_EQ(itemArmor(medic)->getHitPoints(), 100.0f);
+
+    TWSoldier* mates[2] = {createSoldier(Vec3(21, 50, 20)), createSoldier(Vec3(20, 50, 21))};
+    medic->m_nearby = {medic, mates[0], mates[1]};
+    for (TWSoldier* mate : mates)
+        itemArmor(mate)->setHitPoints(50.0f);
+    itemArmor(medic)->setHitPoints(50.0f);
+    medic->handleEvent(6, nullptr);
+    EXPECT_GT(itemArmor(mates[0])->getHitPoints(), 50.0f);
+    EXPECT_EQ(itemArmor(mates[1])->getHitPoints(), 50.0f);
+    EXPECT_EQ(itemArmor(medic)->getHitPoints(), 50.0f);
+
+    // With nobody wounded in reach he heals himself.
+    for (TWSoldier* mate : mates)
+        itemArmor(mate)->setHitPoints(100.0f);
+    medic->handleEvent(6, nullptr);
+    EXPECT_GT(itemArmor(medic)->getHitPoints(), 50.0f);
+}
+
+TEST_F(ItemTest, ACrouchingEngineerClearsALandmineAndRepairsNothing)
+{
+    itemCreate("HandFireArms", "RepairPack", {"ObjectTemplate.itemIndex 6", "ObjectTemplate.magSize 30"});
+    itemCreate("Projectile", "LandmineProjectile", {"ObjectTemplate.hasMobilePhysics 1"});
+    auto* engineer = new ItemToolSoldier(soldierTemplate());
+    engineer->setAbsolutePosition(Vec3(-20, 50, 20));
+    engineer->init();
+    m_objects.push_back(engineer);
+    static_cast<IPlayerControlObject*>(engineer->queryInterface(IPlayerControlObject::c_iid))
+        ->enter(itemPlayer(5), 0);
+    engineer->addItemByName("RepairPack", 6);
+    ASSERT_EQ(engineer->getActiveItemIndex(), 6);
+    // A crouching state for the test's length; the demo's machine comes back after it.
+    geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->createState("Lb_ItemTestCrouch");
+    machine->getActiveState()->addFlags(AFIsCrouching);
+    engineer->setLayerState(0, machine->findState("Lb_ItemTestCrouch", false));
+    ASSERT_EQ(engineer->getStance(), 1);
+
+    auto* mine = dynamic_cast<Projectile*>(itemMake(objectTemplateManager->getTemplateByName("LandmineProjectile")));
+    ASSERT_NE(mine, nullptr);
+    mine->setAbsolutePosition(Vec3(-19.5f, 50.0f, 20.0f));
+    mine->launch();
+    engineer->m_nearby = {mine};
+    auto* tool = dynamic_cast<FireArms*>(engineer->getItem(6));
+    ASSERT_NE(tool, nullptr);
+    engineer->handleEvent(6, nullptr);
+    EXPECT_TRUE(mine->isDone());
+    // With no mine left he does nothing: crouching, only mines count, and the tool does not fire.
+    const int32_t left = tool->getCurrentMagazine();
+    engineer->handleEvent(6, nullptr);
+    EXPECT_EQ(tool->getCurrentMagazine(), left);
+    runConsole("run Animations/AnimationStates.con");
+}
+
+TEST_F(ItemTest, ASoldiersActiveKitPartThrustsOnHisInput)
+{
+    itemCreate("ActiveKitPart", "InputPack",
+               {"ObjectTemplate.boneName \"Bip01 Spine2\"", "ObjectTemplate.setTrigger PIAltFire"});
+    itemCreate("Kit", "InputPackKit", {"ObjectTemplate.addTemplate InputPack"});
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    soldier->addKitByName("InputPackKit");
+    ASSERT_EQ(soldier->getActiveKitParts().size(), 1u);
+    m_objects.push_back(objectManager->getAllObjects()[uint32_t(soldier->getKitId())]);
+    io::PlayerInput input;
+    input.setInputBit(io::PIAltFire, true);
+    input.setInput(io::PIAltFire, 1.0f);
+    soldier->handlePlayerInput(nullptr, &input, 1.0f / 30.0f);
+    EXPECT_EQ(soldier->getActiveKitParts()[0]->getState(), ActiveKitPart::APSThrusting);
 }

@@ -10,11 +10,15 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "SoldierTestWorld.h"
+#include "TWGame/EventLogger.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "support/TestSupport.h"
@@ -248,6 +252,7 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
     m_objects.push_back(bullet);
     bullet->setStartPosition(Vec3(300, 60, 280));
     server->round().debugDamage = true;
+    server->round().drawDebug = true;
     Vec3 velocity(0, 0, 300);
     Vec3 normal(0, 0, -1);
     Vec3 offset(0, 0, 1);
@@ -275,6 +280,151 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
     server->handleProjectileDamage(bullet, other, &velocity, &normal, &offset, 60, 41);
     EXPECT_NEAR(carl->getVehicleHp(), 99.989f, 1e-4f);
     halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 25\n");
+    // Each hit left a debug line, the land too.
+    server->handleProjectileDamage(bullet, nullptr, &velocity, &normal, &offset, 60, 7);
+    EXPECT_EQ(server->getDebugLineCount(), 7u);
+    server->clearDebugLines();
+    EXPECT_EQ(server->getDebugLineCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// An application that only holds the event log.
+class DamageLogApplication final : public tovi::tw::IGameApplication {
+public:
+    explicit DamageLogApplication(tovi::tw::EventLogger& log) : m_log(log) {}
+    bool isDedicatedServer() const override { return true; }
+    std::string getReadPath(const std::string& name) override { return name; }
+    std::string getWritePath(const std::string& name) override { return name; }
+    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
+    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_level; }
+    const std::string& getCurrentModName() const override { return m_level.mod; }
+    int getGamePlayMode() const override { return 2; }
+    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
+    int getServerContentCheck() const override { return 0; }
+    void loadAdminSettings() override {}
+    void onRemoteAdminEnabled(const std::string&) override {}
+    void onRemoteAdminDisabled() override {}
+    void applyBloodSetting() override {}
+    void limitNameTagDistance(float, float) override {}
+    tovi::tw::EventLogger* getEventLogger() const override { return &m_log; }
+
+private:
+    tovi::tw::EventLogger& m_log;
+    std::vector<tovi::tw::LevelRecord> m_maps;
+    tovi::tw::LevelRecord m_level{"Demo", 2, "Halvo"};
+    tovi::tw::ServerSettings m_settings;
+};
+
+// The names of the events in the log and their score types, in order.
+std::vector<std::string> loggedDamageEvents(const std::string& text)
+{
+    std::vector<std::string> events;
+    size_t at = 0;
+    while ((at = text.find("<tw:event name=\"", at)) != std::string::npos) {
+        at += 16;
+        std::string name = text.substr(at, text.find('"', at) - at);
+        size_t end = text.find("</tw:event>", at);
+        size_t type = text.find("name=\"score_type\">", at);
+        if (type != std::string::npos && type < end)
+            name += " " + text.substr(type + 18, text.find('<', type) - type - 18);
+        events.push_back(name);
+    }
+    return events;
+}
+
+TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
+{
+    halvo::test::TempDir dir;
+    std::string text;
+    {
+        tovi::tw::EventLogger log(false);
+        ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
+        DamageLogApplication app(log);
+        tovi::tw::IGameApplication* previous = tovi::tw::getGameApplication();
+        tovi::tw::setGameApplication(&app);
+        TWPlayer* alice = player("Alice", 255, 2);
+        TWPlayer* bob = player("Bob", 254, 1);
+        TWSoldier* soldier = mannedSoldier(bob, Vec3(320, 60, 300));
+        for (int hit = 0; hit < 5; ++hit)
+            server->applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(), 41, true, true);
+        // Kill player hurting the destroyed armor once more finds it destroyed.
+        server->applyDamage(soldier, 100025.0f, -1, -1, -1, Vec3(), -1, false, true);
+        server->setRoundState(2);
+        server->scoreEvent(alice, STKill, bob, -1, 41);
+        tovi::tw::setGameApplication(previous);
+        log.close();
+        text = dir.readFile("ev.xml");
+    }
+    EXPECT_EQ(loggedDamageEvents(text),
+              std::vector<std::string>({"destroyVehicle", "scoreEvent Kill", "scoreEvent DeathNoMsg"}));
+    EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
+    EXPECT_NE(text.find(">(none)<"), std::string::npos);
+    EXPECT_NE(text.find("name=\"vehicle\">DemoSoldier<"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoldierDamageTest, AnExplosionOnAnObjectsCentrePushesAlongTheTerrainNormal)
+{
+    halvo::test::runConsole("Object.initGrid 0/0 512/512 0 0/0/0");
+    halvo::test::runConsole("ObjectTemplate.create SimpleObject DamagePushCrate\nObjectTemplate.hasMobilePhysics 1\n"
+                            "ObjectTemplate.geometry crate\nObjectTemplate.hasCollisionPhysics 1\n"
+                            "ObjectTemplate.hasArmor 1\nObjectTemplate.hitPoints 100\nObjectTemplate.maxHitPoints 100\n"
+                            "ObjectTemplate.material 41\nObjectTemplate.mass 100\n");
+    IObject* box = objectTemplateManager->getTemplateByName("DamagePushCrate")->createObject();
+    box->setAbsolutePosition(Vec3(340, 60, 300));
+    box->init();
+    m_objects.push_back(box);
+    objectManager->updateCullers();
+    IArmor* armor = damageTestArmor(box);
+    armor->setExplosionForceMod(1.0f);
+    armor->setExplosionForceMax(1000.0f);
+    IPhysicsNode* body = physicsNodeOf(box);
+    ASSERT_NE(body, nullptr);
+    body->setVelocity(Vec3());
+    server->explosion(box->getAbsolutePosition(), 10.0f, 60, 40.0f, -1, nullptr, -1, -1, 100.0f, nullptr, 1.0f,
+                      true, false);
+    Vec3 velocity = body->getVelocity();
+    EXPECT_GT(velocity.y, 0.0f);
+    EXPECT_NEAR(velocity.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(velocity.z, 0.0f, 1e-5f);
+    EXPECT_EQ(server->getPendingDestructionCount(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoldierDamageTest, ATeamKillCountsAgainstTheKillerAndFriendlyDamageKicksBack)
+{
+    TWPlayer* alice = player("Alice", 255, 1);
+    TWPlayer* bob = player("Bob", 254, 1);
+    TWSoldier* own = mannedSoldier(alice, Vec3(360, 60, 300));
+    TWSoldier* mate = mannedSoldier(bob, Vec3(370, 60, 300));
+    server->round().kickBack = 0.5f;
+    server->round().soldierFriendlyFire = 1.0f;
+    server->round().nrOfTKToKick = 0.0f;
+    server->applyDamage(mate, 40.0f, alice->getId(), 1, -1, Vec3(), 41, true, true);
+    EXPECT_FLOAT_EQ(bob->getVehicleHp(), 60.0f);
+    EXPECT_FLOAT_EQ(alice->getVehicleHp(), 80.0f) << "half of the friendly damage";
+
+    server->round().kickBack = 0.0f;
+    server->applyDamage(mate, 60.0f, alice->getId(), 1, -1, Vec3(), 41, true, true);
+    EXPECT_FALSE(bob->isAlive());
+    EXPECT_TRUE(alice->isAlive());
+    EXPECT_EQ(alice->counters().teamKills, 1);
+    EXPECT_EQ(alice->counters().score, -3);
+    EXPECT_EQ(alice->game().teamKillCount, 1);
+    EXPECT_EQ(alice->game().teamKillPenaltyCount, 1);
+    EXPECT_EQ(bob->game().lastTeamKiller, 255 | 0x100);
+    EXPECT_EQ(bob->counters().deaths, 1);
+    EXPECT_EQ(scoreManager->getTeamScore(1).getTKs(), 1);
+    (void)own;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A round on the demo server: the countdown gives both teams their start
-# tickets, Alice (team 1) and Bob (team 2) are made on the server's console,
-# choose their groups and kits and spawn a second later on the plateau, each
-# at his group's spawn point lifted one unit; the event log records the
-# round and the spawns, and a console kill sends Alice back to her camera.
+# tickets, Alice (team 1, the assault kit) and Bob (team 2, the sentry kit)
+# are made on the server's console, choose their groups and kits and spawn a
+# second later on the plateau, each at his group's spawn point lifted one
+# unit; the event log records the round, the spawns and the kits, and a
+# console kill sends Alice back to her camera: her death is scored, then
+# her soldier's armor is destroyed.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -53,12 +55,16 @@ check "console kill" "1" "$(grep -c 'console killPlayer Player NOT FOUND' "$log"
 # The event names in order; roundInit with its two ticket counts.
 events=$(awk -F'"' '/<tw:event / { name = $2; line = name; next }
     name == "roundInit" && /name="tickets_team/ { sub(/.*">/, ""); sub(/<.*/, ""); line = line " " $0; next }
-    name == "scoreEvent" && /name="score_type"/ { sub(/.*">/, ""); sub(/<.*/, ""); line = line " " $0; next }
+    (name == "scoreEvent" && /name="score_type"/) || (name == "pickupKit" && /name="kit"/) {
+        sub(/.*">/, ""); sub(/<.*/, ""); line = line " " $0; next }
     /<\/tw:event>/ { print line; name = "" }' "$root"/mods/Halvo/Logs/ev_*.xml)
 check "event log" "roundInit 100 100
 spawnEvent
+pickupKit DemoKit
 spawnEvent
-scoreEvent Death" "$(grep -v -e '^createPlayer' -e '^pickupKit' <<<"$events")"
+pickupKit DemoSentryKit
+scoreEvent Death
+destroyVehicle" "$events"
 check "no error or assertion" "" "$(faults "$log" "$root.out" "$root.err" | head -5)"
 
 [ "$fail" -eq 0 ] && echo "ok"

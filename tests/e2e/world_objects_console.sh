@@ -79,6 +79,7 @@ KitPart
 LodObject
 LandingGear
 Obstacle
+ActiveKitPart
 AreaObject
 PlayerControlObject
 SeatObject
