@@ -79,8 +79,8 @@ KitPart
 LodObject
 LandingGear
 Obstacle
-ActiveKitPart
 AreaObject
+ActiveKitPart
 PlayerControlObject
 SeatObject
 SonarObject
