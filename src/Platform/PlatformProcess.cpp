@@ -78,6 +78,19 @@ bool reexecuteSelf(const std::vector<std::string>& arguments, std::string& error
     return false;
 }
 
+bool setEnvironmentValue(const std::string& name, const std::string& value)
+{
+    return ::setenv(name.c_str(), value.c_str(), 1) == 0;
+}
+
+std::string takeEnvironmentValue(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    std::string taken = value != nullptr ? value : "";
+    ::unsetenv(name.c_str());
+    return taken;
+}
+
 void exitProcess(int code)
 {
     std::fflush(nullptr);

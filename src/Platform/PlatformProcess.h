@@ -72,4 +72,10 @@ std::string currentProgramName();
 // for a link (at the name, or a linked folder of a relative path).
 bool setOwnerReadWrite(const std::string& path);
 
+// A value for the process and what it starts (only its own user can read a
+// process's environment); false when refused.
+bool setEnvironmentValue(const std::string& name, const std::string& value);
+// The value of the name, removed from the environment; empty when unset.
+std::string takeEnvironmentValue(const std::string& name);
+
 } // namespace tovi::platform

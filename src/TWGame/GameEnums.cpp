@@ -17,6 +17,12 @@ const char* const c_connectionTypeNames[] = {"CTConnecting",   "CTModem28Kbps", 
 
 } // namespace
 
+const char* gamePlayModeScript(int mode)
+{
+    static const char* const scripts[] = {"ctf.con", "conquest.con", "tdm.con", "coop.con", "ObjectiveMode.con"};
+    return mode >= GPM_CTF && mode <= GPM_OBJECTIVEMODE ? scripts[mode - GPM_CTF] : nullptr;
+}
+
 std::string gamePlayModeName(int mode)
 {
     if (mode < GPM_CTF || mode > GPM_OBJECTIVEMODE)

@@ -59,6 +59,8 @@ enum KitType : int {
 std::string gamePlayModeName(int mode);
 // An unknown word gives GPM_CQ, silently.
 GamePlayMode readGamePlayMode(const std::string& text);
+// The level's script of a game play mode ("conquest.con", ...); null outside 1 to 5.
+const char* gamePlayModeScript(int mode);
 // "CTLanT1" ...; "CTNumTypes" for any value outside 0 to 5.
 std::string connectionTypeName(int type);
 // An unknown word, "CTNumTypes" included, gives CTNumTypes.

@@ -74,6 +74,8 @@ public:
     size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
     const ActionEntry& front() const { return m_entries.front(); }
+    // The index-th entry from the oldest; index below size.
+    const ActionEntry& at(size_t index) const { return m_entries[index]; }
     int32_t getNextSequence() const { return m_nextSequence; }
     int32_t getLastTakenSequence() const { return m_lastTakenSequence; }
     const ActionEntry& getLastTaken() const { return m_lastTaken; }

@@ -4,10 +4,12 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Io/ScriptedInput.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/ModuleArray.h"
+#include "Platform/PlatformInputScript.h"
 
 namespace tovi::kov2 {
 
@@ -31,6 +33,11 @@ constexpr uint32_t c_classIdScoreManager = world::IScoreManager::c_classId;
 // keep the null one, and so does a build without the device class.
 void chooseInputDeviceManager()
 {
+    // A scripted keyboard drives a headless client in tests and operators' scripts.
+    if (!platform::inputScriptPath().empty()) {
+        classManager->setSingletonClass("InputDeviceManager", io::ScriptedInputDeviceManager::c_classId);
+        return;
+    }
     std::string name;
     if (!rend::isHeadless() && classManager->getClassName(c_classIdInputDeviceManagerDX8, name))
         classManager->setSingletonClass("InputDeviceManager", c_classIdInputDeviceManagerDX8);

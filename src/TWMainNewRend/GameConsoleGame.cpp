@@ -1,8 +1,12 @@
 // The game commands that act on the running game object itself: its player
 // and map lists and renaming the local player (end-user access), and the
 // team name lists and spawning at the camera (full access).
+#include <algorithm>
+#include <cstdint>
+
 #include "Engine/Core/ConsoleBinding.h"
 #include "TWGame/Game.h"
+#include "TWMultiPlayer/GhostManager.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
 namespace tovi::tw {
@@ -40,6 +44,10 @@ auto s_randomNames = consoleInstanceProperty(
 auto s_spawnAtCameraPosition = consoleInstanceProperty(
     rounds(), "spawnAtCameraPosition", &game, [](Game& g) { return g.getSpawnAtCameraPosition(); },
     [](Game& g, bool on) { g.setSpawnAtCameraPosition(on); });
+// Needs no game: it lives for the whole process and the next full correction reads it.
+auto s_numDeltasPerBaseLine = consoleProperty(
+    rounds(), "numDeltasPerBaseLine", [] { return uint32_t(GhostManager::numDeltasPerBaseLine); },
+    [](uint32_t count) { GhostManager::numDeltasPerBaseLine = int32_t(std::min<uint32_t>(count, INT32_MAX)); });
 
 } // namespace
 

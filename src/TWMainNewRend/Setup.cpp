@@ -175,6 +175,7 @@ int Setup::run(const std::string& commandLine)
     std::fflush(stdout);
     startTextConsole();
     OptionResult options = processCommandLine(commandLine);
+    takeHandedOverPassword();
     if (options.finished) {
         stopTextConsole();
         return options.exitCode;
@@ -184,6 +185,7 @@ int Setup::run(const std::string& commandLine)
     if (init()) {
         if (start(commandLine)) {
             runStartupScript();
+            runPendingJoin();
             mainLoop();
             deleteAllRegisteredObjects();
             exitCode = 0;
@@ -210,8 +212,13 @@ Setup::OptionResult Setup::processCommandLine(const std::string& commandLine)
         }
         m_start.record();
     }
-    if (!m_restart)
+    if (!m_restart) {
+        // The withdrawal is for the menus' sake: without a menu host (this
+        // build has none) nothing else could carry a join out.
+        const bool join = m_start.join;
         m_start.reset();
+        m_start.join = join;
+    }
     return {};
 }
 
@@ -397,6 +404,8 @@ bool Setup::init()
         if (!m_contentCrcRequest && !m_mapListForCrcRequest)
             chooseModFromMapList();
     }
+    if (!m_dedicated)
+        startHeadlessClient();
     if (!registerEngineModules())
         return false;
     io::mainConsole->setUseRelativePaths(true);
@@ -413,6 +422,26 @@ bool Setup::init()
     if (!createEditorTools())
         return false;
     return waitForWindowFocus();
+}
+
+void Setup::runPendingJoin()
+{
+    if (!m_joinPending)
+        return;
+    m_joinPending = false;
+    if (!startJoinGame(m_start.joinAddress, m_playerName, m_defaultTeam, m_start.joinPassword))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Join of " << m_start.joinAddress << " failed";
+}
+
+void Setup::startHeadlessClient()
+{
+    // This build has no drawing renderer: a client keeps rendering on but
+    // runs on the headless window, the null renderer and the null input.
+    // Without a menu host a command-line request counts without a restart.
+    rend::setHeadless(true);
+    m_renderSetup->setHeadless(true);
+    m_headlessClient = true;
+    m_frameRateLimit = 2.0f * c_inputSampleRate;
 }
 
 void Setup::restoreDisplayModeCache()
@@ -485,6 +514,14 @@ void Setup::startClient()
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mJoinServer: " << m_start.joinAddress;
         if (!m_start.joinPassword.empty())
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mMenu->setPassword: " << SimpleParser::c_mask;
+        if (m_start.joinInternet) {
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "This executable doesn't support internet games.";
+            closeLogFiles();
+            platform::exitProcess(1);
+        }
+        // The LAN menu would join in its next frame, after the start-up
+        // script (which may define the player's control map).
+        m_joinPending = true;
         break;
     case StartRequests::Host:
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Starting server: " << (m_dedicated ? 1 : 0);

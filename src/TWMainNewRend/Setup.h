@@ -74,6 +74,7 @@ class NameTagDrawer;
 class SimpleParser;
 class ThreadedInput;
 class TWMultiplayerLobby;
+class GameClient;
 
 // The program's arguments after its name joined with blanks; one holding a
 // blank is quoted so the option parser sees it whole (in single quotes when
@@ -383,6 +384,25 @@ public:
     // The control map a local player's input goes through.
     static constexpr const char* c_playerControlMap = "defaultPlayerInputControlMap";
     bool createLocalPlayer(const std::string& name, int team, const std::string& controlMap);
+    // What a game client takes from the application: the mod paths, the
+    // installed mods, the restart into another mod and the wait's quit test.
+    void configureClient(GameClient& client);
+    // The join menu's status and error after a failed join (1 to 3; 1, 2 or 4).
+    void showJoinFailure(int result, bool reconnecting);
+    // Stored for the AI's statistics on the frame and the network display.
+    bool m_showAIStats = false;
+    bool m_showNetworkInfo = false;
+    // How long a connect waits for the server (tests shorten it).
+    float m_connectTimeoutSeconds = 10.0f;
+    int m_joinMenuStatus = 0;
+    int m_joinMenuError = 0;
+    // Restarts into another installed mod to join the server again; the
+    // password goes to the new process through its environment, never its
+    // argument vector (returns only when the restart is refused).
+    void restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password);
+    static constexpr const char* c_joinPasswordVariable = "HALVO_JOIN_PASSWORD";
+    // A join password a restart handed over; taken once, at start.
+    void takeHandedOverPassword();
     // startGame's part between the loading state and the lighting refresh.
     void hostGame(const GameStartArguments& arguments);
     // The multiplayer lobby; a dedicated server, which has no menus, makes
@@ -618,6 +638,13 @@ private:
     void logSystemInfo();
     // start's two branches: the client's first request, or the dedicated server.
     void startClient();
+    // A client without a display: the headless window, renderer and input.
+    void startHeadlessClient();
+    bool m_headlessClient = false;
+    // The join the command line asked for, carried out before the first frame.
+    void runPendingJoin();
+    bool m_joinPending = false;
+    void sleepUntilNextSample();
     bool startDedicatedServer();
     void makeSettingsFilesWritable();
     // The current mod's name, "halvo" without one.

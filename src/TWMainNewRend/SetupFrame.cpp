@@ -1,5 +1,8 @@
 // One pass of the main loop: messages, quit, pacing, input, game, text
 // output, the per-frame updates and the dedicated server's sleep.
+#include <algorithm>
+#include <cmath>
+
 #include "Engine/Core/Profiler.h"
 #include "Engine/FxVisual/NewSky.h"
 #include "Engine/Io/InputDevice.h"
@@ -13,6 +16,8 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
+#include "TWThreadedInput/ThreadedInput.h"
+#include "Platform/PlatformTime.h"
 
 namespace tovi::tw {
 
@@ -42,6 +47,13 @@ float Setup::getLastGameUpdateTime() { return g_lastGameUpdateTime; }
 
 void Setup::setFrameClock(const FrameClock& clock) { m_pacer.setClock(clock); }
 
+void Setup::sleepUntilNextSample()
+{
+    const double period = 1.0 / double(c_inputSampleRate);
+    const double wait = std::min(SamplingClock::instance().nextSampleTime - SamplingClock::now(), period);
+    platform::sleepMilliseconds(uint32_t(std::max(1.0, std::ceil(wait * 1000.0))));
+}
+
 bool Setup::updateFrame()
 {
     pumpMessages();
@@ -55,7 +67,8 @@ bool Setup::updateFrame()
 
 bool Setup::runFrameBody()
 {
-    const double t = m_pacer.beginFrame(m_frameRateLimit, m_dedicated);
+    const bool headless = m_dedicated || m_headlessClient;
+    const double t = m_pacer.beginFrame(m_frameRateLimit, headless);
     const float frameTime = m_pacer.getFrameTime();
 
     // The menu host's update: the lobby's listing services, which a
@@ -72,9 +85,13 @@ bool Setup::runFrameBody()
 
     {
         ProfileScope section("Input", &s_inputSlot);
-        do
-            pollInput();
-        while (m_sampleCount == 0 && !m_renderSetup->m_extrapolateFrame && m_threadedInput != nullptr && !m_quit);
+        for (pollInput(); m_sampleCount == 0 && !m_renderSetup->m_extrapolateFrame && m_threadedInput != nullptr &&
+                          !m_quit;
+             pollInput()) {
+            // A headless client sleeps until the next sample is due rather than polling the clock.
+            if (m_headlessClient)
+                sleepUntilNextSample();
+        }
     }
 
     if (m_game != nullptr) {
@@ -136,7 +153,7 @@ bool Setup::runFrameBody()
     if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
         m_remoteConsole->update();
 
-    if (m_dedicated)
+    if (headless)
         m_pacer.sleepOutFrame();
     return !m_quit;
 }

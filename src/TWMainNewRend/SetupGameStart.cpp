@@ -1,9 +1,11 @@
 // Starting games: the game object, the level preparation, the hosted and
 // single-player servers, joins and the local player.
+#include <cstdlib>
 #include <ctime>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Rend/IRenderer.h"
@@ -15,6 +17,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
+#include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWThreadedInput/ThreadedInput.h"
 
@@ -38,24 +41,6 @@ constexpr int c_singlePlayerPort = 14567;
 std::tm localNow(std::time_t (*clock)())
 {
     return platform::localTime(clock != nullptr ? clock() : std::time(nullptr));
-}
-
-const char* modeScriptFor(int mode)
-{
-    switch (mode) {
-    case GPM_CTF:
-        return "ctf.con";
-    case GPM_CQ:
-        return "conquest.con";
-    case GPM_TDM:
-        return "tdm.con";
-    case GPM_COOP:
-        return "coop.con";
-    case GPM_OBJECTIVEMODE:
-        return "ObjectiveMode.con";
-    default:
-        return nullptr;
-    }
 }
 
 void runConsoleFile(const std::string& path)
@@ -140,7 +125,7 @@ void configureServer(Setup& setup, GameServer& server, const GameStartArguments&
     // The free-camera switch lives with the free camera, which this program part does not reach yet.
     if (setup.m_gamePlayMode == GPM_COOP)
         runAiScripts();
-    if (const char* script = modeScriptFor(setup.m_gamePlayMode)) {
+    if (const char* script = gamePlayModeScript(setup.m_gamePlayMode)) {
         server.setModeScript(script);
         server.setGamePlayMode(setup.m_gamePlayMode);
     }
@@ -291,37 +276,117 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
     return true;
 }
 
-bool Setup::startJoinGame(const std::string& address, const std::string& playerName, int, const std::string&)
+namespace {
+
+// A join without an address goes to this machine.
+constexpr const char* c_defaultJoinHost = "127.0.0.1";
+// The join menu's states a failed join leaves (the menus are not built).
+constexpr int c_joinErrorGeneral = 1;
+constexpr int c_joinErrorOldVersion = 2;
+constexpr int c_joinErrorServerFull = 4;
+
+std::string defaultPlayerName()
+{
+    const std::string name = Locale::instance().getString("DEFAULT_PLAYER_NAME");
+    return name.empty() ? std::string("DEFAULT_PLAYER_NAME") : name;
+}
+
+} // namespace
+
+void Setup::configureClient(GameClient& client)
+{
+    client.setModPaths(m_modPaths);
+    std::vector<std::string> mods{m_currentModName};
+    for (const CustomGameRecord& game : m_customGames)
+        mods.push_back(game.modName);
+    client.setRegisteredMods(mods);
+    client.setCurrentMod(findModName(m_currentModName).modName);
+    client.setRestartHandler([this](const std::string& mod, const std::string& arguments, const std::string& password) {
+        restartIntoMod(mod, arguments, password);
+    });
+    client.setWaitHook([this] {
+        pumpMessages();
+        runTypedLines();
+        return m_quit;
+    });
+}
+
+void Setup::showJoinFailure(int result, bool reconnecting)
+{
+    // The join menu shows these; without menus they are kept and logged.
+    m_joinMenuStatus = 0;
+    m_joinMenuError = 0;
+    if (result == 2)
+        m_joinMenuStatus = reconnecting ? 1 : 2;
+    else if (result == 3 && !reconnecting)
+        m_joinMenuStatus = 3;
+    else
+        m_joinMenuError = result == 4 ? c_joinErrorOldVersion
+                          : result == 6 ? c_joinErrorServerFull
+                                        : c_joinErrorGeneral;
+}
+
+bool Setup::startJoinGame(const std::string& address, const std::string& playerName, int team,
+                          const std::string& password)
 {
     if (m_gameRunning)
         return false;
     m_dedicated = false;
     m_renderSetup->setLoading(true, m_levelPath);
     prepareLevel("");
+    const std::string name = playerName.empty() ? defaultPlayerName() : playerName;
     m_gameKind = 1;
     IGame* game = createGame(world::c_classIdGameClient);
-    // The game client exists, but the start-up does not connect it yet: the
-    // join fails and the client goes again.
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
-        << "Failed to connect to server " << address << " playerName " << playerName
-        << (game == nullptr ? ". Reason: no game client in this program" : ". Reason: joining is not built yet");
-    setGame(nullptr);
+    bool outcome = false;
+    if (game != nullptr && game->init()) {
+        if (auto* client = dynamic_cast<GameClient*>(game))
+            configureClient(*client);
+        const std::string host = address.empty() ? std::string(c_defaultJoinHost) : address;
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "\nGameStart:";
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
+        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Connecting to:" << host;
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "*** setting reconnectPassword";
+        if (auto* gameBase = dynamic_cast<Game*>(game))
+            gameBase->setReconnectPassword(m_reconnectPassword);
+        const int result = connectToServer(host, name, team, password);
+        m_reconnectAddress = host;
+        m_reconnectName = name;
+        if (result == 1) {
+            m_menuShown = false;
+            if (world::objectManager != nullptr)
+                world::objectManager->refreshTerrainSampling();
+            outcome = true;
+        } else {
+            showJoinFailure(result, false);
+        }
+    }
     m_renderSetup->setLoading(false, m_levelPath);
-    return false;
+    return outcome;
 }
 
-int Setup::connectToServer(const std::string& address, const std::string& playerName, int,
-                           const std::string&)
+int Setup::connectToServer(const std::string& address, const std::string& playerName, int team,
+                           const std::string& password)
 {
     // The transport's failure without a reason of its own.
     constexpr int c_generalFailure = 9;
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connect to server";
-    // A client would connect here; no game class of this program answers the client interface.
+    int result = c_generalFailure;
+    IGameClient* client = m_game != nullptr ? queryInterfaceAs<IGameClient>(m_game) : nullptr;
+    if (m_gameKind == 1 && client != nullptr) {
+        const size_t colon = address.find(':');
+        const int port = colon == std::string::npos ? GameClient::c_defaultPort
+                                                    : std::atoi(address.c_str() + colon + 1);
+        result = client->connectToServer(address.substr(0, colon), port, password, m_connectTimeoutSeconds);
+        if (result == 1) {
+            createLocalPlayer(playerName, team, c_playerControlMap);
+            return 1;
+        }
+    }
     if (m_gameKind != 1)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Invalid GameMode";
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to connect to server " << address << " playerName "
-                                                    << playerName << ". Reason: " << c_generalFailure;
-    return c_generalFailure;
+                                                    << playerName << ". Reason: " << result;
+    return result;
 }
 
 bool Setup::reconnect(const std::string& password)
@@ -335,8 +400,13 @@ bool Setup::reconnect(const std::string& password)
     m_dedicated = false;
     m_renderSetup->setLoading(true, m_levelPath);
     const int result = connectToServer(m_reconnectAddress, m_reconnectName, m_defaultTeam, password);
-    if (result == 1)
+    if (result == 1) {
+        m_menuShown = false;
+        if (world::objectManager != nullptr)
+            world::objectManager->refreshTerrainSampling();
         return true;
+    }
+    showJoinFailure(result, true);
     m_renderSetup->setLoading(false, m_levelPath);
     return false;
 }
@@ -345,15 +415,19 @@ bool Setup::createLocalPlayer(const std::string& name, int team, const std::stri
 {
     // The player's render view comes with the renderer's views.
     auto* server = dynamic_cast<GameServer*>(m_game);
-    if (server == nullptr)
+    auto* client = dynamic_cast<GameClient*>(m_game);
+    if (server == nullptr && client == nullptr)
         return false;
-    const int32_t id = server->addLocalPlayer(name, team);
+    const int32_t id = server != nullptr ? server->addLocalPlayer(name, team) : client->addLocalPlayer(name, team);
     if (id < 0)
         return false;
     if (world::playerManager != nullptr)
         world::playerManager->setLocalPlayerById(id);
     if (m_threadedInput == nullptr || !m_threadedInput->addPlayerControlMap(controlMap, id)) {
-        server->removeLocalPlayer(id);
+        if (server != nullptr)
+            server->removeLocalPlayer(id);
+        else
+            client->removeLocalPlayer(id);
         return false;
     }
     m_localPlayerIds.push_back(id);

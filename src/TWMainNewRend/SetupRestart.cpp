@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/InputDevice.h"
 #include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/Setup.h"
@@ -165,6 +166,27 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     if (!platform::reexecuteSelf(argv, error))
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't restart the program: " << error;
     platform::exitProcess(1);
+}
+
+void Setup::restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password)
+{
+    if (!isModName(mod) || compareNoCase(findModName(mod).modName, mod) != 0) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: mod '" << mod << "' is not installed";
+        return;
+    }
+    // Other users can read an argument vector; only this user the environment.
+    if (!password.empty() && !platform::setEnvironmentValue(c_joinPasswordVariable, password)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: the join password cannot be handed over";
+        return;
+    }
+    restart(arguments, mod);
+}
+
+void Setup::takeHandedOverPassword()
+{
+    const std::string password = platform::takeEnvironmentValue(c_joinPasswordVariable);
+    if (!password.empty() && m_start.joinPassword.empty())
+        m_start.joinPassword = password;
 }
 
 void Setup::serviceWindow()

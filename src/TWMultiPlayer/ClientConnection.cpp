@@ -1,4 +1,5 @@
 #include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GhostManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,8 @@ void ClientConnection::setPlayer(kov2::world::IPlayer* player)
     m_player = player;
     if (m_playerActionManager != nullptr)
         m_playerActionManager->setPlayer(player);
+    if (auto* ghosts = dynamic_cast<GhostManager*>(getStreamManager(c_ghosts)))
+        ghosts->setPlayer(player);
 }
 
 void ClientConnection::setConnection(int32_t connectionId)

@@ -5,6 +5,8 @@
 #include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/ISpawnPoint.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "TWGame/PlayerAction.h"
@@ -163,7 +165,22 @@ bool GameClient::handleGameEvent(GameEvent* event)
         setTimeLimit(int32_t(static_cast<GEServerTime*>(event)->timeLimit));
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "TIMEERSYNC EVENT --- does not sync anymore";
         break;
-    case T::GEDatabaseComplete: queueEvent(GEDatabaseCompleteAck()); break;
+    case T::GEDatabaseComplete: {
+        // The score manager's network part comes with the score manager.
+        const uint16_t spawnId = static_cast<GEDatabaseComplete*>(event)->spawnPointManagerId;
+        auto* spawns = world::spawnPointManager != nullptr
+                           ? static_cast<world::Networkable*>(
+                                 world::spawnPointManager->queryInterface(world::Networkable::c_iid))
+                           : nullptr;
+        // Registered once: the manager lives for the whole run.
+        if (spawns != nullptr && io::networkManager != nullptr && spawnId != 0 && spawns->getNetworkId() == 0) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "adding networkable for spawnManager with id " << spawnId;
+            spawns->setObject(nullptr);
+            io::networkManager->addNetworkable(spawns, spawnId);
+        }
+        queueEvent(GEDatabaseCompleteAck());
+        break;
+    }
     case T::GESetLevel: handleSetLevel(*static_cast<GESetLevel*>(event)); break;
     case T::GESessionId: {
         const std::string id = fieldText(static_cast<GESessionId*>(event)->sessionId);
@@ -190,17 +207,225 @@ bool GameClient::handleGameEvent(GameEvent* event)
                                            (team->team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"));
         break;
     }
-    // Handled with the client logic and the round rules.
+    case T::GECreateObject: handleCreateObject(*static_cast<GECreateObject*>(event)); break;
+    case T::GECreateMultipleObjects: handleCreateMultipleObjects(*static_cast<GECreateMultipleObjects*>(event)); break;
+    case T::GEDestroyObject:
+        if (!destroyNetworkObject(static_cast<GEDestroyObject*>(event)->objectId))
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to destroy requested object";
+        break;
+    case T::GESetDefaultVehicle: {
+        auto* vehicle = static_cast<GESetDefaultVehicle*>(event);
+        // The temporary exit camera is the client logic's; entering drops it.
+        enterVehicleById(vehicle->playerId, vehicle->vehicleId, true);
+        break;
+    }
+    case T::GESetVehicle: handleSetVehicle(*static_cast<GESetVehicle*>(event)); break;
+    case T::GEExitVehicle: handleExitVehicle(*static_cast<GEExitVehicle*>(event)); break;
+    case T::GESetPlayerName: {
+        auto* rename = static_cast<GESetPlayerName*>(event);
+        IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(rename->playerId)
+                                                          : nullptr;
+        const std::string name = fieldText(rename->name);
+        if (player != nullptr && GameServer::isPrintableText(name))
+            player->setName(name);
+        break;
+    }
+    case T::GESetTempCamera:
+        // The temporary exit camera belongs to the client logic of the vehicles.
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "temporary camera on " << static_cast<GESetTempCamera*>(event)->vehicleId;
+        break;
+    case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
     case T::GEEnableGhosting:
-    case T::GECreateObject:
-    case T::GECreateMultipleObjects:
-    case T::GEDestroyObject: break;
+        // The objective manager (game play mode 5) and the regression status come with their subsystems.
+        break;
+    case T::GEFlagHolder: {
+        auto* flag = static_cast<GEFlagHolder*>(event);
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GEFlagHolder";
+        TWPlayer* player = TWPlayer::from(findPlayer(flag->playerId));
+        if (player == nullptr)
+            break;
+        const bool axis = player->getTeam() == 1;
+        showGameEventIcon(player, flag->pickedUp ? (axis ? 0 : 1) : (axis ? 7 : 6));
+        break;
+    }
+    case T::GEHandlePickup: {
+        auto* pickup = static_cast<GEHandlePickup*>(event);
+        if (findPlayer(pickup->playerId) == nullptr)
+            break;
+        // Only an item can be picked up; items come with their own branch.
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Handle Pickup Failed";
+        break;
+    }
+    case T::GEPlayerStateCode: {
+        const uint32_t code = static_cast<GEPlayerStateCode*>(event)->code;
+        // Code 0 is the soldier's own state operation, which comes with the soldier's client logic.
+        if (code == 1 && world::playerManager != nullptr && world::playerManager->getActivePlayer() != nullptr)
+            m_hudTimer = 1.0f;
+        break;
+    }
+    case T::GEScoreMsg: handleScoreMessage(*static_cast<GEScoreMsg*>(event)); break;
+    case T::GEStatsKills: addStatistics(*static_cast<GEStatsKills*>(event), &TWPlayer::setVehicleDestroyedCount); break;
+    case T::GEStatsShots: addStatistics(*static_cast<GEStatsShots*>(event), &TWPlayer::setBulletsFiredCount); break;
+    case T::GEStatsHits:
+        addStatistics(*static_cast<GEStatsHits*>(event), &TWPlayer::setBulletsGivingDamageCount);
+        break;
+    case T::GERadioMessage: {
+        auto* radio = static_cast<GERadioMessage*>(event);
+        if (IPlayer* sender = findPlayer(radio->playerId))
+            m_views.radioMessages.push_back(sender->getName() + " " + std::to_string(radio->messageType) +
+                                            (radio->broadcast ? " all" : " team"));
+        break;
+    }
+    case T::GETriggerObjectSpawner:
+        // Object spawners come with the control points' branch.
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "object spawner " << int(static_cast<GETriggerObjectSpawner*>(event)->value) << " triggered";
+        break;
+    case T::GEHitFromPos: {
+        auto* hit = static_cast<GEHitFromPos*>(event);
+        m_views.hitDirections.emplace_back(int32_t(hit->sector) + 1, float(hit->strength) / 255.0f);
+        break;
+    }
     default:
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << formatString("unrecognized game event %d", int(event->getType()));
         break;
     }
     return true;
+}
+
+template <class Event>
+void GameClient::addStatistics(const Event& event, void (TWPlayer::*add)(int32_t, uint16_t))
+{
+    TWPlayer* player = TWPlayer::from(world::playerManager != nullptr
+                                          ? world::playerManager->getPlayerById(event.playerId)
+                                          : nullptr);
+    if (player == nullptr)
+        return;
+    // The count is the index of the last valid entry.
+    for (size_t i = 0; i <= event.count && i < c_statsEntries; ++i)
+        (player->*add)(int32_t(event.entries[i].templateId), event.entries[i].number);
+}
+
+void GameClient::showGameEventIcon(IPlayer* player, int32_t kind)
+{
+    m_views.gameEventIcons.emplace_back(player->getName(), kind);
+}
+
+void GameClient::handleSetVehicle(const GESetVehicle& event)
+{
+    IPlayer* player = findPlayer(event.playerId);
+    IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
+    if (player != nullptr && player != m_localPlayer && mine != nullptr && networkIdOf(mine) == event.vehicleId)
+        m_views.messageLines.push_back(player->getName() + " ENTERED_YOUR_VEHICLE");
+    enterVehicleById(event.playerId, event.vehicleId, false);
+}
+
+void GameClient::handleExitVehicle(const GEExitVehicle& event)
+{
+    IPlayer* player = findPlayer(event.playerId);
+    if (player == nullptr)
+        return;
+    IObject* current = currentObjectOf(event.playerId);
+    const uint16_t left = current != nullptr ? networkIdOf(current) : 0;
+    // Leaving the seat is the client logic's (vehicles); here only its message.
+    player->setVehicle(nullptr, -1);
+    IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
+    if (player != m_localPlayer && mine != nullptr && left != 0 && networkIdOf(mine) == left)
+        m_views.messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");
+}
+
+uint16_t GameClient::networkIdOf(IObject* object)
+{
+    world::Networkable* part = object != nullptr ? world::networkableOf(object) : nullptr;
+    return part != nullptr ? part->getNetworkId() : 0;
+}
+
+bool GameClient::destroyNetworkObject(uint16_t networkId)
+{
+    IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
+    if (object == nullptr)
+        return false;
+    if (io::networkManager != nullptr)
+        io::networkManager->removeObject(networkId);
+    if (world::objectManager != nullptr)
+        world::objectManager->addToRemovalList(object);
+    return true;
+}
+
+void GameClient::handleVote(const GEVote& vote)
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "VoteEvent received: " << vote.m_voteType << "," << printableText(std::string(1, char(vote.m_voteItem)))
+        << "," << vote.m_voteStatus << "," << printableText(std::string(1, char(vote.m_votesYes)));
+    if (vote.m_voteType == 0) {
+        if (vote.m_voteStatus == 0)
+            m_voteBuffer.fill(0);
+        m_voteBuffer[vote.m_voteItem] = vote.m_votesYes;
+        m_views.votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
+        return;
+    }
+    if (vote.m_voteType == 2) {
+        TWPlayer* active = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getActivePlayer()
+                                                                          : nullptr);
+        TWPlayer* target = TWPlayer::from(findPlayer(vote.m_voteItem));
+        if (active != nullptr && target != nullptr && active->getTeam() != target->getTeam())
+            return;
+    }
+    m_views.votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
+}
+
+void GameClient::handleScoreMessage(const GEScoreMsg& score)
+{
+    TWPlayer* player = TWPlayer::from(findPlayer(score.playerId));
+    if (player == nullptr)
+        return;
+    const bool axis = player->getTeam() == 1;
+    IPlayer* active = world::playerManager != nullptr ? world::playerManager->getActivePlayer() : nullptr;
+    auto killLine = [&](const std::string& text, int32_t team, bool personal) {
+        m_messages.addLine(text, true);
+        m_views.killLines.push_back(text + " (" + std::to_string(team) + ")");
+        if (personal)
+            m_views.personalLine = text;
+    };
+    switch (score.kind) {
+    case 0: showGameEventIcon(player, axis ? 2 : 3); break;
+    case 2: showGameEventIcon(player, axis ? 4 : 5); break;
+    case 3: {
+        TWPlayer* victim = TWPlayer::from(findPlayer(score.victimId));
+        if (victim == nullptr)
+            break;
+        victim->setAlive(false);
+        std::string weapon = "DEFAULT_KILL_TEXT";
+        world::IObjectTemplate* weaponTemplate =
+            world::objectTemplateManager != nullptr ? world::objectTemplateManager->getTemplateById(int32_t(score.templateId))
+                                                     : nullptr;
+        if (weaponTemplate != nullptr) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Killed by: " << weaponTemplate->getName();
+            weapon = weaponTemplate->getName();
+        }
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Weapon: " << weapon;
+        killLine(player->getName() + " [" + weapon + "] " + victim->getName(), player->getTeam(), victim == active);
+        break;
+    }
+    case 4:
+    case 5:
+        // The soldier's death animation comes with the soldier's client logic.
+        if (score.kind == 4)
+            killLine(player->getName() + " DEATH", 0, player == active);
+        player->setAlive(false);
+        if (player == m_localPlayer)
+            ++m_views.spawnScreenOpened;
+        break;
+    case 6: {
+        IPlayer* victim = findPlayer(score.victimId);
+        killLine(player->getName() + " TEAM_KILL", 0, victim != nullptr && victim == active);
+        break;
+    }
+    case 7: player->setAlive(true); break;
+    default: break;
+    }
 }
 
 void GameClient::handleCreatePlayer(const GECreatePlayer& event)
@@ -243,10 +468,20 @@ void GameClient::handleCreatePlayer(const GECreatePlayer& event)
         if (world::playerManager != nullptr)
             world::playerManager->setActivePlayer(player);
     }
-    if (TWPlayer* game = TWPlayer::from(player)) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
-        game->setTeam(int32_t(event.team));
-    }
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return;
+    player->setName(name);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
+    game->setTeam(int32_t(event.team));
+    // The server's vehicles of the player: the default one (its free camera
+    // until it spawns), then the one it sits in. Kits come with the items.
+    if (event.defaultVehicleId != 0)
+        enterVehicleById(event.playerId, event.defaultVehicleId, true);
+    if (event.controlledId != 0 && event.controlledId != event.defaultVehicleId)
+        enterVehicleById(event.playerId, event.controlledId, true);
+    if (event.netId != 0 && io::networkManager != nullptr && game->getNetworkId() == 0)
+        io::networkManager->addNetworkable(game, event.netId);
 }
 
 GameClient::IPlayer* GameClient::createLocalPlayer(int32_t id, const std::string& name)
@@ -335,10 +570,14 @@ void GameClient::checkServerMod(const std::string& mod)
     const bool same = strcasecmp(mod.c_str(), m_currentMod.c_str()) == 0 ||
                       (strcasecmp(mod.c_str(), "HALVO") == 0 && (strcasecmp(m_currentMod.c_str(), "REdaz1") == 0 ||
                                                                  strcasecmp(m_currentMod.c_str(), "VIrev2") == 0));
-    // Another installed mod: the program restarts into it and joins again
-    // (the restart itself is the application's).
-    if (!same)
-        m_views.restartMod = mod;
+    if (same)
+        return;
+    // Another installed mod: the program restarts into it and joins again.
+    // This build joins over a LAN only, so the restart never asks for an
+    // internet join (which it would refuse).
+    m_views.restartMod = mod;
+    if (m_restartHandler)
+        m_restartHandler(mod, "+joinServer " + m_serverAddress, m_password);
 }
 
 void GameClient::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool fromServer,

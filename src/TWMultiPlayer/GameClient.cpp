@@ -4,6 +4,8 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
@@ -200,7 +202,7 @@ int32_t GameClient::connectToServer(const std::string& address, int32_t port, co
     }
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connection ok";
     m_messages.addLine("Connection ok", true);
-    m_connection = std::make_unique<ClientConnection>(CSClient);
+    m_connection = makeConnection();
     m_connection->setConnection(0);
     setConnectionType(m_connectionType);
     m_simulationRunning = false;
@@ -314,7 +316,15 @@ bool GameClient::host()
 {
     if (m_levelName.empty())
         return false;
-    // The level loading of a join comes with the server's level event.
+    const char* modeScript = gamePlayModeScript(getGamePlayMode());
+    if (m_levelLoading)
+        loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
+    // The texture readers keep no archive checksum yet: its value is 0.
+    const uint32_t textureValue = 0;
+    const uint32_t consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;
+    m_contentChecksum = crc32OfIntPair(int32_t(textureValue), int32_t(consoleValue));
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "client using crc: texture=" << textureValue << " console=" << consoleValue;
     return true;
 }
 
@@ -360,12 +370,6 @@ bool GameClient::checkActionBuffer()
         return false;
     }
     return true;
-}
-
-void GameClient::worldTick(float /*dt*/)
-{
-    // The client's world and its requests come with the client logic.
-    ++m_worldTicks;
 }
 
 void GameClient::update(int32_t ticks, float tickLength)

@@ -19,6 +19,7 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -29,8 +30,10 @@
 
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/WaitServer.h"
 #include "TWUtils/InfoBuffer.h"
+#include "TWMultiPlayer/GameEvents.h"
 
 namespace tovi::kov2::io {
 class INetClient;
@@ -41,7 +44,10 @@ namespace tovi::tw {
 class ClientConnection;
 class GameEvent;
 class GECreatePlayer;
+class GECreateObject;
+class GECreateMultipleObjects;
 class GESetLevel;
+class ActionBuffer;
 
 // The client interface: what the application, the menus and the console reach.
 class IGameClient : public kov2::IBase {
@@ -94,6 +100,21 @@ struct ClientViews {
     std::string restartMod;
     // The briefing screen's welcome lines by index.
     std::map<int32_t, std::string> welcomeLines;
+    // The HUD's game-event icons (player, kind), kill lines, personal line,
+    // radio lines, hit directions (index, strength) and vote displays; the
+    // spawn screen's openings.
+    std::vector<std::pair<std::string, int32_t>> gameEventIcons;
+    std::vector<std::string> killLines;
+    std::string personalLine;
+    std::vector<std::string> radioMessages;
+    std::vector<std::pair<int32_t, float>> hitDirections;
+    struct VoteShown {
+        int32_t type;
+        int32_t item;
+        bool withBuffer;
+    };
+    std::vector<VoteShown> votes;
+    int32_t spawnScreenOpened = 0;
 };
 
 class GameClient : public Game, public IGameClient {
@@ -184,6 +205,9 @@ public:
     bool handleGameEvent(GameEvent* event);
     // The local player or an announced remote one; null (logged) for another id.
     IPlayer* findPlayer(int32_t id);
+    // Destroys the object the server named; false when it is unknown.
+    bool destroyNetworkObject(uint16_t networkId);
+    const std::array<uint8_t, 256>& getVoteBuffer() const { return m_voteBuffer; }
     // A player the server announced leaves; false when unknown.
     bool destroyClientPlayer(int32_t id);
     void destroyPlayer(int32_t id) override { destroyClientPlayer(id); }
@@ -214,6 +238,60 @@ public:
     const std::string& getNextMod() const { return m_nextMod; }
     // One input period of the client's world (its requests come later).
     void worldTick(float dt);
+
+    // ---- the join's application side (ClientJoin.cpp) ----
+    // The create request: asks the server for a local player and waits for
+    // it, pumping the frame; the id, -1 when refused, the wait's hook asked
+    // to quit, or the transport's time-out passed without an answer.
+    int32_t addLocalPlayer(const std::string& name, int32_t team);
+    void removeLocalPlayer(int32_t playerId);
+    // Restarts the program into an installed mod to join this server again
+    // (mod, the restart's arguments, the join password); null: not possible.
+    using RestartHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
+    void setRestartHandler(RestartHandler handler) { m_restartHandler = std::move(handler); }
+    // Run on every pass of a wait; true ends the wait (the program quits).
+    void setWaitHook(std::function<bool()> hook) { m_waitHook = std::move(hook); }
+    // Prediction of the local players' objects, and the sleeping physics
+    // beyond a distance from the local player's vehicle (console rows).
+    bool getLocalSimulation() const { return m_localSimulation; }
+    bool getDistanceCulling() const { return m_distanceCulling; }
+    void setDistanceCulling(bool on) { m_distanceCulling = on; }
+    float getFarDistance() const { return m_farDistance; }
+    void setFarDistance(float distance) { m_farDistance = distance; }
+    // Off: host keeps the level the process has (a server in the same
+    // process, as in tests, loaded it and owns its templates).
+    void setLevelLoading(bool on) { m_levelLoading = on; }
+    // ---- prediction, corrections and the client's game logic (ClientPrediction.cpp) ----
+    static constexpr int32_t c_inputModeNormal = 0;
+    static constexpr int32_t c_inputModeReplay = 4;
+    // Every local player's oldest sample becomes the action the server will
+    // apply: simulated here at once (with localSimulation) and sent.
+    void stepLocalPlayers(float tickLength);
+    // The server's state of the control object arrived (the ghost part applied
+    // it): acknowledged actions go, the rest are simulated again. Always true.
+    bool correct(uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength);
+    // Every other networked object moves to the estimated server time. True.
+    bool predictVehicle(float tickLength);
+    // An object the server announced, made from its template under the server's network id.
+    bool createNetworkObject(uint32_t templateId, const Vec3& rotation, const Vec3& position, uint16_t networkId);
+    // Fire, reload and the menu keys as object actions (mode 0); a replay (mode 4) repeats only what may act twice.
+    void applyGameInputs(IPlayer* player, const kov2::io::PlayerInput& input, int32_t mode);
+    // Requests; false when nothing was sent.
+    bool requestTeam(IPlayer* player, int32_t team);
+    bool requestSpawn(IPlayer* player, int32_t group);
+    bool requestSuicide();
+    // The server put the player into the object; network id 0 is a fault (logged). Always true.
+    bool enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault);
+    bool enterVehicleAt(IPlayer* player, IObject* object, bool asDefault, int32_t seat);
+    // Soldiers with armor strictly inside the radius are thrown away from the centre; how many were.
+    int32_t knockBack(const Vec3& centre, float radius, IObject* excluded);
+    void setLocalSimulation(bool on) { m_localSimulation = on; }
+    int32_t getLastCorrectionFrame() const { return m_lastCorrectionFrame; }
+    int32_t getLastActionSequence() const { return m_lastActionSequence; }
+    int32_t getCurrentActionSequence() const { return m_currentActionSequence; }
+    // Corrections that replayed actions, and the object actions the inputs asked for (tests read them).
+    uint32_t getReplayCount() const { return m_replays; }
+    const std::vector<int32_t>& getObjectActions() const { return m_objectActions; }
 
     // Called between the attempts of a connect instead of blocking in the
     // transport (tests run the in-process server in it); null: block.
@@ -251,6 +329,15 @@ private:
     void cancelJoin(int32_t reason, const std::string& text);
     void queueEvent(const GameEvent& event);
     void handleCreatePlayer(const GECreatePlayer& event);
+    template <class Event>
+    void addStatistics(const Event& event, void (TWPlayer::*add)(int32_t, uint16_t));
+    void showGameEventIcon(IPlayer* player, int32_t kind);
+    void handleSetVehicle(const GEPlayerVehicleEvent<GameEventType::GESetVehicle>& event);
+    void handleExitVehicle(const GEExitVehicle& event);
+    void handleVote(const GEVote& vote);
+    void handleScoreMessage(const GEScoreMsg& score);
+    static uint16_t networkIdOf(IObject* object);
+    std::array<uint8_t, 256> m_voteBuffer{};
     void handleSetLevel(const GESetLevel& event);
     int32_t connectTransport(const std::string& address, int32_t port, const std::string& password,
                              uint32_t timeoutMs);
@@ -301,6 +388,29 @@ private:
     std::vector<std::string> m_registeredMods;
     WaitServer m_serverProbe;
     std::string m_currentMod;
+    RestartHandler m_restartHandler;
+    int32_t m_localPlayerCount = 0;
+    bool m_levelLoading = true;
+    // The reason a join ends with when the server never answers the create request.
+    static constexpr int32_t c_reasonCreateTimeout = 1;
+    std::function<bool()> m_waitHook;
+
+    // ---- prediction ----
+    // The connection to the server: its ghost manager hands each correction to correct.
+    std::unique_ptr<ClientConnection> makeConnection();
+    IObject* currentObjectOf(int32_t playerId) const;
+    void replayActions(IObject* object, const ActionBuffer& buffer, float tickLength);
+    // The object performs the numbered action for the player.
+    void performObjectAction(IObject* object, IPlayer* player, int32_t action);
+    // A kit the server announced sets itself up; kits come with the items.
+    void setUpKit(IObject*) {}
+    void handleCreateObject(const GECreateObject& event);
+    void handleCreateMultipleObjects(const GECreateMultipleObjects& event);
+    kov2::io::PlayerInput m_stepInput;
+    int32_t m_currentActionSequence = 0;
+    bool m_predictedSoldier = false;
+    uint32_t m_replays = 0;
+    std::vector<int32_t> m_objectActions;
 };
 
 } // namespace tovi::tw

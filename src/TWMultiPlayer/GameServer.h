@@ -36,6 +36,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
+#include "TWMultiPlayer/GhostManager.h"
 
 namespace tovi::kov2::io {
 class NetServer;
@@ -213,6 +214,12 @@ public:
     }
     void forceObjectInScope(int32_t connectionId, int32_t networkId) override;
     void enableGhosting(int32_t connectionId) override;
+    // A new object: each connected connection whose player sees it ghosts it by its relevance.
+    void onDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
+    // The object goes: every connection tells its client to drop it.
+    void onDescriptorRemoved(kov2::io::NetworkableDescriptor* descriptor) override;
+    // Every connected connection replicates it always.
+    void onGlobalDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
 
     // Game
     std::string getGameLevelPath() override { return m_mapName; }
@@ -522,6 +529,33 @@ private:
     std::vector<Vec3> m_debugLineEnds;
     std::vector<uint32_t> m_debugLineColours;
     std::unique_ptr<kov2::rend::LineRenderer> m_debugLineRenderer;
+
+public:
+    // ---- ghosts (ServerGhosts.cpp) ----
+    // Where a player looks from, how far it sees and how wide.
+    struct GhostViewer {
+        IPlayer* player = nullptr;
+        Vec3 position;
+        Vec3 direction;
+        float limit = 0.0f;
+        float threshold = 0.0f;
+    };
+    // The changed state of every networked object, once per frame, ORed into every connection's ghosts.
+    void UpdateStateMasks();
+    // Scope starts empty but for permanent ghosts; what the player sees (and its living team mates) is added again.
+    void relevancePass(int32_t connectionId);
+    // The connection's correction target, scope and send queue, before its packet is written.
+    void updateGhosts(int32_t connectionId, ClientConnection& connection);
+    // The player's view with the application's view distance plus the margin; false without one.
+    static bool viewOf(IPlayer* player, float margin, GhostViewer& viewer);
+    // 0 for the viewer's own objects and those beyond its limit; else grows with nearness, view, speed.
+    static float relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer);
+    const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const { return m_relevanceCandidates; }
+
+private:
+    void addTeamMates(GhostManager& ghosts, IPlayer* player);
+    std::vector<std::pair<kov2::io::NetworkableDescriptor*, StateMaskSet>> m_changedDescriptors;
+    std::vector<kov2::io::NetworkableDescriptor*> m_relevanceCandidates;
 
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);

@@ -7,7 +7,11 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IGame.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -90,14 +94,13 @@ void GhostManager::releaseGhostId(uint16_t id)
 
 GhostManager::Ghost* GhostManager::findById(uint16_t ghostId)
 {
-    auto it = m_ghostsById.find(ghostId);
-    return it != m_ghostsById.end() ? it->second.get() : nullptr;
+    return ghostId < c_ghostIdCount && m_ghostInUse[ghostId] != 0 ? &m_ghostsById[ghostId] : nullptr;
 }
 
 GhostManager::Ghost* GhostManager::findByNetworkId(uint16_t networkId)
 {
-    auto it = m_ghostIdByNetworkId.find(networkId);
-    return it != m_ghostIdByNetworkId.end() ? findById(it->second) : nullptr;
+    const uint16_t ghostId = m_ghostIdByNetworkId[networkId];
+    return ghostId != c_noGhost ? &m_ghostsById[ghostId] : nullptr;
 }
 
 const GhostManager::Ghost* GhostManager::findGhost(uint16_t networkId) const
@@ -120,6 +123,8 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
         return;
     if (Ghost* ghost = findByNetworkId(descriptor->id)) {
         ghost->state = c_stateCurrent;
+        // The id may have been given again to a new object since this ghost was made.
+        ghost->descriptor = descriptor;
         if (keepHigher && ghost->priority < c_boost)
             ghost->priority = std::max(ghost->priority, priority);
         else
@@ -133,7 +138,8 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     uint16_t ghostId = 0;
     if (!allocateGhostId(ghostId))
         return;
-    auto ghost = std::make_unique<Ghost>();
+    Ghost* ghost = &m_ghostsById[ghostId];
+    *ghost = Ghost();
     ghost->ghostId = ghostId;
     ghost->networkId = descriptor->id;
     ghost->descriptor = descriptor;
@@ -142,7 +148,8 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     std::fill_n(ghost->stateMask.words.begin(), ghost->stateMask.count, 0xFFFFFFFFu);
     ghost->enabled = !startsDisabled(descriptor);
     m_ghostIdByNetworkId[descriptor->id] = ghostId;
-    m_ghostsById[ghostId] = std::move(ghost);
+    m_ghostInUse[ghostId] = 1;
+    ++m_ghostCount;
 }
 
 void GhostManager::markDeleted(uint16_t networkId)
@@ -150,6 +157,8 @@ void GhostManager::markDeleted(uint16_t networkId)
     if (Ghost* ghost = findByNetworkId(networkId)) {
         ghost->state = c_stateLeaving;
         ghost->priority = c_boost;
+        // The descriptor is freed right after: a deletion entry needs only the id.
+        ghost->descriptor = nullptr;
     }
 }
 
@@ -172,14 +181,14 @@ void GhostManager::removeFromForcedScope(uint16_t networkId) { m_forcedScope.era
 
 void GhostManager::beginScopePass()
 {
-    for (auto& [id, ghost] : m_ghostsById) {
-        if (ghost->permanent) {
-            ghost->priority = c_permanentScopePriority;
+    forEachGhost([](Ghost& ghost) {
+        if (ghost.permanent) {
+            ghost.priority = c_permanentScopePriority;
         } else {
-            ghost->state = c_stateLeaving;
-            ghost->priority = c_boost;
+            ghost.state = c_stateLeaving;
+            ghost.priority = c_boost;
         }
-    }
+    });
 }
 
 void GhostManager::update(uint32_t serverTick)
@@ -187,32 +196,36 @@ void GhostManager::update(uint32_t serverTick)
     m_sendQueue.clear();
     m_serverTick = serverTick;
     m_serverTime = serverTick / c_ticksPerSecond;
-    for (auto& [id, ghost] : m_ghostsById) {
-        if (!ghost->enabled || (ghost->state == c_stateCurrent && !ghost->stateMask.any()))
-            continue;
-        ghost->accumulatedPriority += ghost->priority;
-        m_sendQueue.push_back(ghost.get());
-    }
+    forEachGhost([this](Ghost& ghost) {
+        if (!ghost.enabled || (ghost.state == c_stateCurrent && !ghost.stateMask.any()))
+            return;
+        ghost.accumulatedPriority += ghost.priority;
+        m_sendQueue.push_back(&ghost);
+    });
     std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
 }
 
 void GhostManager::deleteGhosts(bool force)
 {
     std::vector<uint16_t> leaving;
-    for (const auto& [id, ghost] : m_ghostsById)
-        if (ghost->state == c_stateLeaving && (force || ghost->accumulatedPriority <= 0.0f))
-            leaving.push_back(id);
+    forEachGhost([&](const Ghost& ghost) {
+        if (ghost.state == c_stateLeaving && (force || ghost.accumulatedPriority <= 0.0f))
+            leaving.push_back(ghost.ghostId);
+    });
     for (uint16_t id : leaving) {
-        auto it = m_ghostsById.find(id);
-        if (it == m_ghostsById.end()) {
+        Ghost* ghost = findById(id);
+        if (ghost == nullptr) {
             DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Failed to delete ghost, not found?";
             continue;
         }
         // A queued pointer must not outlive its ghost.
-        m_sendQueue.erase(std::remove(m_sendQueue.begin(), m_sendQueue.end(), it->second.get()), m_sendQueue.end());
-        std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
-        m_ghostIdByNetworkId.erase(it->second->networkId);
-        m_ghostsById.erase(it);
+        if (auto queued = std::find(m_sendQueue.begin(), m_sendQueue.end(), ghost); queued != m_sendQueue.end()) {
+            m_sendQueue.erase(queued);
+            std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
+        }
+        m_ghostIdByNetworkId[ghost->networkId] = c_noGhost;
+        m_ghostInUse[id] = 0;
+        --m_ghostCount;
         releaseGhostId(id);
     }
 }
@@ -221,8 +234,7 @@ void GhostManager::clearAll()
 {
     m_sendQueue.clear();
     // Permanent ghosts stay in state 1 through a scope pass; clearing takes them too.
-    for (auto& [id, ghost] : m_ghostsById)
-        ghost->state = c_stateLeaving;
+    forEachGhost([](Ghost& ghost) { ghost.state = c_stateLeaving; });
     deleteGhosts(true);
 }
 
@@ -309,6 +321,8 @@ uint32_t GhostManager::write(BitStream& stream, PacketStatus& status, uint32_t b
     }
     m_entriesWritten = 0;
     m_currentPacket = PacketRecord();
+    // One allocation for the entries a packet usually holds.
+    m_currentPacket.entries.reserve(c_maxTriedPerPacket);
     m_baselineWritten = -1;
     bool corrected = false;
     {
@@ -414,7 +428,8 @@ void GhostManager::setControlObject(TWPlayer* player, uint32_t)
 {
     if (player == nullptr || player->getActionBuffer() == nullptr)
         return;
-    kov2::world::Networkable* networkable = kov2::world::networkableOf(player->getVehicle());
+    kov2::world::IObject* vehicle = player->getVehicle();
+    kov2::world::Networkable* networkable = vehicle != nullptr ? kov2::world::networkableOf(vehicle) : nullptr;
     setControlObject(player->getActionBuffer()->getLastTakenSequence(),
                      networkable != nullptr ? networkable->getNetworkId() : uint16_t(0));
 }
@@ -556,6 +571,7 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
     }
     const float timeMs = float(m_serverTime * 1000.0);
     kov2::io::NetworkManager& manager = *kov2::io::networkManager;
+    const int32_t apply = appliesCorrection(descriptor->id) ? 1 : 0;
     bool ok;
     if (delta) {
         // A slot no full correction filled holds nothing the delta could apply to.
@@ -563,9 +579,9 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
             DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Correction against an unknown baseline " << slot;
             return false;
         }
-        ok = manager.readDescriptor(&stream, descriptor, &m_baselines[slot], timeMs, 1, true);
+        ok = manager.readDescriptor(&stream, descriptor, &m_baselines[slot], timeMs, apply, true);
     } else {
-        ok = manager.readDescriptor(&stream, descriptor, timeMs, 1, true);
+        ok = manager.readDescriptor(&stream, descriptor, timeMs, apply, true);
         if (ok && !stream.isError()) {
             if (!manager.applyDescriptor(&m_baselines[slot], descriptor)) {
                 DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Failed to get baseLine";
@@ -580,6 +596,19 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
         return false;
     }
     return true;
+}
+
+bool GhostManager::appliesCorrection(uint16_t networkId) const
+{
+    // A dead local player watching through its vehicle without a free camera keeps the view it has.
+    auto* game = m_player != nullptr ? static_cast<kov2::world::IGamePlayer*>(
+                                           m_player->queryInterface(kov2::world::IGamePlayer::c_iid))
+                                     : nullptr;
+    if (kov2::world::enableFreeCamera || m_player == nullptr || (game != nullptr && game->isAlive()))
+        return true;
+    kov2::world::IObject* vehicle = m_player->getVehicle();
+    kov2::world::Networkable* networkable = vehicle != nullptr ? kov2::world::networkableOf(vehicle) : nullptr;
+    return networkable == nullptr || networkable->getNetworkId() != networkId;
 }
 
 bool GhostManager::readEntry(BitStream& stream)
@@ -643,10 +672,22 @@ void GhostManager::readDeletion(uint16_t networkId)
         kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(networkId) : nullptr;
     if (descriptor == nullptr)
         return;
-    // A player's object that left scope leaves the world view until it returns.
     kov2::world::IObject* object = descriptor->getOwner();
-    if (descriptor->controlPointId >= 0 && object != nullptr && object->getParent() == nullptr)
-        markSeparateObject(object);
+    // An object out of scope leaves the world view until it returns: a
+    // remote player's vehicle, or a free object that is not what the local
+    // player sits in.
+    if (object != nullptr && object->getParent() == nullptr) {
+        if (descriptor->controlPointId >= 0) {
+            auto* control = static_cast<kov2::world::IPlayerControlObject*>(
+                object->queryInterface(kov2::world::c_iidPlayerControlObject));
+            kov2::world::IPlayer* owner = control != nullptr ? control->getPlayer() : nullptr;
+            if (owner != nullptr && owner->testFlags(kov2::world::c_playerIsNetwork))
+                markSeparateObject(object);
+        } else if (kov2::world::IObject* vehicle = m_player != nullptr ? m_player->getVehicle() : nullptr;
+                   vehicle != nullptr && object != rootOf(vehicle)) {
+            markSeparateObject(object);
+        }
+    }
     m_outOfScope.insert(networkId);
 }
 

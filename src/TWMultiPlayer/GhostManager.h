@@ -32,6 +32,9 @@
 namespace tovi::kov2::io {
 class NetworkableDescriptor;
 }
+namespace tovi::kov2::world {
+class IPlayer;
+}
 
 namespace tovi::tw {
 
@@ -113,13 +116,15 @@ public:
     // Sent with the next correction, then cleared.
     void setCorrectionResetFlag() { m_correctionResetFlag = true; }
     void setCorrectionHandler(CorrectionHandler handler) { m_correctionHandler = std::move(handler); }
+    // The connection's player: on the client the local player, whose view and vehicle decide what leaves the world view.
+    void setPlayer(kov2::world::IPlayer* player) { m_player = player; }
 
     bool read(kov2::BitStream& stream) override;
     void handlePacketStatus(const PacketStatus& status, uint8_t delivered) override;
     uint32_t write(kov2::BitStream& stream, PacketStatus& status, uint32_t budget) override;
 
     const Ghost* findGhost(uint16_t networkId) const;
-    size_t getGhostCount() const { return m_ghostsById.size(); }
+    size_t getGhostCount() const { return m_ghostCount; }
     const std::set<uint16_t>& getForcedScope() const { return m_forcedScope; }
     uint32_t getServerTick() const { return m_serverTick; }
     size_t getInFlightCount() const { return m_inFlight.size(); }
@@ -162,8 +167,21 @@ private:
     void readDeletion(uint16_t networkId);
     bool fail(const char* warning);
 
-    std::map<uint16_t, uint16_t> m_ghostIdByNetworkId;
-    std::map<uint16_t, std::unique_ptr<Ghost>> m_ghostsById;
+    // Ghosts by id: a slot per ghost id, so every pass walks them in id order.
+    template <class Visit>
+    void forEachGhost(Visit visit)
+    {
+        for (uint16_t id = 0; id < c_ghostIdCount; ++id)
+            if (m_ghostInUse[id] != 0)
+                visit(m_ghostsById[id]);
+    }
+    // Ghost ids by network id (c_noGhost for none): 128 KiB per connection for a lookup without search.
+    static constexpr uint16_t c_noGhost = 0xFFFF;
+    std::vector<uint16_t> m_ghostIdByNetworkId = std::vector<uint16_t>(size_t(1) << 16, c_noGhost);
+    // One record per ghost id, side by side; a slot counts while its in-use mark is set.
+    std::vector<Ghost> m_ghostsById = std::vector<Ghost>(c_ghostIdCount);
+    std::vector<uint8_t> m_ghostInUse = std::vector<uint8_t>(c_ghostIdCount, 0);
+    size_t m_ghostCount = 0;
     std::vector<Ghost*> m_sendQueue; // a max-heap by accumulated priority
     std::deque<uint16_t> m_freeGhostIds;
     bool m_ghostIdsFilled = false;
@@ -194,6 +212,9 @@ private:
 
     std::set<uint16_t> m_outOfScope;
     CorrectionHandler m_correctionHandler;
+    kov2::world::IPlayer* m_player = nullptr;
+    // Client: whether a correction of this object is applied at once.
+    bool appliesCorrection(uint16_t networkId) const;
 };
 
 } // namespace tovi::tw

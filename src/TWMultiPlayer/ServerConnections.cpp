@@ -505,14 +505,7 @@ void GameServer::ProcessGameState(float)
         const float period = 1.0f / float(std::max(connection->getUpdateRate(), 1));
         const float late = std::fabs(connection->getUpdateTimer()) / period;
         connection->setUpdateTimer(period - period * (late - std::trunc(late)));
-        if (connection->isReady() && connection->isGhostingEnabled()) {
-            // The ghost updates, scope and corrections come with the ghosts.
-            if (connection->getRelevanceTimer() <= 0.0f) {
-                if (GhostManager* ghosts = getGhostManager(id))
-                    ghosts->beginScopePass();
-                connection->setRelevanceTimer(c_relevanceInterval);
-            }
-        }
+        updateGhosts(id, *connection);
         transmit(id, *connection);
     }
 }

@@ -129,3 +129,21 @@ TEST(ActionBuffer, NumberingTakingAndDropping)
 }
 
 } // namespace
+
+TEST(PlayerAction, RawWireValuesDecodeToTheServersInput)
+{
+    PlayerAction action;
+    for (auto [q, expected] : {std::pair<uint16_t, float>{0, -16.0f}, {4095, 16.0f}, {2047, 0.0f}, {2048, 0.0f}}) {
+        action.axes[io::PIThrottle] = q;
+        EXPECT_EQ(tovi::tw::actionToInput(action).getInput(io::PIThrottle), expected) << q;
+    }
+    action.buttons = 1u;
+    action.buttonsHigh = 0;
+    io::PlayerInput decoded = tovi::tw::actionToInput(action);
+    for (int n = io::PIFire; n <= io::PICameraMode4; ++n)
+        EXPECT_EQ(decoded.getInput(n), n == io::PIFire ? 1.0f : 0.0f) << n;
+    EXPECT_EQ(decoded.getInput(io::PICommunication), 0.0f);
+    action.buttons = 0;
+    action.buttonsHigh = 1u << 8;
+    EXPECT_EQ(tovi::tw::actionToInput(action).getInput(io::PICommunication), 1.0f);
+}

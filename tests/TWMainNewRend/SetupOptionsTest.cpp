@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/Setup.h"
 #include "support/TestSupport.h"
 
@@ -92,7 +93,7 @@ TEST(SetupCommandLine, ModAndConfigNamesThatCouldLeaveTheirFolderAreDropped)
     EXPECT_EQ(setup.m_currentModName, "Halvo");
 }
 
-TEST(SetupCommandLine, StartRequestsNeedTheRestartFlag)
+TEST(SetupCommandLine, StartRequestsButTheJoinNeedTheRestartFlag)
 {
     const std::string requests = "+hostServer 1 +continueSkirmish 1 +continueCampaign 1 +goToInterface 4 "
                                  "+joinServer 10.0.0.1:14567 +isInternet 1 +password pw";
@@ -101,8 +102,9 @@ TEST(SetupCommandLine, StartRequestsNeedTheRestartFlag)
     EXPECT_FALSE(plain.m_start.hostServer);
     EXPECT_FALSE(plain.m_start.continueSkirmish);
     EXPECT_FALSE(plain.m_start.continueCampaign);
-    EXPECT_FALSE(plain.m_start.join);
     EXPECT_EQ(plain.m_start.interfaceId, -1);
+    // Without a menu host the join is the one request that stays.
+    EXPECT_TRUE(plain.m_start.join);
 
     AppSetup restarted;
     restarted.processCommandLine(requests + " +restart 1");
@@ -169,4 +171,24 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
             EXPECT_EQ(capture.texts(DTError).size(), 1u) << c.line;
         }
     }
+}
+
+// The join password never travels on a restart's command line: the
+// environment carries it to the new process, which takes it once.
+TEST(SetupCommandLine, AJoinPasswordHandedOverByARestartIsTakenOnce)
+{
+    ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_joinPasswordVariable, "pw7"));
+    AppSetup setup;
+    setup.takeHandedOverPassword();
+    EXPECT_EQ(setup.m_start.joinPassword, "pw7");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
+}
+
+TEST(SetupCommandLine, ARestartIntoAModThatIsNotInstalledIsRefused)
+{
+    halvo::test::MessageCapture capture;
+    AppSetup setup;
+    setup.restartIntoMod("NoSuchMod", "+joinServer 10.0.0.1:14567", "pw8");
+    EXPECT_TRUE(capture.contains(DTError, "Restart refused: mod 'NoSuchMod' is not installed"));
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
 }

@@ -10,6 +10,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
@@ -82,6 +83,7 @@ protected:
         m_client = make<GameClient>();
         m_client->init();
         m_client->setModPaths({m_modFolder.path()});
+        m_client->setLevelLoading(false);
         // The connect runs the server while it waits.
         m_client->setConnectWait([this] {
             clock().advance(10);
@@ -332,9 +334,12 @@ TEST_F(GameClientTest, TheLevelEventAnswersTheContentCheckOnlyWhenTheArchiveIsTh
         GESetLevel level(record);
         m_client->handleGameEvent(&level);
     }
-    EXPECT_TRUE(capture.contains(DTWarning, "Client checksum is 0"));
+    // The checksum covers the texture value (0 here) and the console's script checksum after the load.
+    const uint32_t checksum = m_client->getContentChecksum();
+    EXPECT_EQ(checksum, crc32OfIntPair(0, int32_t(io::mainConsole->getCrc())));
+    EXPECT_TRUE(capture.contains(DTWarning, "Client checksum is " + std::to_string(checksum)));
     run(10);
-    EXPECT_TRUE(containsStart(capture, DTWarning, "Got CrcAck from client 0 "));
+    EXPECT_TRUE(containsStart(capture, DTWarning, "Got CrcAck from client " + std::to_string(checksum) + " "));
     EXPECT_EQ(m_client->getLevelName(), "Levels/Present/");
     EXPECT_EQ(m_client->getModName(), "Halvo");
 }
@@ -517,4 +522,258 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
     EXPECT_TRUE(capture.contains(DTWarning, "vuq: disconnecting, mod 'Elsewhere' not installed"));
     EXPECT_EQ(m_client->getNetClient(), nullptr) << "the join ends after the packet";
     EXPECT_EQ(m_client->views().cancelReason, 11);
+}
+
+namespace {
+
+// The client's own player with actions 0 .. count-1 waiting for the server.
+TWPlayer* predictionPlayer(GameClient& client, int32_t count)
+{
+    auto* player = new TWPlayer();
+    client.setLocalPlayer(player);
+    for (int32_t i = 0; i < count; ++i)
+        player->getActionBuffer()->push(PlayerAction());
+    return player;
+}
+
+} // namespace
+
+TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
+{
+    ASSERT_TRUE(connect());
+    TWPlayer* player = predictionPlayer(*m_client, 10);
+    ActionBuffer& buffer = *player->getActionBuffer();
+    MessageCapture capture;
+    // An object this client does not know: the answered actions go, nothing is replayed.
+    EXPECT_TRUE(m_client->correct(4000, 5, 90, c_clientFrame));
+    EXPECT_EQ(m_client->getLastCorrectionFrame(), 5);
+    ASSERT_FALSE(buffer.empty());
+    EXPECT_EQ(buffer.front().sequence, 5);
+    // Not newer: reported, then applied all the same.
+    EXPECT_TRUE(m_client->correct(4000, 3, 91, c_clientFrame));
+    EXPECT_TRUE(capture.contains(DTWarning, "This should not happend index 3, mlastCorrFrame 5"));
+    EXPECT_EQ(m_client->getLastCorrectionFrame(), 3);
+    // A negative action number from the peer names nothing.
+    EXPECT_TRUE(m_client->correct(4000, -7, 92, c_clientFrame));
+    EXPECT_EQ(m_client->getLastCorrectionFrame(), 3);
+    EXPECT_EQ(buffer.front().sequence, 5);
+    EXPECT_EQ(m_client->getReplayCount(), 0u);
+
+    // A known object: its answered action leaves, the three after it are simulated again.
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* object = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    ASSERT_NE(object, nullptr);
+    const uint16_t id = world::networkableOf(object) != nullptr ? world::networkableOf(object)->getNetworkId() : 0;
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(m_client->correct(id, 6, 100, c_clientFrame));
+    EXPECT_EQ(m_client->getReplayCount(), 1u);
+    EXPECT_EQ(buffer.size(), 3u);
+    EXPECT_EQ(buffer.front().sequence, 7);
+    EXPECT_EQ(m_client->getCurrentActionSequence(), 9) << "the replay ends on the newest action";
+    EXPECT_EQ(GameServer::getServerTicks(), 100u) << "round state 3: the replay does not count ticks";
+    // Without the local simulation nothing is replayed.
+    m_client->setLocalSimulation(false);
+    EXPECT_TRUE(m_client->correct(id, 7, 101, c_clientFrame));
+    EXPECT_EQ(m_client->getReplayCount(), 1u);
+    m_server->destroyObject(object);
+    m_client->setLocalPlayer(nullptr);
+    player->release();
+}
+
+TEST_F(GameClientTest, EveryTickSendsOneActionEvenWithoutLocalSimulation)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    m_client->handleGameEvent(&own);
+    ASSERT_NE(m_client->getLocalPlayer(), nullptr);
+    ActionBuffer& buffer = *TWPlayer::from(m_client->getLocalPlayer())->getActionBuffer();
+    m_client->setLocalSimulation(false);
+    io::PlayerInput throttle;
+    throttle.setInputBit(io::PIThrottle, true);
+    throttle.values[io::PIThrottle] = 1.0f;
+    m_client->addPlayerInput(7, throttle);
+    const size_t before = buffer.size();
+    for (int i = 0; i < 3; ++i)
+        m_client->worldTick(c_clientFrame);
+    ASSERT_EQ(buffer.size(), before + 3);
+    EXPECT_EQ(m_client->getLastActionSequence(), buffer.at(buffer.size() - 1).sequence);
+    // The sampled throttle, quantised as the server will see it, then two ticks without input.
+    EXPECT_FLOAT_EQ(actionToInput(buffer.at(before).action).getInput(io::PIThrottle), 1.0f);
+    EXPECT_FLOAT_EQ(actionToInput(buffer.at(before + 1).action).getInput(io::PIThrottle), 0.0f);
+    EXPECT_TRUE(m_client->getObjectActions().empty()) << "nothing is simulated";
+}
+
+TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    MessageCapture capture;
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    m_client->handleGameEvent(&own);
+    world::IPlayer* local = m_client->getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_FALSE(m_client->requestTeam(local, -1));
+    EXPECT_FALSE(capture.contains(DTDebug, "Setteam request -1"));
+    EXPECT_TRUE(m_client->requestTeam(local, 2));
+    EXPECT_TRUE(capture.contains(DTDebug, "Setteam request 2"));
+    EXPECT_FALSE(m_client->requestSpawn(local, 0));
+    EXPECT_TRUE(m_client->requestSpawn(local, 4));
+    EXPECT_TRUE(m_client->enterVehicleById(7, 0, true));
+    EXPECT_TRUE(capture.contains(DTError, "Should not be called"));
+    EXPECT_EQ(local->getVehicle(), nullptr);
+    EXPECT_TRUE(m_client->enterVehicleById(7, 4001, true));
+    EXPECT_TRUE(capture.contains(DTError, "player 7Failed to find vehicle4001 default 1"));
+    EXPECT_FALSE(m_client->createNetworkObject(999999, Vec3(), Vec3(), 4002));
+    EXPECT_TRUE(capture.contains(DTError, "Template id 999999 not found"));
+
+    // Fire and reload act in a normal tick; a replay repeats only what may act twice.
+    io::PlayerInput input;
+    for (int index : {io::PIFire, io::PIReload, io::PIAltFire, io::PIMenuSelect2}) {
+        input.setInputBit(uint32_t(index), true);
+        input.values[index] = 1.0f;
+    }
+    // A free camera to sit in (the join's level load started the templates afresh).
+    world::IObjectTemplate* camera = world::objectTemplateManager->createTemplateByClassName("FreeCamera", "SeatCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* seat = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_TRUE(m_client->enterVehicleAt(local, seat, true, 0));
+    m_client->applyGameInputs(local, input, GameClient::c_inputModeNormal);
+    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11}));
+    m_client->applyGameInputs(local, input, GameClient::c_inputModeReplay);
+    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11, 7, 11}));
+    local->setVehicle(nullptr, -1);
+    TWPlayer::from(local)->setBodyObject(nullptr);
+    m_server->destroyObject(seat);
+}
+
+TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    // The player manager's newest player is its active one: the local player comes last.
+    GECreatePlayer other;
+    other.setName("Eve");
+    other.playerId = 4;
+    other.team = 2;
+    other.remote = true;
+    m_client->handleGameEvent(&other);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 3;
+    own.team = 1;
+    m_client->handleGameEvent(&own);
+    auto* bob = TWPlayer::from(m_client->getLocalPlayer());
+    ASSERT_NE(bob, nullptr);
+    MessageCapture capture;
+
+    // The count is the index of the last entry: 0 adds one, 12 all ten.
+    for (uint8_t count : {0, 12}) {
+        GEStatsShots shots;
+        shots.playerId = 3;
+        shots.count = count;
+        for (uint32_t i = 0; i < c_statsEntries; ++i)
+            shots.entries[i] = {100 + i, uint16_t(count + 1)};
+        m_client->handleGameEvent(&shots);
+        EXPECT_EQ(bob->roundCounters().bulletsFired.size(), count == 0 ? 1u : 10u);
+        EXPECT_EQ(bob->roundCounters().bulletsFired.at(100), count + 1);
+    }
+
+    // Consecutive ids wrap at 65536.
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    GECreateMultipleObjects many(uint32_t(camera->getId()), 65535, 2);
+    m_client->handleGameEvent(&many);
+    const std::string made = "named MultiPlayerFreeCamera with id ";
+    EXPECT_TRUE(capture.contains(DTDebug, "Creating network object from template id:" +
+                                              std::to_string(camera->getId()) + " " + made + "65535"));
+    EXPECT_TRUE(capture.contains(DTDebug, "Creating network object from template id:" +
+                                              std::to_string(camera->getId()) + " " + made + "0"));
+    // The objects go again before the templates do.
+    std::vector<world::IObject*> cameras;
+    for (auto& entry : world::objectManager->getAllObjects())
+        if (entry.second != nullptr && entry.second->getTemplate() == camera)
+            cameras.push_back(entry.second);
+    EXPECT_GE(cameras.size(), 2u);
+    for (world::IObject* object : cameras)
+        m_server->destroyObject(object);
+    GEDestroyObject gone(4321);
+    m_client->handleGameEvent(&gone);
+    EXPECT_TRUE(capture.contains(DTError, "Failed to destroy requested object"));
+
+    // A kill with an unknown weapon template names the default text; the victim is dead.
+    bob->setAlive(true);
+    GEScoreMsg kill(3, 4, 3, 999999);
+    m_client->handleGameEvent(&kill);
+    EXPECT_FALSE(bob->isAlive());
+    ASSERT_EQ(m_client->views().killLines.size(), 1u);
+    EXPECT_EQ(m_client->views().killLines[0], "Eve [DEFAULT_KILL_TEXT] Bob (2)");
+    EXPECT_EQ(m_client->views().personalLine, "Eve [DEFAULT_KILL_TEXT] Bob");
+    GEScoreMsg spawned(7, 3);
+    m_client->handleGameEvent(&spawned);
+    EXPECT_TRUE(bob->isAlive());
+
+    // Flag icons by team; votes fill the map-vote buffer and show.
+    GEFlagHolder picked(true, 4);
+    m_client->handleGameEvent(&picked);
+    GEFlagHolder dropped(false, 3);
+    m_client->handleGameEvent(&dropped);
+    using Icon = std::pair<std::string, int32_t>;
+    EXPECT_EQ(m_client->views().gameEventIcons, (std::vector<Icon>{{"Eve", 1}, {"Bob", 7}}));
+    GEVote vote;
+    vote.m_voteItem = 5;
+    vote.m_votesYes = 2;
+    m_client->handleGameEvent(&vote);
+    EXPECT_EQ(m_client->getVoteBuffer()[5], 2);
+    ASSERT_EQ(m_client->views().votes.size(), 1u);
+    EXPECT_TRUE(m_client->views().votes[0].withBuffer);
+
+    GEHitFromPos hit(2, 255);
+    m_client->handleGameEvent(&hit);
+    ASSERT_EQ(m_client->views().hitDirections.size(), 1u);
+    EXPECT_EQ(m_client->views().hitDirections[0], (std::pair<int32_t, float>(3, 1.0f)));
+}
+
+// The create request ends when the program quits and when the server never
+// answers within the transport's time-out, rather than waiting for ever.
+TEST_F(GameClientTest, TheCreateRequestWaitEndsOnQuitAndOnTheTimeOut)
+{
+    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1) << "no connection";
+    ASSERT_TRUE(connect());
+    run(3);
+    int passes = 0;
+    m_client->setWaitHook([&] { return ++passes == 3; });
+    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1);
+    EXPECT_EQ(passes, 3);
+    EXPECT_NE(m_client->getNetClient(), nullptr) << "quitting leaves the connection to the shutdown";
+
+    // The server is never run: no answer comes.
+    m_client->setWaitHook(nullptr);
+    m_client->getNetClient()->setTimeout(50);
+    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1);
+    EXPECT_EQ(m_client->getNetClient(), nullptr) << "a join without a player has failed";
+}
+
+// A server of another installed mod: the program restarts into it and joins
+// again over the LAN, and the password is handed to the restart, not put
+// into its arguments.
+TEST_F(GameClientTest, AnotherInstalledModRestartsWithoutInternetOrPasswordArguments)
+{
+    m_client->setRegisteredMods({"Halvo", "Other"});
+    m_client->setCurrentMod("Halvo");
+    m_client->setServerAddress("127.0.0.1:14567");
+    std::vector<std::string> restarts;
+    m_client->setRestartHandler([&](const std::string& mod, const std::string& arguments, const std::string&) {
+        restarts.push_back(mod + "|" + arguments);
+    });
+    m_client->checkServerMod("HALVO");
+    EXPECT_TRUE(restarts.empty());
+    m_client->checkServerMod("other");
+    EXPECT_EQ(restarts, (std::vector<std::string>{"other|+joinServer 127.0.0.1:14567"}));
 }

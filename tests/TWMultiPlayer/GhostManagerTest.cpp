@@ -3,6 +3,8 @@
 // and the client reading the part into the objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -655,4 +657,165 @@ TEST_F(GhostFixture, ClientSkipsTheCorrectionOfAnUnknownObjectAndRejectsAnUnstor
     EXPECT_EQ(networkable(crate)->reads, 1);
     // A delta against slot 4, which no full correction filled.
     EXPECT_FALSE(readPart(part(id, true)));
+}
+
+namespace {
+
+// A crate falling and drifting on the server; its client copy keeps what it
+// read apart. Positions travel in 4,096ths of a metre, so a copy is never
+// more than 0.0005 off the state it was sent.
+class FallingCrateNetworkable final : public world::Networkable {
+public:
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* memory) { ::operator delete(memory); }
+    int addRef() override { return ++m_refs; }
+    int release() override
+    {
+        const int count = --m_refs;
+        if (count <= 0)
+            delete this;
+        return count;
+    }
+    IBase* queryInterface(uint32_t iid) override { return iid == IBase::c_iid || iid == c_iid ? this : nullptr; }
+    bool setObject(world::IObject*) override { return true; }
+    bool writeState(BitStream* stream, world::BaselineRecord*, uint32_t mask, int32_t, bool) override
+    {
+        bool ok = true;
+        for (int axis = 0; axis < 3 && ok; ++axis)
+            ok = stream->writeBool((mask >> axis & 1u) != 0) &&
+                 ((mask >> axis & 1u) == 0 || stream->writeSignedInt(int32_t(std::lround(position[axis] * 4096.0f)), 31));
+        if (!ok)
+            stream->clearError();
+        return ok;
+    }
+    void readState(BitStream* stream, float, bool, world::BaselineRecord*, bool) override
+    {
+        for (float& axis : seen)
+            if (stream->readBool())
+                axis = float(stream->readSignedInt(31)) / 4096.0f;
+    }
+    // One tick of the fall; the parts that changed.
+    uint32_t fall(float dt)
+    {
+        velocity -= 9.81f * dt;
+        position[1] += velocity * dt;
+        position[0] += 0.37f * dt;
+        return 0x3u;
+    }
+    float offBy() const
+    {
+        float most = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            most = std::max(most, std::fabs(position[axis] - seen[axis]));
+        return most;
+    }
+
+    float position[3] = {4.0f, 120.0f, -9.0f};
+    float seen[3] = {0.0f, 0.0f, 0.0f};
+    float velocity = 0.0f;
+
+private:
+    ~FallingCrateNetworkable() override = default;
+    int m_refs = 1;
+};
+
+} // namespace
+
+TEST_F(GhostFixture, AFallingCrateOnTheClientFollowsTheServerAndCatchesUpAfterLoss)
+{
+    using namespace tovi::kov2::io;
+    halvo::test::TransportScope scope(true);
+    auto* server = new NetServer();
+    server->setGameVersion(1600);
+    ASSERT_EQ(server->init("127.0.0.1", 14572, true), PROk);
+    int32_t ignored = 0;
+    auto* client = new NetClient();
+    client->setGameVersion(1600);
+    ASSERT_EQ(client->init(true), PROk);
+    ASSERT_EQ(client->connect("127.0.0.1", 14572, false, "", 30000, ""), PRConnecting);
+    server->poll(ignored);
+    ASSERT_EQ(client->connect("127.0.0.1", 14572, false, "", 30000, ""), PROk);
+    server->poll(ignored);
+    std::vector<uint8_t> buffer(server->getMaxPacketSize());
+    int32_t id = -1;
+    uint32_t length = 0;
+    ASSERT_EQ(server->receive(id, buffer.data(), length), PRNewConnection);
+    ClientConnection serverSide(CSServer, nullptr, m_server.get(), nullptr);
+    ClientConnection clientSide(CSClient, nullptr, m_client.get(), nullptr);
+    serverSide.setConnection(id);
+    clientSide.setConnection(client->getConnectionId());
+
+    auto* crate = new FallingCrateNetworkable();
+    m_manager.addNetworkable(crate, 700);
+    io::NetworkableDescriptor* descriptor = m_manager.getDescriptor(700);
+    ASSERT_NE(descriptor, nullptr);
+    m_server->addGhost(descriptor, -1.0f, false);
+
+    // One ghost tick: the crate falls, its changed state is masked, the packet goes and the client reads it.
+    auto tick = [&](uint32_t serverTick) {
+        m_server->addStateMasks({{descriptor, mask(crate->fall(1.0f / 30.0f))}});
+        m_server->update(serverTick);
+        ASSERT_TRUE(serverSide.transmit());
+        if (serverSide.getOutStream().getSizeInBytes() > 0) {
+            server->sendBitStream(id, serverSide.getOutStream(), 0);
+            server->flush(id);
+        }
+        scope.network.clock().advance(33);
+        while (client->processIncoming() != PRNoPacket) {
+        }
+        for (ProtocolResult r; (r = client->receive(buffer.data(), length)) != PRNoPacket;) {
+            ASSERT_EQ(r, PROk);
+            BitStream& in = clientSide.getInStream();
+            in.reset();
+            ASSERT_TRUE(in.setData(buffer.data(), length));
+            in.seek(0);
+            in.setMode(BitStream::c_modeRead);
+            ASSERT_TRUE(clientSide.receive());
+            ASSERT_TRUE(clientSide.readParts());
+        }
+        ASSERT_TRUE(clientSide.transmit());
+        if (clientSide.getOutStream().getSizeInBytes() > 0)
+            client->sendBitStream(clientSide.getOutStream(), 0);
+        client->flush();
+        server->poll(ignored);
+        for (ProtocolResult r; (r = server->receive(id, buffer.data(), length)) != PRNoPacket;) {
+        }
+        uint8_t verdict = 0;
+        while (server->getPacketStatus(id, verdict))
+            ASSERT_TRUE(serverSide.handlePacketStatus(verdict));
+    };
+
+    uint32_t serverTick = 0;
+    for (int i = 0; i < 30; ++i) {
+        tick(++serverTick);
+        ASSERT_LE(crate->offBy(), 0.0005f) << "tick " << serverTick;
+    }
+    // Under seeded loss the copy falls behind now and then...
+    scope.network.setFaults({.loss = 0.1});
+    int behind = 0;
+    for (int i = 0; i < 90; ++i) {
+        tick(++serverTick);
+        behind += crate->offBy() > 0.0005f;
+    }
+    EXPECT_GT(behind, 0);
+    // ...and agrees again within three updates of the last loss, then stays with it.
+    scope.network.setFaults({});
+    int updates = 0;
+    while (crate->offBy() > 0.0005f && updates < 3) {
+        tick(++serverTick);
+        ++updates;
+    }
+    EXPECT_LE(crate->offBy(), 0.0005f) << "after " << updates << " updates";
+    for (int i = 0; i < 30; ++i) {
+        tick(++serverTick);
+        EXPECT_LE(crate->offBy(), 0.0005f) << "tick " << serverTick;
+    }
+    EXPECT_EQ(m_client->hasFailed(), 0);
+
+    client->close();
+    client->release();
+    server->shutdown();
+    server->release();
+    m_manager.reset();
+    crate->release();
 }

@@ -6,6 +6,7 @@
 // game connection, as the game client will have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,7 +129,9 @@ public:
     }
     uint8_t id() const { return m_net->getConnectionId(); }
 
-    ClientConnection connection{CSClient};
+    // The client's reader of the ghost part (the objects are the server's own here).
+    tovi::kov2::RefPtr<GhostManager> ghosts{new GhostManager()};
+    ClientConnection connection{CSClient, nullptr, ghosts.get(), nullptr};
     std::vector<std::unique_ptr<GameEvent>> received;
     int32_t closedWith = 0; // the server's close reason
 
@@ -691,4 +694,94 @@ TEST_F(ServerJoinTest, TheContentCheckDecidesAtTheAcknowledgement)
         run();
     }
     setGameApplication(previous);
+}
+
+namespace {
+
+// A crate the server makes on all clients, with a networkable of base priority 2.
+world::IObject* makeGhostCrate(GameServer& server, const Vec3& position)
+{
+    std::string result;
+    if (world::objectTemplateManager->getTemplateByName("GhostCrate") == nullptr)
+        mainConsole->execute("NetworkableInfo.createNewInfo GhostCrateInfo\n"
+                             "NetworkableInfo.setBasePriority 2\n"
+                             "ObjectTemplate.create SimpleObject GhostCrate\n"
+                             "ObjectTemplate.networkableInfo GhostCrateInfo\n",
+                             result, EFNone);
+    world::IObjectTemplate* crate = world::objectTemplateManager->getTemplateByName("GhostCrate");
+    return crate != nullptr ? server.createObjectOnAllClients(crate, position, Vec3()) : nullptr;
+}
+
+uint16_t ghostCrateId(world::IObject* object)
+{
+    world::Networkable* networkable = object != nullptr ? world::networkableOf(object) : nullptr;
+    return networkable != nullptr ? networkable->getNetworkId() : 0;
+}
+
+} // namespace
+
+TEST_F(ServerJoinTest, RelevanceGrowsWithNearnessAndViewAndEndsAtTheLimit)
+{
+    world::IObject* crate = makeGhostCrate(*m_server, Vec3());
+    ASSERT_NE(crate, nullptr);
+    GameServer::GhostViewer viewer;
+    viewer.position = Vec3(0.0f, 0.0f, 0.0f);
+    viewer.direction = Vec3(0.0f, 0.0f, 1.0f);
+    viewer.limit = 100.0f;
+    viewer.threshold = 0.5f;
+    struct Case {
+        Vec3 position;
+        float expected;
+    } cases[] = {
+        {Vec3(0.0f, 0.0f, 50.0f), (0.5f + 1.0f) * 2.0f},    // ahead, half way
+        {Vec3(0.0f, 0.0f, -50.0f), 0.5f * 2.0f},            // behind
+        {Vec3(50.0f, 0.0f, 50.0f), (1.0f - 0.70710677f) * 2.0f + 2.0f}, // at the view's edge: cos 45 >= 0.5
+        {Vec3(0.0f, 0.0f, 100.0f), 1.0f * 2.0f},            // exactly at the limit: in view, no nearness
+        {Vec3(0.0f, 0.0f, 100.5f), 0.0f},                   // beyond it
+        {Vec3(0.0f, 0.0f, 0.0f), 0.99999f * 2.0f},          // on the viewer: no direction, not in view
+    };
+    for (const Case& c : cases) {
+        crate->setAbsolutePosition(c.position);
+        EXPECT_NEAR(GameServer::relevanceOf(crate, 2.0f, viewer), c.expected, 1e-4f)
+            << c.position.x << " " << c.position.z;
+    }
+}
+
+TEST_F(ServerJoinTest, TheRelevancePassKeepsWhatThePlayerSeesAndDropsTheRest)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& client = addClient();
+    run();
+    join(client, "Bob");
+    GhostManager* ghosts = m_server->getGhostManager(0);
+    ASSERT_NE(ghosts, nullptr);
+    const size_t permanent = ghosts->getGhostCount();
+
+    world::IObject* crate = makeGhostCrate(*m_server, Vec3(0.0f, 0.0f, 30.0f));
+    const uint16_t id = ghostCrateId(crate);
+    ASSERT_NE(id, 0);
+    run(6);
+    const auto& candidates = m_server->getRelevanceCandidates();
+    EXPECT_EQ(std::count(candidates.begin(), candidates.end(), networkManager->getDescriptor(id)), 1);
+    const GhostManager::Ghost* ghost = ghosts->findGhost(id);
+    ASSERT_NE(ghost, nullptr) << "a new object the player sees is ghosted at once and kept by each pass";
+    EXPECT_FALSE(ghost->permanent);
+    EXPECT_EQ(ghost->state, GhostManager::c_stateCurrent);
+    EXPECT_GT(ghost->priority, 0.0f);
+    EXPECT_LT(ghost->priority, GhostManager::c_boost);
+
+    // Beyond the view distance it leaves the client's scope; back in view it returns.
+    crate->setAbsolutePosition(Vec3(0.0f, 0.0f, 5000.0f));
+    run(6);
+    EXPECT_EQ(ghosts->findGhost(id), nullptr);
+    EXPECT_EQ(ghosts->getGhostCount(), permanent) << "permanent ghosts stay through every pass";
+    crate->setAbsolutePosition(Vec3(0.0f, 0.0f, 30.0f));
+    run(6);
+    EXPECT_NE(ghosts->findGhost(id), nullptr);
+
+    // Destroyed, its ghost goes out as a deletion and is gone.
+    EXPECT_TRUE(m_server->destroyObject(crate));
+    run(3);
+    EXPECT_EQ(ghosts->findGhost(id), nullptr);
+    EXPECT_EQ(client.closedWith, 0);
 }

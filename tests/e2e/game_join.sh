@@ -204,9 +204,10 @@ class Link:
     def game_packet(self, data):
         bits = Bits(data)
         parts = bits.read(6)
-        if parts & ~2:
+        # The ghost part (bit 2) follows the events; this client needs none of it.
+        if parts & ~6:
             raise ValueError("a part this client cannot read: %d" % parts)
-        if not parts:
+        if not parts & 2:
             return []
         count, block, resend = skip(bits, 8, 5, 1)
         events = []

@@ -7,6 +7,7 @@
 #include "Engine/Io/ControlMap.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
+#include "Engine/Io/ScriptedInput.h"
 #include "Engine/Io/IoConsoleMethods.h"
 #include "Engine/Io/NetworkableInfoManagerGlobal.h"
 #include "Engine/Io/System.h"
@@ -119,6 +120,9 @@ public:
                              &createClassInstance<io::ControlMap>);
         classes.emplace_back(io::NullInputDeviceManager::c_classId, io::NullInputDeviceManager::c_classIdentifier,
                              &createClassInstance<io::NullInputDeviceManager>);
+        classes.emplace_back(io::ScriptedInputDeviceManager::c_classId,
+                             io::ScriptedInputDeviceManager::c_classIdentifier,
+                             &createClassInstance<io::ScriptedInputDeviceManager>);
         classes.emplace_back(NullResourceManager::c_classId, NullResourceManager::c_className,
                              &createClassInstance<NullResourceManager>);
         classes.emplace_back(NullCacheManager::c_classId, NullCacheManager::c_className,

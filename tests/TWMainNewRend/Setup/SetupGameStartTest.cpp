@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
@@ -155,12 +156,36 @@ TEST_F(SetupGameStartTest, AnInternetGameEndsTheProcessWithAFailure)
                 "This executable doesn't support internet games.");
 }
 
-TEST_F(SetupGameStartTest, AJoinFailsWithoutAGameClient)
+TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
 {
-    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "Ann", 1, ""));
-    EXPECT_EQ(m_setup.getGame(), nullptr);
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.m_connectTimeoutSeconds = 0.05f;
+    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "", 1, "joinPw9"));
+    EXPECT_NE(m_setup.getGame(), nullptr) << "the game client stays for the menus";
     EXPECT_EQ(m_setup.m_gameKind, 1);
     EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
+    EXPECT_EQ(m_setup.m_joinMenuError, 1);
+    EXPECT_EQ(m_setup.m_reconnectAddress, "127.0.0.1:16567");
+    EXPECT_EQ(m_setup.m_reconnectName, "DEFAULT_PLAYER_NAME") << "an empty name is the lexicon's default";
+    const std::string seen = allLogs();
+    EXPECT_NE(seen.find("Connecting to:127.0.0.1:16567"), std::string::npos);
+    EXPECT_NE(seen.find("Failed to connect to server 127.0.0.1:16567 playerName DEFAULT_PLAYER_NAME. Reason: 0"),
+              std::string::npos);
+    EXPECT_EQ(seen.find("joinPw9"), std::string::npos);
+    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "Ann", 1, "")) << "a game is running";
+}
+
+TEST_F(SetupGameStartTest, JoinFailuresSetTheJoinMenusStates)
+{
+    const std::tuple<int, bool, int, int> cases[] = {
+        {2, false, 2, 0}, {3, false, 3, 0}, {4, false, 0, 2}, {6, false, 0, 4}, {0, false, 0, 1},
+        {2, true, 1, 0},  {4, true, 0, 2},  {6, true, 0, 4},  {9, true, 0, 1},
+    };
+    for (const auto& [result, reconnecting, status, error] : cases) {
+        m_setup.showJoinFailure(result, reconnecting);
+        EXPECT_EQ(m_setup.m_joinMenuStatus, status) << result << " " << reconnecting;
+        EXPECT_EQ(m_setup.m_joinMenuError, error) << result << " " << reconnecting;
+    }
 }
 
 TEST_F(SetupGameStartTest, StartServerRowNeedsAGameServer)

@@ -77,6 +77,7 @@ TEST(IoModule, ClassesInTableOrder)
     const std::pair<uint32_t, const char*> expected[] = {
         {0xc4cd20fb, "tovi.kov2.io.ControlMap.Standard"},
         {0xb89556fc, "tovi.kov2.io.InputDeviceManager.Null"},
+        {0xb89556fd, "tovi.kov2.io.InputDeviceManager.Scripted"},
         {0x67e0cefe, "tovi.kov2.io.ResourceManager.Null"},
         {0x4a07c0fe, "tovi.kov2.io.CacheManager.Null"},
         {0xc90479fb, "tovi.kov2.io.ControlMapManager.Standard"},

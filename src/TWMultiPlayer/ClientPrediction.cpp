@@ -1,0 +1,450 @@
+// The client's world tick and its own player: each tick every local player
+// turns its oldest input sample into the action the server will apply,
+// simulates it at once and sends it; a correction from the server puts the
+// controlled object back into the server's state and replays what the
+// server has not applied yet. Objects the server announces are made here
+// from their templates, and the client's requests go out as game events.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPortalManager.h"
+#include "Engine/World/IResponsePhysics.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/WorldServices.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/PlayerActionManager.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+using world::IObject;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\ClientPrediction";
+constexpr uint32_t c_objectsUpdateFlags = 3;
+constexpr uint32_t c_replayUpdateFlags = 4;
+constexpr uint32_t c_flagPendingInit = 0x40000;
+constexpr uint32_t c_templateClassKit = 38038;
+constexpr int32_t c_roundStatePlaying = 1;
+constexpr float c_knockBackSpeed = 11.0f;
+constexpr float c_knockBackLift = 7.0f;
+constexpr uint32_t c_knockBackQueryFlag = 0x2000000;
+
+ActionBuffer* bufferOf(world::IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    return game != nullptr ? game->getActionBuffer() : nullptr;
+}
+
+bool isSoldier(IObject* object) { return world::hasTemplateClass(object, world::c_templateClassSoldier); }
+
+bool predictionOn() { return io::networkManager != nullptr && io::networkManager->m_specialPredictActive; }
+
+void predictTo(world::Networkable* networkable, float timeMs)
+{
+    if (world::NetworkablePredictor* predictor = networkable != nullptr ? networkable->getPredictor() : nullptr)
+        predictor->predict(timeMs);
+}
+
+} // namespace
+
+std::unique_ptr<ClientConnection> GameClient::makeConnection()
+{
+    RefPtr<GhostManager> ghosts(new GhostManager());
+    ghosts->setCorrectionHandler([this](uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength) {
+        return correct(networkId, frame, serverTick, tickLength);
+    });
+    return std::make_unique<ClientConnection>(CSClient, nullptr, ghosts.get(), nullptr);
+}
+
+// ---- the world tick ----
+
+void GameClient::worldTick(float dt)
+{
+    {
+        KOV2_PROFILE_SCOPE("Players");
+        if (getGameState() == c_roundStatePlaying)
+            GameServer::setServerTicks(GameServer::getServerTicks() + 1);
+        stepLocalPlayers(dt);
+    }
+    if (world::objectManager != nullptr) {
+        KOV2_PROFILE_SCOPE("Objects");
+        world::objectManager->updateGroup(dt, 0, c_objectsUpdateFlags);
+    }
+    const bool simulateOwn = !m_connectionProblem && !m_predictedSoldier && m_localSimulation;
+    {
+        KOV2_PROFILE_SCOPE("Physics");
+        if (simulateOwn)
+            for (const auto& entry : m_playerInputs)
+                physicsTree(currentObjectOf(entry.first), dt, false);
+        if (world::physicsNodeManager != nullptr)
+            world::physicsNodeManager->update(dt, nullptr, nullptr);
+    }
+    {
+        KOV2_PROFILE_SCOPE("Predict");
+        predictVehicle(dt);
+    }
+    {
+        KOV2_PROFILE_SCOPE("Collision");
+        if (world::responsePhysicsManager != nullptr)
+            world::responsePhysicsManager->requestNewQuery();
+        if (world::objectManager != nullptr)
+            world::objectManager->updateCullers();
+        if (world::responsePhysicsManager != nullptr) {
+            world::responsePhysicsManager->newCheckRound();
+            world::responsePhysicsManager->update(dt, nullptr);
+            world::responsePhysicsManager->requestNewQuery();
+        }
+        if (world::objectManager != nullptr)
+            world::objectManager->updateCullers();
+        if (world::responsePhysicsManager != nullptr)
+            world::responsePhysicsManager->newCheckRound();
+        if (simulateOwn)
+            for (const auto& entry : m_playerInputs)
+                collisionTree(currentObjectOf(entry.first), dt, false);
+    }
+    if (world::portalManager != nullptr) {
+        KOV2_PROFILE_SCOPE("Portals");
+        world::portalManager->updatePassing(dt);
+    }
+    ++m_worldTicks;
+}
+
+IObject* GameClient::currentObjectOf(int32_t playerId) const
+{
+    world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
+    return player != nullptr ? player->getVehicle() : nullptr;
+}
+
+void GameClient::stepLocalPlayers(float tickLength)
+{
+    // One empty queue and every local player steps without input: all of them stay on the same tick.
+    const bool noInput = std::any_of(m_playerInputs.begin(), m_playerInputs.end(),
+                                     [](const auto& entry) { return entry.second.empty(); });
+    for (auto& [playerId, queue] : m_playerInputs) {
+        world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
+        ActionBuffer* buffer = bufferOf(player);
+        if (buffer == nullptr)
+            continue;
+        m_currentActionSequence = buffer->getNextSequence();
+        if (noInput)
+            std::fill(std::begin(m_stepInput.values), std::end(m_stepInput.values), 0.0f);
+        else
+            m_stepInput = queue.front();
+        const PlayerAction action = PlayerAction::fromInput(m_stepInput);
+        // The local simulation uses exactly what the server will make of the action; the sample's mask stays.
+        const io::PlayerInput quantised = actionToInput(action);
+        std::copy(std::begin(quantised.values), std::end(quantised.values), std::begin(m_stepInput.values));
+        m_stepInput.inputMask |= quantised.inputMask;
+        m_stepInput.analogMask |= quantised.analogMask;
+        m_predictedSoldier = isSoldier(player->getVehicle()) && predictionOn();
+        if (!m_connectionProblem && m_localSimulation) {
+            applyGameInputs(player, m_stepInput, c_inputModeNormal);
+            player->handlePlayerInput(&m_stepInput, tickLength);
+            handleUpdateTree(player->getVehicle(), 0, tickLength, false);
+        }
+        const ActionEntry& entry = buffer->push(action);
+        m_lastActionSequence = entry.sequence;
+        if (m_connection != nullptr && m_connection->getPlayerActionManager() != nullptr)
+            m_connection->getPlayerActionManager()->addAction(entry);
+        if (!noInput)
+            queue.pop_front();
+    }
+}
+
+// ---- corrections ----
+
+bool GameClient::correct(uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength)
+{
+    // Action numbers come from the peer: a negative one names no action of ours.
+    if (frame < 0) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Correction for action " << frame << " ignored";
+        return true;
+    }
+    if (int64_t(m_lastCorrectionFrame) >= int64_t(frame))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << formatString("This should not happend index %d, mlastCorrFrame %d", frame, m_lastCorrectionFrame);
+    m_lastCorrectionFrame = frame;
+    ActionBuffer* buffer = bufferOf(m_localPlayer);
+    if (buffer != nullptr)
+        buffer->dropUntil(frame);
+    IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
+    if (object == nullptr || !m_localSimulation || buffer == nullptr || buffer->empty())
+        return true;
+    GameServer::setServerTicks(serverTick);
+    // The state the server sent is already in the object (the ghost part applied it); this answers the front action.
+    buffer->popFront();
+    replayActions(object, *buffer, tickLength);
+    return true;
+}
+
+void GameClient::replayActions(IObject* object, const ActionBuffer& buffer, float tickLength)
+{
+    ++m_replays;
+    world::IPlayer* player = m_localPlayer;
+    io::PlayerInput input;
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        const ActionEntry& entry = buffer.at(i);
+        input = actionToInput(entry.action);
+        m_currentActionSequence = entry.sequence;
+        m_predictedSoldier = isSoldier(object) && predictionOn();
+        applyGameInputs(player, input, c_inputModeReplay);
+        player->handlePlayerInput(&input, tickLength);
+        handleUpdateTree(object, c_replayUpdateFlags, tickLength, false);
+        physicsTree(object, tickLength, false);
+        if (world::objectManager != nullptr)
+            world::objectManager->updateCullers();
+        if (world::responsePhysicsManager != nullptr)
+            world::responsePhysicsManager->newCheckRound();
+        collisionTree(object, tickLength, false);
+        if (getGameState() == c_roundStatePlaying)
+            GameServer::setServerTicks(GameServer::getServerTicks() + 1);
+    }
+}
+
+bool GameClient::predictVehicle(float)
+{
+    if (io::networkManager == nullptr)
+        return true;
+    const float timeMs = float(GameServer::getServerTime() * 1000.0);
+    IObject* current = m_localPlayer != nullptr ? m_localPlayer->getVehicle() : nullptr;
+    TWPlayer* local = TWPlayer::from(m_localPlayer);
+    IObject* controlled = local != nullptr ? local->getBodyObject() : nullptr;
+    const Vec3 viewer = current != nullptr ? current->getAbsolutePosition() : Vec3();
+    for (const auto& [id, descriptor] : io::networkManager->getDescriptors()) {
+        IObject* object = descriptor->getOwner();
+        if (object == nullptr || object == controlled)
+            continue;
+        if (object == current) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                << "invalid prediction vehicle" << id << " getAbsPos " << object->getAbsolutePosition().x << " "
+                << object->getAbsolutePosition().y << " " << object->getAbsolutePosition().z;
+            continue;
+        }
+        // Far objects are predicted too; the flag only tells their networkable to spare detail.
+        const bool far = m_distanceCulling &&
+                         distanceSquared(object->getAbsolutePosition(), viewer) > m_farDistance * m_farDistance;
+        (void)far;
+        for (const io::NetworkableGroup& group : descriptor->groups)
+            if (!group.empty())
+                predictTo(group.front(), timeMs);
+    }
+    if (local != nullptr && !local->isAlive() && local->getDefaultVehicle() != nullptr)
+        predictTo(world::networkableOf(local->getDefaultVehicle()), timeMs);
+    if (current != nullptr && isSoldier(current) && predictionOn())
+        predictTo(world::networkableOf(current), timeMs);
+    return true;
+}
+
+// ---- objects the server announces ----
+
+bool GameClient::createNetworkObject(uint32_t templateId, const Vec3& rotation, const Vec3& position,
+                                     uint16_t networkId)
+{
+    world::IObjectTemplate* objectTemplate =
+        world::objectTemplateManager != nullptr ? world::objectTemplateManager->getTemplateById(int32_t(templateId)) : nullptr;
+    if (objectTemplate == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Template id " << templateId << " not found";
+        return false;
+    }
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Creating network object from template id:" << templateId
+                                                 << " named " << objectTemplate->getName() << " with id " << networkId;
+    // A second announcement of an id in use would register the copy elsewhere.
+    if (io::networkManager != nullptr && io::networkManager->getObject(networkId) != nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Network id " << networkId << " is in use";
+        return false;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    IObject* object = objectTemplate->createObject();
+    if (object == nullptr)
+        return false;
+    Mat4 transform;
+    transform.setIdentity();
+    transform.setRotationYawPitchRoll(rotation * c_degToRad);
+    transform.setRow(3, position);
+    object->setAbsoluteMatrix(transform);
+    object->setFlags(0, c_flagPendingInit);
+    object->init();
+    resetObjectTreePhysics(object, true);
+    clearObjectTreeMode(object, true);
+    markSeparateObject(object);
+    if (io::networkManager != nullptr && io::networkManager->addObject(object, networkId) != networkId)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Object of template " << objectTemplate->getName()
+                                                        << " did not get network id " << networkId;
+    // init put it into the world.
+    if (objectTemplate->getClassId() == c_templateClassKit)
+        setUpKit(object);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Object took " << seconds << " sec to create";
+    if (objectTemplate->getClassId() == world::c_templateClassSoldier)
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Created soldier";
+    return true;
+}
+
+void GameClient::handleCreateObject(const GECreateObject& event)
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "GECreateObject templid=" << event.templateId << " id=" << event.objectId;
+    if (!createNetworkObject(event.templateId, event.rotation, event.position, event.objectId))
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "Failed to create requested object templ id" << event.templateId << " obj id " << event.objectId;
+}
+
+void GameClient::handleCreateMultipleObjects(const GECreateMultipleObjects& event)
+{
+    for (uint32_t i = 0; i < event.count; ++i) {
+        const uint16_t networkId = uint16_t(event.firstId + i);
+        if (!createNetworkObject(event.templateId, Vec3(), Vec3(), networkId))
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create requested multispawnedobject templ id"
+                                                         << event.templateId << " obj id" << event.firstId
+                                                         << " index " << i;
+    }
+}
+
+// ---- the local player's game inputs ----
+
+void GameClient::applyGameInputs(world::IPlayer* player, const io::PlayerInput& input, int32_t mode)
+{
+    IObject* current = player != nullptr ? player->getVehicle() : nullptr;
+    if (current == nullptr)
+        return;
+    TWPlayer* game = TWPlayer::from(player);
+    const bool driving = game != nullptr && current == game->getBodyObject();
+    auto act = [&](int32_t index, int32_t action) {
+        if (input.getInput(index) != 0.0f)
+            performObjectAction(current, player, action);
+    };
+    if (mode == c_inputModeNormal) {
+        act(io::PIFire, 6);
+        act(io::PIReload, 9);
+        act(io::PIAltFire, 7);
+    } else if (driving) {
+        act(io::PIAltFire, 7);
+    }
+    if (!driving)
+        return;
+    for (int32_t i = 0; i < 8; ++i)
+        act(io::PIMenuSelect1 + i, 10 + i);
+    act(io::PIMenuSelect9, 18);
+}
+
+void GameClient::performObjectAction(IObject*, world::IPlayer*, int32_t action)
+{
+    // The objects' own actions come with the soldier and vehicle code; until then the client only counts them.
+    m_objectActions.push_back(action);
+}
+
+// ---- requests to the server ----
+
+bool GameClient::requestTeam(world::IPlayer* player, int32_t team)
+{
+    if (player == nullptr || player != m_localPlayer || team == -1 || m_connection == nullptr)
+        return false;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setteam request " << team;
+    const GESetTeam event(uint8_t(team), uint8_t(player->getId()));
+    return m_connection->getGameEventManager()->sendEvent(&event);
+}
+
+bool GameClient::requestSpawn(world::IPlayer* player, int32_t group)
+{
+    if (player == nullptr || player != m_localPlayer || group == 0 || m_connection == nullptr)
+        return false;
+    TWPlayer* game = TWPlayer::from(player);
+    const GESpawnRequest event(uint8_t(group), uint8_t(game != nullptr ? game->getKit() : 0));
+    return m_connection->getGameEventManager()->sendEvent(&event);
+}
+
+bool GameClient::requestSuicide()
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Committing Suicide";
+    const GESuicide event;
+    return m_connection != nullptr && m_connection->getGameEventManager()->sendEvent(&event);
+}
+
+bool GameClient::enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault)
+{
+    world::IPlayer* player = findPlayer(playerId);
+    if (player == nullptr)
+        return true;
+    if (networkId == 0) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Should not be called";
+        return true;
+    }
+    IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
+    if (object == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "player " << playerId << "Failed to find vehicle" << networkId << " default " << asDefault;
+        return true;
+    }
+    world::IObjectTemplate* objectTemplate = object->getTemplate();
+    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        << "player " << playerId << " enter " << (objectTemplate != nullptr ? objectTemplate->getName() : std::string())
+        << " default " << asDefault;
+    enterVehicleAt(player, object, asDefault, 0);
+    return true;
+}
+
+bool GameClient::enterVehicleAt(world::IPlayer* player, IObject* object, bool asDefault, int32_t seat)
+{
+    // Seats and their players are the vehicles' own; the client hands the player over and keeps its trees in step.
+    if (player == nullptr || object == nullptr)
+        return false;
+    if (!player->setVehicle(object, seat))
+        return false;
+    if (TWPlayer* game = TWPlayer::from(player); game != nullptr && asDefault)
+        game->setBodyObject(player->getVehicle());
+    setObjectTreeMode(player->getVehicle(), false);
+    unmarkSeparateObject(object);
+    return true;
+}
+
+int32_t GameClient::knockBack(const Vec3& centre, float radius, IObject* excluded)
+{
+    if (world::objectManager == nullptr)
+        return 0;
+    int32_t thrown = 0;
+    world::ObjectList found;
+    world::ObjectFlagFilter filter(c_knockBackQueryFlag);
+    world::objectManager->getObjectsInSphere(centre, radius, found, &filter);
+    for (IObject* object : found) {
+        if (object == excluded || object->getComponent(world::c_iidArmor, world::c_iidArmor) == nullptr)
+            continue;
+        Vec3 away = centre - object->getAbsolutePosition();
+        // Exactly at the radius is outside.
+        if (away.length() >= radius || !isSoldier(object))
+            continue;
+        world::IPhysicsNode* node = world::physicsNodeOf(object);
+        if (node == nullptr)
+            continue;
+        away.y = 0.0f;
+        away.normalize();
+        node->wakeUp();
+        node->setVelocity(Vec3(-c_knockBackSpeed * away.x, c_knockBackLift, -c_knockBackSpeed * away.z));
+        ++thrown;
+    }
+    return thrown;
+}
+
+} // namespace tovi::tw

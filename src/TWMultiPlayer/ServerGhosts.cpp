@@ -1,0 +1,231 @@
+// The server's ghost steps: the changed state of every networked object,
+// gathered once per frame and shared by all connections; the relevance pass
+// that keeps each connection's scope to what its player can see; and the
+// network manager's reports of objects that appear or go.
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/World/ICamera.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/GhostManager.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+using world::IObject;
+
+namespace {
+
+// Kits are masked even while removed from the world: a kit lying on the ground keeps its state.
+constexpr uint32_t c_templateClassKit = 38038;
+constexpr float c_relevanceLimitMargin = 20.0f;
+constexpr float c_createdLimitMargin = 50.0f;
+constexpr float c_otherPlayerPriority = 0.03f;
+constexpr float c_speedScale = 0.000625f;
+constexpr float c_projectileBonus = 0.3f;
+
+IObject* rootOf(IObject* object)
+{
+    while (object != nullptr && object->getParent() != nullptr)
+        object = object->getParent();
+    return object;
+}
+
+float basePriorityOf(const io::NetworkableDescriptor* descriptor)
+{
+    const world::Networkable* first = descriptor != nullptr ? descriptor->getFirstNetworkable() : nullptr;
+    return first != nullptr ? first->getBasePriority() : 0.0f;
+}
+
+StateMaskSet changedStateOf(io::NetworkableDescriptor* descriptor)
+{
+    StateMaskSet set;
+    set.count = uint32_t(std::min<size_t>(descriptor->groups.size(), StateMaskSet::c_maxWords));
+    if (descriptor->groups.size() > StateMaskSet::c_maxWords)
+        DebugMessage(DTError, "TWMultiPlayer\\ServerGhosts", __LINE__) << "To many statemasks";
+    else
+        io::networkManager->getStateMasks(descriptor, set.words.data());
+    return set;
+}
+
+} // namespace
+
+bool GameServer::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    world::ICamera* camera = player != nullptr ? player->getCamera() : nullptr;
+    rend::IRenderView* view = game != nullptr ? game->getRenderView() : nullptr;
+    Mat4 matrix;
+    // No view: the player sees nothing, so nothing is relevant to it.
+    if (camera == nullptr || view == nullptr || !camera->computeCameraMatrix(0.0f, matrix))
+        return false;
+    IGameApplication* app = getGameApplication();
+    viewer.player = player;
+    viewer.position = matrix.getTranslation();
+    viewer.direction = matrix.getRow(2);
+    viewer.direction.normalize();
+    viewer.limit = (app != nullptr ? app->getViewDistance() : 500.0f) + margin;
+    viewer.threshold = view->getAspect() != 0.0f ? view->getFov() * 0.5f / view->getAspect() : 0.0f;
+    return true;
+}
+
+float GameServer::relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer)
+{
+    IObject* root = rootOf(object);
+    if (root == nullptr)
+        return 0.0f;
+    if (TWPlayer* own = TWPlayer::from(viewer.player))
+        if (root == rootOf(own->getVehicle()) || root == rootOf(own->getBodyObject()))
+            return 0.0f;
+    const Vec3 offset = root->getAbsolutePosition() - viewer.position;
+    const float squared = offset.lengthSquared();
+    if (squared > viewer.limit * viewer.limit)
+        return 0.0f;
+    float distance = std::sqrt(squared);
+    if (distance < 1.1920929e-7f)
+        distance = 0.001f;
+    const Vec3 toObject = offset * (1.0f / distance);
+    const float inView = dot(toObject, viewer.direction) >= viewer.threshold ? 1.0f : 0.0f;
+    const float nearness = 1.0f - distance / viewer.limit;
+    world::IPhysicsNode* node = world::physicsNodeOf(object);
+    const float speed = node != nullptr ? std::min(node->getVelocity().lengthSquared() * c_speedScale, 1.0f) : 0.0f;
+    const float bonus = world::hasTemplateClass(object, world::c_templateClassProjectile) ? c_projectileBonus : 0.0f;
+    return (nearness + inView + speed + bonus) * basePriority;
+}
+
+void GameServer::UpdateStateMasks()
+{
+    if (m_connections.empty() || io::networkManager == nullptr)
+        return;
+    KOV2_PROFILE_SCOPE("UpdateStateMasks");
+    m_changedDescriptors.clear();
+    m_relevanceCandidates.clear();
+    {
+        KOV2_PROFILE_SCOPE("UpdateStateMasksDescriptors");
+        const io::NetworkObjectMap& objects = io::networkManager->getObjects();
+        for (const auto& [id, descriptor] : io::networkManager->getDescriptors()) {
+            auto owner = objects.find(id);
+            IObject* object = owner != objects.end() ? owner->second : nullptr;
+            // A removed object's state stands still until it returns.
+            if (object != nullptr && !world::hasTemplateClass(object, c_templateClassKit) &&
+                (object->getFlags() & world::OFRemoved) != 0)
+                continue;
+            StateMaskSet changed = changedStateOf(descriptor);
+            if (changed.any())
+                m_changedDescriptors.emplace_back(descriptor, changed);
+            if (object != nullptr && basePriorityOf(descriptor) > 0.0f)
+                m_relevanceCandidates.push_back(descriptor);
+        }
+    }
+    KOV2_PROFILE_SCOPE("UpdateStateMasksGhostManagers");
+    for (auto& [id, connection] : m_connections)
+        if (GhostManager* ghosts = getGhostManager(id))
+            ghosts->addStateMasks(m_changedDescriptors);
+}
+
+void GameServer::relevancePass(int32_t connectionId)
+{
+    KOV2_PROFILE_SCOPE("GetRelevantObjects");
+    GhostManager* ghosts = getGhostManager(connectionId);
+    if (ghosts == nullptr)
+        return;
+    ghosts->beginScopePass();
+    IPlayer* player = playerOf(connectionId);
+    GhostViewer viewer;
+    if (player == nullptr || !viewOf(player, c_relevanceLimitMargin, viewer))
+        return;
+    for (io::NetworkableDescriptor* candidate : m_relevanceCandidates) {
+        const float priority = relevanceOf(candidate->getOwner(), basePriorityOf(candidate), viewer);
+        if (priority > 0.0f)
+            ghosts->addGhost(candidate, priority, false);
+    }
+    addTeamMates(*ghosts, player);
+}
+
+void GameServer::addTeamMates(GhostManager& ghosts, IPlayer* player)
+{
+    KOV2_PROFILE_SCOPE("GetRelevant_OTHERS");
+    TWPlayer* own = TWPlayer::from(player);
+    if (world::playerManager == nullptr || own == nullptr)
+        return;
+    for (IPlayer* other : world::playerManager->getPlayers()) {
+        TWPlayer* mate = TWPlayer::from(other);
+        if (mate == nullptr || other == player || !mate->isAlive() || mate->getTeam() != own->getTeam())
+            continue;
+        world::Networkable* networkable =
+            mate->getBodyObject() != nullptr ? world::networkableOf(mate->getBodyObject()) : nullptr;
+        io::NetworkableDescriptor* descriptor =
+            networkable != nullptr ? io::networkManager->getDescriptor(networkable->getNetworkId()) : nullptr;
+        if (descriptor != nullptr && networkable->getBasePriority() > 0.0f)
+            ghosts.addGhost(descriptor, c_otherPlayerPriority, true);
+    }
+}
+
+void GameServer::updateGhosts(int32_t connectionId, ClientConnection& connection)
+{
+    KOV2_PROFILE_SCOPE("UpdateGhostManager");
+    GhostManager* ghosts = getGhostManager(connectionId);
+    if (ghosts == nullptr || !connection.isReady() || !connection.isGhostingEnabled())
+        return;
+    if (m_serverFrame > 0)
+        if (TWPlayer* player = TWPlayer::from(connection.getPlayer()))
+            ghosts->setControlObject(player, uint32_t(m_serverFrame));
+    if (connection.getRelevanceTimer() <= 0.0f) {
+        relevancePass(connectionId);
+        connection.setRelevanceTimer(c_relevanceInterval);
+    }
+    KOV2_PROFILE_SCOPE("GMUpdate");
+    ghosts->update(getServerTicks());
+}
+
+// ---- what the network manager reports ----
+
+void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor)
+{
+    if (descriptor == nullptr)
+        return;
+    for (auto& [id, connection] : m_connections) {
+        GhostManager* ghosts = getGhostManager(id);
+        IPlayer* player = connection->getPlayer();
+        GhostViewer viewer;
+        if (ghosts == nullptr || !connection->isConnected() || player == nullptr ||
+            !viewOf(player, c_createdLimitMargin, viewer))
+            continue;
+        const float priority = relevanceOf(descriptor->getOwner(), basePriorityOf(descriptor), viewer);
+        if (priority > 0.0f)
+            ghosts->addGhost(descriptor, priority, false);
+    }
+}
+
+void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
+{
+    if (descriptor == nullptr)
+        return;
+    for (auto& [id, connection] : m_connections)
+        if (GhostManager* ghosts = getGhostManager(id))
+            ghosts->markDeleted(descriptor->id);
+}
+
+void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
+{
+    if (descriptor == nullptr)
+        return;
+    for (auto& [id, connection] : m_connections)
+        if (GhostManager* ghosts = getGhostManager(id); ghosts != nullptr && connection->isConnected())
+            ghosts->addGhost(descriptor, -1.0f, false);
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Halvo joins Halvo: the packed demo as a dedicated server on 127.0.0.1 (a
+# free port), and a headless client ("+joinServer", no "+dedicated") in a
+# second packed demo folder, each process with its own XDG_DATA_HOME. The
+# client connects, loads the level, answers the content check and gets its
+# player; "quit" on it makes the server drop the player. A second client
+# joins; "quit" on the server ends its connection, and the client quits too.
+# Every process exits 0 and nothing logs an error or an assertion.
+set -u
+
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+trap '' PIPE
+
+server=$(new_demo_root --packed) || exit 1
+client=$(new_demo_root --packed) || exit 1
+port=$(python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])')
+printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+# The player's control map (the demo's start-up script does not make one yet).
+printf 'ControlMap.create defaultPlayerInputControlMap\n' >>"$client/mods/Halvo/Settings/Default.con"
+
+# wait_until <text> <file> <pid>: true once the file holds the text; false
+# when the process ended first or after 60 s.
+wait_until() {
+    local i
+    for ((i = 0; i < 1200; i++)); do
+        grep -qF -- "$1" "$2" 2>/dev/null && return 0
+        kill -0 "$3" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# start <folder> <name> [arguments]: Halvo in the folder, its console fed by
+# <folder>/<name>.in; sets $started to its pid.
+start() {
+    local folder=$1 name=$2
+    shift 2
+    mkfifo "$folder/$name.in"
+    (cd "$folder" && XDG_DATA_HOME=$folder/$name.data exec "$halvo" "$@" <"$folder/$name.in" \
+        >"$folder/$name.out" 2>"$folder/$name.err") &
+    started=$!
+}
+
+# An internet join is refused before anything starts.
+refused=$(new_mod_root)
+(cd "$refused" && XDG_DATA_HOME=$refused/data timeout 60 "$halvo" +joinServer 127.0.0.1:1 +isInternet 1 \
+    </dev/null >/dev/null 2>"$refused/err")
+check "internet join exit code" 1 "$?"
+check "internet join refused" 1 "$(grep -c "Error: TWMainNewRend: This executable doesn't support internet games.\$" "$refused/err")"
+
+start "$server" server +dedicated 1
+server_pid=$started
+exec {server_feed}>"$server/server.in"
+wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "server start" "up" "(missing)"
+
+start "$client" bob +joinServer "127.0.0.1:$port" +playerName Bob
+bob_pid=$started
+exec {bob_feed}>"$client/bob.in"
+wait_until "Sending ack to server" "$client/bob.err" "$bob_pid" || check "Bob joins" "yes" "no"
+for line in "connectToServer" "Connection ok" "Local Player named Bob with id 0 created ok" "Sending ack to server"; do
+    check "client: $line" 1 "$(grep -c -- "TWMultiPlayer: $line\$" "$client/bob.err")"
+done
+checksum=$(sed -n 's/.*Client checksum is \([0-9]*\)$/\1/p' "$client/bob.err")
+check "client checksum logged" 1 "$(grep -c . <<<"$checksum")"
+wait_until "conn:0 player is connected" "$server/server.err" "$server_pid" || check "player connected" "yes" "no"
+check "server: the same checksum" 1 "$(grep -c "Got CrcAck from client $checksum " "$server/server.err")"
+for line in "conn:0 connection ready" "conn:0 player is connected"; do
+    check "server: $line" 1 "$(grep -c -- "$line\$" "$server/server.err")"
+done
+
+# The client's console rows act on the joined game.
+printf '%s\n' 'echo rows' game.clientsidePrediction 'game.clientsidePrediction 0' game.clientsidePrediction \
+    game.connectionType game.interpolationTime 'game.packetDropRatio 2' game.packetDropRatio 'echo done' >&"$bob_feed"
+wait_until "Echo: done" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
+check "client rows" "1
+0
+CTConnecting
+100
+1" "$(sed -n '/^Echo: rows$/,/^Echo: done$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
+printf 'quit\n' >&"$bob_feed"
+exec {bob_feed}>&-
+wait "$bob_pid"
+check "Bob's exit code" 0 "$?"
+wait_until "conn:0 Disconnected." "$server/server.err" "$server_pid" || check "Bob's leave seen" "yes" "no"
+check "server: Bob destroyed" 1 "$(grep -c "Destroying Player Bob\$" "$server/server.err")"
+
+start "$client" ann +joinServer "127.0.0.1:$port" +playerName Ann
+ann_pid=$started
+exec {ann_feed}>"$client/ann.in"
+wait_until "Sending ack to server" "$client/ann.err" "$ann_pid" || check "Ann joins" "yes" "no"
+check "Ann's player" 1 "$(grep -c "Local Player named Ann with id [0-9]* created ok\$" "$client/ann.err")"
+
+printf 'quit\n' >&"$server_feed"
+exec {server_feed}>&-
+wait "$server_pid"
+check "server exit code" 0 "$?"
+wait_until " Conn:0 disconnected from server" "$client/ann.err" "$ann_pid" || check "Ann sees the server leave" "yes" "no"
+printf 'quit\n' >&"$ann_feed"
+exec {ann_feed}>&-
+wait "$ann_pid"
+check "Ann's exit code" 0 "$?"
+
+for log in "$server/server.err" "$client/bob.err" "$client/ann.err"; do
+    check "no error or assertion in $(basename "$log")" "" "$(grep -E ': (Error|Assert): ' "$log" | head -5)"
+done
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A headless client joins a dedicated server on the demo and drives with a
+# scripted keyboard (HALVO_INPUT_SCRIPT: W held from tick 60): over real UDP
+# the server ghosts its objects and corrects the client's control object
+# while the client predicts and sends one action a tick. The client reads
+# every ghost part (no "Size differs", no "Corrected time differs"), its
+# numDeltasPerBaseLine is 5, both exit 0, and nothing logs an error or an
+# assertion.
+set -u
+
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+trap '' PIPE
+
+server=$(new_demo_root --packed) || exit 1
+client=$(new_demo_root --packed) || exit 1
+port=$(python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])')
+printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+printf '%s\n' 'ControlMap.create defaultPlayerInputControlMap' \
+    'ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S 0' \
+    >>"$client/mods/Halvo/Settings/Default.con"
+printf '60 100000 IDKey_W\n' >"$client/keys.txt"
+
+wait_until() {
+    local i
+    for ((i = 0; i < 1200; i++)); do
+        grep -qF -- "$1" "$2" 2>/dev/null && return 0
+        kill -0 "$3" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+start() {
+    local folder=$1 name=$2
+    shift 2
+    mkfifo "$folder/$name.in"
+    (cd "$folder" && XDG_DATA_HOME=$folder/$name.data exec "$@" <"$folder/$name.in" \
+        >"$folder/$name.out" 2>"$folder/$name.err") &
+    started=$!
+}
+
+start "$server" server "$halvo" +dedicated 1
+server_pid=$started
+exec {server_feed}>"$server/server.in"
+wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "server start" "up" "(missing)"
+
+start "$client" bob env HALVO_INPUT_SCRIPT="$client/keys.txt" "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
+bob_pid=$started
+exec {bob_feed}>"$client/bob.in"
+wait_until "Sending ack to server" "$client/bob.err" "$bob_pid" || check "Bob joins" "yes" "no"
+wait_until "conn:0 player is connected" "$server/server.err" "$server_pid" || check "player connected" "yes" "no"
+check "scripted keyboard" 1 "$(grep -c "Input script $client/keys.txt: 1 lines" "$client/bob.err")"
+# Three seconds of play: W is held from the second one on.
+sleep 3
+printf 'game.numDeltasPerBaseLine\necho played\n' >&"$bob_feed"
+wait_until "played" "$client/bob.out" "$bob_pid" || check "client console" "yes" "no"
+check "numDeltasPerBaseLine" 5 "$(grep -A1 -F '> game.numDeltasPerBaseLine' "$client/bob.out" | sed -n 2p)"
+
+printf 'quit\n' >&"$bob_feed"
+exec {bob_feed}>&-
+wait "$bob_pid"
+check "Bob's exit code" 0 "$?"
+printf 'quit\n' >&"$server_feed"
+exec {server_feed}>&-
+wait "$server_pid"
+check "server exit code" 0 "$?"
+
+for text in "Size differs" "Corrected time differs" "Failed to read GhostManagerHeader" "Failed to receive ghostmanager"; do
+    check "client: no $text" 0 "$(grep -c -- "$text" "$client/bob.err")"
+done
+for log in "$server/server.err" "$client/bob.err"; do
+    check "no error or assertion in $(basename "$log")" "" "$(grep -E ': (Error|Assert): ' "$log" | head -5)"
+done
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
