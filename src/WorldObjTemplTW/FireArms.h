@@ -161,6 +161,7 @@ private:
 
 class IPlayer;
 class ProjectileTemplate;
+class TWSoldier;
 
 // The spread every machine draws alike: the first 1024 outputs of the C
 // library's generator (x <- 214013 x + 2531011, output bits 16..30, from 1).
@@ -288,6 +289,8 @@ public:
     uint32_t getLastPlacedId() const { return m_lastPlacedId; }
 
     FireArmsTemplate* fireArmsTemplate() const { return static_cast<FireArmsTemplate*>(m_template); }
+    // The object as a soldier (template class 38035); null for any other.
+    static TWSoldier* soldierOf(IObject* object);
 
 protected:
     ~FireArms() override;

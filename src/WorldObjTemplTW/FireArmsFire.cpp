@@ -58,17 +58,19 @@ private:
 
 IPlayer* playerOf(const void* data) { return static_cast<IPlayer*>(const_cast<void*>(data)); }
 
-TWSoldier* asSoldier(IObject* object)
-{
-    if (object == nullptr || object->getTemplate() == nullptr ||
-        object->getTemplate()->getClassId() != FireArms::c_classIdSoldierTemplate)
-        return nullptr;
-    return dynamic_cast<TWSoldier*>(object);
-}
+TWSoldier* asSoldier(IObject* object) { return FireArms::soldierOf(object); }
 
 float gravity() { return physicsSystem != nullptr ? physicsSystem->getGravity() : 9.81f; }
 
 } // namespace
+
+TWSoldier* FireArms::soldierOf(IObject* object)
+{
+    if (object == nullptr || object->getTemplate() == nullptr ||
+        object->getTemplate()->getClassId() != c_classIdSoldierTemplate)
+        return nullptr;
+    return dynamic_cast<TWSoldier*>(object);
+}
 
 // ---- the spread ----
 

@@ -49,14 +49,6 @@ float stepPart(float c, float a, const HandFireArmsTemplate::DeviationPart& part
     return std::max(c - recovery, cap);
 }
 
-TWSoldier* soldierOf(IObject* object)
-{
-    if (object == nullptr || object->getTemplate() == nullptr ||
-        object->getTemplate()->getClassId() != FireArms::c_classIdSoldierTemplate)
-        return nullptr;
-    return dynamic_cast<TWSoldier*>(object);
-}
-
 } // namespace
 
 // ---- the template ----

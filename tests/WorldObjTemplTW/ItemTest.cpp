@@ -44,6 +44,7 @@ protected:
         for (IObject* object : m_objects)
             object->destroy();
         m_objects.clear();
+        objectManager->processRemovalList();
         for (tovi::tw::TWPlayer* player : m_itemPlayers)
             player->release();
     }
@@ -249,8 +250,9 @@ TEST_F(ItemTest, AKitPartTakesItsTeamsGeometryElseTeamZerosElseKeepsItsOwn)
         std::string warning = std::string("Couldn't create geometry \"") + c.geometry +
                               "\" when creating object of template \"" + c.name + "\"";
         EXPECT_EQ(capture.contains(DTWarning, warning), c.tried) << c.name;
-        if (!c.tried)
+        if (!c.tried) {
             EXPECT_TRUE(capture.texts(DTWarning).empty()) << c.name;
+        }
     }
 }
 
@@ -618,6 +620,9 @@ TEST_F(ItemTest, ACrouchingEngineerClearsALandmineAndRepairsNothing)
     ASSERT_NE(tool, nullptr);
     engineer->handleEvent(6, nullptr);
     EXPECT_TRUE(mine->isDone());
+    // A rested mine that is not replicated left the world, which destroys it.
+    if (mine->isRemoved())
+        std::erase(m_objects, static_cast<IObject*>(mine));
     // With no mine left he does nothing: crouching, only mines count, and the tool does not fire.
     const int32_t left = tool->getCurrentMagazine();
     engineer->handleEvent(6, nullptr);

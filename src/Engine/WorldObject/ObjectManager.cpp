@@ -204,8 +204,11 @@ void ObjectManager::unregisterObject(IObject* object)
     replaceAll(m_pendingStaticUpdates, object, nullptr);
     eraseEntryOf(m_allObjects, object);
 
-    // The object's memory is about to go: nothing may reach it any more.
+    // The object's memory is about to go: nothing may reach it any more. A
+    // purge entry left behind would drop the messages of the next object
+    // made at the same address.
     m_messages.remove_if([object](const Message& m) { return m.target == object; });
+    std::erase(m_messagePurge, object);
     replaceAll(m_removalLists[0], object, nullptr);
     replaceAll(m_removalLists[1], object, nullptr);
     // The category maps are handed out to be walked: no freed object may stay.
