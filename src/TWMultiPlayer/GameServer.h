@@ -408,6 +408,19 @@ public:
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
+    // ---- vehicles: entering, leaving, using and changing seats ----
+    // The player takes the position the object belongs to; false without one
+    // or without a networkable to announce.
+    bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
+    // The player leaves his vehicle for his soldier; false without a vehicle.
+    bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
+    // Enters the nearest vehicle on foot, leaves the current one inside; once a second at most.
+    void useVehicle(IPlayer* player, bool bot);
+    // Moves the player to the vehicle's position with that id when it is free.
+    bool changeSeat(IPlayer* player, int32_t positionId);
+    // The use key, and in a vehicle the menu keys 1 to 9 as seat changes.
+    void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
+
     // ---- damage rules (ServerDamage.cpp) ----
     // Friendly fire, god mode: what is left of damage x to the object from the attacker's team.
     float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
@@ -651,6 +664,8 @@ private:
     kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
     IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
     void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
+    // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
+    void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
 
     uint32_t m_ticketsPerTeam[2] = {0, 0};
     float m_ticketLossValue[2] = {0.0f, 0.0f};

@@ -149,6 +149,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     game->setSpawnTimer(c_spawnedTimer);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
     placeSpawnedSoldier(soldier, getSpawnAtCameraPosition() ? nullptr : point, bot);
+    enterOnSpawn(player, getSpawnAtCameraPosition() ? nullptr : point, bot);
     game->setSpawnGroup(0);
     // The bot manager hears of a bot's spawn once bots exist; a human's camera follows his soldier.
     if (world::IArmor* armor = static_cast<world::IArmor*>(world::findArmor(soldier)))
@@ -201,6 +202,13 @@ void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point
         node->setVelocity(Vec3());
 }
 
+void GameServer::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool bot)
+{
+    world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
+    if (spawnTemplate != nullptr && (spawnTemplate->m_enterOnSpawn || (bot && spawnTemplate->m_aiEnterOnSpawn)))
+        useVehicle(player, true);
+}
+
 bool GameServer::spawnPlayerById(int32_t playerId)
 {
     ClientConnection* connection = getConnection(playerId & 0xFF);
@@ -241,6 +249,7 @@ bool GameServer::respawn(IPlayer* player)
     game->setSpawnGroup(0);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
     placeSpawnedSoldier(soldier, point, player->testFlags(world::c_playerIsAi));
+    enterOnSpawn(player, point, player->testFlags(world::c_playerIsAi));
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     sendEventToReady(spawned);
     logEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});

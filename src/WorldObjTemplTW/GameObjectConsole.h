@@ -29,6 +29,12 @@ ConsoleMethodList& fireArmsTemplateCommands();
 ConsoleMethodList& fireArmsBundleTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
+// "ObjectTemplate": the vehicle position and seat templates' properties.
+ConsoleMethodList& vehicleTemplateCommands();
+// "ObjectTemplate": the sonar and area object templates' properties.
+ConsoleMethodList& mapObjectTemplateCommands();
+// "Object": the area object's addAbsolutePoint and the renderLines switch.
+ConsoleMethodList& areaObjectCommands();
 // "ObjectTemplate": the item, then the kit template's properties.
 ConsoleMethodList& itemTemplateCommands();
 // "ObjectTemplate": the kit part, active kit part and obstacle template's properties.

@@ -9,6 +9,11 @@
 #include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/AreaObject.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
+#include "WorldObjTemplTW/PlayerControlObjectNetworkable.h"
+#include "WorldObjTemplTW/SeatObject.h"
+#include "WorldObjTemplTW/SonarObject.h"
 #include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/ItemNetworkable.h"
 #include "WorldObjTemplTW/Kit.h"
@@ -38,6 +43,9 @@ ConsoleMethodList* const c_commandLists[] = {
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
+    &vehicleTemplateCommands(),
+    &mapObjectTemplateCommands(),
+    &areaObjectCommands(),
     &itemTemplateCommands(),
     &kitPartTemplateCommands(),
 };
@@ -62,11 +70,16 @@ public:
         addClass<world::FireArmsTemplate>(classes);
         addClass<world::HandFireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
+        addClass<world::PlayerControlObjectTemplate>(classes);
+        addClass<world::SeatObjectTemplate>(classes);
+        addClass<world::SonarObjectTemplate>(classes);
+        addClass<world::AreaObjectTemplate>(classes);
         addClass<world::FireArmsBundleTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
         addNetworkable<world::FireArmsNetworkable>(classes);
+        addNetworkable<world::PlayerControlObjectNetworkable>(classes);
         addNetworkable<world::ItemNetworkable>(classes);
         addNetworkable<world::KitNetworkable>(classes);
     }
@@ -84,12 +97,17 @@ public:
             world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::HandFireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
+            world::registerTemplateClass<world::PlayerControlObjectTemplate>();
+            world::registerTemplateClass<world::SeatObjectTemplate>();
+            world::registerTemplateClass<world::SonarObjectTemplate>();
+            world::registerTemplateClass<world::AreaObjectTemplate>();
             world::registerTemplateClass<world::FireArmsBundleTemplate>();
             world::registerTemplateClass<world::KitPartTemplate>();
             world::registerTemplateClass<world::ActiveKitPartTemplate>();
             world::registerTemplateClass<world::ObstacleTemplate>();
         }
         world::defineGameConstants();
+        world::installVehicleServices();
         return true;
     }
 

@@ -192,6 +192,7 @@ id
 id
 id
 id
+id
 > SpawnPointManager.group 1
 > SpawnPointManager.groupPos
 0/0/0

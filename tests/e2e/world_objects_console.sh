@@ -79,7 +79,11 @@ KitPart
 LodObject
 LandingGear
 Obstacle
+AreaObject
 ActiveKitPart
+PlayerControlObject
+SeatObject
+SonarObject
 DummyObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
