@@ -24,6 +24,18 @@ ConsoleMethodList& projectileTemplateCommands();
 ConsoleMethodList& fireArmsTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
+// "ObjectTemplate": the control point template's properties.
+ConsoleMethodList& controlPointTemplateCommands();
+// "ObjectTemplate": the object spawner template's properties.
+ConsoleMethodList& objectSpawnerTemplateCommands();
+// "Object": the object spawner's team, activity, group id and offset.
+ConsoleMethodList& objectSpawnerCommands();
+// "ObjectTemplate": the supply depot template's properties.
+ConsoleMethodList& supplyDepotTemplateCommands();
+// "ObjectTemplate": the objective templates' properties.
+ConsoleMethodList& objectiveTemplateCommands();
+// "objectiveManager": the objective mode's settings of the level.
+ConsoleMethodList& objectiveManagerCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.
 ConsoleMethodList& gameSettingsCommands();
 

@@ -2,11 +2,19 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/Object.h"
+#include "TWGame/ObjectiveModeHook.h"
+#include "TWSpawnSystem/SpawnServices.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
+#include "WorldObjTemplTW/ControlPoint.h"
+#include "WorldObjTemplTW/ControlPointNetworkable.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
+#include "WorldObjTemplTW/Objective.h"
+#include "WorldObjTemplTW/ObjectiveNetworkable.h"
+#include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
@@ -30,6 +38,12 @@ ConsoleMethodList* const c_commandLists[] = {
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
+    &objectSpawnerCommands(),
+    &objectSpawnerTemplateCommands(),
+    &supplyDepotTemplateCommands(),
+    &controlPointTemplateCommands(),
+    &objectiveTemplateCommands(),
+    &objectiveManagerCommands(),
 };
 
 // The game object module: the game's template classes with their factories
@@ -46,10 +60,18 @@ public:
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
+        addClass<world::ObjectSpawnerTemplate>(classes);
+        addClass<world::SupplyDepotTemplate>(classes);
+        addClass<world::ControlPointTemplate>(classes);
+        addClass<world::DestroyTargetObjectiveTemplate>(classes);
+        addClass<world::ANDCompositeObjectiveTemplate>(classes);
+        addClass<world::TimerCompositeObjectiveTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
         addNetworkable<world::FireArmsNetworkable>(classes);
+        addNetworkable<world::ControlPointNetworkable>(classes);
+        addNetworkable<world::ObjectiveNetworkable>(classes);
     }
 
     bool init() override
@@ -62,13 +84,22 @@ public:
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
+            world::registerTemplateClass<world::ObjectSpawnerTemplate>();
+            world::registerTemplateClass<world::SupplyDepotTemplate>();
+            world::registerTemplateClass<world::ControlPointTemplate>();
+            world::registerTemplateClass<world::DestroyTargetObjectiveTemplate>();
+            world::registerTemplateClass<world::ANDCompositeObjectiveTemplate>();
+            world::registerTemplateClass<world::TimerCompositeObjectiveTemplate>();
         }
         world::defineGameConstants();
+        world::setControlPointGroupReader(&world::ControlPoint::spawnGroupOf);
+        tw::setObjectiveManagerMaker(&world::makeObjectiveManager);
         return true;
     }
 
     bool shutdown() override
     {
+        world::makeObjectiveManager(false);
         for (ConsoleMethodList* list : c_commandLists)
             ConsoleMethodRegistry::instance().unregisterMethods(*list);
         return true;
