@@ -341,7 +341,7 @@ TimerCompositeObjective::TimerCompositeObjective(TimerCompositeObjectiveTemplate
 float TimerCompositeObjective::limit() const
 {
     const auto* t = static_cast<TimerCompositeObjectiveTemplate*>(objectiveTemplate());
-    return t->m_timeLimit * static_cast<float>(objectiveAttackerTicketsMod()) * 0.01f;
+    return runTime(t->m_timeLimit, objectiveAttackerTicketsMod());
 }
 
 bool TimerCompositeObjective::checkAchieved(float dt)

@@ -212,6 +212,8 @@ public:
     void onCompleted() override { rewardTeam(); }
     float getProgress() override;
     float getElapsed() const { return m_elapsed; }
+    // The seconds a timer runs: timeLimit scaled by the tickets setting (a percentage).
+    static float runTime(float timeLimit, int32_t ticketsMod) { return timeLimit * float(ticketsMod) * 0.01f; }
 
 protected:
     ~TimerCompositeObjective() override = default;

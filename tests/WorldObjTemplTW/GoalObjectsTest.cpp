@@ -21,6 +21,8 @@
 #include "WorldObjTemplTW/ControlPointNetworkable.h"
 #include "WorldObjTemplTW/GameObjectServices.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
+#include "WorldObjTemplTW/Objective.h"
+#include "WorldObjTemplTW/ObjectiveNetworkable.h"
 #include "WorldObjTemplTW/SupplyDepot.h"
 #include "support/TestSupport.h"
 
@@ -455,6 +457,199 @@ TEST_F(SupplyDepotTest, StepsFollowTheGameClock)
     m_server->gameTime = d->getTimeStamp() + 1.0;
     d->updateInGroup(c_goalTick, 0);
     EXPECT_FLOAT_EQ(goalArmorOf(hurt)->getHitPoints(), 70.0f);
+}
+
+} // namespace
+
+// ---- objectives ----
+
+namespace {
+
+struct RecordedScore {
+    IPlayer* player;
+    int32_t event;
+};
+std::vector<RecordedScore> g_goalScores;
+std::vector<int32_t> g_goalWins;
+
+class ObjectiveTest : public GoalWorld {
+protected:
+    ObjectiveTest()
+    {
+        makeObjectiveManager(true);
+        g_goalScores.clear();
+        g_goalWins.clear();
+        gameObjectHooks().scoreEvent = [](IPlayer* player, int32_t event) { g_goalScores.push_back({player, event}); };
+        gameObjectHooks().teamWins = [](int32_t team) { g_goalWins.push_back(team); };
+    }
+    ~ObjectiveTest() override
+    {
+        gameObjectHooks() = GameObjectHooks();
+        makeObjectiveManager(false);
+    }
+
+    // A named spawner of the template for team 0 that has not spawned yet.
+    ObjectSpawner* namedSpawner(const std::string& name, const std::string& templateName)
+    {
+        auto* t = makeTemplate<ObjectSpawnerTemplate>("ObjectSpawner",
+                                                      "ObjectTemplate.setObjectTemplate 0 " + templateName);
+        auto* s = place<ObjectSpawner>(t, Vec3(20, 0, 20));
+        s->setName(name);
+        return s;
+    }
+    IObject* spawnFrom(ObjectSpawner* spawner)
+    {
+        IObject* object = objectWithId(spawner->spawn());
+        if (object != nullptr)
+            m_objects.push_back(object);
+        return object;
+    }
+    template <class T>
+    T* objective(const std::string& className, const std::string& lines)
+    {
+        return place<T>(makeTemplate<ObjectiveTemplate>(className, lines), Vec3(0, 0, 0));
+    }
+    static void run(IObject* object, int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            object->updateInGroup(c_goalTick, 0);
+    }
+};
+
+TEST_F(ObjectiveTest, TemplateCommandsAndCompletionTexts)
+{
+    makeTemplate<ObjectiveTemplate>("DestroyTargetObjectiveTemplate");
+    EXPECT_EQ(runConsole("ObjectTemplate.objectiveDelay"), "0");
+    EXPECT_EQ(runConsole("ObjectTemplate.team"), "1");
+    EXPECT_EQ(runConsole("ObjectTemplate.targetName"), "");
+    runConsole("ObjectTemplate.timeLimit 5");
+    auto* timer = makeTemplate<TimerCompositeObjectiveTemplate>("TimerObjectiveTemplate");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->getCompletionText(1), "AXIS_OBJECTIVE_TIMER_TIMED_OUT1");
+    runConsole("ObjectTemplate.setObjectiveCompletetionString1 DEFENDED 2");
+    EXPECT_EQ(timer->getCompletionText(2), "DEFENDED");
+    EXPECT_EQ(timer->getCompletionText(1), "AXIS_OBJECTIVE_TIMER_TIMED_OUT1");
+    runConsole("ObjectTemplate.setObjectiveCompletetionString1 ALLIES_OBJECTIVE_TIMER_TIMED_OUT1 2");
+    runConsole("objectiveManager.setDefender 2\nobjectiveManager.attackerLoseTicketsOnDeath 0");
+    EXPECT_EQ(objectiveManager->getDefender(), 2);
+    EXPECT_FALSE(objectiveManager->m_attackerLoseTicketsOnDeath);
+    int32_t tickets[2] = {300, 300};
+    startObjectiveRound(true, tickets);
+    EXPECT_EQ(tickets[1], 100);
+    EXPECT_EQ(tickets[0], 300);
+}
+
+TEST_F(ObjectiveTest, ADelayedObjectiveCompletesOnTheFirstUpdatePastItsDelay)
+{
+    auto* timer = objective<TimerCompositeObjective>(
+        "TimerObjectiveTemplate", "ObjectTemplate.objectiveDelay 5\nObjectTemplate.team 2");
+    int ticks = 0;
+    while (!timer->isCompleted() && ticks < 1000) {
+        run(timer, 1);
+        ++ticks;
+    }
+    // Achieved on the first tick; completed on the first tick after 5 s more.
+    EXPECT_GT(float(ticks - 1) * c_goalTick, 5.0f);
+    EXPECT_LE(float(ticks - 2) * c_goalTick, 5.0f + c_goalTick);
+    EXPECT_EQ(g_goalWins, std::vector<int32_t>{2});
+}
+
+TEST_F(ObjectiveTest, TimerRunsForTheScaledLimit)
+{
+    EXPECT_FLOAT_EQ(TimerCompositeObjective::runTime(600.0f, 50), 300.0f);
+    auto* timer = objective<TimerCompositeObjective>("TimerObjectiveTemplate", "ObjectTemplate.timeLimit 2");
+    run(timer, 30);
+    EXPECT_NEAR(timer->getProgress(), 0.5f, 0.02f);
+    run(timer, 29);
+    EXPECT_FALSE(timer->isCompleted());
+    run(timer, 4); // past 2 s: achieved, then completed on the next update
+    EXPECT_TRUE(timer->isCompleted());
+}
+
+TEST_F(ObjectiveTest, ACompositeWaitsForAnUnspawnedPart)
+{
+    makeTemplate<ObjectiveTemplate>("TimerObjectiveTemplate");
+    const std::string partTemplate = "GoalTimerObjectiveTemplate" + std::to_string(s_templates);
+    ObjectSpawner* partSpawner = namedSpawner("GoalPartSpawner", partTemplate);
+    objectiveManager->registerObjectSpawner("GoalPartSpawner");
+    auto* composite = objective<ANDCompositeObjective>(
+        "ANDCompositeObjectiveTemplate", "ObjectTemplate.addObjectiveSpawnerToComposite GoalPartSpawner");
+    run(composite, 30);
+    EXPECT_FALSE(composite->isCompleted());
+    EXPECT_FLOAT_EQ(composite->getProgress(), 0.0f);
+    IObject* part = spawnFrom(partSpawner);
+    ASSERT_NE(dynamic_cast<Objective*>(part), nullptr);
+    EXPECT_EQ(objectiveManager->collectObjectives(), std::vector<Objective*>{dynamic_cast<Objective*>(part)});
+    run(part, 2);
+    run(composite, 2);
+    EXPECT_TRUE(composite->isCompleted());
+}
+
+TEST_F(ObjectiveTest, ADestroyerOfTheOwnTeamScoresEightAnotherNine)
+{
+    ObjectSpawner* targetSpawner = namedSpawner("GoalTargetSpawner", "GoalMarker");
+    struct Case {
+        int32_t destroyerTeam;
+        int32_t event;
+    };
+    for (Case c : {Case{1, 8}, Case{2, 9}}) {
+        g_goalScores.clear();
+        IObject* target = spawnFrom(targetSpawner);
+        ASSERT_NE(target, nullptr);
+        halvo::test::StandInPlayer* destroyer = addPlayer(c.destroyerTeam, Vec3(90, 0, 90));
+        destroyer->setId(40 + c.destroyerTeam);
+        auto* goal = objective<DestroyTargetObjective>("DestroyTargetObjectiveTemplate",
+                                                       "ObjectTemplate.targetName GoalTargetSpawner");
+        goalArmorOf(target)->takeDamage(50.0f);
+        EXPECT_NEAR(goal->getProgress(), 0.5f, 0.001f);
+        goalArmorOf(target)->setAttacker(destroyer->getId());
+        goalArmorOf(target)->takeDamage(100.0f);
+        run(goal, 1);
+        ASSERT_EQ(g_goalScores.size(), 1u);
+        EXPECT_EQ(g_goalScores[0].player, destroyer);
+        EXPECT_EQ(g_goalScores[0].event, c.event);
+    }
+}
+
+TEST_F(ObjectiveTest, ARemovedSpawnerIsLookedUpAgainAndNotUsed)
+{
+    ObjectSpawner* spawner = namedSpawner("GoalGoneSpawner", "GoalMarker");
+    EXPECT_EQ(objectiveManager->getSpawner("GoalGoneSpawner"), spawner);
+    m_objects.erase(std::find(m_objects.begin(), m_objects.end(), spawner));
+    spawner->destroy();
+    MessageCapture capture;
+    EXPECT_EQ(objectiveManager->getSpawner("GoalGoneSpawner"), nullptr);
+    EXPECT_TRUE(capture.contains(DTAssert, "Object is not an ObjectSpawner."));
+}
+
+TEST_F(ObjectiveTest, NetworkableCompletionKeepsOneExactAndQuantisesTheRest)
+{
+    auto* sender = objective<TimerCompositeObjective>("TimerObjectiveTemplate", "ObjectTemplate.timeLimit 2");
+    auto* receiver = objective<TimerCompositeObjective>("TimerObjectiveTemplate", "ObjectTemplate.timeLimit 2");
+    auto* writer = goalNetworkable<ObjectiveNetworkable>(sender);
+    auto* reader = goalNetworkable<ObjectiveNetworkable>(receiver);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_NE(reader, nullptr);
+    struct Case {
+        int ticks;
+        float expected;
+    };
+    // 30 ticks of 2 s: 0.5; then past the limit: 1.
+    for (Case c : {Case{30, 23.0f / 31.0f * 2.0f - 1.0f}, Case{40, 1.0f}}) {
+        run(sender, c.ticks);
+        writer->sampleState(nullptr);
+        BitStream packet(64), in(64);
+        ASSERT_TRUE(writer->writeState(&packet, nullptr, ObjectiveNetworkable::OPCompletion, 3, false));
+        EXPECT_EQ(packet.getBitPosition(), 7u);
+        toReader(packet, in);
+        reader->readState(&in, 0.0f, true, nullptr, false);
+        EXPECT_FLOAT_EQ(receiver->getReplicatedProgress(), c.expected);
+    }
+    MessageCapture capture;
+    EXPECT_EQ(goalNetworkable<ObjectiveNetworkable>(marker(Vec3())), nullptr);
+    EXPECT_TRUE(capture.contains(DTAssert, "Must be an object from ObjectiveTemplate."));
+    writer->release();
+    reader->release();
 }
 
 } // namespace
