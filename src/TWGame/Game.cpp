@@ -370,13 +370,13 @@ int32_t Game::getPlayerVotes(int32_t playerId) const
 
 // ---- objects ----
 
-int32_t Game::pickUp(IObject* item, IObject* player, IObject* soldier)
+int32_t Game::pickUp(IObject* item, IPlayer* player, IObject* soldier)
 {
     auto* asItem = queryInterfaceAs<world::IItem>(item);
     return asItem != nullptr ? asItem->pickUp(player, soldier) : 0;
 }
 
-int32_t Game::drop(IObject* item, IObject* player, IObject* soldier)
+int32_t Game::drop(IObject* item, IPlayer* player, IObject* soldier)
 {
     auto* asItem = queryInterfaceAs<world::IItem>(item);
     return asItem != nullptr ? asItem->drop(player, soldier) : 0;

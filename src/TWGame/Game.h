@@ -163,8 +163,8 @@ public:
 
     // ---- objects and level loading ----
     // The item's pick-up and drop; 0 for an object that is no item.
-    virtual int32_t pickUp(IObject* item, IObject* player, IObject* soldier);
-    virtual int32_t drop(IObject* item, IObject* player, IObject* soldier);
+    virtual int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier);
+    virtual int32_t drop(IObject* item, IPlayer* player, IObject* soldier);
     // An initialised object of the template at the position, rotated by yaw,
     // pitch and roll in degrees; null when the template makes none.
     virtual IObject* createObject(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,

@@ -24,6 +24,8 @@ ConsoleMethodList& projectileTemplateCommands();
 ConsoleMethodList& fireArmsTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
+// "ObjectTemplate": the item, then the kit template's properties.
+ConsoleMethodList& itemTemplateCommands();
 // "ObjectTemplate": the control point template's properties.
 ConsoleMethodList& controlPointTemplateCommands();
 // "ObjectTemplate": the object spawner template's properties.

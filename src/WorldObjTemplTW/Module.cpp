@@ -11,12 +11,13 @@
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 #include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/ObjectiveNetworkable.h"
-#include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
+#include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 
@@ -38,6 +39,7 @@ ConsoleMethodList* const c_commandLists[] = {
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
+    &itemTemplateCommands(),
     &objectSpawnerCommands(),
     &objectSpawnerTemplateCommands(),
     &supplyDepotTemplateCommands(),
@@ -57,6 +59,7 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         addClass<world::AnimatedBundleTemplate>(classes);
+        addClass<world::ItemTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
@@ -81,6 +84,7 @@ public:
             ConsoleMethodRegistry::instance().registerMethods(*list);
         if (world::objectTemplateManager != nullptr) {
             world::registerTemplateClass<world::AnimatedBundleTemplate>();
+            world::registerTemplateClass<world::ItemTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
