@@ -34,6 +34,8 @@ ConsoleMethodList& objectSpawnerTemplateCommands();
 ConsoleMethodList& objectSpawnerCommands();
 // "ObjectTemplate": the supply depot template's properties.
 ConsoleMethodList& supplyDepotTemplateCommands();
+// "ObjectTemplate": the flag and flag base templates' properties.
+ConsoleMethodList& flagTemplateCommands();
 // "ObjectTemplate": the objective templates' properties.
 ConsoleMethodList& objectiveTemplateCommands();
 // "objectiveManager": the objective mode's settings of the level.

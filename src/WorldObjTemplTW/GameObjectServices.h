@@ -22,9 +22,9 @@ namespace tovi::kov2::world {
 
 // Score events the goal objects report (the score manager's numbering).
 enum GoalScoreEvent : int32_t {
-    GSEFlagReturnedByCarrier = 0,
-    GSEFlagStolen = 1,
-    GSEFlagReturned = 2,
+    GSEFlagCapture = 0,
+    GSEFlagTheft = 1,
+    GSEFlagReturn = 2,
     GSEObjectiveByOwnTeam = 8,
     GSEObjectiveByOtherTeam = 9,
 };

@@ -9,6 +9,7 @@
 #include "WorldObjTemplTW/ControlPointNetworkable.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/Item.h"
@@ -40,6 +41,7 @@ ConsoleMethodList* const c_commandLists[] = {
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
     &itemTemplateCommands(),
+    &flagTemplateCommands(),
     &objectSpawnerCommands(),
     &objectSpawnerTemplateCommands(),
     &supplyDepotTemplateCommands(),
@@ -63,6 +65,8 @@ public:
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
+        addClass<world::FlagTemplate>(classes);
+        addClass<world::FlagBaseTemplate>(classes);
         addClass<world::ObjectSpawnerTemplate>(classes);
         addClass<world::SupplyDepotTemplate>(classes);
         addClass<world::ControlPointTemplate>(classes);
@@ -88,6 +92,8 @@ public:
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
+            world::registerTemplateClass<world::FlagTemplate>();
+            world::registerTemplateClass<world::FlagBaseTemplate>();
             world::registerTemplateClass<world::ObjectSpawnerTemplate>();
             world::registerTemplateClass<world::SupplyDepotTemplate>();
             world::registerTemplateClass<world::ControlPointTemplate>();

@@ -19,6 +19,7 @@
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/ControlPointNetworkable.h"
+#include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/GameObjectServices.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 #include "WorldObjTemplTW/Objective.h"
@@ -650,6 +651,144 @@ TEST_F(ObjectiveTest, NetworkableCompletionKeepsOneExactAndQuantisesTheRest)
     EXPECT_TRUE(capture.contains(DTAssert, "Must be an object from ObjectiveTemplate."));
     writer->release();
     reader->release();
+}
+
+} // namespace
+
+// ---- flags ----
+
+namespace {
+
+std::vector<RecordedScore> g_flagScores;
+
+class FlagTest : public GoalWorld {
+protected:
+    FlagTest()
+    {
+        g_flagScores.clear();
+        gameObjectHooks().scoreEvent = [](IPlayer* player, int32_t event) { g_flagScores.push_back({player, event}); };
+    }
+    ~FlagTest() override { gameObjectHooks() = GameObjectHooks(); }
+
+    // A base of the team at the position with its flag (made by the first update).
+    FlagBase* base(int32_t team, const Vec3& at, const std::string& flagLines = "ObjectTemplate.radius 2")
+    {
+        makeTemplate<FlagTemplate>("Flag", "ObjectTemplate.team " + std::to_string(team) + "\n" + flagLines);
+        const std::string flagName = "GoalFlag" + std::to_string(s_templates);
+        auto* t = makeTemplate<FlagBaseTemplate>(
+            "FlagBase", "ObjectTemplate.flagTemplate " + flagName + "\nObjectTemplate.team " + std::to_string(team) +
+                            "\nObjectTemplate.radius 3\nObjectTemplate.setFlagLocation 0/1/0 0/0/0");
+        FlagBase* b = place<FlagBase>(t, at);
+        b->updateInGroup(c_goalTick, 0);
+        if (b->getFlag() != nullptr)
+            m_objects.push_back(b->getFlag());
+        return b;
+    }
+    halvo::test::StandInPlayer* player(int32_t team, const Vec3& at)
+    {
+        halvo::test::StandInPlayer* p = addPlayer(team, at);
+        p->setId(static_cast<int32_t>(m_owned.size()) + 100);
+        return p;
+    }
+    static std::vector<int32_t> events()
+    {
+        std::vector<int32_t> list;
+        for (const RecordedScore& s : g_flagScores)
+            list.push_back(s.event);
+        return list;
+    }
+};
+
+TEST_F(FlagTest, TheBaseMakesItsFlagAtItsPlace)
+{
+    FlagBase* b = base(1, Vec3(10, 0, 10));
+    Flag* flag = b->getFlag();
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(b->isFlagAtHome());
+    EXPECT_EQ(flag->getItemTeam(), 1);
+    const Vec3 at = flag->getAbsolutePosition();
+    EXPECT_FLOAT_EQ(at.y, 1.0f);
+    EXPECT_FLOAT_EQ(at.x, 10.0f);
+    EXPECT_EQ(runConsole("ObjectTemplate.flagTemplate").empty(), false);
+}
+
+TEST_F(FlagTest, AFlagThatCannotBeMadeIsReportedOnce)
+{
+    auto* t = makeTemplate<FlagBaseTemplate>("FlagBase", "ObjectTemplate.flagTemplate GoalMarker");
+    FlagBase* b = place<FlagBase>(t, Vec3());
+    MessageCapture capture;
+    for (int i = 0; i < 5; ++i)
+        b->updateInGroup(c_goalTick, 0);
+    EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"Unable to create FLAG!"});
+    EXPECT_EQ(b->getFlag(), nullptr);
+}
+
+TEST_F(FlagTest, ADroppedFlagWithoutRespawnTimeGoesHomeOnTheNextUpdate)
+{
+    FlagBase* b = base(1, Vec3(10, 0, 10));
+    Flag* flag = b->getFlag();
+    halvo::test::StandInPlayer* thief = player(2, Vec3(11, 0, 10));
+    b->updateInGroup(c_goalTick, 0);
+    ASSERT_TRUE(flag->isCarried());
+    EXPECT_FALSE(b->isFlagAtHome());
+    EXPECT_EQ(events(), std::vector<int32_t>{GSEFlagTheft});
+    thief->vehicle->setAbsolutePosition(Vec3(40, 0, 40));
+    thief->alive = false;
+    dropFlagOfDyingPlayer(thief);
+    EXPECT_FALSE(flag->isCarried());
+    EXPECT_FALSE(b->isFlagAtHome());
+    EXPECT_FLOAT_EQ(flag->getAbsolutePosition().x, 40.0f);
+    flag->updateInGroup(c_goalTick, 0);
+    EXPECT_TRUE(b->isFlagAtHome());
+    EXPECT_FLOAT_EQ(flag->getAbsolutePosition().x, 10.0f);
+}
+
+TEST_F(FlagTest, OwnTeamAndEnemyEquallyNearReturnTheFlag)
+{
+    FlagBase* b = base(1, Vec3(10, 0, 10), "ObjectTemplate.radius 2\nObjectTemplate.timeToReSpawn 30");
+    Flag* flag = b->getFlag();
+    halvo::test::StandInPlayer* thief = player(2, Vec3(11, 0, 10));
+    b->updateInGroup(c_goalTick, 0);
+    thief->vehicle->setAbsolutePosition(Vec3(40, 0, 40));
+    thief->alive = false;
+    dropFlagOfDyingPlayer(thief);
+    const Vec3 lying = flag->getAbsolutePosition();
+    halvo::test::StandInPlayer* enemy = player(2, lying + Vec3(1, 0, 0));
+    halvo::test::StandInPlayer* owner = player(1, lying - Vec3(1, 0, 0));
+    flag->updateInGroup(c_goalTick, 0);
+    EXPECT_TRUE(b->isFlagAtHome());
+    ASSERT_EQ(g_flagScores.size(), 2u);
+    EXPECT_EQ(g_flagScores[1].player, owner);
+    EXPECT_EQ(g_flagScores[1].event, GSEFlagReturn);
+    EXPECT_NE(g_flagScores[1].player, enemy);
+}
+
+TEST_F(FlagTest, ACarrierCapturesOnlyWhileHisOwnFlagIsHome)
+{
+    FlagBase* red = base(1, Vec3(10, 0, 10), "ObjectTemplate.radius 2\nObjectTemplate.timeToReSpawn 30");
+    FlagBase* blue = base(2, Vec3(60, 0, 60), "ObjectTemplate.radius 2\nObjectTemplate.timeToReSpawn 30");
+    halvo::test::StandInPlayer* blueRunner = player(2, Vec3(11, 0, 10));
+    red->updateInGroup(c_goalTick, 0);
+    ASSERT_TRUE(red->getFlag()->isCarried());
+    // His own flag taken away: his arrival at home captures nothing.
+    halvo::test::StandInPlayer* redRunner = player(1, Vec3(61, 0, 60));
+    blue->updateInGroup(c_goalTick, 0);
+    ASSERT_TRUE(blue->getFlag()->isCarried());
+    blueRunner->vehicle->setAbsolutePosition(Vec3(60, 0, 61));
+    blue->updateInGroup(c_goalTick, 0);
+    EXPECT_TRUE(red->getFlag()->isCarried());
+    // The blue flag back home: the capture scores 0 and the red flag goes home.
+    redRunner->vehicle->setAbsolutePosition(Vec3(200, 0, 200));
+    redRunner->alive = false;
+    dropFlagOfDyingPlayer(redRunner);
+    player(2, blue->getFlag()->getAbsolutePosition());
+    blue->getFlag()->updateInGroup(c_goalTick, 0);
+    ASSERT_TRUE(blue->isFlagAtHome());
+    g_flagScores.clear();
+    blue->updateInGroup(c_goalTick, 0);
+    EXPECT_EQ(events(), std::vector<int32_t>{GSEFlagCapture});
+    EXPECT_TRUE(red->isFlagAtHome());
+    EXPECT_FALSE(red->getFlag()->isCarried());
 }
 
 } // namespace
