@@ -588,7 +588,7 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines() + rifle_lines(),
+            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines() + rifle_lines() + car_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "game.isAiLevel 1",
@@ -649,7 +649,11 @@ def content_files():
             "Object.create SP2",
             "Object.absolutePosition 400/60/400",
             "Object.create SP2",
-            "Object.absolutePosition 400/60/410"),
+            "Object.absolutePosition 400/60/410",
+            "SpawnPointManager.group 5",
+            "SpawnPointManager.groupTeam 1",
+            "Object.create DemoCarSpawn",
+            "Object.absolutePosition 128/31/100"),
         LEVEL + "StaticObjects.con": lines(
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",
@@ -665,6 +669,9 @@ def content_files():
             "Object.absolutePosition 300/40/200",
             "Object.create Rock",
             "Object.absolutePosition 200/40/320",
+            "Object.create DemoCar",
+            "Object.absolutePosition 130/31/100",
+            "Object.name DemoCar1",
             "game.isAiLevel -> v_ai",
             "if v_ai == 1",
             "run AI/Pathfinding.con",
@@ -675,6 +682,62 @@ def content_files():
     files.update(effect_files())
     files.update(player_files())
     return files
+
+
+def car_lines():
+    """DemoCar: a driver's position with a crate-box body, an engine on four
+    springs, an entry point on its left, a camera, a driver's seat and a
+    level of detail whose third child is the wreck."""
+    wheels = [("-1/-0.5/1.5"), ("1/-0.5/1.5"), ("-1/-0.5/-1.5"), ("1/-0.5/-1.5")]
+    out = [
+        "LodSelectorTemplate.create DistCompareSelector2 DemoCarLods",
+        "LodSelectorTemplate.addLodDistance 50",
+        "LodSelectorTemplate.hasDestroyedLod 1",
+        "ObjectTemplate.create SimpleObject DemoCarIntact",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.create SimpleObject DemoCarFar",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.create SimpleObject DemoCarWreck",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.create LodObject DemoCarLod",
+        "ObjectTemplate.lodSelector DemoCarLods",
+        "ObjectTemplate.addTemplate DemoCarIntact",
+        "ObjectTemplate.addTemplate DemoCarFar",
+        "ObjectTemplate.addTemplate DemoCarWreck",
+        "ObjectTemplate.create Spring DemoCarWheel",
+        "ObjectTemplate.strength 40",
+        "ObjectTemplate.damping 4",
+        "ObjectTemplate.create Engine DemoCarEngine",
+        "ObjectTemplate.setEngineType c_ETCar",
+    ]
+    for wheel in wheels:
+        out += ["ObjectTemplate.addTemplate DemoCarWheel", "ObjectTemplate.setPosition " + wheel]
+    out += [
+        "ObjectTemplate.create EntryPoint DemoCarEntry",
+        "ObjectTemplate.create Camera DemoCarCamera",
+        "ObjectTemplate.create SeatObject DemoCarSeat",
+        "ObjectTemplate.seatFlags c_SeatShowHalfBodySoldier",
+        "ObjectTemplate.create SpawnPoint DemoCarSpawn",
+        "ObjectTemplate.setGroup 5",
+        "ObjectTemplate.setEnterOnSpawn 1",
+        "ObjectTemplate.create PlayerControlObject DemoCar",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.hasCollisionPhysics 1",
+        "ObjectTemplate.mass 10",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.hasArmor 1",
+        "ObjectTemplate.hitPoints 120",
+        "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",
+        "ObjectTemplate.addTemplate DemoCarEngine",
+        "ObjectTemplate.addTemplate DemoCarEntry",
+        "ObjectTemplate.setPosition -1.5/0/0",
+        "ObjectTemplate.addTemplate DemoCarCamera",
+        "ObjectTemplate.setPosition 0/1.5/-4",
+        "ObjectTemplate.addTemplate DemoCarSeat",
+        "ObjectTemplate.setPosition 0/0.5/0",
+        "ObjectTemplate.addTemplate DemoCarLod",
+    ]
+    return lines(*out)
 
 
 def player_files():

@@ -390,7 +390,23 @@ public:
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
+    // ---- vehicles: entering, leaving, using and changing seats ----
+    // The player takes the position the object belongs to; false without one
+    // or without a networkable to announce.
+    bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
+    // The player leaves his vehicle for his soldier; false without a vehicle.
+    bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
+    // Enters the nearest vehicle on foot, leaves the current one inside; once a second at most.
+    void useVehicle(IPlayer* player, bool bot);
+    // Moves the player to the vehicle's position with that id when it is free.
+    bool changeSeat(IPlayer* player, int32_t positionId);
+    // The use key, and in a vehicle the menu keys 1 to 9 as seat changes.
+    void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
+
 private:
+    // The game time of each player's last use of a vehicle, by player id.
+    std::map<int32_t, double> m_lastVehicleUse;
+
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);
     static bool isAlive(IPlayer* player);

@@ -272,6 +272,7 @@ bool GameServer::playerTick(IPlayer* player, float dt)
     if (roundState == c_roundStatePlaying || (roundState == c_roundStatePreRound && ai)) {
         {
             KOV2_PROFILE_SCOPE("playerInput");
+            handleVehicleKeys(player, input);
             player->handlePlayerInput(&input, dt);
         }
         KOV2_PROFILE_SCOPE("performHandleUpdate");

@@ -40,6 +40,12 @@ ConsoleMethodList& flagTemplateCommands();
 ConsoleMethodList& objectiveTemplateCommands();
 // "objectiveManager": the objective mode's settings of the level.
 ConsoleMethodList& objectiveManagerCommands();
+// "ObjectTemplate": the vehicle position and seat templates' properties.
+ConsoleMethodList& vehicleTemplateCommands();
+// "ObjectTemplate": the sonar and area object templates' properties.
+ConsoleMethodList& mapObjectTemplateCommands();
+// "Object": the area object's addAbsolutePoint and the renderLines switch.
+ConsoleMethodList& areaObjectCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.
 ConsoleMethodList& gameSettingsCommands();
 

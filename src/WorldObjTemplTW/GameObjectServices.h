@@ -38,8 +38,6 @@ struct GameObjectHooks {
     void (*teamWins)(int32_t team) = nullptr;
     // A control point changed owner (the HUD's capture message).
     void (*controlPointChanged)(int32_t oldTeam, int32_t newTeam, int32_t index) = nullptr;
-    // A spawned vehicle's abandon countdown has run out (the vehicle classes answer).
-    bool (*isAbandoned)(IObject* vehicle) = nullptr;
 };
 GameObjectHooks& gameObjectHooks();
 

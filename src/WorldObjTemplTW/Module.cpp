@@ -5,6 +5,7 @@
 #include "TWGame/ObjectiveModeHook.h"
 #include "TWSpawnSystem/SpawnServices.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
+#include "WorldObjTemplTW/AreaObject.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/ControlPointNetworkable.h"
 #include "WorldObjTemplTW/FireArms.h"
@@ -16,8 +17,12 @@
 #include "WorldObjTemplTW/ObjectSpawner.h"
 #include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/ObjectiveNetworkable.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
+#include "WorldObjTemplTW/PlayerControlObjectNetworkable.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
+#include "WorldObjTemplTW/SeatObject.h"
+#include "WorldObjTemplTW/SonarObject.h"
 #include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
@@ -48,6 +53,9 @@ ConsoleMethodList* const c_commandLists[] = {
     &controlPointTemplateCommands(),
     &objectiveTemplateCommands(),
     &objectiveManagerCommands(),
+    &vehicleTemplateCommands(),
+    &mapObjectTemplateCommands(),
+    &areaObjectCommands(),
 };
 
 // The game object module: the game's template classes with their factories
@@ -73,12 +81,17 @@ public:
         addClass<world::DestroyTargetObjectiveTemplate>(classes);
         addClass<world::ANDCompositeObjectiveTemplate>(classes);
         addClass<world::TimerCompositeObjectiveTemplate>(classes);
+        addClass<world::PlayerControlObjectTemplate>(classes);
+        addClass<world::SeatObjectTemplate>(classes);
+        addClass<world::SonarObjectTemplate>(classes);
+        addClass<world::AreaObjectTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
         addNetworkable<world::FireArmsNetworkable>(classes);
         addNetworkable<world::ControlPointNetworkable>(classes);
         addNetworkable<world::ObjectiveNetworkable>(classes);
+        addNetworkable<world::PlayerControlObjectNetworkable>(classes);
     }
 
     bool init() override
@@ -100,8 +113,13 @@ public:
             world::registerTemplateClass<world::DestroyTargetObjectiveTemplate>();
             world::registerTemplateClass<world::ANDCompositeObjectiveTemplate>();
             world::registerTemplateClass<world::TimerCompositeObjectiveTemplate>();
+            world::registerTemplateClass<world::PlayerControlObjectTemplate>();
+            world::registerTemplateClass<world::SeatObjectTemplate>();
+            world::registerTemplateClass<world::SonarObjectTemplate>();
+            world::registerTemplateClass<world::AreaObjectTemplate>();
         }
         world::defineGameConstants();
+        world::installVehicleServices();
         world::setControlPointGroupReader(&world::ControlPoint::spawnGroupOf);
         tw::setObjectiveManagerMaker(&world::makeObjectiveManager);
         return true;

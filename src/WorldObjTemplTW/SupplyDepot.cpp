@@ -16,6 +16,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/GameObjectServices.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::kov2::world {
@@ -344,8 +345,12 @@ void SupplyDepot::serveArmor(IObject* vehicle)
     auto found = std::find(m_vehicleTemplateIds.begin(), m_vehicleTemplateIds.end(), templateId);
     if (templateId == -1 || found == m_vehicleTemplateIds.end())
         return;
-    if (auto isAbandoned = gameObjectHooks().isAbandoned; isAbandoned != nullptr && isAbandoned(vehicle))
-        return;
+    // An abandoned vehicle (its countdown run out) is left to decay.
+    if (auto* pco = dynamic_cast<PlayerControlObject*>(vehicle)) {
+        const float countdown = pco->getAbandonCountdown();
+        if (countdown != -1.0f && countdown <= 0.0f)
+            return;
+    }
     auto* armor = static_cast<IArmor*>(findArmor(vehicle));
     if (armor == nullptr)
         return;

@@ -88,6 +88,7 @@ public:
     bool getUseActiveCombatArea() override { return useCombatArea; }
     CombatArea getActiveCombatArea() override { return combatArea; }
     uint8_t getMaterialToGiveDamage() override { return materialToGiveDamage; }
+    void killPlayerInVehicle(IPlayer* player, bool) override { killedInVehicles.push_back(player); }
 
     bool server = true;
     bool aiLevel = false;
@@ -103,6 +104,7 @@ public:
     std::vector<RecordedContact> collisions;
     std::vector<RecordedExplosion> explosions;
     std::vector<RecordedDamage> damages;
+    std::vector<IPlayer*> killedInVehicles;
 
 private:
     ~StandInGameObject() override = default;
