@@ -569,7 +569,17 @@ def content_files():
             "if v_d == 1",
             "game.dedicatedServer 1",
             "endIf"),
-        "Common/MaterialManagerSettings.con": lines("MaterialManager.material 0"),
+        # Soldiers are material 41 (defence group 1); the demo bullet, 200
+        # (attack group 2), deals 25 to them.
+        "Common/MaterialManagerSettings.con": lines(
+            "MaterialManager.material 0",
+            "MaterialManager.material 41",
+            "MaterialManager.materialDefGroup 1",
+            "MaterialManager.material 200",
+            "MaterialManager.materialAttGroup 2",
+            "MaterialManager.materialDamage 25",
+            "MaterialManager.attGroup 2",
+            "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines(),

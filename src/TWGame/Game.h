@@ -67,7 +67,8 @@ public:
     virtual void setTeamSkin(int32_t team, const std::string& templateName);
     // Empty (and a Warning) for a team without one.
     virtual std::string getTeamSkin(int32_t team);
-    virtual void scoreEvent() {}
+    // A scoring incident: player, score type, the other player (or null), weapon template id, value.
+    virtual void scoreEvent(IPlayer*, int32_t, IPlayer*, int32_t, int32_t) {}
     virtual bool enterVehicle() { return false; }
     virtual bool exitVehicle() { return false; }
     virtual int32_t getState() { return m_gameState; }

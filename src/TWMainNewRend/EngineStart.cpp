@@ -25,8 +25,7 @@ constexpr uint32_t c_classIdStartDefault = 50001;
 // The game layer's managers made after the modules started.
 constexpr uint32_t c_classIdSpawnPointManagerTW = kov2::world::c_classIdGameSpawnPointManager;
 constexpr uint32_t c_classIdMaterialManager = kov2::world::c_classIdMaterialManager;
-constexpr uint32_t c_classIdScoreManager = 50361;
-constexpr uint32_t c_iidScoreManager = 50360;
+constexpr uint32_t c_classIdScoreManager = world::IScoreManager::c_classId;
 
 // The device input manager serves a process that draws; servers and tools
 // keep the null one, and so does a build without the device class.
@@ -37,20 +36,7 @@ void chooseInputDeviceManager()
         classManager->setSingletonClass("InputDeviceManager", c_classIdInputDeviceManagerDX8);
 }
 
-void createScoreManager()
-{
-    if (world::scoreManager != nullptr) {
-        world::scoreManager->release();
-        world::scoreManager = nullptr;
-    }
-    world::scoreManager = classManager->createInstance(c_classIdScoreManager, c_iidScoreManager, nullptr);
-}
-
 } // namespace
-
-namespace world {
-IBase* scoreManager = nullptr;
-}
 
 bool registerEngineModules(IModule** modules)
 {
@@ -71,7 +57,7 @@ bool registerEngineModules(IModule** modules)
         (*m)->init();
     world::createSpawnPointManager(c_classIdSpawnPointManagerTW);
     world::createMaterialManager(c_classIdMaterialManager);
-    createScoreManager();
+    world::createScoreManager(c_classIdScoreManager);
     // Module init may have switched profiling on; start-up runs unprofiled.
     if (theProfiler != nullptr)
         theProfiler->enable(false);

@@ -6,14 +6,9 @@
 #pragma once
 
 #include "Engine/Core/IModule.h"
+#include "Engine/World/IScoreManager.h"
 
 namespace tovi::kov2 {
-
-namespace world {
-// The score manager (interface 50360) made at engine start; null while the
-// score system's class is not registered.
-extern IBase* scoreManager;
-} // namespace world
 
 // Start-up steps 2 to 6 over the given null-terminated module array.
 bool registerEngineModules(IModule** modules);

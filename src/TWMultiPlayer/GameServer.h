@@ -103,8 +103,8 @@ struct RoundSettings {
     bool autoBalanceTeam = false;
     int32_t minNrOfPlayers = 2;
     bool autoSpawnBots = true;
-    float soldierFriendlyFire = 1.0f;
-    float vehicleFriendlyFire = 1.0f;
+    float soldierFriendlyFire = 0.3f;
+    float vehicleFriendlyFire = 0.8f;
     float soldierFriendlyFireOnSplash = 1.0f;
     float vehicleFriendlyFireOnSplash = 1.0f;
     float kickBack = 0.0f;
@@ -126,6 +126,9 @@ struct RoundSettings {
     bool drawDebug = false;
     bool gameModeTest = false;
     bool minimumReached = false;
+    // An explosion lifts a soldier within this share of its radius, by this strength.
+    float soldierPushRangeShare = 1.0f;
+    float soldierPushStrength = 1.0f;
 };
 
 class GameServer : public Game, public kov2::world::IGameServer {
@@ -169,15 +172,14 @@ public:
     std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
-    // Damage comes with the round rules; until then contacts hurt nobody.
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
-    {
-    }
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, kov2::world::IArmor*, int32_t, int32_t, float,
-                   IObject*, float, bool, bool) override
-    {
-    }
+    // The damage rules (ServerDamage.cpp).
+    void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
+                                const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) override;
+    void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
+                               const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial) override;
+    void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
+                   kov2::world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
+                   IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) override;
     int32_t getGameState() override { return Game::getGameState(); }
     void setGameState(int32_t state) override { Game::setGameState(state); }
     // The server time.
@@ -187,10 +189,8 @@ public:
     using Game::getActiveCombatArea;
 
     // IGameServer
-    bool applyDamage(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override
-    {
-        return false;
-    }
+    bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                     const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount) override;
     bool getDebugDamage() override { return m_round.debugDamage; }
     std::string getServerName() override { return m_serverName; }
     int32_t getServerDeathCameraType() override { return m_deathCameraType; }
@@ -403,9 +403,61 @@ public:
     // The use key, and in a vehicle the menu keys 1 to 9 as seat changes.
     void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
+    // ---- damage rules (ServerDamage.cpp) ----
+    // Friendly fire, god mode: what is left of damage x to the object from the attacker's team.
+    float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
+    // The damage step: credits the attacker, takes the damage on the object's
+    // armor and kills the occupants of what it destroys.
+    void damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                      const Vec3& position, int32_t value, bool splash, bool kickBackAllowed, bool teamKillsCount);
+    // Explosion damage waits a tick: the game logic applies the entries of the
+    // tick before (object gone: skipped), then the two buffers swap.
+    void applyPendingDestructions();
+    size_t getPendingDestructionCount() const;
+    // What the last hit indication would show (it is sent with the hit events).
+    struct HitIndication {
+        int32_t playerId = -1;
+        int32_t sector = -1;
+        int32_t intensity = 0;
+    };
+    const HitIndication& getLastHitIndication() const { return m_lastHitIndication; }
+
+    // ---- score events (ServerScore.cpp) ----
+    // Logs the event, counts it in the score manager; a player as his own victim ends there.
+    void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
+
 private:
     // The game time of each player's last use of a vehicle, by player id.
     std::map<int32_t, double> m_lastVehicleUse;
+    struct PendingDestruction {
+        uint32_t objectId;
+        float damage;
+        int32_t attacker;
+        int32_t attackerTeam;
+        int32_t weapon;
+        Vec3 position;
+    };
+    void landCollision(IObject* object, const Vec3& velocity, const Vec3& normal, const Vec3& offset,
+                       int32_t attackMaterial, int32_t defenceMaterial);
+    void objectCollision(IObject* attacker, IObject* object, const Vec3& velocity, const Vec3& normal,
+                         int32_t attackMaterial, int32_t defenceMaterial);
+    struct ExplosionRecord;
+    void explodeOn(IObject* object, const ExplosionRecord& blast);
+    // The occupants of a destroyed object die; every occupant is shown where the hit came from.
+    void damageOccupants(IObject* object, IPlayer* attacker, int32_t attackerTeam, int32_t weapon,
+                         const Vec3& position, int32_t value, bool destroyed, float intensity, bool teamKillsCount,
+                         bool& friendly);
+    void teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, int32_t value, bool teamKillsCount);
+    // Kill player of the round rules; the damage rules kill through here.
+    void killFromDamage(IPlayer* player, bool noMessage);
+    // Drops damage that is no number, with one Warning per server.
+    bool isUsableDamage(float damage);
+    void logDestroyVehicle(IObject* object, IPlayer* attacker);
+
+    std::vector<PendingDestruction> m_pendingDestructions[2];
+    int32_t m_pendingFill = 0;
+    bool m_reportedBadDamage = false;
+    HitIndication m_lastHitIndication;
 
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);

@@ -3,6 +3,7 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/Game.h"
@@ -15,6 +16,28 @@ GameObjectHooks& gameObjectHooks()
 {
     static GameObjectHooks hooks;
     return hooks;
+}
+
+namespace {
+
+void gameScoreEvent(IPlayer* player, int32_t event)
+{
+    if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
+        game->scoreEvent(player, event, nullptr, 0, 0);
+}
+
+} // namespace
+
+void installGameObjectHooks()
+{
+    GameObjectHooks& hooks = gameObjectHooks();
+    hooks.scoreEvent = &gameScoreEvent;
+    hooks.creditCapture = [](IPlayer* player) { gameScoreEvent(player, GSEFlagCapture); };
+    // Ending the round on the win belongs to the round rules.
+    hooks.teamWins = [](int32_t team) {
+        if (scoreManager != nullptr)
+            scoreManager->setWinningTeam(static_cast<uint8_t>(team));
+    };
 }
 
 std::vector<LivingPlayer> livingPlayers()

@@ -40,6 +40,10 @@ struct GameObjectHooks {
     void (*controlPointChanged)(int32_t oldTeam, int32_t newTeam, int32_t index) = nullptr;
 };
 GameObjectHooks& gameObjectHooks();
+// The game's own answers: score events through the current game's score
+// events (a capture counts as a flag capture), a win through the score
+// manager's winning team. The game object module installs them at start.
+void installGameObjectHooks();
 
 // One playing player whose soldier lives, with the object he controls (his
 // soldier or the vehicle position he sits in) and its root.

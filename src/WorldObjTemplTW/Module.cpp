@@ -13,6 +13,7 @@
 #include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/GameObjectServices.h"
 #include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 #include "WorldObjTemplTW/Objective.h"
@@ -122,6 +123,7 @@ public:
         world::installVehicleServices();
         world::setControlPointGroupReader(&world::ControlPoint::spawnGroupOf);
         tw::setObjectiveManagerMaker(&world::makeObjectiveManager);
+        world::installGameObjectHooks();
         return true;
     }
 

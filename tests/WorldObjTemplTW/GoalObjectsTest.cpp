@@ -475,7 +475,7 @@ std::vector<int32_t> g_goalWins;
 
 class ObjectiveTest : public GoalWorld {
 protected:
-    ObjectiveTest()
+    ObjectiveTest() : m_savedHooks(gameObjectHooks())
     {
         makeObjectiveManager(true);
         g_goalScores.clear();
@@ -485,9 +485,11 @@ protected:
     }
     ~ObjectiveTest() override
     {
-        gameObjectHooks() = GameObjectHooks();
+        gameObjectHooks() = m_savedHooks;
         makeObjectiveManager(false);
     }
+
+    GameObjectHooks m_savedHooks;
 
     // A named spawner of the template for team 0 that has not spawned yet.
     ObjectSpawner* namedSpawner(const std::string& name, const std::string& templateName)
@@ -663,12 +665,14 @@ std::vector<RecordedScore> g_flagScores;
 
 class FlagTest : public GoalWorld {
 protected:
-    FlagTest()
+    FlagTest() : m_savedHooks(gameObjectHooks())
     {
         g_flagScores.clear();
         gameObjectHooks().scoreEvent = [](IPlayer* player, int32_t event) { g_flagScores.push_back({player, event}); };
     }
-    ~FlagTest() override { gameObjectHooks() = GameObjectHooks(); }
+    ~FlagTest() override { gameObjectHooks() = m_savedHooks; }
+
+    GameObjectHooks m_savedHooks;
 
     // A base of the team at the position with its flag (made by the first update).
     FlagBase* base(int32_t team, const Vec3& at, const std::string& flagLines = "ObjectTemplate.radius 2")
