@@ -11,7 +11,9 @@
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "WorldObjTemplTW/GameObjectServices.h"
+#include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
+#include "WorldObjTemplTW/SupplyDepot.h"
 
 namespace tovi::kov2::world {
 
@@ -425,6 +427,26 @@ void makeObjectiveManager(bool objectiveMode)
 {
     delete objectiveManager;
     objectiveManager = objectiveMode ? new ObjectiveManager() : nullptr;
+}
+
+void resetRoundGoals()
+{
+    if (objectManager == nullptr)
+        return;
+    for (IObject* object : objectManager->getControlPoints())
+        if (auto* point = dynamic_cast<ControlPoint*>(object))
+            point->reset();
+    ObjectMap depots = objectManager->getSupplyDepots();
+    for (const auto& [id, object] : depots)
+        if (auto* depot = dynamic_cast<SupplyDepot*>(object))
+            depot->reset();
+    ObjectMap spawners = objectManager->getObjectSpawners();
+    for (const auto& [id, object] : spawners)
+        if (auto* spawner = dynamic_cast<ObjectSpawner*>(object))
+            spawner->reset();
+    if (objectiveManager != nullptr)
+        for (Objective* objective : objectiveManager->collectObjectives())
+            objective->reset();
 }
 
 void startObjectiveRound(bool objectiveMode, int32_t tickets[2])

@@ -261,6 +261,10 @@ extern ObjectiveManager* objectiveManager;
 // Level loading: a new manager in objective mode, none otherwise.
 void makeObjectiveManager(bool objectiveMode);
 
+// A round restart's goals: every control point, supply depot and object
+// spawner back to its template's state, and in objective mode every objective.
+void resetRoundGoals();
+
 // The start of an objective round: every object spawner is reset; in
 // objective mode the defender's tickets become 100 ("Defender has to be
 // set for objective mode" without one). tickets[0] and [1] are teams 1 and 2.

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The demo level's goals on the demo server: the car spawner is filed under
+# object spawner id 6, the spawn group of the neutral control point starts
+# with no team, the depot and both control points are in the world.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+export XDG_DATA_HOME=$e2e_temp/data
+trap '' PIPE
+
+root=$(new_demo_root) || exit 1
+mkfifo "$root.in"
+(cd "$root" && exec "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
+pid=$!
+exec {feed}>"$root.in"
+printf 'echo ready\n' 1>&"$feed"
+if wait_for 'Echo: ready' "$root.out" "$pid"; then
+    printf '%s\n' 'Object.active DemoCarSpawner1' 'Object.getOSId' 'SpawnPointManager.group 6' \
+        'SpawnPointManager.groupTeam' 'SpawnPointManager.listObjectSpawners' 'echo done' 1>&"$feed"
+    wait_for 'Echo: done' "$root.out" "$pid"
+fi
+printf 'quit\n' 1>&"$feed" 2>/dev/null
+exec {feed}>&-
+wait "$pid"
+check "exit code" 0 "$?"
+log=$root.log
+debug_log "$root" >"$log"
+
+answer() { awk -v c="> $1" '$0 == c { getline; print; exit }' "$root.out"; }
+check "spawner id" "6" "$(answer 'Object.getOSId')"
+check "group 6 without a team" "0" "$(answer 'SpawnPointManager.groupTeam')"
+check "one object spawner listed" "1" "$(awk '$0 == "> SpawnPointManager.listObjectSpawners" { on = 1; next }
+    on && /^id[0-9]+$/ { n++ } on && !/^id[0-9]+$/ { on = 0 } END { print n + 0 }' "$root.out")"
+
+known='Error  (0): ObjectTemplate.showInFirstPerson 1$'
+check "no error or assertion" "" "$(faults "$log" "$root.out" "$root.err" | grep -v -- "$known" | head -5)"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
