@@ -52,8 +52,8 @@ bool ControlPointTemplate::save(IStream* stream)
         return false;
     std::string text;
     LineWriter line(text);
-    if (!getName().empty())
-        line.text("ObjectTemplate.setName", getName());
+    // No "setName" line: the console's template name is read-only, and the
+    // create line above names the template already.
     line.number("ObjectTemplate.radius", m_radius);
     line.number("ObjectTemplate.team", m_team);
     line.number("ObjectTemplate.spawnGroupId", m_spawnGroupId);
