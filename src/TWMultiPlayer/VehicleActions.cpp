@@ -128,7 +128,10 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
         int32_t team = found->getVehicleTeam();
         if (team != 0 && team != teamOf(player))
             return;
-        if (putPlayerInVehicle(player, objectOf(found->getControllingPosition()), false, false))
+        world::IPlayerControlObject* position = found->getControllingPosition();
+        putPlayerInVehicle(player, objectOf(position), false, false);
+        // Inside counts as a use even when the entry could not be announced.
+        if (position->getPlayer() == player)
             m_lastVehicleUse[player->getId()] = now;
         return;
     }

@@ -33,6 +33,8 @@ namespace tovi::kov2::world {
 
 namespace {
 
+constexpr int32_t c_eventPlayerEntered = 2;
+constexpr int32_t c_eventStop = 5;
 constexpr int32_t c_eventDestroyed = 21;
 const char* const c_source = "WorldObjTemplTW\\PlayerControlObject";
 
@@ -129,6 +131,15 @@ int32_t vehicleTeamOf(IObject* object)
     return root != nullptr ? root->getVehicleTeam() : 0;
 }
 
+// The object, its children and its following siblings, depth first.
+void dumpObjectIds(IObject* object)
+{
+    for (; object != nullptr; object = object->getNextSibling()) {
+        DebugMessage(DTWarning, c_source, __LINE__) << "QXV: object Id " << object->getId();
+        dumpObjectIds(object->getFirstChild());
+    }
+}
+
 } // namespace
 
 // ---- template ----
@@ -190,7 +201,9 @@ bool PlayerControlObjectTemplate::save(IStream* stream)
     line.text("ObjectTemplate.setSoldierExitLocation", exit);
     line.number("ObjectTemplate.GUIIndex", m_guiIndex);
     line.value("ObjectTemplate.setVehicleCategory", m_vehicleCategory);
-    line.value("ObjectTemplate.setVehicleType", m_vehicleType);
+    // A new template's type has no name: its line would not load again.
+    if (m_vehicleType != VTUnknown)
+        line.value("ObjectTemplate.setVehicleType", m_vehicleType);
     if (m_maxDepth != -1.0f) {
         std::string values;
         for (float v : {m_oxygenUsageRate, m_oxygenFillRate, m_oxygenDamageRate, m_periscopeMinDepth,
@@ -470,7 +483,7 @@ void PlayerControlObject::markHumanOccupant(bool present)
 {
     // The level-of-detail owner has no occupancy input yet; the sonar below is marked.
     if (IObject* sonar = findChildByTemplateType(this, SonarObjectTemplate::c_classId, PlayerControlObjectTemplate::c_classId))
-        sonar->setFlags(present ? OFInUpdateList : 0, present ? 0 : OFInUpdateList);
+        sonar->setFlags(present ? uint32_t(OFInUpdateList) : 0u, present ? 0u : uint32_t(OFInUpdateList));
 }
 
 void PlayerControlObject::setSpawnPointsActive(bool on)
@@ -768,7 +781,9 @@ void PlayerControlObject::handlePlayerInput(IPlayer* player, const io::PlayerInp
 
 void PlayerControlObject::handleEvent(int32_t type, const void* data)
 {
-    auto* player = static_cast<IPlayer*>(const_cast<void*>(data));
+    // Only the player events carry a player; others carry data of their own.
+    bool playerEvent = type >= c_eventPlayerEntered && type <= c_eventStop;
+    auto* player = playerEvent ? static_cast<IPlayer*>(const_cast<void*>(data)) : nullptr;
     IGame* game = getCurrentGame();
     if (type == c_eventDestroyed && m_player && game != nullptr && m_player->getVehicle() != nullptr)
         game->killPlayerInVehicle(m_player.get(), m_player->getVehicle() == this);
@@ -835,15 +850,7 @@ void PlayerControlObject::createNetworkable()
         DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create PlayerControlObjectNetworkable";
 }
 
-void PlayerControlObject::debugDump()
-{
-    for (IObject* object = this; object != nullptr; object = object->getNextSibling()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "QXV: object Id " << object->getId();
-        for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
-            if (auto* position = asVehiclePosition(child))
-                position->debugDump();
-    }
-}
+void PlayerControlObject::debugDump() { dumpObjectIds(this); }
 
 // ---- choosing a position ----
 

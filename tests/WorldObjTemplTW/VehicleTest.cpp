@@ -15,7 +15,9 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ILodObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/Core/ClassManager.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/AreaObject.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
 #include "WorldObjTemplTW/PlayerControlObjectNetworkable.h"
@@ -25,6 +27,7 @@
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
+using tovi::tw::GameServer;
 using tovi::tw::TWPlayer;
 
 namespace {
@@ -183,6 +186,31 @@ TEST_F(VehicleTest, ANewTemplateAnswersItsDefaultsAndFlagsOnlyGrow)
     EXPECT_EQ(halvo::test::line("ObjectTemplate.pcoFlags"), "5");
 }
 
+TEST_F(VehicleTest, AVehicleTemplateSavesLinesThatMakeItAgain)
+{
+    std::string name = makeTemplate("PlayerControlObject",
+                                    {"ObjectTemplate.pcoId 3", "ObjectTemplate.addPcoPosId 3",
+                                     "ObjectTemplate.addPcoPosId 3", "ObjectTemplate.subPos 1",
+                                     "ObjectTemplate.setSoldierExitLocation 1/2/3 0/0.5/0",
+                                     "ObjectTemplate.setVehicleType VTApc",
+                                     "ObjectTemplate.submarineData 0.1 0.2 3 1 2 10 5",
+                                     "ObjectTemplate.destroyOnExit 1", "ObjectTemplate.forwardMod 4"});
+    std::string saved = vehicleSaved(objectTemplateManager->getTemplateByName(name));
+    const std::string expected = "ObjectTemplate.setPcoId 3\nObjectTemplate.addPcoPosId 3\nObjectTemplate.addPcoPosId 3\n"
+                                 "ObjectTemplate.subPos 1\nObjectTemplate.setSoldierExitLocation 1/2/3 0/0.5/0\n"
+                                 "ObjectTemplate.GUIIndex 0\nObjectTemplate.setVehicleCategory VCLand\n"
+                                 "ObjectTemplate.setVehicleType VTApc\nrem *** 0.1 0.2 3 1 2 10 5\n"
+                                 "ObjectTemplate.submarineData 0.1 0.2 3 1 2 10 5\n"
+                                 "ObjectTemplate.disableSpawnPointsOnEnter 0\nObjectTemplate.DestroyOnExit 1\n"
+                                 "ObjectTemplate.forwardMod 4\n";
+    ASSERT_GE(saved.size(), expected.size());
+    EXPECT_EQ(saved.substr(saved.size() - expected.size()), expected) << saved;
+    // The saved spellings reach the commands again.
+    halvo::test::runConsole("ObjectTemplate.create PlayerControlObject " + name + "Again\n" + expected);
+    EXPECT_EQ(halvo::test::line("ObjectTemplate.pcoId"), "3");
+    EXPECT_EQ(halvo::test::line("ObjectTemplate.destroyOnExit"), "1");
+}
+
 // ---- entering, leaving, teams ----
 
 TEST_F(VehicleTest, ATeamTwoVehicleAdmitsTeamTwoUntilEmpty)
@@ -251,6 +279,44 @@ TEST_F(VehicleTest, CamerasWrapAndAPositionWithoutCamerasIgnoresNextCamera)
     three->nextCamera();
     EXPECT_EQ(three->getCurrentCameraIndex(), 0);
     EXPECT_EQ(three->getCurrentCamera(), three->getCameras().front());
+}
+
+TEST_F(VehicleTest, TwoUsesWithinASecondActOnceAndTheExitKeepsTheVehiclesSpeed)
+{
+    auto* made = static_cast<IGame*>(classManager->createInstance(GameServer::c_classId, IGame::c_iid, nullptr));
+    auto* server = dynamic_cast<GameServer*>(made);
+    ASSERT_NE(server, nullptr);
+    server->init();
+    std::string entry = makeTemplate("EntryPoint", {});
+    std::string car = vehicleWith({{entry, Vec3(-1.5f, 0, 0)}},
+                                  {c_vehicleCollides[0], c_vehicleCollides[1], "ObjectTemplate.hasMobilePhysics 1",
+                                   "ObjectTemplate.mass 1", "ObjectTemplate.exitSpeedMod 0.5",
+                                   "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0"});
+    PlayerControlObject* vehicle = pco(place(car, Vec3(900, 10, 900)));
+    ASSERT_NE(vehicle, nullptr);
+    TWSoldier* soldier = createSoldier(vehicle->getFirstChild()->getAbsolutePosition() + Vec3(0, 0, 0.5f));
+    TWPlayer* driver = vehiclePlayer(1);
+    driver->setId(7);
+    driver->setAlive(true);
+    soldier->enter(driver, 0);
+    server->useVehicle(driver, false);
+    EXPECT_TRUE(vehicle->isOccupied());
+    EXPECT_EQ(driver->getVehicle(), vehicle);
+    // Pressed again at once: nothing.
+    server->useVehicle(driver, false);
+    EXPECT_TRUE(vehicle->isOccupied());
+    // A second later the same key lets him out with half the car's speed.
+    physicsNodeOf(vehicle)->setVelocity(Vec3(0, 0, 8));
+    GameServer::setServerTicks(uint32_t(GameServer::c_tickRate) + 1);
+    server->useVehicle(driver, false);
+    EXPECT_FALSE(vehicle->isOccupied());
+    EXPECT_EQ(driver->getVehicle(), soldier);
+    ASSERT_NE(physicsNodeOf(soldier), nullptr);
+    EXPECT_EQ(physicsNodeOf(soldier)->getVelocity(), Vec3(0, 0, 4));
+    GameServer::setServerTicks(0);
+    soldier->exit(0);
+    server->release();
+    setCurrentGame(&*m_server);
 }
 
 // ---- the half-second checks ----

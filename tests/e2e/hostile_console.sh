@@ -190,6 +190,7 @@ NoObject
 > SpawnPointManager.listSpawnPoints
 id
 id
+id
 > SpawnPointManager.group 1
 > SpawnPointManager.groupPos
 0/0/0

@@ -73,6 +73,10 @@ SpawnPoint
 SpriteParticle
 LodObject
 LandingGear
+AreaObject
+PlayerControlObject
+SeatObject
+SonarObject
 DummyObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000
