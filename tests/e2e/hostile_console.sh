@@ -191,6 +191,7 @@ NoObject
 id
 id
 id
+id
 > SpawnPointManager.group 1
 > SpawnPointManager.groupPos
 0/0/0
