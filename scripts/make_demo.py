@@ -519,11 +519,16 @@ def settings_files():
             "game.serverDedicated 1",
             "game.serverInternet 0",
             "game.serverMaxPlayers 16",
-            "game.serverNumberOfRounds -1"),
+            "game.serverNumberOfRounds -1",
+            "game.serverEventLogging 1",
+            "game.serverGameStartDelay 0",
+            "game.serverSpawnDelay 0"),
     }
     for name in ("Default.con", "Profile.con", "VideoDefault.con", "AdminSettings.con",
-                 "banlist.con", "ServerAutoexec.con"):
+                 "banlist.con"):
         files[MOD + "Settings/" + name] = b""
+    # Players spawn as soon as their spawn delay has passed, not with waves.
+    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0")
     return files
 
 
@@ -581,7 +586,9 @@ def content_files():
             "MaterialManager.attGroup 2",
             "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
-        "Common/Startup.con": b"",
+        "Common/Startup.con": lines(
+            "ControlMap.create defaultPlayerInputControlMap",
+            "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S"),
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
@@ -598,7 +605,11 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines() + rifle_lines() + car_lines()
+            "ObjectTemplate.setGroup 2",
+            "ObjectTemplate.create SpawnPoint SP3",
+            "ObjectTemplate.setGroup 3",
+            "ObjectTemplate.create SpawnPoint SP4",
+            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
             + goal_template_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
@@ -664,7 +675,24 @@ def content_files():
             "SpawnPointManager.group 5",
             "SpawnPointManager.groupTeam 1",
             "Object.create DemoCarSpawn",
-            "Object.absolutePosition 128/31/100") + goal_level_lines(),
+            "Object.absolutePosition 128/31/100",
+            # Two single-point groups on the plateau, facing each other 20 apart.
+            "SpawnPointManager.group 3",
+            "SpawnPointManager.groupTeam 1",
+            "Object.create SP3",
+            "Object.absolutePosition 110/30/100",
+            "SpawnPointManager.group 4",
+            "SpawnPointManager.groupTeam 2",
+            "Object.create SP4",
+            "Object.absolutePosition 110/30/120",
+            "Object.rotation 180/0/0",
+            "game.setTeamSkin 1 DemoSoldier",
+            "game.setTeamSkin 2 DemoSoldier",
+            "game.setKit 1 KTAssault DemoKit",
+            "game.setKit 2 KTAssault DemoKit",
+            "game.setKit 2 KTScout DemoSentryKit",
+            "game.setNumberOfTickets 1 100",
+            "game.setNumberOfTickets 2 100") + goal_level_lines(),
         LEVEL + "StaticObjects.con": lines(
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",
@@ -962,12 +990,13 @@ def bullet_lines():
 
 
 def rifle_lines():
-    """A replicated rifle firing the demo bullet: three magazines of 30,
-    ten rounds a second, a two-second reload and a spread that grows with
-    sustained fire."""
+    """A replicated rifle that a soldier carries in item slot 3, firing the
+    demo bullet: three magazines of 30, ten rounds a second, a two-second
+    reload and a spread that grows with sustained fire."""
     return lines(
         "NetworkableInfo.createNewInfo RifleInfo",
-        "ObjectTemplate.create FireArms DemoRifle",
+        "ObjectTemplate.create HandFireArms DemoRifle",
+        "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
         "ObjectTemplate.projectilePosition 0/0/1",
@@ -978,6 +1007,29 @@ def rifle_lines():
         "ObjectTemplate.setMinDev 0.2",
         "ObjectTemplate.setFireDev 2 0.3 0.05",
         "ObjectTemplate.coolDownPerSec 3")
+
+
+def kit_lines():
+    """The demo kits: the assault kit carries the demo rifle; the sentry kit
+    a rifle that fires by itself (a dedicated server has no input device),
+    one magazine of four rounds."""
+    return lines(
+        "ObjectTemplate.create HandFireArms DemoSentryRifle",
+        "ObjectTemplate.itemIndex 3",
+        "ObjectTemplate.networkableInfo RifleInfo",
+        "ObjectTemplate.projectileTemplate DemoBullet",
+        "ObjectTemplate.projectilePosition 0/1.15/1",
+        "ObjectTemplate.autoFire 1",
+        "ObjectTemplate.magSize 4",
+        "ObjectTemplate.numOfMag 1",
+        "ObjectTemplate.roundOfFire 10",
+        "ObjectTemplate.reloadTime 2",
+        "ObjectTemplate.create Kit DemoKit",
+        "ObjectTemplate.type KTAssault",
+        "ObjectTemplate.addTemplate DemoRifle",
+        "ObjectTemplate.create Kit DemoSentryKit",
+        "ObjectTemplate.type KTScout",
+        "ObjectTemplate.addTemplate DemoSentryRifle")
 
 
 def soldier_object_lines():

@@ -380,6 +380,8 @@ public:
     // Joins the last server again; false without one or when it refuses.
     bool reconnect(const std::string& password);
     // A player of this machine with its control map; false when the game or the input refuses it.
+    // The control map a local player's input goes through.
+    static constexpr const char* c_playerControlMap = "defaultPlayerInputControlMap";
     bool createLocalPlayer(const std::string& name, int team, const std::string& controlMap);
     // startGame's part between the loading state and the lighting refresh.
     void hostGame(const GameStartArguments& arguments);

@@ -232,7 +232,10 @@ void GameServer::worldTick(float dt)
                     if (IObject* camera = freeCameraOf(player))
                         camera->update(dt);
     }
-    // "GameLogic": the round rules' tick comes with them.
+    {
+        KOV2_PROFILE_SCOPE("GameLogic");
+        gameLogicTick(dt);
+    }
     if (world::portalManager != nullptr) {
         KOV2_PROFILE_SCOPE("Portals");
         world::portalManager->updatePassing(dt);
@@ -274,6 +277,7 @@ bool GameServer::playerTick(IPlayer* player, float dt)
             KOV2_PROFILE_SCOPE("playerInput");
             handleVehicleKeys(player, input);
             player->handlePlayerInput(&input, dt);
+            playerActions(player, input);
         }
         KOV2_PROFILE_SCOPE("performHandleUpdate");
         handleUpdateTree(currentObjectOf(player), c_playerUpdateFlags, dt, false);

@@ -16,17 +16,6 @@ namespace {
 const char* const c_source = "WorldObjTemplTW\\ControlPoint";
 constexpr uint32_t c_classIdControlPointNetworkable = 39010;
 
-// The last report of any control point: a change of either is logged.
-struct LastReport {
-    int32_t team = -100;
-    int32_t status = -100;
-};
-LastReport& lastReport()
-{
-    static LastReport report;
-    return report;
-}
-
 } // namespace
 
 // ---- ControlPointTemplate ----
@@ -378,11 +367,12 @@ void ControlPoint::refreshTeamGeometry()
 
 void ControlPoint::report()
 {
-    LastReport& last = lastReport();
-    if (last.team == m_ownerTeam && last.status == m_status)
+    // Each point remembers its own last report: with one shared record, two
+    // points of different states would log on every frame.
+    if (m_reportedTeam == m_ownerTeam && m_reportedStatus == m_status)
         return;
-    last.team = m_ownerTeam;
-    last.status = m_status;
+    m_reportedTeam = m_ownerTeam;
+    m_reportedStatus = m_status;
     DebugMessage(DTWarning, c_source, __LINE__) << "QXV: ControlPoint: Team " << m_ownerTeam << " : Status "
                                                 << m_status;
 }

@@ -146,6 +146,8 @@ private:
     int32_t m_groupsOn = 0;
     int32_t m_status = CPSNeutral;
     int32_t m_controlPointIndex = -1;
+    int32_t m_reportedTeam = -100;
+    int32_t m_reportedStatus = -100;
 };
 static_assert(fitsObjectPool<ControlPoint>, "ControlPoint is larger than an object pool element");
 

@@ -10,6 +10,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -244,10 +245,19 @@ int32_t FireArms::getTotalAmmo()
     return int32_t(std::min<int64_t>(total, INT32_MAX));
 }
 
+IPlayer* FireArms::getControllingPlayer()
+{
+    auto* control = static_cast<IPlayerControlObject*>(findPlayerControlObject(static_cast<IObject*>(this)));
+    return control != nullptr ? control->getPlayer() : nullptr;
+}
+
 void FireArms::updateAmmoCount()
 {
     int32_t total = getTotalAmmo();
-    // Telling the server of a resupply waits for the game's player statistics.
+    if (total > m_reportedTotal)
+        if (IGameServer* server = getGameServer())
+            if (IPlayer* player = getControllingPlayer())
+                server->playerAmmunitionGrew(player->getId());
     m_reportedTotal = total;
 }
 
@@ -373,7 +383,20 @@ bool FireArms::canFireNow()
     return !m_firePending && magazineReady();
 }
 
-bool FireArms::canFire() { return !m_altFireLatch && canFireNow(); }
+bool FireArms::canFire()
+{
+    if (m_childWeapon != nullptr && !m_childWeapon->canFire())
+        return false;
+    return !m_altFireLatch && canFireNow();
+}
+
+FireArms* FireArms::lastChildWeapon()
+{
+    FireArms* weapon = this;
+    for (int32_t i = 0; i < c_maxWeaponLinks && weapon->m_childWeapon != nullptr && weapon->m_childWeapon != weapon; ++i)
+        weapon = weapon->m_childWeapon;
+    return weapon;
+}
 
 bool FireArms::canAutoFire(int32_t input)
 {
@@ -392,8 +415,10 @@ bool FireArms::canAutoFire(int32_t input)
 
 bool FireArms::isFiring()
 {
-    FireArms* weapon = linkEnd();
-    return m_firePending || (weapon->m_fireIntervalTimer > 0.0f && weapon->m_fireIntervalTimer <= m_rateInterval);
+    FireArms* last = lastChildWeapon();
+    FireArms* weapon = last->linkEnd();
+    return last->m_firePending ||
+           (weapon->m_fireIntervalTimer > 0.0f && weapon->m_fireIntervalTimer <= last->m_rateInterval);
 }
 
 float FireArms::getReloadTimer() { return std::max(linkEnd()->m_reloadTimer, 0.0f); }

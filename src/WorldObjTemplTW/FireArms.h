@@ -31,6 +31,10 @@
 namespace tovi::kov2::world {
 
 class FireArms;
+class LineWriter;
+
+// A saved input line: the input's console constant where it has one (c_PIFire).
+void writeInputLine(LineWriter& line, const char* key, int32_t input);
 
 class FireArmsTemplate : public AnimatedBundleTemplate {
 public:
@@ -247,7 +251,9 @@ public:
 
     // ---- deviation, heat and zoom ----
     virtual float getDeviationModifier() { return 1.0f; }
-    void updateDeviation();
+    // Once per update of the carrier; the flag marks the carrier's own
+    // action, which only a hand fire arm's spread grows with.
+    virtual void updateDeviation(bool action = false);
     void addDeviation(float deviation);
     float getDeviation() const { return m_totalDeviation; }
     float getHeat() const { return m_heat; }
@@ -267,6 +273,17 @@ public:
     FireArms* linkEnd();
     // The carrier finds the linked weapon by its item index.
     void setLinkedWeapon(FireArms* weapon) { m_linked = weapon; }
+    // The player of the first ancestor that a player controls; null without one.
+    virtual IPlayer* getControllingPlayer();
+    // A hand fire arm's first child of class FireArms, found at init; null for others.
+    FireArms* getChildWeapon() const { return m_childWeapon; }
+
+    // The networkable's marker after each write and read: whether the
+    // current magazine holds rounds (a loaded clip the weapon may eject).
+    void setHasRounds(bool hasRounds) { m_clipLoaded = hasRounds; }
+    bool isClipLoaded() const { return m_clipLoaded; }
+    // The object id of the projectile placed last (magazine type 2); 0 for none.
+    uint32_t getLastPlacedId() const { return m_lastPlacedId; }
 
     FireArmsTemplate* fireArmsTemplate() const { return static_cast<FireArmsTemplate*>(m_template); }
 
@@ -286,13 +303,29 @@ private:
     void spawnProjectile(IPlayer* player, const Mat4& frame, int32_t muzzle);
     void spawnShot(IPlayer* player, const Mat4& frame);
     void placeProjectile(IPlayer* player);
+    // The nearer hit of the ray against the world's objects and the terrain.
+    bool findPlacement(const Vec3& start, const Vec3& ray, Vec3& hit);
+    void retireLastPlaced();
+    void countShot(IPlayer* player, IObject* projectile, const Vec3& start);
+    void updateSoldierCamera(bool zoomed);
     void fireShot(IPlayer* player);
     bool timersRunOut() const;
+    // No hand fire arm above, or one that is neither reloading, overheated nor between shots.
+    bool parentWeaponIdle();
+    // With fireInCameraDof, the controlling player's camera object; else null.
+    IObject* fireCamera();
     bool magazineReady();
     void updateTimers(float dt);
     void updateHeat();
     int32_t currentTick();
     bool isHumanShooter(IPlayer* player);
+
+protected:
+    // The last weapon of the child-weapon chain (the weapon itself without a child).
+    FireArms* lastChildWeapon();
+    // Fire deviation recovers by its rate times the scale; the total is the
+    // minimum, the parts given, this update's extra and the fire deviation.
+    void completeDeviation(float parts, float recoveryScale);
 
     // Timers in seconds.
     float m_reloadTimer = 0.0f;
@@ -345,6 +378,8 @@ private:
     bool m_humanShooter = false;
     bool m_clipLoaded = true;
     FireArms* m_linked = nullptr;
+    uint32_t m_lastPlacedId = 0;
+    FireArms* m_childWeapon = nullptr;
 };
 static_assert(fitsObjectPool<FireArms>, "FireArms is larger than an object pool element");
 

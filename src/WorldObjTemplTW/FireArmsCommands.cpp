@@ -6,12 +6,26 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsBundle.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 
 namespace tovi::kov2 {
 
 ConsoleMethodList& fireArmsTemplateCommands()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+
+ConsoleMethodList& handFireArmsTemplateCommands()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+
+ConsoleMethodList& fireArmsBundleTemplateCommands()
 {
     static ConsoleMethodList list;
     return list;
@@ -139,6 +153,74 @@ auto s_ejectClipTime = field("ejectClipTime", &FireArmsTemplate::m_ejectClipTime
 auto s_setFireCameraShakeAnimationState =
     command("setFireCameraShakeAnimationState", &FireArmsTemplate::setFireCameraShakeAnimationState);
 auto s_addFireArmsPosition = command("addFireArmsPosition", &FireArmsTemplate::addFireArmsPosition);
+
+} // namespace
+
+// ---- the fire arms bundle's own properties ----
+
+namespace {
+
+using world::FireArmsBundleTemplate;
+
+FireArmsBundleTemplate* activeFireArmsBundleTemplate()
+{
+    return dynamic_cast<FireArmsBundleTemplate*>(world::getActiveTemplate(FireArmsBundleTemplate::c_classId));
+}
+
+template <class V>
+auto bundleField(const char* name, V FireArmsBundleTemplate::*member)
+{
+    return consoleInstanceVariable(fireArmsBundleTemplateCommands(), name, &activeFireArmsBundleTemplate, member);
+}
+
+ConsoleObjectScope s_bundleScope("ObjectTemplate", c_fullAccess);
+
+auto s_bundleNumOfMag = bundleField("numOfMag", &FireArmsBundleTemplate::m_numOfMag);
+auto s_bundleInputFire = bundleField("inputFire", &FireArmsBundleTemplate::m_inputFire);
+auto s_bundleInputReload = bundleField("inputReload", &FireArmsBundleTemplate::m_inputReload);
+auto s_bundleReloadTime = bundleField("reloadTime", &FireArmsBundleTemplate::m_reloadTime);
+auto s_bundleRoundOfFire = bundleField("roundOfFire", &FireArmsBundleTemplate::m_roundOfFire);
+auto s_bundleFireAllAtOnce = bundleField("fireAllAtOnce", &FireArmsBundleTemplate::m_fireAllAtOnce);
+
+} // namespace
+
+// ---- the hand fire arm's item and spread properties ----
+
+namespace {
+
+using world::HandFireArmsTemplate;
+
+HandFireArmsTemplate* activeHandFireArmsTemplate()
+{
+    return dynamic_cast<HandFireArmsTemplate*>(world::getActiveTemplate(HandFireArmsTemplate::c_classId));
+}
+
+ConsoleMethodList& handTemplates() { return handFireArmsTemplateCommands(); }
+
+template <class Fn>
+auto handCommand(const char* name, Fn fn)
+{
+    return consoleInstanceCommand(handTemplates(), name, &activeHandFireArmsTemplate, fn);
+}
+
+ConsoleObjectScope s_handScope("ObjectTemplate", c_fullAccess);
+
+// The item's slot and type live behind the template's item interface.
+auto s_handItemIndex = consoleInstanceProperty(
+    handTemplates(), "itemIndex", &activeHandFireArmsTemplate,
+    [](HandFireArmsTemplate& t) { return static_cast<world::IItemTemplate&>(t).getItemIndex(); },
+    [](HandFireArmsTemplate& t, int index) { static_cast<world::IItemTemplate&>(t).setItemIndex(index); });
+auto s_handItemType = consoleInstanceProperty(
+    handTemplates(), "itemType", &activeHandFireArmsTemplate,
+    [](HandFireArmsTemplate& t) { return static_cast<world::IItemTemplate&>(t).getItemType(); },
+    [](HandFireArmsTemplate& t, int type) { static_cast<world::IItemTemplate&>(t).setItemType(type); });
+auto s_handCantSelectWhenNoAmmo = consoleInstanceVariable(handTemplates(), "cantSelectWhenNoAmmo",
+                                                          &activeHandFireArmsTemplate,
+                                                          &HandFireArmsTemplate::m_cantSelectWhenNoAmmo);
+auto s_handSetTurnDev = handCommand("setTurnDev", &HandFireArmsTemplate::setTurnDev);
+auto s_handSetSpeedDev = handCommand("setSpeedDev", &HandFireArmsTemplate::setSpeedDev);
+auto s_handSetMiscDev = handCommand("setMiscDev", &HandFireArmsTemplate::setMiscDev);
+auto s_handSetDevMod = handCommand("setDevMod", &HandFireArmsTemplate::setDevMod);
 
 } // namespace
 

@@ -9,12 +9,18 @@
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPhysicsSystem.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/WorldPhysics/PhysicsUtil.h"
+#include "TWGame/Game.h"
+#include "TWGame/TWPlayer.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -34,6 +40,21 @@ constexpr float c_deviationThreshold = 0.01f;
 constexpr float c_ticksPerSecond = 30.0f;
 constexpr float c_fovSpeed = 5.0f;
 constexpr float c_zoomWaitsForSoldier = 10000.0f;
+constexpr float c_placingReach = 10000.0f;
+
+// What a placing ray may hit: collidable objects outside the carrier, whose
+// own shapes the ray starts in.
+class PlacementFilter final : public ObjectFlagFilter {
+public:
+    explicit PlacementFilter(IObject* carrierRoot) : ObjectFlagFilter(OFCollidable), m_root(carrierRoot) {}
+    bool accept(IObject* object) override
+    {
+        return ObjectFlagFilter::accept(object) && getRootParent(object) != m_root;
+    }
+
+private:
+    IObject* m_root;
+};
 
 IPlayer* playerOf(const void* data) { return static_cast<IPlayer*>(const_cast<void*>(data)); }
 
@@ -153,7 +174,9 @@ void FireArms::handleEvent(int32_t type, const void* data)
     case EFire:
     case EFireFromParent:
         m_lastFireTime = m_clock;
-        if (!m_fireOnceLatch && t->m_inputFire == c_inputFire && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f) {
+        if (!m_fireOnceLatch && t->m_inputFire == c_inputFire &&
+            (m_childWeapon == nullptr || m_childWeapon->canFireNow()) && m_reloadTimer <= 0.0f &&
+            m_overheatTimer <= 0.0f) {
             if (t->m_velocityDependentOnHeat)
                 m_heat = 1.0f;
             m_charging = m_fired = true;
@@ -178,7 +201,8 @@ void FireArms::handleEvent(int32_t type, const void* data)
                       (t->m_unZoomBetweenFireTime > 0.0f && m_fireIntervalTimer <= 0.0f)))
                 zoom(true);
         }
-        if (t->m_inputFire == c_inputAltFire && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f) {
+        if (t->m_inputFire == c_inputAltFire && parentWeaponIdle() && m_reloadTimer <= 0.0f &&
+            m_overheatTimer <= 0.0f) {
             m_charging = m_fired = true;
             if (m_fireIntervalTimer <= 0.0f && !t->m_autoFire)
                 fire(player);
@@ -189,7 +213,8 @@ void FireArms::handleEvent(int32_t type, const void* data)
             ejectClip();
         break;
     case EReload:
-        if (t->m_inputReload == c_inputReload && timersRunOut()) {
+        if (t->m_inputReload == c_inputReload && (m_childWeapon == nullptr || m_childWeapon->canFire()) &&
+            timersRunOut()) {
             std::vector<int32_t>& magazines = getMagazines();
             bool notFull = getCurrentMagazine() != t->boundedMagazineSize();
             bool another = magazines.size() > 1 || t->m_numOfMag == -1;
@@ -208,6 +233,16 @@ void FireArms::handleEvent(int32_t type, const void* data)
                 (m_fireIntervalTimer <= 0.0f || m_fireIntervalTimer > m_rateInterval) && !m_firePending;
     if (idle)
         AnimatedBundle::handleEvent(type, data);
+}
+
+bool FireArms::parentWeaponIdle()
+{
+    // A weapon under a hand fire arm fires on alternate fire only between the hand weapon's shots.
+    auto* parent = dynamic_cast<HandFireArms*>(getParent());
+    if (parent == nullptr)
+        return true;
+    return parent->m_reloadTimer <= 0.0f && parent->m_overheatTimer <= 0.0f &&
+           (parent->m_fireIntervalTimer <= 0.0f || parent->m_fireIntervalTimer > parent->m_rateInterval);
 }
 
 // ---- the shot ----
@@ -363,11 +398,7 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
     if (projectile == nullptr)
         return;
     projectile->setAbsoluteMatrix(frame);
-    if (auto* p = dynamic_cast<Projectile*>(projectile); p != nullptr && player != nullptr) {
-        p->setOwnerPlayer(player->getId());
-        p->setStartPosition(start);
-        p->setInitialSpeed(t->m_velocity);
-    }
+    countShot(player, projectile, start);
     if (IPhysicsNode* node = physicsNodeOf(projectile)) {
         if (t->m_addRootSpeed)
             if (IPhysicsNode* root = physicsNodeOf(getRootParent(this))) {
@@ -381,6 +412,27 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
         DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
     }
     m_roundAccounted = false;
+}
+
+void FireArms::countShot(IPlayer* player, IObject* projectile, const Vec3& start)
+{
+    auto* p = dynamic_cast<Projectile*>(projectile);
+    if (p == nullptr || player == nullptr)
+        return;
+    p->setOwnerPlayer(player->getId());
+    p->setStartPosition(start);
+    p->setInitialSpeed(fireArmsTemplate()->m_velocity);
+    // The kind is the weapon's template, or the vehicle's for a shooter who
+    // does not control a soldier; the player's statistics count by it.
+    IObjectTemplate* kind = getTemplate();
+    IObject* root = getRootParent(this);
+    if (asSoldier(player->getVehicle()) == nullptr && root != nullptr && root != this && root->getTemplate() != nullptr)
+        kind = root->getTemplate();
+    p->setWeaponKind(kind->getId());
+    if (tw::TWPlayer* shooter = tw::TWPlayer::from(player)) {
+        p->setShooterTeam(shooter->getTeam());
+        shooter->addBulletFired(kind->getId());
+    }
 }
 
 IObject* FireArms::nextProjectile(IObjectTemplate* projectileTemplate)
@@ -415,22 +467,90 @@ IObject* FireArms::nextProjectile(IObjectTemplate* projectileTemplate)
     return projectile;
 }
 
+void FireArms::retireLastPlaced()
+{
+    if (m_lastPlacedId == 0 || objectManager == nullptr)
+        return;
+    ObjectMap& objects = objectManager->getAllObjects();
+    auto found = objects.find(m_lastPlacedId);
+    if (found != objects.end())
+        if (auto* last = dynamic_cast<Projectile*>(found->second); last != nullptr && !last->isRemoved())
+            last->rest();
+}
+
+bool FireArms::findPlacement(const Vec3& start, const Vec3& ray, Vec3& hit)
+{
+    bool found = false;
+    float nearest = 0.0f;
+    if (objectManager != nullptr) {
+        PlacementFilter filter(getRootParent(this));
+        IObject* object = nullptr;
+        Vec3 normal;
+        if (objectManager->intersectSegment(object, hit, normal, start, ray, &filter)) {
+            found = true;
+            nearest = (hit - start).length();
+        }
+    }
+    SegmentHit ground;
+    if (geom::IVectorCollider* terrain = terrainCollider();
+        terrain != nullptr && testSegment(terrain, Mat4::identity(), start, ray, ground, false)) {
+        float distance = (ground.point - start).length();
+        if (!found || distance < nearest) {
+            hit = ground.point;
+            found = true;
+        }
+    }
+    return found;
+}
+
 void FireArms::placeProjectile(IPlayer* player)
 {
     if (getGameServer() == nullptr)
         return;
+    retireLastPlaced();
     IObject* projectile = nextProjectile(m_projectileTemplate);
     if (projectile == nullptr) {
         DebugMessage(DTWarning, c_source, __LINE__) << "Can't create projectile!";
         return;
     }
-    // Without a ray query of the world nothing is hit, so nothing more is placed.
-    (void)player;
+    m_lastPlacedId = projectile->getId();
+    Vec3 from = getFirePosition();
+    Vec3 hit;
+    if (!findPlacement(from, getFireMatrix().getRow(2) * c_placingReach, hit))
+        return;
+    Mat4 frame;
+    frame.setLookAt(from + Vec3(0.0f, 30.0f, 0.0f), hit, Vec3(0.0f, 1.0f, 0.0f));
+    frame.setRow(3, hit);
+    projectile->setAbsoluteMatrix(frame);
+    if (auto* p = dynamic_cast<Projectile*>(projectile)) {
+        p->setStartPosition(hit);
+        p->setOwnerPlayer(player->getId());
+        if (tw::TWPlayer* owner = tw::TWPlayer::from(player))
+            p->setShooterTeam(owner->getTeam());
+    }
+    if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
+        game->addProjectile(projectile);
 }
 
-const Mat4& FireArms::getFireMatrix() { return getAbsoluteMatrix(); }
+IObject* FireArms::fireCamera()
+{
+    if (!fireArmsTemplate()->m_fireInCameraDof)
+        return nullptr;
+    IPlayer* player = getControllingPlayer();
+    return player != nullptr ? asObject(player->getCamera()) : nullptr;
+}
 
-const Vec3& FireArms::getFirePosition() { return getAbsolutePosition(); }
+const Mat4& FireArms::getFireMatrix()
+{
+    IObject* camera = fireCamera();
+    return camera != nullptr ? camera->getAbsoluteMatrix() : getAbsoluteMatrix();
+}
+
+const Vec3& FireArms::getFirePosition()
+{
+    IObject* camera = fireCamera();
+    return camera != nullptr ? camera->getAbsolutePosition() : getAbsolutePosition();
+}
 
 Vec3 FireArms::getProjectilePosition()
 {
@@ -587,11 +707,13 @@ int32_t FireArms::getRecoilStrength()
 
 // ---- deviation and zoom ----
 
-void FireArms::updateDeviation()
+void FireArms::updateDeviation(bool) { completeDeviation(0.0f, 1.0f); }
+
+void FireArms::completeDeviation(float parts, float recoveryScale)
 {
     FireArmsTemplate* t = fireArmsTemplate();
-    m_fireDeviation = std::max(m_fireDeviation - t->m_fireDevRecovery, 0.0f);
-    m_totalDeviation = t->m_minDev + m_fireDeviation + m_extraDeviation;
+    m_fireDeviation = std::max(m_fireDeviation - recoveryScale * t->m_fireDevRecovery, 0.0f);
+    m_totalDeviation = t->m_minDev + parts + m_extraDeviation + m_fireDeviation;
     m_extraDeviation = 0.0f;
 }
 
@@ -619,6 +741,8 @@ void FireArms::zoom(bool on)
         m_storedFov = m_fovTarget >= 0.0f ? m_fovTarget : current;
         m_fovTarget = t->m_zoomFov;
         setFlags(c_flagShown | c_flagFrameUpdate, 0);
+        if (t->m_soldierZoomFov > 0.0f)
+            updateSoldierCamera(true);
         return;
     }
     if (m_storedFov > 0.0f && m_storedFov < c_zoomWaitsForSoldier) {
@@ -630,12 +754,23 @@ void FireArms::zoom(bool on)
             m_fovTarget = m_storedFov;
             setFlags(c_flagShown | c_flagFrameUpdate, 0);
         }
+        updateSoldierCamera(false);
     } else if (m_storedFov < 0.0f && m_fovTarget > 0.0f) {
         if (rend::renderView != nullptr)
             rend::renderView->setFov(m_fovTarget);
         m_fovTarget = -1.0f;
     }
     m_storedFov = -1.0f;
+}
+
+void FireArms::updateSoldierCamera(bool zoomed)
+{
+    TWSoldier* soldier = asSoldier(getParent());
+    if (soldier == nullptr)
+        return;
+    FireArmsTemplate* t = fireArmsTemplate();
+    soldier->setZoomTarget(zoomed ? t->m_soldierZoomFov : 1.0f);
+    soldier->setTargetCameraOffset(zoomed ? t->m_soldierZoomPosition : t->m_soldierCameraPosition);
 }
 
 void FireArms::handleFrameUpdate()

@@ -70,6 +70,7 @@ bool FireArmsNetworkable::writeState(BitStream* stream, BaselineRecord*, uint32_
         stream->writeRange(uint32_t(state.rounds + 1), 0, roundsMax(*t));
     if ((mask & FPMagazines) != 0)
         stream->writeRange(uint32_t(state.magazines + 1), 0, magazinesMax(*t));
+    markRounds();
     return endWrite(stream, start);
 }
 
@@ -93,7 +94,10 @@ void FireArmsNetworkable::readState(BitStream* stream, float, bool applyNow, Bas
     keepRead(m_history, state, applyNow, stream, start, false);
     if (mask != 0)
         apply(state, mask);
+    markRounds();
 }
+
+void FireArmsNetworkable::markRounds() { m_weapon->setHasRounds(m_weapon->getCurrentMagazine() > 0); }
 
 void FireArmsNetworkable::apply(const FireArmsState& state, uint32_t mask)
 {

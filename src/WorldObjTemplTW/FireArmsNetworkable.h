@@ -52,6 +52,8 @@ private:
     io::NetworkStatsKind statsKind() const override { return io::NSFireArms; }
     void takeState(FireArmsState& state);
     void apply(const FireArmsState& state, uint32_t mask);
+    // The weapon's has-rounds or empty marker from its current magazine.
+    void markRounds();
 
     StateHistory<FireArmsState> m_history;
     FireArms* m_weapon = nullptr;

@@ -13,15 +13,6 @@ namespace {
 
 const char* const c_source = "WorldObjTemplTW\\FireArmsTemplate";
 
-// An input by its console constant where it has one.
-void inputLine(LineWriter& line, const char* key, int32_t input)
-{
-    if (const char* name = io::playerInputConstantName(input))
-        line.text(key, name);
-    else
-        line.number(key, input);
-}
-
 std::string formatted(const RandomDistribution& d)
 {
     std::string text;
@@ -42,6 +33,14 @@ bool isConstant(const RandomDistribution& d, float value)
 }
 
 } // namespace
+
+void writeInputLine(LineWriter& line, const char* key, int32_t input)
+{
+    if (const char* name = io::playerInputConstantName(input))
+        line.text(key, name);
+    else
+        line.number(key, input);
+}
 
 FireArmsTemplate::FireArmsTemplate() = default;
 
@@ -142,9 +141,9 @@ bool FireArmsTemplate::save(IStream* stream)
     if (m_fireingForce != 0.0f)
         line.number("ObjectTemplate.fireingForce", m_fireingForce);
     if (m_inputFire != 8)
-        inputLine(line, "ObjectTemplate.inputFire", m_inputFire);
+        writeInputLine(line, "ObjectTemplate.inputFire", m_inputFire);
     if (m_inputReload != 24)
-        inputLine(line, "ObjectTemplate.inputReload", m_inputReload);
+        writeInputLine(line, "ObjectTemplate.inputReload", m_inputReload);
     if (m_autoFire)
         line.flag("ObjectTemplate.autoFire");
     if (m_zoomFov != -1.0f)

@@ -55,6 +55,11 @@ auto s_handleDamage = consoleInstanceCommand(objects(), "handleDamage", &activeS
                                              [](TWSoldier& s, float amount) { s.handleDamage(amount); });
 auto s_setFirstPerson = consoleInstanceCommand(objects(), "setFirstPerson", &activeSoldier,
                                                [](TWSoldier& s, bool on) { s.setFirstPerson(on); });
+auto s_addItem = consoleInstanceCommand(
+    objects(), "addItem", &activeSoldier,
+    [](TWSoldier& s, const std::string& name, int index) { s.addItemByName(name, index); });
+auto s_addKitByName = consoleInstanceCommand(objects(), "addKitByName", &activeSoldier,
+                                             [](TWSoldier& s, const std::string& name) { s.addKitByName(name); });
 // Set also when the layer is in the state already.
 auto s_setAnimationState = consoleInstanceCommand(
     objects(), "setAnimationState", &activeSoldier,

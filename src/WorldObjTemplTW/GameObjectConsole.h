@@ -14,18 +14,25 @@
 
 namespace tovi::kov2 {
 
-// "Object": the soldier's handleDamage, setFirstPerson, setAnimationState, showAnimationStateInfo.
+// "Object": the soldier's handleDamage, setFirstPerson, addItem, addKitByName, setAnimationState,
+// showAnimationStateInfo.
 ConsoleMethodList& gameObjectCommands();
 // "ObjectTemplate": the soldier template's properties.
 ConsoleMethodList& soldierTemplateCommands();
 // "ObjectTemplate": the projectile template's properties.
 ConsoleMethodList& projectileTemplateCommands();
+// "ObjectTemplate": the hand fire arms template's item and spread properties.
+ConsoleMethodList& handFireArmsTemplateCommands();
 // "ObjectTemplate": the fire arms template's properties.
 ConsoleMethodList& fireArmsTemplateCommands();
+// "ObjectTemplate": the fire arms bundle template's own properties.
+ConsoleMethodList& fireArmsBundleTemplateCommands();
 // "ObjectTemplate": the animated bundle template's commands.
 ConsoleMethodList& animatedBundleTemplateCommands();
 // "ObjectTemplate": the item, then the kit template's properties.
 ConsoleMethodList& itemTemplateCommands();
+// "ObjectTemplate": the kit part, active kit part and obstacle template's properties.
+ConsoleMethodList& kitPartTemplateCommands();
 // "ObjectTemplate": the control point template's properties.
 ConsoleMethodList& controlPointTemplateCommands();
 // "ObjectTemplate": the object spawner template's properties.

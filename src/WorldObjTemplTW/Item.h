@@ -141,6 +141,8 @@ public:
     // The whole team number (-1 none); getTeam gives its low byte.
     int32_t getItemTeam() const { return m_team; }
     void setItemTeam(int32_t team);
+    // The team a peer sent: taken whatever the template says.
+    void setReplicatedTeam(int32_t team) { m_team = team; }
 
     ItemTemplate* itemTemplate() const { return static_cast<ItemTemplate*>(m_template); }
 

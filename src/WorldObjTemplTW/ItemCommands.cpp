@@ -4,7 +4,8 @@
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
-#include "WorldObjTemplTW/Item.h"
+#include "TWGame/GameEnums.h"
+#include "WorldObjTemplTW/Kit.h"
 
 namespace tovi::kov2 {
 
@@ -17,13 +18,31 @@ ConsoleMethodList& itemTemplateCommands()
 namespace {
 
 using world::ItemTemplate;
+using world::KitTemplate;
 
 ItemTemplate* activeItemTemplate()
 {
     return dynamic_cast<ItemTemplate*>(world::getActiveTemplate(ItemTemplate::c_classId));
 }
 
+KitTemplate* activeKitTemplate()
+{
+    return dynamic_cast<KitTemplate*>(world::getActiveTemplate(KitTemplate::c_classId));
+}
+
 ConsoleMethodList& templates() { return itemTemplateCommands(); }
+
+template <class V>
+auto kitField(const char* name, V KitTemplate::*member)
+{
+    return consoleInstanceVariable(templates(), name, &activeKitTemplate, member);
+}
+
+template <class Fn>
+auto kitCommand(const char* name, Fn fn)
+{
+    return consoleInstanceCommand(templates(), name, &activeKitTemplate, fn);
+}
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 
@@ -38,6 +57,20 @@ auto s_team = consoleInstanceProperty(
 auto s_teamChange = consoleInstanceProperty(
     templates(), "teamChange", &activeItemTemplate, [](ItemTemplate& t) { return t.getTeamChange(); },
     [](ItemTemplate& t, bool on) { t.setTeamChange(on); });
+
+// ---- kits ----
+auto s_timeToLiveAftherDeath = kitField("timeToLiveAftherDeath", &KitTemplate::m_timeToLiveAftherDeath);
+auto s_type = consoleInstanceProperty(
+    templates(), "type", &activeKitTemplate, [](KitTemplate& t) { return tw::KitType(t.m_type); },
+    [](KitTemplate& t, tw::KitType type) { t.m_type = type; });
+auto s_kitTeam = kitField("kitTeam", &KitTemplate::m_kitTeam);
+auto s_healthBarIcon = kitField("healthBarIcon", &KitTemplate::m_healthBarIcon);
+auto s_healthBarFullIcon = kitField("healthBarFullIcon", &KitTemplate::m_healthBarFullIcon);
+auto s_addWeaponIcon =
+    kitCommand("addWeaponIcon", [](KitTemplate& t, const std::string& icon) { t.m_weaponIcons.push_back(icon); });
+auto s_setKitIcon = kitCommand("setKitIcon", &KitTemplate::setKitIcon);
+auto s_setKitName = kitCommand("setKitName", &KitTemplate::setKitName);
+auto s_setKitActiveName = kitCommand("setKitActiveName", &KitTemplate::setKitActiveName);
 
 } // namespace
 

@@ -9,12 +9,17 @@
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/ControlPointNetworkable.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
 #include "WorldObjTemplTW/GameObjectServices.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/Item.h"
+#include "WorldObjTemplTW/ItemNetworkable.h"
+#include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/KitPart.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 #include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/ObjectiveNetworkable.h"
@@ -42,11 +47,14 @@ void addNetworkable(std::vector<ClassInfo>& classes)
 ConsoleMethodList* const c_commandLists[] = {
     &gameObjectCommands(),
     &soldierTemplateCommands(),
+    &handFireArmsTemplateCommands(),
     &fireArmsTemplateCommands(),
+    &fireArmsBundleTemplateCommands(),
     &projectileTemplateCommands(),
     &animatedBundleTemplateCommands(),
     &gameSettingsCommands(),
     &itemTemplateCommands(),
+    &kitPartTemplateCommands(),
     &flagTemplateCommands(),
     &objectSpawnerCommands(),
     &objectSpawnerTemplateCommands(),
@@ -71,9 +79,15 @@ public:
     {
         addClass<world::AnimatedBundleTemplate>(classes);
         addClass<world::ItemTemplate>(classes);
+        addClass<world::KitTemplate>(classes);
+        addClass<world::KitPartTemplate>(classes);
+        addClass<world::ActiveKitPartTemplate>(classes);
+        addClass<world::ObstacleTemplate>(classes);
         addClass<world::TWSoldierTemplate>(classes);
         addClass<world::FireArmsTemplate>(classes);
+        addClass<world::HandFireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
+        addClass<world::FireArmsBundleTemplate>(classes);
         addClass<world::FlagTemplate>(classes);
         addClass<world::FlagBaseTemplate>(classes);
         addClass<world::ObjectSpawnerTemplate>(classes);
@@ -90,6 +104,8 @@ public:
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
         addNetworkable<world::FireArmsNetworkable>(classes);
+        addNetworkable<world::ItemNetworkable>(classes);
+        addNetworkable<world::KitNetworkable>(classes);
         addNetworkable<world::ControlPointNetworkable>(classes);
         addNetworkable<world::ObjectiveNetworkable>(classes);
         addNetworkable<world::PlayerControlObjectNetworkable>(classes);
@@ -103,9 +119,15 @@ public:
         if (world::objectTemplateManager != nullptr) {
             world::registerTemplateClass<world::AnimatedBundleTemplate>();
             world::registerTemplateClass<world::ItemTemplate>();
+            world::registerTemplateClass<world::KitTemplate>();
             world::registerTemplateClass<world::TWSoldierTemplate>();
             world::registerTemplateClass<world::FireArmsTemplate>();
+            world::registerTemplateClass<world::HandFireArmsTemplate>();
             world::registerTemplateClass<world::ProjectileTemplate>();
+            world::registerTemplateClass<world::FireArmsBundleTemplate>();
+            world::registerTemplateClass<world::KitPartTemplate>();
+            world::registerTemplateClass<world::ActiveKitPartTemplate>();
+            world::registerTemplateClass<world::ObstacleTemplate>();
             world::registerTemplateClass<world::FlagTemplate>();
             world::registerTemplateClass<world::FlagBaseTemplate>();
             world::registerTemplateClass<world::ObjectSpawnerTemplate>();

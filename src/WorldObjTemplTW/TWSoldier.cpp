@@ -25,6 +25,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
+#include "WorldObjTemplTW/KitPart.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/SoldierSoundHandler.h"
 
@@ -129,6 +130,9 @@ TWSoldier::TWSoldier(TWSoldierTemplate* objectTemplate) : Bundle(objectTemplate)
     m_soundHandler = std::make_unique<SoldierSoundHandler>();
     for (Vec3& position : m_history)
         position = getAbsolutePosition();
+    // Slot 0 is never used; a template asking for more slots than any kit fills is cut.
+    m_itemSlots.assign(size_t(std::clamp(objectTemplate->m_itemCount, 1, 256)), -1);
+    m_holderValue = objectTemplate->m_spareInt;
 }
 
 TWSoldier::~TWSoldier()
@@ -229,6 +233,8 @@ IBase* TWSoldier::queryInterface(uint32_t iid)
 {
     if (iid == IPlayerControlObject::c_iid)
         return static_cast<IPlayerControlObject*>(this);
+    if (iid == IItemHolder::c_iid)
+        return static_cast<IItemHolder*>(this);
     return Bundle::queryInterface(iid);
 }
 
@@ -692,9 +698,12 @@ bool TWSoldier::handleCollision(IObject* other, const Vec3* velocity, const Vec3
     }
     if (normal != nullptr && normal->y > 0.65f && !m_replay && m_soundHandler != nullptr)
         m_soundHandler->footstep(getSoundObject(), otherMaterial);
-    // Obstacles come with the items and kits: their touch slows and hurts once.
     if (other != nullptr && other == m_ignoredCollisionObject)
         return true;
+    if (hasTemplateClass(other, ObstacleTemplate::c_classId)) {
+        touchObstacle(other);
+        return false;
+    }
     if (m_motion.ladder == nullptr && other != nullptr && otherMaterial >= c_firstLadderMaterial &&
         otherMaterial <= c_lastLadderMaterial) {
         IResponsePhysics* response = responseOf(other);

@@ -32,10 +32,12 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
+#include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 
 namespace tovi::kov2::world {
 
+class ActiveKitPart;
 class IPhysicsNode;
 class SoldierSoundHandler;
 
@@ -129,7 +131,7 @@ int32_t copyBoneRun(const geom::Skeleton& from, int32_t first, int32_t count, ge
 // the seconds to go back. The ticks are held within 0 .. 14.
 Vec3 rewindPosition(const Vec3 (&history)[16], int32_t next, float rewind, float tickRate);
 
-class TWSoldier : public Bundle, public IPlayerControlObject, public ISoldierMotion {
+class TWSoldier : public Bundle, public IPlayerControlObject, public ISoldierMotion, public IItemHolder {
 public:
     static constexpr int32_t c_historySize = 16;
     static constexpr int32_t c_maxRewindTicks = 14;
@@ -142,7 +144,7 @@ public:
     // One count for the object and both interfaces.
     int addRef() override { return Bundle::addRef(); }
     int release() override { return Bundle::release(); }
-    // 1 and 50040 the object, the saver, 50373 the player-control interface.
+    // 1 and 50040 the object, the saver, 50333 the item holder, 50373 the player-control interface.
     IBase* queryInterface(uint32_t iid) override;
 
     // ---- IObject ----
@@ -250,6 +252,12 @@ public:
 
     // ---- the rest other subsystems call ----
     void startRecoil() {}
+    // The first-person view's zoom factor and camera offset the visual update
+    // moves towards (a zooming weapon sets them; 1 and its camera position undo it).
+    void setZoomTarget(float zoom) { m_zoomTarget = zoom; }
+    float getZoomTarget() const { return m_zoomTarget; }
+    void setTargetCameraOffset(const Vec3& offset) { m_targetCameraOffset = offset; }
+    const Vec3& getTargetCameraOffset() const { return m_targetCameraOffset; }
     uint16_t getNetworkFlags() const { return m_movementFlags; }
     void setNetworkFlags(uint16_t flags);
     void ignoreCollisionsWith(IObject* object);
@@ -274,6 +282,43 @@ public:
     void recordPosition(const Vec3& position);
 
     TWSoldierTemplate* soldierTemplate() const { return static_cast<TWSoldierTemplate*>(m_template); }
+
+    // ---- items and kit (SoldierItems.cpp) ----
+    // IItemHolder: slots 1 .. item count - 1; index 0 or another bad index
+    // stands for the item's own index.
+    bool isAddItemOk(IObject* object, int32_t index) override;
+    bool addItem(IObject* object, int32_t index) override;
+    IObject* getItem(int32_t index) override;
+    IObject* removeItemObject(IObject* object) override;
+    IObject* removeItem(int32_t index) override;
+    void setHolderValue(int32_t value) override { m_holderValue = value; }
+    int32_t getHolderValue() override { return m_holderValue; }
+    // Makes the slot's item the active one and raises it.
+    void enableItem(int32_t index);
+    // enableItem without the select-inhibit link and the HUD.
+    void enableItemDirect(int32_t index);
+    void disableItem(int32_t index);
+    // The carried weapon of the object id; null (Error) for none.
+    IObject* getWeaponFromId(uint32_t id);
+    // A weapon with rounds from the kit's list of item indexes, else its first.
+    void selectNextUsableItem();
+    // Console "addItem": a new object of the template into the slot, enabled.
+    void addItemByName(const std::string& templateName, int32_t index);
+    // Takes the kit's items and parts; a kit already carried is dropped first.
+    bool addKit(IObject* kit);
+    // Console "addKitByName".
+    void addKitByName(const std::string& templateName);
+    bool addKitPart(IObject* part);
+    bool bindKitPartToBone(IObject* part, uint16_t boneName, int32_t copyCount);
+    bool detachKitPart(uint32_t partId);
+    // Gives the items and parts back to the kit and lays it below the soldier; false without a kit.
+    bool dropKit();
+    int32_t getKitId() const { return m_kitId; }
+    int32_t getKitType() const { return m_kitType; }
+    int32_t getActiveItemIndex() const { return m_activeItem; }
+    int32_t getItemSlotCount() const { return static_cast<int32_t>(m_itemSlots.size()); }
+    const std::vector<ActiveKitPart*>& getActiveKitParts() const { return m_activeKitParts; }
+    const std::vector<uint32_t>& getKitPartIds() const { return m_kitPartIds; }
 
     // ---- projectiles and replication (SoldierReplication.cpp) ----
     // A projectile of the team hit the soldier: the friendly-fire voice when
@@ -425,6 +470,24 @@ private:
 
     std::unique_ptr<SoldierSoundHandler> m_soundHandler;
     IObject* m_ignoredCollisionObject = nullptr;
+
+    // Items and kit (SoldierItems.cpp).
+    bool isValidSlot(int32_t index) const { return index >= 1 && index < getItemSlotCount(); }
+    int32_t slotIndexFor(IObject* object, IItem* item, int32_t index, const char* operation);
+    void raiseActiveItem(IObject* item);
+    void enableItemAt(int32_t index, bool direct);
+    void takeKitChildren(IObject* kit);
+    void layKitBelow(IObject* kit);
+    // On first touching an obstacle: the damage on a server, once per obstacle.
+    void touchObstacle(IObject* obstacle);
+    std::vector<int32_t> m_itemSlots;
+    int32_t m_activeItem = -1;
+    int32_t m_kitId = -1;
+    int32_t m_kitType = 6;
+    int32_t m_holderValue = -1;
+    std::vector<uint32_t> m_kitPartIds;
+    std::vector<ActiveKitPart*> m_activeKitParts;
+    std::vector<uint32_t> m_touchedObstacles;
 
     // Replication and projectile fields (SoldierReplication.cpp).
     double m_lastFriendlyFireTime = -1000.0;

@@ -13,10 +13,15 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/Io/BitStream.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
+#include "WorldObjTemplTW/HandFireArms.h"
+#include "support/FakeClock.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
+#include "TWGame/TWPlayer.h"
+#include "../Engine/Geom/FlatTerrain.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -501,4 +506,418 @@ TEST_F(FireArmsObjectTest, VisibleRoundsAndBarrelsSitAtTheMuzzles)
     w->fire(nullptr);
     EXPECT_FALSE(w->getVisibleRounds()[0]->hasFlags(0x2));
     EXPECT_TRUE(w->getVisibleRounds()[1]->hasFlags(0x2));
+}
+
+// ---- placing, statistics, the carrier's camera and resupply ----
+
+namespace {
+
+IObject* gunObjectById(uint32_t id)
+{
+    ObjectMap& objects = objectManager->getAllObjects();
+    auto found = objects.find(id);
+    return found != objects.end() ? found->second : nullptr;
+}
+
+// A human player of the id; released by the caller.
+tovi::tw::TWPlayer* gunPlayer(int32_t id, int32_t team)
+{
+    auto* player = new tovi::tw::TWPlayer;
+    player->setId(id);
+    player->setTeam(team);
+    return player;
+}
+
+} // namespace
+
+TEST_F(FireArmsObjectTest, PlacingPutsTheProjectileWhereTheWeaponLooks)
+{
+    halvo::test::LiveTerrain ground(0.0f);
+    projectile("Mine", "CRD_NONE/100/0/0", false);
+    FireArms* w = weapon(create("Placer", {"ObjectTemplate.projectileTemplate GunMine", "ObjectTemplate.magType 2"}));
+    tovi::tw::TWPlayer* engineer = gunPlayer(4, 2);
+    Mat4 look;
+    look.setLookAt(Vec3(0, 10, 0), Vec3(0, 0, 10), Vec3(0, 1, 0));
+    w->setAbsoluteMatrix(look);
+    w->fire(engineer);
+    auto* first = dynamic_cast<Projectile*>(gunObjectById(w->getLastPlacedId()));
+    ASSERT_NE(first, nullptr);
+    Vec3 at = first->getAbsolutePosition();
+    EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(at.z, 10.0f, 1e-3f);
+    EXPECT_EQ(first->getOwnerPlayer(), 4);
+    EXPECT_EQ(first->getShooterTeam(), 2);
+    EXPECT_TRUE(first->isInFlight());
+
+    // The next placement retires the one placed before.
+    w->fire(engineer);
+    auto* second = dynamic_cast<Projectile*>(gunObjectById(w->getLastPlacedId()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    // A local projectile leaves the world when it rests.
+    EXPECT_TRUE(first->isDone());
+    EXPECT_TRUE(first->isRemoved());
+    EXPECT_FALSE(second->isDone());
+    second->destroy();
+    engineer->release();
+}
+
+TEST_F(FireArmsObjectTest, ShotsCountForTheShootersWeaponAndTeam)
+{
+    projectile("CountedBullet", "CRD_NONE/3/0/0");
+    FireArmsTemplate* t = create("Counted", {"ObjectTemplate.projectileTemplate GunCountedBullet"});
+    FireArms* w = weapon(t);
+    tovi::tw::TWPlayer* shooter = gunPlayer(6, 1);
+    w->fire(shooter);
+    auto* shot = dynamic_cast<Projectile*>(w->getPool().front());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getOwnerPlayer(), 6);
+    EXPECT_EQ(shot->getShooterTeam(), 1);
+    EXPECT_EQ(shot->getWeaponKind(), t->getId());
+    EXPECT_EQ(shooter->roundCounters().bulletsFired.at(t->getId()), 1);
+    shooter->release();
+}
+
+TEST_F(FireArmsObjectTest, ACarriedWeaponMovesTheSoldiersCameraAndReportsResupply)
+{
+    FireArms* w = weapon(create("Scoped", {"ObjectTemplate.zoomFov 0.5", "ObjectTemplate.soldierZoomFov 0.6",
+                                           "ObjectTemplate.soldierZoomPosition 0/0.1/0.2",
+                                           "ObjectTemplate.soldierCameraPosition 0/0/0.3"}));
+    TWSoldier* soldier = createSoldier();
+    tovi::tw::TWPlayer* human = gunPlayer(9, 1);
+    static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->enter(human, 0);
+    soldier->setFirstPerson(true);
+    ASSERT_TRUE(soldier->isFirstPerson());
+    soldier->addChild(w);
+
+    w->zoom(true);
+    EXPECT_FLOAT_EQ(soldier->getZoomTarget(), 0.6f);
+    EXPECT_EQ(soldier->getTargetCameraOffset(), Vec3(0.0f, 0.1f, 0.2f));
+    w->zoom(false);
+    EXPECT_FLOAT_EQ(soldier->getZoomTarget(), 1.0f);
+    EXPECT_EQ(soldier->getTargetCameraOffset(), Vec3(0.0f, 0.0f, 0.3f));
+
+    // Rounds that grow above the last report are told to the server, once.
+    w->getMagazines() = {10};
+    w->updateAmmoCount();
+    m_server->ammunitionGrew.clear();
+    w->addAmmo(60);
+    EXPECT_EQ(m_server->ammunitionGrew, (std::vector<int32_t>{9}));
+    w->updateAmmoCount();
+    EXPECT_EQ(m_server->ammunitionGrew.size(), 1u);
+    soldier->removeChild(w);
+    human->release();
+}
+
+TEST_F(FireArmsObjectTest, TheNetworkableMarksWhetherTheClipHoldsRounds)
+{
+    FireArmsTemplate* t = create("Marked");
+    FireArms* sender = weapon(t);
+    FireArms* receiver = weapon(t);
+    NetworkablePair n{makeNetworkable(sender), makeNetworkable(receiver)};
+    ASSERT_NE(n.writer, nullptr);
+    n.reader->setAuthority(false);
+    sender->getMagazines() = {0, 30};
+    n.writer->sampleState(nullptr);
+    BitStream out(64);
+    ASSERT_TRUE(n.writer->writeState(&out, nullptr, 0xFFFFFFFF, 3, false));
+    EXPECT_FALSE(sender->isClipLoaded());
+    BitStream in(64);
+    toReader(out, in);
+    n.reader->readState(&in, 100.0f, true, nullptr, false);
+    EXPECT_FALSE(receiver->isClipLoaded());
+    receiver->getMagazines() = {5};
+    BitStream empty(64);
+    empty.writeUInt(0, 2);
+    toReader(empty, in);
+    n.reader->readState(&in, 133.0f, true, nullptr, false);
+    EXPECT_TRUE(receiver->isClipLoaded());
+}
+
+// ---- fire arms bundles ----
+
+TEST_F(FireArmsTest, ABundleTemplateHasItsOwnProperties)
+{
+    runConsole("ObjectTemplate.create FireArmsBundle GunTwin");
+    auto* bundle = dynamic_cast<FireArmsBundleTemplate*>(objectTemplateManager->getTemplateByName("GunTwin"));
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->queryImplementation(38041), bundle);
+    EXPECT_EQ(bundle->queryImplementation(38036), nullptr);
+    const std::pair<const char*, const char*> defaults[] = {{"numOfMag", "3"},    {"inputFire", "8"},
+                                                            {"inputReload", "9"}, {"reloadTime", "1"},
+                                                            {"roundOfFire", "10"}, {"fireAllAtOnce", "0"}};
+    for (const auto& [command, expected] : defaults)
+        EXPECT_EQ(line(std::string("ObjectTemplate.") + command), expected) << command;
+    // The fire arm's commands of other names are not the bundle's.
+    EXPECT_EQ(line("ObjectTemplate.magSize"), "Unknown object or method!");
+    line("ObjectTemplate.numOfMag 5");
+    line("ObjectTemplate.inputReload 24");
+    line("ObjectTemplate.fireAllAtOnce 1");
+    EXPECT_EQ(bundle->m_numOfMag, 5);
+
+    // A fire arm's numOfMag is a property of its own.
+    FireArmsTemplate* gun = create("TwinGun");
+    EXPECT_EQ(line("ObjectTemplate.numOfMag"), "3");
+    line("ObjectTemplate.numOfMag 4");
+    EXPECT_EQ(gun->m_numOfMag, 4);
+    EXPECT_EQ(bundle->m_numOfMag, 5);
+
+    RefPtr<MemStream> stream(new MemStream());
+    ASSERT_TRUE(bundle->save(static_cast<IMemStream*>(stream.get())));
+    std::string text(reinterpret_cast<const char*>(stream->getBuffer()), stream->getSize());
+    EXPECT_NE(text.find("ObjectTemplate.numOfMag 5\nObjectTemplate.inputReload c_PIReload\n"
+                        "ObjectTemplate.fireAllAtOnce 1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("ObjectTemplate.inputFire"), std::string::npos) << text;
+}
+
+namespace {
+
+class FireArmsBundleTest : public FireArmsObjectTest {
+protected:
+    ~FireArmsBundleTest() override
+    {
+        for (FireArmsBundle* bundle : m_bundles)
+            bundle->destroy();
+        objectManager->processRemovalList();
+    }
+
+    // A bundle of three guns that fire pooled bullets, each shot recorded by gun.
+    FireArmsBundle* threeGuns(const std::string& name, const std::vector<std::string>& lines)
+    {
+        projectile(name + "Bullet", "CRD_NONE/3/0/0");
+        create(name + "Gun", {"ObjectTemplate.projectileTemplate Gun" + name + "Bullet"});
+        runConsole("ObjectTemplate.create FireArmsBundle " + name);
+        for (int i = 0; i < 3; ++i)
+            runConsole("ObjectTemplate.addTemplate Gun" + name + "Gun");
+        for (const std::string& l : lines)
+            runConsole(l);
+        auto* bundle = dynamic_cast<FireArmsBundle*>(objectTemplateManager->getTemplateByName(name)->createObject());
+        if (bundle == nullptr)
+            return nullptr;
+        bundle->init();
+        m_bundles.push_back(bundle);
+        for (IObject* child = bundle->getFirstChild(); child != nullptr; child = child->getNextSibling())
+            m_guns.push_back(dynamic_cast<FireArms*>(child));
+        bundle->addFireListener([this](FireArms& gun) {
+            for (size_t i = 0; i < m_guns.size(); ++i)
+                if (m_guns[i] == &gun)
+                    m_fired.push_back(int32_t(i));
+        });
+        return bundle;
+    }
+
+    void tickAll(FireArmsBundle* bundle, int32_t ticks)
+    {
+        for (int32_t i = 0; i < ticks; ++i) {
+            bundle->updateInGroup(c_gunTick, 0);
+            for (FireArms* gun : m_guns)
+                gun->updateInGroup(c_gunTick, 0);
+        }
+    }
+
+    std::vector<FireArmsBundle*> m_bundles;
+    std::vector<FireArms*> m_guns;
+    std::vector<int32_t> m_fired;
+};
+
+} // namespace
+
+TEST_F(FireArmsBundleTest, ABundleFiresItsGunsInTurnAtItsRate)
+{
+    FireArmsBundle* bundle = threeGuns("GunTrio", {});
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_EQ(m_guns.size(), 3u);
+    EXPECT_TRUE(bundle->hasFlags(0x1000));
+    EXPECT_EQ(bundle->getTotalAmmo(), 270);
+    EXPECT_TRUE(bundle->getMagazines().empty());
+    EXPECT_EQ(bundle->getProjectileTemplate(), m_guns[0]->getProjectileTemplate());
+    for (int shot = 0; shot < 4; ++shot) {
+        bundle->handleEvent(FireArms::EFire, nullptr);
+        // Within the bundle's interval a second request fires nothing.
+        bundle->handleEvent(FireArms::EFire, nullptr);
+        tickAll(bundle, 4);
+    }
+    EXPECT_EQ(m_fired, (std::vector<int32_t>{0, 1, 2, 0}));
+
+    // A reload starts over at the first gun and reloads every gun.
+    bundle->handleEvent(FireArms::EReload, nullptr);
+    EXPECT_FLOAT_EQ(bundle->getReloadTimer(), 1.0f);
+    EXPECT_EQ(bundle->getNextIndex(), 0);
+    EXPECT_GT(m_guns[0]->getReloadTimer(), 0.0f);
+}
+
+TEST_F(FireArmsBundleTest, FireAllAtOnceFiresEveryGun)
+{
+    FireArmsBundle* bundle = threeGuns("GunVolley", {"ObjectTemplate.fireAllAtOnce 1"});
+    ASSERT_NE(bundle, nullptr);
+    bundle->handleEvent(FireArms::EFire, nullptr);
+    EXPECT_EQ(m_fired, (std::vector<int32_t>{0, 1, 2}));
+}
+
+// ---- hand fire arms ----
+
+namespace {
+
+class HandFireArmsTest : public FireArmsObjectTest {
+protected:
+    HandFireArmsTemplate* handTemplate(const std::string& name, const std::vector<std::string>& lines = {})
+    {
+        runConsole("ObjectTemplate.create HandFireArms Hand" + name);
+        for (const std::string& l : lines)
+            runConsole(l);
+        return dynamic_cast<HandFireArmsTemplate*>(objectTemplateManager->getTemplateByName("Hand" + name));
+    }
+    HandFireArms* hand(HandFireArmsTemplate* t) { return dynamic_cast<HandFireArms*>(weapon(t)); }
+
+    // One tick of the soldier's input with the mouse moved up or down.
+    static void lookInput(TWSoldier* soldier, float lookY)
+    {
+        io::PlayerInput input;
+        input.setInputBit(uint32_t(io::PIMouseLookY), true);
+        input.setInput(io::PIMouseLookY, lookY);
+        soldier->handlePlayerInput(nullptr, &input, c_gunTick);
+    }
+};
+
+} // namespace
+
+TEST_F(HandFireArmsTest, TheTemplateIsAFireArmAndAnItem)
+{
+    HandFireArmsTemplate* t = handTemplate("Fresh");
+    ASSERT_NE(t, nullptr);
+    for (uint32_t id : {38036u, 38039u, 38044u})
+        EXPECT_EQ(t->queryImplementation(id), t) << id;
+    EXPECT_NE(queryInterfaceAs<IItemTemplate>(static_cast<IObjectTemplate*>(t)), nullptr);
+    EXPECT_EQ(t->getFlags() & 0x2u, 0x2u);
+    const std::pair<const char*, const char*> defaults[] = {{"itemIndex", "-1"}, {"itemType", "-1"},
+                                                            {"cantSelectWhenNoAmmo", "0"}, {"delayToUse", "0.5"},
+                                                            {"numOfMag", "3"}, {"magSize", "30"}};
+    for (const auto& [command, expected] : defaults)
+        EXPECT_EQ(line(std::string("ObjectTemplate.") + command), expected) << command;
+    line("ObjectTemplate.itemIndex 3");
+    EXPECT_EQ(static_cast<IItemTemplate*>(t)->getItemIndex(), 3);
+    line("ObjectTemplate.setDevMod 1 0.5 0.25");
+    EXPECT_EQ(t->m_devMod, (std::array<float, 3>{1.0f, 0.5f, 0.25f}));
+    line("ObjectTemplate.setTurnDev 10 1 0.5 0.5");
+    line("ObjectTemplate.setTurnDev 1 2 3");
+    EXPECT_EQ(t->m_turnDev.maximum, 10.0f);
+    EXPECT_EQ(t->m_turnDev.factor2, 0.5f);
+
+    RefPtr<MemStream> stream(new MemStream());
+    ASSERT_TRUE(t->save(static_cast<IMemStream*>(stream.get())));
+    std::string text(reinterpret_cast<const char*>(stream->getBuffer()), stream->getSize());
+    EXPECT_NE(text.find("ObjectTemplate.delayToUse 0.5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ObjectTemplate.itemIndex 3\nObjectTemplate.setTurnDev 10 1 0.5 0.5\n"
+                        "ObjectTemplate.setSpeedDev 0 0 0 0\nObjectTemplate.setMiscDev 0 0 0\n"
+                        "ObjectTemplate.setDevMod 1 0.5 0.25\n"),
+              std::string::npos)
+        << text;
+
+    // A plain fire arm has none of the hand fire arm's commands.
+    create("NotInHand");
+    EXPECT_EQ(line("ObjectTemplate.setDevMod 1 1 1"), "Unknown object or method!");
+    EXPECT_EQ(line("ObjectTemplate.cantSelectWhenNoAmmo"), "Unknown object or method!");
+}
+
+TEST_F(HandFireArmsTest, ShowingSelectsTheWeaponUntilReadyAndHidingPutsItAway)
+{
+    HandFireArms* w = hand(handTemplate("Shown", {"ObjectTemplate.fireOnce 1"}));
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->queryInterface(IItem::c_iid), nullptr);
+    EXPECT_FALSE(w->canFire());
+    EXPECT_TRUE(w->show());
+    EXPECT_FALSE(w->show());
+    EXPECT_TRUE(objectManager->hasPendingMessage(w));
+    w->handleEvent(FireArms::EReadyAfterSelection, nullptr);
+    // Fire once holds its latch through the update of the ready event.
+    tick(w);
+    EXPECT_FALSE(w->canFire());
+    tick(w);
+    EXPECT_TRUE(w->canFire());
+    w->handleEvent(FireArms::EReload, nullptr);
+    w->getMagazines().front() = 10;
+    w->handleEvent(FireArms::EReload, nullptr);
+    EXPECT_GT(w->getReloadTimer(), 0.0f);
+    // An interrupted reload keeps the magazine.
+    w->hide();
+    EXPECT_FALSE(w->isShown());
+    EXPECT_TRUE(w->hasFlags(0x1));
+    EXPECT_EQ(w->getReloadTimer(), 0.0f);
+    tick(w, 40);
+    EXPECT_EQ(w->getMagazines(), (std::vector<int32_t>{10, 30, 30}));
+    EXPECT_FALSE(w->canFire());
+
+    // Without rounds a weapon that may not be selected so stays hidden.
+    HandFireArms* empty = hand(handTemplate("Empty", {"ObjectTemplate.cantSelectWhenNoAmmo 1"}));
+    empty->getMagazines() = {0};
+    EXPECT_FALSE(empty->show());
+}
+
+TEST_F(HandFireArmsTest, ARechargingToolGainsWhileHidden)
+{
+    halvo::test::FakeClock clock;
+    HandFireArms* tool = hand(handTemplate("Tool", {"ObjectTemplate.magType 1", "ObjectTemplate.magSize 100",
+                                                    "ObjectTemplate.numOfMag 1", "ObjectTemplate.reloadTime 1"}));
+    ASSERT_NE(tool, nullptr);
+    const std::pair<int32_t, int32_t> cases[] = {{10, 70}, {80, 100}};
+    for (const auto& [before, after] : cases) {
+        tool->show();
+        tool->hide();
+        tool->getMagazines().front() = before;
+        clock.advance(2000);
+        EXPECT_TRUE(tool->show());
+        EXPECT_EQ(tool->getCurrentMagazine(), after) << before;
+        tool->hide();
+    }
+}
+
+TEST_F(HandFireArmsTest, TheSpreadGrowsWithTurningScaledByStance)
+{
+    struct Case {
+        const char* modifiers;
+        float afterLook;
+        float afterRest;
+    };
+    // w enters the amount and the growth; recovery is divided by it.
+    const Case cases[] = {{"1 1 1", 1.5f, 1.0f}, {"2 2 2", 7.75f, 7.5f}};
+    for (const Case& c : cases) {
+        HandFireArms* w = hand(handTemplate(std::string("Turn") + c.modifiers[0],
+                                           {"ObjectTemplate.setTurnDev 10 1 0 0.5",
+                                            std::string("ObjectTemplate.setDevMod ") + c.modifiers}));
+        TWSoldier* soldier = createSoldier();
+        soldier->addChild(w);
+        EXPECT_FLOAT_EQ(w->getDeviationModifier(), float(c.modifiers[0] - '0'));
+        lookInput(soldier, 2.0f);
+        w->updateDeviation(false);
+        EXPECT_FLOAT_EQ(w->getTurnDeviation(), c.afterLook) << c.modifiers;
+        EXPECT_FLOAT_EQ(w->getDeviation(), c.afterLook) << c.modifiers;
+        lookInput(soldier, 0.0f);
+        w->updateDeviation(false);
+        EXPECT_FLOAT_EQ(w->getTurnDeviation(), c.afterRest) << c.modifiers;
+        soldier->removeChild(w);
+    }
+    // Without a soldier the plain fire arm's deviation serves.
+    HandFireArms* loose = hand(handTemplate("Loose", {"ObjectTemplate.setMinDev 0.2"}));
+    loose->updateDeviation(true);
+    EXPECT_FLOAT_EQ(loose->getDeviation(), 0.2f);
+}
+
+TEST_F(HandFireArmsTest, PickingUpAndDroppingSetTheOwner)
+{
+    HandFireArms* w = hand(handTemplate("Owned"));
+    tovi::tw::TWPlayer* owner = gunPlayer(7, 1);
+    EXPECT_EQ(w->pickUp(owner, nullptr), 0);
+    EXPECT_EQ(w->getOwnerId(), 7);
+    w->getMagazines().front() = 5;
+    w->show();
+    w->handleEvent(FireArms::EReadyAfterSelection, nullptr);
+    w->handleEvent(FireArms::EReload, owner);
+    EXPECT_GT(w->getReloadTimer(), 0.0f);
+    w->drop(owner, nullptr);
+    EXPECT_EQ(w->getOwnerId(), -1);
+    EXPECT_EQ(w->getReloadTimer(), 0.0f);
+    owner->release();
 }

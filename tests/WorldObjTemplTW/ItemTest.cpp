@@ -3,16 +3,28 @@
 #include "SoldierTestWorld.h"
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/Io/Input.h"
 #include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "WorldObjTemplTW/Item.h"
+#include "WorldObjTemplTW/ItemNetworkable.h"
+#include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/KitPart.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 using halvo::test::line;
+using halvo::test::MessageCapture;
 using halvo::test::runConsole;
+using halvo::test::toReader;
 
 namespace {
 
@@ -26,6 +38,14 @@ protected:
         for (const std::string& text : lines)
             runConsole(text);
         return objectTemplateManager->getTemplateByName(name);
+    }
+
+    // A plain item template whose items take the slot.
+    IObjectTemplate* itemWithIndex(const std::string& name, int32_t index)
+    {
+        IObjectTemplate* t = itemCreate("Item", name);
+        asItemTemplate(t)->setItemIndex(index);
+        return t;
     }
 
     // A new initialised object of the template; the test world removes it.
@@ -92,4 +112,354 @@ TEST_F(ItemTest, AFreeItemTurnsByItsYawSpeed)
     EXPECT_NEAR(dot(before, after), std::cos(0.5f), 1e-4f);
     object->updateInGroup(1.0f / 30.0f, TWSoldier::c_updateFlagReplay);
     EXPECT_NEAR(dot(after, object->getAbsoluteMatrix().getRow(2)), 1.0f, 1e-5f);
+}
+
+// ---- kits ----
+
+TEST_F(ItemTest, KitCommandsKeepTheFirstTextOfAKeyAndKitsDoNotTurn)
+{
+    itemCreate("Kit", "KitCommands");
+    EXPECT_EQ(line("ObjectTemplate.yawSpeed"), "0");
+    EXPECT_EQ(line("ObjectTemplate.itemType"), "-1");
+    runConsole("ObjectTemplate.setKitIcon 2 a");
+    runConsole("ObjectTemplate.setKitIcon 2 b");
+    runConsole("ObjectTemplate.addWeaponIcon w");
+    runConsole("ObjectTemplate.addWeaponIcon w");
+    runConsole("ObjectTemplate.type Medic");
+    auto* t = dynamic_cast<KitTemplate*>(objectTemplateManager->getTemplateByName("KitCommands"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getKitIcon(2), "a");
+    EXPECT_EQ(t->getKitIcon(3), "");
+    EXPECT_EQ(t->m_weaponIcons.size(), 2u);
+    EXPECT_EQ(line("ObjectTemplate.type"), "KTMedic");
+    EXPECT_EQ(t->queryImplementation(ItemTemplate::c_classId), t);
+    // A plain item template has no kit commands.
+    itemCreate("Item", "KitCommandsPlain");
+    EXPECT_EQ(line("ObjectTemplate.timeToLiveAftherDeath"), "Unknown object or method!");
+}
+
+TEST_F(ItemTest, AKitListsItsItemIndexesAndReportsAConflict)
+{
+    itemWithIndex("KitGunA", 3);
+    itemWithIndex("KitGunB", 3);
+    auto* t = dynamic_cast<KitTemplate*>(
+        itemCreate("Kit", "KitConflict", {"ObjectTemplate.addTemplate KitGunA", "ObjectTemplate.addTemplate KitGunB"}));
+    MessageCapture capture;
+    IObject* kit = itemMake(t);
+    EXPECT_TRUE(capture.contains(DTDebug, "checkIfPartExists found:KitGunB"));
+    EXPECT_TRUE(capture.contains(DTError, "KitConflict Kit error, index conflic. Two or more weapons use the same "
+                                          "item index:3 checked KitPart:KitGunA"));
+    EXPECT_EQ(t->getItemIndexes(), (std::vector<int32_t>{3, 3}));
+    for (IObject* child = kit->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        EXPECT_TRUE(child->hasFlags(OFRemoved));
+    // A second kit leaves the list as the first made it.
+    itemMake(t);
+    EXPECT_EQ(t->getItemIndexes().size(), 2u);
+}
+
+TEST_F(ItemTest, AKitWithoutChildrenSaysSo)
+{
+    auto* t = itemCreate("Kit", "KitEmpty");
+    MessageCapture capture;
+    itemMake(t);
+    EXPECT_TRUE(capture.contains(DTError, "No objects in Kit!"));
+}
+
+// ---- kit parts ----
+
+TEST_F(ItemTest, KitPartCommandsStoreAndConvert)
+{
+    itemCreate("ActiveKitPart", "PartCommands");
+    runConsole("ObjectTemplate.boneName \"Bip01 Spine2\"");
+    EXPECT_EQ(toLowerCopy(line("ObjectTemplate.boneName")), "bip01 spine2");
+    runConsole("ObjectTemplate.setTeamGeometry 1 a");
+    runConsole("ObjectTemplate.setTeamGeometry 1 b");
+    runConsole("ObjectTemplate.activeHeatIncrement 3");
+    runConsole("ObjectTemplate.burstFrequency 4");
+    runConsole("ObjectTemplate.activeEffectPersistance 0.5");
+    runConsole("ObjectTemplate.addToPossitiveMask IsCrouching");
+    runConsole("ObjectTemplate.addToPossitiveMask IsLying");
+    runConsole("ObjectTemplate.setDefaultAnims Empty Ub_Fly");
+    auto* t = dynamic_cast<ActiveKitPartTemplate*>(objectTemplateManager->getTemplateByName("PartCommands"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(*t->getTeamGeometry(1), "a");
+    EXPECT_FLOAT_EQ(t->m_activeHeatIncrement, 0.1f);
+    EXPECT_EQ(line("ObjectTemplate.activeHeatIncrement"), "3");
+    EXPECT_FLOAT_EQ(t->m_burstPeriod, 0.25f);
+    EXPECT_EQ(line("ObjectTemplate.burstFrequency"), "4");
+    EXPECT_FLOAT_EQ(t->m_effectPersistence, 15.0f);
+    EXPECT_EQ(t->m_positiveMask, 96u);
+    EXPECT_EQ(t->m_lowerAnims[KPSDefault], "");
+    EXPECT_EQ(t->m_upperAnims[KPSDefault], "Ub_Fly");
+    EXPECT_EQ(t->queryImplementation(KitPartTemplate::c_classId), t);
+    // The active part commands are not there for a plain kit part.
+    itemCreate("KitPart", "PartCommandsPlain");
+    EXPECT_EQ(line("ObjectTemplate.burstFrequency"), "Unknown object or method!");
+    EXPECT_EQ(line("ObjectTemplate.copyLinksCount"), "0");
+}
+
+TEST_F(ItemTest, AKitPartTakesItsTeamsGeometryElseTeamZerosElseKeepsItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool tried;
+        const char* geometry;
+    };
+    const Case cases[] = {
+        {"PartTeamOwn", {"ObjectTemplate.setTeamGeometry 0 Zero", "ObjectTemplate.setTeamGeometry 2 Two"}, true, "Two"},
+        {"PartTeamZero", {"ObjectTemplate.setTeamGeometry 0 Zero", "ObjectTemplate.setTeamGeometry 1 One"}, true, "Zero"},
+        {"PartTeamNone", {"ObjectTemplate.setTeamGeometry 1 One"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        IObject* part = itemMake(itemCreate("KitPart", c.name, c.lines));
+        MessageCapture capture;
+        part->setTeam(2);
+        EXPECT_EQ(part->getTeam(), 2) << c.name;
+        std::string warning = std::string("Couldn't create geometry \"") + c.geometry +
+                              "\" when creating object of template \"" + c.name + "\"";
+        EXPECT_EQ(capture.contains(DTWarning, warning), c.tried) << c.name;
+        if (!c.tried)
+            EXPECT_TRUE(capture.texts(DTWarning).empty()) << c.name;
+    }
+}
+
+namespace {
+
+// An active kit part under a roof: its clear-above query always hits.
+class ItemRoofedKitPart final : public ActiveKitPart {
+public:
+    using ActiveKitPart::ActiveKitPart;
+    bool queryClearAbove(const Vec3&, IObject*) override { return false; }
+};
+
+io::PlayerInput itemTriggerInput(int32_t input)
+{
+    io::PlayerInput in;
+    in.setInputBit(uint32_t(input), true);
+    in.setInput(input, 1.0f);
+    return in;
+}
+
+} // namespace
+
+TEST_F(ItemTest, AnActiveKitPartThrustsOnlyWhenCoolAndClearAbove)
+{
+    auto* t = dynamic_cast<ActiveKitPartTemplate*>(itemCreate(
+        "ActiveKitPart", "PartThrust",
+        {"ObjectTemplate.setTrigger PIFire", "ObjectTemplate.setActiveAcceleration 0/20/0",
+         "ObjectTemplate.activeHeatIncrement 3"}));
+    ASSERT_NE(t, nullptr);
+    const io::PlayerInput fire = itemTriggerInput(io::PIFire);
+
+    auto* part = dynamic_cast<ActiveKitPart*>(itemMake(t));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->getState(), ActiveKitPart::APSIdle);
+    part->updateActive(fire, 0, nullptr);
+    EXPECT_EQ(part->getState(), ActiveKitPart::APSThrusting);
+    EXPECT_FLOAT_EQ(part->getAcceleration().y, 20.0f);
+    EXPECT_NEAR(part->getHeat(), 0.1f, 1e-6f);
+
+    auto* hot = dynamic_cast<ActiveKitPart*>(itemMake(t));
+    hot->setHeat(1.0f);
+    hot->updateActive(fire, 0, nullptr);
+    EXPECT_EQ(hot->getState(), ActiveKitPart::APSIdle);
+    EXPECT_EQ(hot->getLastSoundState(), ActiveKitPart::APSOverheated);
+    EXPECT_FLOAT_EQ(hot->getHeat(), 1.0f); // no cooling: it never recovers
+
+    auto* roofed = new ItemRoofedKitPart(t);
+    roofed->init();
+    m_objects.push_back(roofed);
+    roofed->updateActive(fire, 0, nullptr);
+    EXPECT_NE(roofed->getState(), ActiveKitPart::APSThrusting);
+    EXPECT_FALSE(roofed->isClearAbove());
+    EXPECT_FLOAT_EQ(roofed->getAcceleration().y, 0.0f);
+}
+
+TEST_F(ItemTest, AnActiveKitPartWithAnActivaterStartsOffAndSwitches)
+{
+    auto* t = itemCreate("ActiveKitPart", "PartSwitch", {"ObjectTemplate.setActivater PIUse"});
+    auto* part = dynamic_cast<ActiveKitPart*>(itemMake(t));
+    EXPECT_EQ(part->getState(), ActiveKitPart::APSOff);
+    const io::PlayerInput use = itemTriggerInput(io::PIUse);
+    part->updateActive(use, 0, nullptr);
+    EXPECT_EQ(part->getState(), ActiveKitPart::APSIdle);
+    part->updateActive(use, 0, nullptr);
+    EXPECT_EQ(part->getState(), ActiveKitPart::APSOff);
+}
+
+// ---- the soldier's slots and kit ----
+
+TEST_F(ItemTest, AddItemTakesTheItemsOwnIndexForZeroAndRefusesOneOutsideTheSlots)
+{
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    IObject* fine = itemMake(itemWithIndex("SlotFive", 5));
+    IObject* wide = itemMake(itemWithIndex("SlotTwelve", 12));
+    EXPECT_TRUE(soldier->addItem(fine, 0));
+    EXPECT_EQ(soldier->getItem(5), fine);
+    MessageCapture capture;
+    EXPECT_FALSE(soldier->addItem(wide, 0));
+    EXPECT_TRUE(capture.contains(DTError, "addItem(), wrong index:12 item:SlotTwelve"));
+    EXPECT_FALSE(soldier->isAddItemOk(itemMake(itemWithIndex("SlotFiveAgain", 5)), 5));
+    capture.clear();
+    EXPECT_EQ(soldier->removeItem(4), nullptr);
+    EXPECT_TRUE(capture.messages().empty());
+    EXPECT_EQ(soldier->removeItem(12), nullptr);
+    EXPECT_TRUE(capture.contains(DTError, "removeItem() wrong index:12"));
+    EXPECT_EQ(soldier->removeItemObject(fine), fine);
+    EXPECT_EQ(soldier->getItem(5), nullptr);
+}
+
+TEST_F(ItemTest, PickingUpAnItemFillsItsSlotAndDroppingEmptiesIt)
+{
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    IObject* object = itemMake(itemWithIndex("PickUpItem", 6));
+    IItem* item = asItem(object);
+    EXPECT_EQ(item->pickUp(nullptr, soldier), 1);
+    EXPECT_EQ(soldier->getItem(6), object);
+    EXPECT_TRUE(object->hasFlags(OFRemoved));
+    soldier->enableItem(6);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 6);
+    EXPECT_EQ(object->getParent(), soldier);
+    EXPECT_EQ(item->drop(nullptr, soldier), 1);
+    EXPECT_EQ(soldier->getItem(6), nullptr);
+    EXPECT_EQ(item->getOwnerId(), -1);
+}
+
+TEST_F(ItemTest, AKitArmsTheSoldierAndDroppingItKeepsTheFlagSlot)
+{
+    itemWithIndex("KitArmsGun", 2);
+    itemWithIndex("KitArmsFlagSlot", 7);
+    itemCreate("KitPart", "KitArmsPack", {"ObjectTemplate.boneName \"Bip01 Spine2\""});
+    itemCreate("KitPart", "KitArmsBadPack", {"ObjectTemplate.boneName NoSuchBone"});
+    itemCreate("Kit", "KitArms",
+               {"ObjectTemplate.addTemplate KitArmsGun", "ObjectTemplate.addTemplate KitArmsPack",
+                "ObjectTemplate.addTemplate KitArmsBadPack"});
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    IObject* flagItem = itemMake(objectTemplateManager->getTemplateByName("KitArmsFlagSlot"));
+    ASSERT_TRUE(soldier->addItem(flagItem, 7));
+
+    MessageCapture capture;
+    soldier->addKitByName("KitArms");
+    EXPECT_TRUE(capture.contains(DTError, "addKitPart: KitArmsBadPack bone not found: \"NoSuchBone\""));
+    EXPECT_TRUE(capture.contains(DTError, "Unable to add kitPart KitArmsBadPack to Soldier!"));
+    ASSERT_NE(soldier->getKitId(), -1);
+    IObject* kit = objectManager->getAllObjects()[uint32_t(soldier->getKitId())];
+    ASSERT_NE(kit, nullptr);
+    m_objects.push_back(kit);
+    IObject* gun = soldier->getItem(2);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 2);
+    EXPECT_EQ(soldier->getKitPartIds().size(), 1u);
+    // The part the soldier could not take stays in the kit, alone.
+    ASSERT_NE(kit->getFirstChild(), nullptr);
+    EXPECT_EQ(templateNameOf(kit->getFirstChild()), "KitArmsBadPack");
+    EXPECT_EQ(kit->getFirstChild()->getNextSibling(), nullptr);
+
+    EXPECT_TRUE(soldier->dropKit());
+    EXPECT_EQ(soldier->getKitId(), -1);
+    EXPECT_EQ(soldier->getItem(2), nullptr);
+    EXPECT_EQ(soldier->getItem(7), flagItem);
+    EXPECT_EQ(gun->getParent(), kit);
+    EXPECT_TRUE(soldier->getKitPartIds().empty());
+    EXPECT_TRUE(asItem(kit)->getOwnerId() == -1 && !kit->hasFlags(OFRemoved));
+    EXPECT_FALSE(soldier->dropKit());
+}
+
+TEST_F(ItemTest, AnObstacleHurtsASoldierOnceAndSlowsHim)
+{
+    auto* t = itemCreate("Obstacle", "ObstacleWire", {"ObjectTemplate.damage 7"});
+    EXPECT_EQ(line("ObjectTemplate.damage"), "7");
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    IObject* wire = itemMake(t);
+    EXPECT_FALSE(soldier->handleCollision(wire, nullptr, nullptr, nullptr, 0, 0));
+    EXPECT_FALSE(soldier->handleCollision(wire, nullptr, nullptr, nullptr, 0, 0));
+    ASSERT_EQ(m_server->damages.size(), 1u);
+    EXPECT_EQ(m_server->damages[0].damage, 7.0f);
+    EXPECT_TRUE(wire->handleCollision(soldier, nullptr, nullptr, nullptr, 0, 0));
+}
+
+// ---- networkables ----
+
+namespace {
+
+template <class N>
+N* itemNetworkable(IObject* object)
+{
+    auto* n = static_cast<Networkable*>(classManager->createInstance(N::c_classId, Networkable::c_iid, nullptr));
+    if (n == nullptr || !n->setObject(object))
+        return nullptr;
+    return dynamic_cast<N*>(n);
+}
+
+template <class N>
+void itemSend(IObject* from, IObject* to, uint32_t mask)
+{
+    N* writer = itemNetworkable<N>(from);
+    N* reader = itemNetworkable<N>(to);
+    ASSERT_TRUE(writer != nullptr && reader != nullptr);
+    uint32_t changed = 0;
+    writer->sampleState(&changed);
+    BitStream packet(256);
+    BitStream in(256);
+    ASSERT_TRUE(writer->writeState(&packet, nullptr, mask, 3, false));
+    toReader(packet, in);
+    reader->readState(&in, 100.0f, true, nullptr, false);
+    for (N* n : {writer, reader}) {
+        n->clearObject();
+        n->release();
+    }
+}
+
+} // namespace
+
+TEST_F(ItemTest, AKitsOwnerAndTeamTravelInTheirRanges)
+{
+    auto* t = itemCreate("Kit", "KitWire", {"ObjectTemplate.teamChange 1"});
+    struct Case {
+        int32_t owner;
+        int32_t team;
+    };
+    for (Case c : {Case{255, 7}, Case{-1, -1}}) {
+        auto* from = dynamic_cast<Kit*>(itemMake(t));
+        auto* to = dynamic_cast<Kit*>(itemMake(t));
+        from->setOwnerId(c.owner);
+        from->setItemTeam(c.team);
+        to->setOwnerId(3);
+        to->setItemTeam(2);
+        itemSend<KitNetworkable>(from, to, 0xF);
+        EXPECT_EQ(to->getOwnerId(), c.owner);
+        EXPECT_EQ(to->getItemTeam(), c.team);
+    }
+}
+
+TEST_F(ItemTest, AnItemsPositionArrivesExactlyAndItsTypeAndWorldFlagFollow)
+{
+    auto* t = itemCreate("Item", "ItemWire");
+    IObject* from = itemMake(t);
+    IObject* to = itemMake(t);
+    from->setAbsolutePosition(Vec3(250.123457f, 40.000001f, -262.98765f));
+    asItem(from)->setItemType(9);
+    asItem(from)->hide();
+    itemSend<ItemNetworkable>(from, to, 0x1F);
+    EXPECT_EQ(to->getAbsoluteMatrix().getTranslation(), Vec3(250.123457f, 40.000001f, -262.98765f));
+    EXPECT_EQ(asItem(to)->getItemType(), 9);
+    EXPECT_TRUE(to->hasFlags(OFRemoved));
+}
+
+TEST_F(ItemTest, ATruncatedKitStateChangesNothing)
+{
+    auto* t = itemCreate("Kit", "KitTruncated");
+    auto* to = dynamic_cast<Kit*>(itemMake(t));
+    KitNetworkable* reader = itemNetworkable<KitNetworkable>(to);
+    BitStream packet(8);
+    packet.writeUInt(0x3, 4); // position and owner announced, nothing follows
+    BitStream in(8);
+    toReader(packet, in);
+    MessageCapture capture;
+    reader->readState(&in, 0.0f, true, nullptr, false);
+    EXPECT_TRUE(capture.contains(DTWarning, "error reading data"));
+    EXPECT_EQ(to->getOwnerId(), -1);
+    reader->clearObject();
+    reader->release();
 }

@@ -2,7 +2,8 @@
 # Fire arms templates on a dedicated server of the demo mod: defaults,
 # magType and type as one property, coolDownPerSec per second on the
 # console and per update inside, the weapon saved, loaded and saved again
-# unchanged, and the demo rifle made with its pool of bullets.
+# unchanged, the demo rifle a hand fire arm of item slot 3 made with its
+# pool of bullets, and a fire arms bundle with properties of its own.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/fixture.bash"
@@ -18,8 +19,10 @@ out=$(printf '%s\n' \
     'ObjectTemplate.coolDownPerSec' \
     'ObjectTemplate.magType 1' \
     'ObjectTemplate.type' \
+    'ObjectTemplate.create FireArmsBundle DemoGuns' 'ObjectTemplate.inputReload' 'ObjectTemplate.numOfMag 2' \
     'ObjectTemplate.saveAll' \
-    'ObjectTemplate.active DemoRifle' 'ObjectTemplate.coolDownPerSec' \
+    'ObjectTemplate.active DemoRifle' 'ObjectTemplate.coolDownPerSec' 'ObjectTemplate.itemIndex' \
+    'ObjectTemplate.delayToUse' \
     'Object.create DemoRifle' 'Object.absolutePosition 100/60/100' | halvo_console 2>"$e2e_temp/err")
 check "status" 0 "$?"
 check "console answers" "DemoGun
@@ -30,8 +33,12 @@ check "console answers" "DemoGun
 -1
 3
 1
+DemoGuns
+9
 1
-3" "$(grep -v '^> \|^id[0-9]*$' <<<"$out")"
+3
+3
+0.5" "$(grep -v '^> \|^id[0-9]*$' <<<"$out")"
 check "rifle made" 1 "$(grep -c '^id[0-9]*$' <<<"$out")"
 saved=object/ObjectTemplates.con
 gun=$(awk '/^ObjectTemplate.create / { on = ($0 == "ObjectTemplate.create FireArms DemoGun") } on' "$saved")
@@ -41,6 +48,8 @@ for line in "ObjectTemplate.projectileTemplate DemoBullet" "ObjectTemplate.magSi
 done
 check "no error or assertion" "" "$(faults <(printf '%s\n' "$out") "$e2e_temp/err" | grep -v 'ObjectTemplate.showInFirstPerson 1' | head -5)"
 check "demo rifle saved" 1 "$(grep -cx 'ObjectTemplate.setFireDev 2 0.3 0.05' "$saved")"
+check "hand fire arm saved" 1 "$(grep -cx 'ObjectTemplate.create HandFireArms DemoRifle' "$saved")"
+check "bundle saved" 1 "$(grep -cx 'ObjectTemplate.numOfMag 2' "$saved")"
 
 # The saved file loaded by a fresh server and saved again gives the same bytes.
 again=$(new_mod_root)

@@ -129,6 +129,9 @@ public:
     virtual void forceObjectInScope(int32_t /*connectionId*/, int32_t /*networkId*/) {}
     // The client has the round again: ghosting starts for its connection.
     virtual void enableGhosting(int32_t /*connectionId*/) {}
+    // A weapon of the player gained rounds (a resupply); the server may tell
+    // the player's client. The game's server acts on it, a stand-in need not.
+    virtual void playerAmmunitionGrew(int32_t /*playerId*/) {}
 
 protected:
     ~IGameServer() = default;

@@ -89,6 +89,7 @@ public:
     CombatArea getActiveCombatArea() override { return combatArea; }
     uint8_t getMaterialToGiveDamage() override { return materialToGiveDamage; }
     void killPlayerInVehicle(IPlayer* player, bool) override { killedInVehicles.push_back(player); }
+    void playerAmmunitionGrew(int32_t playerId) override { ammunitionGrew.push_back(playerId); }
 
     bool server = true;
     bool aiLevel = false;
@@ -105,6 +106,7 @@ public:
     std::vector<RecordedExplosion> explosions;
     std::vector<RecordedDamage> damages;
     std::vector<IPlayer*> killedInVehicles;
+    std::vector<int32_t> ammunitionGrew;
 
 private:
     ~StandInGameObject() override = default;

@@ -1,0 +1,540 @@
+// The soldier's item slots, kit and kit parts: what he carries and how he
+// takes and gives it back. Slots hold object ids; the weapon list holds
+// every item added, in order.
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/BoneAnimation/BoneManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/Game.h"
+#include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/KitPart.h"
+#include "WorldObjTemplTW/TWSoldier.h"
+
+namespace tovi::kov2::world {
+
+namespace {
+
+const char* const c_source = "WorldObjTemplTW\\SoldierItems";
+// The flag's slot: dropping a kit leaves it.
+constexpr int32_t c_flagSlot = 7;
+constexpr uint32_t c_templateClassFlag = 38042;
+constexpr float c_kitDropReach = 1000.0f;
+// Objects a dropped kit may rest on.
+constexpr uint32_t c_kitGroundFlags = OFIsRoot | OFCollidable;
+
+bool isKitPart(IObject* object)
+{
+    uint32_t classId = templateClassOf(object);
+    return classId == KitPartTemplate::c_classId || classId == ActiveKitPartTemplate::c_classId;
+}
+
+IObjectTemplate* templateByName(const std::string& name)
+{
+    return objectTemplateManager != nullptr ? objectTemplateManager->getTemplateByName(name) : nullptr;
+}
+
+// A new initialised object of the named template; null without one.
+IObject* createNamed(const std::string& name)
+{
+    IObjectTemplate* objectTemplate = templateByName(name);
+    IObject* object = objectTemplate != nullptr ? objectTemplate->createObject() : nullptr;
+    if (object != nullptr)
+        object->init();
+    return object;
+}
+
+void detachFromParent(IObject* object)
+{
+    if (object->getParent() != nullptr)
+        object->getParent()->removeChild(object);
+}
+
+// Any live object by id, in the world or not (a kit hidden at the origin is not).
+IObject* objectWithId(IObjectManager* objects, int32_t id)
+{
+    if (objects == nullptr || id < 0)
+        return nullptr;
+    auto found = objects->getAllObjects().find(uint32_t(id));
+    return found != objects->getAllObjects().end() ? found->second : nullptr;
+}
+
+// Ground objects below a dropped kit: no vehicle position stands for ground.
+class KitGroundFilter final : public ObjectFlagFilter {
+public:
+    explicit KitGroundFilter(IObject* soldier) : ObjectFlagFilter(c_kitGroundFlags), m_soldier(soldier) {}
+
+    bool accept(IObject* object) override
+    {
+        return ObjectFlagFilter::accept(object) && object != m_soldier &&
+               object->queryInterface(IPlayerControlObject::c_iid) == nullptr;
+    }
+
+private:
+    IObject* m_soldier;
+};
+
+// A matrix standing on the point with its up axis along the normal.
+Mat4 standingMatrix(const Vec3& point, const Vec3& normal)
+{
+    Vec3 up = normal;
+    if (up.normalize() != c_mathOk)
+        up = Vec3(0.0f, 1.0f, 0.0f);
+    Vec3 forward = std::abs(up.z) < 0.99f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(1.0f, 0.0f, 0.0f);
+    Vec3 right;
+    right.cross(up, forward);
+    right.normalize();
+    forward.cross(right, up);
+    Mat4 matrix = Mat4::identity();
+    matrix.setRow(0, right);
+    matrix.setRow(1, up);
+    matrix.setRow(2, forward);
+    matrix.setRow(3, point);
+    return matrix;
+}
+
+} // namespace
+
+// ---- the item holder ----
+
+int32_t TWSoldier::slotIndexFor(IObject* object, IItem* item, int32_t index, const char* operation)
+{
+    if (isValidSlot(index))
+        return index;
+    int32_t own = item->getItemIndex();
+    if (isValidSlot(own))
+        return own;
+    DebugMessage(DTError, c_source, __LINE__) << operation << "(), wrong index:" << own << " item:" << templateNameOf(object);
+    return -1;
+}
+
+bool TWSoldier::isAddItemOk(IObject* object, int32_t index)
+{
+    IItem* item = asItem(object);
+    if (item == nullptr)
+        return false;
+    int32_t slot = slotIndexFor(object, item, index, "isAddItemOk");
+    return slot >= 0 && m_itemSlots[size_t(slot)] == -1;
+}
+
+bool TWSoldier::addItem(IObject* object, int32_t index)
+{
+    IItem* item = asItem(object);
+    if (item == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "addItem(), not an item: " << templateNameOf(object);
+        return false;
+    }
+    int32_t slot = slotIndexFor(object, item, index, "addItem");
+    if (slot < 0)
+        return false;
+    m_itemSlots[size_t(slot)] = int32_t(object->getId());
+    addWeapon(object);
+    item->hide();
+    if (m_player != nullptr)
+        item->setOwnerId(m_player->getId());
+    // The first-person field of view of the item's parts and the AI's notice come with those parts.
+    return true;
+}
+
+IObject* TWSoldier::getItem(int32_t index)
+{
+    if (!isValidSlot(index) || m_itemSlots[size_t(index)] == -1)
+        return nullptr;
+    IObject* object = nullptr;
+    uint32_t id = uint32_t(m_itemSlots[size_t(index)]);
+    for (IObject* weapon : m_weapons)
+        if (weapon->getId() == id)
+            object = weapon;
+    if (object == nullptr)
+        DebugMessage(DTError, c_source, __LINE__) << "getItem() child not found";
+    return object;
+}
+
+IObject* TWSoldier::removeItemObject(IObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    for (int32_t index = 1; index < getItemSlotCount(); ++index)
+        if (m_itemSlots[size_t(index)] == int32_t(object->getId()))
+            return removeItem(index);
+    return nullptr;
+}
+
+IObject* TWSoldier::removeItem(int32_t index)
+{
+    if (!isValidSlot(index)) {
+        DebugMessage(DTError, c_source, __LINE__) << "removeItem() wrong index:" << index;
+        return nullptr;
+    }
+    if (m_itemSlots[size_t(index)] == -1)
+        return nullptr;
+    IObject* object = getWeaponFromId(uint32_t(m_itemSlots[size_t(index)]));
+    if (object == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "removeItem(): child not found";
+        return nullptr;
+    }
+    if (object->getParent() == this)
+        removeChild(object);
+    m_itemSlots[size_t(index)] = -1;
+    if (m_activeItem == index)
+        m_activeItem = -1;
+    if (IItem* item = asItem(object))
+        item->hide();
+    return object;
+}
+
+IObject* TWSoldier::getWeaponFromId(uint32_t id)
+{
+    for (IObject* weapon : m_weapons)
+        if (weapon->getId() == id)
+            return weapon;
+    DebugMessage(DTError, c_source, __LINE__) << "getWeaponFromId not found:" << id;
+    return nullptr;
+}
+
+// ---- choosing the active item ----
+
+void TWSoldier::enableItem(int32_t index) { enableItemAt(index, false); }
+
+void TWSoldier::enableItemDirect(int32_t index) { enableItemAt(index, true); }
+
+void TWSoldier::enableItemAt(int32_t index, bool direct)
+{
+    if (index == m_activeItem || (getAnimationStateFlags(SLLower) & AFHideWeapon) != 0)
+        return;
+    if (!isValidSlot(index)) {
+        if (direct)
+            DebugMessage(DTError, c_source, __LINE__) << "enableItem(), wrong index??";
+        else
+            DebugMessage(DTError, c_source, __LINE__) << "enableItem(), wrong index:" << index;
+        return;
+    }
+    if (m_itemSlots[size_t(index)] == -1)
+        return;
+    IObject* object = getWeaponFromId(uint32_t(m_itemSlots[size_t(index)]));
+    if (object == nullptr) {
+        m_itemSlots[size_t(index)] = -1;
+        return;
+    }
+    if (!direct) {
+        // A weapon that blocks selection while its linked weapon holds rounds.
+        auto* weapon = dynamic_cast<FireArms*>(object);
+        int32_t link = weapon != nullptr ? weapon->fireArmsTemplate()->m_selectInhibitLink : -1;
+        if (link != -1 && isValidSlot(link)) {
+            auto* linked = dynamic_cast<FireArms*>(getItem(link));
+            if (linked != nullptr && linked->getCurrentMagazine() > 0) {
+                index = link;
+                object = linked;
+            }
+        }
+    }
+    IItem* item = asItem(object);
+    if (item == nullptr || !item->show())
+        return;
+    if (m_activeItem != -1)
+        disableItem(m_activeItem);
+    m_activeItem = index;
+    // The HUD's weapon index comes with the HUD.
+    raiseActiveItem(object);
+}
+
+void TWSoldier::raiseActiveItem(IObject* object)
+{
+    if (object->getParent() == nullptr) {
+        object->setFlags(0, OFRemoved);
+        addChild(object);
+    }
+    if (auto* weapon = dynamic_cast<FireArms*>(object)) {
+        m_targetCameraOffset = weapon->fireArmsTemplate()->m_soldierCameraPosition;
+        m_zoomTarget = 1.0f;
+    }
+    static const char* const c_raise[] = {"Ub_StandRaiseWeapon", "Ub_CrouchRaiseWeapon", "Ub_LieRaiseWeapon"};
+    int32_t stance = std::clamp(getStance(), 0, 2);
+    setAnimationState(SLUpper, c_raise[stance] + templateNameOf(object), true);
+}
+
+void TWSoldier::disableItem(int32_t index)
+{
+    if (!isValidSlot(index)) {
+        DebugMessage(DTError, c_source, __LINE__) << "disableItem(), wrong index:" << index;
+        return;
+    }
+    if (m_itemSlots[size_t(index)] == -1)
+        return;
+    IObject* object = getWeaponFromId(uint32_t(m_itemSlots[size_t(index)]));
+    if (object == nullptr) {
+        m_itemSlots[size_t(index)] = -1;
+        return;
+    }
+    if (object->getParent() == this)
+        removeChild(object);
+    if (IItem* item = asItem(object))
+        item->hide();
+}
+
+void TWSoldier::selectNextUsableItem()
+{
+    if (m_kitId == -1 || m_activeItem == -1 || (getAnimationStateFlags(SLLower) & AFHideWeapon) != 0)
+        return;
+    IObject* active = getItem(m_activeItem);
+    if (active == nullptr || active->hasFlags(OFRemoved))
+        return;
+    if (getGameServer() == nullptr && !playerIsLocalHuman())
+        return;
+    auto* kit = dynamic_cast<Kit*>(objectWithId(manager(), m_kitId));
+    if (kit == nullptr)
+        return;
+    const std::vector<int32_t>& indexes = kit->kitTemplate()->getItemIndexes();
+    if (indexes.empty())
+        return;
+    for (int32_t index : indexes) {
+        if (index < 1)
+            index = indexes.front();
+        auto* weapon = dynamic_cast<FireArms*>(isValidSlot(index) && m_itemSlots[size_t(index)] != -1
+                                                   ? getItem(index)
+                                                   : nullptr);
+        if (weapon != nullptr && weapon->getTotalAmmo() != 0) {
+            enableItem(index);
+            return;
+        }
+    }
+    enableItem(indexes.front());
+}
+
+void TWSoldier::addItemByName(const std::string& templateName, int32_t index)
+{
+    IObject* object = createNamed(templateName);
+    if (object == nullptr)
+        return;
+    if (!addItem(object, index)) {
+        object->destroy();
+        return;
+    }
+    IItem* item = asItem(object);
+    enableItem(isValidSlot(index) ? index : item->getItemIndex());
+}
+
+// ---- the kit ----
+
+bool TWSoldier::addKit(IObject* kitObject)
+{
+    auto* kit = dynamic_cast<Kit*>(kitObject);
+    if (kit == nullptr)
+        return false;
+    if (m_kitId != -1)
+        dropKit();
+    takeKitChildren(kit);
+    m_kitType = KitTemplate::c_noKitType;
+    if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
+        for (const auto& [key, name] : game->getKits())
+            if (equalsNoCase(name, kit->getTemplate()->getName())) {
+                m_kitType = int32_t(key & 0xFF);
+                break;
+            }
+    m_kitId = int32_t(kit->getId());
+    if (m_player != nullptr)
+        kit->setOwnerId(m_player->getId());
+    // The AI's kit strengths come with the AI's kit templates.
+    enableItem(2);
+    selectNextUsableItem();
+    setDefaultLayerStates();
+    setAnimationState(SLHandSign, "FaceLook", false);
+    enableItem(3);
+    Mat4 origin = Mat4::identity();
+    kit->setAbsoluteMatrix(origin);
+    kit->hide();
+    return true;
+}
+
+void TWSoldier::takeKitChildren(IObject* kit)
+{
+    // Each child once: one the soldier cannot take stays in the kit.
+    std::vector<IObject*> children;
+    for (IObject* child = kit->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        children.push_back(child);
+    for (IObject* child : children) {
+        if (asItem(child) != nullptr) {
+            kit->removeChild(child);
+            if (!addItem(child, -1))
+                kit->addChild(child);
+        } else if (isKitPart(child)) {
+            kit->removeChild(child);
+            if (!addKitPart(child)) {
+                DebugMessage(DTError, c_source, __LINE__) << "Unable to add kitPart " << templateNameOf(child) << " to Soldier!";
+                kit->addChild(child);
+            }
+        } else {
+            DebugMessage(DTError, c_source, __LINE__) << "Unknown part in kit!";
+        }
+    }
+}
+
+void TWSoldier::addKitByName(const std::string& templateName)
+{
+    IObject* kit = createNamed(templateName);
+    if (kit == nullptr)
+        return;
+    dropKit();
+    if (!addKit(kit))
+        kit->destroy();
+}
+
+bool TWSoldier::addKitPart(IObject* part)
+{
+    if (!isKitPart(part))
+        return false;
+    if (m_player != nullptr) {
+        if (auto* gamePlayer = queryInterfaceAs<IGamePlayer>(m_player))
+            part->setTeam(uint8_t(gamePlayer->getGameTeam()));
+    } else {
+        DebugMessage(DTDebug, c_source, __LINE__) << "QXV: Adds kitparts to a soldier without a player";
+    }
+    part->setFlags(m_firstPerson ? OFRemoved : 0, m_firstPerson ? 0 : OFRemoved);
+    auto* t = static_cast<KitPartTemplate*>(part->getTemplate());
+    if (!bindKitPartToBone(part, t->getBoneIndex(), t->getCopyCount()))
+        return false;
+    m_kitPartIds.push_back(part->getId());
+    if (auto* active = dynamic_cast<ActiveKitPart*>(part))
+        m_activeKitParts.push_back(active);
+    return true;
+}
+
+bool TWSoldier::bindKitPartToBone(IObject* part, uint16_t boneName, int32_t copyCount)
+{
+    int32_t bone = m_skeleton != nullptr && boneName != geom::c_noBoneName ? m_skeleton->findBone(boneName) : -1;
+    if (bone < 0) {
+        auto* t = dynamic_cast<KitPartTemplate*>(part->getTemplate());
+        DebugMessage(DTError, c_source, __LINE__) << "addKitPart: " << templateNameOf(part) << " bone not found: \""
+                                                  << (t != nullptr ? t->getBoneName() : std::string()) << "\"";
+        return false;
+    }
+    // A run of bones past the skeleton's last one is cut at it.
+    int32_t count = std::clamp(copyCount, 0, m_skeleton->getBoneCount() - bone);
+    addChild(part);
+    m_boneMap.push_back({part, bone, count});
+    return true;
+}
+
+bool TWSoldier::detachKitPart(uint32_t partId)
+{
+    auto found = std::find_if(m_boneMap.begin(), m_boneMap.end(),
+                              [partId](const BoundPart& entry) { return entry.part->getId() == partId; });
+    if (found == m_boneMap.end())
+        return false;
+    IObject* part = found->part;
+    m_boneMap.erase(found);
+    if (part->getParent() == this)
+        removeChild(part);
+    return true;
+}
+
+bool TWSoldier::dropKit()
+{
+    IObject* kit = objectWithId(manager(), m_kitId);
+    if (kit == nullptr)
+        return false;
+    if (m_activeItem != -1)
+        removeItem(m_activeItem);
+    for (int32_t index = 1; index < getItemSlotCount(); ++index)
+        if (index != c_flagSlot)
+            m_itemSlots[size_t(index)] = -1;
+    // Every weapon goes back into the kit; a carried flag, and whatever the
+    // flag's slot holds, stays (a slot keeping an id its weapon left would dangle).
+    const int32_t flagSlotId = isValidSlot(c_flagSlot) ? m_itemSlots[size_t(c_flagSlot)] : -1;
+    WeaponList kept;
+    for (IObject* weapon : m_weapons) {
+        if (hasTemplateClass(weapon, c_templateClassFlag) || int32_t(weapon->getId()) == flagSlotId) {
+            kept.push_back(weapon);
+            continue;
+        }
+        detachFromParent(weapon);
+        kit->addChild(weapon);
+        if (IItem* item = asItem(weapon))
+            item->hide();
+    }
+    m_weapons = kept;
+    for (uint32_t id : m_kitPartIds) {
+        IObject* part = objectWithId(manager(), int32_t(id));
+        if (part == nullptr) {
+            DebugMessage(DTError, c_source, __LINE__) << "kitpart not found connected to soldier, objectId:" << id;
+            continue;
+        }
+        if (!detachKitPart(id))
+            DebugMessage(DTError, c_source, __LINE__) << "kitpart not found connected to soldier: " << templateNameOf(part);
+        part->setFlags(OFRemoved, 0);
+        kit->addChild(part);
+        auto active = std::find(m_activeKitParts.begin(), m_activeKitParts.end(), part);
+        if (active != m_activeKitParts.end()) {
+            (*active)->stopVoice();
+            m_activeKitParts.erase(active);
+        }
+    }
+    m_kitPartIds.clear();
+    layKitBelow(kit);
+    if (IItem* item = asItem(kit)) {
+        item->show();
+        item->setOwnerId(-1);
+    }
+    m_kitId = -1;
+    m_activeItem = -1;
+    return true;
+}
+
+void TWSoldier::layKitBelow(IObject* kit)
+{
+    Vec3 position = getAbsolutePosition();
+    Vec3 point = position - Vec3(0.0f, c_kitDropReach, 0.0f);
+    Vec3 normal(0.0f, 1.0f, 0.0f);
+    float nearest = c_kitDropReach;
+    if (manager() != nullptr) {
+        KitGroundFilter filter(this);
+        IObject* hit = nullptr;
+        Vec3 hitPoint;
+        Vec3 hitNormal;
+        if (manager()->intersectSegment(hit, hitPoint, hitNormal, position, Vec3(0.0f, -c_kitDropReach, 0.0f),
+                                        &filter)) {
+            nearest = position.y - hitPoint.y;
+            point = hitPoint;
+            normal = hitNormal;
+        }
+    }
+    if (geom::terrainBase != nullptr) {
+        Vec3 terrainNormal;
+        float height = geom::terrainBase->getHeightAndNormal(position.x, position.z, terrainNormal);
+        if (position.y - height >= 0.0f && position.y - height < nearest) {
+            point = Vec3(position.x, height, position.z);
+            normal = terrainNormal;
+        }
+    }
+    kit->setAbsoluteMatrix(standingMatrix(point, normal));
+}
+
+// ---- obstacles ----
+
+void TWSoldier::touchObstacle(IObject* obstacle)
+{
+    m_touchedObstacle = true;
+    obstacle->handleEvent(0, nullptr);
+    IGameServer* server = getGameServer();
+    if (server == nullptr)
+        return;
+    uint32_t id = obstacle->getId();
+    if (std::find(m_touchedObstacles.begin(), m_touchedObstacles.end(), id) != m_touchedObstacles.end())
+        return;
+    m_touchedObstacles.push_back(id);
+    auto* t = static_cast<ObstacleTemplate*>(obstacle->getTemplate());
+    server->applyDamage(this, t->m_damage, -1, -1, -1, getAbsolutePosition(), -1, false, true);
+}
+
+} // namespace tovi::kov2::world
