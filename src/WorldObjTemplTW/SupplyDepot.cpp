@@ -164,6 +164,7 @@ void SupplyDepot::fillStocks()
     m_vehiclesListed = !t->m_vehicleTemplates.empty();
     m_healthEnabled = t->m_health.perSecond != 0.0f;
     // Depots step at a random phase so that they do not all step in one tick.
+    m_clock = 0.0f;
     m_timeStamp = isGameServer() ? static_cast<float>(std::rand() % 30) / 30.0f : 0.0f;
 }
 
@@ -186,11 +187,13 @@ void SupplyDepot::removeFromWorld()
 void SupplyDepot::updateInGroup(float dt, uint32_t updateFlags)
 {
     SimpleObject::updateInGroup(dt, updateFlags);
-    const float now = static_cast<float>(currentGameTime());
-    if (now - m_timeStamp <= SupplyDepotTemplate::c_stepInterval)
+    // The depot's own clock, the sum of the ticks it was updated with: the
+    // server's game clock is not advanced by every game.
+    m_clock += dt;
+    if (m_clock - m_timeStamp <= SupplyDepotTemplate::c_stepInterval)
         return;
-    step(now - m_timeStamp);
-    m_timeStamp = now;
+    step(m_clock - m_timeStamp);
+    m_timeStamp = m_clock;
 }
 
 bool SupplyDepot::servesAmmoType(int32_t type) const
@@ -400,6 +403,7 @@ void SupplyDepot::dump()
     };
     const SupplyDepotTemplate* t = depotTemplate();
     log("m_timeStamp", m_timeStamp);
+    log("m_clock", m_clock);
     log("m_team", m_team);
     for (size_t i = 0; i < m_ammoStored.size(); ++i) {
         const std::string index = "[" + std::to_string(i) + "]";

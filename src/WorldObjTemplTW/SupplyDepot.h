@@ -74,7 +74,7 @@ public:
 
     void init() override;
     void removeFromWorld() override;
-    // The base's update, then a supply step when the interval has passed (game time).
+    // The base's update, then a supply step when the interval has passed.
     void updateInGroup(float dt, uint32_t updateFlags) override;
     // The depot ignores every event.
     void handleEvent(int32_t, const void*) override {}
@@ -129,6 +129,8 @@ private:
     bool m_vehiclesListed = false;
     bool m_healthEnabled = false;
     float m_timeStamp = 0.0f;
+    // Seconds of updates since creation or the last reset.
+    float m_clock = 0.0f;
 };
 static_assert(fitsObjectPool<SupplyDepot>, "SupplyDepot is larger than an object pool element");
 

@@ -448,16 +448,19 @@ TEST_F(SupplyDepotTest, ATeamDepotServesItsTeamOnly)
     EXPECT_EQ(d->getHealthStored(), -1);
 }
 
-TEST_F(SupplyDepotTest, StepsFollowTheGameClock)
+TEST_F(SupplyDepotTest, StepsComeEveryHalfSecondOfUpdates)
 {
     SupplyDepot* d = depot("ObjectTemplate.radius 3\nObjectTemplate.setHealth -1 10 0");
     TWSoldier* hurt = soldierOf(1, 40.0f);
-    m_server->gameTime = d->getTimeStamp() + 0.4;
-    d->updateInGroup(c_goalTick, 0);
+    // Up to the random phase plus half a second: no step yet.
+    const int phaseTicks = int(d->getTimeStamp() / c_goalTick);
+    for (int i = 0; i < phaseTicks + 14; ++i)
+        d->updateInGroup(c_goalTick, 0);
     EXPECT_FLOAT_EQ(goalArmorOf(hurt)->getHitPoints(), 60.0f);
-    m_server->gameTime = d->getTimeStamp() + 1.0;
-    d->updateInGroup(c_goalTick, 0);
-    EXPECT_FLOAT_EQ(goalArmorOf(hurt)->getHitPoints(), 70.0f);
+    // Three seconds of ticks: about 30 healed (steps of 16 ticks).
+    for (int i = 0; i < 90; ++i)
+        d->updateInGroup(c_goalTick, 0);
+    EXPECT_NEAR(goalArmorOf(hurt)->getHitPoints(), 90.0f, 5.5f);
 }
 
 } // namespace
