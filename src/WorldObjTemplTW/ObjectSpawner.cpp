@@ -379,4 +379,15 @@ void ObjectSpawner::releaseHeld(IObject* object)
     object->setTeam(0);
 }
 
+void triggerObjectSpawnersNear(const Vec3& position)
+{
+    if (objectManager == nullptr)
+        return;
+    for (const auto& [id, object] : objectManager->getObjectSpawners()) {
+        auto* spawner = dynamic_cast<ObjectSpawner*>(object);
+        if (spawner != nullptr && spawner->getUseButtonRadius() > (spawner->getAbsolutePosition() - position).lengthSquared())
+            spawner->trigger();
+    }
+}
+
 } // namespace tovi::kov2::world

@@ -146,4 +146,8 @@ private:
 };
 static_assert(fitsObjectPool<ObjectSpawner>, "ObjectSpawner is larger than an object pool element");
 
+// A player's use at the position: every registered spawner whose
+// useButtonRadius exceeds the squared distance to it is triggered.
+void triggerObjectSpawnersNear(const Vec3& position);
+
 } // namespace tovi::kov2::world

@@ -179,10 +179,11 @@ TEST_F(ControlPointTest, CaptureHandsGroupAreaValuesAndSpawnersToTheTeam)
     EXPECT_EQ(p->getAreaValueTeam2(), 7);
     EXPECT_EQ(spawner->getSpawnerTeam(), 2);
     EXPECT_TRUE(spawner->isActive());
-    // A group that does not follow its control point keeps its team.
-    p->reset();
+    // The round restart: neutral again, the group back to team 0, the spawner to its template's team.
+    resetRoundGoals();
+    EXPECT_EQ(p->getControlTeam(), 0);
     EXPECT_EQ(m_group->team, 0);
-    EXPECT_FALSE(spawner->isActive());
+    EXPECT_EQ(spawner->getSpawnerTeam(), 0);
 }
 
 TEST_F(ControlPointTest, DefendersHoldWithoutEnemyDrainAndGroupsFollowTheFlag)
@@ -370,6 +371,20 @@ TEST_F(ObjectSpawnerTest, ACountOfOneMakesOneObject)
     EXPECT_EQ(s->getObjectsToSpawn(), 0);
 }
 
+TEST_F(ObjectSpawnerTest, AUseButtonSpawnerWaitsForAUseWithinItsRadius)
+{
+    // The radius is compared with the squared distance.
+    ObjectSpawner* s = spawner("ObjectTemplate.useButtonRadius 5");
+    tick(s, 10);
+    EXPECT_EQ(s->getLastSpawnedId(), -1);
+    triggerObjectSpawnersNear(Vec3(3, 0, 0));
+    tick(s, 1);
+    EXPECT_EQ(s->getLastSpawnedId(), -1);
+    triggerObjectSpawnersNear(Vec3(2, 0, 0));
+    tick(s, 1);
+    EXPECT_NE(spawned(s->getLastSpawnedId()), nullptr);
+}
+
 TEST_F(ObjectSpawnerTest, ObjectCommandsFileTheSpawnerUnderItsId)
 {
     ObjectSpawner* s = spawner("");
@@ -543,6 +558,13 @@ TEST_F(ObjectiveTest, TemplateCommandsAndCompletionTexts)
     startObjectiveRound(true, tickets);
     EXPECT_EQ(tickets[1], 100);
     EXPECT_EQ(tickets[0], 300);
+    // Without a defender the tickets stay and the error says why.
+    runConsole("objectiveManager.setDefender 0");
+    MessageCapture capture;
+    tickets[1] = 300;
+    startObjectiveRound(true, tickets);
+    EXPECT_EQ(tickets[1], 300);
+    EXPECT_TRUE(capture.contains(DTError, "Defender has to be set for objective mode"));
 }
 
 TEST_F(ObjectiveTest, ADelayedObjectiveCompletesOnTheFirstUpdatePastItsDelay)
