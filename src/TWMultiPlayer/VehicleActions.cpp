@@ -13,6 +13,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::tw {
 
@@ -116,6 +117,9 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
     if (last != m_lastVehicleUse.end() && now - last->second < c_useInterval)
         return;
     IObject* current = player->getVehicle();
+    // A use also calls the object spawners that wait for one nearby.
+    if (current != nullptr)
+        world::triggerObjectSpawnersNear(current->getAbsolutePosition());
     const bool onFoot = world::hasTemplateClass(current, world::c_templateClassSoldier);
     if (onFoot) {
         auto find = world::vehicleServices().findNearestEntryPoint;
