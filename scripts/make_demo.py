@@ -609,8 +609,8 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP3",
             "ObjectTemplate.setGroup 3",
             "ObjectTemplate.create SpawnPoint SP4",
-            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines()
-        + car_lines(),
+            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
+            + goal_template_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "game.isAiLevel 1",
@@ -692,7 +692,7 @@ def content_files():
             "game.setKit 2 KTAssault DemoKit",
             "game.setKit 2 KTScout DemoSentryKit",
             "game.setNumberOfTickets 1 100",
-            "game.setNumberOfTickets 2 100"),
+            "game.setNumberOfTickets 2 100") + goal_level_lines(),
         LEVEL + "StaticObjects.con": lines(
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",
@@ -777,6 +777,47 @@ def car_lines():
         "ObjectTemplate.addTemplate DemoCarLod",
     ]
     return lines(*out)
+
+
+def goal_template_lines():
+    """The round's goals: a team-1 control point, a neutral one that hands
+    spawn group 6 and the car spawners of id 6 to its owner, a healing depot
+    and a spawner of team-2 cars."""
+    return lines(
+        "ObjectTemplate.create ControlPoint DemoCP1",
+        "ObjectTemplate.team 1",
+        "ObjectTemplate.create ControlPoint DemoCP2",
+        "ObjectTemplate.team 0",
+        "ObjectTemplate.radius 10",
+        "ObjectTemplate.spawnGroupId 6",
+        "ObjectTemplate.objectSpawnerId 6",
+        "ObjectTemplate.create SpawnPoint SP6",
+        "ObjectTemplate.setGroup 6",
+        "ObjectTemplate.create SupplyDepot DemoDepot",
+        "ObjectTemplate.setHealth -1 10 0",
+        "ObjectTemplate.radius 3",
+        "ObjectTemplate.create ObjectSpawner DemoCarSpawner",
+        "ObjectTemplate.setObjectTemplate 2 DemoCar")
+
+
+def goal_level_lines():
+    """Group 6 follows DemoCP2; the goal objects of the demo level."""
+    return lines(
+        "SpawnPointManager.group 6",
+        "SpawnPointManager.groupTeam 0",
+        "SpawnPointManager.groupEnableToChangeTeam 1",
+        "Object.create SP6",
+        "Object.absolutePosition 90/30/130",
+        "Object.create DemoCP1",
+        "Object.absolutePosition 90/30/90",
+        "Object.create DemoCP2",
+        "Object.absolutePosition 110/30/124",
+        "Object.create DemoDepot",
+        "Object.absolutePosition 110/30/120",
+        "Object.create DemoCarSpawner",
+        "Object.absolutePosition 130/31/130",
+        "Object.name DemoCarSpawner1",
+        "Object.setOSId 6")
 
 
 def player_files():

@@ -500,6 +500,8 @@ public:
                          bool ai);
 
 private:
+    // The game time of each player's last use of a vehicle, by player id.
+    std::map<int32_t, double> m_lastVehicleUse;
     struct PendingDestruction {
         uint32_t objectId;
         float damage;

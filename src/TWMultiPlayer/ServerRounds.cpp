@@ -20,6 +20,8 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/Flag.h"
+#include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "TWSpawnSystem/SpawnServices.h"
 
@@ -127,10 +129,13 @@ void GameServer::beginRound()
     if (IGameApplication* app = getGameApplication())
         if (EventLogger* log = app->getEventLogger(); log != nullptr && log->isOpen())
             log->beginRound();
-    // Object spawners and the objective defender come with their objects.
+    // Every object spawner starts the round afresh; in objective mode the
+    // defender holds 100 tickets.
+    int32_t tickets[2] = {startTickets(1), startTickets(2)};
+    world::startObjectiveRound(getGamePlayMode() == GPM_OBJECTIVEMODE, tickets);
     for (int32_t team : {1, 2})
         if (world::TeamScore* score = teamScore(team))
-            score->setTickets(startTickets(team));
+            score->setTickets(tickets[team - 1]);
 }
 
 void GameServer::playingTick(float dt)
@@ -264,7 +269,8 @@ void GameServer::killPlayer(IPlayer* player, bool noMessage)
         return;
     game->setAlive(false);
     scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
-    // A carried flag is dropped by the flag rules.
+    if (!game->game().tagged)
+        world::dropFlagOfDyingPlayer(player);
     deathCamera(player);
     IObject* vehicle = player->getVehicle();
     IObject* soldier = game->getBodyObject();

@@ -13,6 +13,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::tw {
 
@@ -118,6 +119,9 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
     if (now - game->game().lastVehicleUseTime < c_useInterval)
         return;
     IObject* current = player->getVehicle();
+    // A use also calls the object spawners that wait for one nearby.
+    if (current != nullptr)
+        world::triggerObjectSpawnersNear(current->getAbsolutePosition());
     const bool onFoot = world::hasTemplateClass(current, world::c_templateClassSoldier);
     if (onFoot) {
         auto find = world::vehicleServices().findNearestEntryPoint;

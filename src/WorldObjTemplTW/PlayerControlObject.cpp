@@ -23,6 +23,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
 #include "WorldObjTemplTW/PlayerControlObjectNetworkable.h"
 #include "WorldObjTemplTW/SeatObject.h"
 #include "WorldObjTemplTW/SonarObject.h"
@@ -685,10 +686,10 @@ void PlayerControlObject::runPeriodicCheck(float elapsed)
 bool PlayerControlObject::isKeptFromAbandonment()
 {
     if (objectManager != nullptr && m_spawnerId != -1) {
-        IObject* spawner = objectManager->getObjectById(static_cast<uint32_t>(m_spawnerId));
-        // The spawner's pad distance belongs to the object spawner; until its
-        // template answers it the vehicle counts as on the pad while it exists.
-        if (spawner != nullptr && hasTemplateClass(spawner, c_templateClassObjectSpawner))
+        // Within its spawner's Distance a spawned vehicle is never abandoned.
+        auto* spawner = dynamic_cast<ObjectSpawner*>(objectManager->getObjectById(static_cast<uint32_t>(m_spawnerId)));
+        if (spawner != nullptr && (spawner->getAbsolutePosition() - getAbsolutePosition()).length() <
+                                      spawner->spawnerTemplate()->m_distance)
             return true;
     }
     const Vec3& own = getAbsolutePosition();
