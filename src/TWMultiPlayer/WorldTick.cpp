@@ -232,8 +232,10 @@ void GameServer::worldTick(float dt)
                     if (IObject* camera = freeCameraOf(player))
                         camera->update(dt);
     }
-    // "GameLogic": the round rules' tick comes with them.
-    processKicks();
+    {
+        KOV2_PROFILE_SCOPE("GameLogic");
+        gameLogicTick(dt);
+    }
     if (world::portalManager != nullptr) {
         KOV2_PROFILE_SCOPE("Portals");
         world::portalManager->updatePassing(dt);
@@ -273,7 +275,9 @@ bool GameServer::playerTick(IPlayer* player, float dt)
     if (roundState == c_roundStatePlaying || (roundState == c_roundStatePreRound && ai)) {
         {
             KOV2_PROFILE_SCOPE("playerInput");
+            handleVehicleKeys(player, input);
             player->handlePlayerInput(&input, dt);
+            playerActions(player, input);
         }
         KOV2_PROFILE_SCOPE("performHandleUpdate");
         handleUpdateTree(currentObjectOf(player), c_playerUpdateFlags, dt, false);

@@ -207,6 +207,10 @@ TEST_F(GameServerTest, LocalInputBecomesActionsStampedWithTheServerFrame)
 
 TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
 {
+    std::string result;
+    if (world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera") == nullptr)
+        mainConsole->execute("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n", result, EFNone);
+    m_server->setMaxNrOfPlayers(4);
     const int32_t id = m_server->addLocalPlayer("Ann", 1);
     ASSERT_EQ(id, 255);
     TWPlayer* player = TWPlayer::from(m_players->getPlayerById(id));
@@ -217,7 +221,11 @@ TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
     m_server->update(1, 1.0f / 30.0f);
     EXPECT_EQ(actions(player).getLastTakenSequence(), 3);
     EXPECT_TRUE(player->game().ticked);
+    // The free camera leaves the world with the test: its template may not outlive it.
+    world::IObject* camera = player->getFreeCamera();
     m_server->removeLocalPlayer(id);
+    if (camera != nullptr)
+        camera->destroy();
     EXPECT_EQ(m_players->getPlayerById(id), nullptr);
     EXPECT_EQ(m_server->getInputQueue(id), nullptr);
 }
