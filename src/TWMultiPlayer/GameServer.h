@@ -484,7 +484,7 @@ public:
     // The map list's entry becomes the next level and runs; an index outside the list changes nothing.
     void changeMap(int32_t mapIndex);
     // The player's team, -1 for none.
-    static int32_t teamOf(IPlayer* player);
+    static int32_t teamOfPlayer(IPlayer* player);
 
     // ---- score events (ServerScore.cpp) ----
     // Logs the event, counts it in the score manager; a player as his own victim ends there.

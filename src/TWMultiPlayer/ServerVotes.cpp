@@ -137,7 +137,7 @@ int32_t GameServer::eligibleVoters(int32_t type, int32_t team) const
         return 0;
     int32_t count = 0;
     for (IPlayer* player : world::playerManager->getPlayers())
-        if (type != world::VTKickTeam || teamOf(player) == team)
+        if (type != world::VTKickTeam || teamOfPlayer(player) == team)
             ++count;
     return count;
 }
@@ -195,7 +195,7 @@ bool GameServer::castVote(int32_t type, int32_t casterId, int32_t subject, int32
             refuseVote(casterId, "Vote Failed: Target player not found.");
             return false;
         }
-        targetTeam = teamOf(target);
+        targetTeam = teamOfPlayer(target);
         const int32_t casterTeam = casterGame->getTeam();
         if (type == world::VTKickTeam &&
             (running ? casterTeam != targetTeam && casterTeam != vote->getTargetTeam() : casterTeam != targetTeam)) {
@@ -238,7 +238,7 @@ bool GameServer::castVote(int32_t type, int32_t casterId, int32_t subject, int32
         event.m_voteStatus = running ? 3 : 0;
         event.m_voteTime = running ? 0.0f : m_votingTime;
         IPlayer* local = firstLocalPlayer();
-        if (local != nullptr && (type == world::VTMap || teamOf(local) == team))
+        if (local != nullptr && (type == world::VTMap || teamOfPlayer(local) == team))
             showVote(event);
         sendEventToAll(event, true);
     }
