@@ -256,6 +256,8 @@ public:
     // The world tick of one input period (WorldTick.cpp). It moves only the
     // game's own players: their action buffers and ticked flags live on them.
     void worldTick(float dt);
+    // One tick on: the frame number and the game time.
+    void advanceServerFrame();
     void updatePlayers(float dt);
     // Always true; a player that is not the game's is left alone.
     bool playerTick(IPlayer* player, float dt);

@@ -182,7 +182,7 @@ void GameServer::worldTick(float dt)
     if (state == c_roundStatePaused) {
         if (world::objectManager != nullptr)
             world::objectManager->processRemovalList();
-        ++m_serverFrame;
+        advanceServerFrame();
         return;
     }
     if (world::objectManager != nullptr) {
@@ -240,7 +240,15 @@ void GameServer::worldTick(float dt)
         KOV2_PROFILE_SCOPE("Portals");
         world::portalManager->updatePassing(dt);
     }
+    advanceServerFrame();
+}
+
+// The frame number and the process-wide tick counter move together: the game
+// time every object reads is the counter over the tick rate.
+void GameServer::advanceServerFrame()
+{
     ++m_serverFrame;
+    setServerTicks(getServerTicks() + 1);
 }
 
 void GameServer::updatePlayers(float dt)

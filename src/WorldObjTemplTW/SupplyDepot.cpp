@@ -406,10 +406,12 @@ void SupplyDepot::dump()
     log("m_clock", m_clock);
     log("m_team", m_team);
     for (size_t i = 0; i < m_ammoStored.size(); ++i) {
-        const std::string index = "[" + std::to_string(i) + "]";
-        log("m_ammoStored" + index, m_ammoStored[i]);
-        log("m_unitsDue" + index, m_unitsDue[i]);
-        log("m_timeAccounts" + index, m_timeAccounts[i]);
+        std::string index = std::to_string(i);
+        index.insert(index.begin(), '[');
+        index.push_back(']');
+        log(std::string("m_ammoStored").append(index), m_ammoStored[i]);
+        log(std::string("m_unitsDue").append(index), m_unitsDue[i]);
+        log(std::string("m_timeAccounts").append(index), m_timeAccounts[i]);
     }
     log("m_healthStored", m_healthStored);
     for (size_t i = 0; i < m_armorStored.size(); ++i) {

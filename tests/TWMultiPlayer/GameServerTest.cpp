@@ -152,6 +152,20 @@ TEST_F(GameServerTest, UpdateRunsOneWorldTickPerPendingTickUpToNine)
     }
 }
 
+TEST_F(GameServerTest, EveryWorldTickMovesTheGameTimeWithTheFrame)
+{
+    // Objects time themselves by the game time (spawners, depots, the use
+    // key's once a second): it must run on a server, paused ticks included.
+    GameServer::setServerTicks(0);
+    for (int32_t i = 0; i < 29; ++i)
+        m_server->worldTick(1.0f / 30.0f);
+    m_server->setRoundState(4);
+    m_server->worldTick(1.0f / 30.0f);
+    EXPECT_EQ(GameServer::getServerTicks(), 30u);
+    EXPECT_DOUBLE_EQ(m_server->getGameTime(), 1.0);
+    EXPECT_EQ(m_server->getServerFrame(), 30);
+}
+
 TEST_F(GameServerTest, PausedTickConsumesInputAndOnlyAdvancesTheFrame)
 {
     TWPlayer* player = addPlayer(3);

@@ -148,8 +148,9 @@ TEST_F(DemoPathfinding, TheCrateIsCutOnItsFlatGroundAndThePlateauIsOpen)
     auto underCar = [](int32_t x, int32_t z) { return std::abs(x - 130) <= 8 && std::abs(z - 100) <= 8; };
     for (int32_t z = 84; z < 132; z += 4)
         for (int32_t x = 84; x < 132; x += 4)
-            if (!underCar(x, z))
+            if (!underCar(x, z)) {
                 EXPECT_EQ(s_map->getLevelMap(2)->getPixel(x, z), 0u) << x << ", " << z;
+            }
 }
 
 TEST_F(DemoPathfinding, AFreshMapLoadsEveryCellBackAndASecondGenerationIsByteIdentical)
