@@ -21,6 +21,7 @@
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IScoreManager.h"
+#include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
