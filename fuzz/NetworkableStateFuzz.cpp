@@ -1,6 +1,6 @@
 // Ghost states from arbitrary bytes: a client copy of a mobile, armored,
 // networked crate (or of a turret, free camera, engine, wheel spring,
-// soldier, placed projectile or fire arm)
+// soldier, placed projectile, fire arm, control point or objective)
 // reads state after state from the packet (with or without a baseline
 // record, with 16- or 32-bit rotations), then predicts. A read never passes
 // the stream or the record; one that fails changes nothing; one that
@@ -13,9 +13,11 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "NetworkableStateInput.h"
+#include "WorldObjTemplTW/ControlPointNetworkable.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
 #include "WorldObjTemplTW/ItemNetworkable.h"
+#include "WorldObjTemplTW/ObjectiveNetworkable.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
 
@@ -39,7 +41,7 @@ int g_failedReads = 0;
 void countFailedReads(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
                       const std::string&)
 {
-    if (text == "error reading data" || text == "error READING data")
+    if (text == "error reading data" || text == "error READING data" || text == "read error")
         ++g_failedReads;
 }
 
@@ -116,6 +118,10 @@ bool finite(const FireArmsState&) { return true; }
 bool finite(const ItemState& s) { return finite(s.position); }
 
 bool finite(const ProjectileState& s) { return finite(s.position) && finite(s.launchVector) && finite(s.rotation); }
+
+bool finite(const ControlPointState& s) { return s.team >= -7 && s.team <= 7; }
+
+bool finite(const ObjectiveState& s) { return finite(s.position) && s.completion >= -1.0f && s.completion <= 1.0f; }
 
 // Whether the class writes and reads an entry of the baseline record.
 template <class N>
@@ -237,6 +243,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case halvo::fuzz::PKKit:
             readParts<KitNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
+            break;
+        case halvo::fuzz::PKControlPoint:
+            readParts<ControlPointNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
+            break;
+        case halvo::fuzz::PKObjective:
+            readParts<ObjectiveNetworkable>(object, packet, stamp, step, now, full, predictAt, record);
             break;
         }
         // What a camera's read set for the whole process goes back.

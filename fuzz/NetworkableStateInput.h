@@ -5,14 +5,15 @@
 //             prediction mode, bit 5 the copy keeps its local values,
 //             bit 6 predict holds the node at rest, bit 7 a vehicle part
 //             reads instead of the crate;
-//   with bit 7: u8 part (PartKind, modulo 6);
+//   with bit 7: u8 part (PartKind, modulo 9);
 //   f32 first time stamp, f32 stamp step, f32 prediction time (ms);
 //   with a baseline: u16 record position, 1,024 record bytes;
 //   the rest: the packet, read as one state after another.
 //
 // The world is one mobile, armored, networked crate on the "server" and a
 // client copy made for each input, or a copy of a networked turret, free
-// camera, engine, wheel spring, soldier or placed projectile (the soldier's
+// camera, engine, wheel spring, soldier, placed projectile, fire arm, control
+// point or timer objective (the soldier's
 // reads take the input's baseline record). Bytes missing at the end read as 0.
 #pragma once
 
@@ -38,6 +39,7 @@
 #include "Engine/WorldObjTemplNetwork/SimpleObjectNetworkable.h"
 #include "Engine/WorldObjTemplNetwork/VehicleNetworkables.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
+#include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/Projectile.h"
@@ -79,8 +81,10 @@ enum PartKind : uint8_t {
     PKFireArms = 6,
     PKItem = 7,
     PKKit = 8,
+    PKControlPoint = 9,
+    PKObjective = 10,
 };
-constexpr uint8_t c_partKinds = 9;
+constexpr uint8_t c_partKinds = 11;
 
 // The modules an object with physics, armor and a networkable needs, started
 // once for the process; the crate template and its info.
@@ -167,6 +171,8 @@ private:
             {"FireArms FuzzGun", "ObjectTemplate.magSize 30", "ObjectTemplate.numOfMag 3"},
             {"Item FuzzItem", "ObjectTemplate.teamChange 1"},
             {"Kit FuzzKit", "ObjectTemplate.teamChange 1", "ObjectTemplate.addTemplate FuzzItem"},
+            {"ControlPoint FuzzPoint"},
+            {"TimerObjectiveTemplate FuzzObjective", "ObjectTemplate.timeLimit 10"},
         };
         for (const std::vector<std::string>& lines : parts) {
             std::string result;
@@ -221,8 +227,8 @@ inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds
     using namespace tovi::kov2;
     using namespace tovi::kov2::world;
     NetworkableWorld& world = NetworkableWorld::instance();
-    const char* const names[c_partKinds] = {"turret", "camera", "engine", "spring", "soldier", "projectile",
-                                                "firearms", "item", "kit"};
+    const char* const names[c_partKinds] = {"turret",   "camera", "engine", "spring",       "soldier",  "projectile",
+                                                "firearms", "item",   "kit",    "controlpoint", "objective"};
     for (uint8_t kind = 0; kind < c_partKinds; ++kind) {
         SimpleObject* placed = world.placePart(PartKind(kind), Vec3(3.0f, 12.0f, -4.0f));
         IObject* object = NetworkableWorld::partObject(PartKind(kind), placed);
@@ -271,6 +277,12 @@ inline void addPartSeeds(std::vector<std::pair<std::string, std::string>>& seeds
                 else
                     item->show();
             }
+            if (auto* point = dynamic_cast<ControlPoint*>(object)) {
+                point->setControlTeam(i - 1);
+                point->setGroupsOnFlag(i % 2 == 1);
+            }
+            if (kind == PKObjective)
+                object->setAbsolutePosition(Vec3(3.0f, 12.0f + float(i), -4.0f));
             n->sampleState(nullptr);
             n->writeState(&packet, nullptr, 0xFFFFFFFF, 3, true);
         }

@@ -519,11 +519,16 @@ def settings_files():
             "game.serverDedicated 1",
             "game.serverInternet 0",
             "game.serverMaxPlayers 16",
-            "game.serverNumberOfRounds -1"),
+            "game.serverNumberOfRounds -1",
+            "game.serverEventLogging 1",
+            "game.serverGameStartDelay 0",
+            "game.serverSpawnDelay 0"),
     }
     for name in ("Default.con", "Profile.con", "VideoDefault.con", "AdminSettings.con",
-                 "banlist.con", "ServerAutoexec.con"):
+                 "banlist.con"):
         files[MOD + "Settings/" + name] = b""
+    # Players spawn as soon as their spawn delay has passed, not with waves.
+    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0")
     return files
 
 
@@ -581,7 +586,9 @@ def content_files():
             "MaterialManager.attGroup 2",
             "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
-        "Common/Startup.con": b"",
+        "Common/Startup.con": lines(
+            "ControlMap.create defaultPlayerInputControlMap",
+            "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S"),
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
@@ -598,7 +605,12 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP1",
             "ObjectTemplate.setGroup 1",
             "ObjectTemplate.create SpawnPoint SP2",
-            "ObjectTemplate.setGroup 2") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines(),
+            "ObjectTemplate.setGroup 2",
+            "ObjectTemplate.create SpawnPoint SP3",
+            "ObjectTemplate.setGroup 3",
+            "ObjectTemplate.create SpawnPoint SP4",
+            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
+            + goal_template_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         LEVEL + "Init.con": lines(
             "game.isAiLevel 1",
@@ -659,7 +671,28 @@ def content_files():
             "Object.create SP2",
             "Object.absolutePosition 400/60/400",
             "Object.create SP2",
-            "Object.absolutePosition 400/60/410"),
+            "Object.absolutePosition 400/60/410",
+            "SpawnPointManager.group 5",
+            "SpawnPointManager.groupTeam 1",
+            "Object.create DemoCarSpawn",
+            "Object.absolutePosition 128/31/100",
+            # Two single-point groups on the plateau, facing each other 20 apart.
+            "SpawnPointManager.group 3",
+            "SpawnPointManager.groupTeam 1",
+            "Object.create SP3",
+            "Object.absolutePosition 110/30/100",
+            "SpawnPointManager.group 4",
+            "SpawnPointManager.groupTeam 2",
+            "Object.create SP4",
+            "Object.absolutePosition 110/30/120",
+            "Object.rotation 180/0/0",
+            "game.setTeamSkin 1 DemoSoldier",
+            "game.setTeamSkin 2 DemoSoldier",
+            "game.setKit 1 KTAssault DemoKit",
+            "game.setKit 2 KTAssault DemoKit",
+            "game.setKit 2 KTScout DemoSentryKit",
+            "game.setNumberOfTickets 1 100",
+            "game.setNumberOfTickets 2 100") + goal_level_lines(),
         LEVEL + "StaticObjects.con": lines(
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",
@@ -675,6 +708,9 @@ def content_files():
             "Object.absolutePosition 300/40/200",
             "Object.create Rock",
             "Object.absolutePosition 200/40/320",
+            "Object.create DemoCar",
+            "Object.absolutePosition 130/31/100",
+            "Object.name DemoCar1",
             "game.isAiLevel -> v_ai",
             "if v_ai == 1",
             "run AI/Pathfinding.con",
@@ -685,6 +721,103 @@ def content_files():
     files.update(effect_files())
     files.update(player_files())
     return files
+
+
+def car_lines():
+    """DemoCar: a driver's position with a crate-box body, an engine on four
+    springs, an entry point on its left, a camera, a driver's seat and a
+    level of detail whose third child is the wreck."""
+    wheels = [("-1/-0.5/1.5"), ("1/-0.5/1.5"), ("-1/-0.5/-1.5"), ("1/-0.5/-1.5")]
+    out = [
+        "LodSelectorTemplate.create DistCompareSelector2 DemoCarLods",
+        "LodSelectorTemplate.addLodDistance 50",
+        "LodSelectorTemplate.hasDestroyedLod 1",
+        "ObjectTemplate.create SimpleObject DemoCarIntact",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.create SimpleObject DemoCarFar",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.create SimpleObject DemoCarWreck",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.create LodObject DemoCarLod",
+        "ObjectTemplate.lodSelector DemoCarLods",
+        "ObjectTemplate.addTemplate DemoCarIntact",
+        "ObjectTemplate.addTemplate DemoCarFar",
+        "ObjectTemplate.addTemplate DemoCarWreck",
+        "ObjectTemplate.create Spring DemoCarWheel",
+        "ObjectTemplate.strength 40",
+        "ObjectTemplate.damping 4",
+        "ObjectTemplate.create Engine DemoCarEngine",
+        "ObjectTemplate.setEngineType c_ETCar",
+    ]
+    for wheel in wheels:
+        out += ["ObjectTemplate.addTemplate DemoCarWheel", "ObjectTemplate.setPosition " + wheel]
+    out += [
+        "ObjectTemplate.create EntryPoint DemoCarEntry",
+        "ObjectTemplate.create Camera DemoCarCamera",
+        "ObjectTemplate.create SeatObject DemoCarSeat",
+        "ObjectTemplate.seatFlags c_SeatShowHalfBodySoldier",
+        "ObjectTemplate.create SpawnPoint DemoCarSpawn",
+        "ObjectTemplate.setGroup 5",
+        "ObjectTemplate.setEnterOnSpawn 1",
+        "ObjectTemplate.create PlayerControlObject DemoCar",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.hasCollisionPhysics 1",
+        "ObjectTemplate.mass 10",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.hasArmor 1",
+        "ObjectTemplate.hitPoints 120",
+        "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",
+        "ObjectTemplate.addTemplate DemoCarEngine",
+        "ObjectTemplate.addTemplate DemoCarEntry",
+        "ObjectTemplate.setPosition -1.5/0/0",
+        "ObjectTemplate.addTemplate DemoCarCamera",
+        "ObjectTemplate.setPosition 0/1.5/-4",
+        "ObjectTemplate.addTemplate DemoCarSeat",
+        "ObjectTemplate.setPosition 0/0.5/0",
+        "ObjectTemplate.addTemplate DemoCarLod",
+    ]
+    return lines(*out)
+
+
+def goal_template_lines():
+    """The round's goals: a team-1 control point, a neutral one that hands
+    spawn group 6 and the car spawners of id 6 to its owner, a healing depot
+    and a spawner of team-2 cars."""
+    return lines(
+        "ObjectTemplate.create ControlPoint DemoCP1",
+        "ObjectTemplate.team 1",
+        "ObjectTemplate.create ControlPoint DemoCP2",
+        "ObjectTemplate.team 0",
+        "ObjectTemplate.radius 10",
+        "ObjectTemplate.spawnGroupId 6",
+        "ObjectTemplate.objectSpawnerId 6",
+        "ObjectTemplate.create SpawnPoint SP6",
+        "ObjectTemplate.setGroup 6",
+        "ObjectTemplate.create SupplyDepot DemoDepot",
+        "ObjectTemplate.setHealth -1 10 0",
+        "ObjectTemplate.radius 3",
+        "ObjectTemplate.create ObjectSpawner DemoCarSpawner",
+        "ObjectTemplate.setObjectTemplate 2 DemoCar")
+
+
+def goal_level_lines():
+    """Group 6 follows DemoCP2; the goal objects of the demo level."""
+    return lines(
+        "SpawnPointManager.group 6",
+        "SpawnPointManager.groupTeam 0",
+        "SpawnPointManager.groupEnableToChangeTeam 1",
+        "Object.create SP6",
+        "Object.absolutePosition 90/30/130",
+        "Object.create DemoCP1",
+        "Object.absolutePosition 90/30/90",
+        "Object.create DemoCP2",
+        "Object.absolutePosition 110/30/124",
+        "Object.create DemoDepot",
+        "Object.absolutePosition 110/30/120",
+        "Object.create DemoCarSpawner",
+        "Object.absolutePosition 130/31/130",
+        "Object.name DemoCarSpawner1",
+        "Object.setOSId 6")
 
 
 def player_files():
@@ -877,12 +1010,28 @@ def rifle_lines():
 
 
 def kit_lines():
-    """The assault kit: the demo rifle, replicated."""
+    """The demo kits: the assault kit carries the demo rifle; the sentry kit
+    a rifle that fires by itself (a dedicated server has no input device),
+    one magazine of four rounds. Both are replicated."""
     return lines(
+        "ObjectTemplate.create HandFireArms DemoSentryRifle",
+        "ObjectTemplate.itemIndex 3",
+        "ObjectTemplate.networkableInfo RifleInfo",
+        "ObjectTemplate.projectileTemplate DemoBullet",
+        "ObjectTemplate.projectilePosition 0/1.15/1",
+        "ObjectTemplate.autoFire 1",
+        "ObjectTemplate.magSize 4",
+        "ObjectTemplate.numOfMag 1",
+        "ObjectTemplate.roundOfFire 10",
+        "ObjectTemplate.reloadTime 2",
         "NetworkableInfo.createNewInfo KitInfo",
         "ObjectTemplate.create Kit DemoKit",
         "ObjectTemplate.type KTAssault",
         "ObjectTemplate.addTemplate DemoRifle",
+        "ObjectTemplate.networkableInfo KitInfo",
+        "ObjectTemplate.create Kit DemoSentryKit",
+        "ObjectTemplate.type KTScout",
+        "ObjectTemplate.addTemplate DemoSentryRifle",
         "ObjectTemplate.networkableInfo KitInfo")
 
 

@@ -20,6 +20,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
 #include "TWGame/GameEnums.h"
+#include "TWGame/ObjectiveModeHook.h"
 
 namespace tovi::tw {
 
@@ -98,12 +99,21 @@ void precacheTemplateNamed(const std::string& name)
         objectTemplate->precache();
 }
 
+ObjectiveManagerMaker s_objectiveManagerMaker = nullptr;
+
 } // namespace
+
+void setObjectiveManagerMaker(ObjectiveManagerMaker maker) { s_objectiveManagerMaker = maker; }
+
+void makeObjectiveManagerFor(bool objectiveMode)
+{
+    if (s_objectiveManagerMaker != nullptr)
+        s_objectiveManagerMaker(objectiveMode);
+}
 
 bool Game::loadLevel(const std::string& levelPath, const std::string& modeScript, const std::string& modeWord)
 {
-    // Objective mode would create the objective manager here; there are no
-    // objectives in this build, so the load goes on without one.
+    makeObjectiveManagerFor(getGamePlayMode() == GPM_OBJECTIVEMODE);
 
     const bool profilerWasEnabled = theProfiler != nullptr && theProfiler->isEnabled();
     if (theProfiler != nullptr) {

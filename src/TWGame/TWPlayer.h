@@ -87,6 +87,9 @@ struct PlayerGameFields {
     std::map<int32_t, int32_t> destroyedRound;
     std::map<int32_t, int32_t> destroyedGame;
     float hudTimer = 0.0f;
+    // Seconds spent outside the combat area.
+    float timeOutside = 0.0f;
+    double lastDropTime = -99999.0;
 };
 
 class TWPlayer final : public kov2::world::PlayerBase,

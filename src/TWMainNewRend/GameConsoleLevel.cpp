@@ -57,6 +57,10 @@ auto s_setActiveCombatArea =
 auto s_spawnObjectAt = consoleInstanceCommand(
     methods(), "spawnObjectAt", &game,
     [](Game& g, const std::string& name, Vec3 position, Vec3 rotation) { return g.spawnObjectAt(name, position, rotation); });
+auto s_createLocalPlayer = consoleInstanceCommand(methods(), "createLocalPlayer", &setup,
+                                                  [](Setup& s, const std::string& name, int team) {
+                                                      return s.createLocalPlayer(name, team, Setup::c_playerControlMap);
+                                                  });
 auto s_setCurrentLevel = consoleInstanceCommand(
     methods(), "setCurrentLevel", &setup,
     [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {

@@ -107,6 +107,26 @@ auto s_spawnWaveTime = consoleInstanceProperty(
     rounds(), "spawnWaveTime", &server, [](GameServer& s) { return s.round().spawnWaveTime; },
     [](GameServer& s, float seconds) { s.setSpawnWaveTime(seconds); });
 
+// Players and tickets of the running round.
+auto s_killPlayer =
+    consoleInstanceCommand(level(), "killPlayer", &server, [](GameServer& s, int playerId) { s.killPlayerById(playerId); });
+auto s_setTicketLostPerMin = consoleInstanceCommand(
+    level(), "setTicketLostPerMin", &server, [](GameServer& s, uint32_t team, float value) {
+        s.setTicketLostPerMin(int32_t(std::min<uint32_t>(team, 3)), value);
+    });
+auto s_setNumberOfTickets = consoleInstanceCommand(
+    level(), "setNumberOfTickets", &server,
+    [](GameServer& s, uint32_t team, uint32_t tickets) { s.setNumberOfTickets(int32_t(std::min<uint32_t>(team, 3)), tickets); });
+auto s_setNumberOfTicketPerPlayer = consoleInstanceCommand(
+    level(), "setNumberOfTicketPerPlayer", &server, [](GameServer& s, uint32_t team, uint32_t perPlayer) {
+        s.setNumberOfTicketPerPlayer(int32_t(std::min<uint32_t>(team, 3)), perPlayer);
+    });
+auto s_setCurrentNumberOfTickets = consoleInstanceCommand(
+    level(), "setCurrentNumberOfTickets", &server, [](GameServer& s, uint32_t team, uint32_t tickets) {
+        s.setCurrentNumberOfTickets(int32_t(std::min<uint32_t>(team, 3)),
+                                    int32_t(std::min<uint32_t>(tickets, uint32_t(INT32_MAX))));
+    });
+
 } // namespace
 
 } // namespace tovi::tw

@@ -381,6 +381,8 @@ public:
     // Joins the last server again; false without one or when it refuses.
     bool reconnect(const std::string& password);
     // A player of this machine with its control map; false when the game or the input refuses it.
+    // The control map a local player's input goes through.
+    static constexpr const char* c_playerControlMap = "defaultPlayerInputControlMap";
     bool createLocalPlayer(const std::string& name, int team, const std::string& controlMap);
     // What a game client takes from the application: the mod paths, the
     // installed mods, the restart into another mod and the wait's quit test.

@@ -28,7 +28,6 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMainNewRend\\SetupGameStart";
-constexpr const char* c_playerControlMap = "defaultPlayerInputControlMap";
 constexpr int c_singlePlayerPort = 14567;
 
 // A failed start must not look like a normal quit: the logs are closed so

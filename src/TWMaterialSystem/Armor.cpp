@@ -10,6 +10,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/TemplateClassIds.h"
+#include "Engine/WorldObject/ILodObject.h"
 #include "Engine/WorldObject/ObjectPools.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
@@ -234,10 +235,15 @@ void Armor::changeState(float v)
     m_changingHitPoints = outer;
 }
 
-void Armor::switchDestroyedLod(bool)
+void Armor::switchDestroyedLod(bool destroyed)
 {
-    // Level-of-detail objects with a destroyed variant come with the
-    // level-of-detail module; until then there is nothing to switch.
+    // Only the destroyable distance selector keeps the state; the wreck level
+    // belongs to this vehicle position, so the search stays out of others.
+    IObject* lod = findChildByTemplateType(m_owner, c_templateClassLodObject, c_templateClassPlayerControlObject);
+    auto* holder = lod != nullptr ? static_cast<ILodObject*>(lod->queryInterface(ILodObject::c_iid)) : nullptr;
+    ILodSelector* selector = holder != nullptr ? holder->getLodSelector() : nullptr;
+    if (selector != nullptr && selector->getClassId() == c_classIdDistCompare2LodSelector)
+        selector->setDestroyed(destroyed);
 }
 
 void Armor::explode()

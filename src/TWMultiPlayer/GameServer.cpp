@@ -28,7 +28,6 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMainNewRend\\GameServer";
-constexpr int32_t c_firstLocalPlayerId = 255;
 constexpr int32_t c_maxServerPlayers = 64;
 
 // The process-wide server clock.
@@ -80,10 +79,12 @@ GameServer::GameServer()
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
+    installShotQueries();
 }
 
 GameServer::~GameServer()
 {
+    removeShotQueries();
     stopServer();
     if (world::getCurrentGame() == static_cast<IGame*>(static_cast<Game*>(this)))
         world::setCurrentGame(nullptr);
@@ -116,6 +117,9 @@ bool GameServer::init()
     setIsAiLevel(false);
     setServerTicks(0);
     m_round = RoundSettings{};
+    m_waveTimer = 0.0f;
+    m_roundInitPending = true;
+    m_objectiveInitPending = true;
     setRoundState(c_roundStatePreRound);
     m_round.minimumReached = isAiLevel();
     return true;
@@ -347,34 +351,7 @@ void GameServer::setMaxNameTagDistance(float distance, float scope)
         app->limitNameTagDistance(distance, scope);
 }
 
-int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team)
-{
-    if (world::playerManager == nullptr)
-        return -1;
-    int32_t id = c_firstLocalPlayerId;
-    while (id >= 0 && world::playerManager->getPlayerById(id) != nullptr)
-        --id;
-    if (id < 0)
-        return -1;
-    IPlayer* player = world::playerManager->createPlayer(TWPlayer::c_classId, name, id);
-    if (player == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't create the local player " << name;
-        return -1;
-    }
-    setTeam(player, team);
-    openInputQueue(id);
-    return id;
-}
-
-void GameServer::removeLocalPlayer(int32_t playerId)
-{
-    closeInputQueue(playerId);
-    IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
-    if (player == nullptr)
-        return;
-    world::playerManager->removePlayer(player);
-    player->release();
-}
+void GameServer::removeLocalPlayer(int32_t playerId) { destroyPlayer(getPlayer(playerId)); }
 
 void GameServer::setTimeBeforeRestartMap(float seconds)
 {

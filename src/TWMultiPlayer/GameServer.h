@@ -42,7 +42,12 @@ namespace tovi::kov2::io {
 class NetServer;
 }
 namespace tovi::kov2::rend {
+class IRenderView;
 class LineRenderer;
+}
+namespace tovi::kov2::world {
+class ISpawnPoint;
+class IShotQueries;
 }
 
 namespace tovi::tw {
@@ -52,6 +57,9 @@ class ClientConnection;
 class GameEvent;
 class GhostManager;
 struct ChatMessage;
+
+// The network id of the object's networkable; 0 without one.
+uint16_t networkIdOfObject(kov2::world::IObject* object);
 
 // Counts frame time and fires once it has passed more than the period; the
 // remainder is dropped.
@@ -244,6 +252,8 @@ public:
     // The world tick of one input period (WorldTick.cpp). It moves only the
     // game's own players: their action buffers and ticked flags live on them.
     void worldTick(float dt);
+    // One tick on: the frame number and the game time.
+    void advanceServerFrame();
     void updatePlayers(float dt);
     // Always true; a player that is not the game's is left alone.
     bool playerTick(IPlayer* player, float dt);
@@ -300,7 +310,7 @@ public:
     const std::string& getServerIdText() const { return m_serverIdText; }
     // Caps the game's name-tag distances and applies the application's within them.
     void setMaxNameTagDistance(float distance, float scope);
-    // Adds a player played on this machine; its id counts down from 255. -1 when refused.
+    // Adds a player played on this machine (CreatePlayer); its id counts down from 255. -1 when refused.
     int32_t addLocalPlayer(const std::string& name, int32_t team);
     void removeLocalPlayer(int32_t playerId);
 
@@ -400,6 +410,19 @@ public:
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
+    // ---- vehicles: entering, leaving, using and changing seats ----
+    // The player takes the position the object belongs to; false without one
+    // or without a networkable to announce.
+    bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
+    // The player leaves his vehicle for his soldier; false without a vehicle.
+    bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
+    // Enters the nearest vehicle on foot, leaves the current one inside; once a second at most.
+    void useVehicle(IPlayer* player, bool bot);
+    // Moves the player to the vehicle's position with that id when it is free.
+    bool changeSeat(IPlayer* player, int32_t positionId);
+    // The use key, and in a vehicle the menu keys 1 to 9 as seat changes.
+    void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
+
     // ---- damage rules (ServerDamage.cpp) ----
     // Friendly fire, god mode: what is left of damage x to the object from the attacker's team.
     float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
@@ -429,7 +452,58 @@ public:
     // Logs the event, counts it in the score manager; a player as his own victim ends there.
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
 
+    // ---- rounds (ServerRounds.cpp) ----
+    static constexpr int32_t c_roundStateOver = 2;
+    static constexpr int32_t c_roundStateOverRestart = 5;
+    static constexpr float c_maxSpawnTimer = 127.0f;
+    // The game-logic tick of one server tick: the round state's rules, then the kicks.
+    void gameLogicTick(float dt);
+    // The start of a round: its event-log record and, in wave test mode, the first spawns.
+    void roundInit();
+    // Once per round in the countdown: the event log's round and the start tickets of both teams.
+    void beginRound();
+    // trunc(ratio x player limit x 0.0625 x base tickets), saturated.
+    int32_t startTickets(int32_t team);
+    // The death of a living player: score, camera, kit, free camera, armor, spawn timer, tickets.
+    void killPlayer(IPlayer* player, bool noMessage);
+    void killPlayer(IPlayer* player) override { killPlayer(player, false); }
+    // The console's kill: false (and logged) for an unknown id.
+    bool killPlayerById(int32_t playerId) override;
+    // Ticket settings: base tickets, loss per minute (value x limit / 16), current tickets.
+    void setNumberOfTickets(int32_t team, uint32_t tickets);
+    uint32_t getNumberOfTickets(int32_t team) const;
+    void setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer);
+    void setTicketLostPerMin(int32_t team, float value);
+    float getTicketLossPerMin(int32_t team) const;
+    void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
+    int32_t getTickets(int32_t team);
+    float getPreRoundCountdown() const { return m_round.startCountdown; }
+    float getWaveTimer() const { return m_waveTimer; }
+
+    // ---- shot queries (ServerShotQueries.cpp) ----
+    // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
+    void installShotQueries();
+    void removeShotQueries();
+
+    // ---- spawning (ServerSpawning.cpp) ----
+    // A soldier of the team's skin at a spawn point of the chosen group, with the team's kit.
+    bool spawnPlayer(IPlayer* player) override;
+    // The console's spawn: the player of that connection.
+    bool spawnPlayerById(int32_t playerId) override;
+    // Moves a living player to a spawn point of his chosen group.
+    bool respawn(IPlayer* player);
+    void changeKit(IPlayer* player, int32_t kit);
+    // A kit (its events and records) then the item's own pick-up.
+    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
+    // One input sample of a player as the server applies it on foot.
+    void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
+    // A player the server makes itself (the local player, a bot): ids from 255 down; -1 when refused.
+    int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
+                         bool ai);
+
 private:
+    // The game time of each player's last use of a vehicle, by player id.
+    std::map<int32_t, double> m_lastVehicleUse;
     struct PendingDestruction {
         uint32_t objectId;
         float damage;
@@ -576,6 +650,37 @@ private:
     uint32_t m_voteDisplayCount = 0;
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
+
+    // ---- rounds ----
+    void preRoundTick(float dt);
+    void playingTick(float dt);
+    void spawnPass();
+    void spawnWaveTick(float dt);
+    void killDestroyedPlayers();
+    void outsideAreaTick(float dt);
+    void deathCamera(IPlayer* player);
+    float deathSpawnTimer(IPlayer* player);
+    void loseDeathTickets(IPlayer* player);
+    // A free camera for a dead player: seated in it as his default vehicle.
+    void seatInDefaultVehicle(IPlayer* player, IObject* object);
+    void sendEventToReady(GameEvent& event);
+    // ---- spawning ----
+    kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
+    IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
+    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
+    // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
+    void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
+
+    uint32_t m_ticketsPerTeam[2] = {0, 0};
+    float m_ticketLossValue[2] = {0.0f, 0.0f};
+    float m_ticketLossRate[2] = {0.0f, 0.0f};
+    float m_bleedTimer[2] = {0.0f, 0.0f};
+    float m_waveTimer = 0.0f;
+    bool m_roundInitPending = true;
+    bool m_objectiveInitPending = true;
+    uint32_t m_logicTicks = 0;
+    int32_t m_createdPlayers = 0;
+    std::shared_ptr<kov2::world::IShotQueries> m_shotQueries;
 };
 
 } // namespace tovi::tw

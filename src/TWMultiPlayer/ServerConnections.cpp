@@ -26,6 +26,12 @@ namespace tovi::tw {
 
 using namespace kov2;
 
+uint16_t networkIdOfObject(world::IObject* object)
+{
+    world::Networkable* networkable = object != nullptr ? world::networkableOf(object) : nullptr;
+    return networkable != nullptr ? uint16_t(networkable->getNetworkId()) : 0;
+}
+
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
@@ -33,12 +39,6 @@ constexpr const char* c_gameId = "Halvo";
 constexpr int32_t c_minimumUpdateRate = 10;
 constexpr int32_t c_updateRateStep = 5;
 constexpr float c_smallestPacket = 260.0f;
-
-uint16_t networkIdOfObject(world::IObject* object)
-{
-    world::Networkable* networkable = object != nullptr ? world::networkableOf(object) : nullptr;
-    return networkable != nullptr ? uint16_t(networkable->getNetworkId()) : 0;
-}
 
 uint16_t managerNetworkId(IBase* manager)
 {
@@ -561,9 +561,7 @@ void GameServer::closeDisconnected()
 void GameServer::tearDownPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    // The death with its messages is the round rules'; until they come the player only stops living.
-    if (game != nullptr && game->isAlive())
-        game->setAlive(false);
+    killPlayer(player, false);
     world::IObject* controlled = game != nullptr ? game->getBodyObject() : nullptr;
     player->setVehicle(nullptr, -1);
     if (game != nullptr) {

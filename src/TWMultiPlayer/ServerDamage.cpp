@@ -756,14 +756,6 @@ void GameServer::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, in
         killFromDamage(attacker, false);
 }
 
-void GameServer::killFromDamage(IPlayer* player, bool noMessage)
-{
-    // The round rules' kill player takes this over; the damage rules need its first step.
-    TWPlayer* victim = TWPlayer::from(player);
-    if (victim == nullptr || !victim->isAlive())
-        return;
-    victim->setAlive(false);
-    scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
-}
+void GameServer::killFromDamage(IPlayer* player, bool noMessage) { killPlayer(player, noMessage); }
 
 } // namespace tovi::tw

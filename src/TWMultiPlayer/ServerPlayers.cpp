@@ -9,6 +9,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/WorldServices.h"
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
 constexpr const char* c_freeCameraTemplate = "MultiPlayerFreeCamera";
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
-constexpr float c_maxSpawnTimer = 127.0f;
+constexpr int32_t c_firstOwnPlayerId = 255;
 
 bool isForbiddenNameCharacter(char c)
 {
@@ -133,6 +134,55 @@ Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int3
     return player;
 }
 
+int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IRenderView* view, const Vec3& rotation,
+                                 bool ai)
+{
+    const int32_t id = c_firstOwnPlayerId - m_createdPlayers;
+    if (id < 0 || (world::playerManager != nullptr && world::playerManager->getPlayerById(id) != nullptr))
+        return -1;
+    IPlayer* player = addPlayer(name, team, id, Vec3(), rotation, ai);
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return -1;
+    // The id is used up whatever follows: a refused bot must not block the next player.
+    ++m_createdPlayers;
+    openInputQueue(id);
+    if (ai) {
+        if (world::aiMain == nullptr || !world::aiMain->isActive()) {
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "No active AIMain!";
+            // Not left behind as a player nobody plays; it never held a human's slot.
+            destroyPlayer(player);
+            ++m_humanPlayers;
+            return -1;
+        }
+        player->setFlags(world::c_playerIsNetwork);
+        player->setFlags(world::c_playerIsAi);
+        game->setFlagA(true);
+        game->setFlagB(true);
+        game->setConnected(true);
+        // The AI takes its bots over once bots exist.
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "CreatePlayer (AI): #" << id;
+    } else {
+        player->setFlags({world::c_playerIsAi.clear, world::c_playerIsAi.set});
+        player->setFlags({world::c_playerIsNetwork.clear, world::c_playerIsNetwork.set});
+        game->setFlagB(false);
+        game->setFlagA(false);
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "CreatePlayer: #" << id;
+    }
+    game->setRenderView(view);
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Creating player on all connected clients:"
+                                                  << printableText(player->getName()) << " team:" << game->getTeam();
+    announcePlayer(player, -1);
+    return id;
+}
+
+int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team)
+{
+    IGameApplication* app = getGameApplication();
+    RefPtr<rend::IRenderView> view(makeRenderView(app != nullptr ? app->getViewDistance() : 500.0f));
+    return CreatePlayer(name, team, view.get(), Vec3(), false);
+}
+
 void GameServer::createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team)
 {
     ClientConnection* connection = getConnection(connectionId);
@@ -232,9 +282,8 @@ void GameServer::setTeam(IPlayer* player, int32_t team)
     GESetTeam event(uint8_t(chosen), uint8_t(player->getId()));
     sendEventToAll(event, true);
     logEvent("setTeam", player, {{"team", std::to_string(team)}});
-    // A living player who changes sides dies through the round rules; until they come he only stops living.
     if (game->isAlive() && chosen != before)
-        game->setAlive(false);
+        killPlayer(player, false);
 }
 
 Game::IPlayer* GameServer::firstLocalPlayer() const

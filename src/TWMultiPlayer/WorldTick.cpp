@@ -182,7 +182,7 @@ void GameServer::worldTick(float dt)
     if (state == c_roundStatePaused) {
         if (world::objectManager != nullptr)
             world::objectManager->processRemovalList();
-        ++m_serverFrame;
+        advanceServerFrame();
         return;
     }
     if (world::objectManager != nullptr) {
@@ -232,12 +232,23 @@ void GameServer::worldTick(float dt)
                     if (IObject* camera = freeCameraOf(player))
                         camera->update(dt);
     }
-    // "GameLogic": the round rules' tick comes with them.
+    {
+        KOV2_PROFILE_SCOPE("GameLogic");
+        gameLogicTick(dt);
+    }
     if (world::portalManager != nullptr) {
         KOV2_PROFILE_SCOPE("Portals");
         world::portalManager->updatePassing(dt);
     }
+    advanceServerFrame();
+}
+
+// The frame number and the process-wide tick counter move together: the game
+// time every object reads is the counter over the tick rate.
+void GameServer::advanceServerFrame()
+{
     ++m_serverFrame;
+    setServerTicks(getServerTicks() + 1);
 }
 
 void GameServer::updatePlayers(float dt)
@@ -272,7 +283,9 @@ bool GameServer::playerTick(IPlayer* player, float dt)
     if (roundState == c_roundStatePlaying || (roundState == c_roundStatePreRound && ai)) {
         {
             KOV2_PROFILE_SCOPE("playerInput");
+            handleVehicleKeys(player, input);
             player->handlePlayerInput(&input, dt);
+            playerActions(player, input);
         }
         KOV2_PROFILE_SCOPE("performHandleUpdate");
         handleUpdateTree(currentObjectOf(player), c_playerUpdateFlags, dt, false);

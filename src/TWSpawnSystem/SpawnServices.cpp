@@ -1,6 +1,8 @@
 #include "TWSpawnSystem/SpawnServices.h"
 
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayerControlObject.h"
 
 namespace tovi::kov2::world {
 
@@ -20,7 +22,12 @@ void setEntryPointFinder(EntryPointFinder finder) { s_entryPointFinder = finder;
 
 IObject* findEntryPoint(const Vec3& position, int32_t team, float radius, int32_t mode)
 {
-    return s_entryPointFinder != nullptr ? s_entryPointFinder(position, team, radius, mode) : nullptr;
+    if (s_entryPointFinder != nullptr)
+        return s_entryPointFinder(position, team, radius, mode);
+    // Without a finder of its own, the vehicle code's search answers with the position.
+    auto find = vehicleServices().findNearestEntryPoint;
+    IPlayerControlObject* found = find != nullptr ? find(position, team, radius, mode, nullptr) : nullptr;
+    return found != nullptr ? static_cast<IObject*>(static_cast<IBase*>(found)->queryInterface(c_iidObject)) : nullptr;
 }
 
 void setControlPointGroupReader(ControlPointGroupReader reader) { s_controlPointGroupReader = reader; }

@@ -143,6 +143,8 @@ float TWSpawnPoint::vehicleSearchRadius(bool isAI) const
 
 bool TWSpawnPoint::canSpawn(bool isAI, int32_t team)
 {
+    if (!m_enabled)
+        return false;
     // On a destroyed carrier.
     auto* armor = static_cast<IArmor*>(findArmor(static_cast<IObject*>(this)));
     if (armor != nullptr && armor->isDestroyed())

@@ -70,6 +70,8 @@ public:
     bool spawn(IObject* object, float) override { return placeObject(object); }
     // isSpawnPrevented; the game clock counts, not the time given.
     bool isSpawnBlocked(float) override { return isSpawnPrevented(); }
+    void setSpawnEnabled(bool on) override { m_enabled = on; }
+    bool isSpawnEnabled() override { return m_enabled; }
 
     // Moves the object to the spawn point; false for no object.
     bool placeObject(IObject* object);
@@ -94,6 +96,7 @@ private:
     uint32_t m_spawnId;
     float m_spawnPreventionDelay;
     double m_lastSpawnTime;
+    bool m_enabled = true;
 };
 static_assert(fitsObjectPool<TWSpawnPoint>, "TWSpawnPoint is larger than an object pool element");
 

@@ -33,6 +33,26 @@ ConsoleMethodList& animatedBundleTemplateCommands();
 ConsoleMethodList& itemTemplateCommands();
 // "ObjectTemplate": the kit part, active kit part and obstacle template's properties.
 ConsoleMethodList& kitPartTemplateCommands();
+// "ObjectTemplate": the control point template's properties.
+ConsoleMethodList& controlPointTemplateCommands();
+// "ObjectTemplate": the object spawner template's properties.
+ConsoleMethodList& objectSpawnerTemplateCommands();
+// "Object": the object spawner's team, activity, group id and offset.
+ConsoleMethodList& objectSpawnerCommands();
+// "ObjectTemplate": the supply depot template's properties.
+ConsoleMethodList& supplyDepotTemplateCommands();
+// "ObjectTemplate": the flag and flag base templates' properties.
+ConsoleMethodList& flagTemplateCommands();
+// "ObjectTemplate": the objective templates' properties.
+ConsoleMethodList& objectiveTemplateCommands();
+// "objectiveManager": the objective mode's settings of the level.
+ConsoleMethodList& objectiveManagerCommands();
+// "ObjectTemplate": the vehicle position and seat templates' properties.
+ConsoleMethodList& vehicleTemplateCommands();
+// "ObjectTemplate": the sonar and area object templates' properties.
+ConsoleMethodList& mapObjectTemplateCommands();
+// "Object": the area object's addAbsolutePoint and the renderLines switch.
+ConsoleMethodList& areaObjectCommands();
 // "Admin.collisionLatency" and the "Soldier" movement settings.
 ConsoleMethodList& gameSettingsCommands();
 

@@ -2,19 +2,35 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/Object.h"
+#include "TWGame/ObjectiveModeHook.h"
+#include "TWSpawnSystem/SpawnServices.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
+#include "WorldObjTemplTW/AreaObject.h"
+#include "WorldObjTemplTW/ControlPoint.h"
+#include "WorldObjTemplTW/ControlPointNetworkable.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/FireArmsNetworkable.h"
-#include "WorldObjTemplTW/HandFireArms.h"
+#include "WorldObjTemplTW/AreaObject.h"
+#include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/GameObjectServices.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/ItemNetworkable.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/KitPart.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
+#include "WorldObjTemplTW/Objective.h"
+#include "WorldObjTemplTW/ObjectiveNetworkable.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
+#include "WorldObjTemplTW/PlayerControlObjectNetworkable.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
+#include "WorldObjTemplTW/SeatObject.h"
+#include "WorldObjTemplTW/SonarObject.h"
+#include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 
@@ -40,6 +56,16 @@ ConsoleMethodList* const c_commandLists[] = {
     &gameSettingsCommands(),
     &itemTemplateCommands(),
     &kitPartTemplateCommands(),
+    &flagTemplateCommands(),
+    &objectSpawnerCommands(),
+    &objectSpawnerTemplateCommands(),
+    &supplyDepotTemplateCommands(),
+    &controlPointTemplateCommands(),
+    &objectiveTemplateCommands(),
+    &objectiveManagerCommands(),
+    &vehicleTemplateCommands(),
+    &mapObjectTemplateCommands(),
+    &areaObjectCommands(),
 };
 
 // The game object module: the game's template classes with their factories
@@ -63,12 +89,27 @@ public:
         addClass<world::HandFireArmsTemplate>(classes);
         addClass<world::ProjectileTemplate>(classes);
         addClass<world::FireArmsBundleTemplate>(classes);
+        addClass<world::FlagTemplate>(classes);
+        addClass<world::FlagBaseTemplate>(classes);
+        addClass<world::ObjectSpawnerTemplate>(classes);
+        addClass<world::SupplyDepotTemplate>(classes);
+        addClass<world::ControlPointTemplate>(classes);
+        addClass<world::DestroyTargetObjectiveTemplate>(classes);
+        addClass<world::ANDCompositeObjectiveTemplate>(classes);
+        addClass<world::TimerCompositeObjectiveTemplate>(classes);
+        addClass<world::PlayerControlObjectTemplate>(classes);
+        addClass<world::SeatObjectTemplate>(classes);
+        addClass<world::SonarObjectTemplate>(classes);
+        addClass<world::AreaObjectTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);
         addNetworkable<world::FireArmsNetworkable>(classes);
         addNetworkable<world::ItemNetworkable>(classes);
         addNetworkable<world::KitNetworkable>(classes);
+        addNetworkable<world::ControlPointNetworkable>(classes);
+        addNetworkable<world::ObjectiveNetworkable>(classes);
+        addNetworkable<world::PlayerControlObjectNetworkable>(classes);
     }
 
     bool init() override
@@ -88,13 +129,30 @@ public:
             world::registerTemplateClass<world::KitPartTemplate>();
             world::registerTemplateClass<world::ActiveKitPartTemplate>();
             world::registerTemplateClass<world::ObstacleTemplate>();
+            world::registerTemplateClass<world::FlagTemplate>();
+            world::registerTemplateClass<world::FlagBaseTemplate>();
+            world::registerTemplateClass<world::ObjectSpawnerTemplate>();
+            world::registerTemplateClass<world::SupplyDepotTemplate>();
+            world::registerTemplateClass<world::ControlPointTemplate>();
+            world::registerTemplateClass<world::DestroyTargetObjectiveTemplate>();
+            world::registerTemplateClass<world::ANDCompositeObjectiveTemplate>();
+            world::registerTemplateClass<world::TimerCompositeObjectiveTemplate>();
+            world::registerTemplateClass<world::PlayerControlObjectTemplate>();
+            world::registerTemplateClass<world::SeatObjectTemplate>();
+            world::registerTemplateClass<world::SonarObjectTemplate>();
+            world::registerTemplateClass<world::AreaObjectTemplate>();
         }
         world::defineGameConstants();
+        world::installVehicleServices();
+        world::setControlPointGroupReader(&world::ControlPoint::spawnGroupOf);
+        tw::setObjectiveManagerMaker(&world::makeObjectiveManager);
+        world::installGameObjectHooks();
         return true;
     }
 
     bool shutdown() override
     {
+        world::makeObjectiveManager(false);
         for (ConsoleMethodList* list : c_commandLists)
             ConsoleMethodRegistry::instance().unregisterMethods(*list);
         return true;

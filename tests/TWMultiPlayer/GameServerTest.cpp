@@ -153,6 +153,20 @@ TEST_F(GameServerTest, UpdateRunsOneWorldTickPerPendingTickUpToNine)
     }
 }
 
+TEST_F(GameServerTest, EveryWorldTickMovesTheGameTimeWithTheFrame)
+{
+    // Objects time themselves by the game time (spawners, depots, the use
+    // key's once a second): it must run on a server, paused ticks included.
+    GameServer::setServerTicks(0);
+    for (int32_t i = 0; i < 29; ++i)
+        m_server->worldTick(1.0f / 30.0f);
+    m_server->setRoundState(4);
+    m_server->worldTick(1.0f / 30.0f);
+    EXPECT_EQ(GameServer::getServerTicks(), 30u);
+    EXPECT_DOUBLE_EQ(m_server->getGameTime(), 1.0);
+    EXPECT_EQ(m_server->getServerFrame(), 30);
+}
+
 TEST_F(GameServerTest, PausedTickConsumesInputAndOnlyAdvancesTheFrame)
 {
     TWPlayer* player = addPlayer(3);
@@ -208,6 +222,10 @@ TEST_F(GameServerTest, LocalInputBecomesActionsStampedWithTheServerFrame)
 
 TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
 {
+    std::string result;
+    if (world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera") == nullptr)
+        mainConsole->execute("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n", result, EFNone);
+    m_server->setMaxNrOfPlayers(4);
     const int32_t id = m_server->addLocalPlayer("Ann", 1);
     ASSERT_EQ(id, 255);
     TWPlayer* player = TWPlayer::from(m_players->getPlayerById(id));
@@ -218,7 +236,11 @@ TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
     m_server->update(1, 1.0f / 30.0f);
     EXPECT_EQ(actions(player).getLastTakenSequence(), 3);
     EXPECT_TRUE(player->game().ticked);
+    // The free camera leaves the world with the test: its template may not outlive it.
+    world::IObject* camera = player->getFreeCamera();
     m_server->removeLocalPlayer(id);
+    if (camera != nullptr)
+        camera->destroy();
     EXPECT_EQ(m_players->getPlayerById(id), nullptr);
     EXPECT_EQ(m_server->getInputQueue(id), nullptr);
 }

@@ -53,6 +53,7 @@ TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenH
     ASSERT_TRUE(m_demo.host());
     m_server = m_demo.server();
     m_server->setRoundState(GameServer::c_roundStatePlaying);
+    m_server->setMaxNrOfPlayers(16);
     m_playerId = m_server->addLocalPlayer("Runner", 1);
     IPlayer* player = playerManager->getPlayerById(m_playerId);
     ASSERT_NE(player, nullptr);

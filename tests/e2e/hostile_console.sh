@@ -91,8 +91,10 @@ rc=$?
 # depends on the ticks the frames took, and so do the physics reports of the
 # crates thrown together (clipping, corrected friction; the console wraps the
 # long ones onto lines that start with a blank): a finite height is what
-# counts, and the clipping reports are counted below.
-out=$(grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e 'corrected nan' -e '^ ' "$demo/out" |
+# counts, and the clipping reports are counted below. The control points
+# report their state once the round runs, whenever the frames get there.
+out=$(grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e 'corrected nan' -e '^ ' \
+    -e 'QXV: ControlPoint: ' "$demo/out" |
     sed -E -e 's/^id[0-9]+$/id/' -e 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; tail -20 "$demo/err"; fail=1; }
 check "console" '> Object.active Crate2
@@ -188,6 +190,10 @@ NoObject
 > Player.vehicle
 NoObject
 > SpawnPointManager.listSpawnPoints
+id
+id
+id
+id
 id
 id
 > SpawnPointManager.group 1

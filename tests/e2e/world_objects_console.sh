@@ -72,14 +72,26 @@ Projectile
 Kit
 HandFireArms
 FireArmsBundle
+Flag
 AnimatedBundle
 SpawnPoint
 SpriteParticle
+ObjectSpawner
+FlagBase
 KitPart
+SupplyDepot
+ControlPoint
 LodObject
 LandingGear
 Obstacle
+AreaObject
+DestroyTargetObjectiveTemplate
+ANDCompositeObjectiveTemplate
+TimerObjectiveTemplate
 ActiveKitPart
+PlayerControlObject
+SeatObject
+SonarObject
 DummyObject
 > ObjectGrid.getMinMaxObject
 100000/100000/100000 -100000/-100000/-100000

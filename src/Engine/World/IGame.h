@@ -34,6 +34,7 @@ class NetworkableDescriptor;
 namespace tovi::kov2::world {
 
 class IArmor;
+class IPlayer;
 
 // The playable rectangle: from (minX, minZ) to (minX + width, minZ + depth).
 struct CombatArea {
@@ -82,6 +83,9 @@ public:
     // The current level's folder, ending in "/" ("" without a level).
     virtual std::string getGameLevelPath() { return std::string(); }
     virtual CombatArea getActiveCombatArea() { return {}; }
+    // A vehicle was destroyed with the player inside: the game kills him (by
+    // his id when the vehicle is the one he controls). Nothing until the game keeps rounds.
+    virtual void killPlayerInVehicle(IPlayer*, bool /*byId*/) {}
 
 protected:
     ~IGame() = default;

@@ -92,4 +92,25 @@ protected:
     ~IPlayerControlObject() = default;
 };
 
+// What the game's server and spawn system ask of the vehicle classes, which
+// live above them; the game object module installs them. Until then no
+// position is found and every occupant may leave.
+struct VehicleServices {
+    // The free position a soldier at position of team may enter (mode 0
+    // within radius, mode 1 within each entry point's radius); outOccupied,
+    // when given, receives the nearest occupied one in range.
+    IPlayerControlObject* (*findNearestEntryPoint)(const Vec3& position, int32_t team, float radius, int32_t mode,
+                                                   IPlayerControlObject** outOccupied) = nullptr;
+    // Whether the occupant of the position object may leave now.
+    bool (*canExit)(IObject* position) = nullptr;
+    // The factor of the vehicle's velocity a soldier leaving the position takes along.
+    float (*exitSpeedMod)(IObject* position) = nullptr;
+};
+
+inline VehicleServices& vehicleServices()
+{
+    static VehicleServices services;
+    return services;
+}
+
 } // namespace tovi::kov2::world

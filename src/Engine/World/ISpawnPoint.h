@@ -36,6 +36,10 @@ public:
     // no object or while the spawn point is blocked.
     virtual bool spawn(IObject* object, float time) = 0;
     virtual bool isSpawnBlocked(float time) = 0;
+    // A vehicle switches its own spawn points off while it is occupied;
+    // kinds without the switch ignore it.
+    virtual void setSpawnEnabled(bool) {}
+    virtual bool isSpawnEnabled() { return true; }
 
 protected:
     ~ISpawnPoint() = default;

@@ -212,6 +212,8 @@ void ObjectManager::unregisterObject(IObject* object)
     replaceAll(m_removalLists[0], object, nullptr);
     replaceAll(m_removalLists[1], object, nullptr);
     // The category maps are handed out to be walked: no freed object may stay.
+    // Control points keep their places (their index is their number): a gone one leaves null.
+    replaceAll(m_controlPoints, object, nullptr);
     for (ObjectMap* map : {&m_objectSpawners, &m_supplyDepots, &m_controllableObjects, &m_projectiles})
         eraseEntryOf(*map, object);
     if (m_activeObject == object)

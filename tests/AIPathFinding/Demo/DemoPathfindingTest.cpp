@@ -3,6 +3,7 @@
 // the plateau and from corner to corner.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -143,9 +144,13 @@ TEST_F(DemoPathfinding, TheCrateIsCutOnItsFlatGroundAndThePlateauIsOpen)
     const CellMap& level0 = *s_map->getLevelMap(0);
     EXPECT_EQ(level0.getPixel(256, 256), 1u) << "the crate's unit box, cut through its middle";
     EXPECT_EQ(level0.getPixel(250, 250), 0u);
+    // The demo car parks at 130/100: the plateau is open around it.
+    auto underCar = [](int32_t x, int32_t z) { return std::abs(x - 130) <= 8 && std::abs(z - 100) <= 8; };
     for (int32_t z = 84; z < 132; z += 4)
         for (int32_t x = 84; x < 132; x += 4)
-            EXPECT_EQ(s_map->getLevelMap(2)->getPixel(x, z), 0u) << x << ", " << z;
+            if (!underCar(x, z)) {
+                EXPECT_EQ(s_map->getLevelMap(2)->getPixel(x, z), 0u) << x << ", " << z;
+            }
 }
 
 TEST_F(DemoPathfinding, AFreshMapLoadsEveryCellBackAndASecondGenerationIsByteIdentical)

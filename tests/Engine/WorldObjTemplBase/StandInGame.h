@@ -88,6 +88,7 @@ public:
     bool getUseActiveCombatArea() override { return useCombatArea; }
     CombatArea getActiveCombatArea() override { return combatArea; }
     uint8_t getMaterialToGiveDamage() override { return materialToGiveDamage; }
+    void killPlayerInVehicle(IPlayer* player, bool) override { killedInVehicles.push_back(player); }
     void playerAmmunitionGrew(int32_t playerId) override { ammunitionGrew.push_back(playerId); }
 
     bool server = true;
@@ -104,6 +105,7 @@ public:
     std::vector<RecordedContact> collisions;
     std::vector<RecordedExplosion> explosions;
     std::vector<RecordedDamage> damages;
+    std::vector<IPlayer*> killedInVehicles;
     std::vector<int32_t> ammunitionGrew;
 
 private:

@@ -1,0 +1,432 @@
+// The server's round rules: the game-logic tick of the pre-round countdown
+// and of a played round, the start tickets, the death of a player and the
+// ticket settings. Tickets and scores live with the score manager.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/EventLogger.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/GameEnums.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/Flag.h"
+#include "WorldObjTemplTW/Objective.h"
+#include "WorldObjTemplTW/TWSoldier.h"
+#include "TWSpawnSystem/SpawnServices.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
+constexpr float c_ticketShare = 0.0625f;
+constexpr float c_deathCameraSpeed = 0.05f;
+constexpr float c_killDamageMargin = 100000.0f;
+constexpr int32_t c_vehicleActionDeath = 5;
+constexpr int32_t c_vehicleActionStop = 3;
+// Seconds a player may stay outside the combat area before it hurts.
+constexpr float c_outsideAreaGrace = 10.0f;
+
+bool validTeam(int32_t team) { return team == 1 || team == 2; }
+
+// A float that fits an int32 by saturation; NaN counts as 0.
+int32_t saturate(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+world::IArmor* armorOf(world::IObject* object)
+{
+    return object != nullptr ? static_cast<world::IArmor*>(world::findArmor(object)) : nullptr;
+}
+
+bool armorDestroyed(world::IObject* object)
+{
+    world::IArmor* armor = armorOf(object);
+    return armor != nullptr && armor->isDestroyed();
+}
+
+// The team's figures in the score manager; null without one or for another team.
+world::TeamScore* teamScore(int32_t team)
+{
+    return world::scoreManager != nullptr && validTeam(team) ? &world::scoreManager->getTeamScore(uint32_t(team))
+                                                             : nullptr;
+}
+
+} // namespace
+
+void GameServer::sendEventToReady(GameEvent& event)
+{
+    for (auto& entry : m_connections)
+        if (entry.second->isReady())
+            entry.second->getGameEventManager()->sendEvent(&event);
+}
+
+// ---- the game-logic tick ----
+
+void GameServer::gameLogicTick(float dt)
+{
+    ++m_logicTicks;
+    switch (getRoundState()) {
+    case c_roundStatePlaying:
+        playingTick(dt);
+        break;
+    case c_roundStatePreRound:
+        preRoundTick(dt);
+        break;
+    default:
+        // The end of a round, the minimum of players and the kicks come with the round end.
+        break;
+    }
+}
+
+void GameServer::preRoundTick(float dt)
+{
+    if (m_objectiveInitPending) {
+        beginRound();
+        m_objectiveInitPending = false;
+    }
+    m_round.startCountdown = std::max(m_round.startCountdown - dt, 0.0f);
+    if (m_round.startCountdown <= 0.0f)
+        setRoundState(c_roundStatePlaying);
+    // Nobody spawns before the round starts.
+    if (world::playerManager != nullptr)
+        for (IPlayer* player : world::playerManager->getPlayers())
+            if (TWPlayer* game = TWPlayer::from(player))
+                game->setSpawnTimer(m_round.startCountdown);
+}
+
+int32_t GameServer::startTickets(int32_t team)
+{
+    if (!validTeam(team))
+        return 0;
+    const float ratio = getGamePlayMode() == GPM_OBJECTIVEMODE ? m_round.objectiveTicketRatio : m_round.ticketRatio;
+    return saturate(std::trunc(double(ratio) * (double(getMaxNrOfPlayers()) * c_ticketShare *
+                                                 double(m_ticketsPerTeam[team - 1]))));
+}
+
+void GameServer::beginRound()
+{
+    if (IGameApplication* app = getGameApplication())
+        if (EventLogger* log = app->getEventLogger(); log != nullptr && log->isOpen())
+            log->beginRound();
+    // Every object spawner starts the round afresh; in objective mode the
+    // defender holds 100 tickets.
+    int32_t tickets[2] = {startTickets(1), startTickets(2)};
+    world::startObjectiveRound(getGamePlayMode() == GPM_OBJECTIVEMODE, tickets);
+    for (int32_t team : {1, 2})
+        if (world::TeamScore* score = teamScore(team))
+            score->setTickets(tickets[team - 1]);
+}
+
+void GameServer::playingTick(float dt)
+{
+    if (m_roundInitPending) {
+        roundInit();
+        m_roundInitPending = false;
+    }
+    if (world::playerManager != nullptr)
+        for (IPlayer* player : world::playerManager->getPlayers())
+            if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive())
+                game->setSpawnTimer(std::max(game->getSpawnTimer() - dt, 0.0f));
+    if (m_round.spawnPlayers && m_logicTicks % 3 == 0)
+        spawnPass();
+    if (m_round.spawnWaves)
+        spawnWaveTick(dt);
+    applyPendingDestructions();
+    killDestroyedPlayers();
+    outsideAreaTick(dt);
+}
+
+void GameServer::roundInit()
+{
+    logEvent("roundInit", nullptr,
+             {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
+    if (!m_round.gameModeTest || !m_round.spawnPlayers || world::playerManager == nullptr)
+        return;
+    for (IPlayer* player : world::playerManager->getPlayers())
+        if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive() && game->getSpawnGroup() != 0)
+            spawnPlayer(player);
+}
+
+// At most one player spawns per pass.
+void GameServer::spawnPass()
+{
+    if (world::playerManager == nullptr)
+        return;
+    const double waveEnd = double(m_round.timeToNextWave) + double(m_round.spawnWaveTime);
+    // A copy: a spawn may add objects but never players; the copy keeps the walk safe anyway.
+    const world::PlayerList players = world::playerManager->getPlayers();
+    for (IPlayer* player : players) {
+        TWPlayer* game = TWPlayer::from(player);
+        if (game == nullptr || game->isAlive() || game->getSpawnGroup() == 0 || game->getSpawnTimer() > 0.0f)
+            continue;
+        if (m_round.gameModeTest && game->game().waveFlag && getServerTime() > waveEnd)
+            continue;
+        spawnPlayer(player);
+        if (game->isAlive())
+            break;
+    }
+}
+
+void GameServer::spawnWaveTick(float dt)
+{
+    m_waveTimer -= dt;
+    if (m_waveTimer >= 0.0f)
+        return;
+    m_round.spawnWaveCountdown += m_waveTimer;
+    m_waveTimer = 0.0f;
+    if (m_round.spawnWaveCountdown >= 0.0f)
+        return;
+    m_waveTimer = m_round.timeToNextWave;
+    m_round.spawnWaveCountdown = m_round.spawnWaveTime;
+    if (world::playerManager == nullptr)
+        return;
+    for (IPlayer* player : world::playerManager->getPlayers())
+        if (TWPlayer* game = TWPlayer::from(player);
+            game != nullptr && !game->isAlive() && game->getSpawnTimer() <= 0.0f)
+            game->setSpawnTimer(std::clamp(m_round.timeToNextWave, 0.0f, c_maxSpawnTimer));
+}
+
+void GameServer::killDestroyedPlayers()
+{
+    if (world::playerManager == nullptr)
+        return;
+    const world::PlayerList players = world::playerManager->getPlayers();
+    for (IPlayer* player : players) {
+        TWPlayer* game = TWPlayer::from(player);
+        if (game == nullptr || !game->isAlive())
+            continue;
+        IObject* soldier = game->getBodyObject();
+        if (armorDestroyed(soldier) || armorDestroyed(player->getVehicle()))
+            killPlayer(player, false);
+    }
+}
+
+void GameServer::outsideAreaTick(float dt)
+{
+    if (world::playerManager == nullptr)
+        return;
+    world::CombatArea area;
+    if (getUseActiveCombatArea()) {
+        area = getActiveCombatArea();
+    } else {
+        area.width = world::terrainSizeX();
+        area.depth = world::terrainSizeZ();
+        // Without a terrain there is no outside.
+        if (area.width <= 0.0f || area.depth <= 0.0f)
+            return;
+    }
+    const float grace = c_outsideAreaGrace;
+    for (IPlayer* player : world::playerManager->getPlayers()) {
+        TWPlayer* game = TWPlayer::from(player);
+        IObject* vehicle = player->getVehicle();
+        if (game == nullptr || !game->isAlive() || vehicle == nullptr)
+            continue;
+        const Vec3& at = vehicle->getAbsolutePosition();
+        const bool outside = at.x < area.minX || at.x > area.minX + area.width || at.z < area.minZ ||
+                             at.z > area.minZ + area.depth ||
+                             world::terrainMaterial(at.x, at.z) == int32_t(m_round.materialToGiveDamage);
+        float& timeOutside = game->game().timeOutside;
+        if (!outside) {
+            timeOutside = 0.0f;
+            continue;
+        }
+        timeOutside += dt;
+        if (timeOutside > grace) {
+            if (IObject* soldier = game->getBodyObject())
+                applyDamage(soldier, dt * m_round.damageForBeingOutSideWorld, -1, -1, -1, Vec3(), -1, false, false);
+            timeOutside = grace;
+        }
+    }
+}
+
+// ---- death of a player ----
+
+void GameServer::killPlayer(IPlayer* player, bool noMessage)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr || !game->isAlive())
+        return;
+    game->setAlive(false);
+    scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
+    if (!game->game().tagged)
+        world::dropFlagOfDyingPlayer(player);
+    deathCamera(player);
+    IObject* vehicle = player->getVehicle();
+    IObject* soldier = game->getBodyObject();
+    if (vehicle != nullptr) {
+        vehicle->handleEvent(c_vehicleActionDeath, nullptr);
+        vehicle->handleEvent(c_vehicleActionStop, nullptr);
+    }
+    if (auto* body = dynamic_cast<world::TWSoldier*>(soldier)) {
+        const int32_t kitId = body->getKitId();
+        body->dropKit();
+        // A kit dropped inside a vehicle would ride along with the wreck.
+        if (vehicle != soldier && kitId >= 0 && world::objectManager != nullptr)
+            destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
+    }
+    if (IObject* camera = game->getFreeCamera(); camera != nullptr && camera != player->getVehicle())
+        seatInDefaultVehicle(player, camera);
+    const int32_t state = getRoundState();
+    const bool roundOver = state == c_roundStateOver || state == c_roundStateOverRestart;
+    if (!roundOver)
+        if (world::IArmor* armor = armorOf(soldier); armor != nullptr && !armor->isDestroyed()) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setting hitpoints to -1";
+            applyDamage(soldier, armor->getHitPoints() + c_killDamageMargin, -1, -1, -1, Vec3(), -1, false, false);
+            if (auto* body = dynamic_cast<world::TWSoldier*>(soldier); body != nullptr && !player->testFlags(world::c_playerIsNetwork))
+                body->setFirstPerson(false);
+        }
+    game->setSpawnTimer(deathSpawnTimer(player));
+    if (!roundOver)
+        loseDeathTickets(player);
+}
+
+void GameServer::deathCamera(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    IObject* vehicle = player->getVehicle();
+    IObject* camera = game != nullptr ? game->getCameraObject() : nullptr;
+    if (vehicle == nullptr || camera == nullptr || camera == vehicle)
+        return;
+    world::IPhysicsNode* node = world::physicsNodeOf(vehicle);
+    const Vec3 velocity = node != nullptr ? node->getVelocity() : Vec3();
+    const Vec3& position = vehicle->getAbsolutePosition();
+    if (velocity.length() > c_deathCameraSpeed) {
+        Mat4 look;
+        look.setLookAt(position + velocity, position - velocity * 0.25f, Vec3(0.0f, 1.0f, 0.0f));
+        camera->setAbsoluteMatrix(look);
+    } else {
+        camera->setAbsoluteMatrix(vehicle->getAbsoluteMatrix());
+    }
+}
+
+float GameServer::deathSpawnTimer(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    if (!m_round.spawnWaves)
+        return std::clamp(m_round.spawnDelay, 0.0f, c_maxSpawnTimer);
+    float t = m_waveTimer;
+    if (t <= m_round.spawnWaveTime)
+        t += m_round.timeToNextWave + m_round.spawnWaveCountdown;
+    const double penalty =
+        std::ceil(double(game->game().teamKillPenaltyCount) * double(m_round.spawnDelayPenaltyForTK));
+    game->game().teamKillPenaltyCount = 0;
+    // The killer's mark goes; the victims keep his id.
+    if (world::playerManager != nullptr)
+        for (IPlayer* other : world::playerManager->getPlayers())
+            if (TWPlayer* victim = TWPlayer::from(other);
+                victim != nullptr && victim->game().lastTeamKiller >= 0 &&
+                (victim->game().lastTeamKiller & 0xFF) == player->getId())
+                victim->game().lastTeamKiller &= 0xFF;
+    const double timer = penalty * (double(m_round.timeToNextWave) + double(m_round.spawnWaveTime)) + double(t);
+    // NaN and overflow end at the limits rather than in the timer.
+    if (!(timer == timer))
+        return 0.0f;
+    return float(std::clamp(timer, 0.0, double(c_maxSpawnTimer)));
+}
+
+void GameServer::loseDeathTickets(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    const int32_t mode = getGamePlayMode();
+    // A game server plays a multiplayer game: every death costs one ticket. Objective
+    // pools come with the objectives.
+    if (world::TeamScore* score = teamScore(game->getTeam()); score != nullptr && (mode == GPM_CQ || mode == GPM_COOP))
+        score->subtractTickets(1);
+}
+
+bool GameServer::killPlayerById(int32_t playerId)
+{
+    IPlayer* player = getPlayer(playerId);
+    if (player == nullptr) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "console killPlayer Player NOT FOUND";
+        return false;
+    }
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "console killPlayer " << playerId;
+    killPlayer(player, false);
+    return true;
+}
+
+void GameServer::seatInDefaultVehicle(IPlayer* player, IObject* object)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr || object == nullptr)
+        return;
+    // Leaving and entering vehicles with their events comes with the vehicle rules. The
+    // player's tick moves what he drives; his free camera moves in the dead players' pass.
+    IObject* previous = player->getVehicle();
+    player->setVehicle(nullptr, -1);
+    if (previous != nullptr && previous != game->getFreeCamera())
+        clearObjectTreeMode(previous, false);
+    game->setDefaultVehicle(object);
+    game->setBodyObject(object);
+    player->setVehicle(object, -1);
+    if (object != game->getFreeCamera())
+        setObjectTreeMode(object, false);
+}
+
+// ---- tickets ----
+
+void GameServer::setNumberOfTickets(int32_t team, uint32_t tickets)
+{
+    if (validTeam(team))
+        m_ticketsPerTeam[team - 1] = tickets;
+}
+
+uint32_t GameServer::getNumberOfTickets(int32_t team) const { return validTeam(team) ? m_ticketsPerTeam[team - 1] : 0; }
+
+void GameServer::setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer)
+{
+    if (!validTeam(team))
+        return;
+    const float own = m_round.teamRatio[team - 1];
+    const float other = m_round.teamRatio[2 - team];
+    const double share = other != 0.0f ? double(own) / double(other) : 0.0;
+    const double tickets = double(perPlayer) * double(getMaxNrOfPlayers() / 2) * share;
+    m_ticketsPerTeam[team - 1] = uint32_t(std::clamp(std::trunc(tickets), 0.0, double(UINT32_MAX)));
+}
+
+void GameServer::setTicketLostPerMin(int32_t team, float value)
+{
+    if (!validTeam(team))
+        return;
+    m_ticketLossValue[team - 1] = value;
+    m_ticketLossRate[team - 1] = value * float(getMaxNrOfPlayers()) * c_ticketShare;
+    m_bleedTimer[team - 1] = m_ticketLossRate[team - 1] != 0.0f ? 60.0f / m_ticketLossRate[team - 1] : 0.0f;
+}
+
+float GameServer::getTicketLossPerMin(int32_t team) const { return validTeam(team) ? m_ticketLossRate[team - 1] : 0.0f; }
+
+void GameServer::setCurrentNumberOfTickets(int32_t team, int32_t tickets)
+{
+    if (world::TeamScore* score = teamScore(team))
+        score->setTickets(std::max(tickets, 0));
+}
+
+int32_t GameServer::getTickets(int32_t team)
+{
+    world::TeamScore* score = teamScore(team);
+    return score != nullptr ? score->getTickets() : 0;
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,348 @@
+// The server's spawning rules: a soldier of the team's skin at a spawn point
+// of the chosen group with the team's kit, moving a living soldier to
+// another spawn point, changing and picking up kits, and the on-foot player
+// actions the server applies from each input sample.
+#include <algorithm>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/ISpawnPoint.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/GameEnums.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWSpawnSystem/TWSpawnPoint.h"
+#include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/TWSoldier.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
+constexpr const char* c_defaultSkin = "USSoldier";
+constexpr uint32_t c_templateClassKit = 38038;
+constexpr float c_spawnLift = 1.0f;
+constexpr double c_unusedVehicleTime = -10000.0;
+constexpr float c_spawnedTimer = -10000.0f;
+constexpr double c_kitDropInterval = 2.0;
+constexpr float c_kitPickupRange = 1.1f;
+// Vehicle actions of the input sample.
+constexpr int32_t c_actionFire = 6;
+constexpr int32_t c_actionAltFire = 7;
+constexpr int32_t c_actionReload = 9;
+constexpr int32_t c_actionMenuSelect1 = 10;
+
+bool isKit(world::IObject* object)
+{
+    world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
+    return objectTemplate != nullptr && objectTemplate->queryImplementation(c_templateClassKit) != nullptr;
+}
+
+int32_t kitTypeOf(world::IObject* kit)
+{
+    auto* kitTemplate = dynamic_cast<world::KitTemplate*>(kit->getTemplate());
+    return kitTemplate != nullptr ? kitTemplate->m_type : -2;
+}
+
+bool ticketsCount(int32_t mode) { return mode == GPM_CQ || mode == GPM_COOP || mode == GPM_OBJECTIVEMODE; }
+
+world::TWSpawnPointTemplate* spawnTemplateOf(world::ISpawnPoint* point)
+{
+    auto* spawnPoint = dynamic_cast<world::TWSpawnPoint*>(point);
+    return spawnPoint != nullptr ? spawnPoint->spawnTemplate() : nullptr;
+}
+
+} // namespace
+
+// Step 5 of a spawn: the group's choice, or null with the player's choice cleared.
+world::ISpawnPoint* GameServer::chooseSpawnPoint(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    const bool bot = player->testFlags(world::c_playerIsAi);
+    world::TWSpawnPointManager* manager = world::getSpawnPointManager();
+    world::SpawnGroup* group = manager != nullptr ? manager->getGroup(game->getSpawnGroup()) : nullptr;
+    if (group == nullptr || !group->isUsable(bot)) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "QXV: SpawnPoint not found";
+        game->setSpawnGroup(0);
+        return nullptr;
+    }
+    world::ISpawnPoint* point = group->team == game->getTeam() ? group->chooseSpawnPoint(bot) : nullptr;
+    // A group held through a control point of the other team comes with the control points.
+    if (point == nullptr)
+        game->setSpawnGroup(0);
+    return point;
+}
+
+bool GameServer::spawnPlayer(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return false;
+    const bool bot = player->testFlags(world::c_playerIsAi);
+    if (!bot && getRoundState() != c_roundStatePlaying)
+        return false;
+    // Kicking for team kills comes with the administration.
+    if (m_round.nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_round.nrOfTKToKick)
+        return false;
+    const int32_t team = game->getTeam();
+    if (game->getSpawnGroup() == 0 || team <= 0)
+        return false;
+    if (ticketsCount(getGamePlayMode()) && getTickets(team) < 1) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "No Tickets.";
+        return false;
+    }
+    const auto skin = m_teamSkins.find(team);
+    game->setSpawnTemplateName(skin != m_teamSkins.end() ? skin->second : c_defaultSkin);
+    world::ISpawnPoint* point = chooseSpawnPoint(player);
+    if (point == nullptr)
+        return false;
+    const std::string& templateName = game->getSpawnTemplateName();
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "trying to spawn object of template " << templateName;
+    Vec3 position;
+    Vec3 rotation;
+    IObject* origin = nullptr;
+    if (getSpawnAtCameraPosition()) {
+        IPlayer* local = firstLocalPlayer();
+        origin = local != nullptr ? local->getVehicle() : nullptr;
+        if (origin == nullptr)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                << "Couldn't spawn at camera position, found no camera object or camera doesn't support IObject "
+                   "interface!";
+    } else {
+        origin = world::asObject(point);
+        if (origin == nullptr)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to get position of spawnPoint";
+    }
+    if (origin != nullptr) {
+        position = origin->getAbsolutePosition();
+        rotation = getRotationFromMatrix(origin->getAbsoluteMatrix());
+    }
+    world::IObjectTemplate* soldierTemplate = world::objectTemplateManager != nullptr
+                                                  ? world::objectTemplateManager->getTemplateByName(templateName)
+                                                  : nullptr;
+    IObject* soldier = createObjectOnAllClients(soldierTemplate, position, rotation, false, 0);
+    if (soldier == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "failed to spawn player";
+        game->setSpawnGroup(0);
+        return false;
+    }
+    soldier->setName(player->getName() + templateName);
+    seatInDefaultVehicle(player, soldier);
+    GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
+    sendEventToReady(spawned);
+    game->setAlive(true);
+    logEvent("spawnEvent", player, {{"team", std::to_string(team)}});
+    giveKit(player, soldier, game->getKit(), position, rotation);
+    game->setSpawnTimer(c_spawnedTimer);
+    game->game().lastVehicleUseTime = c_unusedVehicleTime;
+    placeSpawnedSoldier(soldier, getSpawnAtCameraPosition() ? nullptr : point, bot);
+    enterOnSpawn(player, getSpawnAtCameraPosition() ? nullptr : point, bot);
+    game->setSpawnGroup(0);
+    // The bot manager hears of a bot's spawn once bots exist; a human's camera follows his soldier.
+    if (world::IArmor* armor = static_cast<world::IArmor*>(world::findArmor(soldier)))
+        armor->setPeakHeight(soldier->getAbsolutePosition().y);
+    return true;
+}
+
+// Step 8: the kit of the team and kit index, created where the soldier stands and picked up.
+Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position,
+                                   const Vec3& rotation)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    const auto entry = m_kits.find(kitKey(game->getTeam(), kit));
+    world::IObjectTemplate* kitTemplate =
+        entry != m_kits.end() && world::objectTemplateManager != nullptr
+            ? world::objectTemplateManager->getTemplateByName(entry->second)
+            : nullptr;
+    if (kitTemplate == nullptr || kitTemplate->queryImplementation(c_templateClassKit) == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
+        return nullptr;
+    }
+    IObject* kitObject = createObjectOnAllClients(kitTemplate, position, rotation, false, 0);
+    if (kitObject == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
+        return nullptr;
+    }
+    pickUp(kitObject, player, soldier);
+    return kitObject;
+}
+
+// Step 10: paratroopers fall, everybody else is lifted a little above the point.
+void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot)
+{
+    world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
+    world::IPhysicsNode* node = world::physicsNodeOf(soldier);
+    if (spawnTemplate != nullptr && spawnTemplate->m_spawnAsParaTroper) {
+        if (node != nullptr)
+            node->setVelocity(Vec3(0.0f, -3.0f, 0.0f));
+        // The parachute state is the soldier's own once it falls.
+        return;
+    }
+    if (spawnTemplate != nullptr && (spawnTemplate->m_enterOnSpawn || (bot && spawnTemplate->m_aiEnterOnSpawn))) {
+        // Entering the nearest vehicle on spawn comes with the vehicle rules.
+        return;
+    }
+    Vec3 lifted = soldier->getAbsolutePosition();
+    lifted.y += c_spawnLift;
+    soldier->setAbsolutePosition(lifted);
+    if (node != nullptr)
+        node->setVelocity(Vec3());
+}
+
+void GameServer::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool bot)
+{
+    world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
+    if (spawnTemplate != nullptr && (spawnTemplate->m_enterOnSpawn || (bot && spawnTemplate->m_aiEnterOnSpawn)))
+        useVehicle(player, true);
+}
+
+bool GameServer::spawnPlayerById(int32_t playerId)
+{
+    ClientConnection* connection = getConnection(playerId & 0xFF);
+    IPlayer* player = connection != nullptr ? connection->getPlayer() : nullptr;
+    return player != nullptr && spawnPlayer(player);
+}
+
+bool GameServer::respawn(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr || !game->isAlive() || game->getSpawnGroup() == 0)
+        return false;
+    world::TWSpawnPointManager* manager = world::getSpawnPointManager();
+    world::SpawnGroup* group = manager != nullptr ? manager->getGroup(game->getSpawnGroup()) : nullptr;
+    if (group == nullptr || !group->isUsable(false))
+        return false;
+    if (group->team != game->getTeam()) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "QXV: Trying to use a spawn group that are not controlled by your team";
+        game->setSpawnGroup(0);
+        return false;
+    }
+    world::ISpawnPoint* point = group->chooseSpawnPoint(player->testFlags(world::c_playerIsAi));
+    IObject* at = world::asObject(point);
+    if (at == nullptr) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "QXV: No active spawnPoint for the selected spawnGroup " << game->getSpawnGroup();
+        game->setSpawnGroup(0);
+        return false;
+    }
+    IObject* soldier = game->getBodyObject();
+    if (soldier == nullptr)
+        return false;
+    if (player->getVehicle() != soldier)
+        seatInDefaultVehicle(player, soldier);
+    Mat4 matrix = at->getAbsoluteMatrix();
+    soldier->setAbsoluteMatrix(matrix);
+    game->setSpawnGroup(0);
+    game->game().lastVehicleUseTime = c_unusedVehicleTime;
+    placeSpawnedSoldier(soldier, point, player->testFlags(world::c_playerIsAi));
+    enterOnSpawn(player, point, player->testFlags(world::c_playerIsAi));
+    GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
+    sendEventToReady(spawned);
+    logEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
+    return true;
+}
+
+void GameServer::changeKit(IPlayer* player, int32_t kit)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    IObject* soldier = game != nullptr ? game->getBodyObject() : nullptr;
+    if (!world::hasTemplateClass(soldier, world::c_templateClassSoldier))
+        return;
+    const auto entry = m_kits.find(kitKey(game->getTeam(), kit));
+    if (entry == m_kits.end()) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
+        return;
+    }
+    world::IObjectTemplate* kitTemplate = world::objectTemplateManager != nullptr
+                                              ? world::objectTemplateManager->getTemplateByName(entry->second)
+                                              : nullptr;
+    if (kitTemplate == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit! " << entry->second;
+        return;
+    }
+    IObject* kitObject = createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
+                                                  getRotationFromMatrix(soldier->getAbsoluteMatrix()), false, 0);
+    if (kitObject == nullptr)
+        return;
+    // The soldier's kit procedures drop and destroy the old kit as the new one arrives.
+    pickUp(kitObject, player, soldier);
+    game->setKit(kit);
+}
+
+int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
+{
+    if (isKit(item)) {
+        const uint16_t id = networkIdOfObject(item);
+        if (player != nullptr) {
+            GEHandlePickup event(uint8_t(player->getId()), id);
+            sendEventToReady(event);
+        }
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Kit Picked Up: on object " << id;
+        logEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
+    }
+    // Flags come with the flag rules.
+    return Game::pickUp(item, player, soldier);
+}
+
+void GameServer::playerActions(IPlayer* player, const io::PlayerInput& input)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    IObject* vehicle = player->getVehicle();
+    if (game == nullptr || vehicle == nullptr)
+        return;
+    const bool fire = input.isActive(io::PIFire);
+    const bool altFire = input.isActive(io::PIAltFire);
+    if (fire)
+        vehicle->handleEvent(c_actionFire, player);
+    if (altFire)
+        vehicle->handleEvent(c_actionAltFire, player);
+    game->setFire(fire, altFire);
+    if (input.isActive(io::PIReload))
+        vehicle->handleEvent(c_actionReload, player);
+    game->game().scoreboard = input.isActive(io::PIShowScoreBoard);
+    const bool onFoot = vehicle == game->getBodyObject();
+    if (onFoot)
+        for (int32_t i = 0; i < 9; ++i)
+            if (input.isActive(io::PIMenuSelect1 + i))
+                vehicle->handleEvent(c_actionMenuSelect1 + i, player);
+    if (input.isActive(io::PIDrop) && onFoot && world::hasTemplateClass(vehicle, world::c_templateClassSoldier) &&
+        getServerTime() - game->game().lastDropTime >= c_kitDropInterval) {
+        game->game().lastDropTime = getServerTime();
+        // The nearest kit within reach of the same kit type as his own.
+        auto* soldier = dynamic_cast<world::TWSoldier*>(vehicle);
+        IObject* nearest = nullptr;
+        float best = c_kitPickupRange;
+        if (world::objectManager != nullptr)
+            for (world::ObjectMap* list :
+                 {&world::objectManager->getCollidableObjects(), &world::objectManager->getNonCollidableObjects()})
+                for (const auto& entry : *list)
+                    if (isKit(entry.second) && entry.second->getParent() == nullptr &&
+                        int32_t(entry.second->getId()) != (soldier != nullptr ? soldier->getKitId() : -1) &&
+                        kitTypeOf(entry.second) == (soldier != nullptr ? soldier->getKitType() : -1)) {
+                        const float distance =
+                            (entry.second->getAbsolutePosition() - vehicle->getAbsolutePosition()).length();
+                        if (distance < best) {
+                            best = distance;
+                            nearest = entry.second;
+                        }
+                    }
+        if (nearest != nullptr)
+            pickUp(nearest, player, vehicle);
+    }
+}
+
+} // namespace tovi::tw

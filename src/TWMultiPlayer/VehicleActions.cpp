@@ -1,0 +1,190 @@
+// The server's vehicle actions: a player entering the position an entry
+// point leads to, leaving it for his soldier with the vehicle's speed,
+// the use key that does either, and moving between the seats of a vehicle.
+#include <cmath>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+using world::IObject;
+using world::IPlayer;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\VehicleActions";
+// A player enters or leaves at most once a second.
+constexpr double c_useInterval = 1.0;
+constexpr float c_humanUseRadius = 3.0f;
+constexpr float c_botUseRadius = 15.0f;
+
+world::IPlayerControlObject* positionOf(IObject* object)
+{
+    return static_cast<world::IPlayerControlObject*>(object != nullptr ? world::findPlayerControlObject(object)
+                                                                         : nullptr);
+}
+
+IObject* objectOf(world::IPlayerControlObject* position)
+{
+    return position != nullptr ? static_cast<IObject*>(position->queryInterface(world::c_iidObject)) : nullptr;
+}
+
+std::string flagText(bool on) { return on ? "1" : "0"; }
+
+int32_t teamOf(IPlayer* player)
+{
+    world::IGamePlayer* game = world::asGamePlayer(player);
+    return game != nullptr ? game->getGameTeam() : 0;
+}
+
+} // namespace
+
+bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake)
+{
+    world::IPlayerControlObject* vehicle = positionOf(object);
+    if (player == nullptr || vehicle == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "FAILED entervehicle FAILED " << world::templateNameOf(object);
+        return false;
+    }
+    vehicle->enter(player, isFake ? 1 : 0);
+    IObject* entered = objectOf(vehicle);
+    const std::string& name = world::templateNameOf(entered);
+    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "entervehicle " << name;
+    if (isAlive(player))
+        logEvent("enterVehicle", player,
+                 {{"vehicle", name},
+                  {"pco_id", std::to_string(vehicle->getPcoId())},
+                  {"is_default", flagText(isDefault)},
+                  {"is_fake", flagText(isFake)}});
+    world::Networkable* networkable = world::networkableOf(entered);
+    if (networkable == nullptr)
+        networkable = world::networkableOf(world::getRootParent(entered));
+    if (networkable == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to find networkable vehicle";
+        return false;
+    }
+    const auto playerId = static_cast<uint8_t>(player->getId());
+    if (isDefault) {
+        GESetDefaultVehicle event(playerId, networkable->getNetworkId());
+        sendEventToAll(event, false);
+    } else {
+        GESetVehicle event(playerId, networkable->getNetworkId());
+        sendEventToAll(event, false);
+    }
+    return true;
+}
+
+bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
+{
+    IObject* current = player != nullptr ? player->getVehicle() : nullptr;
+    world::IPlayerControlObject* vehicle = positionOf(current);
+    if (vehicle == nullptr)
+        return false;
+    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "exitvehicle " << world::templateNameOf(current);
+    IObject* soldier = vehicle->getSoldier();
+    const bool alive = isAlive(player) || soldier == nullptr;
+    if (alive) {
+        logEvent("exitVehicle", player,
+                 {{"vehicle", world::templateNameOf(current)}, {"is_fake", flagText(isFake)}});
+        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Alive exit";
+        vehicle->exit(0);
+    } else {
+        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "dead exit";
+        vehicle->releasePlayer();
+    }
+    GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
+    sendEventToAll(event, true);
+    return true;
+}
+
+void GameServer::useVehicle(IPlayer* player, bool bot)
+{
+    if (player == nullptr)
+        return;
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return;
+    const double now = getGameTime();
+    if (now - game->game().lastVehicleUseTime < c_useInterval)
+        return;
+    IObject* current = player->getVehicle();
+    // A use also calls the object spawners that wait for one nearby.
+    if (current != nullptr)
+        world::triggerObjectSpawnersNear(current->getAbsolutePosition());
+    const bool onFoot = world::hasTemplateClass(current, world::c_templateClassSoldier);
+    if (onFoot) {
+        auto find = world::vehicleServices().findNearestEntryPoint;
+        float radius = bot ? c_botUseRadius : c_humanUseRadius;
+        world::IPlayerControlObject* found =
+            find != nullptr ? find(current->getAbsolutePosition(), teamOf(player), radius, bot ? 0 : 1, nullptr)
+                            : nullptr;
+        if (found == nullptr)
+            return;
+        int32_t team = found->getVehicleTeam();
+        if (team != 0 && team != teamOf(player))
+            return;
+        world::IPlayerControlObject* position = found->getControllingPosition();
+        putPlayerInVehicle(player, objectOf(position), false, false);
+        // Inside counts as a use even when the entry could not be announced.
+        if (position->getPlayer() == player)
+            game->game().lastVehicleUseTime = now;
+        return;
+    }
+    auto canExit = world::vehicleServices().canExit;
+    if (positionOf(current) == nullptr || (canExit != nullptr && !canExit(current)))
+        return;
+    IObject* vehicleRoot = world::getRootParent(current);
+    IObject* soldier = positionOf(current)->getSoldier();
+    float speedMod = world::vehicleServices().exitSpeedMod != nullptr ? world::vehicleServices().exitSpeedMod(current)
+                                                                      : 1.0f;
+    if (!takePlayerOutOfVehicle(player, false))
+        return;
+    game->game().lastVehicleUseTime = now;
+    world::IPhysicsNode* from = world::physicsNodeOf(vehicleRoot);
+    world::IPhysicsNode* to = world::physicsNodeOf(soldier);
+    if (from != nullptr && to != nullptr)
+        to->setVelocity(from->getVelocity() * speedMod);
+}
+
+bool GameServer::changeSeat(IPlayer* player, int32_t positionId)
+{
+    world::IPlayerControlObject* current = positionOf(player != nullptr ? player->getVehicle() : nullptr);
+    if (current == nullptr || world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
+        return false;
+    world::PositionMap& positions = current->getPositions();
+    auto target = positions.find(positionId);
+    if (target == positions.end() || target->second == current || target->second->isOccupied())
+        return false;
+    IObject* soldier = current->getSoldier();
+    if (soldier == nullptr)
+        return false;
+    // Out of this seat to the soldier, then straight into the other.
+    current->exit(0);
+    return putPlayerInVehicle(player, objectOf(target->second), false, false);
+}
+
+void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
+{
+    if (input.isActive(io::PIUse))
+        useVehicle(player, player->testFlags(world::c_playerIsAi));
+    if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
+        return;
+    for (int32_t seat = 0; seat < 9; ++seat)
+        if (input.isActive(io::PIMenuSelect1 + seat)) {
+            changeSeat(player, seat);
+            return;
+        }
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,47 @@
+// The flag and flag base templates' "ObjectTemplate" properties, the flag's
+// first, in registration order.
+#include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Math/MathConsoleTypes.h"
+#include "Engine/World/WorldLookup.h"
+#include "WorldObjTemplTW/Flag.h"
+#include "WorldObjTemplTW/GameObjectConsole.h"
+
+namespace tovi::kov2 {
+
+ConsoleMethodList& flagTemplateCommands()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+
+namespace {
+
+using world::FlagBaseTemplate;
+using world::FlagTemplate;
+
+template <class T>
+T* activeTemplateOf()
+{
+    return dynamic_cast<T*>(world::getActiveTemplate(T::c_classId));
+}
+
+ConsoleMethodList& templates() { return flagTemplateCommands(); }
+
+template <class T, class V>
+auto field(const char* name, V T::*member)
+{
+    return consoleInstanceVariable(templates(), name, &activeTemplateOf<T>, member);
+}
+
+ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
+auto s_flagRadius = field("radius", &FlagTemplate::m_radius);
+auto s_timeToReSpawn = field("timeToReSpawn", &FlagTemplate::m_timeToReSpawn);
+auto s_flagTemplate = field("flagTemplate", &FlagBaseTemplate::m_flagTemplate);
+auto s_baseRadius = field("radius", &FlagBaseTemplate::m_radius);
+auto s_team = field("team", &FlagBaseTemplate::m_team);
+auto s_setFlagLocation = consoleInstanceCommand(templates(), "setFlagLocation", &activeTemplateOf<FlagBaseTemplate>,
+                                                &FlagBaseTemplate::setFlagLocation);
+
+} // namespace
+
+} // namespace tovi::kov2

@@ -1,0 +1,49 @@
+// The supply depot template's "ObjectTemplate" properties, in registration order.
+#include "Engine/Core/ConsoleBinding.h"
+#include "Engine/World/WorldLookup.h"
+#include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/SupplyDepot.h"
+
+namespace tovi::kov2 {
+
+ConsoleMethodList& supplyDepotTemplateCommands()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+
+namespace {
+
+using world::SupplyDepotTemplate;
+
+SupplyDepotTemplate* activeDepotTemplate()
+{
+    return dynamic_cast<SupplyDepotTemplate*>(world::getActiveTemplate(SupplyDepotTemplate::c_classId));
+}
+
+ConsoleMethodList& templates() { return supplyDepotTemplateCommands(); }
+
+template <class V>
+auto field(const char* name, V SupplyDepotTemplate::*member)
+{
+    return consoleInstanceVariable(templates(), name, &activeDepotTemplate, member);
+}
+
+template <class Fn>
+auto command(const char* name, Fn fn)
+{
+    return consoleInstanceCommand(templates(), name, &activeDepotTemplate, fn);
+}
+
+ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
+auto s_radius = field("radius", &SupplyDepotTemplate::m_radius);
+auto s_team = field("team", &SupplyDepotTemplate::m_team);
+auto s_addAmmoType = command("addAmmoType", &SupplyDepotTemplate::addAmmoType);
+auto s_addVehicleType = command("addVehicleType", &SupplyDepotTemplate::addVehicleType);
+auto s_setHealth = command("setHealth", &SupplyDepotTemplate::setHealth);
+auto s_workOnVehicles = field("workOnVehicles", &SupplyDepotTemplate::m_workOnVehicles);
+auto s_workOnSoldiers = field("workOnSoldiers", &SupplyDepotTemplate::m_workOnSoldiers);
+
+} // namespace
+
+} // namespace tovi::kov2

@@ -1,0 +1,261 @@
+// The server's round rules on the hosted demo level: players the server
+// makes itself, the countdown and its start tickets, spawning at the chosen
+// group, the death of a player and the ticket settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/DemoLevel.h"
+#include "support/TestSupport.h"
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/GameEnums.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+
+using namespace tovi::kov2;
+using tovi::tw::GameServer;
+using tovi::tw::TWPlayer;
+
+namespace {
+
+constexpr float c_roundTick = 1.0f / 30.0f;
+
+class RoundRulesTest : public ::testing::Test {
+protected:
+    RoundRulesTest()
+    {
+        if (!m_demo.ok() || !m_demo.host())
+            return;
+        if (world::scoreManager == nullptr) {
+            world::scoreManager = static_cast<world::IScoreManager*>(
+                classManager->createInstance(world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
+            m_ownScores = true;
+        }
+        if (world::scoreManager != nullptr)
+            world::scoreManager->resetRound();
+        m_server = m_demo.server();
+        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
+        m_server->setMaxNrOfPlayers(16);
+        m_server->round().spawnWaves = false;
+        m_server->round().spawnDelay = 0.0f;
+    }
+    ~RoundRulesTest() override
+    {
+        if (m_ownScores) {
+            world::scoreManager->release();
+            world::scoreManager = nullptr;
+        }
+        if (m_server == nullptr)
+            return;
+        // The players outlive the level in the player manager: they leave with it.
+        const world::PlayerList players = world::playerManager->getPlayers();
+        for (world::IPlayer* p : players)
+            m_server->destroyPlayer(p);
+    }
+    static int32_t tickets(uint32_t team) { return world::scoreManager->getTeamScore(team).getTickets(); }
+    static int32_t deaths(uint32_t team) { return world::scoreManager->getTeamScore(team).getDeaths(); }
+    TWPlayer* player(int32_t id) const { return TWPlayer::from(world::playerManager->getPlayerById(id)); }
+    // A local player of the team who has chosen the group.
+    TWPlayer* addChoosing(const std::string& name, int32_t team, int32_t group)
+    {
+        TWPlayer* made = player(m_server->addLocalPlayer(name, team));
+        if (made != nullptr)
+            made->setSpawnGroup(group);
+        return made;
+    }
+    void play(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            m_server->update(1, c_roundTick);
+    }
+    // One tick of the countdown's end: the start tickets, then the round.
+    void startRound()
+    {
+        play(1);
+        ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    }
+    // Plays until the player lives, at most a spawn pass's three ticks.
+    bool spawnWithin3(TWPlayer* p)
+    {
+        for (int i = 0; i < 3 && !p->isAlive(); ++i)
+            play(1);
+        return p->isAlive();
+    }
+
+    halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
+    bool m_ownScores = false;
+    GameServer* m_server = nullptr;
+};
+
+} // namespace
+
+TEST_F(RoundRulesTest, TheServersOwnPlayersCountDownFrom255AndWaitInTheirFreeCameras)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::MessageCapture capture;
+    EXPECT_EQ(m_server->addLocalPlayer("Alice", 1), 255);
+    EXPECT_EQ(m_server->addLocalPlayer("Bob", 2), 254);
+    EXPECT_TRUE(capture.contains(DTWarning, "CreatePlayer: #255"));
+    TWPlayer* alice = player(255);
+    ASSERT_NE(alice, nullptr);
+    EXPECT_FALSE(alice->isAlive());
+    EXPECT_EQ(alice->getSpawnTemplateName(), "USSoldier");
+    ASSERT_NE(alice->getVehicle(), nullptr);
+    EXPECT_EQ(alice->getVehicle()->getName(), "Alice_Camera");
+    EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
+    EXPECT_NE(m_server->getInputQueue(255), nullptr);
+    // A bot needs the AI; the refused one leaves, its id used up, and blocks nobody.
+    EXPECT_EQ(m_server->CreatePlayer("Bot", 1, nullptr, Vec3(), true), -1);
+    EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
+    EXPECT_EQ(world::playerManager->getPlayerById(253), nullptr);
+    EXPECT_EQ(m_server->getHumanPlayers(), 2);
+    EXPECT_EQ(m_server->addLocalPlayer("Dan", 2), 252);
+    m_server->setMaxNrOfPlayers(3);
+    EXPECT_EQ(m_server->addLocalPlayer("Cid", 1), -1) << "a full server refuses";
+}
+
+TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilItEnds)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setNumberOfTickets(2, 50);
+    m_server->round().ticketRatio = 1.5f;
+    m_server->setDelayBeforeStartingGame(0.5f);
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    play(1);
+    // trunc(1.5 x 16 x 0.0625 x 100) and trunc(1.5 x 16 x 0.0625 x 50).
+    EXPECT_EQ(tickets(1), 150);
+    EXPECT_EQ(tickets(2), 75);
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
+    EXPECT_NEAR(alice->getSpawnTimer(), 0.5f - c_roundTick, 1e-4f);
+    play(15);
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    EXPECT_FALSE(alice->isAlive());
+    EXPECT_TRUE(spawnWithin3(alice));
+}
+
+TEST_F(RoundRulesTest, APlayerSpawnsAtHisGroupLiftedOneUnitAsTheTeamsSkinOnePlayerAPass)
+{
+    ASSERT_NE(m_server, nullptr);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    TWPlayer* bob = addChoosing("Bob", 2, 4);
+    TWPlayer* wrong = addChoosing("Eve", 1, 4);
+    int ticks = 0;
+    while (!alice->isAlive() && ticks < 3) {
+        play(1);
+        ++ticks;
+    }
+    ASSERT_TRUE(alice->isAlive());
+    EXPECT_FALSE(bob->isAlive()) << "one spawn a pass";
+    world::IObject* soldier = alice->getVehicle();
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->getName(), "AliceDemoSoldier");
+    EXPECT_EQ(alice->getSpawnTemplateName(), "DemoSoldier");
+    EXPECT_NEAR(soldier->getAbsolutePosition().x, 110.0f, 1e-3f);
+    EXPECT_NEAR(soldier->getAbsolutePosition().z, 100.0f, 1e-3f);
+    EXPECT_NEAR(soldier->getAbsolutePosition().y, 31.0f, 0.1f);
+    EXPECT_EQ(alice->getSpawnGroup(), 0) << "the choice is used up";
+    EXPECT_EQ(alice->getVehicleHp(), 100.0f);
+    play(1);
+    EXPECT_FALSE(bob->isAlive()) << "a pass every third tick";
+    EXPECT_TRUE(spawnWithin3(bob));
+    EXPECT_NEAR(bob->getVehicle()->getAbsolutePosition().z, 120.0f, 1e-3f);
+    play(6);
+    EXPECT_FALSE(wrong->isAlive()) << "the other team's group";
+    EXPECT_EQ(wrong->getSpawnGroup(), 0);
+}
+
+TEST_F(RoundRulesTest, WithoutTicketsNobodySpawnsInConquestButInDeathmatch)
+{
+    ASSERT_NE(m_server, nullptr);
+    startRound();
+    m_server->setCurrentNumberOfTickets(1, -5);
+    EXPECT_EQ(m_server->getTickets(1), 0);
+    halvo::test::MessageCapture capture;
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    EXPECT_FALSE(m_server->spawnPlayer(world::playerManager->getPlayerById(alice->getId())));
+    EXPECT_TRUE(capture.contains(DTDebug, "No Tickets."));
+    m_server->setGamePlayMode(tovi::tw::GPM_TDM);
+    EXPECT_TRUE(m_server->spawnPlayer(world::playerManager->getPlayerById(alice->getId())));
+    // Humans spawn only while the round is played.
+    TWPlayer* bob = addChoosing("Bob", 2, 4);
+    m_server->setRoundState(GameServer::c_roundStatePreRound);
+    EXPECT_FALSE(m_server->spawnPlayer(world::playerManager->getPlayerById(bob->getId())));
+}
+
+TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
+{
+    ASSERT_NE(m_server, nullptr);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    ASSERT_TRUE(spawnWithin3(alice));
+    world::IPlayer* engine = world::playerManager->getPlayerById(255);
+    m_server->round().spawnDelay = 4.0f;
+    halvo::test::MessageCapture capture;
+    m_server->killPlayer(engine, true);
+    EXPECT_FALSE(alice->isAlive());
+    EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
+    EXPECT_EQ(alice->getVehicleHp(), -1.0f);
+    EXPECT_EQ(deaths(1), 1);
+    EXPECT_EQ(tickets(1), 99);
+    EXPECT_EQ(alice->getSpawnTimer(), 4.0f);
+    EXPECT_TRUE(capture.contains(DTDebug, "setting hitpoints to -1"));
+    m_server->killPlayer(engine);
+    EXPECT_EQ(deaths(1), 1) << "only the living die";
+    EXPECT_EQ(tickets(1), 99);
+    EXPECT_FALSE(m_server->killPlayerById(7));
+    EXPECT_TRUE(capture.contains(DTDebug, "console killPlayer Player NOT FOUND"));
+
+    // In waves, however large the team-kill penalty, the timer stays within 127 s.
+    alice->setSpawnGroup(3);
+    alice->setSpawnTimer(0.0f);
+    ASSERT_TRUE(spawnWithin3(alice));
+    m_server->round().spawnWaves = true;
+    m_server->round().spawnDelayPenaltyForTK = 1e30f;
+    alice->game().teamKillPenaltyCount = 3;
+    EXPECT_TRUE(m_server->killPlayerById(255));
+    EXPECT_EQ(deaths(1), 2);
+    EXPECT_EQ(alice->getSpawnTimer(), 127.0f);
+    EXPECT_EQ(alice->game().teamKillPenaltyCount, 0);
+}
+
+TEST_F(RoundRulesTest, ChangingSidesKillsTheLivingOnly)
+{
+    ASSERT_NE(m_server, nullptr);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    TWPlayer* bob = addChoosing("Bob", 1, 0);
+    ASSERT_TRUE(spawnWithin3(alice));
+    m_server->setTeam(world::playerManager->getPlayerById(255), 2);
+    EXPECT_FALSE(alice->isAlive());
+    EXPECT_EQ(alice->getTeam(), 2);
+    m_server->setTeam(world::playerManager->getPlayerById(254), 2);
+    EXPECT_EQ(bob->getTeam(), 2);
+    EXPECT_EQ(deaths(1) + deaths(2), 1);
+}
+
+TEST_F(RoundRulesTest, TicketSettingsFollowTheLimitAndTheTeamRatios)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setMaxNrOfPlayers(32);
+    m_server->round().teamRatio[0] = 2.0f;
+    m_server->round().teamRatio[1] = 1.0f;
+    m_server->setNumberOfTicketPerPlayer(1, 2);
+    m_server->setNumberOfTicketPerPlayer(2, 2);
+    EXPECT_EQ(m_server->getNumberOfTickets(1), 64u);
+    EXPECT_EQ(m_server->getNumberOfTickets(2), 16u);
+    m_server->setNumberOfTickets(3, 10);
+    m_server->setTicketLostPerMin(3, 10.0f);
+    EXPECT_EQ(m_server->getNumberOfTickets(3), 0u);
+    m_server->setTicketLostPerMin(1, 2.0f);
+    EXPECT_EQ(m_server->getTicketLossPerMin(1), 4.0f) << "2 x 32 x 0.0625";
+    // A base so large the start tickets saturate instead of wrapping.
+    m_server->setNumberOfTickets(1, 0xFFFFFFFFu);
+    EXPECT_EQ(m_server->startTickets(1), 0x7FFFFFFF);
+}
