@@ -269,6 +269,7 @@ void GameServer::update(int32_t ticks, float tickLength)
     for (int32_t i = 0; i < n; ++i)
         worldTick(tickLength);
     UpdateStateMasks();
+    updateVotes();
     // The vote display shows its next queued entry on each firing once it exists.
     if (m_voteDisplayTimer.advance(tickLength))
         ++m_voteDisplayCount;
