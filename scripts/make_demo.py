@@ -841,8 +841,13 @@ def crate_geometry_lines():
 # The demo soldier: (name, parent index or None, local position), parents
 # first. Head is Spine + 5, the bone the soldier's twist turns; R UpperArm,
 # R Forearm and R Hand lie at three consecutive indexes, as a limb must.
+# The soldier hangs the skeleton from a root at its character height (0.9
+# below its centre) turned a quarter about x, which lays a skeleton's y axis
+# along the body's -z: Bip01 stands 1.0 above that root along z and turns
+# back a quarter, so the bones below it stand upright about the centre,
+# inside the soldier's bounding sphere, which a shot must pass through.
 DEMO_BONES = [
-    ("Bip01", None, (0.0, 1.0, 0.0)),
+    ("Bip01", None, (0.0, 0.0, 1.0)),
     ("Bip01 Pelvis", 0, (0.0, 0.0, 0.0)),
     ("Bip01 Spine", 1, (0.0, 0.1, 0.0)),
     ("Bip01 Spine1", 2, (0.0, 0.12, 0.0)),
@@ -860,6 +865,7 @@ DEMO_BONES = [
     ("Bip01 R Calf", 13, (0.0, -0.42, 0.0)),
 ]
 DEMO_THIGHS = (12, 13)
+DEMO_ROOT_TURN = -math.pi / 2.0
 # Fraction bits of the demo clips: values up to +-2 units.
 CLIP_PRECISION = 14
 RUN_FRAMES = 10
@@ -907,8 +913,13 @@ def skeleton_file(bones, version):
     return out
 
 
+def bone_rotation(index):
+    """Bip01 turns the root's quarter turn back; every other bone its own small turn."""
+    return axis_angle((1.0, 0.0, 0.0), DEMO_ROOT_TURN) if index == 0 else demo_rotation(index)
+
+
 def demo_skeleton(version):
-    return skeleton_file([(name, parent, demo_rotation(i), position)
+    return skeleton_file([(name, parent, bone_rotation(i), position)
                           for i, (name, parent, position) in enumerate(DEMO_BONES)], version)
 
 
@@ -957,7 +968,7 @@ def clip_file(names, frames, precision):
 
 
 def bind_pose():
-    return [(demo_rotation(i), position) for i, (_, _, position) in enumerate(DEMO_BONES)]
+    return [(bone_rotation(i), position) for i, (_, _, position) in enumerate(DEMO_BONES)]
 
 
 def stand_clip():
@@ -983,6 +994,7 @@ def bullet_lines():
         "NetworkableInfo.createNewInfo BulletInfo",
         "ObjectTemplate.create Projectile DemoBullet",
         "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.hasCollisionPhysics 1",
         "ObjectTemplate.networkableInfo BulletInfo",
         "ObjectTemplate.timeToLive CRD_NONE/3/0/0",
         "ObjectTemplate.material 200",

@@ -9,6 +9,13 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/Projectile.h"
+#include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+
+#include <algorithm>
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -99,4 +106,48 @@ TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenH
     }
     EXPECT_EQ(desiredSpeed(), 0.0f);
     EXPECT_EQ(m_soldier->getLayerStateName(SLLower), "Lb_Stand");
+}
+
+// A demo bullet flying level at chest height straight at a standing demo
+// soldier hits his spine capsule and hurts him. The object grid finds what
+// a bullet may hit by the bounding sphere about the soldier's centre, so
+// his collision bones must stand upright inside it.
+TEST_F(DemoLevelSoldierTest, ABulletAtChestHeightHitsTheSoldiersSpineAndHurtsHim)
+{
+    ASSERT_TRUE(m_demo.ok());
+    ASSERT_TRUE(m_demo.host());
+    m_server = m_demo.server();
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    IObjectTemplate* demoSoldier = objectTemplateManager->getTemplateByName("DemoSoldier");
+    ASSERT_NE(demoSoldier, nullptr);
+    auto* soldier = dynamic_cast<TWSoldier*>(m_server->createObject(demoSoldier, Vec3(250, 34.2f, 262), Vec3()));
+    ASSERT_NE(soldier, nullptr);
+    for (int i = 0; i < 30; ++i)
+        m_server->update(1, c_tick);
+    const Vec3 centre = soldier->getAbsolutePosition();
+    const float radius = soldier->getBoundingRadius();
+    geom::Skeleton* skeleton = soldier->getCollisionSkeleton();
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_FALSE(skeleton->getCollisionBones().empty());
+    float below = 1.0f;
+    for (int32_t bone : skeleton->getCollisionBones()) {
+        const Vec3 at = skeleton->getWorldMatrix(bone).getRow(3);
+        EXPECT_LT(at.length(), radius) << "bone " << bone << " outside the bounding sphere";
+        EXPECT_GT(at.y, 0.0f) << "bone " << bone << " below the centre";
+        below = std::min(below, at.y);
+    }
+
+    auto* bullet = dynamic_cast<Projectile*>(objectTemplateManager->getTemplateByName("DemoBullet")->createObject());
+    ASSERT_NE(bullet, nullptr);
+    bullet->setAbsolutePosition(Vec3(centre.x, centre.y + below + 0.1f, centre.z - 12.0f));
+    bullet->init();
+    bullet->launch();
+    physicsNodeOf(bullet)->setVelocity(Vec3(0, 0, 100));
+    IArmor* armor = static_cast<IArmor*>(findArmor(static_cast<IObject*>(soldier)));
+    ASSERT_NE(armor, nullptr);
+    for (int i = 0; i < 10 && armor->getHitPoints() == 100.0f; ++i)
+        m_server->update(1, c_tick);
+    EXPECT_LT(armor->getHitPoints(), 100.0f);
+    EXPECT_LT(bullet->getAbsolutePosition().z, centre.z + 2.0f) << "the bullet stops at him";
+    bullet->destroy();
 }

@@ -123,7 +123,7 @@ TEST_F(DemoFiles, ClipsLoadAndPoseTheSoldier)
     run.sample(s, 0.25f, 1.0f, -1);
     s.updateBones(nullptr, -1);
     // The calves swing with the thighs.
-    EXPECT_GT(std::fabs(s.getWorldMatrix(14).getTranslation().z - bind.getWorldMatrix(14).getTranslation().z), 0.1f);
+    EXPECT_GT((s.getWorldMatrix(14).getTranslation() - bind.getWorldMatrix(14).getTranslation()).length(), 0.1f);
 
     for (const char* name : {"samples/bone_animation/stand.baf", "samples/bone_animation/run.baf"}) {
         BoneAnimation sample;
