@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
@@ -19,6 +20,9 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/ISpawnPoint.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
@@ -278,6 +282,31 @@ protected:
 };
 
 } // namespace
+
+// The end of the databases names the network ids of the managers the host registered.
+TEST_F(ServerJoinTest, TheDatabasesEndNamesTheManagersNetworkIds)
+{
+    ASSERT_TRUE(m_started);
+    std::vector<world::Networkable*> parts;
+    for (IBase* manager : {static_cast<IBase*>(world::spawnPointManager), static_cast<IBase*>(world::scoreManager)}) {
+        ASSERT_NE(manager, nullptr);
+        parts.push_back(static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid)));
+        ASSERT_NE(parts.back(), nullptr);
+        ASSERT_NE(networkManager->addNetworkable(parts.back()), 0);
+    }
+    WireClient& client = addClient();
+    run();
+    auto completes = client.all<GEDatabaseComplete>(GameEventType::GEDatabaseComplete);
+    ASSERT_EQ(completes.size(), 1u);
+    EXPECT_EQ(completes[0]->spawnPointManagerId, parts[0]->getNetworkId());
+    EXPECT_EQ(completes[0]->scoreManagerId, parts[1]->getNetworkId());
+    EXPECT_NE(completes[0]->scoreManagerId, completes[0]->spawnPointManagerId);
+    // The managers outlive this server: the next test finds them unregistered.
+    for (world::Networkable* part : parts) {
+        networkManager->removeObject(part->getNetworkId());
+        part->setNetworkId(0);
+    }
+}
 
 TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
 {
