@@ -4,9 +4,11 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/World/IItem.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -19,6 +21,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/Kit.h"
 
 namespace tovi::tw {
 
@@ -256,14 +259,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
         showGameEventIcon(player, flag->pickedUp ? (axis ? 0 : 1) : (axis ? 7 : 6));
         break;
     }
-    case T::GEHandlePickup: {
-        auto* pickup = static_cast<GEHandlePickup*>(event);
-        if (findPlayer(pickup->playerId) == nullptr)
-            break;
-        // Only an item can be picked up; items come with their own branch.
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Handle Pickup Failed";
-        break;
-    }
+    case T::GEHandlePickup: handlePickup(*static_cast<GEHandlePickup*>(event)); break;
     case T::GEPlayerStateCode: {
         const uint32_t code = static_cast<GEPlayerStateCode*>(event)->code;
         // Code 0 is the soldier's own state operation, which comes with the soldier's client logic.
@@ -341,6 +337,36 @@ void GameClient::handleExitVehicle(const GEExitVehicle& event)
     IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
     if (player != m_localPlayer && mine != nullptr && left != 0 && networkIdOf(mine) == left)
         m_views.messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");
+}
+
+void GameClient::handlePickup(const GEHandlePickup& event)
+{
+    IPlayer* player = findPlayer(event.playerId);
+    if (player == nullptr)
+        return;
+    IObject* item = io::networkManager != nullptr ? io::networkManager->getObject(event.netId) : nullptr;
+    // The id comes from the server: only an item is handed to the player.
+    if (queryInterfaceAs<world::IItem>(item) == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Handle Pickup Failed";
+        return;
+    }
+    pickUp(item, player, player->getVehicle());
+}
+
+void GameClient::giveRemoteKit(TWPlayer& player, uint16_t kitId)
+{
+    IObject* kit = io::networkManager != nullptr ? io::networkManager->getObject(kitId) : nullptr;
+    // The id comes from the server: anything but a kit is left alone.
+    if (!world::hasTemplateClass(kit, world::KitTemplate::c_classId)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "kit id " << kitId << " of player " << player.getName() << " is no kit";
+        return;
+    }
+    IObject* soldier = player.getBodyObject();
+    if (!world::hasTemplateClass(soldier, world::c_templateClassSoldier))
+        return;
+    pickUp(kit, &player, soldier);
+    player.setKit(int32_t(kitId));
 }
 
 uint16_t GameClient::networkIdOf(IObject* object)
@@ -482,11 +508,14 @@ void GameClient::handleCreatePlayer(const GECreatePlayer& event)
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
     game->setTeam(int32_t(event.team));
     // The server's vehicles of the player: the default one (its free camera
-    // until it spawns), then the one it sits in. Kits come with the items.
+    // until it spawns), then the one it sits in.
     if (event.defaultVehicleId != 0)
         enterVehicleById(event.playerId, event.defaultVehicleId, true);
     if (event.controlledId != 0 && event.controlledId != event.defaultVehicleId)
         enterVehicleById(event.playerId, event.controlledId, true);
+    // A remote soldier arrives with the kit he carries on the server.
+    if (event.remote && event.kitId != 0)
+        giveRemoteKit(*game, event.kitId);
     if (event.netId != 0 && io::networkManager != nullptr && game->getNetworkId() == 0)
         io::networkManager->addNetworkable(game, event.netId);
 }

@@ -334,6 +334,8 @@ private:
     void showGameEventIcon(IPlayer* player, int32_t kind);
     void handleSetVehicle(const GEPlayerVehicleEvent<GameEventType::GESetVehicle>& event);
     void handleExitVehicle(const GEExitVehicle& event);
+    void handlePickup(const GEHandlePickup& event);
+    void giveRemoteKit(TWPlayer& player, uint16_t kitId);
     void handleVote(const GEVote& vote);
     void handleScoreMessage(const GEScoreMsg& score);
     static uint16_t networkIdOf(IObject* object);

@@ -15,6 +15,8 @@
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/World/IItem.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
@@ -25,6 +27,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
@@ -801,4 +804,88 @@ TEST_F(GameClientTest, AnotherInstalledModRestartsWithoutInternetOrPasswordArgum
     EXPECT_TRUE(restarts.empty());
     m_client->checkServerMod("other");
     EXPECT_EQ(restarts, (std::vector<std::string>{"other|+joinServer 127.0.0.1:14567"}));
+}
+
+// Pick-ups and a remote soldier's kit name objects by the server's ids: only
+// an item is picked up and only a kit given; any other object is logged and
+// left alone.
+TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 3;
+    m_client->handleGameEvent(&own);
+    world::IPlayer* bob = m_client->getLocalPlayer();
+    ASSERT_NE(bob, nullptr);
+    std::string result;
+    mainConsole->execute("ObjectTemplate.create Item ClientTestItem\nObjectTemplate.networkableInfo ClientTestCamera\n"
+                         "ObjectTemplate.create Kit ClientTestKit\nObjectTemplate.networkableInfo ClientTestCamera\n"
+                         "ObjectTemplate.create TWSoldier ClientTestSoldier\n"
+                         "ObjectTemplate.networkableInfo ClientTestCamera\n",
+                         result, EFNone);
+    auto spawn = [this](const char* name) {
+        world::IObjectTemplate* t = world::objectTemplateManager->getTemplateByName(name);
+        return t != nullptr ? m_server->createObjectOnAllClients(t, Vec3(), Vec3(), false, 0) : nullptr;
+    };
+    auto idOf = [](world::IObject* object) {
+        world::Networkable* part = object != nullptr ? world::networkableOf(object) : nullptr;
+        return part != nullptr ? part->getNetworkId() : uint16_t(0);
+    };
+    world::IObject* item = spawn("ClientTestItem");
+    world::IObject* kit = spawn("ClientTestKit");
+    world::IObject* soldier = spawn("ClientTestSoldier");
+    world::IObject* other = spawn("ClientTestSoldier");
+    world::IObject* camera = spawn("MultiPlayerFreeCamera");
+    for (world::IObject* object : {item, kit, soldier, other, camera}) {
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(idOf(object), 0);
+    }
+    MessageCapture capture;
+
+    // An item goes to the player; a camera's or an unknown id is no item.
+    GEHandlePickup pickup(3, idOf(item));
+    m_client->handleGameEvent(&pickup);
+    EXPECT_EQ(queryInterfaceAs<world::IItem>(item)->getOwnerId(), 3);
+    EXPECT_EQ(countOf(capture, DTError, "Handle Pickup Failed"), 0);
+    for (uint16_t wrong : {idOf(camera), uint16_t(4321)}) {
+        GEHandlePickup bad(3, wrong);
+        m_client->handleGameEvent(&bad);
+    }
+    EXPECT_EQ(countOf(capture, DTError, "Handle Pickup Failed"), 2);
+
+    // A remote soldier takes his kit and its id; a camera named as kit is refused.
+    GECreatePlayer eve;
+    eve.setName("Eve");
+    eve.playerId = 4;
+    eve.remote = true;
+    eve.controlledId = idOf(other);
+    eve.kitId = idOf(camera);
+    m_client->handleGameEvent(&eve);
+    auto* remote = TWPlayer::from(world::playerManager->getPlayerById(4));
+    ASSERT_NE(remote, nullptr);
+    EXPECT_TRUE(capture.contains(DTError, "kit id " + std::to_string(idOf(camera)) + " of player Eve is no kit"));
+    EXPECT_EQ(remote->getKit(), 0);
+    EXPECT_EQ(dynamic_cast<world::TWSoldier*>(other)->getKitId(), -1);
+
+    GECreatePlayer dan = eve;
+    dan.setName("Dan");
+    dan.playerId = 5;
+    dan.controlledId = idOf(soldier);
+    dan.kitId = idOf(kit);
+    m_client->handleGameEvent(&dan);
+    auto* armed = TWPlayer::from(world::playerManager->getPlayerById(5));
+    ASSERT_NE(armed, nullptr);
+    EXPECT_EQ(armed->getBodyObject(), soldier);
+    EXPECT_EQ(armed->getKit(), int32_t(idOf(kit)));
+    EXPECT_EQ(dynamic_cast<world::TWSoldier*>(soldier)->getKitId(), int32_t(kit->getId()));
+    EXPECT_EQ(countOf(capture, DTError, "Handle Pickup Failed"), 2);
+
+    for (TWPlayer* player : {remote, armed}) {
+        player->setVehicle(nullptr, -1);
+        player->setBodyObject(nullptr);
+    }
+    for (world::IObject* object : {soldier, other, kit, item, camera})
+        m_server->destroyObject(object);
 }
