@@ -26,6 +26,7 @@
 #include "TWMultiPlayer/DamageRules.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/Projectile.h"
+#include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
@@ -476,7 +477,7 @@ void GameServer::clearDebugLines()
     m_debugLineColours.clear();
     if (world::objectManager == nullptr)
         return;
-    // Resetting the depots comes with their class; the list is checked here.
+    // Every depot starts again with its full stocks.
     for (const auto& [id, depot] : world::objectManager->getSupplyDepots()) {
         if (depot == nullptr)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: NULL ptr!!?!?!";
@@ -484,6 +485,8 @@ void GameServer::clearDebugLines()
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object without template!?!?!";
         else if (!world::hasTemplateClass(depot, c_templateClassSupplyDepot))
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object that are not a supplyDepot!!!";
+        else if (auto* supplies = dynamic_cast<world::SupplyDepot*>(depot))
+            supplies->reset();
     }
 }
 

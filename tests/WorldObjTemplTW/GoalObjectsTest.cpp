@@ -16,6 +16,7 @@
 #include "Engine/World/WorldLookup.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWSpawnSystem/SpawnServices.h"
+#include "TWMultiPlayer/GameServer.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/ControlPointNetworkable.h"
@@ -450,6 +451,21 @@ TEST_F(SupplyDepotTest, HealthComesFromTheStockOnlyAsNeeded)
     d->step(0.5f);
     EXPECT_FLOAT_EQ(goalArmorOf(hurt)->getHitPoints(), 65.0f);
     EXPECT_EQ(d->getHealthStored(), 95);
+}
+
+TEST_F(SupplyDepotTest, ClearingTheDebugLinesRefillsEveryDepot)
+{
+    SupplyDepot* d = depot("ObjectTemplate.radius 3\nObjectTemplate.setHealth 100 10 0");
+    soldierOf(2, 40.0f);
+    d->step(0.5f);
+    ASSERT_EQ(d->getHealthStored(), 95);
+    auto* game = static_cast<IGame*>(
+        classManager->createInstance(tovi::tw::GameServer::c_classId, IGame::c_iid, nullptr));
+    auto* server = dynamic_cast<tovi::tw::GameServer*>(game);
+    ASSERT_NE(server, nullptr);
+    server->clearDebugLines();
+    EXPECT_EQ(d->getHealthStored(), 100);
+    server->release();
 }
 
 TEST_F(SupplyDepotTest, ATeamDepotServesItsTeamOnly)
