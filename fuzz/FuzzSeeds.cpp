@@ -5,6 +5,7 @@
 // remote console sessions; console texts, scripts and keys; command lines;
 // registry files; networkable states of a moving crate; network manager
 // registrations of a server and a client; spawn point manager states;
+// score manager states;
 // content checksum files; terrain height maps with detail files and material
 // maps; profile and video settings files; game player states; transport
 // datagrams of a connected peer and a stranger, and of a client's server;
@@ -18,7 +19,8 @@
 //                               <directory>/remote_console/*, <directory>/console/*,
 //                               <directory>/simple_parser/*, <directory>/registry/*,
 //                               <directory>/networkable/*, <directory>/network_manager/*,
-//                               <directory>/spawn_state/*, <directory>/content_crc/*,
+//                               <directory>/spawn_state/*, <directory>/score_state/*,
+//                               <directory>/content_crc/*,
 //                               <directory>/terrain/*, <directory>/video_profile/*,
 //                               <directory>/player_state/*, <directory>/transport_server/*,
 //                               <directory>/transport_client/*, <directory>/client_connection/*,
@@ -46,6 +48,7 @@
 #include "NetworkManagerInput.h"
 #include "NetworkableStateInput.h"
 #include "RemoteConsoleInput.h"
+#include "ScoreStateInput.h"
 #include "SpawnStateInput.h"
 #include "TWPlayerStateInput.h"
 #include "TransportInput.h"
@@ -700,6 +703,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
+    std::filesystem::create_directories(root + "/score_state");
     std::filesystem::create_directories(root + "/content_crc");
     std::filesystem::create_directories(root + "/video_profile");
     std::filesystem::create_directories(root + "/player_state");
@@ -758,6 +762,8 @@ int main(int argc, char** argv)
         save(root + "/network_manager/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::spawnStateSeeds())
         save(root + "/spawn_state/" + name + ".bin", input);
+    for (const auto& [name, input] : halvo::fuzz::scoreStateSeeds())
+        save(root + "/score_state/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::playerStateSeeds())
         save(root + "/player_state/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::gameEventSeeds())

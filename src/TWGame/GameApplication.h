@@ -67,6 +67,8 @@ public:
     virtual float getViewDistance() const { return 500.0f; }
     // The open event log, null when event logging is off.
     virtual EventLogger* getEventLogger() const { return nullptr; }
+    // Makes the level the next one and runs it; false when it is refused.
+    virtual bool changeLevel(const LevelRecord&) { return false; }
     // The content checksums stored for the mod on the current level ("game.addContentCrc32").
     virtual std::vector<uint32_t> getContentCrcs(const std::string&) const { return {}; }
 

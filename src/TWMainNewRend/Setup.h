@@ -565,6 +565,14 @@ public:
     // What the game layer reads and changes of the application.
     bool isDedicatedServer() const override { return m_dedicated; }
     const std::vector<LevelRecord>& getMapList() const override { return m_maps.levels; }
+    // A voted or administered map change.
+    bool changeLevel(const LevelRecord& level) override
+    {
+        if (!setNextLevelChecked(level))
+            return false;
+        runNextLevel();
+        return true;
+    }
     const LevelRecord& getCurrentLevel() const override { return m_maps.current; }
     const std::string& getCurrentModName() const override { return m_currentModName; }
     int getGamePlayMode() const override { return m_gamePlayMode; }

@@ -7,6 +7,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "TWGame/PlayerAction.h"
@@ -37,6 +38,19 @@ std::string fieldText(const char (&field)[N])
     while (length < N && field[length] != '\0')
         ++length;
     return std::string(field, length);
+}
+
+// A manager's network part under the id the server gave it; registered
+// once, since the manager lives for the whole run.
+void registerServerManager(IBase* manager, uint16_t id, const std::string& line)
+{
+    auto* networkable =
+        manager != nullptr ? static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid)) : nullptr;
+    if (networkable == nullptr || io::networkManager == nullptr || id == 0 || networkable->getNetworkId() != 0)
+        return;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << line;
+    networkable->setObject(nullptr);
+    io::networkManager->addNetworkable(networkable, id);
 }
 
 } // namespace
@@ -166,18 +180,11 @@ bool GameClient::handleGameEvent(GameEvent* event)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "TIMEERSYNC EVENT --- does not sync anymore";
         break;
     case T::GEDatabaseComplete: {
-        // The score manager's network part comes with the score manager.
-        const uint16_t spawnId = static_cast<GEDatabaseComplete*>(event)->spawnPointManagerId;
-        auto* spawns = world::spawnPointManager != nullptr
-                           ? static_cast<world::Networkable*>(
-                                 world::spawnPointManager->queryInterface(world::Networkable::c_iid))
-                           : nullptr;
-        // Registered once: the manager lives for the whole run.
-        if (spawns != nullptr && io::networkManager != nullptr && spawnId != 0 && spawns->getNetworkId() == 0) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "adding networkable for spawnManager with id " << spawnId;
-            spawns->setObject(nullptr);
-            io::networkManager->addNetworkable(spawns, spawnId);
-        }
+        const auto* complete = static_cast<GEDatabaseComplete*>(event);
+        registerServerManager(world::spawnPointManager, complete->spawnPointManagerId,
+                              "adding networkable for spawnManager with id " +
+                                  std::to_string(complete->spawnPointManagerId));
+        registerServerManager(world::scoreManager, complete->scoreManagerId, "adding networkable for scoreManager");
         queueEvent(GEDatabaseCompleteAck());
         break;
     }

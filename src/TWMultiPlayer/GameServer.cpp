@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <utility>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
@@ -10,6 +11,7 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/RendMisc/LineRenderer.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
@@ -228,16 +230,22 @@ bool GameServer::host()
 
 void GameServer::registerNetworkedManagers()
 {
-    if (world::spawnPointManager == nullptr || io::networkManager == nullptr)
+    if (io::networkManager == nullptr)
         return;
-    auto* networkable = static_cast<world::Networkable*>(world::spawnPointManager->queryInterface(world::Networkable::c_iid));
-    // A manager lives for the whole run: a later game keeps its registration.
-    if (networkable == nullptr || networkable->getNetworkId() != 0)
-        return;
-    networkable->setObject(nullptr);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding networkable for spawnPointManager";
-    networkable->setBasePriority(-1.0f);
-    io::networkManager->addNetworkable(networkable);
+    const std::pair<IBase*, const char*> managers[] = {{world::spawnPointManager, "spawnPointManager"},
+                                                       {world::scoreManager, "ScoreManager"}};
+    for (const auto& [manager, name] : managers) {
+        auto* networkable =
+            manager != nullptr ? static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid))
+                               : nullptr;
+        // A manager lives for the whole run: a later game keeps its registration.
+        if (networkable == nullptr || networkable->getNetworkId() != 0)
+            continue;
+        networkable->setObject(nullptr);
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding networkable for " << name;
+        networkable->setBasePriority(-1.0f);
+        io::networkManager->addNetworkable(networkable);
+    }
 }
 
 void GameServer::registerNetworkedObjects()
@@ -261,6 +269,7 @@ void GameServer::update(int32_t ticks, float tickLength)
     for (int32_t i = 0; i < n; ++i)
         worldTick(tickLength);
     UpdateStateMasks();
+    updateVotes();
     // The vote display shows its next queued entry on each firing once it exists.
     if (m_voteDisplayTimer.advance(tickLength))
         ++m_voteDisplayCount;

@@ -6,7 +6,7 @@
  * the server's address and port; update runs a server frame. Each peer the
  * transport reports gets a ClientConnection, is welcomed with the level, the
  * map list and the databases, and has its game events handled (a remote
- * player with its free camera, renames, teams, chat, radio, remote
+ * player with its free camera, renames, teams, chat, radio, votes, remote
  * commands); each frame every connection whose update period is due gets
  * one packet, and connections that time out, leave or send what cannot be
  * read are closed with their players:
@@ -24,6 +24,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -35,8 +36,10 @@
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IGameAdministration.h"
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/Vote.h"
 
 namespace tovi::kov2::io {
 class NetServer;
@@ -55,6 +58,7 @@ namespace tovi::tw {
 class ActionBuffer;
 class ClientConnection;
 class GameEvent;
+class GEVote;
 class GhostManager;
 struct ChatMessage;
 
@@ -448,6 +452,42 @@ public:
     void clearDebugLines();
     size_t getDebugLineCount() const { return m_debugLineColours.size(); }
 
+    // ---- votes and kicks (ServerVotes.cpp) ----
+    static constexpr int32_t c_closeKicked = 21;
+    static constexpr double c_minSecondsBetweenVotes = 180.0;
+    // A vote request (every request is a yes, option 0): a client's GEVote
+    // for its own player (team 0: the caster's team) or the local player's.
+    // Refusals go to the caster as server messages. True when the vote took the option.
+    bool castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team);
+    // Once a server frame: the map vote, the kick vote, the kick votes of teams 1 and 2.
+    void updateVotes();
+    void voteUpdate(Vote& vote);
+    // A destroyed player's kick votes end.
+    void cancelVotesOf(int32_t playerId);
+    // The map vote, the kick vote, the kick vote of team 1 or 2; null for anything else.
+    Vote* findVote(int32_t type, int32_t team);
+    float getVotingTime() const { return m_votingTime; }
+    void setVotingTime(float seconds);
+    const std::array<uint8_t, 256>& getMapVoteTally() const { return m_mapVoteTally; }
+    // What the listen server's vote display was given (it only records).
+    struct ShownVote {
+        int32_t status = -1;
+        int32_t yes = 0;
+        int32_t needed = 0;
+    };
+    int32_t getVotesShown() const { return m_votesShown; }
+    const ShownVote& getLastShownVote() const { return m_lastShownVote; }
+    // Queues the player's connection to close at the next game-logic tick.
+    void kickPlayer(int32_t playerId);
+    // Bans the connection's address for the duration ("Round", seconds, ...), then kicks.
+    void banPlayer(int32_t playerId, const std::string& duration);
+    // Closes the queued connections with reason 21 and the player's kick reason.
+    void processKicks();
+    // The map list's entry becomes the next level and runs; an index outside the list changes nothing.
+    void changeMap(int32_t mapIndex);
+    // The player's team, -1 for none.
+    static int32_t teamOfPlayer(IPlayer* player);
+
     // ---- score events (ServerScore.cpp) ----
     // Logs the event, counts it in the score manager; a player as his own victim ends there.
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
@@ -648,6 +688,19 @@ private:
     RoundSettings m_round;
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
     uint32_t m_voteDisplayCount = 0;
+    Vote m_mapVote{kov2::world::VTMap};
+    Vote m_kickVote{kov2::world::VTKick};
+    // Teams 1 and 2.
+    Vote m_teamKickVotes[2] = {Vote{kov2::world::VTKickTeam}, Vote{kov2::world::VTKickTeam}};
+    float m_votingTime = 60.0f;
+    std::array<uint8_t, 256> m_mapVoteTally{};
+    std::vector<int32_t> m_kickList;
+    int32_t m_votesShown = 0;
+    ShownVote m_lastShownVote;
+    void refuseVote(int32_t casterId, const std::string& text);
+    int32_t eligibleVoters(int32_t type, int32_t team) const;
+    void endVoteTargetGone(Vote& vote);
+    void showVote(const GEVote& event);
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
 

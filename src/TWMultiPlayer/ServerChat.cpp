@@ -25,12 +25,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
 
-int32_t teamOf(world::IPlayer* player)
-{
-    TWPlayer* game = TWPlayer::from(player);
-    return game != nullptr ? game->getTeam() : -1;
-}
-
 // The object the player controls, null without one.
 world::IObject* controlledObject(world::IPlayer* player)
 {
@@ -58,6 +52,12 @@ bool GameServer::isPrintableText(const std::string& text)
     return true;
 }
 
+int32_t GameServer::teamOfPlayer(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    return game != nullptr ? game->getTeam() : -1;
+}
+
 bool GameServer::say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast)
 {
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "say: " << teamOnly << " " << broadcast;
@@ -79,7 +79,7 @@ bool GameServer::say(int32_t senderId, const std::string& text, bool teamOnly, b
 void GameServer::deliverChat(const ChatMessage& message)
 {
     IPlayer* sender = message.senderId >= 0 ? getPlayer(message.senderId) : nullptr;
-    const int32_t senderTeam = teamOf(sender);
+    const int32_t senderTeam = teamOfPlayer(sender);
     const std::string text(message.text, size_t(message.length));
     for (auto& [id, connection] : m_connections) {
         IPlayer* receiver = connection->getPlayer();
@@ -87,7 +87,7 @@ void GameServer::deliverChat(const ChatMessage& message)
             continue;
         if (message.senderId != -1 && (receiver == nullptr || receiver == sender))
             continue;
-        if (message.toAll == 0 && (receiver == nullptr || teamOf(receiver) != senderTeam))
+        if (message.toAll == 0 && (receiver == nullptr || teamOfPlayer(receiver) != senderTeam))
             continue;
         connection->getStringManager().queueMessage(text, message.toAll != 0, message.senderId, message.fromServer,
                                                     message.broadcast);
@@ -157,7 +157,7 @@ void GameServer::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
         IPlayer* receiver = connection->getPlayer();
         if (!connection->isConnected() || receiver == nullptr || receiver == sender)
             continue;
-        const bool reaches = broadcast ? teamOf(receiver) == game->getTeam()
+        const bool reaches = broadcast ? teamOfPlayer(receiver) == game->getTeam()
                                        : senderObject != nullptr &&
                                              isWithinDistance(receiver, senderObject->getAbsolutePosition(), c_radioRange);
         if (!reaches)

@@ -12,6 +12,7 @@
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
@@ -291,8 +292,7 @@ bool GameServer::sendDatabaseToClient(int32_t connectionId)
             sendPlayerVehicle(player, connectionId);
         }
     }
-    // The score manager's network id comes with the score manager.
-    GEDatabaseComplete complete(managerNetworkId(world::spawnPointManager), 0);
+    GEDatabaseComplete complete(managerNetworkId(world::spawnPointManager), managerNetworkId(world::scoreManager));
     events->sendEvent(&complete);
     if (GhostManager* ghosts = getGhostManager(connectionId); ghosts != nullptr && io::networkManager != nullptr)
         for (const auto& entry : io::networkManager->getDescriptors())

@@ -33,7 +33,6 @@ const T& as(const GameEvent& event)
 bool isLaterRow(GameEventType type)
 {
     switch (type) {
-    case GameEventType::GEVote:
     case GameEventType::GEScope:
     case GameEventType::GESuicide:
     case GameEventType::GEClientOption:
@@ -135,6 +134,11 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     }
     case GameEventType::GERemoteCommand:
         handleRemoteCommand(connectionId, *event);
+        break;
+    case GameEventType::GEVote:
+        // Kinds 0 to 2 cast a yes for the sender's own player; kind 3 is the server's own.
+        if (const auto& vote = as<GEVote>(*event); player != nullptr && vote.m_voteType <= 2)
+            castVote(int32_t(vote.m_voteType), player->getId(), vote.m_voteItem, 0, 0);
         break;
     default:
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "unrecognized event recvd";

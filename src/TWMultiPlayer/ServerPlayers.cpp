@@ -231,6 +231,7 @@ bool GameServer::destroyPlayer(IPlayer* player)
         --m_humanPlayers;
     --m_allPlayers;
     const int32_t id = player->getId();
+    cancelVotesOf(id);
     GEDestroyPlayer event{uint8_t(id)};
     sendEventToAll(event, true);
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "destroy player: " << printableText(player->getName());

@@ -94,9 +94,10 @@ void GameServer::gameLogicTick(float dt)
         preRoundTick(dt);
         break;
     default:
-        // The end of a round, the minimum of players and the kicks come with the round end.
+        // The end of a round and the minimum of players come with the round end.
         break;
     }
+    processKicks();
 }
 
 void GameServer::preRoundTick(float dt)

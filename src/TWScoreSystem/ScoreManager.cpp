@@ -1,6 +1,11 @@
 #include "TWScoreSystem/ScoreManager.h"
 
+#include <algorithm>
+#include <new>
+
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/TWPlayer.h"
 
@@ -11,6 +16,50 @@ namespace {
 constexpr const char* c_sourcePath = "TWScoreSystem\\ScoreManager";
 constexpr int32_t c_roundStateOver = 2;
 constexpr int32_t c_roundStateOverRestart = 5;
+constexpr int c_teamValues = 11;
+// The 3-bit signed field holds -3..3: no result travels as -1.
+constexpr int32_t c_noVictoryTypeOnWire = -1;
+
+// A team's replicated values in mask-bit order.
+struct TeamField {
+    int32_t (TeamScore::*get)() const;
+    void (TeamScore::*set)(int32_t);
+};
+constexpr TeamField c_teamFields[c_teamValues] = {
+    {&TeamScore::getDeaths, &TeamScore::setDeaths},
+    {&TeamScore::getKills, &TeamScore::setKills},
+    {&TeamScore::getCaptures, &TeamScore::setCaptures},
+    {&TeamScore::getDefences, &TeamScore::setDefences},
+    {&TeamScore::getObjectives, &TeamScore::setObjectives},
+    {&TeamScore::getObjectiveTKs, &TeamScore::setObjectiveTKs},
+    {&TeamScore::getAttacks, &TeamScore::setAttacks},
+    {&TeamScore::getTKs, &TeamScore::setTKs},
+    {&TeamScore::getScore, &TeamScore::setScore},
+    {&TeamScore::getTickets, &TeamScore::setTickets},
+    {&TeamScore::getRoundsWon, &TeamScore::setRoundsWon},
+};
+
+uint32_t widthOf(int index)
+{
+    return index < 2 * c_teamValues ? ScoreManager::c_teamValueBits : ScoreManager::c_outcomeValueBits;
+}
+
+// A value beyond the field's reach goes as the nearest it can carry, not as its low bits.
+void writeValue(BitStream& stream, int index, int32_t value)
+{
+    if (index == ScoreManager::c_victoryTypeValue && value == IScoreManager::c_noVictoryType)
+        value = c_noVictoryTypeOnWire;
+    const int32_t limit = int32_t((1u << (widthOf(index) - 1)) - 1);
+    stream.writeSignedInt(std::clamp(value, -limit, limit), widthOf(index));
+}
+
+int32_t readValue(BitStream& stream, int index)
+{
+    int32_t value = stream.readSignedInt(widthOf(index));
+    if (index == ScoreManager::c_victoryTypeValue && value < 0)
+        return IScoreManager::c_noVictoryType;
+    return value;
+}
 
 } // namespace
 
@@ -36,8 +85,10 @@ int ScoreManager::release()
 
 IBase* ScoreManager::queryInterface(uint32_t iid)
 {
-    if (iid == 1 || iid == c_iid)
-        return this;
+    if (iid == 1 || iid == IScoreManager::c_iid)
+        return static_cast<IScoreManager*>(this);
+    if (iid == Networkable::c_iid)
+        return static_cast<Networkable*>(this);
     return nullptr;
 }
 
@@ -131,6 +182,130 @@ void ScoreManager::resetRound()
         team.resetRound();
     m_victoryType = c_noVictoryType;
     m_winningTeam = 0;
+}
+
+bool ScoreManager::initHistory(int32_t)
+{
+    m_stateHistory.reset(new (std::nothrow) Snapshot[c_snapshots]());
+    m_historyCount = 0;
+    m_currentSnapshot = 0;
+    m_oldestSnapshot = 0;
+    return m_stateHistory != nullptr;
+}
+
+const ScoreManager::Snapshot* ScoreManager::currentSnapshot() const
+{
+    return m_stateHistory != nullptr ? &m_stateHistory[m_currentSnapshot] : nullptr;
+}
+
+int32_t ScoreManager::liveValue(int index)
+{
+    if (index < 2 * c_teamValues)
+        return (m_teams[index / c_teamValues].*c_teamFields[index % c_teamValues].get)();
+    return index == c_winningTeamValue ? m_winningTeam : m_victoryType;
+}
+
+void ScoreManager::applyValue(int index, int32_t value)
+{
+    if (index < 2 * c_teamValues)
+        (m_teams[index / c_teamValues].*c_teamFields[index % c_teamValues].set)(value);
+    else if (index == c_winningTeamValue)
+        m_winningTeam = uint8_t(value);
+    else
+        m_victoryType = uint8_t(value);
+}
+
+void ScoreManager::computeChangeMask(uint32_t& mask)
+{
+    if (m_stateHistory == nullptr && !initHistory(0))
+        return;
+    const Snapshot& before = m_stateHistory[m_currentSnapshot];
+    m_currentSnapshot = (m_currentSnapshot + 1) % c_snapshots;
+    Snapshot& now = m_stateHistory[m_currentSnapshot];
+    for (int i = 0; i < c_stateValues; ++i) {
+        now[i] = liveValue(i);
+        if (now[i] != before[i])
+            mask |= 1u << i;
+    }
+}
+
+bool ScoreManager::writeState(BitStream* stream, uint32_t mask)
+{
+    if (stream == nullptr || (m_stateHistory == nullptr && !initHistory(0)))
+        return false;
+    mask &= (1u << c_maskBits) - 1;
+    const uint32_t start = stream->getBitPosition();
+    // The exact size, so that a state never goes out half written.
+    uint32_t needed = c_maskBits;
+    for (int i = 0; i < c_stateValues; ++i)
+        if ((mask & (1u << i)) != 0)
+            needed += widthOf(i);
+    if (mask != 0 && stream->getRemainingBits() < needed)
+        return false;
+    stream->writeUInt(mask, c_maskBits);
+    const Snapshot& now = m_stateHistory[m_currentSnapshot];
+    for (int i = 0; i < c_stateValues; ++i)
+        if ((mask & (1u << i)) != 0)
+            writeValue(*stream, i, now[i]);
+    if (stream->isError()) {
+        stream->clearError();
+        return false;
+    }
+    io::NetworkStats::addWritten(io::NSScoreManager, stream->getBitPosition() - start);
+    return true;
+}
+
+void ScoreManager::readState(BitStream* stream, bool reset)
+{
+    if (stream == nullptr || (m_stateHistory == nullptr && !initHistory(0)))
+        return;
+    const uint32_t start = stream->getBitPosition();
+    if (m_awaitingFirstRead) {
+        m_awaitingFirstRead = false;
+        reset = true;
+    }
+    if (reset)
+        m_historyCount = 0;
+    if (m_historyCount == 0) {
+        // The first entry is reused as it stands.
+        m_currentSnapshot = 0;
+        m_oldestSnapshot = 0;
+        m_historyCount = 1;
+    } else {
+        if (m_historyCount == c_snapshots) {
+            m_oldestSnapshot = (m_oldestSnapshot + 1) % c_snapshots;
+            m_historyCount = c_snapshots - 1;
+        }
+        const int previous = m_currentSnapshot;
+        m_currentSnapshot = (m_currentSnapshot + 1) % c_snapshots;
+        ++m_historyCount;
+        std::copy(std::begin(m_stateHistory[previous]), std::end(m_stateHistory[previous]),
+                  std::begin(m_stateHistory[m_currentSnapshot]));
+    }
+    Snapshot& now = m_stateHistory[m_currentSnapshot];
+    if (stream->getRemainingBits() < c_maskBits || stream->isError()) {
+        stream->clearError();
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to read mask";
+        return;
+    }
+    const uint32_t mask = stream->readUInt(c_maskBits);
+    // A value cut short is not taken; those before it are.
+    bool cut = false;
+    for (int i = 0; i < c_stateValues && !cut; ++i) {
+        if ((mask & (1u << i)) == 0)
+            continue;
+        cut = stream->getRemainingBits() < widthOf(i);
+        if (!cut)
+            now[i] = readValue(*stream, i);
+    }
+    if (cut || stream->isError()) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "read error";
+        stream->clearError();
+    }
+    io::NetworkStats::addRead(io::NSScoreManager, stream->getBitPosition() - start);
+    for (int i = 0; i < c_stateValues; ++i)
+        if ((mask & (1u << i)) != 0)
+            applyValue(i, now[i]);
 }
 
 int ScoreManager::LogSource::getTickets(int team)

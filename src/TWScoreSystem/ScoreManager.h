@@ -5,25 +5,46 @@
  * with world::createScoreManager. The game logic reports scoring events to
  * it (addScore), which advance the player's round and game counters and the
  * counters of his team. It also answers the event log's round figures.
+ *
+ * Its networkable face carries both teams' figures, the winning team and
+ * the victory type to every client: the server's host registers it, a
+ * client registers it under the id GEDatabaseComplete names. The 24 values
+ * travel as a 24-bit change mask and each masked value signed, 18 bits for
+ * the team figures and 3 for the winner and victory type. Values beyond a
+ * width are clamped; the victory type 4 (no result) travels as -1.
  */
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Engine/World/IScoreManager.h"
+#include "Engine/World/Networkable.h"
 #include "TWGame/EventLogger.h"
 
 namespace tovi::kov2::world {
 
-class ScoreManager final : public IScoreManager {
+class ScoreManager final : public IScoreManager, public Networkable {
 public:
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ScoreManager";
+    // The replicated values: both teams' nine round counters, tickets and
+    // rounds won (mask bits 0-10 and 11-21), the winning team, the victory type.
+    static constexpr int c_stateValues = 24;
+    static constexpr int c_snapshots = 16;
+    static constexpr uint32_t c_maskBits = 24;
+    static constexpr uint32_t c_teamValueBits = 18;
+    static constexpr uint32_t c_outcomeValueBits = 3;
+    static constexpr int32_t c_minimumBitSize = 40;
+    static constexpr int c_winningTeamValue = 22;
+    static constexpr int c_victoryTypeValue = 23;
+    using Snapshot = int32_t[c_stateValues];
 
     ScoreManager();
 
     int addRef() override { return ++m_refCount; }
     int release() override;
-    // 1 and 50360: the manager; anything else null. Adds no reference.
+    // 1 and 50360: the manager; the networkable id: its networkable face;
+    // anything else null. Adds no reference.
     IBase* queryInterface(uint32_t iid) override;
 
     void addScore(IPlayer* player, int32_t type) override;
@@ -53,6 +74,35 @@ public:
     // The points a score type is worth now; 0 for Spawned and unknown types.
     int32_t pointsOf(int32_t type) const;
 
+    // The state stream. initHistory makes the 16 zeroed snapshots; false without memory.
+    bool initHistory(int32_t frame = 0);
+    // Samples the live values into the next snapshot and ORs in the bits of those that changed.
+    void computeChangeMask(uint32_t& mask);
+    // The masked values of the newest snapshot; false, writing nothing, when they do not fit.
+    bool writeState(BitStream* stream, uint32_t mask);
+    // Reads a state into a new snapshot and applies its masked values; reset starts the history anew.
+    void readState(BitStream* stream, bool reset);
+    // Null before initHistory.
+    const Snapshot* currentSnapshot() const;
+    int historyCount() const { return m_historyCount; }
+
+    bool setObject(IObject*) override { return initHistory(0); }
+    void sampleState(uint32_t* mask) override
+    {
+        if (mask != nullptr)
+            computeChangeMask(*mask);
+    }
+    bool writeState(BitStream* stream, BaselineRecord*, uint32_t stateMask, int32_t, bool) override
+    {
+        return writeState(stream, stateMask);
+    }
+    // applyNow asks for a reset read.
+    void readState(BitStream* stream, float, bool applyNow, BaselineRecord*, bool) override
+    {
+        readState(stream, applyNow);
+    }
+    int32_t getMinimumBitSize() override { return c_minimumBitSize; }
+
 private:
     // The event log reads the round's outcome through this face.
     class LogSource final : public tw::IRoundScoreSource {
@@ -66,9 +116,12 @@ private:
         ScoreManager& m_owner;
     };
 
-    ~ScoreManager();
+    ~ScoreManager() override;
     // Round state 2 (over) or 5: scores and winners stay as they are.
     static bool isRoundOver();
+    // The live value of a replicated value, and its setting from a read.
+    int32_t liveValue(int index);
+    void applyValue(int index, int32_t value);
 
     int m_refCount = 1;
     int32_t m_death = -1;
@@ -85,6 +138,10 @@ private:
     // What getTeamScore answers for a team that is neither 1 nor 2.
     TeamScore m_spare;
     LogSource m_logSource{*this};
+    std::unique_ptr<Snapshot[]> m_stateHistory;
+    int m_historyCount = 0;
+    int m_currentSnapshot = 0;
+    int m_oldestSnapshot = 0;
 };
 
 } // namespace tovi::kov2::world

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
@@ -14,6 +15,8 @@
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "TWGame/PlayerAction.h"
@@ -385,6 +388,28 @@ TEST_F(GameClientTest, AnUpdateRateOfZeroIsIgnored)
     GEUpdateRate five(5);
     m_client->handleGameEvent(&five);
     EXPECT_EQ(m_client->getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate), 5);
+}
+
+TEST_F(GameClientTest, TheEndOfTheDatabasesRegistersTheManagersUnderTheServersIds)
+{
+    ASSERT_TRUE(connect());
+    MessageCapture capture;
+    GEDatabaseComplete complete(700, 701);
+    m_client->handleGameEvent(&complete);
+    EXPECT_TRUE(capture.contains(DTDebug, "adding networkable for spawnManager with id 700"));
+    EXPECT_TRUE(capture.contains(DTDebug, "adding networkable for scoreManager"));
+    const std::pair<IBase*, uint16_t> managers[] = {{world::spawnPointManager, 700}, {world::scoreManager, 701}};
+    for (const auto& [manager, id] : managers) {
+        ASSERT_NE(manager, nullptr);
+        auto* part = static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid));
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->getNetworkId(), id);
+        ASSERT_NE(networkManager->getDescriptor(id), nullptr);
+        EXPECT_EQ(networkManager->getDescriptor(id)->getFirstNetworkable(), part);
+        // The managers outlive this client: the next test finds them unregistered.
+        networkManager->removeObject(id);
+        part->setNetworkId(0);
+    }
 }
 
 TEST_F(GameClientTest, TheServerAnnouncesTheLocalPlayerWhichIsAcknowledged)

@@ -7,6 +7,7 @@
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
@@ -318,13 +319,16 @@ TEST_F(GameServerTest, StartServerHostsTheLevelOnceAndRefusesASecondStart)
     EXPECT_EQ(m_server->getPort(), 16000);
     EXPECT_TRUE(capture.contains(DTWarning, "Server is up and running"));
     EXPECT_TRUE(capture.texts(DTInfo).empty());
-    if (world::spawnPointManager != nullptr && io::networkManager != nullptr) {
-        EXPECT_TRUE(capture.contains(DTDebug, "Adding networkable for spawnPointManager"));
-        auto* networkable =
-            static_cast<world::Networkable*>(world::spawnPointManager->queryInterface(world::Networkable::c_iid));
-        ASSERT_NE(networkable, nullptr);
-        EXPECT_NE(networkable->getNetworkId(), 0);
-        EXPECT_FLOAT_EQ(networkable->getBasePriority(), -1.0f);
+    const std::pair<IBase*, const char*> managers[] = {{world::spawnPointManager, "spawnPointManager"},
+                                                       {world::scoreManager, "ScoreManager"}};
+    for (const auto& [manager, name] : managers) {
+        if (manager == nullptr || io::networkManager == nullptr)
+            continue;
+        EXPECT_TRUE(capture.contains(DTDebug, std::string("Adding networkable for ") + name));
+        auto* networkable = static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid));
+        ASSERT_NE(networkable, nullptr) << name;
+        EXPECT_NE(networkable->getNetworkId(), 0) << name;
+        EXPECT_FLOAT_EQ(networkable->getBasePriority(), -1.0f) << name;
     }
     for (const auto& message : capture.messages())
         EXPECT_EQ(message.text.find("sekret"), std::string::npos) << message.text;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
@@ -19,6 +20,9 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/ISpawnPoint.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
@@ -174,12 +178,19 @@ public:
     void limitNameTagDistance(float, float) override {}
     std::vector<uint32_t> getContentCrcs(const std::string&) const override { return stored; }
 
+    bool changeLevel(const LevelRecord& level) override
+    {
+        changedTo.push_back(level);
+        return true;
+    }
+
     int mode = 0;
     bool dedicated = true;
     std::vector<uint32_t> stored;
+    std::vector<LevelRecord> m_maps;
+    std::vector<LevelRecord> changedTo;
 
 private:
-    std::vector<LevelRecord> m_maps;
     LevelRecord m_level{"Demo", GPM_CQ, "Halvo"};
     ServerSettings m_settings;
 };
@@ -217,7 +228,8 @@ protected:
     {
         m_clients.clear();
         m_server->stopServer();
-        for (int32_t id = 0; id < 8; ++id)
+        // Remote players from 0, local ones from 255 down.
+        for (int32_t id = 0; id < 256; ++id)
             m_server->destroyPlayer(m_server->getPlayer(id));
         m_server->release();
         if (m_ownNetworkManager) {
@@ -278,6 +290,31 @@ protected:
 };
 
 } // namespace
+
+// The end of the databases names the network ids of the managers the host registered.
+TEST_F(ServerJoinTest, TheDatabasesEndNamesTheManagersNetworkIds)
+{
+    ASSERT_TRUE(m_started);
+    std::vector<world::Networkable*> parts;
+    for (IBase* manager : {static_cast<IBase*>(world::spawnPointManager), static_cast<IBase*>(world::scoreManager)}) {
+        ASSERT_NE(manager, nullptr);
+        parts.push_back(static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid)));
+        ASSERT_NE(parts.back(), nullptr);
+        ASSERT_NE(networkManager->addNetworkable(parts.back()), 0);
+    }
+    WireClient& client = addClient();
+    run();
+    auto completes = client.all<GEDatabaseComplete>(GameEventType::GEDatabaseComplete);
+    ASSERT_EQ(completes.size(), 1u);
+    EXPECT_EQ(completes[0]->spawnPointManagerId, parts[0]->getNetworkId());
+    EXPECT_EQ(completes[0]->scoreManagerId, parts[1]->getNetworkId());
+    EXPECT_NE(completes[0]->scoreManagerId, completes[0]->spawnPointManagerId);
+    // The managers outlive this server: the next test finds them unregistered.
+    for (world::Networkable* part : parts) {
+        networkManager->removeObject(part->getNetworkId());
+        part->setNetworkId(0);
+    }
+}
 
 TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
 {
@@ -784,4 +821,172 @@ TEST_F(ServerJoinTest, TheRelevancePassKeepsWhatThePlayerSeesAndDropsTheRest)
     run(3);
     EXPECT_EQ(ghosts->findGhost(id), nullptr);
     EXPECT_EQ(client.closedWith, 0);
+}
+
+// ---- votes and kicks ----
+
+namespace {
+
+// Local players of the server on one team; their ids count down from 255.
+std::vector<int32_t> addVoteTestPlayers(GameServer& server, int count, int32_t team)
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(server.addLocalPlayer("Voter" + std::to_string(i), team));
+    return ids;
+}
+
+size_t countVoteTestLines(const MessageCapture& capture, int type, const std::string& text)
+{
+    const std::vector<std::string> lines = capture.texts(type);
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+}
+
+} // namespace
+
+TEST_F(ServerJoinTest, AKickVoteNeedsItsMajorityAndPassesAtTheFirstUpdateAfterIt)
+{
+    ASSERT_TRUE(m_started);
+    m_server->setMaxNrOfPlayers(16);
+    struct Case {
+        int players;
+        int32_t needed;
+    } cases[] = {{10, 6}, {3, 2}};
+    for (const Case& c : cases) {
+        std::vector<int32_t> ids = addVoteTestPlayers(*m_server, c.players, 1);
+        const int32_t target = ids.back();
+        Vote* vote = m_server->findVote(world::VTKick, 0);
+        for (int32_t i = 0; i < c.needed; ++i) {
+            EXPECT_TRUE(m_server->castVote(world::VTKick, ids[size_t(i)], target, 0, 0));
+            EXPECT_EQ(vote->getVotesNeeded(), c.needed) << c.players << " players";
+            m_server->updateVotes();
+            EXPECT_EQ(vote->isActive(), i + 1 < c.needed) << "passes at the update after the last yes";
+        }
+        EXPECT_EQ(m_server->getLastShownVote().status, 2);
+        EXPECT_EQ(m_server->getLastShownVote().needed, 0);
+        for (int32_t id : ids)
+            m_server->destroyPlayer(m_server->getPlayer(id));
+        clock().advance(200000); // past the minimum time between a player's votes
+    }
+}
+
+TEST_F(ServerJoinTest, VoteRequestsAreRefusedByTheirRules)
+{
+    ASSERT_TRUE(m_started);
+    IGameApplication* previous = getGameApplication();
+    ContentCheckApplication app;
+    app.m_maps = {{"Demo", GPM_CQ, "Halvo"}, {"Other", GPM_CQ, "Halvo"}};
+    setGameApplication(&app);
+    m_server->setMaxNrOfPlayers(16);
+    std::vector<int32_t> ids = addVoteTestPlayers(*m_server, 10, 1);
+    const int32_t caster = ids[0];
+    MessageCapture capture;
+    ASSERT_TRUE(m_server->castVote(world::VTKick, caster, ids[9], 0, 0));
+    EXPECT_FALSE(m_server->castVote(world::VTKick, ids[1], ids[8], 0, 0));
+    EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Kick Vote already in progress."), 1u);
+    // The same target counts in the running vote; a second vote of one voter changes nothing.
+    const int32_t shown = m_server->getVotesShown();
+    EXPECT_TRUE(m_server->castVote(world::VTKick, ids[1], ids[9], 0, 0));
+    EXPECT_EQ(m_server->getVotesShown(), shown + 1);
+    EXPECT_TRUE(m_server->castVote(world::VTKick, ids[1], ids[9], 1, 0));
+    Vote* kick = m_server->findVote(world::VTKick, 0);
+    EXPECT_EQ(kick->getVote(ids[1]), 0) << "the first vote stands";
+    EXPECT_EQ(kick->getCount(1), 0);
+    EXPECT_EQ(m_server->getVotesShown(), shown + 1) << "a repeated vote is not announced again";
+
+    // Run out with 2 yes of 6 needed.
+    clock().advance(61000);
+    m_server->updateVotes();
+    EXPECT_FALSE(kick->isActive());
+    EXPECT_EQ(m_server->getLastShownVote().status, 1);
+    EXPECT_EQ(m_server->getLastShownVote().needed, 4);
+
+    // 100 s after his kick vote the caster cannot start another, but can start a map vote.
+    clock().advance(39000);
+    EXPECT_FALSE(m_server->castVote(world::VTKick, caster, ids[9], 0, 0));
+    EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Minimum 180 seconds between issuing votes."), 1u);
+    EXPECT_TRUE(m_server->castVote(world::VTMap, caster, 1, 0, 0));
+    EXPECT_EQ(m_server->getMapVoteTally()[1], 1);
+    EXPECT_FALSE(m_server->castVote(world::VTMap, ids[1], 2, 0, 0));
+    EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Map Vote already in progress."), 1u);
+
+    // Team kick votes exist for teams 1 and 2 only.
+    const int32_t loner = m_server->addLocalPlayer("Loner", 1);
+    TWPlayer::from(m_server->getPlayer(loner))->setTeam(-1);
+    TWPlayer::from(m_server->getPlayer(ids[9]))->setTeam(-1);
+    EXPECT_FALSE(m_server->castVote(world::VTKickTeam, loner, ids[9], 0, 0));
+    EXPECT_FALSE(m_server->castVote(world::VTKickTeam, loner, ids[9], 0, 5));
+    EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Kick Vote (Team) Failed: Target player not on the same team."),
+              2u);
+    EXPECT_FALSE(m_server->castVote(world::VTKickTeam, ids[2], ids[9], 0, 0)) << "target on another team";
+    EXPECT_TRUE(m_server->castVote(world::VTKickTeam, ids[2], ids[3], 0, 0));
+    EXPECT_EQ(m_server->findVote(world::VTKickTeam, 1)->getVotesNeeded(), 6) << "the 9 players of team 1";
+    EXPECT_FALSE(m_server->castVote(world::VTKick, ids[2], 77, 0, 0));
+    EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Target player not found."), 1u);
+
+    // The map list's entry after the last is no map.
+    m_server->changeMap(2);
+    EXPECT_TRUE(capture.contains(DTWarning, "Voted map not in maplist anymore!"));
+    EXPECT_TRUE(app.changedTo.empty());
+    m_server->changeMap(1);
+    ASSERT_EQ(app.changedTo.size(), 1u);
+    EXPECT_EQ(app.changedTo[0].map, "Other");
+    setGameApplication(previous);
+}
+
+TEST_F(ServerJoinTest, ClientVotesActForTheSenderAndAPassedKickBansForTheRound)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& voter = addClient();
+    WireClient& target = addClient();
+    join(voter, "Ann", 1);
+    join(target, "Ben", 1);
+    // Ann and Ben: 2 yes needed of 2 players; each GEVote is a yes by its sender.
+    GEVote request;
+    request.m_voteType = world::VTKick;
+    request.m_voteItem = 1;
+    request.m_voteCaster = 1; // names Ben: Ann votes all the same
+    voter.send(request);
+    voter.send(request);
+    run();
+    Vote* kick = m_server->findVote(world::VTKick, 0);
+    EXPECT_EQ(kick->getVote(0), 0);
+    EXPECT_EQ(kick->getVote(1), -1);
+    auto announced = voter.all<GEVote>(GameEventType::GEVote);
+    ASSERT_EQ(announced.size(), 1u) << "the repeated vote is not announced";
+    EXPECT_EQ(announced[0]->m_voteCaster, 0);
+    EXPECT_EQ(announced[0]->m_voteStatus, 0u);
+    GEVote serverKind = request;
+    serverKind.m_voteType = 3;
+    target.send(serverKind);
+    run();
+    EXPECT_EQ(kick->getVote(1), -1) << "kind 3 is ignored";
+
+    MessageCapture capture;
+    target.send(request); // Ben votes himself out
+    run();
+    EXPECT_EQ(target.closedWith, PRKicked);
+    EXPECT_EQ(voter.closedWith, 0);
+    EXPECT_EQ(m_server->getPlayer(1), nullptr);
+    EXPECT_TRUE(capture.contains(DTWarning, "about to kick player with message: \"\""));
+    std::vector<std::string> bans;
+    ASSERT_TRUE(m_server->getNetServer()->listBans(bans, true));
+    ASSERT_EQ(bans.size(), 1u);
+    EXPECT_NE(bans[0].find("127.0.0.1"), std::string::npos);
+    EXPECT_NE(bans[0].find("Round"), std::string::npos);
+}
+
+TEST_F(ServerJoinTest, AKickVoteWhoseTargetLeavesEndsOnce)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& target = addClient();
+    join(target, "Ben", 1);
+    std::vector<int32_t> ids = addVoteTestPlayers(*m_server, 3, 1);
+    ASSERT_TRUE(m_server->castVote(world::VTKick, ids[0], 0, 0, 0));
+    MessageCapture capture;
+    m_clients.front().reset();
+    run();
+    EXPECT_FALSE(m_server->findVote(world::VTKick, 0)->isActive());
+    EXPECT_EQ(countVoteTestLines(capture, DTWarning, "player not found"), 1u);
 }

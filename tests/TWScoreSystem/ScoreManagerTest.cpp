@@ -202,11 +202,11 @@ TEST_F(ScoreManagerTest, TheConsoleReadsAndSetsEveryPointSetting)
 
 TEST_F(ScoreManagerTest, TheClassIsMadeByItsIdAndAnswersItsInterfaces)
 {
-    EXPECT_EQ(manager->queryInterface(1), static_cast<IBase*>(manager));
-    EXPECT_EQ(manager->queryInterface(IScoreManager::c_iid), static_cast<IBase*>(manager));
+    IBase* self = static_cast<IScoreManager*>(manager);
+    EXPECT_EQ(manager->queryInterface(1), self);
+    EXPECT_EQ(manager->queryInterface(IScoreManager::c_iid), self);
     EXPECT_EQ(manager->queryInterface(50361), nullptr);
-    IBase* outer = manager;
-    EXPECT_EQ(createClassInstance<ScoreManager>(IScoreManager::c_iid, outer), nullptr);
+    EXPECT_EQ(createClassInstance<ScoreManager>(IScoreManager::c_iid, self), nullptr);
 }
 
 } // namespace

@@ -95,6 +95,7 @@ gate() { # form, root, ending
     has_lines "$form $ending: start, level load and shutdown" "$log" "Setup::loadServerSettings" \
         "Dedicated Server, textbased running.." "startHostGame: Halvo M1 maxplayers: 16 scoreLimit: 0" \
         "StartServer" "loadAllConFiles from objects/" "Adding networkable for spawnPointManager" \
+        "Adding networkable for ScoreManager" \
         "geom::geometryTemplateManager->deleteAll() temporarly removed, must be put back in order to restart levels"
     check "$form $ending: 30 blank lines in a row" 1 "$(awk '$0 == " " { n++; if (n == 30) hit = 1; next }
         { n = 0 } END { print hit + 0 }' "$root.out")"
