@@ -1007,6 +1007,8 @@ def rifle_lines():
     reload and a spread that grows with sustained fire."""
     return lines(
         "NetworkableInfo.createNewInfo RifleInfo",
+        # Carried in kits, below the root: the weapon keeps its own id.
+        "NetworkableInfo.setForceNetworkableId 1",
         "ObjectTemplate.create HandFireArms DemoRifle",
         "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",

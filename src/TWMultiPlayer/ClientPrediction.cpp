@@ -34,6 +34,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/PlayerActionManager.h"
+#include "WorldObjTemplTW/Kit.h"
 
 namespace tovi::tw {
 
@@ -295,7 +296,7 @@ bool GameClient::createNetworkObject(uint32_t templateId, const Vec3& rotation, 
                                                         << " did not get network id " << networkId;
     // init put it into the world.
     if (objectTemplate->getClassId() == c_templateClassKit)
-        setUpKit(object);
+        world::setUpNetworkKit(object);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Object took " << seconds << " sec to create";
     if (objectTemplate->getClassId() == world::c_templateClassSoldier)

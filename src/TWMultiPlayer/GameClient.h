@@ -404,8 +404,6 @@ private:
     void replayActions(IObject* object, const ActionBuffer& buffer, float tickLength);
     // The object performs the numbered action for the player.
     void performObjectAction(IObject* object, IPlayer* player, int32_t action);
-    // A kit the server announced sets itself up; kits come with the items.
-    void setUpKit(IObject*) {}
     void handleCreateObject(const GECreateObject& event);
     void handleCreateMultipleObjects(const GECreateMultipleObjects& event);
     kov2::io::PlayerInput m_stepInput;

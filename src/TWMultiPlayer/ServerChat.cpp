@@ -15,6 +15,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "WorldObjTemplTW/Kit.h"
 
 namespace tovi::tw {
 
@@ -223,11 +224,11 @@ Game::IObject* GameServer::createObjectOnAllClients(world::IObjectTemplate* obje
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Spawned object without network component";
         return object;
     }
-    // Kits get their preparation with the kit class.
     const uint16_t id = networkId != 0 ? io::networkManager->addObject(object, networkId)
                                        : io::networkManager->addObject(object);
     if (id == 0)
         return object;
+    world::setUpNetworkKit(object);
     for (auto& entry : m_connections)
         if (!onlyConnected || entry.second->isConnected())
             entry.second->getGameEventManager()->sendCreateObject(uint32_t(objectTemplate->getId()), id, hasTransform,
@@ -248,6 +249,7 @@ std::list<Game::IObject*>& GameServer::createMultiSpawnedObject(world::IObjectTe
             continue;
         }
         const uint16_t id = io::networkManager->addObject(object);
+        world::setUpNetworkKit(object);
         if (m_createdObjects.empty())
             firstId = id;
         m_createdObjects.push_back(object);

@@ -81,10 +81,6 @@ float contactAngle(const Vec3& normal, const Vec3& velocity)
     return std::isfinite(angle) ? std::min(angle, 1.0f) : 0.0f;
 }
 
-// The smallest damping of the soldier's active kit parts; kits come with
-// the soldier's items, until then nothing damps a fall.
-float kitDamping(world::TWSoldier*) { return 1.0f; }
-
 // The material's effect of a contact, facing the normal; nothing on a dedicated server.
 void spawnContactEffect(IObject* object, const Vec3& offset, const Vec3& normal, int32_t attack, int32_t defence,
                         float angle)
@@ -301,7 +297,7 @@ void GameServer::landCollision(IObject* object, const Vec3& velocity, const Vec3
     float damage;
     if (soldier != nullptr) {
         HeightRule rule = soldierHeightRule(armor->getPeakHeight(), object->getAbsolutePosition().y, factor, speed,
-                                            kitDamping(soldier));
+                                            soldier->getKitDamping());
         factor = rule.factor;
         damage = rule.k * rule.k * attackDamage * speedDamageMod * materialMod * factor;
     } else {
@@ -375,7 +371,7 @@ void GameServer::objectCollision(IObject* attacker, IObject* object, const Vec3&
     float damage;
     if (soldier != nullptr) {
         HeightRule rule = soldierHeightRule(armor->getPeakHeight(), object->getAbsolutePosition().y, angleDamageMod,
-                                            speed, kitDamping(soldier));
+                                            speed, soldier->getKitDamping());
         damage = rule.k * rule.k * speedDamageMod * materialMod * attackDamage * rule.factor;
     } else {
         IArmor* attackerArmor = armorOf(attacker);

@@ -151,4 +151,10 @@ void Kit::releaseWeaponNetworkables()
     m_weaponNetworkIds.clear();
 }
 
+void setUpNetworkKit(IObject* object)
+{
+    if (auto* kit = dynamic_cast<Kit*>(object))
+        kit->registerWeaponNetworkables();
+}
+
 } // namespace tovi::kov2::world

@@ -110,4 +110,8 @@ static_assert(fitsObjectPool<Kit>, "Kit is larger than an object pool element");
 // The template class id of fire arms and hand fire arms children whose networkables a kit registers.
 constexpr uint32_t c_templateClassFireArms = 38036;
 
+// Set-up of an object made for the network: a kit registers its weapons'
+// networkables; anything else is left alone.
+void setUpNetworkKit(IObject* object);
+
 } // namespace tovi::kov2::world

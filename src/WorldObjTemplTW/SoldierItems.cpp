@@ -157,6 +157,14 @@ bool TWSoldier::addItem(IObject* object, int32_t index)
     return true;
 }
 
+float TWSoldier::getKitDamping() const
+{
+    float damping = 1.0f;
+    for (const ActiveKitPart* part : m_activeKitParts)
+        damping = std::min(damping, part->activeTemplate()->m_damping);
+    return damping;
+}
+
 IObject* TWSoldier::getItem(int32_t index)
 {
     if (!isValidSlot(index) || m_itemSlots[size_t(index)] == -1)

@@ -10,6 +10,7 @@
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IResponsePhysics.h"
 #include "Engine/World/ObjectHierarchy.h"
+#include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/KitPart.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -344,7 +345,7 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     else if (IResponsePhysics* response = responseOf(this))
         response->setFrictionVelocityOffset(velocity);
 
-    // 24; 25 (the hand fire arm's jump deviation) comes with the weapons.
+    // 24
     if (onGround) {
         m_movementFlags &= uint16_t(~SMFAirborne);
         m_airTime = dt;
@@ -352,6 +353,11 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
         m_movementFlags |= SMFAirborne;
     }
     m_movementFlags &= uint16_t(~SMFOnGround);
+
+    // 25: the hand-held weapon's spread follows this tick's movement; a jump adds to it.
+    if (!m_replay)
+        if (auto* weapon = dynamic_cast<HandFireArms*>(getItem(m_activeItem)))
+            weapon->updateDeviation(v[PIAction] != 0.0f && !onLadder);
 }
 
 int32_t copyBoneRun(const geom::Skeleton& from, int32_t first, int32_t count, geom::Skeleton& to)

@@ -319,6 +319,8 @@ public:
     int32_t getActiveItemIndex() const { return m_activeItem; }
     int32_t getItemSlotCount() const { return static_cast<int32_t>(m_itemSlots.size()); }
     const std::vector<ActiveKitPart*>& getActiveKitParts() const { return m_activeKitParts; }
+    // The smallest damping of the active kit parts (1 without any): it softens falls.
+    float getKitDamping() const;
     // The root objects within the radius that the medpack and repair pack
     // consider, in the object manager's order.
     virtual void collectToolCandidates(float radius, std::vector<IObject*>& out);

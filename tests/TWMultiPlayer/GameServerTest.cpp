@@ -2,6 +2,7 @@
 // and world tick, with the engine's managers and a counting portal manager.
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/ISpawnPoint.h"
@@ -483,6 +484,34 @@ TEST_F(GameServerTest, SpawnEffectObjectsAreMadeAtTheirPlace)
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->getAbsolutePosition(), Vec3(10.0f, 20.0f, 30.0f));
     EXPECT_EQ(object->getTemplate(), wreck);
+}
+
+TEST_F(GameServerTest, AKitMadeOnAllClientsRegistersItsWeaponsNetworkables)
+{
+    io::NetworkManager manager;
+    struct Restore {
+        io::NetworkManager* previous = io::networkManager;
+        ~Restore() { io::networkManager = previous; }
+    } restore;
+    io::networkManager = &manager;
+    std::string result;
+    io::mainConsole->execute("NetworkableInfo.createNewInfo ServerKitInfo\n"
+                             "ObjectTemplate.create HandFireArms ServerKitRifle\n"
+                             "ObjectTemplate.networkableInfo ServerKitInfo\n"
+                             "ObjectTemplate.create Kit ServerKit\n"
+                             "ObjectTemplate.addTemplate ServerKitRifle\n"
+                             "ObjectTemplate.networkableInfo ServerKitInfo\n",
+                             result, EFNone);
+    world::IObjectTemplate* kitTemplate = world::objectTemplateManager->getTemplateByName("ServerKit");
+    ASSERT_NE(kitTemplate, nullptr);
+    world::IObject* kit = world::getGameServer()->createObjectOnAllClients(kitTemplate, Vec3(), Vec3());
+    ASSERT_NE(kit, nullptr);
+    world::IObject* rifle = kit->getFirstChild();
+    ASSERT_NE(rifle, nullptr);
+    world::Networkable* networkable = world::networkableOf(rifle);
+    ASSERT_NE(networkable, nullptr);
+    EXPECT_NE(networkable->getNetworkId(), 0);
+    EXPECT_EQ(manager.getObject(networkable->getNetworkId()), rifle);
 }
 
 } // namespace

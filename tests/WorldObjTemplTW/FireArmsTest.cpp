@@ -905,6 +905,29 @@ TEST_F(HandFireArmsTest, TheSpreadGrowsWithTurningScaledByStance)
     EXPECT_FLOAT_EQ(loose->getDeviation(), 0.2f);
 }
 
+TEST_F(HandFireArmsTest, TheSoldiersInputTicksGrowTheActiveWeaponsSpreadWhileHeMoves)
+{
+    HandFireArms* w = hand(handTemplate("Moving", {"ObjectTemplate.itemIndex 3", "ObjectTemplate.setSpeedDev 10 1 1 0.5"}));
+    TWSoldier* soldier = createSoldier();
+    ASSERT_TRUE(soldier->addItem(w, 3));
+    soldier->enableItemDirect(3);
+    auto step = [&](float throttle) {
+        io::PlayerInput input;
+        input.setInputBit(uint32_t(io::PIThrottle), true);
+        input.setInput(io::PIThrottle, throttle);
+        soldier->handlePlayerInput(nullptr, &input, c_gunTick);
+    };
+    // Each moving tick adds the throttle factor less the recovery; standing still recovers.
+    for (float expected : {0.5f, 1.0f, 1.5f}) {
+        step(1.0f);
+        EXPECT_FLOAT_EQ(w->getSpeedDeviation(), expected);
+        EXPECT_FLOAT_EQ(w->getDeviation(), expected);
+    }
+    step(0.0f);
+    EXPECT_FLOAT_EQ(w->getDeviation(), 1.0f);
+    soldier->removeItemObject(w);
+}
+
 TEST_F(HandFireArmsTest, PickingUpAndDroppingSetTheOwner)
 {
     HandFireArms* w = hand(handTemplate("Owned"));

@@ -645,3 +645,17 @@ TEST_F(ItemTest, ASoldiersActiveKitPartThrustsOnHisInput)
     soldier->handlePlayerInput(nullptr, &input, 1.0f / 30.0f);
     EXPECT_EQ(soldier->getActiveKitParts()[0]->getState(), ActiveKitPart::APSThrusting);
 }
+
+TEST_F(ItemTest, TheSoldiersKitDampingIsTheSmallestOfHisActiveKitParts)
+{
+    TWSoldier* bare = createSoldier(Vec3(0, 50, 20));
+    EXPECT_FLOAT_EQ(bare->getKitDamping(), 1.0f);
+    itemCreate("ActiveKitPart", "SoftPack", {"ObjectTemplate.boneName \"Bip01 Spine2\"", "ObjectTemplate.damping 0.8"});
+    itemCreate("ActiveKitPart", "SofterPack", {"ObjectTemplate.boneName \"Bip01 Spine1\"", "ObjectTemplate.damping 0.5"});
+    itemCreate("Kit", "SoftKit", {"ObjectTemplate.addTemplate SoftPack", "ObjectTemplate.addTemplate SofterPack"});
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    soldier->addKitByName("SoftKit");
+    ASSERT_EQ(soldier->getActiveKitParts().size(), 2u);
+    m_objects.push_back(objectManager->getAllObjects()[uint32_t(soldier->getKitId())]);
+    EXPECT_FLOAT_EQ(soldier->getKitDamping(), 0.5f);
+}
