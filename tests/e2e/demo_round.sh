@@ -3,7 +3,8 @@
 # tickets, Alice (team 1, the assault kit) and Bob (team 2, the sentry kit)
 # are made on the server's console, choose their groups and kits and spawn a
 # second later on the plateau, each at his group's spawn point lifted one
-# unit; the event log records the round, the spawns and the kits, and a
+# unit; the event log records the round, the spawns and the kits (Alice's
+# spawn point lies in DemoPoint, which she takes at once), and a
 # console kill sends Alice back to her camera: her death is scored, then
 # her soldier's armor is destroyed.
 set -u
@@ -58,9 +59,10 @@ events=$(awk -F'"' '/<tw:event / { name = $2; line = name; next }
     (name == "scoreEvent" && /name="score_type"/) || (name == "pickupKit" && /name="kit"/) {
         sub(/.*">/, ""); sub(/<.*/, ""); line = line " " $0; next }
     /<\/tw:event>/ { print line; name = "" }' "$root"/mods/Halvo/Logs/ev_*.xml)
-check "event log" "roundInit 100 100
+check "event log" "roundInit 10 10
 spawnEvent
 pickupKit DemoKit
+scoreEvent FlagCapture
 spawnEvent
 pickupKit DemoSentryKit
 scoreEvent Death
