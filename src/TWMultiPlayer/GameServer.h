@@ -520,6 +520,42 @@ public:
     float getPreRoundCountdown() const { return m_round.startCountdown; }
     float getWaveTimer() const { return m_waveTimer; }
 
+    // ---- round end (ServerRoundEnd.cpp) ----
+    // A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
+    struct CampaignState {
+        int32_t score = 0;
+        int32_t scoreBeforeRound = 0;
+        int32_t mission = 0;
+        bool failed = false;
+        float progress = 0.0f;
+    };
+    // Game-logic tick step 1: true when reaching the minimum restarted the map.
+    bool checkMinimumPlayers();
+    // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
+    void restartMap();
+    // Clocks and flags of a new round, state 3; the clients get the round status.
+    void roundReset();
+    // A draw now, and the next round end behaves like the last round.
+    void endRoundNow();
+    // Time limit, score limit, a third value kept for others, player limit; the clients are told.
+    void setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers);
+    // Rounds left 1 or fewer (never for the endless -1), or a forced map change.
+    bool isLastRound() const;
+    void setForceMapChange(bool on) { m_roundEnd.forceMapChange = on; }
+    bool getForceMapChange() const { return m_roundEnd.forceMapChange; }
+    float getBleedTimer(int32_t team) const { return team == 1 || team == 2 ? m_bleedTimer[team - 1] : 0.0f; }
+    float getRestartCountdown() const { return m_round.restartCountdown; }
+    bool isRestartRequested() const { return m_roundEnd.restartRequested; }
+    CampaignState& campaign() { return m_roundEnd.campaign; }
+    int32_t getObjectivePool(int32_t team) const
+    {
+        return team == 1 || team == 2 ? m_roundEnd.objectivePool[team - 1] : 0;
+    }
+    // The game status event to every connection (status 5 with the reconnect password and the mod).
+    void sendGameStatus(uint8_t status, const std::string& password = std::string(), const std::string& mod = std::string());
+    // Every player's end-of-round statistics to the ready clients.
+    void sendStatistics();
+
     // ---- shot queries (ServerShotQueries.cpp) ----
     // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
     void installShotQueries();
@@ -723,6 +759,38 @@ private:
     void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
     // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
     void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
+
+    // ---- round end ----
+    void roundOverTick(float dt);
+    void objectivePoolTick();
+    void waveTestTick();
+    void bleedTick(float dt);
+    void objectiveCompletionTick();
+    void roundEndDecision();
+    float ticketFractionOf(int32_t team);
+    void campaignResult(int32_t winner, int32_t victoryType);
+    void endOfRoundCleanUp();
+    void announceRestart();
+    void restartProgram();
+    void countPlaces();
+    void resetGhostsForRestart();
+    void loseObjectiveTickets(int32_t team);
+    void balanceTeams(IPlayer* player);
+    struct RoundEndState {
+        bool forceMapChange = false;
+        bool endOfRoundPending = true;
+        bool statisticsPending = true;
+        bool lastRound = false;
+        bool restartRequested = false;
+        int32_t objectivePool[2] = {0, 0};
+        int32_t ticketsLostPerDeath = 1;
+        // Per minute, while a team has neither spawn points nor living soldiers.
+        float ticketLossNoSpawn = 1000.0f;
+        int32_t limitsThird = 0;
+        std::string nextMod;
+        CampaignState campaign;
+    };
+    RoundEndState m_roundEnd;
 
     uint32_t m_ticketsPerTeam[2] = {0, 0};
     float m_ticketLossValue[2] = {0.0f, 0.0f};

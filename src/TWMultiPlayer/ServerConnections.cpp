@@ -359,8 +359,7 @@ bool GameServer::sendEventTo(int32_t connectionId, GameEvent& event)
 void GameServer::setRoundState(int32_t state)
 {
     setState(state);
-    GEGameStatus status{uint8_t(state)};
-    sendEventToAll(status, false);
+    sendGameStatus(uint8_t(state));
 }
 
 void GameServer::sendRoundStatus()
