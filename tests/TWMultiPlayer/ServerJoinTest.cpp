@@ -990,3 +990,67 @@ TEST_F(ServerJoinTest, AKickVoteWhoseTargetLeavesEndsOnce)
     EXPECT_FALSE(m_server->findVote(world::VTKick, 0)->isActive());
     EXPECT_EQ(countVoteTestLines(capture, DTWarning, "player not found"), 1u);
 }
+
+// Rounds over the wire: the second ready client reaches the minimum and
+// restarts the map, each connection's ghosting goes off until its client
+// has the new round; the round states reach both clients in the same order,
+// and the last round announces the restart with its password and mod before
+// the round-over status, then closes both connections with reason 25.
+TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWithARestart)
+{
+    ASSERT_TRUE(m_started);
+    m_server->setModName("Halvo");
+    m_server->setTimeBeforeRestartMap(1.0f);
+    WireClient& a = addClient();
+    WireClient& b = addClient();
+    join(a, "Alice");
+    EXPECT_FALSE(m_server->round().minimumReached);
+    MessageCapture capture;
+    join(b, "Bob");
+    EXPECT_TRUE(m_server->round().minimumReached);
+    for (WireClient* client : {&a, &b}) {
+        const std::string conn = "conn:" + std::to_string(int(client->id()));
+        EXPECT_TRUE(capture.contains(DTLog, conn + " Ghosting is disabled")) << conn;
+        EXPECT_TRUE(capture.contains(DTLog, conn + " Ghosting is enabled")) << conn;
+        EXPECT_TRUE(m_server->getConnection(client->id())->isGhostingEnabled()) << conn;
+        auto enable = client->all<GEEnableGhosting>(GameEventType::GEEnableGhosting);
+        ASSERT_EQ(enable.size(), 1u) << conn;
+        EXPECT_EQ(int32_t(enable[0]->value), networkManager->getDescriptors().empty()
+                                                  ? -1
+                                                  : int32_t(networkManager->getDescriptors().rbegin()->first));
+    }
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+
+    m_server->setNrOfRounds(1);
+    m_server->endRoundNow();
+    run(45);
+    auto statuses = [](const WireClient& client) {
+        std::vector<int> list;
+        for (const GEGameStatus* status : client.all<GEGameStatus>(GameEventType::GEGameStatus))
+            list.push_back(status->status);
+        return list;
+    };
+    auto restartOf = [](const WireClient& client) -> const GEGameStatus* {
+        for (const GEGameStatus* status : client.all<GEGameStatus>(GameEventType::GEGameStatus))
+            if (status->status == c_gameStatusRestart)
+                return status;
+        return nullptr;
+    };
+    const std::vector<int> tail = {3, 1, 2, 5, 2};
+    for (WireClient* client : {&a, &b}) {
+        std::vector<int> seen = statuses(*client);
+        // The restart's second announcement may not leave before the connection closes.
+        if (!seen.empty() && seen.back() == 5)
+            seen.pop_back();
+        ASSERT_GE(seen.size(), tail.size());
+        EXPECT_EQ(std::vector<int>(seen.end() - tail.size(), seen.end()), tail) << "conn:" << int(client->id());
+        const GEGameStatus* restart = restartOf(*client);
+        ASSERT_NE(restart, nullptr);
+        EXPECT_EQ(std::string(restart->modName), "Halvo");
+        EXPECT_EQ(std::string(restart->reconnectPassword, 4), m_server->getReconnectPassword());
+        EXPECT_EQ(client->closedWith, 25);
+    }
+    EXPECT_EQ(m_server->getReconnectSlots(), 2);
+    EXPECT_TRUE(m_server->isRestartRequested());
+    EXPECT_EQ(m_server->getConnectionCount(), 0u);
+}
