@@ -242,7 +242,14 @@ public:
     // A dedicated server never plays a single-player game, whatever the setting says.
     int getGameMode() const override { return m_dedicated && m_gameMode == GMSingle ? GMServer : m_gameMode; }
     LevelRecord getFollowingLevel() const override { return getNextLevel(true); }
-    void saveCurrentServerSettings() override { saveServerSettings(m_serverSettings); }
+    // The save's reload clears the process's dedicated flag, which content
+    // sets only at start-up: the running server stays what it is.
+    void saveCurrentServerSettings() override
+    {
+        const bool dedicated = m_dedicated;
+        saveServerSettings(m_serverSettings);
+        m_dedicated = dedicated;
+    }
     // --- end of start-up, frame loop and restart ---
 
     // The command line: a parser with every option registered, and the

@@ -358,6 +358,7 @@ void GameServer::announceRestart()
 void GameServer::restartProgram()
 {
     IGameApplication* app = getGameApplication();
+    const bool dedicated = app != nullptr && app->isDedicatedServer();
     if (app != nullptr)
         app->saveCurrentServerSettings();
     const std::string password = getReconnectPassword();
@@ -367,7 +368,7 @@ void GameServer::restartProgram()
         ids.push_back(entry.first);
     for (uint8_t id : ids)
         closeConnection(id, c_closeServerRestart, "");
-    std::string arguments = app != nullptr && app->isDedicatedServer() ? "" : "+hostServer 1";
+    std::string arguments = dedicated ? "" : "+hostServer 1";
     if (!password.empty())
         arguments += std::string(arguments.empty() ? "" : " ") + "+reconnectPassword " + password +
                      " +reconnectSlots " + std::to_string(m_reconnectSlots);

@@ -14,6 +14,7 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -91,6 +92,33 @@ protected:
     halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
     bool m_ownScores = false;
     GameServer* m_server = nullptr;
+};
+
+// A single-player game's application: the campaign's rules apply.
+class RoundRulesSingleApp final : public tovi::tw::IGameApplication {
+public:
+    RoundRulesSingleApp() { tovi::tw::setGameApplication(this); }
+    virtual ~RoundRulesSingleApp() { tovi::tw::setGameApplication(nullptr); }
+    bool isDedicatedServer() const override { return false; }
+    std::string getReadPath(const std::string& name) override { return name; }
+    std::string getWritePath(const std::string& name) override { return name; }
+    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
+    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_level; }
+    const std::string& getCurrentModName() const override { return m_level.mod; }
+    int getGamePlayMode() const override { return tovi::tw::GPM_CQ; }
+    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
+    int getServerContentCheck() const override { return 0; }
+    void loadAdminSettings() override {}
+    void onRemoteAdminEnabled(const std::string&) override {}
+    void onRemoteAdminDisabled() override {}
+    void applyBloodSetting() override {}
+    void limitNameTagDistance(float, float) override {}
+    int getGameMode() const override { return tovi::tw::GMSingle; }
+
+private:
+    std::vector<tovi::tw::LevelRecord> m_maps;
+    tovi::tw::LevelRecord m_level{"Demo", tovi::tw::GPM_CQ, "Halvo"};
+    tovi::tw::ServerSettings m_settings;
 };
 
 } // namespace
@@ -378,4 +406,44 @@ TEST_F(RoundRulesTest, ObjectivePoolsLoseTicketsOnDeathOnlyForTheSideThatPaysThe
     EXPECT_EQ(m_server->getObjectivePool(1), before > 0 ? before - 1 : 0);
     play(1);
     EXPECT_EQ(tickets(1), m_server->getObjectivePool(1)) << "the pool sets the team's tickets";
+}
+
+// A campaign mission: a won round raises the score by the victory type, a
+// lost one lowers it by twice that; the mission's bounds cap and fail it.
+TEST_F(RoundRulesTest, ACampaignRoundMovesTheScoreWithinTheMissionsBounds)
+{
+    ASSERT_NE(m_server, nullptr);
+    RoundRulesSingleApp app;
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    world::playerManager->setLocalPlayer(world::playerManager->getPlayerById(alice->getId()));
+    GameServer::CampaignState& campaign = m_server->campaign();
+    campaign.mission = 1;
+    campaign.score = 4;
+    m_server->setCurrentNumberOfTickets(2, 0);
+    play(1);
+    ASSERT_EQ(world::scoreManager->getVictoryType(), 3);
+    EXPECT_EQ(campaign.scoreBeforeRound, 4);
+    EXPECT_EQ(campaign.score, 5) << "4 + 3 capped at mission 1's 5";
+    EXPECT_FLOAT_EQ(campaign.progress, 1.0f);
+    EXPECT_FALSE(campaign.failed);
+    EXPECT_FALSE(m_server->isRestartRequested());
+
+    // The replayed round starts from the score before it; a total loss fails mission 1.
+    m_server->restartMap();
+    EXPECT_EQ(campaign.score, 4);
+    play(1);
+    m_server->setCurrentNumberOfTickets(1, 0);
+    play(1);
+    EXPECT_EQ(world::scoreManager->getWinningTeam(), 2);
+    EXPECT_EQ(campaign.score, 4 - 6);
+    EXPECT_FALSE(campaign.failed) << "-2 is mission 1's lower bound";
+    EXPECT_FLOAT_EQ(campaign.progress, 0.0f);
+    m_server->restartMap();
+    campaign.mission = 0;
+    play(1);
+    m_server->setCurrentNumberOfTickets(1, 0);
+    play(1);
+    EXPECT_EQ(campaign.score, 4) << "outside a campaign nothing moves";
+    world::playerManager->setLocalPlayer(nullptr);
 }

@@ -48,7 +48,10 @@ check "round stats" "1 3 10 0" "$(awk '/<tw:winningteam>|<tw:victorytype>|<tw:te
 # About ten seconds from the round's start to its statistics.
 seconds=$(awk -F'"' '/<tw:event name="roundInit"/ { start = $4 } /<tw:roundstats / { print int($2 - start + 0.5) }' $events)
 [ -n "$seconds" ] && [ "$seconds" -ge 9 ] && [ "$seconds" -le 12 ] || check "seconds to the round's end" "about 10" "$seconds"
-has_lines "debug log" "$log" "Next mod: Halvo" "Reconnect password ****"
+# The saved settings leave the server dedicated: no "+hostServer 1".
+has_lines "debug log" "$log" "Next mod: Halvo" "Reconnect password ****" \
+    "*** restartHalvo +reconnectPassword **** +reconnectSlots 0"
+check "password never logged" "" "$(grep -aE '[Rr]econnect ?[Pp]assword:? [0-9]' "$log" "$root.out" "$root.err")"
 check "no error or assertion" "" "$(faults "$log" "$root.out" "$root.err" | head -5)"
 
 [ "$fail" -eq 0 ] && echo "ok"
