@@ -264,9 +264,12 @@ public:
     // Remote players keep at most c_keptActions buffered actions.
     void trimActionBuffers();
 
-    // Round state; setting it tells every connection (none yet).
+    // Round state; setting it tells every connection (sendGameStatus).
     int32_t getRoundState() const { return m_gameState; }
     void setRoundState(int32_t state);
+    // GEGameStatus to every connection; a restart (5) carries the reconnect
+    // password (4 characters) and the next mod (31).
+    void sendGameStatus(int32_t status, const std::string& reconnectPassword = "", const std::string& mod = "");
     int32_t getServerFrame() const { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
     uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }

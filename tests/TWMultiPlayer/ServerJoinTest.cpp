@@ -990,3 +990,46 @@ TEST_F(ServerJoinTest, AKickVoteWhoseTargetLeavesEndsOnce)
     EXPECT_FALSE(m_server->findVote(world::VTKick, 0)->isActive());
     EXPECT_EQ(countVoteTestLines(capture, DTWarning, "player not found"), 1u);
 }
+
+// ---- round events to the clients ----
+
+namespace {
+
+// The round events a client received, in order, as "status N" and "score K P" lines.
+std::vector<std::string> eventsRoundLines(const WireClient& client)
+{
+    std::vector<std::string> lines;
+    for (const auto& event : client.received)
+        if (event->getType() == GameEventType::GEGameStatus) {
+            const auto& status = static_cast<const GEGameStatus&>(*event);
+            lines.push_back("status " + std::to_string(status.status) +
+                            (status.status == c_gameStatusRestart
+                                 ? std::string(" ") + status.reconnectPassword + " " + status.modName
+                                 : std::string()));
+        } else if (event->getType() == GameEventType::GEScoreMsg) {
+            const auto& score = static_cast<const GEScoreMsg&>(*event);
+            lines.push_back("score " + std::to_string(score.kind) + " " + std::to_string(score.playerId));
+        }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    alice.received.clear();
+    bob.received.clear();
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    run(2);
+    m_server->sendGameStatus(c_gameStatusRestart, "0427", "Halvo");
+    m_server->setRoundState(GameServer::c_roundStateOver);
+    run();
+    const std::vector<std::string> expected{"status 1", "status 5 0427 Halvo", "status 2"};
+    EXPECT_EQ(eventsRoundLines(alice), expected);
+    EXPECT_EQ(eventsRoundLines(bob), expected);
+}
