@@ -1033,3 +1033,100 @@ TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
     EXPECT_EQ(eventsRoundLines(alice), expected);
     EXPECT_EQ(eventsRoundLines(bob), expected);
 }
+
+TEST_F(ServerJoinTest, EveryScoreMessageReachesBothReadyClientsInOrderButNoneForASelfVictim)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    WireClient& waiting = addClient(); // never acknowledges the databases
+    run();
+    world::IPlayer* a = m_server->getPlayer(alice.id());
+    world::IPlayer* b = m_server->getPlayer(bob.id());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (WireClient* client : {&alice, &bob, &waiting})
+        client->received.clear();
+    m_server->scoreEvent(a, world::STKill, b, 77, 3);
+    m_server->scoreEvent(b, world::STDeath, nullptr, -1, 0);
+    run(1);
+    m_server->scoreEvent(a, world::STTK, a, -1, 0);
+    m_server->scoreEvent(b, world::STFlagCapture, nullptr, -1, 0);
+    m_server->triggerObjectSpawner(3);
+    run();
+    const std::string ida = std::to_string(alice.id());
+    const std::string idb = std::to_string(bob.id());
+    const std::vector<std::string> expected{"score 3 " + ida, "score 4 " + idb, "score 0 " + idb};
+    EXPECT_EQ(eventsRoundLines(alice), expected);
+    EXPECT_EQ(eventsRoundLines(bob), expected);
+    auto kills = bob.all<GEScoreMsg>(GameEventType::GEScoreMsg);
+    ASSERT_FALSE(kills.empty());
+    EXPECT_EQ(kills[0]->victimId, bob.id());
+    EXPECT_EQ(kills[0]->templateId, 77u);
+    EXPECT_EQ(kills[0]->value, 3);
+    auto triggers = alice.all<GETriggerObjectSpawner>(GameEventType::GETriggerObjectSpawner);
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0]->value, 3);
+    EXPECT_TRUE(eventsRoundLines(waiting).empty()) << "only ready clients hear scores";
+    EXPECT_TRUE(waiting.all<GETriggerObjectSpawner>(GameEventType::GETriggerObjectSpawner).empty());
+}
+
+TEST_F(ServerJoinTest, RoundStatisticsTravelAtMostTenEntriesAnEvent)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    join(alice, "Alice", 1);
+    TWPlayer* a = TWPlayer::from(m_server->getPlayer(alice.id()));
+    ASSERT_NE(a, nullptr);
+    for (int32_t i = 0; i < 25; ++i)
+        a->game().killsByWeapon[1000 + i] = uint16_t(i + 1);
+    a->game().shotsByWeapon = {{5, 40}, {6, 41}};
+    alice.received.clear();
+    m_server->sendStatistics();
+    run();
+    EXPECT_FALSE(m_server->isStatisticsPending());
+    auto kills = alice.all<GEStatsKills>(GameEventType::GEStatsKills);
+    ASSERT_EQ(kills.size(), 3u);
+    EXPECT_EQ(kills[0]->count, 9);
+    EXPECT_EQ(kills[1]->count, 9);
+    EXPECT_EQ(kills[2]->count, 4);
+    EXPECT_EQ(kills[1]->entries[0].templateId, 1010u);
+    EXPECT_EQ(kills[2]->entries[4].templateId, 1024u);
+    EXPECT_EQ(kills[2]->entries[4].number, 25);
+    EXPECT_EQ(kills[2]->playerId, alice.id());
+    auto shots = alice.all<GEStatsShots>(GameEventType::GEStatsShots);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->count, 1);
+    EXPECT_EQ(shots[0]->entries[1].number, 41);
+    EXPECT_TRUE(alice.all<GEStatsHits>(GameEventType::GEStatsHits).empty()) << "no entries, no event";
+}
+
+TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    TWPlayer* a = TWPlayer::from(m_server->getPlayer(alice.id()));
+    TWPlayer* b = TWPlayer::from(m_server->getPlayer(bob.id()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->setAlive(true);
+    b->setAlive(true);
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    run(1);
+    alice.received.clear();
+    // Bob's scope names Alice: the view asked for is Bob's own.
+    bob.send(GEScope(uint8_t(alice.id()), 0));
+    bob.send(GESuicide());
+    run();
+    EXPECT_TRUE(a->isAlive());
+    EXPECT_FALSE(b->isAlive());
+    auto scores = alice.all<GEScoreMsg>(GameEventType::GEScoreMsg);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0]->kind, uint32_t(world::STDeath));
+    EXPECT_EQ(scores[0]->playerId, bob.id());
+}
