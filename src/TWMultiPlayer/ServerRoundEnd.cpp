@@ -266,7 +266,6 @@ void GameServer::roundOverTick(float dt)
 {
     if (m_roundEnd.endOfRoundPending) {
         sendStatistics();
-        m_roundEnd.statisticsPending = false;
         if (EventLogger* log = openEventLog()) {
             log->logRoundStats(world::playerManager);
             log->endRound();
@@ -275,7 +274,7 @@ void GameServer::roundOverTick(float dt)
         m_roundEnd.lastRound = isLastRound();
         if (m_roundEnd.lastRound)
             announceRestart();
-        sendGameStatus(uint8_t(c_roundStateOver));
+        sendGameStatus(c_roundStateOver);
         countPlaces();
         m_roundEnd.endOfRoundPending = false;
     }
@@ -431,7 +430,7 @@ void GameServer::restartMap()
 void GameServer::roundReset()
 {
     setServerTicks(0);
-    m_roundEnd.statisticsPending = true;
+    setStatisticsPending(true);
     setRoundState(c_roundStatePreRound);
     sendRoundStatus();
     m_waveTimer = 0.0f;
