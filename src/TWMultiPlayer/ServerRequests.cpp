@@ -7,7 +7,6 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"

@@ -8,7 +8,6 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
