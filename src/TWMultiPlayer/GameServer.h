@@ -501,6 +501,8 @@ public:
     // victim ends there, else GEScoreMsg goes to the ready clients and the
     // score limit may end the round.
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
+    // GEFlagHolder to the ready clients.
+    void flagHolderChanged(IPlayer* player, bool pickedUp) override;
     // Each player's kills, shots and hits per weapon to the ready clients, ten entries an event.
     void sendStatistics();
     bool isStatisticsPending() const { return m_statisticsPending; }

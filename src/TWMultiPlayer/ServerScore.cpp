@@ -146,6 +146,14 @@ void GameServer::checkScoreLimit()
     setRoundState(c_roundStateOver);
 }
 
+void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp)
+{
+    if (player == nullptr)
+        return;
+    GEFlagHolder event(pickedUp, uint8_t(player->getId()));
+    sendEventToReady(event);
+}
+
 void GameServer::sendStatistics()
 {
     m_statisticsPending = false;

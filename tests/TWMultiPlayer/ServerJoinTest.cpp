@@ -1055,6 +1055,7 @@ TEST_F(ServerJoinTest, EveryScoreMessageReachesBothReadyClientsInOrderButNoneFor
     m_server->scoreEvent(a, world::STTK, a, -1, 0);
     m_server->scoreEvent(b, world::STFlagCapture, nullptr, -1, 0);
     m_server->triggerObjectSpawner(3);
+    m_server->flagHolderChanged(b, true);
     run();
     const std::string ida = std::to_string(alice.id());
     const std::string idb = std::to_string(bob.id());
@@ -1071,6 +1072,11 @@ TEST_F(ServerJoinTest, EveryScoreMessageReachesBothReadyClientsInOrderButNoneFor
     EXPECT_EQ(triggers[0]->value, 3);
     EXPECT_TRUE(eventsRoundLines(waiting).empty()) << "only ready clients hear scores";
     EXPECT_TRUE(waiting.all<GETriggerObjectSpawner>(GameEventType::GETriggerObjectSpawner).empty());
+    auto holders = alice.all<GEFlagHolder>(GameEventType::GEFlagHolder);
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_TRUE(holders[0]->pickedUp);
+    EXPECT_EQ(holders[0]->playerId, bob.id());
+    EXPECT_TRUE(waiting.all<GEFlagHolder>(GameEventType::GEFlagHolder).empty());
 }
 
 TEST_F(ServerJoinTest, RoundStatisticsTravelAtMostTenEntriesAnEvent)
