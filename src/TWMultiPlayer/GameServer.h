@@ -535,6 +535,9 @@ public:
     // The player's camera views from the object with that network id (mode
     // 17); no such object brings his earlier view back.
     void externalCamera(int32_t cameraObjectId, int32_t playerId);
+    // Every connection hears the object (a soldier spawned, a free camera after
+    // death) is now the player's default vehicle; nothing without a network id.
+    void announceDefaultVehicle(IPlayer* player, IObject* object);
     // Every ready client and, with a local player, this machine trigger the spawner at that index.
     void triggerObjectSpawner(int32_t index);
     bool getGameModeTest() const { return m_round.gameModeTest; }

@@ -1122,6 +1122,11 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     ASSERT_NE(b, nullptr);
     a->setAlive(true);
     b->setAlive(true);
+    // Bob sits in an object of his own, as in a soldier.
+    world::IObject* body = m_server->createObjectOnAllClients(
+        world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(), Vec3(), false, 0);
+    ASSERT_NE(body, nullptr);
+    b->setVehicle(body, -1);
     m_server->setRoundState(GameServer::c_roundStatePlaying);
     run(1);
     alice.received.clear();
@@ -1135,4 +1140,10 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     ASSERT_EQ(scores.size(), 1u);
     EXPECT_EQ(scores[0]->kind, uint32_t(world::STDeath));
     EXPECT_EQ(scores[0]->playerId, bob.id());
+    // The dead player's free camera is his default vehicle again, on every client.
+    auto seats = alice.all<GESetDefaultVehicle>(GameEventType::GESetDefaultVehicle);
+    ASSERT_EQ(seats.size(), 1u);
+    EXPECT_EQ(seats[0]->playerId, bob.id());
+    EXPECT_NE(seats[0]->vehicleId, 0);
+    EXPECT_EQ(seats[0]->vehicleId, networkIdOfObject(b->getFreeCamera()));
 }
