@@ -501,6 +501,8 @@ public:
     // victim ends there, else GEScoreMsg goes to the ready clients and the
     // score limit may end the round.
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
+    // GEFlagHolder to the ready clients.
+    void flagHolderChanged(IPlayer* player, bool pickedUp) override;
     // Each player's kills, shots and hits per weapon to the ready clients, ten entries an event.
     void sendStatistics();
     bool isStatisticsPending() const { return m_statisticsPending; }
@@ -533,6 +535,9 @@ public:
     // The player's camera views from the object with that network id (mode
     // 17); no such object brings his earlier view back.
     void externalCamera(int32_t cameraObjectId, int32_t playerId);
+    // Every connection hears the object (a soldier spawned, a free camera after
+    // death) is now the player's default vehicle; nothing without a network id.
+    void announceDefaultVehicle(IPlayer* player, IObject* object);
     // Every ready client and, with a local player, this machine trigger the spawner at that index.
     void triggerObjectSpawner(int32_t index);
     bool getGameModeTest() const { return m_round.gameModeTest; }

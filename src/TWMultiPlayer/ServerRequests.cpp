@@ -1,13 +1,13 @@
 // What a player asks of the server's game logic for himself: answering his
-// last team killer (forgive or punish), suicide, the external camera view,
-// and the object spawners triggered on every machine.
+// last team killer (forgive or punish), suicide, the external camera view;
+// and what every machine must hear of: a player's new default vehicle and
+// the object spawners triggered.
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -103,6 +103,15 @@ void GameServer::externalCamera(int32_t cameraObjectId, int32_t playerId)
         return;
     }
     m_savedCameraMode = mode;
+}
+
+void GameServer::announceDefaultVehicle(IPlayer* player, IObject* object)
+{
+    const uint16_t networkId = networkIdOfObject(object);
+    if (player == nullptr || networkId == 0)
+        return;
+    GESetDefaultVehicle event(uint8_t(player->getId()), networkId);
+    sendEventToAll(event, false);
 }
 
 void GameServer::triggerObjectSpawner(int32_t index)

@@ -8,7 +8,6 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
@@ -145,6 +144,14 @@ void GameServer::checkScoreLimit()
     world::scoreManager->setWinningTeam(uint8_t(winner));
     world::scoreManager->setVictoryType(1);
     setRoundState(c_roundStateOver);
+}
+
+void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp)
+{
+    if (player == nullptr)
+        return;
+    GEFlagHolder event(pickedUp, uint8_t(player->getId()));
+    sendEventToReady(event);
 }
 
 void GameServer::sendStatistics()

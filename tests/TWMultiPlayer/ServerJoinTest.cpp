@@ -1122,6 +1122,7 @@ TEST_F(ServerJoinTest, EveryScoreMessageReachesBothReadyClientsInOrderButNoneFor
     m_server->scoreEvent(a, world::STTK, a, -1, 0);
     m_server->scoreEvent(b, world::STFlagCapture, nullptr, -1, 0);
     m_server->triggerObjectSpawner(3);
+    m_server->flagHolderChanged(b, true);
     run();
     const std::string ida = std::to_string(alice.id());
     const std::string idb = std::to_string(bob.id());
@@ -1138,6 +1139,11 @@ TEST_F(ServerJoinTest, EveryScoreMessageReachesBothReadyClientsInOrderButNoneFor
     EXPECT_EQ(triggers[0]->value, 3);
     EXPECT_TRUE(eventsRoundLines(waiting).empty()) << "only ready clients hear scores";
     EXPECT_TRUE(waiting.all<GETriggerObjectSpawner>(GameEventType::GETriggerObjectSpawner).empty());
+    auto holders = alice.all<GEFlagHolder>(GameEventType::GEFlagHolder);
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_TRUE(holders[0]->pickedUp);
+    EXPECT_EQ(holders[0]->playerId, bob.id());
+    EXPECT_TRUE(waiting.all<GEFlagHolder>(GameEventType::GEFlagHolder).empty());
 }
 
 TEST_F(ServerJoinTest, RoundStatisticsTravelAtMostTenEntriesAnEvent)
@@ -1183,6 +1189,11 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     ASSERT_NE(b, nullptr);
     a->setAlive(true);
     b->setAlive(true);
+    // Bob sits in an object of his own, as in a soldier.
+    world::IObject* body = m_server->createObjectOnAllClients(
+        world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(), Vec3(), false, 0);
+    ASSERT_NE(body, nullptr);
+    b->setVehicle(body, -1);
     m_server->setRoundState(GameServer::c_roundStatePlaying);
     run(1);
     alice.received.clear();
@@ -1196,4 +1207,10 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     ASSERT_EQ(scores.size(), 1u);
     EXPECT_EQ(scores[0]->kind, uint32_t(world::STDeath));
     EXPECT_EQ(scores[0]->playerId, bob.id());
+    // The dead player's free camera is his default vehicle again, on every client.
+    auto seats = alice.all<GESetDefaultVehicle>(GameEventType::GESetDefaultVehicle);
+    ASSERT_EQ(seats.size(), 1u);
+    EXPECT_EQ(seats[0]->playerId, bob.id());
+    EXPECT_NE(seats[0]->vehicleId, 0);
+    EXPECT_EQ(seats[0]->vehicleId, networkIdOfObject(b->getFreeCamera()));
 }
