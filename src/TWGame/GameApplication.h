@@ -72,6 +72,15 @@ public:
     // The content checksums stored for the mod on the current level ("game.addContentCrc32").
     virtual std::vector<uint32_t> getContentCrcs(const std::string&) const { return {}; }
 
+    // The end of a server's last round. The game mode (TWGameMode) says
+    // whether rounds are played over the network; the next level's mod
+    // names the restart; the settings are saved before it. The restart runs
+    // at the end of the frame: the game that asks for it is torn down by it.
+    virtual int getGameMode() const { return GMServer; }
+    virtual LevelRecord getFollowingLevel() const { return getCurrentLevel(); }
+    virtual void saveCurrentServerSettings() {}
+    virtual void requestRestart(const std::string& /*arguments*/, const std::string& /*mod*/) {}
+
 protected:
     ~IGameApplication() = default;
 };
