@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Math/Mat4.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
@@ -293,6 +294,14 @@ public:
     uint32_t getReplayCount() const { return m_replays; }
     const std::vector<int32_t>& getObjectActions() const { return m_objectActions; }
 
+    // ---- the temporary exit camera (ClientExitCamera.cpp) ----
+    // Leaving a vehicle stores for how long (0 or less: none) and from where
+    // the camera keeps looking; GESetTempCamera shows it, GESetDefaultVehicle drops it.
+    void setExitCamera(float time, const kov2::Mat4& transform);
+    float getExitCameraTime() const { return m_exitCameraTime; }
+    // The first camera of the object's vehicle shows the stored view; the time is spent either way.
+    void applyExitCamera(uint16_t networkId);
+
     // Called between the attempts of a connect instead of blocking in the
     // transport (tests run the in-process server in it); null: block.
     void setConnectWait(std::function<void()> wait) { m_connectWait = std::move(wait); }
@@ -411,6 +420,10 @@ private:
     bool m_predictedSoldier = false;
     uint32_t m_replays = 0;
     std::vector<int32_t> m_objectActions;
+
+    // ---- the temporary exit camera ----
+    float m_exitCameraTime = -1.0f;
+    kov2::Mat4 m_exitCameraTransform = kov2::Mat4::identity();
 };
 
 } // namespace tovi::tw
