@@ -19,7 +19,12 @@
 
 namespace tovi::tw {
 
-IGame* getCurrentGame() { return theSetup != nullptr ? theSetup->getGame() : nullptr; }
+// The application's game; without an application, the engine's current one.
+IGame* getCurrentGame()
+{
+    IGame* game = theSetup != nullptr ? theSetup->getGame() : nullptr;
+    return game != nullptr ? game : kov2::world::getCurrentGame();
+}
 
 namespace {
 
@@ -117,12 +122,21 @@ auto s_maxAllowedConnectionType = consoleInstanceProperty(
 
 // Remote administration.
 ConsoleObjectScope s_adminCredentialsScope("Admin", c_fullAccess, CSFSecretArguments);
-auto s_enableRemoteAdmin = consoleInstanceCommand(methods(), "enableRemoteAdmin", &anyGame,
-                                                  [](world::IGameRemoteAdministration&, const std::string& password) {
-                                                      theSetup->enableRemoteAdmin(password);
-                                                  });
-auto s_disableRemoteAdmin = consoleInstanceCommand(methods(), "disableRemoteAdmin", &anyGame,
-                                                   [](world::IGameRemoteAdministration&) { theSetup->disableRemoteAdmin(); });
+// The application keeps a copy for its admin settings file and hands it on to the game.
+auto s_enableRemoteAdmin = consoleInstanceCommand(
+    methods(), "enableRemoteAdmin", &anyGame, [](world::IGameRemoteAdministration& g, const std::string& password) {
+        if (theSetup != nullptr)
+            theSetup->enableRemoteAdmin(password);
+        else if (password.size() <= Game::c_maxRemoteAdminPassword)
+            g.enableRemoteAdmin(password);
+    });
+auto s_disableRemoteAdmin =
+    consoleInstanceCommand(methods(), "disableRemoteAdmin", &anyGame, [](world::IGameRemoteAdministration& g) {
+        if (theSetup != nullptr)
+            theSetup->disableRemoteAdmin();
+        else
+            g.disableRemoteAdmin();
+    });
 ConsoleObjectScope s_afterCredentialsScope("Admin", c_endUserAccess);
 auto s_execRemoteCommand = consoleInstanceCommand(
     methods(), "execRemoteCommand", &client, [](GameClient& c, const std::string& line) { return c.execRemoteCommand(line); });

@@ -1,10 +1,6 @@
 // The game server's administration: the votes' settings, kicks and bans by
 // id or name, the tagged player, the transport's address ban list and the
 // remote commands of remote administrators.
-#include <string_view>
-
-#include "Engine/Core/ConsoleMethod.h"
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
@@ -12,6 +8,7 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 
 namespace tovi::tw {
@@ -21,25 +18,6 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
-
-// The line as the audit trail keeps it: the arguments of a command that
-// takes credentials show as "****", so a password sent to change a
-// password never reaches the log.
-std::string auditedLine(const std::string& line)
-{
-    const size_t begin = line.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return line;
-    size_t end = line.find_first_of(" \t", begin);
-    if (end == std::string::npos)
-        end = line.size();
-    const std::string_view word = std::string_view(line).substr(begin, end - begin);
-    const size_t dot = word.find('.');
-    if (dot == std::string_view::npos ||
-        !ConsoleMethodRegistry::instance().hasSecretArguments(word.substr(0, dot), word.substr(dot + 1)))
-        return line;
-    return line.substr(0, end) + " ****";
-}
 
 void saveBans()
 {
@@ -179,7 +157,7 @@ void GameServer::banPlayerByName(const std::string& name, const std::string& dur
 void GameServer::runRemoteCommand(const std::string& command)
 {
     // The audit trail is written whatever the quiet switches say.
-    const std::string line = "Executing remote command: " + auditedLine(command);
+    const std::string line = "Executing remote command: " + shownRemoteCommand(command);
     if (IGameApplication* app = getGameApplication())
         app->writeAuditLine(line);
     else
