@@ -19,12 +19,8 @@
 
 namespace tovi::tw {
 
-// The application's game; without an application, the engine's current one.
-IGame* getCurrentGame()
-{
-    IGame* game = theSetup != nullptr ? theSetup->getGame() : nullptr;
-    return game != nullptr ? game : kov2::world::getCurrentGame();
-}
+// The application's game; without an application (tools, tests), the engine's current one.
+IGame* getCurrentGame() { return theSetup != nullptr ? theSetup->getGame() : kov2::world::getCurrentGame(); }
 
 namespace {
 
