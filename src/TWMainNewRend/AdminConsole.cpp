@@ -86,7 +86,7 @@ auto friendlyFireProperty(const char* name, float RoundSettings::*field)
 ConsoleObjectScope s_scope("Admin", c_endUserAccess);
 
 auto s_toggleGamePause =
-    consoleInstanceCommand(methods(), "toggleGamePause", &setup, [](Setup& s) { s.toggleGamePause(false); });
+    consoleInstanceCommand(methods(), "toggleGamePause", &setup, [](Setup& s) { s.toggleGamePause(true); });
 auto s_spawnDelayPenaltyForTK = roundVariable("spawnDelayPenaltyForTK", &RoundSettings::spawnDelayPenaltyForTK);
 auto s_nrOfTKToKick = consoleInstanceProperty(
     methods(), "nrOfTKToKick", &gameServer, [](GameServer& s) { return s.round().nrOfTKToKick; },

@@ -1060,7 +1060,12 @@ TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
     halvo::test::runQuiet("admin.serverMessage " + std::string(70, 'm'));
     halvo::test::runQuiet("admin.kickPlayerByName bEN");
     halvo::test::runQuiet("admin.kickPlayerByName Nobody");
+    m_server->kickPlayer(1, "be nice"); // queued twice: the second finds the connection gone
     run(150);
+    EXPECT_TRUE(capture.contains(DTWarning, "vuq: setting kick reason for player 1"));
+    EXPECT_TRUE(capture.contains(DTWarning, "about to kick player with message: \"be nice\""));
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "about to kick player with message: \"be nice\""), 1);
     auto fragments = ann.all<GEChatFragment>(GameEventType::GEChatFragment);
     ASSERT_FALSE(fragments.empty());
     EXPECT_EQ(fragments.front()->totalLength, 63u) << "63 characters at most";
