@@ -22,6 +22,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
 
@@ -262,8 +263,14 @@ bool GameClient::handleGameEvent(GameEvent* event)
     case T::GEHandlePickup: handlePickup(*static_cast<GEHandlePickup*>(event)); break;
     case T::GEPlayerStateCode: {
         const uint32_t code = static_cast<GEPlayerStateCode*>(event)->code;
-        // Code 0 is the soldier's own state operation, which comes with the soldier's client logic.
-        if (code == 1 && world::playerManager != nullptr && world::playerManager->getActivePlayer() != nullptr)
+        TWPlayer* active = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getActivePlayer()
+                                                                          : nullptr);
+        if (active == nullptr)
+            break;
+        // Code 0: the player hit something; his soldier shows it.
+        if (auto* soldier = dynamic_cast<world::TWSoldier*>(active->getBodyObject()); code == 0 && soldier != nullptr)
+            soldier->showHitIndication();
+        if (code == 1)
             m_hudTimer = 1.0f;
         break;
     }

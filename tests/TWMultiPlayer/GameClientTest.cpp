@@ -4,6 +4,7 @@
 // reports that end the connection and the status texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -888,4 +889,32 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
     }
     for (world::IObject* object : {soldier, other, kit, item, camera})
         m_server->destroyObject(object);
+}
+
+// The console's votes and team-kill responses go out only while connected, as
+// GEVote with the type and target and GEPlayerStateCode 2 or 3; a target that
+// does not fit the event's byte is refused, not wrapped onto another.
+TEST_F(GameClientTest, VoteAndTeamKillRequestsGoToTheServerWhileConnected)
+{
+    ASSERT_TRUE(m_started);
+    EXPECT_FALSE(m_client->voteMap(1));
+    EXPECT_FALSE(m_client->tkForgive());
+    ASSERT_TRUE(connect());
+    run(3);
+    MessageCapture capture;
+    EXPECT_FALSE(m_client->voteMap(256));
+    EXPECT_FALSE(m_client->voteKickPlayer(-1));
+    EXPECT_TRUE(m_client->voteKickTeamPlayer(3));
+    EXPECT_TRUE(m_client->tkForgive());
+    EXPECT_TRUE(m_client->tkPunish());
+    run(5);
+    auto received = [&](const std::string& text) {
+        const std::vector<std::string> lines = capture.texts(DTLog);
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(" R_GE:") != std::string::npos && line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(received("GEVote VoteType:2 voteItem 3"), 1);
+    EXPECT_EQ(received("GEVote"), 1);
+    EXPECT_EQ(received("GENone"), 2) << "the player-state event has no name of its own";
 }
