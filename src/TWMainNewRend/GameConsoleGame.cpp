@@ -28,6 +28,9 @@ ConsoleObjectScope s_endUserScope("Game", c_endUserAccess);
 auto s_listPlayers = consoleInstanceCommand(endUser(), "listPlayers", &game, [](Game& g) { return g.listPlayers(); });
 auto s_listMaps = consoleInstanceCommand(endUser(), "listMaps", &game, [](Game& g) { return g.listMaps(); });
 // Votes and team-kill responses: the server's own player acts at once, a client asks the server.
+// The player-state codes a client sends to answer his last team killer.
+constexpr int32_t c_forgiveTeamKiller = 2;
+constexpr int32_t c_punishTeamKiller = 3;
 struct VoteRequest {
     bool (GameServer::*server)(int32_t);
     bool (GameClient::*client)(int32_t);
@@ -49,13 +52,13 @@ auto s_tkForgive = consoleInstanceCommand(endUser(), "TKForgive", &game, [](Game
     if (auto* server = dynamic_cast<GameServer*>(&g))
         server->tkForgive();
     else if (auto* client = dynamic_cast<GameClient*>(&g))
-        client->tkForgive();
+        client->requestPlayerState(c_forgiveTeamKiller);
 });
 auto s_tkPunish = consoleInstanceCommand(endUser(), "TKPunish", &game, [](Game& g) {
     if (auto* server = dynamic_cast<GameServer*>(&g))
         server->tkPunish();
     else if (auto* client = dynamic_cast<GameClient*>(&g))
-        client->tkPunish();
+        client->requestPlayerState(c_punishTeamKiller);
 });
 auto s_changePlayerName = consoleInstanceCommand(endUser(), "changePlayerName", &game,
                                                  [](Game& g, const std::string& name) { return g.changePlayerName(name); });

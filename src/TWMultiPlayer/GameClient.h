@@ -280,15 +280,6 @@ public:
     bool requestTeam(IPlayer* player, int32_t team);
     bool requestSpawn(IPlayer* player, int32_t group);
     bool requestSuicide();
-    // The Game console's requests to the server (ClientRequests.cpp): a vote
-    // (GEVote with its type and target; a target outside a byte is refused,
-    // not wrapped) and the team-kill responses (GEPlayerStateCode 2 forgive,
-    // 3 punish). False when not connected.
-    bool voteMap(int32_t mapIndex);
-    bool voteKickPlayer(int32_t playerId);
-    bool voteKickTeamPlayer(int32_t playerId);
-    bool tkForgive();
-    bool tkPunish();
     // The server put the player into the object; network id 0 is a fault (logged). Always true.
     bool enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault);
     bool enterVehicleAt(IPlayer* player, IObject* object, bool asDefault, int32_t seat);
@@ -346,7 +337,6 @@ private:
     void handlePickup(const GEHandlePickup& event);
     void giveRemoteKit(TWPlayer& player, uint16_t kitId);
     void handleVote(const GEVote& vote);
-    bool sendVoteRequest(int32_t type, int32_t subject);
     void handleScoreMessage(const GEScoreMsg& score);
     static uint16_t networkIdOf(IObject* object);
     std::array<uint8_t, 256> m_voteBuffer{};

@@ -140,7 +140,6 @@ struct RoundSettings {
     uint8_t materialToGiveDamage = 7;
     float nrOfTKToKick = 5.0f;
     bool tkPunishMode = false;
-    bool banPlayerOnTKKick = false;
     bool drawDebug = false;
     bool gameModeTest = false;
     bool minimumReached = false;
@@ -327,9 +326,6 @@ public:
     void setSpawnWaveTime(float seconds);
     void setNrOfRounds(int32_t rounds);
     void setNrOfTKToKick(float count);
-    // A player who leaves with his team kills at the kick limit has his address banned for good.
-    void setBanPlayerOnTKKick(bool on) { m_round.banPlayerOnTKKick = on; }
-    bool getBanPlayerOnTKKick() const { return m_round.banPlayerOnTKKick; }
 
     // ---- connections (ServerConnections.cpp) ----
     // Reasons with which the server closes a connection itself.
@@ -509,17 +505,12 @@ public:
     // The player's team, -1 for none.
     static int32_t teamOfPlayer(IPlayer* player);
 
-    // ---- the Game console's vote and team-kill requests (ServerRequests.cpp) ----
+    // ---- the Game console's vote and team-kill requests (ServerConsoleRequests.cpp) ----
     // The local player's vote (false without one, or when it does not count).
     bool voteMap(int32_t mapIndex);
     bool voteKickPlayer(int32_t playerId);
     bool voteKickTeamPlayer(int32_t playerId);
-    // The victim forgives (punish mode off) or punishes (punish mode on) his
-    // last team killer, who must still be here; the record is then cleared.
-    // A punishment that reaches the kick limit kicks the killer.
-    void tkForgive(IPlayer* victim);
-    void tkPunish(IPlayer* victim);
-    // The local player's responses; nothing without one.
+    // The local player's team-kill responses; nothing without one.
     void tkForgive();
     void tkPunish();
     // A leaving player whose team kills reached the kick limit, with

@@ -1,7 +1,5 @@
-// The server's own player's requests from the Game console (votes cast at
-// once, team-kill responses) and the team-kill responses of a client's
-// player. A response acts only on the record of the player it names.
-#include <algorithm>
+// The server's own player's requests from the Game console: votes cast at
+// once and team-kill responses; and the ban of a team killer who leaves.
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
@@ -18,7 +16,6 @@ using world::IPlayer;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
-constexpr int32_t c_spawnPenaltyMark = 0x100;
 
 IPlayer* ownPlayer() { return world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr; }
 
@@ -36,38 +33,6 @@ bool GameServer::voteKickPlayer(int32_t playerId) { return castOwnVote(*this, wo
 
 bool GameServer::voteKickTeamPlayer(int32_t playerId) { return castOwnVote(*this, world::VTKickTeam, playerId); }
 
-void GameServer::tkForgive(IPlayer* victim)
-{
-    TWPlayer* game = TWPlayer::from(victim);
-    if (game == nullptr || m_round.tkPunishMode || game->game().lastTeamKiller < 0)
-        return;
-    const int32_t record = game->game().lastTeamKiller;
-    TWPlayer* killer = TWPlayer::from(getPlayer(record & 0xFF));
-    if (killer == nullptr)
-        return;
-    PlayerGameFields& fields = killer->game();
-    fields.teamKillCount = std::max(0, fields.teamKillCount - 1);
-    if ((record & c_spawnPenaltyMark) != 0)
-        fields.teamKillPenaltyCount = std::max(0, fields.teamKillPenaltyCount - 1);
-    game->game().lastTeamKiller = -1;
-}
-
-void GameServer::tkPunish(IPlayer* victim)
-{
-    TWPlayer* game = TWPlayer::from(victim);
-    if (game == nullptr || !m_round.tkPunishMode || game->game().lastTeamKiller < 0)
-        return;
-    TWPlayer* killer = TWPlayer::from(getPlayer(game->game().lastTeamKiller & 0xFF));
-    if (killer == nullptr)
-        return;
-    PlayerGameFields& fields = killer->game();
-    ++fields.teamKillPenaltyCount;
-    ++fields.teamKillCount;
-    game->game().lastTeamKiller = -1;
-    if (m_round.nrOfTKToKick != 0.0f && float(fields.teamKillCount) >= m_round.nrOfTKToKick)
-        kickPlayer(killer->getId());
-}
-
 void GameServer::tkForgive() { tkForgive(ownPlayer()); }
 
 void GameServer::tkPunish() { tkPunish(ownPlayer()); }
@@ -75,7 +40,7 @@ void GameServer::tkPunish() { tkPunish(ownPlayer()); }
 void GameServer::banTeamKillerOnLeave(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    if (game == nullptr || !m_round.banPlayerOnTKKick || m_round.nrOfTKToKick == 0.0f ||
+    if (game == nullptr || !getBanPlayerOnTKKick() || m_round.nrOfTKToKick == 0.0f ||
         float(game->game().teamKillCount) < m_round.nrOfTKToKick || m_netServer == nullptr ||
         getConnection(player->getId()) == nullptr)
         return;
