@@ -36,6 +36,7 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/Game.h"
@@ -62,6 +63,10 @@ class GameEvent;
 class GEVote;
 class GhostManager;
 struct ChatMessage;
+
+// One player's statistics map as events of at most ten entries (the count is the last entry's index).
+template <class Event>
+std::vector<Event> statisticsEvents(uint8_t playerId, const std::map<int32_t, uint16_t>& counts);
 
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
@@ -265,9 +270,12 @@ public:
     // Remote players keep at most c_keptActions buffered actions.
     void trimActionBuffers();
 
-    // Round state; setting it tells every connection (none yet).
+    // Round state; setting it tells every connection (sendGameStatus).
     int32_t getRoundState() const { return m_gameState; }
     void setRoundState(int32_t state);
+    // GEGameStatus to every connection; a restart (5) carries the reconnect
+    // password (4 characters) and the next mod (31).
+    void sendGameStatus(int32_t status, const std::string& reconnectPassword = "", const std::string& mod = "");
     int32_t getServerFrame() const { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
     uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
@@ -518,8 +526,51 @@ public:
     void banTeamKillerOnLeave(IPlayer* player);
 
     // ---- score events (ServerScore.cpp) ----
-    // Logs the event, counts it in the score manager; a player as his own victim ends there.
+    // Logs the event, counts it in the score manager; a player as his own
+    // victim ends there, else GEScoreMsg goes to the ready clients and the
+    // score limit may end the round.
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
+    // GEFlagHolder to the ready clients.
+    void flagHolderChanged(IPlayer* player, bool pickedUp) override;
+    // Each player's kills, shots and hits per weapon to the ready clients, ten entries an event.
+    void sendStatistics();
+    bool isStatisticsPending() const { return m_statisticsPending; }
+    // The round reset sets it again.
+    void setStatisticsPending(bool pending) { m_statisticsPending = pending; }
+    // The campaign's own settings, written to its file.
+    struct CampaignSettings {
+        int32_t campaignNumber = 0;
+        int32_t aiSkill = 0;
+        int32_t botRatio = 0;
+        int32_t nrOfLives = 0;
+        int32_t difficulty = 0;
+        int32_t percentageOfBots = 0;
+        int32_t percentageOfCpu = 0;
+    };
+    CampaignSettings& campaignSettings() { return m_campaign; }
+    // The local player's statistics file and "save/<profile>/<campaign>/campaign.con";
+    // only with a local HUD and player, never on a dedicated server. False when nothing was written.
+    bool saveCampaign(const std::string& profileName);
+
+    // ---- players' requests (ServerRequests.cpp) ----
+    // The victim's answer to his last team killer, who must still be in the
+    // game: forgiving (only without punish mode) takes back his team kill,
+    // punishing (only in punish mode) adds one and may kick him. Either way
+    // the victim forgets him.
+    void tkForgive(IPlayer* victim);
+    void tkPunish(IPlayer* victim);
+    // Only while playing: a living player (-1 the local one) scores a team kill and dies.
+    bool suicide(int32_t playerId);
+    // The player's camera views from the object with that network id (mode
+    // 17); no such object brings his earlier view back.
+    void externalCamera(int32_t cameraObjectId, int32_t playerId);
+    // Every connection hears the object (a soldier spawned, a free camera after
+    // death) is now the player's default vehicle; nothing without a network id.
+    void announceDefaultVehicle(IPlayer* player, IObject* object);
+    // Every ready client and, with a local player, this machine trigger the spawner at that index.
+    void triggerObjectSpawner(int32_t index);
+    bool getGameModeTest() const { return m_round.gameModeTest; }
+    void setGameModeTest(bool on) { m_round.gameModeTest = on; }
 
     // ---- rounds (ServerRounds.cpp) ----
     static constexpr int32_t c_roundStateOver = 2;
@@ -753,6 +804,14 @@ private:
     void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
     // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
     void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
+
+    // ---- score events ----
+    // Ends a played round when a team reached the score limit (capture the flag, team deathmatch).
+    void checkScoreLimit();
+    bool m_statisticsPending = true;
+    // The camera mode the external camera replaced.
+    int32_t m_savedCameraMode = kov2::world::ICamera::c_viewInside;
+    CampaignSettings m_campaign;
 
     uint32_t m_ticketsPerTeam[2] = {0, 0};
     float m_ticketLossValue[2] = {0.0f, 0.0f};

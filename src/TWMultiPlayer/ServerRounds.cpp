@@ -384,6 +384,7 @@ void GameServer::seatInDefaultVehicle(IPlayer* player, IObject* object)
     player->setVehicle(object, -1);
     if (object != game->getFreeCamera())
         setObjectTreeMode(object, false);
+    announceDefaultVehicle(player, object);
 }
 
 // ---- tickets ----
