@@ -149,10 +149,16 @@ private:
         int32_t sequence = -1;
         int32_t baselineSlot = -1;
     };
-    struct QueueOrder {
-        bool operator()(const Ghost* a, const Ghost* b) const { return a->accumulatedPriority < b->accumulatedPriority; }
+    struct MoreUrgent {
+        bool operator()(const Ghost* a, const Ghost* b) const { return a->accumulatedPriority > b->accumulatedPriority; }
     };
+    // Entry lists of reported packets kept for the next packets.
+    static constexpr size_t c_spareEntryLists = 4;
 
+    void clearSendQueue();
+    // The most urgent ghost not taken yet; null when none is left.
+    Ghost* nextToSend();
+    void unqueue(const Ghost* ghost);
     Ghost* findById(uint16_t ghostId);
     Ghost* findByNetworkId(uint16_t networkId);
     bool startsDisabled(kov2::io::NetworkableDescriptor* descriptor) const;
@@ -182,7 +188,13 @@ private:
     std::vector<Ghost> m_ghostsById = std::vector<Ghost>(c_ghostIdCount);
     std::vector<uint8_t> m_ghostInUse = std::vector<uint8_t>(c_ghostIdCount, 0);
     size_t m_ghostCount = 0;
-    std::vector<Ghost*> m_sendQueue; // a max-heap by accumulated priority
+    // The ghosts to send: [m_sendNext, m_sendSorted) most urgent first, the rest in no order.
+    std::vector<Ghost*> m_sendQueue;
+    size_t m_sendNext = 0;
+    size_t m_sendSorted = 0;
+    // False only when no ghost is leaving the scope.
+    bool m_mayHaveLeaving = false;
+    std::vector<std::vector<SentEntry>> m_spareEntries;
     std::deque<uint16_t> m_freeGhostIds;
     bool m_ghostIdsFilled = false;
     bool m_outOfIdsReported = false;

@@ -259,3 +259,47 @@ TEST_F(RoundRulesTest, TicketSettingsFollowTheLimitAndTheTeamRatios)
     m_server->setNumberOfTickets(1, 0xFFFFFFFFu);
     EXPECT_EQ(m_server->startTickets(1), 0x7FFFFFFF);
 }
+
+// ---- the client's area knock-back on the demo soldier ----
+
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "TWMultiPlayer/GameClient.h"
+
+TEST_F(RoundRulesTest, AnAreaKnockBackThrowsSoldiersStrictlyInsideItsRadiusAwayAndUp)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::IObjectTemplate* soldierTemplate = world::objectTemplateManager->getTemplateByName("DemoSoldier");
+    ASSERT_NE(soldierTemplate, nullptr);
+    world::IObject* edge = m_server->createObject(soldierTemplate, Vec3(100.0f, 31.0f, 100.0f), Vec3());
+    world::IObject* inside = m_server->createObject(soldierTemplate, Vec3(103.0f, 31.0f, 101.0f), Vec3());
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(inside, nullptr);
+    world::objectManager->updateCullers();
+    world::IGame* serverGame = world::getCurrentGame();
+    auto* client = dynamic_cast<tovi::tw::GameClient*>(static_cast<world::IGame*>(
+        classManager->createInstance(tovi::tw::GameClient::c_classId, world::IGame::c_iid, nullptr)));
+    ASSERT_NE(client, nullptr);
+
+    // The edge soldier stands exactly at the radius: outside.
+    const float radius = 5.0f;
+    const Vec3 centre = edge->getAbsolutePosition() + Vec3(radius, 0.0f, 0.0f);
+    const Vec3 towards = centre - inside->getAbsolutePosition();
+    ASSERT_LT(towards.length(), radius);
+    EXPECT_EQ(client->knockBack(centre, radius, inside), 0) << "the excluded one stays, the edge one too";
+    EXPECT_EQ(client->knockBack(centre, radius, nullptr), 1);
+    world::IPhysicsNode* node = world::physicsNodeOf(inside);
+    ASSERT_NE(node, nullptr);
+    Vec3 flat(towards.x, 0.0f, towards.z);
+    flat.normalize();
+    EXPECT_NEAR(node->getVelocity().x, -11.0f * flat.x, 1e-4f);
+    EXPECT_NEAR(node->getVelocity().y, 7.0f, 1e-4f);
+    EXPECT_NEAR(node->getVelocity().z, -11.0f * flat.z, 1e-4f);
+    ASSERT_NE(world::physicsNodeOf(edge), nullptr);
+    EXPECT_NE(world::physicsNodeOf(edge)->getVelocity().y, 7.0f);
+
+    client->release();
+    world::setCurrentGame(serverGame);
+    m_server->destroyObject(edge);
+    m_server->destroyObject(inside);
+}
