@@ -198,42 +198,50 @@ void GhostManager::update(uint32_t serverTick)
     clearSendQueue();
     m_serverTick = serverTick;
     m_serverTime = serverTick / c_ticksPerSecond;
-    forEachGhost([this](Ghost& ghost) {
+    QueuedGhost* queue = m_sendQueue.data();
+    size_t queued = 0;
+    forEachGhost([&](Ghost& ghost) {
         if (!ghost.enabled || (ghost.state == c_stateCurrent && !ghost.stateMask.any()))
             return;
         ghost.accumulatedPriority += ghost.priority;
-        m_sendQueue.push_back(&ghost);
+        queue[queued++] = {ghost.accumulatedPriority, ghost.ghostId};
     });
+    m_sendSize = queued;
 }
 
 void GhostManager::clearSendQueue()
 {
-    m_sendQueue.clear();
+    m_sendSize = 0;
     m_sendNext = 0;
     m_sendSorted = 0;
 }
 
 GhostManager::Ghost* GhostManager::nextToSend()
 {
-    if (m_sendNext >= m_sendQueue.size())
+    if (m_sendNext >= m_sendSize)
         return nullptr;
     // Only the few a packet can take are put in order, a packet's worth at a time.
     if (m_sendNext == m_sendSorted) {
-        m_sendSorted = std::min(m_sendQueue.size(), m_sendNext + c_maxTriedPerPacket);
-        std::partial_sort(m_sendQueue.begin() + long(m_sendNext), m_sendQueue.begin() + long(m_sendSorted),
-                          m_sendQueue.end(), MoreUrgent());
+        m_sendSorted = std::min(m_sendSize, m_sendNext + c_maxTriedPerPacket);
+        const auto first = m_sendQueue.begin() + long(m_sendNext);
+        const auto middle = m_sendQueue.begin() + long(m_sendSorted);
+        std::nth_element(first, middle, m_sendQueue.begin() + long(m_sendSize), MoreUrgent());
+        std::sort(first, middle, MoreUrgent());
     }
-    return m_sendQueue[m_sendNext++];
+    return &m_ghostsById[m_sendQueue[m_sendNext++].ghostId];
 }
 
 void GhostManager::unqueue(const Ghost* ghost)
 {
-    auto queued = std::find(m_sendQueue.begin(), m_sendQueue.end(), ghost);
-    if (queued == m_sendQueue.end())
+    const auto end = m_sendQueue.begin() + long(m_sendSize);
+    auto queued = std::find_if(m_sendQueue.begin(), end,
+                               [ghost](const QueuedGhost& entry) { return entry.ghostId == ghost->ghostId; });
+    if (queued == end)
         return;
     const size_t at = size_t(queued - m_sendQueue.begin());
-    // Erasing keeps the order of what is left; the cursors move with it.
-    m_sendQueue.erase(queued);
+    // Removing keeps the order of what is left; the cursors move with it.
+    std::move(queued + 1, end, queued);
+    --m_sendSize;
     if (at < m_sendNext)
         --m_sendNext;
     if (at < m_sendSorted)
@@ -334,7 +342,7 @@ void GhostManager::writeGhosts(BitStream& stream)
         }
     }
     KOV2_PROFILE_SCOPE("SendGhosts");
-    for (uint32_t tried = 0; m_sendNext < m_sendQueue.size() && tried < c_maxTriedPerPacket; ++tried) {
+    for (uint32_t tried = 0; m_sendNext < m_sendSize && tried < c_maxTriedPerPacket; ++tried) {
         // The count field holds 255; the rest waits for the next packet.
         if (m_entriesWritten >= c_maxEntriesPerPart)
             break;
