@@ -344,8 +344,7 @@ void GameClient::handleExitVehicle(const GEExitVehicle& event)
         return;
     IObject* current = currentObjectOf(event.playerId);
     const uint16_t left = current != nullptr ? networkIdOf(current) : 0;
-    // Leaving the seat is the client logic's (vehicles); here only its message.
-    player->setVehicle(nullptr, -1);
+    exitVehicle(player, event.exitPlayer, nullptr);
     IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
     if (player != m_localPlayer && mine != nullptr && left != 0 && networkIdOf(mine) == left)
         m_views.messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");
