@@ -32,6 +32,7 @@
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/WaitServer.h"
 #include "TWUtils/InfoBuffer.h"
 #include "TWMultiPlayer/GameEvents.h"
@@ -358,6 +359,10 @@ public:
     void setConnectWait(std::function<void()> wait) { m_connectWait = std::move(wait); }
 
     ClientConnection* getConnection() const { return m_connection.get(); }
+    // Sends the console line (at most 63 characters) with the password's
+    // first 8 characters for the server to run; false, sending nothing, when
+    // remote administration is off here or there is no connection.
+    bool execRemoteCommand(const std::string& line);
     kov2::io::INetClient* getNetClient() const { return m_netClient; }
     ClientViews& views() { return m_views; }
     int32_t getConnectionStatus() const { return m_connectionStatus; }
@@ -405,6 +410,7 @@ private:
                              uint32_t timeoutMs);
 
     int m_refCount = 1;
+    GameRemoteAdministration m_remoteAdministration{*this};
     int32_t m_connectionStatus = CSNotConnected;
     int32_t m_shownStatus = CSNotConnected;
     int32_t m_connectionType = 0;

@@ -41,6 +41,7 @@
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/Vote.h"
 
 namespace tovi::kov2::io {
@@ -153,7 +154,7 @@ struct RoundSettings {
     float soldierPushStrength = 1.0f;
 };
 
-class GameServer : public Game, public kov2::world::IGameServer {
+class GameServer : public Game, public kov2::world::IGameServer, public kov2::world::IGameServerAdministration {
 public:
     using IGame = kov2::world::IGame;
     using IGameServer = kov2::world::IGameServer;
@@ -491,8 +492,8 @@ public:
     void cancelVotesOf(int32_t playerId);
     // The map vote, the kick vote, the kick vote of team 1 or 2; null for anything else.
     Vote* findVote(int32_t type, int32_t team);
-    float getVotingTime() const { return m_votingTime; }
-    void setVotingTime(float seconds);
+    float getVotingTime() override { return m_votingTime; }
+    void setVotingTime(float seconds) override;
     const std::array<uint8_t, 256>& getMapVoteTally() const { return m_mapVoteTally; }
     // What the listen server's vote display was given (it only records).
     struct ShownVote {
@@ -524,6 +525,41 @@ public:
     // A leaving player whose team kills reached the kick limit, with
     // banPlayerOnTKKick on: his address is banned for good.
     void banTeamKillerOnLeave(IPlayer* player);
+
+    // ---- administration (ServerAdmin.cpp) ----
+    // IGameServerAdministration: the votes' settings (team counts only for the
+    // team kick vote, teams 1 and 2), the level change and the ban list.
+    bool isVoteEnabled(kov2::world::VoteType type, int32_t team) override;
+    void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
+    float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
+    void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
+    // Ends the round at once with a level change forced.
+    void runNextLevel() override;
+    // The round rules' end round now: a level change forced, round over, no winner.
+    void endRoundNow();
+    bool hasBanList() override { return m_netServer != nullptr; }
+    // Checks the address and duration, has the transport add the ban, logs the
+    // outcome and has the application rewrite its ban list file.
+    bool addAddressToBanList(const std::string& address, const std::string& duration) override;
+    bool getBanList(std::vector<std::string>& entries) override;
+    bool removeAddressFromBanList(const std::string& address);
+    void clearBanList();
+    // One "IP: ..." line per ban, each ended by a line feed; "" without a transport.
+    std::string listBannedAddresses();
+    // Clears the old tagged player's flag, sets the new one's (-1: none) and keeps the id.
+    void tagPlayer(int32_t playerId);
+    int32_t getTaggedPlayer() const { return m_taggedPlayer; }
+    // The reason becomes the disconnect text of the kick.
+    void kickPlayer(int32_t playerId, const std::string& reason);
+    // Names in any letter case; an unknown name does nothing.
+    void kickPlayerByName(const std::string& name);
+    void banPlayerByName(const std::string& name, const std::string& duration);
+    // The transport's password; "" without a transport.
+    std::string getServerPassword();
+    bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }
+    void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
+    // A remote administrator's console line, run at end-user access.
+    void runRemoteCommand(const std::string& command);
 
     // ---- score events (ServerScore.cpp) ----
     // Logs the event, counts it in the score manager; a player as his own
@@ -778,6 +814,9 @@ private:
     std::vector<int32_t> m_kickList;
     int32_t m_votesShown = 0;
     ShownVote m_lastShownVote;
+    int32_t m_taggedPlayer = -1;
+    bool m_banPlayerOnTKKick = false;
+    GameRemoteAdministration m_remoteAdministration{*this};
     void refuseVote(int32_t casterId, const std::string& text);
     int32_t eligibleVoters(int32_t type, int32_t team) const;
     void endVoteTargetGone(Vote& vote);

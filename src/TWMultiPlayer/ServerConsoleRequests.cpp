@@ -2,7 +2,6 @@
 // once and team-kill responses; and the ban of a team killer who leaves.
 #include <string>
 
-#include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
@@ -14,8 +13,6 @@ using namespace kov2;
 using world::IPlayer;
 
 namespace {
-
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
 
 IPlayer* ownPlayer() { return world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr; }
 
@@ -47,12 +44,8 @@ void GameServer::banTeamKillerOnLeave(IPlayer* player)
     std::string address;
     if (!m_netServer->getAddressText(player->getId(), address))
         return;
-    // The ban holds on every port of the address.
-    address = address.substr(0, address.rfind(':'));
-    if (m_netServer->addAddressBan(address, "Perm"))
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "team killer " << player->getId() << " banned";
-    else
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "ban of team killer " << player->getId() << " refused";
+    // The ban holds on every port of the address; the ban list logs it and saves its file.
+    addAddressToBanList(address.substr(0, address.rfind(':')), "Perm");
 }
 
 } // namespace tovi::tw

@@ -232,11 +232,7 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
             << "Remote command of conn:" << connectionId << " refused: it holds control characters";
         return;
     }
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Executing remote command: " << command;
-    if (io::mainConsole != nullptr) {
-        std::string result;
-        io::mainConsole->execute(command + "\n", result, EFNone);
-    }
+    runRemoteCommand(command);
 }
 
 } // namespace tovi::tw

@@ -1092,3 +1092,25 @@ TEST_F(GameClientTest, AVoteTargetOutsideAByteIsRefused)
             ++votes;
     EXPECT_EQ(votes, 1u);
 }
+
+// The client runs the Admin commands against itself, the last game made.
+TEST_F(GameClientTest, RemoteCommandsLeaveOnlyWithRemoteAdministrationAndAShortLine)
+{
+    ASSERT_TRUE(connect());
+    run(5);
+    m_server->enableRemoteAdmin("abcdefgh");
+    const std::string line63 = "echo " + std::string(58, 'x');
+    EXPECT_EQ(halvo::test::runQuiet("admin.execRemoteCommand \"" + line63 + "\""), "0") << "remote administration off";
+    halvo::test::runQuiet("admin.enableRemoteAdmin abcdefgh");
+    ASSERT_TRUE(m_client->isRemoteAdminEnabled());
+    EXPECT_EQ(halvo::test::runQuiet("admin.execRemoteCommand \"" + line63 + "x\""), "0") << "64 characters";
+    MessageCapture capture;
+    EXPECT_EQ(halvo::test::runQuiet("admin.execRemoteCommand \"" + line63 + "\""), "1");
+    run(5);
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: " + line63));
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& text) { return text.rfind("Executing remote command", 0) == 0; }),
+              1)
+        << "the longer line never left";
+}

@@ -646,22 +646,27 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
         copyEventText(event.command, sizeof event.command, text, 63);
         return event;
     };
-    // The right password runs the command without any player.
-    client.send(command("rcpass", "game.setTimeLimit 77"));
+    // The right password runs the command without any player, at end-user
+    // access whatever the console's: full-access objects stay out of reach.
+    ASSERT_NE(mainConsole->getAccess() & c_fullAccess, 0);
+    const size_t welcomeStatuses = client.all<GERoundStatus>(GameEventType::GERoundStatus).size();
+    client.send(command("rcpass", "game.setTimeLimit 76"));
+    client.send(command("rcpass", "admin.timeLimit 77"));
     run();
 
-    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 77"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Remote command failed: Unauthorised method!"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 77"));
     auto statuses = client.all<GERoundStatus>(GameEventType::GERoundStatus);
-    ASSERT_FALSE(statuses.empty());
+    ASSERT_EQ(statuses.size(), welcomeStatuses + 1) << "only the admin command ran";
     EXPECT_EQ(statuses.back()->timeLimit, 77u) << "a new time limit reaches every client";
     client.send(command("rcpass", "echo a\necho b"));
     run();
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: it holds control characters"));
     for (int i = 0; i < 5; ++i)
         client.send(command("guess" + std::to_string(i), "quit"));
-    client.send(command("rcpass", "game.setTimeLimit 78"));
+    client.send(command("rcpass", "admin.timeLimit 78"));
     run();
-    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 78"));
+    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 78"));
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 ignored: too many wrong passwords"));
     for (const auto& message : capture.messages())
         EXPECT_EQ(message.text.find("guess"), std::string::npos) << message.text;
@@ -669,9 +674,9 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
         clock().advance(1000);
         run(1);
     }
-    client.send(command("rcpass", "game.setTimeLimit 79"));
+    client.send(command("rcpass", "admin.timeLimit 79"));
     run();
-    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 79"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 79"));
     EXPECT_EQ(client.closedWith, 0);
 }
 
@@ -1238,4 +1243,144 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     EXPECT_EQ(seats[0]->playerId, bob.id());
     EXPECT_NE(seats[0]->vehicleId, 0);
     EXPECT_EQ(seats[0]->vehicleId, networkIdOfObject(b->getFreeCamera()));
+}
+
+// ---- administration ----
+
+namespace {
+
+// The chat the client heard, its fragments joined (only a first fragment carries the header).
+std::string adminTestChatText(const WireClient& client)
+{
+    std::string text;
+    for (const GEChatFragment* fragment : client.all<GEChatFragment>(GameEventType::GEChatFragment))
+        text.append(fragment->text, fragment->length);
+    return text;
+}
+
+} // namespace
+
+TEST_F(ServerJoinTest, AdminSettingsKeepTheirRanges)
+{
+    ASSERT_TRUE(m_started);
+    struct Case {
+        const char* line;
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"admin.nrOfTKToKick -1", "admin.nrOfTKToKick", "0"},
+        {"admin.soldierFFRatio 3", "admin.soldierFFRatio", "2"},
+        {"admin.soldierFFRatio -1", "admin.soldierFFRatio", "0"},
+        {"admin.vehicleFFRatioOnSplash 2.5", "admin.vehicleFFRatioOnSplash", "2"},
+        {"admin.timeBeforeRestartMap 0.5", "admin.timeBeforeRestartMap", "1"},
+        {"admin.timeBeforeRestartMap 45", "admin.timeBeforeRestartMap", "30"},
+        {"admin.tagPlayerId 3", "admin.tagPlayerId", "3"},
+        {"admin.kickBackOnSplash 4", "admin.kickBackOnSplash", "4"},
+        {"admin.maxAllowedConnectionType CTNumTypes", "admin.maxAllowedConnectionType", "CTLanT1"},
+        {"admin.setNrOfRounds 3", "game.nrOfRounds", "3"},
+        {"admin.changeMap x", nullptr, "Too few arguments, the min no of arguments is 3!"},
+        {"admin.listBannedAddresses", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = halvo::test::runQuiet(c.line);
+        EXPECT_EQ(c.query != nullptr ? halvo::test::runQuiet(c.query) : answer, c.expected) << c.line;
+    }
+}
+
+TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 2);
+    ASSERT_EQ(m_server->getConnection(0)->getConnectionType(), CTLanT1);
+    MessageCapture capture;
+    halvo::test::runQuiet("admin.voteKickTeamPlayerMajority 0.5");
+    const std::vector<std::string> logged = capture.texts(DTLog);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "vote majority for VTKickTeam set to 0.5"), 2) << "once per team";
+    EXPECT_FLOAT_EQ(m_server->getVoteMajority(world::VTKickTeam, 2), 0.5f);
+
+    halvo::test::runQuiet("admin.maxAllowedConnectionType CTModem56Kbps");
+    EXPECT_EQ(m_server->getConnection(0)->getConnectionType(), CTModem56Kbps) << "at once, without a frame";
+    EXPECT_EQ(halvo::test::runQuiet("admin.maxAllowedConnectionType"), "CTModem56Kbps");
+
+    halvo::test::runQuiet("admin.serverMessage " + std::string(70, 'm'));
+    halvo::test::runQuiet("admin.kickPlayerByName bEN");
+    halvo::test::runQuiet("admin.kickPlayerByName Nobody");
+    run(150);
+    auto fragments = ann.all<GEChatFragment>(GameEventType::GEChatFragment);
+    ASSERT_FALSE(fragments.empty());
+    EXPECT_EQ(fragments.front()->totalLength, 63u) << "63 characters at most";
+    EXPECT_TRUE(fragments.front()->fromServer);
+    EXPECT_EQ(adminTestChatText(ann).substr(0, 64), std::string(63, 'm') + "P") << "then the kick's message";
+    EXPECT_EQ(ben.closedWith, PRKicked);
+    EXPECT_EQ(ann.closedWith, 0);
+}
+
+TEST_F(ServerJoinTest, TheBanListGoesThroughTheTransportAndItsFile)
+{
+    ASSERT_TRUE(m_started);
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    m_server->addRef();
+    setup.setGame(static_cast<Game*>(m_server));
+    auto banFile = [this] { return m_dir.readFile("mods/Halvo/Settings/banlist.con"); };
+    MessageCapture capture;
+    EXPECT_EQ(halvo::test::runQuiet("admin.listBannedAddresses"), "");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.1 round");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.2 -5");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.3");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.4 60");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.5;quit");
+    const std::string listed = halvo::test::runQuiet("admin.listBannedAddresses");
+    EXPECT_TRUE(listed == "IP: 10.0.0.1 Round\nIP: 10.0.0.3 Perm\nIP: 10.0.0.4 Time Left: 60\n" ||
+                listed == "IP: 10.0.0.1 Round\nIP: 10.0.0.3 Perm\nIP: 10.0.0.4 Time Left: 59\n")
+        << listed;
+    const std::string file = banFile();
+    EXPECT_EQ(file.find("10.0.0.1"), std::string::npos) << "round bans stay out of the file";
+    EXPECT_NE(file.find("admin.addAddressToBanList 10.0.0.3 Perm\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("admin.addAddressToBanList 10.0.0.4 :"), std::string::npos) << file;
+    // The outcome is logged after the transport decided.
+    EXPECT_TRUE(capture.contains(DTWarning, "Address 10.0.0.3 added to banList"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Address 10.0.0.2 not added to banList: not an address, or a refused duration"));
+    EXPECT_FALSE(capture.contains(DTWarning, "Address 10.0.0.2 added to banList"));
+
+    halvo::test::runQuiet("admin.removeAddressFromBanList 10.0.0.3");
+    EXPECT_EQ(banFile().find("10.0.0.3"), std::string::npos);
+    halvo::test::runQuiet("admin.clearBanList");
+    EXPECT_EQ(halvo::test::runQuiet("admin.listBannedAddresses"), "");
+    EXPECT_EQ(banFile(), "");
+
+    // A banned player's address is saved as the console adds one.
+    WireClient& ann = addClient();
+    join(ann, "Ann", 1);
+    halvo::test::runQuiet("admin.banPlayer 0");
+    run();
+    EXPECT_EQ(ann.closedWith, PRKicked);
+    EXPECT_EQ(banFile(), "admin.addAddressToBanList 127.0.0.1 Perm\n");
+    setup.setGame(nullptr);
+}
+
+TEST_F(ServerJoinTest, RemoteAdministrationTakesEightCharactersAndHidesCredentialsFromTheAudit)
+{
+    ASSERT_TRUE(m_started);
+    halvo::test::runQuiet("admin.enableRemoteAdmin abcdefghi");
+    EXPECT_FALSE(m_server->isRemoteAdminEnabled());
+    halvo::test::runQuiet("admin.enableRemoteAdmin abcdefgh");
+    EXPECT_TRUE(m_server->isRemoteAdminEnabled());
+    WireClient& client = addClient();
+    run();
+    MessageCapture capture;
+    GERemoteCommand event;
+    copyEventText(event.password, sizeof event.password, "abcdefgh", 8);
+    copyEventText(event.command, sizeof event.command, "admin.enableRemoteAdmin newpass1", 63);
+    client.send(event);
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.enableRemoteAdmin ****"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Remote command failed: Unauthorised method!"));
+    EXPECT_EQ(m_server->getRemoteAdminPassword(), "abcdefgh") << "credentials need full access";
+    for (const auto& message : capture.messages())
+        EXPECT_EQ(message.text.find("newpass1"), std::string::npos) << message.text;
 }
