@@ -22,11 +22,8 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/Kit.h"
-<<<<<<< HEAD
-#include "WorldObjTemplTW/TWSoldier.h"
-=======
 #include "WorldObjTemplTW/ObjectSpawner.h"
->>>>>>> m37c-events
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
 
