@@ -23,6 +23,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
 
@@ -263,8 +264,14 @@ bool GameClient::handleGameEvent(GameEvent* event)
     case T::GEHandlePickup: handlePickup(*static_cast<GEHandlePickup*>(event)); break;
     case T::GEPlayerStateCode: {
         const uint32_t code = static_cast<GEPlayerStateCode*>(event)->code;
-        // Code 0 is the soldier's own state operation, which comes with the soldier's client logic.
-        if (code == 1 && world::playerManager != nullptr && world::playerManager->getActivePlayer() != nullptr)
+        TWPlayer* active = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getActivePlayer()
+                                                                          : nullptr);
+        if (active == nullptr)
+            break;
+        // Code 0: the player hit something; his soldier shows it.
+        if (auto* soldier = dynamic_cast<world::TWSoldier*>(active->getBodyObject()); code == 0 && soldier != nullptr)
+            soldier->showHitIndication();
+        if (code == 1)
             m_hudTimer = 1.0f;
         break;
     }
@@ -334,8 +341,7 @@ void GameClient::handleExitVehicle(const GEExitVehicle& event)
         return;
     IObject* current = currentObjectOf(event.playerId);
     const uint16_t left = current != nullptr ? networkIdOf(current) : 0;
-    // Leaving the seat is the client logic's (vehicles); here only its message.
-    player->setVehicle(nullptr, -1);
+    exitVehicle(player, event.exitPlayer, nullptr);
     IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
     if (player != m_localPlayer && mine != nullptr && left != 0 && networkIdOf(mine) == left)
         m_views.messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/ClassIds.h"
@@ -429,6 +430,8 @@ public:
     bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
     // The player leaves his vehicle for his soldier; false without a vehicle.
     bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
+    // Out of his vehicle and into the object (a weapon's vehicle projectile); false when he could not enter.
+    bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
     // Enters the nearest vehicle on foot, leaves the current one inside; once a second at most.
     void useVehicle(IPlayer* player, bool bot);
     // Moves the player to the vehicle's position with that id when it is free.
@@ -454,6 +457,20 @@ public:
         int32_t intensity = 0;
     };
     const HitIndication& getLastHitIndication() const { return m_lastHitIndication; }
+
+    // ---- hit indications and death cameras (ServerHits.cpp) ----
+    // The direction of a hit to an occupant: the local player's HUD shows
+    // sector + 1 with the intensity; a remote occupant gets GEHitFromPos with
+    // the sector and the intensity times 255.
+    void indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity);
+    // Kind 1: the local player's HUD flash or his connection's hit flag.
+    // Kind 0 (an attacker's hit): the local soldier's own indication, or
+    // GEPlayerStateCode 0 to a ready connection.
+    void hitIndicator(int32_t kind, IPlayer* player);
+    // A killed occupant's death camera follows the vehicle the attacker is in.
+    void followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker);
+    // What the local player's HUD was handed (it only records): sector + 1 and intensity.
+    const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const { return m_localHitDirections; }
     // With drawDebug, every projectile hit leaves a line from its launch to the
     // hit: green when it did damage, red when not. Drawn by drawDebugLines.
     void drawDebugLines();
@@ -496,6 +513,18 @@ public:
     void changeMap(int32_t mapIndex);
     // The player's team, -1 for none.
     static int32_t teamOfPlayer(IPlayer* player);
+
+    // ---- the Game console's vote and team-kill requests (ServerConsoleRequests.cpp) ----
+    // The local player's vote (false without one, or when it does not count).
+    bool voteMap(int32_t mapIndex);
+    bool voteKickPlayer(int32_t playerId);
+    bool voteKickTeamPlayer(int32_t playerId);
+    // The local player's team-kill responses; nothing without one.
+    void tkForgive();
+    void tkPunish();
+    // A leaving player whose team kills reached the kick limit, with
+    // banPlayerOnTKKick on: his address is banned for good.
+    void banTeamKillerOnLeave(IPlayer* player);
 
     // ---- administration (ServerAdmin.cpp) ----
     // IGameServerAdministration: the votes' settings (team counts only for the
@@ -694,6 +723,7 @@ private:
     int32_t m_pendingFill = 0;
     bool m_reportedBadDamage = false;
     HitIndication m_lastHitIndication;
+    std::vector<std::pair<int32_t, float>> m_localHitDirections;
     void addDebugLine(const Vec3& from, const Vec3& to, bool damaged);
     // Three parallel lists: line starts, line ends, colours.
     std::vector<Vec3> m_debugLineStarts;

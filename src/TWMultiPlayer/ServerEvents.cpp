@@ -70,8 +70,12 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         }
         break;
     case GameEventType::GEPlayerStateCode:
-        // Forgiving and punishing team kills come with the team-kill rules.
-        if (const uint32_t code = as<GEPlayerStateCode>(*event).code; code != 2 && code != 3)
+        // The response acts on the record of the sender's own player.
+        if (const uint32_t code = as<GEPlayerStateCode>(*event).code; code == 2)
+            tkForgive(player);
+        else if (code == 3)
+            tkPunish(player);
+        else
             sendSimulation(connectionId, true);
         break;
     case GameEventType::GEChatFragment:

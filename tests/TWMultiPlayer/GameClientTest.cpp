@@ -4,6 +4,7 @@
 // reports that end the connection and the status texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
+#include "Engine/RendMisc/RenderView.h"
+#include "Engine/World/ICamera.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -888,6 +891,206 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
     }
     for (world::IObject* object : {soldier, other, kit, item, camera})
         m_server->destroyObject(object);
+}
+
+// ---- the client's requests, views and vehicles ----
+
+namespace {
+
+// The server's traces of the events it read from the client that name a type and fields.
+bool serverRead(const MessageCapture& capture, const std::string& traced)
+{
+    for (const std::string& text : capture.texts(DTLog))
+        if (text.find(" R_GE:") != std::string::npos && text.find(traced) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    own.team = 1;
+    m_client->handleGameEvent(&own);
+    world::IPlayer* local = m_client->getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    TWPlayer::from(local)->setTeam(1);
+    MessageCapture capture;
+
+    EXPECT_TRUE(m_client->changeKit(nullptr, 3)) << "the player argument is not used";
+    EXPECT_TRUE(m_client->requestPlayerState(2));
+    EXPECT_TRUE(m_client->requestPlayerState(3));
+    EXPECT_FALSE(m_client->requestPlayerState(1));
+    EXPECT_TRUE(m_client->sendRadioMessage(12, true));
+    EXPECT_TRUE(m_client->voteMap(4));
+    EXPECT_TRUE(m_client->voteKickPlayer(9));
+    EXPECT_FALSE(m_client->voteKickTeamPlayerByName("Nobody"));
+    EXPECT_TRUE(m_client->voteKickTeamPlayerByName("Bob"));
+    EXPECT_FALSE(m_client->changePlayerName("Bob")) << "the same name";
+    EXPECT_TRUE(m_client->changePlayerName("Robert"));
+    EXPECT_TRUE(m_client->say("hi"));
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Bob: hi");
+    EXPECT_TRUE(m_client->sayTeam("go"));
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Bob [axis]: go");
+    run(10);
+    // The kit option and the two player states are traced without a type name.
+    // The kit option and the two player states, sent just before the radio message, trace without a type name.
+    std::vector<std::string> reads;
+    for (const std::string& text : capture.texts(DTLog))
+        if (text.find(" R_GE:") != std::string::npos)
+            reads.push_back(text);
+    auto radio = std::find_if(reads.begin(), reads.end(),
+                              [](const std::string& text) { return text.find("GERadioMessage") != std::string::npos; });
+    ASSERT_GE(radio - reads.begin(), 3);
+    for (auto before = radio - 3; before != radio; ++before)
+        EXPECT_NE(before->find(" GENone"), std::string::npos) << *before;
+    EXPECT_TRUE(serverRead(capture, "GERadioMessagePlayerID:7 MessageType:12 broadcast: 1"));
+    EXPECT_TRUE(serverRead(capture, "GEVote VoteType:0 voteItem 4"));
+    EXPECT_TRUE(serverRead(capture, "GEVote VoteType:1 voteItem 9"));
+    EXPECT_TRUE(serverRead(capture, "GEVote VoteType:2 voteItem 7"));
+    EXPECT_TRUE(serverRead(capture, "GESetPlayerName PlayerID 0 Name Robert"));
+    EXPECT_TRUE(serverRead(capture, "GEChatFragment"));
+
+    // Without a connection nothing is asked.
+    m_client->disconnect(0);
+    EXPECT_FALSE(m_client->changeKit(local, 1));
+    EXPECT_FALSE(m_client->voteMap(1));
+    EXPECT_FALSE(m_client->say("lost"));
+}
+
+TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExternalViews)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    m_client->handleGameEvent(&own);
+    GECreatePlayer other;
+    other.setName("Eve");
+    other.playerId = 4;
+    other.remote = true;
+    m_client->handleGameEvent(&other);
+    world::IPlayer* local = m_client->getLocalPlayer();
+    TWPlayer* eve = TWPlayer::from(m_client->findPlayer(4));
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(eve, nullptr);
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* seat = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    world::IObject* mine = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(m_client->enterVehicleAt(eve, seat, true, 0));
+    ASSERT_TRUE(m_client->enterVehicleAt(local, mine, true, 0));
+
+    // Eve fires with both buttons: her object acts 6 and 7 in each of our ticks.
+    eve->setFire(true, true);
+    m_client->worldTick(c_clientFrame);
+    m_client->worldTick(c_clientFrame);
+    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 7, 6, 7}));
+    eve->setFire(false, false);
+    m_client->worldTick(c_clientFrame);
+    EXPECT_EQ(m_client->getObjectActions().size(), 4u);
+
+    // A camera key reaches the camera only with external views (a free camera answers any mode with its one, 0).
+    world::ICamera* view = local->getCamera();
+    ASSERT_NE(view, nullptr);
+    io::PlayerInput chase;
+    chase.setInputBit(uint32_t(io::PICameraMode2), true);
+    chase.values[io::PICameraMode2] = 1.0f;
+    const int32_t before = view->getViewMode();
+    ASSERT_NE(before, 0);
+    m_client->applyGameInputs(local, chase, GameClient::c_inputModeNormal);
+    EXPECT_EQ(view->getViewMode(), before);
+    m_client->setExternalViews(true);
+    m_client->applyGameInputs(local, chase, GameClient::c_inputModeNormal);
+    EXPECT_EQ(view->getViewMode(), 0);
+    for (world::IPlayer* p : {local, static_cast<world::IPlayer*>(eve)}) {
+        p->setVehicle(nullptr, -1);
+        TWPlayer::from(p)->setBodyObject(nullptr);
+    }
+    m_server->destroyObject(seat);
+    m_server->destroyObject(mine);
+}
+
+TEST_F(GameClientTest, LeavingWithoutAVehicleFailsAndTheExitCameraIsUsedOnce)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    m_client->handleGameEvent(&own);
+    world::IPlayer* local = m_client->getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_FALSE(m_client->exitVehicle(local, false, nullptr)) << "in nothing";
+    EXPECT_FALSE(m_client->exitVehicle(nullptr, true, nullptr));
+    EXPECT_FLOAT_EQ(m_client->getExitCameraTime(), -1.0f);
+    m_client->applyExitCamera(4444);
+    EXPECT_FLOAT_EQ(m_client->getExitCameraTime(), -1.0f);
+    // The scope: an unknown object while none is in use changes nothing.
+    m_client->scope(-1);
+    EXPECT_EQ(m_client->getScopeId(), -1);
+    EXPECT_FALSE(m_client->views().scopeOverlay);
+    // No material manager, no object: no effect and no crash.
+    Vec3 velocity(0.0f, -3.0f, 0.0f), normal(0.0f, 1.0f, 0.0f), offset;
+    m_client->handleCollisionDamage(nullptr, nullptr, &velocity, &normal, &offset, 0, 0);
+    EXPECT_TRUE(m_client->views().impactEffects.empty());
+}
+
+TEST_F(GameClientTest, PredictionMarkersStandOnNetworkedRootsInFrontWithin600Metres)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* ahead = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, 10.0f), Vec3(), false, 0);
+    world::IObject* behind = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, -10.0f), Vec3(), false, 0);
+    world::IObject* far = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, 601.0f), Vec3(), false, 0);
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(far, nullptr);
+    world::Networkable* part = world::networkableOf(ahead);
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->getInfo(), nullptr);
+    const world::PredictionMode mode = part->getInfo()->getPredictionMode();
+    RefPtr<rend::IRenderView> view(new rend::RenderView());
+    Mat4 eye;
+    eye.setIdentity();
+    view->setCameraMatrix(eye);
+    for (auto [set, colour] : {std::pair{world::PMCubic, 0xFF00FF00u}, std::pair{world::PMNone, 0xFF000000u}}) {
+        part->getInfo()->setPredictionMode(set);
+        const std::vector<PredictionMarker> markers = m_client->drawPredictionMarkers(*view, eye, 0.5f);
+        ASSERT_EQ(markers.size(), 1u) << "only the one ahead within 600 m";
+        EXPECT_EQ(markers[0].colour, colour);
+    }
+    part->getInfo()->setPredictionMode(mode);
+    for (world::IObject* object : {ahead, behind, far})
+        m_server->destroyObject(object);
+}
+
+// A vote's target travels in a byte: one outside it is refused, not wrapped
+// onto another map or player.
+TEST_F(GameClientTest, AVoteTargetOutsideAByteIsRefused)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    MessageCapture capture;
+    EXPECT_FALSE(m_client->voteMap(256));
+    EXPECT_FALSE(m_client->voteKickPlayer(-1));
+    EXPECT_TRUE(m_client->voteKickTeamPlayer(255));
+    run(5);
+    size_t votes = 0;
+    for (const std::string& text : capture.texts(DTLog))
+        if (text.find(" R_GE:") != std::string::npos && text.find("GEVote") != std::string::npos)
+            ++votes;
+    EXPECT_EQ(votes, 1u);
 }
 
 // The client runs the Admin commands against itself, the last game made.

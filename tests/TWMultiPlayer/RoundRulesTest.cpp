@@ -446,4 +446,136 @@ TEST_F(RoundRulesTest, ACampaignRoundMovesTheScoreWithinTheMissionsBounds)
     play(1);
     EXPECT_EQ(campaign.score, 4) << "outside a campaign nothing moves";
     world::playerManager->setLocalPlayer(nullptr);
+// ---- the client's area knock-back on the demo soldier ----
+
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "TWMultiPlayer/GameClient.h"
+
+TEST_F(RoundRulesTest, AnAreaKnockBackThrowsSoldiersStrictlyInsideItsRadiusAwayAndUp)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::IObjectTemplate* soldierTemplate = world::objectTemplateManager->getTemplateByName("DemoSoldier");
+    ASSERT_NE(soldierTemplate, nullptr);
+    world::IObject* edge = m_server->createObject(soldierTemplate, Vec3(100.0f, 31.0f, 100.0f), Vec3());
+    world::IObject* inside = m_server->createObject(soldierTemplate, Vec3(103.0f, 31.0f, 101.0f), Vec3());
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(inside, nullptr);
+    world::objectManager->updateCullers();
+    world::IGame* serverGame = world::getCurrentGame();
+    auto* client = dynamic_cast<tovi::tw::GameClient*>(static_cast<world::IGame*>(
+        classManager->createInstance(tovi::tw::GameClient::c_classId, world::IGame::c_iid, nullptr)));
+    ASSERT_NE(client, nullptr);
+
+    // The edge soldier stands exactly at the radius: outside.
+    const float radius = 5.0f;
+    const Vec3 centre = edge->getAbsolutePosition() + Vec3(radius, 0.0f, 0.0f);
+    const Vec3 towards = centre - inside->getAbsolutePosition();
+    ASSERT_LT(towards.length(), radius);
+    EXPECT_EQ(client->knockBack(centre, radius, inside), 0) << "the excluded one stays, the edge one too";
+    EXPECT_EQ(client->knockBack(centre, radius, nullptr), 1);
+    world::IPhysicsNode* node = world::physicsNodeOf(inside);
+    ASSERT_NE(node, nullptr);
+    Vec3 flat(towards.x, 0.0f, towards.z);
+    flat.normalize();
+    EXPECT_NEAR(node->getVelocity().x, -11.0f * flat.x, 1e-4f);
+    EXPECT_NEAR(node->getVelocity().y, 7.0f, 1e-4f);
+    EXPECT_NEAR(node->getVelocity().z, -11.0f * flat.z, 1e-4f);
+    ASSERT_NE(world::physicsNodeOf(edge), nullptr);
+    EXPECT_NE(world::physicsNodeOf(edge)->getVelocity().y, 7.0f);
+
+    client->release();
+    world::setCurrentGame(serverGame);
+    m_server->destroyObject(edge);
+    m_server->destroyObject(inside);
+}
+
+#include <memory>
+
+#include "Engine/Io/Console.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/WorldObjTemplBase/Camera.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
+
+TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEjectionNone)
+{
+    ASSERT_NE(m_server, nullptr);
+    auto* carTemplate =
+        dynamic_cast<world::PlayerControlObjectTemplate*>(world::objectTemplateManager->getTemplateByName("DemoCar"));
+    ASSERT_NE(carTemplate, nullptr);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    ASSERT_TRUE(spawnWithin3(alice));
+    world::IObject* soldier = alice->getVehicle();
+    // The client finds the car by its network id.
+    std::unique_ptr<io::NetworkManager> network;
+    if (io::networkManager == nullptr) {
+        network = std::make_unique<io::NetworkManager>();
+        io::networkManager = network.get();
+    }
+    // The demo car has no networkable of its own: this one gets one.
+    ASSERT_NE(world::networkableInfoManager, nullptr);
+    std::string result;
+    mainConsole->execute("NetworkableInfo.createNewInfo ExitCameraCarInfo\nObjectTemplate.active DemoCar\n"
+                         "ObjectTemplate.networkableInfo ExitCameraCarInfo\n",
+                         result, EFNone);
+    world::IObject* car = m_server->createObject(carTemplate, Vec3(110.0f, 31.0f, 130.0f), Vec3());
+    ASSERT_NE(car, nullptr);
+    io::networkManager->addObject(car);
+    uint16_t carId = 0;
+    for (const auto& [id, object] : io::networkManager->getObjects())
+        if (object == car)
+            carId = id;
+    ASSERT_NE(carId, 0);
+    auto* carPosition = static_cast<world::IPlayerControlObject*>(car->queryInterface(world::c_iidPlayerControlObject));
+    ASSERT_NE(carPosition, nullptr);
+    ASSERT_FALSE(carPosition->getCameras().empty());
+    auto* carCamera = dynamic_cast<world::Camera*>(carPosition->getCameras().front());
+    ASSERT_NE(carCamera, nullptr);
+    world::IGame* serverGame = world::getCurrentGame();
+    auto* client = dynamic_cast<tovi::tw::GameClient*>(static_cast<world::IGame*>(
+        classManager->createInstance(tovi::tw::GameClient::c_classId, world::IGame::c_iid, nullptr)));
+    ASSERT_NE(client, nullptr);
+    world::IPlayer* engine = world::playerManager->getPlayerById(alice->getId());
+
+    // Let out: the camera stays 3 m behind where the car stood, for the template's time, shown once.
+    carTemplate->m_cameraDelayTime = 2.0f;
+    carTemplate->m_cameraDelayDistance = 3.0f;
+    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    ASSERT_EQ(engine->getVehicle(), car);
+    const Mat4 where = car->getAbsoluteMatrix();
+    EXPECT_TRUE(client->exitVehicle(engine, false, nullptr));
+    EXPECT_EQ(engine->getVehicle(), soldier);
+    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 2.0f);
+    const Vec3 behind = where.getTranslation() - where.getRow(2) * 3.0f;
+    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().x, behind.x, 1e-4f);
+    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().y, behind.y, 1e-4f);
+    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().z, behind.z, 1e-4f);
+    EXPECT_FALSE(carCamera->isExternalViewRunning());
+    client->applyExitCamera(carId);
+    EXPECT_TRUE(carCamera->isExternalViewRunning());
+    EXPECT_FLOAT_EQ(client->getExitCameraTime(), -1.0f);
+
+    // A template without a delay leaves a time of 0; ejection never touches the exit camera.
+    carTemplate->m_cameraDelayTime = 0.0f;
+    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    EXPECT_TRUE(client->exitVehicle(engine, false, nullptr));
+    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
+    carTemplate->m_cameraDelayTime = 2.0f;
+    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    EXPECT_TRUE(client->exitVehicle(engine, true, nullptr));
+    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
+    EXPECT_NE(engine->getVehicle(), car);
+
+    carTemplate->m_cameraDelayTime = 0.0f;
+    carTemplate->m_cameraDelayDistance = 0.0f;
+    client->release();
+    world::setCurrentGame(serverGame);
+    m_server->destroyObject(car);
+    if (network != nullptr) {
+        io::networkManager = nullptr;
+        network.reset();
+    }
 }

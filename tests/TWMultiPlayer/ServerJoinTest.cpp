@@ -1058,6 +1058,96 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
     EXPECT_EQ(m_server->getReconnectSlots(), 2);
     EXPECT_TRUE(m_server->isRestartRequested());
     EXPECT_EQ(m_server->getConnectionCount(), 0u);
+// A hit's direction goes to the occupant, the attacker's indication to the
+// attacker, each over his own connection; the local player's stay on this machine.
+TEST_F(ServerJoinTest, HitIndicationsReachEachPlayerOverHisOwnConnection)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& bob = addClient();
+    WireClient& ann = addClient();
+    join(bob, "Bob", 1);
+    join(ann, "Ann", 2);
+    world::IPlayer* victim = m_server->getPlayer(bob.id());
+    world::IPlayer* attacker = m_server->getPlayer(ann.id());
+    m_server->indicateHitDirection(victim, 5, 0.5f);
+    m_server->hitIndicator(0, attacker);
+    m_server->hitIndicator(1, victim);
+    run();
+    auto hits = bob.all<GEHitFromPos>(GameEventType::GEHitFromPos);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->sector, 5u);
+    EXPECT_EQ(hits[0]->strength, 127) << "intensity 0.5";
+    EXPECT_TRUE(bob.all<GEPlayerStateCode>(GameEventType::GEPlayerStateCode).empty());
+    EXPECT_TRUE(m_server->getConnection(bob.id())->getHitFlag());
+    EXPECT_TRUE(ann.all<GEHitFromPos>(GameEventType::GEHitFromPos).empty());
+    auto codes = ann.all<GEPlayerStateCode>(GameEventType::GEPlayerStateCode);
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0]->code, 0u);
+    EXPECT_FALSE(m_server->getConnection(ann.id())->getHitFlag());
+
+    const int32_t own = m_server->addLocalPlayer("Own", 1);
+    world::playerManager->setLocalPlayer(m_server->getPlayer(own));
+    m_server->indicateHitDirection(m_server->getPlayer(own), 0, 0.75f);
+    m_server->hitIndicator(1, m_server->getPlayer(own));
+    ASSERT_EQ(m_server->getLocalHitDirections().size(), 1u);
+    EXPECT_EQ(m_server->getLocalHitDirections()[0].first, 1) << "the HUD counts sectors from 1";
+    EXPECT_FLOAT_EQ(m_server->getLocalHitDirections()[0].second, 0.75f);
+    EXPECT_FLOAT_EQ(TWPlayer::from(m_server->getPlayer(own))->game().hudTimer, 1.0f);
+    run();
+    EXPECT_EQ(bob.all<GEHitFromPos>(GameEventType::GEHitFromPos).size(), 1u) << "nothing of the local player's goes out";
+    world::playerManager->setLocalPlayer(nullptr);
+}
+
+// A team-kill response acts on the record of the sender's own player; a
+// punishment at the limit kicks the killer, who is banned for good on leaving.
+TEST_F(ServerJoinTest, TeamKillResponsesActOnTheSendersRecordAndAPunishedKillerIsBanned)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& killer = addClient();
+    WireClient& victim = addClient();
+    WireClient& bystander = addClient();
+    join(killer, "Kil", 1);
+    join(victim, "Vic", 1);
+    join(bystander, "Bys", 1);
+    TWPlayer* k = TWPlayer::from(m_server->getPlayer(killer.id()));
+    TWPlayer* v = TWPlayer::from(m_server->getPlayer(victim.id()));
+    TWPlayer* b = TWPlayer::from(m_server->getPlayer(bystander.id()));
+    k->game().teamKillCount = 2;
+    k->game().teamKillPenaltyCount = 1;
+    v->game().lastTeamKiller = killer.id() | 0x100;
+
+    // Forgiving: punish mode off. The bystander has no record: his forgiving changes nothing.
+    bystander.send(GEPlayerStateCode(2));
+    victim.send(GEPlayerStateCode(3)); // punishing does nothing while punish mode is off
+    run();
+    EXPECT_EQ(k->game().teamKillCount, 2);
+    EXPECT_EQ(v->game().lastTeamKiller, killer.id() | 0x100);
+    victim.send(GEPlayerStateCode(2));
+    run();
+    EXPECT_EQ(k->game().teamKillCount, 1);
+    EXPECT_EQ(k->game().teamKillPenaltyCount, 0);
+    EXPECT_EQ(v->game().lastTeamKiller, -1);
+    victim.send(GEPlayerStateCode(2));
+    run();
+    EXPECT_EQ(k->game().teamKillCount, 1) << "the record was cleared";
+
+    // Punishing: punish mode on, the second team kill reaches the limit of 2.
+    m_server->round().tkPunishMode = true;
+    m_server->setNrOfTKToKick(2.0f);
+    m_server->setBanPlayerOnTKKick(true);
+    v->game().lastTeamKiller = killer.id();
+    b->game().lastTeamKiller = 77; // a killer who is not here
+    bystander.send(GEPlayerStateCode(3));
+    victim.send(GEPlayerStateCode(3));
+    run();
+    EXPECT_EQ(b->game().lastTeamKiller, -1) << "a killer who left is only forgotten";
+    EXPECT_EQ(killer.closedWith, PRKicked);
+    EXPECT_EQ(victim.closedWith, 0);
+    std::vector<std::string> bans;
+    ASSERT_TRUE(m_server->getNetServer()->listBans(bans, true));
+    ASSERT_EQ(bans.size(), 1u);
+    EXPECT_NE(bans[0].find("127.0.0.1"), std::string::npos);
+    EXPECT_NE(bans[0].find("Perm"), std::string::npos);
 }
 
 // ---- round events to the clients ----
@@ -1232,6 +1322,21 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
 }
 
 TEST_F(ServerJoinTest, AVoteSentToTheClientsIsLoggedWithItsFields)
+// ---- administration ----
+
+namespace {
+
+// The chat the client heard, its fragments joined (only a first fragment carries the header).
+std::string adminTestChatText(const WireClient& client)
+{
+    std::string text;
+    for (const GEChatFragment* fragment : client.all<GEChatFragment>(GameEventType::GEChatFragment))
+        text.append(fragment->text, fragment->length);
+    return text;
+}
+
+} // namespace
+
 TEST_F(ServerJoinTest, AdminSettingsKeepTheirRanges)
 {
     ASSERT_TRUE(m_started);

@@ -14,6 +14,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "SoldierTestWorld.h"
 #include "TWGame/EventLogger.h"
@@ -425,6 +426,44 @@ TEST_F(SoldierDamageTest, ATeamKillCountsAgainstTheKillerAndFriendlyDamageKicksB
     EXPECT_EQ(bob->counters().deaths, 1);
     EXPECT_EQ(scoreManager->getTeamScore(1).getTKs(), 1);
     (void)own;
+}
+
+// The local attacker's soldier shows his hit; the victim's hit comes from
+// where it struck him, and his death camera follows the attacker.
+TEST_F(SoldierDamageTest, AHitIsShownToTheAttackerAndTheKilledVictimsCameraFollowsHim)
+{
+    TWPlayer* alice = player("Alice", 255, 2);
+    TWPlayer* bob = player("Bob", 254, 1);
+    TWSoldier* shooter = mannedSoldier(alice, Vec3(420, 60, 400));
+    alice->setBodyObject(shooter);
+    playerManager->setLocalPlayer(alice);
+    TWSoldier* soldier = mannedSoldier(bob, Vec3(400, 60, 400));
+    halvo::test::runConsole("ObjectTemplate.create FreeCamera DamageTestCamera\n");
+    IObject* camera = objectTemplateManager->getTemplateByName("DamageTestCamera")->createObject();
+    camera->init();
+    m_objects.push_back(camera);
+    bob->setCameraObject(camera);
+    static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->enter(bob, 0);
+
+    // From his right: sector 2, a quarter of his hit points.
+    EXPECT_TRUE(server->applyDamage(soldier, 25.0f, alice->getId(), 2, 7, Vec3(401, 60, 400), 41, true, true));
+    EXPECT_EQ(shooter->getHitIndications(), 1);
+    EXPECT_EQ(server->getLastHitIndication().sector, 2);
+    EXPECT_EQ(server->getLastHitIndication().intensity, 63);
+    EXPECT_FALSE(server->applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(401, 60, 400), 41, true, true))
+        << "no weapon, no indication";
+    EXPECT_EQ(shooter->getHitIndications(), 1);
+
+    server->applyDamage(soldier, 60.0f, alice->getId(), 2, 7, Vec3(400, 60, 399), 41, true, true);
+    ASSERT_FALSE(bob->isAlive());
+    auto* freeCamera = dynamic_cast<FreeCamera*>(camera);
+    ASSERT_NE(freeCamera, nullptr);
+    EXPECT_TRUE(freeCamera->isDeathCameraOn());
+    EXPECT_FLOAT_EQ(freeCamera->getDeathTimer(), 0.0f);
+    freeCamera->updateDeathCamera();
+    EXPECT_FLOAT_EQ(camera->getAbsolutePosition().x, 420.0f) << "rises above the attacker";
+    EXPECT_FLOAT_EQ(camera->getAbsolutePosition().z, 400.0f);
+    playerManager->setLocalPlayer(nullptr);
 }
 
 } // namespace
