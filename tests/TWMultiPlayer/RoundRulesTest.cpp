@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "support/DemoLevel.h"
+#include "support/EventLogApplication.h"
 #include "support/TestSupport.h"
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -578,4 +580,58 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
         io::networkManager = nullptr;
         network.reset();
     }
+// The M2 fire harness: Alice (team 1) and Bob (team 2), both with the
+// assault kit, face each other across the plateau; Alice holds the fire key
+// and her rifle's rounds take Bob's 100 hit points 25 at a time until he
+// dies, scored as her kill and his death.
+TEST_F(RoundRulesTest, AliceFiresAtBobUntilHeDiesAndTheLogScoresHerKill)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::TempDir dir;
+    tovi::tw::EventLogger log(false);
+    ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
+    std::vector<std::string> events;
+    std::vector<float> bobHp;
+    halvo::test::MessageCapture capture;
+    {
+        halvo::test::EventLogApplication app(log);
+        m_server->round().debugDamage = true;
+        startRound();
+        TWPlayer* alice = addChoosing("Alice", 1, 3);
+        TWPlayer* bob = addChoosing("Bob", 2, 4);
+        alice->setKit(1);
+        bob->setKit(1);
+        ASSERT_TRUE(spawnWithin3(alice));
+        ASSERT_TRUE(spawnWithin3(bob));
+        EXPECT_NEAR(alice->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 100)), 0.0f, 0.05f);
+        EXPECT_NEAR(bob->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 120)), 0.0f, 0.05f);
+        io::PlayerInput fire;
+        fire.setInputBit(io::PIFire, true);
+        fire.setInput(io::PIFire, 1.0f);
+        for (int t = 0; t < 15; ++t) {
+            m_server->addPlayerInput(alice->getId(), fire);
+            play(1);
+            float hp = bob->isAlive() ? bob->getVehicleHp() : -1.0f;
+            if (bobHp.empty() || bobHp.back() != hp)
+                bobHp.push_back(hp);
+        }
+        EXPECT_FALSE(bob->isAlive());
+        EXPECT_TRUE(alice->isAlive());
+        EXPECT_EQ(alice->counters().kills, 1);
+        log.close();
+    }
+    EXPECT_EQ(bobHp, std::vector<float>({100.0f, 75.0f, 50.0f, 25.0f, -1.0f}));
+    int hits = 0;
+    for (const std::string& line : capture.texts(DTInfo))
+        hits += line.rfind("QXV: Damage (projectileVsObject)= 25 : attMaterialIndex = 200 : defMaterialIndex = 41", 0) == 0;
+    EXPECT_EQ(hits, 4);
+    const std::string text = dir.readFile("ev.xml");
+    events = halvo::test::loggedEvents(text);
+    EXPECT_EQ(events, std::vector<std::string>({"roundInit", "spawnEvent", "pickupKit", "spawnEvent", "pickupKit",
+                                                "destroyVehicle", "scoreEvent Kill", "scoreEvent DeathNoMsg"}));
+    size_t kill = text.find(">Kill<");
+    ASSERT_NE(kill, std::string::npos);
+    EXPECT_NE(text.rfind("name=\"player_id\">255<", kill), std::string::npos);
+    EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
+    EXPECT_NE(text.find("name=\"weapon\">DemoRifle<"), std::string::npos);
 }
