@@ -227,7 +227,8 @@ bool GameClient::handleGameEvent(GameEvent* event)
         break;
     case T::GESetDefaultVehicle: {
         auto* vehicle = static_cast<GESetDefaultVehicle*>(event);
-        // The temporary exit camera is the client logic's; entering drops it.
+        if (m_localPlayer != nullptr && findPlayer(vehicle->playerId) == m_localPlayer)
+            m_exitCameraTime = -1.0f;
         enterVehicleById(vehicle->playerId, vehicle->vehicleId, true);
         break;
     }
@@ -242,11 +243,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
             player->setName(name);
         break;
     }
-    case T::GESetTempCamera:
-        // The temporary exit camera belongs to the client logic of the vehicles.
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
-            << "temporary camera on " << static_cast<GESetTempCamera*>(event)->vehicleId;
-        break;
+    case T::GESetTempCamera: applyExitCamera(static_cast<GESetTempCamera*>(event)->vehicleId); break;
     case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
     case T::GEEnableGhosting:
         // The objective manager (game play mode 5) and the regression status come with their subsystems.
