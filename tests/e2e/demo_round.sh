@@ -2,7 +2,7 @@
 # A round on the demo server: the countdown gives both teams their start
 # tickets; Alice (team 1, the assault kit) is made on the server's console,
 # chooses her group and kit and spawns on the plateau at her group's spawn
-# point lifted one unit. Then Bob (team 2, the sentry kit, whose rifle fires
+# point lifted one unit, inside DemoPoint, which she takes at once. Then Bob (team 2, the sentry kit, whose rifle fires
 # its four rounds by itself) spawns facing her: each round deals her 25 and
 # the fourth kills her, her soldier dying on its feet. A console kill then
 # sends Bob back to his camera: his death is scored, then his soldier's armor
@@ -66,9 +66,10 @@ events=$(awk -F'"' '/<tw:event / { name = $2; line = name; next }
     (name == "scoreEvent" && /name="score_type"/) || (name == "pickupKit" && /name="kit"/) {
         sub(/.*">/, ""); sub(/<.*/, ""); line = line " " $0; next }
     /<\/tw:event>/ { print line; name = "" }' "$root"/mods/Halvo/Logs/ev_*.xml)
-check "event log" "roundInit 100 100
+check "event log" "roundInit 10 10
 spawnEvent
 pickupKit DemoKit
+scoreEvent FlagCapture
 spawnEvent
 pickupKit DemoSentryKit
 destroyVehicle
