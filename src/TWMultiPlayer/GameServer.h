@@ -535,8 +535,6 @@ public:
     void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
     // Ends the round at once with a level change forced.
     void runNextLevel() override;
-    // The round rules' end round now: a level change forced, round over, no winner.
-    void endRoundNow();
     bool hasBanList() override { return m_netServer != nullptr; }
     // Checks the address and duration, has the transport add the ban, logs the
     // outcome and has the application rewrite its ban list file.

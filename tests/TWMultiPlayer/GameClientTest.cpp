@@ -11,20 +11,16 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/Core/RefPtr.h"
-#include "Engine/Io/BitStream.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IItem.h"
-#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
-#include "Engine/WorldObjTemplBase/Camera.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/World/ICamera.h"
@@ -32,13 +28,17 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
-#include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/WorldObjTemplBase/Camera.h"
+#include "TWMultiPlayer/GameEventManager.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
@@ -936,10 +936,6 @@ bool serverRead(const MessageCapture& capture, const std::string& traced)
 } // namespace
 
 TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
-// After leaving a vehicle the server names a camera object: the first camera
-// of that object's vehicle shows the stored view once; no stored time, no
-// view; the local player's new default vehicle drops it.
-TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
 {
     ASSERT_TRUE(connect());
     run(3);
@@ -1144,6 +1140,17 @@ TEST_F(GameClientTest, RemoteCommandsLeaveOnlyWithRemoteAdministrationAndAShortL
                             [](const std::string& text) { return text.rfind("Executing remote command", 0) == 0; }),
               1)
         << "the longer line never left";
+}
+
+// After leaving a vehicle the server names a camera object: the first camera
+// of that object's vehicle shows the stored view once; no stored time, no
+// view; the local player's new default vehicle drops it.
+TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
     own.playerId = 3;
     m_client->handleGameEvent(&own);
     ASSERT_NE(m_client->getLocalPlayer(), nullptr);

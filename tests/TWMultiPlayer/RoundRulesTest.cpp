@@ -8,6 +8,7 @@
 
 #include "support/DemoLevel.h"
 #include "support/EventLogApplication.h"
+#include "support/GameApplicationStub.h"
 #include "support/TestSupport.h"
 
 #include "Engine/Core/ClassManager.h"
@@ -16,7 +17,6 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -97,30 +97,9 @@ protected:
 };
 
 // A single-player game's application: the campaign's rules apply.
-class RoundRulesSingleApp final : public tovi::tw::IGameApplication {
+class RoundRulesSingleApp final : public halvo::test::GameApplicationStub {
 public:
-    RoundRulesSingleApp() { tovi::tw::setGameApplication(this); }
-    virtual ~RoundRulesSingleApp() { tovi::tw::setGameApplication(nullptr); }
-    bool isDedicatedServer() const override { return false; }
-    std::string getReadPath(const std::string& name) override { return name; }
-    std::string getWritePath(const std::string& name) override { return name; }
-    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
-    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_level; }
-    const std::string& getCurrentModName() const override { return m_level.mod; }
-    int getGamePlayMode() const override { return tovi::tw::GPM_CQ; }
-    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
-    int getServerContentCheck() const override { return 0; }
-    void loadAdminSettings() override {}
-    void onRemoteAdminEnabled(const std::string&) override {}
-    void onRemoteAdminDisabled() override {}
-    void applyBloodSetting() override {}
-    void limitNameTagDistance(float, float) override {}
     int getGameMode() const override { return tovi::tw::GMSingle; }
-
-private:
-    std::vector<tovi::tw::LevelRecord> m_maps;
-    tovi::tw::LevelRecord m_level{"Demo", tovi::tw::GPM_CQ, "Halvo"};
-    tovi::tw::ServerSettings m_settings;
 };
 
 } // namespace
@@ -159,7 +138,7 @@ TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilIt
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     play(1);
     // trunc(1.5 x 16 x 0.0625 x 100) and trunc(1.5 x 16 x 0.0625 x 50).
-    EXPECT_EQ(tickets(1), 15) << "1.5 x the demo's 10";
+    EXPECT_EQ(tickets(1), 150);
     EXPECT_EQ(tickets(2), 75);
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
     EXPECT_NEAR(alice->getSpawnTimer(), 0.5f - c_roundTick, 1e-4f);
@@ -233,12 +212,12 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
     EXPECT_EQ(alice->getVehicleHp(), -1.0f);
     EXPECT_EQ(deaths(1), 1);
-    EXPECT_EQ(tickets(1), 9);
+    EXPECT_EQ(tickets(1), 99);
     EXPECT_EQ(alice->getSpawnTimer(), 4.0f);
     EXPECT_TRUE(capture.contains(DTDebug, "setting hitpoints to -1"));
     m_server->killPlayer(engine);
     EXPECT_EQ(deaths(1), 1) << "only the living die";
-    EXPECT_EQ(tickets(1), 9);
+    EXPECT_EQ(tickets(1), 99);
     EXPECT_FALSE(m_server->killPlayerById(7));
     EXPECT_TRUE(capture.contains(DTDebug, "console killPlayer Player NOT FOUND"));
 
@@ -448,6 +427,64 @@ TEST_F(RoundRulesTest, ACampaignRoundMovesTheScoreWithinTheMissionsBounds)
     play(1);
     EXPECT_EQ(campaign.score, 4) << "outside a campaign nothing moves";
     world::playerManager->setLocalPlayer(nullptr);
+}
+
+// The M2 fire harness: Alice (team 1) and Bob (team 2), both with the
+// assault kit, face each other across the plateau; Alice holds the fire key
+// and her rifle's rounds take Bob's 100 hit points 25 at a time until he
+// dies, scored as her kill and his death.
+TEST_F(RoundRulesTest, AliceFiresAtBobUntilHeDiesAndTheLogScoresHerKill)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::TempDir dir;
+    tovi::tw::EventLogger log(false);
+    ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
+    std::vector<std::string> events;
+    std::vector<float> bobHp;
+    halvo::test::MessageCapture capture;
+    {
+        halvo::test::EventLogApplication app(log);
+        m_server->round().debugDamage = true;
+        startRound();
+        TWPlayer* alice = addChoosing("Alice", 1, 3);
+        TWPlayer* bob = addChoosing("Bob", 2, 4);
+        alice->setKit(1);
+        bob->setKit(1);
+        ASSERT_TRUE(spawnWithin3(alice));
+        ASSERT_TRUE(spawnWithin3(bob));
+        EXPECT_NEAR(alice->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 100)), 0.0f, 0.05f);
+        EXPECT_NEAR(bob->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 120)), 0.0f, 0.05f);
+        io::PlayerInput fire;
+        fire.setInputBit(io::PIFire, true);
+        fire.setInput(io::PIFire, 1.0f);
+        for (int t = 0; t < 15; ++t) {
+            m_server->addPlayerInput(alice->getId(), fire);
+            play(1);
+            float hp = bob->isAlive() ? bob->getVehicleHp() : -1.0f;
+            if (bobHp.empty() || bobHp.back() != hp)
+                bobHp.push_back(hp);
+        }
+        EXPECT_FALSE(bob->isAlive());
+        EXPECT_TRUE(alice->isAlive());
+        EXPECT_EQ(alice->counters().kills, 1);
+        log.close();
+    }
+    EXPECT_EQ(bobHp, std::vector<float>({100.0f, 75.0f, 50.0f, 25.0f, -1.0f}));
+    int hits = 0;
+    for (const std::string& line : capture.texts(DTInfo))
+        hits += line.rfind("QXV: Damage (projectileVsObject)= 25 : attMaterialIndex = 200 : defMaterialIndex = 41", 0) == 0;
+    EXPECT_EQ(hits, 4);
+    const std::string text = dir.readFile("ev.xml");
+    events = halvo::test::loggedEvents(text);
+    EXPECT_EQ(events, std::vector<std::string>({"roundInit", "spawnEvent", "pickupKit", "spawnEvent", "pickupKit",
+                                                "destroyVehicle", "scoreEvent Kill", "scoreEvent DeathNoMsg"}));
+    size_t kill = text.find(">Kill<");
+    ASSERT_NE(kill, std::string::npos);
+    EXPECT_NE(text.rfind("name=\"player_id\">255<", kill), std::string::npos);
+    EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
+    EXPECT_NE(text.find("name=\"weapon\">DemoRifle<"), std::string::npos);
+}
+
 // ---- the client's area knock-back on the demo soldier ----
 
 #include "Engine/World/IObjectManager.h"
@@ -580,58 +617,4 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
         io::networkManager = nullptr;
         network.reset();
     }
-// The M2 fire harness: Alice (team 1) and Bob (team 2), both with the
-// assault kit, face each other across the plateau; Alice holds the fire key
-// and her rifle's rounds take Bob's 100 hit points 25 at a time until he
-// dies, scored as her kill and his death.
-TEST_F(RoundRulesTest, AliceFiresAtBobUntilHeDiesAndTheLogScoresHerKill)
-{
-    ASSERT_NE(m_server, nullptr);
-    halvo::test::TempDir dir;
-    tovi::tw::EventLogger log(false);
-    ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
-    std::vector<std::string> events;
-    std::vector<float> bobHp;
-    halvo::test::MessageCapture capture;
-    {
-        halvo::test::EventLogApplication app(log);
-        m_server->round().debugDamage = true;
-        startRound();
-        TWPlayer* alice = addChoosing("Alice", 1, 3);
-        TWPlayer* bob = addChoosing("Bob", 2, 4);
-        alice->setKit(1);
-        bob->setKit(1);
-        ASSERT_TRUE(spawnWithin3(alice));
-        ASSERT_TRUE(spawnWithin3(bob));
-        EXPECT_NEAR(alice->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 100)), 0.0f, 0.05f);
-        EXPECT_NEAR(bob->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 120)), 0.0f, 0.05f);
-        io::PlayerInput fire;
-        fire.setInputBit(io::PIFire, true);
-        fire.setInput(io::PIFire, 1.0f);
-        for (int t = 0; t < 15; ++t) {
-            m_server->addPlayerInput(alice->getId(), fire);
-            play(1);
-            float hp = bob->isAlive() ? bob->getVehicleHp() : -1.0f;
-            if (bobHp.empty() || bobHp.back() != hp)
-                bobHp.push_back(hp);
-        }
-        EXPECT_FALSE(bob->isAlive());
-        EXPECT_TRUE(alice->isAlive());
-        EXPECT_EQ(alice->counters().kills, 1);
-        log.close();
-    }
-    EXPECT_EQ(bobHp, std::vector<float>({100.0f, 75.0f, 50.0f, 25.0f, -1.0f}));
-    int hits = 0;
-    for (const std::string& line : capture.texts(DTInfo))
-        hits += line.rfind("QXV: Damage (projectileVsObject)= 25 : attMaterialIndex = 200 : defMaterialIndex = 41", 0) == 0;
-    EXPECT_EQ(hits, 4);
-    const std::string text = dir.readFile("ev.xml");
-    events = halvo::test::loggedEvents(text);
-    EXPECT_EQ(events, std::vector<std::string>({"roundInit", "spawnEvent", "pickupKit", "spawnEvent", "pickupKit",
-                                                "destroyVehicle", "scoreEvent Kill", "scoreEvent DeathNoMsg"}));
-    size_t kill = text.find(">Kill<");
-    ASSERT_NE(kill, std::string::npos);
-    EXPECT_NE(text.rfind("name=\"player_id\">255<", kill), std::string::npos);
-    EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
-    EXPECT_NE(text.find("name=\"weapon\">DemoRifle<"), std::string::npos);
 }
