@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/DemoLevel.h"
+#include "support/GameApplicationStub.h"
 #include "support/TestSupport.h"
 
 #include "Engine/Core/ClassManager.h"
@@ -14,7 +15,6 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -95,30 +95,9 @@ protected:
 };
 
 // A single-player game's application: the campaign's rules apply.
-class RoundRulesSingleApp final : public tovi::tw::IGameApplication {
+class RoundRulesSingleApp final : public halvo::test::GameApplicationStub {
 public:
-    RoundRulesSingleApp() { tovi::tw::setGameApplication(this); }
-    virtual ~RoundRulesSingleApp() { tovi::tw::setGameApplication(nullptr); }
-    bool isDedicatedServer() const override { return false; }
-    std::string getReadPath(const std::string& name) override { return name; }
-    std::string getWritePath(const std::string& name) override { return name; }
-    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
-    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_level; }
-    const std::string& getCurrentModName() const override { return m_level.mod; }
-    int getGamePlayMode() const override { return tovi::tw::GPM_CQ; }
-    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
-    int getServerContentCheck() const override { return 0; }
-    void loadAdminSettings() override {}
-    void onRemoteAdminEnabled(const std::string&) override {}
-    void onRemoteAdminDisabled() override {}
-    void applyBloodSetting() override {}
-    void limitNameTagDistance(float, float) override {}
     int getGameMode() const override { return tovi::tw::GMSingle; }
-
-private:
-    std::vector<tovi::tw::LevelRecord> m_maps;
-    tovi::tw::LevelRecord m_level{"Demo", tovi::tw::GPM_CQ, "Halvo"};
-    tovi::tw::ServerSettings m_settings;
 };
 
 } // namespace
