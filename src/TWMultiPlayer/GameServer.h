@@ -53,6 +53,7 @@ class LineRenderer;
 }
 namespace tovi::kov2::world {
 class ISpawnPoint;
+class TeamScore;
 class IShotQueries;
 }
 
@@ -631,6 +632,8 @@ public:
     float getTicketLossPerMin(int32_t team) const;
     void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
     int32_t getTickets(int32_t team);
+    // The team's figures in the score manager; null without one or for another team.
+    static kov2::world::TeamScore* teamScoreOf(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
     float getWaveTimer() const { return m_waveTimer; }
 

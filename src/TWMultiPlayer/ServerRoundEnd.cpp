@@ -41,24 +41,6 @@ constexpr size_t c_statusModChars = 31;
 constexpr int32_t c_campaignLower[16] = {-2, -2, -2, -2, -3, -3, -3, -3, -4, -4, -4, -4, -4, -4, -4, -4};
 constexpr int32_t c_campaignUpper[16] = {5, 7, 9, 11, 13, 15, 17, 17, 17, 19, 20, 21, 22, 23, 24, 25};
 
-world::TeamScore* scoreOf(int32_t team)
-{
-    return world::scoreManager != nullptr && (team == 1 || team == 2) ? &world::scoreManager->getTeamScore(uint32_t(team))
-                                                                      : nullptr;
-}
-
-int32_t ticketsOf(int32_t team)
-{
-    world::TeamScore* score = scoreOf(team);
-    return score != nullptr ? score->getTickets() : 0;
-}
-
-void setTicketsOf(int32_t team, int32_t tickets)
-{
-    if (world::TeamScore* score = scoreOf(team))
-        score->setTickets(tickets);
-}
-
 bool isMultiplayer()
 {
     const IGameApplication* app = getGameApplication();
@@ -138,8 +120,8 @@ void GameServer::objectivePoolTick()
 {
     if (getGamePlayMode() != GPM_OBJECTIVEMODE)
         return;
-    setTicketsOf(1, m_roundEnd.objectivePool[0]);
-    setTicketsOf(2, m_roundEnd.objectivePool[1]);
+    setCurrentNumberOfTickets(1, m_roundEnd.objectivePool[0]);
+    setCurrentNumberOfTickets(2, m_roundEnd.objectivePool[1]);
 }
 
 void GameServer::waveTestTick()
@@ -150,7 +132,7 @@ void GameServer::waveTestTick()
         return;
     for (int32_t team : {1, 2})
         if (!livingPlayerOf(team))
-            setTicketsOf(team, 0);
+            setCurrentNumberOfTickets(team, 0);
 }
 
 void GameServer::bleedTick(float dt)
@@ -172,7 +154,7 @@ void GameServer::bleedTick(float dt)
         const int32_t lost = bleedTickets(m_bleedTimer[team - 1], dt, situation, m_ticketLossRate[team - 1],
                                           m_roundEnd.ticketLossNoSpawn);
         if (lost > 0)
-            if (world::TeamScore* score = scoreOf(team))
+            if (world::TeamScore* score = teamScoreOf(team))
                 score->subtractTickets(lost);
     }
 }
@@ -181,9 +163,9 @@ void GameServer::objectiveCompletionTick()
 {
     if (getGamePlayMode() != GPM_OBJECTIVEMODE)
         return;
-    const int32_t pool[2] = {ticketsOf(1), ticketsOf(2)};
-    setTicketsOf(1, int32_t(std::trunc((1.0f - completionOf(2)) * float(pool[0]))));
-    setTicketsOf(2, int32_t(std::trunc((1.0f - completionOf(1)) * float(pool[1]))));
+    const int32_t pool[2] = {getTickets(1), getTickets(2)};
+    setCurrentNumberOfTickets(1, int32_t(std::trunc((1.0f - completionOf(2)) * float(pool[0]))));
+    setCurrentNumberOfTickets(2, int32_t(std::trunc((1.0f - completionOf(1)) * float(pool[1]))));
 }
 
 float GameServer::ticketFractionOf(int32_t team)
@@ -193,7 +175,7 @@ float GameServer::ticketFractionOf(int32_t team)
     const float ratio = getGamePlayMode() == GPM_OBJECTIVEMODE ? m_round.objectiveTicketRatio : m_round.ticketRatio;
     const double base =
         double(ratio) * double(getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]);
-    return ticketFraction(ticketsOf(team), base);
+    return ticketFraction(getTickets(team), base);
 }
 
 void GameServer::roundEndDecision()
@@ -201,9 +183,9 @@ void GameServer::roundEndDecision()
     RoundFigures figures;
     figures.mode = getGamePlayMode();
     for (int32_t team : {1, 2}) {
-        figures.tickets[team - 1] = ticketsOf(team);
+        figures.tickets[team - 1] = getTickets(team);
         figures.fraction[team - 1] = ticketFractionOf(team);
-        world::TeamScore* score = scoreOf(team);
+        world::TeamScore* score = teamScoreOf(team);
         figures.score[team - 1] = score != nullptr ? score->getScore() : 0;
     }
     figures.timeUp = getTimeLimit() > 0 && getServerTime() > double(getTimeLimit());
@@ -420,9 +402,9 @@ void GameServer::restartMap()
             if (TWPlayer* game = TWPlayer::from(player))
                 game->resetStatistics();
     for (int32_t team : {1, 2})
-        setTicketsOf(team, startTickets(team));
+        setCurrentNumberOfTickets(team, startTickets(team));
     logEvent("restartMap", nullptr,
-             {{"tickets_team1", std::to_string(ticketsOf(1))}, {"tickets_team2", std::to_string(ticketsOf(2))}});
+             {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     roundReset();
     resetGhostsForRestart();
 }
