@@ -1472,6 +1472,19 @@ TEST_F(ServerJoinTest, RemoteAdministrationTakesEightCharactersAndHidesCredentia
     EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.enableRemoteAdmin ****"));
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command failed: Unauthorised method!"));
     EXPECT_EQ(m_server->getRemoteAdminPassword(), "abcdefgh") << "credentials need full access";
+
+    // Running a script needs full access; an included one keeps the line's rights.
+    halvo::test::DiskFileManager disk;
+    m_dir.writeFile("remote.con", "admin.timeLimit 55\n");
+    m_dir.writeFile("remote.inc", "game.setTimeLimit 56\nadmin.timeLimit 57\n");
+    for (const char* line : {"run remote.con", "include remote.inc"}) {
+        copyEventText(event.command, sizeof event.command, line, 63);
+        client.send(event);
+        run();
+        EXPECT_TRUE(capture.contains(DTWarning, std::string("Executing remote command: ") + line));
+    }
+    EXPECT_EQ(m_server->getTimeLimit(), 57);
+    EXPECT_TRUE(capture.contains(DTWarning, "Error remote.inc: Unauthorised method!"));
     for (const auto& message : capture.messages())
         EXPECT_EQ(message.text.find("newpass1"), std::string::npos) << message.text;
 }
