@@ -8,7 +8,8 @@
 //  - Soldiers: 64 demo soldiers spawned with the assault kit on the flat
 //    plateau, each player holding the throttle and the fire key and turning a
 //    little: they walk in small circles and fire ten rounds a second (endless
-//    magazines), one team, friendly fire off, so nobody dies. Goal <= 0.15.
+//    magazines), one team, hit points beyond reach, so nobody dies.
+//    Goal <= 0.15.
 //  - Cars: the same plus 16 demo cars (box body, engine, four springs,
 //    driver's seat), eight of them at full throttle. Goal <= 0.2.
 //
@@ -32,6 +33,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/World/IArmor.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -111,7 +113,6 @@ public:
         m_server->setMaxNrOfPlayers(soldiers + 1);
         m_server->setRoundState(GameServer::c_roundStatePlaying);
         m_server->round().spawnPlayers = false;
-        m_server->round().soldierFriendlyFire = 0.0f;
         run("ObjectTemplate.active DemoRifle");
         run("ObjectTemplate.numOfMag -1");
         for (int i = 0; i < soldiers; ++i)
@@ -143,6 +144,7 @@ public:
         objectManager->update(c_tickLength);
     }
 
+    int spawned() const { return int(m_players.size()); }
     int alive() const
     {
         int n = 0;
@@ -165,6 +167,11 @@ private:
             return;
         Vec3 at(88.0f + 3.0f * float(i % 8), 31.0f, 86.0f + 3.0f * float(i / 8));
         player->getVehicle()->setAbsolutePosition(at);
+        // Hits count, but nobody falls: the load stays 64 soldiers.
+        if (auto* armor = static_cast<IArmor*>(findArmor(player->getVehicle()))) {
+            armor->setMaxHitPoints(1e9f);
+            armor->setHitPoints(1e9f);
+        }
         m_players.push_back(id);
     }
     // Two rows of cars beyond the soldiers, driven ones facing away from them.
@@ -224,6 +231,8 @@ double medianTickMilliseconds(int soldiers, int cars, int ticks, int& alive)
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     alive = battle.alive();
+    if (battle.spawned() != soldiers)
+        std::printf("only %d of %d soldiers spawned\n", battle.spawned(), soldiers);
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -243,8 +252,8 @@ public:
         m_server->setRoundState(GameServer::c_roundStatePreRound);
         IObjectTemplate* soldier = objectTemplateManager->getTemplateByName("DemoSoldier");
         for (int i = 0; i < soldiers; ++i) {
-            float x = 100.0f + 2.0f * float(i % 32);
-            float z = 100.0f + 2.0f * float(i / 32);
+            float x = 160.0f + 2.0f * float(i % 32);
+            float z = 160.0f + 2.0f * float(i / 32);
             IObject* object = m_server->createObject(soldier, Vec3(x, groundAt(x, z) + 1.05f, z), Vec3());
             if (object != nullptr)
                 addColliding(object);
@@ -269,7 +278,7 @@ public:
     {
         m_point->setAbsolutePosition(sweep.to);
         physicsNodeOf(m_point)->setVelocity((sweep.to - sweep.from) * (1.0f / c_tickLength));
-        responsePhysicsManager->testAgainstObjects(m_point, c_tickLength);
+        static_cast<ResponsePhysicsManager*>(responsePhysicsManager)->testAgainstObjects(m_point, c_tickLength);
         auto* response = static_cast<PointResponse*>(responseOf(m_point));
         IObject* hit = response->getBestHitDistanceSquared() >= 0.0f ? response->getHitObject() : nullptr;
         response->applyCorrection(nullptr);
@@ -350,8 +359,13 @@ bool compareSweeps(int soldiers, double& ours, double& peer, int& hits)
     hits = 0;
     for (const Sweep& sweep : range.sweeps()) {
         IObject* a = range.ours(sweep);
-        if (a != range.bruteForce(sweep))
+        IObject* b = range.bruteForce(sweep);
+        if (a != b) {
+            std::printf("sweep %.2f/%.2f/%.2f to %.2f/%.2f/%.2f: ours %s, brute force %s\n", sweep.from.x, sweep.from.y,
+                        sweep.from.z, sweep.to.x, sweep.to.y, sweep.to.z, a != nullptr ? a->getName().c_str() : "none",
+                        b != nullptr ? b->getName().c_str() : "none");
             return false;
+        }
         hits += a != nullptr ? 1 : 0;
     }
     std::vector<double> mine, theirs;
