@@ -5,6 +5,7 @@
 #include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IItem.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
@@ -22,6 +23,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::tw {
 
@@ -243,9 +245,14 @@ bool GameClient::handleGameEvent(GameEvent* event)
     }
     case T::GESetTempCamera: applyExitCamera(static_cast<GESetTempCamera*>(event)->vehicleId); break;
     case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
-    case T::GEEnableGhosting:
-        // The objective manager (game play mode 5) and the regression status come with their subsystems.
+    case T::GEEnableGhosting: {
+        // The objective manager has no client notice of its own yet.
+        const uint32_t status = static_cast<GEEnableGhosting*>(event)->value;
+        if (io::networkManager != nullptr && io::networkManager->m_statusValue != status)
+            DebugMessage(DTError, c_sourcePath, __LINE__) << " Client has invalid regressionstatus "
+                                                          << io::networkManager->m_statusValue << " (server):" << status;
         break;
+    }
     case T::GEFlagHolder: {
         auto* flag = static_cast<GEFlagHolder*>(event);
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GEFlagHolder";
@@ -277,11 +284,13 @@ bool GameClient::handleGameEvent(GameEvent* event)
                                             (radio->broadcast ? " all" : " team"));
         break;
     }
-    case T::GETriggerObjectSpawner:
-        // Object spawners come with the control points' branch.
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
-            << "object spawner " << int(static_cast<GETriggerObjectSpawner*>(event)->value) << " triggered";
+    case T::GETriggerObjectSpawner: {
+        const auto key = uint32_t(static_cast<GETriggerObjectSpawner*>(event)->value);
+        IObject* found = world::objectManager != nullptr ? world::objectManager->getObjectByKey(key) : nullptr;
+        if (auto* spawner = dynamic_cast<world::ObjectSpawner*>(found))
+            spawner->trigger();
         break;
+    }
     case T::GEHitFromPos: {
         auto* hit = static_cast<GEHitFromPos*>(event);
         m_views.hitDirections.emplace_back(int32_t(hit->sector) + 1, float(hit->strength) / 255.0f);
