@@ -5,6 +5,7 @@
 #include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IItem.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
@@ -245,9 +246,14 @@ bool GameClient::handleGameEvent(GameEvent* event)
     }
     case T::GESetTempCamera: applyExitCamera(static_cast<GESetTempCamera*>(event)->vehicleId); break;
     case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
-    case T::GEEnableGhosting:
-        // The objective manager (game play mode 5) and the regression status come with their subsystems.
+    case T::GEEnableGhosting: {
+        // The objective manager has no client notice of its own yet.
+        const uint32_t status = static_cast<GEEnableGhosting*>(event)->value;
+        if (io::networkManager != nullptr && io::networkManager->m_statusValue != status)
+            DebugMessage(DTError, c_sourcePath, __LINE__) << " Client has invalid regressionstatus "
+                                                          << io::networkManager->m_statusValue << " (server):" << status;
         break;
+    }
     case T::GEFlagHolder: {
         auto* flag = static_cast<GEFlagHolder*>(event);
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GEFlagHolder";

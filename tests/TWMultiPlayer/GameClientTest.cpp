@@ -1202,3 +1202,19 @@ TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
         bob->setBodyObject(nullptr);
     m_server->destroyObject(vehicle);
 }
+
+// The server's status value comes with the restart of ghosting: a client
+// whose own value differs reports it.
+TEST_F(GameClientTest, GhostingWithAnotherStatusValueIsReported)
+{
+    ASSERT_TRUE(connect());
+    MessageCapture capture;
+    GEEnableGhosting same(networkManager->m_statusValue);
+    m_client->handleGameEvent(&same);
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    GEEnableGhosting other(networkManager->m_statusValue + 7);
+    m_client->handleGameEvent(&other);
+    EXPECT_TRUE(capture.contains(DTError, " Client has invalid regressionstatus " +
+                                              std::to_string(networkManager->m_statusValue) +
+                                              " (server):" + std::to_string(networkManager->m_statusValue + 7)));
+}

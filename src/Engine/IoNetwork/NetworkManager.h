@@ -163,6 +163,9 @@ public:
     bool m_specialPredictActive = false;
     // While set, networkables log every state they read.
     bool m_debugStats = false;
+    // The application's status value: a server hands it to its clients when
+    // ghosting starts again, and a client whose own value differs reports it.
+    uint32_t m_statusValue = 0;
 
 private:
     // An entry of a member list: the template's class id and the object.
