@@ -294,8 +294,8 @@ TEST_F(RoundRulesTest, OutOfTicketsEndsTheRoundAndTheCountdownRestartsTheMap)
     EXPECT_NEAR(ticks, 30, 1) << "a second's countdown";
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound) << "rounds -1 only restart the map";
     EXPECT_EQ(m_server->round().roundsLeft, -1);
-    EXPECT_EQ(tickets(1), 100);
-    EXPECT_EQ(tickets(2), 100);
+    EXPECT_EQ(tickets(1), 10) << "the demo's tickets again";
+    EXPECT_EQ(tickets(2), 10) << "the demo's tickets again";
     EXPECT_EQ(world::scoreManager->getWinningTeam(), 0);
     EXPECT_FALSE(m_server->isRestartRequested());
     play(1);
@@ -307,7 +307,7 @@ TEST_F(RoundRulesTest, ATimeLimitDecidesByTicketSharesAndAnAssaultTeamLosesIt)
     ASSERT_NE(m_server, nullptr);
     m_server->setNumberOfTickets(2, 50);
     startRound();
-    // 100 of 100 against 50 of 50: equal shares draw.
+    // 10 of 10 against 50 of 50: equal shares draw.
     m_server->setTimeLimit(1);
     play(31);
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver);
