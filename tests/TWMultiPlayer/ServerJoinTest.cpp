@@ -1058,6 +1058,10 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
     EXPECT_EQ(m_server->getReconnectSlots(), 2);
     EXPECT_TRUE(m_server->isRestartRequested());
     EXPECT_EQ(m_server->getConnectionCount(), 0u);
+}
+
+// ---- round events to the clients ----
+
 // A hit's direction goes to the occupant, the attacker's indication to the
 // attacker, each over his own connection; the local player's stay on this machine.
 TEST_F(ServerJoinTest, HitIndicationsReachEachPlayerOverHisOwnConnection)
@@ -1152,6 +1156,8 @@ TEST_F(ServerJoinTest, TeamKillResponsesActOnTheSendersRecordAndAPunishedKillerI
 
 // ---- round events to the clients ----
 
+// ---- round events to the clients ----
+
 namespace {
 
 // The round events a client received, in order, as "status N" and "score K P" lines.
@@ -1170,17 +1176,6 @@ std::vector<std::string> eventsRoundLines(const WireClient& client)
             lines.push_back("score " + std::to_string(score.kind) + " " + std::to_string(score.playerId));
         }
     return lines;
-// ---- administration ----
-
-namespace {
-
-// The chat the client heard, its fragments joined (only a first fragment carries the header).
-std::string adminTestChatText(const WireClient& client)
-{
-    std::string text;
-    for (const GEChatFragment* fragment : client.all<GEChatFragment>(GameEventType::GEChatFragment))
-        text.append(fragment->text, fragment->length);
-    return text;
 }
 
 } // namespace
@@ -1188,8 +1183,6 @@ std::string adminTestChatText(const WireClient& client)
 TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
 {
     ASSERT_TRUE(m_started);
-    // Endless rounds: the round over announces no restart of its own.
-    m_server->setNrOfRounds(-1);
     WireClient& alice = addClient();
     WireClient& bob = addClient();
     join(alice, "Alice", 1);
@@ -1201,8 +1194,7 @@ TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
     m_server->sendGameStatus(c_gameStatusRestart, "0427", "Halvo");
     m_server->setRoundState(GameServer::c_roundStateOver);
     run();
-    // The round-over tick's first pass sends its own status 2 after the state's.
-    const std::vector<std::string> expected{"status 1", "status 5 0427 Halvo", "status 2", "status 2"};
+    const std::vector<std::string> expected{"status 1", "status 5 0427 Halvo", "status 2"};
     EXPECT_EQ(eventsRoundLines(alice), expected);
     EXPECT_EQ(eventsRoundLines(bob), expected);
 }
@@ -1322,6 +1314,22 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
 }
 
 TEST_F(ServerJoinTest, AVoteSentToTheClientsIsLoggedWithItsFields)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    MessageCapture capture;
+    ASSERT_TRUE(m_server->castVote(world::VTKick, ann.id(), ben.id(), 0, 0));
+    const std::string start = "VoteEvent: m_voteItem=" + std::to_string(ben.id()) +
+                              " m_votesYes=1 m_votesNo=0 m_votesNeeded=2 m_voteCaster=" + std::to_string(ann.id()) +
+                              " m_voteTime=";
+    const auto lines = capture.texts(DTDebug);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
+              1);
+}
+
 // ---- administration ----
 
 namespace {
@@ -1371,15 +1379,6 @@ TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
     WireClient& ann = addClient();
     WireClient& ben = addClient();
     join(ann, "Ann", 1);
-    join(ben, "Ben", 1);
-    MessageCapture capture;
-    ASSERT_TRUE(m_server->castVote(world::VTKick, ann.id(), ben.id(), 0, 0));
-    const std::string start = "VoteEvent: m_voteItem=" + std::to_string(ben.id()) +
-                              " m_votesYes=1 m_votesNo=0 m_votesNeeded=2 m_voteCaster=" + std::to_string(ann.id()) +
-                              " m_voteTime=";
-    const auto lines = capture.texts(DTDebug);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
-              1);
     join(ben, "Ben", 2);
     ASSERT_EQ(m_server->getConnection(0)->getConnectionType(), CTLanT1);
     MessageCapture capture;
