@@ -248,10 +248,10 @@ bool GameClient::handleGameEvent(GameEvent* event)
     case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
     case T::GEEnableGhosting: {
         // The objective manager has no client notice of its own yet.
-        const uint32_t status = static_cast<GEEnableGhosting*>(event)->value;
-        if (io::networkManager != nullptr && io::networkManager->m_statusValue != status)
+        const int32_t status = int32_t(static_cast<GEEnableGhosting*>(event)->value);
+        if (io::networkManager != nullptr && io::networkManager->highestId() != status)
             DebugMessage(DTError, c_sourcePath, __LINE__) << " Client has invalid regressionstatus "
-                                                          << io::networkManager->m_statusValue << " (server):" << status;
+                                                          << io::networkManager->highestId() << " (server):" << status;
         break;
     }
     case T::GEFlagHolder: {

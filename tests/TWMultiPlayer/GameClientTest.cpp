@@ -1209,12 +1209,12 @@ TEST_F(GameClientTest, GhostingWithAnotherStatusValueIsReported)
 {
     ASSERT_TRUE(connect());
     MessageCapture capture;
-    GEEnableGhosting same(networkManager->m_statusValue);
+    GEEnableGhosting same(uint32_t(networkManager->highestId()));
     m_client->handleGameEvent(&same);
     EXPECT_TRUE(capture.texts(DTError).empty());
-    GEEnableGhosting other(networkManager->m_statusValue + 7);
+    GEEnableGhosting other(uint32_t(networkManager->highestId() + 7));
     m_client->handleGameEvent(&other);
     EXPECT_TRUE(capture.contains(DTError, " Client has invalid regressionstatus " +
-                                              std::to_string(networkManager->m_statusValue) +
-                                              " (server):" + std::to_string(networkManager->m_statusValue + 7)));
+                                              std::to_string(networkManager->highestId()) +
+                                              " (server):" + std::to_string(networkManager->highestId() + 7)));
 }

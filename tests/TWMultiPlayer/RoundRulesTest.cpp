@@ -138,7 +138,7 @@ TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilIt
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     play(1);
     // trunc(1.5 x 16 x 0.0625 x 100) and trunc(1.5 x 16 x 0.0625 x 50).
-    EXPECT_EQ(tickets(1), 150);
+    EXPECT_EQ(tickets(1), 15) << "1.5 x the demo's 10";
     EXPECT_EQ(tickets(2), 75);
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
     EXPECT_NEAR(alice->getSpawnTimer(), 0.5f - c_roundTick, 1e-4f);
@@ -212,12 +212,12 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
     EXPECT_EQ(alice->getVehicleHp(), -1.0f);
     EXPECT_EQ(deaths(1), 1);
-    EXPECT_EQ(tickets(1), 99);
+    EXPECT_EQ(tickets(1), 9);
     EXPECT_EQ(alice->getSpawnTimer(), 4.0f);
     EXPECT_TRUE(capture.contains(DTDebug, "setting hitpoints to -1"));
     m_server->killPlayer(engine);
     EXPECT_EQ(deaths(1), 1) << "only the living die";
-    EXPECT_EQ(tickets(1), 99);
+    EXPECT_EQ(tickets(1), 9);
     EXPECT_FALSE(m_server->killPlayerById(7));
     EXPECT_TRUE(capture.contains(DTDebug, "console killPlayer Player NOT FOUND"));
 

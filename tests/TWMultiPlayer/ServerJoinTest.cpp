@@ -1183,6 +1183,8 @@ std::vector<std::string> eventsRoundLines(const WireClient& client)
 TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
 {
     ASSERT_TRUE(m_started);
+    // Endless rounds: the round over announces no restart of its own.
+    m_server->setNrOfRounds(-1);
     WireClient& alice = addClient();
     WireClient& bob = addClient();
     join(alice, "Alice", 1);
@@ -1194,7 +1196,8 @@ TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
     m_server->sendGameStatus(c_gameStatusRestart, "0427", "Halvo");
     m_server->setRoundState(GameServer::c_roundStateOver);
     run();
-    const std::vector<std::string> expected{"status 1", "status 5 0427 Halvo", "status 2"};
+    // The round-over tick's first pass sends its own status 2 after the state's.
+    const std::vector<std::string> expected{"status 1", "status 5 0427 Halvo", "status 2", "status 2"};
     EXPECT_EQ(eventsRoundLines(alice), expected);
     EXPECT_EQ(eventsRoundLines(bob), expected);
 }

@@ -93,6 +93,9 @@ public:
     virtual void reset();
     // Moves the counter past the highest registered id (at least 512); that id, -1 when none.
     virtual int32_t regressCurrentId();
+    // The highest registered id, -1 when none: the status value a server's
+    // regression hands its clients, which a client in step holds too.
+    int32_t highestId() const;
     // Registers the player's networkable under 2n + 1; 0 when it has none or n does not fit.
     virtual uint16_t addPlayer(world::IPlayer* player);
     // Records the template for precaching and registers the object's hierarchy.
@@ -163,9 +166,6 @@ public:
     bool m_specialPredictActive = false;
     // While set, networkables log every state they read.
     bool m_debugStats = false;
-    // The application's status value: a server hands it to its clients when
-    // ghosting starts again, and a client whose own value differs reports it.
-    uint32_t m_statusValue = 0;
 
 private:
     // An entry of a member list: the template's class id and the object.
