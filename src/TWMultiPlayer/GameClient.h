@@ -496,8 +496,6 @@ private:
     int32_t m_scopeId = -1;
     int32_t m_scopeSavedMode = 0;
     float m_scopeSavedFov = 0.0f;
-    // Per player id: the object it last left.
-    std::map<int32_t, int32_t> m_lastLeftObject;
 };
 
 } // namespace tovi::tw
