@@ -22,6 +22,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::tw {
 
@@ -280,11 +281,12 @@ bool GameClient::handleGameEvent(GameEvent* event)
                                             (radio->broadcast ? " all" : " team"));
         break;
     }
-    case T::GETriggerObjectSpawner:
-        // Object spawners come with the control points' branch.
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
-            << "object spawner " << int(static_cast<GETriggerObjectSpawner*>(event)->value) << " triggered";
+    case T::GETriggerObjectSpawner: {
+        const int32_t index = static_cast<GETriggerObjectSpawner*>(event)->value;
+        if (!world::triggerObjectSpawnerByIndex(index))
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "no object spawner " << index << " to trigger";
         break;
+    }
     case T::GEHitFromPos: {
         auto* hit = static_cast<GEHitFromPos*>(event);
         m_views.hitDirections.emplace_back(int32_t(hit->sector) + 1, float(hit->strength) / 255.0f);

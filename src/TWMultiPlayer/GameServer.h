@@ -35,6 +35,7 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/Game.h"
@@ -51,6 +52,7 @@ class LineRenderer;
 }
 namespace tovi::kov2::world {
 class ISpawnPoint;
+class TeamScore;
 class IShotQueries;
 }
 
@@ -62,6 +64,10 @@ class GameEvent;
 class GEVote;
 class GhostManager;
 struct ChatMessage;
+
+// One player's statistics map as events of at most ten entries (the count is the last entry's index).
+template <class Event>
+std::vector<Event> statisticsEvents(uint8_t playerId, const std::map<int32_t, uint16_t>& counts);
 
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
@@ -265,9 +271,12 @@ public:
     // Remote players keep at most c_keptActions buffered actions.
     void trimActionBuffers();
 
-    // Round state; setting it tells every connection (none yet).
+    // Round state; setting it tells every connection (sendGameStatus).
     int32_t getRoundState() const { return m_gameState; }
     void setRoundState(int32_t state);
+    // GEGameStatus to every connection; a restart (5) carries the reconnect
+    // password (4 characters) and the next mod (31).
+    void sendGameStatus(int32_t status, const std::string& reconnectPassword = "", const std::string& mod = "");
     int32_t getServerFrame() const { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
     uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
@@ -496,10 +505,8 @@ public:
     void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
     float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
     void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
-    // Ends the round at once with a level change forced.
+    // Ends the round at once with a level change forced (endRoundNow).
     void runNextLevel() override;
-    // The round rules' end round now: a level change forced, round over, no winner.
-    void endRoundNow();
     bool hasBanList() override { return m_netServer != nullptr; }
     // Checks the address and duration, has the transport add the ban, logs the
     // outcome and has the application rewrite its ban list file.
@@ -525,8 +532,51 @@ public:
     void runRemoteCommand(const std::string& command);
 
     // ---- score events (ServerScore.cpp) ----
-    // Logs the event, counts it in the score manager; a player as his own victim ends there.
+    // Logs the event, counts it in the score manager; a player as his own
+    // victim ends there, else GEScoreMsg goes to the ready clients and the
+    // score limit may end the round.
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
+    // GEFlagHolder to the ready clients.
+    void flagHolderChanged(IPlayer* player, bool pickedUp) override;
+    // Each player's kills, shots and hits per weapon to the ready clients, ten entries an event.
+    void sendStatistics();
+    bool isStatisticsPending() const { return m_statisticsPending; }
+    // The round reset sets it again.
+    void setStatisticsPending(bool pending) { m_statisticsPending = pending; }
+    // The campaign's own settings, written to its file.
+    struct CampaignSettings {
+        int32_t campaignNumber = 0;
+        int32_t aiSkill = 0;
+        int32_t botRatio = 0;
+        int32_t nrOfLives = 0;
+        int32_t difficulty = 0;
+        int32_t percentageOfBots = 0;
+        int32_t percentageOfCpu = 0;
+    };
+    CampaignSettings& campaignSettings() { return m_campaign; }
+    // The local player's statistics file and "save/<profile>/<campaign>/campaign.con";
+    // only with a local HUD and player, never on a dedicated server. False when nothing was written.
+    bool saveCampaign(const std::string& profileName);
+
+    // ---- players' requests (ServerRequests.cpp) ----
+    // The victim's answer to his last team killer, who must still be in the
+    // game: forgiving (only without punish mode) takes back his team kill,
+    // punishing (only in punish mode) adds one and may kick him. Either way
+    // the victim forgets him.
+    void tkForgive(IPlayer* victim);
+    void tkPunish(IPlayer* victim);
+    // Only while playing: a living player (-1 the local one) scores a team kill and dies.
+    bool suicide(int32_t playerId);
+    // The player's camera views from the object with that network id (mode
+    // 17); no such object brings his earlier view back.
+    void externalCamera(int32_t cameraObjectId, int32_t playerId);
+    // Every connection hears the object (a soldier spawned, a free camera after
+    // death) is now the player's default vehicle; nothing without a network id.
+    void announceDefaultVehicle(IPlayer* player, IObject* object);
+    // Every ready client and, with a local player, this machine trigger the spawner at that index.
+    void triggerObjectSpawner(int32_t index);
+    bool getGameModeTest() const { return m_round.gameModeTest; }
+    void setGameModeTest(bool on) { m_round.gameModeTest = on; }
 
     // ---- rounds (ServerRounds.cpp) ----
     static constexpr int32_t c_roundStateOver = 2;
@@ -553,8 +603,44 @@ public:
     float getTicketLossPerMin(int32_t team) const;
     void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
     int32_t getTickets(int32_t team);
+    // The team's figures in the score manager; null without one or for another team.
+    static kov2::world::TeamScore* teamScoreOf(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
     float getWaveTimer() const { return m_waveTimer; }
+
+    // ---- round end (ServerRoundEnd.cpp) ----
+    // A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
+    struct CampaignState {
+        int32_t score = 0;
+        int32_t scoreBeforeRound = 0;
+        int32_t mission = 0;
+        bool failed = false;
+        float progress = 0.0f;
+    };
+    // Game-logic tick step 1: true when reaching the minimum restarted the map.
+    bool checkMinimumPlayers();
+    // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
+    void restartMap();
+    // Clocks and flags of a new round, state 3; the clients get the round status.
+    void roundReset();
+    // A draw now, and the next round end behaves like the last round.
+    void endRoundNow();
+    // Time limit, score limit, a third value kept for others, player limit; the clients are told.
+    void setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers);
+    // Rounds left 1 or fewer (never for the endless -1), or a forced map change.
+    bool isLastRound() const;
+    void setForceMapChange(bool on) { m_roundEnd.forceMapChange = on; }
+    bool getForceMapChange() const { return m_roundEnd.forceMapChange; }
+    float getBleedTimer(int32_t team) const { return team == 1 || team == 2 ? m_bleedTimer[team - 1] : 0.0f; }
+    float getRestartCountdown() const { return m_round.restartCountdown; }
+    bool isRestartRequested() const { return m_roundEnd.restartRequested; }
+    CampaignState& campaign() { return m_roundEnd.campaign; }
+    int32_t getCampaignScores() override { return m_roundEnd.campaign.score; }
+    int32_t getMissionNr() override { return m_roundEnd.campaign.mission; }
+    int32_t getObjectivePool(int32_t team) const
+    {
+        return team == 1 || team == 2 ? m_roundEnd.objectivePool[team - 1] : 0;
+    }
 
     // ---- shot queries (ServerShotQueries.cpp) ----
     // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
@@ -762,6 +848,44 @@ private:
     void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
     // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
     void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
+
+    // ---- round end ----
+    void roundOverTick(float dt);
+    void objectivePoolTick();
+    void waveTestTick();
+    void bleedTick(float dt);
+    void objectiveCompletionTick();
+    void roundEndDecision();
+    float ticketFractionOf(int32_t team);
+    void campaignResult(int32_t winner, int32_t victoryType);
+    void endOfRoundCleanUp();
+    void announceRestart();
+    void restartProgram();
+    void countPlaces();
+    void resetGhostsForRestart();
+    void loseObjectiveTickets(int32_t team);
+    void balanceTeams(IPlayer* player);
+    struct RoundEndState {
+        bool forceMapChange = false;
+        bool endOfRoundPending = true;
+        bool lastRound = false;
+        bool restartRequested = false;
+        int32_t objectivePool[2] = {0, 0};
+        int32_t ticketsLostPerDeath = 1;
+        // Per minute, while a team has neither spawn points nor living soldiers.
+        float ticketLossNoSpawn = 1000.0f;
+        int32_t limitsThird = 0;
+        std::string nextMod;
+        CampaignState campaign;
+    };
+    RoundEndState m_roundEnd;
+    // ---- score events ----
+    // Ends a played round when a team reached the score limit (capture the flag, team deathmatch).
+    void checkScoreLimit();
+    bool m_statisticsPending = true;
+    // The camera mode the external camera replaced.
+    int32_t m_savedCameraMode = kov2::world::ICamera::c_viewInside;
+    CampaignSettings m_campaign;
 
     uint32_t m_ticketsPerTeam[2] = {0, 0};
     float m_ticketLossValue[2] = {0.0f, 0.0f};

@@ -345,6 +345,16 @@ void GameServer::sendSimulation(int32_t target, bool running)
 
 void GameServer::sendEventToAll(GameEvent& event, bool onlyConnected)
 {
+    if (m_netServer == nullptr)
+        return;
+    if (event.getType() == GameEventType::GEVote) {
+        const auto& vote = static_cast<const GEVote&>(event);
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "VoteEvent: m_voteItem=" << int(vote.m_voteItem) << " m_votesYes=" << int(vote.m_votesYes)
+            << " m_votesNo=" << int(vote.m_votesNo) << " m_votesNeeded=" << int(vote.m_votesNeeded)
+            << " m_voteCaster=" << int(vote.m_voteCaster) << " m_voteTime=" << vote.m_voteTime
+            << " m_voteStatus=" << vote.m_voteStatus << " m_voteType=" << vote.m_voteType;
+    }
     for (auto& entry : m_connections)
         if (!onlyConnected || entry.second->isConnected())
             entry.second->getGameEventManager()->sendEvent(&event);
@@ -359,8 +369,13 @@ bool GameServer::sendEventTo(int32_t connectionId, GameEvent& event)
 void GameServer::setRoundState(int32_t state)
 {
     setState(state);
-    GEGameStatus status{uint8_t(state)};
-    sendEventToAll(status, false);
+    sendGameStatus(state);
+}
+
+void GameServer::sendGameStatus(int32_t status, const std::string& reconnectPassword, const std::string& mod)
+{
+    GEGameStatus event(uint8_t(status), reconnectPassword, mod);
+    sendEventToAll(event, false);
 }
 
 void GameServer::sendRoundStatus()

@@ -29,19 +29,6 @@ const T& as(const GameEvent& event)
     return static_cast<const T&>(event);
 }
 
-// Rows whose operation comes with later parts of the game: traced as received, then left.
-bool isLaterRow(GameEventType type)
-{
-    switch (type) {
-    case GameEventType::GEScope:
-    case GameEventType::GESuicide:
-    case GameEventType::GEClientOption:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
@@ -53,10 +40,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     if (connection == nullptr)
         return true;
     IPlayer* player = connection->getPlayer();
-    const GameEventType type = event->getType();
-    if (isLaterRow(type))
-        return true;
-    switch (type) {
+    switch (event->getType()) {
     case GameEventType::GEAckEvent:
         checkContent(connectionId, as<GEAckEvent>(*event).value);
         break;
@@ -108,6 +92,19 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
                 game->setSpawnGroup(0);
             }
         }
+        break;
+    case GameEventType::GEScope:
+        // The view is the sender's own, whatever player the event names.
+        if (player != nullptr)
+            externalCamera(as<GEScope>(*event).scopeId, player->getId());
+        break;
+    case GameEventType::GESuicide:
+        if (player != nullptr)
+            suicide(player->getId());
+        break;
+    case GameEventType::GEClientOption:
+        if (player != nullptr)
+            changeKit(player, as<GEClientOption>(*event).value);
         break;
     case GameEventType::GEDatabaseCompleteAck:
         handleDatabaseCompleteAck(connectionId);

@@ -271,6 +271,8 @@ int32_t gamePickUpFlag(Flag* flag, IPlayer* player, IObject* soldier)
     DebugMessage(DTDebug, c_source, __LINE__) << "Flag is captured";
     DebugMessage(DTDebug, c_source, __LINE__) << "flag picked up by " << player->getName() << " id " << player->getId()
                                               << " multiid " << player->getId();
+    if (IGameServer* server = getGameServer())
+        server->flagHolderChanged(player, true);
     return flag->pickUp(player, soldier);
 }
 
@@ -278,6 +280,8 @@ int32_t gameDropFlag(Flag* flag, IPlayer* player, IObject* soldier)
 {
     if (flag == nullptr)
         return 0;
+    if (IGameServer* server = getGameServer(); server != nullptr && player != nullptr)
+        server->flagHolderChanged(player, false);
     DebugMessage(DTDebug, c_source, __LINE__) << "Flag is dropped";
     return flag->drop(player, soldier);
 }

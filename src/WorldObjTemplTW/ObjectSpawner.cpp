@@ -1,6 +1,7 @@
 #include "WorldObjTemplTW/ObjectSpawner.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObjectManager.h"
@@ -388,6 +389,20 @@ void triggerObjectSpawnersNear(const Vec3& position)
         if (spawner != nullptr && spawner->getUseButtonRadius() > (spawner->getAbsolutePosition() - position).lengthSquared())
             spawner->trigger();
     }
+}
+
+bool triggerObjectSpawnerByIndex(int32_t index)
+{
+    if (objectManager == nullptr || index < 0)
+        return false;
+    const ObjectMap& spawners = objectManager->getObjectSpawners();
+    if (size_t(index) >= spawners.size())
+        return false;
+    auto* spawner = dynamic_cast<ObjectSpawner*>(std::next(spawners.begin(), index)->second);
+    if (spawner == nullptr)
+        return false;
+    spawner->trigger();
+    return true;
 }
 
 } // namespace tovi::kov2::world

@@ -149,5 +149,8 @@ static_assert(fitsObjectPool<ObjectSpawner>, "ObjectSpawner is larger than an ob
 // A player's use at the position: every registered spawner whose
 // useButtonRadius exceeds the squared distance to it is triggered.
 void triggerObjectSpawnersNear(const Vec3& position);
+// The object manager's spawner at that place of its list (server and clients
+// list the level's spawners alike) is triggered; false when there is none.
+bool triggerObjectSpawnerByIndex(int32_t index);
 
 } // namespace tovi::kov2::world

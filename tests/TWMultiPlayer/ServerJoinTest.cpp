@@ -1153,3 +1153,242 @@ TEST_F(ServerJoinTest, RemoteAdministrationTakesEightCharactersAndHidesCredentia
     for (const auto& message : capture.messages())
         EXPECT_EQ(message.text.find("newpass1"), std::string::npos) << message.text;
 }
+
+// Rounds over the wire: the second ready client reaches the minimum and
+// restarts the map, each connection's ghosting goes off until its client
+// has the new round; the round states reach both clients in the same order,
+// and the last round announces the restart with its password and mod before
+// the round-over status, then closes both connections with reason 25.
+TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWithARestart)
+{
+    ASSERT_TRUE(m_started);
+    m_server->setModName("Halvo");
+    m_server->setTimeBeforeRestartMap(1.0f);
+    WireClient& a = addClient();
+    WireClient& b = addClient();
+    join(a, "Alice");
+    EXPECT_FALSE(m_server->round().minimumReached);
+    MessageCapture capture;
+    join(b, "Bob");
+    EXPECT_TRUE(m_server->round().minimumReached);
+    for (WireClient* client : {&a, &b}) {
+        const std::string conn = "conn:" + std::to_string(int(client->id()));
+        EXPECT_TRUE(capture.contains(DTLog, conn + " Ghosting is disabled")) << conn;
+        EXPECT_TRUE(capture.contains(DTLog, conn + " Ghosting is enabled")) << conn;
+        EXPECT_TRUE(m_server->getConnection(client->id())->isGhostingEnabled()) << conn;
+        auto enable = client->all<GEEnableGhosting>(GameEventType::GEEnableGhosting);
+        ASSERT_EQ(enable.size(), 1u) << conn;
+        EXPECT_EQ(int32_t(enable[0]->value), networkManager->getDescriptors().empty()
+                                                  ? -1
+                                                  : int32_t(networkManager->getDescriptors().rbegin()->first));
+    }
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+
+    m_server->setNrOfRounds(1);
+    m_server->endRoundNow();
+    run(45);
+    auto statuses = [](const WireClient& client) {
+        std::vector<int> list;
+        for (const GEGameStatus* status : client.all<GEGameStatus>(GameEventType::GEGameStatus))
+            list.push_back(status->status);
+        return list;
+    };
+    auto restartOf = [](const WireClient& client) -> const GEGameStatus* {
+        for (const GEGameStatus* status : client.all<GEGameStatus>(GameEventType::GEGameStatus))
+            if (status->status == c_gameStatusRestart)
+                return status;
+        return nullptr;
+    };
+    const std::vector<int> tail = {3, 1, 2, 5, 2};
+    for (WireClient* client : {&a, &b}) {
+        std::vector<int> seen = statuses(*client);
+        // The restart's second announcement may not leave before the connection closes.
+        if (!seen.empty() && seen.back() == 5)
+            seen.pop_back();
+        ASSERT_GE(seen.size(), tail.size());
+        EXPECT_EQ(std::vector<int>(seen.end() - tail.size(), seen.end()), tail) << "conn:" << int(client->id());
+        const GEGameStatus* restart = restartOf(*client);
+        ASSERT_NE(restart, nullptr);
+        EXPECT_EQ(std::string(restart->modName), "Halvo");
+        EXPECT_EQ(std::string(restart->reconnectPassword, 4), m_server->getReconnectPassword());
+        EXPECT_EQ(client->closedWith, 25);
+    }
+    EXPECT_EQ(m_server->getReconnectSlots(), 2);
+    EXPECT_TRUE(m_server->isRestartRequested());
+    EXPECT_EQ(m_server->getConnectionCount(), 0u);
+}
+
+// ---- round events to the clients ----
+
+namespace {
+
+// The round events a client received, in order, as "status N" and "score K P" lines.
+std::vector<std::string> eventsRoundLines(const WireClient& client)
+{
+    std::vector<std::string> lines;
+    for (const auto& event : client.received)
+        if (event->getType() == GameEventType::GEGameStatus) {
+            const auto& status = static_cast<const GEGameStatus&>(*event);
+            lines.push_back("status " + std::to_string(status.status) +
+                            (status.status == c_gameStatusRestart
+                                 ? std::string(" ") + status.reconnectPassword + " " + status.modName
+                                 : std::string()));
+        } else if (event->getType() == GameEventType::GEScoreMsg) {
+            const auto& score = static_cast<const GEScoreMsg&>(*event);
+            lines.push_back("score " + std::to_string(score.kind) + " " + std::to_string(score.playerId));
+        }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
+{
+    ASSERT_TRUE(m_started);
+    // Endless rounds: the round over announces no restart of its own.
+    m_server->setNrOfRounds(-1);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    alice.received.clear();
+    bob.received.clear();
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    run(2);
+    m_server->sendGameStatus(c_gameStatusRestart, "0427", "Halvo");
+    m_server->setRoundState(GameServer::c_roundStateOver);
+    run();
+    // The round-over tick's first pass sends its own status 2 after the state's.
+    const std::vector<std::string> expected{"status 1", "status 5 0427 Halvo", "status 2", "status 2"};
+    EXPECT_EQ(eventsRoundLines(alice), expected);
+    EXPECT_EQ(eventsRoundLines(bob), expected);
+}
+
+TEST_F(ServerJoinTest, EveryScoreMessageReachesBothReadyClientsInOrderButNoneForASelfVictim)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    WireClient& waiting = addClient(); // never acknowledges the databases
+    run();
+    world::IPlayer* a = m_server->getPlayer(alice.id());
+    world::IPlayer* b = m_server->getPlayer(bob.id());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (WireClient* client : {&alice, &bob, &waiting})
+        client->received.clear();
+    m_server->scoreEvent(a, world::STKill, b, 77, 3);
+    m_server->scoreEvent(b, world::STDeath, nullptr, -1, 0);
+    run(1);
+    m_server->scoreEvent(a, world::STTK, a, -1, 0);
+    m_server->scoreEvent(b, world::STFlagCapture, nullptr, -1, 0);
+    m_server->triggerObjectSpawner(3);
+    m_server->flagHolderChanged(b, true);
+    run();
+    const std::string ida = std::to_string(alice.id());
+    const std::string idb = std::to_string(bob.id());
+    const std::vector<std::string> expected{"score 3 " + ida, "score 4 " + idb, "score 0 " + idb};
+    EXPECT_EQ(eventsRoundLines(alice), expected);
+    EXPECT_EQ(eventsRoundLines(bob), expected);
+    auto kills = bob.all<GEScoreMsg>(GameEventType::GEScoreMsg);
+    ASSERT_FALSE(kills.empty());
+    EXPECT_EQ(kills[0]->victimId, bob.id());
+    EXPECT_EQ(kills[0]->templateId, 77u);
+    EXPECT_EQ(kills[0]->value, 3);
+    auto triggers = alice.all<GETriggerObjectSpawner>(GameEventType::GETriggerObjectSpawner);
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0]->value, 3);
+    EXPECT_TRUE(eventsRoundLines(waiting).empty()) << "only ready clients hear scores";
+    EXPECT_TRUE(waiting.all<GETriggerObjectSpawner>(GameEventType::GETriggerObjectSpawner).empty());
+    auto holders = alice.all<GEFlagHolder>(GameEventType::GEFlagHolder);
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_TRUE(holders[0]->pickedUp);
+    EXPECT_EQ(holders[0]->playerId, bob.id());
+    EXPECT_TRUE(waiting.all<GEFlagHolder>(GameEventType::GEFlagHolder).empty());
+}
+
+TEST_F(ServerJoinTest, RoundStatisticsTravelAtMostTenEntriesAnEvent)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    join(alice, "Alice", 1);
+    TWPlayer* a = TWPlayer::from(m_server->getPlayer(alice.id()));
+    ASSERT_NE(a, nullptr);
+    for (int32_t i = 0; i < 25; ++i)
+        a->game().killsByWeapon[1000 + i] = uint16_t(i + 1);
+    a->game().shotsByWeapon = {{5, 40}, {6, 41}};
+    alice.received.clear();
+    m_server->sendStatistics();
+    run();
+    EXPECT_FALSE(m_server->isStatisticsPending());
+    auto kills = alice.all<GEStatsKills>(GameEventType::GEStatsKills);
+    ASSERT_EQ(kills.size(), 3u);
+    EXPECT_EQ(kills[0]->count, 9);
+    EXPECT_EQ(kills[1]->count, 9);
+    EXPECT_EQ(kills[2]->count, 4);
+    EXPECT_EQ(kills[1]->entries[0].templateId, 1010u);
+    EXPECT_EQ(kills[2]->entries[4].templateId, 1024u);
+    EXPECT_EQ(kills[2]->entries[4].number, 25);
+    EXPECT_EQ(kills[2]->playerId, alice.id());
+    auto shots = alice.all<GEStatsShots>(GameEventType::GEStatsShots);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->count, 1);
+    EXPECT_EQ(shots[0]->entries[1].number, 41);
+    EXPECT_TRUE(alice.all<GEStatsHits>(GameEventType::GEStatsHits).empty()) << "no entries, no event";
+}
+
+TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    TWPlayer* a = TWPlayer::from(m_server->getPlayer(alice.id()));
+    TWPlayer* b = TWPlayer::from(m_server->getPlayer(bob.id()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->setAlive(true);
+    b->setAlive(true);
+    // Bob sits in an object of his own, as in a soldier.
+    world::IObject* body = m_server->createObjectOnAllClients(
+        world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(), Vec3(), false, 0);
+    ASSERT_NE(body, nullptr);
+    b->setVehicle(body, -1);
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    run(1);
+    alice.received.clear();
+    // Bob's scope names Alice: the view asked for is Bob's own.
+    bob.send(GEScope(uint8_t(alice.id()), 0));
+    bob.send(GESuicide());
+    run();
+    EXPECT_TRUE(a->isAlive());
+    EXPECT_FALSE(b->isAlive());
+    auto scores = alice.all<GEScoreMsg>(GameEventType::GEScoreMsg);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0]->kind, uint32_t(world::STDeath));
+    EXPECT_EQ(scores[0]->playerId, bob.id());
+    // The dead player's free camera is his default vehicle again, on every client.
+    auto seats = alice.all<GESetDefaultVehicle>(GameEventType::GESetDefaultVehicle);
+    ASSERT_EQ(seats.size(), 1u);
+    EXPECT_EQ(seats[0]->playerId, bob.id());
+    EXPECT_NE(seats[0]->vehicleId, 0);
+    EXPECT_EQ(seats[0]->vehicleId, networkIdOfObject(b->getFreeCamera()));
+}
+
+TEST_F(ServerJoinTest, TheAdministrationInterfaceEndsTheRoundForTheNextLevel)
+{
+    ASSERT_TRUE(m_started);
+    auto* admin = queryInterfaceAs<world::IGameServerAdministration>(static_cast<Game*>(m_server));
+    ASSERT_NE(admin, nullptr);
+    EXPECT_TRUE(admin->hasBanList());
+    admin->setVoteEnabled(world::VTKickTeam, 2, false);
+    EXPECT_TRUE(admin->isVoteEnabled(world::VTKickTeam, 1));
+    EXPECT_FALSE(admin->isVoteEnabled(world::VTKickTeam, 2));
+    EXPECT_FALSE(admin->isVoteEnabled(world::VTKickTeam, 0)) << "only teams 1 and 2 vote within a team";
+    admin->runNextLevel();
+    EXPECT_TRUE(m_server->getForceMapChange());
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver);
+}

@@ -837,3 +837,20 @@ TEST_F(FlagTest, ACarrierCapturesOnlyWhileHisOwnFlagIsHome)
 }
 
 } // namespace
+
+// A trigger sent by the server names a spawner by its place in the object manager's list.
+TEST_F(ObjectSpawnerTest, ATriggerByIndexReachesTheSpawnerAtThatPlaceOnly)
+{
+    ObjectSpawner* s = spawner("ObjectTemplate.useButtonRadius 5");
+    const ObjectMap& listed = objectManager->getObjectSpawners();
+    auto place = std::find_if(listed.begin(), listed.end(), [s](const auto& entry) { return entry.second == s; });
+    ASSERT_NE(place, listed.end());
+    const int32_t index = int32_t(std::distance(listed.begin(), place));
+    EXPECT_FALSE(triggerObjectSpawnerByIndex(-1));
+    EXPECT_FALSE(triggerObjectSpawnerByIndex(int32_t(listed.size())));
+    tick(s, 2);
+    EXPECT_EQ(s->getLastSpawnedId(), -1);
+    EXPECT_TRUE(triggerObjectSpawnerByIndex(index));
+    tick(s, 1);
+    EXPECT_NE(spawned(s->getLastSpawnedId()), nullptr);
+}

@@ -1,0 +1,126 @@
+// What a player asks of the server's game logic for himself: answering his
+// last team killer (forgive or punish), suicide, the external camera view;
+// and what every machine must hear of: a player's new default vehicle and
+// the object spawners triggered.
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/ICamera.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
+// The killer's id is the record's low byte; this bit marks a kill that also lengthens his next spawn.
+constexpr int32_t c_spawnPenaltyMark = 0x100;
+
+// The victim's recorded team killer while he is still in the game; null otherwise.
+TWPlayer* recordedTeamKiller(GameServer& server, TWPlayer& victim)
+{
+    const int32_t record = victim.game().lastTeamKiller;
+    return record >= 0 ? TWPlayer::from(server.getPlayer(record & 0xFF)) : nullptr;
+}
+
+world::ICamera* cameraOf(Game::IPlayer* player) { return player != nullptr ? player->getCamera() : nullptr; }
+
+} // namespace
+
+void GameServer::tkForgive(IPlayer* victim)
+{
+    TWPlayer* dead = TWPlayer::from(victim);
+    if (dead == nullptr || m_round.tkPunishMode)
+        return;
+    TWPlayer* killer = recordedTeamKiller(*this, *dead);
+    if (killer != nullptr) {
+        PlayerGameFields& fields = killer->game();
+        fields.teamKillCount = std::max(fields.teamKillCount - 1, 0);
+        if ((dead->game().lastTeamKiller & c_spawnPenaltyMark) != 0)
+            fields.teamKillPenaltyCount = std::max(fields.teamKillPenaltyCount - 1, 0);
+    }
+    dead->game().lastTeamKiller = -1;
+}
+
+void GameServer::tkPunish(IPlayer* victim)
+{
+    TWPlayer* dead = TWPlayer::from(victim);
+    if (dead == nullptr || !m_round.tkPunishMode)
+        return;
+    if (TWPlayer* killer = recordedTeamKiller(*this, *dead)) {
+        PlayerGameFields& fields = killer->game();
+        ++fields.teamKillPenaltyCount;
+        ++fields.teamKillCount;
+        if (m_round.nrOfTKToKick != 0.0f && m_round.nrOfTKToKick <= float(fields.teamKillCount))
+            kickPlayer(killer->getId());
+    }
+    dead->game().lastTeamKiller = -1;
+}
+
+bool GameServer::suicide(int32_t playerId)
+{
+    IPlayer* player = playerId == -1
+                          ? (world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr)
+                          : getPlayer(playerId);
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr || getRoundState() != c_roundStatePlaying || !game->isAlive())
+        return false;
+    if (world::scoreManager != nullptr)
+        world::scoreManager->addScore(player, world::STTK);
+    killPlayer(player, false);
+    return true;
+}
+
+void GameServer::externalCamera(int32_t cameraObjectId, int32_t playerId)
+{
+    IPlayer* player = getPlayer(playerId);
+    world::ICamera* camera = cameraOf(player);
+    IObject* view = io::networkManager != nullptr && cameraObjectId > 0
+                        ? io::networkManager->getObject(uint16_t(cameraObjectId))
+                        : nullptr;
+    if (camera == nullptr)
+        return;
+    if (view == nullptr) {
+        // The restoring half of the scope, without the HUD.
+        if (camera->getViewMode() == world::ICamera::c_viewExternTrace)
+            camera->setViewMode(m_savedCameraMode, 0, 0);
+        camera->setExternMatrix(Mat4());
+        return;
+    }
+    camera->setExternMatrix(view->getAbsoluteMatrix());
+    const int32_t mode = camera->getViewMode();
+    if (mode == world::ICamera::c_viewExternTrace)
+        return;
+    if (!camera->setViewMode(world::ICamera::c_viewExternTrace, 0, 0)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "couldn't set CVMExternTrace for client camera";
+        return;
+    }
+    m_savedCameraMode = mode;
+}
+
+void GameServer::announceDefaultVehicle(IPlayer* player, IObject* object)
+{
+    const uint16_t networkId = networkIdOfObject(object);
+    if (player == nullptr || networkId == 0)
+        return;
+    GESetDefaultVehicle event(uint8_t(player->getId()), networkId);
+    sendEventToAll(event, false);
+}
+
+void GameServer::triggerObjectSpawner(int32_t index)
+{
+    GETriggerObjectSpawner event;
+    event.value = uint8_t(index);
+    sendEventToReady(event);
+    if (world::playerManager != nullptr && world::playerManager->getLocalPlayer() != nullptr)
+        world::triggerObjectSpawnerByIndex(index);
+}
+
+} // namespace tovi::tw

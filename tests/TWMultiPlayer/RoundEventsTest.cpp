@@ -1,0 +1,239 @@
+// The server's score events, team-kill answers, suicide and the campaign
+// file on the hosted demo level, with players the server makes itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/DemoLevel.h"
+#include "support/TestSupport.h"
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/GameEnums.h"
+#include "TWGame/ServerSettings.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+
+using namespace tovi::kov2;
+using tovi::tw::GameServer;
+using tovi::tw::TWPlayer;
+
+namespace {
+
+constexpr float c_eventsTick = 1.0f / 30.0f;
+
+std::string eventsReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A listen server's application whose files are those of the working folder.
+class EventsTestApplication final : public tovi::tw::IGameApplication {
+public:
+    virtual ~EventsTestApplication() = default;
+    bool isDedicatedServer() const override { return dedicated; }
+    std::string getReadPath(const std::string& name) override { return name; }
+    std::string getWritePath(const std::string& name) override { return name; }
+    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
+    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_maps[0]; }
+    const std::string& getCurrentModName() const override { return m_maps[0].mod; }
+    int getGamePlayMode() const override { return tovi::tw::GPM_CQ; }
+    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
+    int getServerContentCheck() const override { return 0; }
+    void loadAdminSettings() override {}
+    void onRemoteAdminEnabled(const std::string&) override {}
+    void onRemoteAdminDisabled() override {}
+    void applyBloodSetting() override {}
+    void limitNameTagDistance(float, float) override {}
+
+    bool dedicated = false;
+
+private:
+    std::vector<tovi::tw::LevelRecord> m_maps{{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Ridge", tovi::tw::GPM_CQ, "Halvo"}};
+    tovi::tw::ServerSettings m_settings;
+};
+
+class RoundEventsTest : public ::testing::Test {
+protected:
+    RoundEventsTest()
+    {
+        if (!m_demo.ok() || !m_demo.host())
+            return;
+        if (world::scoreManager == nullptr) {
+            world::scoreManager = static_cast<world::IScoreManager*>(
+                classManager->createInstance(world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
+            m_ownScores = true;
+        }
+        if (world::scoreManager != nullptr)
+            world::scoreManager->resetRound();
+        m_server = m_demo.server();
+        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
+        m_server->setMaxNrOfPlayers(16);
+        m_server->round().spawnWaves = false;
+        m_server->round().spawnDelay = 0.0f;
+    }
+    ~RoundEventsTest() override
+    {
+        if (m_ownScores) {
+            world::scoreManager->release();
+            world::scoreManager = nullptr;
+        }
+        if (m_server == nullptr)
+            return;
+        world::playerManager->setLocalPlayer(nullptr);
+        const world::PlayerList players = world::playerManager->getPlayers();
+        for (world::IPlayer* p : players)
+            m_server->destroyPlayer(p);
+    }
+    TWPlayer* add(const std::string& name, int32_t team, int32_t group)
+    {
+        TWPlayer* made = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
+        if (made != nullptr)
+            made->setSpawnGroup(group);
+        return made;
+    }
+    void play(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            m_server->update(1, c_eventsTick);
+    }
+    bool spawned(TWPlayer* p)
+    {
+        for (int i = 0; i < 3 && !p->isAlive(); ++i)
+            play(1);
+        return p->isAlive();
+    }
+
+    halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
+    bool m_ownScores = false;
+    GameServer* m_server = nullptr;
+};
+
+} // namespace
+
+TEST_F(RoundEventsTest, AScoreLimitEndsTheRoundByCapturesOrScoreAndZeroNeverDoes)
+{
+    ASSERT_NE(m_server, nullptr);
+    struct Case {
+        int32_t mode;
+        int32_t type;
+    };
+    for (const Case& c : {Case{tovi::tw::GPM_CTF, world::STFlagCapture}, Case{tovi::tw::GPM_TDM, world::STKill}}) {
+        SCOPED_TRACE(c.mode);
+        world::scoreManager->resetRound();
+        m_server->setGamePlayMode(c.mode);
+        m_server->setRoundState(GameServer::c_roundStatePlaying);
+        TWPlayer* alice = add("Alice", 1, 0);
+        TWPlayer* bob = add("Bob", 2, 0);
+        m_server->round().scoreLimit = 0;
+        for (int i = 0; i < 5; ++i) {
+            m_server->scoreEvent(bob, c.type, alice, -1, 0);
+            m_server->scoreEvent(alice, c.type, bob, -1, 0);
+        }
+        EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying) << "limit 0 never ends a round";
+        // Both teams stand beyond the new limit: team 1 is looked at first.
+        m_server->round().scoreLimit = c.type == world::STKill ? 2 * std::max(world::scoreManager->getKill(), 1) : 2;
+        m_server->scoreEvent(bob, c.type, alice, -1, 0);
+        EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver);
+        EXPECT_EQ(world::scoreManager->getWinningTeam(), 1);
+        EXPECT_EQ(world::scoreManager->getVictoryType(), 1);
+        m_server->destroyPlayer(alice);
+        m_server->destroyPlayer(bob);
+    }
+}
+
+TEST_F(RoundEventsTest, TeamKillAnswersFollowThePunishModeAndClearTheRecord)
+{
+    ASSERT_NE(m_server, nullptr);
+    TWPlayer* killer = add("Alice", 1, 0);
+    TWPlayer* victim = add("Bob", 1, 0);
+    auto record = [&](bool marked) {
+        victim->game().lastTeamKiller = killer->getId() | (marked ? 0x100 : 0);
+    };
+    killer->game().teamKillCount = 2;
+    killer->game().teamKillPenaltyCount = 1;
+    m_server->round().tkPunishMode = false;
+    record(true);
+    m_server->tkPunish(victim);
+    EXPECT_EQ(killer->game().teamKillCount, 2) << "punishing needs punish mode";
+    EXPECT_NE(victim->game().lastTeamKiller, -1);
+    m_server->tkForgive(victim);
+    EXPECT_EQ(killer->game().teamKillCount, 1);
+    EXPECT_EQ(killer->game().teamKillPenaltyCount, 0);
+    EXPECT_EQ(victim->game().lastTeamKiller, -1);
+    record(false);
+    killer->game().teamKillCount = 0;
+    killer->game().teamKillPenaltyCount = 3;
+    m_server->tkForgive(victim);
+    EXPECT_EQ(killer->game().teamKillCount, 0) << "never below 0";
+    EXPECT_EQ(killer->game().teamKillPenaltyCount, 3) << "an unmarked kill leaves the penalty";
+
+    m_server->round().tkPunishMode = true;
+    record(true);
+    m_server->tkForgive(victim);
+    EXPECT_NE(victim->game().lastTeamKiller, -1) << "forgiving needs punish mode off";
+    m_server->tkPunish(victim);
+    EXPECT_EQ(killer->game().teamKillCount, 1);
+    EXPECT_EQ(killer->game().teamKillPenaltyCount, 4);
+    EXPECT_EQ(victim->game().lastTeamKiller, -1);
+    // A killer who has left: nothing but the record goes.
+    victim->game().lastTeamKiller = 77;
+    m_server->tkPunish(victim);
+    EXPECT_EQ(victim->game().lastTeamKiller, -1);
+    EXPECT_EQ(killer->game().teamKillCount, 1);
+}
+
+TEST_F(RoundEventsTest, SuicideKillsALivingPlayerOnlyWhilePlayingAndCountsATeamKill)
+{
+    ASSERT_NE(m_server, nullptr);
+    TWPlayer* alice = add("Alice", 1, 3);
+    EXPECT_FALSE(m_server->suicide(alice->getId())) << "not before the round";
+    play(1);
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    ASSERT_TRUE(spawned(alice));
+    world::playerManager->setLocalPlayer(alice);
+    EXPECT_TRUE(m_server->suicide(-1));
+    EXPECT_FALSE(alice->isAlive());
+    EXPECT_EQ(world::scoreManager->getTeamScore(1).getTKs(), 1);
+    EXPECT_EQ(world::scoreManager->getTeamScore(1).getDeaths(), 1);
+    EXPECT_FALSE(m_server->suicide(alice->getId())) << "the dead do not die twice";
+    EXPECT_EQ(world::scoreManager->getTeamScore(1).getTKs(), 1);
+}
+
+TEST_F(RoundEventsTest, TheCampaignFileNeedsALocalHudAndPlayerAndSavesTheNextMission)
+{
+    ASSERT_NE(m_server, nullptr);
+    EventsTestApplication app;
+    struct Restore {
+        tovi::tw::IGameApplication* previous = tovi::tw::getGameApplication();
+        ~Restore() { tovi::tw::setGameApplication(previous); }
+    } restore;
+    tovi::tw::setGameApplication(&app);
+    TWPlayer* alice = add("Alice", 1, 0);
+    m_server->campaignSettings().campaignNumber = 4;
+    m_server->campaignSettings().difficulty = 2;
+    EXPECT_FALSE(m_server->saveCampaign("Pat")) << "no local player";
+    world::playerManager->setLocalPlayer(alice);
+    app.dedicated = true;
+    EXPECT_FALSE(m_server->saveCampaign("Pat")) << "a dedicated server has no HUD";
+    app.dedicated = false;
+    EXPECT_FALSE(m_server->saveCampaign("../Pat")) << "the profile is one folder name";
+    alice->game().places[0] = 2;
+    alice->game().gameCounters.kills = 7;
+    ASSERT_TRUE(m_server->saveCampaign("Pat"));
+    const std::string text = eventsReadFile(m_demo.root() + "/save/Pat/4/campaign.con");
+    EXPECT_EQ(text.rfind("game.setCurrentLevel Ridge GPM_CQ halvo\ngame.setCampaignScores 0\n", 0), 0u) << text;
+    for (const char* line : {"game.setCampaignDifficulty 2\n", "game.setMissionNr 1\n", "playerStats.setFirstPlace 2\n",
+                             "playerStats.setTotKills 7\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_LT(text.find("game.setMissionNr"), text.find("playerStats.setFirstPlace"));
+    EXPECT_FALSE(eventsReadFile(m_demo.root() + "/save/Pat/4/Demo.con").empty()) << "the player's statistics file";
+}
