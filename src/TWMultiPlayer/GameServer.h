@@ -534,7 +534,7 @@ public:
     void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
     float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
     void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
-    // Ends the round at once with a level change forced.
+    // Ends the round at once with a level change forced (endRoundNow).
     void runNextLevel() override;
     bool hasBanList() override { return m_netServer != nullptr; }
     // Checks the address and duration, has the transport add the ban, logs the

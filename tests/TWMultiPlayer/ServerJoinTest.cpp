@@ -1448,7 +1448,14 @@ TEST_F(ServerJoinTest, TheBanListGoesThroughTheTransportAndItsFile)
 
     // A banned player's address is saved as the console adds one.
     WireClient& ann = addClient();
+    WireClient& ben = addClient();
     join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    m_server->banPlayerByName("bEN", "round");
+    run();
+    EXPECT_EQ(ben.closedWith, PRKicked);
+    EXPECT_EQ(ann.closedWith, 0) << "a ban refuses new connections only";
+    EXPECT_EQ(halvo::test::runQuiet("admin.listBannedAddresses"), "IP: 127.0.0.1 Round\n");
     halvo::test::runQuiet("admin.banPlayer 0");
     run();
     EXPECT_EQ(ann.closedWith, PRKicked);
