@@ -78,8 +78,8 @@ void TWSoldier::applyActiveWeaponInput(io::PlayerInput& input)
     }
     if (const int32_t counter = getRecoilCounter(); counter > 0) {
         if (t->m_hasRecoilForce) {
-            const float push = weapon->getDeviationModifier() *
-                               (t->m_goBackOnRecoil ? c_longRecoil : c_shortRecoil)[std::min(counter, 20)];
+            const float* curve = t->m_goBackOnRecoil ? c_longRecoil : c_shortRecoil;
+            const float push = weapon->getDeviationModifier() * curve[std::min(counter, 20)];
             v[io::PIMouseLookX] += m_recoilLeftRight * push;
             v[io::PIMouseLookY] += m_recoilUp * push;
             setRecoilCounter(counter - 1);
