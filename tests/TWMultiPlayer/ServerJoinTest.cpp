@@ -1214,3 +1214,20 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     EXPECT_NE(seats[0]->vehicleId, 0);
     EXPECT_EQ(seats[0]->vehicleId, networkIdOfObject(b->getFreeCamera()));
 }
+
+TEST_F(ServerJoinTest, AVoteSentToTheClientsIsLoggedWithItsFields)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    MessageCapture capture;
+    ASSERT_TRUE(m_server->castVote(world::VTKick, ann.id(), ben.id(), 0, 0));
+    const std::string start = "VoteEvent: m_voteItem=" + std::to_string(ben.id()) +
+                              " m_votesYes=1 m_votesNo=0 m_votesNeeded=2 m_voteCaster=" + std::to_string(ann.id()) +
+                              " m_voteTime=";
+    const auto lines = capture.texts(DTDebug);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
+              1);
+}
