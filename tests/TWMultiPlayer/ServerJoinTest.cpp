@@ -1243,3 +1243,30 @@ TEST_F(ServerJoinTest, AVoteSentToTheClientsIsLoggedWithItsFields)
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
               1);
 }
+
+TEST_F(ServerJoinTest, SpawnAndKitRequestsSetOnlyTheSendersOwnPlayer)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    TWPlayer* a = TWPlayer::from(m_server->getPlayer(alice.id()));
+    TWPlayer* b = TWPlayer::from(m_server->getPlayer(bob.id()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->setKit(2);
+    // The choice stays to be looked at: no spawn pass takes it (there is no level).
+    m_server->round().spawnPlayers = false;
+    bob.send(GESpawnRequest(4, 1));
+    bob.send(GEClientOption(0)); // Bob has no soldier: no kit changes
+    run();
+    EXPECT_EQ(b->getSpawnGroup(), 4);
+    EXPECT_EQ(b->getKit(), 1);
+    EXPECT_EQ(a->getSpawnGroup(), 0);
+    EXPECT_EQ(a->getKit(), 2);
+    bob.send(GESpawnRequest(0, 3));
+    run();
+    EXPECT_EQ(b->getSpawnGroup(), 0);
+    EXPECT_EQ(b->getKit(), 1) << "group 0 keeps the kit";
+}
