@@ -619,6 +619,8 @@ public:
     void beginRound();
     // trunc(ratio x player limit x 0.0625 x base tickets), saturated.
     int32_t startTickets(int32_t team);
+    // The same before truncation: what the shares of tickets left are measured against.
+    double startTicketBase(int32_t team);
     // The death of a living player: score, camera, kit, free camera, armor, spawn timer, tickets.
     void killPlayer(IPlayer* player, bool noMessage);
     void killPlayer(IPlayer* player) override { killPlayer(player, false); }
@@ -886,7 +888,6 @@ private:
     void bleedTick(float dt);
     void objectiveCompletionTick();
     void roundEndDecision();
-    float ticketFractionOf(int32_t team);
     void campaignResult(int32_t winner, int32_t victoryType);
     void endOfRoundCleanUp();
     void announceRestart();

@@ -5,6 +5,7 @@
 // password.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Engine/Core/DebugMessage.h"
@@ -34,7 +35,6 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
-constexpr float c_ticketShare = 0.0625f;
 constexpr int32_t c_closeServerRestart = 25;
 constexpr size_t c_statusModChars = 31;
 // Lower and upper bounds of the campaign score of missions 1 to 16.
@@ -57,7 +57,7 @@ EventLogger* openEventLog()
 // The area values of the control points the team owns.
 int32_t heldArea(int32_t team)
 {
-    int32_t held = 0;
+    int64_t held = 0;
     if (world::objectManager == nullptr)
         return 0;
     for (world::IObject* object : world::objectManager->getControlPoints()) {
@@ -66,7 +66,8 @@ int32_t heldArea(int32_t team)
             continue;
         held += team == 1 ? point->getAreaValueTeam1() : point->getAreaValueTeam2();
     }
-    return held;
+    // Content's values may be huge: the sum saturates rather than wraps.
+    return int32_t(std::clamp<int64_t>(held, INT32_MIN, INT32_MAX));
 }
 
 int32_t groupsOf(world::TWSpawnPointManager* manager, int32_t team)
@@ -90,7 +91,9 @@ float completionOf(int32_t team)
     if (world::objectiveManager == nullptr)
         return 0.0f;
     world::Objective* root = world::objectiveManager->getRootObjective(team);
-    return root != nullptr ? std::clamp(root->getProgress(), 0.0f, 1.0f) : 0.0f;
+    const float progress = root != nullptr ? root->getProgress() : 0.0f;
+    // NaN counts as nothing achieved.
+    return progress > 0.0f ? std::min(progress, 1.0f) : 0.0f;
 }
 
 } // namespace
@@ -168,23 +171,13 @@ void GameServer::objectiveCompletionTick()
     setCurrentNumberOfTickets(2, int32_t(std::trunc((1.0f - completionOf(1)) * float(pool[1]))));
 }
 
-float GameServer::ticketFractionOf(int32_t team)
-{
-    if (team != 1 && team != 2)
-        return 0.0f;
-    const float ratio = getGamePlayMode() == GPM_OBJECTIVEMODE ? m_round.objectiveTicketRatio : m_round.ticketRatio;
-    const double base =
-        double(ratio) * double(getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]);
-    return ticketFraction(getTickets(team), base);
-}
-
 void GameServer::roundEndDecision()
 {
     RoundFigures figures;
     figures.mode = getGamePlayMode();
     for (int32_t team : {1, 2}) {
         figures.tickets[team - 1] = getTickets(team);
-        figures.fraction[team - 1] = ticketFractionOf(team);
+        figures.fraction[team - 1] = ticketFraction(getTickets(team), startTicketBase(team));
         world::TeamScore* score = teamScoreOf(team);
         figures.score[team - 1] = score != nullptr ? score->getScore() : 0;
     }

@@ -114,14 +114,15 @@ void GameServer::preRoundTick(float dt)
                 game->setSpawnTimer(m_round.startCountdown);
 }
 
-int32_t GameServer::startTickets(int32_t team)
+double GameServer::startTicketBase(int32_t team)
 {
     if (!validTeam(team))
-        return 0;
+        return 0.0;
     const float ratio = getGamePlayMode() == GPM_OBJECTIVEMODE ? m_round.objectiveTicketRatio : m_round.ticketRatio;
-    return saturate(std::trunc(double(ratio) * (double(getMaxNrOfPlayers()) * c_ticketShare *
-                                                 double(m_ticketsPerTeam[team - 1]))));
+    return double(ratio) * (double(getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]));
 }
+
+int32_t GameServer::startTickets(int32_t team) { return saturate(std::trunc(startTicketBase(team))); }
 
 void GameServer::beginRound()
 {

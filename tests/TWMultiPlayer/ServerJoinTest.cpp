@@ -1026,6 +1026,18 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
     }
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
 
+    // New round limits reach both clients at once.
+    m_server->setRoundLimits(600, 40, 7, 6);
+    run(2);
+    EXPECT_EQ(m_server->getTimeLimit(), 600);
+    EXPECT_EQ(m_server->round().scoreLimit, 40);
+    EXPECT_EQ(m_server->getMaxNrOfPlayers(), 6);
+    for (WireClient* client : {&a, &b}) {
+        auto limits = client->all<GERoundStatus>(GameEventType::GERoundStatus);
+        ASSERT_FALSE(limits.empty());
+        EXPECT_EQ(limits.back()->timeLimit, 600u);
+    }
+
     m_server->setNrOfRounds(1);
     m_server->endRoundNow();
     run(45);
