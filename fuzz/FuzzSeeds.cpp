@@ -28,7 +28,7 @@
 //                               <directory>/game_server/*, <directory>/ghost_manager/*,
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
-//                               <directory>/master_list/*,
+//                               <directory>/master_list/*, <directory>/game_requests/*,
 //                               <directory>/cell_map/*, <directory>/strategic_map/*
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +53,7 @@
 #include "TWPlayerStateInput.h"
 #include "TransportInput.h"
 #include "ClientConnectionInput.h"
+#include "GameRequestsInput.h"
 #include "GhostPartsInput.h"
 #include "StreamPartsInput.h"
 #include "ListingInput.h"
@@ -715,6 +716,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/download_manager");
     std::filesystem::create_directories(root + "/ghost_manager");
     std::filesystem::create_directories(root + "/game_server");
+    std::filesystem::create_directories(root + "/game_requests");
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
@@ -749,6 +751,8 @@ int main(int argc, char** argv)
     writeTransportClientSeeds(root + "/transport_client");
     writeClientConnectionSeeds(root + "/client_connection");
     writeGameServerSeeds(root + "/game_server");
+    for (const auto& [name, input] : halvo::fuzz::gameRequestsSeeds())
+        save(root + "/game_requests/" + name + ".bin", input);
     writeAIScriptSeeds(root + "/ai_script");
     writeQueryReporterSeeds(root + "/query_reporter");
     writeSecondReporterSeeds(root + "/second_reporter");

@@ -1066,7 +1066,10 @@ def kit_lines():
         "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
-        "ObjectTemplate.projectilePosition 0/1.15/1",
+        # As the assault rifle: a round starts a unit ahead of the soldier's
+        # centre, clear of his own bones, and flies level into the spine of
+        # a soldier facing him.
+        "ObjectTemplate.projectilePosition 0/0/1",
         "ObjectTemplate.autoFire 1",
         "ObjectTemplate.magSize 4",
         "ObjectTemplate.numOfMag 1",
@@ -1172,6 +1175,9 @@ def soldier_template_lines():
         "ObjectTemplate.hasArmor 1",
         "ObjectTemplate.hitPoints 100",
         "ObjectTemplate.maxHitPoints 100",
+        # A bullet's hit normal is the hit bone's x axis, which never faces
+        # the shooter: a soldier takes full damage from any side.
+        "ObjectTemplate.angleMod 1",
         "ObjectTemplate.material 41")
 
 

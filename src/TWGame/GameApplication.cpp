@@ -37,6 +37,11 @@ IGameApplication* getGameApplication() { return g_application; }
 
 void setGameApplication(IGameApplication* application) { g_application = application; }
 
+void IGameApplication::writeAuditLine(const std::string& text)
+{
+    DebugMessage(DTWarning, "TWMultiPlayer\\GameServer", __LINE__) << text;
+}
+
 void splitOwnFilePath(const std::string& path, std::string& base, std::string& name)
 {
     const std::string host = platform::resolvePath(path);

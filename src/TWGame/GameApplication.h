@@ -71,6 +71,13 @@ public:
     virtual bool changeLevel(const LevelRecord&) { return false; }
     // The content checksums stored for the mod on the current level ("game.addContentCrc32").
     virtual std::vector<uint32_t> getContentCrcs(const std::string&) const { return {}; }
+    // Rewrites the ban list file from the running server's bans; false when it cannot.
+    virtual bool saveBanList() { return false; }
+    // A Warning line of the audit trail (remote commands): written to the log
+    // even while quiet messages are switched off.
+    virtual void writeAuditLine(const std::string& text);
+    // A line for the remote console's ConsoleInfo service while it is on.
+    virtual void addConsoleInfoLine(const std::string&) {}
 
     // The end of a server's last round. The game mode (TWGameMode) says
     // whether rounds are played over the network; the next level's mod

@@ -125,6 +125,24 @@ bool isSafeLevelName(const std::string& name)
     return name.find("..") == std::string::npos;
 }
 
+bool isSafeBanAddress(const std::string& address)
+{
+    if (address.empty())
+        return false;
+    for (char c : address)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '-')
+            return false;
+    return true;
+}
+
+bool isSafeBanDuration(const std::string& duration)
+{
+    for (char c : duration)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ':' && c != '-' && c != '+')
+            return false;
+    return true;
+}
+
 namespace {
 
 // The application's source path: these rules came with its settings file.

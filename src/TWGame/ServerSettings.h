@@ -109,5 +109,9 @@ bool isSafeQuotedSetting(const std::string& text);
 bool isSafeCredential(const std::string& text);
 // Map and mod names: no '/', '\\', ':', ".." or control byte.
 bool isSafeLevelName(const std::string& name);
+// Ban list addresses: letters, digits, '.', ':' and '-' only, not empty.
+bool isSafeBanAddress(const std::string& address);
+// Ban durations: letters, digits, ':', '-' and '+' only (empty: permanent).
+bool isSafeBanDuration(const std::string& duration);
 
 } // namespace tovi::tw

@@ -1,11 +1,14 @@
 // The game commands that act on the running game object itself: its player
-// and map lists and renaming the local player (end-user access), and the
-// team name lists and spawning at the camera (full access).
+// and map lists, votes, team-kill responses and renaming the local player
+// (end-user access), and the team name lists and spawning at the camera
+// (full access).
 #include <algorithm>
 #include <cstdint>
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "TWGame/Game.h"
+#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
@@ -24,6 +27,39 @@ ConsoleObjectScope s_endUserScope("Game", c_endUserAccess);
 
 auto s_listPlayers = consoleInstanceCommand(endUser(), "listPlayers", &game, [](Game& g) { return g.listPlayers(); });
 auto s_listMaps = consoleInstanceCommand(endUser(), "listMaps", &game, [](Game& g) { return g.listMaps(); });
+// Votes and team-kill responses: the server's own player acts at once, a client asks the server.
+// The player-state codes a client sends to answer his last team killer.
+constexpr int32_t c_forgiveTeamKiller = 2;
+constexpr int32_t c_punishTeamKiller = 3;
+struct VoteRequest {
+    bool (GameServer::*server)(int32_t);
+    bool (GameClient::*client)(int32_t);
+};
+auto voteRow(const char* name, VoteRequest request)
+{
+    return consoleInstanceCommand(endUser(), name, &game, [request](Game& g, int target) {
+        if (auto* server = dynamic_cast<GameServer*>(&g))
+            return (server->*request.server)(target);
+        auto* client = dynamic_cast<GameClient*>(&g);
+        return client != nullptr && (client->*request.client)(target);
+    });
+}
+auto s_voteMap = voteRow("voteMap", VoteRequest{&GameServer::voteMap, &GameClient::voteMap});
+auto s_voteKickPlayer = voteRow("voteKickPlayer", VoteRequest{&GameServer::voteKickPlayer, &GameClient::voteKickPlayer});
+auto s_voteKickTeamPlayer =
+    voteRow("voteKickTeamPlayer", VoteRequest{&GameServer::voteKickTeamPlayer, &GameClient::voteKickTeamPlayer});
+auto s_tkForgive = consoleInstanceCommand(endUser(), "TKForgive", &game, [](Game& g) {
+    if (auto* server = dynamic_cast<GameServer*>(&g))
+        server->tkForgive();
+    else if (auto* client = dynamic_cast<GameClient*>(&g))
+        client->requestPlayerState(c_forgiveTeamKiller);
+});
+auto s_tkPunish = consoleInstanceCommand(endUser(), "TKPunish", &game, [](Game& g) {
+    if (auto* server = dynamic_cast<GameServer*>(&g))
+        server->tkPunish();
+    else if (auto* client = dynamic_cast<GameClient*>(&g))
+        client->requestPlayerState(c_punishTeamKiller);
+});
 auto s_changePlayerName = consoleInstanceCommand(endUser(), "changePlayerName", &game,
                                                  [](Game& g, const std::string& name) { return g.changePlayerName(name); });
 

@@ -272,6 +272,8 @@ public:
                                  const std::string& expression, const std::string& text, const std::string& file);
     kov2::MessageRepeatFilter m_repeatedMessages;
     bool m_debugCallbackDisabled = false;
+    // Set while an audit line is written: the quiet switch lets it through.
+    bool m_auditing = false;
     bool m_debugOutputOnlyToFile = false;
     bool m_doNotDisplayErrorWindow = false;
 
@@ -496,7 +498,14 @@ public:
     // 0 for an unpure current mod, else the record's level.
     int getServerContentCheck() const override;
     // Rewrites "Settings/banlist.con" from the running server's ban list.
-    bool saveBanList();
+    bool saveBanList() override;
+    // Written to the debug log and the console even while quiet messages are off.
+    void writeAuditLine(const std::string& text) override;
+    // The remote console's ConsoleInfo service: while on, the server's chat lines are queued for it.
+    void addConsoleInfoLine(const std::string& line) override;
+    void setConsoleInfoServerEnabled(bool on) { m_consoleInfoServerEnabled = on; }
+    bool isConsoleInfoServerEnabled() const { return m_consoleInfoServerEnabled; }
+    bool m_consoleInfoServerEnabled = false;
 
     // Levels, the map list, administration settings and content checksums
     // (SetupMapList.cpp).

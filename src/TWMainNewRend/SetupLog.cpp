@@ -12,6 +12,7 @@
 #include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "Engine/Tool/ConsoleHandlers.h"
 #include "Platform/Platform.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformUser.h"
@@ -89,7 +90,7 @@ void Setup::reportLogMessage(int type, const std::string& module, const std::str
 {
     Setup* setup = theSetup;
     const bool quietLevel = type == DTDebug || type == DTInfo || type == DTWarning || type == DTLog;
-    if (setup != nullptr && setup->m_debugCallbackDisabled && quietLevel)
+    if (setup != nullptr && setup->m_debugCallbackDisabled && quietLevel && !setup->m_auditing)
         return;
     // A report repeated every frame is written once a second, with its count;
     // the answers to console lines are all written.
@@ -130,6 +131,28 @@ void Setup::reportLogMessage(int type, const std::string& module, const std::str
         io::mainConsole->print(text + "\n");
         break;
     }
+}
+
+void Setup::writeAuditLine(const std::string& text)
+{
+    // Straight to the installed handler: neither the quiet switch nor the
+    // per-folder switches of the debug types hold an audit line back.
+    constexpr const char* c_auditSource = "TWMultiPlayer\\GameServer";
+    DebugHandler handler = getDebugHandler(DTWarning);
+    if (handler == nullptr)
+        return;
+    std::string directory;
+    std::string fileName;
+    splitDebugSourcePath(c_auditSource, directory, fileName);
+    m_auditing = true;
+    handler(DTWarning, directory, fileName, __LINE__, "", printableText(text), c_auditSource);
+    m_auditing = false;
+}
+
+void Setup::addConsoleInfoLine(const std::string& line)
+{
+    if (m_consoleInfoServerEnabled && m_consoleInfo != nullptr)
+        m_consoleInfo->addLine(line);
 }
 
 void Setup::reportAssertion(const std::string& module, const std::string& file, int line,

@@ -26,11 +26,8 @@ bool isSafeBanEntry(const std::string& entry)
     size_t blank = entry.find(' ');
     if (blank == std::string::npos || blank == 0)
         return false;
-    for (size_t i = 0; i < blank; ++i) {
-        char c = entry[i];
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '-')
-            return false;
-    }
+    if (!isSafeBanAddress(entry.substr(0, blank)))
+        return false;
     std::string duration = entry.substr(blank + 1);
     if (duration == "Perm")
         return true;

@@ -161,6 +161,9 @@ public:
     void setSendSuspended(bool suspended) { m_sendSuspended = suspended; }
     bool hasPassedContentCheck() const { return m_contentCheckPassed; }
     void setContentCheckPassed(bool passed) { m_contentCheckPassed = passed; }
+    // Set when the server flashes the player's hit indication.
+    bool getHitFlag() const { return m_hitFlag; }
+    void setHitFlag(bool hit) { m_hitFlag = hit; }
     int32_t getLastRoundTripMs() const { return m_lastRoundTripMs; }
     void setLastRoundTripMs(int32_t milliseconds) { m_lastRoundTripMs = milliseconds; }
     uint32_t getLastHeader() const { return m_lastHeader; }
@@ -214,6 +217,7 @@ private:
     // The last period's milliseconds between received packets, kept for a period without any.
     int32_t m_lastPacketPart = 0;
     bool m_contentCheckPassed = false;
+    bool m_hitFlag = false;
     float m_actionBufferSum = 0.0f;
     int32_t m_actionBufferSamples = 0;
 };

@@ -5,6 +5,7 @@
 #include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IItem.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
@@ -23,6 +24,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
 
@@ -244,9 +246,14 @@ bool GameClient::handleGameEvent(GameEvent* event)
     }
     case T::GESetTempCamera: applyExitCamera(static_cast<GESetTempCamera*>(event)->vehicleId); break;
     case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
-    case T::GEEnableGhosting:
-        // The objective manager (game play mode 5) and the regression status come with their subsystems.
+    case T::GEEnableGhosting: {
+        // The objective manager has no client notice of its own yet.
+        const int32_t status = int32_t(static_cast<GEEnableGhosting*>(event)->value);
+        if (io::networkManager != nullptr && io::networkManager->highestId() != status)
+            DebugMessage(DTError, c_sourcePath, __LINE__) << " Client has invalid regressionstatus "
+                                                          << io::networkManager->highestId() << " (server):" << status;
         break;
+    }
     case T::GEFlagHolder: {
         auto* flag = static_cast<GEFlagHolder*>(event);
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GEFlagHolder";
@@ -260,8 +267,14 @@ bool GameClient::handleGameEvent(GameEvent* event)
     case T::GEHandlePickup: handlePickup(*static_cast<GEHandlePickup*>(event)); break;
     case T::GEPlayerStateCode: {
         const uint32_t code = static_cast<GEPlayerStateCode*>(event)->code;
-        // Code 0 is the soldier's own state operation, which comes with the soldier's client logic.
-        if (code == 1 && world::playerManager != nullptr && world::playerManager->getActivePlayer() != nullptr)
+        TWPlayer* active = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getActivePlayer()
+                                                                          : nullptr);
+        if (active == nullptr)
+            break;
+        // Code 0: the player hit something; his soldier shows it.
+        if (auto* soldier = dynamic_cast<world::TWSoldier*>(active->getBodyObject()); code == 0 && soldier != nullptr)
+            soldier->showHitIndication();
+        if (code == 1)
             m_hudTimer = 1.0f;
         break;
     }
@@ -331,8 +344,7 @@ void GameClient::handleExitVehicle(const GEExitVehicle& event)
         return;
     IObject* current = currentObjectOf(event.playerId);
     const uint16_t left = current != nullptr ? networkIdOf(current) : 0;
-    // Leaving the seat is the client logic's (vehicles); here only its message.
-    player->setVehicle(nullptr, -1);
+    exitVehicle(player, event.exitPlayer, nullptr);
     IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
     if (player != m_localPlayer && mine != nullptr && left != 0 && networkIdOf(mine) == left)
         m_views.messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");

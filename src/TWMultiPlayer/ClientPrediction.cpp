@@ -24,6 +24,7 @@
 #include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/WorldObject/WorldServices.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
@@ -35,6 +36,7 @@
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/PlayerActionManager.h"
 #include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
 
@@ -88,6 +90,7 @@ void GameClient::worldTick(float dt)
         KOV2_PROFILE_SCOPE("Players");
         if (getGameState() == c_roundStatePlaying)
             GameServer::setServerTicks(GameServer::getServerTicks() + 1);
+        actRemotePlayers();
         stepLocalPlayers(dt);
     }
     if (world::objectManager != nullptr) {
@@ -341,6 +344,7 @@ void GameClient::applyGameInputs(world::IPlayer* player, const io::PlayerInput& 
         act(io::PIFire, 6);
         act(io::PIReload, 9);
         act(io::PIAltFire, 7);
+        applyCameraKeys(player, input);
     } else if (driving) {
         act(io::PIAltFire, 7);
     }
@@ -351,10 +355,11 @@ void GameClient::applyGameInputs(world::IPlayer* player, const io::PlayerInput& 
     act(io::PIMenuSelect9, 18);
 }
 
-void GameClient::performObjectAction(IObject*, world::IPlayer*, int32_t action)
+void GameClient::performObjectAction(IObject* object, world::IPlayer* player, int32_t action)
 {
-    // The objects' own actions come with the soldier and vehicle code; until then the client only counts them.
+    // The numbered actions are the object's own events (fire, reload, the menu keys), as on the server.
     m_objectActions.push_back(action);
+    object->handleEvent(action, player);
 }
 
 // ---- requests to the server ----
@@ -412,12 +417,25 @@ bool GameClient::enterVehicleAt(world::IPlayer* player, IObject* object, bool as
     // Seats and their players are the vehicles' own; the client hands the player over and keeps its trees in step.
     if (player == nullptr || object == nullptr)
         return false;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "entervehicle:" << world::templateNameOf(object);
     if (!player->setVehicle(object, seat))
         return false;
     if (TWPlayer* game = TWPlayer::from(player); game != nullptr && asDefault)
         game->setBodyObject(player->getVehicle());
     setObjectTreeMode(player->getVehicle(), false);
     unmarkSeparateObject(object);
+    // Spawned into his soldier, the player sees through its eyes.
+    if (auto* soldier = dynamic_cast<world::TWSoldier*>(player->getVehicle()); soldier != nullptr && asDefault)
+        soldier->setFirstPerson(true);
+    // The vehicle HUD takes the vehicle's control map for the local player and whoever shares his vehicle.
+    IObject* mine = m_localPlayer != nullptr ? m_localPlayer->getVehicle() : nullptr;
+    if (m_localPlayer != nullptr && (player == m_localPlayer || (mine != nullptr && player->getVehicle() != nullptr &&
+                                                                 world::getRootParent(mine) ==
+                                                                     world::getRootParent(player->getVehicle())))) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle: " << world::templateNameOf(object);
+        m_views.controlMaps.push_back("vehicle");
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle done.";
+    }
     return true;
 }
 
@@ -436,6 +454,8 @@ int32_t GameClient::knockBack(const Vec3& centre, float radius, IObject* exclude
         // Exactly at the radius is outside.
         if (away.length() >= radius || !isSoldier(object))
             continue;
+        if (auto* soldier = dynamic_cast<world::TWSoldier*>(object))
+            soldier->setAnimationOverride(0);
         world::IPhysicsNode* node = world::physicsNodeOf(object);
         if (node == nullptr)
             continue;

@@ -110,6 +110,8 @@ IBase* GameClient::queryInterface(uint32_t iid)
         return static_cast<IGame*>(static_cast<Game*>(this));
     if (iid == IGameClient::c_iid || iid == c_iidGameClientAlias)
         return static_cast<IGameClient*>(this);
+    if (iid == world::IGameRemoteAdministration::c_iid)
+        return &m_remoteAdministration;
     return nullptr;
 }
 

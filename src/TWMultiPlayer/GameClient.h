@@ -32,12 +32,16 @@
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/WaitServer.h"
 #include "TWUtils/InfoBuffer.h"
 #include "TWMultiPlayer/GameEvents.h"
 
 namespace tovi::kov2::io {
 class INetClient;
+}
+namespace tovi::kov2::rend {
+class IRenderView;
 }
 
 namespace tovi::tw {
@@ -116,6 +120,18 @@ struct ClientViews {
     };
     std::vector<VoteShown> votes;
     int32_t spawnScreenOpened = 0;
+    // The vehicle HUD's control map switches ("vehicle" or "default"), the
+    // scope overlay, and the impact effects started (template name).
+    std::vector<std::string> controlMaps;
+    bool scopeOverlay = false;
+    std::vector<std::string> impactEffects;
+};
+
+// A prediction marker the client would draw: "-=P=-" at a screen pixel in a colour.
+struct PredictionMarker {
+    int32_t x;
+    int32_t y;
+    uint32_t colour;
 };
 
 class GameClient : public Game, public IGameClient {
@@ -159,10 +175,17 @@ public:
     }
     bool isAiLevel() override { return Game::isAiLevel(); }
     void destroyObjects(IObject* object) override;
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
+    // The client's impact: the contact's material effect (the server deals the damage).
+    void handleProjectileDamage(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal,
+                                const Vec3* offset, int32_t materialA, int32_t materialB) override
     {
+        impactEffect(object, other, velocity, normal, offset, materialA, materialB);
     }
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
+    void handleCollisionDamage(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal,
+                               const Vec3* offset, int32_t materialA, int32_t materialB) override
+    {
+        handleProjectileDamage(object, other, velocity, normal, offset, materialA, materialB);
+    }
     void explosion(const Vec3&, float, int32_t, float, int32_t, kov2::world::IArmor*, int32_t, int32_t, float,
                    IObject*, float, bool, bool) override
     {
@@ -171,7 +194,8 @@ public:
 
     // Game
     std::string getGameLevelPath() override { return m_levelName; }
-    bool changePlayerName(const std::string&) override { return false; }
+    // Asks the server to rename the local player; false for its own name or without a transport.
+    bool changePlayerName(const std::string& name) override;
     void printMessage(const std::string& text) override;
     void setTeam(IPlayer*, int32_t) override {}
     void update(int32_t ticks, float tickLength) override;
@@ -294,19 +318,58 @@ public:
     uint32_t getReplayCount() const { return m_replays; }
     const std::vector<int32_t>& getObjectActions() const { return m_objectActions; }
 
-    // ---- the temporary exit camera (ClientExitCamera.cpp) ----
-    // Leaving a vehicle stores for how long (0 or less: none) and from where
-    // the camera keeps looking; GESetTempCamera shows it, GESetDefaultVehicle drops it.
-    void setExitCamera(float time, const kov2::Mat4& transform);
-    float getExitCameraTime() const { return m_exitCameraTime; }
-    // The first camera of the object's vehicle shows the stored view; the time is spent either way.
+    // ---- the client's vehicles, views and requests (ClientRequests.cpp) ----
+    // The player leaves its current object (ejected, or let out); false when it is in no vehicle.
+    using Game::exitVehicle;
+    bool exitVehicle(IPlayer* player, bool eject, const Vec3* exitPosition);
+    // The camera left behind on leaving a vehicle, shown on the object with the id; then none.
     void applyExitCamera(uint16_t networkId);
+    // Stores for how long (0 or less: none) and from where the camera keeps
+    // looking; GESetTempCamera shows it, GESetDefaultVehicle drops it.
+    void setExitCamera(float time, const kov2::Mat4& transform)
+    {
+        m_exitCameraTime = time;
+        m_exitCameraTransform = transform;
+    }
+    float getExitCameraTime() const { return m_exitCameraTime; }
+    const kov2::Mat4& getExitCameraTransform() const { return m_exitCameraTransform; }
+    // The active player looks through the object with the id; an unknown id ends a scope in use.
+    void scope(int32_t objectId);
+    void enableScope(int32_t objectId) override { scope(objectId); }
+    int32_t getScopeId() const { return m_scopeId; }
+    // Requests to the server; each false when nothing was queued.
+    bool changeKit(IPlayer* player, int32_t kitIndex);
+    void selectKit(int32_t playerId, int32_t kitIndex) override;
+    bool requestPlayerState(int32_t code);
+    bool say(const std::string& text);
+    bool sayTeam(const std::string& text);
+    bool sendRadioMessage(int32_t message, bool broadcast);
+    // Vote requests: type 0 a map-list index, 1 and 2 a player id to kick (all, team).
+    bool sendVoteRequest(int32_t voteType, int32_t item);
+    bool voteMap(int32_t mapIndex) { return sendVoteRequest(0, mapIndex); }
+    bool voteKickPlayer(int32_t playerId) { return sendVoteRequest(1, playerId); }
+    bool voteKickTeamPlayer(int32_t playerId) { return sendVoteRequest(2, playerId); }
+    // The kick votes by the player's name; false for an unknown name.
+    bool voteKickPlayerByName(const std::string& name);
+    bool voteKickTeamPlayerByName(const std::string& name);
+    // The material effect of a contact at the object (or the other one): started at its position plus the offset.
+    void impactEffect(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal, const Vec3* offset,
+                      int32_t materialA, int32_t materialB);
+    // The networked roots in front of the camera within 600 m, with the colour of their prediction mode.
+    std::vector<PredictionMarker> drawPredictionMarkers(kov2::rend::IRenderView& view, const kov2::Mat4& camera,
+                                                        float cosineLimit);
+    void setExternalViews(bool on) { m_externalViews = on; }
+    void setAllowNoseCam(bool on) { m_allowNoseCam = on; }
 
     // Called between the attempts of a connect instead of blocking in the
     // transport (tests run the in-process server in it); null: block.
     void setConnectWait(std::function<void()> wait) { m_connectWait = std::move(wait); }
 
     ClientConnection* getConnection() const { return m_connection.get(); }
+    // Sends the console line (at most 63 characters) with the password's
+    // first 8 characters for the server to run; false, sending nothing, when
+    // remote administration is off here or there is no connection.
+    bool execRemoteCommand(const std::string& line);
     kov2::io::INetClient* getNetClient() const { return m_netClient; }
     ClientViews& views() { return m_views; }
     int32_t getConnectionStatus() const { return m_connectionStatus; }
@@ -354,6 +417,7 @@ private:
                              uint32_t timeoutMs);
 
     int m_refCount = 1;
+    GameRemoteAdministration m_remoteAdministration{*this};
     int32_t m_connectionStatus = CSNotConnected;
     int32_t m_shownStatus = CSNotConnected;
     int32_t m_connectionType = 0;
@@ -421,9 +485,17 @@ private:
     uint32_t m_replays = 0;
     std::vector<int32_t> m_objectActions;
 
-    // ---- the temporary exit camera ----
+    // ---- vehicles, views and requests ----
+    // The camera keys of the local player's game inputs (mode 0, external views only).
+    void applyCameraKeys(IPlayer* player, const kov2::io::PlayerInput& input);
+    // Remote players' fire flags act on their objects each tick.
+    void actRemotePlayers();
+    bool voteByName(int32_t voteType, const std::string& name);
     float m_exitCameraTime = -1.0f;
     kov2::Mat4 m_exitCameraTransform = kov2::Mat4::identity();
+    int32_t m_scopeId = -1;
+    int32_t m_scopeSavedMode = 0;
+    float m_scopeSavedFov = 0.0f;
 };
 
 } // namespace tovi::tw

@@ -779,6 +779,11 @@ protected:
     void appendTrace(std::ostream& line) override;
 };
 
+// A remote command line as logs show it: the arguments of a command that
+// takes credentials as "****", so a password sent to change a password
+// never reaches a log.
+std::string shownRemoteCommand(const std::string& line);
+
 // Copies text into a field of fieldBytes, cut to maxChars characters and
 // NUL-filled; the number of characters kept.
 uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, size_t maxChars);

@@ -3,7 +3,9 @@
 // chat fragments, radio messages and remote console commands.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
@@ -287,6 +289,25 @@ bool GERemoteCommand::readFields(BitStream& stream)
 }
 
 // The password is a secret: the line shows that one was given, never what.
-void GERemoteCommand::appendTrace(std::ostream& line) { line << " password:****" << " Command:" << command; }
+void GERemoteCommand::appendTrace(std::ostream& line)
+{
+    line << " password:****" << " Command:" << shownRemoteCommand(std::string(command, strnlen(command, sizeof command)));
+}
+
+std::string shownRemoteCommand(const std::string& line)
+{
+    const size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return line;
+    size_t end = line.find_first_of(" \t", begin);
+    if (end == std::string::npos)
+        end = line.size();
+    const std::string_view word = std::string_view(line).substr(begin, end - begin);
+    const size_t dot = word.find('.');
+    if (dot == std::string_view::npos ||
+        !kov2::ConsoleMethodRegistry::instance().hasSecretArguments(word.substr(0, dot), word.substr(dot + 1)))
+        return line;
+    return line.substr(0, end) + " ****";
+}
 
 } // namespace tovi::tw

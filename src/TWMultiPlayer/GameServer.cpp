@@ -108,6 +108,10 @@ IBase* GameServer::queryInterface(uint32_t iid)
         return static_cast<IGame*>(static_cast<Game*>(this));
     if (iid == IGameServer::c_iid || iid == c_iidGameServerAlias)
         return static_cast<IGameServer*>(this);
+    if (iid == world::IGameServerAdministration::c_iid)
+        return static_cast<world::IGameServerAdministration*>(this);
+    if (iid == world::IGameRemoteAdministration::c_iid)
+        return &m_remoteAdministration;
     return nullptr;
 }
 

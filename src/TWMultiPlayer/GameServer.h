@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/ClassIds.h"
@@ -40,6 +41,7 @@
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/Vote.h"
 
 namespace tovi::kov2::io {
@@ -51,6 +53,7 @@ class LineRenderer;
 }
 namespace tovi::kov2::world {
 class ISpawnPoint;
+class TeamScore;
 class IShotQueries;
 }
 
@@ -152,7 +155,7 @@ struct RoundSettings {
     float soldierPushStrength = 1.0f;
 };
 
-class GameServer : public Game, public kov2::world::IGameServer {
+class GameServer : public Game, public kov2::world::IGameServer, public kov2::world::IGameServerAdministration {
 public:
     using IGame = kov2::world::IGame;
     using IGameServer = kov2::world::IGameServer;
@@ -428,6 +431,8 @@ public:
     bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
     // The player leaves his vehicle for his soldier; false without a vehicle.
     bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
+    // Out of his vehicle and into the object (a weapon's vehicle projectile); false when he could not enter.
+    bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
     // Enters the nearest vehicle on foot, leaves the current one inside; once a second at most.
     void useVehicle(IPlayer* player, bool bot);
     // Moves the player to the vehicle's position with that id when it is free.
@@ -453,6 +458,20 @@ public:
         int32_t intensity = 0;
     };
     const HitIndication& getLastHitIndication() const { return m_lastHitIndication; }
+
+    // ---- hit indications and death cameras (ServerHits.cpp) ----
+    // The direction of a hit to an occupant: the local player's HUD shows
+    // sector + 1 with the intensity; a remote occupant gets GEHitFromPos with
+    // the sector and the intensity times 255.
+    void indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity);
+    // Kind 1: the local player's HUD flash or his connection's hit flag.
+    // Kind 0 (an attacker's hit): the local soldier's own indication, or
+    // GEPlayerStateCode 0 to a ready connection.
+    void hitIndicator(int32_t kind, IPlayer* player);
+    // A killed occupant's death camera follows the vehicle the attacker is in.
+    void followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker);
+    // What the local player's HUD was handed (it only records): sector + 1 and intensity.
+    const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const { return m_localHitDirections; }
     // With drawDebug, every projectile hit leaves a line from its launch to the
     // hit: green when it did damage, red when not. Drawn by drawDebugLines.
     void drawDebugLines();
@@ -474,8 +493,8 @@ public:
     void cancelVotesOf(int32_t playerId);
     // The map vote, the kick vote, the kick vote of team 1 or 2; null for anything else.
     Vote* findVote(int32_t type, int32_t team);
-    float getVotingTime() const { return m_votingTime; }
-    void setVotingTime(float seconds);
+    float getVotingTime() override { return m_votingTime; }
+    void setVotingTime(float seconds) override;
     const std::array<uint8_t, 256>& getMapVoteTally() const { return m_mapVoteTally; }
     // What the listen server's vote display was given (it only records).
     struct ShownVote {
@@ -495,6 +514,51 @@ public:
     void changeMap(int32_t mapIndex);
     // The player's team, -1 for none.
     static int32_t teamOfPlayer(IPlayer* player);
+
+    // ---- the Game console's vote and team-kill requests (ServerConsoleRequests.cpp) ----
+    // The local player's vote (false without one, or when it does not count).
+    bool voteMap(int32_t mapIndex);
+    bool voteKickPlayer(int32_t playerId);
+    bool voteKickTeamPlayer(int32_t playerId);
+    // The local player's team-kill responses; nothing without one.
+    void tkForgive();
+    void tkPunish();
+    // A leaving player whose team kills reached the kick limit, with
+    // banPlayerOnTKKick on: his address is banned for good.
+    void banTeamKillerOnLeave(IPlayer* player);
+
+    // ---- administration (ServerAdmin.cpp) ----
+    // IGameServerAdministration: the votes' settings (team counts only for the
+    // team kick vote, teams 1 and 2), the level change and the ban list.
+    bool isVoteEnabled(kov2::world::VoteType type, int32_t team) override;
+    void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
+    float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
+    void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
+    // Ends the round at once with a level change forced (endRoundNow).
+    void runNextLevel() override;
+    bool hasBanList() override { return m_netServer != nullptr; }
+    // Checks the address and duration, has the transport add the ban, logs the
+    // outcome and has the application rewrite its ban list file.
+    bool addAddressToBanList(const std::string& address, const std::string& duration) override;
+    bool getBanList(std::vector<std::string>& entries) override;
+    bool removeAddressFromBanList(const std::string& address);
+    void clearBanList();
+    // One "IP: ..." line per ban, each ended by a line feed; "" without a transport.
+    std::string listBannedAddresses();
+    // Clears the old tagged player's flag, sets the new one's (-1: none) and keeps the id.
+    void tagPlayer(int32_t playerId);
+    int32_t getTaggedPlayer() const { return m_taggedPlayer; }
+    // The reason becomes the disconnect text of the kick.
+    void kickPlayer(int32_t playerId, const std::string& reason);
+    // Names in any letter case; an unknown name does nothing.
+    void kickPlayerByName(const std::string& name);
+    void banPlayerByName(const std::string& name, const std::string& duration);
+    // The transport's password; "" without a transport.
+    std::string getServerPassword();
+    bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }
+    void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
+    // A remote administrator's console line, run at end-user access.
+    void runRemoteCommand(const std::string& command);
 
     // ---- score events (ServerScore.cpp) ----
     // Logs the event, counts it in the score manager; a player as his own
@@ -555,6 +619,8 @@ public:
     void beginRound();
     // trunc(ratio x player limit x 0.0625 x base tickets), saturated.
     int32_t startTickets(int32_t team);
+    // The same before truncation: what the shares of tickets left are measured against.
+    double startTicketBase(int32_t team);
     // The death of a living player: score, camera, kit, free camera, armor, spawn timer, tickets.
     void killPlayer(IPlayer* player, bool noMessage);
     void killPlayer(IPlayer* player) override { killPlayer(player, false); }
@@ -568,6 +634,8 @@ public:
     float getTicketLossPerMin(int32_t team) const;
     void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
     int32_t getTickets(int32_t team);
+    // The team's figures in the score manager; null without one or for another team.
+    static kov2::world::TeamScore* teamScoreOf(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
     float getWaveTimer() const { return m_waveTimer; }
 
@@ -658,6 +726,7 @@ private:
     int32_t m_pendingFill = 0;
     bool m_reportedBadDamage = false;
     HitIndication m_lastHitIndication;
+    std::vector<std::pair<int32_t, float>> m_localHitDirections;
     void addDebugLine(const Vec3& from, const Vec3& to, bool damaged);
     // Three parallel lists: line starts, line ends, colours.
     std::vector<Vec3> m_debugLineStarts;
@@ -782,6 +851,9 @@ private:
     std::vector<int32_t> m_kickList;
     int32_t m_votesShown = 0;
     ShownVote m_lastShownVote;
+    int32_t m_taggedPlayer = -1;
+    bool m_banPlayerOnTKKick = false;
+    GameRemoteAdministration m_remoteAdministration{*this};
     void refuseVote(int32_t casterId, const std::string& text);
     int32_t eligibleVoters(int32_t type, int32_t team) const;
     void endVoteTargetGone(Vote& vote);
@@ -816,7 +888,6 @@ private:
     void bleedTick(float dt);
     void objectiveCompletionTick();
     void roundEndDecision();
-    float ticketFractionOf(int32_t team);
     void campaignResult(int32_t winner, int32_t victoryType);
     void endOfRoundCleanUp();
     void announceRestart();

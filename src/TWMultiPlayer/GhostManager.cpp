@@ -156,6 +156,7 @@ void GhostManager::markDeleted(uint16_t networkId)
 {
     if (Ghost* ghost = findByNetworkId(networkId)) {
         ghost->state = c_stateLeaving;
+        m_mayHaveLeaving = true;
         ghost->priority = c_boost;
         // The descriptor is freed right after: a deletion entry needs only the id.
         ghost->descriptor = nullptr;
@@ -181,37 +182,87 @@ void GhostManager::removeFromForcedScope(uint16_t networkId) { m_forcedScope.era
 
 void GhostManager::beginScopePass()
 {
-    forEachGhost([](Ghost& ghost) {
+    forEachGhost([this](Ghost& ghost) {
         if (ghost.permanent) {
             ghost.priority = c_permanentScopePriority;
         } else {
             ghost.state = c_stateLeaving;
             ghost.priority = c_boost;
+            m_mayHaveLeaving = true;
         }
     });
 }
 
 void GhostManager::update(uint32_t serverTick)
 {
-    m_sendQueue.clear();
+    clearSendQueue();
     m_serverTick = serverTick;
     m_serverTime = serverTick / c_ticksPerSecond;
-    forEachGhost([this](Ghost& ghost) {
+    QueuedGhost* queue = m_sendQueue.data();
+    size_t queued = 0;
+    forEachGhost([&](Ghost& ghost) {
         if (!ghost.enabled || (ghost.state == c_stateCurrent && !ghost.stateMask.any()))
             return;
         ghost.accumulatedPriority += ghost.priority;
-        m_sendQueue.push_back(&ghost);
+        queue[queued++] = {ghost.accumulatedPriority, ghost.ghostId};
     });
-    std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
+    m_sendSize = queued;
+}
+
+void GhostManager::clearSendQueue()
+{
+    m_sendSize = 0;
+    m_sendNext = 0;
+    m_sendSorted = 0;
+}
+
+GhostManager::Ghost* GhostManager::nextToSend()
+{
+    if (m_sendNext >= m_sendSize)
+        return nullptr;
+    // Only the few a packet can take are put in order, a packet's worth at a time.
+    if (m_sendNext == m_sendSorted) {
+        m_sendSorted = std::min(m_sendSize, m_sendNext + c_maxTriedPerPacket);
+        const auto first = m_sendQueue.begin() + long(m_sendNext);
+        const auto middle = m_sendQueue.begin() + long(m_sendSorted);
+        std::partial_sort(first, middle, m_sendQueue.begin() + long(m_sendSize), MoreUrgent());
+    }
+    return &m_ghostsById[m_sendQueue[m_sendNext++].ghostId];
+}
+
+void GhostManager::unqueue(const Ghost* ghost)
+{
+    const auto end = m_sendQueue.begin() + long(m_sendSize);
+    auto queued = std::find_if(m_sendQueue.begin(), end,
+                               [ghost](const QueuedGhost& entry) { return entry.ghostId == ghost->ghostId; });
+    if (queued == end)
+        return;
+    const size_t at = size_t(queued - m_sendQueue.begin());
+    // Removing keeps the order of what is left; the cursors move with it.
+    std::move(queued + 1, end, queued);
+    --m_sendSize;
+    if (at < m_sendNext)
+        --m_sendNext;
+    if (at < m_sendSorted)
+        --m_sendSorted;
 }
 
 void GhostManager::deleteGhosts(bool force)
 {
+    // Every packet asks: without a leaving ghost there is nothing to look for.
+    if (!m_mayHaveLeaving)
+        return;
     std::vector<uint16_t> leaving;
+    bool staying = false;
     forEachGhost([&](const Ghost& ghost) {
-        if (ghost.state == c_stateLeaving && (force || ghost.accumulatedPriority <= 0.0f))
+        if (ghost.state != c_stateLeaving)
+            return;
+        if (force || ghost.accumulatedPriority <= 0.0f)
             leaving.push_back(ghost.ghostId);
+        else
+            staying = true;
     });
+    m_mayHaveLeaving = staying;
     for (uint16_t id : leaving) {
         Ghost* ghost = findById(id);
         if (ghost == nullptr) {
@@ -219,10 +270,7 @@ void GhostManager::deleteGhosts(bool force)
             continue;
         }
         // A queued pointer must not outlive its ghost.
-        if (auto queued = std::find(m_sendQueue.begin(), m_sendQueue.end(), ghost); queued != m_sendQueue.end()) {
-            m_sendQueue.erase(queued);
-            std::make_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
-        }
+        unqueue(ghost);
         m_ghostIdByNetworkId[ghost->networkId] = c_noGhost;
         m_ghostInUse[id] = 0;
         --m_ghostCount;
@@ -232,9 +280,10 @@ void GhostManager::deleteGhosts(bool force)
 
 void GhostManager::clearAll()
 {
-    m_sendQueue.clear();
+    clearSendQueue();
     // Permanent ghosts stay in state 1 through a scope pass; clearing takes them too.
     forEachGhost([](Ghost& ghost) { ghost.state = c_stateLeaving; });
+    m_mayHaveLeaving = true;
     deleteGhosts(true);
 }
 
@@ -292,13 +341,11 @@ void GhostManager::writeGhosts(BitStream& stream)
         }
     }
     KOV2_PROFILE_SCOPE("SendGhosts");
-    for (uint32_t tried = 0; !m_sendQueue.empty() && tried < c_maxTriedPerPacket; ++tried) {
+    for (uint32_t tried = 0; m_sendNext < m_sendSize && tried < c_maxTriedPerPacket; ++tried) {
         // The count field holds 255; the rest waits for the next packet.
         if (m_entriesWritten >= c_maxEntriesPerPart)
             break;
-        std::pop_heap(m_sendQueue.begin(), m_sendQueue.end(), QueueOrder());
-        Ghost* ghost = m_sendQueue.back();
-        m_sendQueue.pop_back();
+        Ghost* ghost = nextToSend();
         const uint32_t kind = ghost->state == c_stateLeaving ? c_kindDeletion : c_kindUpdate;
         if (writeEntry(stream, kind, ghost, ghost->networkId)) {
             ++ghost->sentCount;
@@ -321,7 +368,12 @@ uint32_t GhostManager::write(BitStream& stream, PacketStatus& status, uint32_t b
     }
     m_entriesWritten = 0;
     m_currentPacket = PacketRecord();
-    // One allocation for the entries a packet usually holds.
+    // The entry list of a reported packet serves again; else one allocation for what a packet usually holds.
+    if (!m_spareEntries.empty()) {
+        m_currentPacket.entries = std::move(m_spareEntries.back());
+        m_spareEntries.pop_back();
+        m_currentPacket.entries.clear();
+    }
     m_currentPacket.entries.reserve(c_maxTriedPerPacket);
     m_baselineWritten = -1;
     bool corrected = false;
@@ -391,6 +443,8 @@ void GhostManager::handlePacketStatus(const PacketStatus&, uint8_t delivered)
             }
         }
     }
+    if (m_spareEntries.size() < c_spareEntryLists)
+        m_spareEntries.push_back(std::move(m_inFlight.front().entries));
     m_inFlight.pop_front();
 }
 

@@ -43,8 +43,9 @@ class TWPlayer;
 // Dirty bits of one object: a word per networkable group.
 struct StateMaskSet {
     static constexpr uint32_t c_maxWords = 12;
-    std::array<uint32_t, c_maxWords> words{};
+    // The count first: the first words share its cache line.
     uint32_t count = 0;
+    std::array<uint32_t, c_maxWords> words{};
 
     bool any() const;
     void clear() { words.fill(0); }
@@ -77,17 +78,18 @@ public:
     // tick, the tick length); false fails the read.
     using CorrectionHandler = std::function<bool(uint16_t, int32_t, uint32_t, float)>;
 
+    // What every packet's update reads comes first.
     struct Ghost {
-        uint16_t ghostId = 0;
+        float accumulatedPriority = 0.0f;
+        float priority = c_boost;
         int32_t state = c_stateCurrent;
+        bool enabled = true;
+        bool permanent = false;
+        uint8_t sentCount = 0;
+        uint16_t ghostId = 0;
         uint16_t networkId = 0;
         StateMaskSet stateMask;
         kov2::io::NetworkableDescriptor* descriptor = nullptr;
-        bool permanent = false;
-        float priority = c_boost;
-        float accumulatedPriority = 0.0f;
-        bool enabled = true;
-        uint8_t sentCount = 0;
     };
 
     GhostManager() = default;
@@ -149,10 +151,24 @@ private:
         int32_t sequence = -1;
         int32_t baselineSlot = -1;
     };
-    struct QueueOrder {
-        bool operator()(const Ghost* a, const Ghost* b) const { return a->accumulatedPriority < b->accumulatedPriority; }
+    // A queued ghost with its urgency at the update, so that ordering reads no ghost.
+    struct QueuedGhost {
+        float accumulatedPriority;
+        uint32_t ghostId;
     };
+    struct MoreUrgent {
+        bool operator()(const QueuedGhost& a, const QueuedGhost& b) const
+        {
+            return a.accumulatedPriority > b.accumulatedPriority;
+        }
+    };
+    // Entry lists of reported packets kept for the next packets.
+    static constexpr size_t c_spareEntryLists = 4;
 
+    void clearSendQueue();
+    // The most urgent ghost not taken yet; null when none is left.
+    Ghost* nextToSend();
+    void unqueue(const Ghost* ghost);
     Ghost* findById(uint16_t ghostId);
     Ghost* findByNetworkId(uint16_t networkId);
     bool startsDisabled(kov2::io::NetworkableDescriptor* descriptor) const;
@@ -182,7 +198,15 @@ private:
     std::vector<Ghost> m_ghostsById = std::vector<Ghost>(c_ghostIdCount);
     std::vector<uint8_t> m_ghostInUse = std::vector<uint8_t>(c_ghostIdCount, 0);
     size_t m_ghostCount = 0;
-    std::vector<Ghost*> m_sendQueue; // a max-heap by accumulated priority
+    // The ghosts to send, the first m_sendSize of the table: [m_sendNext, m_sendSorted) most
+    // urgent first, the rest in no order.
+    std::vector<QueuedGhost> m_sendQueue = std::vector<QueuedGhost>(c_ghostIdCount);
+    size_t m_sendSize = 0;
+    size_t m_sendNext = 0;
+    size_t m_sendSorted = 0;
+    // False only when no ghost is leaving the scope.
+    bool m_mayHaveLeaving = false;
+    std::vector<std::vector<SentEntry>> m_spareEntries;
     std::deque<uint16_t> m_freeGhostIds;
     bool m_ghostIdsFilled = false;
     bool m_outOfIdsReported = false;

@@ -73,6 +73,11 @@ bool GameServer::say(int32_t senderId, const std::string& text, bool teamOnly, b
     message.broadcast = broadcast;
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "end say: " << message.fromServer << " " << broadcast;
     deliverChat(message);
+    // The remote console's ConsoleInfo service follows what the server says.
+    if (IGameApplication* app = getGameApplication()) {
+        IPlayer* sender = message.fromServer ? nullptr : getPlayer(senderId);
+        app->addConsoleInfoLine(sender != nullptr ? "Msg : " + sender->getName() + " : " + cut : "Msg : " + cut);
+    }
     return true;
 }
 

@@ -641,8 +641,9 @@ bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, in
             getGameApplication() != nullptr ? &getGameApplication()->getServerSettings() : nullptr;
         bool hitIndication = settings == nullptr || settings->hitIndication;
         if (hitIndication && weapon >= 0 && rootTeam(object) != 0) {
-            // The attacker's hit indication is sent with the hit events; the hit counts now.
-            countHit(getPlayer(attacker), weapon);
+            IPlayer* attackerPlayer = getPlayer(attacker);
+            hitIndicator(0, attackerPlayer);
+            countHit(attackerPlayer, weapon);
             indicated = true;
         }
     }
@@ -725,12 +726,10 @@ void GameServer::damageOccupants(IObject* object, IPlayer* attacker, int32_t att
                 scoreEvent(attacker, world::STKill, occupant, weapon, value);
                 killFromDamage(occupant, true);
             }
-            // The death camera follows the attacker's vehicle once cameras follow.
+            followAttackerWithDeathCamera(occupant, attacker);
         }
         // A dead occupant leaves the wreck with the vehicle rules.
-        m_lastHitIndication.playerId = occupant->getId();
-        m_lastHitIndication.sector = hitSector(object->getAbsoluteMatrix(), position);
-        m_lastHitIndication.intensity = int32_t(intensity * 255.0f);
+        indicateHitDirection(occupant, hitSector(object->getAbsoluteMatrix(), position), intensity);
         if (attacker != nullptr && occupant != attacker && playerTeam(occupant) == attackerTeam)
             friendly = true;
     }

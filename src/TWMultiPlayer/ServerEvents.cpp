@@ -70,8 +70,12 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         }
         break;
     case GameEventType::GEPlayerStateCode:
-        // Forgiving and punishing team kills come with the team-kill rules.
-        if (const uint32_t code = as<GEPlayerStateCode>(*event).code; code != 2 && code != 3)
+        // The response acts on the record of the sender's own player.
+        if (const uint32_t code = as<GEPlayerStateCode>(*event).code; code == 2)
+            tkForgive(player);
+        else if (code == 3)
+            tkPunish(player);
+        else
             sendSimulation(connectionId, true);
         break;
     case GameEventType::GEChatFragment:
@@ -228,11 +232,7 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
             << "Remote command of conn:" << connectionId << " refused: it holds control characters";
         return;
     }
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Executing remote command: " << command;
-    if (io::mainConsole != nullptr) {
-        std::string result;
-        io::mainConsole->execute(command + "\n", result, EFNone);
-    }
+    runRemoteCommand(command);
 }
 
 } // namespace tovi::tw

@@ -232,6 +232,7 @@ bool GameServer::destroyPlayer(IPlayer* player)
     --m_allPlayers;
     const int32_t id = player->getId();
     cancelVotesOf(id);
+    banTeamKillerOnLeave(player);
     GEDestroyPlayer event{uint8_t(id)};
     sendEventToAll(event, true);
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "destroy player: " << printableText(player->getName());

@@ -5,6 +5,7 @@
 // password.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Engine/Core/DebugMessage.h"
@@ -34,30 +35,11 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
-constexpr float c_ticketShare = 0.0625f;
 constexpr int32_t c_closeServerRestart = 25;
 constexpr size_t c_statusModChars = 31;
 // Lower and upper bounds of the campaign score of missions 1 to 16.
 constexpr int32_t c_campaignLower[16] = {-2, -2, -2, -2, -3, -3, -3, -3, -4, -4, -4, -4, -4, -4, -4, -4};
 constexpr int32_t c_campaignUpper[16] = {5, 7, 9, 11, 13, 15, 17, 17, 17, 19, 20, 21, 22, 23, 24, 25};
-
-world::TeamScore* scoreOf(int32_t team)
-{
-    return world::scoreManager != nullptr && (team == 1 || team == 2) ? &world::scoreManager->getTeamScore(uint32_t(team))
-                                                                      : nullptr;
-}
-
-int32_t ticketsOf(int32_t team)
-{
-    world::TeamScore* score = scoreOf(team);
-    return score != nullptr ? score->getTickets() : 0;
-}
-
-void setTicketsOf(int32_t team, int32_t tickets)
-{
-    if (world::TeamScore* score = scoreOf(team))
-        score->setTickets(tickets);
-}
 
 bool isMultiplayer()
 {
@@ -75,7 +57,7 @@ EventLogger* openEventLog()
 // The area values of the control points the team owns.
 int32_t heldArea(int32_t team)
 {
-    int32_t held = 0;
+    int64_t held = 0;
     if (world::objectManager == nullptr)
         return 0;
     for (world::IObject* object : world::objectManager->getControlPoints()) {
@@ -84,7 +66,8 @@ int32_t heldArea(int32_t team)
             continue;
         held += team == 1 ? point->getAreaValueTeam1() : point->getAreaValueTeam2();
     }
-    return held;
+    // Content's values may be huge: the sum saturates rather than wraps.
+    return int32_t(std::clamp<int64_t>(held, INT32_MIN, INT32_MAX));
 }
 
 int32_t groupsOf(world::TWSpawnPointManager* manager, int32_t team)
@@ -108,7 +91,9 @@ float completionOf(int32_t team)
     if (world::objectiveManager == nullptr)
         return 0.0f;
     world::Objective* root = world::objectiveManager->getRootObjective(team);
-    return root != nullptr ? std::clamp(root->getProgress(), 0.0f, 1.0f) : 0.0f;
+    const float progress = root != nullptr ? root->getProgress() : 0.0f;
+    // NaN counts as nothing achieved.
+    return progress > 0.0f ? std::min(progress, 1.0f) : 0.0f;
 }
 
 } // namespace
@@ -138,8 +123,8 @@ void GameServer::objectivePoolTick()
 {
     if (getGamePlayMode() != GPM_OBJECTIVEMODE)
         return;
-    setTicketsOf(1, m_roundEnd.objectivePool[0]);
-    setTicketsOf(2, m_roundEnd.objectivePool[1]);
+    setCurrentNumberOfTickets(1, m_roundEnd.objectivePool[0]);
+    setCurrentNumberOfTickets(2, m_roundEnd.objectivePool[1]);
 }
 
 void GameServer::waveTestTick()
@@ -150,7 +135,7 @@ void GameServer::waveTestTick()
         return;
     for (int32_t team : {1, 2})
         if (!livingPlayerOf(team))
-            setTicketsOf(team, 0);
+            setCurrentNumberOfTickets(team, 0);
 }
 
 void GameServer::bleedTick(float dt)
@@ -172,7 +157,7 @@ void GameServer::bleedTick(float dt)
         const int32_t lost = bleedTickets(m_bleedTimer[team - 1], dt, situation, m_ticketLossRate[team - 1],
                                           m_roundEnd.ticketLossNoSpawn);
         if (lost > 0)
-            if (world::TeamScore* score = scoreOf(team))
+            if (world::TeamScore* score = teamScoreOf(team))
                 score->subtractTickets(lost);
     }
 }
@@ -181,19 +166,9 @@ void GameServer::objectiveCompletionTick()
 {
     if (getGamePlayMode() != GPM_OBJECTIVEMODE)
         return;
-    const int32_t pool[2] = {ticketsOf(1), ticketsOf(2)};
-    setTicketsOf(1, int32_t(std::trunc((1.0f - completionOf(2)) * float(pool[0]))));
-    setTicketsOf(2, int32_t(std::trunc((1.0f - completionOf(1)) * float(pool[1]))));
-}
-
-float GameServer::ticketFractionOf(int32_t team)
-{
-    if (team != 1 && team != 2)
-        return 0.0f;
-    const float ratio = getGamePlayMode() == GPM_OBJECTIVEMODE ? m_round.objectiveTicketRatio : m_round.ticketRatio;
-    const double base =
-        double(ratio) * double(getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]);
-    return ticketFraction(ticketsOf(team), base);
+    const int32_t pool[2] = {getTickets(1), getTickets(2)};
+    setCurrentNumberOfTickets(1, int32_t(std::trunc((1.0f - completionOf(2)) * float(pool[0]))));
+    setCurrentNumberOfTickets(2, int32_t(std::trunc((1.0f - completionOf(1)) * float(pool[1]))));
 }
 
 void GameServer::roundEndDecision()
@@ -201,9 +176,9 @@ void GameServer::roundEndDecision()
     RoundFigures figures;
     figures.mode = getGamePlayMode();
     for (int32_t team : {1, 2}) {
-        figures.tickets[team - 1] = ticketsOf(team);
-        figures.fraction[team - 1] = ticketFractionOf(team);
-        world::TeamScore* score = scoreOf(team);
+        figures.tickets[team - 1] = getTickets(team);
+        figures.fraction[team - 1] = ticketFraction(getTickets(team), startTicketBase(team));
+        world::TeamScore* score = teamScoreOf(team);
         figures.score[team - 1] = score != nullptr ? score->getScore() : 0;
     }
     figures.timeUp = getTimeLimit() > 0 && getServerTime() > double(getTimeLimit());
@@ -420,9 +395,9 @@ void GameServer::restartMap()
             if (TWPlayer* game = TWPlayer::from(player))
                 game->resetStatistics();
     for (int32_t team : {1, 2})
-        setTicketsOf(team, startTickets(team));
+        setCurrentNumberOfTickets(team, startTickets(team));
     logEvent("restartMap", nullptr,
-             {{"tickets_team1", std::to_string(ticketsOf(1))}, {"tickets_team2", std::to_string(ticketsOf(2))}});
+             {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     roundReset();
     resetGhostsForRestart();
 }

@@ -322,8 +322,7 @@ void GameServer::banPlayer(int32_t playerId, const std::string& duration)
     std::string address;
     if (m_netServer != nullptr && m_netServer->getAddressText(playerId, address)) {
         // The ban holds on every port of the address.
-        address = address.substr(0, address.rfind(':'));
-        m_netServer->addAddressBan(address, duration);
+        addAddressToBanList(address.substr(0, address.rfind(':')), duration);
     }
     kickPlayer(playerId);
 }

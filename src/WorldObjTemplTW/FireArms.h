@@ -289,6 +289,8 @@ public:
     uint32_t getLastPlacedId() const { return m_lastPlacedId; }
 
     FireArmsTemplate* fireArmsTemplate() const { return static_cast<FireArmsTemplate*>(m_template); }
+    // The world's tick number: 30 a second from game time 0.
+    static int32_t currentTick();
     // The object as a soldier (template class 38035); null for any other.
     static TWSoldier* soldierOf(IObject* object);
 
@@ -312,6 +314,12 @@ private:
     bool findPlacement(const Vec3& start, const Vec3& ray, Vec3& hit);
     void retireLastPlaced();
     void countShot(IPlayer* player, IObject* projectile, const Vec3& start);
+    // A vehicle as the projectile (an ejection seat): on the server it is
+    // made at the frame and the player, when inside the weapon's vehicle,
+    // moves into it.
+    void ejectInto(IPlayer* player, const Mat4& frame);
+    // On a client the server moves the player; he only records the vehicle he leaves.
+    void recordLeftVehicle(IPlayer* player);
     void updateSoldierCamera(bool zoomed);
     void fireShot(IPlayer* player);
     bool timersRunOut() const;
@@ -322,7 +330,6 @@ private:
     bool magazineReady();
     void updateTimers(float dt);
     void updateHeat();
-    int32_t currentTick();
     bool isHumanShooter(IPlayer* player);
 
 protected:

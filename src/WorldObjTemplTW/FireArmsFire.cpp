@@ -296,6 +296,8 @@ void FireArms::fireShot(IPlayer* player)
         bool client = getGameServer() == nullptr;
         if (!(client && !m_projectileTemplate->getNetworkableInfo().empty()))
             spawnShot(player, getFireMatrix());
+        else if (m_projectileTemplate->getClassId() == c_classIdVehicleTemplate)
+            recordLeftVehicle(player);
     }
     m_fireIntervalTimer = m_rateInterval;
     if (!t->m_asynchronyFire)
@@ -380,8 +382,10 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
         m_barrels[index]->handleEvent(EFireFromParent, player);
     if (index < m_visibleRounds.size())
         m_visibleRounds[index]->setFlags(0, c_flagVisible);
-    if (m_projectileTemplate->getClassId() == c_classIdVehicleTemplate)
+    if (m_projectileTemplate->getClassId() == c_classIdVehicleTemplate) {
+        ejectInto(player, frame);
         return;
+    }
     bool tracer = false;
     IObject* projectile = nullptr;
     if (m_tracerTemplate != nullptr) {
@@ -414,6 +418,40 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
         DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
     }
     m_roundAccounted = false;
+}
+
+namespace {
+
+// The vehicle the weapon's player is thrown out of; null unless he sits in the weapon's vehicle.
+IObject* vehicleLeftBy(IPlayer* player, IObject* weapon)
+{
+    IObject* own = player != nullptr ? player->getVehicle() : nullptr;
+    IObject* root = own != nullptr ? getRootParent(own) : nullptr;
+    return root != nullptr && root == getRootParent(weapon) ? root : nullptr;
+}
+
+} // namespace
+
+void FireArms::recordLeftVehicle(IPlayer* player)
+{
+    if (IObject* left = vehicleLeftBy(player, this))
+        player->setLeftVehicleId(int32_t(left->getId()));
+}
+
+void FireArms::ejectInto(IPlayer* player, const Mat4& frame)
+{
+    IGameServer* server = getGameServer();
+    IObject* left = vehicleLeftBy(player, this);
+    if (server == nullptr || left == nullptr)
+        return;
+    IObject* object = server->createObjectOnAllClients(m_projectileTemplate, frame.getTranslation(), Vec3());
+    if (object == nullptr)
+        return;
+    object->setAbsoluteMatrix(frame);
+    if (!server->movePlayerIntoObject(player, object))
+        return;
+    player->setLeftVehicleId(int32_t(left->getId()));
+    player->setLeftVehicleTime(server->getGameTime());
 }
 
 void FireArms::countShot(IPlayer* player, IObject* projectile, const Vec3& start)

@@ -189,11 +189,12 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
         geom::terrainBase != nullptr && geom::terrainBase->getHeightAbove(getAbsolutePosition()) > 10.0f)
         playOnBothLayers(ids.parachuteFallLower, ids.parachuteFallUpper, false);
 
-    // 8; 9 (the active weapon's rules) comes with the weapons.
+    // 8-9
     if (lying && !m_firstPerson && throttle != 0.0f) {
         v[PIFire] = 0.0f;
         v[PIReload] = 0.0f;
     }
+    applyActiveWeaponInput(anim);
 
     // 10: seats scale by their own factors once seats exist.
     LookLimits limits{{t->m_turnLeftRightAngle[0], t->m_turnLeftRightAngle[1]},

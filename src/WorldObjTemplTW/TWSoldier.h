@@ -254,7 +254,12 @@ public:
     std::string getLayerStateName(int32_t layer) const;
 
     // ---- the rest other subsystems call ----
-    void startRecoil() {}
+    // The active weapon fired with recoil force: draws this tick's amounts
+    // (every machine alike) and starts the curve.
+    void startRecoil();
+    int32_t getRecoilCounter() const { return (m_movementFlags & SMFRecoilCounter) >> 8; }
+    float getRecoilUp() const { return m_recoilUp; }
+    float getRecoilLeftRight() const { return m_recoilLeftRight; }
     // The first-person view's zoom factor and camera offset the visual update
     // moves towards (a zooming weapon sets them; 1 and its camera position undo it).
     void setZoomTarget(float zoom) { m_zoomTarget = zoom; }
@@ -271,12 +276,17 @@ public:
     void setReplay(bool replay) { m_replay = replay; }
     const io::PlayerInput& getPlayerInput() const { return m_lastInput; }
     bool isDead() const { return m_dead; }
+    // The soldier's own hit indication (its player hit something): the HUD
+    // flashes while the count grows.
+    void showHitIndication() { ++m_hitIndications; }
+    int32_t getHitIndications() const { return m_hitIndications; }
     int8_t getForwardByte() const { return m_forwardByte; }
     int8_t getStrafeByte() const { return m_strafeByte; }
     float getSpeedFactor() const { return m_speedFactor; }
     // The velocity the last input asked of the collision response.
     const Vec3& getDesiredVelocity() const { return m_desiredVelocity; }
     float getPitch() const { return m_pitch; }
+    float getHorizontalTwist() const { return m_horizontalTwist; }
     float getYawOffset() const { return m_yawOffset; }
     const Vec3& getGroundNormal() const { return m_groundNormal; }
     IObject* getSecondSkeletonPart() const { return m_secondSkeletonPart; }
@@ -376,6 +386,10 @@ private:
 
     // Ticks.
     void updateSoundState(float dt);
+    // The active weapon's rules on this tick's input: fire and alternate
+    // fire gating, zoomed and recoiling look, the switch when it runs dry.
+    void applyActiveWeaponInput(io::PlayerInput& input);
+    void setRecoilCounter(int32_t counter);
     void adjustUpAxis();
     void updateParachute();
     void updateCamera();
@@ -422,6 +436,7 @@ private:
     SoldierMotionFields m_motion;
     IObject* m_groundObject = nullptr;
     uint16_t m_movementFlags = 0;
+    uint16_t m_hitIndications = 0;
 
     float m_pitch = 0.0f;
     float m_yawOffset = 0.0f;
@@ -446,6 +461,8 @@ private:
     bool m_dead = false;
     bool m_firstPerson = false;
     bool m_thirdPerson = true;
+    float m_recoilUp = 0.0f;
+    float m_recoilLeftRight = 0.0f;
 
     CameraList m_cameras;
     PositionMap m_positions;

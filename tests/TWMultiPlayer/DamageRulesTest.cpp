@@ -78,4 +78,25 @@ TEST(DamageRulesTest, HitsFallIntoEightSectorsAndTheCentreIsAhead)
     EXPECT_FLOAT_EQ(hitIntensity(90.0f, 100.0f), 0.75f);
 }
 
+// Each boundary of the forward component, just inside and just outside, on both sides.
+TEST(DamageRulesTest, HitSectorsTurnAtTheirForwardBoundariesOnBothSides)
+{
+    struct Case {
+        float f;
+        int32_t right;
+        int32_t left;
+    };
+    const Case cases[] = {
+        {0.93f, 0, 0},  {0.92f, 1, 7},  {0.39f, 1, 7},  {0.37f, 2, 6},
+        {-0.37f, 2, 6}, {-0.39f, 3, 5}, {-0.92f, 3, 5}, {-0.93f, 4, 4},
+    };
+    const Mat4 frame = Mat4::identity();
+    for (const Case& c : cases) {
+        const float r = std::sqrt(1.0f - c.f * c.f);
+        EXPECT_EQ(hitSector(frame, Vec3(r, 0.0f, c.f) * 3.0f), c.right) << "f " << c.f;
+        EXPECT_EQ(hitSector(frame, Vec3(-r, 0.0f, c.f) * 3.0f), c.left) << "f " << c.f;
+    }
+    EXPECT_EQ(int32_t(hitIntensity(50.0f, 100.0f) * 255.0f), 127);
+}
+
 } // namespace

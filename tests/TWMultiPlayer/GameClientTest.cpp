@@ -4,38 +4,41 @@
 // reports that end the connection and the status texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/Core/RefPtr.h"
-#include "Engine/Io/BitStream.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IItem.h"
-#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
-#include "Engine/WorldObjTemplBase/Camera.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
+#include "Engine/RendMisc/RenderView.h"
+#include "Engine/World/ICamera.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
-#include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/WorldObjTemplBase/Camera.h"
+#include "TWMultiPlayer/GameEventManager.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
@@ -917,6 +920,228 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
         m_server->destroyObject(object);
 }
 
+// ---- the client's requests, views and vehicles ----
+
+namespace {
+
+// The server's traces of the events it read from the client that name a type and fields.
+bool serverRead(const MessageCapture& capture, const std::string& traced)
+{
+    for (const std::string& text : capture.texts(DTLog))
+        if (text.find(" R_GE:") != std::string::npos && text.find(traced) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    own.team = 1;
+    m_client->handleGameEvent(&own);
+    world::IPlayer* local = m_client->getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    TWPlayer::from(local)->setTeam(1);
+    MessageCapture capture;
+
+    EXPECT_TRUE(m_client->changeKit(nullptr, 3)) << "the player argument is not used";
+    EXPECT_TRUE(m_client->requestPlayerState(2));
+    EXPECT_TRUE(m_client->requestPlayerState(3));
+    EXPECT_FALSE(m_client->requestPlayerState(1));
+    EXPECT_TRUE(m_client->sendRadioMessage(12, true));
+    EXPECT_TRUE(m_client->voteMap(4));
+    EXPECT_TRUE(m_client->voteKickPlayer(9));
+    EXPECT_FALSE(m_client->voteKickTeamPlayerByName("Nobody"));
+    EXPECT_TRUE(m_client->voteKickTeamPlayerByName("Bob"));
+    EXPECT_FALSE(m_client->changePlayerName("Bob")) << "the same name";
+    EXPECT_TRUE(m_client->changePlayerName("Robert"));
+    EXPECT_TRUE(m_client->say("hi"));
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Bob: hi");
+    EXPECT_TRUE(m_client->sayTeam("go"));
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Bob [axis]: go");
+    run(10);
+    // The kit option and the two player states are traced without a type name.
+    // The kit option and the two player states, sent just before the radio message, trace without a type name.
+    std::vector<std::string> reads;
+    for (const std::string& text : capture.texts(DTLog))
+        if (text.find(" R_GE:") != std::string::npos)
+            reads.push_back(text);
+    auto radio = std::find_if(reads.begin(), reads.end(),
+                              [](const std::string& text) { return text.find("GERadioMessage") != std::string::npos; });
+    ASSERT_GE(radio - reads.begin(), 3);
+    for (auto before = radio - 3; before != radio; ++before)
+        EXPECT_NE(before->find(" GENone"), std::string::npos) << *before;
+    EXPECT_TRUE(serverRead(capture, "GERadioMessagePlayerID:7 MessageType:12 broadcast: 1"));
+    EXPECT_TRUE(serverRead(capture, "GEVote VoteType:0 voteItem 4"));
+    EXPECT_TRUE(serverRead(capture, "GEVote VoteType:1 voteItem 9"));
+    EXPECT_TRUE(serverRead(capture, "GEVote VoteType:2 voteItem 7"));
+    EXPECT_TRUE(serverRead(capture, "GESetPlayerName PlayerID 0 Name Robert"));
+    EXPECT_TRUE(serverRead(capture, "GEChatFragment"));
+
+    // Without a connection nothing is asked.
+    m_client->disconnect(0);
+    EXPECT_FALSE(m_client->changeKit(local, 1));
+    EXPECT_FALSE(m_client->voteMap(1));
+    EXPECT_FALSE(m_client->say("lost"));
+}
+
+TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExternalViews)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    m_client->handleGameEvent(&own);
+    GECreatePlayer other;
+    other.setName("Eve");
+    other.playerId = 4;
+    other.remote = true;
+    m_client->handleGameEvent(&other);
+    world::IPlayer* local = m_client->getLocalPlayer();
+    TWPlayer* eve = TWPlayer::from(m_client->findPlayer(4));
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(eve, nullptr);
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* seat = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    world::IObject* mine = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(m_client->enterVehicleAt(eve, seat, true, 0));
+    ASSERT_TRUE(m_client->enterVehicleAt(local, mine, true, 0));
+
+    // Eve fires with both buttons: her object acts 6 and 7 in each of our ticks.
+    eve->setFire(true, true);
+    m_client->worldTick(c_clientFrame);
+    m_client->worldTick(c_clientFrame);
+    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 7, 6, 7}));
+    eve->setFire(false, false);
+    m_client->worldTick(c_clientFrame);
+    EXPECT_EQ(m_client->getObjectActions().size(), 4u);
+
+    // A camera key reaches the camera only with external views (a free camera answers any mode with its one, 0).
+    world::ICamera* view = local->getCamera();
+    ASSERT_NE(view, nullptr);
+    io::PlayerInput chase;
+    chase.setInputBit(uint32_t(io::PICameraMode2), true);
+    chase.values[io::PICameraMode2] = 1.0f;
+    const int32_t before = view->getViewMode();
+    ASSERT_NE(before, 0);
+    m_client->applyGameInputs(local, chase, GameClient::c_inputModeNormal);
+    EXPECT_EQ(view->getViewMode(), before);
+    m_client->setExternalViews(true);
+    m_client->applyGameInputs(local, chase, GameClient::c_inputModeNormal);
+    EXPECT_EQ(view->getViewMode(), 0);
+    for (world::IPlayer* p : {local, static_cast<world::IPlayer*>(eve)}) {
+        p->setVehicle(nullptr, -1);
+        TWPlayer::from(p)->setBodyObject(nullptr);
+    }
+    m_server->destroyObject(seat);
+    m_server->destroyObject(mine);
+}
+
+TEST_F(GameClientTest, LeavingWithoutAVehicleFailsAndTheExitCameraIsUsedOnce)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 7;
+    m_client->handleGameEvent(&own);
+    world::IPlayer* local = m_client->getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_FALSE(m_client->exitVehicle(local, false, nullptr)) << "in nothing";
+    EXPECT_FALSE(m_client->exitVehicle(nullptr, true, nullptr));
+    EXPECT_FLOAT_EQ(m_client->getExitCameraTime(), -1.0f);
+    m_client->applyExitCamera(4444);
+    EXPECT_FLOAT_EQ(m_client->getExitCameraTime(), -1.0f);
+    // The scope: an unknown object while none is in use changes nothing.
+    m_client->scope(-1);
+    EXPECT_EQ(m_client->getScopeId(), -1);
+    EXPECT_FALSE(m_client->views().scopeOverlay);
+    // No material manager, no object: no effect and no crash.
+    Vec3 velocity(0.0f, -3.0f, 0.0f), normal(0.0f, 1.0f, 0.0f), offset;
+    m_client->handleCollisionDamage(nullptr, nullptr, &velocity, &normal, &offset, 0, 0);
+    EXPECT_TRUE(m_client->views().impactEffects.empty());
+}
+
+TEST_F(GameClientTest, PredictionMarkersStandOnNetworkedRootsInFrontWithin600Metres)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* ahead = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, 10.0f), Vec3(), false, 0);
+    world::IObject* behind = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, -10.0f), Vec3(), false, 0);
+    world::IObject* far = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, 601.0f), Vec3(), false, 0);
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(far, nullptr);
+    world::Networkable* part = world::networkableOf(ahead);
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->getInfo(), nullptr);
+    const world::PredictionMode mode = part->getInfo()->getPredictionMode();
+    RefPtr<rend::IRenderView> view(new rend::RenderView());
+    Mat4 eye;
+    eye.setIdentity();
+    view->setCameraMatrix(eye);
+    for (auto [set, colour] : {std::pair{world::PMCubic, 0xFF00FF00u}, std::pair{world::PMNone, 0xFF000000u}}) {
+        part->getInfo()->setPredictionMode(set);
+        const std::vector<PredictionMarker> markers = m_client->drawPredictionMarkers(*view, eye, 0.5f);
+        ASSERT_EQ(markers.size(), 1u) << "only the one ahead within 600 m";
+        EXPECT_EQ(markers[0].colour, colour);
+    }
+    part->getInfo()->setPredictionMode(mode);
+    for (world::IObject* object : {ahead, behind, far})
+        m_server->destroyObject(object);
+}
+
+// A vote's target travels in a byte: one outside it is refused, not wrapped
+// onto another map or player.
+TEST_F(GameClientTest, AVoteTargetOutsideAByteIsRefused)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    MessageCapture capture;
+    EXPECT_FALSE(m_client->voteMap(256));
+    EXPECT_FALSE(m_client->voteKickPlayer(-1));
+    EXPECT_TRUE(m_client->voteKickTeamPlayer(255));
+    run(5);
+    size_t votes = 0;
+    for (const std::string& text : capture.texts(DTLog))
+        if (text.find(" R_GE:") != std::string::npos && text.find("GEVote") != std::string::npos)
+            ++votes;
+    EXPECT_EQ(votes, 1u);
+}
+
+// The client runs the Admin commands against itself, the last game made.
+TEST_F(GameClientTest, RemoteCommandsLeaveOnlyWithRemoteAdministrationAndAShortLine)
+{
+    ASSERT_TRUE(connect());
+    run(5);
+    m_server->enableRemoteAdmin("abcdefgh");
+    const std::string line63 = "echo " + std::string(58, 'x');
+    EXPECT_EQ(halvo::test::runQuiet("admin.execRemoteCommand \"" + line63 + "\""), "0") << "remote administration off";
+    halvo::test::runQuiet("admin.enableRemoteAdmin abcdefgh");
+    ASSERT_TRUE(m_client->isRemoteAdminEnabled());
+    EXPECT_EQ(halvo::test::runQuiet("admin.execRemoteCommand \"" + line63 + "x\""), "0") << "64 characters";
+    MessageCapture capture;
+    EXPECT_EQ(halvo::test::runQuiet("admin.execRemoteCommand \"" + line63 + "\""), "1");
+    run(5);
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: " + line63));
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& text) { return text.rfind("Executing remote command", 0) == 0; }),
+              1)
+        << "the longer line never left";
+}
+
 // After leaving a vehicle the server names a camera object: the first camera
 // of that object's vehicle shows the stored view once; no stored time, no
 // view; the local player's new default vehicle drops it.
@@ -1005,4 +1230,20 @@ TEST_F(GameClientTest, ADestroyedObjectsChildrenGiveUpTheirNetworkIds)
     EXPECT_EQ(networkManager->getDescriptor(900), nullptr);
     EXPECT_EQ(networkManager->getDescriptor(901), nullptr) << "the child's id goes with its parent";
     world::objectManager->processRemovalList();
+}
+
+// The server's status value comes with the restart of ghosting: a client
+// whose own value differs reports it.
+TEST_F(GameClientTest, GhostingWithAnotherStatusValueIsReported)
+{
+    ASSERT_TRUE(connect());
+    MessageCapture capture;
+    GEEnableGhosting same(uint32_t(networkManager->highestId()));
+    m_client->handleGameEvent(&same);
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    GEEnableGhosting other(uint32_t(networkManager->highestId() + 7));
+    m_client->handleGameEvent(&other);
+    EXPECT_TRUE(capture.contains(DTError, " Client has invalid regressionstatus " +
+                                              std::to_string(networkManager->highestId()) +
+                                              " (server):" + std::to_string(networkManager->highestId() + 7)));
 }

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "support/DemoLevel.h"
+#include "support/EventLogApplication.h"
+#include "support/GameApplicationStub.h"
 #include "support/TestSupport.h"
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -95,30 +97,9 @@ protected:
 };
 
 // A single-player game's application: the campaign's rules apply.
-class RoundRulesSingleApp final : public tovi::tw::IGameApplication {
+class RoundRulesSingleApp final : public halvo::test::GameApplicationStub {
 public:
-    RoundRulesSingleApp() { tovi::tw::setGameApplication(this); }
-    virtual ~RoundRulesSingleApp() { tovi::tw::setGameApplication(nullptr); }
-    bool isDedicatedServer() const override { return false; }
-    std::string getReadPath(const std::string& name) override { return name; }
-    std::string getWritePath(const std::string& name) override { return name; }
-    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
-    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_level; }
-    const std::string& getCurrentModName() const override { return m_level.mod; }
-    int getGamePlayMode() const override { return tovi::tw::GPM_CQ; }
-    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
-    int getServerContentCheck() const override { return 0; }
-    void loadAdminSettings() override {}
-    void onRemoteAdminEnabled(const std::string&) override {}
-    void onRemoteAdminDisabled() override {}
-    void applyBloodSetting() override {}
-    void limitNameTagDistance(float, float) override {}
     int getGameMode() const override { return tovi::tw::GMSingle; }
-
-private:
-    std::vector<tovi::tw::LevelRecord> m_maps;
-    tovi::tw::LevelRecord m_level{"Demo", tovi::tw::GPM_CQ, "Halvo"};
-    tovi::tw::ServerSettings m_settings;
 };
 
 } // namespace
@@ -446,4 +427,194 @@ TEST_F(RoundRulesTest, ACampaignRoundMovesTheScoreWithinTheMissionsBounds)
     play(1);
     EXPECT_EQ(campaign.score, 4) << "outside a campaign nothing moves";
     world::playerManager->setLocalPlayer(nullptr);
+}
+
+// The M2 fire harness: Alice (team 1) and Bob (team 2), both with the
+// assault kit, face each other across the plateau; Alice holds the fire key
+// and her rifle's rounds take Bob's 100 hit points 25 at a time until he
+// dies, scored as her kill and his death.
+TEST_F(RoundRulesTest, AliceFiresAtBobUntilHeDiesAndTheLogScoresHerKill)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::TempDir dir;
+    tovi::tw::EventLogger log(false);
+    ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
+    std::vector<std::string> events;
+    std::vector<float> bobHp;
+    halvo::test::MessageCapture capture;
+    {
+        halvo::test::EventLogApplication app(log);
+        m_server->round().debugDamage = true;
+        startRound();
+        TWPlayer* alice = addChoosing("Alice", 1, 3);
+        TWPlayer* bob = addChoosing("Bob", 2, 4);
+        alice->setKit(1);
+        bob->setKit(1);
+        ASSERT_TRUE(spawnWithin3(alice));
+        ASSERT_TRUE(spawnWithin3(bob));
+        EXPECT_NEAR(alice->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 100)), 0.0f, 0.05f);
+        EXPECT_NEAR(bob->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 120)), 0.0f, 0.05f);
+        io::PlayerInput fire;
+        fire.setInputBit(io::PIFire, true);
+        fire.setInput(io::PIFire, 1.0f);
+        for (int t = 0; t < 15; ++t) {
+            m_server->addPlayerInput(alice->getId(), fire);
+            play(1);
+            float hp = bob->isAlive() ? bob->getVehicleHp() : -1.0f;
+            if (bobHp.empty() || bobHp.back() != hp)
+                bobHp.push_back(hp);
+        }
+        EXPECT_FALSE(bob->isAlive());
+        EXPECT_TRUE(alice->isAlive());
+        EXPECT_EQ(alice->counters().kills, 1);
+        log.close();
+    }
+    EXPECT_EQ(bobHp, std::vector<float>({100.0f, 75.0f, 50.0f, 25.0f, -1.0f}));
+    int hits = 0;
+    for (const std::string& line : capture.texts(DTInfo))
+        hits += line.rfind("QXV: Damage (projectileVsObject)= 25 : attMaterialIndex = 200 : defMaterialIndex = 41", 0) == 0;
+    EXPECT_EQ(hits, 4);
+    const std::string text = dir.readFile("ev.xml");
+    events = halvo::test::loggedEvents(text);
+    EXPECT_EQ(events, std::vector<std::string>({"roundInit", "spawnEvent", "pickupKit", "spawnEvent", "pickupKit",
+                                                "destroyVehicle", "scoreEvent Kill", "scoreEvent DeathNoMsg"}));
+    size_t kill = text.find(">Kill<");
+    ASSERT_NE(kill, std::string::npos);
+    EXPECT_NE(text.rfind("name=\"player_id\">255<", kill), std::string::npos);
+    EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
+    EXPECT_NE(text.find("name=\"weapon\">DemoRifle<"), std::string::npos);
+}
+
+// ---- the client's area knock-back on the demo soldier ----
+
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "TWMultiPlayer/GameClient.h"
+
+TEST_F(RoundRulesTest, AnAreaKnockBackThrowsSoldiersStrictlyInsideItsRadiusAwayAndUp)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::IObjectTemplate* soldierTemplate = world::objectTemplateManager->getTemplateByName("DemoSoldier");
+    ASSERT_NE(soldierTemplate, nullptr);
+    world::IObject* edge = m_server->createObject(soldierTemplate, Vec3(100.0f, 31.0f, 100.0f), Vec3());
+    world::IObject* inside = m_server->createObject(soldierTemplate, Vec3(103.0f, 31.0f, 101.0f), Vec3());
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(inside, nullptr);
+    world::objectManager->updateCullers();
+    world::IGame* serverGame = world::getCurrentGame();
+    auto* client = dynamic_cast<tovi::tw::GameClient*>(static_cast<world::IGame*>(
+        classManager->createInstance(tovi::tw::GameClient::c_classId, world::IGame::c_iid, nullptr)));
+    ASSERT_NE(client, nullptr);
+
+    // The edge soldier stands exactly at the radius: outside.
+    const float radius = 5.0f;
+    const Vec3 centre = edge->getAbsolutePosition() + Vec3(radius, 0.0f, 0.0f);
+    const Vec3 towards = centre - inside->getAbsolutePosition();
+    ASSERT_LT(towards.length(), radius);
+    EXPECT_EQ(client->knockBack(centre, radius, inside), 0) << "the excluded one stays, the edge one too";
+    EXPECT_EQ(client->knockBack(centre, radius, nullptr), 1);
+    world::IPhysicsNode* node = world::physicsNodeOf(inside);
+    ASSERT_NE(node, nullptr);
+    Vec3 flat(towards.x, 0.0f, towards.z);
+    flat.normalize();
+    EXPECT_NEAR(node->getVelocity().x, -11.0f * flat.x, 1e-4f);
+    EXPECT_NEAR(node->getVelocity().y, 7.0f, 1e-4f);
+    EXPECT_NEAR(node->getVelocity().z, -11.0f * flat.z, 1e-4f);
+    ASSERT_NE(world::physicsNodeOf(edge), nullptr);
+    EXPECT_NE(world::physicsNodeOf(edge)->getVelocity().y, 7.0f);
+
+    client->release();
+    world::setCurrentGame(serverGame);
+    m_server->destroyObject(edge);
+    m_server->destroyObject(inside);
+}
+
+#include <memory>
+
+#include "Engine/Io/Console.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/WorldObjTemplBase/Camera.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
+
+TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEjectionNone)
+{
+    ASSERT_NE(m_server, nullptr);
+    auto* carTemplate =
+        dynamic_cast<world::PlayerControlObjectTemplate*>(world::objectTemplateManager->getTemplateByName("DemoCar"));
+    ASSERT_NE(carTemplate, nullptr);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    ASSERT_TRUE(spawnWithin3(alice));
+    world::IObject* soldier = alice->getVehicle();
+    // The client finds the car by its network id.
+    std::unique_ptr<io::NetworkManager> network;
+    if (io::networkManager == nullptr) {
+        network = std::make_unique<io::NetworkManager>();
+        io::networkManager = network.get();
+    }
+    // The demo car has no networkable of its own: this one gets one.
+    ASSERT_NE(world::networkableInfoManager, nullptr);
+    std::string result;
+    mainConsole->execute("NetworkableInfo.createNewInfo ExitCameraCarInfo\nObjectTemplate.active DemoCar\n"
+                         "ObjectTemplate.networkableInfo ExitCameraCarInfo\n",
+                         result, EFNone);
+    world::IObject* car = m_server->createObject(carTemplate, Vec3(110.0f, 31.0f, 130.0f), Vec3());
+    ASSERT_NE(car, nullptr);
+    io::networkManager->addObject(car);
+    uint16_t carId = 0;
+    for (const auto& [id, object] : io::networkManager->getObjects())
+        if (object == car)
+            carId = id;
+    ASSERT_NE(carId, 0);
+    auto* carPosition = static_cast<world::IPlayerControlObject*>(car->queryInterface(world::c_iidPlayerControlObject));
+    ASSERT_NE(carPosition, nullptr);
+    ASSERT_FALSE(carPosition->getCameras().empty());
+    auto* carCamera = dynamic_cast<world::Camera*>(carPosition->getCameras().front());
+    ASSERT_NE(carCamera, nullptr);
+    world::IGame* serverGame = world::getCurrentGame();
+    auto* client = dynamic_cast<tovi::tw::GameClient*>(static_cast<world::IGame*>(
+        classManager->createInstance(tovi::tw::GameClient::c_classId, world::IGame::c_iid, nullptr)));
+    ASSERT_NE(client, nullptr);
+    world::IPlayer* engine = world::playerManager->getPlayerById(alice->getId());
+
+    // Let out: the camera stays 3 m behind where the car stood, for the template's time, shown once.
+    carTemplate->m_cameraDelayTime = 2.0f;
+    carTemplate->m_cameraDelayDistance = 3.0f;
+    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    ASSERT_EQ(engine->getVehicle(), car);
+    const Mat4 where = car->getAbsoluteMatrix();
+    EXPECT_TRUE(client->exitVehicle(engine, false, nullptr));
+    EXPECT_EQ(engine->getVehicle(), soldier);
+    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 2.0f);
+    const Vec3 behind = where.getTranslation() - where.getRow(2) * 3.0f;
+    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().x, behind.x, 1e-4f);
+    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().y, behind.y, 1e-4f);
+    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().z, behind.z, 1e-4f);
+    EXPECT_FALSE(carCamera->isExternalViewRunning());
+    client->applyExitCamera(carId);
+    EXPECT_TRUE(carCamera->isExternalViewRunning());
+    EXPECT_FLOAT_EQ(client->getExitCameraTime(), -1.0f);
+
+    // A template without a delay leaves a time of 0; ejection never touches the exit camera.
+    carTemplate->m_cameraDelayTime = 0.0f;
+    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    EXPECT_TRUE(client->exitVehicle(engine, false, nullptr));
+    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
+    carTemplate->m_cameraDelayTime = 2.0f;
+    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    EXPECT_TRUE(client->exitVehicle(engine, true, nullptr));
+    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
+    EXPECT_NE(engine->getVehicle(), car);
+
+    carTemplate->m_cameraDelayTime = 0.0f;
+    carTemplate->m_cameraDelayDistance = 0.0f;
+    client->release();
+    world::setCurrentGame(serverGame);
+    m_server->destroyObject(car);
+    if (network != nullptr) {
+        io::networkManager = nullptr;
+        network.reset();
+    }
 }

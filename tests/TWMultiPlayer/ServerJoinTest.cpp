@@ -646,22 +646,27 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
         copyEventText(event.command, sizeof event.command, text, 63);
         return event;
     };
-    // The right password runs the command without any player.
-    client.send(command("rcpass", "game.setTimeLimit 77"));
+    // The right password runs the command without any player, at end-user
+    // access whatever the console's: full-access objects stay out of reach.
+    ASSERT_NE(mainConsole->getAccess() & c_fullAccess, 0);
+    const size_t welcomeStatuses = client.all<GERoundStatus>(GameEventType::GERoundStatus).size();
+    client.send(command("rcpass", "game.setTimeLimit 76"));
+    client.send(command("rcpass", "admin.timeLimit 77"));
     run();
 
-    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 77"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Remote command failed: Unauthorised method!"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 77"));
     auto statuses = client.all<GERoundStatus>(GameEventType::GERoundStatus);
-    ASSERT_FALSE(statuses.empty());
+    ASSERT_EQ(statuses.size(), welcomeStatuses + 1) << "only the admin command ran";
     EXPECT_EQ(statuses.back()->timeLimit, 77u) << "a new time limit reaches every client";
     client.send(command("rcpass", "echo a\necho b"));
     run();
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: it holds control characters"));
     for (int i = 0; i < 5; ++i)
         client.send(command("guess" + std::to_string(i), "quit"));
-    client.send(command("rcpass", "game.setTimeLimit 78"));
+    client.send(command("rcpass", "admin.timeLimit 78"));
     run();
-    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 78"));
+    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 78"));
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 ignored: too many wrong passwords"));
     for (const auto& message : capture.messages())
         EXPECT_EQ(message.text.find("guess"), std::string::npos) << message.text;
@@ -669,9 +674,9 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
         clock().advance(1000);
         run(1);
     }
-    client.send(command("rcpass", "game.setTimeLimit 79"));
+    client.send(command("rcpass", "admin.timeLimit 79"));
     run();
-    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: game.setTimeLimit 79"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 79"));
     EXPECT_EQ(client.closedWith, 0);
 }
 
@@ -1021,6 +1026,18 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
     }
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
 
+    // New round limits reach both clients at once.
+    m_server->setRoundLimits(600, 40, 7, 6);
+    run(2);
+    EXPECT_EQ(m_server->getTimeLimit(), 600);
+    EXPECT_EQ(m_server->round().scoreLimit, 40);
+    EXPECT_EQ(m_server->getMaxNrOfPlayers(), 6);
+    for (WireClient* client : {&a, &b}) {
+        auto limits = client->all<GERoundStatus>(GameEventType::GERoundStatus);
+        ASSERT_FALSE(limits.empty());
+        EXPECT_EQ(limits.back()->timeLimit, 600u);
+    }
+
     m_server->setNrOfRounds(1);
     m_server->endRoundNow();
     run(45);
@@ -1054,6 +1071,102 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
     EXPECT_TRUE(m_server->isRestartRequested());
     EXPECT_EQ(m_server->getConnectionCount(), 0u);
 }
+
+// ---- round events to the clients ----
+
+// A hit's direction goes to the occupant, the attacker's indication to the
+// attacker, each over his own connection; the local player's stay on this machine.
+TEST_F(ServerJoinTest, HitIndicationsReachEachPlayerOverHisOwnConnection)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& bob = addClient();
+    WireClient& ann = addClient();
+    join(bob, "Bob", 1);
+    join(ann, "Ann", 2);
+    world::IPlayer* victim = m_server->getPlayer(bob.id());
+    world::IPlayer* attacker = m_server->getPlayer(ann.id());
+    m_server->indicateHitDirection(victim, 5, 0.5f);
+    m_server->hitIndicator(0, attacker);
+    m_server->hitIndicator(1, victim);
+    run();
+    auto hits = bob.all<GEHitFromPos>(GameEventType::GEHitFromPos);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->sector, 5u);
+    EXPECT_EQ(hits[0]->strength, 127) << "intensity 0.5";
+    EXPECT_TRUE(bob.all<GEPlayerStateCode>(GameEventType::GEPlayerStateCode).empty());
+    EXPECT_TRUE(m_server->getConnection(bob.id())->getHitFlag());
+    EXPECT_TRUE(ann.all<GEHitFromPos>(GameEventType::GEHitFromPos).empty());
+    auto codes = ann.all<GEPlayerStateCode>(GameEventType::GEPlayerStateCode);
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0]->code, 0u);
+    EXPECT_FALSE(m_server->getConnection(ann.id())->getHitFlag());
+
+    const int32_t own = m_server->addLocalPlayer("Own", 1);
+    world::playerManager->setLocalPlayer(m_server->getPlayer(own));
+    m_server->indicateHitDirection(m_server->getPlayer(own), 0, 0.75f);
+    m_server->hitIndicator(1, m_server->getPlayer(own));
+    ASSERT_EQ(m_server->getLocalHitDirections().size(), 1u);
+    EXPECT_EQ(m_server->getLocalHitDirections()[0].first, 1) << "the HUD counts sectors from 1";
+    EXPECT_FLOAT_EQ(m_server->getLocalHitDirections()[0].second, 0.75f);
+    EXPECT_FLOAT_EQ(TWPlayer::from(m_server->getPlayer(own))->game().hudTimer, 1.0f);
+    run();
+    EXPECT_EQ(bob.all<GEHitFromPos>(GameEventType::GEHitFromPos).size(), 1u) << "nothing of the local player's goes out";
+    world::playerManager->setLocalPlayer(nullptr);
+}
+
+// A team-kill response acts on the record of the sender's own player; a
+// punishment at the limit kicks the killer, who is banned for good on leaving.
+TEST_F(ServerJoinTest, TeamKillResponsesActOnTheSendersRecordAndAPunishedKillerIsBanned)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& killer = addClient();
+    WireClient& victim = addClient();
+    WireClient& bystander = addClient();
+    join(killer, "Kil", 1);
+    join(victim, "Vic", 1);
+    join(bystander, "Bys", 1);
+    TWPlayer* k = TWPlayer::from(m_server->getPlayer(killer.id()));
+    TWPlayer* v = TWPlayer::from(m_server->getPlayer(victim.id()));
+    TWPlayer* b = TWPlayer::from(m_server->getPlayer(bystander.id()));
+    k->game().teamKillCount = 2;
+    k->game().teamKillPenaltyCount = 1;
+    v->game().lastTeamKiller = killer.id() | 0x100;
+
+    // Forgiving: punish mode off. The bystander has no record: his forgiving changes nothing.
+    bystander.send(GEPlayerStateCode(2));
+    victim.send(GEPlayerStateCode(3)); // punishing does nothing while punish mode is off
+    run();
+    EXPECT_EQ(k->game().teamKillCount, 2);
+    EXPECT_EQ(v->game().lastTeamKiller, killer.id() | 0x100);
+    victim.send(GEPlayerStateCode(2));
+    run();
+    EXPECT_EQ(k->game().teamKillCount, 1);
+    EXPECT_EQ(k->game().teamKillPenaltyCount, 0);
+    EXPECT_EQ(v->game().lastTeamKiller, -1);
+    victim.send(GEPlayerStateCode(2));
+    run();
+    EXPECT_EQ(k->game().teamKillCount, 1) << "the record was cleared";
+
+    // Punishing: punish mode on, the second team kill reaches the limit of 2.
+    m_server->round().tkPunishMode = true;
+    m_server->setNrOfTKToKick(2.0f);
+    m_server->setBanPlayerOnTKKick(true);
+    v->game().lastTeamKiller = killer.id();
+    b->game().lastTeamKiller = 77; // a killer who is not here
+    bystander.send(GEPlayerStateCode(3));
+    victim.send(GEPlayerStateCode(3));
+    run();
+    EXPECT_EQ(b->game().lastTeamKiller, -1) << "a killer who left is only forgotten";
+    EXPECT_EQ(killer.closedWith, PRKicked);
+    EXPECT_EQ(victim.closedWith, 0);
+    std::vector<std::string> bans;
+    ASSERT_TRUE(m_server->getNetServer()->listBans(bans, true));
+    ASSERT_EQ(bans.size(), 1u);
+    EXPECT_NE(bans[0].find("127.0.0.1"), std::string::npos);
+    EXPECT_NE(bans[0].find("Perm"), std::string::npos);
+}
+
+// ---- round events to the clients ----
 
 // ---- round events to the clients ----
 
@@ -1213,4 +1326,213 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     EXPECT_EQ(seats[0]->playerId, bob.id());
     EXPECT_NE(seats[0]->vehicleId, 0);
     EXPECT_EQ(seats[0]->vehicleId, networkIdOfObject(b->getFreeCamera()));
+}
+
+TEST_F(ServerJoinTest, AVoteSentToTheClientsIsLoggedWithItsFields)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    MessageCapture capture;
+    ASSERT_TRUE(m_server->castVote(world::VTKick, ann.id(), ben.id(), 0, 0));
+    const std::string start = "VoteEvent: m_voteItem=" + std::to_string(ben.id()) +
+                              " m_votesYes=1 m_votesNo=0 m_votesNeeded=2 m_voteCaster=" + std::to_string(ann.id()) +
+                              " m_voteTime=";
+    const auto lines = capture.texts(DTDebug);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
+              1);
+}
+
+// ---- administration ----
+
+namespace {
+
+// The chat the client heard, its fragments joined (only a first fragment carries the header).
+std::string adminTestChatText(const WireClient& client)
+{
+    std::string text;
+    for (const GEChatFragment* fragment : client.all<GEChatFragment>(GameEventType::GEChatFragment))
+        text.append(fragment->text, fragment->length);
+    return text;
+}
+
+} // namespace
+
+TEST_F(ServerJoinTest, AdminSettingsKeepTheirRanges)
+{
+    ASSERT_TRUE(m_started);
+    struct Case {
+        const char* line;
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"admin.nrOfTKToKick -1", "admin.nrOfTKToKick", "0"},
+        {"admin.soldierFFRatio 3", "admin.soldierFFRatio", "2"},
+        {"admin.soldierFFRatio -1", "admin.soldierFFRatio", "0"},
+        {"admin.vehicleFFRatioOnSplash 2.5", "admin.vehicleFFRatioOnSplash", "2"},
+        {"admin.timeBeforeRestartMap 0.5", "admin.timeBeforeRestartMap", "1"},
+        {"admin.timeBeforeRestartMap 45", "admin.timeBeforeRestartMap", "30"},
+        {"admin.tagPlayerId 3", "admin.tagPlayerId", "3"},
+        {"admin.kickBackOnSplash 4", "admin.kickBackOnSplash", "4"},
+        {"admin.maxAllowedConnectionType CTNumTypes", "admin.maxAllowedConnectionType", "CTLanT1"},
+        {"admin.setNrOfRounds 3", "game.nrOfRounds", "3"},
+        {"admin.changeMap x", nullptr, "Too few arguments, the min no of arguments is 3!"},
+        {"admin.listBannedAddresses", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = halvo::test::runQuiet(c.line);
+        EXPECT_EQ(c.query != nullptr ? halvo::test::runQuiet(c.query) : answer, c.expected) << c.line;
+    }
+}
+
+TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 2);
+    ASSERT_EQ(m_server->getConnection(0)->getConnectionType(), CTLanT1);
+    MessageCapture capture;
+    halvo::test::runQuiet("admin.voteKickTeamPlayerMajority 0.5");
+    const std::vector<std::string> logged = capture.texts(DTLog);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "vote majority for VTKickTeam set to 0.5"), 2) << "once per team";
+    EXPECT_FLOAT_EQ(m_server->getVoteMajority(world::VTKickTeam, 2), 0.5f);
+
+    halvo::test::runQuiet("admin.maxAllowedConnectionType CTModem56Kbps");
+    EXPECT_EQ(m_server->getConnection(0)->getConnectionType(), CTModem56Kbps) << "at once, without a frame";
+    EXPECT_EQ(halvo::test::runQuiet("admin.maxAllowedConnectionType"), "CTModem56Kbps");
+
+    halvo::test::runQuiet("admin.serverMessage " + std::string(70, 'm'));
+    halvo::test::runQuiet("admin.kickPlayerByName bEN");
+    halvo::test::runQuiet("admin.kickPlayerByName Nobody");
+    m_server->kickPlayer(1, "be nice"); // queued twice: the second finds the connection gone
+    run(150);
+    EXPECT_TRUE(capture.contains(DTWarning, "vuq: setting kick reason for player 1"));
+    EXPECT_TRUE(capture.contains(DTWarning, "about to kick player with message: \"be nice\""));
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "about to kick player with message: \"be nice\""), 1);
+    auto fragments = ann.all<GEChatFragment>(GameEventType::GEChatFragment);
+    ASSERT_FALSE(fragments.empty());
+    EXPECT_EQ(fragments.front()->totalLength, 63u) << "63 characters at most";
+    EXPECT_TRUE(fragments.front()->fromServer);
+    EXPECT_EQ(adminTestChatText(ann).substr(0, 64), std::string(63, 'm') + "P") << "then the kick's message";
+    EXPECT_EQ(ben.closedWith, PRKicked);
+    EXPECT_EQ(ann.closedWith, 0);
+}
+
+TEST_F(ServerJoinTest, TheBanListGoesThroughTheTransportAndItsFile)
+{
+    ASSERT_TRUE(m_started);
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    m_server->addRef();
+    setup.setGame(static_cast<Game*>(m_server));
+    auto banFile = [this] { return m_dir.readFile("mods/Halvo/Settings/banlist.con"); };
+    MessageCapture capture;
+    EXPECT_EQ(halvo::test::runQuiet("admin.listBannedAddresses"), "");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.1 round");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.2 -5");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.3");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.4 60");
+    halvo::test::runQuiet("admin.addAddressToBanList 10.0.0.5;quit");
+    const std::string listed = halvo::test::runQuiet("admin.listBannedAddresses");
+    EXPECT_TRUE(listed == "IP: 10.0.0.1 Round\nIP: 10.0.0.3 Perm\nIP: 10.0.0.4 Time Left: 60\n" ||
+                listed == "IP: 10.0.0.1 Round\nIP: 10.0.0.3 Perm\nIP: 10.0.0.4 Time Left: 59\n")
+        << listed;
+    const std::string file = banFile();
+    EXPECT_EQ(file.find("10.0.0.1"), std::string::npos) << "round bans stay out of the file";
+    EXPECT_NE(file.find("admin.addAddressToBanList 10.0.0.3 Perm\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("admin.addAddressToBanList 10.0.0.4 :"), std::string::npos) << file;
+    // The outcome is logged after the transport decided.
+    EXPECT_TRUE(capture.contains(DTWarning, "Address 10.0.0.3 added to banList"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Address 10.0.0.2 not added to banList: not an address, or a refused duration"));
+    EXPECT_FALSE(capture.contains(DTWarning, "Address 10.0.0.2 added to banList"));
+
+    halvo::test::runQuiet("admin.removeAddressFromBanList 10.0.0.3");
+    EXPECT_EQ(banFile().find("10.0.0.3"), std::string::npos);
+    halvo::test::runQuiet("admin.clearBanList");
+    EXPECT_EQ(halvo::test::runQuiet("admin.listBannedAddresses"), "");
+    EXPECT_EQ(banFile(), "");
+
+    // A banned player's address is saved as the console adds one.
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    m_server->banPlayerByName("bEN", "round");
+    run();
+    EXPECT_EQ(ben.closedWith, PRKicked);
+    EXPECT_EQ(ann.closedWith, 0) << "a ban refuses new connections only";
+    EXPECT_EQ(halvo::test::runQuiet("admin.listBannedAddresses"), "IP: 127.0.0.1 Round\n");
+    halvo::test::runQuiet("admin.banPlayer 0");
+    run();
+    EXPECT_EQ(ann.closedWith, PRKicked);
+    EXPECT_EQ(banFile(), "admin.addAddressToBanList 127.0.0.1 Perm\n");
+    setup.setGame(nullptr);
+}
+
+TEST_F(ServerJoinTest, RemoteAdministrationTakesEightCharactersAndHidesCredentialsFromTheAudit)
+{
+    ASSERT_TRUE(m_started);
+    halvo::test::runQuiet("admin.enableRemoteAdmin abcdefghi");
+    EXPECT_FALSE(m_server->isRemoteAdminEnabled());
+    halvo::test::runQuiet("admin.enableRemoteAdmin abcdefgh");
+    EXPECT_TRUE(m_server->isRemoteAdminEnabled());
+    WireClient& client = addClient();
+    run();
+    MessageCapture capture;
+    GERemoteCommand event;
+    copyEventText(event.password, sizeof event.password, "abcdefgh", 8);
+    copyEventText(event.command, sizeof event.command, "admin.enableRemoteAdmin newpass1", 63);
+    client.send(event);
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.enableRemoteAdmin ****"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Remote command failed: Unauthorised method!"));
+    EXPECT_EQ(m_server->getRemoteAdminPassword(), "abcdefgh") << "credentials need full access";
+
+    // Running a script needs full access; an included one keeps the line's rights.
+    halvo::test::DiskFileManager disk;
+    m_dir.writeFile("remote.con", "admin.timeLimit 55\n");
+    m_dir.writeFile("remote.inc", "game.setTimeLimit 56\nadmin.timeLimit 57\n");
+    for (const char* line : {"run remote.con", "include remote.inc"}) {
+        copyEventText(event.command, sizeof event.command, line, 63);
+        client.send(event);
+        run();
+        EXPECT_TRUE(capture.contains(DTWarning, std::string("Executing remote command: ") + line));
+    }
+    EXPECT_EQ(m_server->getTimeLimit(), 57);
+    EXPECT_TRUE(capture.contains(DTWarning, "Error remote.inc: Unauthorised method!"));
+    for (const auto& message : capture.messages())
+        EXPECT_EQ(message.text.find("newpass1"), std::string::npos) << message.text;
+}
+
+TEST_F(ServerJoinTest, SpawnAndKitRequestsSetOnlyTheSendersOwnPlayer)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    TWPlayer* a = TWPlayer::from(m_server->getPlayer(alice.id()));
+    TWPlayer* b = TWPlayer::from(m_server->getPlayer(bob.id()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->setKit(2);
+    // The choice stays to be looked at: no spawn pass takes it (there is no level).
+    m_server->round().spawnPlayers = false;
+    bob.send(GESpawnRequest(4, 1));
+    bob.send(GEClientOption(0)); // Bob has no soldier: no kit changes
+    run();
+    EXPECT_EQ(b->getSpawnGroup(), 4);
+    EXPECT_EQ(b->getKit(), 1);
+    EXPECT_EQ(a->getSpawnGroup(), 0);
+    EXPECT_EQ(a->getKit(), 2);
+    bob.send(GESpawnRequest(0, 3));
+    run();
+    EXPECT_EQ(b->getSpawnGroup(), 0);
+    EXPECT_EQ(b->getKit(), 1) << "group 0 keeps the kit";
 }

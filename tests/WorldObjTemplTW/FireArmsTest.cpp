@@ -9,6 +9,7 @@
 #include "Engine/IoFile/MemStream.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/Io/BitStream.h"
@@ -926,6 +927,132 @@ TEST_F(HandFireArmsTest, TheSoldiersInputTicksGrowTheActiveWeaponsSpreadWhileHeM
     step(0.0f);
     EXPECT_FLOAT_EQ(w->getDeviation(), 1.0f);
     soldier->removeItemObject(w);
+}
+
+// The active weapon's rules on the soldier's look: a zoomed weapon slows it
+// by its zoom field of view; a recoil pushes it along the curve of the
+// weapon, counting down, and a weapon without recoil force stops the curve.
+TEST_F(HandFireArmsTest, TheActiveWeaponSlowsTheZoomedLookAndPushesItAlongTheRecoilCurve)
+{
+    HandFireArms* scoped = hand(handTemplate("Scoped", {"ObjectTemplate.itemIndex 3", "ObjectTemplate.zoomFov 0.5",
+                                                        "ObjectTemplate.setHasRecoilForce 1",
+                                                        "ObjectTemplate.setRecoilForceUp CRD_NONE/2/0/0"}));
+    TWSoldier* soldier = createSoldier();
+    ASSERT_TRUE(soldier->addItem(scoped, 3));
+    soldier->enableItemDirect(3);
+    // From a level look, well inside the limits.
+    auto pitchChange = [&](float lookY) {
+        soldier->setLookAngles(0.0f, 0.0f);
+        lookInput(soldier, lookY);
+        return soldier->getPitch();
+    };
+    EXPECT_NEAR(pitchChange(0.1f), -0.1f, 1e-6f);
+    scoped->zoom(true);
+    ASSERT_TRUE(scoped->isZoomed());
+    EXPECT_NEAR(pitchChange(0.1f), -0.05f, 1e-6f);
+    scoped->zoom(false);
+
+    // The long curve from 20: its last entries are -0.2, -0.16, -0.13.
+    soldier->startRecoil();
+    EXPECT_EQ(soldier->getRecoilCounter(), 20);
+    EXPECT_FLOAT_EQ(soldier->getRecoilUp(), 2.0f);
+    for (float curve : {-0.2f, -0.16f, -0.13f}) {
+        const float modifier = scoped->getDeviationModifier();
+        EXPECT_NEAR(pitchChange(0.0f), -(2.0f * modifier * curve), 1e-5f) << curve;
+    }
+    EXPECT_EQ(soldier->getRecoilCounter(), 17);
+
+    HandFireArms* plain = hand(handTemplate("NoKick", {"ObjectTemplate.itemIndex 4"}));
+    ASSERT_TRUE(soldier->addItem(plain, 4));
+    soldier->enableItemDirect(4);
+    soldier->startRecoil();
+    EXPECT_EQ(soldier->getRecoilCounter(), 17) << "no recoil force: nothing starts";
+    EXPECT_NEAR(pitchChange(0.0f), 0.0f, 1e-6f);
+    EXPECT_EQ(soldier->getRecoilCounter(), 0);
+    soldier->removeItemObject(plain);
+    soldier->removeItemObject(scoped);
+}
+
+// The short curve starts at 8 for a weapon that does not go back.
+TEST_F(HandFireArmsTest, AWeaponThatDoesNotGoBackKicksAlongTheShortCurve)
+{
+    HandFireArms* w = hand(handTemplate("ShortKick", {"ObjectTemplate.itemIndex 3", "ObjectTemplate.setHasRecoilForce 1",
+                                                      "ObjectTemplate.setGoBackOnRecoil 0",
+                                                      "ObjectTemplate.setRecoilForceLeftRight CRD_NONE/1/0/0"}));
+    TWSoldier* soldier = createSoldier();
+    ASSERT_TRUE(soldier->addItem(w, 3));
+    soldier->enableItemDirect(3);
+    soldier->startRecoil();
+    EXPECT_EQ(soldier->getRecoilCounter(), 8);
+    EXPECT_FLOAT_EQ(soldier->getRecoilLeftRight(), 1.0f);
+    EXPECT_FLOAT_EQ(soldier->getRecoilUp(), 1.0f) << "the default distribution is the constant 1";
+    const float before = soldier->getPitch();
+    lookInput(soldier, 0.0f);
+    EXPECT_NEAR(soldier->getPitch() - before, 0.2f * w->getDeviationModifier(), 1e-5f);
+    soldier->removeItemObject(w);
+}
+
+// A weapon that runs dry with changeWeaponWhenNoAmmo hands over to the
+// next of the kit's weapons with rounds; without the flag it stays.
+TEST_F(HandFireArmsTest, ADryWeaponThatChangesWhenEmptyHandsOverToTheNextWithRounds)
+{
+    handTemplate("DryRifle", {"ObjectTemplate.itemIndex 3"});
+    handTemplate("DryPistol", {"ObjectTemplate.itemIndex 4", "ObjectTemplate.changeWeaponWhenNoAmmo 1"});
+    runConsole("ObjectTemplate.create Kit DryKit");
+    runConsole("ObjectTemplate.addTemplate HandDryRifle");
+    runConsole("ObjectTemplate.addTemplate HandDryPistol");
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    tovi::tw::TWPlayer* owner = gunPlayer(3, 1);
+    static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->enter(owner, 0);
+    soldier->addKitByName("DryKit");
+    m_objects.push_back(objectManager->getAllObjects()[uint32_t(soldier->getKitId())]);
+    soldier->enableItemDirect(4);
+    auto* pistol = dynamic_cast<FireArms*>(soldier->getItem(4));
+    ASSERT_NE(pistol, nullptr);
+    lookInput(soldier, 0.0f);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 4) << "rounds left: it stays";
+    for (int32_t& magazine : pistol->getMagazines())
+        magazine = 0;
+    ASSERT_EQ(pistol->getTotalAmmo(), 0);
+    lookInput(soldier, 0.0f);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 3);
+    static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->exit(0);
+    owner->release();
+}
+
+// A weapon whose projectile is a vehicle (an ejection seat) makes the
+// vehicle on every client and moves its player into it; the player records
+// what he left and when. A weapon outside his vehicle throws nobody out.
+TEST_F(HandFireArmsTest, AVehicleProjectileMovesThePlayerOfTheWeaponsVehicleIntoIt)
+{
+    runConsole("ObjectTemplate.create PlayerControlObject GunEjectSeat");
+    HandFireArms* w = hand(handTemplate("Ejector", {"ObjectTemplate.itemIndex 3",
+                                                    "ObjectTemplate.projectileTemplate GunEjectSeat"}));
+    HandFireArms* loose = hand(handTemplate("LooseEjector", {"ObjectTemplate.projectileTemplate GunEjectSeat"}));
+    EXPECT_EQ(w->getPoolSize(), 0) << "a vehicle is no pooled projectile";
+    TWSoldier* soldier = createSoldier();
+    tovi::tw::TWPlayer* pilot = gunPlayer(5, 1);
+    auto* control = static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid));
+    control->enter(pilot, 0);
+    ASSERT_TRUE(soldier->addItem(w, 3));
+    soldier->enableItemDirect(3);
+    m_server->gameTime = 12.5;
+
+    loose->fire(pilot);
+    EXPECT_TRUE(m_server->createdOnAllClients.empty());
+    w->fire(pilot);
+    ASSERT_EQ(m_server->createdOnAllClients.size(), 1u);
+    IObject* seat = m_server->createdOnAllClients[0];
+    m_objects.push_back(seat);
+    EXPECT_EQ(seat->getTemplate()->getName(), "GunEjectSeat");
+    ASSERT_EQ(m_server->movedPlayers.size(), 1u);
+    EXPECT_EQ(m_server->movedPlayers[0].first, pilot);
+    EXPECT_EQ(m_server->movedPlayers[0].second, seat);
+    EXPECT_EQ(pilot->getLeftVehicleId(), int32_t(soldier->getId()));
+    EXPECT_DOUBLE_EQ(pilot->getLeftVehicleTime(), 12.5);
+    soldier->removeItemObject(w);
+    control->exit(0);
+    pilot->release();
 }
 
 TEST_F(HandFireArmsTest, PickingUpAndDroppingSetTheOwner)

@@ -14,6 +14,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "SoldierTestWorld.h"
 #include "TWGame/EventLogger.h"
@@ -21,6 +22,7 @@
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "support/EventLogApplication.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -291,50 +293,6 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
 
 namespace {
 
-// An application that only holds the event log.
-class DamageLogApplication final : public tovi::tw::IGameApplication {
-public:
-    explicit DamageLogApplication(tovi::tw::EventLogger& log) : m_log(log) {}
-    bool isDedicatedServer() const override { return true; }
-    std::string getReadPath(const std::string& name) override { return name; }
-    std::string getWritePath(const std::string& name) override { return name; }
-    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
-    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_level; }
-    const std::string& getCurrentModName() const override { return m_level.mod; }
-    int getGamePlayMode() const override { return 2; }
-    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
-    int getServerContentCheck() const override { return 0; }
-    void loadAdminSettings() override {}
-    void onRemoteAdminEnabled(const std::string&) override {}
-    void onRemoteAdminDisabled() override {}
-    void applyBloodSetting() override {}
-    void limitNameTagDistance(float, float) override {}
-    tovi::tw::EventLogger* getEventLogger() const override { return &m_log; }
-
-private:
-    tovi::tw::EventLogger& m_log;
-    std::vector<tovi::tw::LevelRecord> m_maps;
-    tovi::tw::LevelRecord m_level{"Demo", 2, "Halvo"};
-    tovi::tw::ServerSettings m_settings;
-};
-
-// The names of the events in the log and their score types, in order.
-std::vector<std::string> loggedDamageEvents(const std::string& text)
-{
-    std::vector<std::string> events;
-    size_t at = 0;
-    while ((at = text.find("<tw:event name=\"", at)) != std::string::npos) {
-        at += 16;
-        std::string name = text.substr(at, text.find('"', at) - at);
-        size_t end = text.find("</tw:event>", at);
-        size_t type = text.find("name=\"score_type\">", at);
-        if (type != std::string::npos && type < end)
-            name += " " + text.substr(type + 18, text.find('<', type) - type - 18);
-        events.push_back(name);
-    }
-    return events;
-}
-
 TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
 {
     halvo::test::TempDir dir;
@@ -342,9 +300,7 @@ TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
     {
         tovi::tw::EventLogger log(false);
         ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
-        DamageLogApplication app(log);
-        tovi::tw::IGameApplication* previous = tovi::tw::getGameApplication();
-        tovi::tw::setGameApplication(&app);
+        halvo::test::EventLogApplication app(log);
         TWPlayer* alice = player("Alice", 255, 2);
         TWPlayer* bob = player("Bob", 254, 1);
         TWSoldier* soldier = mannedSoldier(bob, Vec3(320, 60, 300));
@@ -354,11 +310,10 @@ TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
         server->applyDamage(soldier, 100025.0f, -1, -1, -1, Vec3(), -1, false, true);
         server->setRoundState(2);
         server->scoreEvent(alice, STKill, bob, -1, 41);
-        tovi::tw::setGameApplication(previous);
         log.close();
         text = dir.readFile("ev.xml");
     }
-    EXPECT_EQ(loggedDamageEvents(text),
+    EXPECT_EQ(halvo::test::loggedEvents(text),
               std::vector<std::string>({"destroyVehicle", "scoreEvent Kill", "scoreEvent DeathNoMsg"}));
     EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
     EXPECT_NE(text.find(">(none)<"), std::string::npos);
@@ -425,6 +380,44 @@ TEST_F(SoldierDamageTest, ATeamKillCountsAgainstTheKillerAndFriendlyDamageKicksB
     EXPECT_EQ(bob->counters().deaths, 1);
     EXPECT_EQ(scoreManager->getTeamScore(1).getTKs(), 1);
     (void)own;
+}
+
+// The local attacker's soldier shows his hit; the victim's hit comes from
+// where it struck him, and his death camera follows the attacker.
+TEST_F(SoldierDamageTest, AHitIsShownToTheAttackerAndTheKilledVictimsCameraFollowsHim)
+{
+    TWPlayer* alice = player("Alice", 255, 2);
+    TWPlayer* bob = player("Bob", 254, 1);
+    TWSoldier* shooter = mannedSoldier(alice, Vec3(420, 60, 400));
+    alice->setBodyObject(shooter);
+    playerManager->setLocalPlayer(alice);
+    TWSoldier* soldier = mannedSoldier(bob, Vec3(400, 60, 400));
+    halvo::test::runConsole("ObjectTemplate.create FreeCamera DamageTestCamera\n");
+    IObject* camera = objectTemplateManager->getTemplateByName("DamageTestCamera")->createObject();
+    camera->init();
+    m_objects.push_back(camera);
+    bob->setCameraObject(camera);
+    static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->enter(bob, 0);
+
+    // From his right: sector 2, a quarter of his hit points.
+    EXPECT_TRUE(server->applyDamage(soldier, 25.0f, alice->getId(), 2, 7, Vec3(401, 60, 400), 41, true, true));
+    EXPECT_EQ(shooter->getHitIndications(), 1);
+    EXPECT_EQ(server->getLastHitIndication().sector, 2);
+    EXPECT_EQ(server->getLastHitIndication().intensity, 63);
+    EXPECT_FALSE(server->applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(401, 60, 400), 41, true, true))
+        << "no weapon, no indication";
+    EXPECT_EQ(shooter->getHitIndications(), 1);
+
+    server->applyDamage(soldier, 60.0f, alice->getId(), 2, 7, Vec3(400, 60, 399), 41, true, true);
+    ASSERT_FALSE(bob->isAlive());
+    auto* freeCamera = dynamic_cast<FreeCamera*>(camera);
+    ASSERT_NE(freeCamera, nullptr);
+    EXPECT_TRUE(freeCamera->isDeathCameraOn());
+    EXPECT_FLOAT_EQ(freeCamera->getDeathTimer(), 0.0f);
+    freeCamera->updateDeathCamera();
+    EXPECT_FLOAT_EQ(camera->getAbsolutePosition().x, 420.0f) << "rises above the attacker";
+    EXPECT_FLOAT_EQ(camera->getAbsolutePosition().z, 400.0f);
+    playerManager->setLocalPlayer(nullptr);
 }
 
 } // namespace

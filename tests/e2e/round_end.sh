@@ -11,8 +11,12 @@ export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
 root=$(new_demo_root) || exit 1
-# The test level: the demo level with the held point and the round's settings.
-sed -i 's/^game.serverNumberOfRounds .*/game.serverNumberOfRounds 1/' "$root/mods/Halvo/Settings/ServerSettings.con"
+# The test level: the demo level with the held point and the round's
+# settings; the settings files' last word wins over the demo's.
+settings=$root/mods/Halvo/Settings
+printf 'game.addLevel Demo GPM_CQ Halvo\ngame.setCurrentLevel Demo GPM_CQ Halvo\n' >"$settings/maplist.con"
+printf 'game.serverNumberOfRounds 1\n' >>"$settings/ServerSettings.con"
+printf 'game.timeBeforeRestartMap 1\n' >>"$settings/ServerAutoexec.con"
 cat >>"$root/Levels/Demo/gametypes/conquest.con" <<'CON'
 ObjectTemplate.create ControlPoint RoundEndCP
 ObjectTemplate.team 1
@@ -23,7 +27,6 @@ game.setNumberOfTickets 1 10
 game.setNumberOfTickets 2 10
 game.setTicketLostPerMin 1 60
 game.setTicketLostPerMin 2 60
-game.timeBeforeRestartMap 1
 game.exitAtRestart 1
 CON
 

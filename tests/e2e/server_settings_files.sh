@@ -54,7 +54,7 @@ check "map list" "game.addLevel Demo GPM_CQ Halvo
 game.addLevel Beach GPM_CQ Halvo
 game.addLevel Hill GPM_CQ Halvo
 game.setCurrentLevel Beach GPM_CQ Halvo" "$(cat "$root/mods/Halvo/Settings/maplist.con")"
-check "admin commands wait for a game server" 1 "$(grep -c '^Error : Unknown object or method!' <<<"$out")"
+check "admin commands reach the game server" 60 "$(printed admin.votingTime)"
 check "no temporary files left" "" "$(find "$root" -name '*.tmp')"
 check "nothing written for the user" "" "$(find "$XDG_DATA_HOME" -type f 2>/dev/null)"
 

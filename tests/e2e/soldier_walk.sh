@@ -19,10 +19,7 @@ s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(("127.0.0.1", 0))
 print(s.getsockname()[1])')
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
-printf '%s\n' 'ControlMap.create defaultPlayerInputControlMap' \
-    'ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S 0' \
-    >>"$client/mods/Halvo/Settings/Default.con"
-# W held from the second second on: the soldier stands before he walks.
+# W held from the second second on (the demo's control map makes it the throttle).
 printf '30 100000 IDKey_W\n' >"$client/keys.txt"
 
 wait_until() { # text, file, pid: the file holds the text (a whole line with -x)

@@ -132,6 +132,10 @@ public:
     // A weapon of the player gained rounds (a resupply); the server may tell
     // the player's client. The game's server acts on it, a stand-in need not.
     virtual void playerAmmunitionGrew(int32_t /*playerId*/) {}
+    // The player leaves his vehicle and enters the object (an ejection
+    // seat a weapon fired); false when he could not. The game's server
+    // announces both, a stand-in need not.
+    virtual bool movePlayerIntoObject(IPlayer*, IObject*) { return false; }
     // A flag was picked up by the player or dropped by him; the game's server
     // tells its clients who holds it, a stand-in need not.
     virtual void flagHolderChanged(IPlayer* /*player*/, bool /*pickedUp*/) {}

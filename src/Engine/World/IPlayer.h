@@ -73,6 +73,12 @@ public:
     virtual bool getFlagA() = 0;
     virtual void setFlagB(bool on) = 0;
     virtual bool getFlagB() = 0;
+    // The vehicle the player left last by being thrown out of it (an
+    // ejection seat's shot) and the game time he left; -1 and 0 until then.
+    virtual void setLeftVehicleId(int32_t) {}
+    virtual int32_t getLeftVehicleId() { return -1; }
+    virtual void setLeftVehicleTime(double) {}
+    virtual double getLeftVehicleTime() { return 0.0; }
 };
 
 using PlayerList = std::list<IPlayer*>;

@@ -58,6 +58,10 @@ public:
     bool getFlagA() override { return false; }
     void setFlagB(bool) override {}
     bool getFlagB() override { return false; }
+    void setLeftVehicleId(int32_t objectId) override { m_leftVehicleId = objectId; }
+    int32_t getLeftVehicleId() override { return m_leftVehicleId; }
+    void setLeftVehicleTime(double time) override { m_leftVehicleTime = time; }
+    double getLeftVehicleTime() override { return m_leftVehicleTime; }
 
     // "Player.create <class> <name>", then the AI and network lines that apply.
     bool save(IStream* stream) override;
@@ -82,6 +86,8 @@ private:
     int32_t m_seat = -1;
     int32_t m_inputId = 0;
     int32_t m_id = -1;
+    int32_t m_leftVehicleId = -1;
+    double m_leftVehicleTime = 0.0;
 };
 
 class Player final : public PlayerBase {

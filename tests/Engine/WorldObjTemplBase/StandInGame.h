@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/IBase.h"
@@ -90,6 +91,21 @@ public:
     uint8_t getMaterialToGiveDamage() override { return materialToGiveDamage; }
     void killPlayerInVehicle(IPlayer* player, bool) override { killedInVehicles.push_back(player); }
     void playerAmmunitionGrew(int32_t playerId) override { ammunitionGrew.push_back(playerId); }
+    IObject* createObjectOnAllClients(IObjectTemplate* objectTemplate, const Vec3& position, const Vec3&) override
+    {
+        IObject* object = objectTemplate != nullptr ? objectTemplate->createObject() : nullptr;
+        if (object == nullptr)
+            return nullptr;
+        object->setAbsolutePosition(position);
+        object->init();
+        createdOnAllClients.push_back(object);
+        return object;
+    }
+    bool movePlayerIntoObject(IPlayer* player, IObject* object) override
+    {
+        movedPlayers.emplace_back(player, object);
+        return true;
+    }
 
     bool server = true;
     bool aiLevel = false;
@@ -107,6 +123,8 @@ public:
     std::vector<RecordedDamage> damages;
     std::vector<IPlayer*> killedInVehicles;
     std::vector<int32_t> ammunitionGrew;
+    std::vector<IObject*> createdOnAllClients;
+    std::vector<std::pair<IPlayer*, IObject*>> movedPlayers;
 
 private:
     ~StandInGameObject() override = default;

@@ -120,6 +120,13 @@ TEST_F(SetupLogTest, SwitchesSilenceOutputs)
     EXPECT_EQ(debugLog().size(), before);
     DebugMessage(DTError, "Engine\\Io\\File", 2) << "still reported";
     EXPECT_NE(gameLog().find("still reported"), std::string::npos);
+    // The audit trail of remote commands is written all the same, also from
+    // a folder whose warnings are off.
+    turnOffDebug(DTWarning, "TWMultiPlayer");
+    m_setup.writeAuditLine("Executing remote command: admin.kickPlayer 1");
+    turnOnDebug(DTWarning, "TWMultiPlayer");
+    EXPECT_NE(debugLog().find("Warning: TWMultiPlayer: Executing remote command: admin.kickPlayer 1"), std::string::npos)
+        << debugLog().substr(debugLog().size() > 600 ? debugLog().size() - 600 : 0);
     m_setup.m_debugCallbackDisabled = false;
 
     m_setup.m_debugOutputOnlyToFile = true;
@@ -133,7 +140,9 @@ TEST_F(SetupLogTest, SwitchesSilenceOutputs)
 TEST_F(SetupLogTest, FatalMessagesEndTheProcessWithoutErrorWindows)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.m_doNotDisplayErrorWindow = true;
+    EXPECT_EQ(halvo::test::runQuiet("Debug.doNotDisplayErrorWindow"), "0");
+    halvo::test::runQuiet("Debug.doNotDisplayErrorWindow 1");
+    EXPECT_TRUE(m_setup.m_doNotDisplayErrorWindow);
     EXPECT_EXIT(DebugMessage(DTError, "Engine\\Io\\File", 4) << "fatal", testing::ExitedWithCode(1), "fatal");
     EXPECT_EXIT(DebugMessage(DTAssert, "Engine\\Io\\File", 5, "x") << "fatal assert", testing::ExitedWithCode(1),
                 "fatal assert");
