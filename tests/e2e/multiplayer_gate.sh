@@ -14,10 +14,6 @@
 # Runs once on the loose demo and once on the packed one.
 set -u
 halvo=$(realpath "$1")
-# Bob's fire does not kill Alice yet on the demo (a client's fire and the
-# demo bullet's full damage are still coming): until then the round ends
-# with team 1's 10 tickets. Set to 1 once it does.
-expect_kill=0
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
@@ -223,12 +219,8 @@ game.setCurrentLevel Demo GPM_CQ Halvo" "$(cat "$server/mods/Halvo/Settings/mapl
     stats=$(grep '^roundstats ' <<<"$round")
     check "$form: Alice's capture" 1 "$(grep -c . <<<"$capture")"
     alice_id=$(awk '{ print $3 }' <<<"$capture")
-    if [ "$expect_kill" = 1 ]; then
-        check "$form: Bob kills Alice" "$alice_id" "$(awk '{ print $4 }' <<<"$kill")"
-        check "$form: round statistics: winner, victory type, tickets" "1 3 9 0" "$(cut -d' ' -f3- <<<"$stats")"
-    else
-        check "$form: round statistics: winner, victory type, tickets" "1 3 10 0" "$(cut -d' ' -f3- <<<"$stats")"
-    fi
+    check "$form: Bob kills Alice" "$alice_id" "$(awk '{ print $4 }' <<<"$kill")"
+    check "$form: round statistics: winner, victory type, tickets" "1 3 9 0" "$(cut -d' ' -f3- <<<"$stats")"
     check "$form: the round ends 10 s after the capture" "yes" "$(awk -v c="${capture##*@}" -v e="$(cut -d' ' -f2 <<<"$stats")" \
         'BEGIN { sub(/@/, "", e); d = e - c - 10; print (d >= -0.5 && d <= 0.5) ? "yes" : d }')"
     for event in "$logs"/ev_*.xml; do
