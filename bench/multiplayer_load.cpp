@@ -49,8 +49,6 @@ constexpr double c_chatInterval = 20.0;
 
 class LoadClient {
 public:
-    // The client's own player writes the action part.
-    LoadClient() { connection.setPlayer(m_player); }
     ~LoadClient()
     {
         connection.setPlayer(nullptr);
@@ -140,8 +138,12 @@ private:
             ++events;
             if (event->getType() == GameEventType::GECreatePlayer) {
                 auto* created = static_cast<GECreatePlayer*>(event);
-                if (!created->remote)
+                // Its own player writes the action part from now on: the
+                // server reads actions only for a connection with a player.
+                if (!created->remote) {
                     playerId = created->playerId;
+                    connection.setPlayer(m_player);
+                }
             }
             delete event;
         }
