@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the demo mod: a game folder whose dedicated server loads the level
-"Demo" (a patch terrain, a falling crate, two rocks, two spawn groups).
+"Demo" (a patch terrain, a falling crate, two rocks, two spawn groups) and
+then "Ridge", the same layout on hills of another seed.
 
     python3 scripts/make_demo.py ROOT                       # loose files
     python3 scripts/make_demo.py ROOT --packed --halvo BIN  # content in archives
@@ -8,7 +9,7 @@
 The packed form is what a released mod looks like: the content folders go into
 the mod folder's archives ("Common.rfa", "Objects.rfa", "Animations.rfa",
 "StandardMesh.rfa") and
-the level into "mods/Halvo/Levels/Demo.rfa", each made by Halvo's own
+each level into "mods/Halvo/Levels/<level>.rfa", each made by Halvo's own
 "+makeArchive" tool in a private scratch folder; only the mod's start script
 and settings stay loose.
 
@@ -28,14 +29,13 @@ import sys
 import tempfile
 
 MOD = "mods/Halvo/"
-LEVEL = "Levels/Demo/"
+# The levels of the map list, in order, each with the seed of its height map.
+LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
 
 # Height map: 256 x 256 little-endian 16-bit samples, rows along x.
 HEIGHTMAP_SIDE = 256
 HEIGHT_MIN = 8192
 HEIGHT_MAX = 16383
-SEED = 20261214
-
 FLAT_HEADER_SIZE = 156
 
 # File time of every archive entry (2026-01-01 00:00:00 UTC).
@@ -46,9 +46,10 @@ def lines(*text):
     return "".join(line + "\n" for line in text).encode("ascii")
 
 
-def heightmap():
-    """Rolling hills: a coarse random lattice, smoothly interpolated."""
-    state = SEED
+def heightmap(seed=LEVELS[0][1]):
+    """Rolling hills: a coarse random lattice, smoothly interpolated, with
+    the flat squares of every level."""
+    state = seed
     lattice_side = 9  # 8 x 8 cells of 32 samples each, edges included
     lattice = []
     for _ in range(lattice_side * lattice_side):
@@ -512,14 +513,16 @@ def settings_files():
     files = {
         MOD + "init.con": lines("game.addModPath mods/Halvo/"),
         MOD + "Settings/maplist.con": lines(
-            "game.addLevel Demo GPM_CQ Halvo",
+            *["game.addLevel %s GPM_CQ Halvo" % name for name, _ in LEVELS],
             "game.setCurrentLevel Demo GPM_CQ Halvo"),
         MOD + "Settings/ServerSettings.con": lines(
             "game.serverName Halvo_M1",
             "game.serverDedicated 1",
             "game.serverInternet 0",
+            "game.serverIP 127.0.0.1",
             "game.serverMaxPlayers 16",
-            "game.serverNumberOfRounds -1",
+            # One round a map: the round's end moves the server on.
+            "game.serverNumberOfRounds 1",
             "game.serverEventLogging 1",
             "game.serverGameStartDelay 0",
             "game.serverSpawnDelay 0"),
@@ -527,8 +530,9 @@ def settings_files():
     for name in ("Default.con", "Profile.con", "VideoDefault.con", "AdminSettings.con",
                  "banlist.con"):
         files[MOD + "Settings/" + name] = b""
-    # Players spawn as soon as their spawn delay has passed, not with waves.
-    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0")
+    # Players spawn as soon as their spawn delay has passed, not with waves;
+    # a round over moves on after three seconds.
+    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0", "game.timeBeforeRestartMap 3")
     return files
 
 
@@ -588,7 +592,8 @@ def content_files():
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": lines(
             "ControlMap.create defaultPlayerInputControlMap",
-            "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S"),
+            "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
+            "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold"),
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
@@ -612,30 +617,46 @@ def content_files():
             "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
             + goal_template_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
-        LEVEL + "Init.con": lines(
+        "SinglePlayer/Skirmish.con": b"",
+    }
+    for name, seed in LEVELS:
+        files.update(level_files(name, seed))
+    files.update(mesh_files())
+    files.update(effect_files())
+    files.update(player_files())
+    return files
+
+
+def level_files(name, seed):
+    """One level of the map list: its scripts, its terrain on the height map
+    of its own seed, and the common layout of plateau, spawn groups, goals
+    and static objects."""
+    level = "Levels/" + name + "/"
+    return {
+        level + "Init.con": lines(
             "game.isAiLevel 1",
             "game.autoSpawnBots 0",
             "game.materialToGiveDamage 9",
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con"),
-        LEVEL + "Terrain.con": lines(
+        level + "Terrain.con": lines(
             "GeometryTemplate.create PatchTerrain DemoTerrain",
-            "GeometryTemplate.file Levels/Demo/Heightmap",
+            "GeometryTemplate.file " + level + "Heightmap",
             "GeometryTemplate.worldSize 512",
             "GeometryTemplate.yScale 0.6",
             "GeometryTemplate.waterLevel 0",
             "ObjectTemplate.create SimpleObject DemoGround",
             "ObjectTemplate.geometry DemoTerrain",
             "Object.create DemoGround"),
-        LEVEL + "Heightmap.raw": heightmap(),
-        LEVEL + "conquest.con": lines(
+        level + "Heightmap.raw": heightmap(seed),
+        level + "conquest.con": lines(
             "game.isAiLevel -> v_ai",
             "if v_ai == 1",
             "run AI/AISetup.con",
             "endIf",
             "run gametypes/conquest.con v_arg1"),
-        LEVEL + "AI/AISetup.con": lines(
+        level + "AI/AISetup.con": lines(
             "aiSettings.setNVehiclesTypes 2",
             "aiSettings.setVehicle 0 Infantry",
             "aiSettings.setVehicle 1 Car",
@@ -645,21 +666,21 @@ def content_files():
             "aiSettings.setWorldMapSize 512 512",
             "AI.init 0"),
         # The maps are declared once: a map restart runs this again.
-        LEVEL + "AI/Pathfinding.con": lines(
+        level + "AI/Pathfinding.con": lines(
             "AI.getNSearchMaps -> v_n",
             "if v_n == 0",
             "AI.addSearchMap InfantryMap 0 1.2 45 1 0.5 1.5 1 0 2",
             "AI.addSearchType Infantry 0 0",
             "AI.setMapSpawnPoints 0 100/100,400/400",
             "AI.numAStarResources 1",
-            "fileManager.fileExists Levels/Demo/Pathfinding/InfantryMapLevel0.raw -> v_e",
+            "fileManager.fileExists " + level + "Pathfinding/InfantryMapLevel0.raw -> v_e",
             "if v_e == 1",
             "AI.loadMaps",
             "else",
             "AI.createAllMaps",
             "endIf",
             "endIf"),
-        LEVEL + "gametypes/conquest.con": lines(
+        level + "gametypes/conquest.con": lines(
             "SpawnPointManager.group 1",
             "SpawnPointManager.groupTeam 1",
             "Object.create SP1",
@@ -691,9 +712,13 @@ def content_files():
             "game.setKit 1 KTAssault DemoKit",
             "game.setKit 2 KTAssault DemoKit",
             "game.setKit 2 KTScout DemoSentryKit",
-            "game.setNumberOfTickets 1 100",
-            "game.setNumberOfTickets 2 100") + goal_level_lines(),
-        LEVEL + "StaticObjects.con": lines(
+            "game.setNumberOfTickets 1 10",
+            "game.setNumberOfTickets 2 10",
+            # One ticket a second (16 players) from the team whose
+            # opponent holds DemoPoint.
+            "game.setTicketLostPerMin 1 60",
+            "game.setTicketLostPerMin 2 60") + goal_level_lines(),
+        level + "StaticObjects.con": lines(
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",
             "Object.name Crate1",
@@ -715,12 +740,7 @@ def content_files():
             "if v_ai == 1",
             "run AI/Pathfinding.con",
             "endIf"),
-        "SinglePlayer/Skirmish.con": b"",
     }
-    files.update(mesh_files())
-    files.update(effect_files())
-    files.update(player_files())
-    return files
 
 
 def car_lines():
@@ -781,8 +801,9 @@ def car_lines():
 
 def goal_template_lines():
     """The round's goals: a team-1 control point, a neutral one that hands
-    spawn group 6 and the car spawners of id 6 to its owner, a healing depot
-    and a spawner of team-2 cars."""
+    spawn group 6 and the car spawners of id 6 to its owner, a neutral one
+    that makes the other team bleed, a healing depot and a spawner of
+    team-2 cars."""
     return lines(
         "ObjectTemplate.create ControlPoint DemoCP1",
         "ObjectTemplate.team 1",
@@ -793,6 +814,14 @@ def goal_template_lines():
         "ObjectTemplate.objectSpawnerId 6",
         "ObjectTemplate.create SpawnPoint SP6",
         "ObjectTemplate.setGroup 6",
+        # Neutral at the start, so an empty round never ends; worth a full
+        # bleed of the other team to whoever takes it.
+        "ObjectTemplate.create ControlPoint DemoPoint",
+        "ObjectTemplate.team 0",
+        "ObjectTemplate.radius 10",
+        "ObjectTemplate.timeToGetControl 0",
+        "ObjectTemplate.areaValueTeam1 100",
+        "ObjectTemplate.areaValueTeam2 100",
         "ObjectTemplate.create SupplyDepot DemoDepot",
         "ObjectTemplate.setHealth -1 10 0",
         "ObjectTemplate.radius 3",
@@ -801,7 +830,8 @@ def goal_template_lines():
 
 
 def goal_level_lines():
-    """Group 6 follows DemoCP2; the goal objects of the demo level."""
+    """Group 6 follows DemoCP2; the goal objects of the demo level
+    (DemoPoint on SP3, where team 1 spawns)."""
     return lines(
         "SpawnPointManager.group 6",
         "SpawnPointManager.groupTeam 0",
@@ -812,6 +842,8 @@ def goal_level_lines():
         "Object.absolutePosition 90/30/90",
         "Object.create DemoCP2",
         "Object.absolutePosition 110/30/124",
+        "Object.create DemoPoint",
+        "Object.absolutePosition 110/30/100",
         "Object.create DemoDepot",
         "Object.absolutePosition 110/30/120",
         "Object.create DemoCarSpawner",
@@ -1032,7 +1064,10 @@ def kit_lines():
         "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
-        "ObjectTemplate.projectilePosition 0/1.15/1",
+        # As the assault rifle: a round starts a unit ahead of the soldier's
+        # centre, clear of his own bones, and flies level into the spine of
+        # a soldier facing him.
+        "ObjectTemplate.projectilePosition 0/0/1",
         "ObjectTemplate.autoFire 1",
         "ObjectTemplate.magSize 4",
         "ObjectTemplate.numOfMag 1",
@@ -1138,6 +1173,9 @@ def soldier_template_lines():
         "ObjectTemplate.hasArmor 1",
         "ObjectTemplate.hitPoints 100",
         "ObjectTemplate.maxHitPoints 100",
+        # A bullet's hit normal is the hit bone's x axis, which never faces
+        # the shooter: a soldier takes full damage from any side.
+        "ObjectTemplate.angleMod 1",
         "ObjectTemplate.material 41")
 
 
@@ -1187,7 +1225,7 @@ PACKED = [
     ("Common", MOD + "Common.rfa"),
     ("objects", MOD + "Objects.rfa"),
     ("Animations", MOD + "Animations.rfa"),
-    ("Levels/Demo", MOD + "Levels/Demo.rfa"),
+] + [("Levels/" + name, MOD + "Levels/" + name + ".rfa") for name, _ in LEVELS] + [
     ("StandardMesh", MOD + "StandardMesh.rfa"),
 ]
 

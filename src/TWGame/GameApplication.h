@@ -79,6 +79,15 @@ public:
     // A line for the remote console's ConsoleInfo service while it is on.
     virtual void addConsoleInfoLine(const std::string&) {}
 
+    // The end of a server's last round. The game mode (TWGameMode) says
+    // whether rounds are played over the network; the next level's mod
+    // names the restart; the settings are saved before it. The restart runs
+    // at the end of the frame: the game that asks for it is torn down by it.
+    virtual int getGameMode() const { return GMServer; }
+    virtual LevelRecord getFollowingLevel() const { return getCurrentLevel(); }
+    virtual void saveCurrentServerSettings() {}
+    virtual void requestRestart(const std::string& /*arguments*/, const std::string& /*mod*/) {}
+
 protected:
     ~IGameApplication() = default;
 };

@@ -86,7 +86,7 @@ auto friendlyFireProperty(const char* name, float RoundSettings::*field)
 ConsoleObjectScope s_scope("Admin", c_endUserAccess);
 
 auto s_toggleGamePause =
-    consoleInstanceCommand(methods(), "toggleGamePause", &setup, [](Setup& s) { s.toggleGamePause(false); });
+    consoleInstanceCommand(methods(), "toggleGamePause", &setup, [](Setup& s) { s.toggleGamePause(true); });
 auto s_spawnDelayPenaltyForTK = roundVariable("spawnDelayPenaltyForTK", &RoundSettings::spawnDelayPenaltyForTK);
 auto s_nrOfTKToKick = consoleInstanceProperty(
     methods(), "nrOfTKToKick", &gameServer, [](GameServer& s) { return s.round().nrOfTKToKick; },
@@ -238,6 +238,7 @@ auto s_timeLimit = consoleInstanceProperty(
 auto s_scoreLimit = consoleInstanceProperty(
     methods(), "scoreLimit", &round, [](RoundSettings& r) { return uint32_t(r.scoreLimit); },
     [](RoundSettings& r, uint32_t limit) { r.scoreLimit = int32_t(std::min<uint32_t>(limit, INT32_MAX)); });
+auto s_restartMap = consoleInstanceCommand(methods(), "restartMap", &gameServer, [](GameServer& s) { s.restartMap(); });
 auto s_runNextLevel = consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 auto s_timeBeforeRestartMap = consoleInstanceProperty(

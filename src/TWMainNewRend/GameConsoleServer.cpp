@@ -99,6 +99,7 @@ auto s_timeBeforeRestartMap = consoleInstanceProperty(
 auto s_nrOfRounds = consoleInstanceProperty(
     rounds(), "nrOfRounds", &server, [](GameServer& s) { return s.round().roundsLeft; },
     [](GameServer& s, int count) { s.setNrOfRounds(count); });
+auto s_restartMap = consoleInstanceCommand(rounds(), "restartMap", &server, [](GameServer& s) { s.restartMap(); });
 auto s_setMinNrOfPlayers = consoleInstanceCommand(rounds(), "setMinNrOfPlayers", &round,
                                                   [](RoundSettings& r, uint32_t n) { r.minNrOfPlayers = int32_t(n); });
 auto s_ticketRatio = roundVariable(rounds(), "ticketRatio", &RoundSettings::ticketRatio);

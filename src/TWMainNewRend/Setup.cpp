@@ -686,6 +686,8 @@ void Setup::startTextConsole()
     io::mainConsole->setOutputListener([](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
+        // A pipe is fully buffered: whoever reads the console sees each line as it comes.
+        std::fflush(stdout);
     });
 }
 

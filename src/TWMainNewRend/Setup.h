@@ -234,6 +234,22 @@ public:
     bool buildRestartArguments(const std::string& arguments, const std::string& modId,
                                std::vector<std::string>& out, std::string& error) const;
     bool m_exitAtRestart = false;
+    // A game's restart request (the last round of a server) runs at the end
+    // of the frame, once the game's update has returned.
+    void requestRestart(const std::string& arguments, const std::string& mod) override;
+    bool isRestartRequested() const { return m_restartRequested; }
+    void runRequestedRestart();
+    // A dedicated server never plays a single-player game, whatever the setting says.
+    int getGameMode() const override { return m_dedicated && m_gameMode == GMSingle ? GMServer : m_gameMode; }
+    LevelRecord getFollowingLevel() const override { return getNextLevel(true); }
+    // The save's reload clears the process's dedicated flag, which content
+    // sets only at start-up: the running server stays what it is.
+    void saveCurrentServerSettings() override
+    {
+        const bool dedicated = m_dedicated;
+        saveServerSettings(m_serverSettings);
+        m_dedicated = dedicated;
+    }
     // --- end of start-up, frame loop and restart ---
 
     // The command line: a parser with every option registered, and the
@@ -613,6 +629,9 @@ public:
     bool initMenuState();
     bool isMenuShown() const { return m_menuShown; }
     TWGameMode m_gameMode = GMSingle;
+    bool m_restartRequested = false;
+    std::string m_restartArguments;
+    std::string m_restartMod;
     float m_engineSpeed = 1.0f;
     bool m_allowAllRefreshRates = false;
     bool m_useFrustumClipping = false;

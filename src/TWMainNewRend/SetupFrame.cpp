@@ -150,6 +150,8 @@ bool Setup::runFrameBody()
 
     if (m_togglePause)
         toggleGamePause(m_pauseOutputMessage);
+    if (m_restartRequested)
+        runRequestedRestart();
     if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
         m_remoteConsole->update();
 

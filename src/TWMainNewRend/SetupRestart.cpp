@@ -168,6 +168,23 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     platform::exitProcess(1);
 }
 
+void Setup::requestRestart(const std::string& arguments, const std::string& mod)
+{
+    m_restartRequested = true;
+    m_restartArguments = arguments;
+    m_restartMod = mod;
+}
+
+void Setup::runRequestedRestart()
+{
+    m_restartRequested = false;
+    const std::string arguments = std::move(m_restartArguments);
+    const std::string mod = std::move(m_restartMod);
+    m_restartArguments.clear();
+    m_restartMod.clear();
+    restart(arguments, mod);
+}
+
 void Setup::restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password)
 {
     if (!isModName(mod) || compareNoCase(findModName(mod).modName, mod) != 0) {

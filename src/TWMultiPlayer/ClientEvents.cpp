@@ -5,6 +5,7 @@
 #include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IItem.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
@@ -227,7 +228,8 @@ bool GameClient::handleGameEvent(GameEvent* event)
         break;
     case T::GESetDefaultVehicle: {
         auto* vehicle = static_cast<GESetDefaultVehicle*>(event);
-        // The temporary exit camera is the client logic's; entering drops it.
+        if (m_localPlayer != nullptr && findPlayer(vehicle->playerId) == m_localPlayer)
+            m_exitCameraTime = -1.0f;
         enterVehicleById(vehicle->playerId, vehicle->vehicleId, true);
         break;
     }
@@ -242,15 +244,16 @@ bool GameClient::handleGameEvent(GameEvent* event)
             player->setName(name);
         break;
     }
-    case T::GESetTempCamera:
-        // The temporary exit camera belongs to the client logic of the vehicles.
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
-            << "temporary camera on " << static_cast<GESetTempCamera*>(event)->vehicleId;
-        break;
+    case T::GESetTempCamera: applyExitCamera(static_cast<GESetTempCamera*>(event)->vehicleId); break;
     case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
-    case T::GEEnableGhosting:
-        // The objective manager (game play mode 5) and the regression status come with their subsystems.
+    case T::GEEnableGhosting: {
+        // The objective manager has no client notice of its own yet.
+        const int32_t status = int32_t(static_cast<GEEnableGhosting*>(event)->value);
+        if (io::networkManager != nullptr && io::networkManager->highestId() != status)
+            DebugMessage(DTError, c_sourcePath, __LINE__) << " Client has invalid regressionstatus "
+                                                          << io::networkManager->highestId() << " (server):" << status;
         break;
+    }
     case T::GEFlagHolder: {
         auto* flag = static_cast<GEFlagHolder*>(event);
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GEFlagHolder";

@@ -417,12 +417,16 @@ bool GameClient::enterVehicleAt(world::IPlayer* player, IObject* object, bool as
     // Seats and their players are the vehicles' own; the client hands the player over and keeps its trees in step.
     if (player == nullptr || object == nullptr)
         return false;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "entervehicle:" << world::templateNameOf(object);
     if (!player->setVehicle(object, seat))
         return false;
     if (TWPlayer* game = TWPlayer::from(player); game != nullptr && asDefault)
         game->setBodyObject(player->getVehicle());
     setObjectTreeMode(player->getVehicle(), false);
     unmarkSeparateObject(object);
+    // Spawned into his soldier, the player sees through its eyes.
+    if (auto* soldier = dynamic_cast<world::TWSoldier*>(player->getVehicle()); soldier != nullptr && asDefault)
+        soldier->setFirstPerson(true);
     // The vehicle HUD takes the vehicle's control map for the local player and whoever shares his vehicle.
     IObject* mine = m_localPlayer != nullptr ? m_localPlayer->getVehicle() : nullptr;
     if (m_localPlayer != nullptr && (player == m_localPlayer || (mine != nullptr && player->getVehicle() != nullptr &&

@@ -4,7 +4,6 @@
 // what the player asks of the server (kit, name, chat, radio, votes,
 // player states). The server decides; the client only asks and shows.
 #include <cmath>
-#include <limits>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -112,7 +111,6 @@ bool GameClient::exitVehicle(IPlayer* player, bool eject, const Vec3* exitPositi
     if (current == nullptr)
         return false;
     clearObjectTreeMode(current, false);
-    m_lastLeftObject[player->getId()] = current->getId();
     world::IPlayerControlObject* vehicle = vehicleOf(current);
     if (vehicle == nullptr)
         return false;
@@ -343,7 +341,6 @@ void GameClient::impactEffect(IObject* object, IObject* other, const Vec3* veloc
         return;
     Vec3 v = *velocity;
     Vec3 n = *normal;
-    const float speed = v.length();
     v.normalize();
     n.normalize();
     float c = std::fabs(dot(v, n));
@@ -354,10 +351,9 @@ void GameClient::impactEffect(IObject* object, IObject* other, const Vec3* veloc
     if (effect == nullptr)
         return;
     const Vec3 position = at->getAbsolutePosition() + (offset != nullptr ? *offset : Vec3());
-    // The effect itself shows with the rendered client; here it is made and recorded.
+    // The effect's strength (c and the speed) matters once effects are drawn; here it is made and recorded.
     createLocalObject(position, effect, *normal);
     m_views.impactEffects.push_back(effect->getName());
-    (void)speed;
 }
 
 std::vector<PredictionMarker> GameClient::drawPredictionMarkers(rend::IRenderView& view, const Mat4& camera,

@@ -324,6 +324,13 @@ public:
     bool exitVehicle(IPlayer* player, bool eject, const Vec3* exitPosition);
     // The camera left behind on leaving a vehicle, shown on the object with the id; then none.
     void applyExitCamera(uint16_t networkId);
+    // Stores for how long (0 or less: none) and from where the camera keeps
+    // looking; GESetTempCamera shows it, GESetDefaultVehicle drops it.
+    void setExitCamera(float time, const kov2::Mat4& transform)
+    {
+        m_exitCameraTime = time;
+        m_exitCameraTransform = transform;
+    }
     float getExitCameraTime() const { return m_exitCameraTime; }
     const kov2::Mat4& getExitCameraTransform() const { return m_exitCameraTransform; }
     // The active player looks through the object with the id; an unknown id ends a scope in use.
@@ -489,8 +496,6 @@ private:
     int32_t m_scopeId = -1;
     int32_t m_scopeSavedMode = 0;
     float m_scopeSavedFov = 0.0f;
-    // Per player id: the object it last left.
-    std::map<int32_t, int32_t> m_lastLeftObject;
 };
 
 } // namespace tovi::tw

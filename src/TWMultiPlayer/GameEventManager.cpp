@@ -5,8 +5,11 @@
 #include "Engine/Io/BitStream.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
 
@@ -28,6 +31,21 @@ uint16_t networkIdOf(kov2::world::IObject* object)
 {
     kov2::world::Networkable* networkable = object != nullptr ? kov2::world::networkableOf(object) : nullptr;
     return networkable != nullptr ? networkable->getNetworkId() : 0;
+}
+
+// The network id of the kit a soldier default vehicle carries; 0 for any other vehicle or no kit.
+uint16_t kitNetworkIdOf(kov2::world::IObject* vehicle)
+{
+    if (!kov2::world::hasTemplateClass(vehicle, kov2::world::c_templateClassSoldier))
+        return 0;
+    auto* soldier = dynamic_cast<kov2::world::TWSoldier*>(vehicle);
+    if (soldier == nullptr || soldier->getKitId() < 0 || kov2::world::objectManager == nullptr)
+        return 0;
+    const auto id = uint32_t(soldier->getKitId());
+    kov2::world::IObject* kit = kov2::world::objectManager->getObjectById(id);
+    if (kit == nullptr)
+        kit = kov2::world::objectManager->getNonCollidableObjectById(id);
+    return networkIdOf(kit);
 }
 
 } // namespace
@@ -142,8 +160,7 @@ bool GameEventManager::sendCreatePlayer(kov2::world::IPlayer* player, bool remot
         event->netId = game->getNetworkId();
         event->controlledId = networkIdOf(game->getBodyObject());
         event->defaultVehicleId = networkIdOf(game->getDefaultVehicle());
-        // A soldier's kit: its object comes with the soldier class; 0 until then.
-        event->kitId = 0;
+        event->kitId = kitNetworkIdOf(game->getDefaultVehicle());
         event->isAI = game->getFlagB();
         event->remote = remote;
     }

@@ -121,6 +121,7 @@ bool GameServer::init()
     setIsAiLevel(false);
     setServerTicks(0);
     m_round = RoundSettings{};
+    m_roundEnd = RoundEndState{};
     m_waveTimer = 0.0f;
     m_roundInitPending = true;
     m_objectiveInitPending = true;

@@ -53,6 +53,7 @@ class LineRenderer;
 }
 namespace tovi::kov2::world {
 class ISpawnPoint;
+class TeamScore;
 class IShotQueries;
 }
 
@@ -533,10 +534,8 @@ public:
     void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
     float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
     void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
-    // Ends the round at once with a level change forced.
+    // Ends the round at once with a level change forced (endRoundNow).
     void runNextLevel() override;
-    // The round rules' end round now: a level change forced, round over, no winner.
-    void endRoundNow();
     bool hasBanList() override { return m_netServer != nullptr; }
     // Checks the address and duration, has the transport add the ban, logs the
     // outcome and has the application rewrite its ban list file.
@@ -620,6 +619,8 @@ public:
     void beginRound();
     // trunc(ratio x player limit x 0.0625 x base tickets), saturated.
     int32_t startTickets(int32_t team);
+    // The same before truncation: what the shares of tickets left are measured against.
+    double startTicketBase(int32_t team);
     // The death of a living player: score, camera, kit, free camera, armor, spawn timer, tickets.
     void killPlayer(IPlayer* player, bool noMessage);
     void killPlayer(IPlayer* player) override { killPlayer(player, false); }
@@ -633,8 +634,44 @@ public:
     float getTicketLossPerMin(int32_t team) const;
     void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
     int32_t getTickets(int32_t team);
+    // The team's figures in the score manager; null without one or for another team.
+    static kov2::world::TeamScore* teamScoreOf(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
     float getWaveTimer() const { return m_waveTimer; }
+
+    // ---- round end (ServerRoundEnd.cpp) ----
+    // A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
+    struct CampaignState {
+        int32_t score = 0;
+        int32_t scoreBeforeRound = 0;
+        int32_t mission = 0;
+        bool failed = false;
+        float progress = 0.0f;
+    };
+    // Game-logic tick step 1: true when reaching the minimum restarted the map.
+    bool checkMinimumPlayers();
+    // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
+    void restartMap();
+    // Clocks and flags of a new round, state 3; the clients get the round status.
+    void roundReset();
+    // A draw now, and the next round end behaves like the last round.
+    void endRoundNow();
+    // Time limit, score limit, a third value kept for others, player limit; the clients are told.
+    void setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers);
+    // Rounds left 1 or fewer (never for the endless -1), or a forced map change.
+    bool isLastRound() const;
+    void setForceMapChange(bool on) { m_roundEnd.forceMapChange = on; }
+    bool getForceMapChange() const { return m_roundEnd.forceMapChange; }
+    float getBleedTimer(int32_t team) const { return team == 1 || team == 2 ? m_bleedTimer[team - 1] : 0.0f; }
+    float getRestartCountdown() const { return m_round.restartCountdown; }
+    bool isRestartRequested() const { return m_roundEnd.restartRequested; }
+    CampaignState& campaign() { return m_roundEnd.campaign; }
+    int32_t getCampaignScores() override { return m_roundEnd.campaign.score; }
+    int32_t getMissionNr() override { return m_roundEnd.campaign.mission; }
+    int32_t getObjectivePool(int32_t team) const
+    {
+        return team == 1 || team == 2 ? m_roundEnd.objectivePool[team - 1] : 0;
+    }
 
     // ---- shot queries (ServerShotQueries.cpp) ----
     // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
@@ -844,6 +881,35 @@ private:
     // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
     void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
 
+    // ---- round end ----
+    void roundOverTick(float dt);
+    void objectivePoolTick();
+    void waveTestTick();
+    void bleedTick(float dt);
+    void objectiveCompletionTick();
+    void roundEndDecision();
+    void campaignResult(int32_t winner, int32_t victoryType);
+    void endOfRoundCleanUp();
+    void announceRestart();
+    void restartProgram();
+    void countPlaces();
+    void resetGhostsForRestart();
+    void loseObjectiveTickets(int32_t team);
+    void balanceTeams(IPlayer* player);
+    struct RoundEndState {
+        bool forceMapChange = false;
+        bool endOfRoundPending = true;
+        bool lastRound = false;
+        bool restartRequested = false;
+        int32_t objectivePool[2] = {0, 0};
+        int32_t ticketsLostPerDeath = 1;
+        // Per minute, while a team has neither spawn points nor living soldiers.
+        float ticketLossNoSpawn = 1000.0f;
+        int32_t limitsThird = 0;
+        std::string nextMod;
+        CampaignState campaign;
+    };
+    RoundEndState m_roundEnd;
     // ---- score events ----
     // Ends a played round when a team reached the score limit (capture the flag, team deathmatch).
     void checkScoreLimit();

@@ -225,8 +225,7 @@ GhostManager::Ghost* GhostManager::nextToSend()
         m_sendSorted = std::min(m_sendSize, m_sendNext + c_maxTriedPerPacket);
         const auto first = m_sendQueue.begin() + long(m_sendNext);
         const auto middle = m_sendQueue.begin() + long(m_sendSorted);
-        std::nth_element(first, middle, m_sendQueue.begin() + long(m_sendSize), MoreUrgent());
-        std::sort(first, middle, MoreUrgent());
+        std::partial_sort(first, middle, m_sendQueue.begin() + long(m_sendSize), MoreUrgent());
     }
     return &m_ghostsById[m_sendQueue[m_sendNext++].ghostId];
 }

@@ -61,10 +61,6 @@ void GameServer::runNextLevel()
     endRoundNow();
 }
 
-// Stand-in until the round rules bring theirs: the round is over and the
-// round end that follows changes the level.
-void GameServer::endRoundNow() { setRoundState(c_roundStateOver); }
-
 // ---- ban list ----
 
 bool GameServer::addAddressToBanList(const std::string& address, const std::string& duration)

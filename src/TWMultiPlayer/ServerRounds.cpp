@@ -65,13 +65,6 @@ bool armorDestroyed(world::IObject* object)
     return armor != nullptr && armor->isDestroyed();
 }
 
-// The team's figures in the score manager; null without one or for another team.
-world::TeamScore* teamScore(int32_t team)
-{
-    return world::scoreManager != nullptr && validTeam(team) ? &world::scoreManager->getTeamScore(uint32_t(team))
-                                                             : nullptr;
-}
-
 } // namespace
 
 void GameServer::sendEventToReady(GameEvent& event)
@@ -86,15 +79,20 @@ void GameServer::sendEventToReady(GameEvent& event)
 void GameServer::gameLogicTick(float dt)
 {
     ++m_logicTicks;
+    if (checkMinimumPlayers())
+        return;
     switch (getRoundState()) {
     case c_roundStatePlaying:
         playingTick(dt);
+        break;
+    case c_roundStateOver:
+    case c_roundStateOverRestart:
+        roundOverTick(dt);
         break;
     case c_roundStatePreRound:
         preRoundTick(dt);
         break;
     default:
-        // The end of a round and the minimum of players come with the round end.
         break;
     }
     processKicks();
@@ -116,14 +114,15 @@ void GameServer::preRoundTick(float dt)
                 game->setSpawnTimer(m_round.startCountdown);
 }
 
-int32_t GameServer::startTickets(int32_t team)
+double GameServer::startTicketBase(int32_t team)
 {
     if (!validTeam(team))
-        return 0;
+        return 0.0;
     const float ratio = getGamePlayMode() == GPM_OBJECTIVEMODE ? m_round.objectiveTicketRatio : m_round.ticketRatio;
-    return saturate(std::trunc(double(ratio) * (double(getMaxNrOfPlayers()) * c_ticketShare *
-                                                 double(m_ticketsPerTeam[team - 1]))));
+    return double(ratio) * (double(getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]));
 }
+
+int32_t GameServer::startTickets(int32_t team) { return saturate(std::trunc(startTicketBase(team))); }
 
 void GameServer::beginRound()
 {
@@ -133,10 +132,14 @@ void GameServer::beginRound()
     // Every object spawner starts the round afresh; in objective mode the
     // defender holds 100 tickets.
     int32_t tickets[2] = {startTickets(1), startTickets(2)};
-    world::startObjectiveRound(getGamePlayMode() == GPM_OBJECTIVEMODE, tickets);
+    const bool objectiveMode = getGamePlayMode() == GPM_OBJECTIVEMODE;
+    world::startObjectiveRound(objectiveMode, tickets);
     for (int32_t team : {1, 2})
-        if (world::TeamScore* score = teamScore(team))
+        if (world::TeamScore* score = teamScoreOf(team))
             score->setTickets(tickets[team - 1]);
+    if (objectiveMode)
+        for (int32_t team : {1, 2})
+            m_roundEnd.objectivePool[team - 1] = tickets[team - 1];
 }
 
 void GameServer::playingTick(float dt)
@@ -156,6 +159,11 @@ void GameServer::playingTick(float dt)
     applyPendingDestructions();
     killDestroyedPlayers();
     outsideAreaTick(dt);
+    objectivePoolTick();
+    waveTestTick();
+    bleedTick(dt);
+    objectiveCompletionTick();
+    roundEndDecision();
 }
 
 void GameServer::roundInit()
@@ -300,6 +308,7 @@ void GameServer::killPlayer(IPlayer* player, bool noMessage)
     game->setSpawnTimer(deathSpawnTimer(player));
     if (!roundOver)
         loseDeathTickets(player);
+    balanceTeams(player);
 }
 
 void GameServer::deathCamera(IPlayer* player)
@@ -350,10 +359,15 @@ void GameServer::loseDeathTickets(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
     const int32_t mode = getGamePlayMode();
-    // A game server plays a multiplayer game: every death costs one ticket. Objective
-    // pools come with the objectives.
-    if (world::TeamScore* score = teamScore(game->getTeam()); score != nullptr && (mode == GPM_CQ || mode == GPM_COOP))
-        score->subtractTickets(1);
+    if (mode == GPM_OBJECTIVEMODE) {
+        loseObjectiveTickets(game->getTeam());
+        return;
+    }
+    const IGameApplication* app = getGameApplication();
+    const bool single = app != nullptr && app->getGameMode() == GMSingle;
+    // A human of a single-player game pays the setting; everyone else one ticket.
+    if (world::TeamScore* score = teamScoreOf(game->getTeam()); score != nullptr && (mode == GPM_CQ || mode == GPM_COOP))
+        score->subtractTickets(single && !game->isAi() ? m_roundEnd.ticketsLostPerDeath : 1);
 }
 
 bool GameServer::killPlayerById(int32_t playerId)
@@ -389,6 +403,12 @@ void GameServer::seatInDefaultVehicle(IPlayer* player, IObject* object)
 
 // ---- tickets ----
 
+world::TeamScore* GameServer::teamScoreOf(int32_t team)
+{
+    return world::scoreManager != nullptr && validTeam(team) ? &world::scoreManager->getTeamScore(uint32_t(team))
+                                                             : nullptr;
+}
+
 void GameServer::setNumberOfTickets(int32_t team, uint32_t tickets)
 {
     if (validTeam(team))
@@ -421,13 +441,13 @@ float GameServer::getTicketLossPerMin(int32_t team) const { return validTeam(tea
 
 void GameServer::setCurrentNumberOfTickets(int32_t team, int32_t tickets)
 {
-    if (world::TeamScore* score = teamScore(team))
+    if (world::TeamScore* score = teamScoreOf(team))
         score->setTickets(std::max(tickets, 0));
 }
 
 int32_t GameServer::getTickets(int32_t team)
 {
-    world::TeamScore* score = teamScore(team);
+    world::TeamScore* score = teamScoreOf(team);
     return score != nullptr ? score->getTickets() : 0;
 }
 

@@ -15,6 +15,7 @@
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "WorldObjTemplTW/AnimatedBundle.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -179,7 +180,9 @@ void TWSoldier::setDefaultLayerStates()
     TWSoldierTemplate* t = soldierTemplate();
     m_layers[SLLower].init(t->getDefaultState(SLLower));
     m_layers[SLUpper].init(t->getDefaultState(SLUpper));
-    // The face plays "FaceLook" once soldiers carry an animated face.
+    if (!isSpeaking())
+        if (IAnimatedBundle* lips = face())
+            lips->setAnimationStateByName("FaceLook");
 }
 
 int32_t TWSoldier::resetAnimationStates()
@@ -373,7 +376,10 @@ void TWSoldier::update(float dt)
         }
     }
     if (!isHidden() && machine() != nullptr) {
+        advanceSpeech(dt);
         int32_t pose = soldierTemplate()->getStateIds().weaponPoses[getStance()];
+        if (int32_t kitPose = kitFallbackState(); kitPose >= 0)
+            pose = kitPose;
         if (pose >= 0)
             m_layers[SLUpper].setFallbackState(pose);
         if (!m_firstPerson || (mFlags & OFVisible) == 0)

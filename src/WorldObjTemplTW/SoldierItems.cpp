@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/BoneAnimation/AnimationStateMachine.h"
 #include "Engine/BoneAnimation/BoneManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
@@ -24,6 +25,7 @@
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/KitPart.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::kov2::world {
@@ -163,6 +165,79 @@ float TWSoldier::getKitDamping() const
     for (const ActiveKitPart* part : m_activeKitParts)
         damping = std::min(damping, part->activeTemplate()->m_damping);
     return damping;
+}
+
+bool TWSoldier::kitOverridesAirMovement() const
+{
+    return std::any_of(m_activeKitParts.begin(), m_activeKitParts.end(), [](const ActiveKitPart* part) {
+        return part->activeTemplate()->m_overrideAirMovementInhibitations;
+    });
+}
+
+int32_t TWSoldier::kitSituation()
+{
+    const bool parachuteOpen = (m_movementFlags & SMFParachuteOpen) != 0;
+    if ((m_movementFlags & SMFAirborne) != 0 && !parachuteOpen && (m_movementFlags & SMFFreeFall) == 0)
+        return KPSInAir;
+    const int32_t stance = getStance();
+    return stance == 2 ? KPSLying : stance == 1 ? KPSCrouching : KPSDefault;
+}
+
+bool TWSoldier::kitAnimationApplies()
+{
+    if (m_activeKitParts.empty() || isInVehicle() || m_motion.ladder != nullptr || isSwimming() ||
+        lowerStateIs(soldierTemplate()->getStateIds().parachuteFallLower))
+        return false;
+    return getGameServer() != nullptr || playerIsLocalHuman();
+}
+
+int32_t TWSoldier::kitFallbackState()
+{
+    geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
+    if (machine == nullptr || !kitAnimationApplies())
+        return -1;
+    const auto situation = KitPartSituation(kitSituation());
+    for (ActiveKitPart* part : m_activeKitParts) {
+        const std::string& name = part->getFallbackAnim(situation);
+        if (!name.empty())
+            if (int32_t state = machine->findState(name, false); state >= 0)
+                return state;
+    }
+    return -1;
+}
+
+void TWSoldier::applyKitAnimationOverrides()
+{
+    geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
+    if (machine == nullptr || (m_movementFlags & SMFParachuteOpen) != 0)
+        return;
+    int32_t wanted[2] = {-1, -1};
+    if (kitAnimationApplies()) {
+        const auto situation = KitPartSituation(kitSituation());
+        for (ActiveKitPart* part : m_activeKitParts) {
+            const std::string& lower = part->getLowerAnim(situation);
+            const std::string& upper = part->getUpperAnim(situation);
+            if (lower.empty() && upper.empty())
+                continue;
+            wanted[SLLower] = lower.empty() ? -1 : machine->findState(lower, false);
+            wanted[SLUpper] = upper.empty() ? -1 : machine->findState(upper, false);
+            break;
+        }
+    }
+    for (int32_t layer : {int32_t(SLLower), int32_t(SLUpper)}) {
+        int32_t& saved = m_kitSavedStates[layer];
+        const int32_t current = m_layers[layer].getCurrentState();
+        if (wanted[layer] >= 0) {
+            if (saved == -1)
+                saved = current;
+            if (current != wanted[layer])
+                setLayerState(layer, wanted[layer]);
+        } else if (saved != -1) {
+            if (saved != current)
+                setLayerState(layer, saved);
+            saved = -1;
+        }
+    }
 }
 
 IObject* TWSoldier::getItem(int32_t index)
@@ -367,7 +442,6 @@ bool TWSoldier::addKit(IObject* kitObject)
     enableItem(2);
     selectNextUsableItem();
     setDefaultLayerStates();
-    setAnimationState(SLHandSign, "FaceLook", false);
     enableItem(3);
     Mat4 origin = Mat4::identity();
     kit->setAbsoluteMatrix(origin);
@@ -570,16 +644,40 @@ bool TWSoldier::handleItemEvent(int32_t type, const void* data)
     IObject* active = m_activeItem != -1 && m_itemSlots[size_t(m_activeItem)] != -1 ? getItem(m_activeItem) : nullptr;
     if (active == nullptr)
         return true;
+    const SoldierTemplateIds& ids = soldierTemplate()->getTemplateIds();
     if (type == c_eventAltFire) {
         IItem* item = asItem(active);
         if (active->hasFlags(OFRemoved) || item == nullptr || !item->canFire())
             return true;
+        // An explosive pack gives way to the item of slot 11; a detonator picks the pack.
+        if (isItemOfKind(active, ids.expPack)) {
+            enableItem(11);
+            return true;
+        }
+        if (isItemOfKind(active, ids.detonator))
+            return handleItemEvent(c_eventItemFirst + 3, data);
     }
+    if (type == c_eventFire && isItemOfKind(active, ids.detonator))
+        detonateCharges(active);
     if (type == c_eventFire && !runToolProcedure(active))
         return true;
-    // The detonator's charges come with the explosive packs.
     active->handleEvent(type, data);
     return true;
+}
+
+void TWSoldier::detonateCharges(IObject* detonator)
+{
+    IItem* item = asItem(detonator);
+    if (item == nullptr || !item->canFire())
+        return;
+    IObject* pack = getItem(4);
+    auto* charges = isItemOfKind(pack, soldierTemplate()->getTemplateIds().expPack) ? dynamic_cast<FireArms*>(pack)
+                                                                                     : nullptr;
+    if (charges == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "ExpPack NotFound!";
+        return;
+    }
+    charges->detonatePooledProjectiles();
 }
 
 bool TWSoldier::runToolProcedure(IObject* active)
@@ -699,11 +797,17 @@ bool TWSoldier::runRepair(FireArms& tool)
         int32_t team = other->getTeam();
         float reach = other->getBoundingRadius() + t->m_repairDistance;
         float distance = getAbsolutePosition().vectorTo(other->getAbsolutePosition()).lengthSquared();
-        if (findPlayerControlObject(other) == nullptr || !isWounded(armor) || (team != 0 && team != getTeam()) ||
-            distance > reach * reach)
+        IBase* position = findPlayerControlObject(other);
+        if (position == nullptr || !isWounded(armor) || (team != 0 && team != getTeam()) || distance > reach * reach)
             continue;
-        // Boats repair only above their critical level: the vehicle category comes with the vehicles.
-        if (chosen == nullptr || distance < chosenDistance) {
+        // A boat at or below its critical level sinks: it cannot be repaired.
+        auto* vehicle = dynamic_cast<PlayerControlObject*>(static_cast<IPlayerControlObject*>(position));
+        if (vehicle != nullptr && vehicle->pcoTemplate()->m_vehicleCategory == VCSea &&
+            armor->getHitPoints() <= armor->getCriticalDamage())
+            continue;
+        // A nearer candidate that is larger keeps the current choice.
+        if (chosen == nullptr ||
+            (distance < chosenDistance && other->getBoundingRadius() <= chosen->getBoundingRadius())) {
             chosen = other;
             chosenDistance = distance;
         }

@@ -27,6 +27,8 @@ constexpr float c_twistReturnPerSecond = 150.0f;
 // Air time after which a soldier off the ground counts as airborne.
 constexpr float c_airborneAfter = 0.34f;
 constexpr int32_t c_soldierStateJumping = 4;
+// The lower layer flag the active kit parts get while the soldier jumps.
+constexpr uint32_t c_kitJumpFlag = 0x80;
 
 bool pressed(const io::PlayerInput& input, int index) { return input.values[index] > 0.5f; }
 
@@ -144,10 +146,6 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     // 1-2: the kept copy; the animation input that this tick edits, which the
     // ladder and the swim switch see first, unedited.
     m_lastInput = *input;
-    // Active kit parts see the unedited input, on the server and for the local player.
-    if (getGameServer() != nullptr || playerIsLocalHuman())
-        for (ActiveKitPart* part : m_activeKitParts)
-            part->updateActive(*input, getAnimationStateFlags(SLLower), this);
     PlayerInput anim = *input;
     float* v = anim.values;
     Vec3 moveDirection = getAbsoluteMatrix().getRow(2);
@@ -182,9 +180,12 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     const bool onGround = (m_movementFlags & SMFOnGround) != 0;
     if (crouching || lying || !onGround || m_layers[SLLower].getSoundTrigger() == c_soldierStateJumping)
         v[PIAction] = 0.0f;
+    // A jump the active kit parts see (a pack may want it).
+    const uint32_t kitFlags = lowerFlags | (v[PIAction] != 0.0f && !m_activeKitParts.empty() ? c_kitJumpFlag : 0u);
 
     // 7: a long fall opens the way to the parachute.
-    if (!parachuteOpen && node->getVelocity().y < -8.0f && !lowerStateIs(ids.parachuteFallLower) &&
+    if (!parachuteOpen && !kitOverridesAirMovement() && node->getVelocity().y < -8.0f &&
+        !lowerStateIs(ids.parachuteFallLower) &&
         geom::terrainBase != nullptr && geom::terrainBase->getHeightAbove(getAbsolutePosition()) > 10.0f)
         playOnBothLayers(ids.parachuteFallLower, ids.parachuteFallUpper, false);
 
@@ -306,7 +307,12 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     const Mat4& matrix = getAbsoluteMatrix();
     Vec3 velocity = soldierWalkVelocity(walk, matrix.getRow(2), matrix.getRow(0));
 
-    // 20 (active kit parts) comes with kits. 21: gravity, jumps, air control, swimming.
+    // 20: active kit parts see the unedited input, on the server and for the local player.
+    if (!isInVehicle() && (getGameServer() != nullptr || playerIsLocalHuman()))
+        for (ActiveKitPart* part : m_activeKitParts)
+            part->updateActive(*input, kitFlags, this);
+
+    // 21: gravity, jumps, air control, kit thrust, swimming.
     const bool onLadder = m_motion.ladder != nullptr;
     node->setGravityModifier(onLadder ? 0.0f : 1.0f);
     Vec3 position = getAbsolutePosition();
@@ -321,6 +327,11 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
         velocity = Vec3();
     } else if (!onGround) {
         node->addAccelerationAtPoint(position, velocity * 0.75f);
+    }
+    for (ActiveKitPart* part : m_activeKitParts) {
+        const Vec3 thrust = part->getAcceleration();
+        if (thrust.lengthSquared() > 1.0f)
+            node->addAccelerationAtPoint(position, matrix.transformVector(thrust));
     }
     if ((lowerFlags & AFIsSwimming) != 0)
         node->addAccelerationAtPoint(position, velocity * 5.0f);

@@ -1,6 +1,8 @@
 // The soldier's active weapon in his input: whether fire and alternate fire
 // reach it this tick, the look slowed by the zoom and pushed by the recoil
 // curve, and the switch to another weapon when the active one runs dry.
+#include <algorithm>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Math/Random.h"
@@ -77,8 +79,7 @@ void TWSoldier::applyActiveWeaponInput(io::PlayerInput& input)
     if (const int32_t counter = getRecoilCounter(); counter > 0) {
         if (t->m_hasRecoilForce) {
             const float* curve = t->m_goBackOnRecoil ? c_longRecoil : c_shortRecoil;
-            const int32_t index = counter < c_longRecoilStart ? counter : c_longRecoilStart;
-            const float push = weapon->getDeviationModifier() * curve[index];
+            const float push = weapon->getDeviationModifier() * curve[std::min(counter, 20)];
             v[io::PIMouseLookX] += m_recoilLeftRight * push;
             v[io::PIMouseLookY] += m_recoilUp * push;
             setRecoilCounter(counter - 1);

@@ -561,7 +561,7 @@ void TWSoldier::updateParachute()
     const SoldierStateIds& ids = soldierTemplate()->getStateIds();
     if (lowerStateIs(ids.parachuteFallLower) && std::fabs(verticalSpeed) < 2.0f)
         playOnBothLayers("Lb_ParachuteHitGround", "Ub_ParachuteHitGround", false);
-    // Kit parts that override the animation come with kits.
+    applyKitAnimationOverrides();
 }
 
 void TWSoldier::updateCamera()

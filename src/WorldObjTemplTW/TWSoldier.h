@@ -32,6 +32,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "WorldObjTemplTW/Item.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 
@@ -39,6 +40,7 @@ namespace tovi::kov2::world {
 
 class ActiveKitPart;
 class FireArms;
+class IAnimatedBundle;
 class IPhysicsNode;
 class SoldierSoundHandler;
 
@@ -268,7 +270,8 @@ public:
     void setNetworkFlags(uint16_t flags);
     void ignoreCollisionsWith(IObject* object);
     void setExplosionTime();
-    float getKitSpeedFactor() { return 1.0f; }
+    // The smallest damping of the active kit parts (the game logic's kit speed factor).
+    float getKitSpeedFactor() const { return getKitDamping(); }
     bool isSwimming() { return (getAnimationStateFlags(SLLower) & AFIsSwimming) != 0; }
     void setReplay(bool replay) { m_replay = replay; }
     const io::PlayerInput& getPlayerInput() const { return m_lastInput; }
@@ -293,6 +296,15 @@ public:
     void recordPosition(const Vec3& position);
 
     TWSoldierTemplate* soldierTemplate() const { return static_cast<TWSoldierTemplate*>(m_template); }
+
+    // ---- speaking (SoldierSpeech.cpp) ----
+    // The hand sign (clamped to 0..6), the lips' symbols (replacing any left) and the spoken wave.
+    void speak(int32_t sign, const std::string& symbols, const std::string& wave);
+    // A sign outside 0..6 shows none; the symbols join the queue.
+    void speakSymbols(int32_t sign, const std::string& symbols);
+    const std::string& getSpeakQueue() const { return m_speakQueue; }
+    float getSpeakTimer() const { return m_speakTimer; }
+    bool isSpeaking() const { return !m_speakQueue.empty() || m_speakTimer > 0.0f; }
 
     // ---- items and kit (SoldierItems.cpp) ----
     // IItemHolder: slots 1 .. item count - 1; index 0 or another bad index
@@ -506,6 +518,8 @@ private:
     // The active item's events and the item switches; false for an event that is none of them.
     bool handleItemEvent(int32_t type, const void* data);
     bool maySwitchItem();
+    // A ready detonator sets off the charges the explosive pack of slot 4 placed.
+    void detonateCharges(IObject* detonator);
     // Whether the object's template has the one-byte id the soldier resolved for a kind of tool.
     bool isItemOfKind(IObject* object, int32_t kind) const;
     // The medpack's and repair pack's procedures on fire; false when they do nothing.
@@ -514,6 +528,30 @@ private:
     bool runRepair(FireArms& tool);
     bool clearMine(const std::vector<IObject*>& found);
     void endToolProcedures();
+    // Kit parts that steer in the air or override the animation (SoldierItems.cpp).
+    bool kitOverridesAirMovement() const;
+    // The situation the active kit parts pick their animation names by (KitPartSituation).
+    int32_t kitSituation();
+    // On the server or for the local player, with active kit parts, on foot, off ladders,
+    // not swimming and not falling with the parachute.
+    bool kitAnimationApplies();
+    // The first fallback upper state of the active kit parts the state machine knows; -1 none.
+    int32_t kitFallbackState();
+    // Each tick: the first active part with a lower or upper state pair plays it; a layer no
+    // part overrides any more goes back to the state it had before.
+    void applyKitAnimationOverrides();
+    int32_t m_kitSavedStates[2] = {-1, -1};
+
+    // Speaking (SoldierSpeech.cpp).
+    // The first part on a bone that is an animated bundle; null without one.
+    IAnimatedBundle* face() const;
+    // The hand-sign layer plays the sign's state after "HandSign_Freeze"; false (logged) without it.
+    bool playHandSign(int32_t sign);
+    // Each frame: the next symbol shows on the face every 0.1 s; half a second after the last the face looks again.
+    void advanceSpeech(float dt);
+    std::string m_speakQueue;
+    float m_speakTimer = 0.0f;
+    std::unique_ptr<ToneBuffer> m_speechTone;
     std::vector<int32_t> m_itemSlots;
     int32_t m_activeItem = -1;
     int32_t m_kitId = -1;

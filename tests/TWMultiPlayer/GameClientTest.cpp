@@ -34,6 +34,11 @@
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Io/BitStream.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/WorldObjTemplBase/Camera.h"
+#include "TWMultiPlayer/GameEventManager.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
@@ -885,6 +890,28 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
     EXPECT_EQ(dynamic_cast<world::TWSoldier*>(soldier)->getKitId(), int32_t(kit->getId()));
     EXPECT_EQ(countOf(capture, DTError, "Handle Pickup Failed"), 2);
 
+    // The server announces a soldier's kit by the kit's network id; no soldier, no kit.
+    auto announcedKit = [](world::IObject* defaultVehicle) {
+        auto* fay = new TWPlayer();
+        fay->setId(6);
+        fay->setDefaultVehicle(defaultVehicle);
+        RefPtr<GameEventManager> sender(new GameEventManager()), receiver(new GameEventManager());
+        EXPECT_TRUE(sender->sendCreatePlayer(fay, true));
+        fay->release();
+        BitStream stream(1024);
+        PacketStatus status;
+        sender->write(stream, status, 0);
+        stream.seek(0);
+        stream.setMode(BitStream::c_modeRead);
+        EXPECT_TRUE(receiver->read(stream));
+        std::unique_ptr<GameEvent> event(receiver->nextReceivedEvent());
+        auto* created = dynamic_cast<GECreatePlayer*>(event.get());
+        return created != nullptr ? int32_t(created->kitId) : -1;
+    };
+    EXPECT_EQ(announcedKit(soldier), int32_t(idOf(kit)));
+    EXPECT_EQ(announcedKit(other), 0);
+    EXPECT_EQ(announcedKit(camera), 0);
+
     for (TWPlayer* player : {remote, armed}) {
         player->setVehicle(nullptr, -1);
         player->setBodyObject(nullptr);
@@ -1113,4 +1140,81 @@ TEST_F(GameClientTest, RemoteCommandsLeaveOnlyWithRemoteAdministrationAndAShortL
                             [](const std::string& text) { return text.rfind("Executing remote command", 0) == 0; }),
               1)
         << "the longer line never left";
+}
+
+// After leaving a vehicle the server names a camera object: the first camera
+// of that object's vehicle shows the stored view once; no stored time, no
+// view; the local player's new default vehicle drops it.
+TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    GECreatePlayer own;
+    own.setName("Bob");
+    own.playerId = 3;
+    m_client->handleGameEvent(&own);
+    ASSERT_NE(m_client->getLocalPlayer(), nullptr);
+    std::string result;
+    mainConsole->execute("ObjectTemplate.create Camera ClientTestEye\n", result, EFNone);
+    world::IObjectTemplate* holder = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    world::IObjectTemplate* eyeTemplate = world::objectTemplateManager->getTemplateByName("ClientTestEye");
+    ASSERT_NE(eyeTemplate, nullptr);
+    world::IObject* vehicle = m_server->createObjectOnAllClients(holder, Vec3(), Vec3(), false, 0);
+    ASSERT_NE(vehicle, nullptr);
+    world::IObject* eye = eyeTemplate->createObject();
+    vehicle->addChild(eye);
+    eye->init();
+    auto* camera = dynamic_cast<world::Camera*>(eye);
+    ASSERT_NE(camera, nullptr);
+    auto* position = static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::IPlayerControlObject::c_iid));
+    ASSERT_NE(position, nullptr);
+    // The free camera is its own first camera; the test's camera goes first.
+    position->getCameras().push_front(camera);
+    const uint16_t id = world::networkableOf(vehicle)->getNetworkId();
+
+    Mat4 view = Mat4::identity();
+    view.setRow(3, Vec3(1, 2, 3));
+    GESetTempCamera temp(id);
+    // Time 0: a vehicle whose delay is 0 shows nothing.
+    m_client->setExitCamera(0.0f, view);
+    m_client->handleGameEvent(&temp);
+    ASSERT_NE(camera->getExternMatrix(), nullptr);
+    EXPECT_EQ(camera->getExternMatrix()->getTranslation(), Vec3());
+    EXPECT_EQ(m_client->getExitCameraTime(), -1.0f);
+
+    m_client->setExitCamera(2.0f, view);
+    m_client->handleGameEvent(&temp);
+    EXPECT_EQ(camera->getExternMatrix()->getTranslation(), Vec3(1, 2, 3));
+    EXPECT_EQ(m_client->getExitCameraTime(), -1.0f);
+
+    // Entering a default vehicle drops a stored camera (the local player only).
+    m_client->setExitCamera(2.0f, view);
+    GESetDefaultVehicle other(4, id);
+    m_client->handleGameEvent(&other);
+    EXPECT_EQ(m_client->getExitCameraTime(), 2.0f);
+    GESetDefaultVehicle enter(3, id);
+    m_client->handleGameEvent(&enter);
+    EXPECT_EQ(m_client->getExitCameraTime(), -1.0f);
+
+    position->getCameras().remove(camera);
+    m_client->getLocalPlayer()->setVehicle(nullptr, -1);
+    if (TWPlayer* bob = TWPlayer::from(m_client->getLocalPlayer()))
+        bob->setBodyObject(nullptr);
+    m_server->destroyObject(vehicle);
+}
+
+// The server's status value comes with the restart of ghosting: a client
+// whose own value differs reports it.
+TEST_F(GameClientTest, GhostingWithAnotherStatusValueIsReported)
+{
+    ASSERT_TRUE(connect());
+    MessageCapture capture;
+    GEEnableGhosting same(uint32_t(networkManager->highestId()));
+    m_client->handleGameEvent(&same);
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    GEEnableGhosting other(uint32_t(networkManager->highestId() + 7));
+    m_client->handleGameEvent(&other);
+    EXPECT_TRUE(capture.contains(DTError, " Client has invalid regressionstatus " +
+                                              std::to_string(networkManager->highestId()) +
+                                              " (server):" + std::to_string(networkManager->highestId() + 7)));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@
 #include "support/TestSupport.h"
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/ICamera.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -236,4 +243,51 @@ TEST_F(RoundEventsTest, TheCampaignFileNeedsALocalHudAndPlayerAndSavesTheNextMis
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_LT(text.find("game.setMissionNr"), text.find("playerStats.setFirstPlace"));
     EXPECT_FALSE(eventsReadFile(m_demo.root() + "/save/Pat/4/Demo.con").empty()) << "the player's statistics file";
+}
+
+TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOffersItAndComesBack)
+{
+    ASSERT_NE(m_server, nullptr);
+    TWPlayer* alice = add("Alice", 1, 0);
+    world::IObject* car = world::objectManager->getObjectByName("DemoCar1");
+    ASSERT_NE(car, nullptr);
+    // The demo car has no network part to announce: the seat is taken all the same.
+    m_server->putPlayerInVehicle(alice, car, false, false);
+    world::ICamera* camera = alice->getCamera();
+    ASSERT_NE(camera, nullptr);
+    const int32_t before = camera->getViewMode();
+    // The view's object is one the clients know: a networked free camera.
+    std::unique_ptr<io::NetworkManager> ownNetwork;
+    if (io::networkManager == nullptr) {
+        ownNetwork = std::make_unique<io::NetworkManager>();
+        io::networkManager = ownNetwork.get();
+    }
+    struct DropNetwork {
+        std::unique_ptr<io::NetworkManager>& own;
+        ~DropNetwork()
+        {
+            if (own != nullptr)
+                io::networkManager = nullptr;
+        }
+    } dropNetwork{ownNetwork};
+    world::IObject* eye = m_server->createObjectOnAllClients(
+        world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(3, 40, 7), Vec3(), false, 0);
+    ASSERT_NE(eye, nullptr);
+    const uint16_t view = tovi::tw::networkIdOfObject(eye);
+    ASSERT_NE(view, 0);
+    {
+        halvo::test::MessageCapture capture;
+        m_server->externalCamera(view, alice->getId());
+        EXPECT_TRUE(capture.contains(DTWarning, "couldn't set CVMExternTrace for client camera"));
+        EXPECT_EQ(camera->getViewMode(), before);
+    }
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 1\n", result, EFNone);
+    m_server->externalCamera(view, alice->getId());
+    EXPECT_EQ(camera->getViewMode(), world::ICamera::c_viewExternTrace);
+    ASSERT_NE(camera->getExternMatrix(), nullptr);
+    EXPECT_EQ(camera->getExternMatrix()->getTranslation(), eye->getAbsolutePosition());
+    m_server->externalCamera(0, alice->getId());
+    EXPECT_EQ(camera->getViewMode(), before);
+    io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 0\n", result, EFNone);
 }

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "support/DemoLevel.h"
+#include "support/EventLogApplication.h"
+#include "support/GameApplicationStub.h"
 #include "support/TestSupport.h"
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -93,6 +96,12 @@ protected:
     GameServer* m_server = nullptr;
 };
 
+// A single-player game's application: the campaign's rules apply.
+class RoundRulesSingleApp final : public halvo::test::GameApplicationStub {
+public:
+    int getGameMode() const override { return tovi::tw::GMSingle; }
+};
+
 } // namespace
 
 TEST_F(RoundRulesTest, TheServersOwnPlayersCountDownFrom255AndWaitInTheirFreeCameras)
@@ -129,7 +138,7 @@ TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilIt
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     play(1);
     // trunc(1.5 x 16 x 0.0625 x 100) and trunc(1.5 x 16 x 0.0625 x 50).
-    EXPECT_EQ(tickets(1), 150);
+    EXPECT_EQ(tickets(1), 15) << "1.5 x the demo's 10";
     EXPECT_EQ(tickets(2), 75);
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
     EXPECT_NEAR(alice->getSpawnTimer(), 0.5f - c_roundTick, 1e-4f);
@@ -203,12 +212,12 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
     EXPECT_EQ(alice->getVehicleHp(), -1.0f);
     EXPECT_EQ(deaths(1), 1);
-    EXPECT_EQ(tickets(1), 99);
+    EXPECT_EQ(tickets(1), 9);
     EXPECT_EQ(alice->getSpawnTimer(), 4.0f);
     EXPECT_TRUE(capture.contains(DTDebug, "setting hitpoints to -1"));
     m_server->killPlayer(engine);
     EXPECT_EQ(deaths(1), 1) << "only the living die";
-    EXPECT_EQ(tickets(1), 99);
+    EXPECT_EQ(tickets(1), 9);
     EXPECT_FALSE(m_server->killPlayerById(7));
     EXPECT_TRUE(capture.contains(DTDebug, "console killPlayer Player NOT FOUND"));
 
@@ -258,6 +267,222 @@ TEST_F(RoundRulesTest, TicketSettingsFollowTheLimitAndTheTeamRatios)
     // A base so large the start tickets saturate instead of wrapping.
     m_server->setNumberOfTickets(1, 0xFFFFFFFFu);
     EXPECT_EQ(m_server->startTickets(1), 0x7FFFFFFF);
+}
+
+// A conquest round the tickets end: the winner and the victory type, the
+// round-over tick's clean-up, then the restart countdown brings the next round.
+TEST_F(RoundRulesTest, OutOfTicketsEndsTheRoundAndTheCountdownRestartsTheMap)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setNrOfRounds(-1);
+    m_server->setTimeBeforeRestartMap(1.0f);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    ASSERT_TRUE(spawnWithin3(alice));
+    m_server->setCurrentNumberOfTickets(2, 0);
+    play(1);
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver);
+    EXPECT_EQ(world::scoreManager->getWinningTeam(), 1);
+    EXPECT_EQ(world::scoreManager->getVictoryType(), 3);
+    play(1);
+    EXPECT_FALSE(alice->isAlive()) << "the clean-up kills the living";
+    EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
+    EXPECT_FALSE(m_server->isRestartRequested());
+    int ticks = 0;
+    for (; ticks < 40 && m_server->getRoundState() == GameServer::c_roundStateOver; ++ticks)
+        play(1);
+    EXPECT_NEAR(ticks, 30, 1) << "a second's countdown";
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound) << "rounds -1 only restart the map";
+    EXPECT_EQ(m_server->round().roundsLeft, -1);
+    EXPECT_EQ(tickets(1), 10) << "the demo's tickets again";
+    EXPECT_EQ(tickets(2), 10) << "the demo's tickets again";
+    EXPECT_EQ(world::scoreManager->getWinningTeam(), 0);
+    EXPECT_FALSE(m_server->isRestartRequested());
+    play(1);
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+}
+
+TEST_F(RoundRulesTest, ATimeLimitDecidesByTicketSharesAndAnAssaultTeamLosesIt)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setNumberOfTickets(2, 50);
+    startRound();
+    // 10 of 10 against 50 of 50: equal shares draw.
+    m_server->setTimeLimit(1);
+    play(31);
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver);
+    EXPECT_EQ(world::scoreManager->getWinningTeam(), 0);
+    EXPECT_EQ(world::scoreManager->getVictoryType(), 0);
+
+    m_server->restartMap();
+    m_server->setAssultTeam(1);
+    play(1);
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    play(31);
+    EXPECT_EQ(world::scoreManager->getWinningTeam(), 2);
+}
+
+TEST_F(RoundRulesTest, ReachingTheMinimumRestartsTheMapOutsideTheCountdownOnly)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setDelayBeforeStartingGame(5.0f);
+    play(30);
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    TWPlayer* bob = addChoosing("Bob", 2, 4);
+    alice->setConnected(true);
+    play(1);
+    EXPECT_FALSE(m_server->round().minimumReached) << "one of two";
+    bob->setConnected(true);
+    play(1);
+    EXPECT_TRUE(m_server->round().minimumReached);
+    EXPECT_NEAR(m_server->getPreRoundCountdown(), 5.0f - 32 * c_roundTick, 1e-3f) << "the countdown goes on";
+
+    // Played, the same minimum restarts the map: a new countdown.
+    m_server->round().minimumReached = false;
+    m_server->setDelayBeforeStartingGame(0.0f);
+    play(1);
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    m_server->round().minimumReached = false;
+    m_server->round().roundDelayBeforeStartingGame = 2.0f;
+    play(1);
+    EXPECT_TRUE(m_server->round().minimumReached);
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
+    EXPECT_EQ(m_server->getPreRoundCountdown(), 2.0f);
+}
+
+// The last round asks for the program's restart; without an application nothing restarts.
+TEST_F(RoundRulesTest, TheLastRoundEndsInARestartRequestOnce)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setNrOfRounds(1);
+    m_server->setTimeBeforeRestartMap(1.0f);
+    startRound();
+    EXPECT_TRUE(m_server->isLastRound());
+    halvo::test::MessageCapture capture;
+    m_server->endRoundNow();
+    EXPECT_TRUE(m_server->getForceMapChange());
+    EXPECT_EQ(world::scoreManager->getWinningTeam(), 0);
+    play(1);
+    EXPECT_TRUE(capture.contains(DTDebug, "Next mod: "));
+    EXPECT_TRUE(capture.contains(DTDebug, "Reconnect password ****"));
+    EXPECT_EQ(m_server->getReconnectPassword().size(), 4u);
+    play(31);
+    EXPECT_TRUE(m_server->isRestartRequested());
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver) << "no map restart after the last round";
+}
+
+TEST_F(RoundRulesTest, ObjectivePoolsLoseTicketsOnDeathOnlyForTheSideThatPaysThem)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setGamePlayMode(tovi::tw::GPM_OBJECTIVEMODE);
+    halvo::test::MessageCapture capture;
+    startRound();
+    EXPECT_TRUE(capture.contains(DTError, "Defender has to be set for objective mode"));
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    ASSERT_TRUE(spawnWithin3(alice));
+    const int32_t before = m_server->getObjectivePool(1);
+    m_server->killPlayerById(alice->getId());
+    // Without an objective manager every death costs the pool one ticket.
+    EXPECT_EQ(m_server->getObjectivePool(1), before > 0 ? before - 1 : 0);
+    play(1);
+    EXPECT_EQ(tickets(1), m_server->getObjectivePool(1)) << "the pool sets the team's tickets";
+}
+
+// A campaign mission: a won round raises the score by the victory type, a
+// lost one lowers it by twice that; the mission's bounds cap and fail it.
+TEST_F(RoundRulesTest, ACampaignRoundMovesTheScoreWithinTheMissionsBounds)
+{
+    ASSERT_NE(m_server, nullptr);
+    RoundRulesSingleApp app;
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    world::playerManager->setLocalPlayer(world::playerManager->getPlayerById(alice->getId()));
+    GameServer::CampaignState& campaign = m_server->campaign();
+    campaign.mission = 1;
+    campaign.score = 4;
+    m_server->setCurrentNumberOfTickets(2, 0);
+    play(1);
+    ASSERT_EQ(world::scoreManager->getVictoryType(), 3);
+    EXPECT_EQ(campaign.scoreBeforeRound, 4);
+    EXPECT_EQ(campaign.score, 5) << "4 + 3 capped at mission 1's 5";
+    EXPECT_FLOAT_EQ(campaign.progress, 1.0f);
+    EXPECT_FALSE(campaign.failed);
+    EXPECT_FALSE(m_server->isRestartRequested());
+
+    // The replayed round starts from the score before it; a total loss fails mission 1.
+    m_server->restartMap();
+    EXPECT_EQ(campaign.score, 4);
+    play(1);
+    m_server->setCurrentNumberOfTickets(1, 0);
+    play(1);
+    EXPECT_EQ(world::scoreManager->getWinningTeam(), 2);
+    EXPECT_EQ(campaign.score, 4 - 6);
+    EXPECT_FALSE(campaign.failed) << "-2 is mission 1's lower bound";
+    EXPECT_FLOAT_EQ(campaign.progress, 0.0f);
+    m_server->restartMap();
+    campaign.mission = 0;
+    play(1);
+    m_server->setCurrentNumberOfTickets(1, 0);
+    play(1);
+    EXPECT_EQ(campaign.score, 4) << "outside a campaign nothing moves";
+    world::playerManager->setLocalPlayer(nullptr);
+}
+
+// The M2 fire harness: Alice (team 1) and Bob (team 2), both with the
+// assault kit, face each other across the plateau; Alice holds the fire key
+// and her rifle's rounds take Bob's 100 hit points 25 at a time until he
+// dies, scored as her kill and his death.
+TEST_F(RoundRulesTest, AliceFiresAtBobUntilHeDiesAndTheLogScoresHerKill)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::TempDir dir;
+    tovi::tw::EventLogger log(false);
+    ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
+    std::vector<std::string> events;
+    std::vector<float> bobHp;
+    halvo::test::MessageCapture capture;
+    {
+        halvo::test::EventLogApplication app(log);
+        m_server->round().debugDamage = true;
+        startRound();
+        TWPlayer* alice = addChoosing("Alice", 1, 3);
+        TWPlayer* bob = addChoosing("Bob", 2, 4);
+        alice->setKit(1);
+        bob->setKit(1);
+        ASSERT_TRUE(spawnWithin3(alice));
+        ASSERT_TRUE(spawnWithin3(bob));
+        EXPECT_NEAR(alice->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 100)), 0.0f, 0.05f);
+        EXPECT_NEAR(bob->getVehicle()->getAbsolutePosition().distance(Vec3(110, 31, 120)), 0.0f, 0.05f);
+        io::PlayerInput fire;
+        fire.setInputBit(io::PIFire, true);
+        fire.setInput(io::PIFire, 1.0f);
+        for (int t = 0; t < 15; ++t) {
+            m_server->addPlayerInput(alice->getId(), fire);
+            play(1);
+            float hp = bob->isAlive() ? bob->getVehicleHp() : -1.0f;
+            if (bobHp.empty() || bobHp.back() != hp)
+                bobHp.push_back(hp);
+        }
+        EXPECT_FALSE(bob->isAlive());
+        EXPECT_TRUE(alice->isAlive());
+        EXPECT_EQ(alice->counters().kills, 1);
+        log.close();
+    }
+    EXPECT_EQ(bobHp, std::vector<float>({100.0f, 75.0f, 50.0f, 25.0f, -1.0f}));
+    int hits = 0;
+    for (const std::string& line : capture.texts(DTInfo))
+        hits += line.rfind("QXV: Damage (projectileVsObject)= 25 : attMaterialIndex = 200 : defMaterialIndex = 41", 0) == 0;
+    EXPECT_EQ(hits, 4);
+    const std::string text = dir.readFile("ev.xml");
+    events = halvo::test::loggedEvents(text);
+    EXPECT_EQ(events, std::vector<std::string>({"roundInit", "spawnEvent", "pickupKit", "spawnEvent", "pickupKit",
+                                                "destroyVehicle", "scoreEvent Kill", "scoreEvent DeathNoMsg"}));
+    size_t kill = text.find(">Kill<");
+    ASSERT_NE(kill, std::string::npos);
+    EXPECT_NE(text.rfind("name=\"player_id\">255<", kill), std::string::npos);
+    EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
+    EXPECT_NE(text.find("name=\"weapon\">DemoRifle<"), std::string::npos);
 }
 
 // ---- the client's area knock-back on the demo soldier ----

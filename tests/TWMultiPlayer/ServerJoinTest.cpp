@@ -996,6 +996,84 @@ TEST_F(ServerJoinTest, AKickVoteWhoseTargetLeavesEndsOnce)
     EXPECT_EQ(countVoteTestLines(capture, DTWarning, "player not found"), 1u);
 }
 
+// Rounds over the wire: the second ready client reaches the minimum and
+// restarts the map, each connection's ghosting goes off until its client
+// has the new round; the round states reach both clients in the same order,
+// and the last round announces the restart with its password and mod before
+// the round-over status, then closes both connections with reason 25.
+TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWithARestart)
+{
+    ASSERT_TRUE(m_started);
+    m_server->setModName("Halvo");
+    m_server->setTimeBeforeRestartMap(1.0f);
+    WireClient& a = addClient();
+    WireClient& b = addClient();
+    join(a, "Alice");
+    EXPECT_FALSE(m_server->round().minimumReached);
+    MessageCapture capture;
+    join(b, "Bob");
+    EXPECT_TRUE(m_server->round().minimumReached);
+    for (WireClient* client : {&a, &b}) {
+        const std::string conn = "conn:" + std::to_string(int(client->id()));
+        EXPECT_TRUE(capture.contains(DTLog, conn + " Ghosting is disabled")) << conn;
+        EXPECT_TRUE(capture.contains(DTLog, conn + " Ghosting is enabled")) << conn;
+        EXPECT_TRUE(m_server->getConnection(client->id())->isGhostingEnabled()) << conn;
+        auto enable = client->all<GEEnableGhosting>(GameEventType::GEEnableGhosting);
+        ASSERT_EQ(enable.size(), 1u) << conn;
+        EXPECT_EQ(int32_t(enable[0]->value), networkManager->getDescriptors().empty()
+                                                  ? -1
+                                                  : int32_t(networkManager->getDescriptors().rbegin()->first));
+    }
+    EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+
+    // New round limits reach both clients at once.
+    m_server->setRoundLimits(600, 40, 7, 6);
+    run(2);
+    EXPECT_EQ(m_server->getTimeLimit(), 600);
+    EXPECT_EQ(m_server->round().scoreLimit, 40);
+    EXPECT_EQ(m_server->getMaxNrOfPlayers(), 6);
+    for (WireClient* client : {&a, &b}) {
+        auto limits = client->all<GERoundStatus>(GameEventType::GERoundStatus);
+        ASSERT_FALSE(limits.empty());
+        EXPECT_EQ(limits.back()->timeLimit, 600u);
+    }
+
+    m_server->setNrOfRounds(1);
+    m_server->endRoundNow();
+    run(45);
+    auto statuses = [](const WireClient& client) {
+        std::vector<int> list;
+        for (const GEGameStatus* status : client.all<GEGameStatus>(GameEventType::GEGameStatus))
+            list.push_back(status->status);
+        return list;
+    };
+    auto restartOf = [](const WireClient& client) -> const GEGameStatus* {
+        for (const GEGameStatus* status : client.all<GEGameStatus>(GameEventType::GEGameStatus))
+            if (status->status == c_gameStatusRestart)
+                return status;
+        return nullptr;
+    };
+    const std::vector<int> tail = {3, 1, 2, 5, 2};
+    for (WireClient* client : {&a, &b}) {
+        std::vector<int> seen = statuses(*client);
+        // The restart's second announcement may not leave before the connection closes.
+        if (!seen.empty() && seen.back() == 5)
+            seen.pop_back();
+        ASSERT_GE(seen.size(), tail.size());
+        EXPECT_EQ(std::vector<int>(seen.end() - tail.size(), seen.end()), tail) << "conn:" << int(client->id());
+        const GEGameStatus* restart = restartOf(*client);
+        ASSERT_NE(restart, nullptr);
+        EXPECT_EQ(std::string(restart->modName), "Halvo");
+        EXPECT_EQ(std::string(restart->reconnectPassword, 4), m_server->getReconnectPassword());
+        EXPECT_EQ(client->closedWith, 25);
+    }
+    EXPECT_EQ(m_server->getReconnectSlots(), 2);
+    EXPECT_TRUE(m_server->isRestartRequested());
+    EXPECT_EQ(m_server->getConnectionCount(), 0u);
+}
+
+// ---- round events to the clients ----
+
 // A hit's direction goes to the occupant, the attacker's indication to the
 // attacker, each over his own connection; the local player's stay on this machine.
 TEST_F(ServerJoinTest, HitIndicationsReachEachPlayerOverHisOwnConnection)
@@ -1090,6 +1168,8 @@ TEST_F(ServerJoinTest, TeamKillResponsesActOnTheSendersRecordAndAPunishedKillerI
 
 // ---- round events to the clients ----
 
+// ---- round events to the clients ----
+
 namespace {
 
 // The round events a client received, in order, as "status N" and "score K P" lines.
@@ -1115,6 +1195,8 @@ std::vector<std::string> eventsRoundLines(const WireClient& client)
 TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
 {
     ASSERT_TRUE(m_started);
+    // Endless rounds: the round over announces no restart of its own.
+    m_server->setNrOfRounds(-1);
     WireClient& alice = addClient();
     WireClient& bob = addClient();
     join(alice, "Alice", 1);
@@ -1126,7 +1208,8 @@ TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
     m_server->sendGameStatus(c_gameStatusRestart, "0427", "Halvo");
     m_server->setRoundState(GameServer::c_roundStateOver);
     run();
-    const std::vector<std::string> expected{"status 1", "status 5 0427 Halvo", "status 2"};
+    // The round-over tick's first pass sends its own status 2 after the state's.
+    const std::vector<std::string> expected{"status 1", "status 5 0427 Halvo", "status 2", "status 2"};
     EXPECT_EQ(eventsRoundLines(alice), expected);
     EXPECT_EQ(eventsRoundLines(bob), expected);
 }
@@ -1245,6 +1328,23 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     EXPECT_EQ(seats[0]->vehicleId, networkIdOfObject(b->getFreeCamera()));
 }
 
+TEST_F(ServerJoinTest, AVoteSentToTheClientsIsLoggedWithItsFields)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    MessageCapture capture;
+    ASSERT_TRUE(m_server->castVote(world::VTKick, ann.id(), ben.id(), 0, 0));
+    const std::string start = "VoteEvent: m_voteItem=" + std::to_string(ben.id()) +
+                              " m_votesYes=1 m_votesNo=0 m_votesNeeded=2 m_voteCaster=" + std::to_string(ann.id()) +
+                              " m_voteTime=";
+    const auto lines = capture.texts(DTDebug);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
+              1);
+}
+
 // ---- administration ----
 
 namespace {
@@ -1309,7 +1409,12 @@ TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
     halvo::test::runQuiet("admin.serverMessage " + std::string(70, 'm'));
     halvo::test::runQuiet("admin.kickPlayerByName bEN");
     halvo::test::runQuiet("admin.kickPlayerByName Nobody");
+    m_server->kickPlayer(1, "be nice"); // queued twice: the second finds the connection gone
     run(150);
+    EXPECT_TRUE(capture.contains(DTWarning, "vuq: setting kick reason for player 1"));
+    EXPECT_TRUE(capture.contains(DTWarning, "about to kick player with message: \"be nice\""));
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "about to kick player with message: \"be nice\""), 1);
     auto fragments = ann.all<GEChatFragment>(GameEventType::GEChatFragment);
     ASSERT_FALSE(fragments.empty());
     EXPECT_EQ(fragments.front()->totalLength, 63u) << "63 characters at most";
@@ -1355,7 +1460,14 @@ TEST_F(ServerJoinTest, TheBanListGoesThroughTheTransportAndItsFile)
 
     // A banned player's address is saved as the console adds one.
     WireClient& ann = addClient();
+    WireClient& ben = addClient();
     join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    m_server->banPlayerByName("bEN", "round");
+    run();
+    EXPECT_EQ(ben.closedWith, PRKicked);
+    EXPECT_EQ(ann.closedWith, 0) << "a ban refuses new connections only";
+    EXPECT_EQ(halvo::test::runQuiet("admin.listBannedAddresses"), "IP: 127.0.0.1 Round\n");
     halvo::test::runQuiet("admin.banPlayer 0");
     run();
     EXPECT_EQ(ann.closedWith, PRKicked);
@@ -1381,6 +1493,46 @@ TEST_F(ServerJoinTest, RemoteAdministrationTakesEightCharactersAndHidesCredentia
     EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.enableRemoteAdmin ****"));
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command failed: Unauthorised method!"));
     EXPECT_EQ(m_server->getRemoteAdminPassword(), "abcdefgh") << "credentials need full access";
+
+    // Running a script needs full access; an included one keeps the line's rights.
+    halvo::test::DiskFileManager disk;
+    m_dir.writeFile("remote.con", "admin.timeLimit 55\n");
+    m_dir.writeFile("remote.inc", "game.setTimeLimit 56\nadmin.timeLimit 57\n");
+    for (const char* line : {"run remote.con", "include remote.inc"}) {
+        copyEventText(event.command, sizeof event.command, line, 63);
+        client.send(event);
+        run();
+        EXPECT_TRUE(capture.contains(DTWarning, std::string("Executing remote command: ") + line));
+    }
+    EXPECT_EQ(m_server->getTimeLimit(), 57);
+    EXPECT_TRUE(capture.contains(DTWarning, "Error remote.inc: Unauthorised method!"));
     for (const auto& message : capture.messages())
         EXPECT_EQ(message.text.find("newpass1"), std::string::npos) << message.text;
+}
+
+TEST_F(ServerJoinTest, SpawnAndKitRequestsSetOnlyTheSendersOwnPlayer)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    TWPlayer* a = TWPlayer::from(m_server->getPlayer(alice.id()));
+    TWPlayer* b = TWPlayer::from(m_server->getPlayer(bob.id()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->setKit(2);
+    // The choice stays to be looked at: no spawn pass takes it (there is no level).
+    m_server->round().spawnPlayers = false;
+    bob.send(GESpawnRequest(4, 1));
+    bob.send(GEClientOption(0)); // Bob has no soldier: no kit changes
+    run();
+    EXPECT_EQ(b->getSpawnGroup(), 4);
+    EXPECT_EQ(b->getKit(), 1);
+    EXPECT_EQ(a->getSpawnGroup(), 0);
+    EXPECT_EQ(a->getKit(), 2);
+    bob.send(GESpawnRequest(0, 3));
+    run();
+    EXPECT_EQ(b->getSpawnGroup(), 0);
+    EXPECT_EQ(b->getKit(), 1) << "group 0 keeps the kit";
 }

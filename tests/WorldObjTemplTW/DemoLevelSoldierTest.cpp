@@ -109,10 +109,10 @@ TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenH
 }
 
 // A demo bullet flying level at chest height straight at a standing demo
-// soldier hits his spine capsule and hurts him. The object grid finds what
+// soldier hits his spine capsule and deals its full damage. The object grid finds what
 // a bullet may hit by the bounding sphere about the soldier's centre, so
 // his collision bones must stand upright inside it.
-TEST_F(DemoLevelSoldierTest, ABulletAtChestHeightHitsTheSoldiersSpineAndHurtsHim)
+TEST_F(DemoLevelSoldierTest, ABulletAtChestHeightHitsTheSoldiersSpineWithItsFullDamage)
 {
     ASSERT_TRUE(m_demo.ok());
     ASSERT_TRUE(m_demo.host());
@@ -147,7 +147,8 @@ TEST_F(DemoLevelSoldierTest, ABulletAtChestHeightHitsTheSoldiersSpineAndHurtsHim
     ASSERT_NE(armor, nullptr);
     for (int i = 0; i < 10 && armor->getHitPoints() == 100.0f; ++i)
         m_server->update(1, c_tick);
-    EXPECT_LT(armor->getHitPoints(), 100.0f);
+    // The demo bullet's 25 whole: the bone's axis across the body does not lessen it.
+    EXPECT_EQ(armor->getHitPoints(), 75.0f);
     EXPECT_LT(bullet->getAbsolutePosition().z, centre.z + 2.0f) << "the bullet stops at him";
     bullet->destroy();
 }

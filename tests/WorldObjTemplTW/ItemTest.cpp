@@ -9,6 +9,8 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/Io/Input.h"
@@ -630,6 +632,44 @@ TEST_F(ItemTest, ACrouchingEngineerClearsALandmineAndRepairsNothing)
     runConsole("run Animations/AnimationStates.con");
 }
 
+// A boat at or below its critical level is sinking: the engineer's tool
+// leaves it and does not fire; above it the boat is repaired.
+TEST_F(ItemTest, AnEngineerRepairsABoatOnlyAboveItsCriticalLevel)
+{
+    itemCreate("HandFireArms", "RepairPack", {"ObjectTemplate.itemIndex 6", "ObjectTemplate.magSize 30"});
+    IObjectTemplate* boatTemplate =
+        itemCreate("PlayerControlObject", "ItemTestBoat",
+                   {"ObjectTemplate.setVehicleCategory VCSea", "ObjectTemplate.hasArmor 1", "ObjectTemplate.hitPoints 100",
+                    "ObjectTemplate.maxHitPoints 100", "ObjectTemplate.criticalDamage 30"});
+    ASSERT_NE(boatTemplate, nullptr);
+    auto* engineer = new ItemToolSoldier(soldierTemplate());
+    engineer->setAbsolutePosition(Vec3(-40, 50, 20));
+    engineer->init();
+    m_objects.push_back(engineer);
+    static_cast<IPlayerControlObject*>(engineer->queryInterface(IPlayerControlObject::c_iid))
+        ->enter(itemPlayer(6), 0);
+    engineer->addItemByName("RepairPack", 6);
+    ASSERT_EQ(engineer->getActiveItemIndex(), 6);
+    auto* tool = dynamic_cast<FireArms*>(engineer->getItem(6));
+    ASSERT_NE(tool, nullptr);
+    IObject* boat = itemMake(boatTemplate);
+    boat->setAbsolutePosition(Vec3(-39.5f, 50, 20));
+    boat->setTeam(1);
+    IArmor* armor = itemArmor(boat);
+    ASSERT_NE(armor, nullptr);
+    engineer->m_nearby = {boat};
+
+    armor->setHitPoints(30.0f);
+    const int32_t rounds = tool->getCurrentMagazine();
+    engineer->handleEvent(6, nullptr);
+    EXPECT_EQ(armor->getHitPoints(), 30.0f);
+    EXPECT_EQ(tool->getCurrentMagazine(), rounds);
+
+    armor->setHitPoints(31.0f);
+    engineer->handleEvent(6, nullptr);
+    EXPECT_GT(armor->getHitPoints(), 31.0f);
+}
+
 TEST_F(ItemTest, ASoldiersActiveKitPartThrustsOnHisInput)
 {
     itemCreate("ActiveKitPart", "InputPack",
@@ -658,4 +698,163 @@ TEST_F(ItemTest, TheSoldiersKitDampingIsTheSmallestOfHisActiveKitParts)
     ASSERT_EQ(soldier->getActiveKitParts().size(), 2u);
     m_objects.push_back(objectManager->getAllObjects()[uint32_t(soldier->getKitId())]);
     EXPECT_FLOAT_EQ(soldier->getKitDamping(), 0.5f);
+}
+
+// ---- kit parts that push and animate the soldier ----
+
+TEST_F(ItemTest, AThrustingKitPartPushesTheSoldierAndSetsHisSpeedFactor)
+{
+    itemCreate("ActiveKitPart", "ThrustPack",
+               {"ObjectTemplate.boneName \"Bip01 Spine2\"", "ObjectTemplate.setTrigger PIAltFire",
+                "ObjectTemplate.setActiveAcceleration 0/20/0", "ObjectTemplate.damping 0.7"});
+    itemCreate("Kit", "ThrustKit", {"ObjectTemplate.addTemplate ThrustPack"});
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 40));
+    EXPECT_FLOAT_EQ(soldier->getKitSpeedFactor(), 1.0f);
+    soldier->addKitByName("ThrustKit");
+    ASSERT_EQ(soldier->getActiveKitParts().size(), 1u);
+    m_objects.push_back(objectManager->getAllObjects()[uint32_t(soldier->getKitId())]);
+    EXPECT_FLOAT_EQ(soldier->getKitSpeedFactor(), 0.7f);
+    IPhysicsNode* node = physicsNodeOf(soldier);
+    ASSERT_NE(node, nullptr);
+    node->setPositionalAcceleration(Vec3());
+    io::PlayerInput input;
+    input.setInputBit(io::PIAltFire, true);
+    input.setInput(io::PIAltFire, 1.0f);
+    soldier->handlePlayerInput(nullptr, &input, 1.0f / 30.0f);
+    EXPECT_EQ(soldier->getActiveKitParts()[0]->getState(), ActiveKitPart::APSThrusting);
+    EXPECT_GE(node->getPositionalAcceleration().y, 20.0f);
+}
+
+// The first active part with a lower or upper state for the situation plays
+// it; once no part overrides a layer, the layer goes back to its state.
+TEST_F(ItemTest, AnActiveKitPartOverridesTheLayersWhileCarried)
+{
+    geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->createState("Lb_ItemTestPackLower");
+    machine->createState("Ub_ItemTestPackUpper");
+    itemCreate("ActiveKitPart", "AnimPack",
+               {"ObjectTemplate.boneName \"Bip01 Spine2\"",
+                "ObjectTemplate.setDefaultAnims Lb_ItemTestPackLower Ub_ItemTestPackUpper"});
+    itemCreate("Kit", "AnimKit", {"ObjectTemplate.addTemplate AnimPack"});
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 60));
+    const std::string lower = soldier->getLayerStateName(0);
+    const std::string upper = soldier->getLayerStateName(1);
+    soldier->addKitByName("AnimKit");
+    ASSERT_EQ(soldier->getActiveKitParts().size(), 1u);
+    IObject* kit = objectManager->getAllObjects()[uint32_t(soldier->getKitId())];
+    soldier->updateInGroup(1.0f / 30.0f, 0);
+    EXPECT_EQ(soldier->getLayerStateName(0), "Lb_ItemTestPackLower");
+    EXPECT_EQ(soldier->getLayerStateName(1), "Ub_ItemTestPackUpper");
+    ASSERT_TRUE(soldier->dropKit());
+    m_objects.push_back(kit);
+    soldier->updateInGroup(1.0f / 30.0f, 0);
+    EXPECT_EQ(soldier->getLayerStateName(0), lower);
+    EXPECT_EQ(soldier->getLayerStateName(1), upper);
+    runConsole("run Animations/AnimationStates.con");
+}
+
+// ---- the detonator ----
+
+TEST_F(ItemTest, TheDetonatorNeedsTheExplosivePackOfSlotFour)
+{
+    // The soldier knows the tools by the one-byte ids of the templates named "ExpPack" and
+    // "Detonator" (other tests may have made them of other classes): the test's tools share them.
+    for (const char* name : {"ExpPack", "Detonator"})
+        if (objectTemplateManager->getTemplateByName(name) == nullptr)
+            itemCreate("Item", name);
+    itemCreate("HandFireArms", "ItemTestExpPack", {"ObjectTemplate.itemIndex 4", "ObjectTemplate.magSize 3"})
+        ->setId(objectTemplateManager->getTemplateByName("ExpPack")->getId());
+    itemCreate("HandFireArms", "ItemTestDetonator", {"ObjectTemplate.itemIndex 11", "ObjectTemplate.magSize 1"})
+        ->setId(objectTemplateManager->getTemplateByName("Detonator")->getId());
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 80));
+    soldier->addItemByName("ItemTestDetonator", 11);
+    ASSERT_EQ(soldier->getActiveItemIndex(), 11);
+    // A selected tool is ready once its selection delay is over.
+    auto ready = [&](int32_t slot) { soldier->getItem(slot)->handleEvent(FireArms::EReadyAfterSelection, nullptr); };
+    ready(11);
+    MessageCapture capture;
+    soldier->handleEvent(6, nullptr);
+    EXPECT_TRUE(capture.contains(DTError, "ExpPack NotFound!"));
+
+    // A second soldier with both (the first one's detonator has just fired).
+    soldier = createSoldier(Vec3(0, 50, 84));
+    soldier->addItemByName("ItemTestExpPack", 4);
+    soldier->addItemByName("ItemTestDetonator", 11);
+    ASSERT_EQ(soldier->getActiveItemIndex(), 11);
+    // Alternate fire: the detonator picks the pack, the pack the detonator.
+    ready(11);
+    soldier->handleEvent(7, nullptr);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 4);
+    ready(4);
+    soldier->handleEvent(7, nullptr);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 11);
+    ready(11);
+    capture.clear();
+    soldier->handleEvent(6, nullptr);
+    EXPECT_FALSE(capture.contains(DTError, "ExpPack NotFound!"));
+}
+
+// ---- speaking ----
+
+namespace {
+
+struct ItemTestTone final : ToneBuffer {
+    bool loadWave(const std::string& name) override { return name == "hello.wav"; }
+};
+ToneBuffer* makeItemTestTone() { return new ItemTestTone; }
+
+} // namespace
+
+TEST_F(ItemTest, SpeakingShowsAHandSignAndTheSymbolsOneAfterAnother)
+{
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 100));
+    {
+        MessageCapture capture;
+        soldier->speak(2, "ab", "hello.wav");
+        EXPECT_TRUE(capture.contains(DTError, "handsign not found"));
+        EXPECT_EQ(soldier->getSpeakQueue(), "");
+    }
+    geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->createState("HandSign_Freeze");
+    for (int sign = 1; sign <= 6; ++sign)
+        machine->createState("HandSign_ItemTest" + std::to_string(sign));
+    machine->createState("Face_ItemTestA");
+    machine->addSpeakConnectionSymbol("a");
+    {
+        // Without a sound driver the speech ends at the tone, after the sign and the lips.
+        MessageCapture capture;
+        soldier->speak(9, "ab", "hello.wav");
+        EXPECT_TRUE(capture.contains(DTInfo, "speak setHandSign:HandSign_ItemTest6"));
+        EXPECT_TRUE(capture.contains(DTError, "couldn't create tone in speak for:hello.wav"));
+        EXPECT_EQ(soldier->getSpeakQueue(), "ab");
+    }
+    setToneBufferMaker(&makeItemTestTone);
+    {
+        MessageCapture capture;
+        soldier->speak(0, "ab", "other.wav");
+        EXPECT_TRUE(capture.contains(DTInfo, "couldn't load wavfile in speak for:other.wav"));
+        EXPECT_TRUE(capture.contains(DTDebug, "RZ: TWSoldier Speak??"));
+        EXPECT_TRUE(capture.texts(DTError).empty());
+    }
+    setToneBufferMaker(nullptr);
+    // A sign outside 0..6 shows none; the symbols join the queue.
+    soldier->speakSymbols(7, "c");
+    EXPECT_EQ(soldier->getSpeakQueue(), "abc");
+
+    MessageCapture capture;
+    soldier->update(0.05f);
+    EXPECT_EQ(soldier->getSpeakQueue(), "bc");
+    soldier->update(0.05f);
+    soldier->update(0.06f);
+    EXPECT_EQ(soldier->getSpeakQueue(), "c");
+    EXPECT_TRUE(capture.contains(DTInfo, "speak symbol not found:b"));
+    soldier->update(0.11f);
+    EXPECT_EQ(soldier->getSpeakQueue(), "");
+    EXPECT_FLOAT_EQ(soldier->getSpeakTimer(), 0.5f);
+    EXPECT_TRUE(soldier->isSpeaking());
+    soldier->update(0.6f);
+    EXPECT_FALSE(soldier->isSpeaking());
+    runConsole("run Animations/AnimationStates.con");
 }

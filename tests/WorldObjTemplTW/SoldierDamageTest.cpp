@@ -22,6 +22,7 @@
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "support/EventLogApplication.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -292,50 +293,6 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
 
 namespace {
 
-// An application that only holds the event log.
-class DamageLogApplication final : public tovi::tw::IGameApplication {
-public:
-    explicit DamageLogApplication(tovi::tw::EventLogger& log) : m_log(log) {}
-    bool isDedicatedServer() const override { return true; }
-    std::string getReadPath(const std::string& name) override { return name; }
-    std::string getWritePath(const std::string& name) override { return name; }
-    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
-    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_level; }
-    const std::string& getCurrentModName() const override { return m_level.mod; }
-    int getGamePlayMode() const override { return 2; }
-    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
-    int getServerContentCheck() const override { return 0; }
-    void loadAdminSettings() override {}
-    void onRemoteAdminEnabled(const std::string&) override {}
-    void onRemoteAdminDisabled() override {}
-    void applyBloodSetting() override {}
-    void limitNameTagDistance(float, float) override {}
-    tovi::tw::EventLogger* getEventLogger() const override { return &m_log; }
-
-private:
-    tovi::tw::EventLogger& m_log;
-    std::vector<tovi::tw::LevelRecord> m_maps;
-    tovi::tw::LevelRecord m_level{"Demo", 2, "Halvo"};
-    tovi::tw::ServerSettings m_settings;
-};
-
-// The names of the events in the log and their score types, in order.
-std::vector<std::string> loggedDamageEvents(const std::string& text)
-{
-    std::vector<std::string> events;
-    size_t at = 0;
-    while ((at = text.find("<tw:event name=\"", at)) != std::string::npos) {
-        at += 16;
-        std::string name = text.substr(at, text.find('"', at) - at);
-        size_t end = text.find("</tw:event>", at);
-        size_t type = text.find("name=\"score_type\">", at);
-        if (type != std::string::npos && type < end)
-            name += " " + text.substr(type + 18, text.find('<', type) - type - 18);
-        events.push_back(name);
-    }
-    return events;
-}
-
 TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
 {
     halvo::test::TempDir dir;
@@ -343,9 +300,7 @@ TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
     {
         tovi::tw::EventLogger log(false);
         ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
-        DamageLogApplication app(log);
-        tovi::tw::IGameApplication* previous = tovi::tw::getGameApplication();
-        tovi::tw::setGameApplication(&app);
+        halvo::test::EventLogApplication app(log);
         TWPlayer* alice = player("Alice", 255, 2);
         TWPlayer* bob = player("Bob", 254, 1);
         TWSoldier* soldier = mannedSoldier(bob, Vec3(320, 60, 300));
@@ -355,11 +310,10 @@ TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
         server->applyDamage(soldier, 100025.0f, -1, -1, -1, Vec3(), -1, false, true);
         server->setRoundState(2);
         server->scoreEvent(alice, STKill, bob, -1, 41);
-        tovi::tw::setGameApplication(previous);
         log.close();
         text = dir.readFile("ev.xml");
     }
-    EXPECT_EQ(loggedDamageEvents(text),
+    EXPECT_EQ(halvo::test::loggedEvents(text),
               std::vector<std::string>({"destroyVehicle", "scoreEvent Kill", "scoreEvent DeathNoMsg"}));
     EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
     EXPECT_NE(text.find(">(none)<"), std::string::npos);

@@ -22,6 +22,9 @@ for form in loose packed; do
         demo=$(new_demo_root) || exit 1
     fi
     folder="$demo/Levels/Demo/Pathfinding"
+    # Every start hosts Demo (a start moves the map list on to the next level).
+    printf 'game.addLevel Demo GPM_CQ Halvo\ngame.setCurrentLevel Demo GPM_CQ Halvo\n' \
+        >"$demo/mods/Halvo/Settings/maplist.con"
     log=$(mktemp "$e2e_temp/log.XXXXXX")
     out=$(run_start "$demo" "$log")
     check "$form: first start's console" "> AI.getNVehicles

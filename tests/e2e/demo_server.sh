@@ -85,7 +85,8 @@ gate() { # form, root, ending
     check "$form $ending: gravity" "-14.73" "$(answer "$root.out" Physics.gravity)"
     has_lines "$form $ending: debug log" "$log" "tryInitInput" "KeyboardDevice is initialized" \
         "Failed to create sound driver."
-    check "$form $ending: map list unchanged" "$maplist" "$(cat "$root/mods/Halvo/Settings/maplist.con")"
+    check "$form $ending: map list written back, the next level current" \
+        "${maplist/setCurrentLevel Demo/setCurrentLevel Ridge}" "$(cat "$root/mods/Halvo/Settings/maplist.con")"
     check "$form $ending: pid file" 1 "$(find "$root" -maxdepth 1 -name Halvo.pid | wc -l)"
     has_lines "$form $ending: map list read" "$root.out" "using gpm 'GPM_CQ' mod Halvo" \
         " from mods/Halvo/Settings/maplist.con"
@@ -130,6 +131,7 @@ SinglePlayer/Skirmish.con
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
+mods/Halvo/Levels/Ridge.rfa
 mods/Halvo/Objects.rfa
 mods/Halvo/Settings/AdminSettings.con
 mods/Halvo/Settings/Default.con

@@ -132,9 +132,14 @@ void NetworkManager::freeAll()
         delete descriptor;
 }
 
+int32_t NetworkManager::highestId() const
+{
+    return m_descriptors.empty() ? -1 : int32_t(m_descriptors.rbegin()->first);
+}
+
 int32_t NetworkManager::regressCurrentId()
 {
-    int32_t highest = m_descriptors.empty() ? -1 : int32_t(m_descriptors.rbegin()->first);
+    int32_t highest = highestId();
     m_currentId = uint16_t(std::max(highest + 1, c_lowestRegressedId));
     DebugMessage(DTWarning, c_source, __LINE__) << "Regressed NetworkManager currentId " << m_currentId;
     return highest;

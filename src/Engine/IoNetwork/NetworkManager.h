@@ -93,6 +93,9 @@ public:
     virtual void reset();
     // Moves the counter past the highest registered id (at least 512); that id, -1 when none.
     virtual int32_t regressCurrentId();
+    // The highest registered id, -1 when none: the status value a server's
+    // regression hands its clients, which a client in step holds too.
+    int32_t highestId() const;
     // Registers the player's networkable under 2n + 1; 0 when it has none or n does not fit.
     virtual uint16_t addPlayer(world::IPlayer* player);
     // Records the template for precaching and registers the object's hierarchy.

@@ -7,6 +7,7 @@ ITemplatePhysics* g_physics = nullptr;
 ArmorMaker g_armorMaker = nullptr;
 SoundScriptLoader g_soundScriptLoader = nullptr;
 SoundObjectMaker g_soundObjectMaker = nullptr;
+ToneBufferMaker g_toneBufferMaker = nullptr;
 } // namespace
 
 void setTemplatePhysics(ITemplatePhysics* physics) { g_physics = physics; }
@@ -17,5 +18,7 @@ void setSoundScriptLoader(SoundScriptLoader loader) { g_soundScriptLoader = load
 SoundScriptLoader getSoundScriptLoader() { return g_soundScriptLoader; }
 void setSoundObjectMaker(SoundObjectMaker maker) { g_soundObjectMaker = maker; }
 SoundObjectMaker getSoundObjectMaker() { return g_soundObjectMaker; }
+void setToneBufferMaker(ToneBufferMaker maker) { g_toneBufferMaker = maker; }
+ToneBufferMaker getToneBufferMaker() { return g_toneBufferMaker; }
 
 } // namespace tovi::kov2::world

@@ -12,6 +12,7 @@
  *     world::setTemplatePhysics(&s_physicsMakers);      // physics module
  *     world::setSoundScriptLoader(&loadSoundScript);    // sound engine
  *     world::setSoundObjectMaker(&createSoundObject);   // sound engine
+ *     world::setToneBufferMaker(&createTone);           // sound engine
  *
  * A missing maker answers as an empty pool does: the object goes without
  * that component or sound, and a sound script without a loader does not
@@ -127,6 +128,17 @@ public:
 // A new sound object; null when the sound pool yields none.
 using SoundObjectMaker = SoundObject* (*)();
 
+// A tone played once, from a wave file (a soldier's speech); owned by whoever made it.
+class ToneBuffer {
+public:
+    virtual ~ToneBuffer() = default;
+    // False when the wave does not load.
+    virtual bool loadWave(const std::string& name) = 0;
+};
+
+// A new empty tone; null without a sound driver.
+using ToneBufferMaker = ToneBuffer* (*)();
+
 void setTemplatePhysics(ITemplatePhysics* physics);
 ITemplatePhysics* getTemplatePhysics();
 void setArmorMaker(ArmorMaker maker);
@@ -135,5 +147,7 @@ void setSoundScriptLoader(SoundScriptLoader loader);
 SoundScriptLoader getSoundScriptLoader();
 void setSoundObjectMaker(SoundObjectMaker maker);
 SoundObjectMaker getSoundObjectMaker();
+void setToneBufferMaker(ToneBufferMaker maker);
+ToneBufferMaker getToneBufferMaker();
 
 } // namespace tovi::kov2::world

@@ -22,7 +22,7 @@
 namespace tovi::kov2::world {
 
 // At least the size the object classes had in the 32-bit design.
-constexpr uint32_t c_objectPoolElementSize = 1856;
+constexpr uint32_t c_objectPoolElementSize = 1920;
 constexpr uint32_t c_objectPoolBlockElements = 4096;
 constexpr uint32_t c_matrixPoolElementSize = sizeof(Mat4);
 constexpr uint32_t c_matrixPoolBlockElements = 4096;

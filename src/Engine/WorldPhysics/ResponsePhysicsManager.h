@@ -54,6 +54,9 @@ public:
     const ResponseList& pointList() const { return m_points; }
     // The program-wide id of the current pass.
     static int32_t getCheckId();
+    // The object's sweep against the objects near it, without the terrain
+    // and without handing the hit over (the sweep benchmark reads it).
+    void testAgainstObjects(IObject* object, float dt);
 
 protected:
     ~ResponsePhysicsManager() override = default;
@@ -67,7 +70,6 @@ private:
     // node is disabled (or, with skipResting, asleep).
     void testMoving(IResponsePhysics* response, float dt, bool skipResting);
     void singleObjectPass(float dt, IObject* object);
-    void testAgainstObjects(IObject* object, float dt);
     void testPointAgainstObjects(IObject* object, IResponsePhysics* response, uint32_t groups, float dt);
     void testBodyAgainstObjects(IObject* object, IResponsePhysics* response, uint32_t groups, float dt);
     // Appends the candidates near the object to the pass's candidate list.

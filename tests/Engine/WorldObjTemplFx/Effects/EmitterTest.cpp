@@ -150,9 +150,10 @@ TEST_F(EmitterTest, SpawnEffectsRunOnlyOnAServer)
     Emitter* e = emitter(lines, Vec3(5000.0f, 0.0f, 0.0f));
     EXPECT_TRUE(e->isRunning()) << "spawn effects count as near wherever they are";
     EXPECT_GT(e->getVisibleUntilFrame(), 0u);
-    // The server makes their objects; this one makes none.
+    // The server makes their objects, on all its clients.
     EffectTestWorld::tick(0.1f);
-    EXPECT_EQ(EffectTestWorld::count("Debris"), 0);
+    EXPECT_EQ(EffectTestWorld::count("Debris"), 1);
+    EXPECT_EQ(server->createdOnAllClients.size(), 1u);
 }
 
 TEST_F(EmitterTest, AnUpdateEndsHoweverHighTheRate)
