@@ -1066,7 +1066,6 @@ TEST_F(HandFireArmsTest, AVehicleProjectileMovesThePlayerOfTheWeaponsVehicleInto
     ASSERT_TRUE(soldier->addItem(w, 3));
     soldier->enableItemDirect(3);
     m_server->gameTime = 12.5;
-    m_server->makesObjects = true;
 
     loose->fire(pilot);
     EXPECT_TRUE(m_server->createdOnAllClients.empty());

@@ -93,7 +93,7 @@ public:
     void playerAmmunitionGrew(int32_t playerId) override { ammunitionGrew.push_back(playerId); }
     IObject* createObjectOnAllClients(IObjectTemplate* objectTemplate, const Vec3& position, const Vec3&) override
     {
-        IObject* object = makesObjects && objectTemplate != nullptr ? objectTemplate->createObject() : nullptr;
+        IObject* object = objectTemplate != nullptr ? objectTemplate->createObject() : nullptr;
         if (object == nullptr)
             return nullptr;
         object->setAbsolutePosition(position);
@@ -123,8 +123,6 @@ public:
     std::vector<RecordedDamage> damages;
     std::vector<IPlayer*> killedInVehicles;
     std::vector<int32_t> ammunitionGrew;
-    // Only then does createObjectOnAllClients make (and record) the object.
-    bool makesObjects = false;
     std::vector<IObject*> createdOnAllClients;
     std::vector<std::pair<IPlayer*, IObject*>> movedPlayers;
 
