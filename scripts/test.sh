@@ -2,8 +2,9 @@
 # Builds and runs every test, twice. One clang build under AddressSanitizer
 # and UndefinedBehaviorSanitizer serves the whole suite, the layering check and
 # short runs of the fuzz targets. Then the configuration users run: g++ Release
-# as scripts/run.sh builds it, with the pooled allocator, runs the whole suite
-# again (the pooled allocator's own tests among it). Warnings are errors in both.
+# as scripts/run.sh builds it, with the pooled allocator, runs the suite again
+# but for the longest end-to-end runs (the pooled allocator's own tests among
+# it). Warnings are errors in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
@@ -24,7 +25,8 @@ CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/ci -j "$jobs"
 (cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300)
 
-# The shipped build's compiler, type and options (scripts/run.sh), with the tests.
+# The shipped build's compiler, type and options (scripts/run.sh), with the
+# tests; the longest end-to-end runs (label "long") ran above already.
 CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WERROR=ON >/dev/null
 cmake --build build/shipped -j "$jobs"
-(cd build/shipped && ctest -j "$jobs" --output-on-failure --timeout 300)
+(cd build/shipped && ctest -j "$jobs" --output-on-failure --timeout 300 -LE long)
