@@ -768,8 +768,23 @@ def car_lines():
         "ObjectTemplate.create Spring DemoCarWheel",
         "ObjectTemplate.strength 40",
         "ObjectTemplate.damping 4",
+        # Crate-box wheels reaching half a unit below the body, which take
+        # the engine's drive where they touch the ground.
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.hasCollisionPhysics 1",
+        "ObjectTemplate.grip c_PGFEngineGrip",
         "ObjectTemplate.create Engine DemoCarEngine",
         "ObjectTemplate.setEngineType c_ETCar",
+        # About 8 units a second at full throttle: the plateau is 60 long.
+        "ObjectTemplate.differential 2",
+        # The throttle sets the lever's roll, back to idle when let go.
+        "ObjectTemplate.setInputToRoll c_PIThrottle",
+        "ObjectTemplate.setMinRotation 0/0/-1",
+        "ObjectTemplate.setMaxRotation 0/0/1",
+        "ObjectTemplate.setMaxSpeed 0/0/1",
+        "ObjectTemplate.setAcceleration 0/0/4",
+        "ObjectTemplate.setAutomaticReset 1",
     ]
     for wheel in wheels:
         out += ["ObjectTemplate.addTemplate DemoCarWheel", "ObjectTemplate.setPosition " + wheel]

@@ -20,6 +20,8 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/EntryPoint.h"
 #include "Engine/WorldObjTemplBase/TemplateLines.h"
+#include "Engine/WorldObjTemplVehicle/FloatingBundle.h"
+#include "Engine/WorldObject/ILodObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
@@ -483,7 +485,10 @@ PlayerControlObject* PlayerControlObject::rootPosition() { return asVehiclePosit
 
 void PlayerControlObject::markHumanOccupant(bool present)
 {
-    // The level-of-detail owner has no occupancy input yet; the sonar below is marked.
+    // A switched level of detail (an interior) shows while a human sits inside.
+    if (auto* holder = queryInterfaceAs<ILodObject>(findSwitchedLod(this)))
+        if (ILodSelector* selector = holder->getLodSelector())
+            selector->setCompareValue(present ? 1.0f : 0.0f);
     if (IObject* sonar = findChildByTemplateType(this, SonarObjectTemplate::c_classId, PlayerControlObjectTemplate::c_classId))
         sonar->setFlags(present ? uint32_t(OFInUpdateList) : 0u, present ? 0u : uint32_t(OFInUpdateList));
 }
@@ -496,6 +501,16 @@ void PlayerControlObject::setSpawnPointsActive(bool on)
     for (IObject* point : root->m_spawnPoints)
         if (auto* spawnPoint = static_cast<ISpawnPoint*>(point->queryInterface(ISpawnPoint::c_iid)))
             spawnPoint->setSpawnEnabled(on);
+}
+
+void PlayerControlObject::resetFloatingBundles()
+{
+    if (!pcoTemplate()->m_subPos || getGameServer() == nullptr)
+        return;
+    breadthFirst(getRootParent(this), [](IObject* object) {
+        if (auto* bundle = dynamic_cast<FloatingBundle*>(object))
+            bundle->resetDive();
+    });
 }
 
 void PlayerControlObject::enter(IPlayer* player, int32_t force)
@@ -633,6 +648,7 @@ void PlayerControlObject::exit(int32_t keepPlayer)
     m_occupied = keepPlayer != 0;
     m_soldier.reset();
     setSpawnPointsActive(true);
+    resetFloatingBundles();
     if (t.m_destroyOnExit && getGameServer() != nullptr)
         damageThroughServer(this, c_destroyingDamage);
 }
@@ -653,6 +669,7 @@ IObject* PlayerControlObject::releasePlayer()
         root->removeOccupant();
     m_occupied = false;
     setSpawnPointsActive(true);
+    resetFloatingBundles();
     // The soldier stays recorded: the caller decides what becomes of it.
     return m_soldier.get();
 }

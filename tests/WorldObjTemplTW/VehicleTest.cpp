@@ -15,6 +15,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ILodObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/WorldObjTemplVehicle/FloatingBundle.h"
 #include "Engine/Core/ClassManager.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -505,6 +506,71 @@ TEST_F(VehicleTest, TheWreckLevelFollowsTheArmorOfItsPosition)
     armor->setHitPoints(10.0f);
     EXPECT_FALSE(s->isDestroyed());
     EXPECT_EQ(s->getLodLevel(vehicle->getFirstChild()), 0);
+}
+
+// A switched level (the interior) shows while a human sits inside; an AI
+// driver leaves it as it is.
+TEST_F(VehicleTest, AHumanDriverSwitchesTheInteriorLevelAndAnAiDriverDoesNot)
+{
+    std::string selector = vehicleName("Switch");
+    halvo::test::runConsole("LodSelectorTemplate.create DistCompareSelector " + selector +
+                            "\nLodSelectorTemplate.addLodComparison 0.5");
+    std::string level = makeTemplate("Bundle", {});
+    std::string lod = makeTemplate("LodObject", {"ObjectTemplate.lodSelector " + selector,
+                                                 "ObjectTemplate.addTemplate " + level,
+                                                 "ObjectTemplate.addTemplate " + level});
+    std::string body = makeTemplate("Bundle", {"ObjectTemplate.addTemplate " + lod});
+    PlayerControlObject* vehicle = pco(place(vehicleWith({{body, Vec3()}}), Vec3(70, 10, 70)));
+    ASSERT_NE(vehicle, nullptr);
+    IObject* interior = vehicle->getFirstChild()->getFirstChild();
+    auto* holder = queryInterfaceAs<ILodObject>(interior);
+    ASSERT_NE(holder, nullptr);
+    ILodSelector* s = holder->getLodSelector();
+    ASSERT_NE(s, nullptr);
+    for (bool ai : {false, true}) {
+        TWSoldier* soldier = createSoldier(Vec3(72, 10, 70));
+        TWPlayer* driver = vehiclePlayer(1);
+        if (ai)
+            driver->setFlags(c_playerIsAi);
+        soldier->enter(driver, 0);
+        vehicle->enter(driver, 0);
+        ASSERT_TRUE(vehicle->isOccupied());
+        EXPECT_EQ(s->getLodLevel(interior), ai ? 0 : 1) << ai;
+        vehicle->exit(0);
+        EXPECT_EQ(s->getLodLevel(interior), 0) << ai;
+        EXPECT_FLOAT_EQ(s->getCompareValue(), 0.0f);
+        soldier->exit(0);
+    }
+}
+
+// A crew leaving a submarine's position leaves no dive set on its floats; a
+// position that is no submarine's keeps it.
+TEST_F(VehicleTest, LeavingASubmarinePositionLevelsItsFloats)
+{
+    std::string ballast = makeTemplate("FloatingBundle", {"ObjectTemplate.setMinRotation 0/-30/0", "ObjectTemplate.setMaxRotation 0/30/0"});
+    for (bool sub : {true, false}) {
+        std::string root = vehicleWith({{ballast, Vec3(0, -1, 0)}},
+                                       {"ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.mass 1",
+                                        sub ? "ObjectTemplate.subPos 1" : "rem"});
+        PlayerControlObject* vehicle = pco(place(root, Vec3(sub ? 80.0f : 90.0f, 10, 80)));
+        ASSERT_NE(vehicle, nullptr);
+        auto* bundle = dynamic_cast<FloatingBundle*>(vehicle->getFirstChild());
+        ASSERT_NE(bundle, nullptr);
+        auto* node = dynamic_cast<PhysicsFloatingBundle*>(physicsNodeOf(bundle));
+        ASSERT_NE(node, nullptr);
+        TWSoldier* soldier = createSoldier(Vec3(sub ? 82.0f : 92.0f, 10, 80));
+        TWPlayer* driver = vehiclePlayer(1);
+        soldier->enter(driver, 0);
+        vehicle->enter(driver, 0);
+        bundle->rotationState().rotation.y = -20.0f;
+        bundle->updateInGroup(0.0f, 0);
+        EXPECT_FLOAT_EQ(node->m_dive, 20.0f);
+        vehicle->exit(0);
+        EXPECT_FLOAT_EQ(bundle->getRotation().y, sub ? 0.0f : -20.0f);
+        EXPECT_FLOAT_EQ(bundle->getDive(), sub ? 0.0f : 20.0f);
+        EXPECT_FLOAT_EQ(node->m_dive, sub ? 0.0f : 20.0f);
+        soldier->exit(0);
+    }
 }
 
 // ---- area objects ----

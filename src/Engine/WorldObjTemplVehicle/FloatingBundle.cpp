@@ -81,6 +81,14 @@ void FloatingBundle::updateInGroup(float dt, uint32_t)
     node->m_dive = m_dive;
 }
 
+void FloatingBundle::resetDive()
+{
+    m_state.rotation.y = 0.0f;
+    m_dive = 0.0f;
+    if (auto* node = dynamic_cast<PhysicsFloatingBundle*>(physicsNodeOf(this)))
+        node->m_dive = 0.0f;
+}
+
 void FloatingBundle::handleEvent(int32_t type, const void*)
 {
     auto* node = dynamic_cast<PhysicsFloatingBundle*>(physicsNodeOf(this));

@@ -83,6 +83,9 @@ public:
     void handleEvent(int32_t type, const void* data) override;
 
     float getDive() const { return m_dive; }
+    // Lever, dive and the node's dive back to the surface setting (a crew that
+    // leaves a submarine leaves no dive behind).
+    void resetDive();
 
 protected:
     ~FloatingBundle() override = default;

@@ -114,6 +114,11 @@ geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder)
     return static_cast<geom::IGeometryInstance*>(findGeometryAs(object, c_iidGeometry, holder));
 }
 
+IObject* findSwitchedLod(IObject* object)
+{
+    return object != nullptr ? searchSwitchedLod(object->getFirstChild()) : nullptr;
+}
+
 IBase* findPortalMesh(IObject* object) { return findGeometryAs(object, c_iidPortalMesh, nullptr); }
 
 geom::ICollisionLods* findGeometryInstance(IObject* object, IObject** holder)

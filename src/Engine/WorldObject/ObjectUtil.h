@@ -47,6 +47,10 @@ bool object_setGeometry(IObject* object, const std::string& name);
 // when the object's first child is a level-of-detail holder. holder, when
 // given, receives the object only when its own geometry is returned.
 geom::IGeometryInstance* findObjectGeometry(IObject* object, IObject** holder = nullptr);
+// The first level-of-detail holder below the object whose selector is a
+// switch (DistCompareLodSelector), depth first, not entering a player control
+// object: the vehicle part whose level follows the occupancy. Null when none.
+IObject* findSwitchedLod(IObject* object);
 // The portal mesh (IPortalManager.h) of that geometry, or null.
 IBase* findPortalMesh(IObject* object);
 // The same for the geometry's collision levels of detail.

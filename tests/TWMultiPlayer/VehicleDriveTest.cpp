@@ -1,0 +1,123 @@
+// Driving the demo car on the hosted demo level with a fake clock: a player
+// spawned into DemoCar1 holds the throttle, then leaves with the use key.
+#include <gtest/gtest.h>
+
+#include "support/DemoLevel.h"
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Io/Input.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
+
+using namespace tovi::kov2;
+using tovi::tw::GameServer;
+using tovi::tw::TWPlayer;
+
+namespace {
+
+constexpr float c_driveTick = 1.0f / 30.0f;
+
+class VehicleDriveTest : public ::testing::Test {
+protected:
+    VehicleDriveTest()
+    {
+        if (!m_demo.ok() || !m_demo.host())
+            return;
+        if (world::scoreManager == nullptr) {
+            world::scoreManager = static_cast<world::IScoreManager*>(
+                classManager->createInstance(world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
+            m_ownScores = true;
+        }
+        if (world::scoreManager != nullptr)
+            world::scoreManager->resetRound();
+        m_server = m_demo.server();
+        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
+        m_server->setMaxNrOfPlayers(16);
+        m_server->round().spawnWaves = false;
+        m_server->round().spawnDelay = 0.0f;
+    }
+    ~VehicleDriveTest() override
+    {
+        if (m_ownScores) {
+            world::scoreManager->release();
+            world::scoreManager = nullptr;
+        }
+        if (m_server == nullptr)
+            return;
+        const world::PlayerList players = world::playerManager->getPlayers();
+        for (world::IPlayer* p : players)
+            m_server->destroyPlayer(p);
+    }
+    void play(int ticks, const io::PlayerInput* input = nullptr, int32_t playerId = -1)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            if (input != nullptr)
+                m_server->addPlayerInput(playerId, *input);
+            m_server->update(1, c_driveTick);
+        }
+    }
+
+    halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
+    bool m_ownScores = false;
+    GameServer* m_server = nullptr;
+};
+
+} // namespace
+
+// Carl spawns at group 5, whose point puts him straight into DemoCar1; a
+// second of full throttle drives the car forward on its wheels, and the use
+// key sets him down at the car's exit location with the car's speed scaled.
+TEST_F(VehicleDriveTest, CarlDrivesDemoCar1ForwardAndLeavesAtItsExitLocation)
+{
+    ASSERT_NE(m_server, nullptr);
+    play(1);
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+    ASSERT_NE(carl, nullptr);
+    carl->setSpawnGroup(5);
+    carl->setKit(1);
+    for (int i = 0; i < 3 && !carl->isAlive(); ++i)
+        play(1);
+    ASSERT_TRUE(carl->isAlive());
+    world::IObject* car = carl->getVehicle();
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->getName(), "DemoCar1");
+    auto* position = dynamic_cast<world::PlayerControlObject*>(car);
+    ASSERT_NE(position, nullptr);
+
+    const Mat4 start = car->getAbsoluteMatrix();
+    io::PlayerInput throttle;
+    throttle.setInputBit(io::PIThrottle, true);
+    throttle.setInput(io::PIThrottle, 1.0f);
+    play(60, &throttle, carl->getId());
+    const Mat4 driven = car->getAbsoluteMatrix();
+    const Vec3 moved = driven.getTranslation() - start.getTranslation();
+    EXPECT_GE(dot(moved, start.getRow(2)), 3.0f) << moved.x << "/" << moved.y << "/" << moved.z;
+    EXPECT_GT(driven.getRow(1).y, 0.9f) << "upright";
+
+    world::IObject* soldier = position->getSoldier();
+    ASSERT_NE(soldier, nullptr);
+    world::IPhysicsNode* carNode = world::physicsNodeOf(car);
+    ASSERT_NE(carNode, nullptr);
+    io::PlayerInput use;
+    use.setInputBit(io::PIUse, true);
+    use.setInput(io::PIUse, 1.0f);
+    position->pcoTemplate()->m_exitSpeedMod = 0.5f;
+    // The key as the tick hands it over, with nothing moving after it.
+    m_server->handleVehicleKeys(carl, use);
+    ASSERT_EQ(carl->getVehicle(), soldier);
+    const auto& t = *position->pcoTemplate();
+    Mat4 expected;
+    expected.setProduct(t.exitMatrix(t.m_exitPosition), car->getAbsoluteMatrix());
+    EXPECT_LT(soldier->getAbsolutePosition().distance(expected.getTranslation()), 1e-3f);
+    world::IPhysicsNode* soldierNode = world::physicsNodeOf(soldier);
+    ASSERT_NE(soldierNode, nullptr);
+    EXPECT_LT(soldierNode->getVelocity().distance(carNode->getVelocity() * 0.5f), 1e-3f);
+    EXPECT_GT(carNode->getVelocity().length(), 1.0f);
+}
