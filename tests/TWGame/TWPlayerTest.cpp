@@ -373,6 +373,10 @@ TEST(TWPlayer, StatisticsCountRoundAndTotal)
     player->addBulletFired(12);
     player->addVehicleDestroyed(3);
     player->counters().kills = 6;
+    player->addWeaponKill(-1);
+    player->game().shotsByWeapon[9] = UINT16_MAX;
+    player->addWeaponShot(9);
+    EXPECT_EQ(player->game().shotsByWeapon.at(9), UINT16_MAX) << "a full count stays full";
     EXPECT_EQ(player->roundCounters().bulletsFired.at(12), 2);
     EXPECT_EQ(player->totalCounters().bulletsFired.at(12), 2);
     player->resetStatistics();
@@ -381,6 +385,8 @@ TEST(TWPlayer, StatisticsCountRoundAndTotal)
     EXPECT_EQ(player->totalCounters().bulletsFired.at(12), 2);
     EXPECT_EQ(player->totalCounters().vehiclesDestroyed.at(3), 1);
     EXPECT_EQ(player->counters().kills, 0);
+    EXPECT_TRUE(player->game().killsByWeapon.empty());
+    EXPECT_TRUE(player->game().shotsByWeapon.empty());
 }
 
 // Players in the engine's player manager.
