@@ -527,9 +527,14 @@ def settings_files():
             "game.serverGameStartDelay 0",
             "game.serverSpawnDelay 0"),
     }
-    for name in ("Default.con", "Profile.con", "VideoDefault.con", "AdminSettings.con",
-                 "banlist.con"):
+    for name in ("Profile.con", "VideoDefault.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
+    # The player's controls, read at every start (a restarted client skips
+    # the start-up script): W and S drive, LeftCtrl fires.
+    files[MOD + "Settings/Default.con"] = lines(
+        "ControlMap.create defaultPlayerInputControlMap",
+        "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
+        "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold")
     # Players spawn as soon as their spawn delay has passed, not with waves;
     # a round over moves on after three seconds.
     files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0", "game.timeBeforeRestartMap 3")
@@ -590,10 +595,7 @@ def content_files():
             "MaterialManager.attGroup 2",
             "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
-        "Common/Startup.con": lines(
-            "ControlMap.create defaultPlayerInputControlMap",
-            "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
-            "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold"),
+        "Common/Startup.con": b"",
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),

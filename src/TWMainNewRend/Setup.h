@@ -419,7 +419,9 @@ public:
     // argument vector (returns only when the restart is refused).
     void restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password);
     static constexpr const char* c_joinPasswordVariable = "HALVO_JOIN_PASSWORD";
-    // A join password a restart handed over; taken once, at start.
+    // The reconnect password of a client that restarts to join a restarted server.
+    static constexpr const char* c_reconnectPasswordVariable = "HALVO_RECONNECT_PASSWORD";
+    // The join and reconnect passwords a restart handed over; taken once, at start.
     void takeHandedOverPassword();
     // startGame's part between the loading state and the lighting refresh.
     void hostGame(const GameStartArguments& arguments);
@@ -679,6 +681,9 @@ private:
     bool m_headlessClient = false;
     // The join the command line asked for, carried out before the first frame.
     void runPendingJoin();
+    // A headless client joins a restarted server again when its client asks
+    // (what the loading menu does in a menu build).
+    void joinAgainWhenAsked();
     bool m_joinPending = false;
     void sleepUntilNextSample();
     bool startDedicatedServer();

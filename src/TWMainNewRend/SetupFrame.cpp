@@ -104,6 +104,8 @@ bool Setup::runFrameBody()
             game->update(m_sampleCount, m_tickLength);
         if (m_sampleCount > 0)
             g_lastGameUpdateTime = float(m_pacer.now() - before);
+        if (m_headlessClient)
+            joinAgainWhenAsked();
     }
 
     if (m_rendering) {

@@ -411,6 +411,26 @@ bool Setup::reconnect(const std::string& password)
     return false;
 }
 
+void Setup::joinAgainWhenAsked()
+{
+    auto* client = dynamic_cast<GameClient*>(m_game);
+    if (client == nullptr || client->views().joinsAgain.empty())
+        return;
+    const std::string address = client->views().joinsAgain.back();
+    client->views().joinsAgain.clear();
+    // A fresh process joins the restarted server, as the server itself
+    // restarted: nothing of the old game stays behind. The reconnect
+    // password the server sent goes over in the environment, never on the
+    // command line.
+    const std::string password = client->getReconnectPassword();
+    if (!password.empty() && !platform::setEnvironmentValue(c_reconnectPasswordVariable, password)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
+        return;
+    }
+    const std::string mod = client->getNextMod().empty() ? m_currentModName : client->getNextMod();
+    restartIntoMod(mod, "+joinServer " + address + " +playerName " + m_reconnectName, m_start.joinPassword);
+}
+
 bool Setup::createLocalPlayer(const std::string& name, int team, const std::string& controlMap)
 {
     // The player's render view comes with the renderer's views.

@@ -204,6 +204,9 @@ void Setup::takeHandedOverPassword()
     const std::string password = platform::takeEnvironmentValue(c_joinPasswordVariable);
     if (!password.empty() && m_start.joinPassword.empty())
         m_start.joinPassword = password;
+    const std::string reconnect = platform::takeEnvironmentValue(c_reconnectPasswordVariable);
+    if (!reconnect.empty() && m_reconnectPassword.empty())
+        m_reconnectPassword = reconnect;
 }
 
 void Setup::serviceWindow()

@@ -386,13 +386,31 @@ uint16_t GameClient::networkIdOf(IObject* object)
     return part != nullptr ? part->getNetworkId() : 0;
 }
 
+namespace {
+
+// The object's children go with it (a soldier's kit and its weapons): the
+// network ids of their own networkables are given up too, so no table
+// keeps a networkable that the removal frees.
+void forgetNetworkIdsBelow(world::IObject* object)
+{
+    for (world::IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        if (world::Networkable* networkable = world::networkableOf(child);
+            networkable != nullptr && networkable->getNetworkId() != 0 &&
+            io::networkManager->getObject(uint16_t(networkable->getNetworkId())) == child)
+            io::networkManager->removeObject(uint16_t(networkable->getNetworkId()));
+        forgetNetworkIdsBelow(child);
+    }
+}
+
+} // namespace
+
 bool GameClient::destroyNetworkObject(uint16_t networkId)
 {
     IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
     if (object == nullptr)
         return false;
-    if (io::networkManager != nullptr)
-        io::networkManager->removeObject(networkId);
+    io::networkManager->removeObject(networkId);
+    forgetNetworkIdsBelow(object);
     if (world::objectManager != nullptr)
         world::objectManager->addToRemovalList(object);
     return true;

@@ -1203,6 +1203,35 @@ TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
     m_server->destroyObject(vehicle);
 }
 
+// A destroyed network object takes its children along: their own network
+// ids go with it, so no descriptor keeps a networkable the removal frees
+// (the prediction pass read such a one after a round's end).
+TEST_F(GameClientTest, ADestroyedObjectsChildrenGiveUpTheirNetworkIds)
+{
+    std::string result;
+    mainConsole->execute("ObjectTemplate.create Bundle GateTestParent\n"
+                         "ObjectTemplate.networkableInfo ClientTestCamera\n",
+                         result, EFNone);
+    world::IObjectTemplate* bundle = world::objectTemplateManager->getTemplateByName("GateTestParent");
+    ASSERT_NE(bundle, nullptr);
+    GECreateObject parentMade(uint32_t(bundle->getId()), 900, false, Vec3(), Vec3());
+    m_client->handleGameEvent(&parentMade);
+    GECreateObject childMade(uint32_t(bundle->getId()), 901, false, Vec3(), Vec3());
+    m_client->handleGameEvent(&childMade);
+    world::IObject* parent = networkManager->getObject(900);
+    world::IObject* child = networkManager->getObject(901);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    parent->addChild(child);
+    ASSERT_EQ(child->getParent(), parent);
+
+    GEDestroyObject gone(900);
+    m_client->handleGameEvent(&gone);
+    EXPECT_EQ(networkManager->getDescriptor(900), nullptr);
+    EXPECT_EQ(networkManager->getDescriptor(901), nullptr) << "the child's id goes with its parent";
+    world::objectManager->processRemovalList();
+}
+
 // The server's status value comes with the restart of ghosting: a client
 // whose own value differs reports it.
 TEST_F(GameClientTest, GhostingWithAnotherStatusValueIsReported)

@@ -974,6 +974,35 @@ TEST_F(HandFireArmsTest, TheActiveWeaponSlowsTheZoomedLookAndPushesItAlongTheRec
     soldier->removeItemObject(scoped);
 }
 
+// Fire reaches the soldier's animations only while the weapon can fire on
+// its own: held fire straightens his twist, unless the weapon is reloading.
+TEST_F(HandFireArmsTest, FireReachesTheSoldierOnlyWhileTheWeaponCanFire)
+{
+    HandFireArms* w = hand(handTemplate("Gated", {"ObjectTemplate.itemIndex 3"}));
+    TWSoldier* soldier = createSoldier();
+    ASSERT_TRUE(soldier->addItem(w, 3));
+    soldier->enableItemDirect(3);
+    auto step = [&](float lookX, bool fire) {
+        io::PlayerInput input;
+        input.setInputBit(uint32_t(io::PIMouseLookX), true);
+        input.setInput(io::PIMouseLookX, lookX);
+        input.setInputBit(uint32_t(io::PIFire), fire);
+        input.setInput(io::PIFire, fire ? 1.0f : 0.0f);
+        soldier->handlePlayerInput(nullptr, &input, c_gunTick);
+    };
+    step(0.1f, false);
+    ASSERT_NEAR(soldier->getHorizontalTwist(), -0.2f, 1e-5f);
+    step(0.0f, true);
+    EXPECT_FLOAT_EQ(soldier->getHorizontalTwist(), 0.0f) << "a ready weapon takes the fire";
+    step(0.1f, false);
+    w->getMagazines().front() = 5;
+    w->startReload();
+    ASSERT_GT(w->getReloadTimer(), 0.0f);
+    step(0.0f, true);
+    EXPECT_NEAR(soldier->getHorizontalTwist(), -0.2f, 1e-5f) << "a reloading weapon drops the fire";
+    soldier->removeItemObject(w);
+}
+
 // The short curve starts at 8 for a weapon that does not go back.
 TEST_F(HandFireArmsTest, AWeaponThatDoesNotGoBackKicksAlongTheShortCurve)
 {

@@ -1,0 +1,276 @@
+// The wire clients of bench/multiplayer_load.sh: K game-protocol clients
+// over real UDP on 127.0.0.1, polled from one thread (transport threads
+// off), join a running server as Load0, Load1, ..., ask for a LAN
+// connection (CTLanT1), choose team 1 or 2 by turns, ask to spawn in group
+// 3 or 4 with kit 1, then for the given number of ticks send 30 actions a
+// second walking in circles and a chat line every 20 s. Prints one line of
+// figures for the script:
+//
+//     bench_multiplayer_load <port> <K> <ticks> <server pid>
+//     joined=<n> spawned=<n> bytes=<payload bytes received by all in the
+//     measured ticks> seconds=<wall time of the measured ticks>
+//     cpu=<server's user + system seconds in them> events=<events
+//     received> lost=<clients that lost their connection>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/Io/BitStream.h"
+#include "Engine/Io/Input.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetwork/SocketLayer.h"
+#include "Engine/IoNetworkProtocolNew/INetServer.h"
+#include "Engine/IoNetworkProtocolNew/NetClient.h"
+#include "TWGame/GameEnums.h"
+#include "TWGame/PlayerAction.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/PlayerActionManager.h"
+#include "TWMultiPlayer/StringManager.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::io;
+using namespace tovi::tw;
+
+namespace {
+
+constexpr double c_tick = 1.0 / 30.0;
+constexpr double c_chatInterval = 20.0;
+
+class LoadClient {
+public:
+    ~LoadClient()
+    {
+        connection.setPlayer(nullptr);
+        m_player->release();
+        if (m_net != nullptr) {
+            m_net->close();
+            m_net->release();
+        }
+    }
+
+    bool connect(int32_t port)
+    {
+        m_net = new NetClient();
+        m_net->setGameVersion(1600);
+        if (m_net->init(false) != PROk)
+            return false;
+        ProtocolResult result = PRConnecting;
+        for (int i = 0; i < 500 && result == PRConnecting; ++i) {
+            result = m_net->connect("127.0.0.1", port, false, "", 30000, "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        connection.setConnection(m_net->getConnectionId());
+        return result == PROk;
+    }
+
+    void send(const GameEvent& event) { connection.getGameEventManager()->sendEvent(&event); }
+
+    // Sends what the connection has (an empty packet carries the
+    // acknowledgements), then reads what arrived.
+    void pump()
+    {
+        if (m_net == nullptr || closedWith != 0)
+            return;
+        static const uint8_t empty[1] = {0};
+        if (connection.transmit() && connection.getOutStream().getSizeInBytes() > 0)
+            m_net->sendBitStream(connection.getOutStream(), 0);
+        else
+            m_net->send(empty, 1, 0);
+        m_net->flush();
+        while (m_net->processIncoming() != PRNoPacket) {
+        }
+        std::vector<uint8_t> buffer(m_net->getMaxPacketSize());
+        uint32_t length = 0;
+        for (ProtocolResult r; (r = m_net->receive(buffer.data(), length)) != PRNoPacket;) {
+            if (r != PROk) {
+                closedWith = r;
+                return;
+            }
+            bytes += length;
+            take(buffer.data(), length);
+        }
+        uint8_t delivered = 0;
+        while (m_net->getPacketStatus(delivered))
+            connection.handlePacketStatus(delivered);
+    }
+
+    // One walking action: full throttle, turning.
+    void act()
+    {
+        PlayerInput input;
+        input.setInputBit(PIThrottle, true);
+        input.setInput(PIThrottle, 1.0f);
+        input.setInputBit(PIYaw, true);
+        input.setInput(PIYaw, 0.5f);
+        connection.getPlayerActionManager()->addAction(ActionEntry{PlayerAction::fromInput(input), m_sequence++});
+    }
+
+    ClientConnection connection{CSClient};
+    int32_t closedWith = 0;
+    int32_t playerId = -1;
+    uint64_t bytes = 0;
+    uint64_t events = 0;
+    bool spawned = false;
+
+private:
+    void take(const uint8_t* data, uint32_t length)
+    {
+        BitStream& in = connection.getInStream();
+        in.reset();
+        if (!in.setData(data, length))
+            return;
+        in.seek(0);
+        in.setMode(BitStream::c_modeRead);
+        if (!connection.receive() || !connection.readParts())
+            return;
+        while (GameEvent* event = connection.getGameEventManager()->nextReceivedEvent()) {
+            ++events;
+            if (event->getType() == GameEventType::GECreatePlayer) {
+                auto* created = static_cast<GECreatePlayer*>(event);
+                // Its own player writes the action part from now on: the
+                // server reads actions only for a connection with a player.
+                if (!created->remote) {
+                    playerId = created->playerId;
+                    connection.setPlayer(m_player);
+                }
+            }
+            delete event;
+        }
+    }
+
+    TWPlayer* m_player = new TWPlayer();
+    NetClient* m_net = nullptr;
+    int32_t m_sequence = 0;
+};
+
+// User plus system time of a process in seconds (/proc/<pid>/stat fields 14 and 15).
+double cpuSeconds(const std::string& pid)
+{
+    std::FILE* file = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+    if (file == nullptr)
+        return -1.0;
+    char line[1024] = {};
+    const size_t got = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    // The name in parentheses may hold blanks: fields count from its end.
+    const char* rest = std::strrchr(line, ')');
+    if (got == 0 || rest == nullptr)
+        return -1.0;
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+        return -1.0;
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Frames of every client at 30 a second for the given seconds; each frame
+// calls the step first.
+template <class Step>
+void frames(std::vector<std::unique_ptr<LoadClient>>& clients, double seconds, Step step)
+{
+    const double start = now();
+    for (int64_t frame = 0;; ++frame) {
+        const double due = start + double(frame) * c_tick;
+        if (due - start >= seconds)
+            return;
+        const double wait = due - now();
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        step(frame);
+        for (auto& client : clients)
+            client->pump();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <port> <clients> <ticks> <server pid>\n", argv[0]);
+        return 2;
+    }
+    const int32_t port = std::atoi(argv[1]);
+    const int32_t count = std::atoi(argv[2]);
+    const int32_t ticks = std::atoi(argv[3]);
+    registerGameEventTypes();
+    initTime();
+    setTransportThreadsEnabled(false);
+    if (socketLayer == nullptr)
+        createSocketLayer();
+
+    std::vector<std::unique_ptr<LoadClient>> clients;
+    for (int32_t i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<LoadClient>());
+        if (!clients.back()->connect(port)) {
+            std::fprintf(stderr, "client %d: no connection\n", int(i));
+            return 1;
+        }
+        LoadClient& client = *clients.back();
+        client.send(GEConnectionType(CTLanT1));
+        client.send(GEAckEvent(0));
+        GECreatePlayer request;
+        request.setName("Load" + std::to_string(i));
+        request.team = uint32_t(1 + i % 2);
+        client.send(request);
+        client.send(GEDatabaseCompleteAck());
+        // A few frames each, so the server takes the joins one by one.
+        frames(clients, 0.2, [](int64_t) {});
+    }
+    // Every player known: teams, then spawn requests.
+    frames(clients, 5.0, [&](int64_t) {
+        for (size_t i = 0; i < clients.size(); ++i) {
+            LoadClient& client = *clients[i];
+            if (client.playerId < 0 || client.spawned)
+                continue;
+            const uint8_t team = uint8_t(1 + i % 2);
+            client.send(GESetTeam(team, uint8_t(client.playerId)));
+            client.send(GESpawnRequest(uint8_t(2 + team), 1));
+            client.spawned = true;
+        }
+    });
+    int32_t joined = 0, spawned = 0;
+    for (auto& client : clients) {
+        joined += client->playerId >= 0;
+        spawned += client->spawned;
+        client->bytes = 0;
+    }
+    const std::string server = argv[4];
+    const double cpuStart = cpuSeconds(server);
+    const double start = now();
+    frames(clients, double(ticks) * c_tick, [&](int64_t frame) {
+        for (auto& client : clients) {
+            client->act();
+            if (frame % int64_t(c_chatInterval * 30.0) == 0)
+                client->connection.getStringManager().queueChat("walking", true);
+        }
+    });
+    const double seconds = now() - start;
+    const double cpu = cpuSeconds(server) - cpuStart;
+    uint64_t bytes = 0, events = 0;
+    int32_t lost = 0;
+    for (auto& client : clients) {
+        bytes += client->bytes;
+        events += client->events;
+        lost += client->closedWith != 0;
+    }
+    std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d\n", int(joined),
+                int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu,
+                static_cast<unsigned long long>(events), int(lost));
+    return 0;
+}

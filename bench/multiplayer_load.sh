@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The dedicated server under load: pinned to one core, on a bench level made
+# from the demo (32 spawn points a team on the plateau, 64 players, no
+# control point that bleeds, so the round never ends), K = 0, 32 and 64 wire
+# clients (bench_multiplayer_load: real UDP on 127.0.0.1, transport threads
+# off) join as LAN clients, choose teams, spawn and walk in circles with 30
+# actions a second and a chat line every 20 s for 1,800 ticks. Per K: the
+# server's CPU time per tick (utime + stime of /proc/<pid>/stat over the
+# measured ticks) over the 33.3 ms budget, beside K = 0; the payload bytes
+# per client per second over the LAN type's 20 x 640 = 12,800; and at 32
+# clients with a bandwidth choke limit of 200,000 the sum over 200,000.
+# Goals: CPU at most 0.25 at 32 and 0.5 at 64, bandwidth ratios at most 1.
+#
+#     bash bench/multiplayer_load.sh [build folder] [ticks]
+#
+# The build folder (default build/bench, -DHALVO_BENCH=ON) holds src/Halvo
+# and bench/bench_multiplayer_load. Not run by CI.
+set -u
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build/bench}")
+ticks=${2:-1800}
+halvo=$build/src/Halvo
+driver=$build/bench/bench_multiplayer_load
+for program in "$halvo" "$driver"; do
+    [ -x "$program" ] || { echo "missing $program (build with -DHALVO_BENCH=ON)" >&2; exit 1; }
+done
+work=$(mktemp -d /tmp/halvo-mpload.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+free_ports() {
+    python3 -c 'import socket
+sockets = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2)]
+for s in sockets:
+    s.bind(("127.0.0.1", 0))
+print(*[s.getsockname()[1] for s in sockets])'
+}
+
+# The bench level: the demo with 32 spawn points in each of groups 3 and 4
+# and without DemoPoint.
+bench_root() {
+    local root=$1 level
+    python3 scripts/make_demo.py "$root" >/dev/null || return 1
+    for level in "$root"/Levels/*/gametypes/conquest.con; do
+        sed -i '/^Object.create DemoPoint$/,+1d' "$level"
+        python3 - >>"$level" <<'EOF'
+for group, team, z0 in ((3, 1, 82), (4, 2, 126)):
+    print("SpawnPointManager.group %d" % group)
+    print("SpawnPointManager.groupTeam %d" % team)
+    for i in range(32):
+        if i == 0:
+            continue  # the demo's own
+        print("Object.create SP%d" % group)
+        print("Object.absolutePosition %d/30/%d" % (84 + 7 * (i % 8), z0 + 4 * (i // 8)))
+EOF
+    done
+}
+
+# run <K> [choke limit]: one server, K clients; prints the driver's line.
+run() {
+    local clients=$1 choke=${2:-} root port query pid line i
+    root=$(mktemp -d "$work/root.XXXXXX")
+    bench_root "$root" || return 1
+    read -r port query < <(free_ports)
+    {
+        printf 'game.serverMaxPlayers 64\ngame.serverPort %s\ngame.gameSpyLANPort %s\n' "$port" "$query"
+        [ -n "$choke" ] && printf 'game.serverBandwidthChokeLimit %s\n' "$choke"
+    } >>"$root/mods/Halvo/Settings/ServerSettings.con"
+    mkfifo "$root/console"
+    (cd "$root" && XDG_DATA_HOME=$root/data exec taskset -c 0 "$halvo" +dedicated 1 <"$root/console" \
+        >"$root/server.out" 2>"$root/server.err") &
+    pid=$!
+    exec 3>"$root/console"
+    for ((i = 0; i < 1200; i++)); do
+        grep -q "Server is up and running" "$root/server.err" && break
+        sleep 0.05
+    done
+    line=$("$driver" "$port" "$clients" "$ticks" "$pid" 2>"$root/driver.err" | tail -n 1)
+    printf 'quit\n' >&3
+    exec 3>&-
+    wait "$pid"
+    printf '%s\n' "$line"
+}
+
+field() { sed -n "s/.*\\b$1=\\([0-9.]*\\).*/\\1/p" <<<"$2"; }
+
+declare -A result
+for clients in 0 32 64; do
+    result[$clients]=$(run "$clients")
+    echo "K=$clients: ${result[$clients]}"
+done
+result[choke]=$(run 32 200000)
+echo "K=32, choke 200000: ${result[choke]}"
+
+python3 - "$ticks" "${result[0]}" "${result[32]}" "${result[64]}" "${result[choke]}" <<'EOF'
+import re, sys
+ticks = int(sys.argv[1])
+def parse(line):
+    return {k: float(v) for k, v in re.findall(r"(\w+)=([0-9.]+)", line)}
+idle, k32, k64, choke = (parse(line) for line in sys.argv[2:])
+budget = 1.0 / 30.0
+def cpu(r):
+    return r["cpu"] / ticks
+for k, r in ((0, idle), (32, k32), (64, k64)):
+    print("K=%d: %.2f ms a tick, ratio %.3f (goal %s); joined %d, spawned %d, lost %d"
+          % (k, cpu(r) * 1000, cpu(r) / budget, {0: "-", 32: "<= 0.25", 64: "<= 0.5"}[k],
+             r["joined"], r["spawned"], r["lost"]))
+    if k:
+        per = r["bytes"] / k / r["seconds"]
+        print("      %.0f payload bytes per client per second, ratio %.3f (goal <= 1.0)" % (per, per / 12800))
+total = choke["bytes"] / choke["seconds"]
+print("K=32 with choke limit 200000: %.0f bytes per second in all, ratio %.3f (goal <= 1.0)" % (total, total / 200000))
+EOF
