@@ -66,6 +66,14 @@ bool sameTeamAsLocalPlayer(int32_t team)
 
 void increment(TemplateCountMap& map, int32_t templateId) { ++map[templateId]; }
 
+// A 16-bit count stops at its top rather than wrapping to none.
+void countUpTo16Bits(TemplateCountMap& map, int32_t templateId)
+{
+    uint16_t& count = map[templateId];
+    if (count < UINT16_MAX)
+        ++count;
+}
+
 // The eight byte-sized counters in wire order; their mask bits run up from SBDeaths.
 template <class Counters>
 auto byteCounters(Counters& c)
@@ -344,10 +352,17 @@ void TWPlayer::addBulletGivingDamage(int32_t templateId)
     increment(m_total.bulletsGivingDamage, templateId);
 }
 
+void TWPlayer::addWeaponKill(int32_t weapon) { countUpTo16Bits(m_game.killsByWeapon, weapon); }
+
+void TWPlayer::addWeaponShot(int32_t weapon) { countUpTo16Bits(m_game.shotsByWeapon, weapon); }
+
 void TWPlayer::resetStatistics()
 {
     m_counters = PlayerRoundCounters();
     m_round = PlayerTemplateCounters();
+    m_game.killsByWeapon.clear();
+    m_game.shotsByWeapon.clear();
+    m_game.hitsByWeapon.clear();
     m_game.lastVehicleUseTime = -99999.0;
     m_playStartTime = -99999.0f;
     m_game.hudTimer = 0.0f;

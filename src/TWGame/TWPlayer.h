@@ -90,6 +90,8 @@ struct PlayerGameFields {
     // Seconds spent outside the combat area.
     float timeOutside = 0.0f;
     double lastDropTime = -99999.0;
+    // The vehicle he came from when he took a seat of the one he last left again; -1 for none.
+    int32_t cameFromVehicleId = -1;
 };
 
 class TWPlayer final : public kov2::world::PlayerBase,
@@ -270,6 +272,9 @@ public:
     void addVehicleDestroyed(int32_t templateId);
     void addBulletFired(int32_t templateId);
     void addBulletGivingDamage(int32_t templateId);
+    // The kills and shots of this round by weapon template (the end-of-round statistics).
+    void addWeaponKill(int32_t weapon);
+    void addWeaponShot(int32_t weapon);
     void setVehicleDestroyedCount(int32_t templateId, uint16_t count) { m_round.vehiclesDestroyed[templateId] = count; }
     void setBulletsFiredCount(int32_t templateId, uint16_t count) { m_round.bulletsFired[templateId] = count; }
     void setBulletsGivingDamageCount(int32_t templateId, uint16_t count)
@@ -285,7 +290,7 @@ public:
     {
         m_total.bulletsGivingDamage[templateId] = count;
     }
-    // A new round: the nine statistics, the round maps and the round timers.
+    // A new round: the nine statistics, the round and weapon maps and the round timers.
     void resetStatistics();
     // The per-template statistics as Warnings.
     void logStatistics();

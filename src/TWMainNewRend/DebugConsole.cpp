@@ -1,8 +1,14 @@
-// The Debug console object's end-user command: whether an Error or an
-// Assert report ends the program instead of showing the error window.
+// The Debug console object's game commands: whether an Error or an Assert
+// report ends the program instead of showing the error window, and making
+// the local game's soldier speak.
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
 
@@ -17,6 +23,32 @@ ConsoleObjectScope s_scope("Debug", c_endUserAccess);
 auto s_doNotDisplayErrorWindow = consoleInstanceVariable(twMainConsoleMethods(GCGDebugEndUser),
                                                          "doNotDisplayErrorWindow", &setup,
                                                          &Setup::m_doNotDisplayErrorWindow);
+
+// The soldier the game's player 255 is, or rides in; null without a local player.
+world::TWSoldier* speakingSoldier()
+{
+    if (world::playerManager == nullptr || world::playerManager->getLocalPlayer() == nullptr)
+        return nullptr;
+    world::IPlayer* player = world::playerManager->getPlayerById(255);
+    world::IObject* in = player != nullptr ? player->getVehicle() : nullptr;
+    if (in == nullptr)
+        return nullptr;
+    world::IObject* soldier = world::hasTemplateClass(in, world::c_templateClassSoldier)
+                                  ? in
+                                  : world::findChildByTemplateType(in, world::c_templateClassSoldier, UINT32_MAX);
+    return world::hasTemplateClass(soldier, world::c_templateClassSoldier) ? dynamic_cast<world::TWSoldier*>(soldier)
+                                                                           : nullptr;
+}
+
+void speak(int sign, const std::string& symbols, const std::string& wave)
+{
+    if (world::TWSoldier* soldier = speakingSoldier())
+        soldier->speak(sign, symbols, wave);
+}
+
+ConsoleObjectScope s_fullScope("Debug", c_fullAccess);
+
+auto s_speak = consoleCommand(twMainConsoleMethods(GCGDebugFull), "speak", &speak);
 
 } // namespace
 

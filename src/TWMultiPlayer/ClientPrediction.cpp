@@ -418,6 +418,7 @@ bool GameClient::enterVehicleAt(world::IPlayer* player, IObject* object, bool as
     if (player == nullptr || object == nullptr)
         return false;
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "entervehicle:" << world::templateNameOf(object);
+    returnToLastLeftVehicle(player, object);
     if (!player->setVehicle(object, seat))
         return false;
     if (TWPlayer* game = TWPlayer::from(player); game != nullptr && asDefault)

@@ -111,6 +111,7 @@ bool GameClient::exitVehicle(IPlayer* player, bool eject, const Vec3* exitPositi
     if (current == nullptr)
         return false;
     clearObjectTreeMode(current, false);
+    player->setLeftVehicleId(int32_t(current->getId()));
     world::IPlayerControlObject* vehicle = vehicleOf(current);
     if (vehicle == nullptr)
         return false;
@@ -144,6 +145,33 @@ bool GameClient::exitVehicle(IPlayer* player, bool eject, const Vec3* exitPositi
         resetObjectTreePhysics(now, false);
     }
     return true;
+}
+
+// ---- entering vehicles ----
+
+void GameClient::returnToLastLeftVehicle(IPlayer* player, IObject* object)
+{
+    IObject* left = world::objectManager != nullptr && player->getLeftVehicleId() >= 0
+                        ? world::objectManager->getObjectById(uint32_t(player->getLeftVehicleId()))
+                        : nullptr;
+    world::IPlayerControlObject* vehicle = vehicleOf(left);
+    if (vehicle == nullptr)
+        return;
+    int32_t cameFrom = -1;
+    for (const auto& [id, seat] : vehicle->getPositions()) {
+        IObject* seatObject = objectOf(seat);
+        if (seatObject == nullptr)
+            continue;
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "seat " << world::templateNameOf(seatObject);
+        if (seatObject->getTemplate() != nullptr && seatObject->getTemplate() == object->getTemplate()) {
+            performObjectAction(seatObject, player, c_actionFire);
+            cameFrom = player->getLeftVehicleId();
+            break;
+        }
+    }
+    if (TWPlayer* game = TWPlayer::from(player))
+        game->game().cameFromVehicleId = cameFrom;
+    player->setLeftVehicleId(-1);
 }
 
 void GameClient::applyExitCamera(uint16_t networkId)

@@ -308,6 +308,9 @@ public:
     // The server put the player into the object; network id 0 is a fault (logged). Always true.
     bool enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault);
     bool enterVehicleAt(IPlayer* player, IObject* object, bool asDefault, int32_t seat);
+    // Entering a seat of the vehicle the player last left: that seat acts (action 6) and the
+    // vehicle becomes the one he came from; the last-left id is spent.
+    void returnToLastLeftVehicle(IPlayer* player, IObject* object);
     // Soldiers with armor strictly inside the radius are thrown away from the centre; how many were.
     int32_t knockBack(const Vec3& centre, float radius, IObject* excluded);
     void setLocalSimulation(bool on) { m_localSimulation = on; }

@@ -115,6 +115,9 @@ void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32
     }
     if (world::scoreManager != nullptr)
         world::scoreManager->addScore(player, type);
+    if (type == world::STKill)
+        if (TWPlayer* killer = TWPlayer::from(player))
+            killer->addWeaponKill(weapon);
     if (other == player || player == nullptr)
         return;
     GEScoreMsg message(uint32_t(type), uint8_t(player->getId()));

@@ -472,6 +472,7 @@ void FireArms::countShot(IPlayer* player, IObject* projectile, const Vec3& start
     if (tw::TWPlayer* shooter = tw::TWPlayer::from(player)) {
         p->setShooterTeam(shooter->getTeam());
         shooter->addBulletFired(kind->getId());
+        shooter->addWeaponShot(kind->getId());
     }
 }
 

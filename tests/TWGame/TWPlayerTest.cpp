@@ -373,6 +373,10 @@ TEST(TWPlayer, StatisticsCountRoundAndTotal)
     player->addBulletFired(12);
     player->addVehicleDestroyed(3);
     player->counters().kills = 6;
+    player->addWeaponKill(-1);
+    player->game().shotsByWeapon[9] = UINT16_MAX;
+    player->addWeaponShot(9);
+    EXPECT_EQ(player->game().shotsByWeapon.at(9), UINT16_MAX) << "a full count stays full";
     EXPECT_EQ(player->roundCounters().bulletsFired.at(12), 2);
     EXPECT_EQ(player->totalCounters().bulletsFired.at(12), 2);
     player->resetStatistics();
@@ -381,6 +385,8 @@ TEST(TWPlayer, StatisticsCountRoundAndTotal)
     EXPECT_EQ(player->totalCounters().bulletsFired.at(12), 2);
     EXPECT_EQ(player->totalCounters().vehiclesDestroyed.at(3), 1);
     EXPECT_EQ(player->counters().kills, 0);
+    EXPECT_TRUE(player->game().killsByWeapon.empty());
+    EXPECT_TRUE(player->game().shotsByWeapon.empty());
 }
 
 // Players in the engine's player manager.
@@ -472,16 +478,32 @@ TEST_F(TWPlayerStatisticsFile, ClientWritesRoundStatisticsOnly)
               "playerStats.setAttacks 7\nplayerStats.setTKs 8\nplayerStats.setScore -9\n");
 }
 
+namespace {
+
+// A round's outcome as the score manager would give it.
+struct StatisticsFileOutcome final : IRoundScoreSource {
+    int getWinningTeam() override { return 2; }
+    int getVictoryType() override { return 3; }
+    int getTickets(int) override { return 0; }
+};
+
+} // namespace
+
 TEST_F(TWPlayerStatisticsFile, ServerAddsLevelAndOutcome)
 {
     RefPtr<AdminGameDouble> game(new AdminGameDouble(true));
     world::setCurrentGame(game.get());
+    // The outcome comes from the score source: whatever earlier tests left there is set aside.
+    StatisticsFileOutcome outcome;
+    IRoundScoreSource* previous = EventLogger::getScoreSource();
+    EventLogger::setScoreSource(&outcome);
     bool ok = m_player->saveStatistics("Ann", 1, "island");
+    EventLogger::setScoreSource(previous);
     world::setCurrentGame(nullptr);
     EXPECT_TRUE(ok);
     const std::string text = saved("save/Ann/1/island.con");
     EXPECT_EQ(text.rfind("playerStats.setCurrentLevel \nplayerStats.setCampaignScores 0\nplayerStats.setMissionNr 0\n"
-                         "playerStats.setVictoryType 0\nplayerStats.setWinner 0\nplayerStats.setDeaths 0\n",
+                         "playerStats.setVictoryType 3\nplayerStats.setWinner 2\nplayerStats.setDeaths 0\n",
                          0),
               0u)
         << text;

@@ -608,6 +608,19 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
     EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
     EXPECT_NE(engine->getVehicle(), car);
 
+    // Back into the car he left: its seat of the car's template acts (6), the car is where he came
+    // from and the last-left id is spent; entering again finds no left car and keeps the ids.
+    EXPECT_EQ(engine->getLeftVehicleId(), int32_t(car->getId()));
+    const size_t actionsBefore = client->getObjectActions().size();
+    ASSERT_TRUE(client->enterVehicleAt(engine, car, false, 0));
+    EXPECT_EQ(client->getObjectActions().size(), actionsBefore + 1);
+    EXPECT_EQ(client->getObjectActions().back(), 6);
+    EXPECT_EQ(alice->game().cameFromVehicleId, int32_t(car->getId()));
+    EXPECT_EQ(engine->getLeftVehicleId(), -1);
+    ASSERT_TRUE(client->enterVehicleAt(engine, car, false, 0));
+    EXPECT_EQ(alice->game().cameFromVehicleId, int32_t(car->getId()));
+    EXPECT_TRUE(client->exitVehicle(engine, true, nullptr));
+
     carTemplate->m_cameraDelayTime = 0.0f;
     carTemplate->m_cameraDelayDistance = 0.0f;
     client->release();

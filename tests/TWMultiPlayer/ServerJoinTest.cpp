@@ -26,6 +26,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -1535,4 +1536,139 @@ TEST_F(ServerJoinTest, SpawnAndKitRequestsSetOnlyTheSendersOwnPlayer)
     run();
     EXPECT_EQ(b->getSpawnGroup(), 0);
     EXPECT_EQ(b->getKit(), 1) << "group 0 keeps the kit";
+}
+
+TEST_F(ServerJoinTest, TheRoundsKillsAndShotsReachTheClientsAtTheRoundsEnd)
+{
+    ASSERT_TRUE(m_started);
+    m_server->setNrOfRounds(-1);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    join(alice, "Alice", 1);
+    join(bob, "Bob", 2);
+    TWPlayer* a = TWPlayer::from(m_server->getPlayer(alice.id()));
+    ASSERT_NE(a, nullptr);
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    run(2);
+    // Two kills with weapon 77, a team kill that is no kill, and the shots a fire arm counted.
+    m_server->scoreEvent(a, world::STKill, m_server->getPlayer(bob.id()), 77, 3);
+    m_server->scoreEvent(a, world::STKill, m_server->getPlayer(bob.id()), 77, 3);
+    m_server->scoreEvent(a, world::STTK, m_server->getPlayer(bob.id()), 78, 3);
+    a->addWeaponShot(77);
+    bob.received.clear();
+    m_server->setRoundState(GameServer::c_roundStateOver);
+    run();
+    auto kills = bob.all<GEStatsKills>(GameEventType::GEStatsKills);
+    ASSERT_EQ(kills.size(), 1u);
+    EXPECT_EQ(kills[0]->playerId, alice.id());
+    EXPECT_EQ(kills[0]->count, 0);
+    EXPECT_EQ(kills[0]->entries[0].templateId, 77u);
+    EXPECT_EQ(kills[0]->entries[0].number, 2);
+    auto shots = bob.all<GEStatsShots>(GameEventType::GEStatsShots);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->playerId, alice.id());
+    EXPECT_EQ(shots[0]->entries[0].templateId, 77u);
+    EXPECT_EQ(shots[0]->entries[0].number, 1);
+}
+
+namespace {
+
+// A client's own score manager, registered under the server's id in the
+// client's own network manager, which is the one in use while it reads.
+struct ScoreStateReader {
+    explicit ScoreStateReader(uint16_t id)
+    {
+        manager = static_cast<world::IScoreManager*>(
+            classManager->createInstance(world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
+        auto* part = manager != nullptr
+                         ? static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid))
+                         : nullptr;
+        if (part != nullptr && part->setObject(nullptr))
+            registered = network.addNetworkable(part, id) == id;
+    }
+    ~ScoreStateReader()
+    {
+        network.reset();
+        if (manager != nullptr)
+            manager->release();
+    }
+    // Team 1's tickets once they change, in the order the client saw them.
+    void note()
+    {
+        const int32_t tickets = manager->getTeamScore(1).getTickets();
+        if (seen.empty() || seen.back() != tickets)
+            seen.push_back(tickets);
+    }
+
+    NetworkManager network;
+    world::IScoreManager* manager = nullptr;
+    bool registered = false;
+    std::vector<int32_t> seen;
+};
+
+} // namespace
+
+TEST_F(ServerJoinTest, TheScoreStateReachesBothClientsScoreManagersInOrder)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_NE(world::scoreManager, nullptr);
+    auto* part = static_cast<world::Networkable*>(world::scoreManager->queryInterface(world::Networkable::c_iid));
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->getNetworkId(), 0);
+    ASSERT_TRUE(part->setObject(nullptr));
+    const uint16_t id = networkManager->addNetworkable(part);
+    ASSERT_NE(id, 0);
+    // The readers come before the connections: the server ghosts only its own manager.
+    // A new manager takes the event log's score source: the server's keeps it.
+    IRoundScoreSource* logSource = EventLogger::getScoreSource();
+    std::vector<std::unique_ptr<ScoreStateReader>> readers;
+    readers.push_back(std::make_unique<ScoreStateReader>(id));
+    readers.push_back(std::make_unique<ScoreStateReader>(id));
+    ASSERT_TRUE(readers[0]->registered && readers[1]->registered);
+    WireClient& alice = addClient();
+    WireClient& bob = addClient();
+    WireClient* clients[] = {&alice, &bob};
+    // Each client reads through its own network manager; the server's serves the rest.
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                NetworkManager* server = std::exchange(networkManager, &readers[c]->network);
+                clients[c]->pump();
+                networkManager = server;
+                readers[c]->note();
+            }
+            clock().advance(34);
+            m_server->update(1, c_frame);
+        }
+    };
+    for (auto [client, name] : {std::pair{&alice, "Alice"}, std::pair{&bob, "Bob"}}) {
+        client->send(GEAckEvent(0));
+        GECreatePlayer request;
+        request.setName(name);
+        client->send(request);
+        client->send(GEDatabaseCompleteAck());
+    }
+    frames(30);
+    // The round the second ready client started set the tickets; what follows changes them.
+    const int32_t start = world::scoreManager->getTeamScore(1).getTickets();
+    for (int32_t tickets : {start + 9, start + 8, start + 5}) {
+        world::scoreManager->getTeamScore(1).setTickets(tickets);
+        frames(15);
+    }
+    world::scoreManager->setVictoryType(3);
+    frames(15);
+    for (auto& reader : readers) {
+        ASSERT_GE(reader->seen.size(), 3u);
+        EXPECT_EQ(std::vector<int32_t>(reader->seen.end() - 3, reader->seen.end()),
+                  (std::vector<int32_t>{start + 9, start + 8, start + 5}));
+        EXPECT_EQ(reader->manager->getVictoryType(), 3);
+    }
+    EXPECT_EQ(alice.closedWith, 0);
+    EXPECT_EQ(bob.closedWith, 0);
+    m_clients.clear();
+    readers.clear();
+    EventLogger::setScoreSource(logSource);
+    // The manager outlives this server: the next test finds it unregistered.
+    networkManager->removeObject(id);
+    part->setNetworkId(0);
 }

@@ -577,6 +577,7 @@ TEST_F(FireArmsObjectTest, ShotsCountForTheShootersWeaponAndTeam)
     EXPECT_EQ(shot->getShooterTeam(), 1);
     EXPECT_EQ(shot->getWeaponKind(), t->getId());
     EXPECT_EQ(shooter->roundCounters().bulletsFired.at(t->getId()), 1);
+    EXPECT_EQ(shooter->game().shotsByWeapon.at(t->getId()), 1) << "the end-of-round shot statistics";
     shooter->release();
 }
 
