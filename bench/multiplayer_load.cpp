@@ -30,6 +30,7 @@
 #include "Engine/IoNetworkProtocolNew/INetServer.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/EngineStart.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -132,7 +133,10 @@ private:
             return;
         in.seek(0);
         in.setMode(BitStream::c_modeRead);
-        if (!connection.receive() || !connection.readParts())
+        // Only the event part: the ghost part follows it and needs the
+        // level's objects, which this client does not load.
+        if (!connection.receive() || !connection.carriesPart(ClientConnection::c_gameEvents) ||
+            !connection.getGameEventManager()->read(in))
             return;
         while (GameEvent* event = connection.getGameEventManager()->nextReceivedEvent()) {
             ++events;
@@ -208,6 +212,12 @@ int main(int argc, char** argv)
     const int32_t port = std::atoi(argv[1]);
     const int32_t count = std::atoi(argv[2]);
     const int32_t ticks = std::atoi(argv[3]);
+    // The modules register the classes the event pool and the managers
+    // are made of: without them every event is null and nothing is sent.
+    if (!registerEngineModules()) {
+        std::fprintf(stderr, "the engine did not start\n");
+        return 1;
+    }
     registerGameEventTypes();
     initTime();
     setTransportThreadsEnabled(false);
@@ -262,6 +272,9 @@ int main(int argc, char** argv)
     });
     const double seconds = now() - start;
     const double cpu = cpuSeconds(server) - cpuStart;
+    // A second without new actions or chat, so that what is in flight
+    // arrives and is acknowledged before the clients leave.
+    frames(clients, 1.0, [](int64_t) {});
     uint64_t bytes = 0, events = 0;
     int32_t lost = 0;
     for (auto& client : clients) {
