@@ -10,7 +10,8 @@
 //     joined=<n> spawned=<n> bytes=<payload bytes received by all in the
 //     measured ticks> seconds=<wall time of the measured ticks>
 //     cpu=<server's user + system seconds in them> events=<events
-//     received> lost=<clients that lost their connection>
+//     received, the leaves of the others included> lost=<clients that
+//     lost their connection>
 #include <unistd.h>
 
 #include <chrono>
@@ -277,10 +278,16 @@ int main(int argc, char** argv)
     frames(clients, 1.0, [](int64_t) {});
     uint64_t bytes = 0, events = 0;
     int32_t lost = 0;
-    for (auto& client : clients) {
+    for (auto& client : clients)
         bytes += client->bytes;
-        events += client->events;
-        lost += client->closedWith != 0;
+    // The clients leave one at a time while the others go on reading, so
+    // that the events telling of each leave arrive too: the server then
+    // closes every connection with nothing left unacknowledged.
+    while (!clients.empty()) {
+        events += clients.front()->events;
+        lost += clients.front()->closedWith != 0;
+        clients.erase(clients.begin());
+        frames(clients, 0.2, [](int64_t) {});
     }
     std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d\n", int(joined),
                 int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu,
