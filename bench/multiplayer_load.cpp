@@ -10,7 +10,8 @@
 //     joined=<n> spawned=<n> bytes=<payload bytes received by all in the
 //     measured ticks> seconds=<wall time of the measured ticks>
 //     cpu=<server's user + system seconds in them> events=<events
-//     received> lost=<clients that lost their connection>
+//     received, the leaves of the others included> lost=<clients that
+//     lost their connection>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +31,7 @@
 #include "Engine/IoNetworkProtocolNew/INetServer.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/EngineStart.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -132,7 +134,10 @@ private:
             return;
         in.seek(0);
         in.setMode(BitStream::c_modeRead);
-        if (!connection.receive() || !connection.readParts())
+        // Only the event part: the ghost part follows it and needs the
+        // level's objects, which this client does not load.
+        if (!connection.receive() || !connection.carriesPart(ClientConnection::c_gameEvents) ||
+            !connection.getGameEventManager()->read(in))
             return;
         while (GameEvent* event = connection.getGameEventManager()->nextReceivedEvent()) {
             ++events;
@@ -208,6 +213,12 @@ int main(int argc, char** argv)
     const int32_t port = std::atoi(argv[1]);
     const int32_t count = std::atoi(argv[2]);
     const int32_t ticks = std::atoi(argv[3]);
+    // The modules register the classes the event pool and the managers
+    // are made of: without them every event is null and nothing is sent.
+    if (!registerEngineModules()) {
+        std::fprintf(stderr, "the engine did not start\n");
+        return 1;
+    }
     registerGameEventTypes();
     initTime();
     setTransportThreadsEnabled(false);
@@ -262,12 +273,21 @@ int main(int argc, char** argv)
     });
     const double seconds = now() - start;
     const double cpu = cpuSeconds(server) - cpuStart;
+    // A second without new actions or chat, so that what is in flight
+    // arrives and is acknowledged before the clients leave.
+    frames(clients, 1.0, [](int64_t) {});
     uint64_t bytes = 0, events = 0;
     int32_t lost = 0;
-    for (auto& client : clients) {
+    for (auto& client : clients)
         bytes += client->bytes;
-        events += client->events;
-        lost += client->closedWith != 0;
+    // The clients leave one at a time while the others go on reading, so
+    // that the events telling of each leave arrive too: the server then
+    // closes every connection with nothing left unacknowledged.
+    while (!clients.empty()) {
+        events += clients.front()->events;
+        lost += clients.front()->closedWith != 0;
+        clients.erase(clients.begin());
+        frames(clients, 0.2, [](int64_t) {});
     }
     std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d\n", int(joined),
                 int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu,

@@ -78,7 +78,11 @@ run() {
     printf 'quit\n' >&3
     exec 3>&-
     wait "$pid"
-    printf '%s\n' "$line"
+    # What the server sent each connection and what was still waiting for
+    # an acknowledgement when the connection closed.
+    awk '/Num events sent/ { sent += $NF } /remaining enqueued events/ { left += $NF }
+        END { printf " sent=%d unacked=%d", sent, left }' "$root"/mods/Halvo/Logs/Debug_*.log >"$root/tally"
+    printf '%s%s\n' "$line" "$(cat "$root/tally")"
 }
 
 field() { sed -n "s/.*\\b$1=\\([0-9.]*\\).*/\\1/p" <<<"$2"; }
@@ -104,6 +108,12 @@ for k, r in ((0, idle), (32, k32), (64, k64)):
     print("K=%d: %.2f ms a tick, ratio %.3f (goal %s); joined %d, spawned %d, lost %d"
           % (k, cpu(r) * 1000, cpu(r) / budget, {0: "-", 32: "<= 0.25", 64: "<= 0.5"}[k],
              r["joined"], r["spawned"], r["lost"]))
+    # A leaving client's own connection is still sent the events of its
+    # leave (its player's removal) before it closes: those are the only
+    # ones it can never acknowledge.
+    print("      events: %d sent by the server, %d received by the clients (%d missing), %d unacknowledged"
+          " when the connections closed (%.1f a connection)"
+          % (r["sent"], r["events"], r["sent"] - r["unacked"] - r["events"], r["unacked"], r["unacked"] / max(k, 1)))
     if k:
         per = r["bytes"] / k / r["seconds"]
         print("      %.0f payload bytes per client per second, ratio %.3f (goal <= 1.0)" % (per, per / 12800))
