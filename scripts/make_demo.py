@@ -796,7 +796,9 @@ def car_lines():
         "ObjectTemplate.create SpawnPoint DemoCarSpawn",
         "ObjectTemplate.setGroup 5",
         "ObjectTemplate.setEnterOnSpawn 1",
+        "NetworkableInfo.createNewInfo CarInfo",
         "ObjectTemplate.create PlayerControlObject DemoCar",
+        "ObjectTemplate.networkableInfo CarInfo",
         "ObjectTemplate.hasMobilePhysics 1",
         "ObjectTemplate.hasCollisionPhysics 1",
         "ObjectTemplate.mass 10",
@@ -1168,13 +1170,16 @@ def soldier_state_lines():
 
 
 def soldier_template_lines():
-    """The demo soldier: its body part carries the bone capsules that hits
-    test, the soldier itself the body points that stand on the ground."""
+    """The demo soldier, networked so that every client is told of it: its
+    body part carries the bone capsules that hits test, the soldier itself
+    the body points that stand on the ground."""
     return lines(
         "ObjectTemplate.create SimpleObject DemoSoldierBody",
         "ObjectTemplate.geometry DemoBody",
         "ObjectTemplate.hasCollisionPhysics 1",
+        "NetworkableInfo.createNewInfo SoldierInfo",
         "ObjectTemplate.create TWSoldier DemoSoldier",
+        "ObjectTemplate.networkableInfo SoldierInfo",
         "ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
         "ObjectTemplate.addTemplate DemoSoldierBody",
         "ObjectTemplate.setSkeletonCollisionBone Bip01_Spine 0.09 0 41",
