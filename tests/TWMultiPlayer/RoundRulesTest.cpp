@@ -631,3 +631,99 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
         network.reset();
     }
 }
+
+// ---- the multiplayer gate's round, on the server's own players ----
+
+#include "Engine/World/IObjectManager.h"
+#include "WorldObjTemplTW/ControlPoint.h"
+
+namespace {
+
+// A frame as the program runs it: the game's update, then the object
+// manager's, where control points are taken.
+void roundGateFrame(GameServer* server)
+{
+    server->update(1, c_roundTick);
+    world::objectManager->update(c_roundTick);
+}
+
+// DemoPoint stands where team 1's group 3 spawns.
+world::ControlPoint* roundGateDemoPoint()
+{
+    for (world::IObject* object : world::objectManager->getControlPoints()) {
+        auto* point = dynamic_cast<world::ControlPoint*>(object);
+        if (point != nullptr && point->getAbsolutePosition().distance(Vec3(110.0f, 30.0f, 100.0f)) < 0.01f)
+            return point;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Alice spawns inside the neutral DemoPoint and takes it that tick; team 2
+// then loses a ticket a second, the last ten seconds later, while Bob's
+// rifle kills Alice; the round ends by tickets and, the last, names the mod
+// the server restarts with.
+TEST_F(RoundRulesTest, AliceTakesTheDemoPointAndTeamTwoBleedsOutInTenSecondsWhileBobKillsHer)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setModName("Halvo");
+    m_server->setNrOfRounds(1);
+    m_server->setTimeBeforeRestartMap(1.0f);
+    // The level's loss of 60 a minute, scaled by this server's 16 players as
+    // the program's settings, read before the level, have it: the fixture
+    // sized the server after the level's script.
+    m_server->setTicketLostPerMin(1, 60.0f);
+    m_server->setTicketLostPerMin(2, 60.0f);
+    world::ControlPoint* point = roundGateDemoPoint();
+    ASSERT_NE(point, nullptr);
+    startRound();
+    EXPECT_EQ(point->getControlTeam(), 0) << "neutral at the start";
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    TWPlayer* bob = addChoosing("Bob", 2, 4);
+    bob->setKit(1);
+
+    int tick = 0;
+    int spawned = -1;
+    int captured = -1;
+    for (; tick < 10 && captured < 0; ++tick) {
+        roundGateFrame(m_server);
+        if (spawned < 0 && alice->isAlive())
+            spawned = tick;
+        if (point->getControlTeam() == 1)
+            captured = tick;
+    }
+    ASSERT_GE(captured, 0) << "DemoPoint never taken";
+    EXPECT_EQ(spawned, captured) << "taken in the tick she spawns";
+
+    io::PlayerInput fire;
+    fire.setInputBit(io::PIFire, true);
+    fire.setInput(io::PIFire, 1.0f);
+    int nine = -1;
+    int zero = -1;
+    int over = -1;
+    halvo::test::MessageCapture capture;
+    for (int i = 0; i < 320; ++i, ++tick) {
+        if (bob->isAlive())
+            m_server->addPlayerInput(bob->getId(), fire);
+        roundGateFrame(m_server);
+        if (nine < 0 && tickets(2) == 9)
+            nine = tick;
+        if (zero < 0 && tickets(2) == 0)
+            zero = tick;
+        if (over < 0 && m_server->getRoundState() == GameServer::c_roundStateOver)
+            over = tick;
+    }
+    // The point is taken after the game's update of its tick: the bleed
+    // starts with the next, a ticket every 30th tick from there.
+    EXPECT_EQ(nine - captured, 30);
+    EXPECT_EQ(zero - captured, 300);
+    EXPECT_EQ(over - captured, 300) << "the tick the last ticket goes";
+    EXPECT_EQ(world::scoreManager->getWinningTeam(), 1);
+    EXPECT_EQ(world::scoreManager->getVictoryType(), 3);
+    EXPECT_EQ(tickets(1), 9) << "Alice's death";
+    EXPECT_EQ(tickets(2), 0);
+    EXPECT_FALSE(alice->isAlive());
+    EXPECT_EQ(bob->counters().kills, 1);
+    EXPECT_TRUE(capture.contains(DTDebug, "Next mod: Halvo"));
+}
