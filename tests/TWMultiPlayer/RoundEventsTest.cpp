@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostedRoundTest.h"
 #include "support/DemoLevel.h"
 #include "support/TestSupport.h"
 
@@ -68,38 +69,8 @@ private:
     tovi::tw::ServerSettings m_settings;
 };
 
-class RoundEventsTest : public ::testing::Test {
+class RoundEventsTest : public halvo::test::HostedRoundTest {
 protected:
-    RoundEventsTest()
-    {
-        if (!m_demo.ok() || !m_demo.host())
-            return;
-        if (world::scoreManager == nullptr) {
-            world::scoreManager = static_cast<world::IScoreManager*>(
-                classManager->createInstance(world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
-            m_ownScores = true;
-        }
-        if (world::scoreManager != nullptr)
-            world::scoreManager->resetRound();
-        m_server = m_demo.server();
-        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
-        m_server->setMaxNrOfPlayers(16);
-        m_server->round().spawnWaves = false;
-        m_server->round().spawnDelay = 0.0f;
-    }
-    ~RoundEventsTest() override
-    {
-        if (m_ownScores) {
-            world::scoreManager->release();
-            world::scoreManager = nullptr;
-        }
-        if (m_server == nullptr)
-            return;
-        world::playerManager->setLocalPlayer(nullptr);
-        const world::PlayerList players = world::playerManager->getPlayers();
-        for (world::IPlayer* p : players)
-            m_server->destroyPlayer(p);
-    }
     TWPlayer* add(const std::string& name, int32_t team, int32_t group)
     {
         TWPlayer* made = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
@@ -118,10 +89,6 @@ protected:
             play(1);
         return p->isAlive();
     }
-
-    halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
-    bool m_ownScores = false;
-    GameServer* m_server = nullptr;
 };
 
 } // namespace

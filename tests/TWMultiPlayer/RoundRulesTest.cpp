@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HostedRoundTest.h"
 #include "support/DemoLevel.h"
 #include "support/EventLogApplication.h"
 #include "support/GameApplicationStub.h"
@@ -29,38 +30,8 @@ namespace {
 
 constexpr float c_roundTick = 1.0f / 30.0f;
 
-class RoundRulesTest : public ::testing::Test {
+class RoundRulesTest : public halvo::test::HostedRoundTest {
 protected:
-    RoundRulesTest()
-    {
-        if (!m_demo.ok() || !m_demo.host())
-            return;
-        if (world::scoreManager == nullptr) {
-            world::scoreManager = static_cast<world::IScoreManager*>(
-                classManager->createInstance(world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
-            m_ownScores = true;
-        }
-        if (world::scoreManager != nullptr)
-            world::scoreManager->resetRound();
-        m_server = m_demo.server();
-        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
-        m_server->setMaxNrOfPlayers(16);
-        m_server->round().spawnWaves = false;
-        m_server->round().spawnDelay = 0.0f;
-    }
-    ~RoundRulesTest() override
-    {
-        if (m_ownScores) {
-            world::scoreManager->release();
-            world::scoreManager = nullptr;
-        }
-        if (m_server == nullptr)
-            return;
-        // The players outlive the level in the player manager: they leave with it.
-        const world::PlayerList players = world::playerManager->getPlayers();
-        for (world::IPlayer* p : players)
-            m_server->destroyPlayer(p);
-    }
     static int32_t tickets(uint32_t team) { return world::scoreManager->getTeamScore(team).getTickets(); }
     static int32_t deaths(uint32_t team) { return world::scoreManager->getTeamScore(team).getDeaths(); }
     TWPlayer* player(int32_t id) const { return TWPlayer::from(world::playerManager->getPlayerById(id)); }
@@ -90,10 +61,6 @@ protected:
             play(1);
         return p->isAlive();
     }
-
-    halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
-    bool m_ownScores = false;
-    GameServer* m_server = nullptr;
 };
 
 // A single-player game's application: the campaign's rules apply.

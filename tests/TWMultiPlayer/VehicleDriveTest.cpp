@@ -2,6 +2,7 @@
 // spawned into DemoCar1 holds the throttle, then leaves with the use key.
 #include <gtest/gtest.h>
 
+#include "HostedRoundTest.h"
 #include "support/DemoLevel.h"
 
 #include "Engine/Core/ClassManager.h"
@@ -23,37 +24,8 @@ namespace {
 
 constexpr float c_driveTick = 1.0f / 30.0f;
 
-class VehicleDriveTest : public ::testing::Test {
+class VehicleDriveTest : public halvo::test::HostedRoundTest {
 protected:
-    VehicleDriveTest()
-    {
-        if (!m_demo.ok() || !m_demo.host())
-            return;
-        if (world::scoreManager == nullptr) {
-            world::scoreManager = static_cast<world::IScoreManager*>(
-                classManager->createInstance(world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
-            m_ownScores = true;
-        }
-        if (world::scoreManager != nullptr)
-            world::scoreManager->resetRound();
-        m_server = m_demo.server();
-        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
-        m_server->setMaxNrOfPlayers(16);
-        m_server->round().spawnWaves = false;
-        m_server->round().spawnDelay = 0.0f;
-    }
-    ~VehicleDriveTest() override
-    {
-        if (m_ownScores) {
-            world::scoreManager->release();
-            world::scoreManager = nullptr;
-        }
-        if (m_server == nullptr)
-            return;
-        const world::PlayerList players = world::playerManager->getPlayers();
-        for (world::IPlayer* p : players)
-            m_server->destroyPlayer(p);
-    }
     void play(int ticks, const io::PlayerInput* input = nullptr, int32_t playerId = -1)
     {
         for (int i = 0; i < ticks; ++i) {
@@ -62,10 +34,6 @@ protected:
             m_server->update(1, c_driveTick);
         }
     }
-
-    halvo::test::DemoLevel m_demo{HALVO_SOURCE_DIR};
-    bool m_ownScores = false;
-    GameServer* m_server = nullptr;
 };
 
 } // namespace

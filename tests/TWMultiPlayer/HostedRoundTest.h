@@ -1,0 +1,65 @@
+/*
+ * The fixture of the tests that play rounds on the hosted demo level: the
+ * level hosted in conquest for 16 players, without spawn waves or delay, a
+ * score manager made when the engine has none, and every player gone with
+ * the fixture (the players outlive the level in the player manager).
+ *
+ *     class MyRoundTest : public halvo::test::HostedRoundTest {};
+ *     TEST_F(MyRoundTest, X) { ASSERT_NE(m_server, nullptr); ... }
+ */
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/DemoLevel.h"
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/GameEnums.h"
+#include "TWMultiPlayer/GameServer.h"
+
+namespace halvo::test {
+
+class HostedRoundTest : public ::testing::Test {
+protected:
+    HostedRoundTest()
+    {
+        namespace world = tovi::kov2::world;
+        if (!m_demo.ok() || !m_demo.host())
+            return;
+        if (world::scoreManager == nullptr) {
+            world::scoreManager = static_cast<world::IScoreManager*>(tovi::kov2::classManager->createInstance(
+                world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
+            m_ownScores = true;
+        }
+        if (world::scoreManager != nullptr)
+            world::scoreManager->resetRound();
+        m_server = m_demo.server();
+        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
+        m_server->setMaxNrOfPlayers(16);
+        m_server->round().spawnWaves = false;
+        m_server->round().spawnDelay = 0.0f;
+    }
+    ~HostedRoundTest() override
+    {
+        namespace world = tovi::kov2::world;
+        if (m_ownScores) {
+            world::scoreManager->release();
+            world::scoreManager = nullptr;
+        }
+        if (m_server == nullptr)
+            return;
+        world::playerManager->setLocalPlayer(nullptr);
+        const world::PlayerList players = world::playerManager->getPlayers();
+        for (world::IPlayer* p : players)
+            m_server->destroyPlayer(p);
+    }
+
+    DemoLevel m_demo{HALVO_SOURCE_DIR};
+    bool m_ownScores = false;
+    tovi::tw::GameServer* m_server = nullptr;
+};
+
+} // namespace halvo::test
