@@ -834,6 +834,7 @@ bool Console::valueFits(const std::string& value, std::string& result)
 
 void Console::print(const std::string& text)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
     if (this == io::mainConsole && !mirrorSet().empty()) {
         std::string copy = "##";
         copy.reserve(text.size() + 8);
@@ -929,6 +930,7 @@ void Console::setMaxLineSize(int size) { m_maxLineSize = std::clamp(size, 1, c_m
 
 void Console::setMaxHistorySize(int lines)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
     m_maxOutputLines = std::max(lines, 0);
     while (static_cast<int>(m_outputLines.size()) > m_maxOutputLines)
         m_outputLines.pop_front();

@@ -43,6 +43,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -369,6 +370,9 @@ private:
     std::string shownLine(const std::string& line) const;
     void reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult, ExecuteFlags flags);
 
+    // Output comes from the transport's threads too (their log lines): the
+    // stored lines change under this lock; recursive, as a listener may print.
+    std::recursive_mutex m_outputMutex;
     std::deque<std::string> m_outputLines;
     int m_maxOutputLines = 1024;
     int m_linesAdded = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConsoleTestSupport.h"
@@ -619,3 +620,21 @@ TEST_F(ConsoleTest, ExecuteLinesGivesOneResultPerLine)
 }
 
 } // namespace
+
+// The transport's threads log while the main thread prints: the stored
+// lines stay whole and within their limit.
+TEST_F(ConsoleTest, LinesPrintedFromTwoThreadsAtOnceAreEachStoredWhole)
+{
+    console.setMaxHistorySize(16);
+    auto printMany = [this](char mark) {
+        for (int i = 0; i < 20000; ++i)
+            console.print(std::string(40, mark) + "\n");
+    };
+    std::thread other(printMany, 'b');
+    printMany('a');
+    other.join();
+    const std::vector<std::string> stored = output();
+    ASSERT_EQ(stored.size(), 16u);
+    for (const std::string& line : stored)
+        EXPECT_TRUE(line == std::string(40, 'a') || line == std::string(40, 'b')) << line;
+}
