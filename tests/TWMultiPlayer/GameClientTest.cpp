@@ -142,6 +142,16 @@ protected:
         }
     }
 
+    // The server announces a player to the client: a remote one, or the client's own.
+    void announce(const char* name, uint8_t id, uint32_t team = 0, bool remote = false)
+    {
+        GECreatePlayer player;
+        player.setName(name);
+        player.playerId = id;
+        player.team = team;
+        player.remote = remote;
+        m_client->handleGameEvent(&player);
+    }
     // Connected, three frames on, and the server's announcement of the local
     // player Bob taken; null when the connect failed.
     world::IPlayer* joinAsBob(uint8_t id, uint32_t team = 0)
@@ -151,11 +161,7 @@ protected:
             return nullptr;
         }
         run(3);
-        GECreatePlayer own;
-        own.setName("Bob");
-        own.playerId = id;
-        own.team = team;
-        m_client->handleGameEvent(&own);
+        announce("Bob", id, team);
         return m_client->getLocalPlayer();
     }
 
@@ -445,22 +451,14 @@ TEST_F(GameClientTest, TheServerAnnouncesTheLocalPlayerWhichIsAcknowledged)
     ASSERT_TRUE(connect());
     run(5);
     MessageCapture capture;
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 7;
-    own.team = 2;
-    m_client->handleGameEvent(&own);
+    announce("Bob", 7, 2);
     EXPECT_TRUE(capture.contains(DTInfo, "Local Player named Bob with id 7 created ok"));
     EXPECT_TRUE(capture.contains(DTInfo, "Sending ack to server"));
     ASSERT_NE(m_client->getLocalPlayer(), nullptr);
     EXPECT_EQ(m_client->getConnection()->getPlayer(), m_client->getLocalPlayer());
     EXPECT_EQ(m_client->findPlayer(7), m_client->getLocalPlayer());
 
-    GECreatePlayer other;
-    other.setName("Ann");
-    other.playerId = 9;
-    other.remote = true;
-    m_client->handleGameEvent(&other);
+    announce("Ann", 9, 0, true);
     ASSERT_NE(m_client->findPlayer(9), nullptr);
     EXPECT_TRUE(m_client->findPlayer(9)->testFlags(world::c_playerIsNetwork));
     EXPECT_EQ(m_client->getMessages().getLine(4), "Player Ann joined the game on team 0");
@@ -538,11 +536,7 @@ TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextMod
 TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
 {
     ASSERT_TRUE(connect());
-    GECreatePlayer other;
-    other.setName("Ann");
-    other.playerId = 9;
-    other.remote = true;
-    m_client->handleGameEvent(&other);
+    announce("Ann", 9, 0, true);
     GESetTeam team(2, 9);
     m_client->handleGameEvent(&team);
     GESetTeam odd(3, 9);
@@ -699,17 +693,8 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
     ASSERT_TRUE(connect());
     run(3);
     // The player manager's newest player is its active one: the local player comes last.
-    GECreatePlayer other;
-    other.setName("Eve");
-    other.playerId = 4;
-    other.team = 2;
-    other.remote = true;
-    m_client->handleGameEvent(&other);
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 3;
-    own.team = 1;
-    m_client->handleGameEvent(&own);
+    announce("Eve", 4, 2, true);
+    announce("Bob", 3, 1);
     auto* bob = TWPlayer::from(m_client->getLocalPlayer());
     ASSERT_NE(bob, nullptr);
     MessageCapture capture;
@@ -995,11 +980,7 @@ TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
 TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExternalViews)
 {
     world::IPlayer* local = joinAsBob(7);
-    GECreatePlayer other;
-    other.setName("Eve");
-    other.playerId = 4;
-    other.remote = true;
-    m_client->handleGameEvent(&other);
+    announce("Eve", 4, 0, true);
     TWPlayer* eve = TWPlayer::from(m_client->findPlayer(4));
     ASSERT_NE(local, nullptr);
     ASSERT_NE(eve, nullptr);
