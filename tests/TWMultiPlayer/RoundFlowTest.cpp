@@ -258,22 +258,26 @@ TEST_F(RoundFlowTest, AliceTakesTheDemoPointOverTheWireAndTeamTwoBleedsOutInTenS
     EXPECT_TRUE(capture.contains(DTDebug, "Next mod: Halvo"));
 }
 
-// Starting the transport on a level the server hosts already loads nothing
-// again: a second load would free the templates the level's objects use and
-// make every object anew beside the old ones.
+// Starting the transport on a level the server hosts already, as here or
+// after "game.disconnect" stopped it, loads nothing again: a second load
+// would free the templates the level's objects use and make every object
+// anew beside the old ones.
 TEST_F(RoundFlowStartTest, StartingTheServerOnItsHostedLevelKeepsTheWorld)
 {
     ASSERT_NE(m_server, nullptr);
     world::ControlPoint* point = demoPoint();
     ASSERT_NE(point, nullptr);
     const size_t points = world::objectManager->getControlPoints().size();
-    ASSERT_TRUE(m_server->StartServer("127.0.0.1", c_flowPort, "", 0));
-    EXPECT_EQ(world::objectManager->getControlPoints().size(), points);
-    EXPECT_EQ(demoPoint(), point);
-    // The objects' ticks and frame passes read their templates.
-    for (int i = 0; i < 3; ++i) {
-        m_server->update(1, c_flowTick);
-        world::objectManager->update(c_flowTick);
+    for (int start = 0; start < 2; ++start) {
+        m_server->stopServer();
+        ASSERT_TRUE(m_server->StartServer("127.0.0.1", c_flowPort, "", 0)) << "start " << start;
+        EXPECT_EQ(world::objectManager->getControlPoints().size(), points);
+        EXPECT_EQ(demoPoint(), point);
+        // The objects' ticks and frame passes read their templates.
+        for (int i = 0; i < 3; ++i) {
+            m_server->update(1, c_flowTick);
+            world::objectManager->update(c_flowTick);
+        }
     }
     EXPECT_EQ(point->getControlTeam(), 0);
 }
