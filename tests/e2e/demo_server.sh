@@ -32,10 +32,7 @@ late_lines=('echo late' 'Object.active Crate1' Object.absolutePosition 'echo sla
 serve() {
     local root=$1 ending=$2 pid feed i
     shift 2
-    mkfifo "$root.in"
-    (cd "$root" && exec "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
-    pid=$!
-    exec {feed}>"$root.in"
+    start_fed "$root"
     printf 'echo ready\n' 1>&"$feed"
     if wait_for 'Echo: ready' "$root.out" "$pid"; then
         sleep 2
