@@ -8,10 +8,11 @@
 # her. Team 2 bleeds a ticket a second: ten seconds after the capture the
 # round ends by tickets (team 1 wins, total victory, tickets 9 and 0), the
 # server re-executes itself into Ridge with the reconnect password (masked
-# on its command line) and both clients follow. The first run's logs stay
-# whole beside the second run's; "quit" ends all three with 0; no log,
-# output or error stream holds an error, an assertion or the password.
-# Runs once on the loose demo and once on the packed one.
+# on its command line) and both clients follow within 30 s. Each process's
+# first-run logs stay whole beside its second run's; "quit" ends all three
+# with 0; no log, output or error stream holds an error, an assertion or the
+# password. Every other wait stops after 20 s. Runs once on the loose demo
+# and once on the packed one.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -116,6 +117,7 @@ gate() {
 
     # The round ends, the server re-executes itself and hosts Ridge.
     wait_count 2 "cmd:" "$server/server.out" "$server_pid" || check "$form: server restarted" yes no
+    local reconnected_by=$((SECONDS + 30))
     wait_until "Levels/Ridge/Init.con" "$server/server.out" "$server_pid" || check "$form: server loads Ridge" yes no
     local command password
     command=$(grep '^cmd:' "$server/server.out" | sed -n 2p)
@@ -125,13 +127,14 @@ gate() {
     check "$form: same process" "$server_pid" "$(head -n 1 "$server/Halvo.pid")"
     # The clients wait for the restarted server (its first answer comes 16 s
     # after the disconnect at the earliest) and restart to join it again:
-    # the one wait capped at 30 s.
+    # both within 30 s of the server's restart, the one longer cap.
     local client folder pid name
     for client in alice bob; do
         folder=${!client}
         pid=${client}_pid
         name=${client^}
-        wait_until "Levels/Ridge/Init.con" "$folder/$client.out" "${!pid}" 30 || check "$form: $name loads Ridge" yes no
+        wait_until "Levels/Ridge/Init.con" "$folder/$client.out" "${!pid}" $((reconnected_by > SECONDS ? reconnected_by - SECONDS : 1)) ||
+            check "$form: $name loads Ridge" yes no
         check "$form: $name's restart" "cmd:+game Halvo +restart 1 +joinServer 127.0.0.1:$port +playerName $name" \
             "$(grep '^cmd:' "$folder/$client.out" | sed -n 2p)"
     done
