@@ -47,9 +47,12 @@ for line in "conn:0 connection ready" "conn:0 player is connected"; do
     check "server: $line" 1 "$(grep -c -- "$line\$" "$server/server.err")"
 done
 
-# The client's console rows act on the joined game.
+# The client's console rows act on the joined game. The drop ratio goes back
+# to 0: at 1 even the leave's disconnect packets are dropped, and the server
+# would only learn of it by its time-out.
 printf '%s\n' 'echo rows' game.clientsidePrediction 'game.clientsidePrediction 0' game.clientsidePrediction \
-    game.connectionType game.interpolationTime 'game.packetDropRatio 2' game.packetDropRatio 'echo done' >&"$bob_feed"
+    game.connectionType game.interpolationTime 'game.packetDropRatio 2' game.packetDropRatio \
+    'game.packetDropRatio 0' 'echo done' >&"$bob_feed"
 wait_until "Echo: done" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
 check "client rows" "1
 0
