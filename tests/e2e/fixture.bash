@@ -83,20 +83,17 @@ halvo_console() {
 
 # halvo_until <line> [arguments]: like halvo_console, but the input ends as
 # given (no "quit", no line feed added). The end of input leaves Halvo
-# running; once its console printed the line, it is sent SIGTERM (or the
-# signal named in e2e_signal, e.g. INT).
+# running; once its console printed the line (or after the wait's cap), it
+# is sent SIGTERM (or the signal named in e2e_signal, e.g. INT).
 halvo_until() {
-    local wanted=$1 input output pid status i
+    local wanted=$1 input output pid status
     shift
     input=$(mktemp "$e2e_temp/in.XXXXXX")
     output=$(mktemp "$e2e_temp/out.XXXXXX")
     { printf 'echo %s\n' "$e2e_ready"; cat; } >"$input"
     "$halvo" +dedicated 1 "$@" <"$input" >"$output" &
     pid=$!
-    for ((i = 0; i < 600; i++)); do
-        grep -qxF -- "$wanted" "$output" && break
-        sleep 0.05
-    done
+    e2e_poll "$e2e_cap" "the line \"$wanted\"" "$output" "$pid" grep -qsxF -- "$wanted" "$output"
     kill -"${e2e_signal:-TERM}" "$pid" 2>/dev/null
     wait "$pid"
     status=$?
