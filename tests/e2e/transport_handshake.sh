@@ -75,10 +75,7 @@ s.bind(("127.0.0.1", int(sys.argv[1])))
 open(sys.argv[2], "w").close()
 time.sleep(100)' "$port" "$ready" &
 holder=$!
-for ((i = 0; i < 200; i++)); do
-    [ -e "$ready" ] && break
-    sleep 0.05
-done
+e2e_poll 10 "the port holder's start" "$ready" "$holder" test -e "$ready"
 (cd "$demo" && printf 'echo ready\n' | halvo_console >/dev/null 2>"$demo.err2")
 check "port taken: exit code" 1 "$?"
 has_lines "port taken: message" "$demo.err2" "Failed to bind socket"
