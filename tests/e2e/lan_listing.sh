@@ -24,7 +24,7 @@ import socket, sys, time
 
 port = int(sys.argv[1])
 bound = "0100007F:%04X" % port
-deadline = time.time() + 60
+deadline = time.time() + 20
 while time.time() < deadline:
     with open("/proc/net/udp") as table:
         if any(line.split()[1] == bound for line in table.readlines()[1:]):
