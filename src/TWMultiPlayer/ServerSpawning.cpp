@@ -8,6 +8,7 @@
 #include "Engine/Io/Input.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IScoreManager.h"
@@ -21,6 +22,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
+#include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
@@ -57,6 +59,18 @@ int32_t kitTypeOf(world::IObject* kit)
     return kitTemplate != nullptr ? kitTemplate->m_type : -2;
 }
 
+// A control point whose template names the group as the one it controls, owned by another team.
+bool heldByOtherTeam(int32_t group, int32_t team)
+{
+    if (world::objectManager == nullptr)
+        return false;
+    for (world::IObject* object : world::objectManager->getControlPoints())
+        if (auto* point = dynamic_cast<world::ControlPoint*>(object);
+            point != nullptr && point->controlPointTemplate()->m_spawnGroupId == group && point->getControlTeam() != team)
+            return true;
+    return false;
+}
+
 bool ticketsCount(int32_t mode) { return mode == GPM_CQ || mode == GPM_COOP || mode == GPM_OBJECTIVEMODE; }
 
 world::TWSpawnPointTemplate* spawnTemplateOf(world::ISpawnPoint* point)
@@ -80,7 +94,9 @@ world::ISpawnPoint* GameServer::chooseSpawnPoint(IPlayer* player)
         return nullptr;
     }
     world::ISpawnPoint* point = group->team == game->getTeam() ? group->chooseSpawnPoint(bot) : nullptr;
-    // A group held through a control point of the other team comes with the control points.
+    // A group whose control point another team holds is closed, whatever the group's own team.
+    if (point != nullptr && heldByOtherTeam(game->getSpawnGroup(), game->getTeam()))
+        point = nullptr;
     if (point == nullptr)
         game->setSpawnGroup(0);
     return point;
@@ -94,9 +110,10 @@ bool GameServer::spawnPlayer(IPlayer* player)
     const bool bot = player->testFlags(world::c_playerIsAi);
     if (!bot && getRoundState() != c_roundStatePlaying)
         return false;
-    // Kicking for team kills comes with the administration.
-    if (m_round.nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_round.nrOfTKToKick)
+    if (m_round.nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_round.nrOfTKToKick) {
+        kickPlayer(player->getId());
         return false;
+    }
     const int32_t team = game->getTeam();
     if (game->getSpawnGroup() == 0 || team <= 0)
         return false;

@@ -9,6 +9,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
@@ -103,6 +104,11 @@ bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
         DebugMessage(DTInfo, c_sourcePath, __LINE__) << "dead exit";
         vehicle->releasePlayer();
     }
+    // The listen server's HUD hears of its own player's exit and of one from his vehicle.
+    IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+    if (local != nullptr && (local == player || (local->getVehicle() != nullptr &&
+                                                 world::getRootParent(local->getVehicle()) == world::getRootParent(current))))
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu Server - Exit Vehicle";
     GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
     sendEventToAll(event, true);
     return true;

@@ -1,0 +1,94 @@
+// On the hosted demo level: a spawn group closed by the control point the
+// other team holds, objects placed at a human player's camera, and AI
+// players refused while the AI does not run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HostedRoundTest.h"
+#include "support/TestSupport.h"
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "WorldObjTemplTW/ControlPoint.h"
+
+using namespace tovi::kov2;
+using tovi::tw::GameServer;
+using tovi::tw::TWPlayer;
+
+namespace {
+
+constexpr float c_rowsTick = 1.0f / 30.0f;
+
+class ServerConsoleRowsTest : public halvo::test::HostedRoundTest {
+protected:
+    TWPlayer* rowsAdd(const std::string& name, int32_t team)
+    {
+        return TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
+    }
+    world::ControlPoint* rowsControlPoint(const std::string& templateName)
+    {
+        for (world::IObject* object : world::objectManager->getControlPoints())
+            if (auto* point = dynamic_cast<world::ControlPoint*>(object);
+                point != nullptr && point->getTemplate()->getName() == templateName)
+                return point;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// Group 6 follows DemoCP2. Kept from changing hands, it stays team 1's, yet
+// while team 2 holds the point team 1 cannot spawn there.
+TEST_F(ServerConsoleRowsTest, AGroupWhoseControlPointTheOtherTeamHoldsIsClosed)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::ControlPoint* point = rowsControlPoint("DemoCP2");
+    ASSERT_NE(point, nullptr);
+    world::SpawnGroup* group = world::getSpawnPointManager()->getGroup(6);
+    ASSERT_NE(group, nullptr);
+    m_server->update(1, c_rowsTick);
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    group->team = 1;
+    group->enableToChangeTeam = false;
+    TWPlayer* alice = rowsAdd("Alice", 1);
+    ASSERT_NE(alice, nullptr);
+    for (int32_t owner : {2, 0, 1}) {
+        point->setControlTeam(owner);
+        alice->setSpawnGroup(6);
+        const bool spawned = m_server->spawnPlayer(alice);
+        EXPECT_EQ(spawned, owner == 1) << "point held by " << owner;
+        EXPECT_EQ(alice->getSpawnGroup(), 0) << "the choice is used up either way";
+    }
+    EXPECT_TRUE(alice->isAlive());
+}
+
+TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayersNeedTheAI)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::MessageCapture capture;
+    EXPECT_FALSE(m_server->spawnObjectAtPlayerCamera("DemoCar"));
+    EXPECT_TRUE(capture.contains(DTWarning, " player not found!!!"));
+
+    TWPlayer* ann = rowsAdd("Ann", 1);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(ann->getCameraObject(), nullptr);
+    ann->getCameraObject()->setAbsolutePosition(Vec3(100.0f, 40.0f, 110.0f));
+    const size_t before = world::objectManager->getCollidableObjects().size() +
+                          world::objectManager->getNonCollidableObjects().size();
+    EXPECT_TRUE(m_server->spawnObjectAtPlayerCamera("DemoCar"));
+    EXPECT_FALSE(m_server->spawnObjectAtPlayerCamera("NoSuchTemplate"));
+    const size_t after = world::objectManager->getCollidableObjects().size() +
+                         world::objectManager->getNonCollidableObjects().size();
+    EXPECT_GT(after, before);
+
+    capture.clear();
+    EXPECT_EQ(m_server->addUnspawnedAIPlayer("Bot", 2), -1);
+    EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
+    EXPECT_EQ(m_server->listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
+}
