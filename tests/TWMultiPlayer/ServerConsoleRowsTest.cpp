@@ -10,6 +10,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
@@ -91,4 +92,26 @@ TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayer
     EXPECT_EQ(m_server->addUnspawnedAIPlayer("Bot", 2), -1);
     EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
     EXPECT_EQ(m_server->listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
+}
+
+// A player killed while he sits in an intact vehicle leaves it dead: the seat
+// is free for the next one and the clients hear of the exit.
+TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    TWPlayer* carl = rowsAdd("Carl", 1);
+    ASSERT_NE(carl, nullptr);
+    carl->setSpawnGroup(5);
+    ASSERT_TRUE(m_server->spawnPlayer(carl));
+    auto* position = dynamic_cast<world::IPlayerControlObject*>(carl->getVehicle());
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(position->getPlayer(), carl);
+    halvo::test::MessageCapture capture;
+    EXPECT_TRUE(m_server->killPlayerById(carl->getId()));
+    EXPECT_FALSE(carl->isAlive());
+    EXPECT_EQ(position->getPlayer(), nullptr);
+    EXPECT_FALSE(position->isOccupied());
+    EXPECT_TRUE(capture.contains(DTInfo, "dead exit"));
+    EXPECT_EQ(carl->getVehicle(), carl->getFreeCamera());
 }
