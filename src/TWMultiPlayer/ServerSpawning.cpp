@@ -259,6 +259,9 @@ bool GameServer::respawn(IPlayer* player)
     IObject* soldier = game->getBodyObject();
     if (soldier == nullptr)
         return false;
+    // Out of any vehicle first, so that its seat is free again.
+    if (player->getVehicle() != soldier)
+        takePlayerOutOfVehicle(player, false);
     if (player->getVehicle() != soldier)
         seatInDefaultVehicle(player, soldier);
     Mat4 matrix = at->getAbsoluteMatrix();

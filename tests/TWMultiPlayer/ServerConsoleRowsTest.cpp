@@ -115,3 +115,24 @@ TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
     EXPECT_TRUE(capture.contains(DTInfo, "dead exit"));
     EXPECT_EQ(carl->getVehicle(), carl->getFreeCamera());
 }
+
+// A living player moved to a spawn point leaves his vehicle first.
+TEST_F(ServerConsoleRowsTest, ARespawnFromAVehicleLeavesItsSeatFree)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    TWPlayer* carl = rowsAdd("Carl", 1);
+    ASSERT_NE(carl, nullptr);
+    carl->setSpawnGroup(5);
+    ASSERT_TRUE(m_server->spawnPlayer(carl));
+    auto* position = dynamic_cast<world::IPlayerControlObject*>(carl->getVehicle());
+    ASSERT_NE(position, nullptr);
+    world::IObject* soldier = position->getSoldier();
+    ASSERT_NE(soldier, nullptr);
+    carl->setSpawnGroup(1);
+    ASSERT_TRUE(m_server->respawn(carl));
+    EXPECT_EQ(position->getPlayer(), nullptr);
+    EXPECT_FALSE(position->isOccupied());
+    EXPECT_EQ(carl->getVehicle(), soldier);
+    EXPECT_EQ(carl->getSpawnGroup(), 0);
+}
