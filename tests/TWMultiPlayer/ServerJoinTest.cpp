@@ -1693,6 +1693,10 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
         m_server->setStatsGatheringEnabled(0, on);
         EXPECT_EQ(m_server->getStatsGatheringEnabled(0), on);
     }
+    for (auto [limit, kept] : {std::pair{3, 3u}, std::pair{100, 64u}, std::pair{8, 8u}}) {
+        m_server->setMaxNrOfPlayers(limit);
+        EXPECT_EQ(m_server->getNetServer()->getMaxConnections(), kept) << "the running transport takes " << limit;
+    }
     m_server->setStatsGatheringEnabled(7, true);
     EXPECT_FALSE(m_server->getStatsGatheringEnabled(7)) << "no such connection";
 
