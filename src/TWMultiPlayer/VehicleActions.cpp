@@ -58,6 +58,9 @@ bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDef
         DebugMessage(DTError, c_sourcePath, __LINE__) << "FAILED entervehicle FAILED " << world::templateNameOf(object);
         return false;
     }
+    // An empty vehicle still holding a dead occupant's soldier lets it go.
+    if (IObject* held = vehicle->getSoldier(); held != nullptr && !vehicle->isOccupied() && held != player->getVehicle())
+        destroyObject(held);
     vehicle->enter(player, isFake ? 1 : 0);
     IObject* entered = objectOf(vehicle);
     const std::string& name = world::templateNameOf(entered);

@@ -114,6 +114,22 @@ TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
     EXPECT_FALSE(position->isOccupied());
     EXPECT_TRUE(capture.contains(DTInfo, "dead exit"));
     EXPECT_EQ(carl->getVehicle(), carl->getFreeCamera());
+
+    // The next one takes the seat; the dead soldier the vehicle still held goes.
+    world::IObject* dead = position->getSoldier();
+    TWPlayer* dave = rowsAdd("Dave", 1);
+    ASSERT_NE(dave, nullptr);
+    dave->setSpawnGroup(1);
+    ASSERT_TRUE(m_server->spawnPlayer(dave));
+    auto* seat = dynamic_cast<world::IObject*>(position);
+    ASSERT_TRUE(m_server->putPlayerInVehicle(dave, seat, false, false));
+    EXPECT_EQ(position->getPlayer(), dave);
+    EXPECT_NE(position->getSoldier(), dead);
+    ASSERT_NE(dead, nullptr);
+    EXPECT_TRUE(dead->isRemoved());
+    for (int i = 0; i < 30; ++i)
+        m_server->update(1, c_rowsTick);
+    EXPECT_EQ(position->getPlayer(), dave);
 }
 
 // A living player moved to a spawn point leaves his vehicle first.
