@@ -1,9 +1,10 @@
 // The game commands for AI players without a spawn, objects at a player's
 // camera, the connections' statistics flags, the debug lines, the mouse
-// look and the campaign's settings. Server rows are missing without a game
+// look, the campaign's settings and the sound's language folder. Server rows are missing without a game
 // server; the application's rows always run.
 #include "Engine/Core/ConsoleBinding.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -31,6 +32,11 @@ auto s_createUnspawnedAIPlayer =
         else
             g.createUnspawnedAIPlayer(); // a client only reports that the row is the server's
     });
+// Without menus no sound option asks for the install language: the directory stands as given.
+auto s_addLanguageRunTimeDirectory = consoleCommand(level(), "addLanguageRunTimeDirectory", [](const std::string& dir) {
+    if (ISoundServices* sound = getSoundServices())
+        sound->addRunTimeDirectory("Language", dir);
+});
 auto s_setCampaignScores =
     consoleInstanceCommand(level(), "setCampaignScores", &setup, [](Setup& s, int score) { s.m_campaignScore = score; });
 auto s_setCampaignDifficulty = consoleInstanceCommand(level(), "setCampaignDifficulty", &setup,

@@ -357,4 +357,10 @@ TEST_F(SetupPropertiesTest, CampaignMouseLookAndFileCacheRowsKeepTheirValues)
     EXPECT_EQ(m_setup.m_missionNr, 4u);
     runQuiet("game.mouseLook 1\ngame.enableConFileCache 1\n");
     EXPECT_EQ(runQuiet("game.spawnObject Crate"), "Unknown object or method!") << "a game server's row";
+
+    runQuiet("game.addLanguageRunTimeDirectory Sound/Ignored");
+    SoundDouble sound;
+    SoundScope scope(&sound);
+    runQuiet("game.addLanguageRunTimeDirectory Sound/UsEnglish");
+    EXPECT_EQ(sound.m_directories, std::vector<std::string>{"Language=Sound/UsEnglish"});
 }
