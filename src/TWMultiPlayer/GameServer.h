@@ -890,7 +890,8 @@ private:
     // ---- spawning ----
     kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
     IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
-    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
+    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot,
+                             const Vec3& carrierVelocity = Vec3());
     // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
     void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
 

@@ -71,6 +71,18 @@ bool heldByOtherTeam(int32_t group, int32_t team)
     return false;
 }
 
+// The velocity at the point of the moving body that carries it; none without one.
+Vec3 carrierVelocityAt(world::IObject* point)
+{
+    for (world::IObject* parent = point->getParent(); parent != nullptr; parent = parent->getParent())
+        if (world::IPhysicsNode* node = world::physicsNodeOf(parent)) {
+            Vec3 velocity;
+            node->getVelocityAtPoint(velocity, point->getAbsolutePosition());
+            return velocity;
+        }
+    return Vec3();
+}
+
 bool ticketsCount(int32_t mode) { return mode == GPM_CQ || mode == GPM_COOP || mode == GPM_OBJECTIVEMODE; }
 
 world::TWSpawnPointTemplate* spawnTemplateOf(world::ISpawnPoint* point)
@@ -130,6 +142,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "trying to spawn object of template " << templateName;
     Vec3 position;
     Vec3 rotation;
+    Vec3 carrierVelocity;
     IObject* origin = nullptr;
     if (getSpawnAtCameraPosition()) {
         IPlayer* local = firstLocalPlayer();
@@ -142,6 +155,8 @@ bool GameServer::spawnPlayer(IPlayer* player)
         origin = world::asObject(point);
         if (origin == nullptr)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to get position of spawnPoint";
+        else
+            carrierVelocity = carrierVelocityAt(origin);
     }
     if (origin != nullptr) {
         position = origin->getAbsolutePosition();
@@ -165,7 +180,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     giveKit(player, soldier, game->getKit(), position, rotation);
     game->setSpawnTimer(c_spawnedTimer);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
-    placeSpawnedSoldier(soldier, getSpawnAtCameraPosition() ? nullptr : point, bot);
+    placeSpawnedSoldier(soldier, getSpawnAtCameraPosition() ? nullptr : point, bot, carrierVelocity);
     enterOnSpawn(player, getSpawnAtCameraPosition() ? nullptr : point, bot);
     game->setSpawnGroup(0);
     // The bot manager hears of a bot's spawn once bots exist; a human's camera follows his soldier.
@@ -197,8 +212,9 @@ Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t ki
     return kitObject;
 }
 
-// Step 10: paratroopers fall, everybody else is lifted a little above the point.
-void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot)
+// Step 10: paratroopers fall, everybody else is lifted a little above the
+// point and moves on with what carries it.
+void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot, const Vec3& carrierVelocity)
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
     world::IPhysicsNode* node = world::physicsNodeOf(soldier);
@@ -216,7 +232,7 @@ void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point
     lifted.y += c_spawnLift;
     soldier->setAbsolutePosition(lifted);
     if (node != nullptr)
-        node->setVelocity(Vec3());
+        node->setVelocity(carrierVelocity);
 }
 
 void GameServer::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool bot)

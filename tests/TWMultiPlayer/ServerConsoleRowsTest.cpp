@@ -9,12 +9,16 @@
 #include "support/TestSupport.h"
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 
@@ -151,4 +155,38 @@ TEST_F(ServerConsoleRowsTest, ARespawnFromAVehicleLeavesItsSeatFree)
     EXPECT_FALSE(position->isOccupied());
     EXPECT_EQ(carl->getVehicle(), soldier);
     EXPECT_EQ(carl->getSpawnGroup(), 0);
+}
+
+// A spawn point that rides on a moving car hands the car's speed at the point
+// to the soldier spawned there.
+TEST_F(ServerConsoleRowsTest, ASoldierSpawnedOnAMovingCarrierMovesOnWithIt)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.create SpawnPoint RowsCarrierPoint\nObjectTemplate.setGroup 40\n"
+                             "SpawnPointManager.group 40\nSpawnPointManager.groupTeam 1\n",
+                             result, EFNone);
+    world::IObject* car = world::objectManager->getObjectByName("DemoCar1");
+    ASSERT_NE(car, nullptr);
+    world::IPhysicsNode* carNode = world::physicsNodeOf(car);
+    ASSERT_NE(carNode, nullptr);
+    world::IObjectTemplate* pointTemplate = world::objectTemplateManager->getTemplateByName("RowsCarrierPoint");
+    ASSERT_NE(pointTemplate, nullptr);
+    world::IObject* point = pointTemplate->createObject();
+    ASSERT_NE(point, nullptr);
+    car->addChild(point);
+    point->setAbsolutePosition(car->getAbsolutePosition() + Vec3(0.0f, 2.0f, 0.0f));
+    point->init();
+    carNode->setVelocity(Vec3(4.0f, 0.0f, 0.0f));
+    carNode->setRotationalVelocity(Vec3());
+
+    TWPlayer* erin = rowsAdd("Erin", 1);
+    ASSERT_NE(erin, nullptr);
+    erin->setSpawnGroup(40);
+    ASSERT_TRUE(m_server->spawnPlayer(erin));
+    world::IPhysicsNode* soldierNode = world::physicsNodeOf(erin->getVehicle());
+    ASSERT_NE(soldierNode, nullptr);
+    EXPECT_NEAR(soldierNode->getVelocity().x, 4.0f, 1e-4f);
+    EXPECT_NEAR(soldierNode->getVelocity().z, 0.0f, 1e-4f);
 }
