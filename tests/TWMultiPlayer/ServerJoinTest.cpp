@@ -1697,6 +1697,15 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
         m_server->setMaxNrOfPlayers(limit);
         EXPECT_EQ(m_server->getNetServer()->getMaxConnections(), kept) << "the running transport takes " << limit;
     }
+    // The console's objects are made for the clients too.
+    run(5);
+    const size_t created = bob.all<GECreateObject>(GameEventType::GECreateObject).size();
+    EXPECT_TRUE(m_server->spawnObjectAt("MultiPlayerFreeCamera", Vec3(1.0f, 2.0f, 3.0f), Vec3()));
+    EXPECT_FALSE(m_server->spawnObjectAt("NoSuchTemplate", Vec3(), Vec3()));
+    run(5);
+    const auto creates = bob.all<GECreateObject>(GameEventType::GECreateObject);
+    ASSERT_EQ(creates.size(), created + 1);
+    EXPECT_EQ(creates.back()->position, Vec3(1.0f, 2.0f, 3.0f));
     m_server->setStatsGatheringEnabled(7, true);
     EXPECT_FALSE(m_server->getStatsGatheringEnabled(7)) << "no such connection";
 
