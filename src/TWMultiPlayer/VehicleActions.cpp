@@ -185,7 +185,11 @@ bool GameServer::changeSeat(IPlayer* player, int32_t positionId)
 
 void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
 {
-    if (input.isActive(io::PIUse))
+    // Not from the player's own camera: a dead player's view reaches no vehicle and no spawner.
+    TWPlayer* game = TWPlayer::from(player);
+    const bool inOwnCamera = game != nullptr && player->getVehicle() != nullptr &&
+                             player->getVehicle() == game->getCameraObject();
+    if (input.isActive(io::PIUse) && !inOwnCamera)
         useVehicle(player, player->testFlags(world::c_playerIsAi));
     if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
         return;

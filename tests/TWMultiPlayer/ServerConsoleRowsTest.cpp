@@ -10,6 +10,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Io/Input.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -21,6 +22,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;
@@ -189,4 +191,44 @@ TEST_F(ServerConsoleRowsTest, ASoldierSpawnedOnAMovingCarrierMovesOnWithIt)
     ASSERT_NE(soldierNode, nullptr);
     EXPECT_NEAR(soldierNode->getVelocity().x, 4.0f, 1e-4f);
     EXPECT_NEAR(soldierNode->getVelocity().z, 0.0f, 1e-4f);
+}
+
+// The use key of a player in his own camera (dead, or not spawned yet)
+// reaches no spawner that waits for a use nearby.
+TEST_F(ServerConsoleRowsTest, TheUseKeyDoesNothingFromThePlayersOwnCamera)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.create ObjectSpawner RowsUseSpawner\n"
+                             "ObjectTemplate.setObjectTemplate 0 DemoCar\nObjectTemplate.useButtonRadius 25\n",
+                             result, EFNone);
+    TWPlayer* ann = rowsAdd("Ann", 1);
+    ASSERT_NE(ann, nullptr);
+    world::IObject* camera = ann->getCameraObject();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(ann->getVehicle(), camera);
+    camera->setAbsolutePosition(Vec3(60.0f, 32.0f, 60.0f));
+    world::IObjectTemplate* spawnerTemplate = world::objectTemplateManager->getTemplateByName("RowsUseSpawner");
+    ASSERT_NE(spawnerTemplate, nullptr);
+    auto* spawner = dynamic_cast<world::ObjectSpawner*>(spawnerTemplate->createObject());
+    ASSERT_NE(spawner, nullptr);
+    spawner->setAbsolutePosition(Vec3(61.0f, 31.0f, 60.0f));
+    spawner->init();
+    io::PlayerInput use;
+    use.setInputBit(io::PIUse, true);
+    use.setInput(io::PIUse, 1.0f);
+    // Placed by hand, the spawner is stepped here, after each server tick.
+    for (int i = 0; i < 60; ++i) {
+        m_server->addPlayerInput(ann->getId(), use);
+        m_server->update(1, c_rowsTick);
+        spawner->update(c_rowsTick);
+    }
+    EXPECT_EQ(spawner->getLastSpawnedId(), -1);
+    // The spawner itself answers a use nearby, held as the key would be.
+    for (int i = 0; i < 60 && spawner->getLastSpawnedId() == -1; ++i) {
+        world::triggerObjectSpawnersNear(camera->getAbsolutePosition());
+        spawner->update(c_rowsTick);
+    }
+    EXPECT_NE(spawner->getLastSpawnedId(), -1);
 }
