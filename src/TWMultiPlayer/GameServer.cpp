@@ -143,7 +143,11 @@ void GameServer::printMessage(const std::string& text)
 
 int32_t GameServer::setMaxNrOfPlayers(int32_t count)
 {
-    return Game::setMaxNrOfPlayers(std::min(count, c_maxServerPlayers));
+    const int32_t limit = Game::setMaxNrOfPlayers(std::min(count, c_maxServerPlayers));
+    // A running transport takes the new limit at once.
+    if (m_netServer != nullptr)
+        m_netServer->setMaxConnections(uint32_t(std::max(getMaxNrOfPlayers(), 0)));
+    return limit;
 }
 
 kov2::io::NetServer* GameServer::createTransport(const std::string& password)

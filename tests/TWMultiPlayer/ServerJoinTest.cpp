@@ -1563,3 +1563,51 @@ TEST_F(ServerJoinTest, TheScoreStateReachesBothClientsScoreManagersInOrder)
     networkManager->removeObject(id);
     part->setNetworkId(0);
 }
+
+// The server's own player list: a connection's player with its address, a
+// player of this machine as local; the statistics flag per connection; and a
+// player whose team kills reached the kick limit is kicked when he asks to spawn.
+TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAskingToSpawn)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& bob = addClient();
+    join(bob, "Bob");
+    const int32_t ann = m_server->addLocalPlayer("Ann", 2);
+    ASSERT_GE(ann, 0);
+    const std::string list = m_server->listPlayers();
+    EXPECT_NE(list.find("Id:0 - Bob is remote ip: 127.0.0.1:"), std::string::npos) << list;
+    EXPECT_NE(list.find("Id:" + std::to_string(ann) + " - Ann is local.\n"), std::string::npos) << list;
+    EXPECT_EQ(list.find(" is an AI bot."), std::string::npos) << list;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
+
+    for (bool on : {true, false}) {
+        m_server->setStatsGatheringEnabled(0, on);
+        EXPECT_EQ(m_server->getStatsGatheringEnabled(0), on);
+    }
+    for (auto [limit, kept] : {std::pair{3, 3u}, std::pair{100, 64u}, std::pair{8, 8u}}) {
+        m_server->setMaxNrOfPlayers(limit);
+        EXPECT_EQ(m_server->getNetServer()->getMaxConnections(), kept) << "the running transport takes " << limit;
+    }
+    // The console's objects are made for the clients too.
+    run(5);
+    const size_t created = bob.all<GECreateObject>(GameEventType::GECreateObject).size();
+    EXPECT_TRUE(m_server->spawnObjectAt("MultiPlayerFreeCamera", Vec3(1.0f, 2.0f, 3.0f), Vec3()));
+    EXPECT_FALSE(m_server->spawnObjectAt("NoSuchTemplate", Vec3(), Vec3()));
+    run(5);
+    const auto creates = bob.all<GECreateObject>(GameEventType::GECreateObject);
+    ASSERT_EQ(creates.size(), created + 1);
+    EXPECT_EQ(creates.back()->position, Vec3(1.0f, 2.0f, 3.0f));
+    m_server->setStatsGatheringEnabled(7, true);
+    EXPECT_FALSE(m_server->getStatsGatheringEnabled(7)) << "no such connection";
+
+    TWPlayer* player = TWPlayer::from(m_server->getPlayer(0));
+    ASSERT_NE(player, nullptr);
+    m_server->round().nrOfTKToKick = 2.0f;
+    player->game().teamKillCount = 2;
+    player->setSpawnGroup(1);
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    EXPECT_FALSE(m_server->spawnPlayer(m_server->getPlayer(0)));
+    run();
+    EXPECT_EQ(bob.closedWith, GameServer::c_closeKicked);
+    EXPECT_EQ(m_server->getConnection(0), nullptr);
+}
