@@ -11,7 +11,12 @@
 //     measured ticks> seconds=<wall time of the measured ticks>
 //     cpu=<server's user + system seconds in them> events=<events
 //     received, the leaves of the others included> lost=<clients that
-//     lost their connection>
+//     lost their connection> each=<events received by Load0>/<by Load1>/...
+//
+// Each client leaves in turn (Load0 first) while the others read on, so
+// that what the server sent it before its leave has arrived and been
+// acknowledged; the server logs per connection what it had queued and what
+// was still unacknowledged when the leave reached it.
 #include <unistd.h>
 
 #include <chrono>
@@ -278,6 +283,7 @@ int main(int argc, char** argv)
     frames(clients, 1.0, [](int64_t) {});
     uint64_t bytes = 0, events = 0;
     int32_t lost = 0;
+    std::string each;
     for (auto& client : clients)
         bytes += client->bytes;
     // The clients leave one at a time while the others go on reading, so
@@ -285,12 +291,13 @@ int main(int argc, char** argv)
     // closes every connection with nothing left unacknowledged.
     while (!clients.empty()) {
         events += clients.front()->events;
+        each += (each.empty() ? "" : "/") + std::to_string(clients.front()->events);
         lost += clients.front()->closedWith != 0;
         clients.erase(clients.begin());
         frames(clients, 0.2, [](int64_t) {});
     }
-    std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d\n", int(joined),
+    std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d each=%s\n", int(joined),
                 int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu,
-                static_cast<unsigned long long>(events), int(lost));
+                static_cast<unsigned long long>(events), int(lost), each.empty() ? "-" : each.c_str());
     return 0;
 }
