@@ -308,7 +308,9 @@ int main(int argc, char** argv)
     while (!clients.empty()) {
         const int32_t leaver = clients.front()->playerId;
         events += clients.front()->events;
-        each += (each.empty() ? "" : "/") + std::to_string(clients.front()->events);
+        if (!each.empty())
+            each += '/';
+        each += std::to_string(clients.front()->events);
         lost += clients.front()->closedWith != 0;
         clients.erase(clients.begin());
         frames(clients, 3.0, [](int64_t) {}, [&] {
