@@ -318,7 +318,7 @@ int main(int argc, char** argv)
                 return client->closedWith != 0 || client->leftPlayers.count(leaver) != 0;
             });
         });
-        frames(clients, 0.1, [](int64_t) {});
+        frames(clients, 0.25, [](int64_t) {});
     }
     std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d each=%s\n", int(joined),
                 int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu,
