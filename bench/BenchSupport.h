@@ -1,7 +1,9 @@
 // Shared by the benchmark programs: wall-clock timing of a shell command (a
 // fresh process, for comparisons with outside tools), the path of our own
 // helper program, and a reporter that keeps each run's time so the program
-// can print its ratios beside their goals.
+// can print its ratios beside their goals; for the programs that host the
+// demo level (their build defines HALVO_SOURCE_DIR), the engine and the demo
+// mod started once.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -96,3 +98,56 @@ inline int runThenSummarise(int argc, char** argv, int (*summary)())
 }
 
 } // namespace halvo::bench
+
+#ifdef HALVO_SOURCE_DIR
+#include "Engine/Io/Console.h"
+#include "Engine/Rend/IRenderer.h"
+#include "TWMainNewRend/EngineStart.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "support/DemoLevel.h"
+
+namespace halvo::bench {
+
+// The engine started as the dedicated server starts it and the demo mod
+// written, once for the program; each run hosts its level anew.
+inline halvo::test::DemoLevel& demo()
+{
+    using namespace tovi::kov2;
+    static struct Started {
+        Started()
+        {
+            registerEngineModules();
+            if (rend::renderer != nullptr)
+                rend::renderer->init(nullptr, nullptr);
+        }
+        ~Started()
+        {
+            if (rend::renderer != nullptr)
+                rend::renderer->shutdown();
+            shutdownEngineModules();
+        }
+    } started;
+    static halvo::test::DemoLevel level(HALVO_SOURCE_DIR);
+    return level;
+}
+
+// The demo level hosted anew; the program ends when it cannot be.
+inline tovi::tw::GameServer* hostDemo()
+{
+    if (!demo().ok() || !demo().host()) {
+        std::fprintf(stderr, "the demo level could not be hosted\n");
+        std::exit(1);
+    }
+    return demo().server();
+}
+
+// A console line with every access right, its result dropped.
+inline void runLine(const std::string& line)
+{
+    using namespace tovi::kov2;
+    std::string result;
+    io::mainConsole->executeLine(line, result, c_totalAccess);
+}
+
+} // namespace halvo::bench
+#endif

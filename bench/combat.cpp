@@ -55,6 +55,9 @@ using namespace tovi::kov2::world;
 using tovi::tw::GameServer;
 using tovi::tw::TWPlayer;
 
+using halvo::bench::hostDemo;
+using halvo::bench::runLine;
+
 namespace {
 
 constexpr float c_tickLength = 1.0f / 30.0f;
@@ -64,41 +67,6 @@ constexpr int c_cars = 16;
 constexpr int c_drivenCars = 8;
 constexpr int c_sweeps = 2000;
 constexpr float c_bulletSpeed = 200.0f;
-
-halvo::test::DemoLevel& demo()
-{
-    static struct Started {
-        Started()
-        {
-            registerEngineModules();
-            if (rend::renderer != nullptr)
-                rend::renderer->init(nullptr, nullptr);
-        }
-        ~Started()
-        {
-            if (rend::renderer != nullptr)
-                rend::renderer->shutdown();
-            shutdownEngineModules();
-        }
-    } started;
-    static halvo::test::DemoLevel level(HALVO_SOURCE_DIR);
-    return level;
-}
-
-void run(const std::string& line)
-{
-    std::string result;
-    io::mainConsole->executeLine(line, result, c_totalAccess);
-}
-
-GameServer* hostDemo()
-{
-    if (!demo().ok() || !demo().host()) {
-        std::fprintf(stderr, "the demo level could not be hosted\n");
-        std::exit(1);
-    }
-    return demo().server();
-}
 
 float groundAt(float x, float z) { return geom::terrainBase != nullptr ? geom::terrainBase->getHeight(x, z) : 0.0f; }
 
@@ -113,8 +81,8 @@ public:
         m_server->setMaxNrOfPlayers(soldiers + 1);
         m_server->setRoundState(GameServer::c_roundStatePlaying);
         m_server->round().spawnPlayers = false;
-        run("ObjectTemplate.active DemoRifle");
-        run("ObjectTemplate.numOfMag -1");
+        runLine("ObjectTemplate.active DemoRifle");
+        runLine("ObjectTemplate.numOfMag -1");
         for (int i = 0; i < soldiers; ++i)
             addSoldier(i);
         for (int i = 0; i < cars; ++i)
@@ -258,9 +226,9 @@ public:
             if (object != nullptr)
                 addColliding(object);
         }
-        run("ObjectTemplate.create SimpleObject BenchSweepPoint");
-        run("ObjectTemplate.hasMobilePhysics 1");
-        run("ObjectTemplate.hasPointPhysics 1");
+        runLine("ObjectTemplate.create SimpleObject BenchSweepPoint");
+        runLine("ObjectTemplate.hasMobilePhysics 1");
+        runLine("ObjectTemplate.hasPointPhysics 1");
         m_point = m_server->createObject(objectTemplateManager->getTemplateByName("BenchSweepPoint"),
                                          Vec3(0.0f, 200.0f, 0.0f), Vec3());
         for (int i = 0; i < 60; ++i) {

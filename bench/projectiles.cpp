@@ -37,6 +37,9 @@ using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 using tovi::tw::GameServer;
 
+using halvo::bench::hostDemo;
+using halvo::bench::runLine;
+
 namespace {
 
 constexpr float c_tickLength = 1.0f / 30.0f;
@@ -45,50 +48,20 @@ constexpr float c_speed = 200.0f;
 constexpr int c_maxTicks = 600;
 constexpr double c_goal = 1.3;
 
-halvo::test::DemoLevel& demo()
-{
-    static struct Started {
-        Started()
-        {
-            registerEngineModules();
-            if (rend::renderer != nullptr)
-                rend::renderer->init(nullptr, nullptr);
-        }
-        ~Started()
-        {
-            if (rend::renderer != nullptr)
-                rend::renderer->shutdown();
-            shutdownEngineModules();
-        }
-    } started;
-    static halvo::test::DemoLevel level(HALVO_SOURCE_DIR);
-    return level;
-}
-
-void run(const std::string& line)
-{
-    std::string result;
-    io::mainConsole->executeLine(line, result, c_totalAccess);
-}
-
 // The level hosted anew with N throwable objects of the template placed
 // above the middle of the map, each given its launch velocity.
 class Range {
 public:
     explicit Range(bool projectiles)
     {
-        if (!demo().ok() || !demo().host()) {
-            std::fprintf(stderr, "the demo level could not be hosted\n");
-            std::exit(1);
-        }
-        m_server = demo().server();
+        m_server = hostDemo();
         m_server->setRoundState(GameServer::c_roundStatePlaying);
         if (!projectiles) {
             // The bullet's physics without the projectile.
-            run("ObjectTemplate.create SimpleObject BenchPoint");
-            run("ObjectTemplate.hasMobilePhysics 1");
-            run("ObjectTemplate.hasPointPhysics 1");
-            run("ObjectTemplate.material 200");
+            runLine("ObjectTemplate.create SimpleObject BenchPoint");
+            runLine("ObjectTemplate.hasMobilePhysics 1");
+            runLine("ObjectTemplate.hasPointPhysics 1");
+            runLine("ObjectTemplate.material 200");
         }
         IObjectTemplate* t = objectTemplateManager->getTemplateByName(projectiles ? "DemoBullet" : "BenchPoint");
         for (int i = 0; i < c_count; ++i) {

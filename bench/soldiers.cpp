@@ -38,43 +38,19 @@ using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 using tovi::tw::GameServer;
 
+using halvo::bench::hostDemo;
+
 namespace {
 
 constexpr float c_tickLength = 1.0f / 30.0f;
 constexpr double c_budgetMilliseconds = 1000.0 / 30.0 / 10.0;
 constexpr float c_spacing = 4.0f;
 
-// The engine started once and the demo mod written once; each walking level
-// hosts it anew.
-halvo::test::DemoLevel& demo()
-{
-    static struct Started {
-        Started()
-        {
-            registerEngineModules();
-            if (rend::renderer != nullptr)
-                rend::renderer->init(nullptr, nullptr);
-        }
-        ~Started()
-        {
-            if (rend::renderer != nullptr)
-                rend::renderer->shutdown();
-            shutdownEngineModules();
-        }
-    } started;
-    static halvo::test::DemoLevel level(HALVO_SOURCE_DIR);
-    return level;
-}
-
 class WalkingLevel {
 public:
     WalkingLevel(int soldiers, int crates)
     {
-        if (!demo().ok() || !demo().host()) {
-            std::fprintf(stderr, "the demo level could not be hosted\n");
-            std::exit(1);
-        }
-        m_server = demo().server();
+        m_server = hostDemo();
         m_server->setRoundState(GameServer::c_roundStatePlaying);
         IObjectTemplate* crate = objectTemplateManager->getTemplateByName("Crate");
         for (int i = 0; i < crates; ++i)

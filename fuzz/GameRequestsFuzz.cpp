@@ -15,18 +15,11 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/Io/System.h"
-#include "Engine/IoNetworkProtocolNew/INetServer.h"
-#include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/World/IGameAdministration.h"
-#include "Engine/World/WorldManagers.h"
-#include "Engine/WorldPlayer/PlayerManager.h"
 #include "GameRequestsInput.h"
+#include "InProcessServer.h"
 #include "StreamPartsInput.h"
-#include "TWGame/TWPlayer.h"
-#include "TWMultiPlayer/ClientConnection.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/Vote.h"
-#include "tests/support/TestNetwork.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
@@ -43,13 +36,7 @@ constexpr size_t c_clients = 3;
 
 bool s_executed = false;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "game requests fuzz: %s\n", what);
-        std::abort();
-    }
-}
+void require(bool condition, const char* what) { halvo::fuzz::require(condition, "game requests", what); }
 
 // Refusals are expected by the thousand; the audit line of a remote command is noted.
 void listen(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
@@ -57,39 +44,6 @@ void listen(int, const std::string&, const std::string&, int, const std::string&
 {
     if (text.find("Executing remote command: ") != std::string::npos)
         s_executed = true;
-}
-
-NetClient* connectClient(GameServer& server, halvo::test::TestNetwork& net)
-{
-    auto* client = new NetClient();
-    client->setGameVersion(1600);
-    require(client->init(false) == PROk, "client init");
-    ProtocolResult result = PRConnecting;
-    for (int i = 0; i < 50 && result == PRConnecting; ++i) {
-        result = client->connect("127.0.0.1", c_port, false, "", 30000, "");
-        net.clock().advance(10);
-        server.ProcessReceivedPackets();
-    }
-    require(result == PROk, "client connect");
-    server.ProcessReceivedPackets();
-    return client;
-}
-
-TWPlayer* makeReady(GameServer& server, int32_t id, int32_t team)
-{
-    tovi::tw::ClientConnection* connection = server.getConnection(id);
-    require(connection != nullptr, "no connection for a client");
-    auto* player = new TWPlayer();
-    player->setName("P" + std::to_string(id));
-    player->setId(id);
-    player->setFlags(world::c_playerIsNetwork);
-    // Teams outside 1 and 2 are asserted against (and set all the same): the handler drops the line.
-    player->setTeam(team);
-    world::playerManager->addPlayer(player);
-    connection->setPlayer(player);
-    connection->setReady(true);
-    connection->setContentCheckPassed(true);
-    return player;
 }
 
 // The event of a record: one of the three request types, read as the server would.
@@ -138,14 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     halvo::fuzz::registerGameEvents();
     setTransportThreadsEnabled(false);
     {
-        halvo::test::TestNetwork net;
-        initTime();
-        auto* manager = new world::PlayerManager();
-        world::playerManager = manager;
-        auto* server = new GameServer();
-        server->init();
-        server->setMaxNrOfPlayers(8);
-        require(server->StartServer("127.0.0.1", c_port, "", 0), "server start");
+        halvo::fuzz::InProcessServer host("game requests", c_port);
+        GameServer* server = host.server;
         server->round().tkPunishMode = (data[0] & 0x40) != 0;
         if ((data[0] & 0x80) != 0)
             server->enableRemoteAdmin(halvo::fuzz::c_requestsPassword);
@@ -153,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TWPlayer* players[c_clients] = {};
         int32_t ids[c_clients] = {};
         for (size_t i = 0; i < c_clients; ++i) {
-            clients[i] = connectClient(*server, net);
+            clients[i] = host.connectClient();
             ids[i] = clients[i]->getConnectionId();
-            players[i] = makeReady(*server, ids[i], c_teams[(data[0] >> (2 * i)) & 3]);
+            // Teams outside 1 and 2 are asserted against (and set all the same): the handler drops the line.
+            players[i] = host.makeReady(ids[i], "P" + std::to_string(ids[i]), c_teams[(data[0] >> (2 * i)) & 3]);
         }
 
         size_t at = 1;
@@ -166,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             at += 2 + length;
             const size_t sender = (head & 3) == 3 ? 0 : size_t(head & 3);
             if ((head & halvo::fuzz::c_requestPause) != 0) {
-                net.clock().advance(length > 0 ? int64_t(payload[0]) * 1000 : 0);
+                host.net.clock().advance(length > 0 ? int64_t(payload[0]) * 1000 : 0);
             } else if (players[sender] != nullptr && server->getConnection(ids[sender]) != nullptr) {
                 const uint32_t killer = (head >> 4) & 3;
                 players[sender]->game().lastTeamKiller = killer < c_clients ? (ids[killer] | 0x100) : -1;
@@ -184,24 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                             "a remote command ran without the password");
                 }
             }
-            net.clock().advance(34);
+            host.net.clock().advance(34);
             server->update(1, c_frame);
             for (size_t i = 0; i < c_clients; ++i)
                 if (players[i] != nullptr && server->getPlayer(ids[i]) != players[i])
                     players[i] = nullptr; // kicked
             checkTeamVotes(*server, players);
         }
-
-        for (NetClient* client : clients) {
-            client->close();
-            client->release();
-        }
-        server->stopServer();
-        for (int32_t id : ids)
-            server->destroyPlayer(server->getPlayer(id));
-        server->release();
-        world::playerManager = nullptr;
-        manager->release();
     }
     initTime();
     setTransportThreadsEnabled(true);

@@ -5,27 +5,18 @@
 // client's would. The input is that of the client connection target: a
 // setup byte (unused), then packets, each a u16 size and its bytes. Only the
 // sending connection may close: the other one and its player stay.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "ClientConnectionInput.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/System.h"
-#include "Engine/IoNetworkProtocolNew/INetServer.h"
-#include "Engine/IoNetworkProtocolNew/NetClient.h"
-#include "Engine/World/WorldManagers.h"
-#include "Engine/WorldPlayer/PlayerManager.h"
+#include "InProcessServer.h"
 #include "StreamPartsInput.h"
-#include "TWGame/TWPlayer.h"
-#include "TWMultiPlayer/ClientConnection.h"
-#include "TWMultiPlayer/GameServer.h"
-#include "tests/support/TestNetwork.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
-using tovi::tw::GameServer;
 using tovi::tw::TWPlayer;
 
 namespace {
@@ -33,51 +24,12 @@ namespace {
 constexpr int32_t c_port = 14567;
 constexpr float c_frame = 1.0f / 30.0f;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "game server fuzz: %s\n", what);
-        std::abort();
-    }
-}
+void require(bool condition, const char* what) { halvo::fuzz::require(condition, "game server", what); }
 
 // The server's refusals are expected here, by the thousand.
 void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
            const std::string&)
 {
-}
-
-NetClient* connectClient(GameServer& server, halvo::test::TestNetwork& net)
-{
-    auto* client = new NetClient();
-    client->setGameVersion(1600);
-    require(client->init(false) == PROk, "client init");
-    ProtocolResult result = PRConnecting;
-    for (int i = 0; i < 50 && result == PRConnecting; ++i) {
-        result = client->connect("127.0.0.1", c_port, false, "", 30000, "");
-        net.clock().advance(10);
-        server.ProcessReceivedPackets();
-    }
-    require(result == PROk, "client connect");
-    server.ProcessReceivedPackets();
-    return client;
-}
-
-// The connection has acknowledged the databases and passed the content check, with a player.
-TWPlayer* makeReady(GameServer& server, int32_t id, const char* name)
-{
-    tovi::tw::ClientConnection* connection = server.getConnection(id);
-    require(connection != nullptr, "no connection for a client");
-    auto* player = new TWPlayer();
-    player->setName(name);
-    player->setId(id);
-    player->setFlags(world::c_playerIsNetwork);
-    player->setTeam(1);
-    world::playerManager->addPlayer(player);
-    connection->setPlayer(player);
-    connection->setReady(true);
-    connection->setContentCheckPassed(true);
-    return player;
 }
 
 } // namespace
@@ -91,20 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     halvo::fuzz::registerGameEvents();
     setTransportThreadsEnabled(false);
     {
-        halvo::test::TestNetwork net;
-        initTime();
-        auto* players = new world::PlayerManager();
-        world::playerManager = players;
-        auto* server = new GameServer();
-        server->init();
-        server->setMaxNrOfPlayers(8);
-        require(server->StartServer("127.0.0.1", c_port, "", 0), "server start");
-        NetClient* sender = connectClient(*server, net);
-        NetClient* bystander = connectClient(*server, net);
+        halvo::fuzz::InProcessServer host("game server", c_port);
+        auto* server = host.server;
+        NetClient* sender = host.connectClient();
+        NetClient* bystander = host.connectClient();
         const int32_t senderId = sender->getConnectionId();
         const int32_t otherId = bystander->getConnectionId();
-        makeReady(*server, senderId, "Sender");
-        TWPlayer* other = makeReady(*server, otherId, "Other");
+        host.makeReady(senderId, "Sender", 1);
+        TWPlayer* other = host.makeReady(otherId, "Other", 1);
 
         size_t at = 1;
         while (at + 2 <= size) {
@@ -116,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 sender->flush();
             }
             at += length;
-            net.clock().advance(34);
+            host.net.clock().advance(34);
             server->update(1, c_frame);
             while (bystander->processIncoming() != PRNoPacket) {
             }
@@ -124,17 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(server->getConnection(otherId) != nullptr, "the other connection was closed");
         require(server->getPlayer(otherId) == other, "the other player was touched");
         require(other->getName() == "Other" && other->getTeam() == 1, "the other player was changed");
-
-        for (NetClient* client : {sender, bystander}) {
-            client->close();
-            client->release();
-        }
-        server->stopServer();
-        for (int32_t id : {senderId, otherId})
-            server->destroyPlayer(server->getPlayer(id));
-        server->release();
-        world::playerManager = nullptr;
-        players->release();
     }
     initTime();
     setTransportThreadsEnabled(true);

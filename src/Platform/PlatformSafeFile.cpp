@@ -148,6 +148,21 @@ int replaceFile(const std::string& base, const std::string& name, unsigned mode,
     return fd;
 }
 
+// A descriptor opened non-blocking: kept, and blocking again, when it is a
+// regular file; closed otherwise (a FIFO or device planted at the name).
+FileHandle keepRegularFile(int fd)
+{
+    if (fd < 0)
+        return c_invalidFile;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return c_invalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace
 
 bool writeFileBelow(const std::string& base, const std::string& name, const std::string& content, unsigned mode)
@@ -190,15 +205,7 @@ FileHandle openFileBelow(const std::string& base, const std::string& name, bool 
     int access = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     // Non-blocking while opening: a FIFO planted at the name must not stall.
     int fd = ::openat(folder.get(), parts.back().c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return c_invalidFile;
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return c_invalidFile;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return keepRegularFile(fd);
 }
 
 FileHandle openOrCreateFileBelow(const std::string& base, const std::string& name, unsigned mode)
@@ -218,15 +225,7 @@ FileHandle openOrCreateFileBelow(const std::string& base, const std::string& nam
     if (errno != EEXIST)
         return c_invalidFile;
     fd = ::openat(folder.get(), parts.back().c_str(), flags | O_NONBLOCK);
-    if (fd < 0)
-        return c_invalidFile;
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return c_invalidFile;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return keepRegularFile(fd);
 }
 
 bool createFoldersBelow(const std::string& base, const std::string& name)

@@ -186,16 +186,7 @@ void ScoreManager::resetRound()
 
 bool ScoreManager::initHistory(int32_t)
 {
-    m_stateHistory.reset(new (std::nothrow) Snapshot[c_snapshots]());
-    m_historyCount = 0;
-    m_currentSnapshot = 0;
-    m_oldestSnapshot = 0;
-    return m_stateHistory != nullptr;
-}
-
-const ScoreManager::Snapshot* ScoreManager::currentSnapshot() const
-{
-    return m_stateHistory != nullptr ? &m_stateHistory[m_currentSnapshot] : nullptr;
+    return m_stateHistory.allocate();
 }
 
 int32_t ScoreManager::liveValue(int index)
@@ -217,11 +208,10 @@ void ScoreManager::applyValue(int index, int32_t value)
 
 void ScoreManager::computeChangeMask(uint32_t& mask)
 {
-    if (m_stateHistory == nullptr && !initHistory(0))
+    if (!m_stateHistory.isAllocated() && !initHistory(0))
         return;
-    const Snapshot& before = m_stateHistory[m_currentSnapshot];
-    m_currentSnapshot = (m_currentSnapshot + 1) % c_snapshots;
-    Snapshot& now = m_stateHistory[m_currentSnapshot];
+    Snapshot& now = m_stateHistory.advance();
+    const Snapshot& before = m_stateHistory.previous();
     for (int i = 0; i < c_stateValues; ++i) {
         now[i] = liveValue(i);
         if (now[i] != before[i])
@@ -231,7 +221,7 @@ void ScoreManager::computeChangeMask(uint32_t& mask)
 
 bool ScoreManager::writeState(BitStream* stream, uint32_t mask)
 {
-    if (stream == nullptr || (m_stateHistory == nullptr && !initHistory(0)))
+    if (stream == nullptr || (!m_stateHistory.isAllocated() && !initHistory(0)))
         return false;
     mask &= (1u << c_maskBits) - 1;
     const uint32_t start = stream->getBitPosition();
@@ -243,7 +233,7 @@ bool ScoreManager::writeState(BitStream* stream, uint32_t mask)
     if (mask != 0 && stream->getRemainingBits() < needed)
         return false;
     stream->writeUInt(mask, c_maskBits);
-    const Snapshot& now = m_stateHistory[m_currentSnapshot];
+    const Snapshot& now = *m_stateHistory.current();
     for (int i = 0; i < c_stateValues; ++i)
         if ((mask & (1u << i)) != 0)
             writeValue(*stream, i, now[i]);
@@ -257,32 +247,11 @@ bool ScoreManager::writeState(BitStream* stream, uint32_t mask)
 
 void ScoreManager::readState(BitStream* stream, bool reset)
 {
-    if (stream == nullptr || (m_stateHistory == nullptr && !initHistory(0)))
+    if (stream == nullptr || (!m_stateHistory.isAllocated() && !initHistory(0)))
         return;
     const uint32_t start = stream->getBitPosition();
-    if (m_awaitingFirstRead) {
-        m_awaitingFirstRead = false;
-        reset = true;
-    }
-    if (reset)
-        m_historyCount = 0;
-    if (m_historyCount == 0) {
-        // The first entry is reused as it stands.
-        m_currentSnapshot = 0;
-        m_oldestSnapshot = 0;
-        m_historyCount = 1;
-    } else {
-        if (m_historyCount == c_snapshots) {
-            m_oldestSnapshot = (m_oldestSnapshot + 1) % c_snapshots;
-            m_historyCount = c_snapshots - 1;
-        }
-        const int previous = m_currentSnapshot;
-        m_currentSnapshot = (m_currentSnapshot + 1) % c_snapshots;
-        ++m_historyCount;
-        std::copy(std::begin(m_stateHistory[previous]), std::end(m_stateHistory[previous]),
-                  std::begin(m_stateHistory[m_currentSnapshot]));
-    }
-    Snapshot& now = m_stateHistory[m_currentSnapshot];
+    Snapshot& now = m_stateHistory.advanceForRead(reset || m_awaitingFirstRead);
+    m_awaitingFirstRead = false;
     if (stream->getRemainingBits() < c_maskBits || stream->isError()) {
         stream->clearError();
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to read mask";

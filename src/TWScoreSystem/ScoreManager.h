@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Engine/IoNetwork/SnapshotRing.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/Networkable.h"
 #include "TWGame/EventLogger.h"
@@ -83,8 +84,8 @@ public:
     // Reads a state into a new snapshot and applies its masked values; reset starts the history anew.
     void readState(BitStream* stream, bool reset);
     // Null before initHistory.
-    const Snapshot* currentSnapshot() const;
-    int historyCount() const { return m_historyCount; }
+    const Snapshot* currentSnapshot() const { return m_stateHistory.current(); }
+    int historyCount() const { return m_stateHistory.count(); }
 
     bool setObject(IObject*) override { return initHistory(0); }
     void sampleState(uint32_t* mask) override
@@ -138,10 +139,7 @@ private:
     // What getTeamScore answers for a team that is neither 1 nor 2.
     TeamScore m_spare;
     LogSource m_logSource{*this};
-    std::unique_ptr<Snapshot[]> m_stateHistory;
-    int m_historyCount = 0;
-    int m_currentSnapshot = 0;
-    int m_oldestSnapshot = 0;
+    io::SnapshotRing<Snapshot, c_snapshots> m_stateHistory;
 };
 
 } // namespace tovi::kov2::world

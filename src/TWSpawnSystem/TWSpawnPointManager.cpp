@@ -356,16 +356,7 @@ uint8_t TWSpawnPointManager::quantize(float v, float extent)
 
 bool TWSpawnPointManager::initNetworkState(int32_t)
 {
-    m_stateHistory.reset(new (std::nothrow) Snapshot[c_snapshots]());
-    m_historyCount = 0;
-    m_currentSnapshot = 0;
-    m_oldestSnapshot = 0;
-    return m_stateHistory != nullptr;
-}
-
-const TWSpawnPointManager::Snapshot* TWSpawnPointManager::currentSnapshot() const
-{
-    return m_stateHistory != nullptr ? &m_stateHistory[m_currentSnapshot] : nullptr;
+    return m_stateHistory.allocate();
 }
 
 int TWSpawnPointManager::stateGroupCount()
@@ -389,12 +380,10 @@ void TWSpawnPointManager::sampleState(uint32_t* mask)
 
 void TWSpawnPointManager::updateStateMask(uint32_t& mask)
 {
-    if (m_stateHistory == nullptr && !initNetworkState(0))
+    if (!m_stateHistory.isAllocated() && !initNetworkState(0))
         return;
-    int previous = m_currentSnapshot;
-    m_currentSnapshot = (m_currentSnapshot + 1) % c_snapshots;
-    Snapshot& now = m_stateHistory[m_currentSnapshot];
-    const Snapshot& before = m_stateHistory[previous];
+    Snapshot& now = m_stateHistory.advance();
+    const Snapshot& before = m_stateHistory.previous();
     float sizeX = terrainSizeX();
     float sizeZ = terrainSizeZ();
     int count = stateGroupCount();
@@ -413,7 +402,7 @@ void TWSpawnPointManager::updateStateMask(uint32_t& mask)
 
 bool TWSpawnPointManager::writeState(BitStream* stream, uint32_t mask)
 {
-    if (stream == nullptr || (m_stateHistory == nullptr && !initNetworkState(0)))
+    if (stream == nullptr || (!m_stateHistory.isAllocated() && !initNetworkState(0)))
         return false;
     int count = stateGroupCount();
     mask &= lowBits(count);
@@ -423,7 +412,7 @@ bool TWSpawnPointManager::writeState(BitStream* stream, uint32_t mask)
     uint32_t start = stream->getBitPosition();
     if (count > 0)
         stream->writeUInt(mask, static_cast<uint32_t>(count));
-    const Snapshot& now = m_stateHistory[m_currentSnapshot];
+    const Snapshot& now = *m_stateHistory.current();
     for (int i = 0; i < count; ++i) {
         if ((mask & (1u << i)) == 0)
             continue;
@@ -443,31 +432,11 @@ bool TWSpawnPointManager::writeState(BitStream* stream, uint32_t mask)
 
 void TWSpawnPointManager::readState(BitStream* stream, bool full)
 {
-    if (stream == nullptr || (m_stateHistory == nullptr && !initNetworkState(0)))
+    if (stream == nullptr || (!m_stateHistory.isAllocated() && !initNetworkState(0)))
         return;
     uint32_t start = stream->getBitPosition();
-    if (m_awaitingFirstRead) {
-        m_awaitingFirstRead = false;
-        full = true;
-    }
-    if (full)
-        m_historyCount = 0;
-    if (m_historyCount == 0) {
-        m_currentSnapshot = 0;
-        m_oldestSnapshot = 0;
-        m_historyCount = 1;
-    } else {
-        if (m_historyCount == c_snapshots) {
-            m_oldestSnapshot = (m_oldestSnapshot + 1) % c_snapshots;
-            m_historyCount = c_snapshots - 1;
-        }
-        ++m_historyCount;
-        int previous = m_currentSnapshot;
-        m_currentSnapshot = (m_currentSnapshot + 1) % c_snapshots;
-        std::copy(std::begin(m_stateHistory[previous]), std::end(m_stateHistory[previous]),
-                  std::begin(m_stateHistory[m_currentSnapshot]));
-    }
-    Snapshot& now = m_stateHistory[m_currentSnapshot];
+    Snapshot& now = m_stateHistory.advanceForRead(full || m_awaitingFirstRead);
+    m_awaitingFirstRead = false;
     int count = stateGroupCount();
     // Entries are taken whole: a packet that ends inside one applies those before it.
     bool truncated = count > 0 && stream->getRemainingBits() < static_cast<uint32_t>(count);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Engine/Core/ClassIds.h"
+#include "Engine/IoNetwork/SnapshotRing.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
@@ -148,7 +149,7 @@ public:
         uint8_t z;
     };
     using Snapshot = StateEntry[c_stateGroups];
-    const Snapshot* currentSnapshot() const;
+    const Snapshot* currentSnapshot() const { return m_stateHistory.current(); }
 
     static uint8_t quantize(float v, float extent);
 
@@ -165,9 +166,6 @@ private:
     void showDummyOn(IObject* object, const char* geometry, bool show);
 
     int m_refCount = 1;
-    int m_historyCount = 0;
-    int m_currentSnapshot = 0;
-    int m_oldestSnapshot = 0;
     std::vector<ISpawnPoint*> m_spawnPoints;
     std::map<int32_t, ObjectSpawnerList> m_objectSpawners;
     std::map<int32_t, std::unique_ptr<SpawnGroup>> m_groups;
@@ -178,7 +176,7 @@ private:
     std::unique_ptr<rend::LineRenderer> m_lineRenderer;
     std::vector<DebugLine> m_debugLines;
     bool m_linesBuilt = false;
-    std::unique_ptr<Snapshot[]> m_stateHistory;
+    io::SnapshotRing<Snapshot, c_snapshots> m_stateHistory;
     bool m_stateOverflowReported = false;
 };
 

@@ -313,13 +313,9 @@ void TWSoldier::enableItemAt(int32_t index, bool direct)
             DebugMessage(DTError, c_source, __LINE__) << "enableItem(), wrong index:" << index;
         return;
     }
-    if (m_itemSlots[size_t(index)] == -1)
+    IObject* object = slotObject(index);
+    if (object == nullptr)
         return;
-    IObject* object = getWeaponFromId(uint32_t(m_itemSlots[size_t(index)]));
-    if (object == nullptr) {
-        m_itemSlots[size_t(index)] = -1;
-        return;
-    }
     if (!direct) {
         // A weapon that blocks selection while its linked weapon holds rounds.
         auto* weapon = dynamic_cast<FireArms*>(object);
@@ -340,6 +336,16 @@ void TWSoldier::enableItemAt(int32_t index, bool direct)
     m_activeItem = index;
     // The HUD's weapon index comes with the HUD.
     raiseActiveItem(object);
+}
+
+IObject* TWSoldier::slotObject(int32_t index)
+{
+    if (m_itemSlots[size_t(index)] == -1)
+        return nullptr;
+    IObject* object = getWeaponFromId(uint32_t(m_itemSlots[size_t(index)]));
+    if (object == nullptr)
+        m_itemSlots[size_t(index)] = -1;
+    return object;
 }
 
 void TWSoldier::raiseActiveItem(IObject* object)
@@ -363,13 +369,9 @@ void TWSoldier::disableItem(int32_t index)
         DebugMessage(DTError, c_source, __LINE__) << "disableItem(), wrong index:" << index;
         return;
     }
-    if (m_itemSlots[size_t(index)] == -1)
+    IObject* object = slotObject(index);
+    if (object == nullptr)
         return;
-    IObject* object = getWeaponFromId(uint32_t(m_itemSlots[size_t(index)]));
-    if (object == nullptr) {
-        m_itemSlots[size_t(index)] = -1;
-        return;
-    }
     if (object->getParent() == this)
         removeChild(object);
     if (IItem* item = asItem(object))

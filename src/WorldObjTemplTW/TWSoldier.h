@@ -511,6 +511,8 @@ private:
     int32_t slotIndexFor(IObject* object, IItem* item, int32_t index, const char* operation);
     void raiseActiveItem(IObject* item);
     void enableItemAt(int32_t index, bool direct);
+    // The object of a valid slot; null for an empty slot, and a slot whose object has gone is emptied.
+    IObject* slotObject(int32_t index);
     void takeKitChildren(IObject* kit);
     void layKitBelow(IObject* kit);
     // On first touching an obstacle: the damage on a server, once per obstacle.

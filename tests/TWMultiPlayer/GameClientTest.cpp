@@ -142,6 +142,29 @@ protected:
         }
     }
 
+    // The server announces a player to the client: a remote one, or the client's own.
+    void announce(const char* name, uint8_t id, uint32_t team = 0, bool remote = false)
+    {
+        GECreatePlayer player;
+        player.setName(name);
+        player.playerId = id;
+        player.team = team;
+        player.remote = remote;
+        m_client->handleGameEvent(&player);
+    }
+    // Connected, three frames on, and the server's announcement of the local
+    // player Bob taken; null when the connect failed.
+    world::IPlayer* joinAsBob(uint8_t id, uint32_t team = 0)
+    {
+        if (!connect()) {
+            ADD_FAILURE() << "no connection";
+            return nullptr;
+        }
+        run(3);
+        announce("Bob", id, team);
+        return m_client->getLocalPlayer();
+    }
+
     std::unique_ptr<halvo::test::TransportScope> m_transport = std::make_unique<halvo::test::TransportScope>(true);
     halvo::test::TempDir m_modFolder;
     GameServer* m_server = nullptr;
@@ -428,22 +451,14 @@ TEST_F(GameClientTest, TheServerAnnouncesTheLocalPlayerWhichIsAcknowledged)
     ASSERT_TRUE(connect());
     run(5);
     MessageCapture capture;
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 7;
-    own.team = 2;
-    m_client->handleGameEvent(&own);
+    announce("Bob", 7, 2);
     EXPECT_TRUE(capture.contains(DTInfo, "Local Player named Bob with id 7 created ok"));
     EXPECT_TRUE(capture.contains(DTInfo, "Sending ack to server"));
     ASSERT_NE(m_client->getLocalPlayer(), nullptr);
     EXPECT_EQ(m_client->getConnection()->getPlayer(), m_client->getLocalPlayer());
     EXPECT_EQ(m_client->findPlayer(7), m_client->getLocalPlayer());
 
-    GECreatePlayer other;
-    other.setName("Ann");
-    other.playerId = 9;
-    other.remote = true;
-    m_client->handleGameEvent(&other);
+    announce("Ann", 9, 0, true);
     ASSERT_NE(m_client->findPlayer(9), nullptr);
     EXPECT_TRUE(m_client->findPlayer(9)->testFlags(world::c_playerIsNetwork));
     EXPECT_EQ(m_client->getMessages().getLine(4), "Player Ann joined the game on team 0");
@@ -521,11 +536,7 @@ TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextMod
 TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
 {
     ASSERT_TRUE(connect());
-    GECreatePlayer other;
-    other.setName("Ann");
-    other.playerId = 9;
-    other.remote = true;
-    m_client->handleGameEvent(&other);
+    announce("Ann", 9, 0, true);
     GESetTeam team(2, 9);
     m_client->handleGameEvent(&team);
     GESetTeam odd(3, 9);
@@ -619,13 +630,7 @@ TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
 
 TEST_F(GameClientTest, EveryTickSendsOneActionEvenWithoutLocalSimulation)
 {
-    ASSERT_TRUE(connect());
-    run(3);
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 7;
-    m_client->handleGameEvent(&own);
-    ASSERT_NE(m_client->getLocalPlayer(), nullptr);
+    ASSERT_NE(joinAsBob(7), nullptr);
     ActionBuffer& buffer = *TWPlayer::from(m_client->getLocalPlayer())->getActionBuffer();
     m_client->setLocalSimulation(false);
     io::PlayerInput throttle;
@@ -645,15 +650,9 @@ TEST_F(GameClientTest, EveryTickSendsOneActionEvenWithoutLocalSimulation)
 
 TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
 {
-    ASSERT_TRUE(connect());
-    run(3);
-    MessageCapture capture;
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 7;
-    m_client->handleGameEvent(&own);
-    world::IPlayer* local = m_client->getLocalPlayer();
+    world::IPlayer* local = joinAsBob(7);
     ASSERT_NE(local, nullptr);
+    MessageCapture capture;
     EXPECT_FALSE(m_client->requestTeam(local, -1));
     EXPECT_FALSE(capture.contains(DTDebug, "Setteam request -1"));
     EXPECT_TRUE(m_client->requestTeam(local, 2));
@@ -694,17 +693,8 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
     ASSERT_TRUE(connect());
     run(3);
     // The player manager's newest player is its active one: the local player comes last.
-    GECreatePlayer other;
-    other.setName("Eve");
-    other.playerId = 4;
-    other.team = 2;
-    other.remote = true;
-    m_client->handleGameEvent(&other);
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 3;
-    own.team = 1;
-    m_client->handleGameEvent(&own);
+    announce("Eve", 4, 2, true);
+    announce("Bob", 3, 1);
     auto* bob = TWPlayer::from(m_client->getLocalPlayer());
     ASSERT_NE(bob, nullptr);
     MessageCapture capture;
@@ -819,14 +809,7 @@ TEST_F(GameClientTest, AnotherInstalledModRestartsWithoutInternetOrPasswordArgum
 // left alone.
 TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
 {
-    ASSERT_TRUE(connect());
-    run(3);
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 3;
-    m_client->handleGameEvent(&own);
-    world::IPlayer* bob = m_client->getLocalPlayer();
-    ASSERT_NE(bob, nullptr);
+    ASSERT_NE(joinAsBob(3), nullptr);
     std::string result;
     mainConsole->execute("ObjectTemplate.create Item ClientTestItem\nObjectTemplate.networkableInfo ClientTestCamera\n"
                          "ObjectTemplate.create Kit ClientTestKit\nObjectTemplate.networkableInfo ClientTestCamera\n"
@@ -924,27 +907,34 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
 
 namespace {
 
-// The server's traces of the events it read from the client that name a type and fields.
+// The server's traces of the events it read from the client, in order.
+std::vector<std::string> tracedServerReads(const MessageCapture& capture)
+{
+    std::vector<std::string> reads;
+    for (const std::string& text : capture.texts(DTLog))
+        if (text.find(" R_GE:") != std::string::npos)
+            reads.push_back(text);
+    return reads;
+}
+
+// How many of them name the traced type and fields.
+size_t serverReadCount(const MessageCapture& capture, const std::string& traced)
+{
+    const std::vector<std::string> reads = tracedServerReads(capture);
+    return size_t(std::count_if(reads.begin(), reads.end(),
+                                [&](const std::string& text) { return text.find(traced) != std::string::npos; }));
+}
+
 bool serverRead(const MessageCapture& capture, const std::string& traced)
 {
-    for (const std::string& text : capture.texts(DTLog))
-        if (text.find(" R_GE:") != std::string::npos && text.find(traced) != std::string::npos)
-            return true;
-    return false;
+    return serverReadCount(capture, traced) > 0;
 }
 
 } // namespace
 
 TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
 {
-    ASSERT_TRUE(connect());
-    run(3);
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 7;
-    own.team = 1;
-    m_client->handleGameEvent(&own);
-    world::IPlayer* local = m_client->getLocalPlayer();
+    world::IPlayer* local = joinAsBob(7, 1);
     ASSERT_NE(local, nullptr);
     TWPlayer::from(local)->setTeam(1);
     MessageCapture capture;
@@ -967,10 +957,7 @@ TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
     run(10);
     // The kit option and the two player states are traced without a type name.
     // The kit option and the two player states, sent just before the radio message, trace without a type name.
-    std::vector<std::string> reads;
-    for (const std::string& text : capture.texts(DTLog))
-        if (text.find(" R_GE:") != std::string::npos)
-            reads.push_back(text);
+    const std::vector<std::string> reads = tracedServerReads(capture);
     auto radio = std::find_if(reads.begin(), reads.end(),
                               [](const std::string& text) { return text.find("GERadioMessage") != std::string::npos; });
     ASSERT_GE(radio - reads.begin(), 3);
@@ -992,18 +979,8 @@ TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
 
 TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExternalViews)
 {
-    ASSERT_TRUE(connect());
-    run(3);
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 7;
-    m_client->handleGameEvent(&own);
-    GECreatePlayer other;
-    other.setName("Eve");
-    other.playerId = 4;
-    other.remote = true;
-    m_client->handleGameEvent(&other);
-    world::IPlayer* local = m_client->getLocalPlayer();
+    world::IPlayer* local = joinAsBob(7);
+    announce("Eve", 4, 0, true);
     TWPlayer* eve = TWPlayer::from(m_client->findPlayer(4));
     ASSERT_NE(local, nullptr);
     ASSERT_NE(eve, nullptr);
@@ -1048,13 +1025,7 @@ TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExtern
 
 TEST_F(GameClientTest, LeavingWithoutAVehicleFailsAndTheExitCameraIsUsedOnce)
 {
-    ASSERT_TRUE(connect());
-    run(3);
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 7;
-    m_client->handleGameEvent(&own);
-    world::IPlayer* local = m_client->getLocalPlayer();
+    world::IPlayer* local = joinAsBob(7);
     ASSERT_NE(local, nullptr);
     EXPECT_FALSE(m_client->exitVehicle(local, false, nullptr)) << "in nothing";
     EXPECT_FALSE(m_client->exitVehicle(nullptr, true, nullptr));
@@ -1113,11 +1084,7 @@ TEST_F(GameClientTest, AVoteTargetOutsideAByteIsRefused)
     EXPECT_FALSE(m_client->voteKickPlayer(-1));
     EXPECT_TRUE(m_client->voteKickTeamPlayer(255));
     run(5);
-    size_t votes = 0;
-    for (const std::string& text : capture.texts(DTLog))
-        if (text.find(" R_GE:") != std::string::npos && text.find("GEVote") != std::string::npos)
-            ++votes;
-    EXPECT_EQ(votes, 1u);
+    EXPECT_EQ(serverReadCount(capture, "GEVote"), 1u);
 }
 
 // The client runs the Admin commands against itself, the last game made.
@@ -1147,13 +1114,7 @@ TEST_F(GameClientTest, RemoteCommandsLeaveOnlyWithRemoteAdministrationAndAShortL
 // view; the local player's new default vehicle drops it.
 TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
 {
-    ASSERT_TRUE(connect());
-    run(3);
-    GECreatePlayer own;
-    own.setName("Bob");
-    own.playerId = 3;
-    m_client->handleGameEvent(&own);
-    ASSERT_NE(m_client->getLocalPlayer(), nullptr);
+    ASSERT_NE(joinAsBob(3), nullptr);
     std::string result;
     mainConsole->execute("ObjectTemplate.create Camera ClientTestEye\n", result, EFNone);
     world::IObjectTemplate* holder = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
