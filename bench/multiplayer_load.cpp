@@ -11,15 +11,22 @@
 //     measured ticks> seconds=<wall time of the measured ticks>
 //     cpu=<server's user + system seconds in them> events=<events
 //     received, the leaves of the others included> lost=<clients that
-//     lost their connection>
+//     lost their connection> each=<events received by Load0>/<by Load1>/...
+//
+// Each client leaves in turn (Load0 first) while the others read on, so
+// that what the server sent it before its leave has arrived and been
+// acknowledged; the server logs per connection what it had queued and what
+// was still unacknowledged when the leave reached it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +131,8 @@ public:
     uint64_t bytes = 0;
     uint64_t events = 0;
     bool spawned = false;
+    // Players whose leave the server told of.
+    std::set<int32_t> leftPlayers;
 
 private:
     void take(const uint8_t* data, uint32_t length)
@@ -141,6 +150,8 @@ private:
             return;
         while (GameEvent* event = connection.getGameEventManager()->nextReceivedEvent()) {
             ++events;
+            if (event->getType() == GameEventType::GEDestroyPlayer)
+                leftPlayers.insert(static_cast<GEDestroyPlayer*>(event)->playerId);
             if (event->getType() == GameEventType::GECreatePlayer) {
                 auto* created = static_cast<GECreatePlayer*>(event);
                 // Its own player writes the action part from now on: the
@@ -183,10 +194,10 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Frames of every client at 30 a second for the given seconds; each frame
-// calls the step first.
-template <class Step>
-void frames(std::vector<std::unique_ptr<LoadClient>>& clients, double seconds, Step step)
+// Frames of every client at 30 a second for the given seconds, or until
+// done() holds after a frame; each frame calls the step first.
+template <class Step, class Done>
+void frames(std::vector<std::unique_ptr<LoadClient>>& clients, double seconds, Step step, Done done)
 {
     const double start = now();
     for (int64_t frame = 0;; ++frame) {
@@ -199,7 +210,15 @@ void frames(std::vector<std::unique_ptr<LoadClient>>& clients, double seconds, S
         step(frame);
         for (auto& client : clients)
             client->pump();
+        if (done())
+            return;
     }
+}
+
+template <class Step>
+void frames(std::vector<std::unique_ptr<LoadClient>>& clients, double seconds, Step step)
+{
+    frames(clients, seconds, step, [] { return false; });
 }
 
 } // namespace
@@ -278,19 +297,31 @@ int main(int argc, char** argv)
     frames(clients, 1.0, [](int64_t) {});
     uint64_t bytes = 0, events = 0;
     int32_t lost = 0;
+    std::string each;
     for (auto& client : clients)
         bytes += client->bytes;
-    // The clients leave one at a time while the others go on reading, so
-    // that the events telling of each leave arrive too: the server then
-    // closes every connection with nothing left unacknowledged.
+    // The clients leave one at a time while the others go on reading: the
+    // next leaves once all have heard of the last leave (at most 3 s; the
+    // events before it came first) and a few frames more have carried
+    // their acknowledgements back, so that the server closes each
+    // connection with nothing left unacknowledged.
     while (!clients.empty()) {
+        const int32_t leaver = clients.front()->playerId;
         events += clients.front()->events;
+        if (!each.empty())
+            each += '/';
+        each += std::to_string(clients.front()->events);
         lost += clients.front()->closedWith != 0;
         clients.erase(clients.begin());
-        frames(clients, 0.2, [](int64_t) {});
+        frames(clients, 3.0, [](int64_t) {}, [&] {
+            return std::all_of(clients.begin(), clients.end(), [&](const std::unique_ptr<LoadClient>& client) {
+                return client->closedWith != 0 || client->leftPlayers.count(leaver) != 0;
+            });
+        });
+        frames(clients, 0.25, [](int64_t) {});
     }
-    std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d\n", int(joined),
+    std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d each=%s\n", int(joined),
                 int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu,
-                static_cast<unsigned long long>(events), int(lost));
+                static_cast<unsigned long long>(events), int(lost), each.empty() ? "-" : each.c_str());
     return 0;
 }

@@ -78,11 +78,35 @@ run() {
     printf 'quit\n' >&3
     exec 3>&-
     wait "$pid"
-    # What the server sent each connection and what was still waiting for
-    # an acknowledgement when the connection closed.
-    awk '/Num events sent/ { sent += $NF } /remaining enqueued events/ { left += $NF }
-        END { printf " sent=%d unacked=%d", sent, left }' "$root"/mods/Halvo/Logs/Debug_*.log >"$root/tally"
-    printf '%s%s\n' "$line" "$(cat "$root/tally")"
+    # What the server had queued to each client's connection and what of it
+    # was still unacknowledged when the client's leave reached it (the
+    # events of the leave itself are queued to the leaving connection too
+    # and go with it unsent, so they are not counted).
+    sed -n 's/.*conn:[0-9]* (Load\([0-9]*\)) closing with \([0-9]*\) of \([0-9]*\) events unacknowledged.*/\1 \2 \3/p' \
+        "$root"/mods/Halvo/Logs/Debug_*.log >"$root/closing"
+    printf '%s%s\n' "$line" "$(tally "$line" "$root/closing")"
+}
+
+# tally <driver line> <closing rows>: per client, the events the server had
+# queued before its leave against those the client received: missing (too
+# few) and the number of clients whose count differs either way.
+tally() {
+    python3 - "$1" "$2" <<'EOF'
+import re, sys
+each = re.search(r"each=(\S+)", sys.argv[1])
+received = [int(n) for n in each.group(1).split("/")] if each and each.group(1) != "-" else []
+closing = {}
+for row in open(sys.argv[2]):
+    client, unacked, sent = (int(v) for v in row.split())
+    closing[client] = (unacked, sent)
+missing = differ = 0
+for client, got in enumerate(received):
+    unacked, sent = closing.get(client, (0, -1))
+    missing += max(0, sent - got)
+    differ += sent != got
+print(" sent=%d unacked=%d missing=%d differ=%d closed=%d" % (
+    sum(s for _, s in closing.values()), sum(u for u, _ in closing.values()), missing, differ, len(closing)))
+EOF
 }
 
 field() { sed -n "s/.*\\b$1=\\([0-9.]*\\).*/\\1/p" <<<"$2"; }
@@ -108,12 +132,9 @@ for k, r in ((0, idle), (32, k32), (64, k64)):
     print("K=%d: %.2f ms a tick, ratio %.3f (goal %s); joined %d, spawned %d, lost %d"
           % (k, cpu(r) * 1000, cpu(r) / budget, {0: "-", 32: "<= 0.25", 64: "<= 0.5"}[k],
              r["joined"], r["spawned"], r["lost"]))
-    # A leaving client's own connection is still sent the events of its
-    # leave (its player's removal) before it closes: those are the only
-    # ones it can never acknowledge.
-    print("      events: %d sent by the server, %d received by the clients (%d missing), %d unacknowledged"
-          " when the connections closed (%.1f a connection)"
-          % (r["sent"], r["events"], r["sent"] - r["unacked"] - r["events"], r["unacked"], r["unacked"] / max(k, 1)))
+    print("      events: %d queued by the server before the leaves, %d received by the clients; %d missing,"
+          " %d of %d clients' counts differ; %d unacknowledged when the leaves reached the server"
+          % (r["sent"], r["events"], r["missing"], r["differ"], k, r["unacked"]))
     if k:
         per = r["bytes"] / k / r["seconds"]
         print("      %.0f payload bytes per client per second, ratio %.3f (goal <= 1.0)" % (per, per / 12800))

@@ -64,6 +64,18 @@ GameEventManager::~GameEventManager()
     // The lists free their events with them.
 }
 
+uint32_t GameEventManager::getUnacknowledgedCount() const
+{
+    uint32_t held = m_sendQueue.count();
+    for (const auto* blocks : {&m_saveQueue, &m_resendQueue})
+        for (const Block& block : *blocks)
+            held += block.events.count();
+    for (uint32_t i = 0; i < c_blockIndices; ++i)
+        if (m_acknowledgedFilled[i])
+            held += m_acknowledged[i].count();
+    return held;
+}
+
 // ---- the owner's side ----
 
 bool GameEventManager::sendEvent(const GameEvent* event)

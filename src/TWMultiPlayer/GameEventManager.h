@@ -92,6 +92,8 @@ public:
     int32_t getEventsRead() const { return m_eventsRead; }
     int32_t getEventsDelivered() const { return m_eventsDelivered; }
     int32_t getBitsRead() const { return m_bitsRead; }
+    // Events queued and not yet confirmed in order: waiting, written, lost or acknowledged out of order.
+    uint32_t getUnacknowledgedCount() const;
 
 private:
     struct Block {

@@ -130,11 +130,9 @@ bool GameServer::init()
     return true;
 }
 
-void GameServer::destroyObjects(IObject* object)
-{
-    if (object != nullptr)
-        object->removeFromWorld();
-}
+// A destroyed object whose time is up: a networked one must leave the
+// network manager (which holds it by pointer) and the clients with it.
+void GameServer::destroyObjects(IObject* object) { destroyObject(object); }
 
 void GameServer::printMessage(const std::string& text)
 {

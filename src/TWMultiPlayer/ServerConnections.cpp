@@ -559,6 +559,14 @@ void GameServer::closeDisconnected()
         }
         std::string name;
         IPlayer* player = getPlayer(id);
+        // Counted before the teardown: the events of the peer's own removal
+        // are queued to its connection too and go with it unsent.
+        if (ClientConnection* closing = getConnection(id))
+            if (GameEventManager* events = closing->getGameEventManager())
+                DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                    << "conn:" << int(id) << " (" << (player != nullptr ? printableText(player->getName()) : "")
+                    << ") closing with " << events->getUnacknowledgedCount() << " of " << events->getEventsQueued()
+                    << " events unacknowledged";
         if (player != nullptr && player->testFlags(world::c_playerIsNetwork)) {
             name = player->getName();
             logEvent("disconnectPlayer", player, {});

@@ -397,3 +397,21 @@ TEST_F(EventManagerTest, DestructionCountsWhatPassed)
                                                "conn: 3remaining enqueued events 1"};
     EXPECT_EQ(capture.texts(DTDebug), expected);
 }
+
+TEST_F(EventManagerTest, AnEventIsUnacknowledgedUntilItsBlockIsConfirmedInOrder)
+{
+    queue(1);
+    queue(2);
+    EventPart zero = writePart(*manager);
+    queue(3);
+    EXPECT_EQ(manager->getUnacknowledgedCount(), 3u) << "written or waiting";
+    EventPart one = writePart(*manager);
+    manager->handlePacketStatus(zero.status, 0);
+    EXPECT_EQ(manager->getUnacknowledgedCount(), 3u) << "lost, to be sent again";
+    manager->handlePacketStatus(one.status, 1);
+    EXPECT_EQ(manager->getUnacknowledgedCount(), 3u) << "block 1 arrived before block 0";
+    EventPart again = writePart(*manager);
+    ASSERT_TRUE(again.resent());
+    manager->handlePacketStatus(again.status, 1);
+    EXPECT_EQ(manager->getUnacknowledgedCount(), 0u);
+}

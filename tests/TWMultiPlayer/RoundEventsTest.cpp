@@ -89,6 +89,21 @@ protected:
             play(1);
         return p->isAlive();
     }
+    // A network manager of the test's own when the engine has none.
+    void useNetworkManager()
+    {
+        if (io::networkManager != nullptr)
+            return;
+        m_ownNetwork = std::make_unique<io::NetworkManager>();
+        io::networkManager = m_ownNetwork.get();
+    }
+    ~RoundEventsTest() override
+    {
+        if (m_ownNetwork != nullptr)
+            io::networkManager = nullptr;
+    }
+
+    std::unique_ptr<io::NetworkManager> m_ownNetwork;
 };
 
 } // namespace
@@ -224,19 +239,7 @@ TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOff
     ASSERT_NE(camera, nullptr);
     const int32_t before = camera->getViewMode();
     // The view's object is one the clients know: a networked free camera.
-    std::unique_ptr<io::NetworkManager> ownNetwork;
-    if (io::networkManager == nullptr) {
-        ownNetwork = std::make_unique<io::NetworkManager>();
-        io::networkManager = ownNetwork.get();
-    }
-    struct DropNetwork {
-        std::unique_ptr<io::NetworkManager>& own;
-        ~DropNetwork()
-        {
-            if (own != nullptr)
-                io::networkManager = nullptr;
-        }
-    } dropNetwork{ownNetwork};
+    useNetworkManager();
     world::IObject* eye = m_server->createObjectOnAllClients(
         world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(3, 40, 7), Vec3(), false, 0);
     ASSERT_NE(eye, nullptr);
@@ -257,4 +260,24 @@ TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOff
     m_server->externalCamera(0, alice->getId());
     EXPECT_EQ(camera->getViewMode(), before);
     io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 0\n", result, EFNone);
+}
+
+TEST_F(RoundEventsTest, ADeadSoldiersRemovalWhenItsTimeIsUpTakesItOffTheNetwork)
+{
+    ASSERT_NE(m_server, nullptr);
+    useNetworkManager();
+    TWPlayer* alice = add("Alice", 1, 3);
+    play(1);
+    ASSERT_TRUE(spawned(alice));
+    world::IObject* soldier = alice->getBodyObject();
+    const uint16_t id = tovi::tw::networkIdOfObject(soldier);
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(io::networkManager->getObject(id), soldier);
+    m_server->killPlayer(alice, false);
+    // The corpse goes when its time after death (10 s) is up; the network
+    // manager, which holds it by pointer, must let go of it then.
+    // (The id may name a new soldier of hers by then.)
+    for (int i = 0; i < 20 * 30 && io::networkManager->getObject(id) == soldier; ++i)
+        play(1);
+    EXPECT_NE(io::networkManager->getObject(id), soldier);
 }
