@@ -227,7 +227,9 @@ bool GameServer::host()
 {
     if (m_mapName.empty())
         return false;
-    loadLevel(m_mapName, m_modeScript, "host");
+    if (!m_levelHosted)
+        loadLevel(m_mapName, m_modeScript, "host");
+    m_levelHosted = true;
     // The content checksum and the score manager come with their subsystems.
     registerNetworkedManagers();
     return true;

@@ -259,6 +259,8 @@ public:
     // time-outs and disconnects; connections that ended are closed.
     void ProcessReceivedPackets();
     // Loads the level in the mode "host" and registers the networked managers; false without a map.
+    // The level loads once: a later call (a start after a failed bind) keeps
+    // the world, whose objects use the templates a new load would free.
     bool host();
 
     // The world tick of one input period (WorldTick.cpp). It moves only the
@@ -826,6 +828,7 @@ private:
     std::string m_mapName;
     std::string m_modName;
     std::string m_modeScript;
+    bool m_levelHosted = false;
     std::string m_serverName;
     std::string m_serverIdText;
     std::string m_password;
