@@ -49,6 +49,16 @@ int32_t teamOf(IPlayer* player)
     return game != nullptr ? game->getGameTeam() : 0;
 }
 
+// Back on foot, the player's tick moves his soldier again; a free camera
+// moves in the dead players' pass instead.
+void registerOwnVehicle(IPlayer* player)
+{
+    IObject* own = player->getVehicle();
+    TWPlayer* game = TWPlayer::from(player);
+    if (own != nullptr && (game == nullptr || own != game->getFreeCamera()))
+        setObjectTreeMode(own, false);
+}
+
 } // namespace
 
 bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake)
@@ -62,6 +72,8 @@ bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDef
     if (IObject* held = vehicle->getSoldier(); held != nullptr && !vehicle->isOccupied() && held != player->getVehicle())
         destroyObject(held);
     vehicle->enter(player, isFake ? 1 : 0);
+    // What the player drives moves with his tick only, once per tick.
+    setObjectTreeMode(player->getVehicle(), false);
     IObject* entered = objectOf(vehicle);
     const std::string& name = world::templateNameOf(entered);
     DebugMessage(DTInfo, c_sourcePath, __LINE__) << "entervehicle " << name;
@@ -95,6 +107,7 @@ bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     world::IPlayerControlObject* vehicle = positionOf(current);
     if (vehicle == nullptr)
         return false;
+    clearObjectTreeMode(current, false);
     DebugMessage(DTInfo, c_sourcePath, __LINE__) << "exitvehicle " << world::templateNameOf(current);
     IObject* soldier = vehicle->getSoldier();
     const bool alive = isAlive(player) || soldier == nullptr;
@@ -103,6 +116,7 @@ bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
                  {{"vehicle", world::templateNameOf(current)}, {"is_fake", flagText(isFake)}});
         DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Alive exit";
         vehicle->exit(0);
+        registerOwnVehicle(player);
     } else {
         DebugMessage(DTInfo, c_sourcePath, __LINE__) << "dead exit";
         vehicle->releasePlayer();
@@ -178,7 +192,9 @@ bool GameServer::changeSeat(IPlayer* player, int32_t positionId)
     IObject* soldier = current->getSoldier();
     if (soldier == nullptr)
         return false;
-    // Out of this seat to the soldier, then straight into the other.
+    // Out of this seat to the soldier, then straight into the other; the
+    // seat left behind goes back to the world's update.
+    clearObjectTreeMode(player->getVehicle(), false);
     current->exit(0);
     return putPlayerInVehicle(player, objectOf(target->second), false, false);
 }

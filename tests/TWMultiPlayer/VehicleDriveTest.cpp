@@ -1,5 +1,7 @@
 // Driving the demo car on the hosted demo level with a fake clock: a player
 // spawned into DemoCar1 holds the throttle, then leaves with the use key.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "HostedRoundTest.h"
@@ -8,6 +10,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/Input.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -33,6 +36,22 @@ protected:
                 m_server->addPlayerInput(playerId, *input);
             m_server->update(1, c_driveTick);
         }
+    }
+
+    // The average change of the car's vertical speed over a few ticks of free fall.
+    float fallPerTick(world::IObject* car)
+    {
+        world::IPhysicsNode* node = world::physicsNodeOf(car);
+        Mat4 lifted = car->getAbsoluteMatrix();
+        lifted.setRow(3, lifted.getTranslation() + Vec3(0.0f, 60.0f, 0.0f));
+        car->setAbsoluteMatrix(lifted);
+        node->setVelocity(Vec3(0.0f, -1.0f, 0.0f));
+        // The first ticks still carry the ground contact of the last one.
+        play(3);
+        const float before = node->getVelocity().y;
+        constexpr int c_ticks = 4;
+        play(c_ticks);
+        return (node->getVelocity().y - before) / c_ticks;
     }
 };
 
@@ -88,4 +107,46 @@ TEST_F(VehicleDriveTest, CarlDrivesDemoCar1ForwardAndLeavesAtItsExitLocation)
     ASSERT_NE(soldierNode, nullptr);
     EXPECT_LT(soldierNode->getVelocity().distance(carNode->getVelocity() * 0.5f), 1e-3f);
     EXPECT_GT(carNode->getVelocity().length(), 1.0f);
+}
+
+// The car a player drives moves with his tick and nowhere else: entering
+// hands its tree to the player, so a falling car gains one tick of gravity
+// per tick; leaving gives it back to the world and the player's soldier
+// to the player again.
+TEST_F(VehicleDriveTest, EnteredCarIsSteppedOncePerTickAndHandedBackOnExit)
+{
+    ASSERT_NE(m_server, nullptr);
+    play(1);
+    TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+    ASSERT_NE(carl, nullptr);
+    carl->setSpawnGroup(5);
+    carl->setKit(1);
+    for (int i = 0; i < 3 && !carl->isAlive(); ++i)
+        play(1);
+    ASSERT_TRUE(carl->isAlive());
+    world::IObject* car = carl->getVehicle();
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->getName(), "DemoCar1");
+    auto* position = dynamic_cast<world::PlayerControlObject*>(car);
+    ASSERT_NE(position, nullptr);
+    world::IObject* soldier = position->getSoldier();
+    ASSERT_NE(soldier, nullptr);
+    world::IPhysicsNode* carNode = world::physicsNodeOf(car);
+    ASSERT_NE(carNode, nullptr);
+
+    EXPECT_TRUE(tovi::tw::isObjectTreeModeSet(car));
+    EXPECT_TRUE(carNode->isDisabled());
+    const float oneStep = world::worldGravity() * c_driveTick;
+    EXPECT_NEAR(fallPerTick(car), oneStep, std::fabs(oneStep) * 0.25f) << "driven";
+
+    io::PlayerInput use;
+    use.setInputBit(io::PIUse, true);
+    use.setInput(io::PIUse, 1.0f);
+    carl->game().lastVehicleUseTime = -10000.0;
+    m_server->handleVehicleKeys(carl, use);
+    ASSERT_EQ(carl->getVehicle(), soldier);
+    EXPECT_FALSE(tovi::tw::isObjectTreeModeSet(car));
+    EXPECT_FALSE(carNode->isDisabled());
+    EXPECT_TRUE(tovi::tw::isObjectTreeModeSet(soldier));
+    EXPECT_NEAR(fallPerTick(car), oneStep, std::fabs(oneStep) * 0.25f) << "left";
 }
