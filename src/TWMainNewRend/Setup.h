@@ -477,6 +477,15 @@ public:
     float m_nameTagScope = 300.0f;
     // Game.intensityScale: every effect emitter's rate is multiplied by it.
     float m_intensityScale = 1.0f;
+    // Game.mouseLook: local input takes the mouse's look axes.
+    bool m_mouseLook = true;
+    // The campaign's settings of the console; a single-player game start hands
+    // the score and the mission to its server.
+    int32_t m_campaignScore = 0;
+    float m_campaignDifficulty = 0.0f;
+    uint32_t m_missionNr = 0;
+    // Game.enableConFileCache: kept and printed only.
+    bool m_conFileCache = true;
     // While clear, game.addModPath loads the mod's localised texts too.
     bool m_localizedTextsLoaded = true;
 

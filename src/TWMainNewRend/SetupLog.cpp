@@ -231,7 +231,7 @@ bool Setup::openLogFiles()
         m_computerName = "unknown";
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't look up hostname, using \"unknown\" instead.";
     }
-    m_logs.open(m_currentModPath + c_logsFolder, m_computerName);
+    m_logs.open(m_currentModPath + c_logsFolder, m_computerName, m_restart);
 
     const std::string stamp = getBuildStamp();
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << stamp;

@@ -53,10 +53,16 @@ bool TextLogs::openLog(File& log, const std::string& folder, const std::string& 
     return true;
 }
 
-void TextLogs::open(const std::string& folder, const std::string& computerName)
+void TextLogs::open(const std::string& folder, const std::string& computerName, bool keepEarlier)
 {
+    // A client is never renamed by a game start, so a restart (the next map)
+    // would otherwise empty the run before it under the same names.
     m_debugName = "Debug_" + computerName + ".log";
     m_gameName = "TwLog_" + computerName + ".log";
+    if (keepEarlier) {
+        m_debugName = unusedFileName(folder, m_debugName);
+        m_gameName = unusedFileName(folder, m_gameName);
+    }
     openLog(m_debug, folder, m_debugName, false);
     openLog(m_game, folder, m_gameName, false);
 }

@@ -28,8 +28,10 @@ public:
     static constexpr size_t c_maxSuffix = 64;
 
     // Creates (or empties) "Debug_<computer>.log" and "TwLog_<computer>.log";
-    // one that cannot be opened is a Warning and stays closed.
-    void open(const std::string& folder, const std::string& computerName);
+    // one that cannot be opened is a Warning and stays closed. A restarted
+    // program (keepEarlier) never empties what its run before it wrote there:
+    // each log takes the first free name instead ("Debug_<computer>_1.log").
+    void open(const std::string& folder, const std::string& computerName, bool keepEarlier = false);
     // Renames both to "Log_<suffix>.log" and "Debug_<suffix>.log" (the first
     // free name of each) and writes on at their ends. The suffix lands in a
     // file name: 1 to 64 letters, digits, '_', '.' or '-' without "..", else a

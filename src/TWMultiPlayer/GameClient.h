@@ -198,6 +198,8 @@ public:
     bool changePlayerName(const std::string& name) override;
     void printMessage(const std::string& text) override;
     void setTeam(IPlayer*, int32_t) override {}
+    // Only the server makes objects for everybody.
+    bool spawnObjectAt(const std::string&, const Vec3&, const Vec3&) override { return false; }
     void update(int32_t ticks, float tickLength) override;
     // A complete chat message from the server: to the HUD and the history.
     void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,

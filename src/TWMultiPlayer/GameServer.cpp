@@ -141,7 +141,11 @@ void GameServer::printMessage(const std::string& text)
 
 int32_t GameServer::setMaxNrOfPlayers(int32_t count)
 {
-    return Game::setMaxNrOfPlayers(std::min(count, c_maxServerPlayers));
+    const int32_t limit = Game::setMaxNrOfPlayers(std::min(count, c_maxServerPlayers));
+    // A running transport takes the new limit at once.
+    if (m_netServer != nullptr)
+        m_netServer->setMaxConnections(uint32_t(std::max(getMaxNrOfPlayers(), 0)));
+    return limit;
 }
 
 kov2::io::NetServer* GameServer::createTransport(const std::string& password)
@@ -225,7 +229,9 @@ bool GameServer::host()
 {
     if (m_mapName.empty())
         return false;
-    loadLevel(m_mapName, m_modeScript, "host");
+    if (!m_levelHosted)
+        loadLevel(m_mapName, m_modeScript, "host");
+    m_levelHosted = true;
     // The content checksum and the score manager come with their subsystems.
     registerNetworkedManagers();
     return true;

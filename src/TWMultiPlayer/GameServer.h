@@ -259,6 +259,8 @@ public:
     // time-outs and disconnects; connections that ended are closed.
     void ProcessReceivedPackets();
     // Loads the level in the mode "host" and registers the networked managers; false without a map.
+    // The level loads once: a later call (a start after a failed bind) keeps
+    // the world, whose objects use the templates a new load would free.
     bool host();
 
     // The world tick of one input period (WorldTick.cpp). It moves only the
@@ -328,6 +330,19 @@ public:
     // Adds a player played on this machine (CreatePlayer); its id counts down from 255. -1 when refused.
     int32_t addLocalPlayer(const std::string& name, int32_t team);
     void removeLocalPlayer(int32_t playerId);
+
+    // ---- console rows of the running server (ServerConsoleRows.cpp) ----
+    // "Id:<id> - <name>" with " is remote " and the address, or " is local.", then " is an AI bot.".
+    std::string listPlayers() override;
+    // An AI player at 0/0/0, neither given a spawn group nor spawned; -1 while the AI is not active.
+    int32_t addUnspawnedAIPlayer(const std::string& name, int32_t team);
+    // Made here and on every client; false for an unknown template.
+    bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation) override;
+    // The objects spawnObject places at the camera of the first human player.
+    bool spawnObjectAtPlayerCamera(const std::string& templateName);
+    // The statistics flag of a connection; false without it or a transport.
+    bool getStatsGatheringEnabled(int32_t connectionId);
+    void setStatsGatheringEnabled(int32_t connectionId, bool enabled);
 
     // Round settings and the setters with rules.
     RoundSettings& round() { return m_round; }
@@ -826,6 +841,7 @@ private:
     std::string m_mapName;
     std::string m_modName;
     std::string m_modeScript;
+    bool m_levelHosted = false;
     std::string m_serverName;
     std::string m_serverIdText;
     std::string m_password;
@@ -877,7 +893,8 @@ private:
     // ---- spawning ----
     kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
     IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
-    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot);
+    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot,
+                             const Vec3& carrierVelocity = Vec3());
     // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
     void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
 

@@ -294,6 +294,11 @@ void GameServer::killPlayer(IPlayer* player, bool noMessage)
         if (vehicle != soldier && kitId >= 0 && world::objectManager != nullptr)
             destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
     }
+    // Dead out of an intact vehicle, so its seat is free again; a destroyed
+    // vehicle ejects its crew itself at the end of the tick.
+    if (vehicle != nullptr && vehicle != soldier && vehicle != game->getFreeCamera() &&
+        !armorDestroyed(world::getRootParent(vehicle)) && !armorDestroyed(vehicle))
+        takePlayerOutOfVehicle(player, false);
     if (IObject* camera = game->getFreeCamera(); camera != nullptr && camera != player->getVehicle())
         seatInDefaultVehicle(player, camera);
     const int32_t state = getRoundState();

@@ -8,6 +8,7 @@
 #include "Engine/Io/Input.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IScoreManager.h"
@@ -21,6 +22,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
+#include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
@@ -57,6 +59,30 @@ int32_t kitTypeOf(world::IObject* kit)
     return kitTemplate != nullptr ? kitTemplate->m_type : -2;
 }
 
+// A control point whose template names the group as the one it controls, owned by another team.
+bool heldByOtherTeam(int32_t group, int32_t team)
+{
+    if (world::objectManager == nullptr)
+        return false;
+    for (world::IObject* object : world::objectManager->getControlPoints())
+        if (auto* point = dynamic_cast<world::ControlPoint*>(object);
+            point != nullptr && point->controlPointTemplate()->m_spawnGroupId == group && point->getControlTeam() != team)
+            return true;
+    return false;
+}
+
+// The velocity at the point of the moving body that carries it; none without one.
+Vec3 carrierVelocityAt(world::IObject* point)
+{
+    for (world::IObject* parent = point->getParent(); parent != nullptr; parent = parent->getParent())
+        if (world::IPhysicsNode* node = world::physicsNodeOf(parent)) {
+            Vec3 velocity;
+            node->getVelocityAtPoint(velocity, point->getAbsolutePosition());
+            return velocity;
+        }
+    return Vec3();
+}
+
 bool ticketsCount(int32_t mode) { return mode == GPM_CQ || mode == GPM_COOP || mode == GPM_OBJECTIVEMODE; }
 
 world::TWSpawnPointTemplate* spawnTemplateOf(world::ISpawnPoint* point)
@@ -80,7 +106,9 @@ world::ISpawnPoint* GameServer::chooseSpawnPoint(IPlayer* player)
         return nullptr;
     }
     world::ISpawnPoint* point = group->team == game->getTeam() ? group->chooseSpawnPoint(bot) : nullptr;
-    // A group held through a control point of the other team comes with the control points.
+    // A group whose control point another team holds is closed, whatever the group's own team.
+    if (point != nullptr && heldByOtherTeam(game->getSpawnGroup(), game->getTeam()))
+        point = nullptr;
     if (point == nullptr)
         game->setSpawnGroup(0);
     return point;
@@ -94,9 +122,10 @@ bool GameServer::spawnPlayer(IPlayer* player)
     const bool bot = player->testFlags(world::c_playerIsAi);
     if (!bot && getRoundState() != c_roundStatePlaying)
         return false;
-    // Kicking for team kills comes with the administration.
-    if (m_round.nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_round.nrOfTKToKick)
+    if (m_round.nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_round.nrOfTKToKick) {
+        kickPlayer(player->getId());
         return false;
+    }
     const int32_t team = game->getTeam();
     if (game->getSpawnGroup() == 0 || team <= 0)
         return false;
@@ -113,6 +142,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "trying to spawn object of template " << templateName;
     Vec3 position;
     Vec3 rotation;
+    Vec3 carrierVelocity;
     IObject* origin = nullptr;
     if (getSpawnAtCameraPosition()) {
         IPlayer* local = firstLocalPlayer();
@@ -125,6 +155,8 @@ bool GameServer::spawnPlayer(IPlayer* player)
         origin = world::asObject(point);
         if (origin == nullptr)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to get position of spawnPoint";
+        else
+            carrierVelocity = carrierVelocityAt(origin);
     }
     if (origin != nullptr) {
         position = origin->getAbsolutePosition();
@@ -148,7 +180,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     giveKit(player, soldier, game->getKit(), position, rotation);
     game->setSpawnTimer(c_spawnedTimer);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
-    placeSpawnedSoldier(soldier, getSpawnAtCameraPosition() ? nullptr : point, bot);
+    placeSpawnedSoldier(soldier, getSpawnAtCameraPosition() ? nullptr : point, bot, carrierVelocity);
     enterOnSpawn(player, getSpawnAtCameraPosition() ? nullptr : point, bot);
     game->setSpawnGroup(0);
     // The bot manager hears of a bot's spawn once bots exist; a human's camera follows his soldier.
@@ -180,8 +212,9 @@ Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t ki
     return kitObject;
 }
 
-// Step 10: paratroopers fall, everybody else is lifted a little above the point.
-void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot)
+// Step 10: paratroopers fall, everybody else is lifted a little above the
+// point and moves on with what carries it.
+void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot, const Vec3& carrierVelocity)
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
     world::IPhysicsNode* node = world::physicsNodeOf(soldier);
@@ -199,7 +232,7 @@ void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point
     lifted.y += c_spawnLift;
     soldier->setAbsolutePosition(lifted);
     if (node != nullptr)
-        node->setVelocity(Vec3());
+        node->setVelocity(carrierVelocity);
 }
 
 void GameServer::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool bot)
@@ -242,6 +275,9 @@ bool GameServer::respawn(IPlayer* player)
     IObject* soldier = game->getBodyObject();
     if (soldier == nullptr)
         return false;
+    // Out of any vehicle first, so that its seat is free again.
+    if (player->getVehicle() != soldier)
+        takePlayerOutOfVehicle(player, false);
     if (player->getVehicle() != soldier)
         seatInDefaultVehicle(player, soldier);
     Mat4 matrix = at->getAbsoluteMatrix();

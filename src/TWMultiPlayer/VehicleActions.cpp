@@ -9,6 +9,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
@@ -57,6 +58,9 @@ bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDef
         DebugMessage(DTError, c_sourcePath, __LINE__) << "FAILED entervehicle FAILED " << world::templateNameOf(object);
         return false;
     }
+    // An empty vehicle still holding a dead occupant's soldier lets it go.
+    if (IObject* held = vehicle->getSoldier(); held != nullptr && !vehicle->isOccupied() && held != player->getVehicle())
+        destroyObject(held);
     vehicle->enter(player, isFake ? 1 : 0);
     IObject* entered = objectOf(vehicle);
     const std::string& name = world::templateNameOf(entered);
@@ -103,6 +107,11 @@ bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
         DebugMessage(DTInfo, c_sourcePath, __LINE__) << "dead exit";
         vehicle->releasePlayer();
     }
+    // The listen server's HUD hears of its own player's exit and of one from his vehicle.
+    IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+    if (local != nullptr && (local == player || (local->getVehicle() != nullptr &&
+                                                 world::getRootParent(local->getVehicle()) == world::getRootParent(current))))
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu Server - Exit Vehicle";
     GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
     sendEventToAll(event, true);
     return true;
@@ -176,7 +185,11 @@ bool GameServer::changeSeat(IPlayer* player, int32_t positionId)
 
 void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
 {
-    if (input.isActive(io::PIUse))
+    // Not from the player's own camera: a dead player's view reaches no vehicle and no spawner.
+    TWPlayer* game = TWPlayer::from(player);
+    const bool inOwnCamera = game != nullptr && player->getVehicle() != nullptr &&
+                             player->getVehicle() == game->getCameraObject();
+    if (input.isActive(io::PIUse) && !inOwnCamera)
         useVehicle(player, player->testFlags(world::c_playerIsAi));
     if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
         return;

@@ -14,11 +14,13 @@
 #include "support/DemoLevel.h"
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameEnums.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/ControlPoint.h"
 
 namespace halvo::test {
 
@@ -55,6 +57,22 @@ protected:
         const world::PlayerList players = world::playerManager->getPlayers();
         for (world::IPlayer* p : players)
             m_server->destroyPlayer(p);
+    }
+
+    static int32_t tickets(uint32_t team)
+    {
+        return tovi::kov2::world::scoreManager->getTeamScore(team).getTickets();
+    }
+    // DemoPoint: the neutral point where team 1's group 3 spawns.
+    static tovi::kov2::world::ControlPoint* demoPoint()
+    {
+        for (tovi::kov2::world::IObject* object : tovi::kov2::world::objectManager->getControlPoints()) {
+            auto* point = dynamic_cast<tovi::kov2::world::ControlPoint*>(object);
+            if (point != nullptr &&
+                point->getAbsolutePosition().distance(tovi::kov2::Vec3(110.0f, 30.0f, 100.0f)) < 0.01f)
+                return point;
+        }
+        return nullptr;
     }
 
     DemoLevel m_demo{HALVO_SOURCE_DIR};

@@ -32,7 +32,6 @@ constexpr float c_roundTick = 1.0f / 30.0f;
 
 class RoundRulesTest : public halvo::test::HostedRoundTest {
 protected:
-    static int32_t tickets(uint32_t team) { return world::scoreManager->getTeamScore(team).getTickets(); }
     static int32_t deaths(uint32_t team) { return world::scoreManager->getTeamScore(team).getDeaths(); }
     TWPlayer* player(int32_t id) const { return TWPlayer::from(world::playerManager->getPlayerById(id)); }
     // A local player of the team who has chosen the group.
@@ -614,17 +613,6 @@ void roundGateFrame(GameServer* server)
     world::objectManager->update(c_roundTick);
 }
 
-// DemoPoint stands where team 1's group 3 spawns.
-world::ControlPoint* roundGateDemoPoint()
-{
-    for (world::IObject* object : world::objectManager->getControlPoints()) {
-        auto* point = dynamic_cast<world::ControlPoint*>(object);
-        if (point != nullptr && point->getAbsolutePosition().distance(Vec3(110.0f, 30.0f, 100.0f)) < 0.01f)
-            return point;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // Alice spawns inside the neutral DemoPoint and takes it that tick; team 2
@@ -642,7 +630,7 @@ TEST_F(RoundRulesTest, AliceTakesTheDemoPointAndTeamTwoBleedsOutInTenSecondsWhil
     // sized the server after the level's script.
     m_server->setTicketLostPerMin(1, 60.0f);
     m_server->setTicketLostPerMin(2, 60.0f);
-    world::ControlPoint* point = roundGateDemoPoint();
+    world::ControlPoint* point = demoPoint();
     ASSERT_NE(point, nullptr);
     startRound();
     EXPECT_EQ(point->getControlTeam(), 0) << "neutral at the start";

@@ -36,6 +36,7 @@
 #include "TWMultiPlayer/GhostManager.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
+#include "WireClient.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
@@ -46,118 +47,8 @@ namespace {
 
 constexpr int32_t c_port = 16100;
 constexpr float c_frame = 1.0f / 30.0f;
-constexpr uint8_t c_emptyPacket[1] = {0};
 
-// A client of the game protocol: its transport and its game connection;
-// what the server sends it is kept in order.
-class WireClient {
-public:
-    explicit WireClient(halvo::test::FakeClock& clock) : m_clock(clock) {}
-    ~WireClient()
-    {
-        if (m_net != nullptr) {
-            m_net->close();
-            m_net->release();
-        }
-    }
-
-    // Connects while the server takes in what arrives (no frame of the server
-    // passes); false when it does not get in.
-    bool connect(GameServer& server)
-    {
-        m_net = new NetClient();
-        m_net->setGameVersion(1600);
-        if (m_net->init(false) != PROk)
-            return false;
-        ProtocolResult result = PRConnecting;
-        for (int i = 0; i < 50 && result == PRConnecting; ++i) {
-            result = m_net->connect("127.0.0.1", c_port, false, "", 30000, "");
-            m_clock.advance(10);
-            server.ProcessReceivedPackets();
-        }
-        connection.setConnection(m_net->getConnectionId());
-        return result == PROk;
-    }
-
-    // Sends what the connection has, then reads what arrived.
-    void pump()
-    {
-        if (m_net == nullptr || closedWith != 0)
-            return;
-        // An empty packet when nothing was written: its header carries the
-        // acknowledgements the server's event stream waits for.
-        if (connection.transmit() && connection.getOutStream().getSizeInBytes() > 0)
-            m_net->sendBitStream(connection.getOutStream(), 0);
-        else
-            m_net->send(c_emptyPacket, 1, 0);
-        m_net->flush();
-        while (m_net->processIncoming() != PRNoPacket) {
-        }
-        std::vector<uint8_t> buffer(m_net->getMaxPacketSize());
-        uint32_t length = 0;
-        for (ProtocolResult r; (r = m_net->receive(buffer.data(), length)) != PRNoPacket;) {
-            if (r != PROk) {
-                closedWith = r;
-                return;
-            }
-            take(buffer.data(), length);
-        }
-        uint8_t delivered = 0;
-        while (m_net->getPacketStatus(delivered))
-            connection.handlePacketStatus(delivered);
-    }
-
-    // Sends raw bytes as one datagram.
-    void sendRaw(const std::vector<uint8_t>& bytes)
-    {
-        m_net->send(bytes.data(), uint32_t(bytes.size()), 0);
-        m_net->flush();
-    }
-
-    void send(const GameEvent& event) { connection.getGameEventManager()->sendEvent(&event); }
-
-    std::vector<GameEventType> types() const
-    {
-        std::vector<GameEventType> list;
-        for (const auto& event : received)
-            list.push_back(event->getType());
-        return list;
-    }
-    template <class T>
-    std::vector<const T*> all(GameEventType type) const
-    {
-        std::vector<const T*> list;
-        for (const auto& event : received)
-            if (event->getType() == type)
-                list.push_back(static_cast<const T*>(event.get()));
-        return list;
-    }
-    uint8_t id() const { return m_net->getConnectionId(); }
-
-    // The client's reader of the ghost part (the objects are the server's own here).
-    tovi::kov2::RefPtr<GhostManager> ghosts{new GhostManager()};
-    ClientConnection connection{CSClient, nullptr, ghosts.get(), nullptr};
-    std::vector<std::unique_ptr<GameEvent>> received;
-    int32_t closedWith = 0; // the server's close reason
-
-private:
-    void take(const uint8_t* bytes, uint32_t length)
-    {
-        BitStream& in = connection.getInStream();
-        in.reset();
-        if (!in.setData(bytes, length))
-            return;
-        in.seek(0);
-        in.setMode(BitStream::c_modeRead);
-        if (!connection.receive() || !connection.readParts())
-            return;
-        while (GameEvent* event = connection.getGameEventManager()->nextReceivedEvent())
-            received.emplace_back(event);
-    }
-
-    halvo::test::FakeClock& m_clock;
-    NetClient* m_net = nullptr;
-};
+using halvo::test::WireClient;
 
 // An application whose content check mode, server kind and stored checksums a test sets.
 class ContentCheckApplication final : public IGameApplication {
@@ -248,7 +139,7 @@ protected:
     WireClient& addClient()
     {
         m_clients.push_back(std::make_unique<WireClient>(clock()));
-        EXPECT_TRUE(m_clients.back()->connect(*m_server));
+        EXPECT_TRUE(m_clients.back()->connect(*m_server, c_port));
         // A LAN client: twenty updates a second instead of the joining four.
         m_clients.back()->send(GEConnectionType(CTLanT1));
         return *m_clients.back();
@@ -1671,4 +1562,52 @@ TEST_F(ServerJoinTest, TheScoreStateReachesBothClientsScoreManagersInOrder)
     // The manager outlives this server: the next test finds it unregistered.
     networkManager->removeObject(id);
     part->setNetworkId(0);
+}
+
+// The server's own player list: a connection's player with its address, a
+// player of this machine as local; the statistics flag per connection; and a
+// player whose team kills reached the kick limit is kicked when he asks to spawn.
+TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAskingToSpawn)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& bob = addClient();
+    join(bob, "Bob");
+    const int32_t ann = m_server->addLocalPlayer("Ann", 2);
+    ASSERT_GE(ann, 0);
+    const std::string list = m_server->listPlayers();
+    EXPECT_NE(list.find("Id:0 - Bob is remote ip: 127.0.0.1:"), std::string::npos) << list;
+    EXPECT_NE(list.find("Id:" + std::to_string(ann) + " - Ann is local.\n"), std::string::npos) << list;
+    EXPECT_EQ(list.find(" is an AI bot."), std::string::npos) << list;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
+
+    for (bool on : {true, false}) {
+        m_server->setStatsGatheringEnabled(0, on);
+        EXPECT_EQ(m_server->getStatsGatheringEnabled(0), on);
+    }
+    for (auto [limit, kept] : {std::pair{3, 3u}, std::pair{100, 64u}, std::pair{8, 8u}}) {
+        m_server->setMaxNrOfPlayers(limit);
+        EXPECT_EQ(m_server->getNetServer()->getMaxConnections(), kept) << "the running transport takes " << limit;
+    }
+    // The console's objects are made for the clients too.
+    run(5);
+    const size_t created = bob.all<GECreateObject>(GameEventType::GECreateObject).size();
+    EXPECT_TRUE(m_server->spawnObjectAt("MultiPlayerFreeCamera", Vec3(1.0f, 2.0f, 3.0f), Vec3()));
+    EXPECT_FALSE(m_server->spawnObjectAt("NoSuchTemplate", Vec3(), Vec3()));
+    run(5);
+    const auto creates = bob.all<GECreateObject>(GameEventType::GECreateObject);
+    ASSERT_EQ(creates.size(), created + 1);
+    EXPECT_EQ(creates.back()->position, Vec3(1.0f, 2.0f, 3.0f));
+    m_server->setStatsGatheringEnabled(7, true);
+    EXPECT_FALSE(m_server->getStatsGatheringEnabled(7)) << "no such connection";
+
+    TWPlayer* player = TWPlayer::from(m_server->getPlayer(0));
+    ASSERT_NE(player, nullptr);
+    m_server->round().nrOfTKToKick = 2.0f;
+    player->game().teamKillCount = 2;
+    player->setSpawnGroup(1);
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    EXPECT_FALSE(m_server->spawnPlayer(m_server->getPlayer(0)));
+    run();
+    EXPECT_EQ(bob.closedWith, GameServer::c_closeKicked);
+    EXPECT_EQ(m_server->getConnection(0), nullptr);
 }

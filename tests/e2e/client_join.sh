@@ -15,36 +15,10 @@ trap '' PIPE
 
 server=$(new_demo_root --packed) || exit 1
 client=$(new_demo_root --packed) || exit 1
-port=$(python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])')
+port=$(free_ports)
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
 # The player's control map (the demo's start-up script does not make one yet).
 printf 'ControlMap.create defaultPlayerInputControlMap\n' >>"$client/mods/Halvo/Settings/Default.con"
-
-# wait_until <text> <file> <pid>: true once the file holds the text; false
-# when the process ended first or after 60 s.
-wait_until() {
-    local i
-    for ((i = 0; i < 1200; i++)); do
-        grep -qF -- "$1" "$2" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-# start <folder> <name> [arguments]: Halvo in the folder, its console fed by
-# <folder>/<name>.in; sets $started to its pid.
-start() {
-    local folder=$1 name=$2
-    shift 2
-    mkfifo "$folder/$name.in"
-    (cd "$folder" && XDG_DATA_HOME=$folder/$name.data exec "$halvo" "$@" <"$folder/$name.in" \
-        >"$folder/$name.out" 2>"$folder/$name.err") &
-    started=$!
-}
 
 # An internet join is refused before anything starts.
 refused=$(new_mod_root)
@@ -53,12 +27,12 @@ refused=$(new_mod_root)
 check "internet join exit code" 1 "$?"
 check "internet join refused" 1 "$(grep -c "Error: TWMainNewRend: This executable doesn't support internet games.\$" "$refused/err")"
 
-start "$server" server +dedicated 1
+start "$server" server "$halvo" +dedicated 1
 server_pid=$started
 exec {server_feed}>"$server/server.in"
 wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "server start" "up" "(missing)"
 
-start "$client" bob +joinServer "127.0.0.1:$port" +playerName Bob
+start "$client" bob "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
 bob_pid=$started
 exec {bob_feed}>"$client/bob.in"
 wait_until "Sending ack to server" "$client/bob.err" "$bob_pid" || check "Bob joins" "yes" "no"
@@ -73,9 +47,12 @@ for line in "conn:0 connection ready" "conn:0 player is connected"; do
     check "server: $line" 1 "$(grep -c -- "$line\$" "$server/server.err")"
 done
 
-# The client's console rows act on the joined game.
+# The client's console rows act on the joined game. The drop ratio goes back
+# to 0: at 1 even the leave's disconnect packets are dropped, and the server
+# would only learn of it by its time-out.
 printf '%s\n' 'echo rows' game.clientsidePrediction 'game.clientsidePrediction 0' game.clientsidePrediction \
-    game.connectionType game.interpolationTime 'game.packetDropRatio 2' game.packetDropRatio 'echo done' >&"$bob_feed"
+    game.connectionType game.interpolationTime 'game.packetDropRatio 2' game.packetDropRatio \
+    'game.packetDropRatio 0' 'echo done' >&"$bob_feed"
 wait_until "Echo: done" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
 check "client rows" "1
 0
@@ -89,7 +66,7 @@ check "Bob's exit code" 0 "$?"
 wait_until "conn:0 Disconnected." "$server/server.err" "$server_pid" || check "Bob's leave seen" "yes" "no"
 check "server: Bob destroyed" 1 "$(grep -c "Destroying Player Bob\$" "$server/server.err")"
 
-start "$client" ann +joinServer "127.0.0.1:$port" +playerName Ann
+start "$client" ann "$halvo" +joinServer "127.0.0.1:$port" +playerName Ann
 ann_pid=$started
 exec {ann_feed}>"$client/ann.in"
 wait_until "Sending ack to server" "$client/ann.err" "$ann_pid" || check "Ann joins" "yes" "no"

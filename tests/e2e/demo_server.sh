@@ -30,12 +30,9 @@ late_lines=('echo late' 'Object.active Crate1' Object.absolutePosition 'echo sla
 # to <root>.out and <root>.err. The status is Halvo's exit code, 124 when it
 # had to be killed after 100 s.
 serve() {
-    local root=$1 ending=$2 pid feed i
+    local root=$1 ending=$2 pid feed
     shift 2
-    mkfifo "$root.in"
-    (cd "$root" && exec "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
-    pid=$!
-    exec {feed}>"$root.in"
+    start_fed "$root"
     printf 'echo ready\n' 1>&"$feed"
     if wait_for 'Echo: ready' "$root.out" "$pid"; then
         sleep 2
@@ -52,16 +49,7 @@ serve() {
         kill -TERM "$pid" 2>/dev/null
     fi
     exec {feed}>&-
-    for ((i = 0; i < 2000; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid"
-        wait "$pid"
-        return 124
-    fi
-    wait "$pid"
+    wait_exit "$pid"
 }
 
 # answer <output> <command> [<echo>]: the line the console printed after the

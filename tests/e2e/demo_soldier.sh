@@ -10,10 +10,7 @@ export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
 root=$(new_demo_root) || exit 1
-mkfifo "$root.in"
-(cd "$root" && exec "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
-pid=$!
-exec {feed}>"$root.in"
+start_fed "$root"
 printf 'echo ready\n' 1>&"$feed"
 if wait_for 'Echo: ready' "$root.out" "$pid"; then
     printf '%s\n' 'Object.create DemoSoldier' 'Object.absolutePosition 250/40/262' 'Object.name Sol1' \

@@ -17,10 +17,7 @@ answers() {
 }
 
 root=$(new_demo_root) || exit 1
-mkfifo "$root.in"
-(cd "$root" && exec timeout 100 "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
-pid=$!
-exec {feed}>"$root.in"
+start_fed "$root" timeout 100 "$halvo" +dedicated 1
 printf 'echo ready\n' 1>&"$feed"
 wait_for 'Echo: ready' "$root.out" "$pid"
 printf '%s\n' 'ObjectTemplate.active Em_blood02' ObjectTemplate.showInFirstPerson \

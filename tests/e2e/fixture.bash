@@ -83,20 +83,17 @@ halvo_console() {
 
 # halvo_until <line> [arguments]: like halvo_console, but the input ends as
 # given (no "quit", no line feed added). The end of input leaves Halvo
-# running; once its console printed the line, it is sent SIGTERM (or the
-# signal named in e2e_signal, e.g. INT).
+# running; once its console printed the line (or after the wait's cap), it
+# is sent SIGTERM (or the signal named in e2e_signal, e.g. INT).
 halvo_until() {
-    local wanted=$1 input output pid status i
+    local wanted=$1 input output pid status
     shift
     input=$(mktemp "$e2e_temp/in.XXXXXX")
     output=$(mktemp "$e2e_temp/out.XXXXXX")
     { printf 'echo %s\n' "$e2e_ready"; cat; } >"$input"
     "$halvo" +dedicated 1 "$@" <"$input" >"$output" &
     pid=$!
-    for ((i = 0; i < 600; i++)); do
-        grep -qxF -- "$wanted" "$output" && break
-        sleep 0.05
-    done
+    e2e_poll "$e2e_cap" "the line \"$wanted\"" "$output" "$pid" grep -qsxF -- "$wanted" "$output"
     kill -"${e2e_signal:-TERM}" "$pid" 2>/dev/null
     wait "$pid"
     status=$?
@@ -105,14 +102,98 @@ halvo_until() {
     return "$status"
 }
 
-# wait_for <line> <file> <pid>: true once the file holds the line; false when
-# the process ended first or after 60 s.
-wait_for() {
-    local i
-    for ((i = 0; i < 1200; i++)); do
-        grep -qxF -- "$1" "$2" && return 0
-        kill -0 "$3" 2>/dev/null || return 1
+# Waiting for a process to print something: every wait below gives up after
+# e2e_cap seconds (20) unless the call names its own cap, and then says on
+# standard error what it waited for and the file's last lines.
+e2e_cap=20
+
+# e2e_poll <seconds> <what> <file> <pid> <test...>: true once the test holds;
+# false when the process ended first (and the test still fails) or after
+# the seconds.
+e2e_poll() {
+    local seconds=$1 what=$2 file=$3 pid=$4 i why
+    shift 4
+    why="not there after $seconds s"
+    for ((i = 0; i < seconds * 20; i++)); do
+        "$@" && return 0
+        if ! kill -0 "$pid" 2>/dev/null; then
+            "$@" && return 0
+            why="process $pid ended first"
+            break
+        fi
         sleep 0.05
     done
+    { printf 'waited for %s in %s: %s; its last lines:\n' "$what" "$file" "$why"
+      tail -n 5 "$file" 2>/dev/null | sed 's/^/    /'; } >&2
     return 1
+}
+
+# wait_until <text> <file> <pid> [seconds]: a line of the file holds the text.
+wait_until() {
+    e2e_poll "${4:-$e2e_cap}" "\"$1\"" "$2" "$3" grep -qsaF -- "$1" "$2"
+}
+
+# wait_for <line> <file> <pid> [seconds]: the file holds the whole line.
+wait_for() {
+    e2e_poll "${4:-$e2e_cap}" "the line \"$1\"" "$2" "$3" grep -qsaxF -- "$1" "$2"
+}
+
+# wait_count <n> <text> <file> <pid> [seconds]: n lines of the file hold the text.
+e2e_has_count() { [ "$(grep -csaF -- "$2" "$3")" -ge "$1" ]; }
+wait_count() {
+    e2e_poll "${5:-$e2e_cap}" "$1 lines holding \"$2\"" "$3" "$4" e2e_has_count "$1" "$2" "$3"
+}
+
+# wait_exit <pid> [seconds]: the status of the background process once it
+# ended; when it still runs after the cap it is killed, and the status is 124.
+wait_exit() {
+    local pid=$1 seconds=${2:-$e2e_cap} i
+    for ((i = 0; i < seconds * 20; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        printf 'process %s still ran after %s s: killed\n' "$pid" "$seconds" >&2
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid"
+        return 124
+    fi
+    wait "$pid"
+}
+
+# start <folder> <name> <command...>: runs the command in the folder with an
+# XDG_DATA_HOME of its own (<folder>/<name>.data), its console fed by the
+# named pipe <folder>/<name>.in, its output in <folder>/<name>.out and .err;
+# sets $started to its pid. Open the pipe for writing next (exec {fd}>...).
+start() {
+    local folder=$1 name=$2
+    shift 2
+    mkfifo "$folder/$name.in"
+    (cd "$folder" && XDG_DATA_HOME=$folder/$name.data exec "$@" <"$folder/$name.in" \
+        >"$folder/$name.out" 2>"$folder/$name.err") &
+    started=$!
+}
+
+# start_fed <root> [command...]: the command (default: Halvo as a dedicated
+# server) in the folder, its console fed by the named pipe <root>.in, opened
+# as $feed; its output in <root>.out and <root>.err; sets $pid.
+start_fed() {
+    local root=$1
+    shift
+    [ $# -gt 0 ] || set -- "$halvo" +dedicated 1
+    mkfifo "$root.in"
+    (cd "$root" && exec "$@" <"$root.in" >"$root.out" 2>"$root.err") &
+    pid=$!
+    exec {feed}>"$root.in"
+}
+
+# free_ports [n]: n (default 1) UDP ports on 127.0.0.1 free right now, on one line.
+free_ports() {
+    python3 - "${1:-1}" <<'EOF'
+import socket, sys
+sockets = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(int(sys.argv[1]))]
+for s in sockets:
+    s.bind(("127.0.0.1", 0))
+print(*[s.getsockname()[1] for s in sockets])
+EOF
 }

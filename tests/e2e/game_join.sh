@@ -16,10 +16,7 @@ export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
 demo=$(new_demo_root) || exit 1
-port=$(python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])')
+port=$(free_ports)
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$demo/mods/Halvo/Settings/ServerSettings.con"
 
 client() {
@@ -253,28 +250,13 @@ sys.exit("no player (closed with %s)" % link.closed)
 EOF
 }
 
-# wait_for <text> <file> <pid>: true once the file holds the text; false when
-# the process ended first or after 100 s.
-wait_for() {
-    local i
-    for ((i = 0; i < 2000; i++)); do
-        grep -qaF -- "$1" "$2" && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-mkfifo "$demo.in"
-(cd "$demo" && exec "$halvo" +dedicated 1 <"$demo.in" >"$demo.out" 2>"$demo.err") &
-pid=$!
-exec {feed}>"$demo.in"
-if wait_for "Server is up and running" "$demo.err" "$pid"; then
+start_fed "$demo"
+if wait_until "Server is up and running" "$demo.err" "$pid"; then
     check "client" "connected 0
 databases complete
 own player 0 network id 1 name Bob" "$(client 2>"$demo.client.err")"
     check "client errors" "" "$(cat "$demo.client.err")"
-    wait_for "conn:0 Disconnected." "$demo.err" "$pid" || check "leave seen" "yes" "no"
+    wait_until "conn:0 Disconnected." "$demo.err" "$pid" || check "leave seen" "yes" "no"
 else
     check "server start" "Server is up and running" "(missing)"
 fi

@@ -15,34 +15,12 @@ trap '' PIPE
 
 server=$(new_demo_root --packed) || exit 1
 client=$(new_demo_root --packed) || exit 1
-port=$(python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])')
+port=$(free_ports)
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
 printf '%s\n' 'ControlMap.create defaultPlayerInputControlMap' \
     'ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S 0' \
     >>"$client/mods/Halvo/Settings/Default.con"
 printf '60 100000 IDKey_W\n' >"$client/keys.txt"
-
-wait_until() {
-    local i
-    for ((i = 0; i < 1200; i++)); do
-        grep -qF -- "$1" "$2" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-start() {
-    local folder=$1 name=$2
-    shift 2
-    mkfifo "$folder/$name.in"
-    (cd "$folder" && XDG_DATA_HOME=$folder/$name.data exec "$@" <"$folder/$name.in" \
-        >"$folder/$name.out" 2>"$folder/$name.err") &
-    started=$!
-}
 
 start "$server" server "$halvo" +dedicated 1
 server_pid=$started

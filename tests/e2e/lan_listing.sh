@@ -13,12 +13,7 @@ export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
 demo=$(new_demo_root) || exit 1
-read -r port query < <(python3 -c 'import socket
-a = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-b = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-a.bind(("127.0.0.1", 0))
-b.bind(("127.0.0.1", 0))
-print(a.getsockname()[1], b.getsockname()[1])')
+read -r port query < <(free_ports 2)
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\ngame.gameSpyLANPort %s\n' "$port" "$query" \
     >>"$demo/mods/Halvo/Settings/ServerSettings.con"
 
@@ -29,7 +24,7 @@ import socket, sys, time
 
 port = int(sys.argv[1])
 bound = "0100007F:%04X" % port
-deadline = time.time() + 60
+deadline = time.time() + 20
 while time.time() < deadline:
     with open("/proc/net/udp") as table:
         if any(line.split()[1] == bound for line in table.readlines()[1:]):
@@ -54,20 +49,7 @@ for reply in replies:
 EOF
 }
 
-wait_for() {
-    local i
-    for ((i = 0; i < 2000; i++)); do
-        grep -qaF -- "$1" "$2" && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-mkfifo "$demo.in"
-(cd "$demo" && exec "$halvo" +dedicated 1 <"$demo.in" >"$demo.out" 2>"$demo.err") &
-pid=$!
-exec {feed}>"$demo.in"
+start_fed "$demo"
 reply=$(status)
 check "one datagram" 1 "$(head -n 1 <<<"$reply")"
 answer=$(sed -n 2p <<<"$reply")
@@ -80,7 +62,7 @@ done
 check "reply ends with its id" '\queryid\2.1' "${answer: -12}"
 
 printf 'Chat.showPorts\necho ports-shown\n' 1>&"$feed"
-wait_for "ports-shown" "$demo.out" "$pid" || check "ports shown" "ports-shown" "(missing)"
+wait_until "ports-shown" "$demo.out" "$pid" || check "ports shown" "ports-shown" "(missing)"
 has_lines "ports" "$demo.out" "Halvo port: $port" "Internet query port: $query" "Second listing query port: $((port + 123))"
 printf 'quit\n' 1>&"$feed"
 exec {feed}>&-

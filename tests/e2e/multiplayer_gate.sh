@@ -8,68 +8,16 @@
 # her. Team 2 bleeds a ticket a second: ten seconds after the capture the
 # round ends by tickets (team 1 wins, total victory, tickets 9 and 0), the
 # server re-executes itself into Ridge with the reconnect password (masked
-# on its command line) and both clients follow. The first run's logs stay
-# whole beside the second run's; "quit" ends all three with 0; no log,
-# output or error stream holds an error, an assertion or the password.
-# Runs once on the loose demo and once on the packed one.
+# on its command line) and both clients follow within 30 s. Each process's
+# first-run logs stay whole beside its second run's; "quit" ends all three
+# with 0; no log, output or error stream holds an error, an assertion or the
+# password. Every other wait stops after 20 s. Runs once on the loose demo
+# and once on the packed one.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
-
-free_ports() {
-    python3 -c 'import socket
-sockets = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2)]
-for s in sockets:
-    s.bind(("127.0.0.1", 0))
-print(*[s.getsockname()[1] for s in sockets])'
-}
-
-# wait_line <text> <file> <pid>: true once the file holds the text; false
-# when the process ended first or after 20 s.
-wait_line() {
-    local i
-    for ((i = 0; i < 400; i++)); do
-        grep -qaF -- "$1" "$2" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-# wait_long: wait_line with 30 s.
-wait_long() {
-    local i
-    for ((i = 0; i < 600; i++)); do
-        grep -qaF -- "$1" "$2" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-# wait_count <n> <text> <file> <pid>: like wait_line, for n lines holding the text.
-wait_count() {
-    local i
-    for ((i = 0; i < 400; i++)); do
-        [ "$(grep -caF -- "$2" "$3" 2>/dev/null)" -ge "$1" ] && return 0
-        kill -0 "$4" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-# start <folder> <name> [command]: the command in the folder, its console
-# fed by <folder>/<name>.in; sets $started to its pid.
-start() {
-    local folder=$1 name=$2
-    shift 2
-    mkfifo "$folder/$name.in"
-    (cd "$folder" && XDG_DATA_HOME=$folder/$name.data exec "$@" <"$folder/$name.in" \
-        >"$folder/$name.out" 2>"$folder/$name.err") &
-    started=$!
-}
 
 # One "\status\" query to the LAN port: the answer's first datagram.
 lan_status() {
@@ -91,16 +39,18 @@ EOF
 # round statistics' winner, victory type and tickets with the time stamp.
 events() {
     awk -F'"' '
-        /<tw:event / { name = $2; stamp = $4; line = name; type = ""; player = ""; victim = ""; next }
+        /<tw:event / { name = $2; stamp = $4; line = name; type = ""; player = ""; victim = ""; pname = ""; next }
         name != "" && /<tw:param / {
             field = $4; value = $0; sub(/.*">/, "", value); sub(/<.*/, "", value)
             if (name == "roundInit" && field ~ /^tickets_team/) line = line " " value
             if (field == "score_type") type = value
             if (field == "player_id") player = value
             if (field == "victim_id") victim = value
+            if (field == "name") pname = value
             next }
         /<\/tw:event>/ {
             if (name == "scoreEvent") line = line " " type " " player " " victim " @" stamp
+            if (name == "createPlayer") line = line " " pname " " player
             print line; name = ""; next }
         /<tw:roundstats / { stats = "roundstats @" $2; next }
         /<tw:winningteam>|<tw:victorytype>|<tw:teamtickets / {
@@ -117,7 +67,7 @@ gate() {
     alice=$(mktemp -d "$e2e_temp/alice.XXXXXX")
     bob=$(mktemp -d "$e2e_temp/bob.XXXXXX")
     cp -a "$packed/." "$alice" && cp -a "$packed/." "$bob" || return 1
-    read -r port query < <(free_ports)
+    read -r port query < <(free_ports 2)
     printf 'game.serverPort %s\ngame.gameSpyLANPort %s\n' "$port" "$query" \
         >>"$server/mods/Halvo/Settings/ServerSettings.con"
     printf '1 1000000 IDKey_LeftCtrl\n' >"$bob/keys.txt"
@@ -125,7 +75,7 @@ gate() {
     start "$server" server "$halvo" +dedicated 1
     server_pid=$started
     exec {s}>"$server/server.in"
-    wait_line "Server is up and running" "$server/server.err" "$server_pid" || check "$form: server start" up "(missing)"
+    wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "$form: server start" up "(missing)"
 
     start "$alice" alice "$halvo" +joinServer "127.0.0.1:$port" +playerName Alice
     alice_pid=$started
@@ -134,19 +84,19 @@ gate() {
     bob_pid=$started
     exec {b}>"$bob/bob.in"
     for conn in 0 1; do
-        wait_line "conn:$conn player is connected" "$server/server.err" "$server_pid" ||
+        wait_until "conn:$conn player is connected" "$server/server.err" "$server_pid" ||
             check "$form: conn:$conn player is connected" yes no
     done
     printf 'game.setTeam 1\n' >&"$a"
     printf 'game.setTeam 2\n' >&"$b"
-    wait_line "setting team for player Alice team 1" "$server/server.out" "$server_pid" || check "$form: Alice's team" 1 no
-    wait_line "setting team for player Bob team 2" "$server/server.out" "$server_pid" || check "$form: Bob's team" 2 no
+    wait_until "setting team for player Alice team 1" "$server/server.out" "$server_pid" || check "$form: Alice's team" 1 no
+    wait_until "setting team for player Bob team 2" "$server/server.out" "$server_pid" || check "$form: Bob's team" 2 no
     # The second player restarts the map: every connection's ghosting goes
     # off and comes back once its client has loaded the new round.
     for conn in 0 1; do
-        wait_line "conn:$conn Ghosting is disabled" "$server/server.err" "$server_pid" ||
+        wait_until "conn:$conn Ghosting is disabled" "$server/server.err" "$server_pid" ||
             check "$form: conn:$conn Ghosting is disabled" yes no
-        wait_line "conn:$conn Ghosting is enabled" "$server/server.err" "$server_pid" ||
+        wait_until "conn:$conn Ghosting is enabled" "$server/server.err" "$server_pid" ||
             check "$form: conn:$conn Ghosting is enabled again" yes no
     done
 
@@ -167,7 +117,8 @@ gate() {
 
     # The round ends, the server re-executes itself and hosts Ridge.
     wait_count 2 "cmd:" "$server/server.out" "$server_pid" || check "$form: server restarted" yes no
-    wait_line "Levels/Ridge/Init.con" "$server/server.out" "$server_pid" || check "$form: server loads Ridge" yes no
+    local reconnected_by=$((SECONDS + 30))
+    wait_until "Levels/Ridge/Init.con" "$server/server.out" "$server_pid" || check "$form: server loads Ridge" yes no
     local command password
     command=$(grep '^cmd:' "$server/server.out" | sed -n 2p)
     check "$form: restart command line" "cmd:+restart 1 +dedicated 1 +reconnectPassword **** +reconnectSlots 2" \
@@ -176,13 +127,14 @@ gate() {
     check "$form: same process" "$server_pid" "$(head -n 1 "$server/Halvo.pid")"
     # The clients wait for the restarted server (its first answer comes 16 s
     # after the disconnect at the earliest) and restart to join it again:
-    # the one wait capped at 30 s.
+    # both within 30 s of the server's restart, the one longer cap.
     local client folder pid name
     for client in alice bob; do
         folder=${!client}
         pid=${client}_pid
         name=${client^}
-        wait_long "Levels/Ridge/Init.con" "$folder/$client.out" "${!pid}" || check "$form: $name loads Ridge" yes no
+        wait_until "Levels/Ridge/Init.con" "$folder/$client.out" "${!pid}" $((reconnected_by > SECONDS ? reconnected_by - SECONDS : 1)) ||
+            check "$form: $name loads Ridge" yes no
         check "$form: $name's restart" "cmd:+game Halvo +restart 1 +joinServer 127.0.0.1:$port +playerName $name" \
             "$(grep '^cmd:' "$folder/$client.out" | sed -n 2p)"
     done
@@ -194,13 +146,13 @@ game.setCurrentLevel Demo GPM_CQ Halvo" "$(cat "$server/mods/Halvo/Settings/mapl
     printf 'quit\n' >&"$a"
     printf 'quit\n' >&"$b"
     exec {a}>&- {b}>&-
-    wait "$alice_pid"
+    wait_exit "$alice_pid"
     check "$form: Alice's exit code" 0 "$?"
-    wait "$bob_pid"
+    wait_exit "$bob_pid"
     check "$form: Bob's exit code" 0 "$?"
     printf 'quit\n' >&"$s"
     exec {s}>&-
-    wait "$server_pid"
+    wait_exit "$server_pid"
     check "$form: server exit code" 0 "$?"
 
     # The event logs of both runs; the first holds the round.
@@ -212,27 +164,58 @@ game.setCurrentLevel Demo GPM_CQ Halvo" "$(cat "$server/mods/Halvo/Settings/mapl
     first=$(grep -l 'roundstats' "$logs"/ev_*.xml | head -n 1)
     round=$(events "$first")
     grep -qx 'roundInit 10 10' <<<"$round" || check "$form: roundInit with 10 and 10" yes no
-    local alice_id capture kill stats
+    local alice_id bob_id capture kill stats
+    alice_id=$(awk '$1 == "createPlayer" && $2 == "Alice" { print $3; exit }' <<<"$round")
+    bob_id=$(awk '$1 == "createPlayer" && $2 == "Bob" { print $3; exit }' <<<"$round")
+    [ -n "$alice_id" ] && [ -n "$bob_id" ] || check "$form: both players' creation logged" yes no
     # Alice's capture of DemoPoint comes first (Bob takes DemoCP2 five seconds after his spawn).
     capture=$(grep '^scoreEvent FlagCapture ' <<<"$round" | head -n 1)
     kill=$(grep '^scoreEvent Kill ' <<<"$round" | head -n 1)
     stats=$(grep '^roundstats ' <<<"$round")
-    check "$form: Alice's capture" 1 "$(grep -c . <<<"$capture")"
-    alice_id=$(awk '{ print $3 }' <<<"$capture")
-    check "$form: Bob kills Alice" "$alice_id" "$(awk '{ print $4 }' <<<"$kill")"
+    check "$form: Alice's capture" "FlagCapture $alice_id" "$(awk '{ print $2, $3 }' <<<"$capture")"
+    check "$form: Bob kills Alice" "Kill $bob_id $alice_id" "$(awk '{ print $2, $3, $4 }' <<<"$kill")"
     check "$form: round statistics: winner, victory type, tickets" "1 3 9 0" "$(cut -d' ' -f3- <<<"$stats")"
     check "$form: the round ends 10 s after the capture" "yes" "$(awk -v c="${capture##*@}" -v e="$(cut -d' ' -f2 <<<"$stats")" \
         'BEGIN { sub(/@/, "", e); d = e - c - 10; print (d >= -0.5 && d <= 0.5) ? "yes" : d }')"
+    # Every run's logs are whole: each event log from its opening to its end,
+    # the first run's debug log from its header to the restart, its game log
+    # through the round's end.
     for event in "$logs"/ev_*.xml; do
-        grep -q '^<tw:log ' "$event" || check "$form: $event kept its opening" yes no
+        check "$form: $(basename "$event") whole" '<?xml version="1.0" encoding="iso-8859-1"?>
+<tw:log
+</tw:log>' "$(sed -n '1p;2s/ .*//p;$p' "$event")"
     done
-    grep -l 'restartHalvo' "$logs"/Debug_*_Server*.log >/dev/null || check "$form: the first run's debug log" yes no
+    local first_debug
+    first_debug=$(grep -l 'restartHalvo' "$logs"/Debug_*_Server*.log)
+    check "$form: the first run's debug log, header to restart" "Running on computer
+arguments: +restart 1 +dedicated 1 +reconnectPassword **** +reconnectSlots 2" \
+        "$(grep -ohE 'Running on computer|arguments: .*' $first_debug /dev/null)"
+    check "$form: the first run's game log" "yes yes" "$(for pattern in '^Log created ' 'GEGameStatus Status 2'; do
+        grep -qE "$pattern" "$logs/Log_${first_debug#"$logs"/Debug_}" 2>/dev/null && echo yes || echo no; done | xargs)"
+    # A client's logs keep their start-up names: the restarted client's take
+    # "_1" and its first run's stay whole, from the header to the restart.
+    local client_logs
+    for client in alice bob; do
+        folder=${!client}
+        name=${client^}
+        client_logs=$folder/mods/Halvo/Logs
+        first_debug=$(ls "$client_logs"/Debug_*.log | grep -v '_1\.log$')
+        check "$form: $name's logs of both runs" "Debug Debug_1 TwLog TwLog_1" \
+            "$(ls "$client_logs" | sed -E 's/^(Debug|TwLog)_.*_1\.log$/\1_1/;s/^(Debug|TwLog)_.*\.log$/\1/' | sort | xargs)"
+        check "$form: $name's first-run debug log, header to restart" "Running on computer
+arguments: +game Halvo +restart 1 +joinServer 127.0.0.1:$port +playerName $name" \
+            "$(grep -ohE 'Running on computer|arguments: .*' $first_debug /dev/null)"
+        grep -q 'Levels/Ridge' "${first_debug%.log}_1.log" 2>/dev/null || check "$form: $name's second-run debug log" Ridge "(missing)"
+    done
 
     local everything=("$server"/server.{out,err} "$alice"/alice.{out,err} "$bob"/bob.{out,err} "$logs"/*
         "$alice"/mods/Halvo/Logs/* "$bob"/mods/Halvo/Logs/*)
     check "$form: no error or assertion" "" "$(grep -aE '\): (Error|Assert): ' "${everything[@]}" 2>/dev/null | head -5)"
-    [ -n "$password" ] && check "$form: the password shown nowhere" "" \
-        "$(grep -aiE "password.*\\b$password\\b" "${everything[@]}" 2>/dev/null | head -3)"
+    # The restarted server's command line holds the password; nothing else
+    # shows it, near the words that would name it.
+    check "$form: reconnect password on the command line" yes "$([[ $password =~ ^[0-9]{4}$ ]] && echo yes || echo "$password")"
+    check "$form: the password shown nowhere" "" \
+        "$(grep -aiE "(password|reconnect).*\\b$password\\b" -r "${everything[@]}" "$server"/server.data "$alice"/alice.data "$bob"/bob.data 2>/dev/null | head -3)"
 }
 
 packed=$(new_demo_root --packed) || exit 1

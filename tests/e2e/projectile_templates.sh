@@ -13,10 +13,7 @@ trap '' PIPE
 answer() { awk -v c="> $2" '$0 == c { getline; print; exit }' "$1"; }
 
 root=$(new_demo_root) || exit 1
-mkfifo "$root.in"
-(cd "$root" && exec timeout 100 "$halvo" +dedicated 1 <"$root.in" >"$root.out" 2>"$root.err") &
-pid=$!
-exec {feed}>"$root.in"
+start_fed "$root" timeout 100 "$halvo" +dedicated 1
 printf 'echo ready\n' 1>&"$feed"
 if wait_for 'Echo: ready' "$root.out" "$pid"; then
     printf '%s\n' 'ObjectTemplate.active DemoBullet' ObjectTemplate.timeToLive ObjectTemplate.dieAfterColl \

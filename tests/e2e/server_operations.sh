@@ -30,10 +30,7 @@ mkfifo "$fifo"
 first=$!
 exec 3>"$fifo"
 printf 'echo first\n' >&3
-for ((i = 0; i < 600; i++)); do
-    grep -qx 'Echo: first' "$e2e_temp/first.out" && break
-    sleep 0.05
-done
+wait_for 'Echo: first' "$e2e_temp/first.out" "$first"
 logs_before=$(ls -l --time-style=full-iso "$shared"/mods/Halvo/Logs)
 second=$(cd "$shared" && printf 'quit\n' | timeout 100 "$halvo" +dedicated 1 2>"$e2e_temp/second.err")
 check "exit code of the second server" 1 "$?"

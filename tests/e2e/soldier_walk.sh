@@ -14,32 +14,10 @@ trap '' PIPE
 
 server=$(new_demo_root --packed) || exit 1
 client=$(new_demo_root --packed) || exit 1
-port=$(python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])')
+port=$(free_ports)
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
 # W held from the second second on (the demo's control map makes it the throttle).
 printf '30 100000 IDKey_W\n' >"$client/keys.txt"
-
-wait_until() { # text, file, pid: the file holds the text (a whole line with -x)
-    local i
-    for ((i = 0; i < 600; i++)); do
-        grep -qF -- "$1" "$2" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-start() {
-    local folder=$1 name=$2
-    shift 2
-    mkfifo "$folder/$name.in"
-    (cd "$folder" && XDG_DATA_HOME=$folder/$name.data exec "$@" <"$folder/$name.in" \
-        >"$folder/$name.out" 2>"$folder/$name.err") &
-    started=$!
-}
 
 # The soldier's position on the server, as the console prints it.
 position() { # marker

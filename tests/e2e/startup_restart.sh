@@ -83,10 +83,7 @@ output=$e2e_temp/restart.out
 pid=$!
 exec 3>"$fifo"
 printf 'game.dedicatedServer 1\ngame.restartHalvoexe\n' >&3
-for ((i = 0; i < 600; i++)); do
-    [ "$(grep -c '^cmd:' "$output")" -ge 2 ] && break
-    sleep 0.05
-done
+wait_count 2 'cmd:' "$output" "$pid"
 check "restarted command line" "cmd:+restart 1 +dedicated 1" "$(grep '^cmd:' "$output" | sed -n 2p)"
 check "same process" "$pid" "$(head -n 1 "$again/Halvo.pid")"
 check "program name kept" HalvoServer "$(tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1)"

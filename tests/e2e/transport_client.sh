@@ -15,35 +15,17 @@ export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
 demo=$(new_demo_root) || exit 1
-port=$(python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])')
+port=$(free_ports)
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$demo/mods/Halvo/Settings/ServerSettings.con"
 
-# wait_for <text> <file> <pid>: true once the file holds the text; false when
-# the process ended first or after 100 s.
-wait_for() {
-    local i
-    for ((i = 0; i < 2000; i++)); do
-        grep -qaF -- "$1" "$2" && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-mkfifo "$demo.in"
-(cd "$demo" && exec "$halvo" +dedicated 1 <"$demo.in" >"$demo.out" 2>"$demo.err") &
-pid=$!
-exec {feed}>"$demo.in"
-if wait_for "Server is up and running" "$demo.err" "$pid"; then
+start_fed "$demo"
+if wait_until "Server is up and running" "$demo.err" "$pid"; then
     check "client" "connect PROk
 sent 100 delivered 100 lost 0" "$(timeout 60 "$peer" "$port" 100 2>"$demo.peer.err")"
     check "client exit code" 0 "$?"
     check "client errors" "" "$(cat "$demo.peer.err")"
     # The server gives the connection up once it hears the client leave.
-    wait_for "sending disconnect packet" "$demo.err" "$pid" || check "disconnect seen" "yes" "no"
+    wait_until "sending disconnect packet" "$demo.err" "$pid" || check "disconnect seen" "yes" "no"
 else
     check "server start" "Server is up and running" "(missing)"
 fi

@@ -13,10 +13,7 @@ export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
 demo=$(new_demo_root) || exit 1
-port=$(python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])')
+port=$(free_ports)
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$demo/mods/Halvo/Settings/ServerSettings.con"
 
 # The peer: one socket per request, each answer printed as "<kind> <size> <field>".
@@ -53,23 +50,8 @@ ask(1601)
 EOF
 }
 
-# wait_for <text> <file> <pid>: true once the file holds the text; false when
-# the process ended first or after 100 s.
-wait_for() {
-    local i
-    for ((i = 0; i < 2000; i++)); do
-        grep -qaF -- "$1" "$2" && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-mkfifo "$demo.in"
-(cd "$demo" && exec "$halvo" +dedicated 1 <"$demo.in" >"$demo.out" 2>"$demo.err") &
-pid=$!
-exec {feed}>"$demo.in"
-if wait_for "Server is up and running" "$demo.err" "$pid"; then
+start_fed "$demo"
+if wait_until "Server is up and running" "$demo.err" "$pid"; then
     check "answers" "accept 13 0
 denied 16 24" "$(peer)"
 else
@@ -93,10 +75,7 @@ s.bind(("127.0.0.1", int(sys.argv[1])))
 open(sys.argv[2], "w").close()
 time.sleep(100)' "$port" "$ready" &
 holder=$!
-for ((i = 0; i < 200; i++)); do
-    [ -e "$ready" ] && break
-    sleep 0.05
-done
+e2e_poll 10 "the port holder's start" "$ready" "$holder" test -e "$ready"
 (cd "$demo" && printf 'echo ready\n' | halvo_console >/dev/null 2>"$demo.err2")
 check "port taken: exit code" 1 "$?"
 has_lines "port taken: message" "$demo.err2" "Failed to bind socket"

@@ -214,6 +214,32 @@ TEST_F(SetupLogTest, ARenameKeepsTheLogsOfEarlierRunsOfTheSameName)
     EXPECT_EQ(m_setup.getGameLogName(), "Log_host_20240101_1200_Server_2.log");
 }
 
+TEST_F(SetupLogTest, ARestartedProgramKeepsTheLogsOfTheRunBeforeIt)
+{
+    // A client's logs keep their start-up names (no game start renames them):
+    // the run before the restart left them, and one earlier restart "_1".
+    const std::string name = computerName();
+    m_dir.writeFile("mods/Halvo/Logs/Debug_" + name + ".log", "first debug\n");
+    m_dir.writeFile("mods/Halvo/Logs/Debug_" + name + "_1.log", "second debug\n");
+    m_dir.writeFile("mods/Halvo/Logs/TwLog_" + name + ".log", "first game\n");
+    m_setup.m_restart = true;
+    ASSERT_TRUE(m_setup.openLogFiles());
+    DebugMessage(DTDebug, "Engine\\Io\\File", 1) << "third run";
+    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_" + name + "_2.log");
+    EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + name + "_1.log");
+    EXPECT_EQ(debugLog(), "first debug\n");
+    EXPECT_EQ(log("Debug_" + name + "_1.log"), "second debug\n");
+    EXPECT_EQ(gameLog(), "first game\n");
+    EXPECT_NE(log("Debug_" + name + "_2.log").find("third run\n"), std::string::npos);
+    EXPECT_NE(log("TwLog_" + name + "_1.log").find("Log created "), std::string::npos);
+    // A fresh start replaces its own names, as before.
+    m_setup.closeLogFiles();
+    m_setup.m_restart = false;
+    ASSERT_TRUE(m_setup.openLogFiles());
+    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_" + name + ".log");
+    EXPECT_EQ(debugLog().find("first debug"), std::string::npos);
+}
+
 TEST_F(SetupLogTest, UnusedFileNamesNumberBeforeTheExtension)
 {
     ASSERT_TRUE(m_setup.openLogFiles());

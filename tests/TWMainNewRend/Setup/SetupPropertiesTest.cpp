@@ -341,3 +341,26 @@ TEST_F(SetupPropertiesTest, NameTagCommandsNeedTheDrawer)
 }
 
 } // namespace
+
+// The application's rows the campaign file and settings scripts write; the
+// server's rows are not found without a game server.
+TEST_F(SetupPropertiesTest, CampaignMouseLookAndFileCacheRowsKeepTheirValues)
+{
+    EXPECT_EQ(runQuiet("game.mouseLook"), "1");
+    EXPECT_EQ(runQuiet("game.enableConFileCache"), "1");
+    runQuiet("game.mouseLook 0\ngame.enableConFileCache 0\n"
+             "game.setCampaignScores -3\ngame.setCampaignDifficulty 0.75\ngame.setMissionNr 4\n");
+    EXPECT_FALSE(m_setup.m_mouseLook);
+    EXPECT_FALSE(m_setup.m_conFileCache);
+    EXPECT_EQ(m_setup.m_campaignScore, -3);
+    EXPECT_FLOAT_EQ(m_setup.m_campaignDifficulty, 0.75f);
+    EXPECT_EQ(m_setup.m_missionNr, 4u);
+    runQuiet("game.mouseLook 1\ngame.enableConFileCache 1\n");
+    EXPECT_EQ(runQuiet("game.spawnObject Crate"), "Unknown object or method!") << "a game server's row";
+
+    runQuiet("game.addLanguageRunTimeDirectory Sound/Ignored");
+    SoundDouble sound;
+    SoundScope scope(&sound);
+    runQuiet("game.addLanguageRunTimeDirectory Sound/UsEnglish");
+    EXPECT_EQ(sound.m_directories, std::vector<std::string>{"Language=Sound/UsEnglish"});
+}

@@ -1,0 +1,60 @@
+// The game commands for AI players without a spawn, objects at a player's
+// camera, the connections' statistics flags, the debug lines, the mouse
+// look, the campaign's settings and the sound's language folder. Server rows are missing without a game
+// server; the application's rows always run.
+#include "Engine/Core/ConsoleBinding.h"
+#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SoundSetup.h"
+#include "TWMainNewRend/TWMainConsole.h"
+#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameServer.h"
+
+namespace tovi::tw {
+
+namespace {
+
+using namespace kov2;
+
+Setup* setup() { return theSetup; }
+Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
+GameServer* server() { return dynamic_cast<GameServer*>(world::getCurrentGame()); }
+
+ConsoleMethodList& level() { return twMainConsoleMethods(GCGGameLevel); }
+ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
+
+ConsoleObjectScope s_scope("Game", c_fullAccess);
+
+auto s_mouseLook = consoleInstanceVariable(level(), "mouseLook", &setup, &Setup::m_mouseLook);
+auto s_createUnspawnedAIPlayer =
+    consoleInstanceCommand(level(), "createUnspawnedAIPlayer", &game, [](Game& g, const std::string& name, int team) {
+        if (auto* s = dynamic_cast<GameServer*>(&g))
+            s->addUnspawnedAIPlayer(name, team);
+        else
+            g.createUnspawnedAIPlayer(); // a client only reports that the row is the server's
+    });
+// Without menus no sound option asks for the install language: the directory stands as given.
+auto s_addLanguageRunTimeDirectory = consoleCommand(level(), "addLanguageRunTimeDirectory", [](const std::string& dir) {
+    if (ISoundServices* sound = getSoundServices())
+        sound->addRunTimeDirectory("Language", dir);
+});
+auto s_setCampaignScores =
+    consoleInstanceCommand(level(), "setCampaignScores", &setup, [](Setup& s, int score) { s.m_campaignScore = score; });
+auto s_setCampaignDifficulty = consoleInstanceCommand(level(), "setCampaignDifficulty", &setup,
+                                                      [](Setup& s, float value) { s.m_campaignDifficulty = value; });
+auto s_spawnObject = consoleInstanceCommand(level(), "spawnObject", &server, [](GameServer& s, const std::string& name) {
+    return s.spawnObjectAtPlayerCamera(name);
+});
+auto s_getStatsGatheringEnabled = consoleInstanceCommand(
+    level(), "getStatsGatheringEnabled", &server, [](GameServer& s, int id) { return s.getStatsGatheringEnabled(id); });
+auto s_setStatsGatheringEnabled =
+    consoleInstanceCommand(level(), "setStatsGatheringEnabled", &server,
+                           [](GameServer& s, int id, bool on) { s.setStatsGatheringEnabled(id, on); });
+auto s_clearDebugLines = consoleInstanceCommand(level(), "clearDebugLines", &server, [](GameServer& s) { s.clearDebugLines(); });
+
+auto s_setMissionNr =
+    consoleInstanceCommand(rounds(), "setMissionNr", &setup, [](Setup& s, uint32_t mission) { s.m_missionNr = mission; });
+auto s_enableConFileCache = consoleInstanceVariable(rounds(), "enableConFileCache", &setup, &Setup::m_conFileCache);
+
+} // namespace
+
+} // namespace tovi::tw

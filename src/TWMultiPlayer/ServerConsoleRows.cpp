@@ -1,0 +1,95 @@
+// What the Game console rows ask of a running server: its player list with
+// the players' addresses, AI players made without a spawn, objects placed
+// at a human player's camera and the connections' statistics flags.
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameServer.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+
+} // namespace
+
+std::string GameServer::listPlayers()
+{
+    std::string text;
+    if (world::playerManager == nullptr)
+        return text;
+    for (IPlayer* player : world::playerManager->getPlayers()) {
+        text += "Id:" + std::to_string(player->getId()) + " - " + player->getName();
+        // A connection's player has the connection's id.
+        if (getConnection(player->getId()) != nullptr) {
+            text += " is remote ";
+            std::string address;
+            if (m_netServer != nullptr && m_netServer->getAddressText(player->getId(), address))
+                text += "ip: " + address;
+        } else {
+            text += " is local.";
+        }
+        if (player->testFlags(world::c_playerIsAi))
+            text += " is an AI bot.";
+        text += "\n";
+    }
+    return text;
+}
+
+int32_t GameServer::addUnspawnedAIPlayer(const std::string& name, int32_t team)
+{
+    // CreatePlayer refuses with "No active AIMain!" while the AI does not run.
+    return CreatePlayer(name, team, nullptr, Vec3(), true);
+}
+
+bool GameServer::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
+{
+    world::IObjectTemplate* objectTemplate =
+        world::objectTemplateManager != nullptr ? world::objectTemplateManager->getTemplateByName(templateName) : nullptr;
+    return objectTemplate != nullptr && createObjectOnAllClients(objectTemplate, position, rotation, false, 0) != nullptr;
+}
+
+bool GameServer::spawnObjectAtPlayerCamera(const std::string& templateName)
+{
+    IPlayer* human = nullptr;
+    if (world::playerManager != nullptr)
+        for (IPlayer* player : world::playerManager->getPlayers())
+            if (!player->testFlags(world::c_playerIsAi)) {
+                human = player;
+                break;
+            }
+    if (human == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << " player not found!!!";
+        return false;
+    }
+    TWPlayer* game = TWPlayer::from(human);
+    IObject* camera = game != nullptr ? game->getCameraObject() : nullptr;
+    if (camera == nullptr) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "camera not found!!!";
+        return false;
+    }
+    return spawnObjectAt(templateName, camera->getAbsolutePosition(),
+                         getRotationFromMatrix(camera->getAbsoluteMatrix()));
+}
+
+bool GameServer::getStatsGatheringEnabled(int32_t connectionId)
+{
+    return m_netServer != nullptr && getConnection(connectionId) != nullptr &&
+           m_netServer->getStatsEnabled(connectionId);
+}
+
+void GameServer::setStatsGatheringEnabled(int32_t connectionId, bool enabled)
+{
+    if (m_netServer != nullptr && getConnection(connectionId) != nullptr)
+        m_netServer->setStatsEnabled(connectionId, enabled);
+}
+
+} // namespace tovi::tw

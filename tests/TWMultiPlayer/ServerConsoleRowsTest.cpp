@@ -1,0 +1,234 @@
+// On the hosted demo level: a spawn group closed by the control point the
+// other team holds, objects placed at a human player's camera, and AI
+// players refused while the AI does not run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HostedRoundTest.h"
+#include "support/TestSupport.h"
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/Input.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "WorldObjTemplTW/ControlPoint.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
+
+using namespace tovi::kov2;
+using tovi::tw::GameServer;
+using tovi::tw::TWPlayer;
+
+namespace {
+
+constexpr float c_rowsTick = 1.0f / 30.0f;
+
+class ServerConsoleRowsTest : public halvo::test::HostedRoundTest {
+protected:
+    TWPlayer* rowsAdd(const std::string& name, int32_t team)
+    {
+        return TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
+    }
+    world::ControlPoint* rowsControlPoint(const std::string& templateName)
+    {
+        for (world::IObject* object : world::objectManager->getControlPoints())
+            if (auto* point = dynamic_cast<world::ControlPoint*>(object);
+                point != nullptr && point->getTemplate()->getName() == templateName)
+                return point;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// Group 6 follows DemoCP2. Kept from changing hands, it stays team 1's, yet
+// while team 2 holds the point team 1 cannot spawn there.
+TEST_F(ServerConsoleRowsTest, AGroupWhoseControlPointTheOtherTeamHoldsIsClosed)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::ControlPoint* point = rowsControlPoint("DemoCP2");
+    ASSERT_NE(point, nullptr);
+    world::SpawnGroup* group = world::getSpawnPointManager()->getGroup(6);
+    ASSERT_NE(group, nullptr);
+    m_server->update(1, c_rowsTick);
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    group->team = 1;
+    group->enableToChangeTeam = false;
+    TWPlayer* alice = rowsAdd("Alice", 1);
+    ASSERT_NE(alice, nullptr);
+    for (int32_t owner : {2, 0, 1}) {
+        point->setControlTeam(owner);
+        alice->setSpawnGroup(6);
+        const bool spawned = m_server->spawnPlayer(alice);
+        EXPECT_EQ(spawned, owner == 1) << "point held by " << owner;
+        EXPECT_EQ(alice->getSpawnGroup(), 0) << "the choice is used up either way";
+    }
+    EXPECT_TRUE(alice->isAlive());
+}
+
+TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayersNeedTheAI)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::MessageCapture capture;
+    EXPECT_FALSE(m_server->spawnObjectAtPlayerCamera("DemoCar"));
+    EXPECT_TRUE(capture.contains(DTWarning, " player not found!!!"));
+
+    TWPlayer* ann = rowsAdd("Ann", 1);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(ann->getCameraObject(), nullptr);
+    ann->getCameraObject()->setAbsolutePosition(Vec3(100.0f, 40.0f, 110.0f));
+    const size_t before = world::objectManager->getCollidableObjects().size() +
+                          world::objectManager->getNonCollidableObjects().size();
+    EXPECT_TRUE(m_server->spawnObjectAtPlayerCamera("DemoCar"));
+    EXPECT_FALSE(m_server->spawnObjectAtPlayerCamera("NoSuchTemplate"));
+    const size_t after = world::objectManager->getCollidableObjects().size() +
+                         world::objectManager->getNonCollidableObjects().size();
+    EXPECT_GT(after, before);
+
+    capture.clear();
+    EXPECT_EQ(m_server->addUnspawnedAIPlayer("Bot", 2), -1);
+    EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
+    EXPECT_EQ(m_server->listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
+}
+
+// A player killed while he sits in an intact vehicle leaves it dead: the seat
+// is free for the next one and the clients hear of the exit.
+TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    TWPlayer* carl = rowsAdd("Carl", 1);
+    ASSERT_NE(carl, nullptr);
+    carl->setSpawnGroup(5);
+    ASSERT_TRUE(m_server->spawnPlayer(carl));
+    auto* position = dynamic_cast<world::IPlayerControlObject*>(carl->getVehicle());
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(position->getPlayer(), carl);
+    halvo::test::MessageCapture capture;
+    EXPECT_TRUE(m_server->killPlayerById(carl->getId()));
+    EXPECT_FALSE(carl->isAlive());
+    EXPECT_EQ(position->getPlayer(), nullptr);
+    EXPECT_FALSE(position->isOccupied());
+    EXPECT_TRUE(capture.contains(DTInfo, "dead exit"));
+    EXPECT_EQ(carl->getVehicle(), carl->getFreeCamera());
+
+    // The next one takes the seat; the dead soldier the vehicle still held goes.
+    world::IObject* dead = position->getSoldier();
+    TWPlayer* dave = rowsAdd("Dave", 1);
+    ASSERT_NE(dave, nullptr);
+    dave->setSpawnGroup(1);
+    ASSERT_TRUE(m_server->spawnPlayer(dave));
+    auto* seat = dynamic_cast<world::IObject*>(position);
+    ASSERT_TRUE(m_server->putPlayerInVehicle(dave, seat, false, false));
+    EXPECT_EQ(position->getPlayer(), dave);
+    EXPECT_NE(position->getSoldier(), dead);
+    ASSERT_NE(dead, nullptr);
+    EXPECT_TRUE(dead->isRemoved());
+    for (int i = 0; i < 30; ++i)
+        m_server->update(1, c_rowsTick);
+    EXPECT_EQ(position->getPlayer(), dave);
+}
+
+// A living player moved to a spawn point leaves his vehicle first.
+TEST_F(ServerConsoleRowsTest, ARespawnFromAVehicleLeavesItsSeatFree)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    TWPlayer* carl = rowsAdd("Carl", 1);
+    ASSERT_NE(carl, nullptr);
+    carl->setSpawnGroup(5);
+    ASSERT_TRUE(m_server->spawnPlayer(carl));
+    auto* position = dynamic_cast<world::IPlayerControlObject*>(carl->getVehicle());
+    ASSERT_NE(position, nullptr);
+    world::IObject* soldier = position->getSoldier();
+    ASSERT_NE(soldier, nullptr);
+    carl->setSpawnGroup(1);
+    ASSERT_TRUE(m_server->respawn(carl));
+    EXPECT_EQ(position->getPlayer(), nullptr);
+    EXPECT_FALSE(position->isOccupied());
+    EXPECT_EQ(carl->getVehicle(), soldier);
+    EXPECT_EQ(carl->getSpawnGroup(), 0);
+}
+
+// A spawn point that rides on a moving car hands the car's speed at the point
+// to the soldier spawned there.
+TEST_F(ServerConsoleRowsTest, ASoldierSpawnedOnAMovingCarrierMovesOnWithIt)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.create SpawnPoint RowsCarrierPoint\nObjectTemplate.setGroup 40\n"
+                             "SpawnPointManager.group 40\nSpawnPointManager.groupTeam 1\n",
+                             result, EFNone);
+    world::IObject* car = world::objectManager->getObjectByName("DemoCar1");
+    ASSERT_NE(car, nullptr);
+    world::IPhysicsNode* carNode = world::physicsNodeOf(car);
+    ASSERT_NE(carNode, nullptr);
+    world::IObjectTemplate* pointTemplate = world::objectTemplateManager->getTemplateByName("RowsCarrierPoint");
+    ASSERT_NE(pointTemplate, nullptr);
+    world::IObject* point = pointTemplate->createObject();
+    ASSERT_NE(point, nullptr);
+    car->addChild(point);
+    point->setAbsolutePosition(car->getAbsolutePosition() + Vec3(0.0f, 2.0f, 0.0f));
+    point->init();
+    carNode->setVelocity(Vec3(4.0f, 0.0f, 0.0f));
+    carNode->setRotationalVelocity(Vec3());
+
+    TWPlayer* erin = rowsAdd("Erin", 1);
+    ASSERT_NE(erin, nullptr);
+    erin->setSpawnGroup(40);
+    ASSERT_TRUE(m_server->spawnPlayer(erin));
+    world::IPhysicsNode* soldierNode = world::physicsNodeOf(erin->getVehicle());
+    ASSERT_NE(soldierNode, nullptr);
+    EXPECT_NEAR(soldierNode->getVelocity().x, 4.0f, 1e-4f);
+    EXPECT_NEAR(soldierNode->getVelocity().z, 0.0f, 1e-4f);
+}
+
+// The use key of a player in his own camera (dead, or not spawned yet)
+// reaches no spawner that waits for a use nearby.
+TEST_F(ServerConsoleRowsTest, TheUseKeyDoesNothingFromThePlayersOwnCamera)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.create ObjectSpawner RowsUseSpawner\n"
+                             "ObjectTemplate.setObjectTemplate 0 DemoCar\nObjectTemplate.useButtonRadius 25\n",
+                             result, EFNone);
+    TWPlayer* ann = rowsAdd("Ann", 1);
+    ASSERT_NE(ann, nullptr);
+    world::IObject* camera = ann->getCameraObject();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(ann->getVehicle(), camera);
+    camera->setAbsolutePosition(Vec3(60.0f, 32.0f, 60.0f));
+    world::IObjectTemplate* spawnerTemplate = world::objectTemplateManager->getTemplateByName("RowsUseSpawner");
+    ASSERT_NE(spawnerTemplate, nullptr);
+    auto* spawner = dynamic_cast<world::ObjectSpawner*>(spawnerTemplate->createObject());
+    ASSERT_NE(spawner, nullptr);
+    spawner->setAbsolutePosition(Vec3(61.0f, 31.0f, 60.0f));
+    spawner->init();
+    io::PlayerInput use;
+    use.setInputBit(io::PIUse, true);
+    use.setInput(io::PIUse, 1.0f);
+    // Placed by hand, the spawner is stepped here, after each server tick.
+    for (int i = 0; i < 60; ++i) {
+        m_server->addPlayerInput(ann->getId(), use);
+        m_server->update(1, c_rowsTick);
+        spawner->update(c_rowsTick);
+    }
+    EXPECT_EQ(spawner->getLastSpawnedId(), -1);
+    // The spawner itself answers a use nearby, held as the key would be.
+    for (int i = 0; i < 60 && spawner->getLastSpawnedId() == -1; ++i) {
+        world::triggerObjectSpawnersNear(camera->getAbsolutePosition());
+        spawner->update(c_rowsTick);
+    }
+    EXPECT_NE(spawner->getLastSpawnedId(), -1);
+}
