@@ -132,7 +132,7 @@ public:
             connection.handlePacketStatus(delivered);
             const uint64_t packet = m_packetsConfirmed++;
             if (delivered != 0)
-                std::erase_if(m_unconfirmed, [&](const auto& events) { return events.first <= packet; });
+                std::erase_if(m_unconfirmed, [&](const auto& arrival) { return arrival.first <= packet; });
         }
     }
 
@@ -142,8 +142,8 @@ public:
     uint64_t unconfirmed() const
     {
         uint64_t count = 0;
-        for (const auto& events : m_unconfirmed)
-            count += events.second;
+        for (const auto& arrival : m_unconfirmed)
+            count += arrival.second;
         return count;
     }
 
