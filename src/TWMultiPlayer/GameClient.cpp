@@ -319,8 +319,15 @@ bool GameClient::host()
     if (m_levelName.empty())
         return false;
     const char* modeScript = gamePlayModeScript(getGamePlayMode());
-    if (m_levelLoading)
+    // A process loads its level once: loading again frees the templates the
+    // objects of the first load still use. A new level restarts the program.
+    if (m_levelLoaded)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "level already loaded, " << printableText(m_levelName) << " not loaded again";
+    else if (m_levelLoading) {
         loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
+        m_levelLoaded = true;
+    }
     // The texture readers keep no archive checksum yet: its value is 0.
     const uint32_t textureValue = 0;
     const uint32_t consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;

@@ -471,6 +471,7 @@ private:
     RestartHandler m_restartHandler;
     int32_t m_localPlayerCount = 0;
     bool m_levelLoading = true;
+    bool m_levelLoaded = false;
     // The reason a join ends with when the server never answers the create request.
     static constexpr int32_t c_reasonCreateTimeout = 1;
     std::function<bool()> m_waitHook;

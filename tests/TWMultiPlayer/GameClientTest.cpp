@@ -17,6 +17,8 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IItem.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPoint.h"
@@ -24,6 +26,7 @@
 #include "Engine/WorldObjTemplNetwork/NetworkableInfoManager.h"
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/World/ICamera.h"
+#include "TWGame/GameEnums.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -31,6 +34,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/TWSoldier.h"
+#include "support/DemoLevel.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
@@ -1207,4 +1211,49 @@ TEST_F(GameClientTest, GhostingWithAnotherStatusValueIsReported)
     EXPECT_TRUE(capture.contains(DTError, " Client has invalid regressionstatus " +
                                               std::to_string(networkManager->highestId()) +
                                               " (server):" + std::to_string(networkManager->highestId() + 7)));
+}
+
+// A level event again in the same session (a new level normally restarts the
+// program, so only a garbled or hostile stream sends one): the client keeps
+// the level it loaded, whose objects use its templates, and still answers the
+// content check.
+TEST_F(GameClientTest, ASecondLevelEventKeepsTheLoadedLevelAndItsTemplates)
+{
+    halvo::test::DemoLevel demo(HALVO_SOURCE_DIR);
+    ASSERT_TRUE(demo.ok());
+    m_client->setLevelLoading(true);
+    m_server->setGamePlayMode(GPM_CQ);
+    MessageCapture capture;
+    ASSERT_NE(joinAsBob(0), nullptr);
+    ASSERT_EQ(countOf(capture, DTWarning, "Client checksum is " + std::to_string(m_client->getContentChecksum())), 1)
+        << "the server's level event loads the level";
+    m_client->setSimulationRunning(true);
+    run(5);
+    world::ObjectMap& objects = world::objectManager->getCollidableObjects();
+    ASSERT_FALSE(objects.empty());
+    world::IObjectTemplate* used = objects.begin()->second->getTemplate();
+    ASSERT_NE(used, nullptr);
+    const std::string name = used->getName();
+    const size_t count = objects.size();
+
+    SetLevelRecord record;
+    record.levelPath = "Levels/Demo/";
+    record.modName = "Halvo";
+    record.gamePlayMode = GPM_CQ;
+    record.timeLimit = 600;
+    {
+        GESetLevel again(record);
+        m_client->handleGameEvent(&again);
+    }
+    EXPECT_EQ(world::objectTemplateManager->getTemplateByName(name), used) << "the objects' templates stay";
+    EXPECT_EQ(objects.size(), count);
+    EXPECT_EQ(m_client->getTimeLimit(), 600) << "the event's values are still taken";
+    EXPECT_TRUE(capture.contains(DTWarning, "level already loaded, Levels/Demo/ not loaded again"));
+    run(10);
+    EXPECT_NE(m_client->getNetClient(), nullptr);
+    const std::string ack = "Got CrcAck from client " + std::to_string(m_client->getContentChecksum()) + " ";
+    int acks = 0;
+    for (const std::string& text : capture.texts(DTWarning))
+        acks += text.rfind(ack, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(acks, 2) << "both level events are answered";
 }
