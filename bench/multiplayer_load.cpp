@@ -9,14 +9,19 @@
 //     bench_multiplayer_load <port> <K> <ticks> <server pid>
 //     joined=<n> spawned=<n> bytes=<payload bytes received by all in the
 //     measured ticks> seconds=<wall time of the measured ticks>
-//     cpu=<server's user + system seconds in them> events=<events
-//     received, the leaves of the others included> lost=<clients that
-//     lost their connection> each=<events received by Load0>/<by Load1>/...
+//     cpu=<server's user + system seconds in them> drained=<1 if the
+//     drain ended with every event acknowledged, 0 at its 5 s cap>
+//     drain=<its seconds> unacked=<events received but not yet seen
+//     acknowledged at its end> events=<events received, the leaves of the
+//     others included> lost=<clients that lost their connection>
+//     end=<events received by Load0>/<by Load1>/... at the drain's end
+//     each=<the same> at each one's leave
 //
-// Each client leaves in turn (Load0 first) while the others read on, so
-// that what the server sent it before its leave has arrived and been
-// acknowledged; the server logs per connection what it had queued and what
-// was still unacknowledged when the leave reached it.
+// After the measured ticks the clients drain (see main), then leave in
+// turn (Load0 first) while the others read on, so that what the server sent
+// each before its leave has arrived and been acknowledged; the server logs
+// per connection what it had queued and what was still unacknowledged when
+// the leave reached it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Engine/Io/BitStream.h"
@@ -55,6 +61,8 @@ namespace {
 
 constexpr double c_tick = 1.0 / 30.0;
 constexpr double c_chatInterval = 20.0;
+constexpr double c_drainCap = 5.0;
+constexpr int32_t c_quietFrames = 10;
 
 class LoadClient {
 public:
@@ -92,11 +100,14 @@ public:
         if (m_net == nullptr || closedWith != 0)
             return;
         static const uint8_t empty[1] = {0};
+        ProtocolResult queued = PRFailed;
         if (connection.transmit() && connection.getOutStream().getSizeInBytes() > 0)
-            m_net->sendBitStream(connection.getOutStream(), 0);
+            queued = m_net->sendBitStream(connection.getOutStream(), 0);
         else
-            m_net->send(empty, 1, 0);
+            queued = m_net->send(empty, 1, 0);
+        m_packetsQueued += queued == PROk;
         m_net->flush();
+        const uint64_t before = events;
         while (m_net->processIncoming() != PRNoPacket) {
         }
         std::vector<uint8_t> buffer(m_net->getMaxPacketSize());
@@ -109,10 +120,36 @@ public:
             bytes += length;
             take(buffer.data(), length);
         }
+        if (events > before) {
+            // Acknowledged to the server once a packet sent after them is.
+            m_unconfirmed.emplace_back(m_packetsQueued, events - before);
+            quietFrames = 0;
+        } else {
+            ++quietFrames;
+        }
         uint8_t delivered = 0;
-        while (m_net->getPacketStatus(delivered))
+        while (m_net->getPacketStatus(delivered)) {
             connection.handlePacketStatus(delivered);
+            const uint64_t packet = m_packetsConfirmed++;
+            if (delivered != 0)
+                std::erase_if(m_unconfirmed, [&](const auto& arrival) { return arrival.first <= packet; });
+        }
     }
+
+    // Received events whose acknowledgement the server has not been seen
+    // to take yet: its packets carry the acknowledgements of all it
+    // received before, so a delivered packet sent after an event confirms it.
+    uint64_t unconfirmed() const
+    {
+        uint64_t count = 0;
+        for (const auto& arrival : m_unconfirmed)
+            count += arrival.second;
+        return count;
+    }
+
+    // Nothing came for longer than a round trip and a server frame (so the
+    // server has nothing queued for it) and all that came is acknowledged.
+    bool settled() const { return closedWith != 0 || (quietFrames >= c_quietFrames && unconfirmed() == 0); }
 
     // One walking action: full throttle, turning.
     void act()
@@ -130,6 +167,8 @@ public:
     int32_t playerId = -1;
     uint64_t bytes = 0;
     uint64_t events = 0;
+    // Frames since the last event arrived.
+    int32_t quietFrames = 0;
     bool spawned = false;
     // Players whose leave the server told of.
     std::set<int32_t> leftPlayers;
@@ -168,6 +207,10 @@ private:
     TWPlayer* m_player = new TWPlayer();
     NetClient* m_net = nullptr;
     int32_t m_sequence = 0;
+    uint64_t m_packetsQueued = 0;
+    uint64_t m_packetsConfirmed = 0;
+    // (index of the first packet sent after them, count) per arrival.
+    std::vector<std::pair<uint64_t, uint64_t>> m_unconfirmed;
 };
 
 // User plus system time of a process in seconds (/proc/<pid>/stat fields 14 and 15).
@@ -292,19 +335,34 @@ int main(int argc, char** argv)
     });
     const double seconds = now() - start;
     const double cpu = cpuSeconds(server) - cpuStart;
-    // A second without new actions or chat, so that what is in flight
-    // arrives and is acknowledged before the clients leave.
-    frames(clients, 1.0, [](int64_t) {});
-    uint64_t bytes = 0, events = 0;
-    int32_t lost = 0;
-    std::string each;
+    // The drain: no more actions or chat; the clients read and acknowledge
+    // until all are settled, at most c_drainCap. Quiet counts from here:
+    // what the last actions cause is still to come.
+    const double drainStart = now();
     for (auto& client : clients)
+        client->quietFrames = 0;
+    const auto settled = [&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [](const std::unique_ptr<LoadClient>& client) { return client->settled(); });
+    };
+    frames(clients, c_drainCap, [](int64_t) {}, settled);
+    const bool drained = settled();
+    const double drain = now() - drainStart;
+    uint64_t bytes = 0, events = 0, unacked = 0;
+    int32_t lost = 0;
+    std::string each, atEnd;
+    for (auto& client : clients) {
         bytes += client->bytes;
+        unacked += client->unconfirmed();
+        if (!atEnd.empty())
+            atEnd += '/';
+        atEnd += std::to_string(client->events);
+    }
     // The clients leave one at a time while the others go on reading: the
     // next leaves once all have heard of the last leave (at most 3 s; the
-    // events before it came first) and a few frames more have carried
-    // their acknowledgements back, so that the server closes each
-    // connection with nothing left unacknowledged.
+    // events before it came first) and it is settled again (at most 3 s),
+    // so that the server closes each connection with nothing left
+    // unacknowledged.
     while (!clients.empty()) {
         const int32_t leaver = clients.front()->playerId;
         events += clients.front()->events;
@@ -318,10 +376,13 @@ int main(int argc, char** argv)
                 return client->closedWith != 0 || client->leftPlayers.count(leaver) != 0;
             });
         });
-        frames(clients, 0.25, [](int64_t) {});
+        if (!clients.empty())
+            frames(clients, 3.0, [](int64_t) {}, [&] { return clients.front()->settled(); });
     }
-    std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f events=%llu lost=%d each=%s\n", int(joined),
-                int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu,
-                static_cast<unsigned long long>(events), int(lost), each.empty() ? "-" : each.c_str());
+    std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f drained=%d drain=%.3f unacked=%llu events=%llu "
+                "lost=%d end=%s each=%s\n",
+                int(joined), int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu, int(drained), drain,
+                static_cast<unsigned long long>(unacked), static_cast<unsigned long long>(events), int(lost),
+                atEnd.empty() ? "-" : atEnd.c_str(), each.empty() ? "-" : each.c_str());
     return 0;
 }

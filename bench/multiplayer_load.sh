@@ -9,6 +9,12 @@
 # measured ticks) over the 33.3 ms budget, beside K = 0; the payload bytes
 # per client per second over the LAN type's 20 x 640 = 12,800; and at 32
 # clients with a bandwidth choke limit of 200,000 the sum over 200,000.
+# After the measured ticks the clients drain: no more actions, reading and
+# acknowledging until every event they received is acknowledged to the
+# server and none came for a third of a second (at most 5 s, else the drain
+# is reported as failed); what is left is "unacked at end". The clients
+# then leave one at a time, and each one's received count is compared with
+# what the server had queued to it (its log line at the leave).
 # Goals: CPU at most 0.25 at 32 and 0.5 at 64, bandwidth ratios at most 1.
 #
 #     bash bench/multiplayer_load.sh [build folder] [ticks]
@@ -89,7 +95,9 @@ run() {
 
 # tally <driver line> <closing rows>: per client, the events the server had
 # queued before its leave against those the client received: missing (too
-# few) and the number of clients whose count differs either way.
+# few) and the number of clients whose count differs either way; odd= lists
+# queued/received/unacknowledged of each client that differs or left
+# something unacknowledged.
 tally() {
     python3 - "$1" "$2" <<'EOF'
 import re, sys
@@ -100,12 +108,16 @@ for row in open(sys.argv[2]):
     client, unacked, sent = (int(v) for v in row.split())
     closing[client] = (unacked, sent)
 missing = differ = 0
+odd = []
 for client, got in enumerate(received):
     unacked, sent = closing.get(client, (0, -1))
     missing += max(0, sent - got)
     differ += sent != got
-print(" sent=%d unacked=%d missing=%d differ=%d closed=%d" % (
-    sum(s for _, s in closing.values()), sum(u for u, _ in closing.values()), missing, differ, len(closing)))
+    if sent != got or unacked:
+        odd.append("Load%d:%d/%d/%d" % (client, sent, got, unacked))
+print(" sent=%d leaveunacked=%d missing=%d differ=%d closed=%d odd=%s" % (
+    sum(s for _, s in closing.values()), sum(u for u, _ in closing.values()), missing, differ, len(closing),
+    ",".join(odd) or "-"))
 EOF
 }
 
@@ -123,7 +135,10 @@ python3 - "$ticks" "${result[0]}" "${result[32]}" "${result[64]}" "${result[chok
 import re, sys
 ticks = int(sys.argv[1])
 def parse(line):
-    return {k: float(v) for k, v in re.findall(r"(\w+)=([0-9.]+)", line)}
+    fields = {k: float(v) for k, v in re.findall(r"(\w+)=([0-9.]+)", line)}
+    odd = re.search(r"odd=(\S+)", line)
+    fields["odd"] = odd.group(1) if odd and odd.group(1) != "-" else ""
+    return fields
 idle, k32, k64, choke = (parse(line) for line in sys.argv[2:])
 budget = 1.0 / 30.0
 def cpu(r):
@@ -133,8 +148,12 @@ for k, r in ((0, idle), (32, k32), (64, k64)):
           % (k, cpu(r) * 1000, cpu(r) / budget, {0: "-", 32: "<= 0.25", 64: "<= 0.5"}[k],
              r["joined"], r["spawned"], r["lost"]))
     print("      events: %d queued by the server before the leaves, %d received by the clients; %d missing,"
-          " %d of %d clients' counts differ; %d unacknowledged when the leaves reached the server"
-          % (r["sent"], r["events"], r["missing"], r["differ"], k, r["unacked"]))
+          " %d of %d clients' counts differ" % (r["sent"], r["events"], r["missing"], r["differ"], k))
+    print("      unacked at end: %d after a %.2f s drain%s; %d unacknowledged when the leaves reached the server"
+          % (r["unacked"], r["drain"], "" if r["drained"] else " (FAILED: still unacknowledged at the 5 s cap)",
+             r["leaveunacked"]))
+    if r["odd"]:
+        print("      at the leaves (queued/received/unacknowledged): %s" % r["odd"])
     if k:
         per = r["bytes"] / k / r["seconds"]
         print("      %.0f payload bytes per client per second, ratio %.3f (goal <= 1.0)" % (per, per / 12800))
