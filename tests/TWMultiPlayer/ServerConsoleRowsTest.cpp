@@ -38,6 +38,16 @@ protected:
     {
         return TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
     }
+    // After a tick, Carl spawns at group 5, whose point seats him in a car; null when he does not.
+    TWPlayer* rowsSpawnCarlInACar()
+    {
+        m_server->update(1, c_rowsTick);
+        TWPlayer* carl = rowsAdd("Carl", 1);
+        if (carl == nullptr)
+            return nullptr;
+        carl->setSpawnGroup(5);
+        return m_server->spawnPlayer(carl) ? carl : nullptr;
+    }
     world::ControlPoint* rowsControlPoint(const std::string& templateName)
     {
         for (world::IObject* object : world::objectManager->getControlPoints())
@@ -105,11 +115,8 @@ TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayer
 TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
 {
     ASSERT_NE(m_server, nullptr);
-    m_server->update(1, c_rowsTick);
-    TWPlayer* carl = rowsAdd("Carl", 1);
+    TWPlayer* carl = rowsSpawnCarlInACar();
     ASSERT_NE(carl, nullptr);
-    carl->setSpawnGroup(5);
-    ASSERT_TRUE(m_server->spawnPlayer(carl));
     auto* position = dynamic_cast<world::IPlayerControlObject*>(carl->getVehicle());
     ASSERT_NE(position, nullptr);
     ASSERT_EQ(position->getPlayer(), carl);
@@ -142,11 +149,8 @@ TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
 TEST_F(ServerConsoleRowsTest, ARespawnFromAVehicleLeavesItsSeatFree)
 {
     ASSERT_NE(m_server, nullptr);
-    m_server->update(1, c_rowsTick);
-    TWPlayer* carl = rowsAdd("Carl", 1);
+    TWPlayer* carl = rowsSpawnCarlInACar();
     ASSERT_NE(carl, nullptr);
-    carl->setSpawnGroup(5);
-    ASSERT_TRUE(m_server->spawnPlayer(carl));
     auto* position = dynamic_cast<world::IPlayerControlObject*>(carl->getVehicle());
     ASSERT_NE(position, nullptr);
     world::IObject* soldier = position->getSoldier();

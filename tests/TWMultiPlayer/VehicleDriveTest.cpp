@@ -38,6 +38,19 @@ protected:
         }
     }
 
+    // Carl spawns at group 5, whose point seats him in DemoCar1; null when he does not.
+    TWPlayer* spawnCarlInACar()
+    {
+        TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+        if (carl == nullptr)
+            return nullptr;
+        carl->setSpawnGroup(5);
+        carl->setKit(1);
+        for (int i = 0; i < 3 && !carl->isAlive(); ++i)
+            play(1);
+        return carl->isAlive() ? carl : nullptr;
+    }
+
     // The average change of the car's vertical speed over a few ticks of free fall.
     float fallPerTick(world::IObject* car)
     {
@@ -65,13 +78,8 @@ TEST_F(VehicleDriveTest, CarlDrivesDemoCar1ForwardAndLeavesAtItsExitLocation)
     ASSERT_NE(m_server, nullptr);
     play(1);
     ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
-    TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+    TWPlayer* carl = spawnCarlInACar();
     ASSERT_NE(carl, nullptr);
-    carl->setSpawnGroup(5);
-    carl->setKit(1);
-    for (int i = 0; i < 3 && !carl->isAlive(); ++i)
-        play(1);
-    ASSERT_TRUE(carl->isAlive());
     world::IObject* car = carl->getVehicle();
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->getName(), "DemoCar1");
@@ -117,13 +125,8 @@ TEST_F(VehicleDriveTest, EnteredCarIsSteppedOncePerTickAndHandedBackOnExit)
 {
     ASSERT_NE(m_server, nullptr);
     play(1);
-    TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+    TWPlayer* carl = spawnCarlInACar();
     ASSERT_NE(carl, nullptr);
-    carl->setSpawnGroup(5);
-    carl->setKit(1);
-    for (int i = 0; i < 3 && !carl->isAlive(); ++i)
-        play(1);
-    ASSERT_TRUE(carl->isAlive());
     world::IObject* car = carl->getVehicle();
     ASSERT_NE(car, nullptr);
     ASSERT_EQ(car->getName(), "DemoCar1");
