@@ -13,10 +13,7 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
 
-server=$(new_demo_root --packed) || exit 1
-client=$(new_demo_root --packed) || exit 1
-port=$(free_ports)
-printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+demo_server_and_client || exit 1
 # The player's control map (the demo's start-up script does not make one yet).
 printf 'ControlMap.create defaultPlayerInputControlMap\n' >>"$client/mods/Halvo/Settings/Default.con"
 
@@ -27,10 +24,7 @@ refused=$(new_mod_root)
 check "internet join exit code" 1 "$?"
 check "internet join refused" 1 "$(grep -c "Error: TWMainNewRend: This executable doesn't support internet games.\$" "$refused/err")"
 
-start "$server" server "$halvo" +dedicated 1
-server_pid=$started
-exec {server_feed}>"$server/server.in"
-wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "server start" "up" "(missing)"
+start_server
 
 start "$client" bob "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
 bob_pid=$started
@@ -59,10 +53,7 @@ check "client rows" "1
 CTConnecting
 100
 1" "$(sed -n '/^Echo: rows$/,/^Echo: done$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
-printf 'quit\n' >&"$bob_feed"
-exec {bob_feed}>&-
-wait "$bob_pid"
-check "Bob's exit code" 0 "$?"
+quit_fed "Bob's" "$bob_feed" "$bob_pid"
 wait_until "conn:0 Disconnected." "$server/server.err" "$server_pid" || check "Bob's leave seen" "yes" "no"
 check "server: Bob destroyed" 1 "$(grep -c "Destroying Player Bob\$" "$server/server.err")"
 
@@ -72,15 +63,9 @@ exec {ann_feed}>"$client/ann.in"
 wait_until "Sending ack to server" "$client/ann.err" "$ann_pid" || check "Ann joins" "yes" "no"
 check "Ann's player" 1 "$(grep -c "Local Player named Ann with id [0-9]* created ok\$" "$client/ann.err")"
 
-printf 'quit\n' >&"$server_feed"
-exec {server_feed}>&-
-wait "$server_pid"
-check "server exit code" 0 "$?"
+quit_fed "server" "$server_feed" "$server_pid"
 wait_until " Conn:0 disconnected from server" "$client/ann.err" "$ann_pid" || check "Ann sees the server leave" "yes" "no"
-printf 'quit\n' >&"$ann_feed"
-exec {ann_feed}>&-
-wait "$ann_pid"
-check "Ann's exit code" 0 "$?"
+quit_fed "Ann's" "$ann_feed" "$ann_pid"
 
 for log in "$server/server.err" "$client/bob.err" "$client/ann.err"; do
     check "no error or assertion in $(basename "$log")" "" "$(grep -E ': (Error|Assert): ' "$log" | head -5)"

@@ -197,3 +197,30 @@ for s in sockets:
 print(*[s.getsockname()[1] for s in sockets])
 EOF
 }
+
+# demo_server_and_client: packed demo roots for a dedicated server ($server),
+# serving 127.0.0.1 on a free port ($port), and for a client ($client).
+demo_server_and_client() {
+    server=$(new_demo_root --packed) || return 1
+    client=$(new_demo_root --packed) || return 1
+    port=$(free_ports)
+    printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+}
+
+# start_server: Halvo as a dedicated server in $server (start), up and
+# running; sets $server_pid and opens its console as $server_feed.
+start_server() {
+    start "$server" server "$halvo" +dedicated 1
+    server_pid=$started
+    exec {server_feed}>"$server/server.in"
+    wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "server start" "up" "(missing)"
+}
+
+# quit_fed <who> <fd> <pid>: "quit" on the console fed through the fd, which
+# is then closed; the process must end with 0 within the cap.
+quit_fed() {
+    printf 'quit\n' >&"$2"
+    eval "exec $2>&-"
+    wait_exit "$3"
+    check "$1 exit code" 0 "$?"
+}

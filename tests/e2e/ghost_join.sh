@@ -13,19 +13,13 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
 
-server=$(new_demo_root --packed) || exit 1
-client=$(new_demo_root --packed) || exit 1
-port=$(free_ports)
-printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+demo_server_and_client || exit 1
 printf '%s\n' 'ControlMap.create defaultPlayerInputControlMap' \
     'ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S 0' \
     >>"$client/mods/Halvo/Settings/Default.con"
 printf '60 100000 IDKey_W\n' >"$client/keys.txt"
 
-start "$server" server "$halvo" +dedicated 1
-server_pid=$started
-exec {server_feed}>"$server/server.in"
-wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "server start" "up" "(missing)"
+start_server
 
 start "$client" bob env HALVO_INPUT_SCRIPT="$client/keys.txt" "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
 bob_pid=$started
@@ -39,14 +33,8 @@ printf 'game.numDeltasPerBaseLine\necho played\n' >&"$bob_feed"
 wait_until "played" "$client/bob.out" "$bob_pid" || check "client console" "yes" "no"
 check "numDeltasPerBaseLine" 5 "$(grep -A1 -F '> game.numDeltasPerBaseLine' "$client/bob.out" | sed -n 2p)"
 
-printf 'quit\n' >&"$bob_feed"
-exec {bob_feed}>&-
-wait "$bob_pid"
-check "Bob's exit code" 0 "$?"
-printf 'quit\n' >&"$server_feed"
-exec {server_feed}>&-
-wait "$server_pid"
-check "server exit code" 0 "$?"
+quit_fed "Bob's" "$bob_feed" "$bob_pid"
+quit_fed "server" "$server_feed" "$server_pid"
 
 for text in "Size differs" "Corrected time differs" "Failed to read GhostManagerHeader" "Failed to receive ghostmanager"; do
     check "client: no $text" 0 "$(grep -c -- "$text" "$client/bob.err")"

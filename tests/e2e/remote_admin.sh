@@ -20,10 +20,7 @@ ben=$(mktemp -d "$e2e_temp/ben.XXXXXX") && cp -a "$server/." "$ben" || exit 1
 port=$(free_ports)
 printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
 
-start "$server" server "$halvo" +dedicated 1
-server_pid=$started
-exec {server_feed}>"$server/server.in"
-wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "server start" "up" "(missing)"
+start_server
 printf 'admin.enableRemoteAdmin abcdefgh\n' >&"$server_feed"
 
 start "$ann" ann "$halvo" +joinServer "127.0.0.1:$port" +playerName Ann
@@ -61,10 +58,7 @@ for name in ann ben; do
     wait "$pid"
     check "$name's exit code" 0 "$?"
 done
-printf 'quit\n' >&"$server_feed"
-exec {server_feed}>&-
-wait "$server_pid"
-check "server exit code" 0 "$?"
+quit_fed "server" "$server_feed" "$server_pid"
 
 for root in "$server" "$ann" "$ben"; do
     for secret in abcdefgh wrongpw1; do

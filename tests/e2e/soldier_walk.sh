@@ -12,10 +12,7 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
 
-server=$(new_demo_root --packed) || exit 1
-client=$(new_demo_root --packed) || exit 1
-port=$(free_ports)
-printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+demo_server_and_client || exit 1
 # W held from the second second on (the demo's control map makes it the throttle).
 printf '30 100000 IDKey_W\n' >"$client/keys.txt"
 
@@ -26,10 +23,7 @@ position() { # marker
     grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1
 }
 
-start "$server" server "$halvo" +dedicated 1
-server_pid=$started
-exec {server_feed}>"$server/server.in"
-wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "server start" "up" "(missing)"
+start_server
 
 start "$client" bob env HALVO_INPUT_SCRIPT="$client/keys.txt" "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
 bob_pid=$started
@@ -55,14 +49,8 @@ printf 'game.isAiLevel\necho asked\n' >&"$bob_feed"
 wait_until "Echo: asked" "$client/bob.out" "$bob_pid" || check "client console" "answers" "(nothing)"
 check "client: game.isAiLevel" 1 "$(grep -A1 -xF '> game.isAiLevel' "$client/bob.out" | sed -n 2p)"
 
-printf 'quit\n' >&"$bob_feed"
-exec {bob_feed}>&-
-wait "$bob_pid"
-check "Bob's exit code" 0 "$?"
-printf 'quit\n' >&"$server_feed"
-exec {server_feed}>&-
-wait "$server_pid"
-check "server exit code" 0 "$?"
+quit_fed "Bob's" "$bob_feed" "$bob_pid"
+quit_fed "server" "$server_feed" "$server_pid"
 
 for log in "$server/server.err" "$client/bob.err"; do
     check "no error or assertion in $(basename "$log")" "" "$(grep -E ': (Error|Assert): ' "$log" | head -5)"
