@@ -11,6 +11,7 @@
 
 #include "HostedRoundTest.h"
 #include "support/DemoLevel.h"
+#include "support/GameApplicationStub.h"
 #include "support/TestSupport.h"
 
 #include "Engine/Core/ClassManager.h"
@@ -42,32 +43,6 @@ std::string eventsReadFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// A listen server's application whose files are those of the working folder.
-class EventsTestApplication final : public tovi::tw::IGameApplication {
-public:
-    virtual ~EventsTestApplication() = default;
-    bool isDedicatedServer() const override { return dedicated; }
-    std::string getReadPath(const std::string& name) override { return name; }
-    std::string getWritePath(const std::string& name) override { return name; }
-    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
-    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_maps[0]; }
-    const std::string& getCurrentModName() const override { return m_maps[0].mod; }
-    int getGamePlayMode() const override { return tovi::tw::GPM_CQ; }
-    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
-    int getServerContentCheck() const override { return 0; }
-    void loadAdminSettings() override {}
-    void onRemoteAdminEnabled(const std::string&) override {}
-    void onRemoteAdminDisabled() override {}
-    void applyBloodSetting() override {}
-    void limitNameTagDistance(float, float) override {}
-
-    bool dedicated = false;
-
-private:
-    std::vector<tovi::tw::LevelRecord> m_maps{{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Ridge", tovi::tw::GPM_CQ, "Halvo"}};
-    tovi::tw::ServerSettings m_settings;
-};
 
 class RoundEventsTest : public halvo::test::HostedRoundTest {
 protected:
@@ -200,12 +175,9 @@ TEST_F(RoundEventsTest, SuicideKillsALivingPlayerOnlyWhilePlayingAndCountsATeamK
 TEST_F(RoundEventsTest, TheCampaignFileNeedsALocalHudAndPlayerAndSavesTheNextMission)
 {
     ASSERT_NE(m_server, nullptr);
-    EventsTestApplication app;
-    struct Restore {
-        tovi::tw::IGameApplication* previous = tovi::tw::getGameApplication();
-        ~Restore() { tovi::tw::setGameApplication(previous); }
-    } restore;
-    tovi::tw::setGameApplication(&app);
+    // A listen server's application whose files are those of the working folder.
+    halvo::test::GameApplicationStub app;
+    app.m_maps = {{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Ridge", tovi::tw::GPM_CQ, "Halvo"}};
     TWPlayer* alice = add("Alice", 1, 0);
     m_server->campaignSettings().campaignNumber = 4;
     m_server->campaignSettings().difficulty = 2;

@@ -16,43 +16,18 @@
 #include <vector>
 
 #include "TWGame/EventLogger.h"
-#include "TWGame/GameApplication.h"
-#include "TWGame/ServerSettings.h"
+#include "support/GameApplicationStub.h"
 
 namespace halvo::test {
 
-class EventLogApplication final : public tovi::tw::IGameApplication {
+class EventLogApplication final : public GameApplicationStub {
 public:
-    explicit EventLogApplication(tovi::tw::EventLogger& log) : m_log(log), m_previous(tovi::tw::getGameApplication())
-    {
-        tovi::tw::setGameApplication(this);
-    }
-    ~EventLogApplication() { tovi::tw::setGameApplication(m_previous); }
-    EventLogApplication(const EventLogApplication&) = delete;
-    EventLogApplication& operator=(const EventLogApplication&) = delete;
+    explicit EventLogApplication(tovi::tw::EventLogger& log) : m_log(log) { dedicated = true; }
 
-    bool isDedicatedServer() const override { return true; }
-    std::string getReadPath(const std::string& name) override { return name; }
-    std::string getWritePath(const std::string& name) override { return name; }
-    const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
-    const tovi::tw::LevelRecord& getCurrentLevel() const override { return m_level; }
-    const std::string& getCurrentModName() const override { return m_level.mod; }
-    int getGamePlayMode() const override { return 2; }
-    const tovi::tw::ServerSettings& getServerSettings() const override { return m_settings; }
-    int getServerContentCheck() const override { return 0; }
-    void loadAdminSettings() override {}
-    void onRemoteAdminEnabled(const std::string&) override {}
-    void onRemoteAdminDisabled() override {}
-    void applyBloodSetting() override {}
-    void limitNameTagDistance(float, float) override {}
     tovi::tw::EventLogger* getEventLogger() const override { return &m_log; }
 
 private:
     tovi::tw::EventLogger& m_log;
-    tovi::tw::IGameApplication* m_previous;
-    std::vector<tovi::tw::LevelRecord> m_maps;
-    tovi::tw::LevelRecord m_level{"Demo", 2, "Halvo"};
-    tovi::tw::ServerSettings m_settings;
 };
 
 // The names of the events in the log text in order, a score event's with its score type.

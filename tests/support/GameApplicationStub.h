@@ -1,5 +1,6 @@
 // An application for the game layer's tests: neutral answers to everything
-// it is asked, installed while it lives. A test overrides what it needs:
+// it is asked, installed while it lives (the one before it comes back when it
+// goes). A test sets or overrides what it needs:
 //
 //     class SingleApp final : public halvo::test::GameApplicationStub {
 //         int getGameMode() const override { return tovi::tw::GMSingle; }
@@ -15,12 +16,12 @@ namespace halvo::test {
 
 class GameApplicationStub : public tovi::tw::IGameApplication {
 public:
-    GameApplicationStub() { tovi::tw::setGameApplication(this); }
-    virtual ~GameApplicationStub() { tovi::tw::setGameApplication(nullptr); }
+    GameApplicationStub() : m_previous(tovi::tw::getGameApplication()) { tovi::tw::setGameApplication(this); }
+    virtual ~GameApplicationStub() { tovi::tw::setGameApplication(m_previous); }
     GameApplicationStub(const GameApplicationStub&) = delete;
     GameApplicationStub& operator=(const GameApplicationStub&) = delete;
 
-    bool isDedicatedServer() const override { return false; }
+    bool isDedicatedServer() const override { return dedicated; }
     std::string getReadPath(const std::string& name) override { return name; }
     std::string getWritePath(const std::string& name) override { return name; }
     const std::vector<tovi::tw::LevelRecord>& getMapList() const override { return m_maps; }
@@ -35,9 +36,13 @@ public:
     void applyBloodSetting() override {}
     void limitNameTagDistance(float, float) override {}
 
+    bool dedicated = false;
     std::vector<tovi::tw::LevelRecord> m_maps;
     tovi::tw::LevelRecord m_level{"Demo", tovi::tw::GPM_CQ, "Halvo"};
     tovi::tw::ServerSettings m_settings;
+
+private:
+    tovi::tw::IGameApplication* m_previous;
 };
 
 } // namespace halvo::test
