@@ -16,6 +16,19 @@
  * The same table answers interface 50010 for the program and 50011 for the
  * objects themselves. Queries take an ObjectFlagFilter: an object passes
  * when it carries every bit of the filter's mask.
+ *
+ * Lifetime rule. Any console line, script, peer, effect or level change may
+ * free any object at any frame. So nothing keeps an IObject* (nor a player's
+ * or a networkable's pointer) past the frame it was found in, with two ways
+ * out:
+ *   - a holder keeps an ObjectRef (ObjectRef.h): the object's id and the
+ *     world generation, resolved at each use; null once the object is gone;
+ *   - a registry that must act on a death (the network manager tells the
+ *     clients) registers an IObjectDeathListener: unregisterObject, which
+ *     every object passes through exactly once as it is freed, announces the
+ *     death to each listener.
+ * scripts/check_lifetime.sh refuses new raw pointer members outside its
+ * allow-list, which says why each remaining one is safe.
  */
 #pragma once
 
@@ -56,6 +69,16 @@ public:
 
 private:
     uint32_t m_mask;
+};
+
+// Hears of every object's death, once, as the object is freed. The object's
+// derived parts are gone by then: use the pointer and id as keys only.
+class IObjectDeathListener {
+public:
+    virtual void onObjectUnregistered(IObject* object, uint32_t id) = 0;
+
+protected:
+    ~IObjectDeathListener() = default;
 };
 
 // Leaves out whole subtrees of a query.
@@ -173,6 +196,13 @@ public:
     // An event's due time is this clock plus its delay, so a receiver can
     // tell its own late event from one posted for an earlier use of it.
     virtual float getMessageClock() { return 0.0f; }
+    // Counts clearWorld calls: ids restart there, so an id names one object
+    // only together with the generation it was given in.
+    virtual uint32_t getWorldGeneration() { return 0; }
+    // A listener stays registered until removed; removal during an
+    // announcement is safe.
+    virtual void addDeathListener(IObjectDeathListener*) {}
+    virtual void removeDeathListener(IObjectDeathListener*) {}
 };
 
 } // namespace tovi::kov2::world

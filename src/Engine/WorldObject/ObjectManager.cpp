@@ -223,6 +223,36 @@ void ObjectManager::unregisterObject(IObject* object)
         if (entry != m_updateList.end() && entry->second == object)
             entry->second = nullptr;
     }
+    announceDeath(object, object->getId());
+}
+
+void ObjectManager::announceDeath(IObject* object, uint32_t id)
+{
+    // By index: a listener may add or remove listeners, or free further objects.
+    ++m_announcing;
+    for (size_t i = 0; i < m_deathListeners.size(); ++i)
+        if (IObjectDeathListener* listener = m_deathListeners[i])
+            listener->onObjectUnregistered(object, id);
+    if (--m_announcing == 0)
+        std::erase(m_deathListeners, nullptr);
+}
+
+void ObjectManager::addDeathListener(IObjectDeathListener* listener)
+{
+    if (listener != nullptr && std::find(m_deathListeners.begin(), m_deathListeners.end(), listener) ==
+                                   m_deathListeners.end())
+        m_deathListeners.push_back(listener);
+}
+
+void ObjectManager::removeDeathListener(IObjectDeathListener* listener)
+{
+    auto it = std::find(m_deathListeners.begin(), m_deathListeners.end(), listener);
+    if (it == m_deathListeners.end())
+        return;
+    if (m_announcing > 0)
+        *it = nullptr;
+    else
+        m_deathListeners.erase(it);
 }
 
 IObject* ObjectManager::getCamera()
@@ -325,6 +355,7 @@ void ObjectManager::clearWorld()
     m_nonCollidableDynamic.clear();
     m_clearing = false;
     m_idCounter = 0;
+    ++m_worldGeneration;
     m_camera = nullptr;
     m_activeObject = nullptr;
 }

@@ -106,6 +106,10 @@ public:
     void addToRemovalList(IObject* object) override;
     void addDynamicObject(IObject* object) override;
 
+    uint32_t getWorldGeneration() override { return m_worldGeneration; }
+    void addDeathListener(IObjectDeathListener* listener) override;
+    void removeDeathListener(IObjectDeathListener* listener) override;
+
     const VisibilityStatistics& getVisibilityStatistics() const { return m_visibilityStatistics; }
 
 protected:
@@ -127,6 +131,7 @@ private:
     template <class Visit>
     void forEachInUpdateList(Visit visit);
     void purgeMessages();
+    void announceDeath(IObject* object, uint32_t id);
     void deliverDueMessages();
     void addSubtreeToPurge(IObject* object);
     void destroyAllObjects();
@@ -197,6 +202,10 @@ private:
     float m_messageClock = 0.0f;
     std::list<Message> m_messages;
     std::vector<IObject*> m_messagePurge;
+    uint32_t m_worldGeneration = 1;
+    // Removal during an announcement nulls the entry; the list is compacted after.
+    std::vector<IObjectDeathListener*> m_deathListeners;
+    int m_announcing = 0;
 };
 
 } // namespace tovi::kov2::world
