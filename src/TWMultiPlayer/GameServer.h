@@ -102,6 +102,9 @@ void collisionTree(kov2::world::IObject* object, float dt, bool all);
 void setObjectTreeMode(kov2::world::IObject* object, bool all);
 void clearObjectTreeMode(kov2::world::IObject* object, bool all);
 void resetObjectTreePhysics(kov2::world::IObject* object, bool all);
+// Every networkable of the tree takes what its reads bring (hit points, rest
+// state) instead of keeping its object's own values: the client's ghosts.
+void clearObjectTreeMarker(kov2::world::IObject* object, bool all);
 bool isObjectTreeModeSet(kov2::world::IObject* object);
 // A root or player control object leaves (or rejoins) the walks and the object manager's pass.
 void markSeparateObject(kov2::world::IObject* object);
