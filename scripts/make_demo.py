@@ -1172,16 +1172,25 @@ def soldier_state_lines():
 def soldier_template_lines():
     """The demo soldier, networked so that every client is told of it: its
     body part carries the bone capsules that hits test, the soldier itself
-    the body points that stand on the ground."""
+    the body points that stand on the ground, and its camera is the eye its
+    player sees the world through (and the server judges what he sees by):
+    0.75 above the soldier's centre standing, 0.2 crouching, 0.55 below it
+    lying."""
     return lines(
         "ObjectTemplate.create SimpleObject DemoSoldierBody",
         "ObjectTemplate.geometry DemoBody",
         "ObjectTemplate.hasCollisionPhysics 1",
+        "ObjectTemplate.create Camera DemoSoldierCamera",
         "NetworkableInfo.createNewInfo SoldierInfo",
         "ObjectTemplate.create TWSoldier DemoSoldier",
         "ObjectTemplate.networkableInfo SoldierInfo",
         "ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
         "ObjectTemplate.addTemplate DemoSoldierBody",
+        "ObjectTemplate.addTemplate DemoSoldierCamera",
+        "ObjectTemplate.setPosition 0/0.75/0",
+        "ObjectTemplate.setPoseCameraPos 0 0/0.75/0",
+        "ObjectTemplate.setPoseCameraPos 1 0/0.2/0",
+        "ObjectTemplate.setPoseCameraPos 2 0/-0.55/0",
         "ObjectTemplate.setSkeletonCollisionBone Bip01_Spine 0.09 0 41",
         "ObjectTemplate.setSkeletonCollisionBone Bip01_Head 0.04 0 41",
         "ObjectTemplate.setAnimationState 0 Lb_Stand",

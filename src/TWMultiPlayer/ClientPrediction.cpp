@@ -292,7 +292,9 @@ bool GameClient::createNetworkObject(uint32_t templateId, const Vec3& rotation, 
     object->setFlags(0, c_flagPendingInit);
     object->init();
     resetObjectTreePhysics(object, true);
-    clearObjectTreeMode(object, true);
+    // A ghost's reads bring the server's values: its hit points (its owner's
+    // soldier's too) and its rest state.
+    clearObjectTreeMarker(object, true);
     markSeparateObject(object);
     if (io::networkManager != nullptr && io::networkManager->addObject(object, networkId) != networkId)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Object of template " << objectTemplate->getName()

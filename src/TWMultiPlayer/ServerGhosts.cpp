@@ -61,12 +61,23 @@ StateMaskSet changedStateOf(io::NetworkableDescriptor* descriptor)
     return set;
 }
 
+// The camera a player looks through: the one of his seat in the object he
+// is in (his soldier's own on foot, the car's in a car, the free camera
+// itself when dead); null when he is in nothing, or what he was in is gone.
+world::ICamera* viewCameraOf(world::IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr || game->getVehicle() == nullptr)
+        return nullptr;
+    return player->getCamera();
+}
+
 } // namespace
 
 bool GameServer::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
 {
     TWPlayer* game = TWPlayer::from(player);
-    world::ICamera* camera = player != nullptr ? player->getCamera() : nullptr;
+    world::ICamera* camera = viewCameraOf(player);
     rend::IRenderView* view = game != nullptr ? game->getRenderView() : nullptr;
     Mat4 matrix;
     // No view: the player sees nothing, so nothing is relevant to it.

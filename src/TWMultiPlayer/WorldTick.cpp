@@ -5,6 +5,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/IResponsePhysics.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/WorldServices.h"
@@ -151,6 +152,15 @@ void resetObjectTreePhysics(IObject* object, bool all)
     if (world::IResponsePhysics* response = world::responseOf(object))
         response->resetContacts();
     forModeChildren(object, all, [&](IObject* child) { resetObjectTreePhysics(child, all); });
+}
+
+void clearObjectTreeMarker(IObject* object, bool all)
+{
+    if (object == nullptr)
+        return;
+    if (world::Networkable* networkable = world::networkableOf(object))
+        networkable->setKeepLocalValues(false);
+    forModeChildren(object, all, [&](IObject* child) { clearObjectTreeMarker(child, all); });
 }
 
 bool isObjectTreeModeSet(IObject* object) { return object != nullptr && object->getUpdateGroup() == c_playerTreeMode; }
