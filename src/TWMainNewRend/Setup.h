@@ -229,10 +229,13 @@ public:
     // "+option value" pairs, each value checked against its option's rule;
     // refused arguments log an Error and the process goes on (false).
     bool restart(const std::string& arguments, const std::string& modId);
-    // The argument vector of the new process after the program name; false
-    // (with the offending text in error) when a value breaks its rule.
+    // The argument vector of the new process after the program name, and
+    // apart from it the "+reconnectPassword" value (empty without one), which
+    // goes in the environment (c_reconnectPasswordVariable); false (with the
+    // offending text in error) when a value breaks its rule.
     bool buildRestartArguments(const std::string& arguments, const std::string& modId,
-                               std::vector<std::string>& out, std::string& error) const;
+                               std::vector<std::string>& out, std::string& reconnectPassword,
+                               std::string& error) const;
     bool m_exitAtRestart = false;
     // A game's restart request (the last round of a server) runs at the end
     // of the frame, once the game's update has returned.
