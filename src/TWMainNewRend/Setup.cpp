@@ -163,6 +163,9 @@ int Setup::run(const std::string& commandLine)
     if (!platform::catchQuitSignals())
         DebugMessage(DTError, c_sourcePath, __LINE__)
             << "Couldn't create quit event with name '" << c_quitEventName << "'";
+    // A folder that is no game folder gets nothing written into it.
+    if (!findGameFolder(commandLine))
+        return 1;
     // A second process in the folder would write over the first one's logs
     // and process-id file: it stops before it touches either.
     if (!lockProcessIdFile())
@@ -188,7 +191,7 @@ int Setup::run(const std::string& commandLine)
             runPendingJoin();
             mainLoop();
             deleteAllRegisteredObjects();
-            exitCode = 0;
+            exitCode = m_exitCode;
         }
         closeEventLog();
         stopRemoteConsole();
@@ -322,6 +325,16 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
 
 bool Setup::isSafeNameOption(const char* option, const std::string& value)
 {
+    const char* problem = nameOptionProblem(value);
+    if (problem == nullptr)
+        return true;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "Command-line option '" << option << "' ignored: its value " << problem;
+    return false;
+}
+
+const char* Setup::nameOptionProblem(const std::string& value)
+{
     const char* problem = nullptr;
     if (value.size() > SimpleParser::c_maxValueLength)
         problem = "is too long";
@@ -332,10 +345,25 @@ bool Setup::isSafeNameOption(const char* option, const std::string& value)
     for (char c : value)
         if (problem == nullptr && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f))
             problem = "holds a control character";
-    if (problem == nullptr)
+    return problem;
+}
+
+bool Setup::findGameFolder(const std::string& commandLine) const
+{
+    SimpleParser parser('+');
+    addCommandLineOptions(parser);
+    std::string mod;
+    // The mod "+game" would choose; a refused value leaves the default.
+    if (!parser.findLastValue(commandLine, CLGame, mod) || nameOptionProblem(mod) != nullptr)
+        mod = m_currentModName;
+    std::string initScript = "mods/" + mod + "/init.con";
+    for (size_t at; (at = initScript.find("//")) != std::string::npos;)
+        initScript.erase(at, 1);
+    platform::FileStat stat;
+    if (platform::statPath(platform::resolvePath(initScript), stat) && !stat.isDirectory)
         return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
-        << "Command-line option '" << option << "' ignored: its value " << problem;
+    DebugMessage(DTError, c_sourcePath, __LINE__)
+        << "Couldn't find: " << initScript << " - Please check your working directory!";
     return false;
 }
 
@@ -429,8 +457,14 @@ void Setup::runPendingJoin()
     if (!m_joinPending)
         return;
     m_joinPending = false;
-    if (!startJoinGame(m_start.joinAddress, m_playerName, m_defaultTeam, m_start.joinPassword))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Join of " << m_start.joinAddress << " failed";
+    if (startJoinGame(m_start.joinAddress, m_playerName, m_defaultTeam, m_start.joinPassword))
+        return;
+    // Nobody is there to pick another server: the run ends, and says why.
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "Join of " << printableText(m_start.joinAddress) << " failed: " << m_joinFailureText
+        << "; ending with exit code 1";
+    m_exitCode = 1;
+    m_quit = true;
 }
 
 void Setup::startHeadlessClient()

@@ -84,6 +84,19 @@ std::string joinCommandLine(int argc, const char* const* argv);
 // The name of a command-line option (Setup::CommandLineOption); "" for none.
 const char* commandLineOptionName(int id);
 
+// What the program's arguments ask for before anything starts: "--help" or
+// "-h" where an option may stand, an error (an unknown option, an option
+// without its value, a stray word; message names it), or a run. Options
+// are "+name" and its value, as two arguments.
+struct CommandLineCheck {
+    enum Outcome { Run, Help, Error };
+    Outcome outcome = Run;
+    std::string message;
+};
+CommandLineCheck checkCommandLine(int argc, const char* const* argv);
+// The options, one a line, for "--help".
+std::string commandLineHelp();
+
 // The mode of a name ("CQ", "GPM_CTF", "objm", ...; any case); an unknown
 // name logs an Error and gives GPM_CQ.
 int gamePlayModeFromName(const std::string& name);
@@ -229,10 +242,13 @@ public:
     // "+option value" pairs, each value checked against its option's rule;
     // refused arguments log an Error and the process goes on (false).
     bool restart(const std::string& arguments, const std::string& modId);
-    // The argument vector of the new process after the program name; false
-    // (with the offending text in error) when a value breaks its rule.
+    // The argument vector of the new process after the program name, and
+    // apart from it the "+reconnectPassword" value (empty without one), which
+    // goes in the environment (c_reconnectPasswordVariable); false (with the
+    // offending text in error) when a value breaks its rule.
     bool buildRestartArguments(const std::string& arguments, const std::string& modId,
-                               std::vector<std::string>& out, std::string& error) const;
+                               std::vector<std::string>& out, std::string& reconnectPassword,
+                               std::string& error) const;
     bool m_exitAtRestart = false;
     // A game's restart request (the last round of a server) runs at the end
     // of the frame, once the game's update has returned.
@@ -412,6 +428,8 @@ public:
     bool m_showNetworkInfo = false;
     // How long a connect waits for the server (tests shorten it).
     float m_connectTimeoutSeconds = 10.0f;
+    // Why the last join or connect failed, in words (empty after a success).
+    std::string m_joinFailureText;
     int m_joinMenuStatus = 0;
     int m_joinMenuError = 0;
     // Restarts into another installed mod to join the server again; the
@@ -657,6 +675,11 @@ private:
     OptionResult runTool(int id, const std::string& value);
     // The value of a +game or +config option may name a file or folder.
     static bool isSafeNameOption(const char* option, const std::string& value);
+    // Why such a value is refused; null when it is not.
+    static const char* nameOptionProblem(const std::string& value);
+    // Whether the working folder holds the start script of the mod the
+    // command line chooses; an Error when it does not.
+    bool findGameFolder(const std::string& commandLine) const;
     void runStartupScript();
     void mainLoop();
     // The stand-in console of a process without a window: typed lines from
@@ -694,6 +717,8 @@ private:
     // (what the loading menu does in a menu build).
     void joinAgainWhenAsked();
     bool m_joinPending = false;
+    // What run returns after the frame loop: 1 once the command line's join failed.
+    int m_exitCode = 0;
     void sleepUntilNextSample();
     bool startDedicatedServer();
     void makeSettingsFilesWritable();

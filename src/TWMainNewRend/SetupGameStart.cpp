@@ -338,6 +338,7 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
     m_gameKind = 1;
     IGame* game = createGame(world::c_classIdGameClient);
     bool outcome = false;
+    m_joinFailureText = "the game client did not start";
     if (game != nullptr && game->init()) {
         if (auto* client = dynamic_cast<GameClient*>(game))
             configureClient(*client);
@@ -371,6 +372,7 @@ int Setup::connectToServer(const std::string& address, const std::string& player
     constexpr int c_generalFailure = 9;
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connect to server";
     int result = c_generalFailure;
+    m_joinFailureText = "no game client";
     IGameClient* client = m_game != nullptr ? queryInterfaceAs<IGameClient>(m_game) : nullptr;
     if (m_gameKind == 1 && client != nullptr) {
         const size_t colon = address.find(':');
@@ -378,14 +380,18 @@ int Setup::connectToServer(const std::string& address, const std::string& player
                                                     : std::atoi(address.c_str() + colon + 1);
         result = client->connectToServer(address.substr(0, colon), port, password, m_connectTimeoutSeconds);
         if (result == 1) {
+            m_joinFailureText.clear();
             createLocalPlayer(playerName, team, c_playerControlMap);
             return 1;
         }
+        m_joinFailureText = client->getConnectFailureText();
     }
     if (m_gameKind != 1)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Invalid GameMode";
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to connect to server " << address << " playerName "
-                                                    << playerName << ". Reason: " << result;
+    // The code for the menus, the words for whoever reads the log.
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "Failed to connect to server " << printableText(address) << " playerName " << printableText(playerName)
+        << ". Reason: " << result << " (" << m_joinFailureText << ")";
     return result;
 }
 

@@ -3,7 +3,8 @@
 // A restart re-executes our own program with an argument vector, never a
 // command line: the new process's option parser opens an option at every
 // "+" (even inside quotes), and restart values may come from peers, so each
-// value must match its option's rule before anything is torn down.
+// value must match its option's rule before anything is torn down. The
+// reconnect password goes to the new process in its environment.
 #include <cctype>
 #include <cstdio>
 
@@ -90,8 +91,10 @@ std::string masked(const std::string& text)
 } // namespace
 
 bool Setup::buildRestartArguments(const std::string& arguments, const std::string& modId,
-                                  std::vector<std::string>& out, std::string& error) const
+                                  std::vector<std::string>& out, std::string& reconnectPassword,
+                                  std::string& error) const
 {
+    reconnectPassword.clear();
     const std::string mod = modId.empty() ? m_currentModName : modId;
     if (!m_dedicated && !isModName(mod)) {
         error = "mod name '" + mod + "'";
@@ -125,6 +128,12 @@ bool Setup::buildRestartArguments(const std::string& arguments, const std::strin
             error = "bad value for " + name;
             return false;
         }
+        // Every local user can read an argument vector (ps); the password
+        // travels in the environment, which only this user can.
+        if (id == CLReconnectPassword) {
+            reconnectPassword = words[i + 1];
+            continue;
+        }
         out.push_back(name);
         out.push_back(words[i + 1]);
     }
@@ -137,9 +146,14 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     if (modId.empty())
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "modId.empty()";
     std::vector<std::string> argv;
+    std::string reconnectPassword;
     std::string error;
-    if (!buildRestartArguments(arguments, modId, argv, error)) {
+    if (!buildRestartArguments(arguments, modId, argv, reconnectPassword, error)) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: " << error;
+        return false;
+    }
+    if (!reconnectPassword.empty() && !platform::setEnvironmentValue(c_reconnectPasswordVariable, reconnectPassword)) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
         return false;
     }
 
@@ -204,9 +218,12 @@ void Setup::takeHandedOverPassword()
     const std::string password = platform::takeEnvironmentValue(c_joinPasswordVariable);
     if (!password.empty() && m_start.joinPassword.empty())
         m_start.joinPassword = password;
+    // Taken out of the environment, so nothing this process starts inherits it.
     const std::string reconnect = platform::takeEnvironmentValue(c_reconnectPasswordVariable);
-    if (!reconnect.empty() && m_reconnectPassword.empty())
+    if (!reconnect.empty() && m_reconnectPassword.empty()) {
         m_reconnectPassword = reconnect;
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
+    }
 }
 
 void Setup::serviceWindow()

@@ -77,6 +77,18 @@ bool SimpleParser::parseString(const std::string& text, std::list<Option>& out) 
     return true;
 }
 
+bool SimpleParser::findLastValue(const std::string& text, int id, std::string& value) const
+{
+    bool found = false;
+    scan(text, [&](const Match& match) {
+        if (match.id == id && !match.dropped) {
+            value = match.value;
+            found = true;
+        }
+    });
+    return found;
+}
+
 std::string SimpleParser::maskSecrets(const std::string& text) const
 {
     if (m_secrets.empty())

@@ -45,6 +45,9 @@ public:
     void markSecret(int id) { m_secrets.insert(id); }
     // Clears out; false when the text holds no separator (nothing parsed).
     bool parseString(const std::string& text, std::list<Option>& out) const;
+    // The value of the option's last kept occurrence, without logging;
+    // false when it has none.
+    bool findLastValue(const std::string& text, int id, std::string& value) const;
     // The text with the value of every secret option replaced by c_mask
     // (a value that is never closed is masked to the end of the text).
     std::string maskSecrets(const std::string& text) const;

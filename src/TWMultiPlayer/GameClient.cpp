@@ -7,6 +7,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
+#include "Engine/IoNetwork/UDPSocket.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/World/WorldManagers.h"
@@ -158,12 +159,38 @@ int32_t GameClient::connectTransport(const std::string& address, int32_t port, c
     return result;
 }
 
+std::string GameClient::connectFailureText(int32_t transportResult, const std::string& host, int32_t port)
+{
+    const std::string where = printableText(host) + ":" + std::to_string(port);
+    switch (transportResult) {
+    case io::PRConnectFailed: {
+        // The transport's code for both: no socket for the address, or three
+        // requests without an answer.
+        io::SocketAddress address;
+        if (io::UDPSocket::resolve(host, address) != io::UDPSocket::c_resolveOk)
+            return "unknown host " + printableText(host);
+        return "no answer from " + where;
+    }
+    case io::PRServerIsFull: return "server full";
+    case io::PRInvalidPassword: return "wrong password";
+    case io::PRInvalidReservedPassword: return "wrong reserved-slot password";
+    case io::PROldVersion: return "this client is older than the server at " + where;
+    case io::PRNewVersion: return "this client is newer than the server at " + where;
+    case io::PRKicked: return "kicked from the server at " + where;
+    case io::PRBanned: return "banned from the server at " + where;
+    case io::PRSocketFailed: return "no network socket for " + where;
+    default: return std::string("transport failure ") + io::protocolResultName(transportResult) + " with " + where;
+    }
+}
+
 int32_t GameClient::connectToServer(const std::string& address, int32_t port, const std::string& password,
                                     float timeoutSeconds)
 {
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "connectToServer";
+    m_connectFailureText.clear();
     if (m_netClient != nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Already connected";
+        m_connectFailureText = "already connected";
         return 0;
     }
     m_password = password;
@@ -175,6 +202,7 @@ int32_t GameClient::connectToServer(const std::string& address, int32_t port, co
     m_netClient = static_cast<io::INetClient*>(made);
     if (m_netClient == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create networkClient";
+        m_connectFailureText = "no network client";
         return 0;
     }
     m_netClient->setGameVersion(Game::c_gameVersion);
@@ -193,6 +221,7 @@ int32_t GameClient::connectToServer(const std::string& address, int32_t port, co
         m_connectionStatus = CSNotConnected;
         refreshStatusText();
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to connect to server";
+        m_connectFailureText = connectFailureText(result, address, port);
         switch (result) {
         case io::PRInvalidPassword: return 2;
         case io::PRInvalidReservedPassword: return 3;

@@ -77,6 +77,9 @@ public:
     virtual void addChatLine(const std::string& text) = 0;
     virtual std::string getServerAddress() = 0;
     virtual std::string getDisconnectText() = 0;
+    // What the last connect that failed ran into, in words: "no answer from
+    // 127.0.0.1:14567", "server full", "wrong password"...; empty before one.
+    virtual std::string getConnectFailureText() = 0;
 
 protected:
     ~IGameClient() = default;
@@ -222,6 +225,10 @@ public:
     void addChatLine(const std::string& text) override;
     std::string getServerAddress() override { return m_serverAddress; }
     std::string getDisconnectText() override { return m_disconnectText; }
+    std::string getConnectFailureText() override { return m_connectFailureText; }
+    // The words for a transport's connect result (a refusal's reason or a
+    // failure) at host:port.
+    static std::string connectFailureText(int32_t transportResult, const std::string& host, int32_t port);
 
     // Loads the level the server announced in the mode "join"; false without one.
     bool host();
@@ -450,6 +457,7 @@ private:
     bool m_connectionProblem = false;
     int32_t m_pendingDisconnectReason = 0;
     std::string m_disconnectText;
+    std::string m_connectFailureText;
     std::string m_password;
     uint32_t m_contentChecksum = 0;
 

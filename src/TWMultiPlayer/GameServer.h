@@ -419,6 +419,8 @@ public:
     int32_t getAllPlayers() const { return m_allPlayers; }
     // Control characters, '"' and '\\' dropped, at most 23 characters.
     static std::string cleanPlayerName(const std::string& name);
+    // The name's first c_maxPlayerNameChars characters; a longer name is cut with a Warning.
+    static std::string cutPlayerName(const std::string& name);
 
     // ---- chat, radio, content and objects (ServerChat.cpp) ----
     static constexpr float c_radioRange = 70.0f;

@@ -67,9 +67,20 @@ std::string GameServer::cleanPlayerName(const std::string& name)
 {
     std::string clean;
     for (char c : name)
-        if (!isForbiddenNameCharacter(c) && clean.size() < c_maxPlayerNameChars)
+        if (!isForbiddenNameCharacter(c))
             clean += c;
-    return clean;
+    return cutPlayerName(clean);
+}
+
+std::string GameServer::cutPlayerName(const std::string& name)
+{
+    if (name.size() <= c_maxPlayerNameChars)
+        return name;
+    const std::string cut = name.substr(0, c_maxPlayerNameChars);
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Player name '" << printableText(name) << "' is longer than "
+                                                    << c_maxPlayerNameChars << " characters: cut to '"
+                                                    << printableText(cut) << "'";
+    return cut;
 }
 
 void GameServer::logEvent(const char* name, IPlayer* player,
@@ -90,7 +101,7 @@ Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int3
 {
     if (world::playerManager == nullptr || m_humanPlayers >= getMaxNrOfPlayers())
         return nullptr;
-    IPlayer* player = createNamedPlayer(name.substr(0, c_maxPlayerNameChars), id);
+    IPlayer* player = createNamedPlayer(cutPlayerName(name), id);
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr)
         return nullptr;

@@ -343,6 +343,8 @@ void GameServer::restartProgram()
     for (uint8_t id : ids)
         closeConnection(id, c_closeServerRestart, "");
     std::string arguments = dedicated ? "" : "+hostServer 1";
+    // The application's restart passes the password on in the new process's
+    // environment, never its argument vector.
     if (!password.empty())
         arguments += std::string(arguments.empty() ? "" : " ") + "+reconnectPassword " + password +
                      " +reconnectSlots " + std::to_string(m_reconnectSlots);

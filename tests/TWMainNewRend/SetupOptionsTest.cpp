@@ -184,6 +184,63 @@ TEST(SetupCommandLine, AJoinPasswordHandedOverByARestartIsTakenOnce)
     EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
 }
 
+// A restarted server gets its reconnect password the same way; taking it
+// logs that one came, never the value.
+TEST(SetupCommandLine, AReconnectPasswordHandedOverByARestartIsTakenOnceAndMasked)
+{
+    halvo::test::MessageCapture capture;
+    ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_reconnectPasswordVariable, "4711"));
+    AppSetup setup;
+    setup.takeHandedOverPassword();
+    EXPECT_EQ(setup.m_reconnectPassword, "4711");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_reconnectPasswordVariable), "");
+    EXPECT_TRUE(capture.contains(DTWarning, "** got reconnectpasswd ****"));
+    for (const halvo::test::CapturedMessage& message : capture.messages())
+        EXPECT_EQ(message.text.find("4711"), std::string::npos) << message.text;
+}
+
+// The arguments as the program gets them: help, mistakes that end the run
+// before it starts (each named), and the forms that run.
+TEST(SetupCommandLine, TheArgumentsAreCheckedBeforeAnythingStarts)
+{
+    using Check = CommandLineCheck;
+    struct Case {
+        std::vector<const char*> arguments;
+        Check::Outcome outcome;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, Check::Run, ""},
+        {{"+dedicated", "1", "+playerName", "Bob Smith", "+password", ""}, Check::Run, ""},
+        {{"+playerName", "+Bob"}, Check::Run, ""},
+        {{"+playerName", "-h"}, Check::Run, ""},
+        {{"--help"}, Check::Help, ""},
+        {{"+dedicated", "1", "-h"}, Check::Help, ""},
+        {{"--bogus"}, Check::Error, "unexpected argument '--bogus': options are +name value pairs"},
+        {{"+bogus", "1"}, Check::Error, "unknown option '+bogus'"},
+        {{"+Dedicated", "1"}, Check::Error, "unknown option '+Dedicated'"},
+        {{"+"}, Check::Error, "unknown option '+'"},
+        {{"+playerName"}, Check::Error, "option '+playerName' needs a value"},
+        {{"+dedicated", "+game", "x"}, Check::Error, "option '+dedicated' needs a value"},
+        {{"+dedicated", "1", "stray"}, Check::Error, "unexpected argument 'stray': options are +name value pairs"},
+        // What follows a password may be the rest of it: never shown.
+        {{"+password", "open", "sesame"}, Check::Error,
+         "unexpected argument after the value of '+password' (quote a value that holds blanks)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"Halvo"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const CommandLineCheck check = checkCommandLine(int(argv.size()), argv.data());
+        const std::string line = joinCommandLine(int(argv.size()), argv.data());
+        EXPECT_EQ(check.outcome, c.outcome) << line;
+        EXPECT_EQ(check.message, c.message) << line;
+    }
+    // Every option is in the help text.
+    const std::string help = commandLineHelp();
+    for (int id = 0; id < AppSetup::CLOptionCount; ++id)
+        EXPECT_NE(help.find(std::string("\n  +") + commandLineOptionName(id) + " "), std::string::npos) << id;
+}
+
 TEST(SetupCommandLine, ARestartIntoAModThatIsNotInstalledIsRefused)
 {
     halvo::test::MessageCapture capture;

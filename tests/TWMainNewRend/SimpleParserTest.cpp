@@ -66,6 +66,22 @@ TEST(SimpleParser, NoSeparatorNoOptions)
     EXPECT_TRUE(out.empty());
 }
 
+// The start-up's look at one option, before anything may be logged.
+TEST(SimpleParser, FindsAnOptionsLastKeptValueQuietly)
+{
+    halvo::test::MessageCapture capture;
+    SimpleParser parser = commandLineParser();
+    std::string value = "stale";
+    EXPECT_TRUE(parser.findLastValue("+game a +dedicated 1 +game 'b c'", AppSetup::CLGame, value));
+    EXPECT_EQ(value, "b c");
+    EXPECT_TRUE(parser.findLastValue("+game a +game 'never closed", AppSetup::CLGame, value));
+    EXPECT_EQ(value, "a") << "a dropped occurrence does not count";
+    value = "stale";
+    EXPECT_FALSE(parser.findLastValue("+dedicated 1", AppSetup::CLGame, value));
+    EXPECT_EQ(value, "stale");
+    EXPECT_TRUE(capture.messages().empty());
+}
+
 TEST(SimpleParser, FirstRegistrationOfAnIdWins)
 {
     SimpleParser parser('-');

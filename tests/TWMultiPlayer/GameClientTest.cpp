@@ -15,6 +15,7 @@
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetwork/SocketLayer.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IItem.h"
@@ -239,7 +240,38 @@ TEST_F(GameClientTest, RefusedConnectsGiveTheirCodes)
     EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "wrong", 30.0f), 2);
     EXPECT_EQ(m_client->getNetClient(), nullptr);
     EXPECT_EQ(m_client->getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->getConnectFailureText(), "wrong password");
     EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "secret", 30.0f), 1);
+    EXPECT_EQ(m_client->getConnectFailureText(), "");
+}
+
+TEST_F(GameClientTest, AFailedConnectSaysWhyInWords)
+{
+    ASSERT_TRUE(m_started);
+    // Nobody answers on the port next to the server's.
+    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort + 1, "", 0.06f), 0);
+    EXPECT_EQ(m_client->getConnectFailureText(), "no answer from 127.0.0.1:" + std::to_string(c_clientPort + 1));
+
+    const std::pair<int32_t, const char*> cases[] = {
+        {io::PRServerIsFull, "server full"},
+        {io::PRInvalidPassword, "wrong password"},
+        {io::PRInvalidReservedPassword, "wrong reserved-slot password"},
+        {io::PROldVersion, "this client is older than the server at 127.0.0.9:14567"},
+        {io::PRNewVersion, "this client is newer than the server at 127.0.0.9:14567"},
+        {io::PRKicked, "kicked from the server at 127.0.0.9:14567"},
+        {io::PRBanned, "banned from the server at 127.0.0.9:14567"},
+        {io::PRSocketFailed, "no network socket for 127.0.0.9:14567"},
+        {io::PRConnectFailed, "no answer from 127.0.0.9:14567"},
+        {io::PRFailed, "transport failure PRFailed with 127.0.0.9:14567"},
+    };
+    for (const auto& [result, text] : cases)
+        EXPECT_EQ(GameClient::connectFailureText(result, "127.0.0.9", 14567), text) << result;
+    // A name the resolver does not know: no socket could be made for it.
+    ASSERT_NE(socketLayer, nullptr);
+    const auto resolveHost = socketLayer->resolveHost;
+    socketLayer->resolveHost = [](const std::string&, std::vector<uint32_t>&) { return false; };
+    EXPECT_EQ(GameClient::connectFailureText(io::PRConnectFailed, "nowhere", 14567), "unknown host nowhere");
+    socketLayer->resolveHost = resolveHost;
 }
 
 TEST_F(GameClientTest, TheReconnectPasswordIsNotLogged)

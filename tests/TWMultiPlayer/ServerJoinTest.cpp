@@ -266,6 +266,7 @@ TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
 TEST_F(ServerJoinTest, NamesAreCleanedCutAndMadeUnique)
 {
     ASSERT_TRUE(m_started);
+    MessageCapture capture;
     WireClient& a = addClient();
     WireClient& b = addClient();
     WireClient& c = addClient();
@@ -291,6 +292,18 @@ TEST_F(ServerJoinTest, NamesAreCleanedCutAndMadeUnique)
     b.send(GESetPlayerName(std::string(30, 'n') + "\n", 7));
     run();
     EXPECT_EQ(m_server->getPlayer(1)->getName(), std::string(23, 'n'));
+
+    // Each cut is a Warning that names both forms; short names are none.
+    std::vector<std::string> cuts;
+    for (const std::string& text : capture.texts(DTWarning))
+        if (text.find("longer than 23 characters") != std::string::npos)
+            cuts.push_back(text);
+    ASSERT_EQ(cuts.size(), 2u);
+    const std::string quote = "Quote" + std::string(18, 'x');
+    EXPECT_EQ(cuts[0].rfind("Player name 'Quote", 0), 0u) << cuts[0];
+    EXPECT_NE(cuts[0].find("' is longer than 23 characters: cut to '" + quote + "'"), std::string::npos) << cuts[0];
+    EXPECT_EQ(cuts[1], "Player name '" + std::string(30, 'n') + "' is longer than 23 characters: cut to '" +
+                           std::string(23, 'n') + "'");
 }
 
 TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)

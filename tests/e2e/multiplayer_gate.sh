@@ -7,8 +7,8 @@
 # spawns facing her, his scripted keyboard holding the fire key, and kills
 # her. Team 2 bleeds a ticket a second: ten seconds after the capture the
 # round ends by tickets (team 1 wins, total victory, tickets 9 and 0), the
-# server re-executes itself into Ridge with the reconnect password (masked
-# on its command line) and both clients follow within 30 s. Each process's
+# server re-executes itself into Ridge with the reconnect password (in its
+# environment, never on its command line) and both clients follow within 30 s. Each process's
 # first-run logs stay whole beside its second run's; "quit" ends all three
 # with 0; no log, output or error stream holds an error, an assertion or the
 # password. Every other wait stops after 20 s. Runs once on the loose demo
@@ -121,9 +121,16 @@ gate() {
     wait_until "Levels/Ridge/Init.con" "$server/server.out" "$server_pid" || check "$form: server loads Ridge" yes no
     local command password
     command=$(grep '^cmd:' "$server/server.out" | sed -n 2p)
-    check "$form: restart command line" "cmd:+restart 1 +dedicated 1 +reconnectPassword **** +reconnectSlots 2" \
-        "$command"
-    password=$(tr '\0' '\n' <"/proc/$server_pid/cmdline" | grep -A1 -x '+reconnectPassword' | sed -n 2p)
+    check "$form: restart command line" "cmd:+restart 1 +dedicated 1 +reconnectSlots 2" "$command"
+    # The password came in the environment the process was started with
+    # (readable by its user only); the argument vector, which every local
+    # user can read, holds no trace of it.
+    password=$(tr '\0' '\n' <"/proc/$server_pid/environ" | sed -n 's/^HALVO_RECONNECT_PASSWORD=//p')
+    local arguments
+    arguments=$(tr '\0' '\n' <"/proc/$server_pid/cmdline")
+    check "$form: no password in the argument vector" "" \
+        "$(grep -xiE "\+?reconnectPassword|${password:-none}" <<<"$arguments")"
+    check "$form: the restarted server took the password" 1 "$(grep -c 'got reconnectpasswd \*\*\*\*$' "$server/server.err")"
     check "$form: same process" "$server_pid" "$(head -n 1 "$server/Halvo.pid")"
     # The clients wait for the restarted server (its first answer comes 16 s
     # after the disconnect at the earliest) and restart to join it again:
@@ -188,7 +195,7 @@ game.setCurrentLevel Demo GPM_CQ Halvo" "$(cat "$server/mods/Halvo/Settings/mapl
     local first_debug
     first_debug=$(grep -l 'restartHalvo' "$logs"/Debug_*_Server*.log)
     check "$form: the first run's debug log, header to restart" "Running on computer
-arguments: +restart 1 +dedicated 1 +reconnectPassword **** +reconnectSlots 2" \
+arguments: +restart 1 +dedicated 1 +reconnectSlots 2" \
         "$(grep -ohE 'Running on computer|arguments: .*' $first_debug /dev/null)"
     check "$form: the first run's game log" "yes yes" "$(for pattern in '^Log created ' 'GEGameStatus Status 2'; do
         grep -qE "$pattern" "$logs/Log_${first_debug#"$logs"/Debug_}" 2>/dev/null && echo yes || echo no; done | xargs)"
@@ -211,9 +218,9 @@ arguments: +game Halvo +restart 1 +joinServer 127.0.0.1:$port +playerName $name"
     local everything=("$server"/server.{out,err} "$alice"/alice.{out,err} "$bob"/bob.{out,err} "$logs"/*
         "$alice"/mods/Halvo/Logs/* "$bob"/mods/Halvo/Logs/*)
     check "$form: no error or assertion" "" "$(grep -aE '\): (Error|Assert): ' "${everything[@]}" 2>/dev/null | head -5)"
-    # The restarted server's command line holds the password; nothing else
+    # The restarted server's environment held the password; nothing else
     # shows it, near the words that would name it.
-    check "$form: reconnect password on the command line" yes "$([[ $password =~ ^[0-9]{4}$ ]] && echo yes || echo "$password")"
+    check "$form: reconnect password in the environment" yes "$([[ $password =~ ^[0-9]{4}$ ]] && echo yes || echo "$password")"
     check "$form: the password shown nowhere" "" \
         "$(grep -aiE "(password|reconnect).*\\b$password\\b" -r "${everything[@]}" "$server"/server.data "$alice"/alice.data "$bob"/bob.data 2>/dev/null | head -3)"
 }

@@ -48,16 +48,23 @@ grep -q "): Error: TWMainNewRend: couldn't open 'mods/Halvo/Settings/maplist.con
     { echo "FAIL: missing map list error"; fail=1; }
 [ ! -e "$bare/mods/Halvo/Settings/maplist.con" ] || { echo "FAIL: an empty map list was written"; fail=1; }
 
-# The server hosts the current level and writes the list back with the level
-# after it as the new current level.
+# Each start hosts the current level and writes the list back with the level
+# after it as the new current level, for the next start: a start and "quit"
+# twice host A, then B, and leave A current again.
 listed=$(new_mod_root)
+mkdir -p "$listed/Levels/B"
+printf 'rem the second level\n' >"$listed/Levels/B/Init.con"
 printf 'game.addLevel A GPM_CQ Halvo\ngame.addLevel B GPM_CQ Halvo\ngame.setCurrentLevel A GPM_CQ Halvo\n' \
     >"$listed/mods/Halvo/Settings/maplist.con"
-out=$(cd "$listed" && printf 'quit\n' | timeout 100 "$halvo" +dedicated 1 2>/dev/null)
-grep -q '^Level:Levels/A/ ' <<<"$out" || { echo "FAIL: the current level is not the one hosted"; fail=1; }
-check "map list written back" 'game.addLevel A GPM_CQ Halvo
+for level in A B; do
+    next=$([ "$level" = A ] && echo B || echo A)
+    out=$(cd "$listed" && printf 'quit\n' | timeout 100 "$halvo" +dedicated 1 2>/dev/null)
+    check "start hosting $level: exit code" 0 "$?"
+    grep -q "^Level:Levels/$level/ " <<<"$out" || check "start hosting $level: the level hosted" "$level" "(another)"
+    check "start hosting $level: map list written back" "game.addLevel A GPM_CQ Halvo
 game.addLevel B GPM_CQ Halvo
-game.setCurrentLevel B GPM_CQ Halvo' "$(cat "$listed/mods/Halvo/Settings/maplist.con")"
+game.setCurrentLevel $next GPM_CQ Halvo" "$(cat "$listed/mods/Halvo/Settings/maplist.con")"
+done
 
 # exitAtRestart: the restart ends the process with 0 and starts none.
 ending=$(new_mod_root)

@@ -136,7 +136,7 @@ TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
     EXPECT_NE(seen.find("Reconnect: **** m_reconnectServerName: 127.0.0.1:16567 m_reconnectName: Ann"),
               std::string::npos);
     EXPECT_NE(seen.find("Invalid GameMode"), std::string::npos);
-    EXPECT_NE(seen.find("Failed to connect to server 127.0.0.1:16567 playerName Ann. Reason: 9"), std::string::npos);
+    EXPECT_NE(seen.find("Failed to connect to server 127.0.0.1:16567 playerName Ann. Reason: 9 (no game client)"), std::string::npos);
 }
 
 TEST_F(SetupGameStartTest, AStartWhileAGameRunsDoesNothing)
@@ -169,8 +169,10 @@ TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
     EXPECT_EQ(m_setup.m_reconnectName, "DEFAULT_PLAYER_NAME") << "an empty name is the lexicon's default";
     const std::string seen = allLogs();
     EXPECT_NE(seen.find("Connecting to:127.0.0.1:16567"), std::string::npos);
-    EXPECT_NE(seen.find("Failed to connect to server 127.0.0.1:16567 playerName DEFAULT_PLAYER_NAME. Reason: 0"),
+    EXPECT_NE(seen.find("Failed to connect to server 127.0.0.1:16567 playerName DEFAULT_PLAYER_NAME. Reason: 0 "
+                        "(no answer from 127.0.0.1:16567)"),
               std::string::npos);
+    EXPECT_EQ(m_setup.m_joinFailureText, "no answer from 127.0.0.1:16567");
     EXPECT_EQ(seen.find("joinPw9"), std::string::npos);
     EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "Ann", 1, "")) << "a game is running";
 }

@@ -307,17 +307,25 @@ TEST_F(SetupTest, RestartArgumentsKeepEachValueWhole)
 {
     AppSetup setup;
     Arguments out;
+    std::string password;
     std::string error;
     setup.m_dedicated = true;
-    ASSERT_TRUE(setup.buildRestartArguments("+reconnectPassword 1234 +reconnectSlots 3", "", out, error)) << error;
-    EXPECT_EQ((Arguments{"+restart", "1", "+dedicated", "1", "+reconnectPassword", "1234", "+reconnectSlots", "3"}),
-              out);
+    // The reconnect password leaves the argument vector (which ps shows):
+    // it goes apart, for the environment.
+    ASSERT_TRUE(setup.buildRestartArguments("+reconnectPassword 1234 +reconnectSlots 3", "", out, password, error))
+        << error;
+    EXPECT_EQ((Arguments{"+restart", "1", "+dedicated", "1", "+reconnectSlots", "3"}), out);
+    EXPECT_EQ("1234", password);
 
     setup.m_dedicated = false;
-    ASSERT_TRUE(setup.buildRestartArguments("+hostServer 1  +joinServer 10.0.0.2:14567", "", out, error)) << error;
+    ASSERT_TRUE(setup.buildRestartArguments("+hostServer 1 +reconnectPassword 0042 +joinServer 10.0.0.2:14567", "",
+                                            out, password, error))
+        << error;
     EXPECT_EQ((Arguments{"+game", "Halvo", "+restart", "1", "+hostServer", "1", "+joinServer", "10.0.0.2:14567"}), out);
-    ASSERT_TRUE(setup.buildRestartArguments("", "redaz1", out, error));
+    EXPECT_EQ("0042", password);
+    ASSERT_TRUE(setup.buildRestartArguments("", "redaz1", out, password, error));
     EXPECT_EQ((Arguments{"+game", "redaz1", "+restart", "1"}), out);
+    EXPECT_EQ("", password);
 }
 
 TEST_F(SetupTest, RestartArgumentsBreakingTheirRuleAreRefused)
@@ -333,13 +341,15 @@ TEST_F(SetupTest, RestartArgumentsBreakingTheirRuleAreRefused)
     };
     for (const char* arguments : refused) {
         Arguments out;
+        std::string password;
         std::string error;
-        EXPECT_FALSE(setup.buildRestartArguments(arguments, "", out, error)) << arguments;
+        EXPECT_FALSE(setup.buildRestartArguments(arguments, "", out, password, error)) << arguments;
         EXPECT_FALSE(error.empty());
     }
     Arguments out;
+    std::string password;
     std::string error;
-    EXPECT_FALSE(setup.buildRestartArguments("", "bad/mod", out, error));
+    EXPECT_FALSE(setup.buildRestartArguments("", "bad/mod", out, password, error));
 }
 
 TEST_F(SetupTest, ARefusedRestartMasksThePasswordAndGoesOn)

@@ -1,16 +1,19 @@
-#!/usr/bin/env bash
-# The program's main job: a dedicated server on the demo mod, freshly made by
-# scripts/make_demo.py, once from loose files and once from the mod's
-# archives. Two seconds after its console answers, the world is asked about
-# gravity, the falling crate and the spawn groups; the server then ends by
-# "quit" or by SIGTERM, cleanly both times. A copy of the mod with one thing
-# broken (as a downloaded mod may be) gets that thing's message, never a
-# crash or a hang.
+# Shared by demo_server_loose.sh and demo_server_packed.sh, which run the
+# program's main job: a dedicated server on the demo mod, freshly made by
+# scripts/make_demo.py, from loose files and from the mod's archives. Two
+# seconds after its console answers, the world is asked about gravity, the
+# falling crate and the spawn groups; the server then ends by "quit" or by
+# SIGTERM, cleanly both times.
+#
+#   halvo=$(realpath "$1")
+#   source "$(dirname "$0")/demo_server.bash"     # check.bash and fixture.bash too
+#   gates loose "$root"                             # quit and TERM, on copies, at once
+#   ...                                             # more checks meanwhile
+#   wait_gates                                      # their reports; fail set
 set -u
 
-halvo=$(realpath "$1")
-source "$(dirname "$0")/check.bash"
-source "$(dirname "$0")/fixture.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/check.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/fixture.bash"
 export XDG_DATA_HOME=$e2e_temp/data
 # A console line written after Halvo ended must fail, not end this script.
 trap '' PIPE
@@ -108,67 +111,26 @@ gate() { # form, root, ending
         "$(faults "$log" "$root.out" "$root.err" | head -5)"
 }
 
-loose=$(new_demo_root) || exit 1
-packed=$(new_demo_root --packed) || exit 1
-
-# The packed form holds no loose content but the AI's meshes (the export reads
-# them from the disk) and the single-player script: the mod's start script
-# and settings besides.
-check "packed form: files" "AIMeshes/rock_a1.sm
-SinglePlayer/Skirmish.con
-mods/Halvo/Animations.rfa
-mods/Halvo/Common.rfa
-mods/Halvo/Levels/Demo.rfa
-mods/Halvo/Levels/Ridge.rfa
-mods/Halvo/Objects.rfa
-mods/Halvo/Settings/AdminSettings.con
-mods/Halvo/Settings/Default.con
-mods/Halvo/Settings/Profile.con
-mods/Halvo/Settings/ServerAutoexec.con
-mods/Halvo/Settings/ServerSettings.con
-mods/Halvo/Settings/VideoDefault.con
-mods/Halvo/Settings/banlist.con
-mods/Halvo/Settings/maplist.con
-mods/Halvo/StandardMesh.rfa
-mods/Halvo/init.con" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
-
-for form in loose packed; do
+# gates <form> <root>: a gate ending with "quit" and one ending with SIGTERM,
+# each on a copy of the root that never ran, both at once in the background
+# (their waits overlap); wait_gates collects their reports.
+gates() {
+    local form=$1 root=$2 ending copy
+    gate_pids=()
+    gate_reports=()
     for ending in quit TERM; do
         copy=$e2e_temp/$form-$ending
-        cp -a "${!form}" "$copy"
-        gate "$form" "$copy" "$ending"
+        cp -a "$root" "$copy"
+        (fail=0; gate "$form" "$copy" "$ending"; exit "$fail") >"$copy.report" 2>&1 &
+        gate_pids+=($!)
+        gate_reports+=("$copy.report")
     done
-done
-
-# One change each, on a copy of the loose demo that never ran.
-one_change() {
-    local copy=$e2e_temp/change-$1
-    cp -a "$loose" "$copy"
-    printf '%s\n' "$copy"
 }
 
-root=$(one_change no-init)
-rm "$root/mods/Halvo/init.con"
-out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
-check "no mod start script: exit code" 1 "$?"
-has_lines "no mod start script: message" "$root.err" \
-    "Error: TWMainNewRend: Couldn't find: mods/Halvo/init.con - Please check your working directory!"
-
-root=$(one_change internet)
-sed -i '/^game.serverInternet 0$/d' "$root/mods/Halvo/Settings/ServerSettings.con"
-out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
-check "internet game: exit code" 1 "$?"
-has_lines "internet game: message" "$root.err" "This executable doesn't support internet games."
-check "internet game: no level script run" "" "$(debug_log "$root" | grep -a 'heightmap size')"
-check "internet game: no level loaded" 0 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"
-
-root=$(one_change nowhere)
-sed -i 's/ Demo / Nowhere /' "$root/mods/Halvo/Settings/maplist.con"
-out=$(cd "$root" && printf 'echo ready\n' | halvo_console 2>"$root.err")
-check "missing level: exit code" 0 "$?"
-check "missing level: console answers" "> echo ready
-Echo: ready" "$(grep -x '> echo ready\|Echo: ready' <<<"$out")"
-has_lines "missing level: message" "$root.err" "Level init.con file not found: Levels/Nowhere/Init.con"
-
-[ "$fail" -eq 0 ] && echo "ok"
-exit "$fail"
+wait_gates() {
+    local pid
+    for pid in "${gate_pids[@]}"; do
+        wait "$pid" || fail=1
+    done
+    cat "${gate_reports[@]}"
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The program's main job on the demo mod packed into its archives, the form
+# scripts/run.sh serves (demo_server.bash): the files the packed form holds,
+# then the server ended by "quit" and by SIGTERM.
+halvo=$(realpath "$1")
+source "$(dirname "$0")/demo_server.bash"
+
+packed=$(new_demo_root --packed) || exit 1
+
+# The packed form holds no loose content but the AI's meshes (the export reads
+# them from the disk) and the single-player script: the mod's start script
+# and settings besides.
+check "packed form: files" "AIMeshes/rock_a1.sm
+SinglePlayer/Skirmish.con
+mods/Halvo/Animations.rfa
+mods/Halvo/Common.rfa
+mods/Halvo/Levels/Demo.rfa
+mods/Halvo/Levels/Ridge.rfa
+mods/Halvo/Objects.rfa
+mods/Halvo/Settings/AdminSettings.con
+mods/Halvo/Settings/Default.con
+mods/Halvo/Settings/Profile.con
+mods/Halvo/Settings/ServerAutoexec.con
+mods/Halvo/Settings/ServerSettings.con
+mods/Halvo/Settings/VideoDefault.con
+mods/Halvo/Settings/banlist.con
+mods/Halvo/Settings/maplist.con
+mods/Halvo/StandardMesh.rfa
+mods/Halvo/init.con" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+
+gates packed "$packed"
+wait_gates
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
