@@ -429,7 +429,7 @@ void Setup::runPendingJoin()
     if (!m_joinPending)
         return;
     m_joinPending = false;
-    if (!startJoinGame(m_start.joinAddress, m_playerName, m_defaultTeam, m_start.joinPassword))
+    if (!startJoinGame(m_start.joinAddress, m_playerName, m_joinTeam, m_start.joinPassword))
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Join of " << m_start.joinAddress << " failed";
 }
 
