@@ -637,8 +637,6 @@ def level_files(name, seed):
     return {
         level + "Init.con": lines(
             "game.isAiLevel 1",
-            "game.autoSpawnBots 0",
-            "game.materialToGiveDamage 9",
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con"),
@@ -652,7 +650,13 @@ def level_files(name, seed):
             "ObjectTemplate.geometry DemoTerrain",
             "Object.create DemoGround"),
         level + "Heightmap.raw": heightmap(seed),
+        # A client runs the mode scripts with "join": the game server's own
+        # rows stay on the "host" side, where they exist.
         level + "conquest.con": lines(
+            "if v_arg1 == host",
+            "game.autoSpawnBots 0",
+            "game.materialToGiveDamage 9",
+            "endIf",
             "game.isAiLevel -> v_ai",
             "if v_ai == 1",
             "run AI/AISetup.con",
@@ -714,12 +718,14 @@ def level_files(name, seed):
             "game.setKit 1 KTAssault DemoKit",
             "game.setKit 2 KTAssault DemoKit",
             "game.setKit 2 KTScout DemoSentryKit",
+            "if v_arg1 == host",
             "game.setNumberOfTickets 1 10",
             "game.setNumberOfTickets 2 10",
             # One ticket a second (16 players) from the team whose
             # opponent holds DemoPoint.
             "game.setTicketLostPerMin 1 60",
-            "game.setTicketLostPerMin 2 60") + goal_level_lines(),
+            "game.setTicketLostPerMin 2 60",
+            "endIf") + goal_level_lines(),
         level + "StaticObjects.con": lines(
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",

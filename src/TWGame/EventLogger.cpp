@@ -205,9 +205,11 @@ void EventLogger::beginEvent(const std::string& name, IPlayer* player)
     if (player == nullptr)
         return;
     addEventParam("player_id", int(player->getId()));
+    // The object he is in (soldier, vehicle or camera), where it stands in
+    // the world: a root object's relative position is always the origin.
     IObject* object = player->getVehicle();
     if (object != nullptr)
-        addEventParam("player_location", object->getPosition());
+        addEventParam("player_location", object->getAbsolutePosition());
     else
         addEventParam("player_location", std::string("(unknown)"));
 }

@@ -457,7 +457,7 @@ void Setup::runPendingJoin()
     if (!m_joinPending)
         return;
     m_joinPending = false;
-    if (startJoinGame(m_start.joinAddress, m_playerName, m_defaultTeam, m_start.joinPassword))
+    if (startJoinGame(m_start.joinAddress, m_playerName, m_joinTeam, m_start.joinPassword))
         return;
     // Nobody is there to pick another server: the run ends, and says why.
     DebugMessage(DTWarning, c_sourcePath, __LINE__)

@@ -454,6 +454,9 @@ public:
     // 0 single player, 1 client, 2 hosted server.
     int m_gameKind = 0;
     int m_defaultTeam = 1;
+    // The team a join or a reconnect asks for. No menu chooses one: 0 lets
+    // the server place the player by its team ratios.
+    int m_joinTeam = 0;
     int m_currentLocalPlayer = -1;
     // The last join, for reconnect.
     std::string m_reconnectAddress;

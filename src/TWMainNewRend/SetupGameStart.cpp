@@ -405,7 +405,7 @@ bool Setup::reconnect(const std::string& password)
         return false;
     m_dedicated = false;
     m_renderSetup->setLoading(true, m_levelPath);
-    const int result = connectToServer(m_reconnectAddress, m_reconnectName, m_defaultTeam, password);
+    const int result = connectToServer(m_reconnectAddress, m_reconnectName, m_joinTeam, password);
     if (result == 1) {
         m_menuShown = false;
         if (world::objectManager != nullptr)

@@ -105,7 +105,16 @@ world::ISpawnPoint* GameServer::chooseSpawnPoint(IPlayer* player)
         game->setSpawnGroup(0);
         return nullptr;
     }
-    world::ISpawnPoint* point = group->team == game->getTeam() ? group->chooseSpawnPoint(bot) : nullptr;
+    if (group->team != game->getTeam()) {
+        // Nobody would learn why the player stays in his camera otherwise.
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "player " << printableText(player->getName()) << " of team " << game->getTeam()
+            << " cannot spawn in spawn group " << game->getSpawnGroup() << " of team " << group->team
+            << ": choice cleared";
+        game->setSpawnGroup(0);
+        return nullptr;
+    }
+    world::ISpawnPoint* point = group->chooseSpawnPoint(bot);
     // A group whose control point another team holds is closed, whatever the group's own team.
     if (point != nullptr && heldByOtherTeam(game->getSpawnGroup(), game->getTeam()))
         point = nullptr;

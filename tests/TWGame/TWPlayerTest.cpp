@@ -22,6 +22,8 @@
 namespace {
 
 using namespace tovi::kov2;
+using tovi::tw::EventLogger;
+using tovi::tw::IRoundScoreSource;
 using tovi::tw::TWPlayer;
 using tovi::tw::EventLogger;
 using tovi::tw::IRoundScoreSource;

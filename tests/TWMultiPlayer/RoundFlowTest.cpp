@@ -258,6 +258,45 @@ TEST_F(RoundFlowTest, AliceTakesTheDemoPointOverTheWireAndTeamTwoBleedsOutInTenS
     EXPECT_TRUE(capture.contains(DTDebug, "Next mod: Halvo"));
 }
 
+// Players joining without a team, as the clients do after the server's
+// restart onto the next map, are placed one on each team; a spawn request
+// for the other team's group is refused with a warning and clears the
+// choice, and one for the player's own group spawns him.
+TEST_F(RoundFlowTest, JoinsWithoutATeamAreBalancedAndTheOtherTeamsGroupIsRefusedAloud)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_TRUE(m_started);
+    halvo::test::MessageCapture capture;
+    halvo::test::WireClient& a = addClient();
+    halvo::test::WireClient& b = addClient();
+    join(a, "Alice");
+    join(b, "Bob");
+    for (int i = 0; i < 300 && m_server->getRoundState() != GameServer::c_roundStatePlaying; ++i)
+        frame();
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    TWPlayer* alice = playerOf(a);
+    TWPlayer* bob = playerOf(b);
+    ASSERT_NE(alice, nullptr);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(alice->getTeam() + bob->getTeam(), 3) << alice->getTeam() << " and " << bob->getTeam();
+
+    // Group 3 is team 1's, group 4 team 2's.
+    const int32_t own = alice->getTeam() == 1 ? 3 : 4;
+    const int32_t other = 7 - own;
+    a.send(GESpawnRequest(uint8_t(other), 1));
+    frames(6);
+    EXPECT_FALSE(alice->isAlive());
+    EXPECT_EQ(alice->getSpawnGroup(), 0);
+    EXPECT_TRUE(capture.contains(DTWarning, "player Alice of team " + std::to_string(alice->getTeam()) +
+                                                 " cannot spawn in spawn group " + std::to_string(other) +
+                                                 " of team " + std::to_string(3 - alice->getTeam()) +
+                                                 ": choice cleared"));
+    a.send(GESpawnRequest(uint8_t(own), 1));
+    for (int i = 0; i < 6 && !alice->isAlive(); ++i)
+        frame();
+    EXPECT_TRUE(alice->isAlive());
+}
+
 // Starting the transport on a level the server hosts already, as here or
 // after "game.disconnect" stopped it, loads nothing again: a second load
 // would free the templates the level's objects use and make every object

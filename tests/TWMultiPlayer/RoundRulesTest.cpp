@@ -3,7 +3,10 @@
 // group, the death of a player and the ticket settings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostedRoundTest.h"
@@ -117,6 +120,7 @@ TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilIt
 TEST_F(RoundRulesTest, APlayerSpawnsAtHisGroupLiftedOneUnitAsTheTeamsSkinOnePlayerAPass)
 {
     ASSERT_NE(m_server, nullptr);
+    halvo::test::MessageCapture capture;
     startRound();
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     TWPlayer* bob = addChoosing("Bob", 2, 4);
@@ -144,6 +148,7 @@ TEST_F(RoundRulesTest, APlayerSpawnsAtHisGroupLiftedOneUnitAsTheTeamsSkinOnePlay
     play(6);
     EXPECT_FALSE(wrong->isAlive()) << "the other team's group";
     EXPECT_EQ(wrong->getSpawnGroup(), 0);
+    EXPECT_TRUE(capture.contains(DTWarning, "player Eve of team 1 cannot spawn in spawn group 4 of team 2: choice cleared"));
 }
 
 TEST_F(RoundRulesTest, WithoutTicketsNobodySpawnsInConquestButInDeathmatch)
@@ -449,6 +454,69 @@ TEST_F(RoundRulesTest, AliceFiresAtBobUntilHeDiesAndTheLogScoresHerKill)
     EXPECT_NE(text.rfind("name=\"player_id\">255<", kill), std::string::npos);
     EXPECT_NE(text.find("name=\"victim_id\">254<"), std::string::npos);
     EXPECT_NE(text.find("name=\"weapon\">DemoRifle<"), std::string::npos);
+}
+
+namespace {
+
+// The "player_location" of every event that has one, in log order, with the event's name.
+std::vector<std::pair<std::string, Vec3>> loggedLocations(const std::string& text)
+{
+    std::vector<std::pair<std::string, Vec3>> found;
+    const std::string tag = "name=\"player_location\">";
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+        const size_t event = text.rfind("<tw:event name=\"", at) + 16;
+        Vec3 where;
+        if (std::sscanf(text.c_str() + at + tag.size(), "%f/%f/%f", &where.x, &where.y, &where.z) == 3)
+            found.emplace_back(text.substr(event, text.find('"', event) - event), where);
+    }
+    return found;
+}
+
+} // namespace
+
+// An event of a player is placed where the object he is in stands in the
+// world: his soldier on foot, the car he sits in, not the origin.
+TEST_F(RoundRulesTest, PlayerEventsCarryTheWorldPositionOfTheSoldierOrCarThePlayerIsIn)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::TempDir dir;
+    tovi::tw::EventLogger log(false);
+    ASSERT_TRUE(log.open(dir.path() + "/ev.xml"));
+    Vec3 soldierAt;
+    Vec3 carAt;
+    {
+        halvo::test::EventLogApplication app(log);
+        startRound();
+        TWPlayer* alice = addChoosing("Alice", 1, 3);
+        alice->setKit(1);
+        ASSERT_TRUE(spawnWithin3(alice));
+        soldierAt = alice->getVehicle()->getAbsolutePosition();
+        log.beginEvent("aliceOnFoot", alice);
+        log.endEvent();
+        // Group 5's point seats Carl in DemoCar1.
+        TWPlayer* carl = addChoosing("Carl", 1, 5);
+        carl->setKit(1);
+        ASSERT_TRUE(spawnWithin3(carl));
+        ASSERT_EQ(carl->getVehicle()->getName(), "DemoCar1");
+        carAt = carl->getVehicle()->getAbsolutePosition();
+        log.beginEvent("carlInTheCar", carl);
+        log.endEvent();
+        log.close();
+    }
+    EXPECT_NEAR(soldierAt.distance(Vec3(110, 31, 100)), 0.0f, 0.05f);
+    std::map<std::string, Vec3> at;
+    for (const auto& [name, where] : loggedLocations(dir.readFile("ev.xml")))
+        if (at.count(name) == 0)
+            at[name] = where;
+    ASSERT_EQ(at.count("aliceOnFoot"), 1u);
+    ASSERT_EQ(at.count("carlInTheCar"), 1u);
+    EXPECT_LT(at["aliceOnFoot"].distance(soldierAt), 0.01f);
+    EXPECT_LT(at["carlInTheCar"].distance(carAt), 0.01f);
+    // The server's own records: Alice's spawn at her group's point, Carl's seat in the car.
+    ASSERT_EQ(at.count("spawnEvent"), 1u);
+    EXPECT_LT(at["spawnEvent"].distance(Vec3(110, 30, 100)), 1.1f);
+    ASSERT_EQ(at.count("enterVehicle"), 1u);
+    EXPECT_LT(at["enterVehicle"].distance(carAt), 1.0f);
 }
 
 // ---- the client's area knock-back on the demo soldier ----

@@ -3,7 +3,8 @@
 # free port), and a headless client ("+joinServer", no "+dedicated") in a
 # second packed demo folder, each process with its own XDG_DATA_HOME. The
 # client connects, loads the level, answers the content check and gets its
-# player; "quit" on it makes the server drop the player. A second client
+# player, both sides running the level's scripts without a console error;
+# "quit" on it makes the server drop the player. A second client
 # joins; "quit" on the server ends its connection, and the client quits too.
 # Every process exits 0 and nothing logs an error or an assertion.
 set -u
@@ -39,6 +40,12 @@ wait_until "conn:0 player is connected" "$server/server.err" "$server_pid" || ch
 check "server: the same checksum" 1 "$(grep -c "Got CrcAck from client $checksum " "$server/server.err")"
 for line in "conn:0 connection ready" "conn:0 player is connected"; do
     check "server: $line" 1 "$(grep -c -- "$line\$" "$server/server.err")"
+done
+# The level's scripts ran on both sides without a console error (a row only
+# the server has is left to the server's side of the mode script).
+for side in "$client/bob" "$server/server"; do
+    check "$(basename "$side"): the level loads without console errors" "" \
+        "$(grep -ahE 'Unknown object or method|Error [^ ]+\.con\b' "$side.out" "$side.err" | head -5)"
 done
 
 # The client's console rows act on the joined game. The drop ratio goes back

@@ -19,12 +19,12 @@ root=$(new_demo_root) || exit 1
 start_fed "$root"
 printf 'echo ready\n' 1>&"$feed"
 if wait_for 'Echo: ready' "$root.out" "$pid"; then
-    printf '%s\n' 'game.debugDamage 1' 'game.createLocalPlayer Alice 1' 'Player.active Alice' 'Player.spawnGroup 3' \
-        'Player.kit 1' 'echo alice' 1>&"$feed"
+    printf '%s\n' 'game.debugDamage 1' 'game.createLocalPlayer Alice 1' 'Player.active Alice' 'Player.kit 1' \
+        'Player.spawnGroup 3' 'echo alice' 1>&"$feed"
     wait_for 'Echo: alice' "$root.out" "$pid" && sleep 1
     printf '%s\n' 'Player.active Alice' 'Player.isAlive' 'Player.vehicleHp' 'Object.active AliceDemoSoldier' \
-        'Object.absolutePosition' 'game.createLocalPlayer Bob 2' 'Player.active Bob' 'Player.spawnGroup 4' \
-        'Player.kit 0' 'echo bob' 1>&"$feed"
+        'Object.absolutePosition' 'game.createLocalPlayer Bob 2' 'Player.active Bob' 'Player.kit 0' \
+        'Player.spawnGroup 4' 'echo bob' 1>&"$feed"
     wait_for 'Echo: bob' "$root.out" "$pid" && sleep 1
     printf '%s\n' 'Player.active Bob' 'Player.isAlive' 'Player.vehicleHp' 'Object.active BobDemoSoldier' \
         'Object.absolutePosition' 'Player.active Alice' 'Player.isAlive' 'Player.vehicleHp' \

@@ -3,7 +3,8 @@
 # headless clients, each in a demo folder and XDG_DATA_HOME of its own, on
 # 127.0.0.1 (free ports). Alice and Bob join and choose their teams on their
 # consoles; the second connection restarts the map (two players minimum);
-# on the server's console Alice spawns inside DemoPoint and takes it, Bob
+# on the server's console, its lines typed one at a time as the README gives
+# them (kit, then group), Alice spawns inside DemoPoint and takes it, Bob
 # spawns facing her, his scripted keyboard holding the fire key, and kills
 # her. Team 2 bleeds a ticket a second: ten seconds after the capture the
 # round ends by tickets (team 1 wins, total victory, tickets 9 and 0), the
@@ -34,12 +35,23 @@ except socket.timeout:
 EOF
 }
 
+# type_lines <fd> <line...>: the lines on a console as a person types them, 0.3 s apart.
+type_lines() {
+    local fd=$1 line
+    shift
+    for line in "$@"; do
+        printf '%s\n' "$line" >&"$fd"
+        sleep 0.3
+    done
+}
+
 # The event names of an event log in order, with the fields the round shows:
 # roundInit's tickets, a score event's type, player and victim, and the
-# round statistics' winner, victory type and tickets with the time stamp.
+# round statistics' winner, victory type and tickets with the time stamp;
+# a created player's name, id and team.
 events() {
     awk -F'"' '
-        /<tw:event / { name = $2; stamp = $4; line = name; type = ""; player = ""; victim = ""; pname = ""; next }
+        /<tw:event / { name = $2; stamp = $4; line = name; type = ""; player = ""; victim = ""; pname = ""; team = ""; next }
         name != "" && /<tw:param / {
             field = $4; value = $0; sub(/.*">/, "", value); sub(/<.*/, "", value)
             if (name == "roundInit" && field ~ /^tickets_team/) line = line " " value
@@ -47,10 +59,11 @@ events() {
             if (field == "player_id") player = value
             if (field == "victim_id") victim = value
             if (field == "name") pname = value
+            if (field == "team") team = value
             next }
         /<\/tw:event>/ {
             if (name == "scoreEvent") line = line " " type " " player " " victim " @" stamp
-            if (name == "createPlayer") line = line " " pname " " player
+            if (name == "createPlayer") line = line " " pname " " player " " team
             print line; name = ""; next }
         /<tw:roundstats / { stats = "roundstats @" $2; next }
         /<tw:winningteam>|<tw:victorytype>|<tw:teamtickets / {
@@ -100,12 +113,12 @@ gate() {
             check "$form: conn:$conn Ghosting is enabled again" yes no
     done
 
-    printf '%s\n' 'Player.active Alice' 'Player.spawnGroup 3' 'Player.kit 1' >&"$s"
+    type_lines "$s" 'Player.active Alice' 'Player.kit 1' 'Player.spawnGroup 3'
     wait_count 1 "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
         check "$form: Alice spawns" yes no
     # The log writes a line repeated within a second once, with its count.
     sleep 1.1
-    printf '%s\n' 'Player.active Bob' 'Player.spawnGroup 4' 'Player.kit 1' >&"$s"
+    type_lines "$s" 'Player.active Bob' 'Player.kit 1' 'Player.spawnGroup 4'
     wait_count 2 "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
         check "$form: Bob spawns" yes no
     local status
@@ -167,9 +180,13 @@ game.setCurrentLevel Demo GPM_CQ Halvo" "$(cat "$server/mods/Halvo/Settings/mapl
     check "$form: event logs of both runs" 2 "$(ls "$logs" | grep -cE "^ev_$port-[0-9]{8}_[0-9]{4}(_1)?\.xml$")"
     check "$form: debug logs of both runs" 2 "$(ls "$logs" | grep -cE '^Debug_.*_Server(_1)?\.log$')"
     check "$form: game logs of both runs" 2 "$(ls "$logs" | grep -cE '^Log_.*_Server(_1)?\.log$')"
-    local first round
+    local first round second
     first=$(grep -l 'roundstats' "$logs"/ev_*.xml | head -n 1)
     round=$(events "$first")
+    # On Ridge the server balances the rejoining players: one on each team.
+    second=$(ls "$logs"/ev_*.xml | grep -vxF "$first" | head -n 1)
+    check "$form: teams after the map change" "1 2" \
+        "$(events "$second" | awk '$1 == "createPlayer" { print $4 }' | sort | xargs)"
     grep -qx 'roundInit 10 10' <<<"$round" || check "$form: roundInit with 10 and 10" yes no
     local alice_id bob_id capture kill stats
     alice_id=$(awk '$1 == "createPlayer" && $2 == "Alice" { print $3; exit }' <<<"$round")

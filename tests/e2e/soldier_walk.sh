@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A joined headless client walks its soldier: Bob joins a dedicated server on
-# the demo and asks for team 2; the server spawns him (Player.active, Player.spawnGroup 4,
-# Player.kit 1) and his scripted keyboard holds W (the control map's
+# the demo and asks for team 2; the server spawns him (Player.active, Player.kit 1,
+# Player.spawnGroup 4) and his scripted keyboard holds W (the control map's
 # throttle). The server sees the soldier move forward, along his facing,
 # which on the demo's spawn point is -z. The server's console answers each
 # line as it comes, both exit 0 and nothing logs an error or an assertion.
@@ -33,7 +33,7 @@ wait_until "GECreatePlayerAck" "$server/server.err" "$server_pid" || check "Bob'
 printf 'game.setTeam 2\n' >&"$bob_feed"
 wait_until "GESetTeam" "$server/server.err" "$server_pid" || check "team request" "sent" "(missing)"
 
-printf '%s\n' 'Player.active Bob' 'Player.spawnGroup 4' 'Player.kit 1' 'echo spawning' >&"$server_feed"
+printf '%s\n' 'Player.active Bob' 'Player.kit 1' 'Player.spawnGroup 4' 'echo spawning' >&"$server_feed"
 wait_until "Echo: spawning" "$server/server.out" "$server_pid" || check "server console" "answers" "(nothing)"
 wait_until "Kit Picked Up" "$server/server.err" "$server_pid" || check "Bob spawned" "yes" "no"
 first=$(position first)
