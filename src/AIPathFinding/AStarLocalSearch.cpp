@@ -8,6 +8,7 @@
 
 #include "AIPathFinding/CellMap.h"
 #include "AIPathFinding/LocalMap.h"
+#include "AIPathFinding/StrategicMap.h"
 #include "AIPathFinding/Vehicle.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
@@ -55,6 +56,17 @@ bool inRange(const ai::MapPos& min, const ai::MapPos& max, int32_t x, int32_t z)
     const bool xIn = min.x == max.x || (min.x <= x && x < max.x);
     const bool zIn = min.z == max.z || (min.z <= z && z < max.z);
     return xIn && zIn;
+}
+
+// The slot of the strategic area that holds the goal, -1 in none. A goal
+// whose slot map names a slot its cell does not use lies in no area either.
+int32_t goalAreaSlot(const Vehicle* vehicle, const ai::MapPos& goal)
+{
+    const StrategicMap* map = vehicle != nullptr ? vehicle->getStrategicMap() : nullptr;
+    if (map == nullptr || !goal.isValid())
+        return -1;
+    const int32_t slot = map->getStrategicCellInfoNo(goal);
+    return slot >= 0 && slot < StrategicMap::c_slots && map->isUsed(goal, slot) ? slot : -1;
 }
 
 const char* localMapName(const Vehicle* vehicle)
@@ -166,9 +178,9 @@ void AStarLocalSearch::setUpBounded(Vehicle* vehicle, const ai::MapPos& start, c
     m_boundsMin = boundsMin;
     m_boundsMax = boundsMax;
     m_bounded = true;
-    // The goal's strategic area slot comes from the vehicle's strategic map,
-    // which the strategic searches bring; until then it stays unknown.
-    mCellInfoNo = -1;
+    mCellInfoNo = goalAreaSlot(vehicle, goal);
+    if (mCellInfoNo < 0)
+        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mCellInfoNo >= 0") << goal;
 }
 
 void AStarLocalSearch::setUpFreeRect(Vehicle* vehicle, const ai::MapPos& start, const ai::MapPos& goal)

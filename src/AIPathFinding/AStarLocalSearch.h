@@ -81,6 +81,8 @@ public:
     const ai::MapPos& getStartPos() const { return mStartPos; }
     const ai::MapPos& getGoalPos() const { return mGoalPos; }
     const std::vector<Octagon>& getObstacles() const { return m_obstacles; }
+    // Bounded searches: the strategic area slot of the goal, -1 when it lies in none.
+    int32_t getCellInfoNo() const { return mCellInfoNo; }
 
 private:
     AStarLocalSearch(const AStarLocalSearch&) = default;

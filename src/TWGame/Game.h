@@ -190,6 +190,10 @@ public:
 
     void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }
+    // While set, a player's use key enters and leaves vehicles from his own
+    // free camera too (a developer switch; off in every new game).
+    void setDebugFreeCameraEnter(bool on) { m_debugFreeCameraEnter = on; }
+    bool getDebugFreeCameraEnter() const { return m_debugFreeCameraEnter; }
 
     // Team number AND 0xFFFFFF times 256 plus the kit number.
     static uint32_t kitKey(int32_t team, int32_t kit);
@@ -218,6 +222,7 @@ protected:
     std::list<IObject*> m_projectiles;
     bool m_aiLevel = false;
     bool m_spawnAtCameraPosition = false;
+    bool m_debugFreeCameraEnter = false;
     bool m_useActiveCombatArea = false;
     float m_activeCombatArea[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_maxNameTagDistance = 50.0f;

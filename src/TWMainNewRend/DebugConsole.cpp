@@ -1,11 +1,12 @@
 // The Debug console object's game commands: whether an Error or an Assert
-// report ends the program instead of showing the error window, and making
-// the local game's soldier speak.
+// report ends the program instead of showing the error window, making the
+// local game's soldier speak, and entering vehicles from the free camera.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/Game.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -49,6 +50,12 @@ void speak(int sign, const std::string& symbols, const std::string& wave)
 ConsoleObjectScope s_fullScope("Debug", c_fullAccess);
 
 auto s_speak = consoleCommand(twMainConsoleMethods(GCGDebugFull), "speak", &speak);
+
+// The running game; the row is missing without one.
+Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
+
+auto s_setDebugFreeCameraEnter = consoleInstanceCommand(twMainConsoleMethods(GCGDebugFull), "setDebugFreeCameraEnter",
+                                                        &game, [](Game& g, bool on) { g.setDebugFreeCameraEnter(on); });
 
 } // namespace
 

@@ -110,7 +110,9 @@ bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     clearObjectTreeMode(current, false);
     DebugMessage(DTInfo, c_sourcePath, __LINE__) << "exitvehicle " << world::templateNameOf(current);
     IObject* soldier = vehicle->getSoldier();
-    const bool alive = isAlive(player) || soldier == nullptr;
+    // A free camera that entered (the developer switch) leaves as a living soldier would.
+    TWPlayer* game = TWPlayer::from(player);
+    const bool alive = isAlive(player) || soldier == nullptr || (game != nullptr && soldier == game->getFreeCamera());
     if (alive) {
         logEvent("exitVehicle", player,
                  {{"vehicle", world::templateNameOf(current)}, {"is_fake", flagText(isFake)}});
@@ -145,7 +147,9 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
     // A use also calls the object spawners that wait for one nearby.
     if (current != nullptr)
         world::triggerObjectSpawnersNear(current->getAbsolutePosition());
-    const bool onFoot = world::hasTemplateClass(current, world::c_templateClassSoldier);
+    // With the developer switch, the player's own free camera enters as his soldier would.
+    const bool onFoot = world::hasTemplateClass(current, world::c_templateClassSoldier) ||
+                        (m_debugFreeCameraEnter && current != nullptr && current == game->getFreeCamera());
     if (onFoot) {
         auto find = world::vehicleServices().findNearestEntryPoint;
         float radius = bot ? c_botUseRadius : c_humanUseRadius;
@@ -201,11 +205,12 @@ bool GameServer::changeSeat(IPlayer* player, int32_t positionId)
 
 void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
 {
-    // Not from the player's own camera: a dead player's view reaches no vehicle and no spawner.
+    // Not from the player's own camera: a dead player's view reaches no
+    // vehicle and no spawner, unless the developer switch lets it enter.
     TWPlayer* game = TWPlayer::from(player);
     const bool inOwnCamera = game != nullptr && player->getVehicle() != nullptr &&
                              player->getVehicle() == game->getCameraObject();
-    if (input.isActive(io::PIUse) && !inOwnCamera)
+    if (input.isActive(io::PIUse) && (!inOwnCamera || m_debugFreeCameraEnter))
         useVehicle(player, player->testFlags(world::c_playerIsAi));
     if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
         return;

@@ -349,6 +349,52 @@ void Projectile::stickTo(IObject* other, const Vec3* relativePosition)
     setMatrix(matrix);
     m_stuckToId = other->getId();
     m_stuck = true;
+    rideWith(other);
+}
+
+namespace {
+
+// The tree mode of an object and what it holds: its update group, and
+// whether the world's node walk steps its physics node.
+void setTreeMode(IObject* object, int32_t mode, bool nodeDisabled)
+{
+    object->setUpdateGroup(mode);
+    if (IPhysicsNode* node = physicsNodeOf(object))
+        node->setDisabled(nodeDisabled);
+    for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        setTreeMode(child, mode, nodeDisabled);
+}
+
+} // namespace
+
+void Projectile::rideWith(IObject* host)
+{
+    // The host's tree mode: a driven vehicle's tree moves in its player's
+    // tick (on a client too), and the projectile with it.
+    IPhysicsNode* hostNode = physicsNodeOf(host);
+    setTreeMode(this, host->getUpdateGroup(), hostNode != nullptr && hostNode->isDisabled());
+    // No motion of its own: whatever steps its node leaves it where it sticks.
+    if (IPhysicsNode* node = physicsNodeOf(this)) {
+        node->resetMotion();
+        node->setGravityModifier(0.0f);
+        node->setDrag(0.0f);
+    }
+}
+
+void Projectile::unstick()
+{
+    IObject* host = getStuckTo();
+    if (host != nullptr && m_parent == host) {
+        Mat4 world = getAbsoluteMatrix();
+        host->removeChild(this);
+        setAbsoluteMatrix(world);
+    }
+    setTreeMode(this, 0, false);
+    if (IPhysicsNode* node = physicsNodeOf(this)) {
+        ProjectileTemplate* t = projectileTemplate();
+        node->setGravityModifier(t->m_gravityModifier);
+        node->setDrag(t->m_drag);
+    }
 }
 
 IObject* Projectile::getStuckTo() const
@@ -439,6 +485,9 @@ void Projectile::rest()
     }
     dropFromPlacedList();
     removeStartEffect();
+    // Resting in its fire arm's pool, it no longer rides on what it hit.
+    if (m_stuck)
+        unstick();
     if (m_soundObject)
         m_soundObject->stop();
     m_inFlight = false;

@@ -12,6 +12,9 @@
  *     p->launch();                        // ignored while in flight
  *     physicsNodeOf(p)->setVelocity(dir * speed);
  *
+ * A sticky projectile that hits an object becomes its child and rides on
+ * it (in the host's tree mode, with no motion of its own) until it rests.
+ *
  * A replicated projectile (its template names a networkable info) is kept
  * for reuse: it starts at rest, and after a detonation stays visible 0.2 s
  * (event 24) before it rests again. One without a networkable leaves the
@@ -182,6 +185,10 @@ private:
     // The first armoured non-soldier root the fuse fires for, or null.
     IObject* findFuseTarget();
     void stickTo(IObject* other, const Vec3* relativePosition);
+    // Carried by its host: the host's tree mode and no motion of its own.
+    void rideWith(IObject* host);
+    // Off the host it stuck to, back in the world's walks with its own motion.
+    void unstick();
     // Whether an event due at the time has come (the clock of the object manager).
     static bool isDue(float due);
 

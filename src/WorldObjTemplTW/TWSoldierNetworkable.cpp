@@ -8,6 +8,7 @@
 #include "Engine/BoneAnimation/AnimationStateMachine.h"
 #include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/ObjectHierarchy.h"
@@ -380,6 +381,10 @@ void TWSoldierNetworkable::readState(BitStream* stream, float timeStampMs, bool 
     if (baseline != nullptr)
         baseline->position = uint16_t(baseline->position + c_baselineEntryBytes);
     state.impact = impact ? 1 : 0;
+    // The flag travels for real only beside the acceleration; the client's
+    // prediction of its own soldier reads it from the manager.
+    if ((mask & SSPositionalAcceleration) != 0 && io::networkManager != nullptr)
+        io::networkManager->m_specialPredictActive = impact;
     // A thrown soldier keeps his history: his own motion carries him.
     bool now = m_awaitingFirstRead || (applyNow && !impact);
     m_awaitingFirstRead = false;

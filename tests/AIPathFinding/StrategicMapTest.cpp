@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AIPathFinding/AStarLocalSearch.h"
 #include "AIPathFinding/AStarStrategicSearch.h"
 #include "AIPathFinding/LocalMap.h"
 #include "AIPathFinding/StrategicMap.h"
@@ -103,6 +104,38 @@ TEST_F(StrategicMapTest, SixRegionsOverflowTheFourLargestKeepSlots)
     EXPECT_EQ(map.getStrategicCellInfoNo(ai::MapPos(34, 0, 5)), 3);
     EXPECT_EQ(map.getStrategicCellInfoNo(ai::MapPos(24, 0, 5)), -1);
     EXPECT_EQ(map.getStrategicCellInfoNo(ai::MapPos(14, 0, 5)), -1);
+}
+
+// A bounded search keeps the slot of the area its goal lies in, as the
+// strategic map answers it; a goal in no area, or in one the slot map names
+// with a slot its cell does not use, gets -1 and the assertion.
+TEST_F(StrategicMapTest, ABoundedSearchKnowsTheAreaSlotOfItsGoal)
+{
+    // Six regions in the left cell (the two narrowest without a slot), two in the right one.
+    StrategicMap& map = make(7, 6, 3,
+                             walls(128, 64, {{10, 11, 0, 63}, {20, 21, 0, 63}, {30, 31, 0, 63}, {40, 41, 0, 63},
+                                             {50, 51, 0, 63}, {112, 112, 0, 63}}));
+    // The slot map says 3 at a position of the right cell's first area.
+    map.getInfoMap().setPixel(70, 10, 3);
+    ASSERT_EQ(map.getStrategicCellInfoNo(ai::MapPos(70, 0, 10)), 3);
+    ASSERT_FALSE(cell(64, 0).isUsed(3));
+    const struct {
+        ai::MapPos goal;
+        int32_t slot;
+    } cases[] = {{{56, 0, 5}, 0}, {{4, 0, 50}, 1}, {{44, 0, 30}, 2}, {{24, 0, 5}, -1}, {{70, 0, 10}, -1},
+                 {{120, 0, 40}, 1}};
+    for (const auto& c : cases) {
+        MessageCapture capture;
+        AStarLocalSearch search;
+        search.setUpBounded(m_vehicle.get(), c.goal, c.goal, ai::MapPos(0, 0, 0), ai::MapPos(128, 0, 64));
+        EXPECT_EQ(search.getCellInfoNo(), c.slot) << c.goal;
+        if (c.slot >= 0)
+            EXPECT_EQ(map.getStrategicCellInfoNo(c.goal), c.slot) << c.goal;
+        bool asserted = false;
+        for (const halvo::test::CapturedMessage& m : capture.messages())
+            asserted = asserted || (m.type == DTAssert && m.expression == "mCellInfoNo >= 0");
+        EXPECT_EQ(asserted, c.slot < 0) << c.goal;
+    }
 }
 
 TEST_F(StrategicMapTest, CollectAreaPositionsWalksTheLinksAndLeavesNoMark)

@@ -236,3 +236,46 @@ TEST_F(ServerConsoleRowsTest, TheUseKeyDoesNothingFromThePlayersOwnCamera)
     }
     EXPECT_NE(spawner->getLastSpawnedId(), -1);
 }
+
+// With Debug.setDebugFreeCameraEnter on, a player on his own free camera
+// enters DemoCar1 with the use key (and leaves it again); off, as in every
+// new game, the key does nothing there.
+TEST_F(ServerConsoleRowsTest, TheFreeCameraEntersACarWithUseOnlyWhileTheDebugSwitchIsOn)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    EXPECT_FALSE(m_server->getDebugFreeCameraEnter());
+    world::IObject* car = nullptr;
+    for (const auto& entry : world::objectManager->getAllObjects())
+        if (entry.second->getName() == "DemoCar1")
+            car = entry.second;
+    ASSERT_NE(car, nullptr);
+    TWPlayer* ann = rowsAdd("Ann", 1);
+    ASSERT_NE(ann, nullptr);
+    world::IObject* camera = ann->getCameraObject();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(ann->getVehicle(), camera);
+    // At the car's entry point.
+    camera->setAbsolutePosition(car->getAbsoluteMatrix().transformPoint(Vec3(-1.5f, 0.0f, 0.0f)));
+    io::PlayerInput use;
+    use.setInputBit(io::PIUse, true);
+    use.setInput(io::PIUse, 1.0f);
+    auto useKey = [&](const char* line) {
+        std::string result;
+        io::mainConsole->execute(line, result, EFNone);
+        ann->game().lastVehicleUseTime = -10000.0;
+        m_server->handleVehicleKeys(ann, use);
+    };
+
+    useKey("Debug.setDebugFreeCameraEnter 0\n");
+    EXPECT_FALSE(m_server->getDebugFreeCameraEnter());
+    EXPECT_EQ(ann->getVehicle(), camera);
+    useKey("Debug.setDebugFreeCameraEnter 1\n");
+    EXPECT_TRUE(m_server->getDebugFreeCameraEnter());
+    ASSERT_NE(ann->getVehicle(), camera);
+    EXPECT_EQ(world::getRootParent(ann->getVehicle()), car);
+    useKey("");
+    EXPECT_EQ(ann->getVehicle(), camera) << "the use key leaves the car again";
+    EXPECT_EQ(camera->getParent(), nullptr);
+}
+

@@ -8,9 +8,11 @@
 #include "support/DemoLevel.h"
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPhysicsSystem.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -18,6 +20,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
+#include "WorldObjTemplTW/Projectile.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;
@@ -153,3 +156,53 @@ TEST_F(VehicleDriveTest, EnteredCarIsSteppedOncePerTickAndHandedBackOnExit)
     EXPECT_TRUE(tovi::tw::isObjectTreeModeSet(soldier));
     EXPECT_NEAR(fallPerTick(car), oneStep, std::fabs(oneStep) * 0.25f) << "left";
 }
+
+// A sticky grenade that hits the car Carl drives rides on it: it takes the
+// car's tree mode and, with no motion of its own left, keeps its place on
+// the car while the car drives off.
+TEST_F(VehicleDriveTest, AStickyGrenadeOnADrivenCarMovesWithTheCar)
+{
+    ASSERT_NE(m_server, nullptr);
+    play(1);
+    TWPlayer* carl = spawnCarlInACar();
+    ASSERT_NE(carl, nullptr);
+    world::IObject* car = carl->getVehicle();
+    ASSERT_NE(car, nullptr);
+    ASSERT_TRUE(tovi::tw::isObjectTreeModeSet(car));
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.create Projectile DriveStickyGrenade\nObjectTemplate.hasMobilePhysics 1\n"
+                             "ObjectTemplate.isSticky 1\nObjectTemplate.dieAfterColl 0\n"
+                             "ObjectTemplate.timeToLive CRD_NONE/60/0/0\n",
+                             result, EFNone);
+    world::IObjectTemplate* grenadeTemplate = world::objectTemplateManager->getTemplateByName("DriveStickyGrenade");
+    ASSERT_NE(grenadeTemplate, nullptr);
+    auto* grenade = dynamic_cast<world::Projectile*>(grenadeTemplate->createObject());
+    ASSERT_NE(grenade, nullptr);
+    grenade->setAbsolutePosition(car->getAbsolutePosition() + Vec3(0.0f, 2.0f, 0.0f));
+    grenade->init();
+    grenade->launch();
+    world::IPhysicsNode* grenadeNode = world::physicsNodeOf(grenade);
+    ASSERT_NE(grenadeNode, nullptr);
+    grenadeNode->setVelocity(Vec3(1.0f, -6.0f, 0.5f));
+    const Vec3 toContact(0.0f, -0.5f, 0.0f);
+    grenade->handleCollision(car, nullptr, nullptr, &toContact, 0, 0);
+    ASSERT_TRUE(grenade->isStuck());
+    ASSERT_EQ(grenade->getParent(), car);
+    EXPECT_TRUE(tovi::tw::isObjectTreeModeSet(grenade));
+    EXPECT_TRUE(grenadeNode->isDisabled());
+    const Vec3 onCar = grenade->getMatrix().getTranslation();
+
+    const Vec3 start = car->getAbsolutePosition();
+    io::PlayerInput throttle;
+    throttle.setInputBit(io::PIThrottle, true);
+    throttle.setInput(io::PIThrottle, 1.0f);
+    for (int tick = 0; tick < 30; ++tick) {
+        play(1, &throttle, carl->getId());
+        ASSERT_EQ(grenade->getParent(), car) << tick;
+        const Vec3 expected = car->getAbsoluteMatrix().transformPoint(onCar);
+        ASSERT_LT(grenade->getAbsolutePosition().distance(expected), 1e-3f) << tick;
+    }
+    EXPECT_GT(car->getAbsolutePosition().distance(start), 1.0f) << "the car drove";
+    EXPECT_TRUE(grenade->isInFlight());
+}
+

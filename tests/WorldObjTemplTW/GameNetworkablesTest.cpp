@@ -10,6 +10,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/Io/NetworkableInfoManagerGlobal.h"
+#include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObjectManager.h"
@@ -168,6 +169,30 @@ TEST_F(SoldierNetworkableTest, OnlyTheAccelerationBitCarriesTheImpactFlag)
     toReader(packet, reader);
     reader.readUInt(14);
     EXPECT_FALSE(reader.readBool());
+}
+
+// A state read with the acceleration part sets the network manager's impact
+// byte to its impact flag; one without the part leaves the byte alone.
+TEST_F(SoldierNetworkableTest, TheAccelerationPartSetsTheManagersImpactByte)
+{
+    io::NetworkManager manager;
+    struct Installed {
+        io::NetworkManager* previous = io::networkManager;
+        explicit Installed(io::NetworkManager* m) { io::networkManager = m; }
+        ~Installed() { io::networkManager = previous; }
+    } installed(&manager);
+    m_sender->setImpactSource(m_receiver);
+    m_writer->sampleState(nullptr);
+    ASSERT_TRUE(send(TWSoldierNetworkable::SSHitPoints));
+    EXPECT_FALSE(io::networkManager->m_specialPredictActive);
+    ASSERT_TRUE(send(TWSoldierNetworkable::SSPositionalAcceleration | TWSoldierNetworkable::SSHitPoints));
+    EXPECT_TRUE(io::networkManager->m_specialPredictActive);
+    ASSERT_TRUE(send(TWSoldierNetworkable::SSHitPoints));
+    EXPECT_TRUE(io::networkManager->m_specialPredictActive);
+    m_sender->setImpactSource(nullptr);
+    m_writer->sampleState(nullptr);
+    ASSERT_TRUE(send(TWSoldierNetworkable::SSPositionalAcceleration));
+    EXPECT_FALSE(io::networkManager->m_specialPredictActive);
 }
 
 TEST_F(SoldierNetworkableTest, ASeatedSoldierNeitherSendsNorTakesAPosition)

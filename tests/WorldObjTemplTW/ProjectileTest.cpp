@@ -267,6 +267,48 @@ TEST_F(ProjectileTest, AStickyProjectileHoldsItsHostByIdAndForgetsOneThatIsGone)
     EXPECT_EQ(p->getStuckTo(), nullptr);
 }
 
+// Stuck, a projectile takes its host's tree mode (here a driven vehicle's:
+// update group 10, its node left to the player's walk) and has no motion of
+// its own; resting in its pool, it leaves the host with its motion back.
+TEST_F(ProjectileTest, AStuckProjectileRidesInItsHostsTreeModeUntilItRests)
+{
+    ProjectileTemplate* t = make("Rider", {"ObjectTemplate.isSticky 1", "ObjectTemplate.hasMobilePhysics 1",
+                                           "ObjectTemplate.dieAfterColl 0", c_replicated});
+    ProjectileTemplate* hostTemplate = make("RiderHost", {"ObjectTemplate.hasMobilePhysics 1"});
+    Projectile* p = create(t, Vec3(10, 20, 30));
+    Projectile* host = create(hostTemplate, Vec3(10, 20, 28));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(host, nullptr);
+    IPhysicsNode* node = physicsNodeOf(p);
+    IPhysicsNode* hostNode = physicsNodeOf(host);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(hostNode, nullptr);
+    host->setUpdateGroup(10);
+    hostNode->setDisabled(true);
+    p->launch();
+    node->setVelocity(Vec3(3, -4, 0));
+    Vec3 toContact(0, 0, -1);
+    p->handleCollision(host, nullptr, nullptr, &toContact, 0, 0);
+    ASSERT_EQ(p->getParent(), host);
+    EXPECT_EQ(p->getUpdateGroup(), 10);
+    EXPECT_TRUE(node->isDisabled());
+    // Stepped by the walk that carries its host, it stays where it stuck.
+    for (int i = 0; i < 10; ++i)
+        physicsNodeManager->update(c_flightTick, nullptr, node);
+    EXPECT_EQ(p->getMatrix().getTranslation(), Vec3(0, 0, 1));
+
+    p->rest();
+    EXPECT_EQ(p->getParent(), nullptr);
+    EXPECT_EQ(p->getUpdateGroup(), 0);
+    EXPECT_FALSE(node->isDisabled());
+    EXPECT_EQ(p->getAbsolutePosition(), Vec3(10, 20, 29));
+    p->launch();
+    node->setVelocity(Vec3(0, 0, 30));
+    physicsNodeManager->update(c_flightTick, nullptr, node);
+    EXPECT_NEAR(p->getAbsolutePosition().z, 30.0f, 0.01f) << "flies on its own again";
+    EXPECT_LT(node->getPositionalAcceleration().y, 0.0f) << "falls again";
+}
+
 TEST_F(ProjectileTest, TheProximityFuseIsSilentDuringItsPrimer)
 {
     ProjectileTemplate* t = make("Fused", {"ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.explodeNearEnemyDistance 50",

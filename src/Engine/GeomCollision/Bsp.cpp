@@ -1,8 +1,10 @@
 #include "Engine/GeomCollision/Bsp.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/SafeStreamUtil.h"
@@ -55,6 +57,59 @@ Vec3 faceNormal(const BspFace& face, const BspVertex* vertices)
     Vec3 normal = cross(c - b, b - a);
     normal.normalize();
     return normal;
+}
+
+// The axis a split pass runs along (0, 1 or 2), -1 for any other vector.
+int axisIndex(const Vec3& axis)
+{
+    if (axis == Vec3(1.0f, 0.0f, 0.0f))
+        return 0;
+    if (axis == Vec3(0.0f, 1.0f, 0.0f))
+        return 1;
+    if (axis == Vec3(0.0f, 0.0f, 1.0f))
+        return 2;
+    return -1;
+}
+
+float& componentOf(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+float componentOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// How far a node's faces reach along one axis. Unknown when a vertex is no
+// finite point: the plane test of such a vertex is not a comparison.
+struct FaceSpan {
+    bool known = false;
+    float low = 0.0f;
+    float high = 0.0f;
+};
+
+FaceSpan spanOf(const BspNode& node, const BspVertex* vertices, int axis)
+{
+    FaceSpan span;
+    span.low = std::numeric_limits<float>::infinity();
+    span.high = -std::numeric_limits<float>::infinity();
+    for (uint32_t i = 0; i < node.faceCount; ++i)
+        for (int32_t index : node.faces[i]->vertices) {
+            const Vec3& p = vertices[index].position;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return FaceSpan();
+            span.low = std::min(span.low, componentOf(p, axis));
+            span.high = std::max(span.high, componentOf(p, axis));
+        }
+    span.known = node.faceCount > 0;
+    return span;
+}
+
+// The sweep's next plane after skipping those that lie short of every face
+// (each one scores as the sweep's first plane did, so none is chosen). Only
+// whole numbers are skipped: there unit steps are exact, so the plane the
+// sweep reaches is the one it would have reached a step at a time.
+float skipToFaces(float position, float low, float max)
+{
+    constexpr float c_exactLimit = 16777215.0f; // 2^24 - 1
+    if (!(position < low) || std::fabs(position) > c_exactLimit || std::floor(position) != position)
+        return position;
+    float target = std::floor(std::min({low, max, c_exactLimit}));
+    return target > position ? target : position;
 }
 
 BspFace** copyList(const std::vector<BspFace*>& faces)
@@ -136,6 +191,15 @@ bool Bsp::splitPasses(const BspVertex* vertices, const Vec3& boxMin, const Vec3&
     const Vec3 z(0.0f, 0.0f, 1.0f);
     auto split = [&](const Vec3& axis) { splitLeaves(vertices, boxMin, boxMax, axis); };
     Vec3 size = boxMax - boxMin;
+    // A box may reach far past the faces (a collision mesh's box holds its
+    // origin). Empty box beyond 100 units adds no passes: each further pass
+    // would only lengthen the chains of leaves that cannot be split smaller.
+    Vec3 reach;
+    if (faceReach(vertices, reach)) {
+        size.x = std::min(size.x, reach.x + c_passSpan);
+        size.y = std::min(size.y, reach.y + c_passSpan);
+        size.z = std::min(size.z, reach.z + c_passSpan);
+    }
     split(y);
     split(y);
     if (size.y > c_passSpan) {
@@ -169,6 +233,24 @@ bool Bsp::splitPasses(const BspVertex* vertices, const Vec3& boxMin, const Vec3&
     return finished;
 }
 
+bool Bsp::faceReach(const BspVertex* vertices, Vec3& reach) const
+{
+    if (m_faces.empty())
+        return false;
+    Vec3 low(FLT_MAX, FLT_MAX, FLT_MAX);
+    Vec3 high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const BspFace& face : m_faces)
+        for (int32_t index : face.vertices) {
+            const Vec3& p = vertices[index].position;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return false;
+            low = Vec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = Vec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        }
+    reach = high - low;
+    return true;
+}
+
 void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax,
                     const Vec3& axis)
 {
@@ -184,22 +266,30 @@ void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin
 
     // The sweep steps one unit along the axis from the box minimum.
     Vec3 point(axis.x != 0.0f ? boxMin.x : 0.0f, axis.y != 0.0f ? boxMin.y : 0.0f, axis.z != 0.0f ? boxMin.z : 0.0f);
+    const int a = axisIndex(axis);
+    const FaceSpan span = a >= 0 ? spanOf(node, vertices, a) : FaceSpan();
     float n = static_cast<float>(node.faceCount);
     float best = c_noScore;
     Vec3 bestPoint;
     for (;;) {
-        if (m_workLeft < node.faceCount) {
-            // Out of work: the node stays a leaf, and so does every later one.
-            m_workLeft = 0;
-            return;
-        }
-        m_workLeft -= node.faceCount;
         uint32_t front = 0;
         uint32_t back = 0;
-        for (uint32_t i = 0; i < node.faceCount; ++i) {
-            int bits = classify(*node.faces[i], vertices, point, axis);
-            front += (bits & 1) != 0 ? 1 : 0;
-            back += (bits & 2) != 0 ? 1 : 0;
+        if (span.known && (componentOf(point, a) <= span.low || componentOf(point, a) > span.high)) {
+            // A plane short of every face or past them all: the counts are
+            // known without looking (and past them all, so are the later ones).
+            (componentOf(point, a) <= span.low ? front : back) = node.faceCount;
+        } else {
+            if (m_workLeft < node.faceCount) {
+                // Out of work: the node stays a leaf, and so does every later one.
+                m_workLeft = 0;
+                return;
+            }
+            m_workLeft -= node.faceCount;
+            for (uint32_t i = 0; i < node.faceCount; ++i) {
+                int bits = classify(*node.faces[i], vertices, point, axis);
+                front += (bits & 1) != 0 ? 1 : 0;
+                back += (bits & 2) != 0 ? 1 : 0;
+            }
         }
         float score1 = std::fabs(static_cast<float>(front) / n - 0.5f);
         float score2 = std::fabs(static_cast<float>(back) / n - 0.5f);
@@ -211,6 +301,9 @@ void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin
             best = score2;
             bestPoint = point;
         }
+        // Every later plane lies past the faces too: none scores better.
+        if (span.known && componentOf(point, a) > span.high)
+            break;
         Vec3 next = point + axis;
         // Far from the origin a unit step no longer moves the point.
         if (next == point)
@@ -218,6 +311,8 @@ void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin
         point = next;
         if (!(point.x <= boxMax.x && point.y <= boxMax.y && point.z <= boxMax.z))
             break;
+        if (span.known)
+            componentOf(point, a) = skipToFaces(componentOf(point, a), span.low, componentOf(boxMax, a));
     }
     if (best == c_noScore) {
         DebugMessage(DTError, c_source, __LINE__) << "no splitplane found";

@@ -76,7 +76,8 @@ public:
     void splitLeaves(const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax, const Vec3& axis);
     // The collision meshes' pass sequence over the box of their vertices:
     // y twice (four times when taller than 100), z and x three times, then
-    // z and x twice more for each further 100 units of depth and width.
+    // z and x twice more for each further 100 units of depth and width. Of
+    // the box that the faces do not reach, 100 units count at most.
     // The plane sweeps classify faces; after workLimit classifications the
     // passes stop (a split tree for data read from files must not take
     // unbounded time) and the answer is false.
@@ -107,6 +108,9 @@ private:
     void splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin, const Vec3& boxMax,
                    const Vec3& axis);
     BspNode* newLeaf(const std::vector<BspFace*>& faces);
+    // The size of the box the faces' vertices span; false without faces or
+    // with a vertex that is no finite point.
+    bool faceReach(const BspVertex* vertices, Vec3& reach) const;
     void collect(const BspNode& node, std::vector<BspFace*>& result);
     bool writeNode(IStream* stream, const BspNode& node);
     void freeNode(BspNode* node);

@@ -162,7 +162,8 @@ public:
     uint32_t m_interpolationDelay = 100;
     uint32_t m_extrapolationLimit = 1200;
     world::PredictionMode m_globalPredictionMode = world::PMLinear;
-    // Set by the soldier networkable's reader.
+    // The impact byte: the impact flag of the last soldier state read with
+    // its acceleration part; while set, a client predicts its own soldier.
     bool m_specialPredictActive = false;
     // While set, networkables log every state they read.
     bool m_debugStats = false;

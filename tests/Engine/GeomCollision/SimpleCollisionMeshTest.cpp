@@ -54,6 +54,36 @@ void twoFloors(SimpleCollisionMesh& mesh)
     addFloor(mesh, 0, 0, 0, 2, 7);
 }
 
+// A bumpy grid of one-unit cells, two triangles each, facing up; heights in
+// quarter units, so the grid moved by whole units keeps every vertex exact.
+void bumpyGrid(SimpleCollisionMesh& mesh, const Vec3& offset, int cells)
+{
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            mesh.addVertex(offset + Vec3(float(x), 0.25f * float((x * 7 + z * 3) % 5), float(z)));
+    auto at = [cells](int x, int z) { return static_cast<uint16_t>(z * (cells + 1) + x); };
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            auto material = static_cast<uint16_t>(1 + (x + z) % 4);
+            mesh.addFace(at(x, z), at(x + 1, z), at(x, z + 1), material);
+            mesh.addFace(at(x + 1, z), at(x + 1, z + 1), at(x, z + 1), material);
+        }
+}
+
+// Whether two trees split alike, the second's planes moved by the offset.
+// A plane short of all of its node's faces (the sweep's first, at the box
+// minimum) is not moved: it splits nothing off.
+bool splitAlike(const BspNode& a, const BspNode& b, const Vec3& offset)
+{
+    if (a.faceCount != b.faceCount || !(a.normal == b.normal) || (a.front == nullptr) != (b.front == nullptr) ||
+        (a.back == nullptr) != (b.back == nullptr))
+        return false;
+    if (a.back != nullptr && a.front != nullptr && dot(b.point - a.point, a.normal) != dot(offset, a.normal))
+        return false;
+    return (a.front == nullptr || splitAlike(*a.front, *b.front, offset)) &&
+           (a.back == nullptr || splitAlike(*a.back, *b.back, offset));
+}
+
 } // namespace
 
 TEST(SimpleCollisionMesh, TheNearerOfTwoCrossedFacesIsHit)
@@ -188,6 +218,56 @@ TEST(SimpleCollisionMesh, DegenerateMeshStaysOneLeaf)
     EXPECT_TRUE(capture.contains(DTDebug, "NumVertices 3"));
     EXPECT_TRUE(capture.contains(DTDebug, "Numfaces 1"));
     EXPECT_EQ(mesh->getTree().getRoot().faceCount, 1u);
+}
+
+// The box holds the origin, so a mesh far from it has a box of thousands of
+// empty units: its tree is still built in moments (it took many minutes,
+// sweeping the box a unit at a time and adding passes for its size), splits
+// as the mesh does 200 units out, and answers as the mesh at the origin.
+TEST(SimpleCollisionMesh, AMeshFarFromTheOriginSplitsAndAnswersAsNearIt)
+{
+    constexpr int c_cells = 24;
+    auto builtAt = [](const Vec3& offset) {
+        RefPtr<SimpleCollisionMesh> mesh(new SimpleCollisionMesh());
+        bumpyGrid(*mesh, offset, c_cells);
+        mesh->build();
+        return mesh;
+    };
+    const Vec3 out(200, 0, 300);
+    const Vec3 far(10000, 0, 12000);
+    RefPtr<SimpleCollisionMesh> nearMesh = builtAt(Vec3());
+    RefPtr<SimpleCollisionMesh> outMesh = builtAt(out);
+    RefPtr<SimpleCollisionMesh> farMesh = builtAt(far);
+    EXPECT_EQ(farMesh->getBoundingBox().min.x, 0.0f);
+    ASSERT_GT(nearMesh->getTree().getNodeCount(), 100u);
+    EXPECT_EQ(farMesh->getTree().getNodeCount(), outMesh->getTree().getNodeCount());
+    EXPECT_TRUE(splitAlike(outMesh->getTree().getRoot(), farMesh->getTree().getRoot(), far - out));
+
+    struct Segment {
+        Vec3 start;
+        Vec3 direction;
+    } segments[] = {
+        {{3.3f, 5, 7.6f}, {0, -10, 0}},       {{12.1f, 3, 0.4f}, {0.5f, -6, 0.25f}},
+        {{0.2f, 2, 23.7f}, {4, -4, -3}},      {{20.5f, 0.6f, 11.5f}, {-9, -0.2f, 2}},
+        {{8.8f, -1, 8.8f}, {0, 10, 0}},       {{30, 5, 30}, {0, -10, 0}},
+        {{16.05f, 4, 9.95f}, {0.01f, -8, 0}}, {{5.5f, 1.9f, 5.5f}, {0.1f, -0.3f, 0.1f}},
+    };
+    int hits = 0;
+    for (const Segment& s : segments) {
+        int32_t nearMaterial = 5;
+        int32_t farMaterial = 5;
+        Query a(*nearMesh, s.start, s.direction, &nearMaterial);
+        Query b(*farMesh, s.start + far, s.direction, &farMaterial);
+        ASSERT_EQ(a.hit, b.hit) << s.start;
+        if (!a.hit)
+            continue;
+        ++hits;
+        EXPECT_LT(a.position.distance(b.position - far), 0.01f) << s.start;
+        EXPECT_LT(a.normal.distance(b.normal), 1e-5f) << s.start;
+        EXPECT_NEAR(a.distance, b.distance, 0.01f) << s.start;
+        EXPECT_EQ(nearMaterial, farMaterial) << s.start;
+    }
+    EXPECT_EQ(hits, 5);
 }
 
 TEST(SimpleCollisionMesh, SavedMeshReadsBackTheSame)
