@@ -78,6 +78,9 @@ public:
     virtual void writeAuditLine(const std::string& text);
     // A line for the remote console's ConsoleInfo service while it is on.
     virtual void addConsoleInfoLine(const std::string&) {}
+    // Whether the network graphs are shown (console.showNetGraph): the
+    // client feeds them its packets then.
+    virtual bool isNetworkStatisticsOn() const { return false; }
 
     // The end of a server's last round. The game mode (TWGameMode) says
     // whether rounds are played over the network; the next level's mod

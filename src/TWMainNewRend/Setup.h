@@ -584,6 +584,10 @@ public:
     // Text-mode statistics of a process that does not render: frame rate
     // (console.showFPS) or all statistics (console.showStats).
     void drawTextModeStatistics(float frameTime);
+    // While console.showNetGraph is on, a joined client's transport rates
+    // go to the network graphs once a frame.
+    void updateNetworkGraphs();
+    bool isNetworkStatisticsOn() const override { return m_showNetGraph; }
     bool m_showFPS = false;
     bool m_showStats = false;
     bool m_showNetGraph = false;

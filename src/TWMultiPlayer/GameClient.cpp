@@ -7,9 +7,11 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/ServerSettings.h"
@@ -442,12 +444,32 @@ void GameClient::writeStatistics()
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << line;
 }
 
+bool GameClient::isNetworkStatisticsOn()
+{
+    IGameApplication* app = getGameApplication();
+    return app != nullptr && app->isNetworkStatisticsOn();
+}
+
+// The packet's size and what each stream manager and each networkable kind
+// read of it.
+void GameClient::addReceivedPacketToGraphs()
+{
+    io::NetworkStats::addLineSample(io::NGReceivedPackets, float(m_connection->getInStream().getSizeInBits()));
+    float managers[io::NetworkStats::c_streamManagerRows] = {};
+    for (int32_t id = 0; id < io::NetworkStats::c_streamManagerRows; ++id)
+        managers[id] = float(m_connection->getPartBitsRead(id));
+    io::NetworkStats::addStreamManagerSample(managers);
+    io::NetworkStats::addNetworkableKindSample();
+}
+
 void GameClient::takeReceivedPacket()
 {
     if (!m_connection->receive() || !m_connection->readParts()) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "unreadable packet ignored";
         return;
     }
+    if (isNetworkStatisticsOn())
+        addReceivedPacketToGraphs();
     if (GameEventManager* events = m_connection->getGameEventManager()) {
         while (GameEvent* event = events->nextReceivedEvent()) {
             std::unique_ptr<GameEvent> owned(event);
@@ -555,6 +577,9 @@ void GameClient::ProcessGameState(int32_t ticks, float dt)
             const io::ProtocolResult result = empty ? m_netClient->send(c_emptyPacket, 1, 0)
                                                     : m_netClient->sendBitStream(m_connection->getOutStream(), 0);
             if (result == io::PROk) {
+                if (!empty && isNetworkStatisticsOn())
+                    io::NetworkStats::addLineSample(io::NGSentPackets,
+                                                    float(m_connection->getOutStream().getSizeInBits()));
                 m_sentEmpty.push_back(empty);
                 m_connection->setSendSuspended(false);
                 m_connectionStatus = CSConnected;

@@ -402,6 +402,9 @@ private:
     // The local player's action-buffer check; false when the frame must end.
     bool checkActionBuffer();
     void writeStatistics();
+    // The network graphs are fed while the application shows them.
+    static bool isNetworkStatisticsOn();
+    void addReceivedPacketToGraphs();
     // Cancels the join on the loading menu.
     void cancelJoin(int32_t reason, const std::string& text);
     void queueEvent(const GameEvent& event);
