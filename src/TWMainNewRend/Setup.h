@@ -544,8 +544,10 @@ public:
     int getRemoteConsolePort() const { return m_remoteConsolePort; }
     // One batch line per level and mode of the current mod; sets the quit flag.
     bool writeContentCrcBatch(const std::vector<LevelRecord>& levels);
-    // Appends the checksum line to "mods/<mod>/contentCrc32.con"; sets the quit flag.
-    bool writeContentCrc(uint32_t crc);
+    bool isContentCrcRequested() const override { return m_contentCrcRequest; }
+    // Appends the checksum line to "mods/<mod>/contentCrc32.con" as a whole
+    // line or not at all; sets the quit flag.
+    bool writeContentCrc(uint32_t crc) override;
     void loadContentCrcs();
     std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const override;
 

@@ -67,6 +67,14 @@ ActionBuffer* actionBufferOf(world::IPlayer* player)
 
 } // namespace
 
+uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue)
+{
+    // The texture readers keep no archive checksum yet: its value is 0.
+    textureValue = 0;
+    consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;
+    return crc32OfIntPair(int32_t(textureValue), int32_t(consoleValue));
+}
+
 const char* GameClient::statusText(int32_t status)
 {
     return status >= 0 && status <= CSNotConnected ? c_statusTexts[status] : "";
@@ -330,10 +338,9 @@ bool GameClient::host()
         loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
         m_levelLoaded = true;
     }
-    // The texture readers keep no archive checksum yet: its value is 0.
-    const uint32_t textureValue = 0;
-    const uint32_t consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;
-    m_contentChecksum = crc32OfIntPair(int32_t(textureValue), int32_t(consoleValue));
+    uint32_t textureValue = 0;
+    uint32_t consoleValue = 0;
+    m_contentChecksum = computeContentChecksum(textureValue, consoleValue);
     DebugMessage(DTWarning, c_sourcePath, __LINE__)
         << "client using crc: texture=" << textureValue << " console=" << consoleValue;
     return true;

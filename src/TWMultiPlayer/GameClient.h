@@ -54,6 +54,11 @@ class GECreateMultipleObjects;
 class GESetLevel;
 class ActionBuffer;
 
+// The content checksum of what this process loaded (texture archives and
+// console scripts run so far), as a client answers the server's content
+// check; the two values it combines are given back for the log.
+uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue);
+
 // The client interface: what the application, the menus and the console reach.
 class IGameClient : public kov2::IBase {
 public:

@@ -258,7 +258,9 @@ public:
     // The transport's reports of this frame: new connections, payloads,
     // time-outs and disconnects; connections that ended are closed.
     void ProcessReceivedPackets();
-    // Loads the level in the mode "host" and registers the networked managers; false without a map.
+    // Loads the level in the mode "host", computes the content checksum of a
+    // listen server (checked or asked for) and registers the networked
+    // managers; false without a map.
     // The level loads once: a later call (a start after a failed bind) keeps
     // the world, whose objects use the templates a new load would free.
     bool host();
@@ -781,6 +783,7 @@ private:
     static bool isAlive(IPlayer* player);
     // Turns up to n queued local samples per player into actions stamped with the server frame.
     void feedLocalInput(int32_t n);
+    void computeHostChecksum();
     void registerNetworkedManagers();
     void registerNetworkedObjects();
     // A transport configured from the game's settings; null when refused.
