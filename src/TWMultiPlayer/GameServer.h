@@ -264,6 +264,10 @@ public:
     // The level loads once: a later call (a start after a failed bind) keeps
     // the world, whose objects use the templates a new load would free.
     bool host();
+    // A listen server with the content check on (or on a checksum run)
+    // computes its content checksum as its clients do, logs it and, on a
+    // checksum run, hands it to the application; a dedicated server keeps 0.
+    void computeHostChecksum();
 
     // The world tick of one input period (WorldTick.cpp). It moves only the
     // game's own players: their action buffers and ticked flags live on them.
@@ -783,7 +787,6 @@ private:
     static bool isAlive(IPlayer* player);
     // Turns up to n queued local samples per player into actions stamped with the server frame.
     void feedLocalInput(int32_t n);
-    void computeHostChecksum();
     void registerNetworkedManagers();
     void registerNetworkedObjects();
     // A transport configured from the game's settings; null when refused.

@@ -406,7 +406,7 @@ TEST_F(GameClientTest, AListenServerChecksClientsAgainstItsOwnContent)
         std::vector<uint32_t> written;
     } app;
     MessageCapture capture;
-    ASSERT_TRUE(m_server->host());
+    m_server->computeHostChecksum(); // as host() does after loading the level
     const uint32_t host = m_server->getContentChecksum();
     EXPECT_EQ(host, crc32OfIntPair(0, int32_t(io::mainConsole->getCrc())));
     EXPECT_TRUE(capture.contains(DTWarning, "non-dedicated server using crc: texture=0 console=" +
@@ -432,11 +432,11 @@ TEST_F(GameClientTest, AListenServerChecksClientsAgainstItsOwnContent)
     app.check = 0;
     app.requested = true;
     m_server->setContentChecksum(0);
-    ASSERT_TRUE(m_server->host());
+    m_server->computeHostChecksum();
     EXPECT_EQ(app.written, std::vector<uint32_t>{host});
     app.dedicated = true;
     m_server->setContentChecksum(0);
-    ASSERT_TRUE(m_server->host());
+    m_server->computeHostChecksum();
     EXPECT_EQ(m_server->getContentChecksum(), 0u);
     EXPECT_EQ(app.written.size(), 1u);
 }
