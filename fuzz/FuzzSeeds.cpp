@@ -9,9 +9,10 @@
 // content checksum files; terrain height maps with detail files and material
 // maps; profile and video settings files; game player states; transport
 // datagrams of a connected peer and a stranger, and of a client's server;
-// game packets of both sides; game event blocks of every type; download
-// blocks; a client's game packets to a game server; AI scripts; listing
-// queries and requests, our reporter's replies and encoded master lists;
+// game packets of both sides; game event blocks of every type and of chat
+// fragments against their totals; download blocks; a client's game packets
+// to a game server, chat fragments among them; AI scripts; listing queries
+// and requests, our reporter's replies and encoded master lists;
 // pathfinding cell maps' block images and byte pictures.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
@@ -527,6 +528,16 @@ void writeGameServerSeeds(const std::string& dir)
     GamePacketStream join(0);
     packetsOf(joining, join);
     save(dir + "/join.bin", join.str());
+
+    // Chat fragments against their totals, each case from a fresh connection.
+    for (const auto& [name, fragments] : halvo::fuzz::chatTotalCases()) {
+        ClientConnection chatting(CSClient);
+        for (const GEChatFragment& fragment : fragments)
+            chatting.getGameEventManager()->sendEvent(&fragment);
+        GamePacketStream packets(0);
+        packetsOf(chatting, packets);
+        save(dir + "/chat_" + name + ".bin", packets.str());
+    }
 }
 
 // Lines of AI set-up scripts, and words for the AI's text readers.

@@ -6,10 +6,11 @@
 //   then parts, each: u16 size (little-endian), the bytes.
 //
 // The seeds are parts our managers write: a block of each event type, blocks
-// out of order and again; the blocks of a file, a data transfer and an empty
-// file.
+// out of order and again, blocks of chat fragments against their totals; the
+// blocks of a file, a data transfer and an empty file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/BitStream.h"
 #include "TWMultiPlayer/DownloadManager.h"
+#include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "tests/support/GameEventSamples.h"
 
@@ -61,6 +63,51 @@ inline GamePacketStream& addPart(GamePacketStream& input, const std::string& par
     return input.packet(reinterpret_cast<const uint8_t*>(part.data()), part.size());
 }
 
+// Chat fragments by case: totals shorter than, equal to and longer than
+// their text, a total above the 63 characters of a message, and bytes past
+// the total; each case ends with a short message that completes.
+inline std::vector<std::pair<std::string, std::vector<tovi::tw::GEChatFragment>>> chatTotalCases()
+{
+    using tovi::tw::ChatMessage;
+    using tovi::tw::GEChatFragment;
+    struct Piece {
+        int32_t position;
+        int32_t length;
+    };
+    const struct {
+        const char* name;
+        int32_t total;
+        std::vector<Piece> pieces; // the first fragment, then the rest
+    } cases[] = {
+        {"short_total", 3, {{0, 11}}},
+        {"exact_total", 11, {{0, 11}}},
+        {"long_total", 26, {{0, 11}, {11, 15}}},
+        {"long_total_open", 40, {{0, 11}, {11, 15}}},
+        {"total_above_message", 200, {{0, 15}, {15, 15}, {30, 15}, {45, 15}, {60, 3}}},
+        {"past_total", 20, {{0, 15}, {15, 15}}},
+    };
+    ChatMessage next;
+    next.toAll = 1;
+    next.senderId = 0;
+    next.length = 4;
+    std::copy_n("next", 4, next.text);
+    std::vector<std::pair<std::string, std::vector<GEChatFragment>>> seeds;
+    for (const auto& c : cases) {
+        ChatMessage message;
+        message.toAll = 1;
+        message.senderId = 0;
+        for (int i = 0; i < 63; ++i)
+            message.text[i] = char('a' + i % 26);
+        message.length = c.total;
+        std::vector<GEChatFragment> fragments;
+        for (size_t i = 0; i < c.pieces.size(); ++i)
+            fragments.emplace_back(message, c.pieces[i].position, c.pieces[i].length, i == 0);
+        fragments.emplace_back(next, 0, 4, true);
+        seeds.emplace_back(c.name, std::move(fragments));
+    }
+    return seeds;
+}
+
 inline std::vector<std::pair<std::string, std::string>> gameEventSeeds()
 {
     using namespace tovi::tw;
@@ -88,6 +135,16 @@ inline std::vector<std::pair<std::string, std::string>> gameEventSeeds()
     for (int i : {1, 0, 2, 0})
         addPart(reordered, blocks[size_t(i)]);
     seeds.emplace_back("reordered", reordered.str());
+
+    // Each chat case in one block, as a server's packet carries it.
+    for (const auto& [name, fragments] : chatTotalCases()) {
+        tovi::kov2::RefPtr<GameEventManager> chat(new GameEventManager());
+        for (const GEChatFragment& fragment : fragments)
+            chat->sendEvent(&fragment);
+        GamePacketStream input(0);
+        addPart(input, nextPart(*chat, 1024));
+        seeds.emplace_back("chat_" + name, input.str());
+    }
     return seeds;
 }
 

@@ -228,6 +228,33 @@ FileHandle openOrCreateFileBelow(const std::string& base, const std::string& nam
     return keepRegularFile(fd);
 }
 
+bool appendLineBelow(const std::string& base, const std::string& name, const std::string& line, unsigned mode)
+{
+    int fd = openOrCreateFileBelow(base, name, mode);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    char last = '\n';
+    bool ok = ::fstat(fd, &info) == 0;
+    const off_t end = info.st_size;
+    if (ok && end > 0)
+        ok = ::pread(fd, &last, 1, end - 1) == 1;
+    std::string text = last == '\n' ? line : "\n" + line;
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+    if (ok && (::lseek(fd, end, SEEK_SET) != end || !writeAll(fd, text.data(), text.size()))) {
+        const int error = errno;
+        // No partial line stays for the next reader or writer.
+        while (::ftruncate(fd, end) != 0 && errno == EINTR) {
+        }
+        errno = error;
+        ok = false;
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
 bool createFoldersBelow(const std::string& base, const std::string& name)
 {
     std::vector<std::string> parts;

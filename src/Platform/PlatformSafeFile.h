@@ -46,6 +46,11 @@ FileHandle openFileBelow(const std::string& base, const std::string& name, bool 
 // with the mode (created exclusively, the mode set on the descriptor); a
 // link at the name is refused, never followed.
 FileHandle openOrCreateFileBelow(const std::string& base, const std::string& name, unsigned mode);
+// Appends a line (its "\n" is added when missing) to the end of the file,
+// made with the mode when missing; a link at the name is refused. The line
+// stands alone (a last line without its end gets one first) and goes in
+// whole or not at all: a write that fails part way is cut off again.
+bool appendLineBelow(const std::string& base, const std::string& name, const std::string& line, unsigned mode);
 // Makes the missing folders of the name (every part of it is a folder).
 bool createFoldersBelow(const std::string& base, const std::string& name);
 // Removes a file (a link itself, never what it points to).

@@ -71,6 +71,11 @@ public:
     virtual bool changeLevel(const LevelRecord&) { return false; }
     // The content checksums stored for the mod on the current level ("game.addContentCrc32").
     virtual std::vector<uint32_t> getContentCrcs(const std::string&) const { return {}; }
+    // Set for a content-checksum run (+getContentCRC): a hosting server
+    // computes its checksum and hands it to writeContentCrc, which appends
+    // it to the mod's checksum file and ends the program.
+    virtual bool isContentCrcRequested() const { return false; }
+    virtual bool writeContentCrc(uint32_t) { return false; }
     // Rewrites the ban list file from the running server's bans; false when it cannot.
     virtual bool saveBanList() { return false; }
     // A Warning line of the audit trail (remote commands): written to the log
@@ -78,6 +83,9 @@ public:
     virtual void writeAuditLine(const std::string& text);
     // A line for the remote console's ConsoleInfo service while it is on.
     virtual void addConsoleInfoLine(const std::string&) {}
+    // Whether the network graphs are shown (console.showNetGraph): the
+    // client feeds them its packets then.
+    virtual bool isNetworkStatisticsOn() const { return false; }
 
     // The end of a server's last round. The game mode (TWGameMode) says
     // whether rounds are played over the network; the next level's mod

@@ -565,8 +565,10 @@ public:
     int getRemoteConsolePort() const { return m_remoteConsolePort; }
     // One batch line per level and mode of the current mod; sets the quit flag.
     bool writeContentCrcBatch(const std::vector<LevelRecord>& levels);
-    // Appends the checksum line to "mods/<mod>/contentCrc32.con"; sets the quit flag.
-    bool writeContentCrc(uint32_t crc);
+    bool isContentCrcRequested() const override { return m_contentCrcRequest; }
+    // Appends the checksum line to "mods/<mod>/contentCrc32.con" as a whole
+    // line or not at all; sets the quit flag.
+    bool writeContentCrc(uint32_t crc) override;
     void loadContentCrcs();
     std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const override;
 
@@ -605,6 +607,10 @@ public:
     // Text-mode statistics of a process that does not render: frame rate
     // (console.showFPS) or all statistics (console.showStats).
     void drawTextModeStatistics(float frameTime);
+    // While console.showNetGraph is on, a joined client's transport rates
+    // go to the network graphs once a frame.
+    void updateNetworkGraphs();
+    bool isNetworkStatisticsOn() const override { return m_showNetGraph; }
     bool m_showFPS = false;
     bool m_showStats = false;
     bool m_showNetGraph = false;

@@ -108,6 +108,8 @@ bool Setup::runFrameBody()
             joinAgainWhenAsked();
     }
 
+    // The graphs are drawn with the frame, once a renderer draws frames.
+    updateNetworkGraphs();
     if (m_rendering) {
         // The scene's light comes from the sky's sun, as the level set it.
         if (fx::sky() != nullptr)

@@ -11,6 +11,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "Platform/PlatformFile.h"
+#include "Platform/PlatformSafeFile.h"
 #include "TWMainNewRend/MapListScan.h"
 #include "TWMainNewRend/Setup.h"
 
@@ -290,17 +291,23 @@ bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
     return written;
 }
 
+// The names go into a path and into one script line: a separator, ".." or a
+// line end in either is refused.
 bool Setup::writeContentCrc(uint32_t crc)
 {
-    const std::string name = "mods/" + m_currentModName + "/contentCrc32.con";
+    const std::string path = "mods/" + m_currentModName + "/contentCrc32.con";
     const std::string line = "game.addContentCrc32 " + m_currentModName + " " + m_maps.current.map + " " +
                              gamePlayModeName(m_commandLineGamePlayMode) + " " + std::to_string(crc) + "\n";
-    File file;
     bool written = false;
-    if (file.open(name, OMOpenAlways, OAWrite) && file.seek(SOEnd, 0))
-        written = file.writeString(line);
-    if (!written)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << name;
+    if (m_currentModName.empty() || !isSafeLevelName(m_currentModName) || !isSafeLevelName(m_maps.current.map)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write the content checksum: unsafe mod or level name";
+    } else {
+        std::string base, name;
+        splitOwnFilePath(path, base, name);
+        written = platform::appendLineBelow(base, name, line, 0644);
+        if (!written)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << path;
+    }
     setQuit();
     return written;
 }

@@ -1,5 +1,5 @@
-// The renderer's start-up on the application's window and the text-mode
-// overlays of a process that does not render.
+// The renderer's start-up on the application's window, the text-mode
+// overlays of a process that does not render and the network graphs' rates.
 #include <array>
 
 #include "Engine/Core/ClassManager.h"
@@ -8,11 +8,14 @@
 #include "Engine/FxVisual/NewSky.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoNetwork/NetworkStats.h"
+#include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMultiPlayer/GameClient.h"
 
 namespace tovi::tw {
 
@@ -117,6 +120,21 @@ bool Setup::initRenderer()
     if (m_rendering && geom::standardMeshRenderer != nullptr)
         geom::standardMeshRenderer->init();
     return true;
+}
+
+void Setup::updateNetworkGraphs()
+{
+    if (!m_showNetGraph)
+        return;
+    auto* client = dynamic_cast<GameClient*>(m_game);
+    io::INetClient* transport = client != nullptr ? client->getNetClient() : nullptr;
+    io::ConnectionStats stats;
+    if (transport == nullptr || !transport->getStats(stats))
+        return;
+    io::NetworkStats::addLineSample(io::NGSentKiloBytes, stats.bytesSentPerSecond * 0.001f);
+    io::NetworkStats::addLineSample(io::NGReceivedKiloBytes, stats.bytesReceivedPerSecond * 0.001f);
+    io::NetworkStats::addLineSample(io::NGSentPacketRate, stats.packetsSentPerSecond);
+    io::NetworkStats::addLineSample(io::NGReceivedPacketRate, stats.packetsReceivedPerSecond);
 }
 
 void Setup::drawTextModeStatistics(float frameTime)

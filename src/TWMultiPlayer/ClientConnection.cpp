@@ -218,6 +218,7 @@ void ClientConnection::queueChatFragment()
 
 bool ClientConnection::receive()
 {
+    std::fill(std::begin(m_partBitsRead), std::end(m_partBitsRead), 0u);
     const uint32_t mask = m_inStream.readUInt(c_headerBits);
     m_lastHeader = mask << PacketStatus::c_managerMaskShift;
     if (m_inStream.isError()) {
@@ -240,9 +241,16 @@ bool ClientConnection::receive()
 
 bool ClientConnection::readParts()
 {
-    for (int32_t id = 0; id < int32_t(m_streamManagers.size()); ++id)
-        if (carriesPart(id) && !m_streamManagers[size_t(id)]->read(m_inStream))
+    for (int32_t id = 0; id < int32_t(m_streamManagers.size()); ++id) {
+        if (!carriesPart(id))
+            continue;
+        const uint32_t start = m_inStream.getBitPosition();
+        const bool read = m_streamManagers[size_t(id)]->read(m_inStream);
+        const uint32_t end = m_inStream.getBitPosition();
+        m_partBitsRead[id] = end > start ? end - start : 0;
+        if (!read)
             return false;
+    }
     return true;
 }
 

@@ -134,6 +134,11 @@ public:
     // After receive: each manager whose bit is set reads its part, in id
     // order; false at the first that fails.
     bool readParts();
+    // The bits manager id read of the packet last received (0 for a part it did not carry).
+    uint32_t getPartBitsRead(int32_t id) const
+    {
+        return id >= 0 && id < c_maxStreamManagers ? m_partBitsRead[id] : 0;
+    }
     bool carriesPart(int32_t id) const { return id >= 0 && id < 6 && (m_lastHeader >> (25 + id) & 1u) != 0; }
     // The delivery verdict of the oldest packet sent: its managers hear it,
     // a delivered one gives a round-trip sample. False when no packet awaits
@@ -201,6 +206,7 @@ private:
     std::vector<ManagerStatistics> m_managerStatistics;
     uint32_t m_nextPacketId = 0;
     uint32_t m_lastHeader = 0;
+    uint32_t m_partBitsRead[c_maxStreamManagers] = {};
     bool m_sendSuspended = false;
     kov2::BitStream m_outStream{c_streamBytes};
     kov2::BitStream m_inStream{c_streamBytes};

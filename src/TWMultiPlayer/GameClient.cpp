@@ -7,10 +7,12 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/IoNetwork/UDPSocket.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/ServerSettings.h"
@@ -65,6 +67,14 @@ ActionBuffer* actionBufferOf(world::IPlayer* player)
 }
 
 } // namespace
+
+uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue)
+{
+    // The texture readers keep no archive checksum yet: its value is 0.
+    textureValue = 0;
+    consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;
+    return crc32OfIntPair(int32_t(textureValue), int32_t(consoleValue));
+}
 
 const char* GameClient::statusText(int32_t status)
 {
@@ -357,10 +367,9 @@ bool GameClient::host()
         loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
         m_levelLoaded = true;
     }
-    // The texture readers keep no archive checksum yet: its value is 0.
-    const uint32_t textureValue = 0;
-    const uint32_t consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;
-    m_contentChecksum = crc32OfIntPair(int32_t(textureValue), int32_t(consoleValue));
+    uint32_t textureValue = 0;
+    uint32_t consoleValue = 0;
+    m_contentChecksum = computeContentChecksum(textureValue, consoleValue);
     DebugMessage(DTWarning, c_sourcePath, __LINE__)
         << "client using crc: texture=" << textureValue << " console=" << consoleValue;
     return true;
@@ -471,12 +480,32 @@ void GameClient::writeStatistics()
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << line;
 }
 
+bool GameClient::isNetworkStatisticsOn()
+{
+    IGameApplication* app = getGameApplication();
+    return app != nullptr && app->isNetworkStatisticsOn();
+}
+
+// The packet's size and what each stream manager and each networkable kind
+// read of it.
+void GameClient::addReceivedPacketToGraphs()
+{
+    io::NetworkStats::addLineSample(io::NGReceivedPackets, float(m_connection->getInStream().getSizeInBits()));
+    float managers[io::NetworkStats::c_streamManagerRows] = {};
+    for (int32_t id = 0; id < io::NetworkStats::c_streamManagerRows; ++id)
+        managers[id] = float(m_connection->getPartBitsRead(id));
+    io::NetworkStats::addStreamManagerSample(managers);
+    io::NetworkStats::addNetworkableKindSample();
+}
+
 void GameClient::takeReceivedPacket()
 {
     if (!m_connection->receive() || !m_connection->readParts()) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "unreadable packet ignored";
         return;
     }
+    if (isNetworkStatisticsOn())
+        addReceivedPacketToGraphs();
     if (GameEventManager* events = m_connection->getGameEventManager()) {
         while (GameEvent* event = events->nextReceivedEvent()) {
             std::unique_ptr<GameEvent> owned(event);
@@ -584,6 +613,9 @@ void GameClient::ProcessGameState(int32_t ticks, float dt)
             const io::ProtocolResult result = empty ? m_netClient->send(c_emptyPacket, 1, 0)
                                                     : m_netClient->sendBitStream(m_connection->getOutStream(), 0);
             if (result == io::PROk) {
+                if (!empty && isNetworkStatisticsOn())
+                    io::NetworkStats::addLineSample(io::NGSentPackets,
+                                                    float(m_connection->getOutStream().getSizeInBits()));
                 m_sentEmpty.push_back(empty);
                 m_connection->setSendSuspended(false);
                 m_connectionStatus = CSConnected;

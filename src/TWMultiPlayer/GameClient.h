@@ -54,6 +54,11 @@ class GECreateMultipleObjects;
 class GESetLevel;
 class ActionBuffer;
 
+// The content checksum of what this process loaded (texture archives and
+// console scripts run so far), as a client answers the server's content
+// check; the two values it combines are given back for the log.
+uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue);
+
 // The client interface: what the application, the menus and the console reach.
 class IGameClient : public kov2::IBase {
 public:
@@ -409,6 +414,9 @@ private:
     // The local player's action-buffer check; false when the frame must end.
     bool checkActionBuffer();
     void writeStatistics();
+    // The network graphs are fed while the application shows them.
+    static bool isNetworkStatisticsOn();
+    void addReceivedPacketToGraphs();
     // Cancels the join on the loading menu.
     void cancelJoin(int32_t reason, const std::string& text);
     void queueEvent(const GameEvent& event);

@@ -19,6 +19,7 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvent.h"
 
 namespace tovi::tw {
@@ -232,9 +233,27 @@ bool GameServer::host()
     if (!m_levelHosted)
         loadLevel(m_mapName, m_modeScript, "host");
     m_levelHosted = true;
-    // The content checksum and the score manager come with their subsystems.
+    computeHostChecksum();
     registerNetworkedManagers();
     return true;
+}
+
+// A listen server checks its clients against its own content, computed as a
+// client computes it; a dedicated server checks against stored checksums.
+void GameServer::computeHostChecksum()
+{
+    IGameApplication* app = getGameApplication();
+    if (app == nullptr || app->isDedicatedServer() ||
+        (app->getServerContentCheck() == 0 && !app->isContentCrcRequested()))
+        return;
+    uint32_t textureValue = 0;
+    uint32_t consoleValue = 0;
+    m_contentChecksum = computeContentChecksum(textureValue, consoleValue);
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "non-dedicated server using crc: texture=" << textureValue << " console=" << consoleValue;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: local Content Crc32 : " << m_contentChecksum;
+    if (app->isContentCrcRequested())
+        app->writeContentCrc(m_contentChecksum);
 }
 
 void GameServer::registerNetworkedManagers()

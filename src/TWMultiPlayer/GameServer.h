@@ -261,10 +261,16 @@ public:
     // The transport's reports of this frame: new connections, payloads,
     // time-outs and disconnects; connections that ended are closed.
     void ProcessReceivedPackets();
-    // Loads the level in the mode "host" and registers the networked managers; false without a map.
+    // Loads the level in the mode "host", computes the content checksum of a
+    // listen server (checked or asked for) and registers the networked
+    // managers; false without a map.
     // The level loads once: a later call (a start after a failed bind) keeps
     // the world, whose objects use the templates a new load would free.
     bool host();
+    // A listen server with the content check on (or on a checksum run)
+    // computes its content checksum as its clients do, logs it and, on a
+    // checksum run, hands it to the application; a dedicated server keeps 0.
+    void computeHostChecksum();
 
     // The world tick of one input period (WorldTick.cpp). It moves only the
     // game's own players: their action buffers and ticked flags live on them.

@@ -17,6 +17,7 @@ using kov2::DTWarning;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\StringManager";
+constexpr const char* c_tooMuchData = "vuq: corrupted chat fragment state; too much data for buffer";
 
 bool refuse(const char* message)
 {
@@ -72,19 +73,29 @@ GEChatFragment* StringManager::nextFragment()
     return fragment;
 }
 
+// A message completes when exactly its total has arrived: bytes past the
+// total would leave it open for good, and with it the connection's chat.
 bool StringManager::takeFragment(const GEChatFragment& fragment)
 {
     if (m_receiving) {
         if (fragment.first)
             return refuse("vuq: corrupted chat fragment state; attempt to stream several messages at once");
-        if (m_received + fragment.length >= c_receiveBytes)
-            return refuse("vuq: corrupted chat fragment state; too much data for buffer");
+        if (m_received + fragment.length > m_totalLength) {
+            // The message can never complete: the next one starts afresh.
+            m_receiving = false;
+            return refuse(c_tooMuchData);
+        }
         std::memcpy(m_text + m_received, fragment.text, fragment.length);
         m_received += fragment.length;
         return true;
     }
     if (!fragment.first)
         return refuse("vuq: expected new chat message fragment");
+    // A peer could otherwise make the receiver gather without end.
+    if (fragment.totalLength > c_chatMessageChars)
+        return refuse(c_tooMuchData);
+    if (fragment.length > fragment.totalLength)
+        return refuse("vuq: corrupted chat fragment state; fragment longer than its message");
     m_receiving = true;
     m_toAll = fragment.toAll;
     m_fromServer = fragment.fromServer;

@@ -40,7 +40,9 @@ public:
     // is empty or the last fragment left less than half a second ago.
     GEChatFragment* nextFragment();
     // Joins a received fragment; a sender id other than -1 names the player
-    // of a completed message. False, logged, for a fragment out of place.
+    // of a completed message. False, logged, for a fragment out of place and
+    // for one whose bytes do not fit its message's total (a total above 63,
+    // or more bytes than the total); the next message then goes through.
     bool receiveFragment(const GEChatFragment& fragment, int32_t senderPlayerId);
     // Never on a server; on a client for 10 s after its queue overflowed.
     bool isChoked();

@@ -2,8 +2,11 @@
 // send nothing outside, modes are exact, and a failure leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -183,6 +186,40 @@ TEST_F(PlatformSafeFileTest, FoldersAreMadeAndNamesChecked)
     EXPECT_TRUE(writeFileBelow("", "Settings/Here.con", "h", 0644));
     fs::current_path(previous);
     EXPECT_EQ(dir.readFile("game/Settings/Here.con"), "h");
+}
+
+// Lines go to the end whole: after a last line without its end, on a line
+// of their own; never through a link; and a write that fails part way
+// (here: the file size limit) leaves the file as it was.
+TEST_F(PlatformSafeFileTest, LinesAreAppendedWholeOrNotAtAll)
+{
+    ASSERT_TRUE(appendLineBelow(game, "Settings/crc.con", "one\n", 0644));
+    EXPECT_EQ(mode(game + "/Settings/crc.con"), 0644u);
+    ASSERT_TRUE(appendLineBelow(game, "Settings/crc.con", "two", 0600));
+    EXPECT_EQ(dir.readFile("game/Settings/crc.con"), "one\ntwo\n");
+    EXPECT_EQ(mode(game + "/Settings/crc.con"), 0644u) << "an existing file keeps its mode";
+    dir.writeFile("game/Settings/cut.con", "whole\nhalf");
+    ASSERT_TRUE(appendLineBelow(game, "Settings/cut.con", "next\n", 0644));
+    EXPECT_EQ(dir.readFile("game/Settings/cut.con"), "whole\nhalf\nnext\n");
+
+    link(outside + "/victim", "Settings/linked.con");
+    link(outside, "Linked");
+    EXPECT_FALSE(appendLineBelow(game, "Settings/linked.con", "x\n", 0644));
+    EXPECT_FALSE(appendLineBelow(game, "Linked/new.con", "x\n", 0644));
+    EXPECT_FALSE(appendLineBelow(game, "../outside/victim", "x\n", 0644));
+    expectOutsideUntouched();
+
+    struct rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 20; // the file holds 8 bytes: the next line stops part way
+    void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool appended = appendLineBelow(game, "Settings/crc.con", "game.addContentCrc32 a b c 1\n", 0644);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(dir.readFile("game/Settings/crc.con"), "one\ntwo\n");
 }
 
 TEST(PlatformSafeFile, SplitBelowBase)

@@ -38,6 +38,7 @@
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "support/DemoLevel.h"
 #include "support/DiskFiles.h"
+#include "support/GameApplicationStub.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
 #include "Engine/Core/RefPtr.h"
@@ -416,6 +417,60 @@ TEST_F(GameClientTest, TheLevelEventAnswersTheContentCheckOnlyWhenTheArchiveIsTh
     EXPECT_TRUE(containsStart(capture, DTWarning, "Got CrcAck from client " + std::to_string(checksum) + " "));
     EXPECT_EQ(m_client->getLevelName(), "Levels/Present/");
     EXPECT_EQ(m_client->getModName(), "Halvo");
+}
+
+// A listen server with the content check on computes its checksum as its
+// clients do, so a client with the same content passes; a checksum run
+// hands it to the application. A dedicated server keeps 0 (it checks
+// against stored checksums).
+TEST_F(GameClientTest, AListenServerChecksClientsAgainstItsOwnContent)
+{
+    struct ListenApp final : halvo::test::GameApplicationStub {
+        int getServerContentCheck() const override { return check; }
+        bool isContentCrcRequested() const override { return requested; }
+        bool writeContentCrc(uint32_t crc) override
+        {
+            written.push_back(crc);
+            return true;
+        }
+        int check = 1;
+        bool requested = false;
+        std::vector<uint32_t> written;
+    } app;
+    MessageCapture capture;
+    m_server->computeHostChecksum(); // as host() does after loading the level
+    const uint32_t host = m_server->getContentChecksum();
+    EXPECT_EQ(host, crc32OfIntPair(0, int32_t(io::mainConsole->getCrc())));
+    EXPECT_TRUE(capture.contains(DTWarning, "non-dedicated server using crc: texture=0 console=" +
+                                                std::to_string(io::mainConsole->getCrc())));
+    EXPECT_TRUE(capture.contains(DTWarning, "QXV: local Content Crc32 : " + std::to_string(host)));
+    EXPECT_TRUE(app.written.empty());
+
+    ASSERT_TRUE(connect());
+    run(5);
+    SetLevelRecord record;
+    record.levelPath = "Levels/Demo/";
+    record.modName = "Halvo";
+    {
+        GESetLevel level(record);
+        m_client->handleGameEvent(&level);
+    }
+    EXPECT_EQ(m_client->getContentChecksum(), host);
+    run(10);
+    EXPECT_TRUE(capture.contains(DTWarning, "non-dedicated: local crc matches remote"));
+    ASSERT_NE(m_server->getConnection(0), nullptr);
+    EXPECT_TRUE(m_server->getConnection(0)->hasPassedContentCheck());
+
+    app.check = 0;
+    app.requested = true;
+    m_server->setContentChecksum(0);
+    m_server->computeHostChecksum();
+    EXPECT_EQ(app.written, std::vector<uint32_t>{host});
+    app.dedicated = true;
+    m_server->setContentChecksum(0);
+    m_server->computeHostChecksum();
+    EXPECT_EQ(m_server->getContentChecksum(), 0u);
+    EXPECT_EQ(app.written.size(), 1u);
 }
 
 TEST_F(GameClientTest, LevelAndNamesFromTheServerMustBeSafe)

@@ -195,15 +195,59 @@ TEST_F(StringManagerTest, FragmentsOutOfPlaceAreRefused)
     ASSERT_EQ(game.lines.size(), 1u);
     EXPECT_EQ(game.lines[0].text, "abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(game.lines[0].senderId, 2);
+}
 
-    // A message that claims more than the buffer holds stops at its end.
-    message.length = 200;
-    EXPECT_TRUE(receiver.receiveFragment(GEChatFragment(message, 0, 15, true), -1));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(receiver.receiveFragment(GEChatFragment(message, 0, 15, false), -1));
-    EXPECT_FALSE(receiver.receiveFragment(GEChatFragment(message, 0, 15, false), -1));
-    EXPECT_TRUE(capture.contains(DTWarning, "vuq: corrupted chat fragment state; too much data for buffer"));
-    EXPECT_EQ(game.lines.size(), 1u);
+// A message completes when exactly its total arrived. A fragment whose bytes
+// cannot fit its total is refused before it blocks the chat: the next
+// message goes through.
+TEST_F(StringManagerTest, FragmentsAgainstTheirTotal)
+{
+    struct Case {
+        const char* name;
+        int32_t total;
+        std::vector<int32_t> lengths; // the first fragment, then the rest
+        std::vector<bool> taken;
+        const char* warning;          // of the refusal, null when none
+        bool completes;
+    };
+    const Case cases[] = {
+        {"shorter total", 3, {11}, {false}, "fragment longer than its message", false},
+        {"exact total", 11, {11}, {true}, nullptr, true},
+        {"longer total, in two", 20, {15, 5}, {true, true}, nullptr, true},
+        {"total above a message", 64, {15}, {false}, "too much data for buffer", false},
+        {"total far above a message", 255, {15, 15, 15, 15, 15}, {false, false, false, false, false},
+         "too much data for buffer", false},
+        {"more bytes than the total", 20, {15, 15}, {true, false}, "too much data for buffer", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StringManager receiver;
+        game.lines.clear();
+        capture.clear();
+        ChatMessage message;
+        for (int i = 0; i < 63; ++i)
+            message.text[i] = char('A' + i % 26);
+        message.length = c.total;
+        int32_t position = 0;
+        for (size_t i = 0; i < c.lengths.size(); ++i) {
+            const GEChatFragment fragment(message, position, c.lengths[i], i == 0);
+            EXPECT_EQ(receiver.receiveFragment(fragment, -1), c.taken[i]) << "fragment " << i;
+            position += c.lengths[i];
+        }
+        EXPECT_EQ(game.lines.size(), c.completes ? 1u : 0u);
+        if (c.completes)
+            EXPECT_EQ(game.lines[0].text, std::string(message.text, size_t(c.total)));
+        if (c.warning != nullptr)
+            EXPECT_TRUE(capture.contains(DTWarning, std::string("vuq: corrupted chat fragment state; ") + c.warning));
+        EXPECT_FALSE(receiver.isReceiving());
+
+        ChatMessage next;
+        std::memcpy(next.text, "next", 4);
+        next.length = 4;
+        EXPECT_TRUE(receiver.receiveFragment(GEChatFragment(next, 0, 4, true), -1));
+        ASSERT_FALSE(game.lines.empty());
+        EXPECT_EQ(game.lines.back().text, "next");
+    }
 }
 
 TEST_F(StringManagerTest, EachBuiltPacketHandsTheNextFragmentToTheEventStream)

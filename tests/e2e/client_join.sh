@@ -3,8 +3,10 @@
 # free port), and a headless client ("+joinServer", no "+dedicated") in a
 # second packed demo folder, each process with its own XDG_DATA_HOME. The
 # client connects, loads the level, answers the content check and gets its
-# player, both sides running the level's scripts without a console error;
-# "quit" on it makes the server drop the player. A second client
+# player, both sides running the level's scripts without a console error. A
+# wire client that sends a chat fragment claiming more than a message holds is
+# closed; the headless client stays and hears the next chat line. "quit" on it
+# makes the server drop the player. A second client
 # joins; "quit" on the server ends its connection, and the client quits too.
 # Every process exits 0 and nothing logs an error or an assertion.
 set -u
@@ -60,6 +62,21 @@ check "client rows" "1
 CTConnecting
 100
 1" "$(sed -n '/^Echo: rows$/,/^Echo: done$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
+
+# A wire client, Eve, joins and sends a chat fragment claiming more than a
+# message holds: the server refuses it and closes her connection (reason 13);
+# Bob's stays and the server's next chat line reaches him.
+eve=$(timeout 60 python3 "$(dirname "$0")/wire_client.py" "$port" Eve long-chat 2>"$server/eve.err")
+check "Eve's join and close" "connected 1
+own player 1 name Eve
+closed with 13" "$(sed -e '/^databases complete$/d' -e 's/ network id [0-9]*//' <<<"$eve")"
+check "Eve's errors" "" "$(cat "$server/eve.err")"
+check "fragment refused" 1 \
+    "$(grep -c 'Warning: TWMultiPlayer: vuq: corrupted chat fragment state; too much data for buffer$' "$server/server.err")"
+heard=$(grep -c "handleChatMessage: 1 1" "$client/bob.err")
+printf 'admin.serverMessage "after the refusal"\n' >&"$server_feed"
+wait_count $((heard + 1)) "handleChatMessage: 1 1" "$client/bob.err" "$bob_pid" || check "Bob hears the line" "yes" "no"
+check "Bob stays" 0 "$(grep -c "disconnected from server" "$client/bob.err")"
 quit_fed "Bob's" "$bob_feed" "$bob_pid"
 wait_until "conn:0 Disconnected." "$server/server.err" "$server_pid" || check "Bob's leave seen" "yes" "no"
 check "server: Bob destroyed" 1 "$(grep -c "Destroying Player Bob\$" "$server/server.err")"

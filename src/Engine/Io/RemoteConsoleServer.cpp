@@ -399,7 +399,8 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                 return;
             if (m_state == SUser) {
                 m_receivedUser = unscramble();
-                DebugMessage(DTDebug, c_sourcePath, __LINE__) << "remote conn user " << loggedUser();
+                // Only the configured name is logged: no password typed into the field.
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remote conn user " << loggedUser();
                 m_state = SPasswordLength;
                 wipe(m_stringBuffer);
                 return;

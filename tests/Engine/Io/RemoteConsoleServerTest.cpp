@@ -314,6 +314,7 @@ TEST_F(RemoteConsoleServerTest, SuccessfulLoginIsLoggedWithUserAndPeer)
             found = true;
     }
     EXPECT_TRUE(found);
+    EXPECT_TRUE(mentioned(DTWarning, "remote conn user \"admin\""));
 }
 
 struct OversizeCase {
@@ -493,6 +494,7 @@ TEST_F(RemoteConsoleServerTest, ReceivedUserNamesAreNotLogged)
         EXPECT_EQ(result, 0);
     }
     EXPECT_TRUE(mentioned(DTWarning, "RemoteConsole login of an unknown user from 127.0.0.1:"));
+    EXPECT_TRUE(mentioned(DTWarning, "remote conn user an unknown user"));
     for (const auto& m : messages.messages()) {
         EXPECT_EQ(m.text.find('\n'), std::string::npos) << m.text;
         EXPECT_EQ(m.text.find("FORGED"), std::string::npos) << m.text;

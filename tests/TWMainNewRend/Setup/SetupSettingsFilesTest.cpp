@@ -402,6 +402,15 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
     EXPECT_TRUE(setup.getQuit());
     EXPECT_EQ(m_dir.readFile("mods/Halvo/contentCrc32.con"),
               "game.addContentCrc32 Halvo Old GPM_CTF 1\ngame.addContentCrc32 Halvo Demo GPM_CQ 305419896\n");
+    // A name that would leave the mod's folder or add a line writes nothing.
+    setup.m_maps.current.map = "Demo\ngame.addContentCrc32 Halvo Demo GPM_CQ 7";
+    EXPECT_FALSE(setup.writeContentCrc(1));
+    setup.m_maps.current.map = "Demo";
+    setup.m_currentModName = "../Halvo";
+    EXPECT_FALSE(setup.writeContentCrc(1));
+    setup.m_currentModName = "Halvo";
+    EXPECT_EQ(m_dir.readFile("mods/Halvo/contentCrc32.con"),
+              "game.addContentCrc32 Halvo Old GPM_CTF 1\ngame.addContentCrc32 Halvo Demo GPM_CQ 305419896\n");
 
     m_dir.writeFile("getcrc-Halvo.bat", std::string(500, 'x'));
     ASSERT_TRUE(setup.writeContentCrcBatch({{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Other", tovi::tw::GPM_CQ, "Else"}}));
