@@ -281,19 +281,23 @@ public:
     // unless "+restart 1" was given, resets the start requests.
     OptionResult processCommandLine(const std::string& commandLine);
 
-    // Log handler (installed for all six levels) and its switches. The same
-    // message from the same place within a second is held back and counted.
+    // Log handler (installed for all six levels) and its switches; any
+    // thread may log. The same message from the same place within a second
+    // is held back and counted; the count is written once the second is over
+    // (with the next message, from the frame) and when the logs close.
     static bool installLogHandlers();
     static void reportLogMessage(int type, const std::string& module, const std::string& fileName, int line,
                                  const std::string& expression, const std::string& text, const std::string& file);
+    // Writes the count lines of the messages whose second is over.
+    void flushRepeatedMessages();
+    void writeHeldRepeats(const std::vector<kov2::MessageRepeatFilter::HeldRepeats>& repeats);
     kov2::MessageRepeatFilter m_repeatedMessages;
     bool m_debugCallbackDisabled = false;
-    // Set while an audit line is written: the quiet switch lets it through.
-    bool m_auditing = false;
     bool m_debugOutputOnlyToFile = false;
     bool m_doNotDisplayErrorWindow = false;
 
-    // Text logs under the current mod's "Logs/".
+    // Text logs under the current mod's "Logs/"; written from any thread.
+    // Closing writes the held repeat counts first.
     bool openLogFiles();
     void renameLogFiles(const std::string& suffix);
     void writeGameLog(const char* text);

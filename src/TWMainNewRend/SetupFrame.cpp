@@ -158,6 +158,8 @@ bool Setup::runFrameBody()
         runRequestedRestart();
     if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
         m_remoteConsole->update();
+    // A message that stopped repeating gets its count line though no other follows.
+    flushRepeatedMessages();
 
     if (headless)
         m_pacer.sleepOutFrame();

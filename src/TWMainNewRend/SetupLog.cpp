@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Memory.h"
 #include "Engine/Core/MessageRepeatFilter.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
@@ -85,53 +86,98 @@ bool Setup::installLogHandlers()
     return true;
 }
 
+namespace {
+
+// Set while this thread writes an audit line: the quiet switch lets it
+// through. Per thread, so that a message of another thread meanwhile is not.
+thread_local bool t_auditing = false;
+
+// The line a message makes in the debug log and the debugger output.
+std::string messageLine(int type, const std::string& module, const std::string& file, int line,
+                        const std::string& expression, const std::string& text)
+{
+    std::string lineText = file + "(" + std::to_string(line) + "): " + levelName(type) + ": " + module + ": ";
+    if (type == DTAssert)
+        lineText += "(" + expression + ") ";
+    return lineText + text;
+}
+
+// The plain outputs of a message: the remote log service, the debugger
+// output, its log file and its console line. The console line of a warning
+// names the module; assertions and errors show theirs through their report.
+void writeMessageOutputs(Setup* setup, int type, const std::string& module, const std::string& lineText,
+                         const std::string& text)
+{
+    logService().addLine(type == DTLog ? text : lineText);
+    const std::string ended = lineText + "\n";
+    if (setup == nullptr || !setup->m_debugOutputOnlyToFile)
+        platform::debuggerOutput(ended.c_str());
+    if (setup != nullptr) {
+        if (type == DTLog)
+            setup->writeGameLog((text + "\n").c_str());
+        else
+            setup->writeDebugLog(ended.c_str());
+    }
+    if (type == DTWarning)
+        io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
+    else if (type != DTAssert && type != DTError)
+        io::mainConsole->print(text + "\n");
+}
+
+// The name of the script the main console runs, for a report. Only the main
+// thread reads the console's state; a message of another thread comes from
+// no script.
+std::string currentScriptOfThisThread() { return isMainThread() ? io::mainConsole->getCurrentScript() : std::string(); }
+
+} // namespace
+
 void Setup::reportLogMessage(int type, const std::string& module, const std::string&, int line,
                              const std::string& expression, const std::string& message, const std::string& file)
 {
     Setup* setup = theSetup;
     const bool quietLevel = type == DTDebug || type == DTInfo || type == DTWarning || type == DTLog;
-    if (setup != nullptr && setup->m_debugCallbackDisabled && quietLevel && !setup->m_auditing)
+    if (setup != nullptr && setup->m_debugCallbackDisabled && quietLevel && !t_auditing)
         return;
     // A report repeated every frame is written once a second, with its count;
     // the answers to console lines are all written.
     uint32_t held = 0;
-    if (setup != nullptr && !Console::isRunningLines() &&
-        !setup->m_repeatedMessages.admit(type, file, line, message, monotonicSeconds(), held))
+    bool admitted = true;
+    if (setup != nullptr) {
+        const double now = monotonicSeconds();
+        admitted = Console::isRunningLines() ||
+                   setup->m_repeatedMessages.admit(type, file, line, message, now, held, expression);
+        // The repeats held back by messages that have stopped are written
+        // before this one, as they came before it.
+        setup->writeHeldRepeats(setup->m_repeatedMessages.takeEnded(now));
+    }
+    if (!admitted)
         return;
     const std::string text = held > 0 ? message + MessageRepeatFilter::repeatNote(held) : message;
+    writeMessageOutputs(setup, type, module, messageLine(type, module, file, line, expression, text), text);
 
-    std::string lineText = file + "(" + std::to_string(line) + "): " + levelName(type) + ": " + module + ": ";
+    if (setup == nullptr)
+        return;
     if (type == DTAssert)
-        lineText += "(" + expression + ") ";
-    lineText += text;
-    logService().addLine(type == DTLog ? text : lineText);
-    lineText += "\n";
-    if (setup == nullptr || !setup->m_debugOutputOnlyToFile)
-        platform::debuggerOutput(lineText.c_str());
-    if (setup != nullptr) {
-        if (type == DTLog)
-            setup->writeGameLog((text + "\n").c_str());
-        else
-            setup->writeDebugLog(lineText.c_str());
-    }
+        setup->reportAssertion(module, file, line, expression, text);
+    else if (type == DTError)
+        setup->reportError(module, file, line, expression, text);
+}
 
-    switch (type) {
-    case DTWarning:
-        io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
-        break;
-    case DTAssert:
-        if (setup != nullptr)
-            setup->reportAssertion(module, file, line, expression, text);
-        break;
-    case DTError:
-        if (setup != nullptr)
-            setup->reportError(module, file, line, expression, text);
-        break;
-    default:
-        io::mainConsole->print(text + "\n");
-        break;
+void Setup::writeHeldRepeats(const std::vector<MessageRepeatFilter::HeldRepeats>& repeats)
+{
+    // A count line is the message's own line with its count; it never opens
+    // a report again.
+    for (const MessageRepeatFilter::HeldRepeats& repeat : repeats) {
+        std::string directory, fileName;
+        splitDebugSourcePath(repeat.sourcePath, directory, fileName);
+        const std::string text = repeat.text + MessageRepeatFilter::repeatNote(repeat.count);
+        writeMessageOutputs(this, repeat.type, directory,
+                            messageLine(repeat.type, directory, repeat.sourcePath, repeat.line, repeat.expression, text),
+                            text);
     }
 }
+
+void Setup::flushRepeatedMessages() { writeHeldRepeats(m_repeatedMessages.takeEnded(monotonicSeconds())); }
 
 void Setup::writeAuditLine(const std::string& text)
 {
@@ -144,9 +190,9 @@ void Setup::writeAuditLine(const std::string& text)
     std::string directory;
     std::string fileName;
     splitDebugSourcePath(c_auditSource, directory, fileName);
-    m_auditing = true;
+    t_auditing = true;
     handler(DTWarning, directory, fileName, __LINE__, "", printableText(text), c_auditSource);
-    m_auditing = false;
+    t_auditing = false;
 }
 
 void Setup::addConsoleInfoLine(const std::string& line)
@@ -169,7 +215,7 @@ void Setup::reportAssertion(const std::string& module, const std::string& file, 
     report += "\n\n";
     report += "Select RETRY to continue and suppress all assertions from this\n";
     report += "location during the remainder of this session.\n\n";
-    report += "Current confile:" + io::mainConsole->getCurrentScript() + "\n";
+    report += "Current confile:" + currentScriptOfThisThread() + "\n";
     writeGameLog(report.c_str());
     if (suppressed)
         return;
@@ -190,7 +236,7 @@ void Setup::reportError(const std::string& module, const std::string& file, int 
         report += "Expression: " + expression + "\n";
     if (!text.empty())
         report += text + "\n";
-    std::string script = io::mainConsole->getCurrentScript();
+    std::string script = currentScriptOfThisThread();
     if (!script.empty())
         report += "Current confile:" + script + "\n";
     writeGameLog(report.c_str());
@@ -213,7 +259,12 @@ void Setup::writeGameLog(const char* text) { m_logs.writeGame(text); }
 
 void Setup::writeDebugLog(const char* text) { m_logs.writeDebug(text); }
 
-void Setup::closeLogFiles() { m_logs.close(); }
+void Setup::closeLogFiles()
+{
+    // What the repeat filter still holds is written before the files close.
+    writeHeldRepeats(m_repeatedMessages.takeAll());
+    m_logs.close();
+}
 
 bool Setup::openLogFiles()
 {

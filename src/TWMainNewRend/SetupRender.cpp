@@ -146,7 +146,7 @@ void Setup::drawTextModeStatistics(float frameTime)
     if (m_showStats || m_showFPS)
         render.drawFrameRate(frameTime);
     if (m_consoleShown)
-        render.drawTextModeConsole(io::mainConsole->getOutputLines());
+        render.drawTextModeConsole(io::mainConsole->copyOutputLines());
 }
 
 } // namespace tovi::tw

@@ -55,6 +55,7 @@ bool TextLogs::openLog(File& log, const std::string& folder, const std::string& 
 
 void TextLogs::open(const std::string& folder, const std::string& computerName, bool keepEarlier)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // A client is never renamed by a game start, so a restart (the next map)
     // would otherwise empty the run before it under the same names.
     m_debugName = "Debug_" + computerName + ".log";
@@ -69,18 +70,21 @@ void TextLogs::open(const std::string& folder, const std::string& computerName, 
 
 void TextLogs::writeGame(const char* text)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_game.isOpen())
         m_game.writeString(text);
 }
 
 void TextLogs::writeDebug(const char* text)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_debug.isOpen())
         m_debug.writeString(text);
 }
 
 void TextLogs::close()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_debug.close();
     m_game.close();
 }
@@ -114,6 +118,7 @@ void TextLogs::rename(const std::string& folder, const std::string& suffix)
             << " letters, digits, '_', '.' or '-' without \"..\"";
         return;
     }
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     renameLog(m_game, m_gameName, folder, "Log_" + suffix + ".log");
     renameLog(m_debug, m_debugName, folder, "Debug_" + suffix + ".log");
 }

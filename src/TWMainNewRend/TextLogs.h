@@ -9,9 +9,14 @@
  *     logs.open("mods/Halvo/Logs/", "host");   // Debug_host.log, TwLog_host.log
  *     logs.writeGame("Log created ...\n");
  *     logs.rename("mods/Halvo/Logs/", "host_20261214_0300_Server");
+ *
+ * Any thread may write (the transport's threads log too): each line lands
+ * whole, in the order its thread wrote it. Opening, renaming and closing
+ * belong to the main thread; the names are read there only.
  */
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "Engine/Io/FileUtil.h"
@@ -49,6 +54,9 @@ private:
     bool renameLog(kov2::File& log, std::string& currentName, const std::string& folder, const std::string& newName);
     bool openLog(kov2::File& log, const std::string& folder, const std::string& name, bool append);
 
+    // Guards the two files: a write never meets another write, a rename or a
+    // close. Recursive, as a failure to open or rename is itself logged.
+    std::recursive_mutex m_mutex;
     kov2::File m_debug;
     kov2::File m_game;
     std::string m_debugName;

@@ -926,7 +926,23 @@ void Console::storeOutputLine(std::string line)
 
 // ---- Settings ----
 
-void Console::setMaxLineSize(int size) { m_maxLineSize = std::clamp(size, 1, c_maxLineSizeLimit); }
+void Console::setMaxLineSize(int size)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    m_maxLineSize = std::clamp(size, 1, c_maxLineSizeLimit);
+}
+
+std::deque<std::string> Console::copyOutputLines() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    return m_outputLines;
+}
+
+void Console::setOutputListener(std::function<void(const std::string&)> listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    m_outputListener = std::move(listener);
+}
 
 void Console::setMaxHistorySize(int lines)
 {

@@ -35,7 +35,9 @@
  *
  * Two consoles live for the whole process: io::mainConsole and
  * io::secondaryConsole, a mirror that receives everything the main console
- * prints prefixed with "##". All console work happens on the main thread.
+ * prints prefixed with "##". All console work happens on the main thread,
+ * but for print: log lines of other threads (the transport's) are printed
+ * there too, so the printed lines are kept under a lock.
  */
 #pragma once
 
@@ -145,8 +147,10 @@ public:
     virtual const std::string* findConstant(std::string_view name) const = 0;
     virtual void setCrc(uint32_t crc) = 0;
     virtual uint32_t getCrc() = 0;
-    // The scroll-back buffer of printed lines, oldest first.
+    // The scroll-back buffer of printed lines, oldest first. Other threads
+    // may print meanwhile: where they can, read a copy instead.
     virtual const std::deque<std::string>& getOutputLines() const = 0;
+    virtual std::deque<std::string> copyOutputLines() const = 0;
     // Called with every line stored in the output buffer (a text console shows them).
     virtual void setOutputListener(std::function<void(const std::string&)> listener) = 0;
     virtual void resetCrc() = 0;
@@ -290,12 +294,10 @@ public:
     const ConsoleTableUse& getAliasUse() const { return m_aliasUse; }
 
     const std::deque<std::string>& getOutputLines() const override { return m_outputLines; }
+    std::deque<std::string> copyOutputLines() const override;
     const std::deque<std::string>& getCommandHistory() const { return m_commandHistory; }
     const char* getInputLine() const override { return m_inputLine; }
-    void setOutputListener(std::function<void(const std::string&)> listener) override
-    {
-        m_outputListener = std::move(listener);
-    }
+    void setOutputListener(std::function<void(const std::string&)> listener) override;
 
     // The console executing the current command line (the one Console
     // bindings act on); null before any command ran.
@@ -371,8 +373,9 @@ private:
     void reportLine(const std::string& line, LineOutcome outcome, const std::string& lineResult, ExecuteFlags flags);
 
     // Output comes from the transport's threads too (their log lines): the
-    // stored lines change under this lock; recursive, as a listener may print.
-    std::recursive_mutex m_outputMutex;
+    // stored lines, the line width and the listener are used under this lock;
+    // recursive, as a listener may print.
+    mutable std::recursive_mutex m_outputMutex;
     std::deque<std::string> m_outputLines;
     int m_maxOutputLines = 1024;
     int m_linesAdded = 0;

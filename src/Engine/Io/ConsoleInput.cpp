@@ -88,7 +88,9 @@ void Console::handleKey(unsigned char code)
     }
     case CKPageBack:
     case CKPageForward: {
+        std::unique_lock<std::recursive_mutex> lock(m_outputMutex);
         int pages = m_pageSize > 0 ? static_cast<int>(m_outputLines.size()) / m_pageSize : 0;
+        lock.unlock();
         if (pages == 0)
             break;
         m_scrollPages += code == CKPageBack ? 1 : -1;
@@ -189,6 +191,7 @@ void Console::completeInput()
 
 void Console::getDisplayLines(int rows, std::vector<std::string>& lines)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
     int count = static_cast<int>(m_outputLines.size());
     int start = 0;
     int shown = count;
@@ -255,6 +258,7 @@ void Console::typeCharacter(char character, std::string& inputLine, std::vector<
     }
     handleKey(code);
     inputLine.assign(m_inputLine, static_cast<size_t>(m_inputLength));
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
     size_t added = std::min(static_cast<size_t>(std::max(m_linesAdded, 0)), m_outputLines.size());
     newLines.insert(newLines.end(), m_outputLines.end() - static_cast<long>(added), m_outputLines.end());
     m_linesAdded = 0;

@@ -1,8 +1,12 @@
 // The log handler, the text logs and their renames, the process-id file.
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/Io/Console.h"
@@ -12,6 +16,7 @@
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/NamedVariables.h"
 #include "support/DiskDouble.h"
+#include "support/FakeClock.h"
 #include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
@@ -25,6 +30,45 @@ std::string computerName()
     tovi::platform::computerName(name);
     return name;
 }
+
+constexpr const char* c_transportSource = "Engine\\IoNetworkProtocolNew\\SWConnection";
+constexpr const char* c_mainSource = "TWMainNewRend\\SetupFrame";
+
+// The lines of a log that hold the mark, in order.
+std::vector<std::string> linesWith(const std::string& text, const std::string& mark)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(mark) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+// Every line made whole, in the order made: made(0) .. made(count - 1).
+void expectWholeInOrder(const std::vector<std::string>& lines, int count, const std::function<std::string(int)>& made,
+                        const std::string& where)
+{
+    ASSERT_EQ(lines.size(), size_t(count)) << where;
+    for (int i = 0; i < count; ++i)
+        if (lines[size_t(i)] != made(i)) {
+            ADD_FAILURE() << where << ", line " << i << ": " << lines[size_t(i)];
+            return;
+        }
+}
+
+// A command that reports an error from the main thread while it runs a
+// script, and then one from another thread meanwhile.
+ConsoleMethodList& setupLogTestMethods()
+{
+    static ConsoleMethodList list;
+    return list;
+}
+ConsoleObjectScope s_setupLogTestScope("SetupLogTest", c_fullAccess);
+auto s_reportFromTwoThreads = consoleCommand(setupLogTestMethods(), "reportFromTwoThreads", [] {
+    DebugMessage(DTError, c_mainSource, 20) << "error of the main thread";
+    std::thread([] { DebugMessage(DTError, c_transportSource, 21) << "error of the transport thread"; }).join();
+});
 
 } // namespace
 
@@ -316,4 +360,152 @@ TEST_F(SetupLogTest, LogServiceKeepsTheLastThousandLines)
     replies.clear();
     logService().runWithReply({}, replies);
     EXPECT_TRUE(replies.empty());
+}
+
+// The transport's thread logs while the main thread logs and renames the
+// logs: each line reaches the debug log, the game log and the console whole,
+// and each thread's lines keep their order.
+TEST_F(SetupLogTest, LinesOfTheTransportThreadAndTheMainThreadAreEachWholeAndInOrder)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.m_debugOutputOnlyToFile = true;
+    const int lineSize = io::mainConsole->getMaxLineSize();
+    io::mainConsole->setMaxLineSize(Console::c_maxLineSizeLimit);
+    std::vector<std::string> consoleLines; // the console calls its listener under its lock
+    io::mainConsole->setOutputListener([&consoleLines](const std::string& line) { consoleLines.push_back(line); });
+
+    constexpr int c_lines = 400;
+    const std::string padding(80, '.');
+    auto writeLine = [&padding](const char* source, const std::string& who, int i) {
+        DebugMessage(DTDebug, source, 10) << who << " trace " << i << padding;
+        DebugMessage(DTLog, source, 11) << who << " log " << i << padding;
+    };
+    std::thread transport([&] {
+        for (int i = 0; i < c_lines; ++i)
+            writeLine(c_transportSource, "transport", i);
+    });
+    for (int i = 0; i < c_lines; ++i) {
+        writeLine(c_mainSource, "main", i);
+        if (i % 100 == 99)
+            m_setup.renameLogFiles("threads_" + std::to_string(i));
+    }
+    transport.join();
+    io::mainConsole->setOutputListener(nullptr);
+    io::mainConsole->setMaxLineSize(lineSize);
+
+    ASSERT_EQ(m_setup.getDebugLogName(), "Debug_threads_399.log");
+    const std::string debug = log(m_setup.getDebugLogName());
+    const std::string game = log(m_setup.getGameLogName());
+    struct Writer {
+        std::string who;
+        std::string source;
+        std::string module;
+    };
+    for (const Writer& w : {Writer{"transport", c_transportSource, "IoNetworkProtocolNew"},
+                            Writer{"main", c_mainSource, "TWMainNewRend"}}) {
+        auto trace = [&](int i) { return w.who + " trace " + std::to_string(i) + padding; };
+        auto plain = [&](int i) { return w.who + " log " + std::to_string(i) + padding; };
+        auto debugLine = [&](int i) { return w.source + "(10): Debug: " + w.module + ": " + trace(i); };
+        expectWholeInOrder(linesWith(debug, w.who + " trace "), c_lines, debugLine, w.who + " in the debug log");
+        expectWholeInOrder(linesWith(game, w.who + " log "), c_lines, plain, w.who + " in the game log");
+        EXPECT_TRUE(linesWith(debug, w.who + " log ").empty()) << w.who;
+        EXPECT_TRUE(linesWith(game, w.who + " trace ").empty()) << w.who;
+        std::vector<std::string> printed;
+        for (const std::string& line : consoleLines)
+            if (line.rfind(w.who + " ", 0) == 0)
+                printed.push_back(line);
+        expectWholeInOrder(printed, 2 * c_lines, [&](int i) { return i % 2 == 0 ? trace(i / 2) : plain(i / 2); },
+                           w.who + " on the console");
+    }
+}
+
+// A report names the script the main console runs only when the main thread
+// writes it: another thread runs no script, and must not read the console.
+TEST_F(SetupLogTest, OnlyAReportOfTheMainThreadNamesTheConsolesScript)
+{
+    static const bool registered = ConsoleMethodRegistry::instance().registerMethods(setupLogTestMethods());
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(m_setup.openLogFiles());
+    m_setup.m_debugOutputOnlyToFile = true;
+    m_dir.writeFile("mods/Halvo/report.con", "SetupLogTest.reportFromTwoThreads\n");
+    std::string result;
+    io::mainConsole->run("mods/Halvo/report.con", {}, result);
+    const std::string game = gameLog();
+    const size_t main = game.find("error of the main thread\nCurrent confile:");
+    ASSERT_NE(main, std::string::npos) << game;
+    EXPECT_NE(game.substr(main, game.find('\n', game.find("confile:", main)) - main).find("report.con"),
+              std::string::npos)
+        << game;
+    EXPECT_NE(game.find("error of the transport thread\nCritial error (exiting): Module: IoNetworkProtocolNew\n"),
+              std::string::npos)
+        << game;
+    EXPECT_EQ(game.find("error of the transport thread\nCurrent confile:"), std::string::npos) << game;
+}
+
+// The same message four times within a second: the first is written at
+// once, the other three as one count line when the second is over (with the
+// next message, from the frame, or as the message comes again) or when the
+// logs close.
+TEST_F(SetupLogTest, RepeatsHeldBackAreCountedOnceTheirSecondIsOverAndWhenTheLogsClose)
+{
+    enum class Then { OtherMessage, SameMessage, Frame, Close };
+    struct Case {
+        const char* name;
+        int type;
+        uint64_t laterMilliseconds; // after the fourth hit
+        Then then;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"a warning, another message after the second", DTWarning, 500, Then::OtherMessage, true},
+        {"a warning, another message within the second", DTWarning, 100, Then::OtherMessage, false},
+        {"a warning, the same message after the second", DTWarning, 500, Then::SameMessage, true},
+        {"a warning, the frame after the second", DTWarning, 500, Then::Frame, true},
+        {"a warning, the frame within the second", DTWarning, 100, Then::Frame, false},
+        {"a plain line, the frame after the second", DTLog, 500, Then::Frame, true},
+        {"a warning, the logs close within the second", DTWarning, 100, Then::Close, true},
+        {"a plain line, the logs close within the second", DTLog, 100, Then::Close, true},
+    };
+    halvo::test::FakeClock clock;
+    int number = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_setup.openLogFiles());
+        m_setup.m_debugOutputOnlyToFile = true;
+        const std::string mark = "case " + std::to_string(++number) + " ";
+        for (int hit = 0; hit < 4; ++hit) {
+            clock.advance(hit == 0 ? 0 : 200);
+            DebugMessage(c.type, "Engine\\Io\\File", 120) << mark << "held";
+        }
+        clock.advance(c.laterMilliseconds);
+        switch (c.then) {
+        case Then::OtherMessage:
+            DebugMessage(c.type, "Engine\\Io\\File", 121) << mark << "other";
+            break;
+        case Then::SameMessage:
+            DebugMessage(c.type, "Engine\\Io\\File", 120) << mark << "held";
+            break;
+        case Then::Frame:
+            m_setup.flushRepeatedMessages();
+            break;
+        case Then::Close:
+            m_setup.closeLogFiles();
+            break;
+        }
+        auto line = [&c](int at, const std::string& text) {
+            return c.type == DTLog ? text : "Engine\\Io\\File(" + std::to_string(at) + "): Warning: Io: " + text;
+        };
+        std::vector<std::string> expected{line(120, mark + "held")};
+        const std::string countLine = line(120, mark + "held (repeated 3 times)");
+        if (c.counted)
+            expected.push_back(countLine);
+        if (c.then == Then::OtherMessage)
+            expected.push_back(line(121, mark + "other"));
+        EXPECT_EQ(linesWith(c.type == DTLog ? gameLog() : debugLog(), mark), expected) << c.name;
+        // The count is written once: what was not yet written is when the logs close.
+        if (!c.counted)
+            expected.push_back(countLine);
+        clock.advance(5000);
+        m_setup.closeLogFiles();
+        EXPECT_EQ(linesWith(c.type == DTLog ? gameLog() : debugLog(), mark), expected) << c.name;
+    }
 }
