@@ -23,6 +23,8 @@ namespace {
 
 using namespace tovi::kov2;
 using tovi::tw::TWPlayer;
+using tovi::tw::EventLogger;
+using tovi::tw::IRoundScoreSource;
 using State = TWPlayer::StateBit;
 
 // A player of its own, outside the player manager.

@@ -15,6 +15,7 @@
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IItem.h"
 #include "Engine/World/IObjectManager.h"

@@ -225,7 +225,7 @@ TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
 {
     std::string result;
     if (world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera") == nullptr)
-        mainConsole->execute("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n", result, EFNone);
+        io::mainConsole->execute("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n", result, EFNone);
     m_server->setMaxNrOfPlayers(4);
     const int32_t id = m_server->addLocalPlayer("Ann", 1);
     ASSERT_EQ(id, 255);

@@ -498,6 +498,7 @@ TEST_F(RoundRulesTest, AnAreaKnockBackThrowsSoldiersStrictlyInsideItsRadiusAwayA
 #include <memory>
 
 #include "Engine/Io/Console.h"
+#include "Engine/Io/NetworkableInfoManagerGlobal.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
@@ -523,7 +524,7 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
     // The demo car has no networkable of its own: this one gets one.
     ASSERT_NE(world::networkableInfoManager, nullptr);
     std::string result;
-    mainConsole->execute("NetworkableInfo.createNewInfo ExitCameraCarInfo\nObjectTemplate.active DemoCar\n"
+    io::mainConsole->execute("NetworkableInfo.createNewInfo ExitCameraCarInfo\nObjectTemplate.active DemoCar\n"
                          "ObjectTemplate.networkableInfo ExitCameraCarInfo\n",
                          result, EFNone);
     world::IObject* car = m_server->createObject(carTemplate, Vec3(110.0f, 31.0f, 130.0f), Vec3());

@@ -2,6 +2,7 @@
 // item interface and what a kit does with its children.
 #include "SoldierTestWorld.h"
 
+#include <cmath>
 #include <set>
 
 #include "Engine/BoneAnimation/AnimationStateMachine.h"

@@ -17,6 +17,7 @@
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "SoldierTestWorld.h"
+#include "WorldObjTemplTW/Projectile.h"
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/ServerSettings.h"
