@@ -126,30 +126,11 @@ std::string Game::getTeamSkin(int32_t team)
 
 void Game::addProjectile(IObject* projectile)
 {
-    if (projectile == nullptr)
-        return;
-    // Entries of projectiles gone meanwhile go too.
-    m_projectiles.remove_if([projectile](const world::ObjectRef& listed) {
-        IObject* object = listed.get();
-        return object == nullptr || object == projectile;
-    });
-    m_projectiles.emplace_front(projectile);
+    removeProjectile(projectile);
+    m_projectiles.push_front(projectile);
 }
 
-void Game::removeProjectile(IObject* projectile)
-{
-    if (projectile != nullptr)
-        m_projectiles.remove_if([projectile](const world::ObjectRef& listed) { return listed.get() == projectile; });
-}
-
-std::list<Game::IObject*> Game::getProjectiles()
-{
-    std::list<IObject*> live;
-    for (const world::ObjectRef& listed : m_projectiles)
-        if (IObject* projectile = listed.get())
-            live.push_back(projectile);
-    return live;
-}
+void Game::removeProjectile(IObject* projectile) { m_projectiles.remove(projectile); }
 
 std::string Game::listPlayers()
 {

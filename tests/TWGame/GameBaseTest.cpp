@@ -8,7 +8,6 @@
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWGame/Game.h"
-#include "TWGame/PlayerDoubles.h"
 #include "TWGame/TestGame.h"
 #include "support/SetupFixture.h"
 
@@ -171,23 +170,14 @@ TEST_F(GameBaseTest, InputQueuesCombatAreaProjectilesAndRetiredOperations)
     EXPECT_FLOAT_EQ(area.width, 20.0f);
     EXPECT_FLOAT_EQ(area.depth, 20.0f);
 
-    {
-        ObjectWorldScope objects;
-        VehicleDouble first;
-        VehicleDouble second;
-        VehicleDouble third;
-        game.addProjectile(&first);
-        game.addProjectile(&second);
-        game.addProjectile(&first);
-        EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{&first, &second}));
-        game.removeProjectile(&second);
-        EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{&first}));
-        // One deleted without leaving the list is no longer listed.
-        game.addProjectile(&third);
-        third.leaveWorld();
-        EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{&first}));
-        game.removeProjectile(&first);
-    }
+    auto* first = reinterpret_cast<world::IObject*>(0x10);
+    auto* second = reinterpret_cast<world::IObject*>(0x20);
+    game.addProjectile(first);
+    game.addProjectile(second);
+    game.addProjectile(first);
+    EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first, second}));
+    game.removeProjectile(second);
+    EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first}));
 
     MessageCapture capture;
     EXPECT_EQ(game.createPlayer(), -1);
