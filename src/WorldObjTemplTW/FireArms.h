@@ -336,8 +336,8 @@ private:
     void updateHeat();
     bool isHumanShooter(IPlayer* player);
     static std::vector<IObject*> resolved(const std::vector<ObjectRef>& refs);
-    // The pooled projectile fired last; null for none or one gone.
-    IObject* lastFiredPooled() const
+    // The round fired last while it is still there; null otherwise.
+    IObject* lastFiredRound() const
     {
         return m_poolLastFired >= 0 && size_t(m_poolLastFired) < m_pool.size() ? m_pool[size_t(m_poolLastFired)].get()
                                                                                : nullptr;

@@ -338,7 +338,7 @@ void FireArms::fireShot(IPlayer* player)
         }
     m_hideTimer = t->m_hideDuringFireTime;
     if (m_hideTimer > 0.0f) {
-        if (IObject* last = lastFiredPooled())
+        if (IObject* last = lastFiredRound())
             last->setFlags(c_flagVisible, 0);
         if (IObject* child = getFirstChild())
             child->setFlags(c_flagHidden, 0);
@@ -508,10 +508,12 @@ IObject* FireArms::nextProjectile(IObjectTemplate* projectileTemplate)
     if (!projectileTemplate->getNetworkableInfo().empty()) {
         if (getGameServer() == nullptr || m_pool.empty())
             return nullptr;
-        m_poolLastFired = m_poolNext;
-        projectile = m_pool[size_t(m_poolNext)].get();
-        m_poolNext = (m_poolNext + 1) % int32_t(m_pool.size());
-        // A pooled projectile deleted on its own leaves a gap: no shot from it.
+        // The next round still there: a freed one's turn passes.
+        for (size_t tried = 0; tried < m_pool.size() && projectile == nullptr; ++tried) {
+            m_poolLastFired = m_poolNext;
+            projectile = m_pool[size_t(m_poolNext)].get();
+            m_poolNext = (m_poolNext + 1) % int32_t(m_pool.size());
+        }
         if (projectile == nullptr)
             return nullptr;
         if (auto* p = dynamic_cast<Projectile*>(projectile); p != nullptr && p->isInFlight())
@@ -676,7 +678,7 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
     }
     if (m_hideTimer > 0.0f) {
         m_hideTimer -= dt;
-        IObject* last = lastFiredPooled();
+        IObject* last = lastFiredRound();
         if (m_hideTimer > 0.0f) {
             if (last != nullptr)
                 last->setFlags(0, c_flagVisible);

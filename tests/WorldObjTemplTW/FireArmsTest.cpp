@@ -1214,12 +1214,12 @@ TEST_F(HandFireArmsTest, WhatTheWeaponNamesMayBeDeletedOnItsOwn)
     EXPECT_EQ(w->linkEnd(), w);
     EXPECT_TRUE(w->canFire());
 
-    // Muzzle 0 and pool slot 0 are gone: that shot is lost; the next ones fly.
-    w->fire(nullptr);
-    EXPECT_EQ(w->countActivePooledProjectiles(), 0);
-    tick(w, 10);
+    // Muzzle 0 and the first round are gone: the shot takes the next round.
     w->fire(nullptr);
     EXPECT_EQ(w->countActivePooledProjectiles(), 1);
+    tick(w, 10);
+    w->fire(nullptr);
+    EXPECT_EQ(w->countActivePooledProjectiles(), 2);
     EXPECT_FALSE(w->getVisibleRounds()[1]->hasFlags(0x2)) << "muzzle 1 fired";
     tick(w, 10);
 }
