@@ -157,11 +157,12 @@ void TWPlayer::setName(const std::string& name)
 
 void TWPlayer::handlePlayerInput(const io::PlayerInput* input, float dt)
 {
-    if (m_vehicle == nullptr || input == nullptr)
+    IObject* vehicle = m_vehicle.get();
+    if (vehicle == nullptr || input == nullptr)
         return;
-    IPositionState* state = positionStateOf(m_position);
-    if (m_vehicle == m_bodyObject || state == nullptr || state->getInputMode() != c_mouseLookInputMode) {
-        m_vehicle->handlePlayerInput(this, input, dt);
+    IPositionState* state = positionStateOf(getPosition());
+    if (vehicle == getBodyObject() || state == nullptr || state->getInputMode() != c_mouseLookInputMode) {
+        vehicle->handlePlayerInput(this, input, dt);
         return;
     }
     io::PlayerInput copy = *input;
@@ -173,10 +174,16 @@ void TWPlayer::handlePlayerInput(const io::PlayerInput* input, float dt)
         copy.values[io::PIMouseLookX] = 0.0f;
         copy.values[io::PIMouseLookY] = 0.0f;
     }
-    m_vehicle->handlePlayerInput(this, &copy, dt);
+    vehicle->handlePlayerInput(this, &copy, dt);
 }
 
-ICamera* TWPlayer::getCamera() { return m_position != nullptr ? m_position->getCurrentCamera() : nullptr; }
+ICamera* TWPlayer::getCamera()
+{
+    IPlayerControlObject* position = getPosition();
+    return position != nullptr ? position->getCurrentCamera() : nullptr;
+}
+
+void TWPlayer::setPosition(IPlayerControlObject* position) { m_position = asObject(position); }
 
 void TWPlayer::setConnected(bool connected)
 {
@@ -194,26 +201,29 @@ void TWPlayer::setRenderView(kov2::rend::IRenderView* view)
 
 bool TWPlayer::setVehicle(IObject* object, int32_t seat)
 {
-    if ((object == m_vehicle && seat == m_seat) || (object == nullptr && m_vehicle == nullptr))
+    IObject* current = m_vehicle.get();
+    // A vehicle deleted under him still needs letting go of (its id, his position, his ownerships).
+    if ((object != nullptr && object == current && seat == m_seat) || (object == nullptr && m_vehicle.id() == 0))
         return true;
     auto* control = static_cast<IPlayerControlObject*>(object != nullptr ? findPlayerControlObject(object) : nullptr);
     if (control != nullptr && !control->getPositions().empty()) {
-        if (m_vehicle != nullptr) {
-            m_vehicle->handleEvent(c_eventStop, static_cast<IPlayer*>(this));
-            m_vehicle->handleEvent(c_eventPlayerLeft, static_cast<IPlayer*>(this));
+        if (current != nullptr) {
+            current->handleEvent(c_eventStop, static_cast<IPlayer*>(this));
+            current->handleEvent(c_eventPlayerLeft, static_cast<IPlayer*>(this));
         }
         m_seat = seat;
         m_vehicle = object;
-        m_vehicle->handleEvent(c_eventPlayerEntered, static_cast<IPlayer*>(this));
-        m_vehicle->handleEvent(c_eventStart, static_cast<IPlayer*>(this));
-        m_position = control->getPositions().begin()->second;
+        object->handleEvent(c_eventPlayerEntered, static_cast<IPlayer*>(this));
+        object->handleEvent(c_eventStart, static_cast<IPlayer*>(this));
+        setPosition(control->getPositions().begin()->second);
     } else {
-        m_vehicle = nullptr;
-        m_position = nullptr;
+        m_vehicle.reset();
+        m_position.reset();
     }
     clearOwnership();
-    if (m_vehicle != nullptr)
-        takeOwnership(m_vehicle, true);
+    // The enter events may have taken the vehicle out of the world.
+    if (IObject* vehicle = m_vehicle.get())
+        takeOwnership(vehicle, true);
     return true;
 }
 
@@ -371,13 +381,13 @@ void TWPlayer::resetStatistics()
 
 float TWPlayer::getVehicleHp()
 {
-    IArmor* armor = armorOf(m_vehicle);
+    IArmor* armor = armorOf(m_vehicle.get());
     return armor != nullptr ? armor->getHitPoints() : -1.0f;
 }
 
 void TWPlayer::setVehicleHp(float hitPoints)
 {
-    if (IArmor* armor = armorOf(m_vehicle))
+    if (IArmor* armor = armorOf(m_vehicle.get()))
         armor->setHitPoints(hitPoints);
 }
 
@@ -389,7 +399,7 @@ void TWPlayer::fillRecord(StateRecord& record)
     record.spawnGroup = m_spawnGroup >= 0 && m_spawnGroup <= c_maxSpawnGroup ? m_spawnGroup : 0;
     record.positionState = 0;
     record.positionFlag = false;
-    if (IPositionState* state = positionStateOf(m_position))
+    if (IPositionState* state = positionStateOf(getPosition()))
         state->getState(record.positionState, record.positionFlag);
     record.flagA = m_flagA;
     record.medicCall = m_medicCall;
@@ -611,7 +621,7 @@ void TWPlayer::applyRecord(const StateRecord& r, uint32_t mask)
     if (mask & SBElapsed)
         m_elapsed = static_cast<float>(r.elapsed);
     if (mask & SBPositionState)
-        if (IPositionState* state = positionStateOf(m_position))
+        if (IPositionState* state = positionStateOf(getPosition()))
             state->setState(r.positionState, 0, r.positionFlag);
 }
 

@@ -30,6 +30,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/WorldPlayer/Player.h"
 #include "TWGame/EventLogger.h"
 
@@ -174,7 +175,7 @@ public:
     // Mouse look of a position in input mode 1 clears the axes it does not use.
     void handlePlayerInput(const kov2::io::PlayerInput* input, float dt) override;
     kov2::world::ICamera* getCamera() override;
-    kov2::world::IObject* getVehicle() override { return m_vehicle; }
+    kov2::world::IObject* getVehicle() override { return m_vehicle.get(); }
     // Enters the object's first position, or leaves with none; always true.
     bool setVehicle(kov2::world::IObject* object, int32_t seat) override;
     int32_t getSeat() override { return m_seat; }
@@ -185,15 +186,19 @@ public:
     bool getFlagB() override { return m_isAi; }
     bool save(kov2::IStream* stream) override;
 
-    kov2::world::IPlayerControlObject* getPosition() const { return m_position; }
-    void setPosition(kov2::world::IPlayerControlObject* position) { m_position = position; }
+    // The position he occupies; null once its object is gone.
+    kov2::world::IPlayerControlObject* getPosition() const
+    {
+        return m_position.as<kov2::world::IPlayerControlObject>();
+    }
+    void setPosition(kov2::world::IPlayerControlObject* position);
     bool isRemote() const { return m_isRemote; }
     bool isAi() const { return m_isAi; }
 
     // ---- the game player as the world reads it ----
     int32_t getGameTeam() override { return m_team; }
     bool isAlive() override { return m_isAlive; }
-    kov2::world::IObject* getFreeCamera() override { return m_cameraObject; }
+    kov2::world::IObject* getFreeCamera() override { return m_cameraObject.get(); }
     bool getFlagC() override { return m_flagC; }
     // Score, kills, deaths (fewer first), play start time (later first).
     void getRankingKeys(int32_t& key1, int32_t& key2, int32_t& key3, float& key4) override;
@@ -210,11 +215,11 @@ public:
     const std::string& getSpawnTemplateName() const { return m_spawnTemplateName; }
     void setSpawnTemplateName(const std::string& name) { m_spawnTemplateName = name; }
     // The player's own object, the one it controls: its free camera, then its soldier.
-    kov2::world::IObject* getBodyObject() const { return m_bodyObject; }
+    kov2::world::IObject* getBodyObject() const { return m_bodyObject.get(); }
     void setBodyObject(kov2::world::IObject* object) { m_bodyObject = object; }
     // The player's default vehicle (its free camera at creation; the game
     // server sets it); null for none.
-    kov2::world::IObject* getDefaultVehicle() const { return m_defaultVehicle; }
+    kov2::world::IObject* getDefaultVehicle() const { return m_defaultVehicle.get(); }
     void setDefaultVehicle(kov2::world::IObject* object) { m_defaultVehicle = object; }
     // The server's connected flag: its client has the databases. Setting it stamps the wall-clock time.
     bool isConnected() const { return m_connected; }
@@ -223,7 +228,7 @@ public:
     // The view through which a remote player or a bot sees the world; the player keeps a reference.
     kov2::rend::IRenderView* getRenderView() const { return m_renderView.get(); }
     void setRenderView(kov2::rend::IRenderView* view);
-    kov2::world::IObject* getCameraObject() const { return m_cameraObject; }
+    kov2::world::IObject* getCameraObject() const { return m_cameraObject.get(); }
     // Hands the player to the object's player control object first.
     void setCameraObject(kov2::world::IObject* object);
     const std::vector<kov2::world::IObject*>& getOwnedObjects() const { return m_owned; }
@@ -330,13 +335,15 @@ private:
     // Records a medic or repair call; kept only for the local player's team.
     void setCall(bool called, bool& call, double& callTime);
 
-    kov2::world::IPlayerControlObject* m_position = nullptr;
-    kov2::world::IObject* m_vehicle = nullptr;
+    // The objects he names, resolved at each use: any of them may be deleted
+    // under him (the accessors then answer null).
+    kov2::world::ObjectRef m_position;
+    kov2::world::ObjectRef m_vehicle;
     int32_t m_seat = -1;
     std::string m_spawnTemplateName;
-    kov2::world::IObject* m_bodyObject = nullptr;
-    kov2::world::IObject* m_cameraObject = nullptr;
-    kov2::world::IObject* m_defaultVehicle = nullptr;
+    kov2::world::ObjectRef m_bodyObject;
+    kov2::world::ObjectRef m_cameraObject;
+    kov2::world::ObjectRef m_defaultVehicle;
     kov2::RefPtr<kov2::rend::IRenderView> m_renderView;
     bool m_connected = false;
     double m_connectTime = 0.0;

@@ -523,14 +523,16 @@ void AnimatedBundle::updateSkeletonAndParts()
     } else {
         skeleton.updateBones(nullptr, -1);
     }
-    for (const BoundPart& part : m_boundParts) {
-        if (!part.part->hasFlags(OFVisible) || part.part->hasFlags(OFRemoved) || part.bone >= skeleton.getBoneCount())
+    for (const BoundPart& bound : m_boundParts) {
+        IObject* part = bound.part.get();
+        if (part == nullptr || !part->hasFlags(OFVisible) || part->hasFlags(OFRemoved) ||
+            bound.bone >= skeleton.getBoneCount())
             continue;
         Mat4 inner;
-        inner.setProduct(skeleton.getWorldMatrix(part.bone), h);
+        inner.setProduct(skeleton.getWorldMatrix(bound.bone), h);
         Mat4 matrix;
         matrix.setProduct(h, inner);
-        part.part->setMatrix(matrix);
+        part->setMatrix(matrix);
     }
 }
 

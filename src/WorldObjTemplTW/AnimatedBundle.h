@@ -28,6 +28,7 @@
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
 
@@ -160,9 +161,9 @@ public:
 
     geom::Skeleton* getSkeleton() const { return m_skeleton ? &m_skeleton->skeleton : nullptr; }
     geom::AnimationStateInstance* getAnimationState() const { return m_animationState.get(); }
-    // The parts bound to bones: {child, bone}.
+    // The parts bound to bones: {child, bone}; a child deleted on its own reads as null.
     struct BoundPart {
-        IObject* part;
+        ObjectRef part;
         int32_t bone;
     };
     const std::vector<BoundPart>& getBoundParts() const { return m_boundParts; }

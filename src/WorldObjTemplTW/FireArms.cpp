@@ -154,8 +154,9 @@ void FireArms::createProjectilePool()
     if (projectile == nullptr || projectile->getNetworkableInfo().empty() || getGameServer() == nullptr)
         return;
     int32_t count = projectilePoolCount(*fireArmsTemplate(), *projectile);
-    m_pool = createBatch(m_projectileTemplate, count);
-    for (IObject* object : m_pool)
+    const std::vector<IObject*> made = createBatch(m_projectileTemplate, count);
+    m_pool.assign(made.begin(), made.end());
+    for (IObject* object : made)
         if (auto* p = dynamic_cast<Projectile*>(object))
             p->rest();
     if (m_pool.empty())
@@ -183,8 +184,8 @@ void FireArms::createNetworkable()
 void FireArms::destroy()
 {
     if (getGameServer() != nullptr)
-        for (IObject* object : m_pool)
-            if (!object->isRemoved())
+        for (const ObjectRef& pooled : m_pool)
+            if (IObject* object = pooled.get(); object != nullptr && !object->isRemoved())
                 object->destroy();
     m_pool.clear();
     // The rounds and barrels are children: the bundle destroys them.
@@ -199,8 +200,8 @@ void FireArms::destroy()
 
 FireArms* FireArms::linkedWeapon()
 {
-    if (m_linked != nullptr)
-        return m_linked;
+    if (auto* linked = dynamic_cast<FireArms*>(m_linked.get()))
+        return linked;
     // Found again each time in the carrier's slots: a dropped weapon leaves no stale link.
     int32_t link = fireArmsTemplate()->m_weaponLink;
     if (link == -1)
@@ -402,7 +403,7 @@ bool FireArms::canFireNow()
 
 bool FireArms::canFire()
 {
-    if (m_childWeapon != nullptr && !m_childWeapon->canFire())
+    if (FireArms* child = getChildWeapon(); child != nullptr && !child->canFire())
         return false;
     return !m_altFireLatch && canFireNow();
 }
@@ -410,8 +411,12 @@ bool FireArms::canFire()
 FireArms* FireArms::lastChildWeapon()
 {
     FireArms* weapon = this;
-    for (int32_t i = 0; i < c_maxWeaponLinks && weapon->m_childWeapon != nullptr && weapon->m_childWeapon != weapon; ++i)
-        weapon = weapon->m_childWeapon;
+    for (int32_t i = 0; i < c_maxWeaponLinks; ++i) {
+        FireArms* child = weapon->getChildWeapon();
+        if (child == nullptr || child == weapon)
+            break;
+        weapon = child;
+    }
     return weapon;
 }
 
@@ -473,8 +478,8 @@ void FireArms::detonatePooledProjectiles()
 {
     if (getGameServer() == nullptr)
         return;
-    for (IObject* object : m_pool)
-        if (auto* p = dynamic_cast<Projectile*>(object); p != nullptr && p->isInFlight() && !p->isDetonated())
+    for (const ObjectRef& pooled : m_pool)
+        if (auto* p = dynamic_cast<Projectile*>(pooled.get()); p != nullptr && p->isInFlight() && !p->isDetonated())
             p->detonate();
 }
 
@@ -483,8 +488,8 @@ int32_t FireArms::countActivePooledProjectiles()
     if (getGameServer() == nullptr)
         return 0;
     int32_t active = 0;
-    for (IObject* object : m_pool)
-        if (auto* p = dynamic_cast<Projectile*>(object); p != nullptr && p->isInFlight() && !p->isDetonated())
+    for (const ObjectRef& pooled : m_pool)
+        if (auto* p = dynamic_cast<Projectile*>(pooled.get()); p != nullptr && p->isInFlight() && !p->isDetonated())
             ++active;
     return active;
 }

@@ -26,6 +26,7 @@
 
 #include "Engine/Math/Random.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/World/ObjectRef.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 
 namespace tovi::kov2::world {
@@ -246,9 +247,11 @@ public:
     void detonatePooledProjectiles();
     int32_t countActivePooledProjectiles();
     int32_t getPoolSize();
-    const std::vector<IObject*>& getPool() const { return m_pool; }
-    const std::vector<IObject*>& getVisibleRounds() const { return m_visibleRounds; }
-    const std::vector<IObject*>& getBarrels() const { return m_barrels; }
+    // The pooled projectiles, visible rounds and barrels in their order; null
+    // for one deleted since.
+    std::vector<IObject*> getPool() const { return resolved(m_pool); }
+    std::vector<IObject*> getVisibleRounds() const { return resolved(m_visibleRounds); }
+    std::vector<IObject*> getBarrels() const { return resolved(m_barrels); }
 
     // ---- deviation, heat and zoom ----
     virtual float getDeviationModifier() { return 1.0f; }
@@ -278,8 +281,9 @@ public:
     void setLinkedWeapon(FireArms* weapon) { m_linked = weapon; }
     // The player of the first ancestor that a player controls; null without one.
     virtual IPlayer* getControllingPlayer();
-    // A hand fire arm's first child of class FireArms, found at init; null for others.
-    FireArms* getChildWeapon() const { return m_childWeapon; }
+    // A hand fire arm's first child of class FireArms, found at init; null for
+    // others and once it is gone.
+    FireArms* getChildWeapon() const { return dynamic_cast<FireArms*>(m_childWeapon.get()); }
 
     // The networkable's marker after each write and read: whether the
     // current magazine holds rounds (a loaded clip the weapon may eject).
@@ -331,6 +335,17 @@ private:
     void updateTimers(float dt);
     void updateHeat();
     bool isHumanShooter(IPlayer* player);
+    static std::vector<IObject*> resolved(const std::vector<ObjectRef>& refs);
+    // The round fired last while it is still there; null otherwise.
+    IObject* lastFiredRound() const
+    {
+        return m_poolLastFired >= 0 && size_t(m_poolLastFired) < m_pool.size() ? m_pool[size_t(m_poolLastFired)].get()
+                                                                               : nullptr;
+    }
+    // The shooter of a delayed or charged shot, kept by player id: he may
+    // leave the game before it goes (the shot then goes without him).
+    void keepPendingShooter(IPlayer* player);
+    IPlayer* pendingShooter();
 
 protected:
     // The last weapon of the child-weapon chain (the weapon itself without a child).
@@ -356,12 +371,14 @@ protected:
     float m_storedFov = -1.0f;
     float m_fovTarget = -1.0f;
     float m_delayedZoomTimer = -1.0f;
-    std::vector<IObject*> m_pool;
-    std::vector<IObject*> m_visibleRounds;
-    std::vector<IObject*> m_barrels;
+    // Objects the weapon made, named by id: any of them may be deleted on its own.
+    std::vector<ObjectRef> m_pool;
+    std::vector<ObjectRef> m_visibleRounds;
+    std::vector<ObjectRef> m_barrels;
     int32_t m_poolNext = 0;
     int32_t m_poolLastFired = -1;
-    IPlayer* m_pendingShooter = nullptr;
+    // The pending shooter's player id; -1 for none.
+    int32_t m_pendingShooterId = -1;
     float m_fireDelayTimer = 0.0f;
     float m_hideTimer = 0.0f;
     bool m_waitingForReady = false;
@@ -389,9 +406,9 @@ protected:
     int32_t m_reportedTotal = 0;
     bool m_humanShooter = false;
     bool m_clipLoaded = true;
-    FireArms* m_linked = nullptr;
+    ObjectRef m_linked;
     uint32_t m_lastPlacedId = 0;
-    FireArms* m_childWeapon = nullptr;
+    ObjectRef m_childWeapon;
 };
 static_assert(fitsObjectPool<FireArms>, "FireArms is larger than an object pool element");
 

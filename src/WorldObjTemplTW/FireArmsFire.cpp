@@ -145,8 +145,18 @@ IObject* FireArms::attachVisible(IObjectTemplate* objectTemplate, const Vec3& po
 
 void FireArms::setVisibleRoundFlags(uint32_t set, uint32_t clear)
 {
-    for (IObject* round : m_visibleRounds)
-        round->setFlags(set, clear);
+    for (const ObjectRef& visible : m_visibleRounds)
+        if (IObject* round = visible.get())
+            round->setFlags(set, clear);
+}
+
+std::vector<IObject*> FireArms::resolved(const std::vector<ObjectRef>& refs)
+{
+    std::vector<IObject*> objects;
+    objects.reserve(refs.size());
+    for (const ObjectRef& ref : refs)
+        objects.push_back(ref.get());
+    return objects;
 }
 
 // ---- events ----
@@ -177,7 +187,7 @@ void FireArms::handleEvent(int32_t type, const void* data)
     case EFireFromParent:
         m_lastFireTime = m_clock;
         if (!m_fireOnceLatch && t->m_inputFire == c_inputFire &&
-            (m_childWeapon == nullptr || m_childWeapon->canFireNow()) && m_reloadTimer <= 0.0f &&
+            (getChildWeapon() == nullptr || getChildWeapon()->canFireNow()) && m_reloadTimer <= 0.0f &&
             m_overheatTimer <= 0.0f) {
             if (t->m_velocityDependentOnHeat)
                 m_heat = 1.0f;
@@ -192,7 +202,7 @@ void FireArms::handleEvent(int32_t type, const void* data)
             break;
         if (t->m_velocityDependentOnHeat) {
             m_charging = m_fired = true;
-            m_pendingShooter = player;
+            keepPendingShooter(player);
             break;
         }
         if (t->m_zoomFov > 0.0f && m_delayedZoomTimer < 0.0f) {
@@ -215,7 +225,7 @@ void FireArms::handleEvent(int32_t type, const void* data)
             ejectClip();
         break;
     case EReload:
-        if (t->m_inputReload == c_inputReload && (m_childWeapon == nullptr || m_childWeapon->canFire()) &&
+        if (t->m_inputReload == c_inputReload && (getChildWeapon() == nullptr || getChildWeapon()->canFire()) &&
             timersRunOut()) {
             std::vector<int32_t>& magazines = getMagazines();
             bool notFull = getCurrentMagazine() != t->boundedMagazineSize();
@@ -235,6 +245,14 @@ void FireArms::handleEvent(int32_t type, const void* data)
                 (m_fireIntervalTimer <= 0.0f || m_fireIntervalTimer > m_rateInterval) && !m_firePending;
     if (idle)
         AnimatedBundle::handleEvent(type, data);
+}
+
+void FireArms::keepPendingShooter(IPlayer* player) { m_pendingShooterId = player != nullptr ? player->getId() : -1; }
+
+IPlayer* FireArms::pendingShooter()
+{
+    return m_pendingShooterId >= 0 && playerManager != nullptr ? playerManager->getPlayerById(m_pendingShooterId)
+                                                                : nullptr;
 }
 
 bool FireArms::parentWeaponIdle()
@@ -261,10 +279,10 @@ void FireArms::fire(IPlayer* player)
     }
     if (m_fireDelayTimer > 0.0f) {
         m_firePending = true;
-        m_pendingShooter = player;
+        keepPendingShooter(player);
         return;
     }
-    m_pendingShooter = nullptr;
+    m_pendingShooterId = -1;
     m_fireDelayTimer = t->m_fireDelay;
     if (t->m_magType == 1) {
         std::vector<int32_t>& magazines = getMagazines();
@@ -320,8 +338,8 @@ void FireArms::fireShot(IPlayer* player)
         }
     m_hideTimer = t->m_hideDuringFireTime;
     if (m_hideTimer > 0.0f) {
-        if (m_poolLastFired >= 0 && size_t(m_poolLastFired) < m_pool.size())
-            m_pool[size_t(m_poolLastFired)]->setFlags(c_flagVisible, 0);
+        if (IObject* last = lastFiredRound())
+            last->setFlags(c_flagVisible, 0);
         if (IObject* child = getFirstChild())
             child->setFlags(c_flagHidden, 0);
     }
@@ -378,10 +396,10 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
     Vec3 start = frame.transformPoint(offset);
     frame.setRow(3, start);
     size_t index = size_t(std::max(muzzle, 0));
-    if (muzzle >= 0 && index < m_barrels.size())
-        m_barrels[index]->handleEvent(EFireFromParent, player);
-    if (index < m_visibleRounds.size())
-        m_visibleRounds[index]->setFlags(0, c_flagVisible);
+    if (IObject* barrel = muzzle >= 0 && index < m_barrels.size() ? m_barrels[index].get() : nullptr)
+        barrel->handleEvent(EFireFromParent, player);
+    if (IObject* round = index < m_visibleRounds.size() ? m_visibleRounds[index].get() : nullptr)
+        round->setFlags(0, c_flagVisible);
     if (m_projectileTemplate->getClassId() == c_classIdVehicleTemplate) {
         ejectInto(player, frame);
         return;
@@ -490,9 +508,14 @@ IObject* FireArms::nextProjectile(IObjectTemplate* projectileTemplate)
     if (!projectileTemplate->getNetworkableInfo().empty()) {
         if (getGameServer() == nullptr || m_pool.empty())
             return nullptr;
-        m_poolLastFired = m_poolNext;
-        projectile = m_pool[size_t(m_poolNext)];
-        m_poolNext = (m_poolNext + 1) % int32_t(m_pool.size());
+        // The next round still there: a freed one's turn passes.
+        for (size_t tried = 0; tried < m_pool.size() && projectile == nullptr; ++tried) {
+            m_poolLastFired = m_poolNext;
+            projectile = m_pool[size_t(m_poolNext)].get();
+            m_poolNext = (m_poolNext + 1) % int32_t(m_pool.size());
+        }
+        if (projectile == nullptr)
+            return nullptr;
         if (auto* p = dynamic_cast<Projectile*>(projectile); p != nullptr && p->isInFlight())
             p->rest();
     } else {
@@ -650,14 +673,12 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
         if (m_fireDelayTimer <= 0.0f) {
             m_fireDelayTimer = 0.0f;
             m_firePending = false;
-            fire(m_pendingShooter);
+            fire(pendingShooter());
         }
     }
     if (m_hideTimer > 0.0f) {
         m_hideTimer -= dt;
-        IObject* last = m_poolLastFired >= 0 && size_t(m_poolLastFired) < m_pool.size()
-                            ? m_pool[size_t(m_poolLastFired)]
-                            : nullptr;
+        IObject* last = lastFiredRound();
         if (m_hideTimer > 0.0f) {
             if (last != nullptr)
                 last->setFlags(0, c_flagVisible);
@@ -731,7 +752,7 @@ void FireArms::updateHeat()
         m_heat = std::min(m_heat + t->m_heatAddWhenFire, 1.0f);
         m_charging = false;
     } else if (m_heat > c_deviationThreshold) {
-        fire(m_pendingShooter);
+        fire(pendingShooter());
         if (TWSoldier* soldier = asSoldier(getParent()))
             soldier->playFireAnimation();
     }

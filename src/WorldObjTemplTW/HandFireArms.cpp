@@ -132,10 +132,12 @@ IBase* HandFireArms::queryInterface(uint32_t iid)
 void HandFireArms::init()
 {
     FireArms::init();
-    m_childWeapon = nullptr;
-    for (IObject* child = getFirstChild(); child != nullptr && m_childWeapon == nullptr;
-         child = child->getNextSibling())
-        m_childWeapon = dynamic_cast<FireArms*>(child);
+    m_childWeapon.reset();
+    for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (auto* weapon = dynamic_cast<FireArms*>(child)) {
+            m_childWeapon = weapon;
+            break;
+        }
 }
 
 int32_t HandFireArms::pickUp(IPlayer* player, IObject* soldier)

@@ -152,8 +152,9 @@ void ActiveKitPart::switchSound(int32_t state)
 
 void ActiveKitPart::sendChildren(int32_t effectEvent, int32_t otherEvent)
 {
+    IObject* effect = m_effect.get();
     for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
-        child->handleEvent(child == m_effect ? effectEvent : otherEvent, nullptr);
+        child->handleEvent(child == effect ? effectEvent : otherEvent, nullptr);
 }
 
 bool ActiveKitPart::queryClearAbove(const Vec3& position, IObject* soldier)
@@ -188,8 +189,8 @@ void ActiveKitPart::stayActive()
     m_heat += t->m_passiveHeatIncrement;
     if (float(m_stillActiveTicks) <= t->m_effectPersistence) {
         ++m_stillActiveTicks;
-        if (m_effect != nullptr)
-            m_effect->handleEvent(1, nullptr);
+        if (IObject* effect = m_effect.get())
+            effect->handleEvent(1, nullptr);
         return;
     }
     m_thrusting = false;

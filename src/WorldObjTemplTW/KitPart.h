@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Engine/Math/Vector.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
 
@@ -184,7 +185,7 @@ public:
     bool isThrusting() const { return m_thrusting; }
     bool isClearAbove() const { return m_clearAbove; }
     int32_t getLastSoundState() const { return m_lastSoundState; }
-    IObject* getEffect() const { return m_effect; }
+    IObject* getEffect() const { return m_effect.get(); }
     // Stops the part's sound.
     void stopVoice();
 
@@ -209,7 +210,8 @@ private:
     int32_t m_lastSoundState = -1;
     float m_heat = 0.0f;
     float m_burstTimer = -1.0f;
-    IObject* m_effect = nullptr;
+    // The child of the default effect template; it may be deleted on its own.
+    ObjectRef m_effect;
     int32_t m_stillActiveTicks = 0;
     bool m_thrusting = false;
     bool m_clearAbove = true;

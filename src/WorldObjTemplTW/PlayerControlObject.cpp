@@ -368,8 +368,8 @@ void PlayerControlObject::collectControlledParts()
                 pending.push_back(child);
         }
     }
-    for (IObject* part : m_controlledParts)
-        m_controlledPartIds.push_back(static_cast<int32_t>(part->getId()));
+    for (const ObjectRef& part : m_controlledParts)
+        m_controlledPartIds.push_back(static_cast<int32_t>(part.id()));
 }
 
 // ---- the interface's small operations ----
@@ -439,7 +439,8 @@ void PlayerControlObject::removeOccupant()
 
 void PlayerControlObject::addControlledPart(IObject* part)
 {
-    if (std::find(m_controlledParts.begin(), m_controlledParts.end(), part) != m_controlledParts.end())
+    if (part == nullptr || std::any_of(m_controlledParts.begin(), m_controlledParts.end(),
+                                       [part](const ObjectRef& kept) { return kept.get() == part; }))
         return;
     m_controlledParts.push_back(part);
     m_controlledPartIds.push_back(static_cast<int32_t>(part->getId()));
@@ -447,7 +448,8 @@ void PlayerControlObject::addControlledPart(IObject* part)
 
 void PlayerControlObject::removeControlledPart(IObject* part)
 {
-    auto found = std::find(m_controlledParts.begin(), m_controlledParts.end(), part);
+    auto found = std::find_if(m_controlledParts.begin(), m_controlledParts.end(),
+                              [part](const ObjectRef& kept) { return part != nullptr && kept.get() == part; });
     if (found == m_controlledParts.end())
         return;
     m_controlledPartIds.erase(m_controlledPartIds.begin() + (found - m_controlledParts.begin()));
@@ -498,8 +500,8 @@ void PlayerControlObject::setSpawnPointsActive(bool on)
     PlayerControlObject* root = rootPosition();
     if (root == nullptr || !pcoTemplate()->m_disableSpawnPointsOnEnter)
         return;
-    for (IObject* point : root->m_spawnPoints)
-        if (auto* spawnPoint = static_cast<ISpawnPoint*>(point->queryInterface(ISpawnPoint::c_iid)))
+    for (const ObjectRef& point : root->m_spawnPoints)
+        if (auto* spawnPoint = point.as<ISpawnPoint>())
             spawnPoint->setSpawnEnabled(on);
 }
 
@@ -793,8 +795,8 @@ void PlayerControlObject::handlePlayerInput(IPlayer* player, const io::PlayerInp
     for (IObject* weapon : m_weapons)
         if (auto* arms = dynamic_cast<FireArms*>(weapon))
             arms->updateDeviation();
-    for (IObject* part : m_controlledParts)
-        if (part != this)
+    for (const ObjectRef& kept : m_controlledParts)
+        if (IObject* part = kept.get(); part != nullptr && part != this)
             part->handlePlayerInput(player, input, dt);
 }
 

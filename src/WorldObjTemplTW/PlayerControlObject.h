@@ -27,6 +27,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 
@@ -233,10 +234,11 @@ private:
     CameraList m_cameras;
     int32_t m_cameraIndex = 0;
     PositionMap m_positions;
-    std::vector<IObject*> m_controlledParts;
+    // Parts and spawn points below, kept by id: one may be deleted on its own.
+    std::vector<ObjectRef> m_controlledParts;
     std::vector<int32_t> m_controlledPartIds;
     WeaponList m_weapons;
-    std::vector<IObject*> m_spawnPoints;
+    std::vector<ObjectRef> m_spawnPoints;
     int32_t m_vehicleTeam = 0;
     int32_t m_occupantCount = 0;
     float m_oxygen = 0.0f;

@@ -322,16 +322,16 @@ void TWSoldier::openParachute(bool open)
         m_movementFlags |= SMFParachuteOpen;
         if (node != nullptr)
             node->setDrag(soldierTemplate()->m_parachuteDrag);
-        if (m_parachute != nullptr)
-            m_parachute->setFlags(OFVisible, OFRemoved);
+        if (IObject* parachute = m_parachute.get())
+            parachute->setFlags(OFVisible, OFRemoved);
         playOnBothLayers("Lb_ParachuteOpen", "Ub_ParachuteOpen", false);
         return;
     }
     m_movementFlags &= uint16_t(~SMFParachuteOpen);
     if (node != nullptr)
         node->setDrag(soldierTemplate()->m_drag);
-    if (m_parachute != nullptr)
-        m_parachute->setFlags(OFRemoved, 0);
+    if (IObject* parachute = m_parachute.get())
+        parachute->setFlags(OFRemoved, 0);
     if (m_dead)
         playOnBothLayers("Lb_ParachuteDeadHitGround", "Ub_ParachuteDeadHitGround", false);
     else
@@ -486,8 +486,8 @@ void TWSoldier::followBones()
     Mat4 halfTurn;
     halfTurn.setRotationY(180.0f);
     for (const BoundPart& bound : m_boneMap) {
-        IObject* part = bound.part;
-        if ((part->getFlags() & OFRemoved) != 0 || bound.bone < 0 || bound.bone >= m_skeleton->getBoneCount())
+        IObject* part = bound.part.get();
+        if (part == nullptr || (part->getFlags() & OFRemoved) != 0 || bound.bone < 0 || bound.bone >= m_skeleton->getBoneCount())
             continue;
         // A part with a copy count takes bones into a skeleton of its own once parts carry one (copyBoneRun).
         if (bound.count > 0)

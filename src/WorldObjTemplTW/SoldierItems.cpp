@@ -153,23 +153,33 @@ bool TWSoldier::addItem(IObject* object, int32_t index)
     m_itemSlots[size_t(slot)] = int32_t(object->getId());
     addWeapon(object);
     item->hide();
-    if (m_player != nullptr)
-        item->setOwnerId(m_player->getId());
+    if (IPlayer* player = occupant())
+        item->setOwnerId(player->getId());
     // The first-person field of view of the item's parts and the AI's notice come with those parts.
     return true;
+}
+
+std::vector<ActiveKitPart*> TWSoldier::getActiveKitParts() const
+{
+    std::vector<ActiveKitPart*> parts;
+    for (const ObjectRef& kept : m_activeKitParts)
+        if (auto* part = dynamic_cast<ActiveKitPart*>(kept.get()))
+            parts.push_back(part);
+    return parts;
 }
 
 float TWSoldier::getKitDamping() const
 {
     float damping = 1.0f;
-    for (const ActiveKitPart* part : m_activeKitParts)
+    for (const ActiveKitPart* part : getActiveKitParts())
         damping = std::min(damping, part->activeTemplate()->m_damping);
     return damping;
 }
 
 bool TWSoldier::kitOverridesAirMovement() const
 {
-    return std::any_of(m_activeKitParts.begin(), m_activeKitParts.end(), [](const ActiveKitPart* part) {
+    const std::vector<ActiveKitPart*> parts = getActiveKitParts();
+    return std::any_of(parts.begin(), parts.end(), [](const ActiveKitPart* part) {
         return part->activeTemplate()->m_overrideAirMovementInhibitations;
     });
 }
@@ -185,7 +195,7 @@ int32_t TWSoldier::kitSituation()
 
 bool TWSoldier::kitAnimationApplies()
 {
-    if (m_activeKitParts.empty() || isInVehicle() || m_motion.ladder != nullptr || isSwimming() ||
+    if (getActiveKitParts().empty() || isInVehicle() || m_motion.ladder.get() != nullptr || isSwimming() ||
         lowerStateIs(soldierTemplate()->getStateIds().parachuteFallLower))
         return false;
     return getGameServer() != nullptr || playerIsLocalHuman();
@@ -197,7 +207,7 @@ int32_t TWSoldier::kitFallbackState()
     if (machine == nullptr || !kitAnimationApplies())
         return -1;
     const auto situation = KitPartSituation(kitSituation());
-    for (ActiveKitPart* part : m_activeKitParts) {
+    for (ActiveKitPart* part : getActiveKitParts()) {
         const std::string& name = part->getFallbackAnim(situation);
         if (!name.empty())
             if (int32_t state = machine->findState(name, false); state >= 0)
@@ -214,7 +224,7 @@ void TWSoldier::applyKitAnimationOverrides()
     int32_t wanted[2] = {-1, -1};
     if (kitAnimationApplies()) {
         const auto situation = KitPartSituation(kitSituation());
-        for (ActiveKitPart* part : m_activeKitParts) {
+        for (ActiveKitPart* part : getActiveKitParts()) {
             const std::string& lower = part->getLowerAnim(situation);
             const std::string& upper = part->getUpperAnim(situation);
             if (lower.empty() && upper.empty())
@@ -438,8 +448,8 @@ bool TWSoldier::addKit(IObject* kitObject)
                 break;
             }
     m_kitId = int32_t(kit->getId());
-    if (m_player != nullptr)
-        kit->setOwnerId(m_player->getId());
+    if (IPlayer* player = occupant())
+        kit->setOwnerId(player->getId());
     // The AI's kit strengths come with the AI's kit templates.
     enableItem(2);
     selectNextUsableItem();
@@ -488,8 +498,8 @@ bool TWSoldier::addKitPart(IObject* part)
 {
     if (!isKitPart(part))
         return false;
-    if (m_player != nullptr) {
-        if (auto* gamePlayer = queryInterfaceAs<IGamePlayer>(m_player))
+    if (IPlayer* player = occupant()) {
+        if (auto* gamePlayer = queryInterfaceAs<IGamePlayer>(player))
             part->setTeam(uint8_t(gamePlayer->getGameTeam()));
     } else {
         DebugMessage(DTDebug, c_source, __LINE__) << "QXV: Adds kitparts to a soldier without a player";
@@ -524,12 +534,12 @@ bool TWSoldier::bindKitPartToBone(IObject* part, uint16_t boneName, int32_t copy
 bool TWSoldier::detachKitPart(uint32_t partId)
 {
     auto found = std::find_if(m_boneMap.begin(), m_boneMap.end(),
-                              [partId](const BoundPart& entry) { return entry.part->getId() == partId; });
+                              [partId](const BoundPart& entry) { return entry.part.id() == partId; });
     if (found == m_boneMap.end())
         return false;
-    IObject* part = found->part;
+    IObject* part = found->part.get();
     m_boneMap.erase(found);
-    if (part->getParent() == this)
+    if (part != nullptr && part->getParent() == this)
         removeChild(part);
     return true;
 }
@@ -569,9 +579,11 @@ bool TWSoldier::dropKit()
             DebugMessage(DTError, c_source, __LINE__) << "kitpart not found connected to soldier: " << templateNameOf(part);
         part->setFlags(OFRemoved, 0);
         kit->addChild(part);
-        auto active = std::find(m_activeKitParts.begin(), m_activeKitParts.end(), part);
+        auto active = std::find_if(m_activeKitParts.begin(), m_activeKitParts.end(),
+                                   [part](const ObjectRef& kept) { return kept.get() == part; });
         if (active != m_activeKitParts.end()) {
-            (*active)->stopVoice();
+            if (auto* activePart = dynamic_cast<ActiveKitPart*>(part))
+                activePart->stopVoice();
             m_activeKitParts.erase(active);
         }
     }
@@ -742,7 +754,8 @@ void TWSoldier::collectToolCandidates(float radius, std::vector<IObject*>& out)
 
 bool TWSoldier::runMedPack(FireArms& tool)
 {
-    if (m_player == nullptr || manager() == nullptr)
+    IPlayer* player = occupant();
+    if (player == nullptr || manager() == nullptr)
         return false;
     TWSoldierTemplate* t = soldierTemplate();
     ObjectList found;
@@ -772,9 +785,9 @@ bool TWSoldier::runMedPack(FireArms& tool)
     m_healProgress = armor->getMaxHitPoints() > 0.0f ? armor->getHitPoints() / armor->getMaxHitPoints() : 0.0f;
     tw::EventLogger* log = openEventLog();
     if (log != nullptr && m_medPackEndTime == -1.0f) {
-        log->beginEvent("beginMedPack", m_player);
+        log->beginEvent("beginMedPack", player);
         log->addEventParam("medpack_status", tool.getCurrentMagazine());
-        log->addEventParam("healed_player", playerText(healed == this ? m_player->getId() : playerIdOf(healed)));
+        log->addEventParam("healed_player", playerText(healed == this ? player->getId() : playerIdOf(healed)));
         log->endEvent();
     }
     m_medPackEndTime = m_accumulatedTime;
@@ -783,7 +796,8 @@ bool TWSoldier::runMedPack(FireArms& tool)
 
 bool TWSoldier::runRepair(FireArms& tool)
 {
-    if (m_player == nullptr || manager() == nullptr)
+    IPlayer* player = occupant();
+    if (player == nullptr || manager() == nullptr)
         return false;
     TWSoldierTemplate* t = soldierTemplate();
     ObjectList found;
@@ -822,7 +836,7 @@ bool TWSoldier::runRepair(FireArms& tool)
     m_repairProgress = span > 0.0f ? (armor->getHitPoints() - armor->getCriticalDamage()) / span : 1.0f;
     tw::EventLogger* log = openEventLog();
     if (log != nullptr && m_repairEndTime == -1.0f) {
-        log->beginEvent("beginRepair", m_player);
+        log->beginEvent("beginRepair", player);
         log->addEventParam("repair_status", tool.getCurrentMagazine());
         log->addEventParam("vehicle_type", templateNameOf(chosen));
         if (int32_t id = playerIdOf(chosen); id >= 0)
@@ -867,8 +881,8 @@ void TWSoldier::endToolProcedures()
         if (p.endTime == -1.0f || m_accumulatedTime - p.endTime <= tick)
             continue;
         p.endTime = -1.0f;
-        if (tw::EventLogger* log = openEventLog(); log != nullptr && m_player != nullptr) {
-            log->beginEvent(p.event, m_player);
+        if (tw::EventLogger* log = openEventLog(); log != nullptr && occupant() != nullptr) {
+            log->beginEvent(p.event, occupant());
             log->endEvent();
         }
     }

@@ -181,7 +181,8 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     if (crouching || lying || !onGround || m_layers[SLLower].getSoundTrigger() == c_soldierStateJumping)
         v[PIAction] = 0.0f;
     // A jump the active kit parts see (a pack may want it).
-    const uint32_t kitFlags = lowerFlags | (v[PIAction] != 0.0f && !m_activeKitParts.empty() ? c_kitJumpFlag : 0u);
+    const std::vector<ActiveKitPart*> kitParts = getActiveKitParts();
+    const uint32_t kitFlags = lowerFlags | (v[PIAction] != 0.0f && !kitParts.empty() ? c_kitJumpFlag : 0u);
 
     // 7: a long fall opens the way to the parachute.
     if (!parachuteOpen && !kitOverridesAirMovement() && node->getVelocity().y < -8.0f &&
@@ -309,11 +310,11 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
 
     // 20: active kit parts see the unedited input, on the server and for the local player.
     if (!isInVehicle() && (getGameServer() != nullptr || playerIsLocalHuman()))
-        for (ActiveKitPart* part : m_activeKitParts)
+        for (ActiveKitPart* part : kitParts)
             part->updateActive(*input, kitFlags, this);
 
     // 21: gravity, jumps, air control, kit thrust, swimming.
-    const bool onLadder = m_motion.ladder != nullptr;
+    const bool onLadder = m_motion.ladder.get() != nullptr;
     node->setGravityModifier(onLadder ? 0.0f : 1.0f);
     Vec3 position = getAbsolutePosition();
     if (v[PIAction] != 0.0f && !onLadder) {
@@ -328,7 +329,7 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     } else if (!onGround) {
         node->addAccelerationAtPoint(position, velocity * 0.75f);
     }
-    for (ActiveKitPart* part : m_activeKitParts) {
+    for (ActiveKitPart* part : getActiveKitParts()) {
         const Vec3 thrust = part->getAcceleration();
         if (thrust.lengthSquared() > 1.0f)
             node->addAccelerationAtPoint(position, matrix.transformVector(thrust));

@@ -18,7 +18,7 @@ constexpr double c_friendlyFireInterval = 3.0;
 void TWSoldier::playFriendlyFireSound(int32_t team)
 {
     // The soldier carries his player's team.
-    if (m_player == nullptr || team != int32_t(getTeam()))
+    if (occupant() == nullptr || team != int32_t(getTeam()))
         return;
     IGame* game = getCurrentGame();
     double now = game != nullptr ? game->getGameTime() : 0.0;

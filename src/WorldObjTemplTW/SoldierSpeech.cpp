@@ -24,8 +24,8 @@ constexpr float c_afterSpeechTime = 0.5f;
 IAnimatedBundle* TWSoldier::face() const
 {
     for (const BoundPart& bound : m_boneMap)
-        if (bound.part != nullptr)
-            if (auto* bundle = static_cast<IAnimatedBundle*>(bound.part->queryInterface(IAnimatedBundle::c_iid)))
+        if (IObject* part = bound.part.get())
+            if (auto* bundle = static_cast<IAnimatedBundle*>(part->queryInterface(IAnimatedBundle::c_iid)))
                 return bundle;
     return nullptr;
 }

@@ -283,21 +283,24 @@ IObject* TWSoldier::getWeapon(int32_t index)
 
 void TWSoldier::addControlledPart(IObject* part)
 {
-    if (std::find(m_controlledParts.begin(), m_controlledParts.end(), part) == m_controlledParts.end())
+    if (part == nullptr)
+        return;
+    if (std::none_of(m_controlledParts.begin(), m_controlledParts.end(),
+                     [part](const ObjectRef& kept) { return kept.get() == part; }))
         m_controlledParts.push_back(part);
 }
 
 void TWSoldier::removeControlledPart(IObject* part)
 {
-    m_controlledParts.erase(std::remove(m_controlledParts.begin(), m_controlledParts.end(), part),
-                            m_controlledParts.end());
+    // Parts gone in the meantime go with it.
+    std::erase_if(m_controlledParts, [part](const ObjectRef& kept) { return kept.refersTo(part); });
 }
 
 void TWSoldier::enter(IPlayer* player, int32_t)
 {
     if (player == nullptr)
         return;
-    m_player = player;
+    m_playerId = player->getId();
     player->setVehicle(this, getPcoId());
     setFirstPerson(true);
     restPose();
@@ -321,20 +324,29 @@ void TWSoldier::exit(int32_t)
 
 IObject* TWSoldier::releasePlayer()
 {
-    if (m_player != nullptr) {
-        IGamePlayer* gamePlayer = asGamePlayer(m_player);
+    IPlayer* player = occupant();
+    m_playerId = -1;
+    if (player != nullptr) {
+        IGamePlayer* gamePlayer = asGamePlayer(player);
         IObject* own = gamePlayer != nullptr ? gamePlayer->getFreeCamera() : nullptr;
-        IPlayer* player = m_player;
-        m_player = nullptr;
         player->setVehicle(own, -1);
     }
     setFirstPerson(false);
     return nullptr;
 }
 
-bool TWSoldier::playerIsLocalHuman() const { return m_player != nullptr && !isBot(m_player) && !isRemote(m_player); }
+IPlayer* TWSoldier::occupant() const
+{
+    return m_playerId >= 0 && playerManager != nullptr ? playerManager->getPlayerById(m_playerId) : nullptr;
+}
 
-bool TWSoldier::controlledByBot() const { return isBot(m_player); }
+bool TWSoldier::playerIsLocalHuman() const
+{
+    IPlayer* player = occupant();
+    return player != nullptr && !isBot(player) && !isRemote(player);
+}
+
+bool TWSoldier::controlledByBot() const { return isBot(occupant()); }
 
 // ---- view ----
 
@@ -377,11 +389,12 @@ void TWSoldier::updatePartVisibility()
     TWSoldierTemplate* t = soldierTemplate();
     m_scaledDistance = distance;
     m_lodValue = t->m_lodDistance > 0.0f ? std::clamp(distance / t->m_lodDistance, 0.0f, 1.0f) : 0.0f;
-    if ((m_movementFlags & SMFParachuteOpen) != 0 && m_parachute != nullptr)
-        setFlag(m_parachute, OFVisible, !m_firstPerson);
+    IObject* parachute = m_parachute.get();
+    if ((m_movementFlags & SMFParachuteOpen) != 0 && parachute != nullptr)
+        setFlag(parachute, OFVisible, !m_firstPerson);
     size_t n = 0;
     for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling(), ++n) {
-        if (child == m_parachute)
+        if (child == parachute)
             continue;
         auto* childTemplate = dynamic_cast<SimpleObjectTemplate*>(child->getTemplate());
         if (childTemplate != nullptr && childTemplate->hasFeature(SOFHasDynamicShadow)) {
@@ -482,16 +495,16 @@ void TWSoldier::updateInGroup(float dt, uint32_t updateFlags)
     if (!isInVehicle()) {
         // A client moves the kit parts of soldiers it does not control as the network says.
         if (getGameServer() == nullptr && !playerIsLocalHuman())
-            for (ActiveKitPart* part : m_activeKitParts)
+            for (ActiveKitPart* part : getActiveKitParts())
                 part->updateRemote();
-        if (m_motion.ladder != nullptr) {
-            IArmor* armor = armorOf(getRootParent(m_motion.ladder));
+        if (IObject* ladder = m_motion.ladder.get()) {
+            IArmor* armor = armorOf(getRootParent(ladder));
             if (armor != nullptr && (armor->isDestroyed() || armor->getHitPoints() <= 0.0f))
-                m_motion.ladder = nullptr;
+                m_motion.ladder.reset();
         }
         adjustUpAxis();
         if (m_dead && m_skeleton != nullptr && soldierTemplate()->getSpineBone() >= 0)
-            if (geom::ISkeletonCollisionMesh* mesh = skeletonMeshOf(m_secondSkeletonPart)) {
+            if (geom::ISkeletonCollisionMesh* mesh = skeletonMeshOf(m_secondSkeletonPart.get())) {
                 Vec3 spine = m_skeleton->getWorldMatrix(soldierTemplate()->getSpineBone()).getTranslation();
                 mesh->setPosition(Vec3(spine.x, 0.0f, spine.z));
             }
@@ -708,13 +721,13 @@ bool TWSoldier::handleCollision(IObject* other, const Vec3* velocity, const Vec3
     }
     if (normal != nullptr && normal->y > 0.65f && !m_replay && m_soundHandler != nullptr)
         m_soundHandler->footstep(getSoundObject(), otherMaterial);
-    if (other != nullptr && other == m_ignoredCollisionObject)
+    if (other != nullptr && other == m_ignoredCollisionObject.get())
         return true;
     if (hasTemplateClass(other, ObstacleTemplate::c_classId)) {
         touchObstacle(other);
         return false;
     }
-    if (m_motion.ladder == nullptr && other != nullptr && otherMaterial >= c_firstLadderMaterial &&
+    if (m_motion.ladder.get() == nullptr && other != nullptr && otherMaterial >= c_firstLadderMaterial &&
         otherMaterial <= c_lastLadderMaterial) {
         IResponsePhysics* response = responseOf(other);
         if (response != nullptr && (response->getCollisionGroups() & c_ladderCollisionGroup) != 0)
@@ -749,8 +762,8 @@ void TWSoldier::handleGroundContact(IObject* other, const Vec3& normal, int32_t 
     }
     if (m_groundNormal.y <= 0.1f)
         return;
-    if ((getAnimationStateFlags(SLLower) & AFIsClimbing) != 0 && m_motion.ladder != nullptr) {
-        m_groundObject = getRootParent(m_motion.ladder);
+    if (IObject* ladder = m_motion.ladder.get(); (getAnimationStateFlags(SLLower) & AFIsClimbing) != 0 && ladder != nullptr) {
+        m_groundObject = getRootParent(ladder);
         return;
     }
     IObject* ground = other;
@@ -787,10 +800,10 @@ void TWSoldier::handleDamage(float amount)
     }
     int32_t hitBone = -1;
     Vec3 hitDirection;
-    if (geom::ISkeletonCollisionMesh* mesh = skeletonMeshOf(m_secondSkeletonPart))
+    if (geom::ISkeletonCollisionMesh* mesh = skeletonMeshOf(m_secondSkeletonPart.get()))
         hitDirection = mesh->getLastHit(hitBone);
     bool fromBehind = dot(hitDirection, getAbsoluteMatrix().getRow(2)) > 0.0f;
-    m_motion.ladder = nullptr;
+    m_motion.ladder.reset();
     if (armor->isDestroyed() || armor->getHitPoints() <= 0.0f) {
         m_dead = true;
         setAnimationOverride(SODieShake);
@@ -807,7 +820,7 @@ void TWSoldier::handleDamage(float amount)
 void TWSoldier::handleEvent(int32_t type, const void* data)
 {
     if (type == c_eventTimer)
-        m_ignoredCollisionObject = nullptr;
+        m_ignoredCollisionObject.reset();
     if (type == c_eventDestroyed) {
         Bundle::handleEvent(type, data);
         return;

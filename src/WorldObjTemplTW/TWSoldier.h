@@ -30,6 +30,7 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObjTemplBase/TemplateComponents.h"
@@ -166,7 +167,7 @@ public:
     virtual void handleDamage(float amount);
 
     // ---- IPlayerControlObject ----
-    IPlayer* getPlayer() override { return m_player; }
+    IPlayer* getPlayer() override { return occupant(); }
     IObject* getSoldier() override { return nullptr; }
     bool isOccupied() override { return m_occupied; }
     int32_t getLastPlayerId() override { return -1; }
@@ -289,7 +290,7 @@ public:
     float getHorizontalTwist() const { return m_horizontalTwist; }
     float getYawOffset() const { return m_yawOffset; }
     const Vec3& getGroundNormal() const { return m_groundNormal; }
-    IObject* getSecondSkeletonPart() const { return m_secondSkeletonPart; }
+    IObject* getSecondSkeletonPart() const { return m_secondSkeletonPart.get(); }
     geom::Skeleton* getSkeleton() const { return m_skeleton; }
     geom::Skeleton* getCollisionSkeleton() const { return m_collisionSkeleton; }
     // Writes a position into the history as a tick does.
@@ -340,7 +341,8 @@ public:
     int32_t getKitType() const { return m_kitType; }
     int32_t getActiveItemIndex() const { return m_activeItem; }
     int32_t getItemSlotCount() const { return static_cast<int32_t>(m_itemSlots.size()); }
-    const std::vector<ActiveKitPart*>& getActiveKitParts() const { return m_activeKitParts; }
+    // The active kit parts still in the world, in the order they came.
+    std::vector<ActiveKitPart*> getActiveKitParts() const;
     // The smallest damping of the active kit parts (1 without any): it softens falls.
     float getKitDamping() const;
     // The root objects within the radius that the medpack and repair pack
@@ -420,11 +422,13 @@ private:
     bool playerIsLocalHuman() const;
     bool controlledByBot() const;
 
-    std::vector<IObject*> m_controlledParts;
+    // Objects the soldier names across ticks are kept by id (ObjectRef): a
+    // part, a ladder or whatever he stands on may be deleted on its own.
+    std::vector<ObjectRef> m_controlledParts;
     WeaponList m_weapons;
     // Part, bone and copy count of the first-level parts bound to bones.
     struct BoundPart {
-        IObject* part;
+        ObjectRef part;
         int32_t bone;
         int32_t count;
     };
@@ -434,7 +438,7 @@ private:
     bool m_groundIsTerrain = false;
     bool m_groundStored = false;
     SoldierMotionFields m_motion;
-    IObject* m_groundObject = nullptr;
+    ObjectRef m_groundObject;
     uint16_t m_movementFlags = 0;
     uint16_t m_hitIndications = 0;
 
@@ -456,7 +460,10 @@ private:
     // Where the third-person skeleton's root bones stand, in the soldier's frame.
     Mat4 m_skeletonRoot;
 
-    IPlayer* m_player = nullptr;
+    // The occupant, kept by player id (-1 for none): he may leave the game
+    // while his soldier stays.
+    int32_t m_playerId = -1;
+    IPlayer* occupant() const;
     bool m_occupied = false;
     bool m_dead = false;
     bool m_firstPerson = false;
@@ -476,8 +483,8 @@ private:
     float m_speedFactor = 1.0f;
     Vec3 m_desiredVelocity;
 
-    IObject* m_parachute = nullptr;
-    IObject* m_secondSkeletonPart = nullptr;
+    ObjectRef m_parachute;
+    ObjectRef m_secondSkeletonPart;
     // The two instances come from the heap, not from the animation module's
     // pool of skeletons, which a world left to the modules' shutdown would
     // outlast. Null without a template skeleton.
@@ -504,7 +511,7 @@ private:
     float m_scaledDistance = 0.0f;
 
     std::unique_ptr<SoldierSoundHandler> m_soundHandler;
-    IObject* m_ignoredCollisionObject = nullptr;
+    ObjectRef m_ignoredCollisionObject;
 
     // Items and kit (SoldierItems.cpp).
     bool isValidSlot(int32_t index) const { return index >= 1 && index < getItemSlotCount(); }
@@ -560,7 +567,7 @@ private:
     int32_t m_kitType = 6;
     int32_t m_holderValue = -1;
     std::vector<uint32_t> m_kitPartIds;
-    std::vector<ActiveKitPart*> m_activeKitParts;
+    std::vector<ObjectRef> m_activeKitParts;
     std::vector<uint32_t> m_touchedObstacles;
     float m_healProgress = -1.0f;
     float m_medPackEndTime = -1.0f;

@@ -1,7 +1,10 @@
 // A vehicle for the game player's tests: an object with one position (a
 // player control object that reports its input mode and takes the state
 // the network sends), an owner mark, and a record of the events and inputs
-// it received.
+// it received. It is its own position object, as a one-seat vehicle, and is
+// entered in the object manager while one exists (the player names it by
+// id); ObjectWorldScope gives the test one. A networkable the test gives it
+// is its network state component.
 #pragma once
 
 #include <string>
@@ -10,8 +13,14 @@
 #include "Engine/Io/Input.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/WorldManagers.h"
+#include "support/ObjectWorldScope.h"
 #include "support/PlayerControlObjectStub.h"
+
+using halvo::test::ObjectWorldScope;
 
 class PositionDouble final : public halvo::test::PlayerControlObjectStub, public tovi::kov2::world::IPositionState {
 public:
@@ -22,6 +31,8 @@ public:
     {
         if (iid == IPositionState::c_iid)
             return static_cast<IPositionState*>(this);
+        if (iid == tovi::kov2::world::IObject::c_iid && object != nullptr)
+            return object;
         return PlayerControlObjectStub::queryInterface(iid);
     }
     int32_t getInputMode() override { return inputMode; }
@@ -46,6 +57,8 @@ public:
     int stateSets = 0;
     tovi::kov2::world::IPlayer* entered = nullptr;
     tovi::kov2::world::PositionMap positions;
+    // The object that is the position.
+    tovi::kov2::world::IObject* object = nullptr;
 };
 
 class VehicleDouble final : public tovi::kov2::world::IObject, public tovi::kov2::world::IObjectOwnership {
@@ -58,8 +71,21 @@ public:
     // With positions false the object has no place to sit in.
     explicit VehicleDouble(bool positions = true)
     {
+        position.object = this;
         if (positions)
             position.positions[0] = &position;
+        if (tovi::kov2::world::objectManager != nullptr) {
+            m_id = tovi::kov2::world::objectManager->nextObjectId();
+            tovi::kov2::world::objectManager->registerObject(this);
+        }
+    }
+    ~VehicleDouble() override { leaveWorld(); }
+    // Gone from the world as a deleted object is; the memory stays for the test to look at.
+    void leaveWorld()
+    {
+        if (m_id != 0 && tovi::kov2::world::objectManager != nullptr)
+            tovi::kov2::world::objectManager->unregisterObject(this);
+        m_id = 0;
     }
 
     int addRef() override { return ++refs; }
@@ -79,7 +105,10 @@ public:
     void destroy() override {}
     bool isRemoved() const override { return false; }
     bool setComponent(uint32_t, tovi::kov2::IBase*) override { return true; }
-    tovi::kov2::IBase* getComponent(uint32_t, uint32_t) override { return nullptr; }
+    tovi::kov2::IBase* getComponent(uint32_t iid, uint32_t) override
+    {
+        return iid == tovi::kov2::world::c_iidNetworkable ? networkable : nullptr;
+    }
     void setFlags(uint32_t, uint32_t) override {}
     const std::string& getName() const override { return m_name; }
     void setName(const std::string& name) override { m_name = name; }
@@ -122,6 +151,7 @@ public:
     std::vector<tovi::kov2::io::PlayerInput> inputs;
     int32_t ownerId = -7;
     int refs = 1;
+    tovi::kov2::IBase* networkable = nullptr;
 
 private:
     std::string m_name;

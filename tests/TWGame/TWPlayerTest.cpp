@@ -182,6 +182,7 @@ TEST(TWPlayerState, SpawnGroupOutOfRangeTravelsAsZeroWithItsBit)
 
 TEST(TWPlayerState, PositionStateTravelsToTheClientsPosition)
 {
+    ObjectWorldScope objects;
     VehicleDouble serverVehicle;
     VehicleDouble clientVehicle;
     PlayerPtr server;
@@ -307,6 +308,7 @@ TEST(TWPlayer, TeamChangeResetsSpawnGroup)
 
 TEST(TWPlayer, SeatEventsAndOwnership)
 {
+    ObjectWorldScope objects;
     VehicleDouble jeep;
     VehicleDouble tank;
     VehicleDouble crate(false);
@@ -334,6 +336,30 @@ TEST(TWPlayer, SeatEventsAndOwnership)
     EXPECT_EQ(tank.refs, 1);
 }
 
+// A vehicle deleted under its player: he reads it as gone, his input and the
+// vehicle's hit points reach nothing, and leaving lets go of its ownership.
+TEST(TWPlayer, AVehicleDeletedUnderThePlayerIsGoneForHim)
+{
+    ObjectWorldScope objects;
+    VehicleDouble jeep;
+    PlayerPtr player;
+    player->setId(4);
+    ASSERT_TRUE(player->setVehicle(&jeep, 1));
+    jeep.leaveWorld();
+    EXPECT_EQ(player->getVehicle(), nullptr);
+    EXPECT_EQ(player->getPosition(), nullptr);
+    EXPECT_EQ(player->getCamera(), nullptr);
+    EXPECT_EQ(player->getVehicleHp(), -1.0f);
+    io::PlayerInput input;
+    player->handlePlayerInput(&input, 0.02f);
+    EXPECT_TRUE(jeep.inputs.empty());
+
+    EXPECT_TRUE(player->setVehicle(nullptr, -1));
+    EXPECT_EQ(jeep.events, (std::vector<int32_t>{2, 4})) << "no events to a deleted vehicle";
+    EXPECT_EQ(jeep.ownerId, -1);
+    EXPECT_EQ(jeep.refs, 1);
+}
+
 TEST(TWPlayer, MouseLookPositionsClearUnusedAxes)
 {
     struct Case {
@@ -350,6 +376,7 @@ TEST(TWPlayer, MouseLookPositionsClearUnusedAxes)
     const int axes[] = {io::PIYaw, io::PIPitch, io::PIRoll, io::PIMouseLookX, io::PIMouseLookY};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ObjectWorldScope objects;
         VehicleDouble vehicle;
         vehicle.position.inputMode = c.inputMode;
         PlayerPtr player;

@@ -10,6 +10,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/BitStream.h"
+#include "TWGame/PlayerDoubles.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
@@ -74,6 +75,39 @@ std::vector<int32_t> drain(GameEventManager& manager)
         numbers.push_back(static_cast<GEDebugEvent*>(event)->number);
     }
     return numbers;
+}
+
+// An object in the object manager with a network id of its own.
+struct NetworkedDouble {
+    NetworkedDouble(world::INetworkableInfo* info, uint16_t networkId) : net(new halvo::test::NetNetworkable(info))
+    {
+        net->setObject(&object);
+        net->setNetworkId(networkId);
+        object.networkable = net;
+    }
+    ~NetworkedDouble()
+    {
+        object.networkable = nullptr;
+        net->clearObject();
+        net->release();
+    }
+    NetworkedDouble(const NetworkedDouble&) = delete;
+    NetworkedDouble& operator=(const NetworkedDouble&) = delete;
+
+    VehicleDouble object;
+    halvo::test::NetNetworkable* net;
+};
+
+// The events the peer receives of what the manager wrote.
+std::vector<std::unique_ptr<GameEvent>> receive(GameEventManager& manager)
+{
+    EventPart part = writePart(manager, 4096);
+    RefPtr<GameEventManager> peer(new GameEventManager());
+    EXPECT_TRUE(readPart(*peer, part.data));
+    std::vector<std::unique_ptr<GameEvent>> events;
+    while (GameEvent* event = peer->nextReceivedEvent())
+        events.emplace_back(event);
+    return events;
 }
 
 struct EventManagerTest : ::testing::Test {
@@ -323,6 +357,7 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
     level.idText = "Halvo_ClientID_3";
     EXPECT_TRUE(manager->sendSetLevel(level));
     EXPECT_TRUE(manager->sendCreatePlayerRequest(std::string(40, 'n'), 2));
+    ObjectWorldScope objects;
     auto* player = new TWPlayer();
     player->setName("Bob");
     player->setId(5);
@@ -332,11 +367,9 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
     player->setFlagB(true);
     // The object it controls and its default vehicle travel as their network ids.
     halvo::test::NetInfo info("Camera");
-    halvo::test::NetObject body(nullptr, false), vehicle(nullptr, false);
-    body.attach(&info)->setNetworkId(21);
-    vehicle.attach(&info)->setNetworkId(22);
-    player->setBodyObject(&body);
-    player->setDefaultVehicle(&vehicle);
+    NetworkedDouble body(&info, 21), vehicle(&info, 22);
+    player->setBodyObject(&body.object);
+    player->setDefaultVehicle(&vehicle.object);
     EXPECT_TRUE(manager->sendCreatePlayer(player, false));
     EXPECT_TRUE(manager->sendDestroyPlayer(5));
     EXPECT_TRUE(manager->sendDestroyObject(9));
@@ -345,12 +378,7 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
     EXPECT_EQ(manager->getEventsQueued(), 9);
 
     // What the peer receives, in order.
-    EventPart part = writePart(*manager, 4096);
-    RefPtr<GameEventManager> peer(new GameEventManager());
-    ASSERT_TRUE(readPart(*peer, part.data));
-    std::vector<std::unique_ptr<GameEvent>> events;
-    while (GameEvent* event = peer->nextReceivedEvent())
-        events.emplace_back(event);
+    std::vector<std::unique_ptr<GameEvent>> events = receive(*manager);
     ASSERT_EQ(events.size(), 9u);
     auto* command = static_cast<GERemoteCommand*>(events[0].get());
     EXPECT_STREQ(command->password, "longpass");
@@ -380,6 +408,32 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
     for (size_t i = 0; i < events.size(); ++i)
         EXPECT_EQ(events[i]->getSequence(), int32_t(i));
     player->release();
+}
+
+// A client joining after the player's soldier and default vehicle were
+// deleted hears of neither.
+TEST_F(EventManagerTest, AJoiningClientHearsOnlyOfThePlayersObjectsThatStillExist)
+{
+    ObjectWorldScope objects;
+    RefPtr<TWPlayer> player(new TWPlayer());
+    player->setName("Bob");
+    player->setId(5);
+    halvo::test::NetInfo info("Soldier");
+    NetworkedDouble body(&info, 21), vehicle(&info, 22);
+    player->setBodyObject(&body.object);
+    player->setDefaultVehicle(&vehicle.object);
+    body.object.leaveWorld();
+    vehicle.object.leaveWorld();
+    EXPECT_EQ(player->getBodyObject(), nullptr);
+    EXPECT_EQ(player->getDefaultVehicle(), nullptr);
+    ASSERT_TRUE(manager->sendCreatePlayer(player.get(), true));
+    std::vector<std::unique_ptr<GameEvent>> events = receive(*manager);
+    ASSERT_EQ(events.size(), 1u);
+    auto* created = static_cast<GECreatePlayer*>(events[0].get());
+    EXPECT_EQ(created->playerId, 5);
+    EXPECT_EQ(created->controlledId, 0);
+    EXPECT_EQ(created->defaultVehicleId, 0);
+    EXPECT_EQ(created->kitId, 0);
 }
 
 TEST_F(EventManagerTest, DestructionCountsWhatPassed)

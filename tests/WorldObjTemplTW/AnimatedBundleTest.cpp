@@ -272,6 +272,13 @@ TEST_F(AnimatedBundleTest, ObjectsBindTheListedPartsAndReportMissingOnes)
     ASSERT_NE(whole->getSkeleton(), nullptr);
     EXPECT_NE(whole->getSkeleton(), t->getSkeleton());
     EXPECT_NE(whole->queryInterface(IAnimatedBundle::c_iid), nullptr);
+    // A bound part deleted on its own is passed by as the skeleton moves the others.
+    IObject* spine = whole->getBoundParts()[0].part.get();
+    ASSERT_NE(spine, nullptr);
+    spine->removeFromWorld();
+    objectManager->processRemovalList();
+    EXPECT_EQ(whole->getBoundParts()[0].part.get(), nullptr);
+    whole->updateVisual(0.1f, 0.0f);
 
     // The part bound second made from a template that is gone: one of two.
     t->removeTemplate(1);

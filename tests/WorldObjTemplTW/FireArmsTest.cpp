@@ -35,6 +35,14 @@ namespace {
 
 class FireArmsTest : public halvo::test::SoldierWorld {
 protected:
+    // A human player of the id and team, removed with the test.
+    tovi::tw::TWPlayer* gunPlayer(int32_t id, int32_t team)
+    {
+        tovi::tw::TWPlayer* player = gamePlayer(id);
+        if (player != nullptr)
+            player->setTeam(team);
+        return player;
+    }
     // A fresh fire arms template of its own name, active for the console.
     // Names other than "ExpPack" get a prefix: templates outlive the test.
     FireArmsTemplate* create(std::string name, const std::vector<std::string>& lines = {})
@@ -371,6 +379,59 @@ TEST_F(FireArmsObjectTest, AHeatChargedWeaponFiresOnReleaseAtItsCharge)
     EXPECT_EQ(w->getHeat(), 0.0f);
 }
 
+// A delayed or charged shot is the shooter's when it goes: one who left the
+// game in the meantime (his player freed) no longer owns it, and it goes
+// without him.
+TEST_F(FireArmsObjectTest, ADelayedOrChargedShotGoesWithoutAShooterWhoLeft)
+{
+    projectile("LateBullet", "CRD_NONE/3/0/0");
+    FireArmsTemplate* delayed =
+        create("LateDelayed", {"ObjectTemplate.projectileTemplate GunLateBullet", "ObjectTemplate.fireDelay 0.1"});
+    FireArmsTemplate* charged =
+        create("LateCharged", {"ObjectTemplate.projectileTemplate GunLateBullet",
+                               "ObjectTemplate.velocityDependentOnHeat 1", "ObjectTemplate.heatAddWhenFire 0.25"});
+    struct Case {
+        const char* name;
+        FireArmsTemplate* weapon;
+        FireArms::Event event;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"delayed, shooter stays", delayed, FireArms::EFire, false},
+        {"delayed, shooter leaves", delayed, FireArms::EFire, true},
+        {"charged, shooter stays", charged, FireArms::EAltFire, false},
+        {"charged, shooter leaves", charged, FireArms::EAltFire, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FireArms* w = weapon(c.weapon);
+        ASSERT_NE(w, nullptr);
+        auto* shooter =
+            tovi::tw::TWPlayer::from(playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, "LateGunner", 41));
+        ASSERT_NE(shooter, nullptr);
+        shooter->setTeam(2);
+        // The fire event a fire delay holds back, or two ticks of charging.
+        w->handleEvent(c.event, shooter);
+        tick(w);
+        w->handleEvent(c.event, shooter);
+        EXPECT_EQ(w->countActivePooledProjectiles(), 0);
+        if (c.leaves) {
+            playerManager->removePlayer(shooter);
+            shooter->release();
+        }
+        tick(w, 4);
+        ASSERT_EQ(w->countActivePooledProjectiles(), 1);
+        auto* shot = dynamic_cast<Projectile*>(w->getPool().front());
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->getOwnerPlayer(), c.leaves ? -1 : 41);
+        if (!c.leaves) {
+            EXPECT_EQ(shot->getShooterTeam(), 2);
+            playerManager->removePlayer(shooter);
+            shooter->release();
+        }
+    }
+}
+
 TEST_F(FireArmsObjectTest, AnOverheatedWeaponLocksOut)
 {
     projectile("HotBullet", "CRD_NONE/3/0/0");
@@ -520,14 +581,6 @@ IObject* gunObjectById(uint32_t id)
     return found != objects.end() ? found->second : nullptr;
 }
 
-// A human player of the id; released by the caller.
-tovi::tw::TWPlayer* gunPlayer(int32_t id, int32_t team)
-{
-    auto* player = new tovi::tw::TWPlayer;
-    player->setId(id);
-    player->setTeam(team);
-    return player;
-}
 
 } // namespace
 
@@ -561,7 +614,6 @@ TEST_F(FireArmsObjectTest, PlacingPutsTheProjectileWhereTheWeaponLooks)
     EXPECT_TRUE(first->isRemoved());
     EXPECT_FALSE(second->isDone());
     second->destroy();
-    engineer->release();
 }
 
 TEST_F(FireArmsObjectTest, ShotsCountForTheShootersWeaponAndTeam)
@@ -578,7 +630,6 @@ TEST_F(FireArmsObjectTest, ShotsCountForTheShootersWeaponAndTeam)
     EXPECT_EQ(shot->getWeaponKind(), t->getId());
     EXPECT_EQ(shooter->roundCounters().bulletsFired.at(t->getId()), 1);
     EXPECT_EQ(shooter->game().shotsByWeapon.at(t->getId()), 1) << "the end-of-round shot statistics";
-    shooter->release();
 }
 
 TEST_F(FireArmsObjectTest, ACarriedWeaponMovesTheSoldiersCameraAndReportsResupply)
@@ -609,7 +660,6 @@ TEST_F(FireArmsObjectTest, ACarriedWeaponMovesTheSoldiersCameraAndReportsResuppl
     w->updateAmmoCount();
     EXPECT_EQ(m_server->ammunitionGrew.size(), 1u);
     soldier->removeChild(w);
-    human->release();
 }
 
 TEST_F(FireArmsObjectTest, TheNetworkableMarksWhetherTheClipHoldsRounds)
@@ -1047,7 +1097,6 @@ TEST_F(HandFireArmsTest, ADryWeaponThatChangesWhenEmptyHandsOverToTheNextWithRou
     lookInput(soldier, 0.0f);
     EXPECT_EQ(soldier->getActiveItemIndex(), 3);
     static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->exit(0);
-    owner->release();
 }
 
 // A weapon whose projectile is a vehicle (an ejection seat) makes the
@@ -1082,7 +1131,6 @@ TEST_F(HandFireArmsTest, AVehicleProjectileMovesThePlayerOfTheWeaponsVehicleInto
     EXPECT_DOUBLE_EQ(pilot->getLeftVehicleTime(), 12.5);
     soldier->removeItemObject(w);
     control->exit(0);
-    pilot->release();
 }
 
 TEST_F(HandFireArmsTest, PickingUpAndDroppingSetTheOwner)
@@ -1099,7 +1147,6 @@ TEST_F(HandFireArmsTest, PickingUpAndDroppingSetTheOwner)
     w->drop(owner, nullptr);
     EXPECT_EQ(w->getOwnerId(), -1);
     EXPECT_EQ(w->getReloadTimer(), 0.0f);
-    owner->release();
 }
 
 TEST_F(HandFireArmsTest, AWeaponLinkFindsTheSoldiersItemOfItsIndex)
@@ -1121,4 +1168,58 @@ TEST_F(HandFireArmsTest, AWeaponLinkFindsTheSoldiersItemOfItsIndex)
     soldier->removeItemObject(rifle);
     EXPECT_EQ(launcher->linkedWeapon(), nullptr);
     soldier->removeItemObject(launcher);
+}
+
+// What a weapon made or found (its pooled projectiles, visible rounds and
+// barrels, a hand weapon's child weapon, a linked weapon) may be deleted on
+// its own: the weapon reads it as gone, fires on and goes away without it.
+TEST_F(HandFireArmsTest, WhatTheWeaponNamesMayBeDeletedOnItsOwn)
+{
+    runConsole("ObjectTemplate.create SimpleObject GunGoneRound");
+    runConsole("ObjectTemplate.create SimpleObject GunGoneBarrel");
+    projectile("GoneBullet", "CRD_NONE/3/0/0");
+    create("GoneChild", {"ObjectTemplate.projectileTemplate GunGoneBullet"});
+    HandFireArms* w = hand(handTemplate("GonePod", {"ObjectTemplate.projectileTemplate GunGoneBullet",
+                                                    "ObjectTemplate.visibleDummyProjectileTemplate GunGoneRound",
+                                                    "ObjectTemplate.visibleBarrelTemplate GunGoneBarrel",
+                                                    "ObjectTemplate.hideDuringFireTime 0.05",
+                                                    "ObjectTemplate.asynchronyFire 1",
+                                                    "ObjectTemplate.addFireArmsPosition -1/0/0 0/0/0",
+                                                    "ObjectTemplate.addFireArmsPosition 1/0/0 0/0/0",
+                                                    "ObjectTemplate.addTemplate GunGoneChild"}));
+    ASSERT_NE(w, nullptr);
+    w->setWaitingForReady(false); // as selected
+    FireArms* linked = weapon(create("GoneLinked"));
+    w->setLinkedWeapon(linked);
+    ASSERT_GE(w->getPoolSize(), 2);
+    ASSERT_EQ(w->getVisibleRounds().size(), 2u);
+    ASSERT_EQ(w->getBarrels().size(), 2u);
+    ASSERT_NE(w->getChildWeapon(), nullptr);
+    EXPECT_EQ(w->linkedWeapon(), linked);
+    auto gone = [](IObject* object) {
+        object->removeFromWorld();
+        objectManager->processRemovalList();
+    };
+    gone(w->getPool()[0]);
+    gone(w->getVisibleRounds()[0]);
+    gone(w->getBarrels()[0]);
+    gone(w->getChildWeapon());
+    std::erase(m_weapons, linked);
+    gone(linked);
+    EXPECT_EQ(w->getPool()[0], nullptr);
+    EXPECT_EQ(w->getVisibleRounds()[0], nullptr);
+    EXPECT_EQ(w->getBarrels()[0], nullptr);
+    EXPECT_EQ(w->getChildWeapon(), nullptr);
+    EXPECT_EQ(w->linkedWeapon(), nullptr);
+    EXPECT_EQ(w->linkEnd(), w);
+    EXPECT_TRUE(w->canFire());
+
+    // Muzzle 0 and the first round are gone: the shot takes the next round.
+    w->fire(nullptr);
+    EXPECT_EQ(w->countActivePooledProjectiles(), 1);
+    tick(w, 10);
+    w->fire(nullptr);
+    EXPECT_EQ(w->countActivePooledProjectiles(), 2);
+    EXPECT_FALSE(w->getVisibleRounds()[1]->hasFlags(0x2)) << "muzzle 1 fired";
+    tick(w, 10);
 }

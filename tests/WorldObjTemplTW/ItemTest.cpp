@@ -48,21 +48,16 @@ protected:
             object->destroy();
         m_objects.clear();
         objectManager->processRemovalList();
-        for (tovi::tw::TWPlayer* player : m_itemPlayers)
-            player->release();
     }
 
-    // A player of the id in team 1, released with the test.
+    // A player of the id in team 1, removed with the test.
     tovi::tw::TWPlayer* itemPlayer(int32_t id)
     {
-        auto* player = new tovi::tw::TWPlayer;
-        player->setId(id);
-        player->setTeam(1);
-        m_itemPlayers.push_back(player);
+        tovi::tw::TWPlayer* player = gamePlayer(id);
+        if (player != nullptr)
+            player->setTeam(1);
         return player;
     }
-
-    std::vector<tovi::tw::TWPlayer*> m_itemPlayers;
 
     // A fresh template of the class under a name of its own, active for the console.
     IObjectTemplate* itemCreate(const std::string& className, const std::string& name,
@@ -858,4 +853,50 @@ TEST_F(ItemTest, SpeakingShowsAHandSignAndTheSymbolsOneAfterAnother)
     soldier->update(0.6f);
     EXPECT_FALSE(soldier->isSpeaking());
     runConsole("run Animations/AnimationStates.con");
+}
+
+// What a soldier names across ticks may go on its own: his player leaves the
+// game, his active kit part and the ladder he is on are deleted. He reads
+// each as gone and goes on ticking; leaving him lets nobody out.
+TEST_F(ItemTest, WhatASoldierNamesMayGoOnItsOwn)
+{
+    itemCreate("ActiveKitPart", "GonePack",
+               {"ObjectTemplate.boneName \"Bip01 Spine2\"", "ObjectTemplate.setTrigger PIAltFire"});
+    itemCreate("Kit", "GonePackKit", {"ObjectTemplate.addTemplate GonePack"});
+    IObjectTemplate* ladderTemplate = itemCreate("SimpleObject", "GoneLadder");
+    ASSERT_NE(ladderTemplate, nullptr);
+    TWSoldier* soldier = createSoldier(Vec3(0, 50, 0));
+    auto* control = static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid));
+    tovi::tw::TWPlayer* player = itemPlayer(12);
+    ASSERT_NE(player, nullptr);
+    control->enter(player, 0);
+    ASSERT_EQ(soldier->getPlayer(), player);
+    soldier->addKitByName("GonePackKit");
+    m_objects.push_back(objectManager->getAllObjects()[uint32_t(soldier->getKitId())]);
+    ASSERT_EQ(soldier->getActiveKitParts().size(), 1u);
+    IObject* ladder = ladderTemplate->createObject();
+    ASSERT_NE(ladder, nullptr);
+    ladder->init();
+    soldier->getMotionFields().ladder = ladder;
+
+    for (IObject* object : {static_cast<IObject*>(soldier->getActiveKitParts()[0]), ladder}) {
+        object->removeFromWorld();
+        objectManager->processRemovalList();
+    }
+    std::erase(m_gamePlayers, player);
+    playerManager->removePlayer(player);
+    player->release();
+
+    EXPECT_EQ(soldier->getPlayer(), nullptr);
+    EXPECT_TRUE(soldier->getActiveKitParts().empty());
+    EXPECT_EQ(soldier->getMotionFields().ladder.get(), nullptr);
+    io::PlayerInput input;
+    input.setInputBit(io::PIAltFire, true);
+    input.setInput(io::PIAltFire, 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        soldier->handlePlayerInput(nullptr, &input, 1.0f / 30.0f);
+        soldier->updateInGroup(1.0f / 30.0f, 0);
+    }
+    control->exit(0);
+    EXPECT_EQ(soldier->getPlayer(), nullptr);
 }

@@ -71,6 +71,21 @@ SoldierWorld::~SoldierWorld()
 {
     for (world::IObject* object : m_objects)
         object->destroy();
+    for (tovi::tw::TWPlayer* player : m_gamePlayers) {
+        world::playerManager->removePlayer(player);
+        player->release();
+    }
+}
+
+tovi::tw::TWPlayer* SoldierWorld::gamePlayer(int32_t id)
+{
+    static int s_made = 0;
+    auto* player = tovi::tw::TWPlayer::from(world::playerManager->createPlayer(
+        tovi::tw::TWPlayer::c_classId, "SoldierWorldPlayer" + std::to_string(++s_made), id));
+    EXPECT_NE(player, nullptr) << "player id " << id;
+    if (player != nullptr)
+        m_gamePlayers.push_back(player);
+    return player;
 }
 
 world::TWSoldierTemplate* SoldierWorld::soldierTemplate(const std::string& name)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Io/BitStream.h"
+#include "TWGame/TWPlayer.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "support/StartedEngine.h"
 #include "support/DiskFiles.h"
@@ -31,11 +32,16 @@ protected:
     tovi::kov2::world::TWSoldier* createSoldier(const tovi::kov2::Vec3& position = tovi::kov2::Vec3(0, 0, 0),
                                                 const std::string& templateName = "DemoSoldier");
     tovi::kov2::world::TWSoldierTemplate* soldierTemplate(const std::string& name = "DemoSoldier");
+    // A game player in the player manager under a name of its own (a soldier
+    // finds his occupant by id); id -1 takes the first free one. The test
+    // world removes it.
+    tovi::tw::TWPlayer* gamePlayer(int32_t id = -1);
 
     WorkingFolder m_folder{demoRoot()};
     // The current game while the test runs: a server in round state 1.
     StandInGame m_server;
     std::vector<tovi::kov2::world::IObject*> m_objects;
+    std::vector<tovi::tw::TWPlayer*> m_gamePlayers;
 };
 
 // Runs one console line and answers what it printed.

@@ -30,17 +30,16 @@ class TWSoldierTest : public halvo::test::SoldierWorld {
 protected:
     ~TWSoldierTest() override
     {
-        for (TWPlayer* player : m_players)
-            player->release();
         soldierSettings() = m_settings;
     }
 
     TWPlayer* player(bool bot = false, bool remote = false)
     {
-        auto* p = new TWPlayer;
-        p->setFlagB(bot);
-        p->setFlagA(remote);
-        m_players.push_back(p);
+        TWPlayer* p = gamePlayer();
+        if (p != nullptr) {
+            p->setFlagB(bot);
+            p->setFlagA(remote);
+        }
         return p;
     }
     static IPlayerControlObject* control(TWSoldier* soldier)
@@ -81,7 +80,6 @@ protected:
             halvo::test::runConsole("run Animations/AnimationStates.con");
     }
 
-    std::vector<TWPlayer*> m_players;
     SoldierSettings m_settings = soldierSettings();
     bool m_addedState = false;
 };

@@ -476,6 +476,39 @@ TEST_F(VehicleTest, ASeatHoldsTheSoldierCountedAndLetsHimGo)
     soldier->exit(0);
 }
 
+// A part the position steers and a spawn point it switches off while
+// occupied may be deleted on their own: entering, input and leaving pass
+// them by.
+TEST_F(VehicleTest, APartOrSpawnPointDeletedOnItsOwnIsPassedBy)
+{
+    std::string part = makeTemplate("RotationalBundle", {});
+    IObjectTemplate* pointTemplate = objectTemplateManager->createTemplateByClassName("SpawnPoint", vehicleName("Point"));
+    ASSERT_NE(pointTemplate, nullptr);
+    ASSERT_EQ(pointTemplate->getClassId(), uint32_t(c_templateClassGameSpawnPoint));
+    std::string root = vehicleWith({{part, Vec3(0, 1, 0)}, {pointTemplate->getName(), Vec3(2, 0, 0)}},
+                                   {"ObjectTemplate.disableSpawnPointsOnEnter 1"});
+    PlayerControlObject* vehicle = pco(place(root, Vec3(60, 0, 60)));
+    ASSERT_NE(vehicle, nullptr);
+    std::vector<IObject*> children;
+    for (IObject* child = vehicle->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        children.push_back(child);
+    ASSERT_EQ(children.size(), 2u);
+    for (IObject* child : children)
+        child->removeFromWorld();
+    objectManager->processRemovalList();
+    TWSoldier* soldier = createSoldier(Vec3(62, 0, 60));
+    TWPlayer* driver = gamePlayer();
+    ASSERT_NE(driver, nullptr);
+    soldier->enter(driver, 0);
+    vehicle->enter(driver, 0);
+    EXPECT_EQ(driver->getVehicle(), vehicle);
+    io::PlayerInput input;
+    vehicle->handlePlayerInput(driver, &input, 1.0f / 30.0f);
+    vehicle->exit(0);
+    EXPECT_EQ(driver->getVehicle(), soldier);
+    soldier->exit(0);
+}
+
 // ---- the wreck level ----
 
 TEST_F(VehicleTest, TheWreckLevelFollowsTheArmorOfItsPosition)

@@ -106,9 +106,12 @@ float inputValue(const io::PlayerInput& input, int index)
 Mat4 ladderMatrix(ISoldierMotion* soldier, const Vec3& from)
 {
     SoldierMotionFields& fields = soldier->getMotionFields();
-    const Mat4& ladder = fields.ladder->getAbsoluteMatrix();
     Mat4 matrix = soldier->getSoldierObject()->getAbsoluteMatrix();
-    matrix.setRow(3, getLadderPosition(from, &fields.ladderOffsetX, fields.ladder));
+    IObject* ladderObject = fields.ladder.get();
+    if (ladderObject == nullptr)
+        return matrix;
+    const Mat4& ladder = ladderObject->getAbsoluteMatrix();
+    matrix.setRow(3, getLadderPosition(from, &fields.ladderOffsetX, ladderObject));
     for (int row = 0; row < 3; ++row)
         matrix.setRow(row, ladder.getRow(row));
     return matrix;
@@ -141,9 +144,12 @@ void tryMount(ISoldierMotion* soldier, const Vec3& direction)
 {
     SoldierMotionFields& fields = soldier->getMotionFields();
     IObject* object = soldier->getSoldierObject();
-    float facing = dot(fields.ladder->getAbsoluteMatrix().getRow(2), direction);
+    IObject* ladder = fields.ladder.get();
+    if (ladder == nullptr)
+        return;
+    float facing = dot(ladder->getAbsoluteMatrix().getRow(2), direction);
     Vec3 p = object->getAbsolutePosition();
-    float ladderY = fields.ladder->getAbsolutePosition().y;
+    float ladderY = ladder->getAbsolutePosition().y;
     if (waterAbove(p) >= 0.48f)
         return;
     bool fromBelow = ladderY > p.y && facing > 0.8f;
@@ -162,8 +168,10 @@ void tryMount(ISoldierMotion* soldier, const Vec3& direction)
 // looks; true when he is to get off.
 bool climb(ISoldierMotion* soldier, float& throttle, Vec3* moveDirection, bool server)
 {
-    SoldierMotionFields& fields = soldier->getMotionFields();
+    IObject* ladder = soldier->getMotionFields().ladder.get();
     IObject* object = soldier->getSoldierObject();
+    if (ladder == nullptr)
+        return true;
     placeOnLadder(soldier, object->getAbsolutePosition());
     if (throttle != 0.0f) {
         float pitch = soldier->getAimPitch();
@@ -172,13 +180,13 @@ bool climb(ISoldierMotion* soldier, float& throttle, Vec3* moveDirection, bool s
         else if (pitch > 0.0f)
             throttle = 1.0f;
     }
-    *moveDirection = fields.ladder->getAbsoluteMatrix().getRow(1);
+    *moveDirection = ladder->getAbsoluteMatrix().getRow(1);
     if (!server)
         return false;
     bool exit = false;
     Vec3 p = object->getAbsolutePosition();
-    if (const BoundingBox* box = ladderBox(fields.ladder)) {
-        float height = toLadderSpace(fields.ladder, p).y;
+    if (const BoundingBox* box = ladderBox(ladder)) {
+        float height = toLadderSpace(ladder, p).y;
         if (height < box->min.y + c_ladderBottomMargin && throttle < 0.0f) {
             exit = true;
         } else if (height > box->max.y - c_ladderTopMargin) {
@@ -225,7 +233,7 @@ void startClimbLadder(ISoldierMotion* soldier)
     changeLadderGroup(object, true);
     fields.ladderContact = 0;
     soldier->setAnimationState(1, "Ub_ClimbLadder1", true);
-    if (fields.ladder != nullptr && fields.ladderContact == 0) {
+    if (fields.ladder.get() != nullptr && fields.ladderContact == 0) {
         fields.ladderOffsetX = c_ladderOffsetUnset;
         placeOnLadder(soldier, object->getAbsolutePosition());
     }
@@ -239,10 +247,11 @@ int32_t endClimbLadder(ISoldierMotion* soldier)
     if (object->getParent() != nullptr) {
         fields.ladderCooldown = 0.0f;
     } else {
-        const BoundingBox* box = fields.ladder != nullptr ? ladderBox(fields.ladder) : nullptr;
+        IObject* ladder = fields.ladder.get();
+        const BoundingBox* box = ladder != nullptr ? ladderBox(ladder) : nullptr;
         if (box != nullptr) {
             Vec3 p = object->getAbsolutePosition();
-            if (toLadderSpace(fields.ladder, p).y > box->max.y - c_ladderTopMargin) {
+            if (toLadderSpace(ladder, p).y > box->max.y - c_ladderTopMargin) {
                 // Off at the top: up and one step forward onto what the ladder leads to.
                 Vec3 forward = object->getAbsoluteMatrix().getRow(2);
                 Mat4 matrix = ladderMatrix(soldier, p + Vec3(0.0f, c_ladderStepUp, 0.0f));
@@ -258,7 +267,7 @@ int32_t endClimbLadder(ISoldierMotion* soldier)
         fields.ladderCooldown = 1.0f;
     }
     int32_t result = soldier->resetAnimationStates();
-    fields.ladder = nullptr;
+    fields.ladder.reset();
     fields.ladderContact = 0;
     fields.ladderOffsetX = c_ladderOffsetUnset;
     return result;
@@ -273,7 +282,7 @@ void updateLadderClimb(ISoldierMotion* soldier, io::PlayerInput* input, Vec3* mo
     const Vec3 direction = *moveDirection;
     float action = inputValue(*input, io::PIAction);
     bool exit = false;
-    if (fields.ladder == nullptr) {
+    if (fields.ladder.get() == nullptr) {
         changeLadderGroup(object, false);
     } else {
         float throttle = inputValue(*input, io::PIThrottle);
@@ -281,18 +290,18 @@ void updateLadderClimb(ISoldierMotion* soldier, io::PlayerInput* input, Vec3* mo
         if (!server) {
             if (fields.ladderContact > 0) {
                 fields.ladderContact = 0;
-                fields.ladder = nullptr;
+                fields.ladder.reset();
             }
         } else if (fields.ladderContact > 0) {
             if (throttle > 0.0f)
                 tryMount(soldier, direction);
             // A touch without a mount lets go of the ladder.
             if (fields.ladderContact > 0)
-                fields.ladder = nullptr;
+                fields.ladder.reset();
         } else {
             exit = soldier->isInAnimationState(0, "StopClimbing") || action != 0.0f;
         }
-        if (fields.ladder != nullptr && fields.ladderContact == 0) {
+        if (fields.ladder.get() != nullptr && fields.ladderContact == 0) {
             exit = climb(soldier, throttle, moveDirection, server) || exit;
             input->setInput(io::PIThrottle, throttle);
         }

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "Engine/Math/Vector.h"
+#include "Engine/World/ObjectRef.h"
 
 namespace tovi::kov2::io {
 class PlayerInput;
@@ -44,8 +45,9 @@ constexpr float c_ladderOffsetUnset = -4711.0f;
 
 // The soldier's fields the ladder and swimming functions read and write.
 struct SoldierMotionFields {
-    // The ladder touched or climbed; null when none.
-    IObject* ladder = nullptr;
+    // The ladder touched or climbed, kept by id: it may be deleted while the
+    // soldier is on it (get() is then null).
+    ObjectRef ladder;
     // Above 0 while the soldier touched the ladder this tick; with a ladder
     // set, 0 means he climbs it.
     int32_t ladderContact = 0;

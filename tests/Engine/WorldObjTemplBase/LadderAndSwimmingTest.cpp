@@ -179,12 +179,12 @@ TEST_F(LadderAndSwimmingTest, WalkingIntoTheLadderFromBelowMountsIt)
         updateLadderClimb(&soldier, &input, &direction);
         EXPECT_EQ(soldier.fields.ladderContact, 0);
         if (!c.mounts) {
-            EXPECT_EQ(soldier.fields.ladder, nullptr);
+            EXPECT_EQ(soldier.fields.ladder.get(), nullptr);
             expectNear(direction, c.direction, 0.0f);
             EXPECT_TRUE(soldier.played.empty());
             continue;
         }
-        EXPECT_EQ(soldier.fields.ladder, ladder);
+        EXPECT_EQ(soldier.fields.ladder.get(), ladder);
         EXPECT_EQ(soldier.played, (std::vector<std::string>{"0 Lb_ClimbLadder1", "1 Ub_ClimbLadder1"}));
         EXPECT_EQ(soldier.aimResets, 1);
         EXPECT_EQ(groups() & 4u, 4u);
@@ -201,7 +201,7 @@ TEST_F(LadderAndSwimmingTest, BackingOntoTheLadderFromAboveMountsItLower)
     io::PlayerInput input = inputOf({{io::PIThrottle, 1.0f}});
     Vec3 direction(0, 0, -1);
     updateLadderClimb(&soldier, &input, &direction);
-    EXPECT_EQ(soldier.fields.ladder, ladder);
+    EXPECT_EQ(soldier.fields.ladder.get(), ladder);
     expectNear(position(), Vec3(10, 4, 19.52f), 1e-5f);
 }
 
@@ -220,7 +220,7 @@ TEST_F(LadderAndSwimmingTest, TheAimPitchDecidesTheClimbingDirection)
         io::PlayerInput input = inputOf({{io::PIThrottle, c.throttle}, {io::PIAction, 0.0f}});
         Vec3 direction(0, 0, 1);
         updateLadderClimb(&soldier, &input, &direction);
-        EXPECT_EQ(soldier.fields.ladder, ladder) << c.pitch << " " << c.throttle;
+        EXPECT_EQ(soldier.fields.ladder.get(), ladder) << c.pitch << " " << c.throttle;
         EXPECT_EQ(input.getInput(io::PIThrottle), c.expected) << c.pitch << " " << c.throttle;
     }
 }
@@ -252,7 +252,7 @@ TEST_F(LadderAndSwimmingTest, TheSoldierGetsOffByActionAtTheBottomAndAboveDeepWa
         io::PlayerInput input = inputOf({{io::PIThrottle, 0.5f}, {io::PIAction, c.action}});
         Vec3 direction(0, 0, 1);
         updateLadderClimb(&soldier, &input, &direction);
-        EXPECT_EQ(soldier.fields.ladder == nullptr, c.off);
+        EXPECT_EQ(soldier.fields.ladder.get() == nullptr, c.off);
         if (!c.off)
             continue;
         EXPECT_EQ(input.getInput(io::PIAction), 0.0f);
@@ -271,7 +271,7 @@ TEST_F(LadderAndSwimmingTest, AtTheTopTheSoldierStepsOffUpAndForward)
     io::PlayerInput input = inputOf({{io::PIThrottle, 1.0f}});
     Vec3 direction(0, 0, 1);
     updateLadderClimb(&soldier, &input, &direction);
-    EXPECT_EQ(soldier.fields.ladder, nullptr);
+    EXPECT_EQ(soldier.fields.ladder.get(), nullptr);
     expectNear(position(), Vec3(10.3f, 7.5f, 20.52f), 1e-5f);
 
     // The exit animation climbs on by itself.
@@ -280,7 +280,7 @@ TEST_F(LadderAndSwimmingTest, AtTheTopTheSoldierStepsOffUpAndForward)
     onLadder(Vec3(10, 5.5f, 19.52f), 0);
     input = inputOf({{io::PIThrottle, 0.0f}});
     updateLadderClimb(&soldier, &input, &direction);
-    EXPECT_EQ(soldier.fields.ladder, ladder);
+    EXPECT_EQ(soldier.fields.ladder.get(), ladder);
     EXPECT_EQ(input.getInput(io::PIThrottle), 1.0f);
 }
 
@@ -300,7 +300,7 @@ TEST_F(LadderAndSwimmingTest, StartingTheClimbAnimationPlacesTheSoldier)
     seat->addChild(soldier.body);
     EXPECT_EQ(endClimbLadder(&soldier), 7);
     EXPECT_EQ(soldier.fields.ladderCooldown, 0.0f);
-    EXPECT_EQ(soldier.fields.ladder, nullptr);
+    EXPECT_EQ(soldier.fields.ladder.get(), nullptr);
 }
 
 TEST_F(LadderAndSwimmingTest, WaterDepthStartsAndEndsSwimming)
