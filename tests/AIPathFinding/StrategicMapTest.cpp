@@ -129,8 +129,9 @@ TEST_F(StrategicMapTest, ABoundedSearchKnowsTheAreaSlotOfItsGoal)
         AStarLocalSearch search;
         search.setUpBounded(m_vehicle.get(), c.goal, c.goal, ai::MapPos(0, 0, 0), ai::MapPos(128, 0, 64));
         EXPECT_EQ(search.getCellInfoNo(), c.slot) << c.goal;
-        if (c.slot >= 0)
+        if (c.slot >= 0) {
             EXPECT_EQ(map.getStrategicCellInfoNo(c.goal), c.slot) << c.goal;
+        }
         bool asserted = false;
         for (const halvo::test::CapturedMessage& m : capture.messages())
             asserted = asserted || (m.type == DTAssert && m.expression == "mCellInfoNo >= 0");
