@@ -1,6 +1,8 @@
 // The game server's handling of the game events its clients send. Every id a
 // peer names for itself (its player, the sender of a radio message, the
 // connection it confirms) is taken from the connection the event came on.
+#include <cstring>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"

@@ -45,7 +45,16 @@ ObjectManager::ObjectManager()
     m_queryBuffer.reserve(128);
 }
 
-ObjectManager::~ObjectManager() { clearWorld(); }
+ObjectManager::~ObjectManager()
+{
+    clearWorld();
+    // A listener may outlive the manager (the network manager does at shutdown).
+    std::vector<IObjectDeathListener*> listeners;
+    listeners.swap(m_deathListeners);
+    for (IObjectDeathListener* listener : listeners)
+        if (listener != nullptr)
+            listener->onObjectManagerGone(this);
+}
 
 IBase* ObjectManager::queryInterface(uint32_t iid)
 {
