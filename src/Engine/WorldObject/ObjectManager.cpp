@@ -223,6 +223,8 @@ void ObjectManager::unregisterObject(IObject* object)
     // The category maps are handed out to be walked: no freed object may stay.
     // Control points keep their places (their index is their number): a gone one leaves null.
     replaceAll(m_controlPoints, object, nullptr);
+    std::erase(m_handFireArms, object);
+    m_spawnerList.remove(object);
     for (ObjectMap* map : {&m_objectSpawners, &m_supplyDepots, &m_controllableObjects, &m_projectiles})
         eraseEntryOf(*map, object);
     if (m_activeObject == object)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -298,9 +299,14 @@ TEST_F(ObjectManagerTest, CategoryMapsNeverHoldAFreedObjectAndClearWorldEmptiesT
         c.add(manager, kept);
     }
     manager->addToSpawnerList(kept);
+    manager->addToSpawnerList(gone);
+    manager->addHandFireArms(gone);
+    manager->addHandFireArms(kept);
     gone->destroy();
     for (const Category& c : categories)
         EXPECT_EQ(c.get(manager), (ObjectMap{{kept->getId(), kept}})) << c.name;
+    EXPECT_EQ(manager->getSpawnerList(), std::list<IObject*>{kept});
+    EXPECT_EQ(manager->getHandFireArms(), ObjectList{kept});
 
     // clearWorld empties them; an object kept past it leaves its id's successor's entries alone.
     kept->addRef();
