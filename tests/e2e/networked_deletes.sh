@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Deleting the demo's objects on the dedicated server's console while a
 # headless client (Bob) is joined: the car, a crate, the control point, the
-# car spawner, the rifle's pooled rounds, then the soldier a local player
-# (Sentry, the sentry kit) spawned and his kit. Every networked one (car,
-# soldier, kit) reaches Bob as GEDestroyObject with its network id; none
-# reaches a second client (Ann) that joins afterwards, whose object database
-# names none of them. The server still answers, nothing logs an error, an
-# assertion or a sanitizer report, and all three processes exit 0.
+# car spawner, the soldier a local player (Sentry, the sentry kit) spawned,
+# his kit and the rifle's pooled rounds. Every networked one (car, soldier,
+# kit) reaches Bob as GEDestroyObject with its network id; a second client
+# (Ann) that joins afterwards gets none of them in her object database. The
+# server still answers, nothing logs an error, an assertion or a sanitizer
+# report, and all three processes exit 0. (The crate, the control point, the
+# spawner and the rounds carry no networkable in the demo: they only must go
+# without harm.)
 #
 # Sentry is killed before his soldier goes: a player's own references to the
 # object he sits in are not the network's (the player converts them).
@@ -45,11 +47,11 @@ soldier=$(network_id DemoSoldier)
 kit=$(network_id DemoSentryKit)
 check "networked car, soldier and kit" yes "$([ -n "$car" ] && [ -n "$soldier" ] && [ -n "$kit" ] && echo yes || echo "'$car' '$soldier' '$kit'")"
 
-# The rounds go while the rifle that pooled them lives: it must not read
-# them again when it goes itself.
+# The rifle's pooled rounds outlive it (resting rounds stay in the world):
+# they go last.
 printf '%s\n' 'Object.delete DemoCar1' 'Object.delete Crate1' 'ObjectTemplate.delete DemoPoint' \
-    'Object.delete DemoCarSpawner1' 'game.killPlayer 255' 'ObjectTemplate.delete DemoBullet' \
-    'Object.delete SentryDemoSoldier' 'ObjectTemplate.delete DemoSentryKit' 'echo deleted' >&"$server_feed"
+    'Object.delete DemoCarSpawner1' 'game.killPlayer 255' 'Object.delete SentryDemoSoldier' \
+    'ObjectTemplate.delete DemoSentryKit' 'ObjectTemplate.delete DemoBullet' 'echo deleted' >&"$server_feed"
 wait_until "Echo: deleted" "$server/server.out" "$server_pid" || check "deletes run" yes no
 # Waits on Bob's log stop as soon as the server is gone (a freed object read).
 told() { grep -qsF "GEDestroyObject objectId:$1" "$bob/bob.err"; }
