@@ -189,6 +189,7 @@ TEST_F(GameBaseTest, InputQueuesCombatAreaProjectilesAndRetiredOperations)
     third->destroy();
     EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first}));
     first->destroy();
+    second->destroy();
 
     MessageCapture capture;
     EXPECT_EQ(game.createPlayer(), -1);

@@ -581,6 +581,20 @@ TEST_F(NetworkManagerTest, ADeathTakesEveryDescriptorThatListsTheObjectOnce)
     expectConsistent();
 }
 
+// A client's manager drops a dying object's descriptors the same way; with
+// no server there is nobody to tell.
+TEST_F(NetworkManagerTest, AClientDropsADyingObjectsDescriptorsQuietly)
+{
+    RecordingServer client(false);
+    Tank t = tank();
+    manager.addObject(t.hull, 700);
+    manager.onObjectUnregistered(t.hull, 0);
+    EXPECT_EQ(idsOf(manager.getDescriptors()), (std::vector<uint16_t>{701}));
+    EXPECT_EQ(manager.getObject(700), nullptr);
+    EXPECT_TRUE(client.calls.empty());
+    expectConsistent();
+}
+
 // A server told of a descriptor registers and removes others; the
 // registration in progress goes on undisturbed.
 TEST_F(NetworkManagerTest, ANotifiedServerMayRegisterAndRemoveMeanwhile)
