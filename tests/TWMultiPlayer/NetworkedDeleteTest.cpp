@@ -174,8 +174,9 @@ TEST_P(NetworkedDeleteTest, TheClientIsToldOnceAndNoDescriptorOutlivesTheCar)
 
     EXPECT_EQ(io::networkManager->getDescriptor(carId), nullptr);
     EXPECT_EQ(deadOwners(), std::vector<uint16_t>());
-    if (GetParam().onlyTheCar)
+    if (GetParam().onlyTheCar) {
         EXPECT_EQ(io::networkManager->getDescriptors().size(), before - 1);
+    }
     EXPECT_EQ(destroyEventsFor(client, carId), 1);
     EXPECT_EQ(client.closedWith, 0);
 }
