@@ -130,7 +130,23 @@ void Game::addProjectile(IObject* projectile)
     m_projectiles.push_front(projectile);
 }
 
-void Game::removeProjectile(IObject* projectile) { m_projectiles.remove(projectile); }
+void Game::removeProjectile(IObject* projectile)
+{
+    // Entries of freed projectiles go too.
+    m_projectiles.remove_if([projectile](const world::ObjectRef& entry) {
+        world::IObject* live = entry.get();
+        return live == nullptr || live == projectile;
+    });
+}
+
+std::list<Game::IObject*> Game::getProjectiles()
+{
+    std::list<IObject*> live;
+    for (const world::ObjectRef& entry : m_projectiles)
+        if (IObject* projectile = entry.get())
+            live.push_back(projectile);
+    return live;
+}
 
 std::string Game::listPlayers()
 {

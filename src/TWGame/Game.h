@@ -24,6 +24,7 @@
 #include "Engine/Io/Input.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/ObjectRef.h"
 
 namespace tovi::tw {
 
@@ -86,10 +87,10 @@ public:
         return mode;
     }
     virtual int32_t getGamePlayMode() { return m_gamePlayMode; }
-    // Listed once, newest first.
+    // Listed once, newest first; a projectile freed without leaving the list is left out.
     virtual void addProjectile(IObject* projectile);
     virtual void removeProjectile(IObject* projectile);
-    virtual std::list<IObject*>& getProjectiles() { return m_projectiles; }
+    virtual std::list<IObject*> getProjectiles();
     virtual const std::map<uint32_t, std::string>& getKits() { return m_kits; }
     virtual std::string listPlayers();
     virtual void enableScope(int32_t);
@@ -219,7 +220,7 @@ protected:
     std::map<int32_t, std::list<kov2::io::PlayerInput>> m_playerInputs;
     std::map<int32_t, std::string> m_teamSkins;
     std::map<uint32_t, std::string> m_kits;
-    std::list<IObject*> m_projectiles;
+    std::list<kov2::world::ObjectRef> m_projectiles;
     bool m_aiLevel = false;
     bool m_spawnAtCameraPosition = false;
     bool m_debugFreeCameraEnter = false;

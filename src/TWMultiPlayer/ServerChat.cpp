@@ -40,6 +40,20 @@ void collectNetworkIds(world::IObject* object, std::vector<uint16_t>& ids)
         collectNetworkIds(child, ids);
 }
 
+// The ids registered for parts below the object on their own (a kit's
+// weapons): the client forgets them with the object, so they go now and
+// their parts' deaths tell nobody again.
+void releaseNetworkIdsBelow(world::IObject* object)
+{
+    for (world::IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        if (world::Networkable* networkable = world::networkableOf(child);
+            networkable != nullptr && networkable->getNetworkId() != 0 &&
+            io::networkManager->getObject(uint16_t(networkable->getNetworkId())) == child)
+            io::networkManager->removeObject(uint16_t(networkable->getNetworkId()));
+        releaseNetworkIdsBelow(child);
+    }
+}
+
 } // namespace
 
 // ---- chat ----
@@ -293,8 +307,10 @@ bool GameServer::destroyObject(IObject* object)
             if (entry.second->isConnected())
                 entry.second->getGameEventManager()->sendDestroyObject(id);
         }
-        if (io::networkManager != nullptr)
+        if (io::networkManager != nullptr) {
             io::networkManager->removeObject(id);
+            releaseNetworkIdsBelow(object);
+        }
     }
     object->removeFromWorld();
     return true;

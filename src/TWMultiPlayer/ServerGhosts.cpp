@@ -19,6 +19,7 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
 
@@ -225,9 +226,22 @@ void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
 {
     if (descriptor == nullptr)
         return;
-    for (auto& [id, connection] : m_connections)
-        if (GhostManager* ghosts = getGhostManager(id))
+    // The descriptor is freed after this: this frame's lists drop it.
+    std::erase(m_relevanceCandidates, descriptor);
+    std::erase_if(m_changedDescriptors, [descriptor](const auto& entry) { return entry.first == descriptor; });
+    // An object freed by any other way than destroyObject (a console line,
+    // an effect's end, a level change): the clients are told here, as
+    // destroyObject tells them, once for the hierarchy's root.
+    const bool tellClients = descriptor->removedByDeath && descriptor->isRoot;
+    for (auto& [id, connection] : m_connections) {
+        if (GhostManager* ghosts = getGhostManager(id)) {
+            if (descriptor->removedByDeath)
+                ghosts->removeFromForcedScope(descriptor->id);
             ghosts->markDeleted(descriptor->id);
+        }
+        if (tellClients && connection->isConnected())
+            connection->getGameEventManager()->sendDestroyObject(descriptor->id);
+    }
 }
 
 void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)

@@ -4,6 +4,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
@@ -170,14 +171,25 @@ TEST_F(GameBaseTest, InputQueuesCombatAreaProjectilesAndRetiredOperations)
     EXPECT_FLOAT_EQ(area.width, 20.0f);
     EXPECT_FLOAT_EQ(area.depth, 20.0f);
 
-    auto* first = reinterpret_cast<world::IObject*>(0x10);
-    auto* second = reinterpret_cast<world::IObject*>(0x20);
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.create SimpleObject GameBaseMine\n", result, EFNone);
+    world::IObjectTemplate* mine = world::objectTemplateManager->getTemplateByName("GameBaseMine");
+    ASSERT_NE(mine, nullptr);
+    world::IObject* first = mine->createObject();
+    world::IObject* second = mine->createObject();
+    world::IObject* third = mine->createObject();
     game.addProjectile(first);
     game.addProjectile(second);
+    game.addProjectile(third);
     game.addProjectile(first);
-    EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first, second}));
+    EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first, third, second}));
     game.removeProjectile(second);
+    EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first, third}));
+    // Freed without leaving the list (a level's end destroys it directly): left out, not read.
+    third->destroy();
     EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first}));
+    first->destroy();
+    second->destroy();
 
     MessageCapture capture;
     EXPECT_EQ(game.createPlayer(), -1);

@@ -12,6 +12,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/RotationalBundle.h"
 
 namespace tovi::kov2::io {
@@ -106,11 +107,81 @@ IObject* NetworkableDescriptor::getOwner() const
     return first != nullptr ? first->getObject() : nullptr;
 }
 
-NetworkManager::~NetworkManager() { freeAll(); }
+NetworkManager::NetworkManager() { listenForDeaths(); }
+
+NetworkManager::~NetworkManager()
+{
+    freeAll();
+    for (world::IObjectManager* source : m_deathSources)
+        source->removeDeathListener(this);
+}
+
+void NetworkManager::listenForDeaths()
+{
+    world::IObjectManager* current = world::objectManager;
+    if (current == nullptr || std::find(m_deathSources.begin(), m_deathSources.end(), current) != m_deathSources.end())
+        return;
+    current->addDeathListener(this);
+    m_deathSources.push_back(current);
+}
+
+void NetworkManager::onObjectManagerGone(world::IObjectManager* manager) { std::erase(m_deathSources, manager); }
+
+void NetworkManager::onObjectUnregistered(IObject* object, uint32_t)
+{
+    auto [first, last] = m_idsByObject.equal_range(object);
+    if (first == last)
+        return;
+    std::vector<uint16_t> ids;
+    for (auto it = first; it != last; ++it)
+        ids.push_back(it->second);
+    // One at a time, by id: the server told of one removal may remove others.
+    for (uint16_t id : ids) {
+        NetworkableDescriptor* descriptor = entryOf(m_descriptors, id);
+        if (descriptor == nullptr)
+            continue;
+        DebugMessage(DTDebug, c_source, __LINE__) << formatString("removing descriptor %d of a freed object", id);
+        descriptor->removedByDeath = true;
+        eraseAndFree(descriptor);
+    }
+}
+
+void NetworkManager::indexMembers(const NetworkableDescriptor& descriptor)
+{
+    std::vector<const IObject*>& objects = m_objectsById[descriptor.id];
+    for (const NetworkableGroup& group : descriptor.groups)
+        for (const Networkable* member : group) {
+            const IObject* object = member != nullptr ? member->getObject() : nullptr;
+            if (object == nullptr || std::find(objects.begin(), objects.end(), object) != objects.end())
+                continue;
+            objects.push_back(object);
+            m_idsByObject.emplace(object, descriptor.id);
+        }
+    if (objects.empty())
+        m_objectsById.erase(descriptor.id);
+}
+
+void NetworkManager::unindexMembers(uint16_t id)
+{
+    auto listed = m_objectsById.find(id);
+    if (listed == m_objectsById.end())
+        return;
+    for (const IObject* object : listed->second) {
+        auto [first, last] = m_idsByObject.equal_range(object);
+        for (auto it = first; it != last; ++it)
+            if (it->second == id) {
+                m_idsByObject.erase(it);
+                break;
+            }
+    }
+    m_objectsById.erase(listed);
+}
 
 void NetworkManager::reset()
 {
     freeAll();
+    // A level load may come with a new object manager.
+    listenForDeaths();
     m_currentId = c_firstAutomaticId;
     m_preCacheTemplates.clear();
     // A registration under way reads its analysis: they go when it is over.
@@ -126,6 +197,8 @@ void NetworkManager::freeAll()
     NetworkDescriptorMap dropped;
     dropped.swap(m_descriptors);
     m_objects.clear();
+    m_idsByObject.clear();
+    m_objectsById.clear();
     m_globalDescriptors.clear();
     m_prioritizedDescriptors.clear();
     for (auto& [id, descriptor] : dropped)
@@ -410,6 +483,9 @@ bool NetworkManager::registerDescriptor(NetworkableDescriptor* descriptor, uint1
         describeOwner(*descriptor, owner);
     }
     m_descriptors[id] = descriptor;
+    // Before the first descriptor of an object: no death may go unheard.
+    listenForDeaths();
+    indexMembers(*descriptor);
     const float priority = first->getBasePriority();
     const bool global = owner == nullptr || priority < 0.0f;
     (global ? m_globalDescriptors : m_prioritizedDescriptors)[id] = descriptor;
@@ -501,6 +577,7 @@ void NetworkManager::eraseAndFree(NetworkableDescriptor* descriptor)
 {
     const uint16_t id = descriptor->id;
     m_objects.erase(id);
+    unindexMembers(id);
     m_descriptors.erase(id);
     m_globalDescriptors.erase(id);
     m_prioritizedDescriptors.erase(id);

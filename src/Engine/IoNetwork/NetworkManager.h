@@ -23,6 +23,11 @@
  * use; with all of them in use a registration fails with id 0. The manager
  * also keeps the values the networkables' prediction reads (public fields).
  *
+ * A descriptor lists networkables its objects own, so it cannot outlive
+ * them: the manager listens for object deaths (IObjectManager.h) and drops
+ * every descriptor that lists a dying object, telling the server, which
+ * then tells the clients.
+ *
  * It moves descriptor states between the networkables and bit streams,
  * adding no bits of its own: group after group, only a group's first member
  * writes, every member reads the same bits:
@@ -38,6 +43,7 @@
 #include <set>
 #include <vector>
 
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/Networkable.h"
 
 namespace tovi::kov2 {
@@ -69,6 +75,9 @@ public:
     bool isRoot = false;
     // Sum of the groups' first members' minimum bit sizes.
     int32_t minimumBitSize = 0;
+    // Set before the server hears of the removal when the death of an
+    // object it lists removed it: nobody told the clients yet.
+    bool removedByDeath = false;
 };
 
 using NetworkObjectMap = std::map<uint16_t, world::IObject*>;
@@ -77,12 +86,13 @@ using NetworkDescriptorMap = std::map<uint16_t, NetworkableDescriptor*>;
 // groups, each a list of positions in that object's member list.
 using HierarchyAnalysis = std::vector<std::vector<std::vector<int32_t>>>;
 
-class NetworkManager {
+class NetworkManager : public world::IObjectDeathListener {
 public:
     static constexpr uint16_t c_firstAutomaticId = 513;
 
-    NetworkManager() = default;
-    // Frees every descriptor it holds.
+    // Listens for deaths from the object manager there is, if any.
+    NetworkManager();
+    // Frees every descriptor it holds and stops listening.
     virtual ~NetworkManager();
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
@@ -145,6 +155,11 @@ public:
     virtual const NetworkDescriptorMap& getPrioritizedDescriptors() { return m_prioritizedDescriptors; }
     virtual const NetworkDescriptorMap& getGlobalDescriptors() { return m_globalDescriptors; }
     virtual const std::set<int32_t>& getPreCacheTemplates() { return m_preCacheTemplates; }
+
+    // A dying object takes every descriptor that lists it (as owner or
+    // group member) with it; the server hears of each with removedByDeath set.
+    void onObjectUnregistered(world::IObject* object, uint32_t id) override;
+    void onObjectManagerGone(world::IObjectManager* manager) override;
     // Groups the hierarchy's networkables into descriptors (once per root
     // template) and registers them; the requested id goes to the first. The
     // id the root's networkable got, 0 when it is in no descriptor.
@@ -192,11 +207,21 @@ private:
     void removeDescriptorOf(world::Networkable* networkable);
     void eraseAndFree(NetworkableDescriptor* descriptor);
     void freeAll();
+    // Registers with the current object manager when not yet listening to it.
+    void listenForDeaths();
+    void indexMembers(const NetworkableDescriptor& descriptor);
+    void unindexMembers(uint16_t id);
     static void collectPlayerControlObjects(world::IObject* object, std::vector<world::IObject*>& list);
     static void collectHierarchy(world::IObject* object, HierarchyList& list);
     static bool isSameNetworkState(const HierarchyEntry& a, const HierarchyEntry& b);
 
     NetworkObjectMap m_objects;
+    // The ids of the descriptors that list each object, and back: kept with
+    // the descriptors, so that a death finds its descriptors by key alone.
+    std::multimap<const world::IObject*, uint16_t> m_idsByObject;
+    std::map<uint16_t, std::vector<const world::IObject*>> m_objectsById;
+    // Every object manager listened to; each says when it goes.
+    std::vector<world::IObjectManager*> m_deathSources;
     uint16_t m_currentId = c_firstAutomaticId;
     NetworkDescriptorMap m_descriptors;
     NetworkDescriptorMap m_globalDescriptors;

@@ -71,11 +71,16 @@ private:
     uint32_t m_mask;
 };
 
+class IObjectManager;
+
 // Hears of every object's death, once, as the object is freed. The object's
 // derived parts are gone by then: use the pointer and id as keys only.
 class IObjectDeathListener {
 public:
     virtual void onObjectUnregistered(IObject* object, uint32_t id) = 0;
+    // The manager is being destroyed, after its last announcement: a
+    // listener that outlives it must not remove itself from it any more.
+    virtual void onObjectManagerGone(IObjectManager*) {}
 
 protected:
     ~IObjectDeathListener() = default;

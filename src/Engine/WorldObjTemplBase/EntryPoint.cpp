@@ -1,7 +1,6 @@
 #include "Engine/WorldObjTemplBase/EntryPoint.h"
 
 #include "Engine/WorldObjTemplBase/TemplateLines.h"
-#include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::kov2::world {
 
@@ -40,14 +39,18 @@ void EntryPoint::updateInGroup(float, uint32_t)
     if (m_ownerSearched)
         return;
     // Once: the entry point is part of its vehicle by its first update.
-    m_owner = static_cast<IPlayerControlObject*>(findPlayerControlObject(static_cast<IObject*>(this)));
+    for (IObject* object = this; object != nullptr; object = object->getParent())
+        if (object->queryInterface(IPlayerControlObject::c_iid) != nullptr) {
+            m_owner = object;
+            break;
+        }
     m_ownerSearched = true;
     setFlags(0, OFInUpdateList);
 }
 
 bool EntryPoint::enter(IPlayer* player, int32_t*)
 {
-    if (m_owner != nullptr && m_owner->isOccupied())
+    if (IPlayerControlObject* owner = getOwner(); owner != nullptr && owner->isOccupied())
         return false;
     if (m_occupant && m_occupant.get() != player)
         return false;

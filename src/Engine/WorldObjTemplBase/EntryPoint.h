@@ -15,6 +15,7 @@
 #include "Engine/World/IEntryPoint.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 
 namespace tovi::kov2::world {
@@ -57,14 +58,14 @@ public:
     IPlayer* getOccupant() override { return m_occupant.get(); }
 
     // The player control object the entry point belongs to; null before the
-    // first group update or without one.
-    IPlayerControlObject* getOwner() const { return m_owner; }
+    // first group update, without one, or once it is gone.
+    IPlayerControlObject* getOwner() const { return m_owner.as<IPlayerControlObject>(); }
 
 protected:
     ~EntryPoint() override = default;
 
 private:
-    IPlayerControlObject* m_owner = nullptr;
+    ObjectRef m_owner;
     bool m_ownerSearched = false;
     RefPtr<IPlayer> m_occupant;
 };

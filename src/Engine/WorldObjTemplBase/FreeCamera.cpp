@@ -193,11 +193,12 @@ void FreeCamera::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float
 void FreeCamera::pickNextTarget(bool backwards)
 {
     // Team mates are the occupant's: without one there are none.
-    IGamePlayer* self = asGamePlayer(m_occupant);
+    IPlayer* own = occupant();
+    IGamePlayer* self = asGamePlayer(own);
     if (self == nullptr || playerManager == nullptr)
         return;
     int32_t team = self->getGameTeam();
-    int32_t ownId = m_occupant->getId();
+    int32_t ownId = own->getId();
     std::vector<IPlayer*> candidates;
     for (IPlayer* player : playerManager->getPlayers()) {
         IGamePlayer* mate = asGamePlayer(player);
@@ -218,7 +219,7 @@ void FreeCamera::pickNextTarget(bool backwards)
 void FreeCamera::showFallbackView()
 {
     // The waiting position is the occupant's team's.
-    IGamePlayer* self = asGamePlayer(m_occupant);
+    IGamePlayer* self = asGamePlayer(occupant());
     if (self == nullptr)
         return;
     IGameSetup* setup = getGameSetup();
@@ -387,11 +388,22 @@ bool FreeCamera::setViewMode(int32_t mode, int32_t, int32_t)
 
 // ---- IEntryPoint ----
 
+IPlayer* FreeCamera::occupant() const
+{
+    return m_occupantId.has_value() && playerManager != nullptr ? playerManager->getPlayerById(*m_occupantId)
+                                                                : nullptr;
+}
+
+void FreeCamera::setOccupant(IPlayer* player)
+{
+    m_occupantId = player != nullptr ? std::optional<int32_t>(player->getId()) : std::nullopt;
+}
+
 bool FreeCamera::enter(IPlayer* player, int32_t* team)
 {
-    if (m_occupant != nullptr)
+    if (occupant() != nullptr)
         return false;
-    m_occupant = player;
+    setOccupant(player);
     if (team != nullptr)
         *team = static_cast<int8_t>(getTeam());
     return true;
@@ -399,9 +411,9 @@ bool FreeCamera::enter(IPlayer* player, int32_t* team)
 
 bool FreeCamera::exit(IPlayer*)
 {
-    if (m_occupant == nullptr)
+    if (occupant() == nullptr)
         return false;
-    m_occupant = nullptr;
+    setOccupant(nullptr);
     return true;
 }
 
@@ -409,25 +421,26 @@ bool FreeCamera::exit(IPlayer*)
 
 void FreeCamera::enter(IPlayer* player, int32_t)
 {
-    m_occupant = player;
+    setOccupant(player);
     if (player != nullptr)
         player->setVehicle(this, 0);
 }
 
 void FreeCamera::exit(int32_t)
 {
-    if (m_occupant == nullptr)
+    IPlayer* player = occupant();
+    if (player == nullptr)
         return;
-    m_occupant->setVehicle(nullptr, -1);
-    m_occupant = nullptr;
+    player->setVehicle(nullptr, -1);
+    setOccupant(nullptr);
     m_viewMode = 0;
 }
 
 IObject* FreeCamera::releasePlayer()
 {
-    if (m_occupant != nullptr) {
-        m_occupant->setVehicle(nullptr, -1);
-        m_occupant = nullptr;
+    if (IPlayer* player = occupant()) {
+        player->setVehicle(nullptr, -1);
+        setOccupant(nullptr);
     }
     return nullptr;
 }

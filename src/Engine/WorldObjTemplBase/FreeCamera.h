@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IEntryPoint.h"
@@ -93,10 +94,10 @@ public:
     // ---- IEntryPoint: one occupant at a time ----
     bool enter(IPlayer* player, int32_t* team) override;
     bool exit(IPlayer* player) override;
-    IPlayer* getOccupant() override { return m_occupant; }
+    IPlayer* getOccupant() override { return occupant(); }
 
     // ---- IPlayerControlObject: always closed, no weapons, no soldier ----
-    IPlayer* getPlayer() override { return m_occupant; }
+    IPlayer* getPlayer() override { return occupant(); }
     IObject* getSoldier() override { return nullptr; }
     bool isOccupied() override { return true; }
     int32_t getLastPlayerId() override { return -1; }
@@ -147,8 +148,13 @@ private:
     void riseOrTurn(float t);
     void keepAboveGroundAndWater();
 
+    // The occupant, looked up by its player id at each use: a player may
+    // leave the game at any frame.
+    IPlayer* occupant() const;
+    void setOccupant(IPlayer* player);
+
     WeaponList m_weapons;
-    IPlayer* m_occupant = nullptr;
+    std::optional<int32_t> m_occupantId;
     bool m_userFlag = false;
     CameraList m_cameras;
     PositionMap m_seats;

@@ -45,7 +45,16 @@ ObjectManager::ObjectManager()
     m_queryBuffer.reserve(128);
 }
 
-ObjectManager::~ObjectManager() { clearWorld(); }
+ObjectManager::~ObjectManager()
+{
+    clearWorld();
+    // A listener may outlive the manager (the network manager does at shutdown).
+    std::vector<IObjectDeathListener*> listeners;
+    listeners.swap(m_deathListeners);
+    for (IObjectDeathListener* listener : listeners)
+        if (listener != nullptr)
+            listener->onObjectManagerGone(this);
+}
 
 IBase* ObjectManager::queryInterface(uint32_t iid)
 {
@@ -214,6 +223,8 @@ void ObjectManager::unregisterObject(IObject* object)
     // The category maps are handed out to be walked: no freed object may stay.
     // Control points keep their places (their index is their number): a gone one leaves null.
     replaceAll(m_controlPoints, object, nullptr);
+    std::erase(m_handFireArms, object);
+    m_spawnerList.remove(object);
     for (ObjectMap* map : {&m_objectSpawners, &m_supplyDepots, &m_controllableObjects, &m_projectiles})
         eraseEntryOf(*map, object);
     if (m_activeObject == object)

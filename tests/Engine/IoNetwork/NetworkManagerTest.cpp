@@ -540,6 +540,61 @@ TEST_F(NetworkManagerTest, ResetForgetsDescriptorsQuietlyAndWhatItLearntByTempla
     EXPECT_EQ(t.turret->networkable()->getNetworkId(), 514);
 }
 
+// A dying object (as the object manager announces it) takes each descriptor
+// that lists it, as owner or group member, and only those; the server hears
+// that a death removed it. A descriptor removed before, or forgotten by a
+// reset, is not removed again.
+TEST_F(NetworkManagerTest, ADeathTakesEveryDescriptorThatListsTheObjectOnce)
+{
+    RecordingServer server;
+    std::vector<std::pair<uint16_t, bool>> byDeath;
+    server.hook = [&](const std::string& what, NetworkableDescriptor* descriptor) {
+        if (what == "removed")
+            byDeath.emplace_back(descriptor->id, descriptor->removedByDeath);
+    };
+    Tank t = tank();
+    manager.addObject(t.hull); // 513 hull and wheels, 514 turret and barrel
+    const uint16_t free = addFree();
+    Tank u = tank();
+    manager.addObject(u.hull); // 516, 517
+
+    manager.onObjectUnregistered(t.barrel, 0);
+    EXPECT_EQ(byDeath, (std::vector<std::pair<uint16_t, bool>>{{514, true}}));
+    manager.onObjectUnregistered(t.wheel2, 0);
+    manager.onObjectUnregistered(t.hull, 0);
+    manager.onObjectUnregistered(t.turret, 0);
+    EXPECT_EQ(byDeath, (std::vector<std::pair<uint16_t, bool>>{{514, true}, {513, true}}));
+    EXPECT_EQ(idsOf(manager.getDescriptors()), (std::vector<uint16_t>{free, 516, 517}));
+    EXPECT_TRUE(logged(DTDebug, "removing descriptor 513 of a freed object"));
+
+    manager.removeObject(517);
+    manager.onObjectUnregistered(u.turret, 0);
+    EXPECT_EQ(byDeath.back(), (std::pair<uint16_t, bool>{517, false}));
+    manager.reset();
+    server.calls.clear();
+    manager.onObjectUnregistered(u.hull, 0);
+    EXPECT_TRUE(server.calls.empty());
+    // Registered again after the reset, it is found again.
+    manager.addObject(u.hull);
+    manager.onObjectUnregistered(u.wheel1, 0);
+    EXPECT_EQ(idsOf(manager.getDescriptors()), (std::vector<uint16_t>{514}));
+    expectConsistent();
+}
+
+// A client's manager drops a dying object's descriptors the same way; with
+// no server there is nobody to tell.
+TEST_F(NetworkManagerTest, AClientDropsADyingObjectsDescriptorsQuietly)
+{
+    RecordingServer client(false);
+    Tank t = tank();
+    manager.addObject(t.hull, 700);
+    manager.onObjectUnregistered(t.hull, 0);
+    EXPECT_EQ(idsOf(manager.getDescriptors()), (std::vector<uint16_t>{701}));
+    EXPECT_EQ(manager.getObject(700), nullptr);
+    EXPECT_TRUE(client.calls.empty());
+    expectConsistent();
+}
+
 // A server told of a descriptor registers and removes others; the
 // registration in progress goes on undisturbed.
 TEST_F(NetworkManagerTest, ANotifiedServerMayRegisterAndRemoveMeanwhile)

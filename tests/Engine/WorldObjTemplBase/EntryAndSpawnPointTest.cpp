@@ -1,5 +1,5 @@
 // Entry points (the owner found once, entering refused while the owner is
-// occupied) and spawn points (placing with the rotation, the prevention
+// occupied, an owner gone no more) and spawn points (placing with the rotation, the prevention
 // delay), with their saved lines.
 #include <gtest/gtest.h>
 
@@ -63,6 +63,12 @@ TEST_F(EntryAndSpawnPointTest, EntryPointFindsItsOwnerOnceAndFollowsItsOccupatio
     frame->removeChild(entry);
     entry->updateInGroup(c_dt, 0);
     EXPECT_EQ(entry->getOwner(), static_cast<IPlayerControlObject*>(vehicle));
+    // An owner freed meanwhile is named no more, and keeps nobody out.
+    vehicle->occupied = true;
+    vehicle->destroy();
+    EXPECT_EQ(entry->getOwner(), nullptr);
+    EXPECT_TRUE(entry->enter(&player, nullptr));
+    EXPECT_TRUE(entry->exit(&player));
 
     // Outside a vehicle every player may enter.
     auto* loose = PartsTestWorld::place<EntryPoint>(door);

@@ -346,8 +346,8 @@ TEST_F(FreeCameraTest, AnswersAsEntryPointCameraAndPlayerControlObject)
     EXPECT_EQ(asObject(view), static_cast<IObject*>(camera));
     EXPECT_EQ(camera->queryInterface(50300), nullptr);
 
-    StandInPlayer ann("Ann");
-    StandInPlayer bob("Bob");
+    StandInPlayer& ann = *player("Ann", 2);
+    StandInPlayer& bob = *player("Bob", 2);
     int32_t team = 0;
     EXPECT_TRUE(entry->enter(&ann, &team));
     EXPECT_EQ(team, 2);
@@ -385,6 +385,24 @@ TEST_F(FreeCameraTest, AnswersAsEntryPointCameraAndPlayerControlObject)
     EXPECT_EQ(ann.vehicleCalls[1].inputId, -1);
     EXPECT_EQ(position->getPlayer(), nullptr);
     EXPECT_EQ(position->releasePlayer(), nullptr);
+}
+
+// The occupant is held by its player id: once he leaves the game the camera
+// names nobody and takes the next player in.
+TEST_F(FreeCameraTest, AnOccupantThatLeavesTheGameIsNoLongerNamed)
+{
+    FreeCamera* camera = newCamera();
+    StandInPlayer* ann = player("Ann", 1);
+    StandInPlayer* bob = player("Bob", 1);
+    ASSERT_TRUE(camera->enter(ann, nullptr));
+    EXPECT_EQ(camera->getOccupant(), ann);
+    players.manager.removePlayer(ann);
+    EXPECT_EQ(camera->getOccupant(), nullptr);
+    EXPECT_EQ(camera->getPlayer(), nullptr);
+    camera->exit(0);
+    EXPECT_TRUE(ann->vehicleCalls.empty()) << "nothing is asked of a player who left";
+    EXPECT_TRUE(camera->enter(bob, nullptr));
+    EXPECT_EQ(camera->getOccupant(), bob);
 }
 
 } // namespace

@@ -1,16 +1,20 @@
 // The object manager: ids, the name table, updates with deferred removals,
-// delayed messages, removal lists, clearing the world, the grid maps and
-// what happens without cullers.
+// delayed messages, removal lists, clearing the world, the grid maps, death
+// listeners and references, and what happens without cullers.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../World/TestWorld.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/NameTable.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/World/WorldLookup.h"
+#include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectPriorityCalculator.h"
 #include "support/TestSupport.h"
 
@@ -295,9 +299,14 @@ TEST_F(ObjectManagerTest, CategoryMapsNeverHoldAFreedObjectAndClearWorldEmptiesT
         c.add(manager, kept);
     }
     manager->addToSpawnerList(kept);
+    manager->addToSpawnerList(gone);
+    manager->addHandFireArms(gone);
+    manager->addHandFireArms(kept);
     gone->destroy();
     for (const Category& c : categories)
         EXPECT_EQ(c.get(manager), (ObjectMap{{kept->getId(), kept}})) << c.name;
+    EXPECT_EQ(manager->getSpawnerList(), std::list<IObject*>{kept});
+    EXPECT_EQ(manager->getHandFireArms(), ObjectList{kept});
 
     // clearWorld empties them; an object kept past it leaves its id's successor's entries alone.
     kept->addRef();
@@ -440,6 +449,121 @@ TEST_F(ObjectManagerTest, CategoryListsAndRetiredCalls)
     EXPECT_EQ(manager->getCamera(), nullptr);
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"kelvR 01/12/27. Do not use addDynamicObject()",
                                                                 "can't create camera object template!"}));
+}
+
+// Records every death it hears; may run a step of its own in each. Leaves
+// the world's manager as it goes, whatever a test did.
+struct DeathLog final : IObjectDeathListener {
+    DeathLog() = default;
+    ~DeathLog()
+    {
+        if (objectManager != nullptr)
+            objectManager->removeDeathListener(this);
+    }
+    DeathLog(const DeathLog&) = delete;
+    DeathLog& operator=(const DeathLog&) = delete;
+
+    void onObjectUnregistered(IObject* object, uint32_t id) override
+    {
+        heard.emplace_back(object, id);
+        if (onDeath)
+            onDeath();
+    }
+    void onObjectManagerGone(IObjectManager* manager) override { gone.push_back(manager); }
+
+    std::vector<std::pair<IObject*, uint32_t>> heard;
+    std::vector<IObjectManager*> gone;
+    std::function<void()> onDeath;
+};
+
+// Every way an object goes is heard once, as it is freed (not as it is
+// removed); a reference goes null with the destroy, and across clearWorld
+// an old id names no new object.
+TEST_F(ObjectManagerTest, DeathListenersHearEachFreedObjectOnceAndReferencesGoNull)
+{
+    DeathLog log;
+    manager->addDeathListener(&log);
+    manager->addDeathListener(&log); // once is enough
+    IObject* kept = TestWorld::create();
+    IObject* parent = TestWorld::create();
+    IObject* child = TestWorld::create();
+    parent->addChild(child);
+    IObject* direct = TestWorld::create();
+    const ObjectRef toParent(parent);
+    const ObjectRef toChild(child);
+    const ObjectRef toDirect(direct);
+    const ObjectRef toKept(kept);
+    const uint32_t parentId = parent->getId();
+    const uint32_t childId = child->getId();
+    EXPECT_EQ(toChild.get(), child);
+    EXPECT_TRUE(toParent.refersTo(parent));
+
+    parent->removeFromWorld();
+    EXPECT_EQ(toParent.get(), parent) << "in memory until the end of the tick";
+    EXPECT_TRUE(log.heard.empty());
+    manager->processRemovalList();
+    EXPECT_EQ(log.heard, (std::vector<std::pair<IObject*, uint32_t>>{{child, childId}, {parent, parentId}}));
+    EXPECT_EQ(toParent.get(), nullptr);
+    EXPECT_EQ(toChild.get(), nullptr);
+    EXPECT_EQ(toParent.id(), parentId) << "the id stays for the holder's own use";
+
+    log.heard.clear();
+    direct->destroy();
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].first, direct);
+    EXPECT_EQ(toDirect.get(), nullptr);
+
+    // Kept by a reference past clearWorld: destroyed, then heard once when freed.
+    log.heard.clear();
+    kept->addRef();
+    manager->clearWorld();
+    EXPECT_EQ(toKept.get(), nullptr);
+    EXPECT_TRUE(log.heard.empty());
+    IObject* successor = TestWorld::create();
+    ASSERT_EQ(successor->getId(), toKept.id());
+    EXPECT_EQ(toKept.get(), nullptr) << "the same id in a new world is another object";
+    EXPECT_EQ(ObjectRef(successor).get(), successor);
+    kept->release();
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].first, kept);
+    manager->removeDeathListener(&log);
+    successor->destroy();
+    EXPECT_EQ(log.heard.size(), 1u);
+}
+
+// A listener may leave (itself or another) and free further objects while
+// it hears of a death; the others still hear every death once.
+TEST_F(ObjectManagerTest, AListenerMayLeaveOrFreeObjectsWhileItHears)
+{
+    DeathLog first;
+    DeathLog second;
+    manager->addDeathListener(&first);
+    manager->addDeathListener(&second);
+    IObject* a = TestWorld::create();
+    IObject* b = TestWorld::create();
+    IObject* c = TestWorld::create();
+    first.onDeath = [&] {
+        manager->removeDeathListener(&first);
+        if (b != nullptr)
+            std::exchange(b, nullptr)->destroy();
+    };
+    a->destroy();
+    EXPECT_EQ(first.heard.size(), 1u);
+    EXPECT_EQ(second.heard.size(), 2u) << "a, and b freed while a was announced";
+    c->destroy();
+    EXPECT_EQ(first.heard.size(), 1u);
+    EXPECT_EQ(second.heard.size(), 3u);
+    manager->removeDeathListener(&second);
+}
+
+// A manager that goes tells its listeners, after the deaths of its objects.
+TEST_F(ObjectManagerTest, AManagerThatGoesTellsItsListeners)
+{
+    DeathLog log;
+    auto* other = new ObjectManager();
+    other->addDeathListener(&log);
+    other->release();
+    EXPECT_EQ(log.gone, std::vector<IObjectManager*>{other});
 }
 
 TEST(ObjectManagerWithoutCullers, ReportsAndSkipsEveryCullerCall)
