@@ -73,9 +73,11 @@ destroyVehicle
 scoreEvent Death
 scoreEvent Death
 destroyVehicle" "$events"
-# The rounds' damage: one line for four hits, the log holding back repeats
-# within a second.
-check "hits" "1" "$(grep -c 'QXV: Damage (projectileVsObject)= 25 : attMaterialIndex = 200 : defMaterialIndex = 41 :' "$log")"
+# The rounds' damage: four hits within a second are the first line and, once
+# that second is over, one line counting the three held back.
+hit='QXV: Damage (projectileVsObject)= 25 : attMaterialIndex = 200 : defMaterialIndex = 41 :'
+check "hits" "2" "$(grep -c "$hit" "$log")"
+check "hits held back" "1" "$(grep "$hit" "$log" | grep -c '(repeated 3 times)')"
 check "other hits" "" "$(grep 'QXV: Damage (projectileVsObject)' "$log" | grep -v '= 25 :')"
 check "death pose" "1" "$(grep -c '^Lower State: Lb_Die' "$root.out")"
 check "no error or assertion" "" "$(faults "$log" "$root.out" "$root.err" | head -5)"
