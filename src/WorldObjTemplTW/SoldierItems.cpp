@@ -580,7 +580,7 @@ bool TWSoldier::dropKit()
         part->setFlags(OFRemoved, 0);
         kit->addChild(part);
         auto active = std::find_if(m_activeKitParts.begin(), m_activeKitParts.end(),
-                                   [part](const ObjectRef& kept) { return kept.get() == part; });
+                                   [part](const ObjectRef& held) { return held.get() == part; });
         if (active != m_activeKitParts.end()) {
             if (auto* activePart = dynamic_cast<ActiveKitPart*>(part))
                 activePart->stopVoice();
