@@ -11,6 +11,7 @@
 #include "AIPathFinding/BitImage.h"
 #include "AIPathFinding/CellMap.h"
 #include "AIPathFinding/LocalMap.h"
+#include "AIPathFinding/MapFile.h"
 #include "AIPathFinding/StrategicMap.h"
 #include "AIPathFinding/Vehicle.h"
 #include "AIUtils/AISingleton.h"
@@ -411,10 +412,8 @@ void AIPathfinding::exportAIMesh(const std::string& fileName)
     }
     const std::string path = std::string(AIMeshLoader::c_folder) + meshName + ".aim";
     kov2::File file;
-    if (!file.open(path, 0, 2)) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Couldn't open file for writing: " << path << "\n";
+    if (!openMapForWriting(file, path, c_source, __LINE__))
         return;
-    }
     const uint32_t count = mesh->getFaceCount();
     const kov2::geom::CollisionFace* faces = mesh->getFaces();
     const kov2::geom::BspVertex* vertices = mesh->getVertices();

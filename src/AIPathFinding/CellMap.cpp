@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AIPathFinding/BitImage.h"
+#include "AIPathFinding/MapFile.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/MemoryPool.h"
@@ -196,7 +197,7 @@ bool CellMap::saveAIMaps(const std::string& directory)
     DebugMessage(kov2::DTDebug, c_source, __LINE__) << "saveAIMaps " << fileName;
     compactBlocks(ai::MapPos(0, 0, 0), ai::MapPos(0, 0, 0));
     kov2::File file;
-    if (!file.open(directory + fileName, 0, 2))
+    if (!openMapForWriting(file, directory + fileName, c_source, __LINE__))
         return false;
     for (int32_t field : {m_blocksXLog, m_blocksZLog, m_blockLog, m_level, m_cellWidthLog})
         file.writeInt32(field);
@@ -360,7 +361,7 @@ bool CellMap::saveAIMap(const std::string& directory)
     const std::string fileName = m_name + "8Bit.raw";
     DebugMessage(kov2::DTDebug, c_source, __LINE__) << "saveAIMap " << fileName;
     kov2::File file;
-    if (!file.open(directory + fileName, 0, 2))
+    if (!openMapForWriting(file, directory + fileName, c_source, __LINE__))
         return false;
     std::vector<uint8_t> row(static_cast<size_t>(getCellsX()));
     for (int32_t r = 0; r < getCellsZ(); ++r) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "AIPathFinding/BitImage.h"
+#include "AIPathFinding/MapFile.h"
 #include "AIPathFinding/MapGeometry.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/FileUtil.h"
@@ -282,7 +283,7 @@ bool DebugPicture::save(const std::string& prefix, const std::string& name) cons
         return false;
     }
     kov2::File file;
-    if (!file.open(prefix + "ObjectImages/" + name + "8BitPow2.raw", 0, 2))
+    if (!openMapForWriting(file, prefix + "ObjectImages/" + name + "8BitPow2.raw", c_localMapSource, __LINE__))
         return false;
     file.write(m_buffer.data(), uint32_t(m_buffer.size()));
     return true;

@@ -8,6 +8,7 @@
 
 #include "AIPathFinding/AStar.h"
 #include "AIPathFinding/AStarLocalSearch.h"
+#include "AIPathFinding/MapFile.h"
 #include "AIPathFinding/Vehicle.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/FileUtil.h"
@@ -531,7 +532,7 @@ bool StrategicMap::saveAIMaps(const std::string& directory)
     const std::string fileName = m_name + ".raw";
     DebugMessage(kov2::DTDebug, c_source, __LINE__) << "saveAIMaps " << fileName;
     kov2::File file;
-    if (!file.open(directory + fileName, 0, 2))
+    if (!openMapForWriting(file, directory + fileName, c_source, __LINE__))
         return false;
     file.writeInt32(m_width);
     file.writeInt32(m_height);

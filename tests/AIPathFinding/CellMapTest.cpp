@@ -3,6 +3,9 @@
 #include "AIPathFinding/BitImage.h"
 #include "AIPathFinding/CellMap.h"
 #include "PathfindingTestSupport.h"
+#include "support/DiskFiles.h"
+
+#include <filesystem>
 
 using namespace tovi::tw;
 using namespace tovi::kov2;
@@ -311,4 +314,56 @@ TEST_F(CellMapFiles, APictureOfAnotherSizeIsRefusedBeforeAnyCellChanges)
         EXPECT_EQ(map.getPixel(1, 1), 1u) << size;
     }
     EXPECT_FALSE(map.load8BitRawFile("absent/"));
+}
+
+// On disk: links planted in a level's folder never carry a map write elsewhere.
+class CellMapDiskFiles : public ::testing::Test {
+protected:
+    GeometryScope m_geometry{9, 9};
+    halvo::test::TempDir m_dir;
+    halvo::test::TempDir m_outside;
+    halvo::test::WorkingFolder m_workingFolder{m_dir.path()};
+    halvo::test::DiskFileManager m_files;
+};
+
+TEST_F(CellMapDiskFiles, ALinkedPathfindingFolderRefusesTheWriteAndALinkedFileIsReplacedNotFollowed)
+{
+    CellMap map("InfantryMapLevel0", 0, 0, 6, 9, 9);
+    map.unshareBlocks(c_origin, c_origin);
+    map.setPixel(0, 0, 1);
+    ASSERT_TRUE(map.saveAIMaps("Levels/Plain/Pathfinding/"));
+    ASSERT_TRUE(map.saveAIMap("Levels/Plain/Pathfinding/"));
+    const std::string plain = m_dir.readFile("Levels/Plain/Pathfinding/InfantryMapLevel0.raw");
+    const std::string plain8Bit = m_dir.readFile("Levels/Plain/Pathfinding/InfantryMapLevel08Bit.raw");
+    ASSERT_FALSE(plain.empty());
+
+    namespace fs = std::filesystem;
+    m_outside.writeFile("InfantryMapLevel0.raw", "outside");
+    m_outside.writeFile("target.raw", "kept");
+    fs::create_directories(m_dir.path() + "/Levels/Folder");
+    fs::create_symlink(m_outside.path(), m_dir.path() + "/Levels/Folder/Pathfinding");
+    {
+        MessageCapture capture;
+        auto warned = [&](const std::string& text) {
+            for (const std::string& t : capture.texts(DTWarning))
+                if (t.find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        EXPECT_FALSE(map.saveAIMaps("Levels/Folder/Pathfinding/"));
+        EXPECT_FALSE(map.saveAIMap("Levels/Folder/Pathfinding/"));
+        EXPECT_TRUE(warned("Couldn't write the map file Levels/Folder/Pathfinding/InfantryMapLevel0.raw"));
+        EXPECT_TRUE(warned("Couldn't write the map file Levels/Folder/Pathfinding/InfantryMapLevel08Bit.raw"));
+    }
+    EXPECT_EQ(m_outside.readFile("InfantryMapLevel0.raw"), "outside");
+    EXPECT_FALSE(fs::exists(m_outside.path() + "/InfantryMapLevel08Bit.raw"));
+
+    fs::create_directories(m_dir.path() + "/Levels/File/Pathfinding");
+    fs::create_symlink(m_outside.path() + "/target.raw", m_dir.path() + "/Levels/File/Pathfinding/InfantryMapLevel0.raw");
+    ASSERT_TRUE(map.saveAIMaps("Levels/File/Pathfinding/"));
+    EXPECT_EQ(m_outside.readFile("target.raw"), "kept");
+    EXPECT_FALSE(fs::is_symlink(m_dir.path() + "/Levels/File/Pathfinding/InfantryMapLevel0.raw"));
+    EXPECT_EQ(m_dir.readFile("Levels/File/Pathfinding/InfantryMapLevel0.raw"), plain);
+    ASSERT_TRUE(map.saveAIMap("Levels/File/Pathfinding/"));
+    EXPECT_EQ(m_dir.readFile("Levels/File/Pathfinding/InfantryMapLevel08Bit.raw"), plain8Bit);
 }

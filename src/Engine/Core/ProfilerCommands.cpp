@@ -4,6 +4,7 @@
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/ConsolePath.h"
+#include "Engine/Core/ConsoleTypes.h"
 #include "Engine/Core/CoreConsoleMethods.h"
 #include "Engine/Core/Profiler.h"
 
@@ -13,18 +14,39 @@ namespace {
 
 Profiler* engineProfiler() { return theProfiler; }
 
-bool reportNumberedFile(Profiler& profiler, float threshold, int depth, bool perFrame)
+// Whether the whole text reads as a number: a threshold, not a file name
+// ("1.txt" is a name).
+bool isNumberText(const std::string& text)
 {
-    return profiler.reportFile(threshold, depth, perFrame);
+    const char* cursor = text.c_str();
+    float value = 0.0f;
+    if (!parseConsoleFloatAt(cursor, value))
+        return false;
+    while (*cursor == ' ' || *cursor == '\t')
+        ++cursor;
+    return *cursor == '\0';
 }
 
-// Names on console lines come from scripts and remote administrators: they
-// stay below the working folder.
-bool reportNamedFile(Profiler& profiler, const std::string& fileName, float threshold, int depth, bool perFrame)
+template <class T>
+T argumentOr(const std::string& text, T value)
 {
-    if (!isConsoleSafePath(fileName))
-        return refuseConsolePath("profiler.reportFile", fileName, "Engine\\Core\\Profiler", __LINE__);
-    return profiler.reportFile(fileName, threshold, depth, perFrame);
+    if (!text.empty())
+        ConsoleType<T>::parse(text, value);
+    return value;
+}
+
+// One binding for both variants: with a number first (or nothing) the report
+// goes to the next numbered file, otherwise the first argument names the
+// file. Names on console lines come from scripts and remote administrators:
+// they stay below the working folder.
+bool reportFileCommand(Profiler& profiler, const std::string& first, const std::string& second,
+                       const std::string& third, const std::string& fourth)
+{
+    if (first.empty() || isNumberText(first))
+        return profiler.reportFile(argumentOr(first, 0.0f), argumentOr(second, 16), argumentOr(third, true));
+    if (!isConsoleSafePath(first))
+        return refuseConsolePath("profiler.reportFile", first, "Engine\\Core\\Profiler", __LINE__);
+    return profiler.reportFile(first, argumentOr(second, 0.0f), argumentOr(third, 16), argumentOr(fourth, true));
 }
 
 // Timer ids arrive as int: a negative one becomes a huge unsigned id that no timer has.
@@ -46,11 +68,8 @@ auto s_report = consoleInstanceCommand(
     coreConsoleMethods(), "report", &engineProfiler,
     [](Profiler& p, float threshold, int depth, bool perFrame) { return p.report(threshold, depth, perFrame); },
     consoleDefaults(0.0f, 16, true));
-// Declared before the named variant, so a console line always reaches this one.
-auto s_reportFile = consoleInstanceCommand(coreConsoleMethods(), "reportFile", &engineProfiler, &reportNumberedFile,
-                                           consoleDefaults(0.0f, 16, true));
-auto s_reportNamedFile = consoleInstanceCommand(coreConsoleMethods(), "reportFile", &engineProfiler, &reportNamedFile,
-                                                consoleDefaults(0.0f, 16, true));
+auto s_reportFile = consoleInstanceCommand(coreConsoleMethods(), "reportFile", &engineProfiler, &reportFileCommand,
+                                           consoleDefaults(std::string(), std::string(), std::string(), std::string()));
 auto s_reset = consoleInstanceCommand(coreConsoleMethods(), "reset", &engineProfiler,
                            [](Profiler& p) { return p.reset(); });
 auto s_enableVTune = consoleInstanceProperty(coreConsoleMethods(), "enableVTune", &engineProfiler,

@@ -3,6 +3,7 @@
 // commands of mesh instances, and the ParticleSystem, StandardMesh and
 // Renderer settings.
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/GeomBase/GeomBaseConsole.h"
 #include "Engine/GeomBase/GeomBaseSettings.h"
@@ -51,8 +52,17 @@ auto meshProperty(const char* name, Get get, Set set)
     return consoleInstanceProperty(methods(), name, &activeStandardMesh, get, set);
 }
 
+// The mesh is read from this name later: a line may not point it outside the working folder.
+void setMeshFile(IStandardMeshTemplate& meshTemplate, const std::string& file)
+{
+    if (file.empty() || isConsoleSafePath(file))
+        meshTemplate.setFile(file);
+    else
+        refuseConsolePath("GeometryTemplate.file", file, "Engine\\GeomBase\\StandardMeshConsole", __LINE__);
+}
+
 ConsoleObjectScope s_templateScope("GeometryTemplate", c_fullAccess);
-auto s_file = meshProperty("file", &IStandardMeshTemplate::getFile, &IStandardMeshTemplate::setFile);
+auto s_file = meshProperty("file", &IStandardMeshTemplate::getFile, &setMeshFile);
 auto s_lods = consoleInstanceReadOnlyProperty(methods(), "lods", &activeStandardMesh, &IStandardMeshTemplate::lods);
 auto s_setLodRange = consoleCommand(methods(), "setLodRange", &setLodRange);
 auto s_setLodDistance =

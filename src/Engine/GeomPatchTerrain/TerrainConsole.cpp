@@ -1,6 +1,7 @@
 #include "Engine/GeomPatchTerrain/TerrainConsole.h"
 
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomPatchTerrain/ITerrainTemplate.h"
@@ -61,6 +62,15 @@ PatchShaderBuilder* waterBuilder()
                : nullptr;
 }
 
+// The height map is read from this name later: a line may not point it outside the working folder.
+void setTerrainFile(ITerrainTemplate& terrainTemplate, const std::string& file)
+{
+    if (file.empty() || isConsoleSafePath(file))
+        terrainTemplate.setFile(file);
+    else
+        refuseConsolePath("GeometryTemplate.file", file, "Engine\\GeomPatchTerrain\\TerrainConsole", __LINE__);
+}
+
 template <class Get, class Set>
 auto templateProperty(const char* name, Get get, Set set)
 {
@@ -95,7 +105,7 @@ auto builderDirection(const char* name, Vec2 PatchShaderBuilder::*field)
 ConsoleObjectScope s_templateScope("GeometryTemplate", c_fullAccess);
 auto s_name = consoleInstanceReadOnlyProperty(methods(), "name", &activeTerrainTemplate,
                                               [](ITerrainTemplate& t) { return t.getName(); });
-auto s_file = templateProperty("file", &ITerrainTemplate::getFile, &ITerrainTemplate::setFile);
+auto s_file = templateProperty("file", &ITerrainTemplate::getFile, &setTerrainFile);
 auto s_materialMap = templateProperty("materialMap", &ITerrainTemplate::getMaterialMap, &ITerrainTemplate::setMaterialMap);
 auto s_materialSize = templateProperty("materialSize", &ITerrainTemplate::getMaterialSize,
                                        &ITerrainTemplate::setMaterialSize);

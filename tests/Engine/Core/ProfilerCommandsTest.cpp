@@ -220,32 +220,27 @@ TEST_F(ProfilerFileCommandsTest, ReportFileWritesNumberedFiles)
     EXPECT_EQ(run("profiler.reportFile 50"), "1");
     EXPECT_EQ(dir.readFile("Profile02.txt"),
               theProfiler->report(50.0f, 16, true) + "\n\n" + theProfiler->reportPerTimer());
-    // A name on the line reaches the numbered variant too: no file of that name appears.
-    EXPECT_EQ(run("profiler.reportFile ../escaped.txt"), "1");
-    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Profile03.txt"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../escaped.txt"));
+    EXPECT_EQ(run("profiler.reportFile 0 1 0"), "1");
+    EXPECT_EQ(dir.readFile("Profile03.txt"), theProfiler->report(0.0f, 1, false) + "\n\n" + theProfiler->reportPerTimer());
 }
 
 TEST_F(ProfilerFileCommandsTest, NamedReportFileKeepsToTheWorkingFolder)
 {
     measuredFrames();
-    ConsoleMethod* named = nullptr;
-    int seen = 0;
-    for (ConsoleMethod* m : ConsoleMethodRegistry::instance().getMethodList())
-        if (strcasecmp(m->getObjectName(), "profiler") == 0 && std::strcmp(m->getName(), "reportFile") == 0 &&
-            ++seen == 2)
-            named = m;
-    ASSERT_NE(named, nullptr);
-    ASSERT_EQ(named->getMaxArguments(), 4);
+    EXPECT_EQ(run("profiler.reportFile mine.txt"), "1");
+    EXPECT_EQ(dir.readFile("mine.txt"), theProfiler->report() + "\n\n" + theProfiler->reportPerTimer());
+    EXPECT_EQ(run("profiler.reportFile sub/Loading.txt 50"), "1");
+    EXPECT_EQ(dir.readFile("sub/Loading.txt"),
+              theProfiler->report(50.0f, 16, true) + "\n\n" + theProfiler->reportPerTimer());
+    // A name that starts with a digit is still a name.
+    EXPECT_EQ(run("profiler.reportFile 1.txt 0 1 0"), "1");
+    EXPECT_EQ(dir.readFile("1.txt"), theProfiler->report(0.0f, 1, false) + "\n\n" + theProfiler->reportPerTimer());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Profile01.txt"));
 
-    run("profiler.enable");  // makes this console the current one, which shows the refusal
-    std::string result;
     for (const char* name : {"../up.txt", "sub/../../up.txt", "/tmp/abs.txt", "c:\\abs.txt", "..\\up.txt"}) {
         halvo::test::MessageCapture capture;
         size_t before = console.getOutputLines().size();
-        std::string args[1] = {name};
-        named->execute(result, args, 1);
-        EXPECT_EQ(result, "0") << name;
+        EXPECT_EQ(run(std::string("profiler.reportFile ") + name), "0") << name;
         // The console wraps long lines: look at its whole output.
         std::string output;
         for (size_t i = before; i < console.getOutputLines().size(); ++i)
@@ -256,10 +251,5 @@ TEST_F(ProfilerFileCommandsTest, NamedReportFileKeepsToTheWorkingFolder)
         EXPECT_NE(capture.texts(DTWarning)[0].find("refused path"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../up.txt"));
-
-    std::string args[2] = {"sub/Loading.txt", "50"};
-    named->execute(result, args, 2);
-    EXPECT_EQ(result, "1");
-    EXPECT_EQ(dir.readFile("sub/Loading.txt"),
-              theProfiler->report(50.0f, 16, true) + "\n\n" + theProfiler->reportPerTimer());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Profile01.txt"));
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/ResourceStats.h"
@@ -249,6 +250,19 @@ TEST(StandardMeshConsole, TemplateCommands)
     runMeshConsole("GeometryTemplate.create PatchTerrain consoleterrain\nGeometryTemplate.file Levels/x/Heightmap");
     EXPECT_EQ(runMeshConsole("GeometryTemplate.file"), "Levels/x/Heightmap");
     EXPECT_EQ(runMeshConsole("GeometryTemplate.lods"), "Unknown object or method!");
+
+    // A file name from a line stays below the working folder, for either kind of template.
+    for (const char* active : {"consoleterrain", "consolemesh"}) {
+        runMeshConsole(std::string("GeometryTemplate.active ") + active);
+        const std::string before = runMeshConsole("GeometryTemplate.file");
+        for (const char* name : {"/etc/hostname", "../outside", "StandardMesh/../../outside", "c:\\outside"}) {
+            MessageCapture refusal;
+            runMeshConsole(std::string("GeometryTemplate.file ") + name);
+            EXPECT_EQ(runMeshConsole("GeometryTemplate.file"), before) << active << " " << name;
+            EXPECT_TRUE(refusal.contains(DTWarning, consolePathRefusal("GeometryTemplate.file", name)))
+                << active << " " << name;
+        }
+    }
     // setLodRange without a standard mesh does nothing, quietly.
     MessageCapture capture;
     runMeshConsole("GeometryTemplate.setLodRange 1 100 2 200 3 400");
