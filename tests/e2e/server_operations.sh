@@ -31,6 +31,11 @@ first=$!
 exec 3>"$fifo"
 printf 'echo first\n' >&3
 wait_for 'Echo: first' "$e2e_temp/first.out" "$first"
+# Counts of messages repeated within a second reach the log once that second
+# is over: let the start-up's pass before the logs are compared.
+sleep 1.2
+printf 'echo settled\n' >&3
+wait_for 'Echo: settled' "$e2e_temp/first.out" "$first"
 logs_before=$(ls -l --time-style=full-iso "$shared"/mods/Halvo/Logs)
 second=$(cd "$shared" && printf 'quit\n' | timeout 100 "$halvo" +dedicated 1 2>"$e2e_temp/second.err")
 check "exit code of the second server" 1 "$?"
