@@ -62,6 +62,7 @@ namespace tovi::tw {
 class ActionBuffer;
 class ClientConnection;
 class GameEvent;
+enum class GameEventType : uint32_t;
 class GEVote;
 class GhostManager;
 struct ChatMessage;
@@ -423,14 +424,22 @@ public:
     bool changePlayerName(int32_t playerId, const std::string& name);
     int32_t getHumanPlayers() const { return m_humanPlayers; }
     int32_t getAllPlayers() const { return m_allPlayers; }
-    // Control characters, '"' and '\\' dropped, at most 23 characters.
+    // Control characters, '"' and '\\' dropped, blanks around it trimmed, at most 23 bytes
+    // cut at a character boundary; an empty result is the default name.
     static std::string cleanPlayerName(const std::string& name);
-    // The name's first c_maxPlayerNameChars characters; a longer name is cut with a Warning.
+    // The name's first c_maxPlayerNameChars bytes, fewer where that would split a UTF-8
+    // character; a longer name is cut with a Warning.
     static std::string cutPlayerName(const std::string& name);
+    static std::string trimBlanks(const std::string& name);
+    // The localised "DEFAULT_PLAYER_NAME".
+    static std::string defaultPlayerName();
 
     // ---- chat, radio, content and objects (ServerChat.cpp) ----
     static constexpr float c_radioRange = 70.0f;
     static constexpr int32_t c_chatPerSecond = 2;
+    // A client's renames and radio messages reach every other client: each is held to a few a second.
+    static constexpr int32_t c_renamesPerSecond = 1;
+    static constexpr int32_t c_radioPerSecond = 2;
     bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
     void serverMessage(const std::string& text) { say(-1, text, false, true); }
     void sendMessageToPlayer(int32_t playerId, const std::string& text);
@@ -801,6 +810,16 @@ private:
         int32_t connectionId;
         std::vector<uint8_t> bytes;
     };
+    // The times of a sender's events of one kind within the last second, and when a drop was last reported.
+    struct EventRate {
+        std::deque<double> times;
+        double dropReported = -1.0e9;
+    };
+    struct EventRates {
+        EventRate chat;
+        EventRate rename;
+        EventRate radio;
+    };
     struct PasswordFailures {
         std::deque<double> times;
         bool blocked = false;
@@ -822,6 +841,10 @@ private:
     void sendRoundStatus();
     void deliverChat(const ChatMessage& message);
     bool chatAllowed(int32_t senderId);
+    // Whether one more event fits the sender's second; a drop is reported at most once a second.
+    static bool rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId);
+    // False for a rename or radio message beyond its sender's rate; other events always pass.
+    bool floodEventAllowed(int32_t connectionId, GameEventType type);
     // The player of the connection, null when either is missing.
     IPlayer* playerOf(int32_t connectionId) const;
     IPlayer* firstLocalPlayer() const;
@@ -830,7 +853,7 @@ private:
     std::map<uint8_t, std::unique_ptr<ClientConnection>> m_connections;
     std::deque<HeldDatagram> m_heldDatagrams;
     std::map<std::string, PasswordFailures> m_passwordFailures;
-    std::map<int32_t, std::deque<double>> m_chatTimes;
+    std::map<int32_t, EventRates> m_eventRates;
     std::map<int32_t, int32_t> m_debugNumbers;
     float m_serverTimeCountdown = 0.0f;
     int32_t m_maxDatagramsPerFrame = c_maxDatagramsPerFrame;

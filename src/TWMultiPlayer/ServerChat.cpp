@@ -124,15 +124,35 @@ void GameServer::sendMessageToPlayer(int32_t playerId, const std::string& text)
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Trying to send message to nonexisting client";
 }
 
+bool GameServer::rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId)
+{
+    const double now = io::getTime();
+    while (!rate.times.empty() && now - rate.times.front() >= 1.0)
+        rate.times.pop_front();
+    if (int32_t(rate.times.size()) < perSecond) {
+        rate.times.push_back(now);
+        return true;
+    }
+    // One line a second: a flood must not grow the log at its own rate.
+    if (now - rate.dropReported >= 1.0) {
+        rate.dropReported = now;
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << kind << " of conn:" << senderId << " dropped: too many messages";
+    }
+    return false;
+}
+
 bool GameServer::chatAllowed(int32_t senderId)
 {
-    std::deque<double>& times = m_chatTimes[senderId];
-    const double now = io::getTime();
-    while (!times.empty() && now - times.front() >= 1.0)
-        times.pop_front();
-    if (int32_t(times.size()) >= c_chatPerSecond)
-        return false;
-    times.push_back(now);
+    return rateAllowed(m_eventRates[senderId].chat, c_chatPerSecond, "Chat", senderId);
+}
+
+bool GameServer::floodEventAllowed(int32_t connectionId, GameEventType type)
+{
+    if (type == GameEventType::GESetPlayerName)
+        return rateAllowed(m_eventRates[connectionId].rename, c_renamesPerSecond, "Rename", connectionId);
+    if (type == GameEventType::GERadioMessage)
+        return rateAllowed(m_eventRates[connectionId].radio, c_radioPerSecond, "Radio message", connectionId);
     return true;
 }
 
@@ -145,10 +165,8 @@ void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Chat of conn:" << senderId << " dropped: not printable";
         return;
     }
-    if (!chatAllowed(senderId)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Chat of conn:" << senderId << " dropped: too many messages";
+    if (!chatAllowed(senderId))
         return;
-    }
     say(senderId, text, !toAll, false);
 }
 

@@ -607,7 +607,7 @@ void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std
                                          [connectionId](const HeldDatagram& held) { return held.connectionId == connectionId; }),
                           m_heldDatagrams.end());
     m_debugNumbers.erase(connectionId);
-    m_chatTimes.erase(connectionId);
+    m_eventRates.erase(connectionId);
     if (m_netServer != nullptr)
         m_netServer->disconnect(connectionId, reason, text);
 }

@@ -37,8 +37,11 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
 {
     if (m_netServer == nullptr || event == nullptr)
         return true;
-    event->trace(false, connectionId);
     ClientConnection* connection = getConnection(connectionId);
+    // A dropped rename or radio message is not traced: a flood leaves one line a second.
+    if (connection != nullptr && !floodEventAllowed(connectionId, event->getType()))
+        return true;
+    event->trace(false, connectionId);
     if (connection == nullptr)
         return true;
     IPlayer* player = connection->getPlayer();

@@ -5,6 +5,7 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Locale.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IRenderView.h"
@@ -69,19 +70,35 @@ std::string GameServer::cleanPlayerName(const std::string& name)
     for (char c : name)
         if (!isForbiddenNameCharacter(c))
             clean += c;
-    return cutPlayerName(clean);
+    // Blanks around a name make it look like another player's; nothing left is the default name.
+    clean = trimBlanks(cutPlayerName(trimBlanks(clean)));
+    return clean.empty() ? defaultPlayerName() : clean;
 }
 
 std::string GameServer::cutPlayerName(const std::string& name)
 {
     if (name.size() <= c_maxPlayerNameChars)
         return name;
-    const std::string cut = name.substr(0, c_maxPlayerNameChars);
+    // Back up to the lead byte of a character the limit splits: no partial UTF-8 sequence stays.
+    size_t length = c_maxPlayerNameChars;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
+        --length;
+    const std::string cut = name.substr(0, length);
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Player name '" << printableText(name) << "' is longer than "
                                                     << c_maxPlayerNameChars << " characters: cut to '"
                                                     << printableText(cut) << "'";
     return cut;
 }
+
+std::string GameServer::trimBlanks(const std::string& name)
+{
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+std::string GameServer::defaultPlayerName() { return Locale::instance().getString("DEFAULT_PLAYER_NAME"); }
 
 void GameServer::logEvent(const char* name, IPlayer* player,
                           std::initializer_list<std::pair<const char*, std::string>> values)

@@ -504,6 +504,91 @@ TEST_F(ServerJoinTest, PeerNamedIdsAndTeamsAreTheSendersOwn)
     EXPECT_EQ(a.closedWith, 0);
 }
 
+// Names the server keeps: blanks around a name trimmed, nothing left the default name,
+// a long name cut before the character the byte limit would split.
+TEST_F(ServerJoinTest, PlayerNamesAreTrimmedNeverEmptyAndCutAtACharacter)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& a = addClient();
+    WireClient& b = addClient();
+    join(a, "   ");
+    ASSERT_NE(m_server->getPlayer(0), nullptr);
+    EXPECT_EQ(m_server->getPlayer(0)->getName(), "DEFAULT_PLAYER_NAME");
+    join(b, "  Ann  ");
+    ASSERT_NE(m_server->getPlayer(1), nullptr);
+    EXPECT_EQ(m_server->getPlayer(1)->getName(), "Ann");
+
+    const std::string euro = "\xe2\x82\xac"; // three bytes: the 23rd of the name below is its second
+    const std::pair<std::string, std::string> renames[] = {
+        {"Bob   ", "Bob"},
+        {"", "DEFAULT_PLAYER_NAME_0"},
+        {"Carl", "Carl"},
+        {"   ", "DEFAULT_PLAYER_NAME_0"},
+        {std::string(21, 'A') + euro + "xyz", std::string(21, 'A')},
+        {std::string(20, 'B') + " " + euro + "xyz", std::string(20, 'B')},
+        {std::string(22, 'C') + "\xc3\xa9" + "z", std::string(22, 'C')},
+        {"Dora", "Dora"},
+    };
+    for (const auto& [requested, kept] : renames) {
+        b.send(GESetPlayerName(requested, 1));
+        run(); // a second: one rename a second is let through
+        EXPECT_EQ(m_server->getPlayer(1)->getName(), kept) << "requested '" << requested << "'";
+    }
+}
+
+// One client renaming and calling on the radio as fast as it can: the others hear
+// at most the limited renames, and the server's log grows by a bounded amount.
+TEST_F(ServerJoinTest, RenameAndRadioFloodsAreRateLimited)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& a = addClient();
+    WireClient& b = addClient();
+    WireClient& flooder = addClient();
+    join(a, "Ann");
+    join(b, "Ben");
+    join(flooder, "Flo");
+    const size_t renamesBefore = a.all<GESetPlayerName>(GameEventType::GESetPlayerName).size();
+    const size_t radioBefore = a.all<GERadioMessage>(GameEventType::GERadioMessage).size();
+    constexpr int c_seconds = 5;
+    constexpr int c_framesPerSecond = 30; // frames of 34 ms
+    // Only the server's frames are captured: the wire clients log through the same handlers.
+    size_t logBytes = 0;
+    std::vector<std::string> warnings;
+    int sent = 0;
+    for (int frame = 0; frame < c_seconds * c_framesPerSecond; ++frame) {
+        for (int i = 0; i < 20; ++i, ++sent) {
+            flooder.send(GESetPlayerName("Flood" + std::to_string(sent), 2));
+            flooder.send(GERadioMessage(uint16_t(sent % 16), (sent & 1) != 0, 2));
+        }
+        pumpClients();
+        clock().advance(34);
+        MessageCapture capture;
+        m_server->update(1, c_frame);
+        for (const auto& message : capture.messages())
+            logBytes += message.text.size() + 1; // a line and its end
+        for (const std::string& text : capture.texts(DTWarning))
+            warnings.push_back(text);
+    }
+    run(1);
+    // Two frames of slack: the seconds of the flood begin a little before the first frame.
+    constexpr size_t c_maxRenamesHeard = GameServer::c_renamesPerSecond * (c_seconds + 2);
+    for (WireClient* other : {&a, &b}) {
+        EXPECT_LE(other->all<GESetPlayerName>(GameEventType::GESetPlayerName).size() - renamesBefore,
+                  c_maxRenamesHeard);
+        EXPECT_LE(other->all<GERadioMessage>(GameEventType::GERadioMessage).size() - radioBefore,
+                  size_t(GameServer::c_radioPerSecond * (c_seconds + 2)));
+    }
+    EXPECT_GE(a.all<GESetPlayerName>(GameEventType::GESetPlayerName).size() - renamesBefore, size_t(c_seconds - 1))
+        << "renames within the rate still go through";
+    // The stated cap: 10 KB of log a second with three clients, one of them flooding (about 8 KB
+    // comes, most of it the per-datagram lines of the event streams; unlimited it was near 280 KB).
+    constexpr size_t c_maxLogBytesPerSecond = 10 * 1024;
+    EXPECT_LE(logBytes / c_seconds, c_maxLogBytesPerSecond) << logBytes << " bytes in " << c_seconds << " s";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Rename of conn:2 dropped: too many messages"), c_seconds);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Radio message of conn:2 dropped: too many messages"),
+              c_seconds);
+}
+
 TEST_F(ServerJoinTest, ClientChatCannotSpeakForTheServerAndIsRateLimited)
 {
     ASSERT_TRUE(m_started);
