@@ -158,6 +158,8 @@ void addPart(Part part)
     }
 }
 
+constexpr const char* c_queryKeys[] = {"echo", "status", "basic", "info", "rules", "players", "secure"};
+
 // Whether the datagram holds "\key\"; value gets the text up to the next backslash.
 bool findKey(const std::string& datagram, const char* key, std::string& value)
 {
@@ -171,15 +173,30 @@ bool findKey(const std::string& datagram, const char* key, std::string& value)
     return true;
 }
 
-// False when the load is too high (and "\f\" went back instead).
-bool weighQuery(const SocketAddress& from)
+// A query asks for at least one key and is not another server's reply.
+bool isQuery(const std::string& datagram)
+{
+    std::string value;
+    if (findKey(datagram, "queryid", value))
+        return false;
+    for (const char* key : c_queryKeys)
+        if (findKey(datagram, key, value))
+            return true;
+    return false;
+}
+
+// False when the load is too high. The overload answer goes only to a query
+// and through the limiter: otherwise any datagram with a forged source, even
+// an empty one or another reporter's "\f\", would draw an answer.
+bool weighQuery(const std::string& datagram, const SocketAddress& from)
 {
     QueryReporter& r = g_reporter;
     const uint32_t now = kitTicks();
     const uint64_t decay = (uint64_t(uint32_t(now - r.lastQueryTick)) * c_weightDecayPerSecond + 500) / 1000;
     r.weight = decay >= r.weight ? 0 : r.weight - uint32_t(decay);
     if (r.weight > c_overloadWeight) {
-        sendTo("\\f\\", from);
+        if (isQuery(datagram) && answerLimiter().allow(from.ip))
+            sendTo("\\f\\", from);
         return false;
     }
     r.weight += c_queryWeight;
@@ -194,7 +211,7 @@ void handleQuery(const std::string& datagram, const SocketAddress& from)
     r.packetCounter = 0;
     if (r.fastHeartbeats > 0)
         r.fastHeartbeats = 0;
-    if (!weighQuery(from))
+    if (!weighQuery(datagram, from))
         return;
     std::string value;
     // Another server's reply, sent here to start a loop between servers.
@@ -208,8 +225,7 @@ void handleQuery(const std::string& datagram, const SocketAddress& from)
     int handled = 0;
     bool challengeGiven = false;
     std::string challenge;
-    static constexpr const char* c_keys[] = {"echo", "status", "basic", "info", "rules", "players", "secure"};
-    for (const char* key : c_keys) {
+    for (const char* key : c_queryKeys) {
         if (handled >= c_maxKeysHandled || !findKey(datagram, key, value))
             continue;
         ++handled;

@@ -14,8 +14,9 @@
  *     qr_close();
  *
  * Answers are bounded: a load weight (10 a query, 150 a second off) turns
- * every query into "\f\" above 2500, and the shared AnswerLimiter keeps
- * silent beyond its rates. Replies go out in datagrams of at most 1349
+ * every query into "\f\" above 2500 (a datagram asking no key gets nothing),
+ * and the shared AnswerLimiter, which every answer passes, keeps silent
+ * beyond its rates. Replies go out in datagrams of at most 1349
  * characters before their "\queryid\<query>.<packet>" ending, split at key
  * boundaries.
  */

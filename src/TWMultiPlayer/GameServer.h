@@ -41,6 +41,7 @@
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/RemoteAdminGuard.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/Vote.h"
 
@@ -408,10 +409,8 @@ public:
     // ---- client game events (ServerEvents.cpp) ----
     // Always true; the event stays the caller's.
     bool handleGameEvent(int32_t connectionId, GameEvent* event);
-    // Wrong remote-console passwords: five within a minute silence the address for half a minute.
-    static constexpr int32_t c_maxPasswordFailures = 5;
-    static constexpr double c_passwordFailureWindow = 60.0;
-    static constexpr double c_passwordBlockSeconds = 30.0;
+    // Addresses with remote-command failures remembered (RemoteAdminGuard bounds them).
+    size_t getRemoteAdminFailureAddresses() const { return m_remoteAdminGuard.getAddressCount(); }
 
     // ---- players (ServerPlayers.cpp) ----
     static constexpr size_t c_maxPlayerNameChars = 23;
@@ -820,11 +819,6 @@ private:
         EventRate rename;
         EventRate radio;
     };
-    struct PasswordFailures {
-        std::deque<double> times;
-        bool blocked = false;
-        double blockedUntil = 0.0;
-    };
     // A received datagram for a known connection: its parts are read and its events handled.
     void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
     void takeHeldDatagrams(std::map<int32_t, int32_t>& taken);
@@ -833,6 +827,7 @@ private:
     void tearDownPlayer(IPlayer* player);
     void transmit(uint8_t connectionId, ClientConnection& connection);
     void handleRemoteCommand(int32_t connectionId, const GameEvent& event);
+    void refuseRemoteCommand(const std::string& address, double now, bool wrongPassword);
     void handleCreatePlayer(int32_t connectionId, const GameEvent& event);
     void handleSetPlayerName(int32_t connectionId, const GameEvent& event);
     void handleDatabaseCompleteAck(int32_t connectionId);
@@ -852,7 +847,7 @@ private:
 
     std::map<uint8_t, std::unique_ptr<ClientConnection>> m_connections;
     std::deque<HeldDatagram> m_heldDatagrams;
-    std::map<std::string, PasswordFailures> m_passwordFailures;
+    RemoteAdminGuard m_remoteAdminGuard;
     std::map<int32_t, EventRates> m_eventRates;
     std::map<int32_t, int32_t> m_debugNumbers;
     float m_serverTimeCountdown = 0.0f;

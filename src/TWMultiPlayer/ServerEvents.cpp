@@ -202,6 +202,9 @@ void GameServer::handleChatFragment(int32_t connectionId, const GameEvent& event
         m_disconnectList.emplace_back(uint8_t(connectionId), c_closeDisconnect);
 }
 
+// Only a joined player whose content passed the check may administer, and
+// every refusal counts against a budget of the whole server: forged or
+// fresh addresses alone would let a guesser past the per-address back-off.
 void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& event)
 {
     if (!isRemoteAdminEnabled()) {
@@ -209,11 +212,23 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
         return;
     }
     const std::string address = m_netServer != nullptr ? std::to_string(m_netServer->getIp(connectionId)) : "";
-    PasswordFailures& failures = m_passwordFailures[address];
     const double now = io::getTime();
-    if (failures.blocked && now < failures.blockedUntil) {
+    switch (m_remoteAdminGuard.admit(address, now)) {
+    case RemoteAdminGuard::AServerBlocked:
+        return; // the block was logged as it began
+    case RemoteAdminGuard::AAddressBlocked:
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
+        refuseRemoteCommand(address, now, false);
+        return;
+    case RemoteAdminGuard::AAdmitted:
+        break;
+    }
+    const ClientConnection* connection = getConnection(connectionId);
+    if (connection == nullptr || connection->getPlayer() == nullptr || !connection->hasPassedContentCheck()) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote command of conn:" << connectionId << " refused: the connection has not joined";
+        refuseRemoteCommand(address, now, false);
         return;
     }
     const auto& request = as<GERemoteCommand>(event);
@@ -221,14 +236,7 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
     const std::string command(request.command, strnlen(request.command, sizeof request.command));
     if (!constantTimeEquals(password, getRemoteAdminPassword())) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Wrong remote command password from conn:" << connectionId;
-        while (!failures.times.empty() && now - failures.times.front() > c_passwordFailureWindow)
-            failures.times.pop_front();
-        failures.times.push_back(now);
-        if (int32_t(failures.times.size()) >= c_maxPasswordFailures) {
-            failures.times.clear();
-            failures.blocked = true;
-            failures.blockedUntil = now + c_passwordBlockSeconds;
-        }
+        refuseRemoteCommand(address, now, true);
         return;
     }
     // One line of printable text: a line break would smuggle in a second command.
@@ -238,6 +246,14 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
         return;
     }
     runRemoteCommand(command);
+}
+
+void GameServer::refuseRemoteCommand(const std::string& address, double now, bool wrongPassword)
+{
+    if (m_remoteAdminGuard.refuse(address, now, wrongPassword))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote commands ignored for " << int(RemoteAdminGuard::c_serverBlockSeconds)
+            << " seconds: too many refused from all connections";
 }
 
 } // namespace tovi::tw

@@ -166,13 +166,37 @@ TEST_F(QueryReporterTest, ALoadedReporterAnswersF)
             (reply == "\\f\\" ? overloaded : full) += 1;
     }
     EXPECT_GT(qr_status().weight, 2500u);
-    EXPECT_GT(overloaded, 0);
-    // The limiter answered this one source 8 times and 4 a second after.
-    EXPECT_LE(full, 8 + 4);
-    EXPECT_EQ(ask(client, "\\status\\"), std::vector<std::string>{"\\f\\"});
+    // The limiter answered this one source 8 times and 4 a second after, "\f\" included.
+    EXPECT_GT(full, 0);
+    EXPECT_LE(full + overloaded, 8 + 4);
+    TestPeer other(0x7f000002, 40001);
+    EXPECT_EQ(ask(other, "\\status\\"), std::vector<std::string>{"\\f\\"});
     // The load decays by 150 a second.
     net.clock().advance(3000);
-    EXPECT_NE(ask(client, "\\status\\"), std::vector<std::string>{"\\f\\"});
+    EXPECT_NE(ask(other, "\\status\\"), std::vector<std::string>{"\\f\\"});
+}
+
+// Overloaded, the reporter still answers only queries, and only within the
+// limiter's rates: an empty datagram, junk or another reporter's "\f\"
+// (which would start a loop between two loaded servers) get nothing.
+TEST_F(QueryReporterTest, AnOverloadedReporterAnswersOnlyQueriesWithinTheLimit)
+{
+    ASSERT_EQ(init(), QROk);
+    // Within one millisecond nothing decays: the weight stays above the limit.
+    TestPeer loader(0x7f000003, 40002);
+    for (int i = 0; i < 260; ++i) {
+        loader.send(c_query, std::string("\\basic\\"));
+        qr_poll_queries();
+    }
+    ASSERT_GT(qr_status().weight, 2500u);
+    for (const std::string& datagram : {std::string(), std::string("x"), std::string("\\f\\"),
+                                        std::string("\\status\\\\queryid\\3.1")})
+        EXPECT_TRUE(ask(client, datagram).empty()) << "'" << datagram << "'";
+    EXPECT_EQ(ask(client, "\\status\\"), std::vector<std::string>{"\\f\\"});
+    for (int i = 0; i < 20; ++i)
+        client.send(c_query, std::string("\\status\\"));
+    qr_poll_queries();
+    EXPECT_EQ(client.receiveAll().size(), 7u) << "eight answers at once for one source";
 }
 
 TEST_F(QueryReporterTest, AnotherServersReplyIsWeighedButNotAnswered)

@@ -1184,6 +1184,13 @@ TEST_F(GameClientTest, RemoteCommandsLeaveOnlyWithRemoteAdministrationAndAShortL
 {
     ASSERT_TRUE(connect());
     run(5);
+    // The server takes remote commands from a joined connection whose
+    // content passed the check; a bare player stands in for the join here.
+    ClientConnection* joined = m_server->getConnection(0);
+    ASSERT_NE(joined, nullptr);
+    joined->setContentCheckPassed(true);
+    RefPtr<TWPlayer> player(new TWPlayer());
+    joined->setPlayer(player.get());
     m_server->enableRemoteAdmin("abcdefgh");
     const std::string line63 = "echo " + std::string(58, 'x');
     EXPECT_EQ(halvo::test::runQuiet("admin.execRemoteCommand \"" + line63 + "\""), "0") << "remote administration off";
@@ -1199,6 +1206,7 @@ TEST_F(GameClientTest, RemoteCommandsLeaveOnlyWithRemoteAdministrationAndAShortL
                             [](const std::string& text) { return text.rfind("Executing remote command", 0) == 0; }),
               1)
         << "the longer line never left";
+    joined->setPlayer(nullptr);
 }
 
 // After leaving a vehicle the server names a camera object: the first camera

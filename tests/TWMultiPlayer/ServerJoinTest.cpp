@@ -623,21 +623,24 @@ TEST_F(ServerJoinTest, ClientChatCannotSpeakForTheServerAndIsRateLimited)
     EXPECT_TRUE(capture.contains(DTWarning, "Chat of conn:1 dropped: too many messages"));
 }
 
+GERemoteCommand remoteCommand(const std::string& password, const std::string& text)
+{
+    GERemoteCommand event;
+    copyEventText(event.password, sizeof event.password, password, 8);
+    copyEventText(event.command, sizeof event.command, text, 63);
+    return event;
+}
+
 TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
 {
     ASSERT_TRUE(m_started);
     WireClient& client = addClient();
-    run();
+    join(client, "Ann");
     ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
     MessageCapture capture;
-    auto command = [](const std::string& password, const std::string& text) {
-        GERemoteCommand event;
-        copyEventText(event.password, sizeof event.password, password, 8);
-        copyEventText(event.command, sizeof event.command, text, 63);
-        return event;
-    };
-    // The right password runs the command without any player, at end-user
-    // access whatever the console's: full-access objects stay out of reach.
+    const auto command = remoteCommand;
+    // The right password runs the command at end-user access whatever the
+    // console's: full-access objects stay out of reach.
     ASSERT_NE(mainConsole->getAccess() & c_fullAccess, 0);
     const size_t welcomeStatuses = client.all<GERoundStatus>(GameEventType::GERoundStatus).size();
     client.send(command("rcpass", "game.setTimeLimit 76"));
@@ -668,6 +671,127 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
     run();
     EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 79"));
     EXPECT_EQ(client.closedWith, 0);
+}
+
+namespace {
+
+size_t countWarnings(const MessageCapture& capture, const std::string& part)
+{
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    return size_t(std::count_if(warnings.begin(), warnings.end(),
+                                [&](const std::string& text) { return text.find(part) != std::string::npos; }));
+}
+
+constexpr const char* c_burstWarning = "Remote commands ignored for 60 seconds: too many refused from all connections";
+
+} // namespace
+
+// Addresses are cheap: 200 sources that never joined guess five times each
+// within 24 seconds, the very last guess with the right password. Nothing
+// runs, the server stops listening after ten refusals and says so once, and
+// a joined player's right password runs again once the block is over.
+TEST_F(ServerJoinTest, RemoteAdminGuessesFromManyAddressesAreRefusedAndLoggedOnce)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
+    WireClient& admin = addClient();
+    join(admin, "Ann");
+    MessageCapture capture;
+    const double start = io::getTime();
+    for (uint32_t source = 0; source < 200; ++source) {
+        m_transport->network.setAnyAddress(0x7f000100 + source);
+        WireClient& guesser = addClient();
+        for (int guess = 0; guess < 5; ++guess)
+            guesser.send(remoteCommand(source == 199 && guess == 4 ? "rcpass" : "guess" + std::to_string(guess),
+                                       "admin.timeLimit 66"));
+        run(2);
+        m_clients.back().reset();
+        run(1);
+    }
+    m_transport->network.setAnyAddress(halvo::test::TestNetwork::c_hostIp);
+    EXPECT_LT(io::getTime() - start, 30.0) << "well within the minute the refusals count in";
+    admin.send(remoteCommand("rcpass", "admin.timeLimit 67"));
+    run();
+
+    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 66"));
+    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67")) << "all are blocked";
+    EXPECT_EQ(countWarnings(capture, c_burstWarning), 1u);
+    EXPECT_EQ(countWarnings(capture, "Remote command"), size_t(RemoteAdminGuard::c_maxServerRefusals) + 1);
+    EXPECT_LE(m_server->getRemoteAdminFailureAddresses(), RemoteAdminGuard::c_maxAddresses);
+
+    for (int i = 0; i < 61; ++i) {
+        clock().advance(1000);
+        run(1);
+    }
+    admin.send(remoteCommand("rcpass", "admin.timeLimit 68"));
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 68"));
+    EXPECT_EQ(admin.closedWith, 0);
+}
+
+// Joined players on three addresses stay below each address's limit, but
+// their tenth wrong password blocks the whole server: the right one is not
+// even compared until the block ends.
+TEST_F(ServerJoinTest, WrongPasswordsFromJoinedPlayersShareOneServerBudget)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
+    std::vector<WireClient*> players;
+    for (uint32_t n = 0; n < 3; ++n) {
+        m_transport->network.setAnyAddress(0x7f000010 + n);
+        players.push_back(&addClient());
+        join(*players.back(), "P" + std::to_string(n));
+    }
+    m_transport->network.setAnyAddress(halvo::test::TestNetwork::c_hostIp);
+    MessageCapture capture;
+    for (int guess = 0; guess < 4; ++guess)
+        for (WireClient* player : players)
+            player->send(remoteCommand("guess" + std::to_string(guess), "admin.timeLimit 66"));
+    run();
+    EXPECT_EQ(countWarnings(capture, "Wrong remote command password"), 10u);
+    EXPECT_EQ(countWarnings(capture, "ignored: too many wrong passwords"), 0u) << "no address reached five";
+    EXPECT_EQ(countWarnings(capture, c_burstWarning), 1u);
+    players[0]->send(remoteCommand("rcpass", "admin.timeLimit 67"));
+    run();
+    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67"));
+    for (int i = 0; i < 61; ++i) {
+        clock().advance(1000);
+        run(1);
+    }
+    players[0]->send(remoteCommand("rcpass", "admin.timeLimit 68"));
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 68"));
+}
+
+// A connection without a player, or whose content failed the check, gets no
+// remote command run, whatever password it carries.
+TEST_F(ServerJoinTest, RemoteCommandsNeedAJoinedCheckedConnection)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
+    WireClient& bare = addClient();
+    run();
+    MessageCapture capture;
+    bare.send(remoteCommand("rcpass", "admin.timeLimit 66"));
+    run();
+    EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: the connection has not joined"));
+    m_server->getConnection(0)->setContentCheckPassed(true);
+    GECreatePlayer request;
+    request.setName("Bare");
+    request.team = 1;
+    bare.send(request);
+    run();
+    ASSERT_NE(m_server->getConnection(0)->getPlayer(), nullptr);
+    m_server->getConnection(0)->setContentCheckPassed(false);
+    bare.send(remoteCommand("rcpass", "admin.timeLimit 67"));
+    run();
+    EXPECT_EQ(countWarnings(capture, "refused: the connection has not joined"), 2u);
+    m_server->getConnection(0)->setContentCheckPassed(true);
+    bare.send(remoteCommand("rcpass", "admin.timeLimit 68"));
+    run();
+    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 66"));
+    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 68"));
 }
 
 // A well-behaved transport client has at most 30 datagrams unacknowledged;
@@ -1473,7 +1597,7 @@ TEST_F(ServerJoinTest, RemoteAdministrationTakesEightCharactersAndHidesCredentia
     halvo::test::runQuiet("admin.enableRemoteAdmin abcdefgh");
     EXPECT_TRUE(m_server->isRemoteAdminEnabled());
     WireClient& client = addClient();
-    run();
+    join(client, "Ann");
     MessageCapture capture;
     GERemoteCommand event;
     copyEventText(event.password, sizeof event.password, "abcdefgh", 8);

@@ -58,6 +58,7 @@ struct State {
     std::vector<CapturedDatagram> captured;
     std::vector<NetworkInterface> interfaces;
     bool startupFails = false;
+    uint32_t anyIp = TestNetwork::c_hostIp;
 };
 
 State* g_state = nullptr;
@@ -99,7 +100,7 @@ bool bindLocked(State& s, Socket& socket, SocketAddress address)
         return fail(EINVAL, false);
     auto& table = boundTable(s, socket);
     if (address.ip == 0)
-        address.ip = TestNetwork::c_hostIp;
+        address.ip = s.anyIp;
     if (address.port == 0) {
         for (uint32_t port = c_firstEphemeralPort; port <= 0xffff; ++port)
             if (table.count(addressKey({address.ip, uint16_t(port)})) == 0) {
@@ -535,6 +536,12 @@ void TestNetwork::setInterfaces(const std::vector<NetworkInterface>& interfaces)
 }
 
 void TestNetwork::setStartupFails(bool fails) { g_state->startupFails = fails; }
+
+void TestNetwork::setAnyAddress(uint32_t ip)
+{
+    std::lock_guard lock(g_state->mutex);
+    g_state->anyIp = ip;
+}
 
 TestPeer::TestPeer(uint32_t ip, uint16_t port)
     : m_handle(tovi::kov2::socketLayer->createSocket(tovi::platform::SocketType::Datagram))

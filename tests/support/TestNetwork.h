@@ -84,6 +84,9 @@ public:
     void setInterfaces(const std::vector<tovi::platform::NetworkInterface>& interfaces);
     // Makes the layer's startup fail.
     void setStartupFails(bool fails);
+    // The address that sockets binding no particular one get from now on
+    // (c_hostIp by default): a stand-in for many clients' own addresses.
+    void setAnyAddress(uint32_t ip);
 
 private:
     std::optional<FakeClock> m_clock;

@@ -1,0 +1,57 @@
+/*
+ * RemoteAdminGuard: how many refused remote commands the game server takes
+ * before it stops comparing passwords. An address with five wrong passwords
+ * within a minute is silenced for half a minute. Addresses are cheap, so the
+ * server as a whole also takes at most ten refused commands a minute (wrong
+ * passwords, silenced addresses, connections that have not joined): the tenth
+ * silences remote commands from everyone for a minute, in which no password
+ * is compared. An address is forgotten a minute after its last failure and
+ * the table holds at most 64 addresses.
+ *
+ *     if (guard.admit(address, now) != RemoteAdminGuard::AAdmitted) ... refuse
+ *     ... on a refusal: if (guard.refuse(address, now, wrongPassword)) log the block once
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+
+namespace tovi::tw {
+
+class RemoteAdminGuard {
+public:
+    static constexpr int32_t c_maxAddressFailures = 5;
+    static constexpr double c_failureWindow = 60.0;
+    static constexpr double c_addressBlockSeconds = 30.0;
+    static constexpr int32_t c_maxServerRefusals = 10;
+    static constexpr double c_serverBlockSeconds = 60.0;
+    static constexpr size_t c_maxAddresses = 64;
+
+    enum Admission { AAdmitted, AAddressBlocked, AServerBlocked };
+
+    // Whether a command from the address may have its password compared now (times in seconds).
+    Admission admit(const std::string& address, double now) const;
+    // Counts a refused command against the server and, for a wrong password,
+    // against its address. True when it starts a block of the whole server.
+    bool refuse(const std::string& address, double now, bool wrongPassword);
+    // Addresses with failures remembered.
+    size_t getAddressCount() const { return m_addresses.size(); }
+
+private:
+    struct Failures {
+        std::deque<double> times;
+        double blockedUntil = 0.0;
+        double last = 0.0; // the latest failure
+    };
+    void failAddress(const std::string& address, double now);
+    void forgetOldAddresses(double now);
+
+    std::map<std::string, Failures> m_addresses;
+    std::deque<double> m_serverRefusals;
+    double m_serverBlockedUntil = 0.0;
+};
+
+} // namespace tovi::tw

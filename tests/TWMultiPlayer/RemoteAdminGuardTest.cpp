@@ -1,0 +1,58 @@
+// The remote-command guard on its own clock: the address back-off, the
+// budget of the whole server, and the address table's pruning and cap.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TWMultiPlayer/RemoteAdminGuard.h"
+
+using tovi::tw::RemoteAdminGuard;
+
+namespace {
+
+std::string address(int n) { return std::to_string(0x7f000100 + n); }
+
+} // namespace
+
+TEST(RemoteAdminGuardTest, AnAddressBacksOffAndTheServerBlocksAfterTenRefusals)
+{
+    RemoteAdminGuard guard;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(guard.admit(address(0), 1.0), RemoteAdminGuard::AAdmitted);
+        EXPECT_FALSE(guard.refuse(address(0), 1.0, true));
+    }
+    EXPECT_EQ(guard.admit(address(0), 1.0), RemoteAdminGuard::AAddressBlocked);
+    EXPECT_EQ(guard.admit(address(1), 1.0), RemoteAdminGuard::AAdmitted);
+    EXPECT_EQ(guard.admit(address(0), 31.0), RemoteAdminGuard::AAdmitted) << "half a minute";
+
+    // Refusals without a password compared count for the server only.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(guard.refuse(address(2), 2.0, false));
+    EXPECT_EQ(guard.admit(address(2), 2.0), RemoteAdminGuard::AAdmitted);
+    EXPECT_FALSE(guard.refuse(address(3), 2.0, true));
+    EXPECT_TRUE(guard.refuse(address(4), 2.0, true)) << "the tenth refusal within a minute";
+    EXPECT_EQ(guard.admit(address(5), 2.0), RemoteAdminGuard::AServerBlocked);
+    EXPECT_EQ(guard.admit(address(5), 61.9), RemoteAdminGuard::AServerBlocked);
+    EXPECT_EQ(guard.admit(address(5), 62.0), RemoteAdminGuard::AAdmitted);
+    // Refusals older than a minute no longer count.
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FALSE(guard.refuse(address(6), 62.0 + i * 10, false));
+}
+
+TEST(RemoteAdminGuardTest, TheAddressTableForgetsOldFailuresAndStaysUnderItsCap)
+{
+    RemoteAdminGuard guard;
+    double now = 0.0;
+    for (int n = 0; n < 200; ++n) {
+        now += 0.1;
+        guard.refuse(address(n), now, true);
+        ASSERT_LE(guard.getAddressCount(), RemoteAdminGuard::c_maxAddresses);
+    }
+    EXPECT_EQ(guard.getAddressCount(), RemoteAdminGuard::c_maxAddresses);
+    // A minute after its last failure an address is forgotten, blocked or not.
+    for (int i = 0; i < 5; ++i)
+        guard.refuse(address(500), now, true);
+    guard.refuse(address(501), now + 61.0, true);
+    EXPECT_EQ(guard.getAddressCount(), 1u);
+    EXPECT_EQ(guard.admit(address(500), now + 61.0), RemoteAdminGuard::AAdmitted);
+}
