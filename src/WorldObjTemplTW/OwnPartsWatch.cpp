@@ -1,6 +1,6 @@
 #include "WorldObjTemplTW/OwnPartsWatch.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "Engine/World/WorldManagers.h"
 
