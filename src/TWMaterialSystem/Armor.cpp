@@ -472,8 +472,10 @@ void Armor::addCollisionPartner(IObject* object)
 
 bool Armor::isCollisionPartner(IObject* object)
 {
+    if (object == nullptr)
+        return false;
     for (int32_t i = m_partners.head; i != m_partners.tail; i = step(i))
-        if (m_partners.entries[i].object == object)
+        if (m_partners.entries[i].object.id() == object->getId() && m_partners.entries[i].object.get() == object)
             return true;
     return false;
 }

@@ -267,14 +267,17 @@ void PlayerControlObject::init()
                 collectCameras(position);
         });
         m_positions.clear();
+        m_partsWatch.forgetPositions();
         breadthFirst(this, [this](IObject* object) {
             if (IPlayerControlObject* position = asPosition(object))
-                m_positions.emplace(position->getPcoId(), position);
+                if (m_positions.emplace(position->getPcoId(), position).second)
+                    m_partsWatch.notePosition(object->getId(), position->getPcoId());
         });
         collectSpawnPoints();
     }
     collectWeapons();
     collectControlledParts();
+    m_partsWatch.watch();
     if (IObjectManager* objects = objectManager)
         objects->addControllableObject(this);
 }

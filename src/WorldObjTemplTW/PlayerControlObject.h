@@ -30,6 +30,7 @@
 #include "Engine/World/ObjectRef.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
+#include "WorldObjTemplTW/OwnPartsWatch.h"
 
 namespace tovi::kov2::world {
 
@@ -238,6 +239,8 @@ private:
     std::vector<ObjectRef> m_controlledParts;
     std::vector<int32_t> m_controlledPartIds;
     WeaponList m_weapons;
+    // Drops a freed part from m_positions and m_weapons.
+    OwnPartsWatch m_partsWatch{m_positions, m_weapons};
     std::vector<ObjectRef> m_spawnPoints;
     int32_t m_vehicleTeam = 0;
     int32_t m_occupantCount = 0;

@@ -124,6 +124,7 @@ TWSoldier::TWSoldier(TWSoldierTemplate* objectTemplate) : Bundle(objectTemplate)
     bindParts(objectTemplate);
     collectCameras(this, 0);
     collectPositions();
+    m_partsWatch->watch();
     if (objectTemplate->needsResolution())
         objectTemplate->resolveIds();
     setDefaultLayerStates();
@@ -216,7 +217,8 @@ void TWSoldier::collectCameras(IObject* from, int32_t positionId)
 
 void TWSoldier::collectPositions()
 {
-    m_positions.emplace(getPcoId(), this);
+    if (m_positions.emplace(getPcoId(), this).second)
+        m_partsWatch->notePosition(getId(), getPcoId());
     std::vector<IObject*> pending;
     for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
         pending.push_back(child);
@@ -224,7 +226,8 @@ void TWSoldier::collectPositions()
         IObject* object = pending.back();
         pending.pop_back();
         if (auto* position = static_cast<IPlayerControlObject*>(object->queryInterface(IPlayerControlObject::c_iid)))
-            m_positions.emplace(position->getPcoId(), position);
+            if (m_positions.emplace(position->getPcoId(), position).second)
+                m_partsWatch->notePosition(object->getId(), position->getPcoId());
         for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
             pending.push_back(child);
     }

@@ -35,6 +35,7 @@
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "WorldObjTemplTW/Item.h"
+#include "WorldObjTemplTW/OwnPartsWatch.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 
 namespace tovi::kov2::world {
@@ -474,6 +475,9 @@ private:
     CameraList m_cameras;
     PositionMap m_positions;
     PositionIdList m_positionIds;
+    // Drops a freed part from m_positions and m_weapons (held apart: the
+    // soldier fills its object pool element nearly to the brim).
+    std::unique_ptr<OwnPartsWatch> m_partsWatch{new OwnPartsWatch(m_positions, m_weapons)};
 
     io::PlayerInput m_lastInput;
     int8_t m_forwardByte = 0;

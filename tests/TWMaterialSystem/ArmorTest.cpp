@@ -352,6 +352,22 @@ TEST_F(ArmorTest, CollisionPartnersShareOneAndDrainOldestFirst)
     EXPECT_TRUE(shares().empty());
 }
 
+// A partner freed within its second is no partner any more: a new object
+// made in its place (objects share one pool) still takes its first hit.
+TEST_F(ArmorTest, FreedCollisionPartnerMatchesNoNewObject)
+{
+    Armor* armor = armorOf(tank({}));
+    IObject* gone = place(scripted("Gone", {}));
+    armor->addCollisionPartner(gone);
+    ASSERT_TRUE(armor->isCollisionPartner(gone));
+    gone->removeFromWorld();
+    objectManager->processRemovalList();
+    IObject* next = place(scripted("Next", {}));
+    EXPECT_FALSE(armor->isCollisionPartner(next));
+    armor->addCollisionPartner(next);
+    EXPECT_TRUE(armor->isCollisionPartner(next));
+}
+
 TEST_F(ArmorTest, ContactsAndAttackersAreRememberedForAWhile)
 {
     setWater(-100.0f);

@@ -114,6 +114,22 @@ TEST_F(TWSoldierTest, ASoldierHasItsPartsSkeletonsAndDefaultStates)
     EXPECT_EQ(soldier->getStance(), c_stanceStanding);
 }
 
+// A weapon he carries may be freed by anything; it leaves his weapon list.
+TEST_F(TWSoldierTest, AFreedWeaponLeavesHisWeaponList)
+{
+    TWSoldier* soldier = createSoldier();
+    halvo::test::runConsole("ObjectTemplate.create FireArms SoldierListGun");
+    IObject* gun = objectTemplateManager->getTemplateByName("SoldierListGun")->createObject();
+    ASSERT_NE(gun, nullptr);
+    gun->init();
+    soldier->addWeapon(gun);
+    ASSERT_EQ(soldier->getWeaponCount(), 1);
+    gun->removeFromWorld();
+    objectManager->processRemovalList();
+    EXPECT_EQ(soldier->getWeaponCount(), 0);
+    EXPECT_EQ(soldier->getPositions().size(), 1u);
+}
+
 TEST_F(TWSoldierTest, OnlyALocalHumanPlayerSeesThroughTheSoldiersEyes)
 {
     TWSoldier* soldier = createSoldier();

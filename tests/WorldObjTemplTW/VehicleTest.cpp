@@ -174,6 +174,30 @@ TEST_F(VehicleTest, PositionsWithoutIdsAreNumberedBreadthFirstAroundAFixedOne)
     EXPECT_EQ(vehicleIdsBreadthFirst(vehicle), (std::vector<int32_t>{0, 2, 1, 3, 4}));
 }
 
+// A part deleted on its own (a console delete of one child) leaves the
+// lists the vehicle hands out; the rest of the vehicle lives on.
+TEST_F(VehicleTest, APartFreedOnItsOwnLeavesThePositionAndWeaponLists)
+{
+    std::string gun = makeTemplate("FireArms", {});
+    std::string seat = makeTemplate("PlayerControlObject", {});
+    PlayerControlObject* vehicle = pco(place(vehicleWith({{seat, Vec3()}, {gun, Vec3()}})));
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_EQ(vehicle->getPositions().size(), 2u);
+    ASSERT_EQ(vehicle->getWeaponCount(), 1);
+    IObject* weapon = vehicle->getWeapon(0);
+    IObject* seatObject = nullptr;
+    for (IObject* child = vehicle->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (pco(child) != nullptr)
+            seatObject = child;
+    ASSERT_NE(seatObject, nullptr);
+    weapon->removeFromWorld();
+    seatObject->removeFromWorld();
+    objectManager->processRemovalList();
+    EXPECT_EQ(vehicle->getWeaponCount(), 0);
+    ASSERT_EQ(vehicle->getPositions().size(), 1u);
+    EXPECT_EQ(vehicle->getPositions().begin()->second, static_cast<IPlayerControlObject*>(vehicle));
+}
+
 TEST_F(VehicleTest, ANewTemplateAnswersItsDefaultsAndFlagsOnlyGrow)
 {
     makeTemplate("PlayerControlObject", {});

@@ -10,7 +10,8 @@
  *     editor.randomize(object);               // draws from sharedRandom, in a fixed order
  *
  * The administration tells it when objects are deleted (clearSelection,
- * forgetSourceObject); the console object "Editor" reads and sets the rest.
+ * forgetSourceObject); the source object is kept by id, so one freed any
+ * other way reads as none. The console object "Editor" reads and sets the rest.
  * The ground height comes from the collision meshes of the objects named
  * "track" and "world".
  */
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "Engine/Math/Vector.h"
+#include "Engine/World/ObjectRef.h"
 
 namespace tovi::kov2 {
 
@@ -47,8 +49,9 @@ public:
     void deactivate();
     // Makes an active child object a root object of its own.
     void clearSelection();
-    void forgetSourceObject() { m_sourceObject = nullptr; }
-    world::IObject* getSourceObject() const { return m_sourceObject; }
+    void forgetSourceObject() { m_sourceObject.reset(); }
+    // Null once the object is gone, whoever freed it.
+    world::IObject* getSourceObject() const { return m_sourceObject.get(); }
     void setSourceObject(world::IObject* object) { m_sourceObject = object; }
     void setCurrentTemplate(world::IObjectTemplate* objectTemplate) { m_currentTemplate = objectTemplate; }
     world::IObjectTemplate* getCurrentTemplate() const { return m_currentTemplate; }
@@ -103,7 +106,7 @@ private:
 
     bool m_active = false;
     ObjectEditorState m_state = OES_SELECT;
-    world::IObject* m_sourceObject = nullptr;
+    world::ObjectRef m_sourceObject;
     world::IObjectTemplate* m_currentTemplate = nullptr;
     Vec3 m_lastGroundHit{0.0f, 0.0f, 0.0f};
 };

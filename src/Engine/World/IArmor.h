@@ -25,6 +25,7 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/ObjectRef.h"
 
 namespace tovi::kov2::world {
 
@@ -42,9 +43,10 @@ using ArmorEffectList = std::vector<ArmorEffect>;
 using ArmorDamageLevels = std::map<int32_t, ArmorEffectList>;
 
 // The objects an armor collided with recently, each with a share of the
-// collision; the shares together never exceed 1.
+// collision; the shares together never exceed 1. Kept by id across ticks: a
+// partner freed meanwhile matches nothing, not even a new object at its address.
 struct ArmorCollisionPartner {
-    IObject* object = nullptr;
+    ObjectRef object;
     float share = 0.0f;
 };
 

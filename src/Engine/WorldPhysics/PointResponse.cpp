@@ -45,6 +45,7 @@ bool PointResponse::offerHit(const Hit& hit)
         return false;
     m_bestDistanceSquared = d2;
     m_hitObject = hit.object;
+    m_hitHasObject = hit.object != nullptr;
     m_hitPoint = hit.point;
     m_ownPosition = position;
     m_hitObjectPosition = hit.objectPosition;
@@ -147,7 +148,10 @@ void PointResponse::applyCorrection(IPhysicsNode*)
     if (m_bestDistanceSquared < 0.0f || m_object == nullptr)
         return;
     Vec3 relative = m_hitPoint - m_ownPosition;
-    m_object->handleCollision(m_hitObject, &m_hitVelocity, &m_hitNormal, &relative, m_ownMaterial, m_otherMaterial);
+    IObject* other = m_hitObject.get();
+    // A hit object freed since the sweep is no hit at all, not one on the terrain.
+    if (other != nullptr || !m_hitHasObject)
+        m_object->handleCollision(other, &m_hitVelocity, &m_hitNormal, &relative, m_ownMaterial, m_otherMaterial);
     m_bestDistanceSquared = -1.0f;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Engine/World/ObjectRef.h"
 #include "Engine/WorldPhysics/PhysicsPools.h"
 #include "Engine/WorldPhysics/ResponseBase.h"
 
@@ -62,7 +63,8 @@ public:
 
     // The best hit of the tick: negative distance squared while there is none.
     float getBestHitDistanceSquared() const { return m_bestDistanceSquared; }
-    IObject* getHitObject() const { return m_hitObject; }
+    // The object of the best hit; null for the terrain, the water or an object freed since.
+    IObject* getHitObject() const { return m_hitObject.get(); }
     const Vec3& getHitPoint() const { return m_hitPoint; }
     float getHitDistance() const { return m_hitDistance; }
     int32_t getHitMaterial() const { return m_otherMaterial; }
@@ -85,7 +87,10 @@ private:
 
     int32_t m_lastCheckId = 0;
     float m_bestDistanceSquared = -1.0f;
-    IObject* m_hitObject = nullptr;
+    // By id: a hit left unreported (its owner was not alive at the pass's
+    // correction) is reported with a later tick, when the object may be gone.
+    ObjectRef m_hitObject;
+    bool m_hitHasObject = false;
     Vec3 m_hitPoint;
     Vec3 m_ownPosition;
     Vec3 m_hitObjectPosition;

@@ -175,3 +175,16 @@ TEST_F(EditorTest, MoveAllObjectsMovesSaveableRootsOnly)
 }
 
 } // namespace
+
+// The source object may be freed by anything, not only the console's deletes
+// that tell the editor to forget it.
+TEST_F(EditorTest, SourceObjectFreedElsewhereReadsAsNone)
+{
+    IObject* crate = editable(Vec3(1, 0, 0));
+    m_editor.setSourceObject(crate);
+    EXPECT_EQ(m_editor.getSourceObject(), crate);
+    crate->removeFromWorld();
+    objectManager->processRemovalList();
+    EXPECT_EQ(m_editor.getSourceObject(), nullptr);
+    m_editor.forgetSourceObject();
+}

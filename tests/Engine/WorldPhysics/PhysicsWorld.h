@@ -281,6 +281,16 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    // Takes a body out of the managers and the world's list, as before it is freed.
+    void forget(IObject* body)
+    {
+        if (physicsNodeManager != nullptr)
+            physicsNodeManager->removeNode(physicsNodeOf(body));
+        if (responsePhysicsManager != nullptr)
+            responsePhysicsManager->removeObject(body);
+        std::erase(m_bodies, body);
+    }
+
     // A template of the class; the world keeps it.
     TestTemplate* makeTemplate(const std::string& name, uint32_t classId = 38014)
     {

@@ -78,6 +78,25 @@ TEST_F(PointResponseTest, TheFirstHitAlongTheSweepWinsAndSeeThroughFacesLetShots
     }
 }
 
+// A hit its owner could not take in its own pass waits for a later tick;
+// the object hit may be freed by then, and is no hit any more.
+TEST_F(PointResponseTest, AHitObjectFreedBeforeTheReportIsNotReported)
+{
+    world.setFlatTerrain(0.0f, 7, -50.0f);
+    IObject* wall = world.createBody(BodyKind::Static, Vec3(0.0f, 2.0f, 0.0f));
+    IObject* projectile = shot(Vec3(0.0f, -0.5f, 0.0f), Vec3(0.0f, -5.0f, 0.0f));
+    PointResponse* response = pointResponseOf(projectile);
+    response->collisionTest(projectile, wall, c_tick, 1.0f);
+    ASSERT_EQ(response->getHitObject(), wall);
+    world.forget(wall);
+    wall->removeFromWorld();
+    objectManager->processRemovalList();
+    EXPECT_EQ(response->getHitObject(), nullptr);
+    response->applyCorrection(physicsNodeOf(projectile));
+    EXPECT_TRUE(static_cast<HitRecorder*>(projectile)->hits.empty());
+    EXPECT_LT(response->getBestHitDistanceSquared(), 0.0f);
+}
+
 // The player who fired every shot controls one soldier; the other soldier
 // is seen half a metre behind where it stands.
 class ShotQueries : public IShotQueries {
