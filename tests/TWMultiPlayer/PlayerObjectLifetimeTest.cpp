@@ -118,8 +118,9 @@ TEST_F(PlayerObjectLifetimeTest, ADeletedObjectOfAPlayerReadsAsGoneAndHeStillDie
             break;
         }
 
-        if (c.first == First::Exit)
+        if (c.first == First::Exit) {
             EXPECT_EQ(m_server->takePlayerOutOfVehicle(carl, false), c.what != Deleted::Car);
+        }
         EXPECT_TRUE(m_server->killPlayerById(carl->getId()));
         EXPECT_FALSE(carl->isAlive());
         if (c.first == First::Kill)

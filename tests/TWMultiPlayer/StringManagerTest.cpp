@@ -235,10 +235,12 @@ TEST_F(StringManagerTest, FragmentsAgainstTheirTotal)
             position += c.lengths[i];
         }
         EXPECT_EQ(game.lines.size(), c.completes ? 1u : 0u);
-        if (c.completes)
+        if (c.completes) {
             EXPECT_EQ(game.lines[0].text, std::string(message.text, size_t(c.total)));
-        if (c.warning != nullptr)
+        }
+        if (c.warning != nullptr) {
             EXPECT_TRUE(capture.contains(DTWarning, std::string("vuq: corrupted chat fragment state; ") + c.warning));
+        }
         EXPECT_FALSE(receiver.isReceiving());
 
         ChatMessage next;
