@@ -333,6 +333,18 @@ sys.exit(main(sys.argv))
 PYTHON
 }
 
+# expect_refusal <allow-list> <output> <pattern> <what>: the scan of the
+# copy must fail and say the pattern; otherwise the self-test names what slipped.
+expect_refusal() {
+    local status=0
+    scan "$temp/src" "$1" >"$2" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q "$3" "$2"; then
+        echo "lifetime self-test: $4:"
+        cat "$2"
+        return 1
+    fi
+}
+
 self_test() {
     local temp status
     temp=$(mktemp -d)
@@ -346,23 +358,14 @@ self_test() {
     mkdir -p "$temp/src/Injected"
     printf '%s\n' '#pragma once' 'namespace x {' 'class IObject;' 'struct Holder {' \
         '    std::map<int,' '             IObject*> m_kept = {};' '};' '}' >"$temp/src/Injected/Holder.h"
-    status=0
-    scan "$temp/src" "$here/lifetime_allow.txt" >"$temp/added.txt" || status=$?
-    if [ "$status" -eq 0 ] || ! grep -q 'src/Injected/Holder.h:[0-9]*: Holder::m_kept ' "$temp/added.txt"; then
-        echo "lifetime self-test: an added member went unnoticed:"
-        cat "$temp/added.txt"
-        return 1
-    fi
+    expect_refusal "$here/lifetime_allow.txt" "$temp/added.txt" 'src/Injected/Holder.h:[0-9]*: Holder::m_kept ' \
+        "an added member went unnoticed" || return 1
     # A line naming a member that is gone fails too.
     rm "$temp/src/Injected/Holder.h"
     { cat "$here/lifetime_allow.txt"; echo 'src/Injected/Holder.h:Holder::m_kept — gone'; } >"$temp/allow.txt"
-    status=0
-    scan "$temp/src" "$temp/allow.txt" >"$temp/stale.txt" || status=$?
-    if [ "$status" -eq 0 ] || ! grep -q 'names src/Injected/Holder.h:Holder::m_kept, which holds no such pointer' "$temp/stale.txt"; then
-        echo "lifetime self-test: a stale allow-list line went unnoticed:"
-        cat "$temp/stale.txt"
-        return 1
-    fi
+    expect_refusal "$temp/allow.txt" "$temp/stale.txt" \
+        'names src/Injected/Holder.h:Holder::m_kept, which holds no such pointer' \
+        "a stale allow-list line went unnoticed" || return 1
     echo "lifetime self-test: ok"
 }
 
