@@ -92,6 +92,8 @@ TEST_F(PlayerObjectLifetimeTest, ADeletedObjectOfAPlayerReadsAsGoneAndHeStillDie
         world::IObject* car = carl->getVehicle();
         ASSERT_NE(camera, nullptr);
         ASSERT_NE(soldier, nullptr);
+        // The pooled allocator may make the new soldier where the old one was: compare ids.
+        const uint32_t soldierId = soldier->getId();
         ASSERT_NE(car, nullptr);
         ASSERT_NE(car, soldier);
         ASSERT_EQ(carl->getDefaultVehicle(), soldier);
@@ -130,8 +132,8 @@ TEST_F(PlayerObjectLifetimeTest, ADeletedObjectOfAPlayerReadsAsGoneAndHeStillDie
         carl->setSpawnGroup(1);
         ASSERT_TRUE(m_server->spawnPlayer(carl));
         EXPECT_TRUE(carl->isAlive());
-        EXPECT_NE(carl->getBodyObject(), nullptr);
-        EXPECT_NE(carl->getBodyObject(), soldier);
+        ASSERT_NE(carl->getBodyObject(), nullptr);
+        EXPECT_NE(carl->getBodyObject()->getId(), soldierId);
         EXPECT_EQ(carl->getDefaultVehicle(), carl->getBodyObject());
         EXPECT_EQ(carl->getVehicle(), carl->getBodyObject());
         m_server->update(1, c_lifetimeTick);
