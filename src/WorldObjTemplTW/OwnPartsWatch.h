@@ -38,6 +38,7 @@ private:
     PositionMap& m_positions;
     WeaponList& m_weapons;
     std::map<uint32_t, int32_t> m_positionIds;
+    // The manager it listens to; a manager that goes says so (onObjectManagerGone), which clears this.
     IObjectManager* m_manager = nullptr;
 };
 

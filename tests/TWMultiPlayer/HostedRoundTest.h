@@ -12,17 +12,49 @@
 #include <gtest/gtest.h>
 
 #include "support/DemoLevel.h"
+#include "support/TransportScope.h"
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameEnums.h"
+#include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 
 namespace halvo::test {
+
+// What a level served on the transport needs before it is hosted and after
+// it is gone: the event types, the engine clock on the fake one, a network
+// manager. A served fixture derives from it ahead of HostedRoundTest.
+struct ServedLevelGlobals {
+    ServedLevelGlobals()
+    {
+        tovi::tw::registerGameEventTypes();
+        tovi::kov2::io::initTime();
+        if (tovi::kov2::io::networkManager == nullptr) {
+            tovi::kov2::io::networkManager = new tovi::kov2::io::NetworkManager();
+            ownNetwork = true;
+        }
+    }
+    ~ServedLevelGlobals()
+    {
+        if (ownNetwork) {
+            delete tovi::kov2::io::networkManager;
+            tovi::kov2::io::networkManager = nullptr;
+        }
+        tovi::kov2::io::initTime();
+    }
+    ServedLevelGlobals(const ServedLevelGlobals&) = delete;
+    ServedLevelGlobals& operator=(const ServedLevelGlobals&) = delete;
+
+    TransportScope transport{true};
+    bool ownNetwork = false;
+};
 
 class HostedRoundTest : public ::testing::Test {
 protected:

@@ -40,33 +40,7 @@ void console(const std::string& line)
     io::mainConsole->execute(line + "\n", result, EFNone);
 }
 
-// What the served level needs before it is hosted and after it is gone.
-struct DeleteGlobals {
-    DeleteGlobals()
-    {
-        registerGameEventTypes();
-        io::initTime();
-        if (io::networkManager == nullptr) {
-            io::networkManager = new io::NetworkManager();
-            ownNetwork = true;
-        }
-    }
-    ~DeleteGlobals()
-    {
-        if (ownNetwork) {
-            delete io::networkManager;
-            io::networkManager = nullptr;
-        }
-        io::initTime();
-    }
-    DeleteGlobals(const DeleteGlobals&) = delete;
-    DeleteGlobals& operator=(const DeleteGlobals&) = delete;
-
-    halvo::test::TransportScope transport{true};
-    bool ownNetwork = false;
-};
-
-class NetworkedDeleteFixture : private DeleteGlobals, public halvo::test::HostedRoundTest {
+class NetworkedDeleteFixture : private halvo::test::ServedLevelGlobals, public halvo::test::HostedRoundTest {
 protected:
     NetworkedDeleteFixture()
     {

@@ -44,39 +44,12 @@ namespace {
 constexpr int32_t c_ghostsPort = 16400;
 constexpr float c_ghostsTick = 1.0f / 30.0f;
 
-// What the served level needs before it is hosted and after it is gone: the
-// event types, the engine clock on the fake one, a network manager.
-struct PlayerGhostsGlobals {
-    PlayerGhostsGlobals()
-    {
-        registerGameEventTypes();
-        io::initTime();
-        if (io::networkManager == nullptr) {
-            io::networkManager = new io::NetworkManager();
-            ownNetwork = true;
-        }
-    }
-    ~PlayerGhostsGlobals()
-    {
-        if (ownNetwork) {
-            delete io::networkManager;
-            io::networkManager = nullptr;
-        }
-        io::initTime();
-    }
-    PlayerGhostsGlobals(const PlayerGhostsGlobals&) = delete;
-    PlayerGhostsGlobals& operator=(const PlayerGhostsGlobals&) = delete;
-
-    halvo::test::TransportScope transport{true};
-    bool ownNetwork = false;
-};
-
 world::IArmor* armorOf(world::IObject* object)
 {
     return object != nullptr ? static_cast<world::IArmor*>(world::findArmor(object)) : nullptr;
 }
 
-class PlayerGhostsTest : private PlayerGhostsGlobals, public halvo::test::HostedRoundTest {
+class PlayerGhostsTest : private halvo::test::ServedLevelGlobals, public halvo::test::HostedRoundTest {
 protected:
     PlayerGhostsTest()
     {

@@ -36,35 +36,8 @@ namespace {
 constexpr int32_t c_flowPort = 16300;
 constexpr float c_flowTick = 1.0f / 30.0f;
 
-// What the served level needs before it is hosted and after it is gone: the
-// event types, the engine clock on the fake one, a network manager.
-struct RoundFlowGlobals {
-    RoundFlowGlobals()
-    {
-        registerGameEventTypes();
-        io::initTime();
-        if (io::networkManager == nullptr) {
-            io::networkManager = new io::NetworkManager();
-            ownNetwork = true;
-        }
-    }
-    ~RoundFlowGlobals()
-    {
-        if (ownNetwork) {
-            delete io::networkManager;
-            io::networkManager = nullptr;
-        }
-        io::initTime();
-    }
-    RoundFlowGlobals(const RoundFlowGlobals&) = delete;
-    RoundFlowGlobals& operator=(const RoundFlowGlobals&) = delete;
-
-    halvo::test::TransportScope transport{true};
-    bool ownNetwork = false;
-};
-
 // The hosted demo level served on the transport, the last round of the run.
-class RoundFlowTest : private RoundFlowGlobals, public halvo::test::HostedRoundTest {
+class RoundFlowTest : private halvo::test::ServedLevelGlobals, public halvo::test::HostedRoundTest {
 protected:
     RoundFlowTest()
     {
@@ -145,7 +118,7 @@ protected:
 };
 
 // The hosted level before its transport starts.
-class RoundFlowStartTest : private RoundFlowGlobals, public halvo::test::HostedRoundTest {
+class RoundFlowStartTest : private halvo::test::ServedLevelGlobals, public halvo::test::HostedRoundTest {
 protected:
     ~RoundFlowStartTest() override
     {
