@@ -1,8 +1,6 @@
-// What the game client does with each game event the server sends.
-#include <strings.h>
-
+// What the game client does with each game event the server sends, and
+// with the server's chat messages.
 #include "Engine/Core/DebugMessage.h"
-#include "Platform/PlatformFile.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/World/IItem.h"
 #include "Engine/World/IObjectManager.h"
@@ -17,7 +15,11 @@
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
-#include "TWMultiPlayer/GameClient.h"
+#include "TWGame/Game.h"
+#include "TWMultiPlayer/ClientEvents.h"
+#include "TWMultiPlayer/ClientHost.h"
+#include "TWMultiPlayer/ClientViews.h"
+#include "TWUtils/InfoBuffer.h"
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
@@ -33,8 +35,6 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameClientEvents";
-constexpr int32_t c_reasonLevelMissing = 11;
-constexpr const char* c_levelPrefix = "Levels/";
 
 // A fixed text field of an event as a string (it may lack its NUL).
 template <size_t N>
@@ -61,41 +61,7 @@ void registerServerManager(IBase* manager, uint16_t id, const std::string& line)
 
 } // namespace
 
-bool GameClient::isFile(const std::string& name)
-{
-    platform::FileStat stat;
-    return platform::statPath(platform::resolvePath(name), stat) && !stat.isDirectory;
-}
-
-bool GameClient::isServerLevelPath(const std::string& path)
-{
-    // "Levels/<name>/": one safe name between the prefix and the closing slash.
-    const size_t prefix = std::char_traits<char>::length(c_levelPrefix);
-    if (path.size() <= prefix + 1 || path.compare(0, prefix, c_levelPrefix) != 0 || path.back() != '/')
-        return false;
-    const std::string name = path.substr(prefix, path.size() - prefix - 1);
-    return !name.empty() && isSafeLevelName(name);
-}
-
-GameClient::IPlayer* GameClient::findPlayer(int32_t id)
-{
-    if (m_localPlayer != nullptr && m_localPlayer->getId() == id)
-        return m_localPlayer;
-    auto found = m_remotePlayers.find(uint8_t(id));
-    if (found != m_remotePlayers.end())
-        return found->second;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << formatString("player %d not found", int(id));
-    return nullptr;
-}
-
-void GameClient::queueEvent(const GameEvent& event)
-{
-    if (m_connection != nullptr)
-        if (GameEventManager* events = m_connection->getGameEventManager())
-            events->sendEvent(&event);
-}
-
-bool GameClient::handleGameEvent(GameEvent* event)
+bool ClientEvents::handleGameEvent(GameEvent* event)
 {
     if (event == nullptr)
         return true;
@@ -110,15 +76,15 @@ bool GameClient::handleGameEvent(GameEvent* event)
         break;
     }
     case T::GESimulation:
-        m_simulationRunning = static_cast<GESimulation*>(event)->running;
-        if (TWPlayer* local = TWPlayer::from(m_localPlayer))
+        m_host.setSimulationRunning(static_cast<GESimulation*>(event)->running);
+        if (TWPlayer* local = TWPlayer::from(m_host.localPlayer()))
             local->getActionBuffer()->clear(0);
-        m_lastCorrectionFrame = -1;
-        m_lastActionSequence = 0;
+        m_host.forgetCorrections();
+        m_host.setLastActionSequence(0);
         break;
     case T::GECreatePlayer: handleCreatePlayer(*static_cast<GECreatePlayer*>(event)); break;
     case T::GEDestroyPlayer:
-        if (!destroyClientPlayer(static_cast<GEDestroyPlayer*>(event)->playerId))
+        if (!m_host.destroyClientPlayer(static_cast<GEDestroyPlayer*>(event)->playerId))
             DebugMessage(DTDebug, c_sourcePath, __LINE__)
                 << "Failed to destroy requested player (could be a non created player)";
         break;
@@ -131,8 +97,8 @@ bool GameClient::handleGameEvent(GameEvent* event)
         }
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << " The server adjusted my update rate to " << printableText(std::string(1, char(rate)));
-        if (m_connection != nullptr)
-            m_connection->setRowUpdateRate(rate);
+        if (ClientConnection* connection = m_host.connection())
+            connection->setRowUpdateRate(rate);
         break;
     }
     case T::GEMap: {
@@ -143,15 +109,14 @@ bool GameClient::handleGameEvent(GameEvent* event)
             break;
         }
         if (map->add)
-            m_mapList.push_back(name);
+            m_host.addMap(name);
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "added map to levelList " << name;
         break;
     }
     case T::GERoundStatus: {
         auto* status = static_cast<GERoundStatus*>(event);
-        m_externalViews = status->externalViews;
-        m_allowNoseCam = status->allowNoseCam;
-        setTimeLimit(int32_t(status->timeLimit));
+        m_host.setViewOptions(status->externalViews, status->allowNoseCam);
+        m_host.game().setTimeLimit(int32_t(status->timeLimit));
         break;
     }
     case T::GEWelcomeLine: {
@@ -161,28 +126,25 @@ bool GameClient::handleGameEvent(GameEvent* event)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "welcome line with control bytes ignored";
             break;
         }
-        m_views.welcomeLines[line->index] = text;
+        m_host.views().welcomeLines[line->index] = text;
         break;
     }
     case T::GEGameStatus: {
         auto* status = static_cast<GEGameStatus*>(event);
         if (status->status == c_gameStatusRestart) {
-            m_waitingForServer = true;
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is restarting";
-            setReconnectPassword(fieldText(status->reconnectPassword));
-            const std::string mod = fieldText(status->modName);
-            if (isSafeLevelName(mod))
-                m_nextMod = mod;
+            m_host.game().setReconnectPassword(fieldText(status->reconnectPassword));
+            m_host.expectServerRestart(fieldText(status->modName));
         }
-        setState(status->status);
+        m_host.game().setState(status->status);
         break;
     }
     case T::GEChatFragment:
-        if (m_connection != nullptr)
-            m_connection->getStringManager().receiveFragment(*static_cast<GEChatFragment*>(event), -1);
+        if (ClientConnection* connection = m_host.connection())
+            connection->getStringManager().receiveFragment(*static_cast<GEChatFragment*>(event), -1);
         break;
     case T::GEServerTime:
-        setTimeLimit(int32_t(static_cast<GEServerTime*>(event)->timeLimit));
+        m_host.game().setTimeLimit(int32_t(static_cast<GEServerTime*>(event)->timeLimit));
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "TIMEERSYNC EVENT --- does not sync anymore";
         break;
     case T::GEDatabaseComplete: {
@@ -191,32 +153,37 @@ bool GameClient::handleGameEvent(GameEvent* event)
                               "adding networkable for spawnManager with id " +
                                   std::to_string(complete->spawnPointManagerId));
         registerServerManager(world::scoreManager, complete->scoreManagerId, "adding networkable for scoreManager");
-        queueEvent(GEDatabaseCompleteAck());
+        m_host.queueEvent(GEDatabaseCompleteAck());
         break;
     }
-    case T::GESetLevel: handleSetLevel(*static_cast<GESetLevel*>(event)); break;
+    case T::GESetLevel: {
+        const auto* level = static_cast<GESetLevel*>(event);
+        m_host.setLevel(fieldText(level->levelPath), fieldText(level->startup), int32_t(level->gamePlayMode),
+                        int32_t(level->timeLimit));
+        break;
+    }
     case T::GESessionId: {
         const std::string id = fieldText(static_cast<GESessionId*>(event)->sessionId);
         if (!isSafeLevelName(id)) {
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "session id with an unsafe name ignored";
             break;
         }
-        m_sessionId = id;
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting sessionId " << m_sessionId;
+        m_host.setSessionId(id);
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting sessionId " << id;
         break;
     }
-    case T::GEServerInfoEvent: checkServerMod(fieldText(static_cast<GEServerInfoEvent*>(event)->modId)); break;
+    case T::GEServerInfoEvent: m_host.checkServerMod(fieldText(static_cast<GEServerInfoEvent*>(event)->modId)); break;
     case T::GEServerInfoEvent2:
-        m_views.serverName = fieldText(static_cast<GEServerInfoEvent2*>(event)->serverName);
+        m_host.views().serverName = fieldText(static_cast<GEServerInfoEvent2*>(event)->serverName);
         break;
     case T::GESetTeam: {
         auto* team = static_cast<GESetTeam*>(event);
-        TWPlayer* player = TWPlayer::from(findPlayer(team->playerId));
+        TWPlayer* player = TWPlayer::from(m_host.findPlayer(team->playerId));
         if (player == nullptr)
             break;
         player->setTeam(team->team);
         if (team->team == 1 || team->team == 2)
-            m_views.messageLines.push_back(player->getName() + " JOINED_THE " +
+            m_host.views().messageLines.push_back(player->getName() + " JOINED_THE " +
                                            (team->team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"));
         break;
     }
@@ -228,9 +195,9 @@ bool GameClient::handleGameEvent(GameEvent* event)
         break;
     case T::GESetDefaultVehicle: {
         auto* vehicle = static_cast<GESetDefaultVehicle*>(event);
-        if (m_localPlayer != nullptr && findPlayer(vehicle->playerId) == m_localPlayer)
-            m_exitCameraTime = -1.0f;
-        enterVehicleById(vehicle->playerId, vehicle->vehicleId, true);
+        if (m_host.localPlayer() != nullptr && m_host.findPlayer(vehicle->playerId) == m_host.localPlayer())
+            m_host.dropExitCamera();
+        m_host.enterVehicleById(vehicle->playerId, vehicle->vehicleId, true);
         break;
     }
     case T::GESetVehicle: handleSetVehicle(*static_cast<GESetVehicle*>(event)); break;
@@ -244,7 +211,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
             player->setName(name);
         break;
     }
-    case T::GESetTempCamera: applyExitCamera(static_cast<GESetTempCamera*>(event)->vehicleId); break;
+    case T::GESetTempCamera: m_host.applyExitCamera(static_cast<GESetTempCamera*>(event)->vehicleId); break;
     case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
     case T::GEEnableGhosting: {
         // The objective manager has no client notice of its own yet.
@@ -257,7 +224,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
     case T::GEFlagHolder: {
         auto* flag = static_cast<GEFlagHolder*>(event);
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GEFlagHolder";
-        TWPlayer* player = TWPlayer::from(findPlayer(flag->playerId));
+        TWPlayer* player = TWPlayer::from(m_host.findPlayer(flag->playerId));
         if (player == nullptr)
             break;
         const bool axis = player->getTeam() == 1;
@@ -275,7 +242,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
         if (auto* soldier = dynamic_cast<world::TWSoldier*>(active->getBodyObject()); code == 0 && soldier != nullptr)
             soldier->showHitIndication();
         if (code == 1)
-            m_hudTimer = 1.0f;
+            m_host.flashHud();
         break;
     }
     case T::GEScoreMsg: handleScoreMessage(*static_cast<GEScoreMsg*>(event)); break;
@@ -286,8 +253,8 @@ bool GameClient::handleGameEvent(GameEvent* event)
         break;
     case T::GERadioMessage: {
         auto* radio = static_cast<GERadioMessage*>(event);
-        if (IPlayer* sender = findPlayer(radio->playerId))
-            m_views.radioMessages.push_back(sender->getName() + " " + std::to_string(radio->messageType) +
+        if (IPlayer* sender = m_host.findPlayer(radio->playerId))
+            m_host.views().radioMessages.push_back(sender->getName() + " " + std::to_string(radio->messageType) +
                                             (radio->broadcast ? " all" : " team"));
         break;
     }
@@ -299,7 +266,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
     }
     case T::GEHitFromPos: {
         auto* hit = static_cast<GEHitFromPos*>(event);
-        m_views.hitDirections.emplace_back(int32_t(hit->sector) + 1, float(hit->strength) / 255.0f);
+        m_host.views().hitDirections.emplace_back(int32_t(hit->sector) + 1, float(hit->strength) / 255.0f);
         break;
     }
     default:
@@ -311,7 +278,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
 }
 
 template <class Event>
-void GameClient::addStatistics(const Event& event, void (TWPlayer::*add)(int32_t, uint16_t))
+void ClientEvents::addStatistics(const Event& event, void (TWPlayer::*add)(int32_t, uint16_t))
 {
     TWPlayer* player = TWPlayer::from(world::playerManager != nullptr
                                           ? world::playerManager->getPlayerById(event.playerId)
@@ -323,36 +290,38 @@ void GameClient::addStatistics(const Event& event, void (TWPlayer::*add)(int32_t
         (player->*add)(int32_t(event.entries[i].templateId), event.entries[i].number);
 }
 
-void GameClient::showGameEventIcon(IPlayer* player, int32_t kind)
+void ClientEvents::showGameEventIcon(IPlayer* player, int32_t kind)
 {
-    m_views.gameEventIcons.emplace_back(player->getName(), kind);
+    m_host.views().gameEventIcons.emplace_back(player->getName(), kind);
 }
 
-void GameClient::handleSetVehicle(const GESetVehicle& event)
+void ClientEvents::handleSetVehicle(const GESetVehicle& event)
 {
-    IPlayer* player = findPlayer(event.playerId);
-    IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
-    if (player != nullptr && player != m_localPlayer && mine != nullptr && networkIdOf(mine) == event.vehicleId)
-        m_views.messageLines.push_back(player->getName() + " ENTERED_YOUR_VEHICLE");
-    enterVehicleById(event.playerId, event.vehicleId, false);
+    IPlayer* player = m_host.findPlayer(event.playerId);
+    IPlayer* local = m_host.localPlayer();
+    IObject* mine = local != nullptr ? currentObjectOf(local->getId()) : nullptr;
+    if (player != nullptr && player != local && mine != nullptr && networkIdOf(mine) == event.vehicleId)
+        m_host.views().messageLines.push_back(player->getName() + " ENTERED_YOUR_VEHICLE");
+    m_host.enterVehicleById(event.playerId, event.vehicleId, false);
 }
 
-void GameClient::handleExitVehicle(const GEExitVehicle& event)
+void ClientEvents::handleExitVehicle(const GEExitVehicle& event)
 {
-    IPlayer* player = findPlayer(event.playerId);
+    IPlayer* player = m_host.findPlayer(event.playerId);
     if (player == nullptr)
         return;
     IObject* current = currentObjectOf(event.playerId);
     const uint16_t left = current != nullptr ? networkIdOf(current) : 0;
-    exitVehicle(player, event.exitPlayer, nullptr);
-    IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
-    if (player != m_localPlayer && mine != nullptr && left != 0 && networkIdOf(mine) == left)
-        m_views.messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");
+    m_host.exitVehicle(player, event.exitPlayer, nullptr);
+    IPlayer* local = m_host.localPlayer();
+    IObject* mine = local != nullptr ? currentObjectOf(local->getId()) : nullptr;
+    if (player != local && mine != nullptr && left != 0 && networkIdOf(mine) == left)
+        m_host.views().messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");
 }
 
-void GameClient::handlePickup(const GEHandlePickup& event)
+void ClientEvents::handlePickup(const GEHandlePickup& event)
 {
-    IPlayer* player = findPlayer(event.playerId);
+    IPlayer* player = m_host.findPlayer(event.playerId);
     if (player == nullptr)
         return;
     IObject* item = io::networkManager != nullptr ? io::networkManager->getObject(event.netId) : nullptr;
@@ -361,10 +330,10 @@ void GameClient::handlePickup(const GEHandlePickup& event)
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Handle Pickup Failed";
         return;
     }
-    pickUp(item, player, player->getVehicle());
+    m_host.game().pickUp(item, player, player->getVehicle());
 }
 
-void GameClient::giveRemoteKit(TWPlayer& player, uint16_t kitId)
+void ClientEvents::giveRemoteKit(TWPlayer& player, uint16_t kitId)
 {
     IObject* kit = io::networkManager != nullptr ? io::networkManager->getObject(kitId) : nullptr;
     // The id comes from the server: anything but a kit is left alone.
@@ -376,14 +345,8 @@ void GameClient::giveRemoteKit(TWPlayer& player, uint16_t kitId)
     IObject* soldier = player.getBodyObject();
     if (!world::hasTemplateClass(soldier, world::c_templateClassSoldier))
         return;
-    pickUp(kit, &player, soldier);
+    m_host.game().pickUp(kit, &player, soldier);
     player.setKit(int32_t(kitId));
-}
-
-uint16_t GameClient::networkIdOf(IObject* object)
-{
-    world::Networkable* part = object != nullptr ? world::networkableOf(object) : nullptr;
-    return part != nullptr ? part->getNetworkId() : 0;
 }
 
 namespace {
@@ -404,7 +367,7 @@ void forgetNetworkIdsBelow(world::IObject* object)
 
 } // namespace
 
-bool GameClient::destroyNetworkObject(uint16_t networkId)
+bool ClientEvents::destroyNetworkObject(uint16_t networkId)
 {
     IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
     if (object == nullptr)
@@ -416,7 +379,7 @@ bool GameClient::destroyNetworkObject(uint16_t networkId)
     return true;
 }
 
-void GameClient::handleVote(const GEVote& vote)
+void ClientEvents::handleVote(const GEVote& vote)
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__)
         << "VoteEvent received: " << vote.m_voteType << "," << printableText(std::string(1, char(vote.m_voteItem)))
@@ -425,37 +388,37 @@ void GameClient::handleVote(const GEVote& vote)
         if (vote.m_voteStatus == 0)
             m_voteBuffer.fill(0);
         m_voteBuffer[vote.m_voteItem] = vote.m_votesYes;
-        m_views.votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
+        m_host.views().votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
         return;
     }
     if (vote.m_voteType == 2) {
         TWPlayer* active = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getActivePlayer()
                                                                           : nullptr);
-        TWPlayer* target = TWPlayer::from(findPlayer(vote.m_voteItem));
+        TWPlayer* target = TWPlayer::from(m_host.findPlayer(vote.m_voteItem));
         if (active != nullptr && target != nullptr && active->getTeam() != target->getTeam())
             return;
     }
-    m_views.votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
+    m_host.views().votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
 }
 
-void GameClient::handleScoreMessage(const GEScoreMsg& score)
+void ClientEvents::handleScoreMessage(const GEScoreMsg& score)
 {
-    TWPlayer* player = TWPlayer::from(findPlayer(score.playerId));
+    TWPlayer* player = TWPlayer::from(m_host.findPlayer(score.playerId));
     if (player == nullptr)
         return;
     const bool axis = player->getTeam() == 1;
     IPlayer* active = world::playerManager != nullptr ? world::playerManager->getActivePlayer() : nullptr;
     auto killLine = [&](const std::string& text, int32_t team, bool personal) {
-        m_messages.addLine(text, true);
-        m_views.killLines.push_back(text + " (" + std::to_string(team) + ")");
+        m_host.messages().addLine(text, true);
+        m_host.views().killLines.push_back(text + " (" + std::to_string(team) + ")");
         if (personal)
-            m_views.personalLine = text;
+            m_host.views().personalLine = text;
     };
     switch (score.kind) {
     case 0: showGameEventIcon(player, axis ? 2 : 3); break;
     case 2: showGameEventIcon(player, axis ? 4 : 5); break;
     case 3: {
-        TWPlayer* victim = TWPlayer::from(findPlayer(score.victimId));
+        TWPlayer* victim = TWPlayer::from(m_host.findPlayer(score.victimId));
         if (victim == nullptr)
             break;
         victim->setAlive(false);
@@ -477,11 +440,11 @@ void GameClient::handleScoreMessage(const GEScoreMsg& score)
         if (score.kind == 4)
             killLine(player->getName() + " DEATH", 0, player == active);
         player->setAlive(false);
-        if (player == m_localPlayer)
-            ++m_views.spawnScreenOpened;
+        if (player == m_host.localPlayer())
+            ++m_host.views().spawnScreenOpened;
         break;
     case 6: {
-        IPlayer* victim = findPlayer(score.victimId);
+        IPlayer* victim = m_host.findPlayer(score.victimId);
         killLine(player->getName() + " TEAM_KILL", 0, victim != nullptr && victim == active);
         break;
     }
@@ -490,14 +453,34 @@ void GameClient::handleScoreMessage(const GEScoreMsg& score)
     }
 }
 
-void GameClient::handleCreatePlayer(const GECreatePlayer& event)
+void ClientEvents::handleCreateObject(const GECreateObject& event)
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "GECreateObject templid=" << event.templateId << " id=" << event.objectId;
+    if (!m_host.createNetworkObject(event.templateId, event.rotation, event.position, event.objectId))
+        DebugMessage(DTError, c_sourcePath, __LINE__)
+            << "Failed to create requested object templ id" << event.templateId << " obj id " << event.objectId;
+}
+
+void ClientEvents::handleCreateMultipleObjects(const GECreateMultipleObjects& event)
+{
+    for (uint32_t i = 0; i < event.count; ++i) {
+        const uint16_t networkId = uint16_t(event.firstId + i);
+        if (!m_host.createNetworkObject(event.templateId, Vec3(), Vec3(), networkId))
+            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create requested multispawnedobject templ id"
+                                                         << event.templateId << " obj id" << event.firstId
+                                                         << " index " << i;
+    }
+}
+
+void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
 {
     const std::string name = fieldText(event.name);
     IPlayer* player = nullptr;
     if (event.remote) {
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << formatString("Create Remote player with id %d named %s", int(event.playerId), name.c_str());
-        m_messages.addLine(formatString("Player %s joined the game on team %d", name.c_str(), int(event.team)), true);
+        m_host.messages().addLine(formatString("Player %s joined the game on team %d", name.c_str(), int(event.team)), true);
         player = world::playerManager != nullptr
                      ? world::playerManager->createPlayer(TWPlayer::c_classId, name, event.playerId)
                      : nullptr;
@@ -511,21 +494,18 @@ void GameClient::handleCreatePlayer(const GECreatePlayer& event)
         player->setFlags(world::c_playerIsNetwork);
         if (event.isAI)
             player->setFlags(world::c_playerIsAi);
-        m_remotePlayers[event.playerId] = player;
+        m_host.addRemotePlayer(event.playerId, player);
     } else {
-        player = createLocalPlayer(event.playerId, name);
+        player = m_host.createLocalPlayer(event.playerId, name);
         if (player == nullptr) {
             DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create the requested player";
             return;
         }
-        m_localPlayer = player;
-        if (m_connection != nullptr)
-            m_connection->setPlayer(player);
+        m_host.adoptLocalPlayer(player);
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << formatString("Local Player named %s with id %d created ok", name.c_str(), int(event.playerId));
         DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Sending ack to server";
-        queueEvent(GECreatePlayerAck(event.playerId));
-        m_hasPlayer = true;
+        m_host.queueEvent(GECreatePlayerAck(event.playerId));
         player->setFlags({0, world::c_playerIsNetwork.set});
         if (world::playerManager != nullptr)
             world::playerManager->setActivePlayer(player);
@@ -539,9 +519,9 @@ void GameClient::handleCreatePlayer(const GECreatePlayer& event)
     // The server's vehicles of the player: the default one (its free camera
     // until it spawns), then the one it sits in.
     if (event.defaultVehicleId != 0)
-        enterVehicleById(event.playerId, event.defaultVehicleId, true);
+        m_host.enterVehicleById(event.playerId, event.defaultVehicleId, true);
     if (event.controlledId != 0 && event.controlledId != event.defaultVehicleId)
-        enterVehicleById(event.playerId, event.controlledId, true);
+        m_host.enterVehicleById(event.playerId, event.controlledId, true);
     // A remote soldier arrives with the kit he carries on the server.
     if (event.remote && event.kitId != 0)
         giveRemoteKit(*game, event.kitId);
@@ -549,112 +529,16 @@ void GameClient::handleCreatePlayer(const GECreatePlayer& event)
         io::networkManager->addNetworkable(game, event.netId);
 }
 
-GameClient::IPlayer* GameClient::createLocalPlayer(int32_t id, const std::string& name)
-{
-    if (world::playerManager == nullptr)
-        return nullptr;
-    IPlayer* player = world::playerManager->createPlayer(TWPlayer::c_classId, name, id);
-    if (player != nullptr)
-        openInputQueue(id);
-    return player;
-}
-
-bool GameClient::destroyClientPlayer(int32_t id)
-{
-    IPlayer* player = findPlayer(id);
-    if (player == nullptr)
-        return false;
-    m_remotePlayers.erase(uint8_t(id));
-    m_messages.addLine(player->getName() + " DISCONNECTED", true);
-    if (TWPlayer* game = TWPlayer::from(player); game != nullptr && game->getNetworkId() != 0 &&
-                                                   io::networkManager != nullptr)
-        io::networkManager->removeObject(game->getNetworkId());
-    if (player == m_localPlayer) {
-        m_localPlayer = nullptr;
-        if (m_connection != nullptr)
-            m_connection->setPlayer(nullptr);
-    }
-    if (world::playerManager != nullptr && world::playerManager->getPlayerById(id) == player) {
-        world::playerManager->removePlayer(player);
-        player->release();
-    }
-    closeInputQueue(id);
-    return true;
-}
-
-std::string GameClient::findLevelArchive(const std::string& levelName) const
-{
-    // The level's archive: its path without the closing slash, then ".rfa".
-    const std::string archive = levelName.substr(0, levelName.size() - 1) + ".rfa";
-    for (const std::string& modPath : m_modPaths) {
-        const std::string path = modPath + "/" + archive;
-        if (isFile(path))
-            return path;
-    }
-    return "";
-}
-
-void GameClient::handleSetLevel(const GESetLevel& event)
-{
-    const std::string level = fieldText(event.levelPath);
-    const std::string mod = fieldText(event.startup);
-    if (!isServerLevelPath(level) || !isSafeLevelName(mod) || (!m_registeredMods.empty() && !isRegisteredMod(mod))) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "level or mod name refused: " << printableText(level);
-        disconnect(c_reasonLevelMissing);
-        return;
-    }
-    m_levelName = level;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting levelInfo " << m_levelName << "/" << m_modName;
-    m_modName = mod;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting levelInfo " << m_levelName << "/" << m_modName;
-    const bool found = !findLevelArchive(m_levelName).empty();
-    if (m_disconnectPending)
-        return;
-    if (!found) {
-        disconnect(c_reasonLevelMissing);
-        return;
-    }
-    setGamePlayMode(int32_t(event.gamePlayMode));
-    setTimeLimit(int32_t(event.timeLimit));
-    host();
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << formatString("Client checksum is %u", m_contentChecksum);
-    queueEvent(GEAckEvent(m_contentChecksum));
-}
-
-void GameClient::checkServerMod(const std::string& mod)
-{
-    if (m_registeredMods.empty())
-        return;
-    if (!isRegisteredMod(mod)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "vuq: disconnecting, mod '" << printableText(mod) << "' not installed";
-        m_disconnectPending = true;
-        m_pendingDisconnectReason = c_reasonLevelMissing;
-        return;
-    }
-    const bool same = strcasecmp(mod.c_str(), m_currentMod.c_str()) == 0 ||
-                      (strcasecmp(mod.c_str(), "HALVO") == 0 && (strcasecmp(m_currentMod.c_str(), "REdaz1") == 0 ||
-                                                                 strcasecmp(m_currentMod.c_str(), "VIrev2") == 0));
-    if (same)
-        return;
-    // Another installed mod: the program restarts into it and joins again.
-    // This build joins over a LAN only, so the restart never asks for an
-    // internet join (which it would refuse).
-    m_views.restartMod = mod;
-    if (m_restartHandler)
-        m_restartHandler(mod, "+joinServer " + m_serverAddress, m_password);
-}
-
-void GameClient::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool fromServer,
-                             bool broadcast)
+void ClientEvents::chatMessage(bool toAll, const std::string& text, int32_t senderId, bool fromServer,
+                               bool broadcast)
 {
     DebugMessage(DTWarning, c_sourcePath, __LINE__)
         << "handleChatMessage: " << (fromServer ? 1 : 0) << " " << (broadcast ? 1 : 0);
     if (broadcast) {
-        m_views.serverMessages.push_back(text);
+        m_host.views().serverMessages.push_back(text);
         return;
     }
-    IPlayer* sender = senderId >= 0 ? findPlayer(senderId) : nullptr;
+    IPlayer* sender = senderId >= 0 ? m_host.findPlayer(senderId) : nullptr;
     std::string line;
     if (sender == nullptr || fromServer) {
         line = text;
@@ -671,16 +555,8 @@ void GameClient::chatMessage(bool toAll, const std::string& text, int32_t, int32
         }
         line += text;
     }
-    m_views.messageLines.push_back(line);
-    m_messages.addLine(line, true);
-}
-
-bool GameClient::isRegisteredMod(const std::string& mod) const
-{
-    for (const std::string& registered : m_registeredMods)
-        if (strcasecmp(registered.c_str(), mod.c_str()) == 0)
-            return true;
-    return false;
+    m_host.views().messageLines.push_back(line);
+    m_host.messages().addLine(line, true);
 }
 
 } // namespace tovi::tw

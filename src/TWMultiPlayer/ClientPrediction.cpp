@@ -3,7 +3,8 @@
 // simulates it at once and sends it; a correction from the server puts the
 // controlled object back into the server's state and replays what the
 // server has not applied yet. Objects the server announces are made here
-// from their templates, and the client's requests go out as game events.
+// from their templates, and players get into and out of vehicles here as
+// the server says.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/IResponsePhysics.h"
 #include "Engine/World/Networkable.h"
@@ -29,7 +31,10 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
-#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/ClientHost.h"
+#include "TWMultiPlayer/ClientPrediction.h"
+#include "TWMultiPlayer/ClientViews.h"
+#include "TWGame/Game.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -54,6 +59,8 @@ constexpr int32_t c_roundStatePlaying = 1;
 constexpr float c_knockBackSpeed = 11.0f;
 constexpr float c_knockBackLift = 7.0f;
 constexpr uint32_t c_knockBackQueryFlag = 0x2000000;
+constexpr int32_t c_actionFire = 6;
+constexpr int32_t c_actionAltFire = 7;
 
 ActionBuffer* bufferOf(world::IPlayer* player)
 {
@@ -62,6 +69,8 @@ ActionBuffer* bufferOf(world::IPlayer* player)
 }
 
 bool isSoldier(IObject* object) { return world::hasTemplateClass(object, world::c_templateClassSoldier); }
+
+bool hasNetworkPart(IObject* object) { return object != nullptr && world::networkableOf(object) != nullptr; }
 
 bool predictionOn() { return io::networkManager != nullptr && io::networkManager->m_specialPredictActive; }
 
@@ -73,22 +82,13 @@ void predictTo(world::Networkable* networkable, float timeMs)
 
 } // namespace
 
-std::unique_ptr<ClientConnection> GameClient::makeConnection()
-{
-    RefPtr<GhostManager> ghosts(new GhostManager());
-    ghosts->setCorrectionHandler([this](uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength) {
-        return correct(networkId, frame, serverTick, tickLength);
-    });
-    return std::make_unique<ClientConnection>(CSClient, nullptr, ghosts.get(), nullptr);
-}
-
 // ---- the world tick ----
 
-void GameClient::worldTick(float dt)
+void ClientPrediction::worldTick(float dt)
 {
     {
         KOV2_PROFILE_SCOPE("Players");
-        if (getGameState() == c_roundStatePlaying)
+        if (m_host.game().getGameState() == c_roundStatePlaying)
             GameServer::setServerTicks(GameServer::getServerTicks() + 1);
         actRemotePlayers();
         stepLocalPlayers(dt);
@@ -97,11 +97,11 @@ void GameClient::worldTick(float dt)
         KOV2_PROFILE_SCOPE("Objects");
         world::objectManager->updateGroup(dt, 0, c_objectsUpdateFlags);
     }
-    const bool simulateOwn = !m_connectionProblem && !m_predictedSoldier && m_localSimulation;
+    const bool simulateOwn = !m_host.hasConnectionProblem() && !m_predictedSoldier && m_localSimulation;
     {
         KOV2_PROFILE_SCOPE("Physics");
         if (simulateOwn)
-            for (const auto& entry : m_playerInputs)
+            for (const auto& entry : m_host.playerInputs())
                 physicsTree(currentObjectOf(entry.first), dt, false);
         if (world::physicsNodeManager != nullptr)
             world::physicsNodeManager->update(dt, nullptr, nullptr);
@@ -126,7 +126,7 @@ void GameClient::worldTick(float dt)
         if (world::responsePhysicsManager != nullptr)
             world::responsePhysicsManager->newCheckRound();
         if (simulateOwn)
-            for (const auto& entry : m_playerInputs)
+            for (const auto& entry : m_host.playerInputs())
                 collisionTree(currentObjectOf(entry.first), dt, false);
     }
     if (world::portalManager != nullptr) {
@@ -136,18 +136,12 @@ void GameClient::worldTick(float dt)
     ++m_worldTicks;
 }
 
-IObject* GameClient::currentObjectOf(int32_t playerId) const
-{
-    world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
-    return player != nullptr ? player->getVehicle() : nullptr;
-}
-
-void GameClient::stepLocalPlayers(float tickLength)
+void ClientPrediction::stepLocalPlayers(float tickLength)
 {
     // One empty queue and every local player steps without input: all of them stay on the same tick.
-    const bool noInput = std::any_of(m_playerInputs.begin(), m_playerInputs.end(),
+    const bool noInput = std::any_of(m_host.playerInputs().begin(), m_host.playerInputs().end(),
                                      [](const auto& entry) { return entry.second.empty(); });
-    for (auto& [playerId, queue] : m_playerInputs) {
+    for (auto& [playerId, queue] : m_host.playerInputs()) {
         world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
         ActionBuffer* buffer = bufferOf(player);
         if (buffer == nullptr)
@@ -164,15 +158,16 @@ void GameClient::stepLocalPlayers(float tickLength)
         m_stepInput.inputMask |= quantised.inputMask;
         m_stepInput.analogMask |= quantised.analogMask;
         m_predictedSoldier = isSoldier(player->getVehicle()) && predictionOn();
-        if (!m_connectionProblem && m_localSimulation) {
+        if (!m_host.hasConnectionProblem() && m_localSimulation) {
             applyGameInputs(player, m_stepInput, c_inputModeNormal);
             player->handlePlayerInput(&m_stepInput, tickLength);
             handleUpdateTree(player->getVehicle(), 0, tickLength, false);
         }
         const ActionEntry& entry = buffer->push(action);
         m_lastActionSequence = entry.sequence;
-        if (m_connection != nullptr && m_connection->getPlayerActionManager() != nullptr)
-            m_connection->getPlayerActionManager()->addAction(entry);
+        if (ClientConnection* connection = m_host.connection();
+            connection != nullptr && connection->getPlayerActionManager() != nullptr)
+            connection->getPlayerActionManager()->addAction(entry);
         if (!noInput)
             queue.pop_front();
     }
@@ -180,7 +175,7 @@ void GameClient::stepLocalPlayers(float tickLength)
 
 // ---- corrections ----
 
-bool GameClient::correct(uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength)
+bool ClientPrediction::correct(uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength)
 {
     // Action numbers come from the peer: a negative one names no action of ours.
     if (frame < 0) {
@@ -191,7 +186,7 @@ bool GameClient::correct(uint16_t networkId, int32_t frame, uint32_t serverTick,
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << formatString("This should not happend index %d, mlastCorrFrame %d", frame, m_lastCorrectionFrame);
     m_lastCorrectionFrame = frame;
-    ActionBuffer* buffer = bufferOf(m_localPlayer);
+    ActionBuffer* buffer = bufferOf(m_host.localPlayer());
     if (buffer != nullptr)
         buffer->dropUntil(frame);
     IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
@@ -204,10 +199,10 @@ bool GameClient::correct(uint16_t networkId, int32_t frame, uint32_t serverTick,
     return true;
 }
 
-void GameClient::replayActions(IObject* object, const ActionBuffer& buffer, float tickLength)
+void ClientPrediction::replayActions(IObject* object, const ActionBuffer& buffer, float tickLength)
 {
     ++m_replays;
-    world::IPlayer* player = m_localPlayer;
+    IPlayer* player = m_host.localPlayer();
     io::PlayerInput input;
     for (size_t i = 0; i < buffer.size(); ++i) {
         const ActionEntry& entry = buffer.at(i);
@@ -223,18 +218,19 @@ void GameClient::replayActions(IObject* object, const ActionBuffer& buffer, floa
         if (world::responsePhysicsManager != nullptr)
             world::responsePhysicsManager->newCheckRound();
         collisionTree(object, tickLength, false);
-        if (getGameState() == c_roundStatePlaying)
+        if (m_host.game().getGameState() == c_roundStatePlaying)
             GameServer::setServerTicks(GameServer::getServerTicks() + 1);
     }
 }
 
-bool GameClient::predictVehicle(float)
+bool ClientPrediction::predictVehicle(float)
 {
     if (io::networkManager == nullptr)
         return true;
     const float timeMs = float(GameServer::getServerTime() * 1000.0);
-    IObject* current = m_localPlayer != nullptr ? m_localPlayer->getVehicle() : nullptr;
-    TWPlayer* local = TWPlayer::from(m_localPlayer);
+    IPlayer* localPlayer = m_host.localPlayer();
+    IObject* current = localPlayer != nullptr ? localPlayer->getVehicle() : nullptr;
+    TWPlayer* local = TWPlayer::from(localPlayer);
     IObject* controlled = local != nullptr ? local->getBodyObject() : nullptr;
     const Vec3 viewer = current != nullptr ? current->getAbsolutePosition() : Vec3();
     for (const auto& [id, descriptor] : io::networkManager->getDescriptors()) {
@@ -264,7 +260,7 @@ bool GameClient::predictVehicle(float)
 
 // ---- objects the server announces ----
 
-bool GameClient::createNetworkObject(uint32_t templateId, const Vec3& rotation, const Vec3& position,
+bool ClientPrediction::createNetworkObject(uint32_t templateId, const Vec3& rotation, const Vec3& position,
                                      uint16_t networkId)
 {
     world::IObjectTemplate* objectTemplate =
@@ -309,29 +305,9 @@ bool GameClient::createNetworkObject(uint32_t templateId, const Vec3& rotation, 
     return true;
 }
 
-void GameClient::handleCreateObject(const GECreateObject& event)
-{
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
-        << "GECreateObject templid=" << event.templateId << " id=" << event.objectId;
-    if (!createNetworkObject(event.templateId, event.rotation, event.position, event.objectId))
-        DebugMessage(DTError, c_sourcePath, __LINE__)
-            << "Failed to create requested object templ id" << event.templateId << " obj id " << event.objectId;
-}
-
-void GameClient::handleCreateMultipleObjects(const GECreateMultipleObjects& event)
-{
-    for (uint32_t i = 0; i < event.count; ++i) {
-        const uint16_t networkId = uint16_t(event.firstId + i);
-        if (!createNetworkObject(event.templateId, Vec3(), Vec3(), networkId))
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create requested multispawnedobject templ id"
-                                                         << event.templateId << " obj id" << event.firstId
-                                                         << " index " << i;
-    }
-}
-
 // ---- the local player's game inputs ----
 
-void GameClient::applyGameInputs(world::IPlayer* player, const io::PlayerInput& input, int32_t mode)
+void ClientPrediction::applyGameInputs(IPlayer* player, const io::PlayerInput& input, int32_t mode)
 {
     IObject* current = player != nullptr ? player->getVehicle() : nullptr;
     if (current == nullptr)
@@ -346,7 +322,7 @@ void GameClient::applyGameInputs(world::IPlayer* player, const io::PlayerInput& 
         act(io::PIFire, 6);
         act(io::PIReload, 9);
         act(io::PIAltFire, 7);
-        applyCameraKeys(player, input);
+        m_host.applyCameraKeys(player, input);
     } else if (driving) {
         act(io::PIAltFire, 7);
     }
@@ -357,43 +333,16 @@ void GameClient::applyGameInputs(world::IPlayer* player, const io::PlayerInput& 
     act(io::PIMenuSelect9, 18);
 }
 
-void GameClient::performObjectAction(IObject* object, world::IPlayer* player, int32_t action)
+void ClientPrediction::performObjectAction(IObject* object, IPlayer* player, int32_t action)
 {
     // The numbered actions are the object's own events (fire, reload, the menu keys), as on the server.
     m_objectActions.push_back(action);
     object->handleEvent(action, player);
 }
 
-// ---- requests to the server ----
-
-bool GameClient::requestTeam(world::IPlayer* player, int32_t team)
+bool ClientPrediction::enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault)
 {
-    if (player == nullptr || player != m_localPlayer || team == -1 || m_connection == nullptr)
-        return false;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setteam request " << team;
-    const GESetTeam event(uint8_t(team), uint8_t(player->getId()));
-    return m_connection->getGameEventManager()->sendEvent(&event);
-}
-
-bool GameClient::requestSpawn(world::IPlayer* player, int32_t group)
-{
-    if (player == nullptr || player != m_localPlayer || group == 0 || m_connection == nullptr)
-        return false;
-    TWPlayer* game = TWPlayer::from(player);
-    const GESpawnRequest event(uint8_t(group), uint8_t(game != nullptr ? game->getKit() : 0));
-    return m_connection->getGameEventManager()->sendEvent(&event);
-}
-
-bool GameClient::requestSuicide()
-{
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Committing Suicide";
-    const GESuicide event;
-    return m_connection != nullptr && m_connection->getGameEventManager()->sendEvent(&event);
-}
-
-bool GameClient::enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault)
-{
-    world::IPlayer* player = findPlayer(playerId);
+    IPlayer* player = m_host.findPlayer(playerId);
     if (player == nullptr)
         return true;
     if (networkId == 0) {
@@ -414,7 +363,7 @@ bool GameClient::enterVehicleById(int32_t playerId, uint16_t networkId, bool asD
     return true;
 }
 
-bool GameClient::enterVehicleAt(world::IPlayer* player, IObject* object, bool asDefault, int32_t seat)
+bool ClientPrediction::enterVehicleAt(IPlayer* player, IObject* object, bool asDefault, int32_t seat)
 {
     // Seats and their players are the vehicles' own; the client hands the player over and keeps its trees in step.
     if (player == nullptr || object == nullptr)
@@ -431,18 +380,19 @@ bool GameClient::enterVehicleAt(world::IPlayer* player, IObject* object, bool as
     if (auto* soldier = dynamic_cast<world::TWSoldier*>(player->getVehicle()); soldier != nullptr && asDefault)
         soldier->setFirstPerson(true);
     // The vehicle HUD takes the vehicle's control map for the local player and whoever shares his vehicle.
-    IObject* mine = m_localPlayer != nullptr ? m_localPlayer->getVehicle() : nullptr;
-    if (m_localPlayer != nullptr && (player == m_localPlayer || (mine != nullptr && player->getVehicle() != nullptr &&
+    IPlayer* localPlayer = m_host.localPlayer();
+    IObject* mine = localPlayer != nullptr ? localPlayer->getVehicle() : nullptr;
+    if (localPlayer != nullptr && (player == localPlayer || (mine != nullptr && player->getVehicle() != nullptr &&
                                                                  world::getRootParent(mine) ==
                                                                      world::getRootParent(player->getVehicle())))) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle: " << world::templateNameOf(object);
-        m_views.controlMaps.push_back("vehicle");
+        m_host.views().controlMaps.push_back("vehicle");
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle done.";
     }
     return true;
 }
 
-int32_t GameClient::knockBack(const Vec3& centre, float radius, IObject* excluded)
+int32_t ClientPrediction::knockBack(const Vec3& centre, float radius, IObject* excluded)
 {
     if (world::objectManager == nullptr)
         return 0;
@@ -469,6 +419,84 @@ int32_t GameClient::knockBack(const Vec3& centre, float radius, IObject* exclude
         ++thrown;
     }
     return thrown;
+}
+
+
+// ---- leaving vehicles, and remote players ----
+
+bool ClientPrediction::exitVehicle(IPlayer* player, bool eject, const Vec3* exitPosition)
+{
+    IObject* current = player != nullptr ? player->getVehicle() : nullptr;
+    if (current == nullptr)
+        return false;
+    clearObjectTreeMode(current, false);
+    player->setLeftVehicleId(int32_t(current->getId()));
+    world::IPlayerControlObject* vehicle = vehicleOf(current);
+    if (vehicle == nullptr)
+        return false;
+    if (player == m_host.localPlayer())
+        m_host.leaveScope(current);
+    if (eject) {
+        vehicle->releasePlayer();
+    } else {
+        // The vehicle knows where its occupant gets out; a position given by the caller overrides it.
+        vehicle->exit(0);
+        if (exitPosition != nullptr && player->getVehicle() != nullptr && player->getVehicle() != current) {
+            Mat4 placed = player->getVehicle()->getAbsoluteMatrix();
+            placed.setRow(3, *exitPosition);
+            player->getVehicle()->setAbsoluteMatrix(placed);
+        }
+        m_host.keepExitCamera(current);
+    }
+    IPlayer* localPlayer = m_host.localPlayer();
+    IObject* mine = localPlayer != nullptr ? localPlayer->getVehicle() : nullptr;
+    if (localPlayer != nullptr &&
+        (player == localPlayer || (mine != nullptr && world::getRootParent(mine) == world::getRootParent(current))))
+        m_host.views().controlMaps.push_back("default");
+    if (IObject* now = player->getVehicle()) {
+        setObjectTreeMode(now, false);
+        resetObjectTreePhysics(now, false);
+    }
+    return true;
+}
+
+void ClientPrediction::returnToLastLeftVehicle(IPlayer* player, IObject* object)
+{
+    IObject* left = world::objectManager != nullptr && player->getLeftVehicleId() >= 0
+                        ? world::objectManager->getObjectById(uint32_t(player->getLeftVehicleId()))
+                        : nullptr;
+    world::IPlayerControlObject* vehicle = vehicleOf(left);
+    if (vehicle == nullptr)
+        return;
+    int32_t cameFrom = -1;
+    for (const auto& [id, seat] : vehicle->getPositions()) {
+        IObject* seatObject = objectOf(seat);
+        if (seatObject == nullptr)
+            continue;
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "seat " << world::templateNameOf(seatObject);
+        if (seatObject->getTemplate() != nullptr && seatObject->getTemplate() == object->getTemplate()) {
+            performObjectAction(seatObject, player, c_actionFire);
+            cameFrom = player->getLeftVehicleId();
+            break;
+        }
+    }
+    if (TWPlayer* game = TWPlayer::from(player))
+        game->game().cameFromVehicleId = cameFrom;
+    player->setLeftVehicleId(-1);
+}
+
+void ClientPrediction::actRemotePlayers()
+{
+    for (const auto& [id, player] : m_host.remotePlayers()) {
+        TWPlayer* game = TWPlayer::from(player);
+        IObject* current = player != nullptr ? player->getVehicle() : nullptr;
+        if (game == nullptr || !hasNetworkPart(current))
+            continue;
+        if (game->getFire())
+            performObjectAction(current, player, c_actionFire);
+        if (game->getAltFire())
+            performObjectAction(current, player, c_actionAltFire);
+    }
 }
 
 } // namespace tovi::tw

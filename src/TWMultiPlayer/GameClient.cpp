@@ -1,27 +1,15 @@
 #include "TWMultiPlayer/GameClient.h"
 
+#include <algorithm>
+
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
-#include "Engine/Core/StringUtil.h"
-#include "Engine/Io/Console.h"
-#include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
-#include "Engine/IoNetwork/NetworkStats.h"
-#include "Engine/IoNetwork/UDPSocket.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
-#include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWGame/GameApplication.h"
-#include "TWGame/GameEnums.h"
-#include "TWGame/PlayerAction.h"
 #include "TWGame/ServerSettings.h"
-#include "TWGame/TWPlayer.h"
-#include "TWMultiPlayer/ClientConnection.h"
-#include "TWMultiPlayer/DownloadManager.h"
-#include "TWMultiPlayer/GameEvent.h"
-#include "TWMultiPlayer/GameEventManager.h"
-#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/ClientHost.h"
 #include "TWMultiPlayer/GameServer.h"
 
 namespace tovi::tw {
@@ -31,55 +19,92 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameClient";
-constexpr const char* c_statusTexts[] = {"Connected", "ConnectionProblem", "Send Buffer overflow", "Connecting",
-                                         "Not connected"};
 constexpr int32_t c_reasonLocal = 1;
-constexpr int32_t c_reasonLevelMissing = 11;
-constexpr int32_t c_disconnectReason = 13;
 
-float g_statisticsCountdown = 0.0f;
 unsigned g_updateSlot = Profiler::NoTimerId;
 unsigned g_receivedSlot = Profiler::NoTimerId;
 unsigned g_stateSlot = Profiler::NoTimerId;
 PeriodTimer g_fifthSecondTimer{0.2f};
 
-// A transport result that ends the connection, and the reason it gives the loading menu (0: none).
-struct ReceiveOutcome {
-    io::ProtocolResult result;
-    const char* log;
-    int32_t level;
-    int32_t reason;
-};
-constexpr ReceiveOutcome c_endingResults[] = {
-    {io::PRTimeOut, "Connection Timed out", DTWarning, 0},
-    {io::PRDisconnect, nullptr, DTDebug, 0},
-    {io::PRKicked, "Got kicked from server!", DTWarning, 4},
-    {io::PRBanned, "Got banned from server!", DTWarning, 5},
-    {io::ProtocolResult(26), "Invalid data/executable", DTWarning, 9},
-    {io::ProtocolResult(27), "Invalid data/executable", DTWarning, 10},
-};
-constexpr io::ProtocolResult c_serverRestarts = io::ProtocolResult(25);
-
-ActionBuffer* actionBufferOf(world::IPlayer* player)
-{
-    TWPlayer* gamePlayer = TWPlayer::from(player);
-    return gamePlayer != nullptr ? gamePlayer->getActionBuffer() : nullptr;
-}
-
 } // namespace
 
-uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue)
-{
-    // The texture readers keep no archive checksum yet: its value is 0.
-    textureValue = 0;
-    consoleValue = io::mainConsole != nullptr ? io::mainConsole->getCrc() : 0;
-    return crc32OfIntPair(int32_t(textureValue), int32_t(consoleValue));
-}
+// The parts' way to each other: each operation goes to the part that owns it.
+class GameClient::Host final : public ClientHost {
+public:
+    explicit Host(GameClient& client) : m_client(client) {}
 
-const char* GameClient::statusText(int32_t status)
-{
-    return status >= 0 && status <= CSNotConnected ? c_statusTexts[status] : "";
-}
+    Game& game() override { return m_client; }
+    InputQueues& playerInputs() override { return m_client.m_playerInputs; }
+
+    ClientViews& views() override { return m_client.m_view.views(); }
+    InfoBuffer& messages() override { return m_client.m_view.messages(); }
+    void keepExitCamera(IObject* vehicle) override { m_client.m_view.keepExitCamera(vehicle); }
+    void leaveScope(IObject* vehicle) override { m_client.m_view.leaveScope(vehicle); }
+    void applyExitCamera(uint16_t networkId) override { m_client.m_view.applyExitCamera(networkId); }
+    void dropExitCamera() override { m_client.m_view.dropExitCamera(); }
+    void setViewOptions(bool externalViews, bool allowNoseCam) override
+    {
+        m_client.m_view.setExternalViews(externalViews);
+        m_client.m_view.setAllowNoseCam(allowNoseCam);
+    }
+    void applyCameraKeys(IPlayer* player, const io::PlayerInput& input) override
+    {
+        m_client.m_view.applyCameraKeys(player, input);
+    }
+    void flashHud() override { m_client.m_view.flashHud(); }
+
+    ClientConnection* connection() override { return m_client.m_session.getConnection(); }
+    io::INetClient* netClient() override { return m_client.m_session.getNetClient(); }
+    IPlayer* localPlayer() override { return m_client.m_session.getLocalPlayer(); }
+    IPlayer* findPlayer(int32_t id) override { return m_client.m_session.findPlayer(id); }
+    const std::map<uint8_t, IPlayer*>& remotePlayers() override { return m_client.m_session.getRemotePlayers(); }
+    bool hasConnectionProblem() override { return m_client.m_session.hasConnectionProblem(); }
+    void disconnect(int32_t reason) override { m_client.m_session.disconnect(reason); }
+    void queueEvent(const GameEvent& event) override { m_client.m_session.queueEvent(event); }
+    void pumpFrame() override { m_client.update(0, 1.0f / GameServer::c_tickRate); }
+    void setSimulationRunning(bool running) override { m_client.m_session.setSimulationRunning(running); }
+    void addMap(const std::string& name) override { m_client.m_session.addMap(name); }
+    void expectServerRestart(const std::string& nextMod) override { m_client.m_session.expectServerRestart(nextMod); }
+    void setSessionId(const std::string& id) override { m_client.m_session.setSessionId(id); }
+    void setLevel(const std::string& levelPath, const std::string& mod, int32_t gamePlayMode,
+                  int32_t timeLimit) override
+    {
+        m_client.m_session.setLevel(levelPath, mod, gamePlayMode, timeLimit);
+    }
+    void checkServerMod(const std::string& mod) override { m_client.m_session.checkServerMod(mod); }
+    IPlayer* createLocalPlayer(int32_t id, const std::string& name) override
+    {
+        return m_client.m_session.createLocalPlayer(id, name);
+    }
+    void adoptLocalPlayer(IPlayer* player) override { m_client.m_session.adoptLocalPlayer(player); }
+    void addRemotePlayer(uint8_t id, IPlayer* player) override { m_client.m_session.addRemotePlayer(id, player); }
+    bool destroyClientPlayer(int32_t id) override { return m_client.m_session.destroyClientPlayer(id); }
+
+    bool handleGameEvent(GameEvent* event) override { return m_client.m_events.handleGameEvent(event); }
+
+    bool correct(uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength) override
+    {
+        return m_client.m_prediction.correct(networkId, frame, serverTick, tickLength);
+    }
+    void forgetCorrections() override { m_client.m_prediction.forgetCorrections(); }
+    void setLastActionSequence(int32_t sequence) override { m_client.m_prediction.setLastActionSequence(sequence); }
+    bool createNetworkObject(uint32_t templateId, const Vec3& rotation, const Vec3& position,
+                             uint16_t networkId) override
+    {
+        return m_client.m_prediction.createNetworkObject(templateId, rotation, position, networkId);
+    }
+    bool enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault) override
+    {
+        return m_client.m_prediction.enterVehicleById(playerId, networkId, asDefault);
+    }
+    bool exitVehicle(IPlayer* player, bool eject, const Vec3* exitPosition) override
+    {
+        return m_client.m_prediction.exitVehicle(player, eject, exitPosition);
+    }
+
+private:
+    GameClient& m_client;
+};
 
 std::deque<std::string>& GameClient::chatQueue()
 {
@@ -87,13 +112,16 @@ std::deque<std::string>& GameClient::chatQueue()
     return queue;
 }
 
-void GameClient::resetStatisticsCountdown() { g_statisticsCountdown = 0.0f; }
-
 GameClient::GameClient()
+    : m_host(std::make_unique<Host>(*this)),
+      m_view(*m_host),
+      m_session(*m_host),
+      m_events(*m_host),
+      m_prediction(*m_host),
+      m_requests(*m_host)
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
-    m_statusText = statusText(m_connectionStatus);
 }
 
 GameClient::~GameClient()
@@ -144,279 +172,12 @@ void GameClient::printMessage(const std::string& text) { DebugMessage(DTInfo, c_
 
 void GameClient::addChatLine(const std::string& text) { chatQueue().push_back(text); }
 
-void GameClient::refreshStatusText()
-{
-    if (m_connectionStatus == m_shownStatus)
-        return;
-    m_statusText = statusText(m_connectionStatus);
-    m_shownStatus = m_connectionStatus;
-}
-
-uint32_t GameClient::getTransportTime() { return m_netClient != nullptr ? m_netClient->getTime() : 0; }
-
-// ---- connecting ----
-
-int32_t GameClient::connectTransport(const std::string& address, int32_t port, const std::string& password,
-                                     uint32_t timeoutMs)
-{
-    const std::string reconnect = getReconnectPassword();
-    if (!m_connectWait)
-        return m_netClient->connect(address, port, true, password, timeoutMs, reconnect);
-    io::ProtocolResult result;
-    while ((result = m_netClient->connect(address, port, false, password, timeoutMs, reconnect)) ==
-           io::PRConnecting)
-        m_connectWait();
-    return result;
-}
-
-std::string GameClient::connectFailureText(int32_t transportResult, const std::string& host, int32_t port)
-{
-    const std::string where = printableText(host) + ":" + std::to_string(port);
-    switch (transportResult) {
-    case io::PRConnectFailed: {
-        // The transport's code for both: no socket for the address, or three
-        // requests without an answer.
-        io::SocketAddress address;
-        if (io::UDPSocket::resolve(host, address) != io::UDPSocket::c_resolveOk)
-            return "unknown host " + printableText(host);
-        return "no answer from " + where;
-    }
-    case io::PRServerIsFull: return "server full";
-    case io::PRInvalidPassword: return "wrong password";
-    case io::PRInvalidReservedPassword: return "wrong reserved-slot password";
-    case io::PROldVersion: return "this client is older than the server at " + where;
-    case io::PRNewVersion: return "this client is newer than the server at " + where;
-    case io::PRKicked: return "kicked from the server at " + where;
-    case io::PRBanned: return "banned from the server at " + where;
-    case io::PRSocketFailed: return "no network socket for " + where;
-    default: return std::string("transport failure ") + io::protocolResultName(transportResult) + " with " + where;
-    }
-}
-
-int32_t GameClient::connectToServer(const std::string& address, int32_t port, const std::string& password,
-                                    float timeoutSeconds)
-{
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "connectToServer";
-    m_connectFailureText.clear();
-    if (m_netClient != nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Already connected";
-        m_connectFailureText = "already connected";
-        return 0;
-    }
-    m_password = password;
-    if (world::objectManager != nullptr)
-        world::objectManager->processRemovalList();
-    IBase* made = classManager != nullptr
-                      ? classManager->createInstance(io::NetClient::c_classId, io::INetClient::c_iid, nullptr)
-                      : nullptr;
-    m_netClient = static_cast<io::INetClient*>(made);
-    if (m_netClient == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create networkClient";
-        m_connectFailureText = "no network client";
-        return 0;
-    }
-    m_netClient->setGameVersion(Game::c_gameVersion);
-    m_netClient->init(true);
-    m_messages.addLine("Connecting to server", true);
-    m_connectionStatus = CSConnecting;
-    refreshStatusText();
-    // The reconnect password is a secret: only that one is set is logged.
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
-        << "*** reconnect password " << (getReconnectPassword().empty() ? "" : "****");
-    const int32_t result = connectTransport(address, port, password, uint32_t(timeoutSeconds * 1000.0f));
-    if (result != io::PROk) {
-        m_netClient->close();
-        m_netClient->release();
-        m_netClient = nullptr;
-        m_connectionStatus = CSNotConnected;
-        refreshStatusText();
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to connect to server";
-        m_connectFailureText = connectFailureText(result, address, port);
-        switch (result) {
-        case io::PRInvalidPassword: return 2;
-        case io::PRInvalidReservedPassword: return 3;
-        case io::PRNewVersion: return 5;
-        case io::PROldVersion: return 4;
-        case io::PRServerIsFull: return 6;
-        default: return 0;
-        }
-    }
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connection ok";
-    m_messages.addLine("Connection ok", true);
-    m_connection = makeConnection();
-    m_connection->setConnection(0);
-    setConnectionType(m_connectionType);
-    m_simulationRunning = false;
-    m_lastCorrectionFrame = -1;
-    m_connectionStatus = CSConnected;
-    refreshStatusText();
-    m_port = port;
-    m_serverAddress = address + ":" + std::to_string(port);
-    return 1;
-}
-
-void GameClient::setConnectionType(int32_t type)
-{
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setConnectionType " << type;
-    if (type < CTConnecting || type >= CTNumTypes)
-        return;
-    m_connectionType = type;
-    if (m_connection == nullptr)
-        return;
-    m_connection->setConnectionType(type);
-    setCommandRate(float(m_connection->getConnectionTypeValue(ClientConnection::c_rowClientSendRate)));
-    m_connection->setPacketSize(m_connection->getConnectionTypeValue(ClientConnection::c_rowClientPacketSize));
-    GEConnectionType event{uint32_t(type)};
-    if (GameEventManager* events = m_connection->getGameEventManager())
-        events->sendEvent(&event);
-}
-
-void GameClient::setCommandRate(float rate)
-{
-    if (m_connection == nullptr)
-        return;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << formatString("Setting commandRate %f", double(rate));
-    m_connection->setUpdateRate(int32_t(rate));
-}
-
-int32_t GameClient::getCommandRate() { return m_connection != nullptr ? m_connection->getUpdateRate() : 0; }
-
-void GameClient::cancelJoin(int32_t reason, const std::string& text)
-{
-    m_views.joinCancelled = true;
-    m_views.cancelReason = reason;
-    m_views.cancelText = text;
-}
-
-void GameClient::disconnect(int32_t reason)
-{
-    if (m_netClient == nullptr)
-        return;
-    m_simulationRunning = false;
-    m_disconnectText = m_netClient->getDisconnectText();
-    m_netClient->disconnect(c_disconnectReason);
-    m_netClient->close();
-    m_netClient->release();
-    m_netClient = nullptr;
-    if (!m_waitingForServer) {
-        if (reason != 0)
-            cancelJoin(reason, m_disconnectText);
-        else
-            cancelJoin(c_reasonLocal, "");
-    }
-    m_connection.reset();
-    m_sentEmpty.clear();
-    m_connectionStatus = CSNotConnected;
-    m_shownStatus = CSNotConnected;
-    m_statusText = statusText(CSNotConnected);
-    m_messages.addLine("Disconnected", true);
-    m_lastCorrectionFrame = -1;
-    m_lastActionSequence = -1;
-    m_levelName.clear();
-    m_connectionType = 0;
-    setState(6);
-}
-
-void GameClient::waitForServer(float dt)
-{
-    switch (m_serverProbe.update(dt)) {
-    case WaitServer::WSIdle:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Initiating wait for server " << m_serverAddress;
-        if (!m_serverAddress.empty() && !m_serverProbe.start(m_serverAddress, c_serverWaitSeconds))
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Wait for server failed.";
-        break;
-    case WaitServer::WSWaiting: ++m_views.waitShown; break;
-    case WaitServer::WSAnswered:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Should restart exe and reconnect to server " << m_serverAddress;
-        m_waitingForServer = false;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "vuq: checking if next mod is installed";
-        if (isSafeLevelName(m_nextMod) && !m_nextMod.empty() && isFile("mods/" + m_nextMod + "/init.con")) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "mod " << m_nextMod << " installed; joining again";
-            m_views.joinsAgain.push_back(m_serverAddress);
-        } else {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
-                << "vuq: no init.con for " << printableText(m_nextMod) << ", can't reconnect to server";
-            cancelJoin(c_reasonLevelMissing, "");
-        }
-        break;
-    case WaitServer::WSTimedOut:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Should return to menu (respawn exe?)";
-        m_waitingForServer = false;
-        cancelJoin(c_reasonLocal, "");
-        break;
-    case WaitServer::WSSendFailed:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "WaitServer Error";
-        cancelJoin(c_reasonLocal, "");
-        m_waitingForServer = false;
-        break;
-    }
-}
-
-bool GameClient::host()
-{
-    if (m_levelName.empty())
-        return false;
-    const char* modeScript = gamePlayModeScript(getGamePlayMode());
-    // A process loads its level once: loading again frees the templates the
-    // objects of the first load still use. A new level restarts the program.
-    if (m_levelLoaded)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "level already loaded, " << printableText(m_levelName) << " not loaded again";
-    else if (m_levelLoading) {
-        loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
-        m_levelLoaded = true;
-    }
-    uint32_t textureValue = 0;
-    uint32_t consoleValue = 0;
-    m_contentChecksum = computeContentChecksum(textureValue, consoleValue);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
-        << "client using crc: texture=" << textureValue << " console=" << consoleValue;
-    return true;
-}
-
 // ---- the frame ----
 
 void GameClient::clearLocalInput()
 {
     for (auto& [id, queue] : m_playerInputs)
         queue.clear();
-}
-
-void GameClient::showChatQueue()
-{
-    auto& queue = chatQueue();
-    while (!queue.empty()) {
-        // Headless: every line goes to the console, as on a dedicated server.
-        printMessage(queue.front());
-        m_views.chatAreaLines.push_back(queue.front());
-        queue.pop_front();
-    }
-}
-
-bool GameClient::checkActionBuffer()
-{
-    ActionBuffer* buffer = actionBufferOf(m_localPlayer);
-    if (buffer == nullptr)
-        return true;
-    const size_t n = buffer->size();
-    if (n > c_problemActions) {
-        if (!m_views.loadingMenuWaiting && !m_waitingForServer)
-            m_views.gameMessage = "GAME_MESSAGE_CONNECTION_PROBLEM";
-        m_connectionProblem = true;
-    } else {
-        m_views.gameMessage = m_connection != nullptr && m_connection->getStringManager().isChoked()
-                                  ? "CHAT_FLOOD_ERROR"
-                                  : "";
-        m_connectionProblem = false;
-    }
-    if (n > c_lostActions) {
-        disconnect(c_reasonLocal);
-        m_views.chatAreaLines.emplace_back("DISCONNECTED_FROM_SERVER");
-        m_views.gameMessage = "GAME_MESSAGE_DISCONNECTED";
-        return false;
-    }
-    return true;
 }
 
 void GameClient::update(int32_t ticks, float tickLength)
@@ -426,210 +187,38 @@ void GameClient::update(int32_t ticks, float tickLength)
     const float dt = float(now - m_previousFrameTime);
     m_previousFrameTime = now;
     if (getGameState() == 1)
-        m_hudTimer = std::max(0.0f, m_hudTimer - dt);
-    if (m_netClient == nullptr) {
-        if (m_waitingForServer)
-            waitForServer(dt);
+        m_view.runHudTimer(dt);
+    if (m_session.getNetClient() == nullptr) {
+        if (m_session.isWaitingForServer())
+            m_session.waitForServer(dt);
         clearLocalInput();
         return;
     }
-    showChatQueue();
+    m_view.showChatQueue(chatQueue());
     g_fifthSecondTimer.advance(tickLength);
     {
         ProfileScope received("ProcessReceivedPacket", &g_receivedSlot);
-        ProcessReceivedPacket(tickLength);
+        m_session.processReceivedPacket();
     }
-    if (m_simulationRunning && m_netClient != nullptr) {
+    if (m_session.isSimulationRunning() && m_session.getNetClient() != nullptr) {
         if (ticks > c_maxTicksPerFrame) {
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Big tick " << ticks;
             ticks = 1;
             clearLocalInput();
         }
-        if (!checkActionBuffer())
+        if (!m_session.checkActionBuffer())
             return;
         for (int32_t i = 0; i < ticks; ++i)
-            worldTick(tickLength);
+            m_prediction.worldTick(tickLength);
     }
     {
         ProfileScope state("ProcessGameState", &g_stateSlot);
-        ProcessGameState(ticks, dt);
+        m_session.processGameState(ticks, dt);
     }
-    refreshStatusText();
-    g_statisticsCountdown -= dt;
-    if (g_statisticsCountdown <= 0.0f && m_netClient != nullptr) {
-        writeStatistics();
-        g_statisticsCountdown = c_statisticsPeriod;
-    }
+    m_session.refreshStatusText();
+    m_session.writeStatisticsWhenDue(dt);
     clearLocalInput();
     m_previousFrameTime = now;
-}
-
-void GameClient::writeStatistics()
-{
-    io::ConnectionStats stats;
-    m_netClient->getStats(stats);
-    ActionBuffer* buffer = actionBufferOf(m_localPlayer);
-    const int32_t ping = m_localPlayer != nullptr && m_connection != nullptr ? m_connection->getLastRoundTripMs() : 0;
-    const std::string line = formatString(
-        "C:0 T:%.3f L:%d ms S:%.3f kB/s R: %.3f kB/s S:%.1f p/s R: %.1f p/s  actionBufferSz %d l/s %.1f nl/s %.1f",
-        double(m_netClient->getTime()) * 0.001, int(ping), double(stats.bytesSentPerSecond) * 0.001,
-        double(stats.bytesReceivedPerSecond) * 0.001, double(stats.packetsSentPerSecond),
-        double(stats.packetsReceivedPerSecond), buffer != nullptr ? int(buffer->size()) : 0,
-        double(stats.packetsLostPerSecond), double(stats.packetsNotifiedLostPerSecond));
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << line;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << line;
-}
-
-bool GameClient::isNetworkStatisticsOn()
-{
-    IGameApplication* app = getGameApplication();
-    return app != nullptr && app->isNetworkStatisticsOn();
-}
-
-// The packet's size and what each stream manager and each networkable kind
-// read of it.
-void GameClient::addReceivedPacketToGraphs()
-{
-    io::NetworkStats::addLineSample(io::NGReceivedPackets, float(m_connection->getInStream().getSizeInBits()));
-    float managers[io::NetworkStats::c_streamManagerRows] = {};
-    for (int32_t id = 0; id < io::NetworkStats::c_streamManagerRows; ++id)
-        managers[id] = float(m_connection->getPartBitsRead(id));
-    io::NetworkStats::addStreamManagerSample(managers);
-    io::NetworkStats::addNetworkableKindSample();
-}
-
-void GameClient::takeReceivedPacket()
-{
-    if (!m_connection->receive() || !m_connection->readParts()) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "unreadable packet ignored";
-        return;
-    }
-    if (isNetworkStatisticsOn())
-        addReceivedPacketToGraphs();
-    if (GameEventManager* events = m_connection->getGameEventManager()) {
-        while (GameEvent* event = events->nextReceivedEvent()) {
-            std::unique_ptr<GameEvent> owned(event);
-            handleGameEvent(event);
-            if (m_connection == nullptr)
-                return;
-        }
-    }
-    if (DownloadManager* downloads = m_connection->getDownloadManager()) {
-        while (DownloadCompletion* item = downloads->getNextCompletedDownload()) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "download item received";
-            delete item;
-        }
-    }
-}
-
-void GameClient::ProcessReceivedPacket(float /*tickLength*/)
-{
-    m_disconnectPending = false;
-    int32_t reason = 0;
-    for (;;) {
-        if (m_connection == nullptr || m_netClient == nullptr)
-            return;
-        BitStream& in = m_connection->getInStream();
-        in.reset();
-        const io::ProtocolResult result = m_netClient->receiveBitStream(in);
-        if (result == io::PRNoPacket)
-            break;
-        if (result == io::PROk) {
-            takeReceivedPacket();
-            continue;
-        }
-        if (result == io::PRIgnored) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "ignoring packet";
-            continue;
-        }
-        if (result == io::PRRecvBufferOverflow) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "ReceiveBuffer Overflow";
-            continue;
-        }
-        if (result == c_serverRestarts) {
-            m_waitingForServer = true;
-            m_disconnectPending = true;
-            continue;
-        }
-        for (const ReceiveOutcome& outcome : c_endingResults) {
-            if (outcome.result != result)
-                continue;
-            if (outcome.log != nullptr)
-                DebugMessage(outcome.level, c_sourcePath, __LINE__) << outcome.log;
-            m_disconnectPending = true;
-            if (outcome.reason != 0)
-                reason = outcome.reason;
-        }
-    }
-    if (!m_disconnectPending)
-        return;
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << " Conn:0 disconnected from server";
-    if (!m_views.loadingMenuWaiting && !m_waitingForServer) {
-        ++m_views.hudResets;
-        m_views.chatAreaLines.emplace_back("DISCONNECTED_FROM_SERVER");
-        m_views.gameMessage = "GAME_MESSAGE_DISCONNECTED";
-    } else {
-        m_views.gameMessage.clear();
-    }
-    if (m_pendingDisconnectReason != 0) {
-        disconnect(m_pendingDisconnectReason);
-        m_pendingDisconnectReason = 0;
-    } else {
-        disconnect(reason);
-    }
-}
-
-void GameClient::ProcessGameState(int32_t ticks, float dt)
-{
-    if (m_netClient == nullptr || m_connection == nullptr)
-        return;
-    uint32_t latency = 0;
-    if (m_netClient->getLatency(latency))
-        m_connection->setLastRoundTripMs(int32_t(latency));
-    uint8_t delivered = 0;
-    while (m_netClient->getPacketStatus(delivered)) {
-        // The verdicts come in send order; an empty packet's concerns no manager.
-        const bool wasEmpty = !m_sentEmpty.empty() && m_sentEmpty.front();
-        if (!m_sentEmpty.empty())
-            m_sentEmpty.pop_front();
-        if (wasEmpty)
-            continue;
-        if (!m_connection->handlePacketStatus(delivered)) {
-            m_netClient->disconnect(c_disconnectReason);
-            break;
-        }
-    }
-    m_connection->setUpdateTimer(m_connection->getUpdateTimer() - dt);
-    if (m_connection->getUpdateTimer() <= 0.0f || (ticks > 0 && m_connection->getConnectionType() != CTConnecting)) {
-        const int32_t rate = std::max(m_connection->getUpdateRate(), 1);
-        m_connection->setUpdateTimer(1.0f / float(rate));
-        m_connection->transmit();
-        // Until the player's actions fill every packet, a frame with nothing
-        // to say sends an empty one: its transport header carries the
-        // acknowledgements the server's event stream waits for.
-        static const uint8_t c_emptyPacket[1] = {0};
-        const bool empty = m_connection->getOutStream().getSizeInBytes() == 0;
-        {
-            const io::ProtocolResult result = empty ? m_netClient->send(c_emptyPacket, 1, 0)
-                                                    : m_netClient->sendBitStream(m_connection->getOutStream(), 0);
-            if (result == io::PROk) {
-                if (!empty && isNetworkStatisticsOn())
-                    io::NetworkStats::addLineSample(io::NGSentPackets,
-                                                    float(m_connection->getOutStream().getSizeInBits()));
-                m_sentEmpty.push_back(empty);
-                m_connection->setSendSuspended(false);
-                m_connectionStatus = CSConnected;
-            } else if (result == io::PRSendBufferOverflow) {
-                m_connection->setSendSuspended(true);
-                m_connectionStatus = CSConnectionProblem;
-            } else {
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "bufferPacket error";
-            }
-        }
-    }
-    m_netClient->flush();
-    // Without the transport's receive thread the frame reads the socket itself.
-    m_netClient->processIncoming();
 }
 
 } // namespace tovi::tw

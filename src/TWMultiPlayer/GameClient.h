@@ -16,6 +16,13 @@
  *
  * What the client shows goes to its ClientViews, the stand-ins of the HUD
  * and the loading menu, which record it.
+ *
+ * The work is done by five owned parts, each with its own state: the
+ * session (ClientSession: connection and join), the events (ClientEvents),
+ * the prediction and corrections (ClientPrediction), the requests
+ * (ClientRequests) and the view (ClientView). GameClient keeps the
+ * operations callers use and forwards them; the parts reach each other
+ * only through the ClientHost it hands them.
  */
 #pragma once
 
@@ -23,7 +30,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +38,14 @@
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientEvents.h"
+#include "TWMultiPlayer/ClientPrediction.h"
+#include "TWMultiPlayer/ClientRequests.h"
+#include "TWMultiPlayer/ClientSession.h"
+#include "TWMultiPlayer/ClientView.h"
+#include "TWMultiPlayer/ClientViews.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
-#include "TWMultiPlayer/WaitServer.h"
 #include "TWUtils/InfoBuffer.h"
-#include "TWMultiPlayer/GameEvents.h"
 
 namespace tovi::kov2::io {
 class INetClient;
@@ -48,16 +58,6 @@ namespace tovi::tw {
 
 class ClientConnection;
 class GameEvent;
-class GECreatePlayer;
-class GECreateObject;
-class GECreateMultipleObjects;
-class GESetLevel;
-class ActionBuffer;
-
-// The content checksum of what this process loaded (texture archives and
-// console scripts run so far), as a client answers the server's content
-// check; the two values it combines are given back for the log.
-uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue);
 
 // The client interface: what the application, the menus and the console reach.
 class IGameClient : public kov2::IBase {
@@ -90,80 +90,25 @@ protected:
     ~IGameClient() = default;
 };
 
-// The HUD and the loading menu as the client sees them; these stand-ins
-// record what they get (this build draws no menus).
-struct ClientViews {
-    // The HUD's game message ("" when cleared) and the lines of its chat area.
-    std::string gameMessage;
-    std::vector<std::string> chatAreaLines;
-    // The loading menu: a cancelled join (reason, text), a join again, the wait shown.
-    bool joinCancelled = false;
-    int32_t cancelReason = 0;
-    std::string cancelText;
-    std::vector<std::string> joinsAgain;
-    int32_t waitShown = 0;
-    // Set by the menu while it waits on its own: the client then shows no messages.
-    bool loadingMenuWaiting = false;
-    int32_t hudResets = 0;
-    // The HUD's message lines and server messages; the menus' server name.
-    std::vector<std::string> messageLines;
-    std::vector<std::string> serverMessages;
-    std::string serverName;
-    // The installed mod the program must restart into to join this server.
-    std::string restartMod;
-    // The briefing screen's welcome lines by index.
-    std::map<int32_t, std::string> welcomeLines;
-    // The HUD's game-event icons (player, kind), kill lines, personal line,
-    // radio lines, hit directions (index, strength) and vote displays; the
-    // spawn screen's openings.
-    std::vector<std::pair<std::string, int32_t>> gameEventIcons;
-    std::vector<std::string> killLines;
-    std::string personalLine;
-    std::vector<std::string> radioMessages;
-    std::vector<std::pair<int32_t, float>> hitDirections;
-    struct VoteShown {
-        int32_t type;
-        int32_t item;
-        bool withBuffer;
-    };
-    std::vector<VoteShown> votes;
-    int32_t spawnScreenOpened = 0;
-    // The vehicle HUD's control map switches ("vehicle" or "default"), the
-    // scope overlay, and the impact effects started (template name).
-    std::vector<std::string> controlMaps;
-    bool scopeOverlay = false;
-    std::vector<std::string> impactEffects;
-};
-
-// A prediction marker the client would draw: "-=P=-" at a screen pixel in a colour.
-struct PredictionMarker {
-    int32_t x;
-    int32_t y;
-    uint32_t colour;
-};
-
 class GameClient : public Game, public IGameClient {
 public:
     using IGame = kov2::world::IGame;
+    using RestartHandler = ClientSession::RestartHandler;
 
     static constexpr uint32_t c_classId = kov2::world::c_classIdGameClient;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameClient";
     static constexpr uint32_t c_iidGameClientAlias = 120003;
-    static constexpr int32_t c_defaultPort = 14567;
+    static constexpr int32_t c_defaultPort = ClientSession::c_defaultPort;
     static constexpr int32_t c_maxTicksPerFrame = 10;
-    static constexpr size_t c_problemActions = 45;
-    static constexpr size_t c_lostActions = 450;
-    static constexpr float c_statisticsPeriod = 10.0f;
+    static constexpr size_t c_problemActions = ClientSession::c_problemActions;
+    static constexpr size_t c_lostActions = ClientSession::c_lostActions;
+    static constexpr float c_statisticsPeriod = ClientSession::c_statisticsPeriod;
+    static constexpr float c_serverWaitSeconds = ClientSession::c_serverWaitSeconds;
+    static constexpr int32_t c_inputModeNormal = ClientPrediction::c_inputModeNormal;
+    static constexpr int32_t c_inputModeReplay = ClientPrediction::c_inputModeReplay;
 
-    // Connection status, an index into the status texts.
-    enum Status : int32_t {
-        CSConnected = 0,
-        CSConnectionProblem = 1,
-        CSSendBufferOverflow = 2,
-        CSConnecting = 3,
-        CSNotConnected = 4,
-    };
-    static const char* statusText(int32_t status);
+    using Status = ClientSession::Status;
+    static const char* statusText(int32_t status) { return ClientSession::statusText(status); }
 
     GameClient();
     ~GameClient() override;
@@ -201,323 +146,206 @@ public:
     int32_t getGameState() override { return Game::getGameState(); }
 
     // Game
-    std::string getGameLevelPath() override { return m_levelName; }
+    std::string getGameLevelPath() override { return m_session.getLevelName(); }
     // Asks the server to rename the local player; false for its own name or without a transport.
-    bool changePlayerName(const std::string& name) override;
+    bool changePlayerName(const std::string& name) override { return m_requests.changePlayerName(name); }
     void printMessage(const std::string& text) override;
     void setTeam(IPlayer*, int32_t) override {}
     // Only the server makes objects for everybody.
     bool spawnObjectAt(const std::string&, const Vec3&, const Vec3&) override { return false; }
     void update(int32_t ticks, float tickLength) override;
     // A complete chat message from the server: to the HUD and the history.
-    void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,
-                     bool broadcast) override;
+    void chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool fromServer,
+                     bool broadcast) override
+    {
+        m_events.chatMessage(toAll, text, senderId, fromServer, broadcast);
+    }
 
     // IGameClient
-    void setConnectionType(int32_t type) override;
-    int32_t getConnectionType() override { return m_connectionType; }
-    uint32_t getTransportTime() override;
-    bool isSimulationRunning() override { return m_simulationRunning; }
-    void disconnect(int32_t reason) override;
-    std::string getStatusText() override { return m_statusText; }
-    const InfoBuffer& getMessages() override { return m_messages; }
-    void setCommandRate(float rate) override;
-    int32_t getCommandRate() override;
+    void setConnectionType(int32_t type) override { m_session.setConnectionType(type); }
+    int32_t getConnectionType() override { return m_session.getConnectionType(); }
+    uint32_t getTransportTime() override { return m_session.getTransportTime(); }
+    bool isSimulationRunning() override { return m_session.isSimulationRunning(); }
+    void disconnect(int32_t reason) override { m_session.disconnect(reason); }
+    std::string getStatusText() override { return m_session.getStatusText(); }
+    const InfoBuffer& getMessages() override { return m_view.messages(); }
+    void setCommandRate(float rate) override { m_session.setCommandRate(rate); }
+    int32_t getCommandRate() override { return m_session.getCommandRate(); }
     int32_t connectToServer(const std::string& address, int32_t port, const std::string& password,
-                            float timeoutSeconds) override;
-    std::string getSessionId() override { return m_sessionId; }
-    void stopWaitingForServer() override { m_waitingForServer = false; }
+                            float timeoutSeconds) override
+    {
+        return m_session.connectToServer(address, port, password, timeoutSeconds);
+    }
+    std::string getSessionId() override { return m_session.getSessionId(); }
+    void stopWaitingForServer() override { m_session.setWaitingForServer(false); }
     void addChatLine(const std::string& text) override;
-    std::string getServerAddress() override { return m_serverAddress; }
-    std::string getDisconnectText() override { return m_disconnectText; }
-    std::string getConnectFailureText() override { return m_connectFailureText; }
-    // The words for a transport's connect result (a refusal's reason or a
-    // failure) at host:port.
-    static std::string connectFailureText(int32_t transportResult, const std::string& host, int32_t port);
+    std::string getServerAddress() override { return m_session.getServerAddress(); }
+    std::string getDisconnectText() override { return m_session.getDisconnectText(); }
+    std::string getConnectFailureText() override { return m_session.getConnectFailureText(); }
+    static std::string connectFailureText(int32_t transportResult, const std::string& host, int32_t port)
+    {
+        return ClientSession::connectFailureText(transportResult, host, port);
+    }
 
-    // Loads the level the server announced in the mode "join"; false without one.
-    bool host();
+    // ---- the session: connection and join (ClientSession) ----
+    bool host() { return m_session.host(); }
     // Frame steps: the transport's reports, then the packet that is due.
-    void ProcessReceivedPacket(float tickLength);
-    void ProcessGameState(int32_t ticks, float dt);
-    // One delivered event from the server (ClientEvents.cpp); the event stays the caller's. Always true.
-    bool handleGameEvent(GameEvent* event);
-    // The local player or an announced remote one; null (logged) for another id.
-    IPlayer* findPlayer(int32_t id);
-    // Destroys the object the server named; false when it is unknown.
-    bool destroyNetworkObject(uint16_t networkId);
-    const std::array<uint8_t, 256>& getVoteBuffer() const { return m_voteBuffer; }
-    // A player the server announced leaves; false when unknown.
-    bool destroyClientPlayer(int32_t id);
+    void processReceivedPacket(float /*tickLength*/) { m_session.processReceivedPacket(); }
+    void processGameState(int32_t ticks, float dt) { m_session.processGameState(ticks, dt); }
+    IPlayer* findPlayer(int32_t id) { return m_session.findPlayer(id); }
+    bool destroyClientPlayer(int32_t id) { return m_session.destroyClientPlayer(id); }
     void destroyPlayer(int32_t id) override { destroyClientPlayer(id); }
-    // The local player with the server's id and name; null when none can be made.
-    IPlayer* createLocalPlayer(int32_t id, const std::string& name);
+    IPlayer* createLocalPlayer(int32_t id, const std::string& name) { return m_session.createLocalPlayer(id, name); }
     // Where the level archives of a join are looked for (the application's mod paths, in order).
-    void setModPaths(std::vector<std::string> paths) { m_modPaths = std::move(paths); }
+    void setModPaths(std::vector<std::string> paths) { m_session.setModPaths(std::move(paths)); }
     // The mods installed here; a level of another mod ends the join (none set: not checked).
-    void setRegisteredMods(std::vector<std::string> mods) { m_registeredMods = std::move(mods); }
-    bool isRegisteredMod(const std::string& mod) const;
+    void setRegisteredMods(std::vector<std::string> mods) { m_session.setRegisteredMods(std::move(mods)); }
+    bool isRegisteredMod(const std::string& mod) const { return m_session.isRegisteredMod(mod); }
     // The mod this program runs (compared with the server's).
-    void setCurrentMod(const std::string& mod) { m_currentMod = mod; }
-    // The server's mod: not installed ends the join after the packet, another installed one asks for a restart.
-    void checkServerMod(const std::string& mod);
-    // The path of the level's archive in the first mod path that has it; "" when none does.
-    std::string findLevelArchive(const std::string& levelName) const;
-    // "Levels/<name>/" with a safe name: the only level path a server may name.
-    static bool isServerLevelPath(const std::string& path);
-    // A file, named as the engine names files (any letter case, '\\' or '/').
-    static bool isFile(const std::string& name);
-    // Each frame while disconnected and waiting: the probe, then a rejoin or the end of the join.
-    void waitForServer(float dt);
-    static constexpr float c_serverWaitSeconds = 180.0f;
-    void setWaitingForServer(bool waiting) { m_waitingForServer = waiting; }
-    void setServerAddress(const std::string& address) { m_serverAddress = address; }
-    void setNextMod(const std::string& mod) { m_nextMod = mod; }
-    const std::vector<std::string>& getMapList() const { return m_mapList; }
-    const std::string& getNextMod() const { return m_nextMod; }
-    // One input period of the client's world (its requests come later).
-    void worldTick(float dt);
-
-    // ---- the join's application side (ClientJoin.cpp) ----
-    // The create request: asks the server for a local player and waits for
-    // it, pumping the frame; the id, -1 when refused, the wait's hook asked
-    // to quit, or the transport's time-out passed without an answer.
-    int32_t addLocalPlayer(const std::string& name, int32_t team);
-    void removeLocalPlayer(int32_t playerId);
+    void setCurrentMod(const std::string& mod) { m_session.setCurrentMod(mod); }
+    void checkServerMod(const std::string& mod) { m_session.checkServerMod(mod); }
+    std::string findLevelArchive(const std::string& levelName) const { return m_session.findLevelArchive(levelName); }
+    static bool isServerLevelPath(const std::string& path) { return ClientSession::isServerLevelPath(path); }
+    static bool isFile(const std::string& name) { return ClientSession::isFile(name); }
+    void waitForServer(float dt) { m_session.waitForServer(dt); }
+    void setWaitingForServer(bool waiting) { m_session.setWaitingForServer(waiting); }
+    void setServerAddress(const std::string& address) { m_session.setServerAddress(address); }
+    void setNextMod(const std::string& mod) { m_session.setNextMod(mod); }
+    const std::vector<std::string>& getMapList() const { return m_session.getMapList(); }
+    const std::string& getNextMod() const { return m_session.getNextMod(); }
+    int32_t addLocalPlayer(const std::string& name, int32_t team) { return m_session.addLocalPlayer(name, team); }
+    void removeLocalPlayer(int32_t playerId) { m_session.removeLocalPlayer(playerId); }
     // Restarts the program into an installed mod to join this server again
     // (mod, the restart's arguments, the join password); null: not possible.
-    using RestartHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
-    void setRestartHandler(RestartHandler handler) { m_restartHandler = std::move(handler); }
+    void setRestartHandler(RestartHandler handler) { m_session.setRestartHandler(std::move(handler)); }
     // Run on every pass of a wait; true ends the wait (the program quits).
-    void setWaitHook(std::function<bool()> hook) { m_waitHook = std::move(hook); }
-    // Prediction of the local players' objects, and the sleeping physics
-    // beyond a distance from the local player's vehicle (console rows).
-    bool getLocalSimulation() const { return m_localSimulation; }
-    bool getDistanceCulling() const { return m_distanceCulling; }
-    void setDistanceCulling(bool on) { m_distanceCulling = on; }
-    float getFarDistance() const { return m_farDistance; }
-    void setFarDistance(float distance) { m_farDistance = distance; }
+    void setWaitHook(std::function<bool()> hook) { m_session.setWaitHook(std::move(hook)); }
     // Off: host keeps the level the process has (a server in the same
     // process, as in tests, loaded it and owns its templates).
-    void setLevelLoading(bool on) { m_levelLoading = on; }
-    // ---- prediction, corrections and the client's game logic (ClientPrediction.cpp) ----
-    static constexpr int32_t c_inputModeNormal = 0;
-    static constexpr int32_t c_inputModeReplay = 4;
-    // Every local player's oldest sample becomes the action the server will
-    // apply: simulated here at once (with localSimulation) and sent.
-    void stepLocalPlayers(float tickLength);
-    // The server's state of the control object arrived (the ghost part applied
-    // it): acknowledged actions go, the rest are simulated again. Always true.
-    bool correct(uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength);
-    // Every other networked object moves to the estimated server time. True.
-    bool predictVehicle(float tickLength);
-    // An object the server announced, made from its template under the server's network id.
-    bool createNetworkObject(uint32_t templateId, const Vec3& rotation, const Vec3& position, uint16_t networkId);
-    // Fire, reload and the menu keys as object actions (mode 0); a replay (mode 4) repeats only what may act twice.
-    void applyGameInputs(IPlayer* player, const kov2::io::PlayerInput& input, int32_t mode);
-    // Requests; false when nothing was sent.
-    bool requestTeam(IPlayer* player, int32_t team);
-    bool requestSpawn(IPlayer* player, int32_t group);
-    bool requestSuicide();
-    // The server put the player into the object; network id 0 is a fault (logged). Always true.
-    bool enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault);
-    bool enterVehicleAt(IPlayer* player, IObject* object, bool asDefault, int32_t seat);
-    // Entering a seat of the vehicle the player last left: that seat acts (action 6) and the
-    // vehicle becomes the one he came from; the last-left id is spent.
-    void returnToLastLeftVehicle(IPlayer* player, IObject* object);
-    // Soldiers with armor strictly inside the radius are thrown away from the centre; how many were.
-    int32_t knockBack(const Vec3& centre, float radius, IObject* excluded);
-    void setLocalSimulation(bool on) { m_localSimulation = on; }
-    int32_t getLastCorrectionFrame() const { return m_lastCorrectionFrame; }
-    int32_t getLastActionSequence() const { return m_lastActionSequence; }
-    int32_t getCurrentActionSequence() const { return m_currentActionSequence; }
-    // Corrections that replayed actions, and the object actions the inputs asked for (tests read them).
-    uint32_t getReplayCount() const { return m_replays; }
-    const std::vector<int32_t>& getObjectActions() const { return m_objectActions; }
+    void setLevelLoading(bool on) { m_session.setLevelLoading(on); }
+    void setConnectWait(std::function<void()> wait) { m_session.setConnectWait(std::move(wait)); }
+    ClientConnection* getConnection() const { return m_session.getConnection(); }
+    kov2::io::INetClient* getNetClient() const { return m_session.getNetClient(); }
+    int32_t getConnectionStatus() const { return m_session.getConnectionStatus(); }
+    bool isWaitingForServer() const { return m_session.isWaitingForServer(); }
+    bool hasConnectionProblem() const { return m_session.hasConnectionProblem(); }
+    IPlayer* getLocalPlayer() const { return m_session.getLocalPlayer(); }
+    void setLocalPlayer(IPlayer* player) { m_session.setLocalPlayer(player); }
+    const std::string& getLevelName() const { return m_session.getLevelName(); }
+    const std::string& getModName() const { return m_session.getModName(); }
+    int32_t getPort() const { return m_session.getPort(); }
+    uint32_t getContentChecksum() const { return m_session.getContentChecksum(); }
+    void setSimulationRunning(bool running) { m_session.setSimulationRunning(running); }
+    // The process-wide chat queue of lines still to show.
+    static std::deque<std::string>& chatQueue();
+    static void resetStatisticsCountdown() { ClientSession::resetStatisticsCountdown(); }
 
-    // ---- the client's vehicles, views and requests (ClientRequests.cpp) ----
-    // The player leaves its current object (ejected, or let out); false when it is in no vehicle.
-    using Game::exitVehicle;
-    bool exitVehicle(IPlayer* player, bool eject, const Vec3* exitPosition);
-    // The camera left behind on leaving a vehicle, shown on the object with the id; then none.
-    void applyExitCamera(uint16_t networkId);
-    // Stores for how long (0 or less: none) and from where the camera keeps
-    // looking; GESetTempCamera shows it, GESetDefaultVehicle drops it.
-    void setExitCamera(float time, const kov2::Mat4& transform)
+    // ---- the server's events (ClientEvents) ----
+    bool handleGameEvent(GameEvent* event) { return m_events.handleGameEvent(event); }
+    bool destroyNetworkObject(uint16_t networkId) { return m_events.destroyNetworkObject(networkId); }
+    const std::array<uint8_t, 256>& getVoteBuffer() const { return m_events.getVoteBuffer(); }
+
+    // ---- prediction, corrections and vehicles (ClientPrediction) ----
+    void worldTick(float dt) { m_prediction.worldTick(dt); }
+    void stepLocalPlayers(float tickLength) { m_prediction.stepLocalPlayers(tickLength); }
+    bool correct(uint16_t networkId, int32_t frame, uint32_t serverTick, float tickLength)
     {
-        m_exitCameraTime = time;
-        m_exitCameraTransform = transform;
+        return m_prediction.correct(networkId, frame, serverTick, tickLength);
     }
-    float getExitCameraTime() const { return m_exitCameraTime; }
-    const kov2::Mat4& getExitCameraTransform() const { return m_exitCameraTransform; }
-    // The active player looks through the object with the id; an unknown id ends a scope in use.
-    void scope(int32_t objectId);
-    void enableScope(int32_t objectId) override { scope(objectId); }
-    int32_t getScopeId() const { return m_scopeId; }
-    // Requests to the server; each false when nothing was queued.
-    bool changeKit(IPlayer* player, int32_t kitIndex);
-    void selectKit(int32_t playerId, int32_t kitIndex) override;
-    bool requestPlayerState(int32_t code);
-    bool say(const std::string& text);
-    bool sayTeam(const std::string& text);
-    bool sendRadioMessage(int32_t message, bool broadcast);
-    // Vote requests: type 0 a map-list index, 1 and 2 a player id to kick (all, team).
-    bool sendVoteRequest(int32_t voteType, int32_t item);
+    bool predictVehicle(float tickLength) { return m_prediction.predictVehicle(tickLength); }
+    bool createNetworkObject(uint32_t templateId, const Vec3& rotation, const Vec3& position, uint16_t networkId)
+    {
+        return m_prediction.createNetworkObject(templateId, rotation, position, networkId);
+    }
+    void applyGameInputs(IPlayer* player, const kov2::io::PlayerInput& input, int32_t mode)
+    {
+        m_prediction.applyGameInputs(player, input, mode);
+    }
+    bool enterVehicleById(int32_t playerId, uint16_t networkId, bool asDefault)
+    {
+        return m_prediction.enterVehicleById(playerId, networkId, asDefault);
+    }
+    bool enterVehicleAt(IPlayer* player, IObject* object, bool asDefault, int32_t seat)
+    {
+        return m_prediction.enterVehicleAt(player, object, asDefault, seat);
+    }
+    void returnToLastLeftVehicle(IPlayer* player, IObject* object) { m_prediction.returnToLastLeftVehicle(player, object); }
+    using Game::exitVehicle;
+    bool exitVehicle(IPlayer* player, bool eject, const Vec3* exitPosition)
+    {
+        return m_prediction.exitVehicle(player, eject, exitPosition);
+    }
+    int32_t knockBack(const Vec3& centre, float radius, IObject* excluded)
+    {
+        return m_prediction.knockBack(centre, radius, excluded);
+    }
+    bool getLocalSimulation() const { return m_prediction.getLocalSimulation(); }
+    void setLocalSimulation(bool on) { m_prediction.setLocalSimulation(on); }
+    bool getDistanceCulling() const { return m_prediction.getDistanceCulling(); }
+    void setDistanceCulling(bool on) { m_prediction.setDistanceCulling(on); }
+    float getFarDistance() const { return m_prediction.getFarDistance(); }
+    void setFarDistance(float distance) { m_prediction.setFarDistance(distance); }
+    int32_t getLastCorrectionFrame() const { return m_prediction.getLastCorrectionFrame(); }
+    int32_t getLastActionSequence() const { return m_prediction.getLastActionSequence(); }
+    int32_t getCurrentActionSequence() const { return m_prediction.getCurrentActionSequence(); }
+    uint32_t getReplayCount() const { return m_prediction.getReplayCount(); }
+    const std::vector<int32_t>& getObjectActions() const { return m_prediction.getObjectActions(); }
+    uint64_t getWorldTicks() const { return m_prediction.getWorldTicks(); }
+
+    // ---- requests to the server (ClientRequests) ----
+    bool requestTeam(IPlayer* player, int32_t team) { return m_requests.requestTeam(player, team); }
+    bool requestSpawn(IPlayer* player, int32_t group) { return m_requests.requestSpawn(player, group); }
+    bool requestSuicide() { return m_requests.requestSuicide(); }
+    bool changeKit(IPlayer* player, int32_t kitIndex) { return m_requests.changeKit(player, kitIndex); }
+    void selectKit(int32_t playerId, int32_t kitIndex) override { changeKit(findPlayer(playerId), kitIndex); }
+    bool requestPlayerState(int32_t code) { return m_requests.requestPlayerState(code); }
+    bool say(const std::string& text) { return m_requests.say(text); }
+    bool sayTeam(const std::string& text) { return m_requests.sayTeam(text); }
+    bool sendRadioMessage(int32_t message, bool broadcast) { return m_requests.sendRadioMessage(message, broadcast); }
+    bool sendVoteRequest(int32_t voteType, int32_t item) { return m_requests.sendVoteRequest(voteType, item); }
     bool voteMap(int32_t mapIndex) { return sendVoteRequest(0, mapIndex); }
     bool voteKickPlayer(int32_t playerId) { return sendVoteRequest(1, playerId); }
     bool voteKickTeamPlayer(int32_t playerId) { return sendVoteRequest(2, playerId); }
-    // The kick votes by the player's name; false for an unknown name.
-    bool voteKickPlayerByName(const std::string& name);
-    bool voteKickTeamPlayerByName(const std::string& name);
-    // The material effect of a contact at the object (or the other one): started at its position plus the offset.
+    bool voteKickPlayerByName(const std::string& name) { return m_requests.voteByName(1, name); }
+    bool voteKickTeamPlayerByName(const std::string& name) { return m_requests.voteByName(2, name); }
+    bool execRemoteCommand(const std::string& line) { return m_requests.execRemoteCommand(line); }
+
+    // ---- what the player sees (ClientView) ----
+    ClientViews& views() { return m_view.views(); }
+    void applyExitCamera(uint16_t networkId) { m_view.applyExitCamera(networkId); }
+    void setExitCamera(float time, const kov2::Mat4& transform) { m_view.setExitCamera(time, transform); }
+    float getExitCameraTime() const { return m_view.getExitCameraTime(); }
+    const kov2::Mat4& getExitCameraTransform() const { return m_view.getExitCameraTransform(); }
+    void scope(int32_t objectId) { m_view.scope(objectId); }
+    void enableScope(int32_t objectId) override { scope(objectId); }
+    int32_t getScopeId() const { return m_view.getScopeId(); }
     void impactEffect(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal, const Vec3* offset,
-                      int32_t materialA, int32_t materialB);
-    // The networked roots in front of the camera within 600 m, with the colour of their prediction mode.
+                      int32_t materialA, int32_t materialB)
+    {
+        m_view.impactEffect(object, other, velocity, normal, offset, materialA, materialB);
+    }
     std::vector<PredictionMarker> drawPredictionMarkers(kov2::rend::IRenderView& view, const kov2::Mat4& camera,
-                                                        float cosineLimit);
-    void setExternalViews(bool on) { m_externalViews = on; }
-    void setAllowNoseCam(bool on) { m_allowNoseCam = on; }
-
-    // Called between the attempts of a connect instead of blocking in the
-    // transport (tests run the in-process server in it); null: block.
-    void setConnectWait(std::function<void()> wait) { m_connectWait = std::move(wait); }
-
-    ClientConnection* getConnection() const { return m_connection.get(); }
-    // Sends the console line (at most 63 characters) with the password's
-    // first 8 characters for the server to run; false, sending nothing, when
-    // remote administration is off here or there is no connection.
-    bool execRemoteCommand(const std::string& line);
-    kov2::io::INetClient* getNetClient() const { return m_netClient; }
-    ClientViews& views() { return m_views; }
-    int32_t getConnectionStatus() const { return m_connectionStatus; }
-    bool isWaitingForServer() const { return m_waitingForServer; }
-    bool hasConnectionProblem() const { return m_connectionProblem; }
-    IPlayer* getLocalPlayer() const { return m_localPlayer; }
-    void setLocalPlayer(IPlayer* player) { m_localPlayer = player; }
-    const std::string& getLevelName() const { return m_levelName; }
-    const std::string& getModName() const { return m_modName; }
-    int32_t getPort() const { return m_port; }
-    uint32_t getContentChecksum() const { return m_contentChecksum; }
-    // World ticks run so far (tests count them).
-    uint64_t getWorldTicks() const { return m_worldTicks; }
-    void setSimulationRunning(bool running) { m_simulationRunning = running; }
-    // The process-wide chat queue of lines still to show.
-    static std::deque<std::string>& chatQueue();
-    // The statistics countdown is process-wide; tests start it again.
-    static void resetStatisticsCountdown();
+                                                        float cosineLimit)
+    {
+        return m_view.drawPredictionMarkers(view, camera, cosineLimit);
+    }
+    void setExternalViews(bool on) { m_view.setExternalViews(on); }
+    void setAllowNoseCam(bool on) { m_view.setAllowNoseCam(on); }
 
 private:
-    void refreshStatusText();
+    // What the parts ask of each other (GameClient.cpp).
+    class Host;
     void clearLocalInput();
-    void takeReceivedPacket();
-    void showChatQueue();
-    // The local player's action-buffer check; false when the frame must end.
-    bool checkActionBuffer();
-    void writeStatistics();
-    // The network graphs are fed while the application shows them.
-    static bool isNetworkStatisticsOn();
-    void addReceivedPacketToGraphs();
-    // Cancels the join on the loading menu.
-    void cancelJoin(int32_t reason, const std::string& text);
-    void queueEvent(const GameEvent& event);
-    void handleCreatePlayer(const GECreatePlayer& event);
-    template <class Event>
-    void addStatistics(const Event& event, void (TWPlayer::*add)(int32_t, uint16_t));
-    void showGameEventIcon(IPlayer* player, int32_t kind);
-    void handleSetVehicle(const GEPlayerVehicleEvent<GameEventType::GESetVehicle>& event);
-    void handleExitVehicle(const GEExitVehicle& event);
-    void handlePickup(const GEHandlePickup& event);
-    void giveRemoteKit(TWPlayer& player, uint16_t kitId);
-    void handleVote(const GEVote& vote);
-    void handleScoreMessage(const GEScoreMsg& score);
-    static uint16_t networkIdOf(IObject* object);
-    std::array<uint8_t, 256> m_voteBuffer{};
-    void handleSetLevel(const GESetLevel& event);
-    int32_t connectTransport(const std::string& address, int32_t port, const std::string& password,
-                             uint32_t timeoutMs);
 
     int m_refCount = 1;
     GameRemoteAdministration m_remoteAdministration{*this};
-    int32_t m_connectionStatus = CSNotConnected;
-    int32_t m_shownStatus = CSNotConnected;
-    int32_t m_connectionType = 0;
-    std::unique_ptr<ClientConnection> m_connection;
-    IPlayer* m_localPlayer = nullptr;
-    kov2::io::INetClient* m_netClient = nullptr;
-    int32_t m_port = c_defaultPort;
-    std::map<uint8_t, IPlayer*> m_remotePlayers;
-    InfoBuffer m_messages{5};
-    std::string m_statusText;
-    int32_t m_lastCorrectionFrame = -1;
-    int32_t m_lastActionSequence = -1;
-    bool m_simulationRunning = false;
-    bool m_localSimulation = true;
-    std::string m_levelName;
-    std::string m_modName;
-    std::string m_sessionId;
-    bool m_distanceCulling = false;
-    float m_farDistance = 50.0f;
-    std::string m_serverAddress;
-    bool m_waitingForServer = false;
-    bool m_disconnectPending = false;
-    bool m_externalViews = false;
-    bool m_allowNoseCam = false;
-    bool m_connectionProblem = false;
-    int32_t m_pendingDisconnectReason = 0;
-    std::string m_disconnectText;
-    std::string m_connectFailureText;
-    std::string m_password;
-    uint32_t m_contentChecksum = 0;
-
     double m_previousFrameTime = 0.0;
-    float m_hudTimer = 0.0f;
-    uint64_t m_worldTicks = 0;
-    ClientViews m_views;
-    std::function<void()> m_connectWait;
-    int32_t m_lastDebugNumber = 0;
-    // Per packet sent and not yet reported by the transport: whether it was empty.
-    std::deque<bool> m_sentEmpty;
-    bool m_hasPlayer = false;
-    std::string m_nextMod;
-    std::vector<std::string> m_mapList;
-    std::vector<std::string> m_modPaths;
-    std::vector<std::string> m_registeredMods;
-    WaitServer m_serverProbe;
-    std::string m_currentMod;
-    RestartHandler m_restartHandler;
-    int32_t m_localPlayerCount = 0;
-    bool m_levelLoading = true;
-    bool m_levelLoaded = false;
-    // The reason a join ends with when the server never answers the create request.
-    static constexpr int32_t c_reasonCreateTimeout = 1;
-    std::function<bool()> m_waitHook;
-
-    // ---- prediction ----
-    // The connection to the server: its ghost manager hands each correction to correct.
-    std::unique_ptr<ClientConnection> makeConnection();
-    IObject* currentObjectOf(int32_t playerId) const;
-    void replayActions(IObject* object, const ActionBuffer& buffer, float tickLength);
-    // The object performs the numbered action for the player.
-    void performObjectAction(IObject* object, IPlayer* player, int32_t action);
-    void handleCreateObject(const GECreateObject& event);
-    void handleCreateMultipleObjects(const GECreateMultipleObjects& event);
-    kov2::io::PlayerInput m_stepInput;
-    int32_t m_currentActionSequence = 0;
-    bool m_predictedSoldier = false;
-    uint32_t m_replays = 0;
-    std::vector<int32_t> m_objectActions;
-
-    // ---- vehicles, views and requests ----
-    // The camera keys of the local player's game inputs (mode 0, external views only).
-    void applyCameraKeys(IPlayer* player, const kov2::io::PlayerInput& input);
-    // Remote players' fire flags act on their objects each tick.
-    void actRemotePlayers();
-    bool voteByName(int32_t voteType, const std::string& name);
-    float m_exitCameraTime = -1.0f;
-    kov2::Mat4 m_exitCameraTransform = kov2::Mat4::identity();
-    int32_t m_scopeId = -1;
-    int32_t m_scopeSavedMode = 0;
-    float m_scopeSavedFov = 0.0f;
+    std::unique_ptr<Host> m_host;
+    ClientView m_view;
+    ClientSession m_session;
+    ClientEvents m_events;
+    ClientPrediction m_prediction;
+    ClientRequests m_requests;
 };
 
 } // namespace tovi::tw
