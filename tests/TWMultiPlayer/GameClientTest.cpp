@@ -35,6 +35,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/GhostManager.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "support/DemoLevel.h"
 #include "support/DiskFiles.h"
@@ -715,6 +716,40 @@ TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
     m_client->setLocalSimulation(false);
     EXPECT_TRUE(m_client->correct(id, 7, 101, c_clientFrame));
     EXPECT_EQ(m_client->getReplayCount(), 1u);
+    m_server->destroyObject(object);
+    m_client->setLocalPlayer(nullptr);
+    player->release();
+}
+
+// The session's connection hands what its ghost part reads to the
+// prediction: a correction the server writes on the wire answers the
+// client's actions.
+TEST_F(GameClientTest, ACorrectionFromTheWireReachesThePrediction)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    world::IObject* object = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    ASSERT_NE(object, nullptr);
+    const uint16_t id = world::networkableOf(object) != nullptr ? world::networkableOf(object)->getNetworkId() : 0;
+    ClientConnection* served = m_server->getConnection(0);
+    auto* ghosts = served != nullptr ? dynamic_cast<GhostManager*>(served->getStreamManager(ClientConnection::c_ghosts))
+                                     : nullptr;
+    ASSERT_NE(id, 0);
+    ASSERT_NE(ghosts, nullptr);
+    // The join is taken as done: the server ghosts this connection.
+    served->setReady(true);
+    served->setGhostingEnabled(true);
+    ghosts->forceInScope(id);
+    run(10);
+    ghosts->setControlObject(4, id);
+    TWPlayer* player = predictionPlayer(*m_client, 10);
+    for (int i = 0; i < 30 && m_client->getLastCorrectionFrame() != 4; ++i)
+        run(1);
+    EXPECT_EQ(m_client->getLastCorrectionFrame(), 4);
+    EXPECT_TRUE(player->getActionBuffer()->empty() || player->getActionBuffer()->front().sequence > 4)
+        << "the answered actions are gone";
     m_server->destroyObject(object);
     m_client->setLocalPlayer(nullptr);
     player->release();
