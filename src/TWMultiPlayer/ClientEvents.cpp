@@ -480,7 +480,8 @@ void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
     if (event.remote) {
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << formatString("Create Remote player with id %d named %s", int(event.playerId), name.c_str());
-        m_host.messages().addLine(formatString("Player %s joined the game on team %d", name.c_str(), int(event.team)), true);
+        m_host.messages().addLine(
+            formatString("Player %s joined the game on team %d", name.c_str(), int(event.team)), true);
         player = world::playerManager != nullptr
                      ? world::playerManager->createPlayer(TWPlayer::c_classId, name, event.playerId)
                      : nullptr;
