@@ -78,6 +78,8 @@ protected:
     GameClientTest()
     {
         initTime();
+        // The tests read what each side received from its traces.
+        turnOnDebug(DTDebug, c_receivedEventTraceDirectory);
         if (world::networkableInfoManager == nullptr) {
             world::networkableInfoManager = new world::NetworkableInfoManager();
             m_ownInfos = true;
@@ -1003,7 +1005,7 @@ namespace {
 std::vector<std::string> tracedServerReads(const MessageCapture& capture)
 {
     std::vector<std::string> reads;
-    for (const std::string& text : capture.texts(DTLog))
+    for (const std::string& text : capture.texts(DTDebug))
         if (text.find(" R_GE:") != std::string::npos)
             reads.push_back(text);
     return reads;
