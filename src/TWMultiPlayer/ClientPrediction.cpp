@@ -436,7 +436,7 @@ bool GameClient::enterVehicleAt(world::IPlayer* player, IObject* object, bool as
                                                                  world::getRootParent(mine) ==
                                                                      world::getRootParent(player->getVehicle())))) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle: " << world::templateNameOf(object);
-        m_views.controlMaps.push_back("vehicle");
+        ClientViews::keep(m_views.controlMaps, "vehicle");
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle done.";
     }
     return true;

@@ -26,6 +26,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Engine/Math/Mat4.h"
@@ -93,6 +95,16 @@ protected:
 // The HUD and the loading menu as the client sees them; these stand-ins
 // record what they get (this build draws no menus).
 struct ClientViews {
+    // A server decides how many lines it sends: each list keeps its most recent c_linesKept.
+    static constexpr size_t c_linesKept = 64;
+    template <class T>
+    static void keep(std::vector<T>& lines, std::type_identity_t<T> line)
+    {
+        if (lines.size() >= c_linesKept)
+            lines.erase(lines.begin(), lines.end() - (c_linesKept - 1));
+        lines.push_back(std::move(line));
+    }
+
     // The HUD's game message ("" when cleared) and the lines of its chat area.
     std::string gameMessage;
     std::vector<std::string> chatAreaLines;
@@ -273,6 +285,8 @@ public:
     void setWaitingForServer(bool waiting) { m_waitingForServer = waiting; }
     void setServerAddress(const std::string& address) { m_serverAddress = address; }
     void setNextMod(const std::string& mod) { m_nextMod = mod; }
+    // The server's map list as it sent it; entries past c_maxMaps are ignored.
+    static constexpr size_t c_maxMaps = 256;
     const std::vector<std::string>& getMapList() const { return m_mapList; }
     const std::string& getNextMod() const { return m_nextMod; }
     // One input period of the client's world (its requests come later).
