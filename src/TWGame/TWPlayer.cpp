@@ -33,7 +33,6 @@ constexpr int32_t c_eventPlayerLeft = 3;
 constexpr int32_t c_eventStart = 4;
 constexpr int32_t c_eventStop = 5;
 
-constexpr uint32_t c_templateClassFlag = 38042;
 constexpr int32_t c_mouseLookInputMode = 1;
 constexpr int32_t c_maxScoreMagnitude = 0x7FFF;
 constexpr int32_t c_maxPing = 1023;

@@ -483,7 +483,7 @@ void GameServer::clearDebugLines()
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: NULL ptr!!?!?!";
         else if (depot->getTemplate() == nullptr)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object without template!?!?!";
-        else if (!world::hasTemplateClass(depot, c_templateClassSupplyDepot))
+        else if (!world::hasTemplateClass(depot, world::c_templateClassSupplyDepot))
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object that are not a supplyDepot!!!";
         else if (auto* supplies = dynamic_cast<world::SupplyDepot*>(depot))
             supplies->reset();

@@ -31,7 +31,6 @@ using world::IObject;
 namespace {
 
 // Kits are masked even while removed from the world: a kit lying on the ground keeps its state.
-constexpr uint32_t c_templateClassKit = 38038;
 constexpr float c_relevanceLimitMargin = 20.0f;
 constexpr float c_createdLimitMargin = 50.0f;
 constexpr float c_otherPlayerPriority = 0.03f;
@@ -132,7 +131,7 @@ void GameServer::UpdateStateMasks()
             auto owner = objects.find(id);
             IObject* object = owner != objects.end() ? owner->second : nullptr;
             // A removed object's state stands still until it returns.
-            if (object != nullptr && !world::hasTemplateClass(object, c_templateClassKit) &&
+            if (object != nullptr && !world::hasTemplateClass(object, world::c_templateClassKit) &&
                 (object->getFlags() & world::OFRemoved) != 0)
                 continue;
             StateMaskSet changed = changedStateOf(descriptor);

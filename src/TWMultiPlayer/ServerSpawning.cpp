@@ -35,7 +35,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
 constexpr const char* c_defaultSkin = "USSoldier";
-constexpr uint32_t c_templateClassKit = 38038;
 constexpr float c_spawnLift = 1.0f;
 constexpr double c_unusedVehicleTime = -10000.0;
 constexpr float c_spawnedTimer = -10000.0f;
@@ -50,7 +49,7 @@ constexpr int32_t c_actionMenuSelect1 = 10;
 bool isKit(world::IObject* object)
 {
     world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
-    return objectTemplate != nullptr && objectTemplate->queryImplementation(c_templateClassKit) != nullptr;
+    return objectTemplate != nullptr && objectTemplate->queryImplementation(world::c_templateClassKit) != nullptr;
 }
 
 int32_t kitTypeOf(world::IObject* kit)
@@ -208,7 +207,7 @@ Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t ki
         entry != m_kits.end() && world::objectTemplateManager != nullptr
             ? world::objectTemplateManager->getTemplateByName(entry->second)
             : nullptr;
-    if (kitTemplate == nullptr || kitTemplate->queryImplementation(c_templateClassKit) == nullptr) {
+    if (kitTemplate == nullptr || kitTemplate->queryImplementation(world::c_templateClassKit) == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
     }

@@ -22,7 +22,7 @@ struct ControlPointState {
 
 class ControlPointNetworkable final : public PartNetworkableBase {
 public:
-    static constexpr uint32_t c_classId = 39010;
+    static constexpr uint32_t c_classId = c_classIdControlPointNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.ControlPoint";
     static constexpr uint32_t c_maskBits = 2;
     static constexpr uint32_t c_teamBits = 4;

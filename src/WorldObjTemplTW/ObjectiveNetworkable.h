@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/WorldObjTemplNetwork/NetworkableWire.h"
 #include "Engine/WorldObjTemplNetwork/StateHistory.h"
@@ -24,7 +25,7 @@ struct ObjectiveState {
 
 class ObjectiveNetworkable final : public PartNetworkableBase {
 public:
-    static constexpr uint32_t c_classId = 39012;
+    static constexpr uint32_t c_classId = c_classIdObjectiveNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.Objective";
     static constexpr uint32_t c_maskBits = 2;
     static constexpr uint32_t c_completionBits = 5;

@@ -35,9 +35,7 @@ namespace {
 const char* const c_source = "WorldObjTemplTW\\SoldierItems";
 // The flag's slot: dropping a kit leaves it.
 constexpr int32_t c_flagSlot = 7;
-constexpr uint32_t c_templateClassFlag = 38042;
 constexpr float c_kitDropReach = 1000.0f;
-constexpr uint32_t c_templateClassHandFireArms = 38039;
 constexpr int32_t c_eventFire = 6;
 constexpr int32_t c_eventAltFire = 7;
 constexpr int32_t c_eventReload = 9;
