@@ -14,6 +14,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameApplication.h"
@@ -27,6 +28,7 @@ namespace tovi::tw {
 
 using namespace kov2;
 using world::IObject;
+using world::rootOf;
 
 namespace {
 
@@ -36,13 +38,6 @@ constexpr float c_createdLimitMargin = 50.0f;
 constexpr float c_otherPlayerPriority = 0.03f;
 constexpr float c_speedScale = 0.000625f;
 constexpr float c_projectileBonus = 0.3f;
-
-IObject* rootOf(IObject* object)
-{
-    while (object != nullptr && object->getParent() != nullptr)
-        object = object->getParent();
-    return object;
-}
 
 float basePriorityOf(const io::NetworkableDescriptor* descriptor)
 {
