@@ -32,8 +32,6 @@ constexpr float c_motionPrecision = 0.0001f;
 constexpr uint32_t c_angleBits = 16;
 constexpr uint32_t c_flagBits = 15;
 constexpr uint32_t c_allParts = (1u << N::c_maskBits) - 1;
-// Two states further apart than this are not interpolated between.
-constexpr float c_maxInterpolationSpan = 500.0f;
 
 // Bits the writer sets aside for each part, by mask bit.
 constexpr uint32_t c_estimates[N::c_maskBits] = {36, 96, 36, 36, 36, 16, 16, 8, 8, 8, 32, 16, 16, 1};
