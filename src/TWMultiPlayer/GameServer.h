@@ -682,7 +682,7 @@ public:
         bool failed = false;
         float progress = 0.0f;
     };
-    // Game-logic tick step 1: true when reaching the minimum restarted the map.
+    // The minimum player count, checked each tick: true when reaching it restarted the map.
     bool checkMinimumPlayers();
     // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
     void restartMap();

@@ -92,7 +92,7 @@ world::TWSpawnPointTemplate* spawnTemplateOf(world::ISpawnPoint* point)
 
 } // namespace
 
-// Step 5 of a spawn: the group's choice, or null with the player's choice cleared.
+// The spawn point of a spawn: the group's choice, or null with the player's choice cleared.
 world::ISpawnPoint* GameServer::chooseSpawnPoint(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
@@ -197,7 +197,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     return true;
 }
 
-// Step 8: the kit of the team and kit index, created where the soldier stands and picked up.
+// The spawned soldier's kit: that of the team and kit index, created where the soldier stands and picked up.
 Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position,
                                    const Vec3& rotation)
 {
@@ -220,8 +220,8 @@ Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t ki
     return kitObject;
 }
 
-// Step 10: paratroopers fall, everybody else is lifted a little above the
-// point and moves on with what carries it.
+// The spawned soldier's placing: paratroopers fall, everybody else is lifted
+// a little above the point and moves on with what carries it.
 void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot, const Vec3& carrierVelocity)
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
