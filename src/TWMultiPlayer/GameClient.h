@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
@@ -160,7 +161,7 @@ public:
 
     static constexpr uint32_t c_classId = kov2::world::c_classIdGameClient;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameClient";
-    static constexpr uint32_t c_iidGameClientAlias = 120003;
+    static constexpr uint32_t c_iidGameClientAlias = kov2::world::c_iidNetworkGame;
     static constexpr int32_t c_defaultPort = 14567;
     static constexpr int32_t c_maxTicksPerFrame = 10;
     static constexpr size_t c_problemActions = 45;

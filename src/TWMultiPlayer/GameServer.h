@@ -168,7 +168,7 @@ public:
     static constexpr uint32_t c_classId = kov2::world::c_classIdGameServer;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
     // A second id the server interface answers.
-    static constexpr uint32_t c_iidGameServerAlias = 120003;
+    static constexpr uint32_t c_iidGameServerAlias = kov2::world::c_iidNetworkGame;
     static constexpr float c_tickRate = 30.0f;
     static constexpr int32_t c_defaultPort = 14567;
     // A larger backlog of ticks is cut to one: a stalled server skips it.
@@ -684,7 +684,7 @@ public:
         bool failed = false;
         float progress = 0.0f;
     };
-    // Game-logic tick step 1: true when reaching the minimum restarted the map.
+    // The minimum player count, checked each tick: true when reaching it restarted the map.
     bool checkMinimumPlayers();
     // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
     void restartMap();
