@@ -4,7 +4,8 @@
 # short runs of the fuzz targets. Then the configuration users run: g++ Release
 # as scripts/run.sh builds it, with the pooled allocator, runs the suite again
 # but for the longest end-to-end runs (the pooled allocator's own tests among
-# it). Warnings are errors in both.
+# it); the GL and window tests (label "gl") run only there. Warnings are
+# errors in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
@@ -23,7 +24,9 @@ CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON >/dev/null
 cmake --build build/ci -j "$jobs"
-(cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300)
+# The GL tests (label "gl") wait for the Release pass: under the sanitizers
+# the software rasterizer is slow and its driver's allocations are not ours.
+(cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300 -LE gl)
 
 # The shipped build's compiler, type and options (scripts/run.sh), with the
 # tests; the longest end-to-end runs (label "long") ran above already.

@@ -432,7 +432,7 @@ bool Setup::init()
         if (!m_contentCrcRequest && !m_mapListForCrcRequest)
             chooseModFromMapList();
     }
-    if (!m_dedicated)
+    if (!m_dedicated && !startWindowSystem(*m_renderSetup))
         startHeadlessClient();
     if (!registerEngineModules())
         return false;

@@ -66,8 +66,10 @@ struct DisplayMode {
     int32_t height = 0;
     int32_t bitsPerPixel = 0;
     int32_t refreshRate = 0; // Hz
-    uint8_t flags = 0;
+    uint8_t flags = 0;       // c_displayModeWindowed
 };
+// The mode is shown in a framed window, not full screen.
+constexpr uint8_t c_displayModeWindowed = 1;
 
 // Values 1-6 are the device's own; 0, 7 and 8 draw as triangle lists.
 enum PrimitiveType : int32_t {
