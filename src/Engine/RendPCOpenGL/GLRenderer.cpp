@@ -6,6 +6,7 @@
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "Engine/RendNullD/NullDTextureManager.h"
+#include "Engine/RendPCOpenGL/VideoModes.h"
 #include "Engine/RendPCDX8/DX8BlockManager.h"
 #include "Engine/RendPCDX8/DX8ShaderManager.h"
 #include "Engine/RendWin32/IWindow.h"
@@ -24,23 +25,7 @@ constexpr int32_t c_formatX8R8G8B8 = 22;
 constexpr int32_t c_formatR5G6B5 = 23;
 constexpr int32_t c_formatD24S8 = 75;
 constexpr int32_t c_swapEffectDiscard = 1;
-// Display modes every display offers, at 60 Hz.
-constexpr int32_t c_alwaysOffered[][2] = {{640, 480}, {800, 600}};
-// Sizes beyond any display: a mode list holding them is not believed.
-constexpr int32_t c_maxModeEdge = 16384;
-
 bool g_allowAllRefreshRates = false;
-
-int32_t refreshOrSixty(int32_t rate) { return rate == 0 || rate == 1 ? 60 : rate; }
-
-// SDL reports the 32-bit desktop formats (X8R8G8B8) as 24 bits per pixel.
-int32_t deviceBits(int32_t bits) { return bits == 24 ? 32 : bits; }
-
-bool sameMode(const DisplayMode& a, const DisplayMode& b)
-{
-    return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
-           refreshOrSixty(a.refreshRate) == refreshOrSixty(b.refreshRate);
-}
 
 uint32_t engineToDevicePrimitive(int32_t type)
 {
@@ -131,75 +116,17 @@ bool GLRenderer::createDevice(platform::NativeWindow* window)
 
 bool GLRenderer::buildMonitorModes(bool onlyStandardRefreshRates)
 {
-    m_monitorModes.clear();
-    for (const platform::VideoMode& found : platform::getDisplayModes()) {
-        int32_t bits = deviceBits(found.bitsPerPixel);
-        if (onlyStandardRefreshRates && found.refreshRate != 0 && found.refreshRate != 1 && found.refreshRate != 60)
-            continue;
-        if (bits != 16 && bits != 32)
-            continue;
-        if (found.width <= 0 || found.height <= 0 || found.width > c_maxModeEdge || found.height > c_maxModeEdge)
-            continue;
-        DisplayMode mode;
-        mode.width = found.width;
-        mode.height = found.height;
-        mode.bitsPerPixel = bits;
-        mode.refreshRate = refreshOrSixty(found.refreshRate);
-        DebugMessage(DTWarning, c_source, __LINE__) << "Storing monitor mode  w: " << mode.width << " h: " << mode.height
-                                                    << " b: " << mode.bitsPerPixel << " r: " << mode.refreshRate << " ";
-        m_monitorModes.push_back(mode);
-    }
+    m_monitorModes = selectMonitorModes(platform::getDisplayModes(), onlyStandardRefreshRates);
     return !m_monitorModes.empty();
 }
 
-bool GLRenderer::buildDisplayModes(const std::vector<DisplayMode>& adapterModes)
+bool GLRenderer::buildDisplayModes(const std::vector<DisplayMode>& monitorModes)
 {
-    // The adapter offers what the display lists plus the two small modes
-    // every GL window can take.
-    std::vector<DisplayMode> candidates = adapterModes;
-    for (const auto& size : c_alwaysOffered) {
-        DisplayMode mode;
-        mode.width = size[0];
-        mode.height = size[1];
-        mode.bitsPerPixel = 32;
-        mode.refreshRate = 60;
-        candidates.push_back(mode);
-    }
-    m_displayModes.clear();
-    for (const DisplayMode& mode : candidates) {
-        bool small = false;
-        for (const auto& size : c_alwaysOffered)
-            small |= mode.width == size[0] && mode.height == size[1];
-        bool standard = small && refreshOrSixty(mode.refreshRate) == 60 &&
-                        (mode.bitsPerPixel == 16 || mode.bitsPerPixel == 32);
-        bool onMonitor = std::any_of(m_monitorModes.begin(), m_monitorModes.end(),
-                                     [&](const DisplayMode& m) { return sameMode(m, mode); });
-        bool listed = std::any_of(m_displayModes.begin(), m_displayModes.end(),
-                                  [&](const DisplayMode& m) { return sameMode(m, mode); });
-        if ((!standard && !onMonitor) || listed || mode.bitsPerPixel == 0)
-            continue;
-        DisplayMode stored = mode;
-        stored.flags = 0;
-        DebugMessage(DTWarning, c_source, __LINE__) << "Storing disp mode  W: " << stored.width << " H: " << stored.height
-                                                    << " : B: " << stored.bitsPerPixel << " : R: " << stored.refreshRate;
-        m_displayModes.push_back(stored);
-    }
+    m_displayModes = selectDisplayModes(monitorModes);
     return !m_displayModes.empty();
 }
 
-int32_t GLRenderer::findVideoMode(const DisplayMode& mode)
-{
-    for (size_t i = 0; i < m_displayModes.size(); ++i) {
-        DisplayMode& entry = m_displayModes[i];
-        if (entry.width != mode.width || entry.height != mode.height || entry.bitsPerPixel != mode.bitsPerPixel)
-            continue;
-        if (mode.refreshRate != 0 && entry.refreshRate != mode.refreshRate)
-            continue;
-        entry.flags = uint8_t((entry.flags & ~c_displayModeWindowed) | (mode.flags & c_displayModeWindowed));
-        return int32_t(i);
-    }
-    return -1;
-}
+int32_t GLRenderer::findVideoMode(const DisplayMode& mode) { return rend::findVideoMode(m_displayModes, mode); }
 
 bool GLRenderer::applyVideoMode(int32_t index)
 {
@@ -218,7 +145,7 @@ bool GLRenderer::applyVideoMode(int32_t index)
         platform::VideoMode desktop;
         bool known = platform::getDesktopMode(desktop);
         m_present.backBufferFormat =
-            known && deviceBits(desktop.bitsPerPixel) == 16 ? c_formatR5G6B5 : c_formatX8R8G8B8;
+            known && desktop.bitsPerPixel == 16 ? c_formatR5G6B5 : c_formatX8R8G8B8;
         m_present.refreshRate = 0;
     } else {
         DebugMessage(DTLog, c_source, __LINE__) << "FullScreen Mode";
