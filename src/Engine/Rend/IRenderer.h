@@ -103,7 +103,13 @@ enum MultiSampleMode : int32_t {
     MSM9SamplesMultiSampleGaussian = 512,
     MSM9SamplesSuperSampleGaussian = 1024,
     MSMPrefilterDefault = 2048,
+    MSMPrefilter_XRGB_1555 = 4096,
+    MSMPrefilter_RGB_565 = 8192,
+    MSMPrefilter_XRBG_8888 = 16384,
+    MSMPrefilter_ARGB_8888 = 32768,
 };
+// What reading an unknown MultiSampleMode word gives.
+constexpr int32_t c_multiSampleModeUnknown = 65536;
 
 enum DeviceBehaviourMode : int32_t {
     DBMHardwareVertexProcessing = 1,
