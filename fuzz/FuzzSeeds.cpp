@@ -746,6 +746,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/score_state");
     std::filesystem::create_directories(root + "/content_crc");
     std::filesystem::create_directories(root + "/video_profile");
+    std::filesystem::create_directories(root + "/video_mode");
     std::filesystem::create_directories(root + "/player_state");
     std::filesystem::create_directories(root + "/transport_server");
     std::filesystem::create_directories(root + "/transport_client");
