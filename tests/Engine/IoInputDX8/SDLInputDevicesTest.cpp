@@ -194,8 +194,9 @@ TEST_F(InputTest, HatDirectionsAreButtonsAfterTheButtons)
         m_manager->update(0.02f);
         EXPECT_EQ(controller->getPov(0), row.pov) << int(row.hat);
         EXPECT_EQ(controller->isButtonDown(0xf00u), row.bits != 0) << int(row.hat);
-        if (row.bits != 0)
+        if (row.bits != 0) {
             EXPECT_TRUE(controller->isButtonDown(row.bits)) << int(row.hat);
+        }
     }
     tovi::platform::detachVirtualJoystick(index);
 }
