@@ -79,10 +79,14 @@ bool translate(const SDL_Event& in, VideoEvent& out)
         out.code = int32_t(in.key.keysym.scancode);
         out.repeat = in.key.repeat != 0;
         return true;
-    case SDL_TEXTINPUT:
+    case SDL_TEXTINPUT: {
         out.type = VEText;
-        std::strncpy(out.text, in.text.text, sizeof out.text - 1);
+        // SDL's text record is as long as ours; the copy always ends in 0.
+        size_t length = strnlen(in.text.text, sizeof out.text - 1);
+        std::memcpy(out.text, in.text.text, length);
+        out.text[length] = '\0';
         return true;
+    }
     case SDL_MOUSEMOTION:
         out.type = VEMouseMotion;
         out.x = in.motion.xrel;
