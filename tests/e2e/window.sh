@@ -7,7 +7,9 @@
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
-    HALVO_E2E_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    # Capped below the test's time-out, so that a display that never comes
+    # up fails here with xvfb-run's message.
+    HALVO_E2E_XVFB=1 exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
@@ -30,6 +32,8 @@ done
 check "a window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
 [ -n "$window" ] || { kill "$pid"; exit 1; }
 
+# The window opens before the renderer starts on it.
+wait_until "m_d3dpp.FullScreen_PresentationInterval" "$demo/client.err" "$pid" || check "renderer starts" yes no
 check "titled with the build stamp" 1 "$(xdotool getwindowname "$window" | grep -c '^Halvo (Ver: .*)$')"
 geometry=$(xwininfo -id "$window")
 for row in "Absolute upper-left X:  50" "Absolute upper-left Y:  50" "Width: 800" "Height: 600"; do
