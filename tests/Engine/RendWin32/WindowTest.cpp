@@ -231,3 +231,20 @@ TEST_F(SdlWindowTest, RefusesSizesNoWindowCanHave)
     EXPECT_FALSE(window->isOpen());
     EXPECT_EQ(capture.texts(DTDebug).size(), 2u);
 }
+
+TEST_F(SdlWindowTest, FullScreenIsADesktopSizeWindow)
+{
+    ASSERT_TRUE(m_started);
+    tovi::platform::VideoMode desktop;
+    ASSERT_TRUE(tovi::platform::getDesktopMode(desktop));
+    RefPtr<SDLWindow> window(new SDLWindow());
+    ASSERT_TRUE(window->open("t", 640, 480, true, true, -1));
+    int32_t width = 0, height = 0;
+    tovi::platform::getWindowClientSize(static_cast<tovi::platform::NativeWindow*>(window->getHandle()), width,
+                                        height);
+    EXPECT_EQ(width, desktop.width);
+    EXPECT_EQ(height, desktop.height);
+    EXPECT_TRUE(window->getHideCursor());
+    window->close();
+    countQuitEvents();
+}
