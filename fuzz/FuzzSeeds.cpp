@@ -322,6 +322,34 @@ void writeVideoProfileSeeds(const std::string& dir)
                               "game.setDisplayMode 99999999999 1 1\n  game.setDisplayMode\t640 480 16 x\n" + text(30));
 }
 
+// Saved desktop mode records (a 1024 x 768 x 32 one and a short one) and
+// mode lists with requests.
+void writeVideoModeSeeds(const std::string& dir)
+{
+    std::string record(156, '\0');
+    auto put32 = [](std::string& out, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = char(value >> (8 * i));
+    };
+    put32(record, 104, 32);
+    put32(record, 108, 1024);
+    put32(record, 112, 768);
+    put32(record, 120, 60);
+    save(dir + "/record.dat", record);
+    save(dir + "/short.dat", record.substr(0, 100));
+    std::string list(4, '\0');
+    put32(list, 0, 3);
+    for (uint32_t mode : {800u, 1024u, 1920u}) {
+        std::string entry(16, '\0');
+        put32(entry, 0, mode);
+        put32(entry, 4, mode * 3 / 4);
+        put32(entry, 8, 32);
+        put32(entry, 12, 60);
+        list += entry;
+    }
+    save(dir + "/list.dat", list + list.substr(4, 16));
+}
+
 } // namespace
 
 // Height maps from our generator: a slope, 8-bit with its detail file, with
@@ -718,6 +746,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/score_state");
     std::filesystem::create_directories(root + "/content_crc");
     std::filesystem::create_directories(root + "/video_profile");
+    std::filesystem::create_directories(root + "/video_mode");
     std::filesystem::create_directories(root + "/player_state");
     std::filesystem::create_directories(root + "/transport_server");
     std::filesystem::create_directories(root + "/transport_client");
@@ -757,6 +786,7 @@ int main(int argc, char** argv)
     writeTerrainSeeds(root + "/terrain");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
+    writeVideoModeSeeds(root + "/video_mode");
     writeMapListSeeds(root + "/map_list");
     writeTransportSeeds(root + "/transport_server");
     writeTransportClientSeeds(root + "/transport_client");

@@ -24,6 +24,9 @@ CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON >/dev/null
 cmake --build build/ci -j "$jobs"
+# The OpenGL tests (label "gl") wait for the shipped build: under the
+# sanitizers the software rasterizer is slow and its driver's allocations are
+# not ours.
 (cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300 -LE "long|gl")
 
 # The shipped build's compiler, type and options (scripts/run.sh).
