@@ -76,7 +76,7 @@ void sendWithProof(TestPeer& from, uint32_t proof, const uint8_t* data, size_t l
     const bool carriesProof = length >= c_packetHeaderSize && (packetType(data) == PTConnectAcceptAck ||
                                                                 packetType(data) == PTDisconnect);
     if (carriesProof && readProof(data) == halvo::fuzz::c_givenProof)
-        writeLE32(datagram.data() + c_proofOffset, proof);
+        tovi::kov2::writeLE32(datagram.data() + c_proofOffset, proof);
     from.send(c_server, datagram);
 }
 
