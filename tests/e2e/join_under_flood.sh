@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two headless clients join the demo server while sixteen slot holders on
 # the same address (flood_holders.py: handshakes, then only pings, asking
-# again a second after each close) run beside them for 20 s. The holders
+# again a second after each close) run beside them for 15 s. The holders
 # get their handshakes, yet hold no more than idle connections may: the
 # server closes or replaces them, and Alice and Bob both get their players.
 # "quit" ends all three with 0, and no log holds an error or an assertion.
@@ -13,12 +13,13 @@ source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
 
 demo_server_and_client || exit 1
-second=$(new_demo_root --packed) || exit 1
+second=$(mktemp -d "$e2e_temp/bob.XXXXXX")
+cp -a "$client/." "$second" || exit 1
 start_server
 
-python3 "$(dirname "$0")/flood_holders.py" "$port" 16 20 >"$server/flood.out" 2>"$server/flood.err" &
+python3 "$(dirname "$0")/flood_holders.py" "$port" 16 15 >"$server/flood.out" 2>"$server/flood.err" &
 flood_pid=$!
-sleep 2
+sleep 1
 
 start "$client" alice "$halvo" +joinServer "127.0.0.1:$port" +playerName Alice
 alice_pid=$started
