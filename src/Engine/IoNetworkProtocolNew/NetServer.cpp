@@ -647,17 +647,21 @@ void NetServer::handleDatagram(uint32_t size, uint32_t now)
 void NetServer::handleAcceptAck(int32_t id, Entry& entry, uint32_t size, uint32_t now)
 {
     // Only a peer that read our accept knows its proof: a forged source does not.
-    if (size != c_connectAcceptAckSize || readProof(m_receiveBuffer) != entry.proof)
+    if (size != c_connectAcceptAckSize)
         return;
+    const uint32_t given = readProof(m_receiveBuffer);
     SWConnection& connection = *entry.connection;
     if (connection.getState() == SWConnection::c_stateConnected) {
-        if (entry.reconnecting) {
-            entry.reconnecting = false;
+        // A new session takes the new proof; the old one echoes the old proof
+        // to any accept, so a forged request alone renews nothing.
+        if (entry.reconnectProof != 0 && given == entry.reconnectProof) {
+            entry.proof = entry.reconnectProof;
+            entry.reconnectProof = 0;
             connection.postResult(PRNewConnection);
         }
         return;
     }
-    if (connection.getState() != SWConnection::c_stateConnecting)
+    if (connection.getState() != SWConnection::c_stateConnecting || given != entry.proof)
         return;
     if (entry.deferredDenial != 0) {
         const SocketAddress peer = connection.address();
@@ -737,7 +741,8 @@ void NetServer::sendAccept(int32_t id, Entry& entry, uint32_t now, bool resend)
         return;
     entry.lastAcceptSent = now;
     m_socket->setPeerAddress(entry.connection->address());
-    ConnectAcceptPacket accept = makeConnectAccept(m_serverId, uint8_t(id), now, entry.proof);
+    const uint32_t proof = entry.reconnectProof != 0 ? entry.reconnectProof : entry.proof;
+    ConnectAcceptPacket accept = makeConnectAccept(m_serverId, uint8_t(id), now, proof);
     if (!m_socket->send(accept.data(), uint32_t(accept.size())))
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "send failed";
 }
@@ -801,7 +806,8 @@ void NetServer::handleConnectRequest(uint32_t now)
             return;
         SWConnection& connection = *entry.connection;
         if (connection.getState() == SWConnection::c_stateConnected) {
-            entry.reconnecting = true;
+            if (entry.reconnectProof == 0 && !makeProof(entry.reconnectProof))
+                return;
         } else {
             connection.setState(SWConnection::c_stateConnecting);
             connection.setLastReceiveTime(now);

@@ -152,7 +152,7 @@ private:
         uint64_t sequence = 0;        // order of creation: the lowest is the oldest
         uint32_t proof = 0;           // echoed by the peer's acknowledgement and disconnect
         int32_t deferredDenial = 0;   // a wrong password, told only once the peer proved its address
-        bool reconnecting = false;    // a connected peer asked again; its proof makes it new
+        uint32_t reconnectProof = 0;  // a connected peer asked again: the proof of its new session
         bool joined = false;          // the owner reported that it asked for a player
         bool closing = false;         // idle too long or evicted: the owner was told to close it
         uint32_t connectedSince = 0;

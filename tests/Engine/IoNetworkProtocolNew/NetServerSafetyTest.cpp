@@ -482,22 +482,32 @@ TEST_F(ServerSafetyTest, ForgedPacketsUnderAPlayersAddressLeaveHisSession)
         {"ping acknowledging unsent packets", bytes(lyingPing)},
         {"a connect request", bytes(makeConnectRequest(1600, "", ""))},
         {"an acknowledgement without the proof", bytes(makeConnectAcceptAck(0, 0))},
+        // What his client answers to the accept that request drew.
+        {"his acknowledgement with his session's proof", bytes(makeConnectAcceptAck(0, own))},
     };
+    net.clock().advance(NetServer::c_acceptResendInterval); // the accept may go out again
     for (const Case& c : cases) {
         a.send(c_serverAddress, c.bytes);
         poll();
         EXPECT_TRUE(drain().empty()) << c.name;
         EXPECT_EQ(server->getConnectionCount(), 1u) << c.name;
     }
-    a.receiveAll();
+    auto accepts = ofType(a.receiveAll(), PTConnectAccept);
+    ASSERT_EQ(accepts.size(), 1u);
+    const uint32_t renewed = readProof(accepts[0].data());
+    EXPECT_NE(renewed, own);
     a.send(c_serverAddress, makeDataPacket(PacketHeader{0, 1, 0, PTData, 0}, "still here", 10));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "still here"}}));
-    // His own request again, proved: the connection is new to the owner, serials kept.
-    a.send(c_serverAddress, makeConnectAcceptAck(0, own));
+    // A new session of his on the same port takes the new proof: the
+    // connection is new to the owner, serials kept, and the new proof counts.
+    a.send(c_serverAddress, makeConnectAcceptAck(0, renewed));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PRNewConnection, ""}}));
     a.send(c_serverAddress, makeDisconnect(0, PRKicked, "", own));
+    poll();
+    EXPECT_TRUE(drain().empty());
+    a.send(c_serverAddress, makeDisconnect(0, PRKicked, "", renewed));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PRKicked, ""}, {0, PRDisconnect, ""}}));
 }
