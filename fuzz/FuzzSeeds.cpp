@@ -397,8 +397,10 @@ void writeTransportSeeds(const std::string& dir)
     traffic.datagram(data(1, 0, 0, "hello")).datagram(data(2, 0, 0, "world")).datagram(data(5, 0, 0, "gap"));
     traffic.datagram(makePingRequest(0, 1234), peer, 1).datagram(makePingResponse(0, 0, 99), peer | readFirst, 13);
     traffic.datagram(makeInfoRequest(), stranger).datagram(makeConnectRequest(1600, "", ""), stranger);
-    traffic.datagram(makeConnectAcceptAck(1), stranger | readFirst).datagram(data(1, 0, 0, "second"), stranger);
-    traffic.datagram(data(9, 3, 0xff, "acks ahead")).datagram(makeDisconnect(0, 13, "bye"));
+    traffic.datagram(makeConnectAcceptAck(1, halvo::fuzz::c_givenProof), stranger | readFirst)
+        .datagram(data(1, 0, 0, "second"), stranger);
+    traffic.datagram(data(9, 3, 0xff, "acks ahead")).datagram(makeDisconnect(0, 13, "forged"));
+    traffic.datagram(makeDisconnect(0, 13, "bye", halvo::fuzz::c_givenProof));
     save(dir + "/traffic.bin", traffic.str());
 
     TransportStream guesses(halvo::fuzz::c_transportPassword);
@@ -408,7 +410,8 @@ void writeTransportSeeds(const std::string& dir)
     save(dir + "/passwords.bin", guesses.str());
 
     TransportStream slots(halvo::fuzz::c_transportReserved | halvo::fuzz::c_transportReconnect);
-    slots.datagram(makeConnectRequest(1600, "vip", ""), stranger).datagram(makeConnectAcceptAck(1), stranger | readFirst);
+    slots.datagram(makeConnectRequest(1600, "vip", ""), stranger)
+        .datagram(makeConnectAcceptAck(1, halvo::fuzz::c_givenProof), stranger | readFirst);
     slots.datagram(makeConnectRequest(1600, "", "rc"), stranger, 4).datagram(makeConnectRequest(1600, "", ""), peer);
     for (int i = 0; i < 4; ++i)
         slots.datagram(makeInfoRequest(), stranger, 63);
