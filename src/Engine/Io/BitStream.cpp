@@ -293,7 +293,7 @@ inline void BitStream::putBits(uint32_t value, uint32_t n)
 
 // The next n bits (1..32) at the read position, reading only the bytes that
 // hold them. The caller has checked that they lie within the size.
-uint32_t BitStream::takeBits(uint32_t n)
+inline uint32_t BitStream::takeBits(uint32_t n)
 {
     const uint8_t* p = m_data + (m_readPosition >> 3);
     uint32_t offset = m_readPosition & 7;
@@ -373,9 +373,17 @@ inline bool BitStream::putUInt(uint32_t value, uint32_t n)
 
 bool BitStream::writeUInt(uint32_t value, uint32_t n) { return putUInt(value, n); }
 
+// The common case inline into every reader of this file: a field of 1 to 32
+// bits within the data, in read mode; else the checked path.
+inline uint32_t BitStream::takeUInt(uint32_t n)
+{
+    if (m_mode == c_modeRead && n - 1 < 32 && uint64_t(m_readPosition) + n <= m_size) [[likely]]
+        return takeBits(n);
+    return readUInt(n);
+}
+
 uint32_t BitStream::readUInt(uint32_t n)
 {
-    // The common case: a field of 1 to 32 bits within the data, in read mode.
     if (m_mode == c_modeRead && n - 1 < 32 && uint64_t(m_readPosition) + n <= m_size)
         return takeBits(n);
     uint32_t value = 0;
@@ -405,7 +413,7 @@ bool BitStream::writeRange(uint32_t value, uint32_t min, uint32_t max)
 
 uint32_t BitStream::readRange(uint32_t min, uint32_t max)
 {
-    uint32_t offset = readUInt(rangeBits(min, max));
+    uint32_t offset = takeUInt(rangeBits(min, max));
     // A width holds more values than the range (a range of 2^k values takes
     // k + 1 bits), so a garbled packet can carry one above max: flag it and
     // give min, so that no caller indexes with it.
@@ -446,7 +454,7 @@ inline bool BitStream::putUnitFloat(float x, uint32_t n)
 
 bool BitStream::writeUnitFloat(float x, uint32_t n) { return putUnitFloat(x, n); }
 
-float BitStream::readUnitFloat(uint32_t n) { return dequantizeUnit(readUInt(n), n); }
+float BitStream::readUnitFloat(uint32_t n) { return dequantizeUnit(takeUInt(n), n); }
 
 inline bool BitStream::putSignedUnitFloat(float x, uint32_t n)
 {

@@ -162,6 +162,7 @@ private:
     void updateWriteEnd();
     void putBits(uint32_t value, uint32_t n);
     uint32_t takeBits(uint32_t n);
+    uint32_t takeUInt(uint32_t n);
     // The writers' shared steps (writeUInt, writeUnitFloat and
     // writeSignedUnitFloat), inlined into each encoding in BitStream.cpp.
     bool putUInt(uint32_t value, uint32_t n);
