@@ -21,6 +21,11 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvent.h"
+#include "TWMultiPlayer/ServerGhosts.h"
+#include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerScore.h"
+#include "TWMultiPlayer/ServerVotes.h"
+#include "TWMultiPlayer/ServerChat.h"
 
 namespace tovi::tw {
 
@@ -77,6 +82,11 @@ bool GameServer::isAlive(IPlayer* player)
 }
 
 GameServer::GameServer()
+    : m_ghosts(std::make_unique<ServerGhosts>(*this)),
+      m_objects(std::make_unique<ServerObjects>(*this, m_createdObjects)),
+      m_score(std::make_unique<ServerScore>(*this)),
+      m_votes(std::make_unique<ServerVotes>(*this)),
+      m_chat(std::make_unique<ServerChat>(*this))
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));

@@ -66,11 +66,13 @@ class GameEvent;
 enum class GameEventType : uint32_t;
 class GEVote;
 class GhostManager;
+class ServerGhosts;
+class ServerObjects;
+class ServerScore;
+class ServerVotes;
+class ServerChat;
+struct CampaignSettings;
 struct ChatMessage;
-
-// One player's statistics map as events of at most ten entries (the count is the last entry's index).
-template <class Event>
-std::vector<Event> statisticsEvents(uint8_t playerId, const std::map<int32_t, uint16_t>& counts);
 
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
@@ -232,11 +234,9 @@ public:
     }
     void forceObjectInScope(int32_t connectionId, int32_t networkId) override;
     void enableGhosting(int32_t connectionId) override;
-    // A new object: each connected connection whose player sees it ghosts it by its relevance.
+    // The network manager's reports go to the ghosting part.
     void onDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
-    // The object goes: every connection tells its client to drop it.
     void onDescriptorRemoved(kov2::io::NetworkableDescriptor* descriptor) override;
-    // Every connected connection replicates it always.
     void onGlobalDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
 
     // Game
@@ -383,6 +383,13 @@ public:
     size_t getConnectionCount() const { return m_connections.size(); }
     // The connection's stand-in ghost manager; null for an unknown connection.
     GhostManager* getGhostManager(int32_t connectionId) const;
+    // The player of the connection, null when either is missing.
+    IPlayer* playerOf(int32_t connectionId) const;
+    IPlayer* firstLocalPlayer() const;
+    // Kills the player, destroys the object he controlled, then the player; his connection stays.
+    void tearDownPlayer(IPlayer* player);
+    using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
+    const ConnectionMap& getConnections() const { return m_connections; }
     // Type 0..5, lowered to the allowed maximum; false for anything else or an unknown connection.
     bool SetConnectionType(int32_t connectionId, int32_t type);
     // Downgrades connections while their sum exceeds the bandwidth limit.
@@ -398,6 +405,8 @@ public:
     // A copy on every connection, or only the connected ones.
     void sendEventToAll(GameEvent& event, bool onlyConnected);
     bool sendEventTo(int32_t connectionId, GameEvent& event);
+    // A copy to every ready connection.
+    void sendEventToReady(GameEvent& event);
     // The timers of each connection, its ping and delivery reports, and every 10 s the server time.
     void updateConnectionTimers(float dt);
     // One packet for each connection whose update is due.
@@ -433,7 +442,13 @@ public:
     // The localised "DEFAULT_PLAYER_NAME".
     static std::string defaultPlayerName();
 
-    // ---- chat, radio, content and objects (ServerChat.cpp) ----
+    // ---- objects made and destroyed on every client (ServerObjects) ----
+    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
+                                      const Vec3& rotation, bool onlyConnected, uint16_t networkId);
+    std::list<IObject*>& createMultiSpawnedObject(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
+    bool destroyObject(IObject* object);
+
+    // ---- chat and radio (ServerChat) ----
     static constexpr float c_radioRange = 70.0f;
     static constexpr int32_t c_chatPerSecond = 2;
     // A client's renames and radio messages reach every other client: each is held to a few a second.
@@ -442,20 +457,15 @@ public:
     bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
     void serverMessage(const std::string& text) { say(-1, text, false, true); }
     void sendMessageToPlayer(int32_t playerId, const std::string& text);
-    // The sender is the player of the connection (-1: the local player).
     void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
-    static bool isWithinDistance(IPlayer* player, const Vec3& position, float distance);
     // No control character: what a peer's chat line or remote command must be.
     static bool isPrintableText(const std::string& text);
+
+    // ---- the content check of a joining client (ServerConnections.cpp) ----
     // The client's content checksum reply; the result is stored in its connection.
     void checkContent(int32_t connectionId, uint32_t clientChecksum);
     void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }
     uint32_t getContentChecksum() const { return m_contentChecksum; }
-    // Registered under networkId (0: a new one) when it has a network component, and announced.
-    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
-                                      const Vec3& rotation, bool onlyConnected, uint16_t networkId);
-    std::list<IObject*>& createMultiSpawnedObject(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
-    bool destroyObject(IObject* object);
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
@@ -513,38 +523,21 @@ public:
     void clearDebugLines();
     size_t getDebugLineCount() const { return m_debugLineColours.size(); }
 
-    // ---- votes and kicks (ServerVotes.cpp) ----
+    // ---- votes and kicks (ServerVotes) ----
     static constexpr int32_t c_closeKicked = 21;
-    static constexpr double c_minSecondsBetweenVotes = 180.0;
-    // A vote request (every request is a yes, option 0): a client's GEVote
-    // for its own player (team 0: the caster's team) or the local player's.
-    // Refusals go to the caster as server messages. True when the vote took the option.
+    ServerVotes& votes() { return *m_votes; }
     bool castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team);
-    // Once a server frame: the map vote, the kick vote, the kick votes of teams 1 and 2.
     void updateVotes();
-    void voteUpdate(Vote& vote);
-    // A destroyed player's kick votes end.
     void cancelVotesOf(int32_t playerId);
-    // The map vote, the kick vote, the kick vote of team 1 or 2; null for anything else.
     Vote* findVote(int32_t type, int32_t team);
-    float getVotingTime() override { return m_votingTime; }
+    float getVotingTime() override;
     void setVotingTime(float seconds) override;
-    const std::array<uint8_t, 256>& getMapVoteTally() const { return m_mapVoteTally; }
-    // What the listen server's vote display was given (it only records).
-    struct ShownVote {
-        int32_t status = -1;
-        int32_t yes = 0;
-        int32_t needed = 0;
-    };
-    int32_t getVotesShown() const { return m_votesShown; }
-    const ShownVote& getLastShownVote() const { return m_lastShownVote; }
-    // Queues the player's connection to close at the next game-logic tick.
+    const std::array<uint8_t, 256>& getMapVoteTally() const;
+    int32_t getVotesShown() const;
+    const ShownVote& getLastShownVote() const;
     void kickPlayer(int32_t playerId);
-    // Bans the connection's address for the duration ("Round", seconds, ...), then kicks.
     void banPlayer(int32_t playerId, const std::string& duration);
-    // Closes the queued connections with reason 21 and the player's kick reason.
     void processKicks();
-    // The map list's entry becomes the next level and runs; an index outside the list changes nothing.
     void changeMap(int32_t mapIndex);
     // The player's team, -1 for none.
     static int32_t teamOfPlayer(IPlayer* player);
@@ -594,31 +587,14 @@ public:
     // A remote administrator's console line, run at end-user access.
     void runRemoteCommand(const std::string& command);
 
-    // ---- score events (ServerScore.cpp) ----
-    // Logs the event, counts it in the score manager; a player as his own
-    // victim ends there, else GEScoreMsg goes to the ready clients and the
-    // score limit may end the round.
+    // ---- score and statistics (ServerScore) ----
+    ServerScore& score() { return *m_score; }
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
-    // GEFlagHolder to the ready clients.
     void flagHolderChanged(IPlayer* player, bool pickedUp) override;
-    // Each player's kills, shots and hits per weapon to the ready clients, ten entries an event.
     void sendStatistics();
-    bool isStatisticsPending() const { return m_statisticsPending; }
-    // The round reset sets it again.
-    void setStatisticsPending(bool pending) { m_statisticsPending = pending; }
-    // The campaign's own settings, written to its file.
-    struct CampaignSettings {
-        int32_t campaignNumber = 0;
-        int32_t aiSkill = 0;
-        int32_t botRatio = 0;
-        int32_t nrOfLives = 0;
-        int32_t difficulty = 0;
-        int32_t percentageOfBots = 0;
-        int32_t percentageOfCpu = 0;
-    };
-    CampaignSettings& campaignSettings() { return m_campaign; }
-    // The local player's statistics file and "save/<profile>/<campaign>/campaign.con";
-    // only with a local HUD and player, never on a dedicated server. False when nothing was written.
+    bool isStatisticsPending() const;
+    void setStatisticsPending(bool pending);
+    CampaignSettings& campaignSettings();
     bool saveCampaign(const std::string& profileName);
 
     // ---- players' requests (ServerRequests.cpp) ----
@@ -769,32 +745,12 @@ private:
     std::unique_ptr<kov2::rend::LineRenderer> m_debugLineRenderer;
 
 public:
-    // ---- ghosts (ServerGhosts.cpp) ----
-    // Where a player looks from, how far it sees and how wide.
-    struct GhostViewer {
-        IPlayer* player = nullptr;
-        Vec3 position;
-        Vec3 direction;
-        float limit = 0.0f;
-        float threshold = 0.0f;
-    };
-    // The changed state of every networked object, once per frame, ORed into every connection's ghosts.
+    // ---- ghosting (ServerGhosts) ----
+    ServerGhosts& ghosting() { return *m_ghosts; }
     void UpdateStateMasks();
-    // Scope starts empty but for permanent ghosts; what the player sees (and its living team mates) is added again.
-    void relevancePass(int32_t connectionId);
-    // The connection's correction target, scope and send queue, before its packet is written.
-    void updateGhosts(int32_t connectionId, ClientConnection& connection);
-    // The player's view with the application's view distance plus the margin; false without one.
-    static bool viewOf(IPlayer* player, float margin, GhostViewer& viewer);
-    // 0 for the viewer's own objects and those beyond its limit; else grows with nearness, view, speed.
-    static float relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer);
-    const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const { return m_relevanceCandidates; }
+    const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const;
 
 private:
-    void addTeamMates(GhostManager& ghosts, IPlayer* player);
-    std::vector<std::pair<kov2::io::NetworkableDescriptor*, StateMaskSet>> m_changedDescriptors;
-    std::vector<kov2::io::NetworkableDescriptor*> m_relevanceCandidates;
-
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);
     static bool isAlive(IPlayer* player);
@@ -809,22 +765,11 @@ private:
         int32_t connectionId;
         std::vector<uint8_t> bytes;
     };
-    // The times of a sender's events of one kind within the last second, and when a drop was last reported.
-    struct EventRate {
-        std::deque<double> times;
-        double dropReported = -1.0e9;
-    };
-    struct EventRates {
-        EventRate chat;
-        EventRate rename;
-        EventRate radio;
-    };
     // A received datagram for a known connection: its parts are read and its events handled.
     void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
     void takeHeldDatagrams(std::map<int32_t, int32_t>& taken);
     void newConnection(int32_t connectionId);
     void closeDisconnected();
-    void tearDownPlayer(IPlayer* player);
     void transmit(uint8_t connectionId, ClientConnection& connection);
     void handleRemoteCommand(int32_t connectionId, const GameEvent& event);
     void refuseRemoteCommand(const std::string& address, double now, bool wrongPassword);
@@ -834,21 +779,16 @@ private:
     void handleChatFragment(int32_t connectionId, const GameEvent& event);
     void announcePlayer(IPlayer* player, int32_t ownConnection);
     void sendRoundStatus();
-    void deliverChat(const ChatMessage& message);
-    bool chatAllowed(int32_t senderId);
-    // Whether one more event fits the sender's second; a drop is reported at most once a second.
-    static bool rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId);
-    // False for a rename or radio message beyond its sender's rate; other events always pass.
-    bool floodEventAllowed(int32_t connectionId, GameEventType type);
-    // The player of the connection, null when either is missing.
-    IPlayer* playerOf(int32_t connectionId) const;
-    IPlayer* firstLocalPlayer() const;
     void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
 
-    std::map<uint8_t, std::unique_ptr<ClientConnection>> m_connections;
+    std::unique_ptr<ServerGhosts> m_ghosts;
+    std::unique_ptr<ServerObjects> m_objects;
+    std::unique_ptr<ServerScore> m_score;
+    std::unique_ptr<ServerVotes> m_votes;
+    std::unique_ptr<ServerChat> m_chat;
+    ConnectionMap m_connections;
     std::deque<HeldDatagram> m_heldDatagrams;
     RemoteAdminGuard m_remoteAdminGuard;
-    std::map<int32_t, EventRates> m_eventRates;
     std::map<int32_t, int32_t> m_debugNumbers;
     float m_serverTimeCountdown = 0.0f;
     int32_t m_maxDatagramsPerFrame = c_maxDatagramsPerFrame;
@@ -887,22 +827,9 @@ private:
     RoundSettings m_round;
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
     uint32_t m_voteDisplayCount = 0;
-    Vote m_mapVote{kov2::world::VTMap};
-    Vote m_kickVote{kov2::world::VTKick};
-    // Teams 1 and 2.
-    Vote m_teamKickVotes[2] = {Vote{kov2::world::VTKickTeam}, Vote{kov2::world::VTKickTeam}};
-    float m_votingTime = 60.0f;
-    std::array<uint8_t, 256> m_mapVoteTally{};
-    std::vector<int32_t> m_kickList;
-    int32_t m_votesShown = 0;
-    ShownVote m_lastShownVote;
     int32_t m_taggedPlayer = -1;
     bool m_banPlayerOnTKKick = false;
     GameRemoteAdministration m_remoteAdministration{*this};
-    void refuseVote(int32_t casterId, const std::string& text);
-    int32_t eligibleVoters(int32_t type, int32_t team) const;
-    void endVoteTargetGone(Vote& vote);
-    void showVote(const GEVote& event);
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
 
@@ -918,7 +845,6 @@ private:
     void loseDeathTickets(IPlayer* player);
     // A free camera for a dead player: seated in it as his default vehicle.
     void seatInDefaultVehicle(IPlayer* player, IObject* object);
-    void sendEventToReady(GameEvent& event);
     // ---- spawning ----
     kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
     IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
@@ -956,13 +882,8 @@ private:
         CampaignState campaign;
     };
     RoundEndState m_roundEnd;
-    // ---- score events ----
-    // Ends a played round when a team reached the score limit (capture the flag, team deathmatch).
-    void checkScoreLimit();
-    bool m_statisticsPending = true;
     // The camera mode the external camera replaced.
     int32_t m_savedCameraMode = kov2::world::ICamera::c_viewInside;
-    CampaignSettings m_campaign;
 
     uint32_t m_ticketsPerTeam[2] = {0, 0};
     float m_ticketLossValue[2] = {0.0f, 0.0f};

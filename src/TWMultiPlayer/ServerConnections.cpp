@@ -20,6 +20,8 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/GhostManager.h"
 
 namespace tovi::tw {
@@ -520,7 +522,7 @@ void GameServer::ProcessGameState(float)
         const float period = 1.0f / float(std::max(connection->getUpdateRate(), 1));
         const float late = std::fabs(connection->getUpdateTimer()) / period;
         connection->setUpdateTimer(period - period * (late - std::trunc(late)));
-        updateGhosts(id, *connection);
+        m_ghosts->updateGhosts(id, *connection);
         transmit(id, *connection);
     }
 }
@@ -607,7 +609,7 @@ void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std
                                          [connectionId](const HeldDatagram& held) { return held.connectionId == connectionId; }),
                           m_heldDatagrams.end());
     m_debugNumbers.erase(connectionId);
-    m_eventRates.erase(connectionId);
+    m_chat->forgetConnection(connectionId);
     if (m_netServer != nullptr)
         m_netServer->disconnect(connectionId, reason, text);
 }
@@ -662,6 +664,45 @@ std::string GameServer::getPlayerAddress(int32_t playerId)
     char formatted[32];
     std::snprintf(formatted, sizeof formatted, "%d.%d.%d.%d:%d", a, b, c, d, port);
     return formatted;
+}
+
+// ---- the content check ----
+
+void GameServer::checkContent(int32_t connectionId, uint32_t clientChecksum)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    if (connection == nullptr)
+        return;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "Got CrcAck from client " << clientChecksum << " server " << m_contentChecksum;
+    IGameApplication* app = getGameApplication();
+    const int mode = app != nullptr ? app->getServerContentCheck() : 0;
+    const bool dedicated = app != nullptr && app->isDedicatedServer();
+    const std::vector<uint32_t> stored = app != nullptr ? app->getContentCrcs(m_modName) : std::vector<uint32_t>();
+    bool passed = true;
+    if (mode == 1) {
+        if (!dedicated) {
+            passed = clientChecksum == m_contentChecksum;
+            if (passed)
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote";
+        } else {
+            passed = !stored.empty() && stored.front() == clientChecksum;
+            if (passed)
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "dedicated: stored crc matches remote";
+        }
+    } else if (mode == 2) {
+        passed = !dedicated && clientChecksum == m_contentChecksum;
+        if (passed)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote";
+        for (size_t i = 0; !passed && i < stored.size(); ++i) {
+            passed = stored[i] == clientChecksum;
+            if (passed)
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote (m)";
+            else
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: crc fail " << stored[i];
+        }
+    }
+    connection->setContentCheckPassed(passed);
 }
 
 } // namespace tovi::tw

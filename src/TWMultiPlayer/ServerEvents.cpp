@@ -13,6 +13,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerChat.h"
 
 namespace tovi::tw {
 
@@ -39,7 +40,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         return true;
     ClientConnection* connection = getConnection(connectionId);
     // A dropped rename or radio message is not traced: a flood leaves one line a second.
-    if (connection != nullptr && !floodEventAllowed(connectionId, event->getType()))
+    if (connection != nullptr && !m_chat->floodEventAllowed(connectionId, event->getType()))
         return true;
     event->trace(false, connectionId);
     if (connection == nullptr)
@@ -240,7 +241,7 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
         return;
     }
     // One line of printable text: a line break would smuggle in a second command.
-    if (!isPrintableText(command)) {
+    if (!ServerChat::isPrintableText(command)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "Remote command of conn:" << connectionId << " refused: it holds control characters";
         return;

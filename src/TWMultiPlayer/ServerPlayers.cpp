@@ -326,4 +326,10 @@ Game::IPlayer* GameServer::firstLocalPlayer() const
     return nullptr;
 }
 
+int32_t GameServer::teamOfPlayer(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    return game != nullptr ? game->getTeam() : -1;
+}
+
 } // namespace tovi::tw
