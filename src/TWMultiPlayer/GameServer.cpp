@@ -26,6 +26,7 @@
 #include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerDamage.h"
 
 namespace tovi::tw {
 
@@ -86,7 +87,8 @@ GameServer::GameServer()
       m_objects(std::make_unique<ServerObjects>(*this, m_createdObjects)),
       m_score(std::make_unique<ServerScore>(*this)),
       m_votes(std::make_unique<ServerVotes>(*this)),
-      m_chat(std::make_unique<ServerChat>(*this))
+      m_chat(std::make_unique<ServerChat>(*this)),
+      m_damage(std::make_unique<ServerDamage>(*this))
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));

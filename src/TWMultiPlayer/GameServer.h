@@ -20,6 +20,14 @@
  *
  * The world tick (WorldTick.cpp) advances the world one input period:
  * players, objects, physics, collision, game logic and portals.
+ *
+ * The server owns parts with their own state, each handed this server at
+ * construction and reaching the others only through its operations:
+ * ghosting (ServerGhosts), objects made and destroyed on every client
+ * (ServerObjects), score and statistics (ServerScore), votes and kicks
+ * (ServerVotes), chat and radio (ServerChat), and the damage rules, kills
+ * and hit indications (ServerDamage). Its own operations of these forward
+ * to them.
  */
 #pragma once
 
@@ -41,9 +49,12 @@
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/PeriodTimer.h"
 #include "TWMultiPlayer/RemoteAdminGuard.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/Vote.h"
+#include "TWMultiPlayer/WorldTick.h"
 
 namespace tovi::kov2::io {
 class NetServer;
@@ -71,96 +82,13 @@ class ServerObjects;
 class ServerScore;
 class ServerVotes;
 class ServerChat;
+class ServerDamage;
+struct HitIndication;
 struct CampaignSettings;
 struct ChatMessage;
 
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
-
-// Counts frame time and fires once it has passed more than the period; the
-// remainder is dropped.
-class PeriodTimer {
-public:
-    explicit PeriodTimer(float period) : m_period(period) {}
-    // True when the timer fired in this call.
-    bool advance(float seconds);
-    float getAccumulated() const { return m_accumulated; }
-
-private:
-    float m_period;
-    float m_accumulated = 0.0f;
-};
-
-// The object-tree walks: an object, then depth first its children. The
-// update, physics and collision walks never enter a child with flag
-// OFRemoved and, unless all is set, no soldier or vehicle below; the mode,
-// marker and reset walks, unless all is set, no player control object below.
-constexpr int32_t c_playerTreeMode = 10;
-// Each object in the update list gets its handle update, and a vehicle's seated soldier too.
-void handleUpdateTree(kov2::world::IObject* object, uint32_t updateFlags, float dt, bool all);
-// Children first, then the object's own physics node.
-void physicsTree(kov2::world::IObject* object, float dt, bool all);
-// The collision test of each collidable object with a response.
-void collisionTree(kov2::world::IObject* object, float dt, bool all);
-// Mode 10: the object manager's pass leaves the tree to the player's tick.
-void setObjectTreeMode(kov2::world::IObject* object, bool all);
-void clearObjectTreeMode(kov2::world::IObject* object, bool all);
-void resetObjectTreePhysics(kov2::world::IObject* object, bool all);
-// Every networkable of the tree takes what its reads bring (hit points, rest
-// state) instead of keeping its object's own values: the client's ghosts.
-void clearObjectTreeMarker(kov2::world::IObject* object, bool all);
-bool isObjectTreeModeSet(kov2::world::IObject* object);
-// A root or player control object leaves (or rejoins) the walks and the object manager's pass.
-void markSeparateObject(kov2::world::IObject* object);
-void unmarkSeparateObject(kov2::world::IObject* object);
-
-// The server's round settings: plain values the start of a game and the
-// console set; the round rules that read them come later.
-struct RoundSettings {
-    bool spawnPlayers = true;
-    bool spawnWaves = true;
-    float spawnDelay = 3.0f;
-    float timeToNextWave = 20.0f;
-    float spawnWaveTime = 5.0f;
-    float spawnWaveCountdown = 5.0f;
-    float spawnDelayPenaltyForTK = 1.0f;
-    bool debugDamage = false;
-    bool forcePlayerToTeam = false;
-    float teamRatio[2] = {1.0f, 1.0f};
-    float delayBeforeStartingGame = 0.0f;
-    float roundDelayBeforeStartingGame = 0.0f;
-    float startCountdown = 0.0f;
-    int32_t scoreLimit = 0;
-    bool autoBalanceTeam = false;
-    int32_t minNrOfPlayers = 2;
-    bool autoSpawnBots = true;
-    float soldierFriendlyFire = 0.3f;
-    float vehicleFriendlyFire = 0.8f;
-    float soldierFriendlyFireOnSplash = 1.0f;
-    float vehicleFriendlyFireOnSplash = 1.0f;
-    float kickBack = 0.0f;
-    float kickBackOnSplash = 0.0f;
-    float timeBeforeRestartMap = 10.0f;
-    float restartCountdown = 10.0f;
-    float ticketRatio = 1.0f;
-    float objectiveTicketRatio = 1.0f;
-    int32_t nrOfRounds = 0;
-    int32_t roundsLeft = 0;
-    bool godMode = false;
-    float minorVictory = 0.4f;
-    float majorVictory = 0.8f;
-    float damageForBeingOutSideWorld = 5.0f;
-    uint8_t assultTeam = 0;
-    uint8_t materialToGiveDamage = 7;
-    float nrOfTKToKick = 5.0f;
-    bool tkPunishMode = false;
-    bool drawDebug = false;
-    bool gameModeTest = false;
-    bool minimumReached = false;
-    // An explosion lifts a soldier within this share of its radius, by this strength.
-    float soldierPushRangeShare = 1.0f;
-    float soldierPushStrength = 1.0f;
-};
 
 class GameServer : public Game, public kov2::world::IGameServer, public kov2::world::IGameServerAdministration {
 public:
@@ -203,7 +131,7 @@ public:
     std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
-    // The damage rules (ServerDamage.cpp).
+    // The damage rules (ServerDamage).
     void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
                                 const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) override;
     void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
@@ -484,44 +412,21 @@ public:
     // The use key, and in a vehicle the menu keys 1 to 9 as seat changes.
     void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
-    // ---- damage rules (ServerDamage.cpp) ----
-    // Friendly fire, god mode: what is left of damage x to the object from the attacker's team.
+    // ---- damage rules, kills and hit indications (ServerDamage) ----
+    ServerDamage& damage() { return *m_damage; }
     float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
-    // The damage step: credits the attacker, takes the damage on the object's
-    // armor and kills the occupants of what it destroys.
     void damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
                       const Vec3& position, int32_t value, bool splash, bool kickBackAllowed, bool teamKillsCount);
-    // Explosion damage waits a tick: the game logic applies the entries of the
-    // tick before (object gone: skipped), then the two buffers swap.
     void applyPendingDestructions();
     size_t getPendingDestructionCount() const;
-    // What the last hit indication would show (it is sent with the hit events).
-    struct HitIndication {
-        int32_t playerId = -1;
-        int32_t sector = -1;
-        int32_t intensity = 0;
-    };
-    const HitIndication& getLastHitIndication() const { return m_lastHitIndication; }
-
-    // ---- hit indications and death cameras (ServerHits.cpp) ----
-    // The direction of a hit to an occupant: the local player's HUD shows
-    // sector + 1 with the intensity; a remote occupant gets GEHitFromPos with
-    // the sector and the intensity times 255.
+    const HitIndication& getLastHitIndication() const;
     void indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity);
-    // Kind 1: the local player's HUD flash or his connection's hit flag.
-    // Kind 0 (an attacker's hit): the local soldier's own indication, or
-    // GEPlayerStateCode 0 to a ready connection.
     void hitIndicator(int32_t kind, IPlayer* player);
-    // A killed occupant's death camera follows the vehicle the attacker is in.
     void followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker);
-    // What the local player's HUD was handed (it only records): sector + 1 and intensity.
-    const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const { return m_localHitDirections; }
-    // With drawDebug, every projectile hit leaves a line from its launch to the
-    // hit: green when it did damage, red when not. Drawn by drawDebugLines.
+    const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const;
     void drawDebugLines();
-    // Empties the lines and checks the object manager's supply depots.
     void clearDebugLines();
-    size_t getDebugLineCount() const { return m_debugLineColours.size(); }
+    size_t getDebugLineCount() const;
 
     // ---- votes and kicks (ServerVotes) ----
     static constexpr int32_t c_closeKicked = 21;
@@ -707,42 +612,6 @@ public:
 private:
     // The game time of each player's last use of a vehicle, by player id.
     std::map<int32_t, double> m_lastVehicleUse;
-    struct PendingDestruction {
-        uint32_t objectId;
-        float damage;
-        int32_t attacker;
-        int32_t attackerTeam;
-        int32_t weapon;
-        Vec3 position;
-    };
-    void landCollision(IObject* object, const Vec3& velocity, const Vec3& normal, const Vec3& offset,
-                       int32_t attackMaterial, int32_t defenceMaterial);
-    void objectCollision(IObject* attacker, IObject* object, const Vec3& velocity, const Vec3& normal,
-                         int32_t attackMaterial, int32_t defenceMaterial);
-    struct ExplosionRecord;
-    void explodeOn(IObject* object, const ExplosionRecord& blast);
-    // The occupants of a destroyed object die; every occupant is shown where the hit came from.
-    void damageOccupants(IObject* object, IPlayer* attacker, int32_t attackerTeam, int32_t weapon,
-                         const Vec3& position, int32_t value, bool destroyed, float intensity, bool teamKillsCount,
-                         bool& friendly);
-    void teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, int32_t value, bool teamKillsCount);
-    // Kill player of the round rules; the damage rules kill through here.
-    void killFromDamage(IPlayer* player, bool noMessage);
-    // Drops damage that is no number, with one Warning per server.
-    bool isUsableDamage(float damage);
-    void logDestroyVehicle(IObject* object, IPlayer* attacker);
-
-    std::vector<PendingDestruction> m_pendingDestructions[2];
-    int32_t m_pendingFill = 0;
-    bool m_reportedBadDamage = false;
-    HitIndication m_lastHitIndication;
-    std::vector<std::pair<int32_t, float>> m_localHitDirections;
-    void addDebugLine(const Vec3& from, const Vec3& to, bool damaged);
-    // Three parallel lists: line starts, line ends, colours.
-    std::vector<Vec3> m_debugLineStarts;
-    std::vector<Vec3> m_debugLineEnds;
-    std::vector<uint32_t> m_debugLineColours;
-    std::unique_ptr<kov2::rend::LineRenderer> m_debugLineRenderer;
 
 public:
     // ---- ghosting (ServerGhosts) ----
@@ -786,6 +655,7 @@ private:
     std::unique_ptr<ServerScore> m_score;
     std::unique_ptr<ServerVotes> m_votes;
     std::unique_ptr<ServerChat> m_chat;
+    std::unique_ptr<ServerDamage> m_damage;
     ConnectionMap m_connections;
     std::deque<HeldDatagram> m_heldDatagrams;
     RemoteAdminGuard m_remoteAdminGuard;
