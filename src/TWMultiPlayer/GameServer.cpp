@@ -27,6 +27,7 @@
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerRounds.h"
 
 namespace tovi::tw {
 
@@ -88,7 +89,8 @@ GameServer::GameServer()
       m_score(std::make_unique<ServerScore>(*this)),
       m_votes(std::make_unique<ServerVotes>(*this)),
       m_chat(std::make_unique<ServerChat>(*this)),
-      m_damage(std::make_unique<ServerDamage>(*this))
+      m_damage(std::make_unique<ServerDamage>(*this)),
+      m_rounds(std::make_unique<ServerRounds>(*this))
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
@@ -134,10 +136,7 @@ bool GameServer::init()
     setIsAiLevel(false);
     setServerTicks(0);
     m_round = RoundSettings{};
-    m_roundEnd = RoundEndState{};
-    m_waveTimer = 0.0f;
-    m_roundInitPending = true;
-    m_objectiveInitPending = true;
+    m_rounds->reset();
     setRoundState(c_roundStatePreRound);
     m_round.minimumReached = isAiLevel();
     return true;

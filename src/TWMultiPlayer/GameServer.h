@@ -84,6 +84,8 @@ class ServerVotes;
 class ServerChat;
 class ServerDamage;
 struct HitIndication;
+class ServerRounds;
+struct CampaignState;
 struct CampaignSettings;
 struct ChatMessage;
 
@@ -522,26 +524,18 @@ public:
     bool getGameModeTest() const { return m_round.gameModeTest; }
     void setGameModeTest(bool on) { m_round.gameModeTest = on; }
 
-    // ---- rounds (ServerRounds.cpp) ----
+    // ---- rounds and spawning (ServerRounds) ----
     static constexpr int32_t c_roundStateOver = 2;
     static constexpr int32_t c_roundStateOverRestart = 5;
     static constexpr float c_maxSpawnTimer = 127.0f;
-    // The game-logic tick of one server tick: the round state's rules, then the kicks.
+    using CampaignState = tw::CampaignState;
+    ServerRounds& rounds() { return *m_rounds; }
     void gameLogicTick(float dt);
-    // The start of a round: its event-log record and, in wave test mode, the first spawns.
     void roundInit();
-    // Once per round in the countdown: the event log's round and the start tickets of both teams.
-    void beginRound();
-    // trunc(ratio x player limit x 0.0625 x base tickets), saturated.
     int32_t startTickets(int32_t team);
-    // The same before truncation: what the shares of tickets left are measured against.
-    double startTicketBase(int32_t team);
-    // The death of a living player: score, camera, kit, free camera, armor, spawn timer, tickets.
     void killPlayer(IPlayer* player, bool noMessage);
     void killPlayer(IPlayer* player) override { killPlayer(player, false); }
-    // The console's kill: false (and logged) for an unknown id.
     bool killPlayerById(int32_t playerId) override;
-    // Ticket settings: base tickets, loss per minute (value x limit / 16), current tickets.
     void setNumberOfTickets(int32_t team, uint32_t tickets);
     uint32_t getNumberOfTickets(int32_t team) const;
     void setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer);
@@ -549,62 +543,42 @@ public:
     float getTicketLossPerMin(int32_t team) const;
     void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
     int32_t getTickets(int32_t team);
-    // The team's figures in the score manager; null without one or for another team.
-    static kov2::world::TeamScore* teamScoreOf(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
-    float getWaveTimer() const { return m_waveTimer; }
-
-    // ---- round end (ServerRoundEnd.cpp) ----
-    // A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
-    struct CampaignState {
-        int32_t score = 0;
-        int32_t scoreBeforeRound = 0;
-        int32_t mission = 0;
-        bool failed = false;
-        float progress = 0.0f;
-    };
-    // Game-logic tick step 1: true when reaching the minimum restarted the map.
-    bool checkMinimumPlayers();
-    // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
+    float getWaveTimer() const;
     void restartMap();
-    // Clocks and flags of a new round, state 3; the clients get the round status.
-    void roundReset();
-    // A draw now, and the next round end behaves like the last round.
     void endRoundNow();
-    // Time limit, score limit, a third value kept for others, player limit; the clients are told.
     void setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers);
-    // Rounds left 1 or fewer (never for the endless -1), or a forced map change.
     bool isLastRound() const;
-    void setForceMapChange(bool on) { m_roundEnd.forceMapChange = on; }
-    bool getForceMapChange() const { return m_roundEnd.forceMapChange; }
-    float getBleedTimer(int32_t team) const { return team == 1 || team == 2 ? m_bleedTimer[team - 1] : 0.0f; }
+    void setForceMapChange(bool on);
+    bool getForceMapChange() const;
+    float getBleedTimer(int32_t team) const;
     float getRestartCountdown() const { return m_round.restartCountdown; }
-    bool isRestartRequested() const { return m_roundEnd.restartRequested; }
-    CampaignState& campaign() { return m_roundEnd.campaign; }
-    int32_t getCampaignScores() override { return m_roundEnd.campaign.score; }
-    int32_t getMissionNr() override { return m_roundEnd.campaign.mission; }
-    int32_t getObjectivePool(int32_t team) const
-    {
-        return team == 1 || team == 2 ? m_roundEnd.objectivePool[team - 1] : 0;
-    }
+    bool isRestartRequested() const;
+    CampaignState& campaign();
+    int32_t getCampaignScores() override;
+    int32_t getMissionNr() override;
+    int32_t getObjectivePool(int32_t team) const;
+    bool spawnPlayer(IPlayer* player) override;
+    bool spawnPlayerById(int32_t playerId) override;
+    bool respawn(IPlayer* player);
+    void changeKit(IPlayer* player, int32_t kit);
+    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
+    void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
+    // The round status (GERoundStatus) to every connection.
+    void sendRoundStatus();
+    // A record of the event log with the player and the values.
+    void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
+    // The soldier template of each team.
+    const std::map<int32_t, std::string>& getTeamSkins() const { return m_teamSkins; }
+    // The players waiting in the removal list.
+    size_t getRemovalCount() const { return m_removalList.size(); }
 
     // ---- shot queries (ServerShotQueries.cpp) ----
     // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
     void installShotQueries();
     void removeShotQueries();
 
-    // ---- spawning (ServerSpawning.cpp) ----
-    // A soldier of the team's skin at a spawn point of the chosen group, with the team's kit.
-    bool spawnPlayer(IPlayer* player) override;
-    // The console's spawn: the player of that connection.
-    bool spawnPlayerById(int32_t playerId) override;
-    // Moves a living player to a spawn point of his chosen group.
-    bool respawn(IPlayer* player);
-    void changeKit(IPlayer* player, int32_t kit);
-    // A kit (its events and records) then the item's own pick-up.
-    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
-    // One input sample of a player as the server applies it on foot.
-    void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
+    // ---- players the server makes itself (ServerPlayers.cpp) ----
     // A player the server makes itself (the local player, a bot): ids from 255 down; -1 when refused.
     int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
                          bool ai);
@@ -647,8 +621,6 @@ private:
     void handleDatabaseCompleteAck(int32_t connectionId);
     void handleChatFragment(int32_t connectionId, const GameEvent& event);
     void announcePlayer(IPlayer* player, int32_t ownConnection);
-    void sendRoundStatus();
-    void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
 
     std::unique_ptr<ServerGhosts> m_ghosts;
     std::unique_ptr<ServerObjects> m_objects;
@@ -656,6 +628,7 @@ private:
     std::unique_ptr<ServerVotes> m_votes;
     std::unique_ptr<ServerChat> m_chat;
     std::unique_ptr<ServerDamage> m_damage;
+    std::unique_ptr<ServerRounds> m_rounds;
     ConnectionMap m_connections;
     std::deque<HeldDatagram> m_heldDatagrams;
     RemoteAdminGuard m_remoteAdminGuard;
@@ -703,66 +676,9 @@ private:
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
 
-    // ---- rounds ----
-    void preRoundTick(float dt);
-    void playingTick(float dt);
-    void spawnPass();
-    void spawnWaveTick(float dt);
-    void killDestroyedPlayers();
-    void outsideAreaTick(float dt);
-    void deathCamera(IPlayer* player);
-    float deathSpawnTimer(IPlayer* player);
-    void loseDeathTickets(IPlayer* player);
-    // A free camera for a dead player: seated in it as his default vehicle.
-    void seatInDefaultVehicle(IPlayer* player, IObject* object);
-    // ---- spawning ----
-    kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
-    IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
-    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot,
-                             const Vec3& carrierVelocity = Vec3());
-    // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
-    void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
-
-    // ---- round end ----
-    void roundOverTick(float dt);
-    void objectivePoolTick();
-    void waveTestTick();
-    void bleedTick(float dt);
-    void objectiveCompletionTick();
-    void roundEndDecision();
-    void campaignResult(int32_t winner, int32_t victoryType);
-    void endOfRoundCleanUp();
-    void announceRestart();
-    void restartProgram();
-    void countPlaces();
-    void resetGhostsForRestart();
-    void loseObjectiveTickets(int32_t team);
-    void balanceTeams(IPlayer* player);
-    struct RoundEndState {
-        bool forceMapChange = false;
-        bool endOfRoundPending = true;
-        bool lastRound = false;
-        bool restartRequested = false;
-        int32_t objectivePool[2] = {0, 0};
-        int32_t ticketsLostPerDeath = 1;
-        // Per minute, while a team has neither spawn points nor living soldiers.
-        float ticketLossNoSpawn = 1000.0f;
-        int32_t limitsThird = 0;
-        std::string nextMod;
-        CampaignState campaign;
-    };
-    RoundEndState m_roundEnd;
     // The camera mode the external camera replaced.
     int32_t m_savedCameraMode = kov2::world::ICamera::c_viewInside;
 
-    uint32_t m_ticketsPerTeam[2] = {0, 0};
-    float m_ticketLossValue[2] = {0.0f, 0.0f};
-    float m_ticketLossRate[2] = {0.0f, 0.0f};
-    float m_bleedTimer[2] = {0.0f, 0.0f};
-    float m_waveTimer = 0.0f;
-    bool m_roundInitPending = true;
-    bool m_objectiveInitPending = true;
-    uint32_t m_logicTicks = 0;
     int32_t m_createdPlayers = 0;
     std::shared_ptr<kov2::world::IShotQueries> m_shotQueries;
 };

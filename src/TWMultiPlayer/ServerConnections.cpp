@@ -705,4 +705,11 @@ void GameServer::checkContent(int32_t connectionId, uint32_t clientChecksum)
     connection->setContentCheckPassed(passed);
 }
 
+void GameServer::sendEventToReady(GameEvent& event)
+{
+    for (auto& entry : m_connections)
+        if (entry.second->isReady())
+            entry.second->getGameEventManager()->sendEvent(&event);
+}
+
 } // namespace tovi::tw
