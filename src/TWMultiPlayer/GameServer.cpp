@@ -26,6 +26,7 @@
 #include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerRounds.h"
 
@@ -90,7 +91,8 @@ GameServer::GameServer()
       m_votes(std::make_unique<ServerVotes>(*this)),
       m_chat(std::make_unique<ServerChat>(*this)),
       m_damage(std::make_unique<ServerDamage>(*this)),
-      m_rounds(std::make_unique<ServerRounds>(*this))
+      m_rounds(std::make_unique<ServerRounds>(*this)),
+      m_connectionsPart(std::make_unique<ServerConnections>(*this))
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
@@ -192,7 +194,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
     m_netServer = createTransport(password);
     if (m_netServer == nullptr)
         return false;
-    m_receiveBuffer.assign(m_netServer->getMaxPacketSize(), 0);
+    m_connectionsPart->setReceiveBufferSize(m_netServer->getMaxPacketSize());
     host();
     registerNetworkedObjects();
     m_templateChecksum = templateChecksum();
@@ -203,7 +205,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
     }
     if (m_reservedSlots > 0)
         m_netServer->setReservedPassword(m_reservedPassword, m_reservedSlots);
-    m_disconnectList.clear();
+    m_connectionsPart->clearDisconnects();
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is up and running";
     m_port = port;
     m_startTime = m_netServer->getTime();
@@ -219,8 +221,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
 
 void GameServer::stopServer()
 {
-    m_receiveBuffer.clear();
-    m_receiveBuffer.shrink_to_fit();
+    m_connectionsPart->releaseReceiveBuffer();
     if (m_netServer == nullptr)
         return;
     m_netServer->shutdown();
@@ -419,5 +420,54 @@ void GameServer::setNrOfRounds(int32_t rounds)
 }
 
 void GameServer::setNrOfTKToKick(float count) { m_round.nrOfTKToKick = count < 0.0f ? 0.0f : count; }
+
+// ---- settings every connection hears ----
+
+void GameServer::setRoundState(int32_t state)
+{
+    setState(state);
+    sendGameStatus(state);
+}
+
+void GameServer::setAllowNoseCam(bool on)
+{
+    m_allowNoseCam = on;
+    sendRoundStatus();
+}
+
+void GameServer::setExternalViews(bool on)
+{
+    m_externalViews = on;
+    sendRoundStatus();
+}
+
+void GameServer::setCrossHairCenterPoint(bool on)
+{
+    m_crossHairCenterPoint = on;
+    sendRoundStatus();
+}
+
+int32_t GameServer::setTimeLimit(int32_t seconds)
+{
+    Game::setTimeLimit(seconds);
+    sendRoundStatus();
+    return seconds;
+}
+
+void GameServer::setMaxAllowedConnectionType(int32_t type)
+{
+    if (type < CTConnecting || type >= CTNumTypes)
+        return;
+    m_maxAllowedConnectionType = type;
+    for (auto& [id, connection] : getConnections())
+        if (connection->getConnectionType() > type)
+            SetConnectionType(id, type);
+}
+
+void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
+{
+    m_bandwidthLimit = bytesPerSecond;
+    checkBandwidth();
+}
 
 } // namespace tovi::tw

@@ -23,11 +23,12 @@
  *
  * The server owns parts with their own state, each handed this server at
  * construction and reaching the others only through its operations:
- * ghosting (ServerGhosts), objects made and destroyed on every client
- * (ServerObjects), score and statistics (ServerScore), votes and kicks
- * (ServerVotes), chat and radio (ServerChat), and the damage rules, kills
- * and hit indications (ServerDamage). Its own operations of these forward
- * to them.
+ * connections and joins (ServerConnections), rounds and spawning
+ * (ServerRounds), the damage rules, kills and hit indications
+ * (ServerDamage), ghosting (ServerGhosts), votes and kicks (ServerVotes),
+ * chat and radio (ServerChat), score and statistics (ServerScore), and
+ * objects made and destroyed on every client (ServerObjects). Its own
+ * operations of these forward to them.
  */
 #pragma once
 
@@ -85,6 +86,7 @@ class ServerChat;
 class ServerDamage;
 struct HitIndication;
 class ServerRounds;
+class ServerConnections;
 struct CampaignState;
 struct CampaignSettings;
 struct ChatMessage;
@@ -190,8 +192,6 @@ public:
     // The transport while the server runs, else null.
     kov2::io::NetServer* getNetServer() const { return m_netServer; }
     uint32_t getStartTime() const { return m_startTime; }
-    // The transport's reports of this frame: new connections, payloads,
-    // time-outs and disconnects; connections that ended are closed.
     void ProcessReceivedPackets();
     // Loads the level in the mode "host", computes the content checksum of a
     // listen server (checked or asked for) and registers the networked
@@ -218,8 +218,6 @@ public:
     // Round state; setting it tells every connection (sendGameStatus).
     int32_t getRoundState() const { return m_gameState; }
     void setRoundState(int32_t state);
-    // GEGameStatus to every connection; a restart (5) carries the reconnect
-    // password (4 characters) and the next mod (31).
     void sendGameStatus(int32_t status, const std::string& reconnectPassword = "", const std::string& mod = "");
     int32_t getServerFrame() const { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
@@ -306,44 +304,34 @@ public:
     static constexpr int32_t c_maxDatagramsPerFrame = 64;
     static constexpr size_t c_maxHeldDatagrams = 1024;
 
-    // Datagrams taken from one connection in a frame (c_maxDatagramsPerFrame; tests lower it).
-    void setMaxDatagramsPerFrame(int32_t count) { m_maxDatagramsPerFrame = std::max(count, 1); }
-    int32_t getMaxDatagramsPerFrame() const { return m_maxDatagramsPerFrame; }
+    using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
+    ServerConnections& connections() { return *m_connectionsPart; }
+    const ConnectionMap& getConnections() const;
+    void setMaxDatagramsPerFrame(int32_t count);
+    int32_t getMaxDatagramsPerFrame() const;
     ClientConnection* getConnection(int32_t connectionId) const;
-    size_t getConnectionCount() const { return m_connections.size(); }
-    // The connection's stand-in ghost manager; null for an unknown connection.
+    size_t getConnectionCount() const { return getConnections().size(); }
     GhostManager* getGhostManager(int32_t connectionId) const;
-    // The player of the connection, null when either is missing.
     IPlayer* playerOf(int32_t connectionId) const;
     IPlayer* firstLocalPlayer() const;
-    // Kills the player, destroys the object he controlled, then the player; his connection stays.
     void tearDownPlayer(IPlayer* player);
-    using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
-    const ConnectionMap& getConnections() const { return m_connections; }
-    // Type 0..5, lowered to the allowed maximum; false for anything else or an unknown connection.
     bool SetConnectionType(int32_t connectionId, int32_t type);
-    // Downgrades connections while their sum exceeds the bandwidth limit.
     void checkBandwidth();
-    // The level, the map list, the databases, the welcome lines and the server's settings.
     void welcomeClient(int32_t connectionId);
     bool sendDatabaseToClient(int32_t connectionId);
     void sendMapList(int32_t connectionId);
-    // The vehicle a player sits in, to one connection or (-1) to every connected one.
     bool sendPlayerVehicle(IPlayer* player, int32_t target);
     void sendSimulation(int32_t target, bool running);
     void closeConnection(int32_t connectionId, int32_t reason, const std::string& text);
-    // A copy on every connection, or only the connected ones.
     void sendEventToAll(GameEvent& event, bool onlyConnected);
     bool sendEventTo(int32_t connectionId, GameEvent& event);
-    // A copy to every ready connection.
     void sendEventToReady(GameEvent& event);
-    // The timers of each connection, its ping and delivery reports, and every 10 s the server time.
     void updateConnectionTimers(float dt);
-    // One packet for each connection whose update is due.
     void ProcessGameState(float dt);
-    // The transport's address of the player's connection ("%d.%d.%d.%d:%d"), "bot", "localhost" or "".
     std::string getPlayerAddress(int32_t playerId);
     bool isConnectionReady(int32_t connectionId) const;
+    void checkContent(int32_t connectionId, uint32_t clientChecksum);
+    uint8_t getTemplateChecksum() const { return m_templateChecksum; }
 
     // ---- client game events (ServerEvents.cpp) ----
     // Always true; the event stays the caller's.
@@ -391,9 +379,7 @@ public:
     // No control character: what a peer's chat line or remote command must be.
     static bool isPrintableText(const std::string& text);
 
-    // ---- the content check of a joining client (ServerConnections.cpp) ----
-    // The client's content checksum reply; the result is stored in its connection.
-    void checkContent(int32_t connectionId, uint32_t clientChecksum);
+    // ---- the content checksum a joining client is checked against ----
     void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }
     uint32_t getContentChecksum() const { return m_contentChecksum; }
     // 1 or 2; anything else stores 0.
@@ -564,7 +550,6 @@ public:
     void changeKit(IPlayer* player, int32_t kit);
     int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
     void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
-    // The round status (GERoundStatus) to every connection.
     void sendRoundStatus();
     // A record of the event log with the player and the values.
     void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
@@ -590,6 +575,7 @@ private:
 public:
     // ---- ghosting (ServerGhosts) ----
     ServerGhosts& ghosting() { return *m_ghosts; }
+    ServerChat& chat() { return *m_chat; }
     void UpdateStateMasks();
     const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const;
 
@@ -604,23 +590,12 @@ private:
     // A transport configured from the game's settings; null when refused.
     kov2::io::NetServer* createTransport(const std::string& password);
 
-    struct HeldDatagram {
-        int32_t connectionId;
-        std::vector<uint8_t> bytes;
-    };
-    // A received datagram for a known connection: its parts are read and its events handled.
-    void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
-    void takeHeldDatagrams(std::map<int32_t, int32_t>& taken);
-    void newConnection(int32_t connectionId);
-    void closeDisconnected();
-    void transmit(uint8_t connectionId, ClientConnection& connection);
     void handleRemoteCommand(int32_t connectionId, const GameEvent& event);
     void refuseRemoteCommand(const std::string& address, double now, bool wrongPassword);
     void handleCreatePlayer(int32_t connectionId, const GameEvent& event);
     void handleSetPlayerName(int32_t connectionId, const GameEvent& event);
     void handleDatabaseCompleteAck(int32_t connectionId);
     void handleChatFragment(int32_t connectionId, const GameEvent& event);
-    void announcePlayer(IPlayer* player, int32_t ownConnection);
 
     std::unique_ptr<ServerGhosts> m_ghosts;
     std::unique_ptr<ServerObjects> m_objects;
@@ -629,12 +604,8 @@ private:
     std::unique_ptr<ServerChat> m_chat;
     std::unique_ptr<ServerDamage> m_damage;
     std::unique_ptr<ServerRounds> m_rounds;
-    ConnectionMap m_connections;
-    std::deque<HeldDatagram> m_heldDatagrams;
+    std::unique_ptr<ServerConnections> m_connectionsPart;
     RemoteAdminGuard m_remoteAdminGuard;
-    std::map<int32_t, int32_t> m_debugNumbers;
-    float m_serverTimeCountdown = 0.0f;
-    int32_t m_maxDatagramsPerFrame = c_maxDatagramsPerFrame;
     double m_previousFrameTime = 0.0;
     bool m_hadFrame = false;
     int32_t m_humanPlayers = 0;
@@ -643,10 +614,7 @@ private:
 
     int m_refCount = 1;
     kov2::io::NetServer* m_netServer = nullptr;
-    std::vector<uint8_t> m_receiveBuffer;
     uint32_t m_startTime = 0;
-    // Connections to close at the end of ProcessReceivedPackets, with their reasons.
-    std::vector<std::pair<uint8_t, int32_t>> m_disconnectList;
     int32_t m_port = c_defaultPort;
     int32_t m_serverFrame = 0;
     int32_t m_currentActionNumber = 0;
