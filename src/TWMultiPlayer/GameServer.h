@@ -35,7 +35,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -62,11 +61,8 @@ class NetServer;
 }
 namespace tovi::kov2::rend {
 class IRenderView;
-class LineRenderer;
 }
 namespace tovi::kov2::world {
-class ISpawnPoint;
-class TeamScore;
 class IShotQueries;
 }
 
@@ -75,8 +71,6 @@ namespace tovi::tw {
 class ActionBuffer;
 class ClientConnection;
 class GameEvent;
-enum class GameEventType : uint32_t;
-class GEVote;
 class GhostManager;
 class ServerGhosts;
 class ServerObjects;
@@ -89,7 +83,6 @@ class ServerRounds;
 class ServerConnections;
 struct CampaignState;
 struct CampaignSettings;
-struct ChatMessage;
 
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
