@@ -95,7 +95,7 @@ public:
     static constexpr uint32_t c_classId = kov2::world::c_classIdGameServer;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
     // A second id the server interface answers.
-    static constexpr uint32_t c_iidGameServerAlias = 120003;
+    static constexpr uint32_t c_iidGameServerAlias = kov2::world::c_iidNetworkGame;
     static constexpr float c_tickRate = 30.0f;
     static constexpr int32_t c_defaultPort = 14567;
     // A larger backlog of ticks is cut to one: a stalled server skips it.
@@ -493,8 +493,10 @@ public:
     // Only while playing: a living player (-1 the local one) scores a team kill and dies.
     bool suicide(int32_t playerId);
     // The player's camera views from the object with that network id (mode
-    // 17); no such object brings his earlier view back.
+    // 17), which must be part of the vehicle he is in; no such object brings
+    // his earlier view back.
     void externalCamera(int32_t cameraObjectId, int32_t playerId);
+    bool hasSavedCameraMode(int32_t playerId) const { return m_savedCameraModes.count(playerId) != 0; }
     // Every connection hears the object (a soldier spawned, a free camera after
     // death) is now the player's default vehicle; nothing without a network id.
     void announceDefaultVehicle(IPlayer* player, IObject* object);
@@ -637,8 +639,8 @@ private:
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
 
-    // The camera mode the external camera replaced.
-    int32_t m_savedCameraMode = kov2::world::ICamera::c_viewInside;
+    // The camera mode the external camera replaced, by player id; dropped when the player goes.
+    std::map<int32_t, int32_t> m_savedCameraModes;
 
     int32_t m_createdPlayers = 0;
     std::shared_ptr<kov2::world::IShotQueries> m_shotQueries;

@@ -78,7 +78,7 @@ public:
     float getWaveTimer() const { return m_waveTimer; }
 
     // ---- round end (ServerRoundEnd.cpp) ----
-    // At the start of the game-logic tick: true when reaching the minimum restarted the map.
+    // The minimum player count, checked each tick: true when reaching it restarted the map.
     bool checkMinimumPlayers();
     // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
     void restartMap();
