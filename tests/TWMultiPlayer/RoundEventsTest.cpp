@@ -29,6 +29,7 @@
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerScore.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;

@@ -34,6 +34,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerGhosts.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
 #include "WireClient.h"
@@ -904,7 +905,7 @@ TEST_F(ServerJoinTest, RelevanceGrowsWithNearnessAndViewAndEndsAtTheLimit)
 {
     world::IObject* crate = makeGhostCrate(*m_server, Vec3());
     ASSERT_NE(crate, nullptr);
-    GameServer::GhostViewer viewer;
+    ServerGhosts::GhostViewer viewer;
     viewer.position = Vec3(0.0f, 0.0f, 0.0f);
     viewer.direction = Vec3(0.0f, 0.0f, 1.0f);
     viewer.limit = 100.0f;
@@ -922,7 +923,7 @@ TEST_F(ServerJoinTest, RelevanceGrowsWithNearnessAndViewAndEndsAtTheLimit)
     };
     for (const Case& c : cases) {
         crate->setAbsolutePosition(c.position);
-        EXPECT_NEAR(GameServer::relevanceOf(crate, 2.0f, viewer), c.expected, 1e-4f)
+        EXPECT_NEAR(ServerGhosts::relevanceOf(crate, 2.0f, viewer), c.expected, 1e-4f)
             << c.position.x << " " << c.position.z;
     }
 }
