@@ -16,26 +16,27 @@ RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSet
 
 ConsoleObjectScope s_consoleScope("Console", c_fullAccess);
 
-auto s_engineSpeed =
-    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "engineSpeed", &setup, &Setup::m_engineSpeed);
+auto s_engineSpeed = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "engineSpeed", &consoleSession,
+                                             &GameSession::m_engineSpeed);
 auto s_worldsize = consoleInstanceProperty(
-    twMainConsoleMethods(GCGConsoleFull), "worldsize", &setup, [](Setup& s) { return int(s.m_worldSizeValue); },
+    twMainConsoleMethods(GCGConsoleFull), "worldsize", &setup, [](Setup& s) { return int(s.mods().m_worldSizeValue); },
     [](Setup& s, int size) { s.setWorldSize(size); });
 auto s_debugOutputOnlyToFile = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "debugOutputOnlyToFile",
-                                                       &setup, &Setup::m_debugOutputOnlyToFile);
+                                                       &consoleLogSwitches, &LogSwitches::m_debugOutputOnlyToFile);
 auto s_showClientPredictionStatus =
     consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "showClientPredictionStatus", &renderSetup,
                             &RenderSetup::m_showClientPredictionStatus);
 
 ConsoleObjectScope s_consoleEndUserScope("Console", c_endUserAccess);
 
-auto s_showFPS = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showFPS", &setup, &Setup::m_showFPS);
+auto s_showFPS = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showFPS", &consoleClientShell,
+                                         &ClientShell::m_showFPS);
 auto s_drawFpsGraph = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "drawFpsGraph", &renderSetup,
                                               &RenderSetup::m_drawFpsGraph);
-auto s_showStats =
-    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showStats", &setup, &Setup::m_showStats);
-auto s_showNetGraph =
-    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showNetGraph", &setup, &Setup::m_showNetGraph);
+auto s_showStats = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showStats", &consoleClientShell,
+                                           &ClientShell::m_showStats);
+auto s_showNetGraph = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showNetGraph",
+                                              &consoleClientShell, &ClientShell::m_showNetGraph);
 
 ConsoleObjectScope s_menuScope("Menu", c_fullAccess);
 

@@ -5,6 +5,11 @@
 
 namespace tovi::tw {
 
+ClientShell* consoleClientShell() { return theSetup != nullptr ? &theSetup->clientShell() : nullptr; }
+LaunchOptions* consoleLaunchOptions() { return theSetup != nullptr ? &theSetup->launchOptions() : nullptr; }
+GameSession* consoleSession() { return theSetup != nullptr ? &theSetup->session() : nullptr; }
+LogSwitches* consoleLogSwitches() { return theSetup != nullptr ? &theSetup->logSwitches() : nullptr; }
+
 void setNextLevelCommand(Setup& setup, const std::string& map, const std::string& mode, const std::string& mod)
 {
     setup.setNextLevel(map, mode, mod);
@@ -24,7 +29,8 @@ auto s_runNextLevel = consoleInstanceCommand(methods(), "runNextLevel", &setup, 
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 // Returns only when the restart is refused.
 auto s_restartHalvoexe = consoleInstanceCommand(methods(), "restartHalvoexe", &setup, [](Setup& s) { s.restart("", ""); });
-auto s_exitAtRestart = consoleInstanceVariable(methods(), "exitAtRestart", &setup, &Setup::m_exitAtRestart);
+auto s_exitAtRestart =
+    consoleInstanceVariable(methods(), "exitAtRestart", &consoleLaunchOptions, &LaunchOptions::m_exitAtRestart);
 
 } // namespace
 

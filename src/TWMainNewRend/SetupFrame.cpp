@@ -67,8 +67,8 @@ bool Setup::updateFrame()
 
 bool Setup::runFrameBody()
 {
-    const bool headless = m_dedicated || m_headlessClient;
-    const double t = m_pacer.beginFrame(m_frameRateLimit, headless);
+    const bool headless = m_launch.m_dedicated || m_headlessClient;
+    const double t = m_pacer.beginFrame(m_clientShell.m_frameRateLimit, headless);
     const float frameTime = m_pacer.getFrameTime();
 
     // The menu host's update: the lobby's listing services, which a
@@ -85,8 +85,8 @@ bool Setup::runFrameBody()
 
     {
         ProfileScope section("Input", &s_inputSlot);
-        for (pollInput(); m_sampleCount == 0 && !m_renderSetup->m_extrapolateFrame && m_threadedInput != nullptr &&
-                          !m_quit;
+        for (pollInput();
+             m_sampleCount == 0 && !getRenderSetup()->m_extrapolateFrame && m_threadedInput != nullptr && !m_quit;
              pollInput()) {
             // A headless client sleeps until the next sample is due rather than polling the clock.
             if (m_headlessClient)
@@ -110,13 +110,13 @@ bool Setup::runFrameBody()
 
     // The graphs are drawn with the frame, once a renderer draws frames.
     updateNetworkGraphs();
-    if (m_rendering) {
+    if (m_clientShell.m_rendering) {
         // The scene's light comes from the sky's sun, as the level set it.
         if (fx::sky() != nullptr)
-            m_renderSetup->setSunVector(fx::sky()->getSunLightDirection());
+            getRenderSetup()->setSunVector(fx::sky()->getSunLightDirection());
         // Trees and patch terrain are not drawn yet; name tags are.
-        if (m_nameTagDrawer && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
-            m_nameTagDrawer->update(frameTime);
+        if (getNameTagDrawer() != nullptr && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
+            getNameTagDrawer()->update(frameTime);
     } else {
         drawTextModeStatistics(frameTime);
     }

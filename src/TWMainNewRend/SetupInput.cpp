@@ -49,7 +49,7 @@ void clearValues(Record& record)
 
 bool Setup::tryInitInput()
 {
-    const int wanted = m_dedicated ? int(io::IDFKeyboard) : c_allDevices;
+    const int wanted = m_launch.m_dedicated ? int(io::IDFKeyboard) : c_allDevices;
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "tryInitInput";
     if (!waitForWindowFocus())
         return false;
@@ -146,7 +146,7 @@ void Setup::handleGameKeys(io::GameInput& input)
         m_quit = true;
 }
 
-bool Setup::isConsoleToggleAllowed() const { return m_dedicated && m_game != nullptr; }
+bool Setup::isConsoleToggleAllowed() const { return m_launch.m_dedicated && m_game != nullptr; }
 
 void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
 {

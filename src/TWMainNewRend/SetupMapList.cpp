@@ -119,7 +119,7 @@ bool readHostTextFile(const std::string& name, size_t cap, std::string& text, st
 
 void Setup::chooseModFromMapList()
 {
-    const std::string path = replaceSeparatorsCopy(m_settingsPath + c_mapListFile, '/');
+    const std::string path = replaceSeparatorsCopy(m_mods.m_settingsPath + c_mapListFile, '/');
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "setting mod path based on maplist.con (" << path << ")";
     std::string text;
     std::string error;
@@ -135,15 +135,15 @@ void Setup::chooseModFromMapList()
         return;
     }
     setGamePlayMode(gamePlayModeFromName(level.mode));
-    m_currentModName = level.mod;
-    m_currentModPath = "mods/" + level.mod + "/";
+    m_mods.m_currentModName = level.mod;
+    m_mods.m_currentModPath = "mods/" + level.mod + "/";
     std::printf("using gpm '%s' mod %s\n from %s\n", level.mode.c_str(), level.mod.c_str(), path.c_str());
     std::fflush(stdout);
 }
 
 bool Setup::addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
-    return m_maps.add(map, gamePlayModeFromName(gamePlayModeName), gamePlayModeName, mod);
+    return m_serverShell.m_maps.add(map, gamePlayModeFromName(gamePlayModeName), gamePlayModeName, mod);
 }
 
 bool Setup::setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
@@ -157,20 +157,24 @@ bool Setup::setCurrentLevel(const std::string& map, const std::string& gamePlayM
 void Setup::setCurrentLevel(const LevelRecord& level)
 {
     // A checksum run works on the level its command line names.
-    if (m_contentCrcRequest)
-        m_maps.current = LevelRecord{m_levelName, m_commandLineGamePlayMode, m_currentModName};
+    if (m_launch.m_contentCrcRequest)
+        m_serverShell.m_maps.current =
+            LevelRecord{m_launch.m_levelName, m_launch.m_commandLineGamePlayMode, m_mods.m_currentModName};
     else
-        m_maps.current = level;
-    m_levelPath = "Levels/" + m_maps.current.map + "/";
+        m_serverShell.m_maps.current = level;
+    m_mods.m_levelPath = "Levels/" + m_serverShell.m_maps.current.map + "/";
 }
 
-void Setup::setGamePlayMode(int mode) { m_gamePlayMode = m_contentCrcRequest ? m_commandLineGamePlayMode : mode; }
+void Setup::setGamePlayMode(int mode)
+{
+    m_session.m_gamePlayMode = m_launch.m_contentCrcRequest ? m_launch.m_commandLineGamePlayMode : mode;
+}
 
-const LevelRecord& Setup::getNextLevel(bool wrap) const { return m_maps.following(wrap); }
+const LevelRecord& Setup::getNextLevel(bool wrap) const { return m_serverShell.m_maps.following(wrap); }
 
 bool Setup::saveMapList(const LevelRecord* next)
 {
-    const std::string text = m_maps.fileText(next != nullptr ? *next : getNextLevel(true));
+    const std::string text = m_serverShell.m_maps.fileText(next != nullptr ? *next : getNextLevel(true));
     if (!writeWholeFile(getWritePath(c_mapListFile), text, 0644)) {
         io::mainConsole->print("error: couldn't open maplist.con for writing\n");
         return false;
@@ -205,7 +209,7 @@ bool Setup::setNextLevelChecked(const LevelRecord& level)
         return false;
     }
     saveMapList(&level);
-    m_maps.next = level;
+    m_serverShell.m_maps.next = level;
     io::mainConsole->print("next level is " + level.map + " " + modeName + " " + level.mod + "\n");
     return true;
 }
@@ -218,7 +222,7 @@ void Setup::runNextLevel()
 
 void Setup::restartServer()
 {
-    setNextLevelChecked(m_maps.current);
+    setNextLevelChecked(m_serverShell.m_maps.current);
     runNextLevel();
 }
 
@@ -231,8 +235,8 @@ bool Setup::enableRemoteAdmin(const std::string& password)
             << "Remote admin not enabled: the password holds a blank, a double quote or a control character";
         return false;
     }
-    m_remoteAdminEnabled = true;
-    m_remoteAdminPassword = password;
+    m_serverShell.m_remoteAdminEnabled = true;
+    m_serverShell.m_remoteAdminPassword = password;
     if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_game))
         game->enableRemoteAdmin(password);
     return true;
@@ -240,7 +244,7 @@ bool Setup::enableRemoteAdmin(const std::string& password)
 
 void Setup::disableRemoteAdmin()
 {
-    m_remoteAdminEnabled = false;
+    m_serverShell.m_remoteAdminEnabled = false;
     if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_game))
         game->disableRemoteAdmin();
 }
@@ -249,8 +253,8 @@ void Setup::loadAdminSettings()
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::loadAdminSettings";
     m_remoteConsoleRequested = false;
-    m_remoteAdminEnabled = false;
-    m_remoteAdminPassword.clear();
+    m_serverShell.m_remoteAdminEnabled = false;
+    m_serverShell.m_remoteAdminPassword.clear();
     std::string result;
     io::mainConsole->run(getReadPath(c_adminSettingsFile), {}, result);
 }
@@ -262,8 +266,8 @@ bool Setup::saveAdminSettings()
     if (server == nullptr)
         return false;
     std::string text;
-    if (m_remoteAdminEnabled)
-        text += "admin.enableRemoteAdmin " + m_remoteAdminPassword + "\n";
+    if (m_serverShell.m_remoteAdminEnabled)
+        text += "admin.enableRemoteAdmin " + m_serverShell.m_remoteAdminPassword + "\n";
     if (m_remoteConsoleRequested)
         text += "admin.enableRemoteConsole " + m_remoteConsoleUser + " " + m_remoteConsolePassword + " " +
                 std::to_string(m_remoteConsolePort) + "\n";
@@ -281,12 +285,12 @@ bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
 {
     std::string text;
     for (const LevelRecord& level : levels) {
-        if (compareNoCase(level.mod, m_currentModName) != 0 || !isSafeLevelName(level.map))
+        if (compareNoCase(level.mod, m_mods.m_currentModName) != 0 || !isSafeLevelName(level.map))
             continue;
         text += "Halvo_r.exe +getContentCRC 1 +hostServer 1 +restart 1 +level " + level.map + " +gamePlayMode " +
                 gamePlayModeName(level.gamePlayMode) + " +game " + level.mod + "\n";
     }
-    bool written = writeWholeFile("getcrc-" + m_currentModName + ".bat", text, 0644);
+    bool written = writeWholeFile("getcrc-" + m_mods.m_currentModName + ".bat", text, 0644);
     setQuit();
     return written;
 }
@@ -295,11 +299,13 @@ bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
 // line end in either is refused.
 bool Setup::writeContentCrc(uint32_t crc)
 {
-    const std::string path = "mods/" + m_currentModName + "/contentCrc32.con";
-    const std::string line = "game.addContentCrc32 " + m_currentModName + " " + m_maps.current.map + " " +
-                             gamePlayModeName(m_commandLineGamePlayMode) + " " + std::to_string(crc) + "\n";
+    const std::string path = "mods/" + m_mods.m_currentModName + "/contentCrc32.con";
+    const std::string line = "game.addContentCrc32 " + m_mods.m_currentModName + " " +
+        m_serverShell.m_maps.current.map + " " + gamePlayModeName(m_launch.m_commandLineGamePlayMode) + " " +
+        std::to_string(crc) + "\n";
     bool written = false;
-    if (m_currentModName.empty() || !isSafeLevelName(m_currentModName) || !isSafeLevelName(m_maps.current.map)) {
+    if (m_mods.m_currentModName.empty() || !isSafeLevelName(m_mods.m_currentModName) ||
+        !isSafeLevelName(m_serverShell.m_maps.current.map)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write the content checksum: unsafe mod or level name";
     } else {
         std::string base, name;
@@ -314,7 +320,7 @@ bool Setup::writeContentCrc(uint32_t crc)
 
 void Setup::loadContentCrcs()
 {
-    for (const std::string& path : m_modPaths) {
+    for (const std::string& path : m_mods.m_modPaths) {
         const std::string name = path + "contentCrc32.con";
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC: trying to open " << name;
         File file;
@@ -326,16 +332,17 @@ void Setup::loadContentCrcs()
         std::string line;
         while (file.readLine(line, '\n'))
             text += line + "\n";
-        readContentCrcText(text, m_contentCrcs);
+        readContentCrcText(text, m_serverShell.m_contentCrcs);
     }
 }
 
 std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
 {
-    const std::string key = menuKey + "_" + m_maps.current.map + "_" + gamePlayModeName(m_gamePlayMode);
+    const std::string key =
+        menuKey + "_" + m_serverShell.m_maps.current.map + "_" + gamePlayModeName(m_session.m_gamePlayMode);
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "looking up CRC key: " << key;
-    auto found = m_contentCrcs.find(key);
-    return found != m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
+    auto found = m_serverShell.m_contentCrcs.find(key);
+    return found != m_serverShell.m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
 }
 
 } // namespace tovi::tw

@@ -33,9 +33,9 @@ bool isNoMod(const std::string& name) { return name.empty() || name == "(NONE)";
 
 bool Setup::isModAvailable(const std::string& mod1, const std::string& mod2) const
 {
-    if (m_currentModName == mod1 || m_currentModName == mod2 || isNoMod(mod1) || isNoMod(mod2))
+    if (m_mods.m_currentModName == mod1 || m_mods.m_currentModName == mod2 || isNoMod(mod1) || isNoMod(mod2))
         return true;
-    for (const CustomGameRecord& game : m_customGames)
+    for (const CustomGameRecord& game : m_mods.m_customGames)
         if (compareNoCase(game.modName, mod1) == 0)
             return true;
     return false;
@@ -45,8 +45,8 @@ std::string Setup::getServerInfoIcon(const std::string& modName)
 {
     if (modName == "multiMod")
         return "Menu/serverInfo/menu_icon_maps_16x16.dds";
-    auto cached = m_serverInfoIconCache.find(modName);
-    if (cached != m_serverInfoIconCache.end())
+    auto cached = m_mods.m_serverInfoIconCache.find(modName);
+    if (cached != m_mods.m_serverInfoIconCache.end())
         return cached->second;
     std::string icon;
     for (const char* file : {"serverInfo.dds", "serverInfo.tga"}) {
@@ -58,33 +58,33 @@ std::string Setup::getServerInfoIcon(const std::string& modName)
     }
     if (icon.empty() && !isNoMod(modName) && compareNoCase(modName, "Halvo") != 0) {
         bool custom = false;
-        for (const CustomGameRecord& game : m_customGames)
+        for (const CustomGameRecord& game : m_mods.m_customGames)
             custom = custom || compareNoCase(game.modName, modName) == 0;
         if (!custom)
             icon = c_unknownGameIcon;
     }
-    m_serverInfoIconCache[modName] = icon;
+    m_mods.m_serverInfoIconCache[modName] = icon;
     return icon;
 }
 
 void Setup::setNextMod(const std::string& name)
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setting next mod to " << name;
-    m_nextModName = name;
+    m_mods.m_nextModName = name;
 }
 
 bool Setup::loadCustomGames()
 {
-    const CustomGameRecord running = m_modRecord;
-    m_customGameScan = true;
+    const CustomGameRecord running = m_mods.m_modRecord;
+    m_mods.m_customGameScan = true;
     io::mainConsole->setCrcEnabled(true);
-    m_customGames.clear();
+    m_mods.m_customGames.clear();
     std::vector<FileInfo> entries;
     const bool listed = io::fileManager != nullptr && io::fileManager->listDirectory("Mods", false, entries) != 0;
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "number of custom games found: " << entries.size();
     if (listed) {
         for (const FileInfo& entry : entries) {
-            m_modRecord = CustomGameRecord();
+            m_mods.m_modRecord = CustomGameRecord();
             const std::string name = entry.name;
             // A listing names entries below "Mods"; keep the last component.
             const std::string folder = name.substr(name.find_last_of("/\\") == std::string::npos
@@ -98,37 +98,37 @@ bool Setup::loadCustomGames()
             io::mainConsole->resetCrc();
             std::string result;
             io::mainConsole->run(init, {}, result);
-            m_modRecord.scriptCrc = io::mainConsole->getCrc();
-            m_modRecord.modName = folder;
+            m_mods.m_modRecord.scriptCrc = io::mainConsole->getCrc();
+            m_mods.m_modRecord.modName = folder;
             const std::string icon = getServerInfoIcon(folder);
-            m_modRecord.serverInfoIcon = icon == c_unknownGameIcon ? std::string() : icon;
-            m_customGames.push_back(m_modRecord);
+            m_mods.m_modRecord.serverInfoIcon = icon == c_unknownGameIcon ? std::string() : icon;
+            m_mods.m_customGames.push_back(m_mods.m_modRecord);
         }
     }
-    m_modRecord = running;
-    m_customGameScan = false;
+    m_mods.m_modRecord = running;
+    m_mods.m_customGameScan = false;
     io::mainConsole->setCrcEnabled(false);
     return listed;
 }
 
 void Setup::addModPath(const std::string& path)
 {
-    if (m_customGameScan) {
-        m_modRecord.modPaths.push_back(path);
+    if (m_mods.m_customGameScan) {
+        m_mods.m_modRecord.modPaths.push_back(path);
         return;
     }
-    if (m_localizedTextsLoaded)
+    if (m_mods.m_localizedTextsLoaded)
         return;
-    m_modPaths.push_back(path);
+    m_mods.m_modPaths.push_back(path);
     Locale::instance().loadLexicon(path + "lexiconAll.dat", false, false);
 }
 
 const CustomGameRecord& Setup::findModName(const std::string& name) const
 {
-    for (const CustomGameRecord& game : m_customGames)
+    for (const CustomGameRecord& game : m_mods.m_customGames)
         if (compareNoCase(game.modName, name) == 0)
             return game;
-    return m_modRecord;
+    return m_mods.m_modRecord;
 }
 
 void Setup::mountArchives(const std::string& modName)
@@ -144,7 +144,7 @@ void Setup::mountArchives(const std::string& modName)
             io::fileManager->mountArchive(dir, archive);
     }
     io::mainConsole->setCrc(mod.scriptCrc);
-    const CustomGameRecord& current = findModName(m_currentModName);
+    const CustomGameRecord& current = findModName(m_mods.m_currentModName);
     for (const std::string& path : current.modPaths) {
         const std::string dir = path.empty() || path.back() == '/' ? path : path + "/";
         io::fileManager->mountArchive(dir, "Menu.rfa");
@@ -155,19 +155,19 @@ void Setup::mountArchives(const std::string& modName)
 void Setup::setIntroMoviePath(const std::string& key, const std::string& path)
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "JJJJJ0 " << key << " " << path;
-    m_introMovies.emplace(key, path);
+    m_mods.m_introMovies.emplace(key, path);
 }
 
 std::string Setup::getIntroMoviePath(const std::string& key) const
 {
-    auto found = m_introMovies.find(key);
-    return found != m_introMovies.end() ? found->second : m_defaultIntroMovie;
+    auto found = m_mods.m_introMovies.find(key);
+    return found != m_mods.m_introMovies.end() ? found->second : m_mods.m_defaultIntroMovie;
 }
 
 void Setup::setWorldSize(int size)
 {
-    m_worldSizeValue = float(size);
-    m_worldSize = size;
+    m_mods.m_worldSizeValue = float(size);
+    m_mods.m_worldSize = size;
     if (world::objectManager != nullptr)
         world::objectManager->initGrid(Vec2(0.0f, 0.0f), Vec2(float(size), float(size)), 7,
                                        Vec3(0.0f, 200.0f, 2000.0f));

@@ -31,16 +31,16 @@ void Setup::setBeforeSpawnCameraPosition(int team, const Vec3& position)
 
 const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_beforeSpawnCamera[teamIndex(team)]; }
 
-void Setup::setViewDistance(float distance) { m_renderSetup->setViewDistance(distance); }
+void Setup::setViewDistance(float distance) { getRenderSetup()->setViewDistance(distance); }
 
-float Setup::getViewDistance() const { return m_renderSetup->getViewDistance(); }
+float Setup::getViewDistance() const { return getRenderSetup()->getViewDistance(); }
 
 void Setup::setNameTagDistance(float distance, float scope)
 {
-    m_nameTagDistance = distance;
-    m_nameTagScope = scope;
-    if (m_nameTagDrawer)
-        m_nameTagDrawer->setDistances(distance, scope);
+    m_clientShell.m_nameTagDistance = distance;
+    m_clientShell.m_nameTagScope = scope;
+    if (NameTagDrawer* tags = getNameTagDrawer())
+        tags->setDistances(distance, scope);
 }
 
 bool Setup::toggleGamePause(bool outputMessage)
@@ -67,7 +67,7 @@ bool Setup::toggleGamePause(bool outputMessage)
         DebugMessage(DTDebug, c_sourcePath, __LINE__)
             << "toggleGamePause; was paused, resetting to previous game status";
         m_game->setGameState(g_statusBeforePause);
-        volume = m_soundOptionsVolume * 0.01f;
+        volume = m_clientShell.m_soundOptionsVolume * 0.01f;
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "GroupVolumeManager::setVolume: " << volume;
     } else {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; pausing";
@@ -75,7 +75,7 @@ bool Setup::toggleGamePause(bool outputMessage)
         m_game->setGameState(c_gameStatePaused);
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "GroupVolumeManager::setVolume(0.0f)";
     }
-    m_sound->setGroupVolume("Default", volume);
+    getSoundSetup()->setGroupVolume("Default", volume);
     return true;
 }
 
@@ -89,11 +89,11 @@ bool Setup::initMenuState()
 bool Setup::initSound()
 {
     void* handle = m_window ? m_window->getHandle() : nullptr;
-    return m_sound->initSound(handle);
+    return getSoundSetup()->initSound(handle);
 }
 
-void Setup::updateSound(float seconds) { m_sound->updateSound(seconds); }
+void Setup::updateSound(float seconds) { getSoundSetup()->updateSound(seconds); }
 
-void Setup::shutdownSound() { m_sound->shutdownSound(); }
+void Setup::shutdownSound() { getSoundSetup()->shutdownSound(); }
 
 } // namespace tovi::tw

@@ -95,13 +95,13 @@ bool Setup::buildRestartArguments(const std::string& arguments, const std::strin
                                   std::string& error) const
 {
     reconnectPassword.clear();
-    const std::string mod = modId.empty() ? m_currentModName : modId;
-    if (!m_dedicated && !isModName(mod)) {
+    const std::string mod = modId.empty() ? m_mods.m_currentModName : modId;
+    if (!m_launch.m_dedicated && !isModName(mod)) {
         error = "mod name '" + mod + "'";
         return false;
     }
     out.clear();
-    if (m_dedicated)
+    if (m_launch.m_dedicated)
         out = {"+restart", "1", "+dedicated", "1"};
     else
         out = {"+game", mod, "+restart", "1"};
@@ -164,7 +164,7 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     stopRemoteConsole();
     // No display mode to keep across the processes: nothing here changes it.
     shutdown(false);
-    if (m_exitAtRestart) {
+    if (m_launch.m_exitAtRestart) {
         stopTextConsole();
         closeLogFiles();
         platform::exitProcess(0);
@@ -216,12 +216,12 @@ void Setup::restartIntoMod(const std::string& mod, const std::string& arguments,
 void Setup::takeHandedOverPassword()
 {
     const std::string password = platform::takeEnvironmentValue(c_joinPasswordVariable);
-    if (!password.empty() && m_start.joinPassword.empty())
-        m_start.joinPassword = password;
+    if (!password.empty() && m_launch.m_start.joinPassword.empty())
+        m_launch.m_start.joinPassword = password;
     // Taken out of the environment, so nothing this process starts inherits it.
     const std::string reconnect = platform::takeEnvironmentValue(c_reconnectPasswordVariable);
-    if (!reconnect.empty() && m_reconnectPassword.empty()) {
-        m_reconnectPassword = reconnect;
+    if (!reconnect.empty() && m_launch.m_reconnectPassword.empty()) {
+        m_launch.m_reconnectPassword = reconnect;
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
     }
 }

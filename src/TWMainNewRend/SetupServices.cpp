@@ -122,13 +122,15 @@ bool Setup::deleteAllRegisteredObjects()
 // The event log comes with the server game; there is none to close yet.
 void Setup::openEventLog()
 {
-    if (!m_serverSettings.eventLogging)
+    if (!m_serverShell.m_serverSettings.eventLogging)
         return;
-    bool compressed = m_serverSettings.eventLogCompression;
+    bool compressed = m_serverShell.m_serverSettings.eventLogCompression;
     const std::tm local = platform::localTime(m_wallClock != nullptr ? m_wallClock() : std::time(nullptr));
-    const std::string folder = m_currentModPath + "Logs/";
-    std::string name = folder + unusedFileName(folder, "ev_" + std::to_string(m_serverSettings.serverPort) + "-" +
-                                                           fileDateStamp(local) + (compressed ? ".zxml" : ".xml"));
+    const std::string folder = m_mods.m_currentModPath + "Logs/";
+    std::string name = folder +
+        unusedFileName(folder,
+                       "ev_" + std::to_string(m_serverShell.m_serverSettings.serverPort) + "-" + fileDateStamp(local) +
+                           (compressed ? ".zxml" : ".xml"));
     m_eventLogger = std::make_unique<EventLogger>(compressed);
     if (!m_eventLogger->open(name)) {
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't open event log " << name;
