@@ -21,4 +21,10 @@ void ClientShell::makeNameTagDrawer()
 
 void ClientShell::dropNameTagDrawer() { m_nameTagDrawer.reset(); }
 
+bool ClientShell::initMenuState()
+{
+    m_menuShown = false;
+    return true;
+}
+
 } // namespace tovi::tw

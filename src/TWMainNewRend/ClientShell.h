@@ -35,6 +35,12 @@ public:
     void makeNameTagDrawer();
     void dropNameTagDrawer();
 
+    // The menus' state: whether a menu is shown (it takes the keys from the
+    // game). No menu host is built into this program yet: init hides it.
+    bool initMenuState();
+    bool isMenuShown() const { return m_menuShown; }
+    void setMenuShown(bool shown) { m_menuShown = shown; }
+
     // False for a process without a picture (dedicated or headless).
     bool m_rendering = true;
     bool m_showMenu = true;
@@ -60,6 +66,7 @@ public:
     float m_soundOptionsVolume = 100.0f;
 
 private:
+    bool m_menuShown = false;
     std::unique_ptr<RenderSetup> m_renderSetup;
     std::unique_ptr<SoundSetup> m_sound;
     std::unique_ptr<NameTagDrawer> m_nameTagDrawer;

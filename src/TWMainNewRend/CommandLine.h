@@ -15,12 +15,52 @@
 
 namespace tovi::tw {
 
+// The options of the command line in registration order; the parser's
+// option ids are these values.
+enum CommandLineOption : int {
+    CLRestart,
+    CLDedicated,
+    CLMakeArchive,
+    CLWriteExeCrc,
+    CLRestoreFolder,
+    CLJoinServer,
+    CLIsInternet,
+    CLPlayerName,
+    CLPassword,
+    CLCheckForAvailablePatch,
+    CLCheckForPatch,
+    CLHostServer,
+    CLContinueSkirmish,
+    CLGoToInterface,
+    CLContinueCampaign,
+    CLCampaignProfile,
+    CLCampaignId,
+    CLNewCampaign,
+    CLConfig,
+    CLGame,
+    CLReconnectPassword,
+    CLReconnectSlots,
+    CLGetExeCrc,
+    CLGetContentCrc,
+    CLGamePlayMode,
+    CLLevel,
+    CLGenerateMapListForCrcContent,
+    CLStatusMonitor,
+    CLOverlayPath,
+    CLPriorityDaemon,
+    CLTraceTerrainShadows,
+    CLMergeTerrainShadows,
+    CLTraceObjectShadows,
+    CLWorkingFolder,
+    CLOptionCount,
+};
+
 // The program's arguments after its name joined with blanks; one holding a
 // blank is quoted so the option parser sees it whole (in single quotes when
 // it holds a double quote).
 std::string joinCommandLine(int argc, const char* const* argv);
 
-// The name of a command-line option (Setup::CommandLineOption); "" for none.
+// The name of a command-line option (CommandLineOption); "" for none.
 const char* commandLineOptionName(int id);
 
 // What the program's arguments ask for before anything starts: "--help" or

@@ -524,7 +524,7 @@ bool Setup::start(const std::string&)
     // No voice manager yet.
     io::initTime();
     m_pacer.reset();
-    if (!initMenuState())
+    if (!m_clientShell.initMenuState())
         return false;
     m_productId = m_mods.m_currentModName.empty() ? "halvo" : m_mods.m_currentModName;
     // The menus' level list is what the batch covers; there is none yet.

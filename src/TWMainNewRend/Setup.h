@@ -89,45 +89,9 @@ public:
     static constexpr const char* c_processIdFile = "Halvo.pid";
     static constexpr int c_inputSampleRate = 30;
 
-    // The options of the command line in registration order; the parser's
-    // option ids are these values.
-    enum CommandLineOption : int {
-        CLRestart,
-        CLDedicated,
-        CLMakeArchive,
-        CLWriteExeCrc,
-        CLRestoreFolder,
-        CLJoinServer,
-        CLIsInternet,
-        CLPlayerName,
-        CLPassword,
-        CLCheckForAvailablePatch,
-        CLCheckForPatch,
-        CLHostServer,
-        CLContinueSkirmish,
-        CLGoToInterface,
-        CLContinueCampaign,
-        CLCampaignProfile,
-        CLCampaignId,
-        CLNewCampaign,
-        CLConfig,
-        CLGame,
-        CLReconnectPassword,
-        CLReconnectSlots,
-        CLGetExeCrc,
-        CLGetContentCrc,
-        CLGamePlayMode,
-        CLLevel,
-        CLGenerateMapListForCrcContent,
-        CLStatusMonitor,
-        CLOverlayPath,
-        CLPriorityDaemon,
-        CLTraceTerrainShadows,
-        CLMergeTerrainShadows,
-        CLTraceObjectShadows,
-        CLWorkingFolder,
-        CLOptionCount,
-    };
+    // The command line's options (CommandLine.h) are Setup's option ids.
+    using CommandLineOption = tw::CommandLineOption;
+    using enum tw::CommandLineOption;
 
     Setup();
     virtual ~Setup();
@@ -194,19 +158,11 @@ public:
     bool isRestartRequested() const { return m_restartRequested; }
     void runRequestedRestart();
     // A dedicated server never plays a single-player game, whatever the setting says.
-    int getGameMode() const override
-    {
-        return m_launch.m_dedicated && m_session.m_gameMode == GMSingle ? GMServer : m_session.m_gameMode;
-    }
+    int getGameMode() const override;
     LevelRecord getFollowingLevel() const override { return getNextLevel(true); }
     // The save's reload clears the process's dedicated flag, which content
     // sets only at start-up: the running server stays what it is.
-    void saveCurrentServerSettings() override
-    {
-        const bool dedicated = m_launch.m_dedicated;
-        saveServerSettings(m_serverShell.m_serverSettings);
-        m_launch.m_dedicated = dedicated;
-    }
+    void saveCurrentServerSettings() override;
     // --- end of start-up, frame loop and restart ---
 
     // The command line: a parser with every option registered, and the
@@ -488,28 +444,14 @@ public:
     bool isDedicatedServer() const override { return m_launch.m_dedicated; }
     const std::vector<LevelRecord>& getMapList() const override { return m_serverShell.m_maps.levels; }
     // A voted or administered map change.
-    bool changeLevel(const LevelRecord& level) override
-    {
-        if (!setNextLevelChecked(level))
-            return false;
-        runNextLevel();
-        return true;
-    }
+    bool changeLevel(const LevelRecord& level) override;
     const LevelRecord& getCurrentLevel() const override { return m_serverShell.m_maps.current; }
     const std::string& getCurrentModName() const override { return m_mods.m_currentModName; }
     int getGamePlayMode() const override { return m_session.m_gamePlayMode; }
     const ServerSettings& getServerSettings() const override { return m_serverShell.m_serverSettings; }
-    void onRemoteAdminEnabled(const std::string& password) override
-    {
-        m_serverShell.m_remoteAdminPassword = password;
-        m_serverShell.m_remoteAdminEnabled = true;
-    }
+    void onRemoteAdminEnabled(const std::string& password) override;
     void onRemoteAdminDisabled() override { m_serverShell.m_remoteAdminEnabled = false; }
-    void limitNameTagDistance(float distance, float scope) override
-    {
-        setNameTagDistance(std::min(m_clientShell.m_nameTagDistance, distance),
-                           std::min(m_clientShell.m_nameTagScope, scope));
-    }
+    void limitNameTagDistance(float distance, float scope) override;
 
     // Application properties and pause (SetupProperties.cpp).
     // Team below 1 counts as 1, above 2 as 2.
@@ -524,8 +466,6 @@ public:
     bool isTogglePausePending() const { return m_togglePause; }
     // The render view keeps the 4:3 ratio whatever it is given.
     static float correctAspectRatio(float) { return 0.75f; }
-    bool initMenuState();
-    bool isMenuShown() const { return m_menuShown; }
 
 private:
     // What every tool option does first: the log handler, the null
@@ -634,7 +574,6 @@ private:
     // While above 0 each sample's inputs are dropped (the key that ended a
     // chat line must not act again).
     int m_suppressionCounter = 0;
-    bool m_menuShown = false;
     void (*m_inputRetrySleep)(uint32_t milliseconds) = nullptr;
 };
 

@@ -207,7 +207,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
         m_clientShell.m_showFPS = true;
     else
         createLocalPlayer(m_launch.m_playerName, m_session.m_defaultTeam, c_playerControlMap);
-    m_menuShown = false;
+    m_clientShell.setMenuShown(false);
     m_gameStarted = true;
     if (m_remoteConsoleRequested && !initServices(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort))
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize remote console services";
@@ -356,7 +356,7 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
         m_session.m_reconnectAddress = host;
         m_session.m_reconnectName = name;
         if (result == 1) {
-            m_menuShown = false;
+            m_clientShell.setMenuShown(false);
             if (world::objectManager != nullptr)
                 world::objectManager->refreshTerrainSampling();
             outcome = true;
@@ -411,7 +411,7 @@ bool Setup::reconnect(const std::string& password)
     const int result =
         connectToServer(m_session.m_reconnectAddress, m_session.m_reconnectName, m_session.m_joinTeam, password);
     if (result == 1) {
-        m_menuShown = false;
+        m_clientShell.setMenuShown(false);
         if (world::objectManager != nullptr)
             world::objectManager->refreshTerrainSampling();
         return true;

@@ -116,7 +116,7 @@ bool Setup::pollInput()
         if (!m_threadedInput->getGameInput(gameInput))
             DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to get gameInput";
         handleGameKeys(gameInput);
-        if (!isConsoleShown() && !m_menuShown) {
+        if (!isConsoleShown() && !m_clientShell.isMenuShown()) {
             for (int playerId : m_localPlayerIds) {
                 if (!m_threadedInput->getPlayerInput(playerInput, playerId))
                     DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to get playerInput";

@@ -79,13 +79,6 @@ bool Setup::toggleGamePause(bool outputMessage)
     return true;
 }
 
-bool Setup::initMenuState()
-{
-    // No menu host is built into this program yet: the menu stays hidden.
-    m_menuShown = false;
-    return true;
-}
-
 bool Setup::initSound()
 {
     void* handle = m_window ? m_window->getHandle() : nullptr;
@@ -95,5 +88,37 @@ bool Setup::initSound()
 void Setup::updateSound(float seconds) { getSoundSetup()->updateSound(seconds); }
 
 void Setup::shutdownSound() { getSoundSetup()->shutdownSound(); }
+
+int Setup::getGameMode() const
+{
+    return m_launch.m_dedicated && m_session.m_gameMode == GMSingle ? GMServer : m_session.m_gameMode;
+}
+
+void Setup::saveCurrentServerSettings()
+{
+    const bool dedicated = m_launch.m_dedicated;
+    saveServerSettings(m_serverShell.m_serverSettings);
+    m_launch.m_dedicated = dedicated;
+}
+
+bool Setup::changeLevel(const LevelRecord& level)
+{
+    if (!setNextLevelChecked(level))
+        return false;
+    runNextLevel();
+    return true;
+}
+
+void Setup::onRemoteAdminEnabled(const std::string& password)
+{
+    m_serverShell.m_remoteAdminPassword = password;
+    m_serverShell.m_remoteAdminEnabled = true;
+}
+
+void Setup::limitNameTagDistance(float distance, float scope)
+{
+    setNameTagDistance(std::min(m_clientShell.m_nameTagDistance, distance),
+                       std::min(m_clientShell.m_nameTagScope, scope));
+}
 
 } // namespace tovi::tw

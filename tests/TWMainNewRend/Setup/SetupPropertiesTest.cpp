@@ -150,8 +150,8 @@ TEST_F(SetupPropertiesTest, ValuesReadBack)
         EXPECT_EQ(runQuiet(c.command), c.read) << c.command << " " << c.set;
     }
     EXPECT_FLOAT_EQ(AppSetup::correctAspectRatio(1.6f), 0.75f);
-    EXPECT_TRUE(m_setup.initMenuState());
-    EXPECT_FALSE(m_setup.isMenuShown());
+    EXPECT_TRUE(m_setup.clientShell().initMenuState());
+    EXPECT_FALSE(m_setup.clientShell().isMenuShown());
 }
 
 TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
