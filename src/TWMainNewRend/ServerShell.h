@@ -11,11 +11,21 @@
  */
 #pragma once
 
+#include <ctime>
+#include <memory>
 #include <string>
 
+#include "TWGame/EventLogger.h"
 #include "TWGame/ServerSettings.h"
 #include "TWMainNewRend/ContentCrcFile.h"
 #include "TWMainNewRend/MapList.h"
+
+namespace tovi::kov2 {
+class RemoteConsoleServer;
+class ConsoleRunHandler;
+class ConsoleMessageHandler;
+class ConsoleInfoHandler;
+} // namespace tovi::kov2
 
 namespace tovi::tw {
 
@@ -31,6 +41,21 @@ struct ServerShell {
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
     ContentCrcTable m_contentCrcs;
+
+    // The remote console: its handlers of the second console, the server
+    // and the credentials and port the admin settings ask it for.
+    std::unique_ptr<kov2::ConsoleRunHandler> m_consoleRun;
+    std::unique_ptr<kov2::ConsoleMessageHandler> m_consoleMessage;
+    std::unique_ptr<kov2::ConsoleInfoHandler> m_consoleInfo;
+    std::unique_ptr<kov2::RemoteConsoleServer> m_remoteConsole;
+    // The event log while event logging is on, and the clock it is named by.
+    std::unique_ptr<EventLogger> m_eventLogger;
+    std::time_t (*m_wallClock)() = nullptr;
+    bool m_remoteConsoleStarted = false;
+    bool m_remoteConsoleRequested = false;
+    std::string m_remoteConsoleUser;
+    std::string m_remoteConsolePassword;
+    int m_remoteConsolePort = 0;
 };
 
 } // namespace tovi::tw

@@ -118,11 +118,11 @@ std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 
 std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 
-Setup::Setup()
-    : m_clientShell(rend::isHeadless()), m_consoleRun(std::make_unique<ConsoleRunHandler>(*io::secondaryConsole)),
-      m_consoleMessage(std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole)),
-      m_consoleInfo(std::make_unique<ConsoleInfoHandler>(*io::secondaryConsole))
+Setup::Setup() : m_clientShell(rend::isHeadless())
 {
+    m_serverShell.m_consoleRun = std::make_unique<ConsoleRunHandler>(*io::secondaryConsole);
+    m_serverShell.m_consoleMessage = std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole);
+    m_serverShell.m_consoleInfo = std::make_unique<ConsoleInfoHandler>(*io::secondaryConsole);
     theSetup = this;
     world::setGameSetup(this);
     setGameApplication(this);
@@ -141,7 +141,7 @@ Setup::~Setup()
     // The listing services say goodbye while the sockets and the game still exist.
     m_lobby.reset();
     stopTextConsole();
-    m_remoteConsole.reset();
+    m_serverShell.m_remoteConsole.reset();
     if (m_game != nullptr)
         m_game->release();
     closeLogFiles();
@@ -609,8 +609,8 @@ bool Setup::loadSettings()
     io::mainConsole->run(getReadPath("Settings/Default.con"), {}, result);
     io::mainConsole->run(getReadPath("Settings/Profile.con"), {}, result);
     // The menus that take the settings over do not exist yet.
-    if (m_threadedInput != nullptr)
-        m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);
+    if (m_inputState.m_threadedInput != nullptr)
+        m_inputState.m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);
     return true;
 }
 
@@ -683,9 +683,9 @@ void Setup::runStartupScript()
 
 void Setup::mainLoop()
 {
-    if (m_input == nullptr) {
-        m_input = std::make_unique<platform::LineReader>();
-        m_input->start(0, Console::c_maxLineLength + 1, c_maxQueuedInputLines);
+    if (m_inputState.m_input == nullptr) {
+        m_inputState.m_input = std::make_unique<platform::LineReader>();
+        m_inputState.m_input->start(0, Console::c_maxLineLength + 1, c_maxQueuedInputLines);
     }
     static unsigned s_mainSlot = Profiler::NoTimerId;
     for (bool more = true; more;) {
@@ -703,12 +703,12 @@ void Setup::mainLoop()
 
 void Setup::runTypedLines()
 {
-    if (m_input == nullptr)
+    if (m_inputState.m_input == nullptr)
         return;
     std::string line;
     std::string result;
     // At most a full queue per frame: a steady flood still lets the frame end.
-    for (size_t taken = 0; taken < c_maxQueuedInputLines && !m_quit && m_input->takeLine(line); ++taken) {
+    for (size_t taken = 0; taken < c_maxQueuedInputLines && !m_quit && m_inputState.m_input->takeLine(line); ++taken) {
         line += '\n';
         result.clear();
         io::mainConsole->execute(line, result, EFEchoInput | EFPrintResults | EFAddToHistory);
@@ -728,9 +728,9 @@ void Setup::startTextConsole()
 
 void Setup::stopTextConsole()
 {
-    if (m_input != nullptr) {
-        m_input->stop();
-        m_input.reset();
+    if (m_inputState.m_input != nullptr) {
+        m_inputState.m_input->stop();
+        m_inputState.m_input.reset();
     }
     io::mainConsole->setOutputListener(nullptr);
     std::fflush(stdout);

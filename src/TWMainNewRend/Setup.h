@@ -43,8 +43,10 @@
 #include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/CommandLine.h"
 #include "TWMainNewRend/ContentCrcFile.h"
+#include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/FramePacer.h"
 #include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/InputState.h"
 #include "TWMainNewRend/LaunchOptions.h"
 #include "TWMainNewRend/MapList.h"
 #include "TWMainNewRend/ModState.h"
@@ -52,6 +54,7 @@
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/StartRequests.h"
 #include "TWMainNewRend/TextLogs.h"
+#include "TWMainNewRend/TypedChars.h"
 
 namespace tovi::kov2 {
 class RemoteConsoleServer;
@@ -74,7 +77,6 @@ class LineReader;
 namespace tovi::tw {
 
 using kov2::world::IGame;
-class LogService;
 class RenderSetup;
 class SoundSetup;
 class NameTagDrawer;
@@ -87,7 +89,7 @@ class Setup : public kov2::world::IGameSetup, public IGameApplication {
 public:
     static constexpr const char* c_quitEventName = "halvo_server_quit_event";
     static constexpr const char* c_processIdFile = "Halvo.pid";
-    static constexpr int c_inputSampleRate = 30;
+    static constexpr int c_inputSampleRate = InputState::c_sampleRate;
 
     // The command line's options (CommandLine.h) are Setup's option ids.
     using CommandLineOption = tw::CommandLineOption;
@@ -236,11 +238,11 @@ public:
     void openEventLog();
     // Ends the document and drops the logger; true.
     bool closeEventLog();
-    EventLogger* getEventLogger() const override { return m_eventLogger.get(); }
+    EventLogger* getEventLogger() const override { return m_serverShell.m_eventLogger.get(); }
     // The local time event logs are named after.
-    void setWallClock(std::time_t (*clock)()) { m_wallClock = clock; }
-    kov2::RemoteConsoleServer* getRemoteConsole() const { return m_remoteConsole.get(); }
-    bool isRemoteConsoleStarted() const { return m_remoteConsoleStarted; }
+    void setWallClock(std::time_t (*clock)()) { m_serverShell.m_wallClock = clock; }
+    kov2::RemoteConsoleServer* getRemoteConsole() const { return m_serverShell.m_remoteConsole.get(); }
+    bool isRemoteConsoleStarted() const { return m_serverShell.m_remoteConsoleStarted; }
 
     // The consoles' quit commands set the quit flag.
     bool installQuitHandlers();
@@ -266,8 +268,8 @@ public:
     bool updateConsole();
     // The next frame makes the text the second console's input line.
     void setRemoteConsoleCurrentLine(const std::string& text);
-    void setConsoleShown(bool shown) { m_consoleShown = shown; }
-    bool isConsoleShown() const { return m_consoleShown; }
+    void setConsoleShown(bool shown) { m_inputState.m_consoleShown = shown; }
+    bool isConsoleShown() const { return m_inputState.m_consoleShown; }
 
     // Input devices, input samples and game keys (SetupInput.cpp).
     // Creates the input devices (keyboard only on a dedicated server) and the
@@ -282,13 +284,13 @@ public:
     // Keeps the system's task-switch keys from a full-screen game; nothing
     // without a display.
     void setSystemKeysBlocked(bool restore);
-    ThreadedInput* getThreadedInput() const { return m_threadedInput.get(); }
-    float getTickLength() const { return m_tickLength; }
-    int getSampleCount() const { return m_sampleCount; }
+    ThreadedInput* getThreadedInput() const { return m_inputState.m_threadedInput.get(); }
+    float getTickLength() const { return m_inputState.m_tickLength; }
+    int getSampleCount() const { return m_inputState.m_sampleCount; }
     // The players whose input this process samples; the first is the local player.
-    std::vector<int>& localPlayerIds() { return m_localPlayerIds; }
+    std::vector<int>& localPlayerIds() { return m_inputState.m_localPlayerIds; }
     // What input set-up waits with between its tries.
-    void setInputRetrySleep(void (*sleep)(uint32_t milliseconds)) { m_inputRetrySleep = sleep; }
+    void setInputRetrySleep(void (*sleep)(uint32_t milliseconds)) { m_inputState.m_inputRetrySleep = sleep; }
 
     // The game object (owned; one reference) and its flags.
     void setGame(IGame* game);
@@ -390,8 +392,8 @@ public:
     void disableRemoteAdmin();
     void loadAdminSettings() override;
     bool saveAdminSettings();
-    bool isRemoteConsoleRequested() const { return m_remoteConsoleRequested; }
-    int getRemoteConsolePort() const { return m_remoteConsolePort; }
+    bool isRemoteConsoleRequested() const { return m_serverShell.m_remoteConsoleRequested; }
+    int getRemoteConsolePort() const { return m_serverShell.m_remoteConsolePort; }
     // One batch line per level and mode of the current mod; sets the quit flag.
     bool writeContentCrcBatch(const std::vector<LevelRecord>& levels);
     bool isContentCrcRequested() const override { return m_launch.m_contentCrcRequest; }
@@ -493,7 +495,6 @@ private:
 
     LaunchOptions m_launch;
     ModState m_mods;
-    ServerShell m_serverShell;
     GameSession m_session;
     LogSwitches m_logSwitches;
     kov2::MessageRepeatFilter m_repeatedMessages;
@@ -539,27 +540,12 @@ private:
     std::string m_computerName = "unknown";
     int m_languageId = 9;
 
-    std::unique_ptr<kov2::ConsoleRunHandler> m_consoleRun;
-    std::unique_ptr<kov2::ConsoleMessageHandler> m_consoleMessage;
-    std::unique_ptr<kov2::ConsoleInfoHandler> m_consoleInfo;
-    std::unique_ptr<kov2::RemoteConsoleServer> m_remoteConsole;
-    std::unique_ptr<EventLogger> m_eventLogger;
-    std::time_t (*m_wallClock)() = nullptr;
-    bool m_remoteConsoleStarted = false;
-    bool m_remoteConsoleRequested = false;
-    std::string m_remoteConsoleUser;
-    std::string m_remoteConsolePassword;
-    int m_remoteConsolePort = 0;
-
-    std::unique_ptr<platform::LineReader> m_input;
-    bool m_inputEnded = false;
+    ServerShell m_serverShell;
 
     // Window and console input.
     bool initWindowAndInput();
     kov2::InterfacePtr<kov2::rend::IWindow> m_window;
-    bool m_consoleShown = false;
-    bool m_consoleLinePending = false;
-    std::string m_pendingConsoleLine;
+    InputState m_inputState;
 
     // Input.
     // Asks the device manager for the wanted devices, retrying while none
@@ -567,39 +553,12 @@ private:
     int initInputDevices(int wanted);
     // The console key works when the menus allow it or on a dedicated server with a game.
     bool isConsoleToggleAllowed() const;
-    std::unique_ptr<ThreadedInput> m_threadedInput;
-    float m_tickLength = 1.0f / c_inputSampleRate;
-    int m_sampleCount = 0;
-    std::vector<int> m_localPlayerIds;
-    // While above 0 each sample's inputs are dropped (the key that ended a
-    // chat line must not act again).
-    int m_suppressionCounter = 0;
-    void (*m_inputRetrySleep)(uint32_t milliseconds) = nullptr;
 };
-
-// The typed characters of the window, for the console and the chat line: a
-// ring of 256 with its own rules (a count that restarts at 256; pop gives 0
-// when empty).
-void writeTypedChar(char character);
-char readTypedChar();
-void discardTypedChars();
-// Whether a key went down since the last call.
-bool takeKeyPressed();
 
 // The application object while it exists, else null.
 extern Setup* theSetup;
 
 // The game object the application created last; null without one.
 IGame* getCurrentGame();
-
-// The "LogService" handler of the remote console: the last log lines.
-LogService& logService();
-
-// The engine start-up's companions: the network manager and socket layer,
-// and the editor tools.
-bool initNetworking();
-// Deletes the network manager (with every descriptor it holds); null afterwards.
-void deleteNetworkManager();
-bool createEditorTools();
 
 } // namespace tovi::tw

@@ -85,8 +85,8 @@ bool Setup::runFrameBody()
 
     {
         ProfileScope section("Input", &s_inputSlot);
-        for (pollInput();
-             m_sampleCount == 0 && !getRenderSetup()->m_extrapolateFrame && m_threadedInput != nullptr && !m_quit;
+        for (pollInput(); m_inputState.m_sampleCount == 0 && !getRenderSetup()->m_extrapolateFrame &&
+             m_inputState.m_threadedInput != nullptr && !m_quit;
              pollInput()) {
             // A headless client sleeps until the next sample is due rather than polling the clock.
             if (m_headlessClient)
@@ -100,9 +100,9 @@ bool Setup::runFrameBody()
         // Frame interpolation saves the drawn objects' steps here once the renderer draws them.
         Game* game = dynamic_cast<Game*>(m_game);
         const bool server = m_game->queryInterface(world::IGameServer::c_iid) != nullptr;
-        if (game != nullptr && (m_sampleCount > 0 || server))
-            game->update(m_sampleCount, m_tickLength);
-        if (m_sampleCount > 0)
+        if (game != nullptr && (m_inputState.m_sampleCount > 0 || server))
+            game->update(m_inputState.m_sampleCount, m_inputState.m_tickLength);
+        if (m_inputState.m_sampleCount > 0)
             g_lastGameUpdateTime = float(m_pacer.now() - before);
         if (m_headlessClient)
             joinAgainWhenAsked();
@@ -156,8 +156,8 @@ bool Setup::runFrameBody()
         toggleGamePause(m_pauseOutputMessage);
     if (m_restartRequested)
         runRequestedRestart();
-    if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
-        m_remoteConsole->update();
+    if (m_serverShell.m_remoteConsoleStarted && m_serverShell.m_remoteConsole != nullptr)
+        m_serverShell.m_remoteConsole->update();
     // A message that stopped repeating gets its count line though no other follows.
     flushRepeatedMessages();
 

@@ -195,7 +195,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
         DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
         return;
     }
-    configureServer(*this, *server, arguments, m_wallClock);
+    configureServer(*this, *server, arguments, m_serverShell.m_wallClock);
     if (!server->StartServer(m_serverShell.m_serverSettings.serverIP, m_serverShell.m_serverSettings.serverPort,
                              arguments.password, 0))
         endProcessAfterFailedStart(*this);
@@ -209,7 +209,9 @@ void Setup::hostGame(const GameStartArguments& arguments)
         createLocalPlayer(m_launch.m_playerName, m_session.m_defaultTeam, c_playerControlMap);
     m_clientShell.setMenuShown(false);
     m_gameStarted = true;
-    if (m_remoteConsoleRequested && !initServices(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort))
+    if (m_serverShell.m_remoteConsoleRequested &&
+        !initServices(m_serverShell.m_remoteConsoleUser, m_serverShell.m_remoteConsolePassword,
+                      m_serverShell.m_remoteConsolePort))
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize remote console services";
 }
 
@@ -254,7 +256,7 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
     if (server == nullptr) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
     } else {
-        nameServerLogs(*this, m_wallClock);
+        nameServerLogs(*this, m_serverShell.m_wallClock);
         runAiScripts();
         server->setMapName(m_mods.m_levelPath);
         server->setGamePlayMode(GPM_CQ);
@@ -454,15 +456,15 @@ bool Setup::createLocalPlayer(const std::string& name, int team, const std::stri
         return false;
     if (world::playerManager != nullptr)
         world::playerManager->setLocalPlayerById(id);
-    if (m_threadedInput == nullptr || !m_threadedInput->addPlayerControlMap(controlMap, id)) {
+    if (m_inputState.m_threadedInput == nullptr || !m_inputState.m_threadedInput->addPlayerControlMap(controlMap, id)) {
         if (server != nullptr)
             server->removeLocalPlayer(id);
         else
             client->removeLocalPlayer(id);
         return false;
     }
-    m_localPlayerIds.push_back(id);
-    m_session.m_currentLocalPlayer = int(m_localPlayerIds.size()) - 1;
+    m_inputState.m_localPlayerIds.push_back(id);
+    m_session.m_currentLocalPlayer = int(m_inputState.m_localPlayerIds.size()) - 1;
     return true;
 }
 

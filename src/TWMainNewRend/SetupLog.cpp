@@ -197,8 +197,8 @@ void Setup::writeAuditLine(const std::string& text)
 
 void Setup::addConsoleInfoLine(const std::string& line)
 {
-    if (m_serverShell.m_consoleInfoServerEnabled && m_consoleInfo != nullptr)
-        m_consoleInfo->addLine(line);
+    if (m_serverShell.m_consoleInfoServerEnabled && m_serverShell.m_consoleInfo != nullptr)
+        m_serverShell.m_consoleInfo->addLine(line);
 }
 
 void Setup::reportAssertion(const std::string& module, const std::string& file, int line,

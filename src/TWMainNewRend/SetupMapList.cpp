@@ -252,7 +252,7 @@ void Setup::disableRemoteAdmin()
 void Setup::loadAdminSettings()
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::loadAdminSettings";
-    m_remoteConsoleRequested = false;
+    m_serverShell.m_remoteConsoleRequested = false;
     m_serverShell.m_remoteAdminEnabled = false;
     m_serverShell.m_remoteAdminPassword.clear();
     std::string result;
@@ -268,9 +268,9 @@ bool Setup::saveAdminSettings()
     std::string text;
     if (m_serverShell.m_remoteAdminEnabled)
         text += "admin.enableRemoteAdmin " + m_serverShell.m_remoteAdminPassword + "\n";
-    if (m_remoteConsoleRequested)
-        text += "admin.enableRemoteConsole " + m_remoteConsoleUser + " " + m_remoteConsolePassword + " " +
-                std::to_string(m_remoteConsolePort) + "\n";
+    if (m_serverShell.m_remoteConsoleRequested)
+        text += "admin.enableRemoteConsole " + m_serverShell.m_remoteConsoleUser + " " +
+            m_serverShell.m_remoteConsolePassword + " " + std::to_string(m_serverShell.m_remoteConsolePort) + "\n";
     text += formatString("admin.enableMapVote %d\n", server->isVoteEnabled(world::VTMap, 1) ? 1 : 0);
     text += formatString("admin.enableKickPlayerVote %d\n", server->isVoteEnabled(world::VTKick, 1) ? 1 : 0);
     text += formatString("admin.enableKickTeamPlayerVote %d\n", server->isVoteEnabled(world::VTKickTeam, 1) ? 1 : 0);

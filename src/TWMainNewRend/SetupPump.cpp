@@ -169,9 +169,9 @@ int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
 bool Setup::updateConsole()
 {
     runTypedLines();
-    if (m_consoleLinePending) {
-        m_consoleLinePending = false;
-        io::secondaryConsole->setInputLine(m_pendingConsoleLine);
+    if (m_inputState.m_consoleLinePending) {
+        m_inputState.m_consoleLinePending = false;
+        io::secondaryConsole->setInputLine(m_inputState.m_pendingConsoleLine);
     }
     if (isConsoleShown()) {
         for (char c = readTypedChar(); c != 0; c = readTypedChar())
@@ -183,8 +183,8 @@ bool Setup::updateConsole()
 
 void Setup::setRemoteConsoleCurrentLine(const std::string& text)
 {
-    m_pendingConsoleLine = text;
-    m_consoleLinePending = true;
+    m_inputState.m_pendingConsoleLine = text;
+    m_inputState.m_consoleLinePending = true;
 }
 
 } // namespace tovi::tw

@@ -140,12 +140,12 @@ void Setup::updateNetworkGraphs()
 void Setup::drawTextModeStatistics(float frameTime)
 {
     RenderSetup& render = *getRenderSetup();
-    if (!m_clientShell.m_showStats && !m_clientShell.m_showFPS && !m_consoleShown)
+    if (!m_clientShell.m_showStats && !m_clientShell.m_showFPS && !m_inputState.m_consoleShown)
         return;
     render.textScreen().clear();
     if (m_clientShell.m_showStats || m_clientShell.m_showFPS)
         render.drawFrameRate(frameTime);
-    if (m_consoleShown)
+    if (m_inputState.m_consoleShown)
         render.drawTextModeConsole(io::mainConsole->copyOutputLines());
 }
 
