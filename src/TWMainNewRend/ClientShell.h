@@ -43,6 +43,8 @@ public:
 
     // False for a process without a picture (dedicated or headless).
     bool m_rendering = true;
+    // A client without a display: the headless window, renderer and input.
+    bool m_headlessClient = false;
     bool m_showMenu = true;
     float m_frameRateLimit = 100.0f;
     float m_nameTagDistance = 75.0f;

@@ -35,8 +35,8 @@ auto s_addLevel = consoleInstanceCommand(
     [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
         s.addMapToMapList(map, mode, mod);
     });
-auto s_addModPath =
-    consoleInstanceCommand(methods(), "addModPath", &setup, [](Setup& s, const std::string& path) { s.addModPath(path); });
+auto s_addModPath = consoleInstanceCommand(methods(), "addModPath", &setup,
+                                           [](Setup& s, const std::string& path) { s.mods().addModPath(path); });
 auto s_settingsPath = consoleInstanceProperty(
     methods(), "settingsPath", &setup, [](Setup& s) { return s.mods().m_settingsPath; },
     [](Setup& s, const std::string& path) {

@@ -20,7 +20,7 @@ auto s_engineSpeed = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull
                                              &GameSession::m_engineSpeed);
 auto s_worldsize = consoleInstanceProperty(
     twMainConsoleMethods(GCGConsoleFull), "worldsize", &setup, [](Setup& s) { return int(s.mods().m_worldSizeValue); },
-    [](Setup& s, int size) { s.setWorldSize(size); });
+    [](Setup& s, int size) { s.mods().setWorldSize(size); });
 auto s_debugOutputOnlyToFile = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "debugOutputOnlyToFile",
                                                        &consoleLogSwitches, &LogSwitches::m_debugOutputOnlyToFile);
 auto s_showClientPredictionStatus =
@@ -42,9 +42,10 @@ ConsoleObjectScope s_menuScope("Menu", c_fullAccess);
 
 auto s_setIntroMoviePath = consoleInstanceCommand(
     twMainConsoleMethods(GCGMenu), "setIntroMoviePath", &setup,
-    [](Setup& s, const std::string& key, const std::string& path) { s.setIntroMoviePath(key, path); });
-auto s_getIntroMoviePath = consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "getIntroMoviePath", &setup,
-                                                  [](Setup& s, const std::string& key) { return s.getIntroMoviePath(key); });
+    [](Setup& s, const std::string& key, const std::string& path) { s.mods().setIntroMoviePath(key, path); });
+auto s_getIntroMoviePath =
+    consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "getIntroMoviePath", &setup,
+                           [](Setup& s, const std::string& key) { return s.mods().getIntroMoviePath(key); });
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Math/Vector.h"
 #include "TWGame/GameEnums.h"
 
 namespace tovi::tw {
@@ -64,6 +65,13 @@ struct GameSession {
     float m_engineSpeed = 1.0f;
     // Game.enableConFileCache: kept and printed only.
     bool m_conFileCache = true;
+    bool m_gameStarted = false;
+    bool m_gameRunning = false;
+    // Where each team's camera looks from before its players spawn.
+    kov2::Vec3 m_beforeSpawnCamera[2] = {kov2::Vec3(150.0f, 10.0f, 150.0f), kov2::Vec3(150.0f, 10.0f, 150.0f)};
+    // A pause toggle waiting for the end of the frame.
+    bool m_togglePause = false;
+    bool m_pauseOutputMessage = false;
 };
 
 } // namespace tovi::tw

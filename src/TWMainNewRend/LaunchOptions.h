@@ -32,6 +32,14 @@ struct LaunchOptions {
     bool m_mapListForCrcRequest = false;
     int m_commandLineGamePlayMode = GPM_CTF;
     std::string m_levelName;
+    // The join the command line asked for, carried out before the first frame.
+    bool m_joinPending = false;
+    // What run returns after the frame loop: 1 once the command line's join failed.
+    int m_exitCode = 0;
+    // A game's restart request, run at the end of the frame.
+    bool m_restartRequested = false;
+    std::string m_restartArguments;
+    std::string m_restartMod;
 };
 
 } // namespace tovi::tw

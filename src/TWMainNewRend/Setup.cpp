@@ -190,7 +190,7 @@ int Setup::run(const std::string& commandLine)
             runPendingJoin();
             mainLoop();
             deleteAllRegisteredObjects();
-            exitCode = m_exitCode;
+            exitCode = m_launch.m_exitCode;
         }
         closeEventLog();
         stopRemoteConsole();
@@ -438,8 +438,8 @@ bool Setup::init()
     io::mainConsole->setUseRelativePaths(true);
     if (!initNetworking() || !setTextLanguage() || !openLogFiles())
         return false;
-    loadCustomGames();
-    mountArchives(m_mods.m_currentModName);
+    m_mods.loadCustomGames();
+    m_mods.mountArchives(m_mods.m_currentModName);
     restoreDisplayModeCache();
     logSystemInfo();
     if (!initWindowAndInput())
@@ -453,9 +453,9 @@ bool Setup::init()
 
 void Setup::runPendingJoin()
 {
-    if (!m_joinPending)
+    if (!m_launch.m_joinPending)
         return;
-    m_joinPending = false;
+    m_launch.m_joinPending = false;
     if (startJoinGame(m_launch.m_start.joinAddress, m_launch.m_playerName, m_session.m_joinTeam,
                       m_launch.m_start.joinPassword))
         return;
@@ -463,7 +463,7 @@ void Setup::runPendingJoin()
     DebugMessage(DTWarning, c_sourcePath, __LINE__)
         << "Join of " << printableText(m_launch.m_start.joinAddress) << " failed: " << m_session.m_joinFailureText
         << "; ending with exit code 1";
-    m_exitCode = 1;
+    m_launch.m_exitCode = 1;
     m_quit = true;
 }
 
@@ -474,7 +474,7 @@ void Setup::startHeadlessClient()
     // Without a menu host a command-line request counts without a restart.
     rend::setHeadless(true);
     getRenderSetup()->setHeadless(true);
-    m_headlessClient = true;
+    m_clientShell.m_headlessClient = true;
     m_clientShell.m_frameRateLimit = 2.0f * c_inputSampleRate;
 }
 
@@ -526,7 +526,7 @@ bool Setup::start(const std::string&)
     m_pacer.reset();
     if (!m_clientShell.initMenuState())
         return false;
-    m_productId = m_mods.m_currentModName.empty() ? "halvo" : m_mods.m_currentModName;
+    m_mods.m_productId = m_mods.m_currentModName.empty() ? "halvo" : m_mods.m_currentModName;
     // The menus' level list is what the batch covers; there is none yet.
     if (m_launch.m_mapListForCrcRequest)
         writeContentCrcBatch({});
@@ -541,7 +541,7 @@ void Setup::startClient()
 {
     // Only the first request that applies; the menus that carry them out do
     // not exist yet, so each is taken and dropped.
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         return;
     switch (m_launch.m_start.takeFirst()) {
     case StartRequests::Join:
@@ -555,7 +555,7 @@ void Setup::startClient()
         }
         // The LAN menu would join in its next frame, after the start-up
         // script (which may define the player's control map).
-        m_joinPending = true;
+        m_launch.m_joinPending = true;
         break;
     case StartRequests::Host:
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);

@@ -157,7 +157,7 @@ public:
     // A game's restart request (the last round of a server) runs at the end
     // of the frame, once the game's update has returned.
     void requestRestart(const std::string& arguments, const std::string& mod) override;
-    bool isRestartRequested() const { return m_restartRequested; }
+    bool isRestartRequested() const { return m_launch.m_restartRequested; }
     void runRequestedRestart();
     // A dedicated server never plays a single-player game, whatever the setting says.
     int getGameMode() const override;
@@ -339,10 +339,10 @@ public:
     void startListingServices(int gamePort);
     // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();
-    bool isGameRunning() const { return m_gameRunning; }
-    bool isGameStarted() const { return m_gameStarted; }
-    void setGameStarted(bool started) { m_gameStarted = started; }
-    void setGameRunning(bool running) { m_gameRunning = running; }
+    bool isGameRunning() const { return m_session.m_gameRunning; }
+    bool isGameStarted() const { return m_session.m_gameStarted; }
+    void setGameStarted(bool started) { m_session.m_gameStarted = started; }
+    void setGameRunning(bool running) { m_session.m_gameRunning = running; }
 
     // The mod of the current level (the map list's entry).
     const std::string& getCurrentLevelMod() const { return m_serverShell.m_maps.current.mod; }
@@ -403,21 +403,6 @@ public:
     void loadContentCrcs();
     std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const override;
 
-    // Mods, custom games, intro movies, world size (SetupMods.cpp).
-    bool loadCustomGames();
-    void addModPath(const std::string& path);
-    const CustomGameRecord& findModName(const std::string& name) const;
-    // Whether a server of mod1 or mod2 can be played here: the running mod,
-    // no mod named, or a custom game found.
-    bool isModAvailable(const std::string& mod1, const std::string& mod2) const;
-    // The server list icon of a mod (cached per name).
-    std::string getServerInfoIcon(const std::string& modName);
-    void setNextMod(const std::string& name);
-    void mountArchives(const std::string& modName);
-    void setIntroMoviePath(const std::string& key, const std::string& path);
-    std::string getIntroMoviePath(const std::string& key) const;
-    void setWorldSize(int size);
-
     // The render side: settings, text overlays and load progress.
     RenderSetup* getRenderSetup() const { return m_clientShell.getRenderSetup(); }
     // Renderer start-up on the window (SetupRender.cpp); false ends start-up.
@@ -465,7 +450,7 @@ public:
     float getViewDistance() const override;
     // A request marks the toggle; the end of the frame carries it out.
     bool toggleGamePause(bool outputMessage);
-    bool isTogglePausePending() const { return m_togglePause; }
+    bool isTogglePausePending() const { return m_session.m_togglePause; }
     // The render view keeps the 4:3 ratio whatever it is given.
     static float correctAspectRatio(float) { return 0.75f; }
 
@@ -498,14 +483,8 @@ private:
     GameSession m_session;
     LogSwitches m_logSwitches;
     kov2::MessageRepeatFilter m_repeatedMessages;
-    bool m_restartRequested = false;
-    std::string m_restartArguments;
-    std::string m_restartMod;
     ClientShell m_clientShell;
     std::unique_ptr<TWMultiplayerLobby> m_lobby;
-    kov2::Vec3 m_beforeSpawnCamera[2] = {kov2::Vec3(150.0f, 10.0f, 150.0f), kov2::Vec3(150.0f, 10.0f, 150.0f)};
-    bool m_togglePause = false;
-    bool m_pauseOutputMessage = false;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.
@@ -517,28 +496,19 @@ private:
     void startClient();
     // A client without a display: the headless window, renderer and input.
     void startHeadlessClient();
-    bool m_headlessClient = false;
     // The join the command line asked for, carried out before the first frame.
     void runPendingJoin();
     // A headless client joins a restarted server again when its client asks
     // (what the loading menu does in a menu build).
     void joinAgainWhenAsked();
-    bool m_joinPending = false;
-    // What run returns after the frame loop: 1 once the command line's join failed.
-    int m_exitCode = 0;
     void sleepUntilNextSample();
     bool startDedicatedServer();
     void makeSettingsFilesWritable();
-    // The current mod's name, "halvo" without one.
-    std::string m_productId;
     bool m_quit = false;
-    bool m_gameStarted = false;
-    bool m_gameRunning = false;
     IGame* m_game = nullptr;
 
     TextLogs m_logs;
     std::string m_computerName = "unknown";
-    int m_languageId = 9;
 
     ServerShell m_serverShell;
 

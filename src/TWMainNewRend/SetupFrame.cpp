@@ -67,7 +67,7 @@ bool Setup::updateFrame()
 
 bool Setup::runFrameBody()
 {
-    const bool headless = m_launch.m_dedicated || m_headlessClient;
+    const bool headless = m_launch.m_dedicated || m_clientShell.m_headlessClient;
     const double t = m_pacer.beginFrame(m_clientShell.m_frameRateLimit, headless);
     const float frameTime = m_pacer.getFrameTime();
 
@@ -89,7 +89,7 @@ bool Setup::runFrameBody()
              m_inputState.m_threadedInput != nullptr && !m_quit;
              pollInput()) {
             // A headless client sleeps until the next sample is due rather than polling the clock.
-            if (m_headlessClient)
+            if (m_clientShell.m_headlessClient)
                 sleepUntilNextSample();
         }
     }
@@ -104,7 +104,7 @@ bool Setup::runFrameBody()
             game->update(m_inputState.m_sampleCount, m_inputState.m_tickLength);
         if (m_inputState.m_sampleCount > 0)
             g_lastGameUpdateTime = float(m_pacer.now() - before);
-        if (m_headlessClient)
+        if (m_clientShell.m_headlessClient)
             joinAgainWhenAsked();
     }
 
@@ -152,9 +152,9 @@ bool Setup::runFrameBody()
         ProfileScope section("StandardUpdate", &s_standardUpdateSlot);
     }
 
-    if (m_togglePause)
-        toggleGamePause(m_pauseOutputMessage);
-    if (m_restartRequested)
+    if (m_session.m_togglePause)
+        toggleGamePause(m_session.m_pauseOutputMessage);
+    if (m_launch.m_restartRequested)
         runRequestedRestart();
     if (m_serverShell.m_remoteConsoleStarted && m_serverShell.m_remoteConsole != nullptr)
         m_serverShell.m_remoteConsole->update();

@@ -77,9 +77,9 @@ IGame* Setup::createGame(uint32_t classId)
 
 void Setup::prepareLevel(const std::string&)
 {
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         deleteAllRegisteredObjects();
-    m_gameRunning = true;
+    m_session.m_gameRunning = true;
     // The tree renderer's billboards come with the tree renderer.
     runConsoleFile("Common/Init.con");
 }
@@ -163,7 +163,7 @@ void applyServerSettings(Setup& setup, GameServer& server, const GameStartArgume
 
 void Setup::startGame(const GameStartArguments& arguments)
 {
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         return;
     if (m_serverShell.m_serverSettings.internet) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "This executable doesn't support internet games.";
@@ -208,7 +208,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
     else
         createLocalPlayer(m_launch.m_playerName, m_session.m_defaultTeam, c_playerControlMap);
     m_clientShell.setMenuShown(false);
-    m_gameStarted = true;
+    m_session.m_gameStarted = true;
     if (m_serverShell.m_remoteConsoleRequested &&
         !initServices(m_serverShell.m_remoteConsoleUser, m_serverShell.m_remoteConsolePassword,
                       m_serverShell.m_remoteConsolePort))
@@ -238,7 +238,7 @@ void Setup::printPorts()
 
 bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int, float)
 {
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         return false;
     m_launch.m_dedicated = false;
     if (team == 0)
@@ -305,7 +305,7 @@ void Setup::configureClient(GameClient& client)
     for (const CustomGameRecord& game : m_mods.m_customGames)
         mods.push_back(game.modName);
     client.setRegisteredMods(mods);
-    client.setCurrentMod(findModName(m_mods.m_currentModName).modName);
+    client.setCurrentMod(m_mods.findModName(m_mods.m_currentModName).modName);
     client.setRestartHandler([this](const std::string& mod, const std::string& arguments, const std::string& password) {
         restartIntoMod(mod, arguments, password);
     });
@@ -334,7 +334,7 @@ void Setup::showJoinFailure(int result, bool reconnecting)
 bool Setup::startJoinGame(const std::string& address, const std::string& playerName, int team,
                           const std::string& password)
 {
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         return false;
     m_launch.m_dedicated = false;
     getRenderSetup()->setLoading(true, m_mods.m_levelPath);

@@ -190,8 +190,8 @@ void Setup::copyDefaultOptionFiles(const std::string& source, const std::string&
 
 int Setup::getLanguageId()
 {
-    if (m_languageId != 9)
-        return m_languageId;
+    if (m_mods.m_languageId != 9)
+        return m_mods.m_languageId;
     std::string text;
     if (!platform::readRegistryValue("LANGUAGE", c_languageValueBytes, text))
         text = "English";
@@ -201,11 +201,11 @@ int Setup::getLanguageId()
     };
     static const Entry entries[] = {{"English", 0}, {"French", 2},   {"Italian", 3}, {"German", 1},
                                     {"Spanish", 4}, {"Japanese", 6}, {"Korean", 7},  {"Chinese", 8}};
-    m_languageId = 0;
+    m_mods.m_languageId = 0;
     for (const Entry& entry : entries)
         if (text == entry.name)
-            m_languageId = entry.id;
-    return m_languageId;
+            m_mods.m_languageId = entry.id;
+    return m_mods.m_languageId;
 }
 
 std::string Setup::getLanguage() { return languageName(getLanguageId()); }

@@ -26,10 +26,10 @@ int teamIndex(int team) { return team <= 1 ? 0 : 1; }
 
 void Setup::setBeforeSpawnCameraPosition(int team, const Vec3& position)
 {
-    m_beforeSpawnCamera[teamIndex(team)] = position;
+    m_session.m_beforeSpawnCamera[teamIndex(team)] = position;
 }
 
-const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_beforeSpawnCamera[teamIndex(team)]; }
+const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_session.m_beforeSpawnCamera[teamIndex(team)]; }
 
 void Setup::setViewDistance(float distance) { getRenderSetup()->setViewDistance(distance); }
 
@@ -51,17 +51,17 @@ bool Setup::toggleGamePause(bool outputMessage)
     const int32_t state = m_game->getGameState();
     if (state == c_gameStateNoPause)
         return false;
-    if (!m_togglePause) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to true";
-        m_togglePause = true;
-        m_pauseOutputMessage = outputMessage;
+    if (!m_session.m_togglePause) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_session.m_togglePause to true";
+        m_session.m_togglePause = true;
+        m_session.m_pauseOutputMessage = outputMessage;
         return true;
     }
     // The game is between rounds: the request waits for the next frame.
     if (state == c_gameStateWaiting)
         return true;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to false";
-    m_togglePause = false;
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_session.m_togglePause to false";
+    m_session.m_togglePause = false;
     float volume = 0.0f;
     if (state == c_gameStatePaused) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__)

@@ -184,24 +184,24 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
 
 void Setup::requestRestart(const std::string& arguments, const std::string& mod)
 {
-    m_restartRequested = true;
-    m_restartArguments = arguments;
-    m_restartMod = mod;
+    m_launch.m_restartRequested = true;
+    m_launch.m_restartArguments = arguments;
+    m_launch.m_restartMod = mod;
 }
 
 void Setup::runRequestedRestart()
 {
-    m_restartRequested = false;
-    const std::string arguments = std::move(m_restartArguments);
-    const std::string mod = std::move(m_restartMod);
-    m_restartArguments.clear();
-    m_restartMod.clear();
+    m_launch.m_restartRequested = false;
+    const std::string arguments = std::move(m_launch.m_restartArguments);
+    const std::string mod = std::move(m_launch.m_restartMod);
+    m_launch.m_restartArguments.clear();
+    m_launch.m_restartMod.clear();
     restart(arguments, mod);
 }
 
 void Setup::restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password)
 {
-    if (!isModName(mod) || compareNoCase(findModName(mod).modName, mod) != 0) {
+    if (!isModName(mod) || compareNoCase(m_mods.findModName(mod).modName, mod) != 0) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: mod '" << mod << "' is not installed";
         return;
     }

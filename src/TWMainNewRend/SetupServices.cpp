@@ -42,7 +42,7 @@ void deleteNetworkManager()
 
 bool Setup::initServices(const std::string& user, const std::string& password, int port)
 {
-    if (!m_gameStarted)
+    if (!m_session.m_gameStarted)
         return false;
     if (m_serverShell.m_remoteConsoleStarted)
         return true;
@@ -93,9 +93,9 @@ bool Setup::disableRemoteConsole()
 
 bool Setup::deleteAllRegisteredObjects()
 {
-    if (!m_gameRunning)
+    if (!m_session.m_gameRunning)
         return false;
-    m_gameRunning = false;
+    m_session.m_gameRunning = false;
     // Hosting ends with the game: nothing is announced for a server that is gone.
     if (m_lobby)
         m_lobby->stopHostServices();

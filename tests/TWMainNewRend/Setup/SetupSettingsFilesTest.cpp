@@ -305,7 +305,7 @@ TEST_F(SettingsFilesTest, ModArchivesMountDirectoryByDirectory)
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
     setup.mods().m_modRecord.modPaths = {"one/", "two"};
-    setup.mountArchives("Halvo");
+    setup.mods().mountArchives("Halvo");
     EXPECT_EQ(readMounted("Objects/a.con"), "one");
     EXPECT_EQ(readMounted("Objects/b.con"), "two b");
     EXPECT_EQ(readMounted("Menu/m.con"), "menu patch of two");
@@ -445,22 +445,22 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
     runQuiet("game.customGameName Running");
-    ASSERT_TRUE(setup.loadCustomGames());
+    ASSERT_TRUE(setup.mods().loadCustomGames());
     ASSERT_EQ(setup.mods().m_customGames.size(), 1u);
     EXPECT_EQ(setup.mods().m_customGames[0].modName, "Extra");
     EXPECT_EQ(setup.mods().m_customGames[0].name, "Extra Game");
     EXPECT_EQ(setup.mods().m_customGames[0].modPaths, std::vector<std::string>{"mods/Extra/"});
     EXPECT_EQ(runQuiet("game.customGameName"), "Running");
     EXPECT_EQ(runQuiet("game.settingsPath"), "mods/Halvo/");
-    EXPECT_EQ(&setup.findModName("EXTRA"), &setup.mods().m_customGames[0]);
-    EXPECT_EQ(&setup.findModName("nothing"), &setup.mods().m_modRecord);
+    EXPECT_EQ(&setup.mods().findModName("EXTRA"), &setup.mods().m_customGames[0]);
+    EXPECT_EQ(&setup.mods().findModName("nothing"), &setup.mods().m_modRecord);
     EXPECT_EQ(setup.mods().m_customGames[0].serverInfoIcon, "../../Mods/Extra/serverInfo.dds");
-    EXPECT_EQ(setup.getServerInfoIcon("(NONE)"), "");
-    EXPECT_EQ(setup.getServerInfoIcon("halvo"), "");
-    EXPECT_EQ(setup.getServerInfoIcon("Stranger"), "Menu/serverInfo/unknown_game.tga");
-    EXPECT_TRUE(setup.isModAvailable("extra", "Stranger"));
-    EXPECT_TRUE(setup.isModAvailable("Stranger", "(NONE)"));
-    EXPECT_FALSE(setup.isModAvailable("Stranger", "Other"));
+    EXPECT_EQ(setup.mods().getServerInfoIcon("(NONE)"), "");
+    EXPECT_EQ(setup.mods().getServerInfoIcon("halvo"), "");
+    EXPECT_EQ(setup.mods().getServerInfoIcon("Stranger"), "Menu/serverInfo/unknown_game.tga");
+    EXPECT_TRUE(setup.mods().isModAvailable("extra", "Stranger"));
+    EXPECT_TRUE(setup.mods().isModAvailable("Stranger", "(NONE)"));
+    EXPECT_FALSE(setup.mods().isModAvailable("Stranger", "Other"));
 
     runQuiet("game.addModPath mods/Late/"); // outside init.con: ignored
     EXPECT_TRUE(setup.mods().m_modPaths.empty());
