@@ -30,11 +30,11 @@ auto s_setBeforeSpawnCameraPosition = consoleInstanceCommand(
     methods(), "setBeforeSpawnCameraPosition", &setup,
     [](Setup& s, int team, const Vec3& position) { s.setBeforeSpawnCameraPosition(team, position); });
 auto s_hostServer = consoleInstanceVariable(methods(), "hostServer", &startRequests, &StartRequests::hostServer);
-auto s_addLevel = consoleInstanceCommand(
-    methods(), "addLevel", &setup,
-    [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
-        s.addMapToMapList(map, mode, mod);
-    });
+auto s_addLevel =
+    consoleInstanceCommand(methods(), "addLevel", &setup,
+                           [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
+                               s.serverShell().addMapToMapList(map, mode, mod);
+                           });
 auto s_addModPath = consoleInstanceCommand(methods(), "addModPath", &setup,
                                            [](Setup& s, const std::string& path) { s.mods().addModPath(path); });
 auto s_settingsPath = consoleInstanceProperty(

@@ -62,11 +62,11 @@ auto s_createLocalPlayer = consoleInstanceCommand(methods(), "createLocalPlayer"
                                                   [](Setup& s, const std::string& name, int team) {
                                                       return s.createLocalPlayer(name, team, Setup::c_playerControlMap);
                                                   });
-auto s_setCurrentLevel = consoleInstanceCommand(
-    methods(), "setCurrentLevel", &setup,
-    [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
-        s.setCurrentLevel(map, mode, mod);
-    });
+auto s_setCurrentLevel =
+    consoleInstanceCommand(methods(), "setCurrentLevel", &setup,
+                           [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
+                               s.serverShell().setCurrentLevel(map, mode, mod);
+                           });
 
 } // namespace
 

@@ -12,7 +12,7 @@ LogSwitches* consoleLogSwitches() { return theSetup != nullptr ? &theSetup->logS
 
 void setNextLevelCommand(Setup& setup, const std::string& map, const std::string& mode, const std::string& mod)
 {
-    setup.setNextLevel(map, mode, mod);
+    setup.serverShell().setNextLevel(map, mode, mod);
 }
 
 namespace {
@@ -24,8 +24,10 @@ ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameRounds); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
-auto s_restartServer = consoleInstanceCommand(methods(), "restartServer", &setup, [](Setup& s) { s.restartServer(); });
-auto s_runNextLevel = consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.runNextLevel(); });
+auto s_restartServer =
+    consoleInstanceCommand(methods(), "restartServer", &setup, [](Setup& s) { s.serverShell().restartServer(); });
+auto s_runNextLevel =
+    consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.serverShell().runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 // Returns only when the restart is refused.
 auto s_restartHalvoexe = consoleInstanceCommand(methods(), "restartHalvoexe", &setup, [](Setup& s) { s.restart("", ""); });

@@ -87,9 +87,9 @@ ConsoleObjectScope s_afterPasswordsScope("Game", c_fullAccess);
 auto s_serverNumReservedSlots = consoleInstanceProperty(
     methods(), "serverNumReservedSlots", &settings, [](ServerSettings& s) { return s.numReservedSlots; },
     [](ServerSettings& s, int value) { s.numReservedSlots = value < 0 ? 0 : value; });
-auto s_setServerWelcomeMessage =
-    consoleInstanceCommand(methods(), "setServerWelcomeMessage", &setup,
-                           [](Setup& s, int index, const std::string& text) { s.setServerWelcomeMessage(index, text); });
+auto s_setServerWelcomeMessage = consoleInstanceCommand(
+    methods(), "setServerWelcomeMessage", &setup,
+    [](Setup& s, int index, const std::string& text) { s.serverShell().setServerWelcomeMessage(index, text); });
 // Looks the line up and shows nothing, as it always has; outside 0 to 9 it reads nothing.
 auto s_getServerWelcomeMessage = consoleInstanceCommand(methods(), "getServerWelcomeMessage", &settings,
                                                         [](ServerSettings& s, int index) {
@@ -142,8 +142,8 @@ auto s_serverContentCheck = consoleInstanceProperty(
     methods(), "serverContentCheck", &setup, [](Setup& s) { return s.getServerContentCheck(); },
     [](Setup& s, int) { s.serverShell().m_serverSettings.contentCheck = 0; });
 auto s_serverUnpureMods = consoleInstanceProperty(
-    methods(), "serverUnpureMods", &setup, [](Setup& s) { return s.getUnpureModsText(); },
-    [](Setup& s, const std::string& text) { s.setServerUnpureMods(text); });
+    methods(), "serverUnpureMods", &setup, [](Setup& s) { return s.serverShell().getUnpureModsText(); },
+    [](Setup& s, const std::string& text) { s.serverShell().setServerUnpureMods(text); });
 auto s_serverEventLogging = consoleInstanceVariable(methods(), "serverEventLogging", &settings, &ServerSettings::eventLogging);
 auto s_serverEventLogCompression =
     consoleInstanceVariable(methods(), "serverEventLogCompression", &settings, &ServerSettings::eventLogCompression);

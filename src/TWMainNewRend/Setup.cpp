@@ -118,7 +118,7 @@ std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 
 std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 
-Setup::Setup() : m_clientShell(rend::isHeadless())
+Setup::Setup() : m_clientShell(rend::isHeadless()), m_serverShell(*this)
 {
     m_serverShell.m_consoleRun = std::make_unique<ConsoleRunHandler>(*io::secondaryConsole);
     m_serverShell.m_consoleMessage = std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole);
@@ -575,8 +575,8 @@ bool Setup::startDedicatedServer()
     // Without levels there is nothing to write back, and writing would drop
     // a current-level line the file may hold.
     if (!m_serverShell.m_maps.levels.empty()) {
-        const LevelRecord next = getNextLevel(true);
-        saveMapList(&next);
+        const LevelRecord next = m_serverShell.getNextLevel(true);
+        m_serverShell.saveMapList(&next);
     }
     openEventLog();
     const ServerSettings& s = m_serverShell.m_serverSettings;

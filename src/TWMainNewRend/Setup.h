@@ -161,7 +161,7 @@ public:
     void runRequestedRestart();
     // A dedicated server never plays a single-player game, whatever the setting says.
     int getGameMode() const override;
-    LevelRecord getFollowingLevel() const override { return getNextLevel(true); }
+    LevelRecord getFollowingLevel() const override { return m_serverShell.getNextLevel(true); }
     // The save's reload clears the process's dedicated flag, which content
     // sets only at start-up: the running server stays what it is.
     void saveCurrentServerSettings() override;
@@ -357,10 +357,6 @@ public:
     static bool isLoadingServerSettings();
     // Sets the record's value and the process's dedicated flag.
     void setServerDedicated(bool dedicated);
-    // Only the next line in order is taken; "_" become blanks.
-    void setServerWelcomeMessage(int index, const std::string& text);
-    void setServerUnpureMods(const std::string& text);
-    std::string getUnpureModsText() const { return joinUnpureMods(m_serverShell.m_serverSettings.unpureMods); }
     // 0 for an unpure current mod, else the record's level.
     int getServerContentCheck() const override;
     // Rewrites "Settings/banlist.con" from the running server's ban list.
@@ -369,38 +365,17 @@ public:
     void writeAuditLine(const std::string& text) override;
     // The remote console's ConsoleInfo service: while on, the server's chat lines are queued for it.
     void addConsoleInfoLine(const std::string& line) override;
-    void setConsoleInfoServerEnabled(bool on) { m_serverShell.m_consoleInfoServerEnabled = on; }
-    bool isConsoleInfoServerEnabled() const { return m_serverShell.m_consoleInfoServerEnabled; }
 
-    // Levels, the map list, administration settings and content checksums
+    // The level commands the server shell leaves to the application
     // (SetupMapList.cpp).
-    // False (and a Warning) for a map or mod name that could leave its folder.
-    bool addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
-    bool setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
-    void setCurrentLevel(const LevelRecord& level);
     void setGamePlayMode(int mode);
-    const LevelRecord& getNextLevel(bool wrap) const;
-    bool saveMapList(const LevelRecord* next);
-    bool setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
-    bool setNextLevelChecked(const LevelRecord& level);
-    // Asks the running server for the next level; nothing without one.
-    void runNextLevel();
-    void restartServer();
-    // Remote administration as the admin settings file keeps it; false for
-    // a password of more than 8 characters or one holding a blank.
-    bool enableRemoteAdmin(const std::string& password);
-    void disableRemoteAdmin();
     void loadAdminSettings() override;
-    bool saveAdminSettings();
-    bool isRemoteConsoleRequested() const { return m_serverShell.m_remoteConsoleRequested; }
-    int getRemoteConsolePort() const { return m_serverShell.m_remoteConsolePort; }
     // One batch line per level and mode of the current mod; sets the quit flag.
     bool writeContentCrcBatch(const std::vector<LevelRecord>& levels);
     bool isContentCrcRequested() const override { return m_launch.m_contentCrcRequest; }
     // Appends the checksum line to "mods/<mod>/contentCrc32.con" as a whole
     // line or not at all; sets the quit flag.
     bool writeContentCrc(uint32_t crc) override;
-    void loadContentCrcs();
     std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const override;
 
     // The render side: settings, text overlays and load progress.

@@ -130,7 +130,7 @@ void configureServer(Setup& setup, GameServer& server, const GameStartArguments&
         server.setModeScript(script);
         server.setGamePlayMode(setup.session().m_gamePlayMode);
     }
-    setup.loadContentCrcs();
+    setup.serverShell().loadContentCrcs();
 }
 
 // What the running server takes from the settings record.

@@ -7,7 +7,9 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/FileUtil.h"
+#include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "Platform/PlatformFile.h"
@@ -141,12 +143,16 @@ void Setup::chooseModFromMapList()
     std::fflush(stdout);
 }
 
-bool Setup::addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+ServerShell::ServerShell(Setup& app) : m_app(app) { }
+
+ServerShell::~ServerShell() = default;
+
+bool ServerShell::addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
-    return m_serverShell.m_maps.add(map, gamePlayModeFromName(gamePlayModeName), gamePlayModeName, mod);
+    return m_maps.add(map, gamePlayModeFromName(gamePlayModeName), gamePlayModeName, mod);
 }
 
-bool Setup::setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+bool ServerShell::setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
     if (!checkLevelNames(map, mod, "game.setCurrentLevel"))
         return false;
@@ -154,15 +160,15 @@ bool Setup::setCurrentLevel(const std::string& map, const std::string& gamePlayM
     return true;
 }
 
-void Setup::setCurrentLevel(const LevelRecord& level)
+void ServerShell::setCurrentLevel(const LevelRecord& level)
 {
     // A checksum run works on the level its command line names.
-    if (m_launch.m_contentCrcRequest)
-        m_serverShell.m_maps.current =
-            LevelRecord{m_launch.m_levelName, m_launch.m_commandLineGamePlayMode, m_mods.m_currentModName};
+    if (m_app.launchOptions().m_contentCrcRequest)
+        m_maps.current = LevelRecord{m_app.launchOptions().m_levelName, m_app.launchOptions().m_commandLineGamePlayMode,
+                                     m_app.mods().m_currentModName};
     else
-        m_serverShell.m_maps.current = level;
-    m_mods.m_levelPath = "Levels/" + m_serverShell.m_maps.current.map + "/";
+        m_maps.current = level;
+    m_app.mods().m_levelPath = "Levels/" + m_maps.current.map + "/";
 }
 
 void Setup::setGamePlayMode(int mode)
@@ -170,19 +176,19 @@ void Setup::setGamePlayMode(int mode)
     m_session.m_gamePlayMode = m_launch.m_contentCrcRequest ? m_launch.m_commandLineGamePlayMode : mode;
 }
 
-const LevelRecord& Setup::getNextLevel(bool wrap) const { return m_serverShell.m_maps.following(wrap); }
+const LevelRecord& ServerShell::getNextLevel(bool wrap) const { return m_maps.following(wrap); }
 
-bool Setup::saveMapList(const LevelRecord* next)
+bool ServerShell::saveMapList(const LevelRecord* next)
 {
-    const std::string text = m_serverShell.m_maps.fileText(next != nullptr ? *next : getNextLevel(true));
-    if (!writeWholeFile(getWritePath(c_mapListFile), text, 0644)) {
+    const std::string text = m_maps.fileText(next != nullptr ? *next : getNextLevel(true));
+    if (!writeWholeFile(m_app.getWritePath(c_mapListFile), text, 0644)) {
         io::mainConsole->print("error: couldn't open maplist.con for writing\n");
         return false;
     }
     return true;
 }
 
-bool Setup::setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+bool ServerShell::setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
     if (!isSafeLevelName(map) || !isSafeLevelName(mod)) {
         printLevelRefused(map, mod, gamePlayModeName);
@@ -191,7 +197,7 @@ bool Setup::setNextLevel(const std::string& map, const std::string& gamePlayMode
     return setNextLevelChecked(LevelRecord{map, gamePlayModeFromName(gamePlayModeName), mod});
 }
 
-bool Setup::setNextLevelChecked(const LevelRecord& level)
+bool ServerShell::setNextLevelChecked(const LevelRecord& level)
 {
     const std::string dir = "mods/" + level.mod + "/";
     const std::string modeName = gamePlayModeName(level.gamePlayMode);
@@ -209,24 +215,24 @@ bool Setup::setNextLevelChecked(const LevelRecord& level)
         return false;
     }
     saveMapList(&level);
-    m_serverShell.m_maps.next = level;
+    m_maps.next = level;
     io::mainConsole->print("next level is " + level.map + " " + modeName + " " + level.mod + "\n");
     return true;
 }
 
-void Setup::runNextLevel()
+void ServerShell::runNextLevel()
 {
-    if (auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_game))
+    if (auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_app.getGame()))
         server->runNextLevel();
 }
 
-void Setup::restartServer()
+void ServerShell::restartServer()
 {
-    setNextLevelChecked(m_serverShell.m_maps.current);
+    setNextLevelChecked(m_maps.current);
     runNextLevel();
 }
 
-bool Setup::enableRemoteAdmin(const std::string& password)
+bool ServerShell::enableRemoteAdmin(const std::string& password)
 {
     if (password.size() > c_maxRemoteAdminPassword)
         return false;
@@ -235,17 +241,17 @@ bool Setup::enableRemoteAdmin(const std::string& password)
             << "Remote admin not enabled: the password holds a blank, a double quote or a control character";
         return false;
     }
-    m_serverShell.m_remoteAdminEnabled = true;
-    m_serverShell.m_remoteAdminPassword = password;
-    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_game))
+    m_remoteAdminEnabled = true;
+    m_remoteAdminPassword = password;
+    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_app.getGame()))
         game->enableRemoteAdmin(password);
     return true;
 }
 
-void Setup::disableRemoteAdmin()
+void ServerShell::disableRemoteAdmin()
 {
-    m_serverShell.m_remoteAdminEnabled = false;
-    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_game))
+    m_remoteAdminEnabled = false;
+    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_app.getGame()))
         game->disableRemoteAdmin();
 }
 
@@ -259,18 +265,18 @@ void Setup::loadAdminSettings()
     io::mainConsole->run(getReadPath(c_adminSettingsFile), {}, result);
 }
 
-bool Setup::saveAdminSettings()
+bool ServerShell::saveAdminSettings()
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::saveAdminSettings";
-    auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_game);
+    auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_app.getGame());
     if (server == nullptr)
         return false;
     std::string text;
-    if (m_serverShell.m_remoteAdminEnabled)
-        text += "admin.enableRemoteAdmin " + m_serverShell.m_remoteAdminPassword + "\n";
-    if (m_serverShell.m_remoteConsoleRequested)
-        text += "admin.enableRemoteConsole " + m_serverShell.m_remoteConsoleUser + " " +
-            m_serverShell.m_remoteConsolePassword + " " + std::to_string(m_serverShell.m_remoteConsolePort) + "\n";
+    if (m_remoteAdminEnabled)
+        text += "admin.enableRemoteAdmin " + m_remoteAdminPassword + "\n";
+    if (m_remoteConsoleRequested)
+        text += "admin.enableRemoteConsole " + m_remoteConsoleUser + " " + m_remoteConsolePassword + " " +
+            std::to_string(m_remoteConsolePort) + "\n";
     text += formatString("admin.enableMapVote %d\n", server->isVoteEnabled(world::VTMap, 1) ? 1 : 0);
     text += formatString("admin.enableKickPlayerVote %d\n", server->isVoteEnabled(world::VTKick, 1) ? 1 : 0);
     text += formatString("admin.enableKickTeamPlayerVote %d\n", server->isVoteEnabled(world::VTKickTeam, 1) ? 1 : 0);
@@ -278,7 +284,7 @@ bool Setup::saveAdminSettings()
     text += formatString("admin.voteKickPlayerMajority %f\n", double(server->getVoteMajority(world::VTKick, 1)));
     text += formatString("admin.voteKickTeamPlayerMajority %f\n", double(server->getVoteMajority(world::VTKickTeam, 1)));
     text += formatString("admin.votingTime %f\n", double(server->getVotingTime()));
-    return writeWholeFile(getWritePath(c_adminSettingsFile), text, 0600);
+    return writeWholeFile(m_app.getWritePath(c_adminSettingsFile), text, 0600);
 }
 
 bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
@@ -318,9 +324,9 @@ bool Setup::writeContentCrc(uint32_t crc)
     return written;
 }
 
-void Setup::loadContentCrcs()
+void ServerShell::loadContentCrcs()
 {
-    for (const std::string& path : m_mods.m_modPaths) {
+    for (const std::string& path : m_app.mods().m_modPaths) {
         const std::string name = path + "contentCrc32.con";
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC: trying to open " << name;
         File file;
@@ -332,7 +338,7 @@ void Setup::loadContentCrcs()
         std::string line;
         while (file.readLine(line, '\n'))
             text += line + "\n";
-        readContentCrcText(text, m_serverShell.m_contentCrcs);
+        readContentCrcText(text, m_contentCrcs);
     }
 }
 

@@ -103,9 +103,9 @@ void Setup::saveCurrentServerSettings()
 
 bool Setup::changeLevel(const LevelRecord& level)
 {
-    if (!setNextLevelChecked(level))
+    if (!m_serverShell.setNextLevelChecked(level))
         return false;
-    runNextLevel();
+    m_serverShell.runNextLevel();
     return true;
 }
 

@@ -158,7 +158,7 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     }
 
     writeProcessIdFile(true);
-    saveAdminSettings();
+    m_serverShell.saveAdminSettings();
     deleteAllRegisteredObjects();
     closeEventLog();
     stopRemoteConsole();

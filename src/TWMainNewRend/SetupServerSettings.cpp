@@ -85,13 +85,6 @@ void Setup::setServerDedicated(bool dedicated)
     m_launch.m_dedicated = dedicated;
 }
 
-void Setup::setServerWelcomeMessage(int index, const std::string& text)
-{
-    m_serverShell.m_serverSettings.setWelcomeLine(index, text);
-}
-
-void Setup::setServerUnpureMods(const std::string& text) { m_serverShell.m_serverSettings.setUnpureMods(text); }
-
 int Setup::getServerContentCheck() const
 {
     return m_serverShell.m_serverSettings.contentCheckFor(m_mods.m_currentModName);

@@ -380,7 +380,7 @@ void TWMultiplayerLobby::fillInfo()
     if (activeModNames(s).size() > 1)
         report(ServerRecord::TInfo, "active_mods", ",");
     report(ServerRecord::TInfo, "content_check", std::to_string(s.getServerContentCheck()));
-    report(ServerRecord::TInfo, "unpure_mods", s.getUnpureModsText());
+    report(ServerRecord::TInfo, "unpure_mods", s.serverShell().getUnpureModsText());
 }
 
 void TWMultiplayerLobby::fillRules()
@@ -427,7 +427,7 @@ void TWMultiplayerLobby::fillRules()
     }
     report(rules, "active_mods", joinNames(activeModNames(s)));
     report(rules, "content_check", std::to_string(s.getServerContentCheck()));
-    report(rules, "unpure_mods", s.getUnpureModsText());
+    report(rules, "unpure_mods", s.serverShell().getUnpureModsText());
 }
 
 } // namespace tovi::tw

@@ -335,7 +335,7 @@ TEST_F(EventLoggerTest, PlainDocumentByteForByte)
 
 TEST_F(EventLoggerTest, WithoutScoreSourceTheRoundFiguresAreZeroAndUnpureModsCheckNothing)
 {
-    m_setup.setServerUnpureMods("halvo");
+    m_setup.serverShell().setServerUnpureMods("halvo");
     EventLogger log(false);
     ASSERT_TRUE(log.open(path("ev.xml")));
     writeSample(log);

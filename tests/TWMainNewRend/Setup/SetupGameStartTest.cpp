@@ -111,7 +111,7 @@ TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
     m_setup.launchOptions().m_reconnectPassword = "rcpw";
     m_setup.serverShell().m_serverSettings.reservedPassword = "resPass2";
     m_setup.serverShell().m_serverSettings.numReservedSlots = 2;
-    ASSERT_TRUE(m_setup.enableRemoteAdmin("adminPw3"));
+    ASSERT_TRUE(m_setup.serverShell().enableRemoteAdmin("adminPw3"));
     m_setup.startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(server()->getReconnectPassword(), "rcpw");

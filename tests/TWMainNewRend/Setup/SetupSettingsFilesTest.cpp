@@ -139,9 +139,9 @@ TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
     setup.setGame(new AdminGameDouble(true));
     MessageCapture capture;
     runQuiet("game.saveServerSettings");
-    EXPECT_FALSE(setup.saveAdminSettings());
+    EXPECT_FALSE(setup.serverShell().saveAdminSettings());
     EXPECT_FALSE(setup.writeContentCrcBatch({}));
-    EXPECT_FALSE(setup.saveMapList(nullptr));
+    EXPECT_FALSE(setup.serverShell().saveMapList(nullptr));
     EXPECT_EQ(lastConsoleLine(), "error: couldn't open maplist.con for writing");
     const std::vector<std::string> warnings = capture.texts(DTWarning);
     for (const char* name : {"Settings/ServerSettings.con", "Settings/AdminSettings.con", "getcrc-Halvo.bat"})
@@ -225,21 +225,21 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
     runQuiet("game.addLevel A GPM_CQ Halvo");
     runQuiet("game.addLevel B GPM_CQ Halvo");
     runQuiet("game.setCurrentLevel A GPM_CQ Halvo");
-    EXPECT_EQ(setup.getNextLevel(true).map, "B");
+    EXPECT_EQ(setup.serverShell().getNextLevel(true).map, "B");
     EXPECT_EQ(setup.mods().m_levelPath, "Levels/A/");
-    ASSERT_TRUE(setup.saveMapList(nullptr));
+    ASSERT_TRUE(setup.serverShell().saveMapList(nullptr));
     EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel A GPM_CQ Halvo\n"
                                            "game.addLevel B GPM_CQ Halvo\n"
                                            "game.setCurrentLevel B GPM_CQ Halvo\n");
     runQuiet("game.setCurrentLevel B conquest Halvo");
-    EXPECT_EQ(setup.getNextLevel(false).map, "");
-    EXPECT_EQ(setup.getNextLevel(true).map, "A");
+    EXPECT_EQ(setup.serverShell().getNextLevel(false).map, "");
+    EXPECT_EQ(setup.serverShell().getNextLevel(true).map, "A");
     runQuiet("game.setCurrentLevel Elsewhere CTF Halvo");
-    EXPECT_EQ(setup.getNextLevel(false).map, "");
-    EXPECT_EQ(setup.getNextLevel(true).map, "A");
+    EXPECT_EQ(setup.serverShell().getNextLevel(false).map, "");
+    EXPECT_EQ(setup.serverShell().getNextLevel(true).map, "A");
     setup.serverShell().m_maps.next = LevelRecord{"N", tovi::tw::GPM_TDM, "Halvo"};
-    EXPECT_EQ(setup.getNextLevel(false).map, "N");
-    EXPECT_EQ(setup.getNextLevel(true).map, "N");
+    EXPECT_EQ(setup.serverShell().getNextLevel(false).map, "N");
+    EXPECT_EQ(setup.serverShell().getNextLevel(true).map, "N");
 
     // A checksum run keeps the level its command line names.
     setup.launchOptions().m_contentCrcRequest = true;
@@ -252,7 +252,7 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
 
     // Without any next level the current-level line is left out.
     AppSetup empty;
-    ASSERT_TRUE(empty.saveMapList(nullptr));
+    ASSERT_TRUE(empty.serverShell().saveMapList(nullptr));
     EXPECT_EQ(settingsFile("maplist.con"), "");
 }
 
@@ -340,7 +340,7 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
     EXPECT_EQ(runQuiet("admin.votingTime"), "Unknown object or method!"); // no game
-    EXPECT_FALSE(setup.saveAdminSettings());
+    EXPECT_FALSE(setup.serverShell().saveAdminSettings());
     auto* game = new AdminGameDouble(true);
     setup.setGame(game);
     runQuiet("admin.enableRemoteAdmin pass1234");
@@ -349,12 +349,12 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     runQuiet("admin.enableKickTeamPlayerVote 0");
     // Recorded now, started with the first server game.
     setup.enableRemoteConsole("admin", "secret", 4712);
-    EXPECT_TRUE(setup.isRemoteConsoleRequested());
+    EXPECT_TRUE(setup.serverShell().isRemoteConsoleRequested());
     runQuiet("admin.enableRemoteConsole \"ad min\" secret 4713");
     runQuiet("admin.enableRemoteConsole admin \"\" 4713");
-    EXPECT_EQ(setup.getRemoteConsolePort(), 4712);
+    EXPECT_EQ(setup.serverShell().getRemoteConsolePort(), 4712);
     EXPECT_EQ(game->m_remoteAdminPassword, "pass1234");
-    ASSERT_TRUE(setup.saveAdminSettings());
+    ASSERT_TRUE(setup.serverShell().saveAdminSettings());
     EXPECT_EQ(settingsFile("AdminSettings.con"), "admin.enableRemoteAdmin pass1234\n"
                                                  "admin.enableRemoteConsole admin secret 4712\n"
                                                  "admin.enableMapVote 1\n"
@@ -388,7 +388,7 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     EXPECT_EQ(runQuiet("admin.votingTime"), "Unknown object or method!");
     runQuiet("admin.enableRemoteAdmin abc");
     EXPECT_TRUE(setup.serverShell().m_remoteAdminEnabled);
-    EXPECT_FALSE(setup.saveAdminSettings());
+    EXPECT_FALSE(setup.serverShell().saveAdminSettings());
 }
 
 TEST_F(SettingsFilesTest, ContentChecksumFiles)
@@ -425,7 +425,7 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
                                                    "game.addContentCrc32 a b c 4294967296\n"
                                                    "  game.addContentCrc32   a  b  c  4294967295\r\n");
     MessageCapture capture;
-    setup.loadContentCrcs();
+    setup.serverShell().loadContentCrcs();
     EXPECT_EQ(setup.serverShell().m_contentCrcs["a_b_c"], (std::vector<uint32_t>{7u, 4294967295u}));
     EXPECT_EQ(setup.serverShell().m_contentCrcs.size(), 1u);
     EXPECT_TRUE(capture.contains(DTLog, "No contentCrc32.con file for mod mods/Missing/"));
