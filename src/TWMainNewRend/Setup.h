@@ -24,10 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,32 +53,15 @@
 #include "TWMainNewRend/TextLogs.h"
 #include "TWMainNewRend/TypedChars.h"
 
-namespace tovi::kov2 {
-class RemoteConsoleServer;
-class ConsoleRunHandler;
-class ConsoleMessageHandler;
-class ConsoleInfoHandler;
-namespace world {
-class IGame;
-}
-namespace io {
+namespace tovi::kov2::io {
 class GameInput;
 class PlayerInput;
-} // namespace io
-} // namespace tovi::kov2
-
-namespace tovi::platform {
-class LineReader;
-}
+} // namespace tovi::kov2::io
 
 namespace tovi::tw {
 
 using kov2::world::IGame;
-class RenderSetup;
-class SoundSetup;
-class NameTagDrawer;
 class SimpleParser;
-class ThreadedInput;
 class TWMultiplayerLobby;
 class GameClient;
 
@@ -129,7 +109,7 @@ public:
     const GameSession& session() const { return m_session; }
     LogSwitches& logSwitches() { return m_logSwitches; }
 
-    // --- Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp) ---
+    // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // Reads the map list's current-level line for its mod and play mode,
     // before the engine starts; a missing or corrupt list leaves both.
     void chooseModFromMapList();
@@ -165,7 +145,6 @@ public:
     // The save's reload clears the process's dedicated flag, which content
     // sets only at start-up: the running server stays what it is.
     void saveCurrentServerSettings() override;
-    // --- end of start-up, frame loop and restart ---
 
     // The command line: a parser with every option registered, and the
     // action of one option. A tool option or a patch check finishes the run;
