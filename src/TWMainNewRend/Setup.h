@@ -18,6 +18,12 @@
  *
  * The start requests given on the command line (join, host, continue,
  * interface) take effect only together with "+restart 1".
+ *
+ * Setup is a shell over its parts, each handed out by accessor: the client
+ * shell (render, sound, name tags, menus: what a windowed client needs),
+ * the server shell (server settings, map list, administration, remote
+ * console), the mods, the launch options, the game session, the input
+ * state and the log switches.
  */
 #pragma once
 
