@@ -52,7 +52,7 @@ bool Setup::toggleGamePause(bool outputMessage)
     if (state == c_gameStateNoPause)
         return false;
     if (!m_session.m_togglePause) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_session.m_togglePause to true";
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to true";
         m_session.m_togglePause = true;
         m_session.m_pauseOutputMessage = outputMessage;
         return true;
@@ -60,7 +60,7 @@ bool Setup::toggleGamePause(bool outputMessage)
     // The game is between rounds: the request waits for the next frame.
     if (state == c_gameStateWaiting)
         return true;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_session.m_togglePause to false";
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to false";
     m_session.m_togglePause = false;
     float volume = 0.0f;
     if (state == c_gameStatePaused) {
