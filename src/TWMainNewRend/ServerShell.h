@@ -38,7 +38,7 @@ struct ServerShell {
     ServerShell(const ServerShell&) = delete;
     ServerShell& operator=(const ServerShell&) = delete;
 
-    // Levels and the map list (SetupMapList.cpp). False (and a Warning) for
+    // Levels and the map list (ServerShell.cpp). False (and a Warning) for
     // a map or mod name that could leave its folder.
     bool addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
     bool setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);

@@ -352,7 +352,7 @@ public:
     void addConsoleInfoLine(const std::string& line) override;
 
     // The level commands the server shell leaves to the application
-    // (SetupMapList.cpp).
+    // (ServerShell.cpp).
     void setGamePlayMode(int mode);
     void loadAdminSettings() override;
     // One batch line per level and mode of the current mod; sets the quit flag.

@@ -1,5 +1,9 @@
-// Levels and the map list, the next level and its check, the administration
-// settings file and the content checksum files.
+// The server shell's operations: levels and the map list, the next level and
+// its check, remote administration and its settings file, the content
+// checksum files; and the application's level operations that read the map
+// list before the engine starts or answer the game through its interface.
+#include "TWMainNewRend/ServerShell.h"
+
 #include <cstdio>
 
 #include "Engine/Core/ClassManager.h"
