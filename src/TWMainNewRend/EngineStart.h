@@ -10,7 +10,8 @@
 
 namespace tovi::kov2 {
 
-// Start-up steps 2 to 6 over the given null-terminated module array.
+// Registers the given null-terminated module array, sets the default and
+// singleton classes, makes the singletons and initialises the modules.
 bool registerEngineModules(IModule** modules);
 bool registerEngineModules();
 // Calls shutdown on every module from the last to the first.

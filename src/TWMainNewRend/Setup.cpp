@@ -19,6 +19,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/RendPCOpenGL/VideoModes.h"
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
@@ -431,7 +432,7 @@ bool Setup::init()
         if (!m_launch.m_contentCrcRequest && !m_launch.m_mapListForCrcRequest)
             chooseModFromMapList();
     }
-    if (!m_launch.m_dedicated)
+    if (!m_launch.m_dedicated && !startWindowSystem(*getRenderSetup()))
         startHeadlessClient();
     if (!registerEngineModules())
         return false;
@@ -488,8 +489,11 @@ void Setup::restoreDisplayModeCache()
     if (getRenderSetup()->getFullScreen()) {
         uint8_t record[c_displayModeRecordSize] = {};
         uint32_t read = 0;
-        if (!io::fileManager->readFile(c_displayModeCache, record, sizeof record, read) || read < sizeof record)
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "display mode cache too short, ignored";
+        if (!io::fileManager->readFile(c_displayModeCache, record, sizeof record, read))
+            read = 0;
+        // A short record or absurd sizes are refused with a Warning.
+        rend::DisplayMode saved;
+        rend::readDisplayModeRecord(record, read, saved);
     }
     io::fileManager->deleteFile(c_displayModeCache);
 }

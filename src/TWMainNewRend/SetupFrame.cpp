@@ -121,7 +121,9 @@ bool Setup::runFrameBody()
         drawTextModeStatistics(frameTime);
     }
 
-    // The frame render belongs here once a renderer draws frames.
+    // The scene is not drawn yet: the frame shows the fog colour.
+    if (m_clientShell.m_rendering)
+        getRenderSetup()->renderFrame();
     updateSound(frameTime);
     m_pacer.markFrameStart(t);
 

@@ -20,6 +20,7 @@
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMultiPlayer/GameEvent.h"
 
 namespace tovi::tw {
 
@@ -83,6 +84,8 @@ bool Setup::installLogHandlers()
 {
     for (int type : {DTDebug, DTWarning, DTAssert, DTInfo, DTError, DTLog})
         setDebugHandler(type, &Setup::reportLogMessage);
+    // Received game events come at a peer's pace: traced only when asked for.
+    turnOffDebug(DTDebug, c_receivedEventTraceDirectory);
     return true;
 }
 

@@ -103,7 +103,7 @@ bool Setup::initWindowAndInput()
 bool Setup::openWindow()
 {
     m_window.assign(static_cast<rend::IWindow*>(
-        classManager->createInstanceByName(rend::c_classIdentifierWin32Window, rend::IWindow::c_iid, nullptr)));
+        classManager->createInstanceByName(rend::c_classIdentifierWindow, rend::IWindow::c_iid, nullptr)));
     // A dedicated server keeps its cursor: it has no view to hide it over.
     if (!m_window ||
         !m_window->open(getBuildStamp(), c_windowWidth, c_windowHeight, false, !m_launch.m_dedicated, c_iconResource)) {
@@ -126,6 +126,7 @@ bool Setup::waitForWindowFocus()
 
 void Setup::pumpMessages()
 {
+    pumpWindowSystem();
     platform::Event event;
     while (platform::takeEvent(event)) {
         if (event.type == platform::ETQuit) {

@@ -102,6 +102,7 @@ bool Setup::initRenderer()
     rendMode.height = mode.height;
     rendMode.bitsPerPixel = mode.bits;
     rendMode.refreshRate = mode.refresh;
+    rendMode.flags = mode.windowed ? rend::c_displayModeWindowed : 0;
     if (rend::renderer == nullptr || !rend::renderer->init(&rendMode, m_window.get())) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Error initializing renderer";
         return false;

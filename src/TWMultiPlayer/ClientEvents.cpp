@@ -142,6 +142,12 @@ bool GameClient::handleGameEvent(GameEvent* event)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "map with an unsafe name ignored";
             break;
         }
+        // The first entries keep their indices: a map vote names one by its place.
+        if (map->add && m_mapList.size() >= c_maxMaps) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                << "map list full (" << c_maxMaps << " maps): " << name << " ignored";
+            break;
+        }
         if (map->add)
             m_mapList.push_back(name);
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "added map to levelList " << name;
@@ -216,7 +222,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
             break;
         player->setTeam(team->team);
         if (team->team == 1 || team->team == 2)
-            m_views.messageLines.push_back(player->getName() + " JOINED_THE " +
+            ClientViews::keep(m_views.messageLines, player->getName() + " JOINED_THE " +
                                            (team->team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"));
         break;
     }
@@ -287,7 +293,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
     case T::GERadioMessage: {
         auto* radio = static_cast<GERadioMessage*>(event);
         if (IPlayer* sender = findPlayer(radio->playerId))
-            m_views.radioMessages.push_back(sender->getName() + " " + std::to_string(radio->messageType) +
+            ClientViews::keep(m_views.radioMessages, sender->getName() + " " + std::to_string(radio->messageType) +
                                             (radio->broadcast ? " all" : " team"));
         break;
     }
@@ -299,7 +305,7 @@ bool GameClient::handleGameEvent(GameEvent* event)
     }
     case T::GEHitFromPos: {
         auto* hit = static_cast<GEHitFromPos*>(event);
-        m_views.hitDirections.emplace_back(int32_t(hit->sector) + 1, float(hit->strength) / 255.0f);
+        ClientViews::keep(m_views.hitDirections, {int32_t(hit->sector) + 1, float(hit->strength) / 255.0f});
         break;
     }
     default:
@@ -325,7 +331,7 @@ void GameClient::addStatistics(const Event& event, void (TWPlayer::*add)(int32_t
 
 void GameClient::showGameEventIcon(IPlayer* player, int32_t kind)
 {
-    m_views.gameEventIcons.emplace_back(player->getName(), kind);
+    ClientViews::keep(m_views.gameEventIcons, {player->getName(), kind});
 }
 
 void GameClient::handleSetVehicle(const GESetVehicle& event)
@@ -333,7 +339,7 @@ void GameClient::handleSetVehicle(const GESetVehicle& event)
     IPlayer* player = findPlayer(event.playerId);
     IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
     if (player != nullptr && player != m_localPlayer && mine != nullptr && networkIdOf(mine) == event.vehicleId)
-        m_views.messageLines.push_back(player->getName() + " ENTERED_YOUR_VEHICLE");
+        ClientViews::keep(m_views.messageLines, player->getName() + " ENTERED_YOUR_VEHICLE");
     enterVehicleById(event.playerId, event.vehicleId, false);
 }
 
@@ -347,7 +353,7 @@ void GameClient::handleExitVehicle(const GEExitVehicle& event)
     exitVehicle(player, event.exitPlayer, nullptr);
     IObject* mine = m_localPlayer != nullptr ? currentObjectOf(m_localPlayer->getId()) : nullptr;
     if (player != m_localPlayer && mine != nullptr && left != 0 && networkIdOf(mine) == left)
-        m_views.messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");
+        ClientViews::keep(m_views.messageLines, player->getName() + " LEFT_YOUR_VEHICLE");
 }
 
 void GameClient::handlePickup(const GEHandlePickup& event)
@@ -425,7 +431,7 @@ void GameClient::handleVote(const GEVote& vote)
         if (vote.m_voteStatus == 0)
             m_voteBuffer.fill(0);
         m_voteBuffer[vote.m_voteItem] = vote.m_votesYes;
-        m_views.votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
+        ClientViews::keep(m_views.votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
         return;
     }
     if (vote.m_voteType == 2) {
@@ -435,7 +441,7 @@ void GameClient::handleVote(const GEVote& vote)
         if (active != nullptr && target != nullptr && active->getTeam() != target->getTeam())
             return;
     }
-    m_views.votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
+    ClientViews::keep(m_views.votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
 }
 
 void GameClient::handleScoreMessage(const GEScoreMsg& score)
@@ -447,7 +453,7 @@ void GameClient::handleScoreMessage(const GEScoreMsg& score)
     IPlayer* active = world::playerManager != nullptr ? world::playerManager->getActivePlayer() : nullptr;
     auto killLine = [&](const std::string& text, int32_t team, bool personal) {
         m_messages.addLine(text, true);
-        m_views.killLines.push_back(text + " (" + std::to_string(team) + ")");
+        ClientViews::keep(m_views.killLines, text + " (" + std::to_string(team) + ")");
         if (personal)
             m_views.personalLine = text;
     };
@@ -651,7 +657,7 @@ void GameClient::chatMessage(bool toAll, const std::string& text, int32_t, int32
     DebugMessage(DTWarning, c_sourcePath, __LINE__)
         << "handleChatMessage: " << (fromServer ? 1 : 0) << " " << (broadcast ? 1 : 0);
     if (broadcast) {
-        m_views.serverMessages.push_back(text);
+        ClientViews::keep(m_views.serverMessages, text);
         return;
     }
     IPlayer* sender = senderId >= 0 ? findPlayer(senderId) : nullptr;
@@ -671,7 +677,7 @@ void GameClient::chatMessage(bool toAll, const std::string& text, int32_t, int32
         }
         line += text;
     }
-    m_views.messageLines.push_back(line);
+    ClientViews::keep(m_views.messageLines, line);
     m_messages.addLine(line, true);
 }
 

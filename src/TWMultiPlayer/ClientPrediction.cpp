@@ -49,7 +49,6 @@ constexpr const char* c_sourcePath = "TWMultiPlayer\\ClientPrediction";
 constexpr uint32_t c_objectsUpdateFlags = 3;
 constexpr uint32_t c_replayUpdateFlags = 4;
 constexpr uint32_t c_flagPendingInit = 0x40000;
-constexpr uint32_t c_templateClassKit = 38038;
 constexpr int32_t c_roundStatePlaying = 1;
 constexpr float c_knockBackSpeed = 11.0f;
 constexpr float c_knockBackLift = 7.0f;
@@ -300,7 +299,7 @@ bool GameClient::createNetworkObject(uint32_t templateId, const Vec3& rotation, 
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Object of template " << objectTemplate->getName()
                                                         << " did not get network id " << networkId;
     // init put it into the world.
-    if (objectTemplate->getClassId() == c_templateClassKit)
+    if (objectTemplate->getClassId() == world::c_templateClassKit)
         world::setUpNetworkKit(object);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Object took " << seconds << " sec to create";
@@ -436,7 +435,7 @@ bool GameClient::enterVehicleAt(world::IPlayer* player, IObject* object, bool as
                                                                  world::getRootParent(mine) ==
                                                                      world::getRootParent(player->getVehicle())))) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle: " << world::templateNameOf(object);
-        m_views.controlMaps.push_back("vehicle");
+        ClientViews::keep(m_views.controlMaps, "vehicle");
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle done.";
     }
     return true;

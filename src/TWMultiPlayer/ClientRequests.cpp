@@ -139,7 +139,7 @@ bool GameClient::exitVehicle(IPlayer* player, bool eject, const Vec3* exitPositi
     IObject* mine = m_localPlayer != nullptr ? m_localPlayer->getVehicle() : nullptr;
     if (m_localPlayer != nullptr &&
         (player == m_localPlayer || (mine != nullptr && world::getRootParent(mine) == world::getRootParent(current))))
-        m_views.controlMaps.push_back("default");
+        ClientViews::keep(m_views.controlMaps, "default");
     if (IObject* now = player->getVehicle()) {
         setObjectTreeMode(now, false);
         resetObjectTreePhysics(now, false);
@@ -381,7 +381,7 @@ void GameClient::impactEffect(IObject* object, IObject* other, const Vec3* veloc
     const Vec3 position = at->getAbsolutePosition() + (offset != nullptr ? *offset : Vec3());
     // The effect's strength (c and the speed) matters once effects are drawn; here it is made and recorded.
     createLocalObject(position, effect, *normal);
-    m_views.impactEffects.push_back(effect->getName());
+    ClientViews::keep(m_views.impactEffects, effect->getName());
 }
 
 std::vector<PredictionMarker> GameClient::drawPredictionMarkers(rend::IRenderView& view, const Mat4& camera,

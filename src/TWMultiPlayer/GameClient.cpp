@@ -389,7 +389,7 @@ void GameClient::showChatQueue()
     while (!queue.empty()) {
         // Headless: every line goes to the console, as on a dedicated server.
         printMessage(queue.front());
-        m_views.chatAreaLines.push_back(queue.front());
+        ClientViews::keep(m_views.chatAreaLines, queue.front());
         queue.pop_front();
     }
 }
@@ -412,7 +412,7 @@ bool GameClient::checkActionBuffer()
     }
     if (n > c_lostActions) {
         disconnect(c_reasonLocal);
-        m_views.chatAreaLines.emplace_back("DISCONNECTED_FROM_SERVER");
+        ClientViews::keep(m_views.chatAreaLines, "DISCONNECTED_FROM_SERVER");
         m_views.gameMessage = "GAME_MESSAGE_DISCONNECTED";
         return false;
     }
@@ -566,7 +566,7 @@ void GameClient::ProcessReceivedPacket(float /*tickLength*/)
     DebugMessage(DTLog, c_sourcePath, __LINE__) << " Conn:0 disconnected from server";
     if (!m_views.loadingMenuWaiting && !m_waitingForServer) {
         ++m_views.hudResets;
-        m_views.chatAreaLines.emplace_back("DISCONNECTED_FROM_SERVER");
+        ClientViews::keep(m_views.chatAreaLines, "DISCONNECTED_FROM_SERVER");
         m_views.gameMessage = "GAME_MESSAGE_DISCONNECTED";
     } else {
         m_views.gameMessage.clear();

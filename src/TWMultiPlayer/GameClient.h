@@ -26,8 +26,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
@@ -93,6 +96,16 @@ protected:
 // The HUD and the loading menu as the client sees them; these stand-ins
 // record what they get (this build draws no menus).
 struct ClientViews {
+    // A server decides how many lines it sends: each list keeps its most recent c_linesKept.
+    static constexpr size_t c_linesKept = 64;
+    template <class T>
+    static void keep(std::vector<T>& lines, std::type_identity_t<T> line)
+    {
+        if (lines.size() >= c_linesKept)
+            lines.erase(lines.begin(), lines.end() - (c_linesKept - 1));
+        lines.push_back(std::move(line));
+    }
+
     // The HUD's game message ("" when cleared) and the lines of its chat area.
     std::string gameMessage;
     std::vector<std::string> chatAreaLines;
@@ -148,7 +161,7 @@ public:
 
     static constexpr uint32_t c_classId = kov2::world::c_classIdGameClient;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameClient";
-    static constexpr uint32_t c_iidGameClientAlias = 120003;
+    static constexpr uint32_t c_iidGameClientAlias = kov2::world::c_iidNetworkGame;
     static constexpr int32_t c_defaultPort = 14567;
     static constexpr int32_t c_maxTicksPerFrame = 10;
     static constexpr size_t c_problemActions = 45;
@@ -273,6 +286,8 @@ public:
     void setWaitingForServer(bool waiting) { m_waitingForServer = waiting; }
     void setServerAddress(const std::string& address) { m_serverAddress = address; }
     void setNextMod(const std::string& mod) { m_nextMod = mod; }
+    // The server's map list as it sent it; entries past c_maxMaps are ignored.
+    static constexpr size_t c_maxMaps = 256;
     const std::vector<std::string>& getMapList() const { return m_mapList; }
     const std::string& getNextMod() const { return m_nextMod; }
     // One input period of the client's world (its requests come later).

@@ -166,6 +166,8 @@ kov2::io::NetServer* GameServer::createTransport(const std::string& password)
     }
     transport->setMaxConnections(uint32_t(std::max(getMaxNrOfPlayers(), 0)));
     transport->setReconnectPassword(getReconnectPassword(), m_reconnectSlots);
+    // Connections must ask for a player in time (handleCreatePlayer reports them).
+    transport->setJoinDeadline(io::NetServer::c_joinDeadline);
     return transport;
 }
 

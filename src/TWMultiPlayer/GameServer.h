@@ -168,7 +168,7 @@ public:
     static constexpr uint32_t c_classId = kov2::world::c_classIdGameServer;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
     // A second id the server interface answers.
-    static constexpr uint32_t c_iidGameServerAlias = 120003;
+    static constexpr uint32_t c_iidGameServerAlias = kov2::world::c_iidNetworkGame;
     static constexpr float c_tickRate = 30.0f;
     static constexpr int32_t c_defaultPort = 14567;
     // A larger backlog of ticks is cut to one: a stalled server skips it.
@@ -631,8 +631,10 @@ public:
     // Only while playing: a living player (-1 the local one) scores a team kill and dies.
     bool suicide(int32_t playerId);
     // The player's camera views from the object with that network id (mode
-    // 17); no such object brings his earlier view back.
+    // 17), which must be part of the vehicle he is in; no such object brings
+    // his earlier view back.
     void externalCamera(int32_t cameraObjectId, int32_t playerId);
+    bool hasSavedCameraMode(int32_t playerId) const { return m_savedCameraModes.count(playerId) != 0; }
     // Every connection hears the object (a soldier spawned, a free camera after
     // death) is now the player's default vehicle; nothing without a network id.
     void announceDefaultVehicle(IPlayer* player, IObject* object);
@@ -682,7 +684,7 @@ public:
         bool failed = false;
         float progress = 0.0f;
     };
-    // Game-logic tick step 1: true when reaching the minimum restarted the map.
+    // The minimum player count, checked each tick: true when reaching it restarted the map.
     bool checkMinimumPlayers();
     // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
     void restartMap();
@@ -960,8 +962,8 @@ private:
     // Ends a played round when a team reached the score limit (capture the flag, team deathmatch).
     void checkScoreLimit();
     bool m_statisticsPending = true;
-    // The camera mode the external camera replaced.
-    int32_t m_savedCameraMode = kov2::world::ICamera::c_viewInside;
+    // The camera mode the external camera replaced, by player id; dropped when the player goes.
+    std::map<int32_t, int32_t> m_savedCameraModes;
     CampaignSettings m_campaign;
 
     uint32_t m_ticketsPerTeam[2] = {0, 0};

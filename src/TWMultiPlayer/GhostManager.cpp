@@ -11,6 +11,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
@@ -20,6 +21,7 @@ namespace tovi::tw {
 
 using kov2::BitStream;
 using kov2::DebugMessage;
+using kov2::world::rootOf;
 using kov2::io::NetworkableDescriptor;
 
 namespace {
@@ -33,13 +35,6 @@ constexpr uint32_t c_correctionSizeBits = 12;
 constexpr uint32_t c_minBytesToTry = 3;
 constexpr uint32_t c_slotBits = 3;
 constexpr float c_rootPositionScale = 0.0005f;
-
-kov2::world::IObject* rootOf(kov2::world::IObject* object)
-{
-    while (object != nullptr && object->getParent() != nullptr)
-        object = object->getParent();
-    return object;
-}
 } // namespace
 
 int32_t GhostManager::numDeltasPerBaseLine = 5;

@@ -149,16 +149,23 @@ void GameServer::takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32
     }
     in.seek(0);
     in.setMode(BitStream::c_modeRead);
-    // A header that names a part the server never reads leaves no way to find the next part.
+    // A header that names a part the server never reads leaves no way to find
+    // the next part: the rest of the datagram is dropped. Anybody can send a
+    // datagram under a player's address, so an unreadable one never closes.
     if (!connection->receive()) {
-        m_disconnectList.emplace_back(uint8_t(connectionId), c_closePacketFailed);
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << connectionId << " dropped an unreadable packet";
         return;
     }
     for (int32_t id = 0; id < connection->getStreamManagerCount() && id <= ClientConnection::c_downloads; ++id) {
         if (!connection->carriesPart(id))
             continue;
-        if (!connection->getStreamManager(id)->read(in)) {
-            m_disconnectList.emplace_back(uint8_t(connectionId), c_closeReadFailed);
+        IStreamManager* manager = connection->getStreamManager(id);
+        const bool failedBefore = manager->hasFailed() != 0;
+        if (!manager->read(in)) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                << "conn:" << connectionId << " dropped the rest of an unreadable packet";
+            if (!failedBefore)
+                manager->forgetFailedRead();
             return;
         }
         if (id != ClientConnection::c_gameEvents || connection->getGameEventManager() == nullptr)

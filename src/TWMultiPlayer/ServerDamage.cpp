@@ -18,6 +18,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
@@ -32,6 +33,7 @@
 namespace tovi::tw {
 
 using namespace kov2;
+using world::armorOf;
 using world::IArmor;
 using world::IObject;
 using world::IPlayer;
@@ -47,9 +49,6 @@ constexpr double c_creditAfterExit = 2.0;
 constexpr uint32_t c_debugLineCapacity = 2000;
 constexpr uint32_t c_colourDamage = 0x00FF00;
 constexpr uint32_t c_colourNoDamage = 0xFF0000;
-constexpr uint32_t c_templateClassSupplyDepot = 38052;
-
-IArmor* armorOf(IObject* object) { return object != nullptr ? static_cast<IArmor*>(world::findArmor(object)) : nullptr; }
 
 world::TWSoldier* soldierOf(IObject* object)
 {
@@ -483,7 +482,7 @@ void GameServer::clearDebugLines()
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: NULL ptr!!?!?!";
         else if (depot->getTemplate() == nullptr)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object without template!?!?!";
-        else if (!world::hasTemplateClass(depot, c_templateClassSupplyDepot))
+        else if (!world::hasTemplateClass(depot, world::c_templateClassSupplyDepot))
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object that are not a supplyDepot!!!";
         else if (auto* supplies = dynamic_cast<world::SupplyDepot*>(depot))
             supplies->reset();

@@ -163,6 +163,9 @@ void GameServer::handleCreatePlayer(int32_t connectionId, const GameEvent& event
     }
     createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
                        int32_t(request.team));
+    // A connection with a player is no longer idle: the transport stops counting it down.
+    if (m_netServer != nullptr && playerOf(connectionId) != nullptr)
+        m_netServer->markJoined(connectionId);
 }
 
 void GameServer::handleSetPlayerName(int32_t connectionId, const GameEvent& event)

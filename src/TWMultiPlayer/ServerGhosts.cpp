@@ -14,6 +14,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameApplication.h"
@@ -27,23 +28,16 @@ namespace tovi::tw {
 
 using namespace kov2;
 using world::IObject;
+using world::rootOf;
 
 namespace {
 
 // Kits are masked even while removed from the world: a kit lying on the ground keeps its state.
-constexpr uint32_t c_templateClassKit = 38038;
 constexpr float c_relevanceLimitMargin = 20.0f;
 constexpr float c_createdLimitMargin = 50.0f;
 constexpr float c_otherPlayerPriority = 0.03f;
 constexpr float c_speedScale = 0.000625f;
 constexpr float c_projectileBonus = 0.3f;
-
-IObject* rootOf(IObject* object)
-{
-    while (object != nullptr && object->getParent() != nullptr)
-        object = object->getParent();
-    return object;
-}
 
 float basePriorityOf(const io::NetworkableDescriptor* descriptor)
 {
@@ -132,7 +126,7 @@ void GameServer::UpdateStateMasks()
             auto owner = objects.find(id);
             IObject* object = owner != objects.end() ? owner->second : nullptr;
             // A removed object's state stands still until it returns.
-            if (object != nullptr && !world::hasTemplateClass(object, c_templateClassKit) &&
+            if (object != nullptr && !world::hasTemplateClass(object, world::c_templateClassKit) &&
                 (object->getFlags() & world::OFRemoved) != 0)
                 continue;
             StateMaskSet changed = changedStateOf(descriptor);

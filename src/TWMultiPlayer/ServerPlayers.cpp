@@ -273,6 +273,7 @@ bool GameServer::destroyPlayer(IPlayer* player)
         player->release();
     }
     closeInputQueue(id);
+    m_savedCameraModes.erase(id);
     return true;
 }
 

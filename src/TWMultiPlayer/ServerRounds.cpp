@@ -12,6 +12,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
@@ -28,6 +29,7 @@
 namespace tovi::tw {
 
 using namespace kov2;
+using world::armorOf;
 
 namespace {
 
@@ -52,11 +54,6 @@ int32_t saturate(double value)
     if (value <= double(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     return int32_t(value);
-}
-
-world::IArmor* armorOf(world::IObject* object)
-{
-    return object != nullptr ? static_cast<world::IArmor*>(world::findArmor(object)) : nullptr;
 }
 
 bool armorDestroyed(world::IObject* object)

@@ -35,7 +35,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
 constexpr const char* c_defaultSkin = "USSoldier";
-constexpr uint32_t c_templateClassKit = 38038;
 constexpr float c_spawnLift = 1.0f;
 constexpr double c_unusedVehicleTime = -10000.0;
 constexpr float c_spawnedTimer = -10000.0f;
@@ -50,7 +49,7 @@ constexpr int32_t c_actionMenuSelect1 = 10;
 bool isKit(world::IObject* object)
 {
     world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
-    return objectTemplate != nullptr && objectTemplate->queryImplementation(c_templateClassKit) != nullptr;
+    return objectTemplate != nullptr && objectTemplate->queryImplementation(world::c_templateClassKit) != nullptr;
 }
 
 int32_t kitTypeOf(world::IObject* kit)
@@ -93,7 +92,7 @@ world::TWSpawnPointTemplate* spawnTemplateOf(world::ISpawnPoint* point)
 
 } // namespace
 
-// Step 5 of a spawn: the group's choice, or null with the player's choice cleared.
+// The spawn point of a spawn: the group's choice, or null with the player's choice cleared.
 world::ISpawnPoint* GameServer::chooseSpawnPoint(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
@@ -198,7 +197,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     return true;
 }
 
-// Step 8: the kit of the team and kit index, created where the soldier stands and picked up.
+// The spawned soldier's kit: that of the team and kit index, created where the soldier stands and picked up.
 Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position,
                                    const Vec3& rotation)
 {
@@ -208,7 +207,7 @@ Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t ki
         entry != m_kits.end() && world::objectTemplateManager != nullptr
             ? world::objectTemplateManager->getTemplateByName(entry->second)
             : nullptr;
-    if (kitTemplate == nullptr || kitTemplate->queryImplementation(c_templateClassKit) == nullptr) {
+    if (kitTemplate == nullptr || kitTemplate->queryImplementation(world::c_templateClassKit) == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
     }
@@ -221,8 +220,8 @@ Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t ki
     return kitObject;
 }
 
-// Step 10: paratroopers fall, everybody else is lifted a little above the
-// point and moves on with what carries it.
+// The spawned soldier's placing: paratroopers fall, everybody else is lifted
+// a little above the point and moves on with what carries it.
 void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot, const Vec3& carrierVelocity)
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);

@@ -15,6 +15,8 @@
 #include "Platform/PlatformUser.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/NamedVariables.h"
+#include "TWMainNewRend/TextLogs.h"
+#include "TWMultiPlayer/GameEvents.h"
 #include "support/DiskDouble.h"
 #include "support/FakeClock.h"
 #include "support/SetupFixture.h"
@@ -333,6 +335,74 @@ TEST_F(SetupLogTest, AFailedRenameWritesOnInTheOldFile)
     EXPECT_EQ(m_setup.getDebugLogName(), "Debug_blocked.log");
     DebugMessage(DTLog, "Engine\\Io\\File", 1) << "second";
     EXPECT_NE(gameLog().find("first\nsecond\n"), std::string::npos) << gameLog();
+}
+
+// A peer that makes the program report at full rate fills a log up to its
+// cap and no further: whole lines, then the one line that says it is full.
+TEST_F(SetupLogTest, ALogStopsAtItsCapWithOneLineSayingSo)
+{
+    using tovi::tw::TextLogs;
+    ASSERT_TRUE(m_setup.openLogFiles()); // the file system the logs write through
+    const std::string folder = "mods/Halvo/Logs/";
+    const std::string note = TextLogs::c_fullNote;
+    struct Case {
+        uint64_t cap;
+        size_t lineLength;
+        bool renameHalfway;
+    };
+    const Case cases[] = {
+        {300, 20, false},  // many short lines
+        {300, 20, true},   // a rename does not start the count again
+        {300, 400, false}, // a single line longer than the cap
+        {60, 10, false},   // no room even for the note: nothing at all
+    };
+    for (const Case& c : cases) {
+        const std::string where = "cap " + std::to_string(c.cap) + ", lines of " + std::to_string(c.lineLength) +
+                                  (c.renameHalfway ? ", renamed" : "");
+        TextLogs logs(c.cap);
+        logs.open(folder, "capped");
+        const std::string line = std::string(c.lineLength - 1, 'r') + "\n";
+        for (int i = 0; i < 500; ++i) {
+            if (c.renameHalfway && i == 5)
+                logs.rename(folder, "capped_renamed");
+            logs.writeGame(line.c_str());
+            logs.writeDebug(line.c_str());
+        }
+        const uint64_t fits = c.cap >= note.size() ? (c.cap - note.size()) / c.lineLength : 0;
+        std::string expected;
+        for (uint64_t i = 0; i < fits; ++i)
+            expected += line;
+        if (c.cap >= note.size())
+            expected += note;
+        EXPECT_EQ(log(logs.getGameName()), expected) << where;
+        EXPECT_EQ(log(logs.getDebugName()), expected) << where;
+        logs.close();
+        // The next start writes again.
+        logs.open(folder, "capped");
+        logs.writeGame("again\n");
+        EXPECT_EQ(log(logs.getGameName()), c.cap >= 6 + note.size() ? "again\n" : "") << where;
+        logs.close();
+    }
+    // The program's own cap.
+    EXPECT_EQ(TextLogs::c_maxLogBytes, uint64_t(64) << 20);
+}
+
+// At the program's settings a received game event leaves no trace line in
+// either log; the sent one does, and the debug switch brings the other back.
+TEST_F(SetupLogTest, AReceivedRadioEventWritesNoTraceLineAtTheDefaults)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    tovi::tw::GERadioMessage radio(12, true, 3);
+    radio.trace(false, 3);
+    EXPECT_EQ(debugLog().find("R_GE"), std::string::npos) << debugLog();
+    EXPECT_EQ(gameLog().find("R_GE"), std::string::npos) << gameLog();
+    radio.trace(true, 3);
+    EXPECT_NE(gameLog().find("conn:3 S_GE:0 GERadioMessage"), std::string::npos) << gameLog();
+
+    halvo::test::runQuiet("Debug.turnOnDebug c_DTDebug ReceivedEvents");
+    radio.trace(false, 3);
+    EXPECT_NE(debugLog().find("Debug: ReceivedEvents: conn:3 R_GE:0 GERadioMessage"), std::string::npos)
+        << debugLog();
 }
 
 TEST_F(SetupLogTest, ProcessIdFile)
