@@ -19,3 +19,14 @@ void shutdownEngineModules(IModule** modules);
 void shutdownEngineModules();
 
 } // namespace tovi::kov2
+
+namespace tovi::tw {
+
+// The engine start-up's companions: the network manager and socket layer,
+// and the editor tools.
+bool initNetworking();
+// Deletes the network manager (with every descriptor it holds); null afterwards.
+void deleteNetworkManager();
+bool createEditorTools();
+
+} // namespace tovi::tw

@@ -82,4 +82,14 @@ private:
     Log m_game;
 };
 
+// The log handler's switches the console and the start-up set.
+struct LogSwitches {
+    // Quiet messages (not errors, not audit lines) are dropped.
+    bool m_debugCallbackDisabled = false;
+    // Log lines go to the files only, not to the console.
+    bool m_debugOutputOnlyToFile = false;
+    // An Error or Assert ends the process instead of showing a window.
+    bool m_doNotDisplayErrorWindow = false;
+};
+
 } // namespace tovi::tw
