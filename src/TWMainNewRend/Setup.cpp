@@ -470,8 +470,8 @@ void Setup::runPendingJoin()
 
 void Setup::startHeadlessClient()
 {
-    // This build has no drawing renderer: a client keeps rendering on but
-    // runs on the headless window, the null renderer and the null input.
+    // A client without a display keeps rendering on but runs on the
+    // headless window, the null renderer and the null input.
     // Without a menu host a command-line request counts without a restart.
     rend::setHeadless(true);
     getRenderSetup()->setHeadless(true);

@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Io/InputDevice.h"
 
 namespace tovi::platform {
@@ -148,7 +149,7 @@ private:
 
 class SDLInputDeviceManager final : public RefCounted<IInputDeviceManager> {
 public:
-    static constexpr uint32_t c_classId = 120508928;
+    static constexpr uint32_t c_classId = c_classIdInputDeviceManager;
     static constexpr const char* c_classIdentifier = "tovi.kov2.io.InputDeviceManager.SDL";
 
     SDLInputDeviceManager() = default;
