@@ -30,6 +30,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "support/DemoLevel.h"
@@ -51,6 +52,7 @@ public:
     WalkingLevel(int soldiers, int crates)
     {
         m_server = hostDemo();
+        m_server->setMaxNrOfPlayers(soldiers + 1);
         m_server->setRoundState(GameServer::c_roundStatePlaying);
         IObjectTemplate* crate = objectTemplateManager->getTemplateByName("Crate");
         for (int i = 0; i < crates; ++i)
@@ -60,7 +62,12 @@ public:
             int32_t id = m_server->addLocalPlayer("Walker" + std::to_string(i), 1 + i % 2);
             IObject* body = m_server->createObject(soldier, place(i, 1.05f, 0.0f), Vec3());
             auto* control = static_cast<IPlayerControlObject*>(body->queryInterface(IPlayerControlObject::c_iid));
-            control->enter(playerManager->getPlayerById(id), 0);
+            tovi::tw::TWPlayer* player = tovi::tw::TWPlayer::from(playerManager->getPlayerById(id));
+            if (player == nullptr) {
+                std::fprintf(stderr, "player %d of %d could not be added\n", i + 1, soldiers);
+                std::exit(1);
+            }
+            control->enter(player, 0);
             tovi::tw::setObjectTreeMode(body, false);
             m_players.push_back(id);
             m_soldiers.push_back(body);
@@ -123,16 +130,29 @@ void BM_Crates(benchmark::State& state)
 BENCHMARK(BM_Soldiers)->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Crates)->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The median wall time of single ticks, in milliseconds.
-double medianTickMilliseconds(int soldiers, int crates, int ticks)
+// The median wall time of single ticks, in milliseconds, and how many
+// soldiers walked less than a unit a second meanwhile (their paths are summed
+// tick by tick, outside the timing: they circle).
+double medianTickMilliseconds(int soldiers, int crates, int ticks, int& stood)
 {
     WalkingLevel level(soldiers, crates);
+    std::vector<Vec3> last;
+    for (IObject* soldier : level.m_soldiers)
+        last.push_back(soldier->getAbsolutePosition());
+    std::vector<float> walked(last.size(), 0.0f);
     std::vector<double> times;
     for (int i = 0; i < ticks; ++i) {
         auto start = std::chrono::steady_clock::now();
         level.tick();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        for (size_t k = 0; k < last.size(); ++k) {
+            Vec3 now = level.m_soldiers[k]->getAbsolutePosition();
+            walked[k] += Vec3(now.x - last[k].x, 0.0f, now.z - last[k].z).length();
+            last[k] = now;
+        }
     }
+    const float seconds = float(ticks) * c_tickLength;
+    stood = int(std::count_if(walked.begin(), walked.end(), [seconds](float w) { return w < seconds; }));
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -157,18 +177,28 @@ float walkedInASecond()
 int summary()
 {
     double at32 = 0.0;
-    std::printf("\nA walking soldier covers %.2f units a second.\n", walkedInASecond());
+    const float walked = walkedInASecond();
+    std::printf("\nA walking soldier covers %.2f units a second.\n", walked);
+    bool walking = walked >= 1.0f;
     for (int n : {1, 8, 32, 64}) {
-        double soldiers = medianTickMilliseconds(n, n, 300);
-        double crates = medianTickMilliseconds(0, n, 300);
+        int stood = 0, none = 0;
+        double soldiers = medianTickMilliseconds(n, n, 300, stood);
+        double crates = medianTickMilliseconds(0, n, 300, none);
         std::printf("%2d soldiers and %2d crates: %.3f ms a tick; the crates alone %.3f ms; %.1f us a soldier\n", n, n,
                     soldiers, crates, 1000.0 * (soldiers - crates) / n);
+        if (stood > 0)
+            std::printf("   %d of the %d soldiers did not walk\n", stood, n);
+        walking = walking && stood == 0;
         if (n == 32)
             at32 = soldiers;
     }
     double ratio = at32 / c_budgetMilliseconds;
     std::printf("32 soldiers' tick over the budget of %.1f ms: %.2f (goal <= 1): %s\n", c_budgetMilliseconds, ratio,
                 ratio <= 1.0 ? "met" : "MISSED");
+    if (!walking) {
+        std::printf("FAILED: soldiers stood still, so the ticks above timed no walking\n");
+        return 1;
+    }
     return 0;
 }
 

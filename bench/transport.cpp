@@ -82,7 +82,7 @@ public:
         if (read(reply) != c_connectAcceptSize)
             return false;
         m_id = reply[c_acceptIdOffset];
-        ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_id);
+        ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_id, readProof(reply));
         sendRaw(ack.data(), ack.size());
         server.poll(id);
         return true;

@@ -322,6 +322,34 @@ void writeVideoProfileSeeds(const std::string& dir)
                               "game.setDisplayMode 99999999999 1 1\n  game.setDisplayMode\t640 480 16 x\n" + text(30));
 }
 
+// Saved desktop mode records (a 1024 x 768 x 32 one and a short one) and
+// mode lists with requests.
+void writeVideoModeSeeds(const std::string& dir)
+{
+    std::string record(156, '\0');
+    auto put32 = [](std::string& out, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = char(value >> (8 * i));
+    };
+    put32(record, 104, 32);
+    put32(record, 108, 1024);
+    put32(record, 112, 768);
+    put32(record, 120, 60);
+    save(dir + "/record.dat", record);
+    save(dir + "/short.dat", record.substr(0, 100));
+    std::string list(4, '\0');
+    put32(list, 0, 3);
+    for (uint32_t mode : {800u, 1024u, 1920u}) {
+        std::string entry(16, '\0');
+        put32(entry, 0, mode);
+        put32(entry, 4, mode * 3 / 4);
+        put32(entry, 8, 32);
+        put32(entry, 12, 60);
+        list += entry;
+    }
+    save(dir + "/list.dat", list + list.substr(4, 16));
+}
+
 } // namespace
 
 // Height maps from our generator: a slope, 8-bit with its detail file, with
@@ -369,8 +397,10 @@ void writeTransportSeeds(const std::string& dir)
     traffic.datagram(data(1, 0, 0, "hello")).datagram(data(2, 0, 0, "world")).datagram(data(5, 0, 0, "gap"));
     traffic.datagram(makePingRequest(0, 1234), peer, 1).datagram(makePingResponse(0, 0, 99), peer | readFirst, 13);
     traffic.datagram(makeInfoRequest(), stranger).datagram(makeConnectRequest(1600, "", ""), stranger);
-    traffic.datagram(makeConnectAcceptAck(1), stranger | readFirst).datagram(data(1, 0, 0, "second"), stranger);
-    traffic.datagram(data(9, 3, 0xff, "acks ahead")).datagram(makeDisconnect(0, 13, "bye"));
+    traffic.datagram(makeConnectAcceptAck(1, halvo::fuzz::c_givenProof), stranger | readFirst)
+        .datagram(data(1, 0, 0, "second"), stranger);
+    traffic.datagram(data(9, 3, 0xff, "acks ahead")).datagram(makeDisconnect(0, 13, "forged"));
+    traffic.datagram(makeDisconnect(0, 13, "bye", halvo::fuzz::c_givenProof));
     save(dir + "/traffic.bin", traffic.str());
 
     TransportStream guesses(halvo::fuzz::c_transportPassword);
@@ -380,7 +410,8 @@ void writeTransportSeeds(const std::string& dir)
     save(dir + "/passwords.bin", guesses.str());
 
     TransportStream slots(halvo::fuzz::c_transportReserved | halvo::fuzz::c_transportReconnect);
-    slots.datagram(makeConnectRequest(1600, "vip", ""), stranger).datagram(makeConnectAcceptAck(1), stranger | readFirst);
+    slots.datagram(makeConnectRequest(1600, "vip", ""), stranger)
+        .datagram(makeConnectAcceptAck(1, halvo::fuzz::c_givenProof), stranger | readFirst);
     slots.datagram(makeConnectRequest(1600, "", "rc"), stranger, 4).datagram(makeConnectRequest(1600, "", ""), peer);
     for (int i = 0; i < 4; ++i)
         slots.datagram(makeInfoRequest(), stranger, 63);
@@ -718,6 +749,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/score_state");
     std::filesystem::create_directories(root + "/content_crc");
     std::filesystem::create_directories(root + "/video_profile");
+    std::filesystem::create_directories(root + "/video_mode");
     std::filesystem::create_directories(root + "/player_state");
     std::filesystem::create_directories(root + "/transport_server");
     std::filesystem::create_directories(root + "/transport_client");
@@ -757,6 +789,7 @@ int main(int argc, char** argv)
     writeTerrainSeeds(root + "/terrain");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
+    writeVideoModeSeeds(root + "/video_mode");
     writeMapListSeeds(root + "/map_list");
     writeTransportSeeds(root + "/transport_server");
     writeTransportClientSeeds(root + "/transport_client");

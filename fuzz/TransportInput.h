@@ -24,6 +24,8 @@ constexpr uint8_t c_clientSendsFirst = 1;
 constexpr uint8_t c_fromConnectedPeer = 1;
 constexpr uint8_t c_readFirst = 2;
 constexpr uint32_t c_transportStepMilliseconds = 250;
+// In the server target's acknowledgements and disconnects: "the proof I was given".
+constexpr uint32_t c_givenProof = 0xffffffffu;
 
 class TransportStream {
 public:

@@ -4,12 +4,15 @@
 // moved on between them as the input asks. Everything the server queues is
 // then taken out. The server must stay within its bounds: no more
 // connections than its maximum, at most eight half-open ones, and no
-// payload longer than a datagram can carry.
+// payload longer than a datagram can carry. An acknowledgement or disconnect
+// whose proof field reads c_givenProof carries the proof its sender was last
+// given instead, so that inputs reach what a proved peer can do.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "Engine/Core/ByteOrder.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
@@ -49,13 +52,32 @@ void configure(NetServer& server, uint8_t setup)
         server.setReconnectPassword("rc", 2);
 }
 
-void connectPeer(NetServer& server, TestPeer& peer, uint8_t setup)
+// The proof of the last accept the peer received, kept across calls.
+void takeProof(TestPeer& peer, uint32_t& proof)
+{
+    for (const auto& datagram : peer.receiveAll())
+        if (datagram.size() == c_connectAcceptSize && packetType(datagram.data()) == PTConnectAccept)
+            proof = readProof(datagram.data());
+}
+
+void connectPeer(NetServer& server, TestPeer& peer, uint8_t setup, uint32_t& proof)
 {
     const char* password = (setup & halvo::fuzz::c_transportPassword) ? "pw" : "";
     peer.send(c_server, makeConnectRequest(1600, password, "rc"));
     poll(server);
-    peer.send(c_server, makeConnectAcceptAck(0));
+    takeProof(peer, proof);
+    peer.send(c_server, makeConnectAcceptAck(0, proof));
     poll(server);
+}
+
+void sendWithProof(TestPeer& from, uint32_t proof, const uint8_t* data, size_t length)
+{
+    std::vector<uint8_t> datagram(data, data + length);
+    const bool carriesProof = length >= c_packetHeaderSize && (packetType(data) == PTConnectAcceptAck ||
+                                                                packetType(data) == PTDisconnect);
+    if (carriesProof && readProof(data) == halvo::fuzz::c_givenProof)
+        tovi::kov2::writeLE32(datagram.data() + c_proofOffset, proof);
+    from.send(c_server, datagram);
 }
 
 void drain(NetServer& server)
@@ -85,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     configure(*server, data[0]);
     require(server->init("127.0.0.1", c_server.port, true) == PROk, "init");
     TestPeer peer(0x7f000002, 5000), stranger(0x7f000009, 7000);
-    connectPeer(*server, peer, data[0]);
+    uint32_t peerProof = 0, strangerProof = 0;
+    connectPeer(*server, peer, data[0], peerProof);
 
     size_t at = 1;
     while (at + 3 <= size) {
@@ -96,8 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         net.clock().advance(uint64_t(flags >> 2) * halvo::fuzz::c_transportStepMilliseconds);
         if (flags & halvo::fuzz::c_readFirst)
             poll(*server);
-        TestPeer& from = (flags & halvo::fuzz::c_fromConnectedPeer) ? peer : stranger;
-        from.send(c_server, data + at, length);
+        const bool fromPeer = flags & halvo::fuzz::c_fromConnectedPeer;
+        if (!fromPeer)
+            takeProof(stranger, strangerProof);
+        sendWithProof(fromPeer ? peer : stranger, fromPeer ? peerProof : strangerProof, data + at, length);
         at += length;
     }
     poll(*server);

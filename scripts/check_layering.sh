@@ -40,7 +40,7 @@ trap 'rm -rf "$lists"' EXIT
 problems=$(awk -v allowed="$allowed_edges" -v includes="$lists/includes" -v headers="$lists/headers" '
   function folder(path) { sub(/\/[^\/]*$/, "", path); return path }
   function rank(dir) {
-    if (dir == "Platform") return 0
+    if (dir == "Platform" || dir ~ /^Platform\//) return 0
     if (dir ~ /^Engine\//) return 1
     if (dir == "TWMainNewRend") return 3
     return 2

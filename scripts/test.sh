@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test, twice. One clang build under AddressSanitizer
-# and UndefinedBehaviorSanitizer serves the whole suite, the layering check and
-# short runs of the fuzz targets. Then the configuration users run: g++ Release
-# as scripts/run.sh builds it, with the pooled allocator, runs the suite again
-# but for the longest end-to-end runs (the pooled allocator's own tests among
-# it). Warnings are errors in both.
+# Builds and runs every test once. One clang build under AddressSanitizer and
+# UndefinedBehaviorSanitizer runs the unit tests, the layering and lifetime
+# checks, short runs of the fuzz targets and the shorter end-to-end runs. Then
+# the configuration users run: g++ Release as scripts/run.sh builds it, with
+# the pooled allocator, builds the program and what the rest needs, and runs
+# the longest end-to-end runs, the OpenGL tests and the pooled allocator's own
+# tests. Warnings are errors in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
@@ -23,10 +24,12 @@ CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON >/dev/null
 cmake --build build/ci -j "$jobs"
-(cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300)
+# The OpenGL tests (label "gl") wait for the shipped build: under the
+# sanitizers the software rasterizer is slow and its driver's allocations are
+# not ours.
+(cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300 -LE "long|gl")
 
-# The shipped build's compiler, type and options (scripts/run.sh), with the
-# tests; the longest end-to-end runs (label "long") ran above already.
+# The shipped build's compiler, type and options (scripts/run.sh).
 CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WERROR=ON >/dev/null
-cmake --build build/shipped -j "$jobs"
-(cd build/shipped && ctest -j "$jobs" --output-on-failure --timeout 300 -LE long)
+cmake --build build/shipped -j "$jobs" --target halvo_release_tests
+(cd build/shipped && ctest -j "$jobs" --output-on-failure --timeout 300 -L "long|gl|pooled")

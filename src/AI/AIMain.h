@@ -96,7 +96,7 @@ public:
     kov2::IBase* queryInterface(uint32_t) override { return nullptr; }
 
 private:
-    // Construction steps 3 to 6: the settings' checks, the map geometry, the parts.
+    // Builds the AI: checks the settings, derives the map geometry, makes the parts.
     void build();
     void restartFrameTimer();
 

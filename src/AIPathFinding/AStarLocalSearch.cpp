@@ -106,6 +106,7 @@ void AStarLocalSearch::setUpCommon(int32_t kind, Vehicle* vehicle, const ai::Map
 {
     m_kind = kind;
     mVehicle = vehicle;
+    m_terrainSamples.clear();
     mStartPos = start;
     mGoalPos = goal;
     m_startLevel = -1;
@@ -401,6 +402,75 @@ float AStarLocalSearch::heightAt(int32_t x, int32_t z, Vec3* normal) const
     return terrain->getHeight(float(x), float(z));
 }
 
+void AStarLocalSearch::TerrainSamples::clear()
+{
+    m_count = 0;
+    if (++m_generation == 0) {
+        // Wrapped: slots of old generations could read as current.
+        std::fill(m_slots.begin(), m_slots.end(), Slot());
+        m_generation = 1;
+    }
+}
+
+size_t AStarLocalSearch::TerrainSamples::slotOf(int32_t x, int32_t z) const
+{
+    const uint32_t hash = uint32_t(x) * 0x9E3779B1u ^ uint32_t(z) * 0x85EBCA77u;
+    return size_t(hash ^ hash >> 15) & (m_slots.size() - 1);
+}
+
+bool AStarLocalSearch::TerrainSamples::find(int32_t x, int32_t z, float& height, float& up) const
+{
+    if (m_slots.empty())
+        return false;
+    for (size_t i = slotOf(x, z);; i = (i + 1) & (m_slots.size() - 1)) {
+        const Slot& slot = m_slots[i];
+        if (slot.generation != m_generation)
+            return false;
+        if (slot.x == x && slot.z == z) {
+            height = slot.height;
+            up = slot.up;
+            return true;
+        }
+    }
+}
+
+void AStarLocalSearch::TerrainSamples::add(int32_t x, int32_t z, float height, float up)
+{
+    // At most half full, so that every probe ends soon at a free slot.
+    if (2 * (m_count + 1) > m_slots.size())
+        grow();
+    size_t i = slotOf(x, z);
+    while (m_slots[i].generation == m_generation)
+        i = (i + 1) & (m_slots.size() - 1);
+    m_slots[i] = Slot{m_generation, x, z, height, up};
+    ++m_count;
+}
+
+void AStarLocalSearch::TerrainSamples::grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 4096 : 2 * old.size(), Slot());
+    const uint32_t generation = m_generation;
+    m_generation = 1;
+    m_count = 0;
+    for (const Slot& slot : old)
+        if (slot.generation == generation)
+            add(slot.x, slot.z, slot.height, slot.up);
+}
+
+float AStarLocalSearch::heightAndUpAt(int32_t x, int32_t z, float& up)
+{
+    float height = 0.0f;
+    if (m_terrainSamples.find(x, z, height, up))
+        return height;
+    Vec3 normal;
+    height = heightAt(x, z, &normal);
+    up = normal.y;
+    m_terrainSamples.add(x, z, height, up);
+    return height;
+}
+
 void AStarLocalSearch::initStartNode(SearchNode* node)
 {
     if (m_startLevel == -1 && mVehicle != nullptr)
@@ -596,12 +666,12 @@ int32_t AStarLocalSearch::expand(SearchNode* node, SearchNode** candidates, floa
     for (int32_t i = 0; i < count; ++i) {
         const auto& s = successors.entries[i];
         SearchNode* candidate = candidates[i];
-        Vec3 normal;
-        const float height = heightAt(s.x, s.z, &normal);
+        float up = 0.0f;
+        const float height = heightAndUpAt(s.x, s.z, up);
         candidate->mPos = ai::MapPos(s.x, std::bit_cast<int32_t>(height), s.z);
         candidate->mUniqueValue = s.level;
         const float reference = s.fromSplitEdge ? 0.0f : currentHeight;
-        const float tilt = 1.0f - std::fabs(normal.y);
+        const float tilt = 1.0f - std::fabs(up);
         const float terrain = std::nearbyint(16.0f * (3.0f * std::fabs(reference - height) + 7.0f * tilt * tilt));
         stepCosts[i] = float((mVehicle->getLocalLevelCost(size_t(s.level)) + (int32_t(1) << s.level)) * 16) + terrain;
         candidate->mEstimate = 16 * heuristic(candidate);

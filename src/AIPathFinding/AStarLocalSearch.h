@@ -95,6 +95,42 @@ private:
     bool takes(int32_t level, int32_t x, int32_t z) const;
     bool escapeObstacles();
     float heightAt(int32_t x, int32_t z, kov2::Vec3* normal) const;
+    // The terrain height and the y of its normal at (x, z), each cell
+    // queried once a search: neighbouring expansions ask for the same cells.
+    float heightAndUpAt(int32_t x, int32_t z, float& up);
+
+    // Cells' terrain samples of the search in progress, an open-addressed
+    // table cleared by a generation count. A copy (the engine's clone)
+    // starts empty.
+    class TerrainSamples {
+    public:
+        TerrainSamples() = default;
+        TerrainSamples(const TerrainSamples&) {}
+        TerrainSamples& operator=(const TerrainSamples&)
+        {
+            clear();
+            return *this;
+        }
+        void clear();
+        // False when the cell is not held; else its height and up.
+        bool find(int32_t x, int32_t z, float& height, float& up) const;
+        void add(int32_t x, int32_t z, float height, float up);
+
+    private:
+        struct Slot {
+            uint32_t generation = 0;
+            int32_t x = 0;
+            int32_t z = 0;
+            float height = 0.0f;
+            float up = 0.0f;
+        };
+        size_t slotOf(int32_t x, int32_t z) const;
+        void grow();
+
+        std::vector<Slot> m_slots;
+        uint32_t m_generation = 1;
+        size_t m_count = 0;
+    };
 
     int32_t m_kind = 0;
     Vehicle* mVehicle = nullptr;
@@ -118,6 +154,7 @@ private:
     // The vehicle's level maps, taken at the start of each expansion.
     static constexpr int32_t c_levelMapSlots = 25;
     mutable const CellMap* m_levelMaps[c_levelMapSlots] = {};
+    TerrainSamples m_terrainSamples;
 };
 
 } // namespace tovi::tw

@@ -33,7 +33,6 @@ using kov2::world::IObject;
 namespace {
 
 constexpr const char* c_source = "AIPathFinding\\LocalMap";
-constexpr uint32_t c_templateClassObstacle = 38063;
 constexpr uint16_t c_skippedMaterial = 99;
 
 void logStage(const std::string& name) { DebugMessage(kov2::DTDebug, c_source, __LINE__) << name; }
@@ -276,7 +275,7 @@ private:
                 roots.push_back(object);
         std::vector<Deferred> deferred;
         for (IObject* root : roots) {
-            if (!m_obstacleFlag && kov2::world::templateClassOf(root) == c_templateClassObstacle)
+            if (!m_obstacleFlag && kov2::world::templateClassOf(root) == kov2::world::c_templateClassObstacle)
                 continue;
             std::vector<IObject*> list;
             gather(root, list);

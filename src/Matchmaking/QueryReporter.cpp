@@ -4,18 +4,13 @@
 #include <string>
 
 #include "Engine/Core/StringUtil.h"
-#include "Engine/IoNetwork/SocketLayer.h"
 #include "Matchmaking/AnswerLimiter.h"
 #include "Matchmaking/ListingCipher.h"
 #include "Matchmaking/ListingKit.h"
+#include "Matchmaking/ListingSockets.h"
 #include "Matchmaking/ListingSettings.h"
 
 namespace tovi::matchmaking {
-
-using kov2::socketLayer;
-using platform::c_invalidSocket;
-using platform::SocketAddress;
-using platform::SocketHandle;
 
 namespace {
 
@@ -30,8 +25,6 @@ constexpr uint32_t c_overloadWeight = 2500;
 constexpr size_t c_maxEcho = 50;
 constexpr size_t c_maxChallenge = 128;
 constexpr int c_maxKeysHandled = 4;
-// Datagrams one poll takes in; more wait for the next frame.
-constexpr int c_maxDatagramsPerPoll = 256;
 // Calls of one reply callback for one part; a callback that never ends its
 // part would otherwise hold the frame for ever.
 constexpr int c_maxCallsPerPart = 1000;

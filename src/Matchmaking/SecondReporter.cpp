@@ -5,18 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/IoNetwork/SocketLayer.h"
 #include "Engine/IoNetwork/UDPSocket.h"
 #include "Matchmaking/AnswerLimiter.h"
 #include "Matchmaking/ListingKit.h"
+#include "Matchmaking/ListingSockets.h"
 #include "Matchmaking/ListingSettings.h"
 
 namespace tovi::matchmaking {
-
-using kov2::socketLayer;
-using platform::c_invalidSocket;
-using platform::SocketAddress;
-using platform::SocketHandle;
 
 namespace {
 
@@ -34,7 +29,6 @@ constexpr uint32_t c_firstInterval = 15000;
 constexpr uint32_t c_longestInterval = 1800000;
 constexpr uint32_t c_fallbackStopInterval = 120000;
 constexpr uint32_t c_fallbackWait = 86400000;
-constexpr int c_maxDatagramsPerPoll = 256;
 // The verification table's generator and mixing constants (our own).
 constexpr uint32_t c_generatorSeed = 0x48a1c0d5u;
 constexpr uint32_t c_verifyStartA = 0x6c8e9cf5u;

@@ -7,17 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Engine/IoNetwork/SocketLayer.h"
 #include "Engine/IoNetwork/UDPSocket.h"
 #include "Matchmaking/ListingKit.h"
+#include "Matchmaking/ListingSockets.h"
 #include "Matchmaking/ListingSettings.h"
 
 namespace tovi::matchmaking {
-
-using kov2::socketLayer;
-using platform::c_invalidSocket;
-using platform::SocketAddress;
-using platform::SocketHandle;
 
 namespace {
 

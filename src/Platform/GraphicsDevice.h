@@ -5,15 +5,70 @@
  * only pass it on to the device objects the renderer's factories make.
  *
  * A renderer without a device (the null renderer of servers and tools)
- * answers null. The operations arrive with the device back ends.
+ * answers null. The OpenGL back end (Platform/Video/GLDevice.h) draws into
+ * a window; a device that lacks an operation keeps the defaults below
+ * (nothing drawn, false).
+ *
+ *     device->clear(DCTarget | DCZBuffer, 0xff808080, 1.0f, 0);
+ *     device->drawUserPrimitives(DPTriangleList, 1, fvf, stride, vertices);
+ *     device->present();
  */
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace tovi::platform {
+
+// Clear flags: the colour target, the depth buffer, the stencil buffer.
+enum DeviceClearFlags : uint32_t { DCTarget = 1, DCZBuffer = 2, DCStencil = 4 };
+
+// Primitive types of the device.
+enum DevicePrimitive : int32_t {
+    DPPointList = 1,
+    DPLineList = 2,
+    DPLineStrip = 3,
+    DPTriangleList = 4,
+    DPTriangleStrip = 5,
+    DPTriangleFan = 6,
+};
+
+// What the hardware allows, as the driver reports it.
+struct DeviceLimits {
+    int32_t maxTextureSize = 0;
+    int32_t max3DTextureSize = 0;
+    int32_t maxCubeMapSize = 0;
+    int32_t maxTextureUnits = 0;        // fragment-stage texture units
+    int32_t maxVertexAttributes = 0;
+    int32_t maxVertexUniformVectors = 0;
+    int32_t maxSamples = 0;
+    float maxPointSize = 0.0f;
+    float maxAnisotropy = 0.0f;         // 0 without anisotropic filtering
+};
 
 class IGraphicsDevice {
 public:
     virtual ~IGraphicsDevice() = default;
+
+    // Texts the driver reports: version, vendor and renderer names.
+    virtual std::string getVersionText() { return std::string(); }
+    virtual std::string getVendorText() { return std::string(); }
+    virtual std::string getRendererText() { return std::string(); }
+    virtual bool getLimits(DeviceLimits&) { return false; }
+    // 1 waits for the vertical blank, 0 does not; false when refused.
+    virtual bool setSwapInterval(int) { return false; }
+    // The size of the drawable the device draws into, in pixels.
+    virtual void getBackBufferSize(int32_t& width, int32_t& height) { width = height = 0; }
+    virtual void setViewport(int32_t, int32_t, int32_t, int32_t, float, float) {}
+    // colour is ARGB; flags DeviceClearFlags.
+    virtual void clear(uint32_t, uint32_t, float, uint32_t) {}
+    // Shows the back buffer; false when the swap failed.
+    virtual bool present() { return false; }
+    // Draws primitiveCount primitives from vertices laid out by the
+    // fixed-function format code fvf with stride bytes per vertex.
+    virtual bool drawUserPrimitives(int32_t, uint32_t, uint32_t, uint32_t, const void*) { return false; }
+    // The back buffer's pixel at (x, y), y counted from the top, as ARGB.
+    virtual bool readPixel(int32_t, int32_t, uint32_t&) { return false; }
 };
 
 } // namespace tovi::platform

@@ -12,8 +12,10 @@
 #include "Engine/IoFile/IStream.h"
 #include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/PlayerAction.h"
 
@@ -33,7 +35,6 @@ constexpr int32_t c_eventPlayerLeft = 3;
 constexpr int32_t c_eventStart = 4;
 constexpr int32_t c_eventStop = 5;
 
-constexpr uint32_t c_templateClassFlag = 38042;
 constexpr int32_t c_mouseLookInputMode = 1;
 constexpr int32_t c_maxScoreMagnitude = 0x7FFF;
 constexpr int32_t c_maxPing = 1023;
@@ -45,12 +46,6 @@ int32_t wireInt(float value)
     if (!(value > -1.0e9f))
         return value != value ? 0 : -1000000000;
     return value < 1.0e9f ? static_cast<int32_t>(value) : 1000000000;
-}
-
-double gameTime()
-{
-    IGame* game = getCurrentGame();
-    return game != nullptr ? game->getGameTime() : 0.0;
 }
 
 IPositionState* positionStateOf(IPlayerControlObject* position)
@@ -81,8 +76,6 @@ auto byteCounters(Counters& c)
     return std::array{&c.deaths,     &c.kills,              &c.captures, &c.defences,
                       &c.objectives, &c.objectiveTeamKills, &c.attacks,  &c.teamKills};
 }
-
-IArmor* armorOf(IObject* object) { return static_cast<IArmor*>(object != nullptr ? findArmor(object) : nullptr); }
 
 bool writeRanged(BitStream& stream, int32_t value, uint32_t max)
 {

@@ -107,10 +107,11 @@ auto s_enableRemoteConsole = consoleInstanceCommand(
 auto s_disableRemoteConsole =
     consoleInstanceCommand(methods(), "disableRemoteConsole", &setup, [](Setup& s) { s.disableRemoteConsole(); });
 ConsoleObjectScope s_consoleInfoScope("Admin", c_endUserAccess);
-auto s_enableConsoleInfoServer = consoleInstanceCommand(methods(), "enableConsoleInfoServer", &setup,
-                                                        [](Setup& s) { s.setConsoleInfoServerEnabled(true); });
-auto s_disableConsoleInfoServer = consoleInstanceCommand(methods(), "disableConsoleInfoServer", &setup,
-                                                         [](Setup& s) { s.setConsoleInfoServerEnabled(false); });
+auto s_enableConsoleInfoServer = consoleInstanceCommand(
+    methods(), "enableConsoleInfoServer", &setup, [](Setup& s) { s.serverShell().setConsoleInfoServerEnabled(true); });
+auto s_disableConsoleInfoServer = consoleInstanceCommand(methods(), "disableConsoleInfoServer", &setup, [](Setup& s) {
+    s.serverShell().setConsoleInfoServerEnabled(false);
+});
 auto s_maxAllowedConnectionType = consoleInstanceProperty(
     methods(), "maxAllowedConnectionType", &gameServer,
     [](GameServer& s) { return ConnectionType(s.getMaxAllowedConnectionType()); },
@@ -122,14 +123,14 @@ ConsoleObjectScope s_adminCredentialsScope("Admin", c_fullAccess, CSFSecretArgum
 auto s_enableRemoteAdmin = consoleInstanceCommand(
     methods(), "enableRemoteAdmin", &anyGame, [](world::IGameRemoteAdministration& g, const std::string& password) {
         if (theSetup != nullptr)
-            theSetup->enableRemoteAdmin(password);
+            theSetup->serverShell().enableRemoteAdmin(password);
         else if (password.size() <= Game::c_maxRemoteAdminPassword)
             g.enableRemoteAdmin(password);
     });
 auto s_disableRemoteAdmin =
     consoleInstanceCommand(methods(), "disableRemoteAdmin", &anyGame, [](world::IGameRemoteAdministration& g) {
         if (theSetup != nullptr)
-            theSetup->disableRemoteAdmin();
+            theSetup->serverShell().disableRemoteAdmin();
         else
             g.disableRemoteAdmin();
     });
@@ -177,7 +178,7 @@ auto s_banPlayer = consoleInstanceCommand(
 auto s_changeMap = consoleInstanceCommand(
     methods(), "changeMap", &server,
     [](IGameServerAdministration& s, const std::string& map, const std::string& mode, const std::string& mod) {
-        if (theSetup->setNextLevel(map, mode, mod))
+        if (theSetup->serverShell().setNextLevel(map, mode, mod))
             s.runNextLevel();
     });
 // Never reached: the console takes the first changeMap, available alike.
@@ -239,7 +240,8 @@ auto s_scoreLimit = consoleInstanceProperty(
     methods(), "scoreLimit", &round, [](RoundSettings& r) { return uint32_t(r.scoreLimit); },
     [](RoundSettings& r, uint32_t limit) { r.scoreLimit = int32_t(std::min<uint32_t>(limit, INT32_MAX)); });
 auto s_restartMap = consoleInstanceCommand(methods(), "restartMap", &gameServer, [](GameServer& s) { s.restartMap(); });
-auto s_runNextLevel = consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.runNextLevel(); });
+auto s_runNextLevel =
+    consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.serverShell().runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 auto s_timeBeforeRestartMap = consoleInstanceProperty(
     methods(), "timeBeforeRestartMap", &gameServer, [](GameServer& s) { return s.round().timeBeforeRestartMap; },

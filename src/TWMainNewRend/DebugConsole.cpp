@@ -17,13 +17,11 @@ namespace {
 
 using namespace kov2;
 
-Setup* setup() { return theSetup; }
-
 ConsoleObjectScope s_scope("Debug", c_endUserAccess);
 
-auto s_doNotDisplayErrorWindow = consoleInstanceVariable(twMainConsoleMethods(GCGDebugEndUser),
-                                                         "doNotDisplayErrorWindow", &setup,
-                                                         &Setup::m_doNotDisplayErrorWindow);
+auto s_doNotDisplayErrorWindow =
+    consoleInstanceVariable(twMainConsoleMethods(GCGDebugEndUser), "doNotDisplayErrorWindow", &consoleLogSwitches,
+                            &LogSwitches::m_doNotDisplayErrorWindow);
 
 // The soldier the game's player 255 is, or rides in; null without a local player.
 world::TWSoldier* speakingSoldier()

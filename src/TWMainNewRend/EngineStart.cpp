@@ -10,6 +10,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/ModuleArray.h"
 #include "Platform/PlatformInputScript.h"
+#include "Platform/Video/PlatformVideo.h"
 
 namespace tovi::kov2 {
 
@@ -20,7 +21,6 @@ constexpr uint32_t c_iidObject = kov2::world::c_iidObject;
 constexpr uint32_t c_classIdObjectStandard = kov2::world::c_classIdObject;
 constexpr uint32_t c_classIdPlayerObjectStandard = kov2::world::c_classIdPlayerObject;
 constexpr uint32_t c_classIdHeightMap = kov2::geom::c_classIdHeightMap;
-constexpr uint32_t c_classIdInputDeviceManagerDX8 = 0x072ed200;
 // A further default pair that start-up sets; nothing names it.
 constexpr uint32_t c_iidStartDefault = 50000;
 constexpr uint32_t c_classIdStartDefault = 50001;
@@ -39,8 +39,9 @@ void chooseInputDeviceManager()
         return;
     }
     std::string name;
-    if (!rend::isHeadless() && classManager->getClassName(c_classIdInputDeviceManagerDX8, name))
-        classManager->setSingletonClass("InputDeviceManager", c_classIdInputDeviceManagerDX8);
+    // Without a display there are no devices to read, whatever the renderer.
+    if (!rend::isHeadless() && platform::isDisplayAvailable() && classManager->getClassName(c_classIdInputDeviceManager, name))
+        classManager->setSingletonClass("InputDeviceManager", c_classIdInputDeviceManager);
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 
 namespace tovi::kov2 {
 
-// Start-up steps 2 to 6 over the given null-terminated module array.
+// Registers the given null-terminated module array, sets the default and
+// singleton classes, makes the singletons and initialises the modules.
 bool registerEngineModules(IModule** modules);
 bool registerEngineModules();
 // Calls shutdown on every module from the last to the first.
@@ -18,3 +19,14 @@ void shutdownEngineModules(IModule** modules);
 void shutdownEngineModules();
 
 } // namespace tovi::kov2
+
+namespace tovi::tw {
+
+// The engine start-up's companions: the network manager and socket layer,
+// and the editor tools.
+bool initNetworking();
+// Deletes the network manager (with every descriptor it holds); null afterwards.
+void deleteNetworkManager();
+bool createEditorTools();
+
+} // namespace tovi::tw

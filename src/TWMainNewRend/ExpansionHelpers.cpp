@@ -9,8 +9,8 @@ using kov2::equalsNoCase;
 
 namespace {
 
-std::string productFlavour() { return theSetup != nullptr ? theSetup->m_productFlavour : std::string("Halvo"); }
-std::string currentModName() { return theSetup != nullptr ? theSetup->m_currentModName : std::string(); }
+std::string productFlavour() { return theSetup != nullptr ? theSetup->mods().m_productFlavour : std::string("Halvo"); }
+std::string currentModName() { return theSetup != nullptr ? theSetup->mods().m_currentModName : std::string(); }
 std::string currentLevelMod() { return theSetup != nullptr ? theSetup->getCurrentLevelMod() : std::string(); }
 
 constexpr const char* c_expansions[] = {"REdaz1", "VIrev2"};

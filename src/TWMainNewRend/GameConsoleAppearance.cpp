@@ -17,8 +17,8 @@ Setup* setup() { return theSetup; }
 RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSetup() : nullptr; }
 // The description the custom-game fields edit: the running mod's, or during
 // the custom-game scan the one being filled.
-CustomGameRecord* modRecord() { return theSetup != nullptr ? &theSetup->m_modRecord : nullptr; }
-StartRequests* startRequests() { return theSetup != nullptr ? &theSetup->m_start : nullptr; }
+CustomGameRecord* modRecord() { return theSetup != nullptr ? &theSetup->mods().m_modRecord : nullptr; }
+StartRequests* startRequests() { return theSetup != nullptr ? &theSetup->launchOptions().m_start : nullptr; }
 NameTagDrawer* nameTags() { return theSetup != nullptr ? theSetup->getNameTagDrawer() : nullptr; }
 ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameAppearance); }
 
@@ -30,18 +30,18 @@ auto s_setBeforeSpawnCameraPosition = consoleInstanceCommand(
     methods(), "setBeforeSpawnCameraPosition", &setup,
     [](Setup& s, int team, const Vec3& position) { s.setBeforeSpawnCameraPosition(team, position); });
 auto s_hostServer = consoleInstanceVariable(methods(), "hostServer", &startRequests, &StartRequests::hostServer);
-auto s_addLevel = consoleInstanceCommand(
-    methods(), "addLevel", &setup,
-    [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
-        s.addMapToMapList(map, mode, mod);
-    });
-auto s_addModPath =
-    consoleInstanceCommand(methods(), "addModPath", &setup, [](Setup& s, const std::string& path) { s.addModPath(path); });
+auto s_addLevel =
+    consoleInstanceCommand(methods(), "addLevel", &setup,
+                           [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
+                               s.serverShell().addMapToMapList(map, mode, mod);
+                           });
+auto s_addModPath = consoleInstanceCommand(methods(), "addModPath", &setup,
+                                           [](Setup& s, const std::string& path) { s.mods().addModPath(path); });
 auto s_settingsPath = consoleInstanceProperty(
-    methods(), "settingsPath", &setup, [](Setup& s) { return s.m_settingsPath; },
+    methods(), "settingsPath", &setup, [](Setup& s) { return s.mods().m_settingsPath; },
     [](Setup& s, const std::string& path) {
-        if (!s.m_customGameScan)
-            s.m_settingsPath = path;
+        if (!s.mods().m_customGameScan)
+            s.mods().m_settingsPath = path;
     });
 auto s_customGameName = consoleInstanceVariable(methods(), "customGameName", &modRecord, &CustomGameRecord::name);
 auto s_customGameVersion =
@@ -49,17 +49,18 @@ auto s_customGameVersion =
 auto s_customGameUrl = consoleInstanceVariable(methods(), "customGameUrl", &modRecord, &CustomGameRecord::url);
 auto s_customGameInfo = consoleInstanceVariable(methods(), "customGameInfo", &modRecord, &CustomGameRecord::info);
 // Nothing reads the map; an existing key keeps its value.
-auto s_addModServerInfoIcon = consoleInstanceCommand(
-    methods(), "addModServerInfoIcon", &setup,
-    [](Setup& s, const std::string& mod, const std::string& icon) { s.m_modServerInfoIcons.emplace(mod, icon); });
+auto s_addModServerInfoIcon = consoleInstanceCommand(methods(), "addModServerInfoIcon", &setup,
+                                                     [](Setup& s, const std::string& mod, const std::string& icon) {
+                                                         s.mods().m_modServerInfoIcons.emplace(mod, icon);
+                                                     });
 // Either value also stops rendering: start-up then takes the dedicated path.
 auto s_dedicatedServer = consoleInstanceProperty(
-    methods(), "dedicatedServer", &setup, [](Setup& s) { return s.m_dedicated; },
+    methods(), "dedicatedServer", &setup, [](Setup& s) { return s.launchOptions().m_dedicated; },
     [](Setup& s, bool dedicated) {
-        s.m_dedicated = dedicated;
-        s.m_rendering = false;
+        s.launchOptions().m_dedicated = dedicated;
+        s.clientShell().m_rendering = false;
     });
-auto s_gameMode = consoleInstanceVariable(methods(), "gameMode", &setup, &Setup::m_gameMode);
+auto s_gameMode = consoleInstanceVariable(methods(), "gameMode", &consoleSession, &GameSession::m_gameMode);
 // Switching the fog off puts back the fog of the view distance.
 auto s_worldBorderFog = consoleInstanceProperty(
     methods(), "worldBorderFog", &renderSetup, [](RenderSetup& r) { return r.m_worldBorderFog; },

@@ -80,7 +80,7 @@ auto s_interpolationTime = consoleInstanceVariable(rounds(), "interpolationTime"
                                                    &io::NetworkManager::m_interpolationDelay);
 auto s_extrapolationTime = consoleInstanceVariable(rounds(), "extrapolationTime", &network,
                                                    &io::NetworkManager::m_extrapolationLimit);
-auto s_showAIStats = consoleInstanceVariable(rounds(), "showAIStats", &setup, &Setup::m_showAIStats);
+auto s_showAIStats = consoleInstanceVariable(rounds(), "showAIStats", &consoleClientShell, &ClientShell::m_showAIStats);
 auto s_disconnect = consoleInstanceCommand(rounds(), "disconnect", &game, [](Game& g) {
     if (auto* c = dynamic_cast<GameClient*>(&g))
         c->disconnect(0);
@@ -119,7 +119,8 @@ auto s_packetDropRatio = consoleInstanceProperty(
             server->getNetServer()->setPacketLoss(ratio);
         }
     });
-auto s_showNetworkInfo = consoleInstanceVariable(rounds(), "showNetworkInfo", &setup, &Setup::m_showNetworkInfo);
+auto s_showNetworkInfo =
+    consoleInstanceVariable(rounds(), "showNetworkInfo", &consoleClientShell, &ClientShell::m_showNetworkInfo);
 auto s_useAutoPingAdjust = consoleInstanceProperty(
     rounds(), "useAutoPingAdjust", &autoPingAdjust, [](bool& on) { return on; }, [](bool& on, bool value) { on = value; });
 

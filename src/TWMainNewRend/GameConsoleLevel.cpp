@@ -24,8 +24,8 @@ ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameLevel); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
-auto s_saveServerSettings = consoleInstanceCommand(methods(), "saveServerSettings", &setup,
-                                                   [](Setup& s) { s.saveServerSettings(s.m_serverSettings); });
+auto s_saveServerSettings = consoleInstanceCommand(
+    methods(), "saveServerSettings", &setup, [](Setup& s) { s.saveServerSettings(s.serverShell().m_serverSettings); });
 auto s_setNameTagDistance =
     consoleInstanceCommand(methods(), "setNameTagDistance", &setup,
                            [](Setup& s, float distance, float scope) { s.setNameTagDistance(distance, scope); });
@@ -33,7 +33,8 @@ auto s_getNameTagDistance = consoleInstanceCommand(methods(), "getNameTagDistanc
     DebugMessage(DTWarning, "TWMainNewRend\\Setup", __LINE__)
         << "QXV: getNameTagDistance : " << tags.getDistance() << " : " << tags.getScope();
 });
-auto s_intensityScale = consoleInstanceVariable(methods(), "intensityScale", &setup, &Setup::m_intensityScale);
+auto s_intensityScale =
+    consoleInstanceVariable(methods(), "intensityScale", &consoleClientShell, &ClientShell::m_intensityScale);
 auto s_spawnPlayer =
     consoleInstanceCommand(methods(), "spawnPlayer", &game, [](Game& g, int playerId) { g.spawnPlayerById(playerId); });
 auto s_spawnTemplateName =
@@ -61,11 +62,11 @@ auto s_createLocalPlayer = consoleInstanceCommand(methods(), "createLocalPlayer"
                                                   [](Setup& s, const std::string& name, int team) {
                                                       return s.createLocalPlayer(name, team, Setup::c_playerControlMap);
                                                   });
-auto s_setCurrentLevel = consoleInstanceCommand(
-    methods(), "setCurrentLevel", &setup,
-    [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
-        s.setCurrentLevel(map, mode, mod);
-    });
+auto s_setCurrentLevel =
+    consoleInstanceCommand(methods(), "setCurrentLevel", &setup,
+                           [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {
+                               s.serverShell().setCurrentLevel(map, mode, mod);
+                           });
 
 } // namespace
 

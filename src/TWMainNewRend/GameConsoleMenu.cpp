@@ -16,34 +16,36 @@ RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSet
 
 ConsoleObjectScope s_consoleScope("Console", c_fullAccess);
 
-auto s_engineSpeed =
-    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "engineSpeed", &setup, &Setup::m_engineSpeed);
+auto s_engineSpeed = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "engineSpeed", &consoleSession,
+                                             &GameSession::m_engineSpeed);
 auto s_worldsize = consoleInstanceProperty(
-    twMainConsoleMethods(GCGConsoleFull), "worldsize", &setup, [](Setup& s) { return int(s.m_worldSizeValue); },
-    [](Setup& s, int size) { s.setWorldSize(size); });
+    twMainConsoleMethods(GCGConsoleFull), "worldsize", &setup, [](Setup& s) { return int(s.mods().m_worldSizeValue); },
+    [](Setup& s, int size) { s.mods().setWorldSize(size); });
 auto s_debugOutputOnlyToFile = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "debugOutputOnlyToFile",
-                                                       &setup, &Setup::m_debugOutputOnlyToFile);
+                                                       &consoleLogSwitches, &LogSwitches::m_debugOutputOnlyToFile);
 auto s_showClientPredictionStatus =
     consoleInstanceVariable(twMainConsoleMethods(GCGConsoleFull), "showClientPredictionStatus", &renderSetup,
                             &RenderSetup::m_showClientPredictionStatus);
 
 ConsoleObjectScope s_consoleEndUserScope("Console", c_endUserAccess);
 
-auto s_showFPS = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showFPS", &setup, &Setup::m_showFPS);
+auto s_showFPS = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showFPS", &consoleClientShell,
+                                         &ClientShell::m_showFPS);
 auto s_drawFpsGraph = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "drawFpsGraph", &renderSetup,
                                               &RenderSetup::m_drawFpsGraph);
-auto s_showStats =
-    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showStats", &setup, &Setup::m_showStats);
-auto s_showNetGraph =
-    consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showNetGraph", &setup, &Setup::m_showNetGraph);
+auto s_showStats = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showStats", &consoleClientShell,
+                                           &ClientShell::m_showStats);
+auto s_showNetGraph = consoleInstanceVariable(twMainConsoleMethods(GCGConsoleEndUser), "showNetGraph",
+                                              &consoleClientShell, &ClientShell::m_showNetGraph);
 
 ConsoleObjectScope s_menuScope("Menu", c_fullAccess);
 
 auto s_setIntroMoviePath = consoleInstanceCommand(
     twMainConsoleMethods(GCGMenu), "setIntroMoviePath", &setup,
-    [](Setup& s, const std::string& key, const std::string& path) { s.setIntroMoviePath(key, path); });
-auto s_getIntroMoviePath = consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "getIntroMoviePath", &setup,
-                                                  [](Setup& s, const std::string& key) { return s.getIntroMoviePath(key); });
+    [](Setup& s, const std::string& key, const std::string& path) { s.mods().setIntroMoviePath(key, path); });
+auto s_getIntroMoviePath =
+    consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "getIntroMoviePath", &setup,
+                           [](Setup& s, const std::string& key) { return s.mods().getIntroMoviePath(key); });
 
 } // namespace
 

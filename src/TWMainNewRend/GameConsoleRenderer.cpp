@@ -14,7 +14,6 @@ namespace {
 
 using namespace kov2;
 
-Setup* setup() { return theSetup; }
 RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSetup() : nullptr; }
 ShadowManager* shadowManager()
 {
@@ -71,12 +70,12 @@ auto s_createBackBufferImage = consoleInstanceCommand(twMainConsoleMethods(GCGRe
                                                       [](RenderSetup& r) { r.m_screenshotRequest = true; });
 // The refresh-rate choice is the display set-up's; every system here keeps it.
 auto s_allowAllRefreshRates = consoleInstanceVariable(twMainConsoleMethods(GCGRendererFull), "allowAllRefreshRates",
-                                                      &setup, &Setup::m_allowAllRefreshRates);
+                                                      &consoleClientShell, &ClientShell::m_allowAllRefreshRates);
 auto s_fullScreen = consoleInstanceProperty(
     twMainConsoleMethods(GCGRendererFull), "fullScreen", &renderSetup,
     [](RenderSetup& r) { return r.getFullScreen(); }, [](RenderSetup& r, bool on) { r.setFullScreen(on); });
 auto s_useFrustumClipping = consoleInstanceVariable(twMainConsoleMethods(GCGRendererFull), "useFrustumClipping",
-                                                    &setup, &Setup::m_useFrustumClipping);
+                                                    &consoleClientShell, &ClientShell::m_useFrustumClipping);
 auto s_sunColor = renderFlag(GCGRendererFull, "sunColor", &RenderSetup::m_sunColor);
 auto s_sunSpecColor = renderFlag(GCGRendererFull, "sunSpecColor", &RenderSetup::m_sunSpecColor);
 auto s_skyColor = renderFlag(GCGRendererFull, "skyColor", &RenderSetup::m_skyColor);
@@ -110,8 +109,8 @@ auto s_showBoundingVolumes = consoleInstanceVariable(twMainConsoleMethods(GCGSha
 ConsoleObjectScope s_endUserScope("Renderer", c_endUserAccess);
 
 auto s_extrapolateFrame = renderFlag(GCGRendererEndUser, "extrapolateFrame", &RenderSetup::m_extrapolateFrame);
-auto s_lockFps = consoleInstanceVariable(twMainConsoleMethods(GCGRendererEndUser), "lockFps", &setup,
-                                         &Setup::m_frameRateLimit);
+auto s_lockFps = consoleInstanceVariable(twMainConsoleMethods(GCGRendererEndUser), "lockFps", &consoleClientShell,
+                                         &ClientShell::m_frameRateLimit);
 auto s_mipMapBias = renderFlag(GCGRendererEndUser, "mipMapBias", &RenderSetup::m_mipMapBias);
 
 } // namespace

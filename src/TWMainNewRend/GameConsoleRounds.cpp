@@ -5,9 +5,14 @@
 
 namespace tovi::tw {
 
+ClientShell* consoleClientShell() { return theSetup != nullptr ? &theSetup->clientShell() : nullptr; }
+LaunchOptions* consoleLaunchOptions() { return theSetup != nullptr ? &theSetup->launchOptions() : nullptr; }
+GameSession* consoleSession() { return theSetup != nullptr ? &theSetup->session() : nullptr; }
+LogSwitches* consoleLogSwitches() { return theSetup != nullptr ? &theSetup->logSwitches() : nullptr; }
+
 void setNextLevelCommand(Setup& setup, const std::string& map, const std::string& mode, const std::string& mod)
 {
-    setup.setNextLevel(map, mode, mod);
+    setup.serverShell().setNextLevel(map, mode, mod);
 }
 
 namespace {
@@ -19,12 +24,15 @@ ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameRounds); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
-auto s_restartServer = consoleInstanceCommand(methods(), "restartServer", &setup, [](Setup& s) { s.restartServer(); });
-auto s_runNextLevel = consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.runNextLevel(); });
+auto s_restartServer =
+    consoleInstanceCommand(methods(), "restartServer", &setup, [](Setup& s) { s.serverShell().restartServer(); });
+auto s_runNextLevel =
+    consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.serverShell().runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 // Returns only when the restart is refused.
 auto s_restartHalvoexe = consoleInstanceCommand(methods(), "restartHalvoexe", &setup, [](Setup& s) { s.restart("", ""); });
-auto s_exitAtRestart = consoleInstanceVariable(methods(), "exitAtRestart", &setup, &Setup::m_exitAtRestart);
+auto s_exitAtRestart =
+    consoleInstanceVariable(methods(), "exitAtRestart", &consoleLaunchOptions, &LaunchOptions::m_exitAtRestart);
 
 } // namespace
 

@@ -24,7 +24,7 @@ ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
-auto s_mouseLook = consoleInstanceVariable(level(), "mouseLook", &setup, &Setup::m_mouseLook);
+auto s_mouseLook = consoleInstanceVariable(level(), "mouseLook", &consoleClientShell, &ClientShell::m_mouseLook);
 auto s_createUnspawnedAIPlayer =
     consoleInstanceCommand(level(), "createUnspawnedAIPlayer", &game, [](Game& g, const std::string& name, int team) {
         if (auto* s = dynamic_cast<GameServer*>(&g))
@@ -37,10 +37,10 @@ auto s_addLanguageRunTimeDirectory = consoleCommand(level(), "addLanguageRunTime
     if (ISoundServices* sound = getSoundServices())
         sound->addRunTimeDirectory("Language", dir);
 });
-auto s_setCampaignScores =
-    consoleInstanceCommand(level(), "setCampaignScores", &setup, [](Setup& s, int score) { s.m_campaignScore = score; });
-auto s_setCampaignDifficulty = consoleInstanceCommand(level(), "setCampaignDifficulty", &setup,
-                                                      [](Setup& s, float value) { s.m_campaignDifficulty = value; });
+auto s_setCampaignScores = consoleInstanceCommand(level(), "setCampaignScores", &setup,
+                                                  [](Setup& s, int score) { s.session().m_campaignScore = score; });
+auto s_setCampaignDifficulty = consoleInstanceCommand(
+    level(), "setCampaignDifficulty", &setup, [](Setup& s, float value) { s.session().m_campaignDifficulty = value; });
 auto s_spawnObject = consoleInstanceCommand(level(), "spawnObject", &server, [](GameServer& s, const std::string& name) {
     return s.spawnObjectAtPlayerCamera(name);
 });
@@ -51,9 +51,10 @@ auto s_setStatsGatheringEnabled =
                            [](GameServer& s, int id, bool on) { s.setStatsGatheringEnabled(id, on); });
 auto s_clearDebugLines = consoleInstanceCommand(level(), "clearDebugLines", &server, [](GameServer& s) { s.clearDebugLines(); });
 
-auto s_setMissionNr =
-    consoleInstanceCommand(rounds(), "setMissionNr", &setup, [](Setup& s, uint32_t mission) { s.m_missionNr = mission; });
-auto s_enableConFileCache = consoleInstanceVariable(rounds(), "enableConFileCache", &setup, &Setup::m_conFileCache);
+auto s_setMissionNr = consoleInstanceCommand(rounds(), "setMissionNr", &setup,
+                                             [](Setup& s, uint32_t mission) { s.session().m_missionNr = mission; });
+auto s_enableConFileCache =
+    consoleInstanceVariable(rounds(), "enableConFileCache", &consoleSession, &GameSession::m_conFileCache);
 
 } // namespace
 

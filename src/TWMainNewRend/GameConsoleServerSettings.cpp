@@ -18,7 +18,7 @@ constexpr const char* c_sourcePath = "TWMainNewRend\\Module";
 constexpr int c_maxServerPlayers = 64;
 
 Setup* setup() { return theSetup; }
-ServerSettings* settings() { return theSetup != nullptr ? &theSetup->m_serverSettings : nullptr; }
+ServerSettings* settings() { return theSetup != nullptr ? &theSetup->serverShell().m_serverSettings : nullptr; }
 ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameServerSettings); }
 
 // Texts written between double quotes: a refused one keeps the old value.
@@ -37,13 +37,13 @@ ConsoleObjectScope s_scope("Game", c_fullAccess);
 // Tree billboards come with the tree renderer; there is none to hand meshes to.
 auto s_createBillboards = consoleInstanceCommand(methods(), "createBillboards", &setup, [](Setup&) {});
 auto s_gamePlayMode = consoleInstanceProperty(
-    methods(), "gamePlayMode", &setup, [](Setup& s) { return GamePlayMode(s.m_gamePlayMode); },
+    methods(), "gamePlayMode", &setup, [](Setup& s) { return GamePlayMode(s.session().m_gamePlayMode); },
     [](Setup& s, GamePlayMode mode) { s.setGamePlayMode(mode); });
 auto s_serverName = consoleInstanceProperty(
     methods(), "serverName", &settings, [](ServerSettings& s) { return s.serverName; },
     [](ServerSettings& s, const std::string& value) { setQuotedText(s.serverName, value, "Server name"); });
 auto s_serverDedicated = consoleInstanceProperty(
-    methods(), "serverDedicated", &setup, [](Setup& s) { return s.m_serverSettings.dedicated; },
+    methods(), "serverDedicated", &setup, [](Setup& s) { return s.serverShell().m_serverSettings.dedicated; },
     [](Setup& s, bool value) { s.setServerDedicated(value); });
 // Minutes: 0 (no limit) up to what a time limit in seconds holds.
 auto s_serverGameTime = consoleInstanceProperty(
@@ -87,9 +87,9 @@ ConsoleObjectScope s_afterPasswordsScope("Game", c_fullAccess);
 auto s_serverNumReservedSlots = consoleInstanceProperty(
     methods(), "serverNumReservedSlots", &settings, [](ServerSettings& s) { return s.numReservedSlots; },
     [](ServerSettings& s, int value) { s.numReservedSlots = value < 0 ? 0 : value; });
-auto s_setServerWelcomeMessage =
-    consoleInstanceCommand(methods(), "setServerWelcomeMessage", &setup,
-                           [](Setup& s, int index, const std::string& text) { s.setServerWelcomeMessage(index, text); });
+auto s_setServerWelcomeMessage = consoleInstanceCommand(
+    methods(), "setServerWelcomeMessage", &setup,
+    [](Setup& s, int index, const std::string& text) { s.serverShell().setServerWelcomeMessage(index, text); });
 // Looks the line up and shows nothing, as it always has; outside 0 to 9 it reads nothing.
 auto s_getServerWelcomeMessage = consoleInstanceCommand(methods(), "getServerWelcomeMessage", &settings,
                                                         [](ServerSettings& s, int index) {
@@ -140,10 +140,10 @@ auto s_serverDeathCameraType =
 // Setting always stores 0: the content check cannot be switched on.
 auto s_serverContentCheck = consoleInstanceProperty(
     methods(), "serverContentCheck", &setup, [](Setup& s) { return s.getServerContentCheck(); },
-    [](Setup& s, int) { s.m_serverSettings.contentCheck = 0; });
+    [](Setup& s, int) { s.serverShell().m_serverSettings.contentCheck = 0; });
 auto s_serverUnpureMods = consoleInstanceProperty(
-    methods(), "serverUnpureMods", &setup, [](Setup& s) { return s.getUnpureModsText(); },
-    [](Setup& s, const std::string& text) { s.setServerUnpureMods(text); });
+    methods(), "serverUnpureMods", &setup, [](Setup& s) { return s.serverShell().getUnpureModsText(); },
+    [](Setup& s, const std::string& text) { s.serverShell().setServerUnpureMods(text); });
 auto s_serverEventLogging = consoleInstanceVariable(methods(), "serverEventLogging", &settings, &ServerSettings::eventLogging);
 auto s_serverEventLogCompression =
     consoleInstanceVariable(methods(), "serverEventLogCompression", &settings, &ServerSettings::eventLogCompression);

@@ -37,4 +37,7 @@ private:
     std::deque<std::string> m_lines;
 };
 
+// The "LogService" handler of the remote console: the last log lines.
+LogService& logService();
+
 } // namespace tovi::tw

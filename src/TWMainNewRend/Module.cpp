@@ -2,6 +2,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/RendPCOpenGL/GLRenderer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -40,6 +41,8 @@ public:
         addClass<tw::GameServer>(classes);
         addClass<tw::GameClient>(classes);
         addClass<tw::TWPlayer>(classes);
+        // The renderer of a client with a window (its library has no module).
+        addClass<rend::GLRenderer>(classes);
     }
 
     bool init() override

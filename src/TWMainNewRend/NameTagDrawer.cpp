@@ -4,23 +4,13 @@
 
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/WorldManagers.h"
 
 namespace tovi::tw {
 
 using namespace kov2;
-
-namespace {
-
-// The root of the object a player sits in.
-world::IObject* rootOf(world::IObject* object)
-{
-    while (object != nullptr && object->getParent() != nullptr)
-        object = object->getParent();
-    return object;
-}
-
-} // namespace
+using world::rootOf;
 
 NameTagDrawer::NameTagDrawer(float distance, float scope)
     : m_inverseDistance(1.0f / distance), m_inverseScope(1.0f / scope)

@@ -29,6 +29,14 @@ namespace tovi::tw {
 
 class ShadowManager;
 
+// The window system of a client that shows a window. Starts it when the
+// environment names a display; false, after one Info line, when it names
+// none or video does not start: the client then runs headless. A started
+// client is windowed unless its video profile says otherwise.
+bool startWindowSystem(class RenderSetup& render);
+// Hands the window system's events to the window and the input devices.
+void pumpWindowSystem();
+
 // The character screen of a process that does not render: 12-pixel-high
 // text in rows 14 pixels apart, each character 7 pixels wide.
 class TextScreen {
@@ -104,6 +112,8 @@ public:
     void setDeviceLost(bool lost);
     // Shutdown: the managers and the drawer go.
     void release();
+    // A rendering process's frame: clears to the fog colour and presents.
+    void renderFrame();
 
     // View settings.
     void setViewDistance(float distance);

@@ -19,6 +19,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/RendPCOpenGL/VideoModes.h"
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
@@ -118,19 +119,18 @@ std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 
 std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 
-Setup::Setup()
-    : m_renderSetup(std::make_unique<RenderSetup>(rend::isHeadless())),
-      m_sound(std::make_unique<SoundSetup>()),
-      m_consoleRun(std::make_unique<ConsoleRunHandler>(*io::secondaryConsole)),
-      m_consoleMessage(std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole)),
-      m_consoleInfo(std::make_unique<ConsoleInfoHandler>(*io::secondaryConsole))
+Setup::Setup() : m_clientShell(rend::isHeadless()), m_serverShell(*this)
 {
+    m_serverShell.m_consoleRun = std::make_unique<ConsoleRunHandler>(*io::secondaryConsole);
+    m_serverShell.m_consoleMessage = std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole);
+    m_serverShell.m_consoleInfo = std::make_unique<ConsoleInfoHandler>(*io::secondaryConsole);
     theSetup = this;
     world::setGameSetup(this);
     setGameApplication(this);
-    world::setIntensityScaleSource([] { return theSetup != nullptr ? theSetup->m_intensityScale : 1.0f; });
-    m_renderSetup->m_pumpMessages = [this] { pumpMessages(); };
-    m_renderSetup->m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
+    world::setIntensityScaleSource(
+        [] { return theSetup != nullptr ? theSetup->clientShell().m_intensityScale : 1.0f; });
+    getRenderSetup()->m_pumpMessages = [this] { pumpMessages(); };
+    getRenderSetup()->m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // The file layer reports to the load statistics from the first file on.
     if (loadStat == nullptr)
@@ -142,7 +142,7 @@ Setup::~Setup()
     // The listing services say goodbye while the sockets and the game still exist.
     m_lobby.reset();
     stopTextConsole();
-    m_remoteConsole.reset();
+    m_serverShell.m_remoteConsole.reset();
     if (m_game != nullptr)
         m_game->release();
     closeLogFiles();
@@ -191,7 +191,7 @@ int Setup::run(const std::string& commandLine)
             runPendingJoin();
             mainLoop();
             deleteAllRegisteredObjects();
-            exitCode = m_exitCode;
+            exitCode = m_launch.m_exitCode;
         }
         closeEventLog();
         stopRemoteConsole();
@@ -213,14 +213,14 @@ Setup::OptionResult Setup::processCommandLine(const std::string& commandLine)
             if (result.finished)
                 return result;
         }
-        m_start.record();
+        m_launch.m_start.record();
     }
-    if (!m_restart) {
+    if (!m_launch.m_restart) {
         // The withdrawal is for the menus' sake: without a menu host (this
         // build has none) nothing else could carry a join out.
-        const bool join = m_start.join;
-        m_start.reset();
-        m_start.join = join;
+        const bool join = m_launch.m_start.join;
+        m_launch.m_start.reset();
+        m_launch.m_start.join = join;
     }
     return {};
 }
@@ -229,22 +229,22 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
 {
     switch (id) {
     case CLRestart:
-        m_restart = m_restart || isFlagSet(value);
+        m_launch.m_restart = m_launch.m_restart || isFlagSet(value);
         break;
     case CLDedicated:
-        m_dedicated = m_dedicated || isFlagSet(value);
+        m_launch.m_dedicated = m_launch.m_dedicated || isFlagSet(value);
         break;
     case CLJoinServer:
-        m_start.joinAddress = value;
+        m_launch.m_start.joinAddress = value;
         break;
     case CLIsInternet:
-        m_start.joinInternet = m_start.joinInternet || isFlagSet(value);
+        m_launch.m_start.joinInternet = m_launch.m_start.joinInternet || isFlagSet(value);
         break;
     case CLPlayerName:
-        m_playerName = value;
+        m_launch.m_playerName = value;
         break;
     case CLPassword:
-        m_start.joinPassword = value;
+        m_launch.m_start.joinPassword = value;
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "SPKPassword: " << SimpleParser::c_mask;
         break;
     case CLCheckForAvailablePatch:
@@ -257,54 +257,54 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
             checkForAvailablePatch();
         return {true, 0};
     case CLHostServer:
-        m_start.hostServer = m_start.hostServer || isFlagSet(value);
+        m_launch.m_start.hostServer = m_launch.m_start.hostServer || isFlagSet(value);
         break;
     case CLContinueSkirmish:
-        m_start.continueSkirmish = m_start.continueSkirmish || isFlagSet(value);
+        m_launch.m_start.continueSkirmish = m_launch.m_start.continueSkirmish || isFlagSet(value);
         break;
     case CLGoToInterface:
-        m_start.interfaceId = toInt(value);
+        m_launch.m_start.interfaceId = toInt(value);
         break;
     case CLContinueCampaign:
-        m_start.continueCampaign = m_start.continueCampaign || isFlagSet(value);
+        m_launch.m_start.continueCampaign = m_launch.m_start.continueCampaign || isFlagSet(value);
         break;
     case CLCampaignProfile:
-        m_start.campaignProfile = value;
+        m_launch.m_start.campaignProfile = value;
         break;
     case CLCampaignId:
-        m_start.campaignId = toInt(value);
+        m_launch.m_start.campaignId = toInt(value);
         break;
     case CLNewCampaign:
-        m_start.newCampaign = m_start.newCampaign || isFlagSet(value);
+        m_launch.m_start.newCampaign = m_launch.m_start.newCampaign || isFlagSet(value);
         break;
     case CLConfig:
         if (isSafeNameOption("config", value))
-            m_serverSettingsFile = value;
+            m_serverShell.m_serverSettingsFile = value;
         break;
     case CLGame:
         if (isSafeNameOption("game", value)) {
-            m_currentModName = value;
-            m_currentModPath = "mods/" + value + "/";
+            m_mods.m_currentModName = value;
+            m_mods.m_currentModPath = "mods/" + value + "/";
         }
         break;
     case CLReconnectPassword:
-        m_reconnectPassword = value;
+        m_launch.m_reconnectPassword = value;
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
         break;
     case CLReconnectSlots:
-        m_reconnectSlots = toInt(value);
+        m_launch.m_reconnectSlots = toInt(value);
         break;
     case CLGetContentCrc:
-        m_contentCrcRequest = m_contentCrcRequest || isFlagSet(value);
+        m_launch.m_contentCrcRequest = m_launch.m_contentCrcRequest || isFlagSet(value);
         break;
     case CLGamePlayMode:
-        m_gamePlayMode = m_commandLineGamePlayMode = gamePlayModeFromName(value);
+        m_session.m_gamePlayMode = m_launch.m_commandLineGamePlayMode = gamePlayModeFromName(value);
         break;
     case CLLevel:
-        m_levelName = value;
+        m_launch.m_levelName = value;
         break;
     case CLGenerateMapListForCrcContent:
-        m_mapListForCrcRequest = m_mapListForCrcRequest || isFlagSet(value);
+        m_launch.m_mapListForCrcRequest = m_launch.m_mapListForCrcRequest || isFlagSet(value);
         break;
     case CLWorkingFolder:
         g_workingFolder = value;
@@ -355,7 +355,7 @@ bool Setup::findGameFolder(const std::string& commandLine) const
     std::string mod;
     // The mod "+game" would choose; a refused value leaves the default.
     if (!parser.findLastValue(commandLine, CLGame, mod) || nameOptionProblem(mod) != nullptr)
-        mod = m_currentModName;
+        mod = m_mods.m_currentModName;
     std::string initScript = "mods/" + mod + "/init.con";
     for (size_t at; (at = initScript.find("//")) != std::string::npos;)
         initScript.erase(at, 1);
@@ -420,32 +420,32 @@ Setup::OptionResult Setup::runTool(int id, const std::string& value)
 bool Setup::init()
 {
     installLogHandlers();
-    if (m_start.hostServer || m_dedicated) {
-        if (m_dedicated) {
+    if (m_launch.m_start.hostServer || m_launch.m_dedicated) {
+        if (m_launch.m_dedicated) {
             // The headless renderer switch also keeps the world from making visual parts.
-            m_showMenu = false;
-            m_rendering = false;
+            m_clientShell.m_showMenu = false;
+            m_clientShell.m_rendering = false;
             rend::setHeadless(true);
-            m_renderSetup->setHeadless(true);
-            m_frameRateLimit = 2.0f * c_inputSampleRate;
+            getRenderSetup()->setHeadless(true);
+            m_clientShell.m_frameRateLimit = 2.0f * c_inputSampleRate;
         }
-        if (!m_contentCrcRequest && !m_mapListForCrcRequest)
+        if (!m_launch.m_contentCrcRequest && !m_launch.m_mapListForCrcRequest)
             chooseModFromMapList();
     }
-    if (!m_dedicated)
+    if (!m_launch.m_dedicated && !startWindowSystem(*getRenderSetup()))
         startHeadlessClient();
     if (!registerEngineModules())
         return false;
     io::mainConsole->setUseRelativePaths(true);
     if (!initNetworking() || !setTextLanguage() || !openLogFiles())
         return false;
-    loadCustomGames();
-    mountArchives(m_currentModName);
+    m_mods.loadCustomGames();
+    m_mods.mountArchives(m_mods.m_currentModName);
     restoreDisplayModeCache();
     logSystemInfo();
     if (!initWindowAndInput())
         return false;
-    m_nameTagDrawer = std::make_unique<NameTagDrawer>(m_nameTagDistance, m_nameTagScope);
+    m_clientShell.makeNameTagDrawer();
     // No menu host is built into this program yet.
     if (!createEditorTools())
         return false;
@@ -454,28 +454,29 @@ bool Setup::init()
 
 void Setup::runPendingJoin()
 {
-    if (!m_joinPending)
+    if (!m_launch.m_joinPending)
         return;
-    m_joinPending = false;
-    if (startJoinGame(m_start.joinAddress, m_playerName, m_joinTeam, m_start.joinPassword))
+    m_launch.m_joinPending = false;
+    if (startJoinGame(m_launch.m_start.joinAddress, m_launch.m_playerName, m_session.m_joinTeam,
+                      m_launch.m_start.joinPassword))
         return;
     // Nobody is there to pick another server: the run ends, and says why.
     DebugMessage(DTWarning, c_sourcePath, __LINE__)
-        << "Join of " << printableText(m_start.joinAddress) << " failed: " << m_joinFailureText
+        << "Join of " << printableText(m_launch.m_start.joinAddress) << " failed: " << m_session.m_joinFailureText
         << "; ending with exit code 1";
-    m_exitCode = 1;
+    m_launch.m_exitCode = 1;
     m_quit = true;
 }
 
 void Setup::startHeadlessClient()
 {
-    // This build has no drawing renderer: a client keeps rendering on but
-    // runs on the headless window, the null renderer and the null input.
+    // A client without a display keeps rendering on but runs on the
+    // headless window, the null renderer and the null input.
     // Without a menu host a command-line request counts without a restart.
     rend::setHeadless(true);
-    m_renderSetup->setHeadless(true);
-    m_headlessClient = true;
-    m_frameRateLimit = 2.0f * c_inputSampleRate;
+    getRenderSetup()->setHeadless(true);
+    m_clientShell.m_headlessClient = true;
+    m_clientShell.m_frameRateLimit = 2.0f * c_inputSampleRate;
 }
 
 void Setup::restoreDisplayModeCache()
@@ -485,11 +486,14 @@ void Setup::restoreDisplayModeCache()
     // and the file always goes: a stale one must not outlive a second start.
     if (io::fileManager == nullptr || !io::fileManager->exists(c_displayModeCache))
         return;
-    if (m_renderSetup->getFullScreen()) {
+    if (getRenderSetup()->getFullScreen()) {
         uint8_t record[c_displayModeRecordSize] = {};
         uint32_t read = 0;
-        if (!io::fileManager->readFile(c_displayModeCache, record, sizeof record, read) || read < sizeof record)
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "display mode cache too short, ignored";
+        if (!io::fileManager->readFile(c_displayModeCache, record, sizeof record, read))
+            read = 0;
+        // A short record or absurd sizes are refused with a Warning.
+        rend::DisplayMode saved;
+        rend::readDisplayModeRecord(record, read, saved);
     }
     io::fileManager->deleteFile(c_displayModeCache);
 }
@@ -524,13 +528,13 @@ bool Setup::start(const std::string&)
     // No voice manager yet.
     io::initTime();
     m_pacer.reset();
-    if (!initMenuState())
+    if (!m_clientShell.initMenuState())
         return false;
-    m_productId = m_currentModName.empty() ? "halvo" : m_currentModName;
+    m_mods.m_productId = m_mods.m_currentModName.empty() ? "halvo" : m_mods.m_currentModName;
     // The menus' level list is what the batch covers; there is none yet.
-    if (m_mapListForCrcRequest)
+    if (m_launch.m_mapListForCrcRequest)
         writeContentCrcBatch({});
-    if (m_game != nullptr || (!m_dedicated && m_rendering)) {
+    if (m_game != nullptr || (!m_launch.m_dedicated && m_clientShell.m_rendering)) {
         startClient();
         return true;
     }
@@ -541,24 +545,24 @@ void Setup::startClient()
 {
     // Only the first request that applies; the menus that carry them out do
     // not exist yet, so each is taken and dropped.
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         return;
-    switch (m_start.takeFirst()) {
+    switch (m_launch.m_start.takeFirst()) {
     case StartRequests::Join:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mJoinServer: " << m_start.joinAddress;
-        if (!m_start.joinPassword.empty())
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mJoinServer: " << m_launch.m_start.joinAddress;
+        if (!m_launch.m_start.joinPassword.empty())
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mMenu->setPassword: " << SimpleParser::c_mask;
-        if (m_start.joinInternet) {
+        if (m_launch.m_start.joinInternet) {
             DebugMessage(DTError, c_sourcePath, __LINE__) << "This executable doesn't support internet games.";
             closeLogFiles();
             platform::exitProcess(1);
         }
         // The LAN menu would join in its next frame, after the start-up
         // script (which may define the player's control map).
-        m_joinPending = true;
+        m_launch.m_joinPending = true;
         break;
     case StartRequests::Host:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Starting server: " << (m_dedicated ? 1 : 0);
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);
         break;
     default:
         break;
@@ -574,12 +578,12 @@ bool Setup::startDedicatedServer()
     io::mainConsole->run(getReadPath("Settings/maplist.con"), {}, result);
     // Without levels there is nothing to write back, and writing would drop
     // a current-level line the file may hold.
-    if (!m_maps.levels.empty()) {
-        const LevelRecord next = getNextLevel(true);
-        saveMapList(&next);
+    if (!m_serverShell.m_maps.levels.empty()) {
+        const LevelRecord next = m_serverShell.getNextLevel(true);
+        m_serverShell.saveMapList(&next);
     }
     openEventLog();
-    const ServerSettings& s = m_serverSettings;
+    const ServerSettings& s = m_serverShell.m_serverSettings;
     DebugMessage(DTDebug, c_sourcePath, __LINE__)
         << "startHostGame: " << s.serverName << " maxplayers: " << s.maxPlayers << " scoreLimit: " << s.scoreLimit;
     GameStartArguments arguments;
@@ -609,8 +613,8 @@ bool Setup::loadSettings()
     io::mainConsole->run(getReadPath("Settings/Default.con"), {}, result);
     io::mainConsole->run(getReadPath("Settings/Profile.con"), {}, result);
     // The menus that take the settings over do not exist yet.
-    if (m_threadedInput != nullptr)
-        m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);
+    if (m_inputState.m_threadedInput != nullptr)
+        m_inputState.m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);
     return true;
 }
 
@@ -629,12 +633,12 @@ void Setup::makeSettingsFilesWritable()
 
 bool Setup::shutdown(bool restoreDisplay)
 {
-    m_rendering = false;
+    m_clientShell.m_rendering = false;
     // The lobby goes with the menus; there is no menu host besides it.
     m_lobby.reset();
     deleteNetworkManager();
-    m_nameTagDrawer.reset();
-    m_renderSetup->release();
+    m_clientShell.dropNameTagDrawer();
+    getRenderSetup()->release();
     // Objects call their templates as they go, so objects made outside a
     // game (console, editors) go first.
     if (world::objectManager != nullptr)
@@ -673,18 +677,19 @@ void Setup::setGame(IGame* game)
 
 void Setup::runStartupScript()
 {
-    if (m_restart || m_start.interfaceId >= 0)
+    if (m_launch.m_restart || m_launch.m_start.interfaceId >= 0)
         return;
-    const bool french = compareNoCase(m_language, "French") == 0 && compareNoCase(m_currentModName, "virev2") == 0;
+    const bool french =
+        compareNoCase(m_mods.m_language, "French") == 0 && compareNoCase(m_mods.m_currentModName, "virev2") == 0;
     std::string result;
     io::mainConsole->run(french ? "Common/StartupFrench.con" : "Common/Startup.con", {}, result);
 }
 
 void Setup::mainLoop()
 {
-    if (m_input == nullptr) {
-        m_input = std::make_unique<platform::LineReader>();
-        m_input->start(0, Console::c_maxLineLength + 1, c_maxQueuedInputLines);
+    if (m_inputState.m_input == nullptr) {
+        m_inputState.m_input = std::make_unique<platform::LineReader>();
+        m_inputState.m_input->start(0, Console::c_maxLineLength + 1, c_maxQueuedInputLines);
     }
     static unsigned s_mainSlot = Profiler::NoTimerId;
     for (bool more = true; more;) {
@@ -702,12 +707,12 @@ void Setup::mainLoop()
 
 void Setup::runTypedLines()
 {
-    if (m_input == nullptr)
+    if (m_inputState.m_input == nullptr)
         return;
     std::string line;
     std::string result;
     // At most a full queue per frame: a steady flood still lets the frame end.
-    for (size_t taken = 0; taken < c_maxQueuedInputLines && !m_quit && m_input->takeLine(line); ++taken) {
+    for (size_t taken = 0; taken < c_maxQueuedInputLines && !m_quit && m_inputState.m_input->takeLine(line); ++taken) {
         line += '\n';
         result.clear();
         io::mainConsole->execute(line, result, EFEchoInput | EFPrintResults | EFAddToHistory);
@@ -727,9 +732,9 @@ void Setup::startTextConsole()
 
 void Setup::stopTextConsole()
 {
-    if (m_input != nullptr) {
-        m_input->stop();
-        m_input.reset();
+    if (m_inputState.m_input != nullptr) {
+        m_inputState.m_input->stop();
+        m_inputState.m_input.reset();
     }
     io::mainConsole->setOutputListener(nullptr);
     std::fflush(stdout);

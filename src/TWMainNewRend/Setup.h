@@ -18,16 +18,19 @@
  *
  * The start requests given on the command line (join, host, continue,
  * interface) take effect only together with "+restart 1".
+ *
+ * Setup is a shell over its parts, each handed out by accessor: the client
+ * shell (render, sound, name tags, menus: what a windowed client needs),
+ * the server shell (server settings, map list, administration, remote
+ * console), the mods, the launch options, the game session, the input
+ * state and the log switches.
  */
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -40,170 +43,43 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/ServerSettings.h"
+#include "TWMainNewRend/ClientShell.h"
+#include "TWMainNewRend/CommandLine.h"
 #include "TWMainNewRend/ContentCrcFile.h"
+#include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/FramePacer.h"
+#include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/InputState.h"
+#include "TWMainNewRend/LaunchOptions.h"
 #include "TWMainNewRend/MapList.h"
+#include "TWMainNewRend/ModState.h"
+#include "TWMainNewRend/ProcessInfo.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/StartRequests.h"
 #include "TWMainNewRend/TextLogs.h"
+#include "TWMainNewRend/TypedChars.h"
 
-namespace tovi::kov2 {
-class RemoteConsoleServer;
-class ConsoleRunHandler;
-class ConsoleMessageHandler;
-class ConsoleInfoHandler;
-namespace world {
-class IGame;
-}
-namespace io {
+namespace tovi::kov2::io {
 class GameInput;
 class PlayerInput;
-} // namespace io
-} // namespace tovi::kov2
-
-namespace tovi::platform {
-class LineReader;
-}
+} // namespace tovi::kov2::io
 
 namespace tovi::tw {
 
 using kov2::world::IGame;
-class LogService;
-class RenderSetup;
-class SoundSetup;
-class NameTagDrawer;
 class SimpleParser;
-class ThreadedInput;
 class TWMultiplayerLobby;
 class GameClient;
-
-// The program's arguments after its name joined with blanks; one holding a
-// blank is quoted so the option parser sees it whole (in single quotes when
-// it holds a double quote).
-std::string joinCommandLine(int argc, const char* const* argv);
-
-// The name of a command-line option (Setup::CommandLineOption); "" for none.
-const char* commandLineOptionName(int id);
-
-// What the program's arguments ask for before anything starts: "--help" or
-// "-h" where an option may stand, an error (an unknown option, an option
-// without its value, a stray word; message names it), or a run. Options
-// are "+name" and its value, as two arguments.
-struct CommandLineCheck {
-    enum Outcome { Run, Help, Error };
-    Outcome outcome = Run;
-    std::string message;
-};
-CommandLineCheck checkCommandLine(int argc, const char* const* argv);
-// The options, one a line, for "--help".
-std::string commandLineHelp();
-
-// The mode of a name ("CQ", "GPM_CTF", "objm", ...; any case); an unknown
-// name logs an Error and gives GPM_CQ.
-int gamePlayModeFromName(const std::string& name);
-
-// "Community Debug v1.6" and "Halvo Community Debug v1.6".
-std::string getVersionText();
-std::string getFullVersionText();
-// "Halvo (Ver: <build date and time>)": window title and log header.
-std::string getBuildStamp();
-
-// Creates or replaces "Halvo.pid" in the working folder: "<pid>\n<thread
-// id>", or "-1" when the process is ending. False when it cannot be written.
-bool writeProcessIdFile(bool ending);
-// Locks the process-id file for the process's life; false (an Error) when
-// another live process holds it. A lock that cannot be taken is a Warning.
-bool lockProcessIdFile();
-
-// "YYYYMMDD_HHMM" of a local time, as log and event-log file names carry it.
-std::string fileDateStamp(const std::tm& local);
-
-// The folder that light-map and light-sample writers put in front of their
-// output files ("+workingFolder"); empty by default.
-std::string& workingFolder();
-
-// The user's data folder ("" when there is none).
-std::string getDocumentsFolder();
-// Read and write for the owner only (settings files before they are overwritten).
-void makeFileWritable(const std::string& path);
-
-// A mod as its "init.con" describes it: the running one, or a custom game
-// found under "Mods/".
-struct CustomGameRecord {
-    std::string modName;
-    std::string name;
-    std::string serverInfoIcon;
-    std::string version;
-    std::string url;
-    std::string info;
-    // Content directories, each ending in "/" as init.con names them.
-    std::vector<std::string> modPaths;
-    uint32_t scriptCrc = 0;
-};
-
-// What a hosted game starts with, taken from the server settings.
-struct GameStartArguments {
-    std::string serverName;
-    int32_t maxPlayers = 0;
-    int32_t scoreLimit = 0;
-    int32_t gameTimeMinutes = 0;
-    float gameStartDelay = 0.0f;
-    float roundStartDelay = 0.0f;
-    // Percent / 100.
-    float soldierFriendlyFire = 0.0f;
-    float vehicleFriendlyFire = 0.0f;
-    float ticketRatio = 0.0f;
-    float objectiveAttackerTicketsModifier = 0.0f;
-    int32_t numberOfRounds = 0;
-    float spawnTime = 0.0f;
-    std::string password;
-    bool freeCamera = false;
-};
 
 class Setup : public kov2::world::IGameSetup, public IGameApplication {
 public:
     static constexpr const char* c_quitEventName = "halvo_server_quit_event";
     static constexpr const char* c_processIdFile = "Halvo.pid";
-    static constexpr int c_inputSampleRate = 30;
+    static constexpr int c_inputSampleRate = InputState::c_sampleRate;
 
-    // The options of the command line in registration order; the parser's
-    // option ids are these values.
-    enum CommandLineOption : int {
-        CLRestart,
-        CLDedicated,
-        CLMakeArchive,
-        CLWriteExeCrc,
-        CLRestoreFolder,
-        CLJoinServer,
-        CLIsInternet,
-        CLPlayerName,
-        CLPassword,
-        CLCheckForAvailablePatch,
-        CLCheckForPatch,
-        CLHostServer,
-        CLContinueSkirmish,
-        CLGoToInterface,
-        CLContinueCampaign,
-        CLCampaignProfile,
-        CLCampaignId,
-        CLNewCampaign,
-        CLConfig,
-        CLGame,
-        CLReconnectPassword,
-        CLReconnectSlots,
-        CLGetExeCrc,
-        CLGetContentCrc,
-        CLGamePlayMode,
-        CLLevel,
-        CLGenerateMapListForCrcContent,
-        CLStatusMonitor,
-        CLOverlayPath,
-        CLPriorityDaemon,
-        CLTraceTerrainShadows,
-        CLMergeTerrainShadows,
-        CLTraceObjectShadows,
-        CLWorkingFolder,
-        CLOptionCount,
-    };
+    // The command line's options (CommandLine.h) are Setup's option ids.
+    using CommandLineOption = tw::CommandLineOption;
+    using enum tw::CommandLineOption;
 
     Setup();
     virtual ~Setup();
@@ -223,7 +99,23 @@ public:
     // One frame; false once the quit flag is set.
     bool updateFrame();
 
-    // --- Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp) ---
+    // The parts the application is a shell over: the windowed client's
+    // render, sound and menu set-up; the hosted server's settings and map
+    // list; the mods; the command line's options; the game being played;
+    // the log handler's switches.
+    ClientShell& clientShell() { return m_clientShell; }
+    const ClientShell& clientShell() const { return m_clientShell; }
+    ServerShell& serverShell() { return m_serverShell; }
+    const ServerShell& serverShell() const { return m_serverShell; }
+    ModState& mods() { return m_mods; }
+    const ModState& mods() const { return m_mods; }
+    LaunchOptions& launchOptions() { return m_launch; }
+    const LaunchOptions& launchOptions() const { return m_launch; }
+    GameSession& session() { return m_session; }
+    const GameSession& session() const { return m_session; }
+    LogSwitches& logSwitches() { return m_logSwitches; }
+
+    // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // Reads the map list's current-level line for its mod and play mode,
     // before the engine starts; a missing or corrupt list leaves both.
     void chooseModFromMapList();
@@ -246,27 +138,19 @@ public:
     // apart from it the "+reconnectPassword" value (empty without one), which
     // goes in the environment (c_reconnectPasswordVariable); false (with the
     // offending text in error) when a value breaks its rule.
-    bool buildRestartArguments(const std::string& arguments, const std::string& modId,
-                               std::vector<std::string>& out, std::string& reconnectPassword,
-                               std::string& error) const;
-    bool m_exitAtRestart = false;
+    bool buildRestartArguments(const std::string& arguments, const std::string& modId, std::vector<std::string>& out,
+                               std::string& reconnectPassword, std::string& error) const;
     // A game's restart request (the last round of a server) runs at the end
     // of the frame, once the game's update has returned.
     void requestRestart(const std::string& arguments, const std::string& mod) override;
-    bool isRestartRequested() const { return m_restartRequested; }
+    bool isRestartRequested() const { return m_launch.m_restartRequested; }
     void runRequestedRestart();
     // A dedicated server never plays a single-player game, whatever the setting says.
-    int getGameMode() const override { return m_dedicated && m_gameMode == GMSingle ? GMServer : m_gameMode; }
-    LevelRecord getFollowingLevel() const override { return getNextLevel(true); }
+    int getGameMode() const override;
+    LevelRecord getFollowingLevel() const override { return m_serverShell.getNextLevel(true); }
     // The save's reload clears the process's dedicated flag, which content
     // sets only at start-up: the running server stays what it is.
-    void saveCurrentServerSettings() override
-    {
-        const bool dedicated = m_dedicated;
-        saveServerSettings(m_serverSettings);
-        m_dedicated = dedicated;
-    }
-    // --- end of start-up, frame loop and restart ---
+    void saveCurrentServerSettings() override;
 
     // The command line: a parser with every option registered, and the
     // action of one option. A tool option or a patch check finishes the run;
@@ -291,10 +175,6 @@ public:
     // Writes the count lines of the messages whose second is over.
     void flushRepeatedMessages();
     void writeHeldRepeats(const std::vector<kov2::MessageRepeatFilter::HeldRepeats>& repeats);
-    kov2::MessageRepeatFilter m_repeatedMessages;
-    bool m_debugCallbackDisabled = false;
-    bool m_debugOutputOnlyToFile = false;
-    bool m_doNotDisplayErrorWindow = false;
 
     // Text logs under the current mod's "Logs/"; written from any thread.
     // Closing writes the held repeat counts first.
@@ -343,11 +223,11 @@ public:
     void openEventLog();
     // Ends the document and drops the logger; true.
     bool closeEventLog();
-    EventLogger* getEventLogger() const override { return m_eventLogger.get(); }
+    EventLogger* getEventLogger() const override { return m_serverShell.m_eventLogger.get(); }
     // The local time event logs are named after.
-    void setWallClock(std::time_t (*clock)()) { m_wallClock = clock; }
-    kov2::RemoteConsoleServer* getRemoteConsole() const { return m_remoteConsole.get(); }
-    bool isRemoteConsoleStarted() const { return m_remoteConsoleStarted; }
+    void setWallClock(std::time_t (*clock)()) { m_serverShell.m_wallClock = clock; }
+    kov2::RemoteConsoleServer* getRemoteConsole() const { return m_serverShell.m_remoteConsole.get(); }
+    bool isRemoteConsoleStarted() const { return m_serverShell.m_remoteConsoleStarted; }
 
     // The consoles' quit commands set the quit flag.
     bool installQuitHandlers();
@@ -373,8 +253,8 @@ public:
     bool updateConsole();
     // The next frame makes the text the second console's input line.
     void setRemoteConsoleCurrentLine(const std::string& text);
-    void setConsoleShown(bool shown) { m_consoleShown = shown; }
-    bool isConsoleShown() const { return m_consoleShown; }
+    void setConsoleShown(bool shown) { m_inputState.m_consoleShown = shown; }
+    bool isConsoleShown() const { return m_inputState.m_consoleShown; }
 
     // Input devices, input samples and game keys (SetupInput.cpp).
     // Creates the input devices (keyboard only on a dedicated server) and the
@@ -389,13 +269,13 @@ public:
     // Keeps the system's task-switch keys from a full-screen game; nothing
     // without a display.
     void setSystemKeysBlocked(bool restore);
-    ThreadedInput* getThreadedInput() const { return m_threadedInput.get(); }
-    float getTickLength() const { return m_tickLength; }
-    int getSampleCount() const { return m_sampleCount; }
+    ThreadedInput* getThreadedInput() const { return m_inputState.m_threadedInput.get(); }
+    float getTickLength() const { return m_inputState.m_tickLength; }
+    int getSampleCount() const { return m_inputState.m_sampleCount; }
     // The players whose input this process samples; the first is the local player.
-    std::vector<int>& localPlayerIds() { return m_localPlayerIds; }
+    std::vector<int>& localPlayerIds() { return m_inputState.m_localPlayerIds; }
     // What input set-up waits with between its tries.
-    void setInputRetrySleep(void (*sleep)(uint32_t milliseconds)) { m_inputRetrySleep = sleep; }
+    void setInputRetrySleep(void (*sleep)(uint32_t milliseconds)) { m_inputState.m_inputRetrySleep = sleep; }
 
     // The game object (owned; one reference) and its flags.
     void setGame(IGame* game);
@@ -427,15 +307,6 @@ public:
     void configureClient(GameClient& client);
     // The join menu's status and error after a failed join (1 to 3; 1, 2 or 4).
     void showJoinFailure(int result, bool reconnecting);
-    // Stored for the AI's statistics on the frame and the network display.
-    bool m_showAIStats = false;
-    bool m_showNetworkInfo = false;
-    // How long a connect waits for the server (tests shorten it).
-    float m_connectTimeoutSeconds = 10.0f;
-    // Why the last join or connect failed, in words (empty after a success).
-    std::string m_joinFailureText;
-    int m_joinMenuStatus = 0;
-    int m_joinMenuError = 0;
     // Restarts into another installed mod to join the server again; the
     // password goes to the new process through its environment, never its
     // argument vector (returns only when the restart is refused).
@@ -453,69 +324,15 @@ public:
     void startListingServices(int gamePort);
     // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();
-    bool isGameRunning() const { return m_gameRunning; }
-    bool isGameStarted() const { return m_gameStarted; }
-    // 0 single player, 1 client, 2 hosted server.
-    int m_gameKind = 0;
-    int m_defaultTeam = 1;
-    // The team a join or a reconnect asks for. No menu chooses one: 0 lets
-    // the server place the player by its team ratios.
-    int m_joinTeam = 0;
-    int m_currentLocalPlayer = -1;
-    // The last join, for reconnect.
-    std::string m_reconnectAddress;
-    std::string m_reconnectName;
-    void setGameStarted(bool started) { m_gameStarted = started; }
-    void setGameRunning(bool running) { m_gameRunning = running; }
+    bool isGameRunning() const { return m_session.m_gameRunning; }
+    bool isGameStarted() const { return m_session.m_gameStarted; }
+    void setGameStarted(bool started) { m_session.m_gameStarted = started; }
+    void setGameRunning(bool running) { m_session.m_gameRunning = running; }
 
-    // Start requests and mod.
-    bool m_restart = false;
-    bool m_dedicated = false;
-    // What the command line asks the start to do.
-    StartRequests m_start;
-    std::string m_playerName;
-    std::string m_reconnectPassword;
-    int m_reconnectSlots = 0;
-    std::string m_serverSettingsFile = "ServerSettings.con";
-    bool m_contentCrcRequest = false;
-    bool m_mapListForCrcRequest = false;
-    int m_gamePlayMode = GPM_CTF;
-    int m_commandLineGamePlayMode = GPM_CTF;
-    std::string m_levelName;
-
-    std::string m_currentModName = "Halvo";
-    std::string m_currentModPath = "mods/Halvo/";
-    std::string m_defaultModName = "Halvo";
-    std::string m_settingsPath = "mods/Halvo/";
-    std::string m_levelPath = "Levels/coastRidge/";
-    std::string m_language = "English";
-    // The installed product: "Halvo", or the expansion "REdaz1" or "VIrev2".
-    std::string m_productFlavour = "Halvo";
     // The mod of the current level (the map list's entry).
-    const std::string& getCurrentLevelMod() const { return m_maps.current.mod; }
-
-    bool m_rendering = true;
-    bool m_showMenu = true;
-    float m_timeScale = 1.0f;
-    float m_frameRateLimit = 100.0f;
-    float m_nameTagDistance = 75.0f;
-    float m_nameTagScope = 300.0f;
-    // Game.intensityScale: every effect emitter's rate is multiplied by it.
-    float m_intensityScale = 1.0f;
-    // Game.mouseLook: local input takes the mouse's look axes.
-    bool m_mouseLook = true;
-    // The campaign's settings of the console; a single-player game start hands
-    // the score and the mission to its server.
-    int32_t m_campaignScore = 0;
-    float m_campaignDifficulty = 0.0f;
-    uint32_t m_missionNr = 0;
-    // Game.enableConFileCache: kept and printed only.
-    bool m_conFileCache = true;
-    // While clear, game.addModPath loads the mod's localised texts too.
-    bool m_localizedTextsLoaded = true;
+    const std::string& getCurrentLevelMod() const { return m_serverShell.m_maps.current.mod; }
 
     // Server settings and their file (SetupServerSettings.cpp).
-    ServerSettings m_serverSettings;
     // Resets the record, runs the settings file and tidies what it set; the
     // record is copied to out.
     bool loadServerSettings(ServerSettings& out);
@@ -525,10 +342,6 @@ public:
     static bool isLoadingServerSettings();
     // Sets the record's value and the process's dedicated flag.
     void setServerDedicated(bool dedicated);
-    // Only the next line in order is taken; "_" become blanks.
-    void setServerWelcomeMessage(int index, const std::string& text);
-    void setServerUnpureMods(const std::string& text);
-    std::string getUnpureModsText() const { return joinUnpureMods(m_serverSettings.unpureMods); }
     // 0 for an unpure current mod, else the record's level.
     int getServerContentCheck() const override;
     // Rewrites "Settings/banlist.con" from the running server's ban list.
@@ -537,73 +350,21 @@ public:
     void writeAuditLine(const std::string& text) override;
     // The remote console's ConsoleInfo service: while on, the server's chat lines are queued for it.
     void addConsoleInfoLine(const std::string& line) override;
-    void setConsoleInfoServerEnabled(bool on) { m_consoleInfoServerEnabled = on; }
-    bool isConsoleInfoServerEnabled() const { return m_consoleInfoServerEnabled; }
-    bool m_consoleInfoServerEnabled = false;
 
-    // Levels, the map list, administration settings and content checksums
-    // (SetupMapList.cpp).
-    MapList m_maps;
-    bool m_remoteAdminEnabled = false;
-    std::string m_remoteAdminPassword;
-    ContentCrcTable m_contentCrcs;
-    // False (and a Warning) for a map or mod name that could leave its folder.
-    bool addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
-    bool setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
-    void setCurrentLevel(const LevelRecord& level);
+    // The level commands the server shell leaves to the application
+    // (ServerShell.cpp).
     void setGamePlayMode(int mode);
-    const LevelRecord& getNextLevel(bool wrap) const;
-    bool saveMapList(const LevelRecord* next);
-    bool setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
-    bool setNextLevelChecked(const LevelRecord& level);
-    // Asks the running server for the next level; nothing without one.
-    void runNextLevel();
-    void restartServer();
-    // Remote administration as the admin settings file keeps it; false for
-    // a password of more than 8 characters or one holding a blank.
-    bool enableRemoteAdmin(const std::string& password);
-    void disableRemoteAdmin();
     void loadAdminSettings() override;
-    bool saveAdminSettings();
-    bool isRemoteConsoleRequested() const { return m_remoteConsoleRequested; }
-    int getRemoteConsolePort() const { return m_remoteConsolePort; }
     // One batch line per level and mode of the current mod; sets the quit flag.
     bool writeContentCrcBatch(const std::vector<LevelRecord>& levels);
-    bool isContentCrcRequested() const override { return m_contentCrcRequest; }
+    bool isContentCrcRequested() const override { return m_launch.m_contentCrcRequest; }
     // Appends the checksum line to "mods/<mod>/contentCrc32.con" as a whole
     // line or not at all; sets the quit flag.
     bool writeContentCrc(uint32_t crc) override;
-    void loadContentCrcs();
     std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const override;
 
-    // Mods, custom games, intro movies, world size (SetupMods.cpp).
-    CustomGameRecord m_modRecord{"Halvo", {}, {}, {}, {}, {}, {}, 0};
-    std::vector<CustomGameRecord> m_customGames;
-    bool m_customGameScan = false;
-    std::vector<std::string> m_modPaths;
-    std::map<std::string, std::string> m_modServerInfoIcons;
-    std::map<std::string, std::string> m_introMovies;
-    std::string m_defaultIntroMovie;
-    float m_worldSizeValue = 4096.0f;
-    int m_worldSize = 4096;
-    bool loadCustomGames();
-    void addModPath(const std::string& path);
-    const CustomGameRecord& findModName(const std::string& name) const;
-    // Whether a server of mod1 or mod2 can be played here: the running mod,
-    // no mod named, or a custom game found.
-    bool isModAvailable(const std::string& mod1, const std::string& mod2) const;
-    // The server list icon of a mod (cached per name).
-    std::string getServerInfoIcon(const std::string& modName);
-    void setNextMod(const std::string& name);
-    std::string m_nextModName;
-    std::map<std::string, std::string> m_serverInfoIconCache;
-    void mountArchives(const std::string& modName);
-    void setIntroMoviePath(const std::string& key, const std::string& path);
-    std::string getIntroMoviePath(const std::string& key) const;
-    void setWorldSize(int size);
-
     // The render side: settings, text overlays and load progress.
-    RenderSetup* getRenderSetup() const { return m_renderSetup.get(); }
+    RenderSetup* getRenderSetup() const { return m_clientShell.getRenderSetup(); }
     // Renderer start-up on the window (SetupRender.cpp); false ends start-up.
     bool registerTextureHandlers();
     bool registerShaderHandler();
@@ -614,72 +375,44 @@ public:
     // While console.showNetGraph is on, a joined client's transport rates
     // go to the network graphs once a frame.
     void updateNetworkGraphs();
-    bool isNetworkStatisticsOn() const override { return m_showNetGraph; }
-    bool m_showFPS = false;
-    bool m_showStats = false;
-    bool m_showNetGraph = false;
+    bool isNetworkStatisticsOn() const override { return m_clientShell.m_showNetGraph; }
 
     // Sound (SoundSetup.h).
-    SoundSetup* getSoundSetup() const { return m_sound.get(); }
+    SoundSetup* getSoundSetup() const { return m_clientShell.getSoundSetup(); }
     bool initSound();
     void updateSound(float seconds);
     void shutdownSound();
 
     // The name-tag drawer Setup::init makes; null before.
-    NameTagDrawer* getNameTagDrawer() const { return m_nameTagDrawer.get(); }
+    NameTagDrawer* getNameTagDrawer() const { return m_clientShell.getNameTagDrawer(); }
     void setNameTagDistance(float distance, float scope);
 
     // What the game layer reads and changes of the application.
-    bool isDedicatedServer() const override { return m_dedicated; }
-    const std::vector<LevelRecord>& getMapList() const override { return m_maps.levels; }
+    bool isDedicatedServer() const override { return m_launch.m_dedicated; }
+    const std::vector<LevelRecord>& getMapList() const override { return m_serverShell.m_maps.levels; }
     // A voted or administered map change.
-    bool changeLevel(const LevelRecord& level) override
-    {
-        if (!setNextLevelChecked(level))
-            return false;
-        runNextLevel();
-        return true;
-    }
-    const LevelRecord& getCurrentLevel() const override { return m_maps.current; }
-    const std::string& getCurrentModName() const override { return m_currentModName; }
-    int getGamePlayMode() const override { return m_gamePlayMode; }
-    const ServerSettings& getServerSettings() const override { return m_serverSettings; }
-    void onRemoteAdminEnabled(const std::string& password) override
-    {
-        m_remoteAdminPassword = password;
-        m_remoteAdminEnabled = true;
-    }
-    void onRemoteAdminDisabled() override { m_remoteAdminEnabled = false; }
-    void limitNameTagDistance(float distance, float scope) override
-    {
-        setNameTagDistance(std::min(m_nameTagDistance, distance), std::min(m_nameTagScope, scope));
-    }
+    bool changeLevel(const LevelRecord& level) override;
+    const LevelRecord& getCurrentLevel() const override { return m_serverShell.m_maps.current; }
+    const std::string& getCurrentModName() const override { return m_mods.m_currentModName; }
+    int getGamePlayMode() const override { return m_session.m_gamePlayMode; }
+    const ServerSettings& getServerSettings() const override { return m_serverShell.m_serverSettings; }
+    void onRemoteAdminEnabled(const std::string& password) override;
+    void onRemoteAdminDisabled() override { m_serverShell.m_remoteAdminEnabled = false; }
+    void limitNameTagDistance(float distance, float scope) override;
 
     // Application properties and pause (SetupProperties.cpp).
     // Team below 1 counts as 1, above 2 as 2.
     void setBeforeSpawnCameraPosition(int team, const kov2::Vec3& position);
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
-    kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_worldSizeValue, m_worldSizeValue); }
-    std::string getLevelPath() override { return m_levelPath; }
+    kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_mods.m_worldSizeValue, m_mods.m_worldSizeValue); }
+    std::string getLevelPath() override { return m_mods.m_levelPath; }
     void setViewDistance(float distance);
     float getViewDistance() const override;
     // A request marks the toggle; the end of the frame carries it out.
     bool toggleGamePause(bool outputMessage);
-    bool isTogglePausePending() const { return m_togglePause; }
+    bool isTogglePausePending() const { return m_session.m_togglePause; }
     // The render view keeps the 4:3 ratio whatever it is given.
     static float correctAspectRatio(float) { return 0.75f; }
-    bool initMenuState();
-    bool isMenuShown() const { return m_menuShown; }
-    TWGameMode m_gameMode = GMSingle;
-    bool m_restartRequested = false;
-    std::string m_restartArguments;
-    std::string m_restartMod;
-    float m_engineSpeed = 1.0f;
-    bool m_allowAllRefreshRates = false;
-    bool m_useFrustumClipping = false;
-    bool m_environmentMaps = true;
-    // The sound options' volume in percent; the menus set it.
-    float m_soundOptionsVolume = 100.0f;
 
 private:
     // What every tool option does first: the log handler, the null
@@ -705,13 +438,13 @@ private:
     void reportError(const std::string& module, const std::string& file, int line, const std::string& expression,
                      const std::string& text);
 
-    std::unique_ptr<RenderSetup> m_renderSetup;
-    std::unique_ptr<SoundSetup> m_sound;
-    std::unique_ptr<NameTagDrawer> m_nameTagDrawer;
+    LaunchOptions m_launch;
+    ModState m_mods;
+    GameSession m_session;
+    LogSwitches m_logSwitches;
+    kov2::MessageRepeatFilter m_repeatedMessages;
+    ClientShell m_clientShell;
     std::unique_ptr<TWMultiplayerLobby> m_lobby;
-    kov2::Vec3 m_beforeSpawnCamera[2] = {kov2::Vec3(150.0f, 10.0f, 150.0f), kov2::Vec3(150.0f, 10.0f, 150.0f)};
-    bool m_togglePause = false;
-    bool m_pauseOutputMessage = false;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.
@@ -723,50 +456,26 @@ private:
     void startClient();
     // A client without a display: the headless window, renderer and input.
     void startHeadlessClient();
-    bool m_headlessClient = false;
     // The join the command line asked for, carried out before the first frame.
     void runPendingJoin();
     // A headless client joins a restarted server again when its client asks
     // (what the loading menu does in a menu build).
     void joinAgainWhenAsked();
-    bool m_joinPending = false;
-    // What run returns after the frame loop: 1 once the command line's join failed.
-    int m_exitCode = 0;
     void sleepUntilNextSample();
     bool startDedicatedServer();
     void makeSettingsFilesWritable();
-    // The current mod's name, "halvo" without one.
-    std::string m_productId;
     bool m_quit = false;
-    bool m_gameStarted = false;
-    bool m_gameRunning = false;
     IGame* m_game = nullptr;
 
     TextLogs m_logs;
     std::string m_computerName = "unknown";
-    int m_languageId = 9;
 
-    std::unique_ptr<kov2::ConsoleRunHandler> m_consoleRun;
-    std::unique_ptr<kov2::ConsoleMessageHandler> m_consoleMessage;
-    std::unique_ptr<kov2::ConsoleInfoHandler> m_consoleInfo;
-    std::unique_ptr<kov2::RemoteConsoleServer> m_remoteConsole;
-    std::unique_ptr<EventLogger> m_eventLogger;
-    std::time_t (*m_wallClock)() = nullptr;
-    bool m_remoteConsoleStarted = false;
-    bool m_remoteConsoleRequested = false;
-    std::string m_remoteConsoleUser;
-    std::string m_remoteConsolePassword;
-    int m_remoteConsolePort = 0;
-
-    std::unique_ptr<platform::LineReader> m_input;
-    bool m_inputEnded = false;
+    ServerShell m_serverShell;
 
     // Window and console input.
     bool initWindowAndInput();
     kov2::InterfacePtr<kov2::rend::IWindow> m_window;
-    bool m_consoleShown = false;
-    bool m_consoleLinePending = false;
-    std::string m_pendingConsoleLine;
+    InputState m_inputState;
 
     // Input.
     // Asks the device manager for the wanted devices, retrying while none
@@ -774,40 +483,12 @@ private:
     int initInputDevices(int wanted);
     // The console key works when the menus allow it or on a dedicated server with a game.
     bool isConsoleToggleAllowed() const;
-    std::unique_ptr<ThreadedInput> m_threadedInput;
-    float m_tickLength = 1.0f / c_inputSampleRate;
-    int m_sampleCount = 0;
-    std::vector<int> m_localPlayerIds;
-    // While above 0 each sample's inputs are dropped (the key that ended a
-    // chat line must not act again).
-    int m_suppressionCounter = 0;
-    bool m_menuShown = false;
-    void (*m_inputRetrySleep)(uint32_t milliseconds) = nullptr;
 };
-
-// The typed characters of the window, for the console and the chat line: a
-// ring of 256 with its own rules (a count that restarts at 256; pop gives 0
-// when empty).
-void writeTypedChar(char character);
-char readTypedChar();
-void discardTypedChars();
-// Whether a key went down since the last call.
-bool takeKeyPressed();
 
 // The application object while it exists, else null.
 extern Setup* theSetup;
 
 // The game object the application created last; null without one.
 IGame* getCurrentGame();
-
-// The "LogService" handler of the remote console: the last log lines.
-LogService& logService();
-
-// The engine start-up's companions: the network manager and socket layer,
-// and the editor tools.
-bool initNetworking();
-// Deletes the network manager (with every descriptor it holds); null afterwards.
-void deleteNetworkManager();
-bool createEditorTools();
 
 } // namespace tovi::tw

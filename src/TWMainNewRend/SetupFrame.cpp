@@ -67,8 +67,8 @@ bool Setup::updateFrame()
 
 bool Setup::runFrameBody()
 {
-    const bool headless = m_dedicated || m_headlessClient;
-    const double t = m_pacer.beginFrame(m_frameRateLimit, headless);
+    const bool headless = m_launch.m_dedicated || m_clientShell.m_headlessClient;
+    const double t = m_pacer.beginFrame(m_clientShell.m_frameRateLimit, headless);
     const float frameTime = m_pacer.getFrameTime();
 
     // The menu host's update: the lobby's listing services, which a
@@ -85,11 +85,11 @@ bool Setup::runFrameBody()
 
     {
         ProfileScope section("Input", &s_inputSlot);
-        for (pollInput(); m_sampleCount == 0 && !m_renderSetup->m_extrapolateFrame && m_threadedInput != nullptr &&
-                          !m_quit;
+        for (pollInput(); m_inputState.m_sampleCount == 0 && !getRenderSetup()->m_extrapolateFrame &&
+             m_inputState.m_threadedInput != nullptr && !m_quit;
              pollInput()) {
             // A headless client sleeps until the next sample is due rather than polling the clock.
-            if (m_headlessClient)
+            if (m_clientShell.m_headlessClient)
                 sleepUntilNextSample();
         }
     }
@@ -100,28 +100,30 @@ bool Setup::runFrameBody()
         // Frame interpolation saves the drawn objects' steps here once the renderer draws them.
         Game* game = dynamic_cast<Game*>(m_game);
         const bool server = m_game->queryInterface(world::IGameServer::c_iid) != nullptr;
-        if (game != nullptr && (m_sampleCount > 0 || server))
-            game->update(m_sampleCount, m_tickLength);
-        if (m_sampleCount > 0)
+        if (game != nullptr && (m_inputState.m_sampleCount > 0 || server))
+            game->update(m_inputState.m_sampleCount, m_inputState.m_tickLength);
+        if (m_inputState.m_sampleCount > 0)
             g_lastGameUpdateTime = float(m_pacer.now() - before);
-        if (m_headlessClient)
+        if (m_clientShell.m_headlessClient)
             joinAgainWhenAsked();
     }
 
     // The graphs are drawn with the frame, once a renderer draws frames.
     updateNetworkGraphs();
-    if (m_rendering) {
+    if (m_clientShell.m_rendering) {
         // The scene's light comes from the sky's sun, as the level set it.
         if (fx::sky() != nullptr)
-            m_renderSetup->setSunVector(fx::sky()->getSunLightDirection());
+            getRenderSetup()->setSunVector(fx::sky()->getSunLightDirection());
         // Trees and patch terrain are not drawn yet; name tags are.
-        if (m_nameTagDrawer && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
-            m_nameTagDrawer->update(frameTime);
+        if (getNameTagDrawer() != nullptr && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
+            getNameTagDrawer()->update(frameTime);
     } else {
         drawTextModeStatistics(frameTime);
     }
 
-    // The frame render belongs here once a renderer draws frames.
+    // The scene is not drawn yet: the frame shows the fog colour.
+    if (m_clientShell.m_rendering)
+        getRenderSetup()->renderFrame();
     updateSound(frameTime);
     m_pacer.markFrameStart(t);
 
@@ -152,12 +154,12 @@ bool Setup::runFrameBody()
         ProfileScope section("StandardUpdate", &s_standardUpdateSlot);
     }
 
-    if (m_togglePause)
-        toggleGamePause(m_pauseOutputMessage);
-    if (m_restartRequested)
+    if (m_session.m_togglePause)
+        toggleGamePause(m_session.m_pauseOutputMessage);
+    if (m_launch.m_restartRequested)
         runRequestedRestart();
-    if (m_remoteConsoleStarted && m_remoteConsole != nullptr)
-        m_remoteConsole->update();
+    if (m_serverShell.m_remoteConsoleStarted && m_serverShell.m_remoteConsole != nullptr)
+        m_serverShell.m_remoteConsole->update();
     // A message that stopped repeating gets its count line though no other follows.
     flushRepeatedMessages();
 

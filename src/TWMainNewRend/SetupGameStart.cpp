@@ -77,9 +77,9 @@ IGame* Setup::createGame(uint32_t classId)
 
 void Setup::prepareLevel(const std::string&)
 {
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         deleteAllRegisteredObjects();
-    m_gameRunning = true;
+    m_session.m_gameRunning = true;
     // The tree renderer's billboards come with the tree renderer.
     runConsoleFile("Common/Init.con");
 }
@@ -107,35 +107,36 @@ void configureServer(Setup& setup, GameServer& server, const GameStartArguments&
     server.round().scoreLimit = arguments.scoreLimit;
     server.round().minNrOfPlayers = 2;
     server.setMaxNrOfPlayers(arguments.maxPlayers);
-    server.setMapName(setup.m_levelPath);
-    server.setModName(setup.m_maps.current.mod.empty() ? setup.m_currentModName : setup.m_maps.current.mod);
-    server.setMaxNameTagDistance(setup.m_nameTagDistance, setup.m_nameTagScope);
+    server.setMapName(setup.mods().m_levelPath);
+    server.setModName(setup.serverShell().m_maps.current.mod.empty() ? setup.mods().m_currentModName
+                                                                     : setup.serverShell().m_maps.current.mod);
+    server.setMaxNameTagDistance(setup.clientShell().m_nameTagDistance, setup.clientShell().m_nameTagScope);
     server.setNrOfRounds(arguments.numberOfRounds);
     server.round().timeToNextWave = arguments.spawnTime;
-    server.round().spawnDelay = float(setup.m_serverSettings.spawnDelay);
+    server.round().spawnDelay = float(setup.serverShell().m_serverSettings.spawnDelay);
     server.round().soldierFriendlyFire = arguments.soldierFriendlyFire;
     server.round().vehicleFriendlyFire = arguments.vehicleFriendlyFire;
     server.setDelayBeforeStartingGame(arguments.gameStartDelay);
     server.round().ticketRatio = arguments.ticketRatio;
     server.round().objectiveTicketRatio = arguments.objectiveAttackerTicketsModifier;
-    server.setReconnectPassword(setup.m_reconnectPassword);
-    server.setReconnectSlots(setup.m_reconnectSlots);
-    server.round().teamRatio[0] = float(setup.m_serverSettings.axisTeamRatio);
-    server.round().teamRatio[1] = float(setup.m_serverSettings.alliedTeamRatio);
+    server.setReconnectPassword(setup.launchOptions().m_reconnectPassword);
+    server.setReconnectSlots(setup.launchOptions().m_reconnectSlots);
+    server.round().teamRatio[0] = float(setup.serverShell().m_serverSettings.axisTeamRatio);
+    server.round().teamRatio[1] = float(setup.serverShell().m_serverSettings.alliedTeamRatio);
     // The free-camera switch lives with the free camera, which this program part does not reach yet.
-    if (setup.m_gamePlayMode == GPM_COOP)
+    if (setup.session().m_gamePlayMode == GPM_COOP)
         runAiScripts();
-    if (const char* script = gamePlayModeScript(setup.m_gamePlayMode)) {
+    if (const char* script = gamePlayModeScript(setup.session().m_gamePlayMode)) {
         server.setModeScript(script);
-        server.setGamePlayMode(setup.m_gamePlayMode);
+        server.setGamePlayMode(setup.session().m_gamePlayMode);
     }
-    setup.loadContentCrcs();
+    setup.serverShell().loadContentCrcs();
 }
 
 // What the running server takes from the settings record.
 void applyServerSettings(Setup& setup, GameServer& server, const GameStartArguments& arguments)
 {
-    const ServerSettings& settings = setup.m_serverSettings;
+    const ServerSettings& settings = setup.serverShell().m_serverSettings;
     server.setPassword(arguments.password);
     if (settings.numReservedSlots > 0)
         server.setReservedSlots(settings.reservedPassword, settings.numReservedSlots);
@@ -162,30 +163,30 @@ void applyServerSettings(Setup& setup, GameServer& server, const GameStartArgume
 
 void Setup::startGame(const GameStartArguments& arguments)
 {
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         return;
-    if (m_serverSettings.internet) {
+    if (m_serverShell.m_serverSettings.internet) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "This executable doesn't support internet games.";
         endProcessAfterFailedStart(*this);
     }
-    m_renderSetup->setLoading(true, m_levelPath);
-    if (m_dedicated || !m_rendering) {
+    getRenderSetup()->setLoading(true, m_mods.m_levelPath);
+    if (m_launch.m_dedicated || !m_clientShell.m_rendering) {
         rend::setHeadless(true);
-        m_renderSetup->setHeadless(true);
+        getRenderSetup()->setHeadless(true);
     }
     hostGame(arguments);
     if (world::objectManager != nullptr)
         world::objectManager->refreshTerrainSampling();
     // A frame render ends the load phase; without rendering it ends here,
     // or the load statistics would keep counting.
-    if (!m_rendering)
-        m_renderSetup->setLoading(false, m_levelPath);
+    if (!m_clientShell.m_rendering)
+        getRenderSetup()->setLoading(false, m_mods.m_levelPath);
 }
 
 void Setup::hostGame(const GameStartArguments& arguments)
 {
     prepareLevel("");
-    m_gameKind = 2;
+    m_session.m_gameKind = 2;
     IGame* game = createGame(GameServer::c_classId);
     if (game == nullptr || !game->init())
         return;
@@ -194,20 +195,23 @@ void Setup::hostGame(const GameStartArguments& arguments)
         DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
         return;
     }
-    configureServer(*this, *server, arguments, m_wallClock);
-    if (!server->StartServer(m_serverSettings.serverIP, m_serverSettings.serverPort, arguments.password, 0))
+    configureServer(*this, *server, arguments, m_serverShell.m_wallClock);
+    if (!server->StartServer(m_serverShell.m_serverSettings.serverIP, m_serverShell.m_serverSettings.serverPort,
+                             arguments.password, 0))
         endProcessAfterFailedStart(*this);
     applyServerSettings(*this, *server, arguments);
-    if (m_dedicated)
+    if (m_launch.m_dedicated)
         startListingServices(server->getPort());
 
-    if (m_dedicated)
-        m_showFPS = true;
+    if (m_launch.m_dedicated)
+        m_clientShell.m_showFPS = true;
     else
-        createLocalPlayer(m_playerName, m_defaultTeam, c_playerControlMap);
-    m_menuShown = false;
-    m_gameStarted = true;
-    if (m_remoteConsoleRequested && !initServices(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort))
+        createLocalPlayer(m_launch.m_playerName, m_session.m_defaultTeam, c_playerControlMap);
+    m_clientShell.setMenuShown(false);
+    m_session.m_gameStarted = true;
+    if (m_serverShell.m_remoteConsoleRequested &&
+        !initServices(m_serverShell.m_remoteConsoleUser, m_serverShell.m_remoteConsolePassword,
+                      m_serverShell.m_remoteConsolePort))
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize remote console services";
 }
 
@@ -215,8 +219,8 @@ void Setup::startListingServices(int gamePort)
 {
     if (!m_lobby)
         m_lobby = std::make_unique<TWMultiplayerLobby>(nullptr, this);
-    m_lobby->initHostServices(m_serverSettings.serverIP);
-    m_lobby->startHostServices(m_serverSettings.internet, gamePort);
+    m_lobby->initHostServices(m_serverShell.m_serverSettings.serverIP);
+    m_lobby->startHostServices(m_serverShell.m_serverSettings.internet, gamePort);
 }
 
 void Setup::printPorts()
@@ -224,24 +228,25 @@ void Setup::printPorts()
     const int listingPort = matchmaking::qr_query_port() != 0 ? matchmaking::qr_query_port()
                             : m_lobby                  ? m_lobby->internetQueryPort()
                                                        : TWMultiplayerLobby::c_defaultInternetPort;
-    const int secondPort =
-        matchmaking::second_query_port() != 0 ? matchmaking::second_query_port() : m_serverSettings.serverPort + matchmaking::c_secondQueryPortOffset;
-    io::mainConsole->print("Halvo port: " + std::to_string(m_serverSettings.serverPort) + "\n");
+    const int secondPort = matchmaking::second_query_port() != 0
+        ? matchmaking::second_query_port()
+        : m_serverShell.m_serverSettings.serverPort + matchmaking::c_secondQueryPortOffset;
+    io::mainConsole->print("Halvo port: " + std::to_string(m_serverShell.m_serverSettings.serverPort) + "\n");
     io::mainConsole->print("Internet query port: " + std::to_string(listingPort) + "\n");
     io::mainConsole->print("Second listing query port: " + std::to_string(secondPort) + "\n");
 }
 
 bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int, float)
 {
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         return false;
-    m_dedicated = false;
+    m_launch.m_dedicated = false;
     if (team == 0)
-        team = m_defaultTeam;
+        team = m_session.m_defaultTeam;
     // The bots' skill goes to the AI once it exists.
-    m_renderSetup->setLoading(true, m_levelPath);
+    getRenderSetup()->setLoading(true, m_mods.m_levelPath);
     prepareLevel("");
-    m_gameKind = 0;
+    m_session.m_gameKind = 0;
     IGame* game = createGame(GameServer::c_classId);
     if (game == nullptr)
         return false;
@@ -251,14 +256,14 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
     if (server == nullptr) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
     } else {
-        nameServerLogs(*this, m_wallClock);
+        nameServerLogs(*this, m_serverShell.m_wallClock);
         runAiScripts();
-        server->setMapName(m_levelPath);
+        server->setMapName(m_mods.m_levelPath);
         server->setGamePlayMode(GPM_CQ);
         server->setModeScript(team == 1 ? "SinglePlayerAxis.con" : "SinglePlayerAllied.con");
         if (team != 1)
             team = 2;
-        m_serverSettings.reset();
+        m_serverShell.m_serverSettings.reset();
         server->round().ticketRatio = 1.0f;
         server->round().teamRatio[0] = float(teamRatio1);
         server->round().teamRatio[1] = float(teamRatio2);
@@ -268,11 +273,11 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
         // A single-player game accepts no connections: there is no transport to shut down.
         logGameStart(*server, nullptr);
     }
-    createLocalPlayer(m_playerName, team, c_playerControlMap);
+    createLocalPlayer(m_launch.m_playerName, team, c_playerControlMap);
     if (world::objectManager != nullptr)
         world::objectManager->refreshTerrainSampling();
-    if (!m_rendering)
-        m_renderSetup->setLoading(false, m_levelPath);
+    if (!m_clientShell.m_rendering)
+        getRenderSetup()->setLoading(false, m_mods.m_levelPath);
     return true;
 }
 
@@ -295,12 +300,12 @@ std::string defaultPlayerName()
 
 void Setup::configureClient(GameClient& client)
 {
-    client.setModPaths(m_modPaths);
-    std::vector<std::string> mods{m_currentModName};
-    for (const CustomGameRecord& game : m_customGames)
+    client.setModPaths(m_mods.m_modPaths);
+    std::vector<std::string> mods{m_mods.m_currentModName};
+    for (const CustomGameRecord& game : m_mods.m_customGames)
         mods.push_back(game.modName);
     client.setRegisteredMods(mods);
-    client.setCurrentMod(findModName(m_currentModName).modName);
+    client.setCurrentMod(m_mods.findModName(m_mods.m_currentModName).modName);
     client.setRestartHandler([this](const std::string& mod, const std::string& arguments, const std::string& password) {
         restartIntoMod(mod, arguments, password);
     });
@@ -314,31 +319,31 @@ void Setup::configureClient(GameClient& client)
 void Setup::showJoinFailure(int result, bool reconnecting)
 {
     // The join menu shows these; without menus they are kept and logged.
-    m_joinMenuStatus = 0;
-    m_joinMenuError = 0;
+    m_session.m_joinMenuStatus = 0;
+    m_session.m_joinMenuError = 0;
     if (result == 2)
-        m_joinMenuStatus = reconnecting ? 1 : 2;
+        m_session.m_joinMenuStatus = reconnecting ? 1 : 2;
     else if (result == 3 && !reconnecting)
-        m_joinMenuStatus = 3;
+        m_session.m_joinMenuStatus = 3;
     else
-        m_joinMenuError = result == 4 ? c_joinErrorOldVersion
-                          : result == 6 ? c_joinErrorServerFull
-                                        : c_joinErrorGeneral;
+        m_session.m_joinMenuError = result == 4 ? c_joinErrorOldVersion
+            : result == 6                       ? c_joinErrorServerFull
+                                                : c_joinErrorGeneral;
 }
 
 bool Setup::startJoinGame(const std::string& address, const std::string& playerName, int team,
                           const std::string& password)
 {
-    if (m_gameRunning)
+    if (m_session.m_gameRunning)
         return false;
-    m_dedicated = false;
-    m_renderSetup->setLoading(true, m_levelPath);
+    m_launch.m_dedicated = false;
+    getRenderSetup()->setLoading(true, m_mods.m_levelPath);
     prepareLevel("");
     const std::string name = playerName.empty() ? defaultPlayerName() : playerName;
-    m_gameKind = 1;
+    m_session.m_gameKind = 1;
     IGame* game = createGame(world::c_classIdGameClient);
     bool outcome = false;
-    m_joinFailureText = "the game client did not start";
+    m_session.m_joinFailureText = "the game client did not start";
     if (game != nullptr && game->init()) {
         if (auto* client = dynamic_cast<GameClient*>(game))
             configureClient(*client);
@@ -348,12 +353,12 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "Connecting to:" << host;
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "*** setting reconnectPassword";
         if (auto* gameBase = dynamic_cast<Game*>(game))
-            gameBase->setReconnectPassword(m_reconnectPassword);
+            gameBase->setReconnectPassword(m_launch.m_reconnectPassword);
         const int result = connectToServer(host, name, team, password);
-        m_reconnectAddress = host;
-        m_reconnectName = name;
+        m_session.m_reconnectAddress = host;
+        m_session.m_reconnectName = name;
         if (result == 1) {
-            m_menuShown = false;
+            m_clientShell.setMenuShown(false);
             if (world::objectManager != nullptr)
                 world::objectManager->refreshTerrainSampling();
             outcome = true;
@@ -361,7 +366,7 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
             showJoinFailure(result, false);
         }
     }
-    m_renderSetup->setLoading(false, m_levelPath);
+    getRenderSetup()->setLoading(false, m_mods.m_levelPath);
     return outcome;
 }
 
@@ -372,26 +377,26 @@ int Setup::connectToServer(const std::string& address, const std::string& player
     constexpr int c_generalFailure = 9;
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connect to server";
     int result = c_generalFailure;
-    m_joinFailureText = "no game client";
+    m_session.m_joinFailureText = "no game client";
     IGameClient* client = m_game != nullptr ? queryInterfaceAs<IGameClient>(m_game) : nullptr;
-    if (m_gameKind == 1 && client != nullptr) {
+    if (m_session.m_gameKind == 1 && client != nullptr) {
         const size_t colon = address.find(':');
         const int port = colon == std::string::npos ? GameClient::c_defaultPort
                                                     : std::atoi(address.c_str() + colon + 1);
-        result = client->connectToServer(address.substr(0, colon), port, password, m_connectTimeoutSeconds);
+        result = client->connectToServer(address.substr(0, colon), port, password, m_session.m_connectTimeoutSeconds);
         if (result == 1) {
-            m_joinFailureText.clear();
+            m_session.m_joinFailureText.clear();
             createLocalPlayer(playerName, team, c_playerControlMap);
             return 1;
         }
-        m_joinFailureText = client->getConnectFailureText();
+        m_session.m_joinFailureText = client->getConnectFailureText();
     }
-    if (m_gameKind != 1)
+    if (m_session.m_gameKind != 1)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Invalid GameMode";
     // The code for the menus, the words for whoever reads the log.
     DebugMessage(DTWarning, c_sourcePath, __LINE__)
         << "Failed to connect to server " << printableText(address) << " playerName " << printableText(playerName)
-        << ". Reason: " << result << " (" << m_joinFailureText << ")";
+        << ". Reason: " << result << " (" << m_session.m_joinFailureText << ")";
     return result;
 }
 
@@ -399,21 +404,22 @@ bool Setup::reconnect(const std::string& password)
 {
     // The password never reaches the log.
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Reconnect: " << (password.empty() ? "" : "****")
-                                                  << " m_reconnectServerName: " << m_reconnectAddress
-                                                  << " m_reconnectName: " << m_reconnectName;
-    if (m_reconnectAddress.empty())
+                                                  << " m_reconnectServerName: " << m_session.m_reconnectAddress
+                                                  << " m_reconnectName: " << m_session.m_reconnectName;
+    if (m_session.m_reconnectAddress.empty())
         return false;
-    m_dedicated = false;
-    m_renderSetup->setLoading(true, m_levelPath);
-    const int result = connectToServer(m_reconnectAddress, m_reconnectName, m_joinTeam, password);
+    m_launch.m_dedicated = false;
+    getRenderSetup()->setLoading(true, m_mods.m_levelPath);
+    const int result =
+        connectToServer(m_session.m_reconnectAddress, m_session.m_reconnectName, m_session.m_joinTeam, password);
     if (result == 1) {
-        m_menuShown = false;
+        m_clientShell.setMenuShown(false);
         if (world::objectManager != nullptr)
             world::objectManager->refreshTerrainSampling();
         return true;
     }
     showJoinFailure(result, true);
-    m_renderSetup->setLoading(false, m_levelPath);
+    getRenderSetup()->setLoading(false, m_mods.m_levelPath);
     return false;
 }
 
@@ -433,8 +439,9 @@ void Setup::joinAgainWhenAsked()
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
         return;
     }
-    const std::string mod = client->getNextMod().empty() ? m_currentModName : client->getNextMod();
-    restartIntoMod(mod, "+joinServer " + address + " +playerName " + m_reconnectName, m_start.joinPassword);
+    const std::string mod = client->getNextMod().empty() ? m_mods.m_currentModName : client->getNextMod();
+    restartIntoMod(mod, "+joinServer " + address + " +playerName " + m_session.m_reconnectName,
+                   m_launch.m_start.joinPassword);
 }
 
 bool Setup::createLocalPlayer(const std::string& name, int team, const std::string& controlMap)
@@ -449,15 +456,15 @@ bool Setup::createLocalPlayer(const std::string& name, int team, const std::stri
         return false;
     if (world::playerManager != nullptr)
         world::playerManager->setLocalPlayerById(id);
-    if (m_threadedInput == nullptr || !m_threadedInput->addPlayerControlMap(controlMap, id)) {
+    if (m_inputState.m_threadedInput == nullptr || !m_inputState.m_threadedInput->addPlayerControlMap(controlMap, id)) {
         if (server != nullptr)
             server->removeLocalPlayer(id);
         else
             client->removeLocalPlayer(id);
         return false;
     }
-    m_localPlayerIds.push_back(id);
-    m_currentLocalPlayer = int(m_localPlayerIds.size()) - 1;
+    m_inputState.m_localPlayerIds.push_back(id);
+    m_session.m_currentLocalPlayer = int(m_inputState.m_localPlayerIds.size()) - 1;
     return true;
 }
 

@@ -49,7 +49,7 @@ void clearValues(Record& record)
 
 bool Setup::tryInitInput()
 {
-    const int wanted = m_dedicated ? int(io::IDFKeyboard) : c_allDevices;
+    const int wanted = m_launch.m_dedicated ? int(io::IDFKeyboard) : c_allDevices;
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "tryInitInput";
     if (!waitForWindowFocus())
         return false;
@@ -65,12 +65,12 @@ bool Setup::tryInitInput()
         if ((devices & line.bit) != 0)
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << line.text;
 
-    m_threadedInput.reset(new (std::nothrow) ThreadedInput(float(c_inputSampleRate), c_sampleSlots));
-    if (m_threadedInput == nullptr) {
+    m_inputState.m_threadedInput.reset(new (std::nothrow) ThreadedInput(float(c_inputSampleRate), c_sampleSlots));
+    if (m_inputState.m_threadedInput == nullptr) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create mThreadedInput";
         return false;
     }
-    m_tickLength = 1.0f / m_threadedInput->getRate();
+    m_inputState.m_tickLength = 1.0f / m_inputState.m_threadedInput->getRate();
     return true;
 }
 
@@ -81,7 +81,8 @@ int Setup::initInputDevices(int wanted)
     if (devices != io::IDFNone)
         return devices;
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "failed to init any inputDevices, try again";
-    void (*sleepFor)(uint32_t) = m_inputRetrySleep != nullptr ? m_inputRetrySleep : &platform::sleepMilliseconds;
+    void (*sleepFor)(uint32_t) =
+        m_inputState.m_inputRetrySleep != nullptr ? m_inputState.m_inputRetrySleep : &platform::sleepMilliseconds;
     for (int attempt = 0; attempt < c_deviceRetries; ++attempt) {
         sleepFor(c_deviceRetryMilliseconds);
         if (!waitForWindowFocus())
@@ -96,7 +97,7 @@ int Setup::initInputDevices(int wanted)
 
 void Setup::releaseInput()
 {
-    m_threadedInput.reset();
+    m_inputState.m_threadedInput.reset();
     if (io::inputDeviceManager != nullptr) {
         io::inputDeviceManager->release();
         io::inputDeviceManager = nullptr;
@@ -105,34 +106,34 @@ void Setup::releaseInput()
 
 bool Setup::pollInput()
 {
-    m_sampleCount = 0;
-    if (m_threadedInput == nullptr)
+    m_inputState.m_sampleCount = 0;
+    if (m_inputState.m_threadedInput == nullptr)
         return true;
-    m_sampleCount = m_threadedInput->getNumPendingInputs();
+    m_inputState.m_sampleCount = m_inputState.m_threadedInput->getNumPendingInputs();
     // A record that cannot be read is handled with the values it already holds.
     io::GameInput gameInput;
     io::PlayerInput playerInput;
-    for (int sample = 0; sample < m_sampleCount; ++sample) {
-        if (!m_threadedInput->getGameInput(gameInput))
+    for (int sample = 0; sample < m_inputState.m_sampleCount; ++sample) {
+        if (!m_inputState.m_threadedInput->getGameInput(gameInput))
             DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to get gameInput";
         handleGameKeys(gameInput);
-        if (!isConsoleShown() && !m_menuShown) {
-            for (int playerId : m_localPlayerIds) {
-                if (!m_threadedInput->getPlayerInput(playerInput, playerId))
+        if (!isConsoleShown() && !m_clientShell.isMenuShown()) {
+            for (int playerId : m_inputState.m_localPlayerIds) {
+                if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))
                     DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to get playerInput";
                 filterPlayerInput(playerInput, playerId);
             }
         }
-        m_threadedInput->nextSample();
+        m_inputState.m_threadedInput->nextSample();
     }
     return true;
 }
 
 void Setup::handleGameKeys(io::GameInput& input)
 {
-    if (m_suppressionCounter > 0) {
+    if (m_inputState.m_suppressionCounter > 0) {
         clearValues(input);
-        --m_suppressionCounter;
+        --m_inputState.m_suppressionCounter;
         return;
     }
     if (isConsoleShown())
@@ -146,13 +147,13 @@ void Setup::handleGameKeys(io::GameInput& input)
         m_quit = true;
 }
 
-bool Setup::isConsoleToggleAllowed() const { return m_dedicated && m_game != nullptr; }
+bool Setup::isConsoleToggleAllowed() const { return m_launch.m_dedicated && m_game != nullptr; }
 
 void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
 {
-    if (m_suppressionCounter > 0) {
+    if (m_inputState.m_suppressionCounter > 0) {
         clearValues(input);
-        --m_suppressionCounter;
+        --m_inputState.m_suppressionCounter;
         return;
     }
     if (m_game != nullptr)
@@ -161,8 +162,8 @@ void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
 
 void Setup::setPlayerControlMap(const std::string& name, int playerId)
 {
-    if (m_threadedInput != nullptr)
-        m_threadedInput->addPlayerControlMap(name, playerId);
+    if (m_inputState.m_threadedInput != nullptr)
+        m_inputState.m_threadedInput->addPlayerControlMap(name, playerId);
 }
 
 void Setup::setSystemKeysBlocked(bool)

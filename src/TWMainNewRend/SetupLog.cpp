@@ -20,6 +20,7 @@
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMultiPlayer/GameEvent.h"
 
 namespace tovi::tw {
 
@@ -83,6 +84,8 @@ bool Setup::installLogHandlers()
 {
     for (int type : {DTDebug, DTWarning, DTAssert, DTInfo, DTError, DTLog})
         setDebugHandler(type, &Setup::reportLogMessage);
+    // Received game events come at a peer's pace: traced only when asked for.
+    turnOffDebug(DTDebug, c_receivedEventTraceDirectory);
     return true;
 }
 
@@ -110,7 +113,7 @@ void writeMessageOutputs(Setup* setup, int type, const std::string& module, cons
 {
     logService().addLine(type == DTLog ? text : lineText);
     const std::string ended = lineText + "\n";
-    if (setup == nullptr || !setup->m_debugOutputOnlyToFile)
+    if (setup == nullptr || !setup->logSwitches().m_debugOutputOnlyToFile)
         platform::debuggerOutput(ended.c_str());
     if (setup != nullptr) {
         if (type == DTLog)
@@ -136,7 +139,7 @@ void Setup::reportLogMessage(int type, const std::string& module, const std::str
 {
     Setup* setup = theSetup;
     const bool quietLevel = type == DTDebug || type == DTInfo || type == DTWarning || type == DTLog;
-    if (setup != nullptr && setup->m_debugCallbackDisabled && quietLevel && !t_auditing)
+    if (setup != nullptr && setup->logSwitches().m_debugCallbackDisabled && quietLevel && !t_auditing)
         return;
     // A report repeated every frame is written once a second, with its count;
     // the answers to console lines are all written.
@@ -197,8 +200,8 @@ void Setup::writeAuditLine(const std::string& text)
 
 void Setup::addConsoleInfoLine(const std::string& line)
 {
-    if (m_consoleInfoServerEnabled && m_consoleInfo != nullptr)
-        m_consoleInfo->addLine(line);
+    if (m_serverShell.m_consoleInfoServerEnabled && m_serverShell.m_consoleInfo != nullptr)
+        m_serverShell.m_consoleInfo->addLine(line);
 }
 
 void Setup::reportAssertion(const std::string& module, const std::string& file, int line,
@@ -219,7 +222,7 @@ void Setup::reportAssertion(const std::string& module, const std::string& file, 
     writeGameLog(report.c_str());
     if (suppressed)
         return;
-    if (m_doNotDisplayErrorWindow)
+    if (m_logSwitches.m_doNotDisplayErrorWindow)
         endProcessAfterReport();
     showErrorWindow(report);
     if (g_retryChosen) {
@@ -240,7 +243,7 @@ void Setup::reportError(const std::string& module, const std::string& file, int 
     if (!script.empty())
         report += "Current confile:" + script + "\n";
     writeGameLog(report.c_str());
-    if (m_doNotDisplayErrorWindow)
+    if (m_logSwitches.m_doNotDisplayErrorWindow)
         endProcessAfterReport();
     showErrorWindow(report);
 }
@@ -251,7 +254,7 @@ void Setup::showErrorWindow(const std::string& text)
     // Without a display the window's place is standard error, and the
     // program goes on as if Ignore had been chosen. The line above already
     // went there unless debugger output is off.
-    if (m_debugOutputOnlyToFile)
+    if (m_logSwitches.m_debugOutputOnlyToFile)
         platform::debuggerOutput(("Halvo Error\n" + text).c_str());
 }
 
@@ -282,7 +285,7 @@ bool Setup::openLogFiles()
         m_computerName = "unknown";
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't look up hostname, using \"unknown\" instead.";
     }
-    m_logs.open(m_currentModPath + c_logsFolder, m_computerName, m_restart);
+    m_logs.open(m_mods.m_currentModPath + c_logsFolder, m_computerName, m_launch.m_restart);
 
     const std::string stamp = getBuildStamp();
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << stamp;
@@ -292,7 +295,7 @@ bool Setup::openLogFiles()
     DebugMessage(DTLog, c_sourcePath, __LINE__) << "Log created " << localTimeText("%Y/%m/%d:%H.%M");
     DebugMessage(DTLog, c_sourcePath, __LINE__) << "--------------------------\n";
 
-    std::string initScript = m_currentModPath + "/init.con";
+    std::string initScript = m_mods.m_currentModPath + "/init.con";
     for (size_t at; (at = initScript.find("//")) != std::string::npos;)
         initScript.erase(at, 1);
     if (!io::fileManager->exists(initScript)) {
@@ -300,13 +303,13 @@ bool Setup::openLogFiles()
             << "Couldn't find: " << initScript << " - Please check your working directory!";
         endProcessAfterReport();
     }
-    m_localizedTextsLoaded = false;
+    m_mods.m_localizedTextsLoaded = false;
     std::string result;
     io::mainConsole->run(initScript, {}, result);
-    m_localizedTextsLoaded = true;
+    m_mods.m_localizedTextsLoaded = true;
     return true;
 }
 
-void Setup::renameLogFiles(const std::string& suffix) { m_logs.rename(m_currentModPath + c_logsFolder, suffix); }
+void Setup::renameLogFiles(const std::string& suffix) { m_logs.rename(m_mods.m_currentModPath + c_logsFolder, suffix); }
 
 } // namespace tovi::tw

@@ -97,27 +97,27 @@ std::string Setup::getReadPath(const std::string& name)
 {
     std::string documents = getDocumentsFolder();
     if (!documents.empty() && io::fileManager != nullptr) {
-        std::string userCopy = perUserSettingsPath(documents, m_settingsPath) + name;
+        std::string userCopy = perUserSettingsPath(documents, m_mods.m_settingsPath) + name;
         if (io::fileManager->exists(userCopy))
             return userCopy;
     }
-    return m_settingsPath + name;
+    return m_mods.m_settingsPath + name;
 }
 
 std::string Setup::getWritePath(const std::string& name)
 {
-    std::string installed = m_settingsPath + name;
+    std::string installed = m_mods.m_settingsPath + name;
     if (canWrite(installed))
         return installed;
     std::string documents = getDocumentsFolder();
     if (documents.empty())
         return installed;
-    return perUserSettingsPath(documents, m_settingsPath) + name;
+    return perUserSettingsPath(documents, m_mods.m_settingsPath) + name;
 }
 
 bool Setup::isSettingsFolderReadOnly()
 {
-    std::string test = m_settingsPath + c_testFileName;
+    std::string test = m_mods.m_settingsPath + c_testFileName;
     if (!canWrite(test))
         return true;
     io::fileManager->deleteFile(test);
@@ -127,19 +127,19 @@ bool Setup::isSettingsFolderReadOnly()
 std::string Setup::getWritableSettingsFolder()
 {
     if (!isSettingsFolderReadOnly())
-        return m_settingsPath;
-    return getDocumentsFolder() + c_userFolder + "/" + m_settingsPath + "/";
+        return m_mods.m_settingsPath;
+    return getDocumentsFolder() + c_userFolder + "/" + m_mods.m_settingsPath + "/";
 }
 
 void Setup::setUpProfiles()
 {
-    const std::string readBase = m_settingsPath;
-    std::string writeBase = m_settingsPath;
+    const std::string readBase = m_mods.m_settingsPath;
+    std::string writeBase = m_mods.m_settingsPath;
     // Created only where writing is possible: a read-only installation stays untouched.
     if (isSettingsFolderReadOnly()) {
         std::string documents = getDocumentsFolder();
         if (!documents.empty())
-            writeBase = perUserSettingsPath(documents, m_settingsPath);
+            writeBase = perUserSettingsPath(documents, m_mods.m_settingsPath);
     }
     const std::string profiles = writeBase + "Settings/Profiles/";
     if (!makeOwnFolders(writeBase + "Settings/Profiles")) {
@@ -190,8 +190,8 @@ void Setup::copyDefaultOptionFiles(const std::string& source, const std::string&
 
 int Setup::getLanguageId()
 {
-    if (m_languageId != 9)
-        return m_languageId;
+    if (m_mods.m_languageId != 9)
+        return m_mods.m_languageId;
     std::string text;
     if (!platform::readRegistryValue("LANGUAGE", c_languageValueBytes, text))
         text = "English";
@@ -201,11 +201,11 @@ int Setup::getLanguageId()
     };
     static const Entry entries[] = {{"English", 0}, {"French", 2},   {"Italian", 3}, {"German", 1},
                                     {"Spanish", 4}, {"Japanese", 6}, {"Korean", 7},  {"Chinese", 8}};
-    m_languageId = 0;
+    m_mods.m_languageId = 0;
     for (const Entry& entry : entries)
         if (text == entry.name)
-            m_languageId = entry.id;
-    return m_languageId;
+            m_mods.m_languageId = entry.id;
+    return m_mods.m_languageId;
 }
 
 std::string Setup::getLanguage() { return languageName(getLanguageId()); }
@@ -213,7 +213,7 @@ std::string Setup::getLanguage() { return languageName(getLanguageId()); }
 bool Setup::setTextLanguage()
 {
     Locale::instance().setLanguage(getLanguageId());
-    m_language = getLanguage();
+    m_mods.m_language = getLanguage();
     return true;
 }
 

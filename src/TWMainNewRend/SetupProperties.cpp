@@ -26,21 +26,21 @@ int teamIndex(int team) { return team <= 1 ? 0 : 1; }
 
 void Setup::setBeforeSpawnCameraPosition(int team, const Vec3& position)
 {
-    m_beforeSpawnCamera[teamIndex(team)] = position;
+    m_session.m_beforeSpawnCamera[teamIndex(team)] = position;
 }
 
-const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_beforeSpawnCamera[teamIndex(team)]; }
+const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_session.m_beforeSpawnCamera[teamIndex(team)]; }
 
-void Setup::setViewDistance(float distance) { m_renderSetup->setViewDistance(distance); }
+void Setup::setViewDistance(float distance) { getRenderSetup()->setViewDistance(distance); }
 
-float Setup::getViewDistance() const { return m_renderSetup->getViewDistance(); }
+float Setup::getViewDistance() const { return getRenderSetup()->getViewDistance(); }
 
 void Setup::setNameTagDistance(float distance, float scope)
 {
-    m_nameTagDistance = distance;
-    m_nameTagScope = scope;
-    if (m_nameTagDrawer)
-        m_nameTagDrawer->setDistances(distance, scope);
+    m_clientShell.m_nameTagDistance = distance;
+    m_clientShell.m_nameTagScope = scope;
+    if (NameTagDrawer* tags = getNameTagDrawer())
+        tags->setDistances(distance, scope);
 }
 
 bool Setup::toggleGamePause(bool outputMessage)
@@ -51,23 +51,23 @@ bool Setup::toggleGamePause(bool outputMessage)
     const int32_t state = m_game->getGameState();
     if (state == c_gameStateNoPause)
         return false;
-    if (!m_togglePause) {
+    if (!m_session.m_togglePause) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to true";
-        m_togglePause = true;
-        m_pauseOutputMessage = outputMessage;
+        m_session.m_togglePause = true;
+        m_session.m_pauseOutputMessage = outputMessage;
         return true;
     }
     // The game is between rounds: the request waits for the next frame.
     if (state == c_gameStateWaiting)
         return true;
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to false";
-    m_togglePause = false;
+    m_session.m_togglePause = false;
     float volume = 0.0f;
     if (state == c_gameStatePaused) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__)
             << "toggleGamePause; was paused, resetting to previous game status";
         m_game->setGameState(g_statusBeforePause);
-        volume = m_soundOptionsVolume * 0.01f;
+        volume = m_clientShell.m_soundOptionsVolume * 0.01f;
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "GroupVolumeManager::setVolume: " << volume;
     } else {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; pausing";
@@ -75,25 +75,50 @@ bool Setup::toggleGamePause(bool outputMessage)
         m_game->setGameState(c_gameStatePaused);
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "GroupVolumeManager::setVolume(0.0f)";
     }
-    m_sound->setGroupVolume("Default", volume);
-    return true;
-}
-
-bool Setup::initMenuState()
-{
-    // No menu host is built into this program yet: the menu stays hidden.
-    m_menuShown = false;
+    getSoundSetup()->setGroupVolume("Default", volume);
     return true;
 }
 
 bool Setup::initSound()
 {
     void* handle = m_window ? m_window->getHandle() : nullptr;
-    return m_sound->initSound(handle);
+    return getSoundSetup()->initSound(handle);
 }
 
-void Setup::updateSound(float seconds) { m_sound->updateSound(seconds); }
+void Setup::updateSound(float seconds) { getSoundSetup()->updateSound(seconds); }
 
-void Setup::shutdownSound() { m_sound->shutdownSound(); }
+void Setup::shutdownSound() { getSoundSetup()->shutdownSound(); }
+
+int Setup::getGameMode() const
+{
+    return m_launch.m_dedicated && m_session.m_gameMode == GMSingle ? GMServer : m_session.m_gameMode;
+}
+
+void Setup::saveCurrentServerSettings()
+{
+    const bool dedicated = m_launch.m_dedicated;
+    saveServerSettings(m_serverShell.m_serverSettings);
+    m_launch.m_dedicated = dedicated;
+}
+
+bool Setup::changeLevel(const LevelRecord& level)
+{
+    if (!m_serverShell.setNextLevelChecked(level))
+        return false;
+    m_serverShell.runNextLevel();
+    return true;
+}
+
+void Setup::onRemoteAdminEnabled(const std::string& password)
+{
+    m_serverShell.m_remoteAdminPassword = password;
+    m_serverShell.m_remoteAdminEnabled = true;
+}
+
+void Setup::limitNameTagDistance(float distance, float scope)
+{
+    setNameTagDistance(std::min(m_clientShell.m_nameTagDistance, distance),
+                       std::min(m_clientShell.m_nameTagScope, scope));
+}
 
 } // namespace tovi::tw

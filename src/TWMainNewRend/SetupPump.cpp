@@ -93,20 +93,20 @@ bool Setup::initWindowAndInput()
     if (!openWindow() || !initRenderer() || !tryInitInput())
         return false;
     // The decal manager's class may be missing: the game then has no decals.
-    m_renderSetup->createShadowManager();
-    m_renderSetup->createDecalManager();
-    m_renderSetup->createPatchShaderBuilder();
-    m_renderSetup->createObjectDrawer();
+    getRenderSetup()->createShadowManager();
+    getRenderSetup()->createDecalManager();
+    getRenderSetup()->createPatchShaderBuilder();
+    getRenderSetup()->createObjectDrawer();
     return installQuitHandlers();
 }
 
 bool Setup::openWindow()
 {
     m_window.assign(static_cast<rend::IWindow*>(
-        classManager->createInstanceByName(rend::c_classIdentifierWin32Window, rend::IWindow::c_iid, nullptr)));
+        classManager->createInstanceByName(rend::c_classIdentifierWindow, rend::IWindow::c_iid, nullptr)));
     // A dedicated server keeps its cursor: it has no view to hide it over.
-    if (!m_window || !m_window->open(getBuildStamp(), c_windowWidth, c_windowHeight, false, !m_dedicated,
-                                     c_iconResource)) {
+    if (!m_window ||
+        !m_window->open(getBuildStamp(), c_windowWidth, c_windowHeight, false, !m_launch.m_dedicated, c_iconResource)) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Error opening window";
         return false;
     }
@@ -126,6 +126,7 @@ bool Setup::waitForWindowFocus()
 
 void Setup::pumpMessages()
 {
+    pumpWindowSystem();
     platform::Event event;
     while (platform::takeEvent(event)) {
         if (event.type == platform::ETQuit) {
@@ -169,9 +170,9 @@ int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
 bool Setup::updateConsole()
 {
     runTypedLines();
-    if (m_consoleLinePending) {
-        m_consoleLinePending = false;
-        io::secondaryConsole->setInputLine(m_pendingConsoleLine);
+    if (m_inputState.m_consoleLinePending) {
+        m_inputState.m_consoleLinePending = false;
+        io::secondaryConsole->setInputLine(m_inputState.m_pendingConsoleLine);
     }
     if (isConsoleShown()) {
         for (char c = readTypedChar(); c != 0; c = readTypedChar())
@@ -183,8 +184,8 @@ bool Setup::updateConsole()
 
 void Setup::setRemoteConsoleCurrentLine(const std::string& text)
 {
-    m_pendingConsoleLine = text;
-    m_consoleLinePending = true;
+    m_inputState.m_pendingConsoleLine = text;
+    m_inputState.m_consoleLinePending = true;
 }
 
 } // namespace tovi::tw

@@ -83,7 +83,7 @@ bool Setup::registerShaderHandler()
 
 bool Setup::initRenderer()
 {
-    RenderSetup& render = *m_renderSetup;
+    RenderSetup& render = *getRenderSetup();
     render.detectMachineClass();
     render.m_screenshotRequest = false;
     render.m_deviceLost = false;
@@ -102,6 +102,7 @@ bool Setup::initRenderer()
     rendMode.height = mode.height;
     rendMode.bitsPerPixel = mode.bits;
     rendMode.refreshRate = mode.refresh;
+    rendMode.flags = mode.windowed ? rend::c_displayModeWindowed : 0;
     if (rend::renderer == nullptr || !rend::renderer->init(&rendMode, m_window.get())) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Error initializing renderer";
         return false;
@@ -117,14 +118,14 @@ bool Setup::initRenderer()
         rend::shaderManager->setIntegerOption(0);
     addStandardMeshBuilder();
     // The mesh renderer takes the builder now that the shader manager has it.
-    if (m_rendering && geom::standardMeshRenderer != nullptr)
+    if (m_clientShell.m_rendering && geom::standardMeshRenderer != nullptr)
         geom::standardMeshRenderer->init();
     return true;
 }
 
 void Setup::updateNetworkGraphs()
 {
-    if (!m_showNetGraph)
+    if (!m_clientShell.m_showNetGraph)
         return;
     auto* client = dynamic_cast<GameClient*>(m_game);
     io::INetClient* transport = client != nullptr ? client->getNetClient() : nullptr;
@@ -139,13 +140,13 @@ void Setup::updateNetworkGraphs()
 
 void Setup::drawTextModeStatistics(float frameTime)
 {
-    RenderSetup& render = *m_renderSetup;
-    if (!m_showStats && !m_showFPS && !m_consoleShown)
+    RenderSetup& render = *getRenderSetup();
+    if (!m_clientShell.m_showStats && !m_clientShell.m_showFPS && !m_inputState.m_consoleShown)
         return;
     render.textScreen().clear();
-    if (m_showStats || m_showFPS)
+    if (m_clientShell.m_showStats || m_clientShell.m_showFPS)
         render.drawFrameRate(frameTime);
-    if (m_consoleShown)
+    if (m_inputState.m_consoleShown)
         render.drawTextModeConsole(io::mainConsole->copyOutputLines());
 }
 

@@ -95,13 +95,13 @@ bool Setup::buildRestartArguments(const std::string& arguments, const std::strin
                                   std::string& error) const
 {
     reconnectPassword.clear();
-    const std::string mod = modId.empty() ? m_currentModName : modId;
-    if (!m_dedicated && !isModName(mod)) {
+    const std::string mod = modId.empty() ? m_mods.m_currentModName : modId;
+    if (!m_launch.m_dedicated && !isModName(mod)) {
         error = "mod name '" + mod + "'";
         return false;
     }
     out.clear();
-    if (m_dedicated)
+    if (m_launch.m_dedicated)
         out = {"+restart", "1", "+dedicated", "1"};
     else
         out = {"+game", mod, "+restart", "1"};
@@ -158,13 +158,13 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     }
 
     writeProcessIdFile(true);
-    saveAdminSettings();
+    m_serverShell.saveAdminSettings();
     deleteAllRegisteredObjects();
     closeEventLog();
     stopRemoteConsole();
     // No display mode to keep across the processes: nothing here changes it.
     shutdown(false);
-    if (m_exitAtRestart) {
+    if (m_launch.m_exitAtRestart) {
         stopTextConsole();
         closeLogFiles();
         platform::exitProcess(0);
@@ -184,24 +184,24 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
 
 void Setup::requestRestart(const std::string& arguments, const std::string& mod)
 {
-    m_restartRequested = true;
-    m_restartArguments = arguments;
-    m_restartMod = mod;
+    m_launch.m_restartRequested = true;
+    m_launch.m_restartArguments = arguments;
+    m_launch.m_restartMod = mod;
 }
 
 void Setup::runRequestedRestart()
 {
-    m_restartRequested = false;
-    const std::string arguments = std::move(m_restartArguments);
-    const std::string mod = std::move(m_restartMod);
-    m_restartArguments.clear();
-    m_restartMod.clear();
+    m_launch.m_restartRequested = false;
+    const std::string arguments = std::move(m_launch.m_restartArguments);
+    const std::string mod = std::move(m_launch.m_restartMod);
+    m_launch.m_restartArguments.clear();
+    m_launch.m_restartMod.clear();
     restart(arguments, mod);
 }
 
 void Setup::restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password)
 {
-    if (!isModName(mod) || compareNoCase(findModName(mod).modName, mod) != 0) {
+    if (!isModName(mod) || compareNoCase(m_mods.findModName(mod).modName, mod) != 0) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: mod '" << mod << "' is not installed";
         return;
     }
@@ -216,12 +216,12 @@ void Setup::restartIntoMod(const std::string& mod, const std::string& arguments,
 void Setup::takeHandedOverPassword()
 {
     const std::string password = platform::takeEnvironmentValue(c_joinPasswordVariable);
-    if (!password.empty() && m_start.joinPassword.empty())
-        m_start.joinPassword = password;
+    if (!password.empty() && m_launch.m_start.joinPassword.empty())
+        m_launch.m_start.joinPassword = password;
     // Taken out of the environment, so nothing this process starts inherits it.
     const std::string reconnect = platform::takeEnvironmentValue(c_reconnectPasswordVariable);
-    if (!reconnect.empty() && m_reconnectPassword.empty()) {
-        m_reconnectPassword = reconnect;
+    if (!reconnect.empty() && m_launch.m_reconnectPassword.empty()) {
+        m_launch.m_reconnectPassword = reconnect;
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
     }
 }

@@ -47,16 +47,16 @@ bool Setup::loadServerSettings(ServerSettings& out)
 {
     g_loadingServerSettings = true;
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::loadServerSettings";
-    m_serverSettings.reset();
+    m_serverShell.m_serverSettings.reset();
     std::string result;
-    io::mainConsole->run(getReadPath("Settings/" + m_serverSettingsFile), {}, result);
+    io::mainConsole->run(getReadPath("Settings/" + m_serverShell.m_serverSettingsFile), {}, result);
 
-    ServerSettings& s = m_serverSettings;
+    ServerSettings& s = m_serverShell.m_serverSettings;
     s.tidyLoaded(m_computerName);
-    if (m_contentCrcRequest || m_mapListForCrcRequest)
+    if (m_launch.m_contentCrcRequest || m_launch.m_mapListForCrcRequest)
         s.dedicated = false;
     // A "game.serverDedicated 1" line leaves only the record's value set.
-    m_dedicated = false;
+    m_launch.m_dedicated = false;
     s.officialStatsReporting = false;
     g_loadingServerSettings = false;
     out = s;
@@ -73,25 +73,22 @@ void Setup::saveServerSettings(ServerSettings settings)
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Saving welcome message: " << settings.welcomeLineCount;
     DebugMessage(DTDebug, c_sourcePath, __LINE__)
         << "game.serverMaxAllowedConnectionType " << connectionTypeName(settings.maxAllowedConnectionType);
-    writeWholeFile(getWritePath("Settings/" + m_serverSettingsFile), formatServerSettings(settings), 0600);
+    writeWholeFile(getWritePath("Settings/" + m_serverShell.m_serverSettingsFile), formatServerSettings(settings),
+                   0600);
     ServerSettings reloaded;
     loadServerSettings(reloaded);
 }
 
 void Setup::setServerDedicated(bool dedicated)
 {
-    m_serverSettings.dedicated = dedicated;
-    m_dedicated = dedicated;
+    m_serverShell.m_serverSettings.dedicated = dedicated;
+    m_launch.m_dedicated = dedicated;
 }
 
-void Setup::setServerWelcomeMessage(int index, const std::string& text)
+int Setup::getServerContentCheck() const
 {
-    m_serverSettings.setWelcomeLine(index, text);
+    return m_serverShell.m_serverSettings.contentCheckFor(m_mods.m_currentModName);
 }
-
-void Setup::setServerUnpureMods(const std::string& text) { m_serverSettings.setUnpureMods(text); }
-
-int Setup::getServerContentCheck() const { return m_serverSettings.contentCheckFor(m_currentModName); }
 
 bool Setup::saveBanList()
 {

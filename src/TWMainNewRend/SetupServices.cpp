@@ -42,21 +42,21 @@ void deleteNetworkManager()
 
 bool Setup::initServices(const std::string& user, const std::string& password, int port)
 {
-    if (!m_gameStarted)
+    if (!m_session.m_gameStarted)
         return false;
-    if (m_remoteConsoleStarted)
+    if (m_serverShell.m_remoteConsoleStarted)
         return true;
     if (m_game == nullptr || queryInterfaceAs<world::IGameServer>(m_game) == nullptr)
         return false;
     // The server listens on loopback: its login travels barely hidden, so it
     // is reached from elsewhere through a tunnel.
-    m_remoteConsole = std::make_unique<RemoteConsoleServer>(std::string(), port, user, password);
-    m_remoteConsole->registerHandler(m_consoleRun.get());
-    m_remoteConsole->registerHandler(m_consoleMessage.get());
-    m_remoteConsole->registerHandler(m_consoleInfo.get());
-    m_remoteConsole->registerHandler(&logService());
-    m_remoteConsole->update();
-    m_remoteConsoleStarted = true;
+    m_serverShell.m_remoteConsole = std::make_unique<RemoteConsoleServer>(std::string(), port, user, password);
+    m_serverShell.m_remoteConsole->registerHandler(m_serverShell.m_consoleRun.get());
+    m_serverShell.m_remoteConsole->registerHandler(m_serverShell.m_consoleMessage.get());
+    m_serverShell.m_remoteConsole->registerHandler(m_serverShell.m_consoleInfo.get());
+    m_serverShell.m_remoteConsole->registerHandler(&logService());
+    m_serverShell.m_remoteConsole->update();
+    m_serverShell.m_remoteConsoleStarted = true;
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "initServices";
     return true;
 }
@@ -70,32 +70,32 @@ bool Setup::enableRemoteConsole(const std::string& user, const std::string& pass
                "control characters";
         return false;
     }
-    m_remoteConsoleRequested = true;
-    m_remoteConsoleUser = user;
-    m_remoteConsolePassword = password;
-    m_remoteConsolePort = port;
+    m_serverShell.m_remoteConsoleRequested = true;
+    m_serverShell.m_remoteConsoleUser = user;
+    m_serverShell.m_remoteConsolePassword = password;
+    m_serverShell.m_remoteConsolePort = port;
     return initServices(user, password, port);
 }
 
 bool Setup::stopRemoteConsole()
 {
-    m_remoteConsoleStarted = false;
+    m_serverShell.m_remoteConsoleStarted = false;
     // The server's destructor ends its connections and listening socket.
-    m_remoteConsole.reset();
+    m_serverShell.m_remoteConsole.reset();
     return true;
 }
 
 bool Setup::disableRemoteConsole()
 {
-    m_remoteConsoleRequested = false;
+    m_serverShell.m_remoteConsoleRequested = false;
     return stopRemoteConsole();
 }
 
 bool Setup::deleteAllRegisteredObjects()
 {
-    if (!m_gameRunning)
+    if (!m_session.m_gameRunning)
         return false;
-    m_gameRunning = false;
+    m_session.m_gameRunning = false;
     // Hosting ends with the game: nothing is announced for a server that is gone.
     if (m_lobby)
         m_lobby->stopHostServices();
@@ -122,25 +122,28 @@ bool Setup::deleteAllRegisteredObjects()
 // The event log comes with the server game; there is none to close yet.
 void Setup::openEventLog()
 {
-    if (!m_serverSettings.eventLogging)
+    if (!m_serverShell.m_serverSettings.eventLogging)
         return;
-    bool compressed = m_serverSettings.eventLogCompression;
-    const std::tm local = platform::localTime(m_wallClock != nullptr ? m_wallClock() : std::time(nullptr));
-    const std::string folder = m_currentModPath + "Logs/";
-    std::string name = folder + unusedFileName(folder, "ev_" + std::to_string(m_serverSettings.serverPort) + "-" +
-                                                           fileDateStamp(local) + (compressed ? ".zxml" : ".xml"));
-    m_eventLogger = std::make_unique<EventLogger>(compressed);
-    if (!m_eventLogger->open(name)) {
+    bool compressed = m_serverShell.m_serverSettings.eventLogCompression;
+    const std::tm local =
+        platform::localTime(m_serverShell.m_wallClock != nullptr ? m_serverShell.m_wallClock() : std::time(nullptr));
+    const std::string folder = m_mods.m_currentModPath + "Logs/";
+    std::string name = folder +
+        unusedFileName(folder,
+                       "ev_" + std::to_string(m_serverShell.m_serverSettings.serverPort) + "-" + fileDateStamp(local) +
+                           (compressed ? ".zxml" : ".xml"));
+    m_serverShell.m_eventLogger = std::make_unique<EventLogger>(compressed);
+    if (!m_serverShell.m_eventLogger->open(name)) {
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't open event log " << name;
-        m_eventLogger.reset();
+        m_serverShell.m_eventLogger.reset();
         return;
     }
-    m_eventLogger->beginLog();
+    m_serverShell.m_eventLogger->beginLog();
 }
 
 bool Setup::closeEventLog()
 {
-    m_eventLogger.reset();
+    m_serverShell.m_eventLogger.reset();
     return true;
 }
 

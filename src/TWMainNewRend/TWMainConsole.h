@@ -48,6 +48,16 @@ enum GameConsoleGroup : int {
 kov2::ConsoleMethodList& twMainConsoleMethods(GameConsoleGroup group);
 
 class Setup;
+class ClientShell;
+struct LaunchOptions;
+struct GameSession;
+struct LogSwitches;
+// The application's parts the console's variables bind to; null without an application.
+ClientShell* consoleClientShell();
+LaunchOptions* consoleLaunchOptions();
+GameSession* consoleSession();
+LogSwitches* consoleLogSwitches();
+
 // The body of Game.setNextLevel and Admin.setNextLevel, which print no result.
 void setNextLevelCommand(Setup& setup, const std::string& map, const std::string& mode, const std::string& mod);
 

@@ -85,7 +85,7 @@ const char* gameTypeName(int32_t mode)
 std::vector<std::string> activeModNames(Setup& setup)
 {
     std::vector<std::string> names;
-    for (std::string path : setup.m_modRecord.modPaths) {
+    for (std::string path : setup.mods().m_modRecord.modPaths) {
         while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
             path.pop_back();
         const size_t slash = path.find_last_of("/\\");
@@ -143,22 +143,26 @@ void TWMultiplayerLobby::think()
 int TWMultiplayerLobby::lanQueryPort() const
 {
     const Setup* s = setup();
-    return s != nullptr && s->m_serverSettings.gameSpyLANPort != 0 ? s->m_serverSettings.gameSpyLANPort
-                                                                   : c_defaultLanPort;
+    return s != nullptr && s->serverShell().m_serverSettings.gameSpyLANPort != 0
+        ? s->serverShell().m_serverSettings.gameSpyLANPort
+        : c_defaultLanPort;
 }
 
 int TWMultiplayerLobby::internetQueryPort() const
 {
     const Setup* s = setup();
-    return s != nullptr && s->m_serverSettings.gameSpyPort != 0 ? s->m_serverSettings.gameSpyPort
-                                                                : c_defaultInternetPort;
+    return s != nullptr && s->serverShell().m_serverSettings.gameSpyPort != 0
+        ? s->serverShell().m_serverSettings.gameSpyPort
+        : c_defaultInternetPort;
 }
 
 int TWMultiplayerLobby::secondQueryPort() const
 {
     // The second service's port setting counts only beside the internet port setting.
     const Setup* s = setup();
-    return s != nullptr && s->m_serverSettings.gameSpyPort != 0 ? s->m_serverSettings.asePort : c_defaultInternetPort;
+    return s != nullptr && s->serverShell().m_serverSettings.gameSpyPort != 0
+        ? s->serverShell().m_serverSettings.asePort
+        : c_defaultInternetPort;
 }
 
 void TWMultiplayerLobby::initHostServices(const std::string& serverAddress)
@@ -322,7 +326,7 @@ void TWMultiplayerLobby::fillInfo()
 {
     Setup& s = *setup();
     GameServer& server = *runningServer(s.getGame());
-    const ServerSettings& settings = s.m_serverSettings;
+    const ServerSettings& settings = s.serverShell().m_serverSettings;
     m_host->getLocalRecord().clearTable(ServerRecord::TInfo);
     const int32_t mode = server.getGamePlayMode();
     const std::string numPlayers = std::to_string(humanPlayers().size());
@@ -376,14 +380,14 @@ void TWMultiplayerLobby::fillInfo()
     if (activeModNames(s).size() > 1)
         report(ServerRecord::TInfo, "active_mods", ",");
     report(ServerRecord::TInfo, "content_check", std::to_string(s.getServerContentCheck()));
-    report(ServerRecord::TInfo, "unpure_mods", s.getUnpureModsText());
+    report(ServerRecord::TInfo, "unpure_mods", s.serverShell().getUnpureModsText());
 }
 
 void TWMultiplayerLobby::fillRules()
 {
     Setup& s = *setup();
     GameServer& server = *runningServer(s.getGame());
-    const ServerSettings& settings = s.m_serverSettings;
+    const ServerSettings& settings = s.serverShell().m_serverSettings;
     m_host->getLocalRecord().clearTable(ServerRecord::TRules);
     const int mode = settings.listedGamePlayMode;
     const int rules = ServerRecord::TRules;
@@ -423,7 +427,7 @@ void TWMultiplayerLobby::fillRules()
     }
     report(rules, "active_mods", joinNames(activeModNames(s)));
     report(rules, "content_check", std::to_string(s.getServerContentCheck()));
-    report(rules, "unpure_mods", s.getUnpureModsText());
+    report(rules, "unpure_mods", s.serverShell().getUnpureModsText());
 }
 
 } // namespace tovi::tw

@@ -1,5 +1,7 @@
 #include "TWMainNewRend/TextLogs.h"
 
+#include <cstring>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoFile/IFileManager.h"
 
@@ -40,16 +42,16 @@ std::string unusedFileName(const std::string& folder, const std::string& name)
     }
 }
 
-bool TextLogs::openLog(File& log, const std::string& folder, const std::string& name, bool append)
+bool TextLogs::openLog(Log& log, const std::string& folder, bool append)
 {
     // Unbuffered, so a line is on disk before the next one is made: a crash
     // or a fatal exit loses nothing. Never through a link planted in the folder.
-    if (!log.open(folder + name, append ? OMOpenExisting : OMCreate, OAWrite, OOUnbuffered | OONoFollow)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't open the log " << folder << name;
+    if (!log.file.open(folder + log.name, append ? OMOpenExisting : OMCreate, OAWrite, OOUnbuffered | OONoFollow)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't open the log " << folder << log.name;
         return false;
     }
     if (append)
-        log.seek(2, 0);
+        log.file.seek(2, 0);
     return true;
 }
 
@@ -58,55 +60,76 @@ void TextLogs::open(const std::string& folder, const std::string& computerName, 
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // A client is never renamed by a game start, so a restart (the next map)
     // would otherwise empty the run before it under the same names.
-    m_debugName = "Debug_" + computerName + ".log";
-    m_gameName = "TwLog_" + computerName + ".log";
+    m_debug.name = "Debug_" + computerName + ".log";
+    m_game.name = "TwLog_" + computerName + ".log";
     if (keepEarlier) {
-        m_debugName = unusedFileName(folder, m_debugName);
-        m_gameName = unusedFileName(folder, m_gameName);
+        m_debug.name = unusedFileName(folder, m_debug.name);
+        m_game.name = unusedFileName(folder, m_game.name);
     }
-    openLog(m_debug, folder, m_debugName, false);
-    openLog(m_game, folder, m_gameName, false);
+    for (Log* log : {&m_debug, &m_game}) {
+        log->written = 0;
+        log->full = false;
+        openLog(*log, folder, false);
+    }
+}
+
+void TextLogs::write(Log& log, const char* text)
+{
+    if (!log.file.isOpen() || log.full)
+        return;
+    const uint64_t length = std::strlen(text);
+    const uint64_t noteLength = std::strlen(c_fullNote);
+    // Room for the note stays free, so that the note itself never passes the cap.
+    if (log.written + length + noteLength <= m_maxBytes) {
+        log.file.writeString(text);
+        log.written += length;
+        return;
+    }
+    log.full = true;
+    if (log.written + noteLength <= m_maxBytes) {
+        log.file.writeString(c_fullNote);
+        log.written += noteLength;
+    }
 }
 
 void TextLogs::writeGame(const char* text)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_game.isOpen())
-        m_game.writeString(text);
+    write(m_game, text);
 }
 
 void TextLogs::writeDebug(const char* text)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_debug.isOpen())
-        m_debug.writeString(text);
+    write(m_debug, text);
 }
 
 void TextLogs::close()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_debug.close();
-    m_game.close();
+    m_debug.file.close();
+    m_game.file.close();
 }
 
-bool TextLogs::renameLog(File& log, std::string& currentName, const std::string& folder, const std::string& newName)
+bool TextLogs::renameLog(Log& log, const std::string& folder, const std::string& newName)
 {
-    if (!log.isOpen())
+    if (!log.file.isOpen())
         return false;
-    log.close();
-    bool moved = newName == currentName;
+    log.file.close();
+    bool moved = newName == log.name;
     // An earlier run's log of the same name (a restart within the minute) stays.
     const std::string target = moved ? newName : unusedFileName(folder, newName);
     if (!moved)
-        moved = io::fileManager->moveFile(folder + currentName, folder + target);
+        moved = io::fileManager->moveFile(folder + log.name, folder + target);
     if (moved)
-        currentName = target;
+        log.name = target;
     else
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Couldn't rename log " << currentName << " to " << newName << ", writing on in the old file";
-    // Lines written from here on are appended, whichever name the file has.
-    if (!openLog(log, folder, currentName, true))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't reopen log " << currentName;
+            << "Couldn't rename log " << log.name << " to " << newName << ", writing on in the old file";
+    // Lines written from here on are appended, whichever name the file has;
+    // they count against the same cap.
+    if (!openLog(log, folder, true))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't reopen log " << log.name;
     return moved;
 }
 
@@ -119,8 +142,8 @@ void TextLogs::rename(const std::string& folder, const std::string& suffix)
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    renameLog(m_game, m_gameName, folder, "Log_" + suffix + ".log");
-    renameLog(m_debug, m_debugName, folder, "Debug_" + suffix + ".log");
+    renameLog(m_game, folder, "Log_" + suffix + ".log");
+    renameLog(m_debug, folder, "Debug_" + suffix + ".log");
 }
 
 } // namespace tovi::tw

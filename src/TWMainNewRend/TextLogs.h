@@ -13,9 +13,15 @@
  * Any thread may write (the transport's threads log too): each line lands
  * whole, in the order its thread wrote it. Opening, renaming and closing
  * belong to the main thread; the names are read there only.
+ *
+ * A log never grows past its cap (c_maxLogBytes unless the constructor says
+ * otherwise), whatever a peer makes the program report: the text that would
+ * pass it is replaced by one line saying the log is full, and what follows
+ * is dropped until the next open.
  */
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -31,6 +37,11 @@ std::string unusedFileName(const std::string& folder, const std::string& name);
 class TextLogs {
 public:
     static constexpr size_t c_maxSuffix = 64;
+    static constexpr uint64_t c_maxLogBytes = uint64_t(64) << 20;
+    // The last line of a log that reached its cap.
+    static constexpr const char* c_fullNote = "Log full: the lines after this one are dropped until the next start\n";
+
+    explicit TextLogs(uint64_t maxBytes = c_maxLogBytes) : m_maxBytes(maxBytes) {}
 
     // Creates (or empties) "Debug_<computer>.log" and "TwLog_<computer>.log";
     // one that cannot be opened is a Warning and stays closed. A restarted
@@ -46,21 +57,39 @@ public:
     void writeDebug(const char* text);
     void close();
 
-    const std::string& getDebugName() const { return m_debugName; }
-    const std::string& getGameName() const { return m_gameName; }
+    const std::string& getDebugName() const { return m_debug.name; }
+    const std::string& getGameName() const { return m_game.name; }
 
 private:
+    // One log file and how much of its cap this run has used.
+    struct Log {
+        kov2::File file;
+        std::string name;
+        uint64_t written = 0;
+        bool full = false;
+    };
+
+    void write(Log& log, const char* text);
     // Renames one open log within the folder; true when it was moved.
-    bool renameLog(kov2::File& log, std::string& currentName, const std::string& folder, const std::string& newName);
-    bool openLog(kov2::File& log, const std::string& folder, const std::string& name, bool append);
+    bool renameLog(Log& log, const std::string& folder, const std::string& newName);
+    bool openLog(Log& log, const std::string& folder, bool append);
 
     // Guards the two files: a write never meets another write, a rename or a
     // close. Recursive, as a failure to open or rename is itself logged.
     std::recursive_mutex m_mutex;
-    kov2::File m_debug;
-    kov2::File m_game;
-    std::string m_debugName;
-    std::string m_gameName;
+    const uint64_t m_maxBytes;
+    Log m_debug;
+    Log m_game;
+};
+
+// The log handler's switches the console and the start-up set.
+struct LogSwitches {
+    // Quiet messages (not errors, not audit lines) are dropped.
+    bool m_debugCallbackDisabled = false;
+    // Log lines go to the files only, not to the console.
+    bool m_debugOutputOnlyToFile = false;
+    // An Error or Assert ends the process instead of showing a window.
+    bool m_doNotDisplayErrorWindow = false;
 };
 
 } // namespace tovi::tw

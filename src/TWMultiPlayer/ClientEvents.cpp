@@ -18,6 +18,7 @@
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/ClientEvents.h"
 #include "TWMultiPlayer/ClientHost.h"
+#include "TWMultiPlayer/ClientSession.h"
 #include "TWMultiPlayer/ClientViews.h"
 #include "TWUtils/InfoBuffer.h"
 #include "TWMultiPlayer/GameEvent.h"
@@ -108,8 +109,12 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "map with an unsafe name ignored";
             break;
         }
-        if (map->add)
-            m_host.addMap(name);
+        // The first entries keep their indices: a map vote names one by its place.
+        if (map->add && !m_host.addMap(name)) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                << "map list full (" << ClientSession::c_maxMaps << " maps): " << name << " ignored";
+            break;
+        }
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "added map to levelList " << name;
         break;
     }
@@ -183,7 +188,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
             break;
         player->setTeam(team->team);
         if (team->team == 1 || team->team == 2)
-            m_host.views().messageLines.push_back(player->getName() + " JOINED_THE " +
+            ClientViews::keep(m_host.views().messageLines, player->getName() + " JOINED_THE " +
                                            (team->team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"));
         break;
     }
@@ -254,7 +259,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GERadioMessage: {
         auto* radio = static_cast<GERadioMessage*>(event);
         if (IPlayer* sender = m_host.findPlayer(radio->playerId))
-            m_host.views().radioMessages.push_back(sender->getName() + " " + std::to_string(radio->messageType) +
+            ClientViews::keep(m_host.views().radioMessages, sender->getName() + " " + std::to_string(radio->messageType) +
                                             (radio->broadcast ? " all" : " team"));
         break;
     }
@@ -266,7 +271,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     }
     case T::GEHitFromPos: {
         auto* hit = static_cast<GEHitFromPos*>(event);
-        m_host.views().hitDirections.emplace_back(int32_t(hit->sector) + 1, float(hit->strength) / 255.0f);
+        ClientViews::keep(m_host.views().hitDirections, {int32_t(hit->sector) + 1, float(hit->strength) / 255.0f});
         break;
     }
     default:
@@ -292,7 +297,7 @@ void ClientEvents::addStatistics(const Event& event, void (TWPlayer::*add)(int32
 
 void ClientEvents::showGameEventIcon(IPlayer* player, int32_t kind)
 {
-    m_host.views().gameEventIcons.emplace_back(player->getName(), kind);
+    ClientViews::keep(m_host.views().gameEventIcons, {player->getName(), kind});
 }
 
 void ClientEvents::handleSetVehicle(const GESetVehicle& event)
@@ -301,7 +306,7 @@ void ClientEvents::handleSetVehicle(const GESetVehicle& event)
     IPlayer* local = m_host.localPlayer();
     IObject* mine = local != nullptr ? currentObjectOf(local->getId()) : nullptr;
     if (player != nullptr && player != local && mine != nullptr && networkIdOf(mine) == event.vehicleId)
-        m_host.views().messageLines.push_back(player->getName() + " ENTERED_YOUR_VEHICLE");
+        ClientViews::keep(m_host.views().messageLines, player->getName() + " ENTERED_YOUR_VEHICLE");
     m_host.enterVehicleById(event.playerId, event.vehicleId, false);
 }
 
@@ -316,7 +321,7 @@ void ClientEvents::handleExitVehicle(const GEExitVehicle& event)
     IPlayer* local = m_host.localPlayer();
     IObject* mine = local != nullptr ? currentObjectOf(local->getId()) : nullptr;
     if (player != local && mine != nullptr && left != 0 && networkIdOf(mine) == left)
-        m_host.views().messageLines.push_back(player->getName() + " LEFT_YOUR_VEHICLE");
+        ClientViews::keep(m_host.views().messageLines, player->getName() + " LEFT_YOUR_VEHICLE");
 }
 
 void ClientEvents::handlePickup(const GEHandlePickup& event)
@@ -388,7 +393,7 @@ void ClientEvents::handleVote(const GEVote& vote)
         if (vote.m_voteStatus == 0)
             m_voteBuffer.fill(0);
         m_voteBuffer[vote.m_voteItem] = vote.m_votesYes;
-        m_host.views().votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
+        ClientViews::keep(m_host.views().votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
         return;
     }
     if (vote.m_voteType == 2) {
@@ -398,7 +403,7 @@ void ClientEvents::handleVote(const GEVote& vote)
         if (active != nullptr && target != nullptr && active->getTeam() != target->getTeam())
             return;
     }
-    m_host.views().votes.push_back({int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
+    ClientViews::keep(m_host.views().votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
 }
 
 void ClientEvents::handleScoreMessage(const GEScoreMsg& score)
@@ -410,7 +415,7 @@ void ClientEvents::handleScoreMessage(const GEScoreMsg& score)
     IPlayer* active = world::playerManager != nullptr ? world::playerManager->getActivePlayer() : nullptr;
     auto killLine = [&](const std::string& text, int32_t team, bool personal) {
         m_host.messages().addLine(text, true);
-        m_host.views().killLines.push_back(text + " (" + std::to_string(team) + ")");
+        ClientViews::keep(m_host.views().killLines, text + " (" + std::to_string(team) + ")");
         if (personal)
             m_host.views().personalLine = text;
     };
@@ -536,7 +541,7 @@ void ClientEvents::chatMessage(bool toAll, const std::string& text, int32_t send
     DebugMessage(DTWarning, c_sourcePath, __LINE__)
         << "handleChatMessage: " << (fromServer ? 1 : 0) << " " << (broadcast ? 1 : 0);
     if (broadcast) {
-        m_host.views().serverMessages.push_back(text);
+        ClientViews::keep(m_host.views().serverMessages, text);
         return;
     }
     IPlayer* sender = senderId >= 0 ? m_host.findPlayer(senderId) : nullptr;
@@ -556,7 +561,7 @@ void ClientEvents::chatMessage(bool toAll, const std::string& text, int32_t send
         }
         line += text;
     }
-    m_host.views().messageLines.push_back(line);
+    ClientViews::keep(m_host.views().messageLines, line);
     m_host.messages().addLine(line, true);
 }
 

@@ -87,7 +87,8 @@ public:
     // One frame of the client without ticks (a wait for the server pumps it).
     virtual void pumpFrame() = 0;
     virtual void setSimulationRunning(bool running) = 0;
-    virtual void addMap(const std::string& name) = 0;
+    // False when the map list is full (the map is ignored).
+    virtual bool addMap(const std::string& name) = 0;
     // The server restarts: the client waits for it and joins again into the mod (kept when it is a safe name).
     virtual void expectServerRestart(const std::string& nextMod) = 0;
     virtual void setSessionId(const std::string& id) = 0;

@@ -62,6 +62,9 @@ int32_t ClientSession::addLocalPlayer(const std::string& name, int32_t team)
     GameEventManager* events = m_connection->getGameEventManager();
     if (events == nullptr || !events->sendCreatePlayerRequest(name, uint32_t(team)))
         return -1;
+    // Out at once, before the server's welcome starts the level's load: the
+    // server closes connections that ask for no player within seconds.
+    processGameState(0, 0.0f);
     // A server that never answers must not hang the start: the wait ends
     // with the transport's time-out, and when the program is asked to quit.
     const double timeout = double(m_netClient->getTimeout()) * 0.001;

@@ -54,7 +54,6 @@ constexpr const char* c_sourcePath = "TWMultiPlayer\\ClientPrediction";
 constexpr uint32_t c_objectsUpdateFlags = 3;
 constexpr uint32_t c_replayUpdateFlags = 4;
 constexpr uint32_t c_flagPendingInit = 0x40000;
-constexpr uint32_t c_templateClassKit = 38038;
 constexpr int32_t c_roundStatePlaying = 1;
 constexpr float c_knockBackSpeed = 11.0f;
 constexpr float c_knockBackLift = 7.0f;
@@ -296,7 +295,7 @@ bool ClientPrediction::createNetworkObject(uint32_t templateId, const Vec3& rota
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Object of template " << objectTemplate->getName()
                                                         << " did not get network id " << networkId;
     // init put it into the world.
-    if (objectTemplate->getClassId() == c_templateClassKit)
+    if (objectTemplate->getClassId() == world::c_templateClassKit)
         world::setUpNetworkKit(object);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Object took " << seconds << " sec to create";
@@ -386,7 +385,7 @@ bool ClientPrediction::enterVehicleAt(IPlayer* player, IObject* object, bool asD
                                                                  world::getRootParent(mine) ==
                                                                      world::getRootParent(player->getVehicle())))) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle: " << world::templateNameOf(object);
-        m_host.views().controlMaps.push_back("vehicle");
+        ClientViews::keep(m_host.views().controlMaps, "vehicle");
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle done.";
     }
     return true;
@@ -452,7 +451,7 @@ bool ClientPrediction::exitVehicle(IPlayer* player, bool eject, const Vec3* exit
     IObject* mine = localPlayer != nullptr ? localPlayer->getVehicle() : nullptr;
     if (localPlayer != nullptr &&
         (player == localPlayer || (mine != nullptr && world::getRootParent(mine) == world::getRootParent(current))))
-        m_host.views().controlMaps.push_back("default");
+        ClientViews::keep(m_host.views().controlMaps, "default");
     if (IObject* now = player->getVehicle()) {
         setObjectTreeMode(now, false);
         resetObjectTreePhysics(now, false);

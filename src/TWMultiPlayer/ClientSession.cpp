@@ -273,7 +273,7 @@ bool ClientSession::checkActionBuffer()
     }
     if (n > c_lostActions) {
         disconnect(c_reasonLocal);
-        m_host.views().chatAreaLines.emplace_back("DISCONNECTED_FROM_SERVER");
+        ClientViews::keep(m_host.views().chatAreaLines, "DISCONNECTED_FROM_SERVER");
         m_host.views().gameMessage = "GAME_MESSAGE_DISCONNECTED";
         return false;
     }
@@ -380,7 +380,7 @@ void ClientSession::processReceivedPacket()
     DebugMessage(DTLog, c_sourcePath, __LINE__) << " Conn:0 disconnected from server";
     if (!m_host.views().loadingMenuWaiting && !m_waitingForServer) {
         ++m_host.views().hudResets;
-        m_host.views().chatAreaLines.emplace_back("DISCONNECTED_FROM_SERVER");
+        ClientViews::keep(m_host.views().chatAreaLines, "DISCONNECTED_FROM_SERVER");
         m_host.views().gameMessage = "GAME_MESSAGE_DISCONNECTED";
     } else {
         m_host.views().gameMessage.clear();

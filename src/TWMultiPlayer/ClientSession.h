@@ -141,7 +141,15 @@ public:
     void expectServerRestart(const std::string& nextMod);
     void setNextMod(const std::string& mod) { m_nextMod = mod; }
     const std::string& getNextMod() const { return m_nextMod; }
-    void addMap(const std::string& name) { m_mapList.push_back(name); }
+    // The server's map list as it sent it; entries past c_maxMaps are ignored (false).
+    static constexpr size_t c_maxMaps = 256;
+    bool addMap(const std::string& name)
+    {
+        if (m_mapList.size() >= c_maxMaps)
+            return false;
+        m_mapList.push_back(name);
+        return true;
+    }
     const std::vector<std::string>& getMapList() const { return m_mapList; }
     const std::string& getSessionId() const { return m_sessionId; }
     void setSessionId(const std::string& id) { m_sessionId = id; }

@@ -197,7 +197,7 @@ void ClientView::showChatQueue(std::deque<std::string>& queue)
     while (!queue.empty()) {
         // Headless: every line goes to the console, as on a dedicated server.
         m_host.game().printMessage(queue.front());
-        m_views.chatAreaLines.push_back(queue.front());
+        ClientViews::keep(m_views.chatAreaLines, queue.front());
         queue.pop_front();
     }
 }
@@ -226,7 +226,7 @@ void ClientView::impactEffect(IObject* object, IObject* other, const Vec3* veloc
     const Vec3 position = at->getAbsolutePosition() + (offset != nullptr ? *offset : Vec3());
     // The effect's strength (c and the speed) matters once effects are drawn; here it is made and recorded.
     m_host.game().createLocalObject(position, effect, *normal);
-    m_views.impactEffects.push_back(effect->getName());
+    ClientViews::keep(m_views.impactEffects, effect->getName());
 }
 
 std::vector<PredictionMarker> ClientView::drawPredictionMarkers(rend::IRenderView& view, const Mat4& camera,

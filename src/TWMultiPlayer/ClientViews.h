@@ -11,12 +11,23 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace tovi::tw {
 
 struct ClientViews {
+    // A server decides how many lines it sends: each list keeps its most recent c_linesKept.
+    static constexpr size_t c_linesKept = 64;
+    template <class T>
+    static void keep(std::vector<T>& lines, std::type_identity_t<T> line)
+    {
+        if (lines.size() >= c_linesKept)
+            lines.erase(lines.begin(), lines.end() - (c_linesKept - 1));
+        lines.push_back(std::move(line));
+    }
+
     // The HUD's game message ("" when cleared) and the lines of its chat area.
     std::string gameMessage;
     std::vector<std::string> chatAreaLines;

@@ -63,7 +63,7 @@ public:
     void queueEvent(const GameEvent& event) override { m_client.m_session.queueEvent(event); }
     void pumpFrame() override { m_client.update(0, 1.0f / GameServer::c_tickRate); }
     void setSimulationRunning(bool running) override { m_client.m_session.setSimulationRunning(running); }
-    void addMap(const std::string& name) override { m_client.m_session.addMap(name); }
+    bool addMap(const std::string& name) override { return m_client.m_session.addMap(name); }
     void expectServerRestart(const std::string& nextMod) override { m_client.m_session.expectServerRestart(nextMod); }
     void setSessionId(const std::string& id) override { m_client.m_session.setSessionId(id); }
     void setLevel(const std::string& levelPath, const std::string& mod, int32_t gamePlayMode,

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IGame.h"
 #include "TWGame/Game.h"
@@ -97,7 +98,7 @@ public:
 
     static constexpr uint32_t c_classId = kov2::world::c_classIdGameClient;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameClient";
-    static constexpr uint32_t c_iidGameClientAlias = 120003;
+    static constexpr uint32_t c_iidGameClientAlias = kov2::world::c_iidNetworkGame;
     static constexpr int32_t c_defaultPort = ClientSession::c_defaultPort;
     static constexpr int32_t c_maxTicksPerFrame = 10;
     static constexpr size_t c_problemActions = ClientSession::c_problemActions;
@@ -211,6 +212,7 @@ public:
     void setWaitingForServer(bool waiting) { m_session.setWaitingForServer(waiting); }
     void setServerAddress(const std::string& address) { m_session.setServerAddress(address); }
     void setNextMod(const std::string& mod) { m_session.setNextMod(mod); }
+    static constexpr size_t c_maxMaps = ClientSession::c_maxMaps;
     const std::vector<std::string>& getMapList() const { return m_session.getMapList(); }
     const std::string& getNextMod() const { return m_session.getNextMod(); }
     int32_t addLocalPlayer(const std::string& name, int32_t team) { return m_session.addLocalPlayer(name, team); }

@@ -19,6 +19,8 @@ using kov2::DebugMessage;
 namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEvent";
+// Its middle part is c_receivedEventTraceDirectory, the key its switch goes by.
+constexpr const char* c_receivedTracePath = "TWMultiPlayer\\ReceivedEvents\\GameEvent";
 
 struct TypeName {
     uint32_t type;
@@ -161,7 +163,10 @@ void GameEvent::trace(bool sending, int32_t connectionId)
     line << "conn:" << connectionId << (sending ? " S_GE:" : " R_GE:") << m_sequence << " "
          << gameEventTypeName(getType());
     appendTrace(line);
-    DebugMessage(kov2::DTLog, c_sourcePath, __LINE__) << line.str();
+    if (sending)
+        DebugMessage(kov2::DTLog, c_sourcePath, __LINE__) << line.str();
+    else
+        DebugMessage(kov2::DTDebug, c_receivedTracePath, __LINE__) << line.str();
 }
 
 bool GameEvent::serialize(BitStream& stream)

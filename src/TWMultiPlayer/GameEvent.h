@@ -92,6 +92,10 @@ inline const char* gameEventTypeName(GameEventType type) { return gameEventTypeN
 // The id of a name; 63 for a text that names no type.
 uint32_t readGameEventType(const std::string& name);
 
+// The debug directory of the received events' trace lines
+// ("Debug.turnOnDebug c_DTDebug ReceivedEvents" shows them).
+constexpr const char* c_receivedEventTraceDirectory = "ReceivedEvents";
+
 class GameEvent {
 public:
     // Events come from the event pool: null (and "mem err") when there is
@@ -105,8 +109,11 @@ public:
     virtual ~GameEvent() = default;
 
     virtual GameEventType getType() const = 0;
-    // One plain log line: "conn:<id> S_GE:<n> <name>" (R_GE for a received
-    // event) and what the type appends.
+    // One log line: "conn:<id> S_GE:<n> <name>" (R_GE for a received event)
+    // and what the type appends. A sent event's line is a plain log line; a
+    // received one's is a Debug message of the directory
+    // c_receivedEventTraceDirectory, which the program starts with switched
+    // off: what a peer sends must not set the pace at which the logs grow.
     virtual void trace(bool sending, int32_t connectionId);
     // The block that carried the event was confirmed in order (sending side).
     virtual void acknowledged(int32_t) {}

@@ -21,6 +21,14 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvent.h"
+#include "TWMultiPlayer/ServerGhosts.h"
+#include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerScore.h"
+#include "TWMultiPlayer/ServerVotes.h"
+#include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerRounds.h"
 
 namespace tovi::tw {
 
@@ -77,6 +85,14 @@ bool GameServer::isAlive(IPlayer* player)
 }
 
 GameServer::GameServer()
+    : m_ghosts(std::make_unique<ServerGhosts>(*this)),
+      m_objects(std::make_unique<ServerObjects>(*this, m_createdObjects)),
+      m_score(std::make_unique<ServerScore>(*this)),
+      m_votes(std::make_unique<ServerVotes>(*this)),
+      m_chat(std::make_unique<ServerChat>(*this)),
+      m_damage(std::make_unique<ServerDamage>(*this)),
+      m_rounds(std::make_unique<ServerRounds>(*this)),
+      m_connectionsPart(std::make_unique<ServerConnections>(*this))
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
@@ -122,10 +138,7 @@ bool GameServer::init()
     setIsAiLevel(false);
     setServerTicks(0);
     m_round = RoundSettings{};
-    m_roundEnd = RoundEndState{};
-    m_waveTimer = 0.0f;
-    m_roundInitPending = true;
-    m_objectiveInitPending = true;
+    m_rounds->reset();
     setRoundState(c_roundStatePreRound);
     m_round.minimumReached = isAiLevel();
     return true;
@@ -166,6 +179,8 @@ kov2::io::NetServer* GameServer::createTransport(const std::string& password)
     }
     transport->setMaxConnections(uint32_t(std::max(getMaxNrOfPlayers(), 0)));
     transport->setReconnectPassword(getReconnectPassword(), m_reconnectSlots);
+    // Connections must ask for a player in time (handleCreatePlayer reports them).
+    transport->setJoinDeadline(io::NetServer::c_joinDeadline);
     return transport;
 }
 
@@ -181,7 +196,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
     m_netServer = createTransport(password);
     if (m_netServer == nullptr)
         return false;
-    m_receiveBuffer.assign(m_netServer->getMaxPacketSize(), 0);
+    m_connectionsPart->setReceiveBufferSize(m_netServer->getMaxPacketSize());
     host();
     registerNetworkedObjects();
     m_templateChecksum = templateChecksum();
@@ -192,7 +207,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
     }
     if (m_reservedSlots > 0)
         m_netServer->setReservedPassword(m_reservedPassword, m_reservedSlots);
-    m_disconnectList.clear();
+    m_connectionsPart->clearDisconnects();
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is up and running";
     m_port = port;
     m_startTime = m_netServer->getTime();
@@ -208,8 +223,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
 
 void GameServer::stopServer()
 {
-    m_receiveBuffer.clear();
-    m_receiveBuffer.shrink_to_fit();
+    m_connectionsPart->releaseReceiveBuffer();
     if (m_netServer == nullptr)
         return;
     m_netServer->shutdown();
@@ -408,5 +422,54 @@ void GameServer::setNrOfRounds(int32_t rounds)
 }
 
 void GameServer::setNrOfTKToKick(float count) { m_round.nrOfTKToKick = count < 0.0f ? 0.0f : count; }
+
+// ---- settings every connection hears ----
+
+void GameServer::setRoundState(int32_t state)
+{
+    setState(state);
+    sendGameStatus(state);
+}
+
+void GameServer::setAllowNoseCam(bool on)
+{
+    m_allowNoseCam = on;
+    sendRoundStatus();
+}
+
+void GameServer::setExternalViews(bool on)
+{
+    m_externalViews = on;
+    sendRoundStatus();
+}
+
+void GameServer::setCrossHairCenterPoint(bool on)
+{
+    m_crossHairCenterPoint = on;
+    sendRoundStatus();
+}
+
+int32_t GameServer::setTimeLimit(int32_t seconds)
+{
+    Game::setTimeLimit(seconds);
+    sendRoundStatus();
+    return seconds;
+}
+
+void GameServer::setMaxAllowedConnectionType(int32_t type)
+{
+    if (type < CTConnecting || type >= CTNumTypes)
+        return;
+    m_maxAllowedConnectionType = type;
+    for (auto& [id, connection] : getConnections())
+        if (connection->getConnectionType() > type)
+            SetConnectionType(id, type);
+}
+
+void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
+{
+    m_bandwidthLimit = bytesPerSecond;
+    checkBandwidth();
+}
 
 } // namespace tovi::tw

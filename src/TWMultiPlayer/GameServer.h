@@ -20,13 +20,21 @@
  *
  * The world tick (WorldTick.cpp) advances the world one input period:
  * players, objects, physics, collision, game logic and portals.
+ *
+ * The server owns parts with their own state, each handed this server at
+ * construction and reaching the others only through its operations:
+ * connections and joins (ServerConnections), rounds and spawning
+ * (ServerRounds), the damage rules, kills and hit indications
+ * (ServerDamage), ghosting (ServerGhosts), votes and kicks (ServerVotes),
+ * chat and radio (ServerChat), score and statistics (ServerScore), and
+ * objects made and destroyed on every client (ServerObjects). Its own
+ * operations of these forward to them.
  */
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -41,20 +49,20 @@
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/PeriodTimer.h"
 #include "TWMultiPlayer/RemoteAdminGuard.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/Vote.h"
+#include "TWMultiPlayer/WorldTick.h"
 
 namespace tovi::kov2::io {
 class NetServer;
 }
 namespace tovi::kov2::rend {
 class IRenderView;
-class LineRenderer;
 }
 namespace tovi::kov2::world {
-class ISpawnPoint;
-class TeamScore;
 class IShotQueries;
 }
 
@@ -63,102 +71,21 @@ namespace tovi::tw {
 class ActionBuffer;
 class ClientConnection;
 class GameEvent;
-enum class GameEventType : uint32_t;
-class GEVote;
 class GhostManager;
-struct ChatMessage;
-
-// One player's statistics map as events of at most ten entries (the count is the last entry's index).
-template <class Event>
-std::vector<Event> statisticsEvents(uint8_t playerId, const std::map<int32_t, uint16_t>& counts);
+class ServerGhosts;
+class ServerObjects;
+class ServerScore;
+class ServerVotes;
+class ServerChat;
+class ServerDamage;
+struct HitIndication;
+class ServerRounds;
+class ServerConnections;
+struct CampaignState;
+struct CampaignSettings;
 
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
-
-// Counts frame time and fires once it has passed more than the period; the
-// remainder is dropped.
-class PeriodTimer {
-public:
-    explicit PeriodTimer(float period) : m_period(period) {}
-    // True when the timer fired in this call.
-    bool advance(float seconds);
-    float getAccumulated() const { return m_accumulated; }
-
-private:
-    float m_period;
-    float m_accumulated = 0.0f;
-};
-
-// The object-tree walks: an object, then depth first its children. The
-// update, physics and collision walks never enter a child with flag
-// OFRemoved and, unless all is set, no soldier or vehicle below; the mode,
-// marker and reset walks, unless all is set, no player control object below.
-constexpr int32_t c_playerTreeMode = 10;
-// Each object in the update list gets its handle update, and a vehicle's seated soldier too.
-void handleUpdateTree(kov2::world::IObject* object, uint32_t updateFlags, float dt, bool all);
-// Children first, then the object's own physics node.
-void physicsTree(kov2::world::IObject* object, float dt, bool all);
-// The collision test of each collidable object with a response.
-void collisionTree(kov2::world::IObject* object, float dt, bool all);
-// Mode 10: the object manager's pass leaves the tree to the player's tick.
-void setObjectTreeMode(kov2::world::IObject* object, bool all);
-void clearObjectTreeMode(kov2::world::IObject* object, bool all);
-void resetObjectTreePhysics(kov2::world::IObject* object, bool all);
-// Every networkable of the tree takes what its reads bring (hit points, rest
-// state) instead of keeping its object's own values: the client's ghosts.
-void clearObjectTreeMarker(kov2::world::IObject* object, bool all);
-bool isObjectTreeModeSet(kov2::world::IObject* object);
-// A root or player control object leaves (or rejoins) the walks and the object manager's pass.
-void markSeparateObject(kov2::world::IObject* object);
-void unmarkSeparateObject(kov2::world::IObject* object);
-
-// The server's round settings: plain values the start of a game and the
-// console set; the round rules that read them come later.
-struct RoundSettings {
-    bool spawnPlayers = true;
-    bool spawnWaves = true;
-    float spawnDelay = 3.0f;
-    float timeToNextWave = 20.0f;
-    float spawnWaveTime = 5.0f;
-    float spawnWaveCountdown = 5.0f;
-    float spawnDelayPenaltyForTK = 1.0f;
-    bool debugDamage = false;
-    bool forcePlayerToTeam = false;
-    float teamRatio[2] = {1.0f, 1.0f};
-    float delayBeforeStartingGame = 0.0f;
-    float roundDelayBeforeStartingGame = 0.0f;
-    float startCountdown = 0.0f;
-    int32_t scoreLimit = 0;
-    bool autoBalanceTeam = false;
-    int32_t minNrOfPlayers = 2;
-    bool autoSpawnBots = true;
-    float soldierFriendlyFire = 0.3f;
-    float vehicleFriendlyFire = 0.8f;
-    float soldierFriendlyFireOnSplash = 1.0f;
-    float vehicleFriendlyFireOnSplash = 1.0f;
-    float kickBack = 0.0f;
-    float kickBackOnSplash = 0.0f;
-    float timeBeforeRestartMap = 10.0f;
-    float restartCountdown = 10.0f;
-    float ticketRatio = 1.0f;
-    float objectiveTicketRatio = 1.0f;
-    int32_t nrOfRounds = 0;
-    int32_t roundsLeft = 0;
-    bool godMode = false;
-    float minorVictory = 0.4f;
-    float majorVictory = 0.8f;
-    float damageForBeingOutSideWorld = 5.0f;
-    uint8_t assultTeam = 0;
-    uint8_t materialToGiveDamage = 7;
-    float nrOfTKToKick = 5.0f;
-    bool tkPunishMode = false;
-    bool drawDebug = false;
-    bool gameModeTest = false;
-    bool minimumReached = false;
-    // An explosion lifts a soldier within this share of its radius, by this strength.
-    float soldierPushRangeShare = 1.0f;
-    float soldierPushStrength = 1.0f;
-};
 
 class GameServer : public Game, public kov2::world::IGameServer, public kov2::world::IGameServerAdministration {
 public:
@@ -168,7 +95,7 @@ public:
     static constexpr uint32_t c_classId = kov2::world::c_classIdGameServer;
     static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
     // A second id the server interface answers.
-    static constexpr uint32_t c_iidGameServerAlias = 120003;
+    static constexpr uint32_t c_iidGameServerAlias = kov2::world::c_iidNetworkGame;
     static constexpr float c_tickRate = 30.0f;
     static constexpr int32_t c_defaultPort = 14567;
     // A larger backlog of ticks is cut to one: a stalled server skips it.
@@ -201,7 +128,7 @@ public:
     std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
-    // The damage rules (ServerDamage.cpp).
+    // The damage rules (ServerDamage).
     void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
                                 const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) override;
     void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
@@ -232,11 +159,9 @@ public:
     }
     void forceObjectInScope(int32_t connectionId, int32_t networkId) override;
     void enableGhosting(int32_t connectionId) override;
-    // A new object: each connected connection whose player sees it ghosts it by its relevance.
+    // The network manager's reports go to the ghosting part.
     void onDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
-    // The object goes: every connection tells its client to drop it.
     void onDescriptorRemoved(kov2::io::NetworkableDescriptor* descriptor) override;
-    // Every connected connection replicates it always.
     void onGlobalDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
 
     // Game
@@ -260,8 +185,6 @@ public:
     // The transport while the server runs, else null.
     kov2::io::NetServer* getNetServer() const { return m_netServer; }
     uint32_t getStartTime() const { return m_startTime; }
-    // The transport's reports of this frame: new connections, payloads,
-    // time-outs and disconnects; connections that ended are closed.
     void ProcessReceivedPackets();
     // Loads the level in the mode "host", computes the content checksum of a
     // listen server (checked or asked for) and registers the networked
@@ -288,8 +211,6 @@ public:
     // Round state; setting it tells every connection (sendGameStatus).
     int32_t getRoundState() const { return m_gameState; }
     void setRoundState(int32_t state);
-    // GEGameStatus to every connection; a restart (5) carries the reconnect
-    // password (4 characters) and the next mod (31).
     void sendGameStatus(int32_t status, const std::string& reconnectPassword = "", const std::string& mod = "");
     int32_t getServerFrame() const { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
@@ -376,35 +297,34 @@ public:
     static constexpr int32_t c_maxDatagramsPerFrame = 64;
     static constexpr size_t c_maxHeldDatagrams = 1024;
 
-    // Datagrams taken from one connection in a frame (c_maxDatagramsPerFrame; tests lower it).
-    void setMaxDatagramsPerFrame(int32_t count) { m_maxDatagramsPerFrame = std::max(count, 1); }
-    int32_t getMaxDatagramsPerFrame() const { return m_maxDatagramsPerFrame; }
+    using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
+    ServerConnections& connections() { return *m_connectionsPart; }
+    const ConnectionMap& getConnections() const;
+    void setMaxDatagramsPerFrame(int32_t count);
+    int32_t getMaxDatagramsPerFrame() const;
     ClientConnection* getConnection(int32_t connectionId) const;
-    size_t getConnectionCount() const { return m_connections.size(); }
-    // The connection's stand-in ghost manager; null for an unknown connection.
+    size_t getConnectionCount() const { return getConnections().size(); }
     GhostManager* getGhostManager(int32_t connectionId) const;
-    // Type 0..5, lowered to the allowed maximum; false for anything else or an unknown connection.
+    IPlayer* playerOf(int32_t connectionId) const;
+    IPlayer* firstLocalPlayer() const;
+    void tearDownPlayer(IPlayer* player);
     bool SetConnectionType(int32_t connectionId, int32_t type);
-    // Downgrades connections while their sum exceeds the bandwidth limit.
     void checkBandwidth();
-    // The level, the map list, the databases, the welcome lines and the server's settings.
     void welcomeClient(int32_t connectionId);
     bool sendDatabaseToClient(int32_t connectionId);
     void sendMapList(int32_t connectionId);
-    // The vehicle a player sits in, to one connection or (-1) to every connected one.
     bool sendPlayerVehicle(IPlayer* player, int32_t target);
     void sendSimulation(int32_t target, bool running);
     void closeConnection(int32_t connectionId, int32_t reason, const std::string& text);
-    // A copy on every connection, or only the connected ones.
     void sendEventToAll(GameEvent& event, bool onlyConnected);
     bool sendEventTo(int32_t connectionId, GameEvent& event);
-    // The timers of each connection, its ping and delivery reports, and every 10 s the server time.
+    void sendEventToReady(GameEvent& event);
     void updateConnectionTimers(float dt);
-    // One packet for each connection whose update is due.
     void ProcessGameState(float dt);
-    // The transport's address of the player's connection ("%d.%d.%d.%d:%d"), "bot", "localhost" or "".
     std::string getPlayerAddress(int32_t playerId);
     bool isConnectionReady(int32_t connectionId) const;
+    void checkContent(int32_t connectionId, uint32_t clientChecksum);
+    uint8_t getTemplateChecksum() const { return m_templateChecksum; }
 
     // ---- client game events (ServerEvents.cpp) ----
     // Always true; the event stays the caller's.
@@ -433,7 +353,13 @@ public:
     // The localised "DEFAULT_PLAYER_NAME".
     static std::string defaultPlayerName();
 
-    // ---- chat, radio, content and objects (ServerChat.cpp) ----
+    // ---- objects made and destroyed on every client (ServerObjects) ----
+    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
+                                      const Vec3& rotation, bool onlyConnected, uint16_t networkId);
+    std::list<IObject*>& createMultiSpawnedObject(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
+    bool destroyObject(IObject* object);
+
+    // ---- chat and radio (ServerChat) ----
     static constexpr float c_radioRange = 70.0f;
     static constexpr int32_t c_chatPerSecond = 2;
     // A client's renames and radio messages reach every other client: each is held to a few a second.
@@ -442,20 +368,13 @@ public:
     bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
     void serverMessage(const std::string& text) { say(-1, text, false, true); }
     void sendMessageToPlayer(int32_t playerId, const std::string& text);
-    // The sender is the player of the connection (-1: the local player).
     void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
-    static bool isWithinDistance(IPlayer* player, const Vec3& position, float distance);
     // No control character: what a peer's chat line or remote command must be.
     static bool isPrintableText(const std::string& text);
-    // The client's content checksum reply; the result is stored in its connection.
-    void checkContent(int32_t connectionId, uint32_t clientChecksum);
+
+    // ---- the content checksum a joining client is checked against ----
     void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }
     uint32_t getContentChecksum() const { return m_contentChecksum; }
-    // Registered under networkId (0: a new one) when it has a network component, and announced.
-    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
-                                      const Vec3& rotation, bool onlyConnected, uint16_t networkId);
-    std::list<IObject*>& createMultiSpawnedObject(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
-    bool destroyObject(IObject* object);
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
@@ -474,77 +393,37 @@ public:
     // The use key, and in a vehicle the menu keys 1 to 9 as seat changes.
     void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
-    // ---- damage rules (ServerDamage.cpp) ----
-    // Friendly fire, god mode: what is left of damage x to the object from the attacker's team.
+    // ---- damage rules, kills and hit indications (ServerDamage) ----
+    ServerDamage& damage() { return *m_damage; }
     float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
-    // The damage step: credits the attacker, takes the damage on the object's
-    // armor and kills the occupants of what it destroys.
     void damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
                       const Vec3& position, int32_t value, bool splash, bool kickBackAllowed, bool teamKillsCount);
-    // Explosion damage waits a tick: the game logic applies the entries of the
-    // tick before (object gone: skipped), then the two buffers swap.
     void applyPendingDestructions();
     size_t getPendingDestructionCount() const;
-    // What the last hit indication would show (it is sent with the hit events).
-    struct HitIndication {
-        int32_t playerId = -1;
-        int32_t sector = -1;
-        int32_t intensity = 0;
-    };
-    const HitIndication& getLastHitIndication() const { return m_lastHitIndication; }
-
-    // ---- hit indications and death cameras (ServerHits.cpp) ----
-    // The direction of a hit to an occupant: the local player's HUD shows
-    // sector + 1 with the intensity; a remote occupant gets GEHitFromPos with
-    // the sector and the intensity times 255.
+    const HitIndication& getLastHitIndication() const;
     void indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity);
-    // Kind 1: the local player's HUD flash or his connection's hit flag.
-    // Kind 0 (an attacker's hit): the local soldier's own indication, or
-    // GEPlayerStateCode 0 to a ready connection.
     void hitIndicator(int32_t kind, IPlayer* player);
-    // A killed occupant's death camera follows the vehicle the attacker is in.
     void followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker);
-    // What the local player's HUD was handed (it only records): sector + 1 and intensity.
-    const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const { return m_localHitDirections; }
-    // With drawDebug, every projectile hit leaves a line from its launch to the
-    // hit: green when it did damage, red when not. Drawn by drawDebugLines.
+    const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const;
     void drawDebugLines();
-    // Empties the lines and checks the object manager's supply depots.
     void clearDebugLines();
-    size_t getDebugLineCount() const { return m_debugLineColours.size(); }
+    size_t getDebugLineCount() const;
 
-    // ---- votes and kicks (ServerVotes.cpp) ----
+    // ---- votes and kicks (ServerVotes) ----
     static constexpr int32_t c_closeKicked = 21;
-    static constexpr double c_minSecondsBetweenVotes = 180.0;
-    // A vote request (every request is a yes, option 0): a client's GEVote
-    // for its own player (team 0: the caster's team) or the local player's.
-    // Refusals go to the caster as server messages. True when the vote took the option.
+    ServerVotes& votes() { return *m_votes; }
     bool castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team);
-    // Once a server frame: the map vote, the kick vote, the kick votes of teams 1 and 2.
     void updateVotes();
-    void voteUpdate(Vote& vote);
-    // A destroyed player's kick votes end.
     void cancelVotesOf(int32_t playerId);
-    // The map vote, the kick vote, the kick vote of team 1 or 2; null for anything else.
     Vote* findVote(int32_t type, int32_t team);
-    float getVotingTime() override { return m_votingTime; }
+    float getVotingTime() override;
     void setVotingTime(float seconds) override;
-    const std::array<uint8_t, 256>& getMapVoteTally() const { return m_mapVoteTally; }
-    // What the listen server's vote display was given (it only records).
-    struct ShownVote {
-        int32_t status = -1;
-        int32_t yes = 0;
-        int32_t needed = 0;
-    };
-    int32_t getVotesShown() const { return m_votesShown; }
-    const ShownVote& getLastShownVote() const { return m_lastShownVote; }
-    // Queues the player's connection to close at the next game-logic tick.
+    const std::array<uint8_t, 256>& getMapVoteTally() const;
+    int32_t getVotesShown() const;
+    const ShownVote& getLastShownVote() const;
     void kickPlayer(int32_t playerId);
-    // Bans the connection's address for the duration ("Round", seconds, ...), then kicks.
     void banPlayer(int32_t playerId, const std::string& duration);
-    // Closes the queued connections with reason 21 and the player's kick reason.
     void processKicks();
-    // The map list's entry becomes the next level and runs; an index outside the list changes nothing.
     void changeMap(int32_t mapIndex);
     // The player's team, -1 for none.
     static int32_t teamOfPlayer(IPlayer* player);
@@ -594,31 +473,14 @@ public:
     // A remote administrator's console line, run at end-user access.
     void runRemoteCommand(const std::string& command);
 
-    // ---- score events (ServerScore.cpp) ----
-    // Logs the event, counts it in the score manager; a player as his own
-    // victim ends there, else GEScoreMsg goes to the ready clients and the
-    // score limit may end the round.
+    // ---- score and statistics (ServerScore) ----
+    ServerScore& score() { return *m_score; }
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
-    // GEFlagHolder to the ready clients.
     void flagHolderChanged(IPlayer* player, bool pickedUp) override;
-    // Each player's kills, shots and hits per weapon to the ready clients, ten entries an event.
     void sendStatistics();
-    bool isStatisticsPending() const { return m_statisticsPending; }
-    // The round reset sets it again.
-    void setStatisticsPending(bool pending) { m_statisticsPending = pending; }
-    // The campaign's own settings, written to its file.
-    struct CampaignSettings {
-        int32_t campaignNumber = 0;
-        int32_t aiSkill = 0;
-        int32_t botRatio = 0;
-        int32_t nrOfLives = 0;
-        int32_t difficulty = 0;
-        int32_t percentageOfBots = 0;
-        int32_t percentageOfCpu = 0;
-    };
-    CampaignSettings& campaignSettings() { return m_campaign; }
-    // The local player's statistics file and "save/<profile>/<campaign>/campaign.con";
-    // only with a local HUD and player, never on a dedicated server. False when nothing was written.
+    bool isStatisticsPending() const;
+    void setStatisticsPending(bool pending);
+    CampaignSettings& campaignSettings();
     bool saveCampaign(const std::string& profileName);
 
     // ---- players' requests (ServerRequests.cpp) ----
@@ -631,8 +493,10 @@ public:
     // Only while playing: a living player (-1 the local one) scores a team kill and dies.
     bool suicide(int32_t playerId);
     // The player's camera views from the object with that network id (mode
-    // 17); no such object brings his earlier view back.
+    // 17), which must be part of the vehicle he is in; no such object brings
+    // his earlier view back.
     void externalCamera(int32_t cameraObjectId, int32_t playerId);
+    bool hasSavedCameraMode(int32_t playerId) const { return m_savedCameraModes.count(playerId) != 0; }
     // Every connection hears the object (a soldier spawned, a free camera after
     // death) is now the player's default vehicle; nothing without a network id.
     void announceDefaultVehicle(IPlayer* player, IObject* object);
@@ -641,26 +505,18 @@ public:
     bool getGameModeTest() const { return m_round.gameModeTest; }
     void setGameModeTest(bool on) { m_round.gameModeTest = on; }
 
-    // ---- rounds (ServerRounds.cpp) ----
+    // ---- rounds and spawning (ServerRounds) ----
     static constexpr int32_t c_roundStateOver = 2;
     static constexpr int32_t c_roundStateOverRestart = 5;
     static constexpr float c_maxSpawnTimer = 127.0f;
-    // The game-logic tick of one server tick: the round state's rules, then the kicks.
+    using CampaignState = tw::CampaignState;
+    ServerRounds& rounds() { return *m_rounds; }
     void gameLogicTick(float dt);
-    // The start of a round: its event-log record and, in wave test mode, the first spawns.
     void roundInit();
-    // Once per round in the countdown: the event log's round and the start tickets of both teams.
-    void beginRound();
-    // trunc(ratio x player limit x 0.0625 x base tickets), saturated.
     int32_t startTickets(int32_t team);
-    // The same before truncation: what the shares of tickets left are measured against.
-    double startTicketBase(int32_t team);
-    // The death of a living player: score, camera, kit, free camera, armor, spawn timer, tickets.
     void killPlayer(IPlayer* player, bool noMessage);
     void killPlayer(IPlayer* player) override { killPlayer(player, false); }
-    // The console's kill: false (and logged) for an unknown id.
     bool killPlayerById(int32_t playerId) override;
-    // Ticket settings: base tickets, loss per minute (value x limit / 16), current tickets.
     void setNumberOfTickets(int32_t team, uint32_t tickets);
     uint32_t getNumberOfTickets(int32_t team) const;
     void setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer);
@@ -668,62 +524,41 @@ public:
     float getTicketLossPerMin(int32_t team) const;
     void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
     int32_t getTickets(int32_t team);
-    // The team's figures in the score manager; null without one or for another team.
-    static kov2::world::TeamScore* teamScoreOf(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
-    float getWaveTimer() const { return m_waveTimer; }
-
-    // ---- round end (ServerRoundEnd.cpp) ----
-    // A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
-    struct CampaignState {
-        int32_t score = 0;
-        int32_t scoreBeforeRound = 0;
-        int32_t mission = 0;
-        bool failed = false;
-        float progress = 0.0f;
-    };
-    // Game-logic tick step 1: true when reaching the minimum restarted the map.
-    bool checkMinimumPlayers();
-    // A new round on the same map: clean-up, goals, scores, start tickets, round reset, ghosts.
+    float getWaveTimer() const;
     void restartMap();
-    // Clocks and flags of a new round, state 3; the clients get the round status.
-    void roundReset();
-    // A draw now, and the next round end behaves like the last round.
     void endRoundNow();
-    // Time limit, score limit, a third value kept for others, player limit; the clients are told.
     void setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers);
-    // Rounds left 1 or fewer (never for the endless -1), or a forced map change.
     bool isLastRound() const;
-    void setForceMapChange(bool on) { m_roundEnd.forceMapChange = on; }
-    bool getForceMapChange() const { return m_roundEnd.forceMapChange; }
-    float getBleedTimer(int32_t team) const { return team == 1 || team == 2 ? m_bleedTimer[team - 1] : 0.0f; }
+    void setForceMapChange(bool on);
+    bool getForceMapChange() const;
+    float getBleedTimer(int32_t team) const;
     float getRestartCountdown() const { return m_round.restartCountdown; }
-    bool isRestartRequested() const { return m_roundEnd.restartRequested; }
-    CampaignState& campaign() { return m_roundEnd.campaign; }
-    int32_t getCampaignScores() override { return m_roundEnd.campaign.score; }
-    int32_t getMissionNr() override { return m_roundEnd.campaign.mission; }
-    int32_t getObjectivePool(int32_t team) const
-    {
-        return team == 1 || team == 2 ? m_roundEnd.objectivePool[team - 1] : 0;
-    }
+    bool isRestartRequested() const;
+    CampaignState& campaign();
+    int32_t getCampaignScores() override;
+    int32_t getMissionNr() override;
+    int32_t getObjectivePool(int32_t team) const;
+    bool spawnPlayer(IPlayer* player) override;
+    bool spawnPlayerById(int32_t playerId) override;
+    bool respawn(IPlayer* player);
+    void changeKit(IPlayer* player, int32_t kit);
+    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
+    void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
+    void sendRoundStatus();
+    // A record of the event log with the player and the values.
+    void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
+    // The soldier template of each team.
+    const std::map<int32_t, std::string>& getTeamSkins() const { return m_teamSkins; }
+    // The players waiting in the removal list.
+    size_t getRemovalCount() const { return m_removalList.size(); }
 
     // ---- shot queries (ServerShotQueries.cpp) ----
     // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
     void installShotQueries();
     void removeShotQueries();
 
-    // ---- spawning (ServerSpawning.cpp) ----
-    // A soldier of the team's skin at a spawn point of the chosen group, with the team's kit.
-    bool spawnPlayer(IPlayer* player) override;
-    // The console's spawn: the player of that connection.
-    bool spawnPlayerById(int32_t playerId) override;
-    // Moves a living player to a spawn point of his chosen group.
-    bool respawn(IPlayer* player);
-    void changeKit(IPlayer* player, int32_t kit);
-    // A kit (its events and records) then the item's own pick-up.
-    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
-    // One input sample of a player as the server applies it on foot.
-    void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
+    // ---- players the server makes itself (ServerPlayers.cpp) ----
     // A player the server makes itself (the local player, a bot): ids from 255 down; -1 when refused.
     int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
                          bool ai);
@@ -731,70 +566,15 @@ public:
 private:
     // The game time of each player's last use of a vehicle, by player id.
     std::map<int32_t, double> m_lastVehicleUse;
-    struct PendingDestruction {
-        uint32_t objectId;
-        float damage;
-        int32_t attacker;
-        int32_t attackerTeam;
-        int32_t weapon;
-        Vec3 position;
-    };
-    void landCollision(IObject* object, const Vec3& velocity, const Vec3& normal, const Vec3& offset,
-                       int32_t attackMaterial, int32_t defenceMaterial);
-    void objectCollision(IObject* attacker, IObject* object, const Vec3& velocity, const Vec3& normal,
-                         int32_t attackMaterial, int32_t defenceMaterial);
-    struct ExplosionRecord;
-    void explodeOn(IObject* object, const ExplosionRecord& blast);
-    // The occupants of a destroyed object die; every occupant is shown where the hit came from.
-    void damageOccupants(IObject* object, IPlayer* attacker, int32_t attackerTeam, int32_t weapon,
-                         const Vec3& position, int32_t value, bool destroyed, float intensity, bool teamKillsCount,
-                         bool& friendly);
-    void teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, int32_t value, bool teamKillsCount);
-    // Kill player of the round rules; the damage rules kill through here.
-    void killFromDamage(IPlayer* player, bool noMessage);
-    // Drops damage that is no number, with one Warning per server.
-    bool isUsableDamage(float damage);
-    void logDestroyVehicle(IObject* object, IPlayer* attacker);
-
-    std::vector<PendingDestruction> m_pendingDestructions[2];
-    int32_t m_pendingFill = 0;
-    bool m_reportedBadDamage = false;
-    HitIndication m_lastHitIndication;
-    std::vector<std::pair<int32_t, float>> m_localHitDirections;
-    void addDebugLine(const Vec3& from, const Vec3& to, bool damaged);
-    // Three parallel lists: line starts, line ends, colours.
-    std::vector<Vec3> m_debugLineStarts;
-    std::vector<Vec3> m_debugLineEnds;
-    std::vector<uint32_t> m_debugLineColours;
-    std::unique_ptr<kov2::rend::LineRenderer> m_debugLineRenderer;
 
 public:
-    // ---- ghosts (ServerGhosts.cpp) ----
-    // Where a player looks from, how far it sees and how wide.
-    struct GhostViewer {
-        IPlayer* player = nullptr;
-        Vec3 position;
-        Vec3 direction;
-        float limit = 0.0f;
-        float threshold = 0.0f;
-    };
-    // The changed state of every networked object, once per frame, ORed into every connection's ghosts.
+    // ---- ghosting (ServerGhosts) ----
+    ServerGhosts& ghosting() { return *m_ghosts; }
+    ServerChat& chat() { return *m_chat; }
     void UpdateStateMasks();
-    // Scope starts empty but for permanent ghosts; what the player sees (and its living team mates) is added again.
-    void relevancePass(int32_t connectionId);
-    // The connection's correction target, scope and send queue, before its packet is written.
-    void updateGhosts(int32_t connectionId, ClientConnection& connection);
-    // The player's view with the application's view distance plus the margin; false without one.
-    static bool viewOf(IPlayer* player, float margin, GhostViewer& viewer);
-    // 0 for the viewer's own objects and those beyond its limit; else grows with nearness, view, speed.
-    static float relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer);
-    const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const { return m_relevanceCandidates; }
+    const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const;
 
 private:
-    void addTeamMates(GhostManager& ghosts, IPlayer* player);
-    std::vector<std::pair<kov2::io::NetworkableDescriptor*, StateMaskSet>> m_changedDescriptors;
-    std::vector<kov2::io::NetworkableDescriptor*> m_relevanceCandidates;
-
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);
     static bool isAlive(IPlayer* player);
@@ -805,53 +585,22 @@ private:
     // A transport configured from the game's settings; null when refused.
     kov2::io::NetServer* createTransport(const std::string& password);
 
-    struct HeldDatagram {
-        int32_t connectionId;
-        std::vector<uint8_t> bytes;
-    };
-    // The times of a sender's events of one kind within the last second, and when a drop was last reported.
-    struct EventRate {
-        std::deque<double> times;
-        double dropReported = -1.0e9;
-    };
-    struct EventRates {
-        EventRate chat;
-        EventRate rename;
-        EventRate radio;
-    };
-    // A received datagram for a known connection: its parts are read and its events handled.
-    void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
-    void takeHeldDatagrams(std::map<int32_t, int32_t>& taken);
-    void newConnection(int32_t connectionId);
-    void closeDisconnected();
-    void tearDownPlayer(IPlayer* player);
-    void transmit(uint8_t connectionId, ClientConnection& connection);
     void handleRemoteCommand(int32_t connectionId, const GameEvent& event);
     void refuseRemoteCommand(const std::string& address, double now, bool wrongPassword);
     void handleCreatePlayer(int32_t connectionId, const GameEvent& event);
     void handleSetPlayerName(int32_t connectionId, const GameEvent& event);
     void handleDatabaseCompleteAck(int32_t connectionId);
     void handleChatFragment(int32_t connectionId, const GameEvent& event);
-    void announcePlayer(IPlayer* player, int32_t ownConnection);
-    void sendRoundStatus();
-    void deliverChat(const ChatMessage& message);
-    bool chatAllowed(int32_t senderId);
-    // Whether one more event fits the sender's second; a drop is reported at most once a second.
-    static bool rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId);
-    // False for a rename or radio message beyond its sender's rate; other events always pass.
-    bool floodEventAllowed(int32_t connectionId, GameEventType type);
-    // The player of the connection, null when either is missing.
-    IPlayer* playerOf(int32_t connectionId) const;
-    IPlayer* firstLocalPlayer() const;
-    void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
 
-    std::map<uint8_t, std::unique_ptr<ClientConnection>> m_connections;
-    std::deque<HeldDatagram> m_heldDatagrams;
+    std::unique_ptr<ServerGhosts> m_ghosts;
+    std::unique_ptr<ServerObjects> m_objects;
+    std::unique_ptr<ServerScore> m_score;
+    std::unique_ptr<ServerVotes> m_votes;
+    std::unique_ptr<ServerChat> m_chat;
+    std::unique_ptr<ServerDamage> m_damage;
+    std::unique_ptr<ServerRounds> m_rounds;
+    std::unique_ptr<ServerConnections> m_connectionsPart;
     RemoteAdminGuard m_remoteAdminGuard;
-    std::map<int32_t, EventRates> m_eventRates;
-    std::map<int32_t, int32_t> m_debugNumbers;
-    float m_serverTimeCountdown = 0.0f;
-    int32_t m_maxDatagramsPerFrame = c_maxDatagramsPerFrame;
     double m_previousFrameTime = 0.0;
     bool m_hadFrame = false;
     int32_t m_humanPlayers = 0;
@@ -860,10 +609,7 @@ private:
 
     int m_refCount = 1;
     kov2::io::NetServer* m_netServer = nullptr;
-    std::vector<uint8_t> m_receiveBuffer;
     uint32_t m_startTime = 0;
-    // Connections to close at the end of ProcessReceivedPackets, with their reasons.
-    std::vector<std::pair<uint8_t, int32_t>> m_disconnectList;
     int32_t m_port = c_defaultPort;
     int32_t m_serverFrame = 0;
     int32_t m_currentActionNumber = 0;
@@ -887,91 +633,15 @@ private:
     RoundSettings m_round;
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
     uint32_t m_voteDisplayCount = 0;
-    Vote m_mapVote{kov2::world::VTMap};
-    Vote m_kickVote{kov2::world::VTKick};
-    // Teams 1 and 2.
-    Vote m_teamKickVotes[2] = {Vote{kov2::world::VTKickTeam}, Vote{kov2::world::VTKickTeam}};
-    float m_votingTime = 60.0f;
-    std::array<uint8_t, 256> m_mapVoteTally{};
-    std::vector<int32_t> m_kickList;
-    int32_t m_votesShown = 0;
-    ShownVote m_lastShownVote;
     int32_t m_taggedPlayer = -1;
     bool m_banPlayerOnTKKick = false;
     GameRemoteAdministration m_remoteAdministration{*this};
-    void refuseVote(int32_t casterId, const std::string& text);
-    int32_t eligibleVoters(int32_t type, int32_t team) const;
-    void endVoteTargetGone(Vote& vote);
-    void showVote(const GEVote& event);
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
 
-    // ---- rounds ----
-    void preRoundTick(float dt);
-    void playingTick(float dt);
-    void spawnPass();
-    void spawnWaveTick(float dt);
-    void killDestroyedPlayers();
-    void outsideAreaTick(float dt);
-    void deathCamera(IPlayer* player);
-    float deathSpawnTimer(IPlayer* player);
-    void loseDeathTickets(IPlayer* player);
-    // A free camera for a dead player: seated in it as his default vehicle.
-    void seatInDefaultVehicle(IPlayer* player, IObject* object);
-    void sendEventToReady(GameEvent& event);
-    // ---- spawning ----
-    kov2::world::ISpawnPoint* chooseSpawnPoint(IPlayer* player);
-    IObject* giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position, const Vec3& rotation);
-    void placeSpawnedSoldier(IObject* soldier, kov2::world::ISpawnPoint* point, bool bot,
-                             const Vec3& carrierVelocity = Vec3());
-    // A spawn point that says so makes the spawned player use (enter the nearest vehicle).
-    void enterOnSpawn(IPlayer* player, kov2::world::ISpawnPoint* point, bool bot);
+    // The camera mode the external camera replaced, by player id; dropped when the player goes.
+    std::map<int32_t, int32_t> m_savedCameraModes;
 
-    // ---- round end ----
-    void roundOverTick(float dt);
-    void objectivePoolTick();
-    void waveTestTick();
-    void bleedTick(float dt);
-    void objectiveCompletionTick();
-    void roundEndDecision();
-    void campaignResult(int32_t winner, int32_t victoryType);
-    void endOfRoundCleanUp();
-    void announceRestart();
-    void restartProgram();
-    void countPlaces();
-    void resetGhostsForRestart();
-    void loseObjectiveTickets(int32_t team);
-    void balanceTeams(IPlayer* player);
-    struct RoundEndState {
-        bool forceMapChange = false;
-        bool endOfRoundPending = true;
-        bool lastRound = false;
-        bool restartRequested = false;
-        int32_t objectivePool[2] = {0, 0};
-        int32_t ticketsLostPerDeath = 1;
-        // Per minute, while a team has neither spawn points nor living soldiers.
-        float ticketLossNoSpawn = 1000.0f;
-        int32_t limitsThird = 0;
-        std::string nextMod;
-        CampaignState campaign;
-    };
-    RoundEndState m_roundEnd;
-    // ---- score events ----
-    // Ends a played round when a team reached the score limit (capture the flag, team deathmatch).
-    void checkScoreLimit();
-    bool m_statisticsPending = true;
-    // The camera mode the external camera replaced.
-    int32_t m_savedCameraMode = kov2::world::ICamera::c_viewInside;
-    CampaignSettings m_campaign;
-
-    uint32_t m_ticketsPerTeam[2] = {0, 0};
-    float m_ticketLossValue[2] = {0.0f, 0.0f};
-    float m_ticketLossRate[2] = {0.0f, 0.0f};
-    float m_bleedTimer[2] = {0.0f, 0.0f};
-    float m_waveTimer = 0.0f;
-    bool m_roundInitPending = true;
-    bool m_objectiveInitPending = true;
-    uint32_t m_logicTicks = 0;
     int32_t m_createdPlayers = 0;
     std::shared_ptr<kov2::world::IShotQueries> m_shotQueries;
 };

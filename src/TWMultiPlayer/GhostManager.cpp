@@ -1,6 +1,8 @@
 #include "TWMultiPlayer/GhostManager.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -11,6 +13,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
@@ -20,6 +23,7 @@ namespace tovi::tw {
 
 using kov2::BitStream;
 using kov2::DebugMessage;
+using kov2::world::rootOf;
 using kov2::io::NetworkableDescriptor;
 
 namespace {
@@ -33,13 +37,6 @@ constexpr uint32_t c_correctionSizeBits = 12;
 constexpr uint32_t c_minBytesToTry = 3;
 constexpr uint32_t c_slotBits = 3;
 constexpr float c_rootPositionScale = 0.0005f;
-
-kov2::world::IObject* rootOf(kov2::world::IObject* object)
-{
-    while (object != nullptr && object->getParent() != nullptr)
-        object = object->getParent();
-    return object;
-}
 } // namespace
 
 int32_t GhostManager::numDeltasPerBaseLine = 5;
@@ -216,6 +213,46 @@ void GhostManager::clearSendQueue()
     m_sendSorted = 0;
 }
 
+namespace {
+
+// A float's bits as an unsigned number in the float's order (-0 as +0).
+uint32_t orderedBits(float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value + 0.0f);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+} // namespace
+
+// Brings the count most urgent of the n queued ghosts to the front, in order.
+// The order is total (ties go by ghost id), so any selection gives the same
+// front. Comparison sorts and heaps mispredict a branch on about every other
+// of their thousands of comparisons over a full queue; here one pass counts
+// the urgencies by their top bits, and only those in the buckets that reach
+// the count are compared.
+void GhostManager::selectMostUrgent(QueuedGhost* queue, size_t n, size_t count)
+{
+    if (n > c_selectDirectlyBelow) {
+        constexpr uint32_t c_bucketBits = 12;
+        std::array<uint32_t, size_t(1) << c_bucketBits> buckets{};
+        for (size_t i = 0; i < n; ++i)
+            ++buckets[orderedBits(queue[i].accumulatedPriority) >> (32 - c_bucketBits)];
+        // The lowest bucket that, with those above it, holds count ghosts.
+        uint32_t lowest = uint32_t(buckets.size());
+        for (size_t above = 0; above < count;)
+            above += buckets[--lowest];
+        // The ghosts of those buckets to the front, the others after them.
+        size_t front = 0;
+        for (size_t i = 0; i < n; ++i)
+            if ((orderedBits(queue[i].accumulatedPriority) >> (32 - c_bucketBits)) >= lowest)
+                std::swap(queue[i], queue[front++]);
+        n = front;
+    }
+    if (count < n)
+        std::nth_element(queue, queue + count, queue + n, MoreUrgent());
+    std::sort(queue, queue + count, MoreUrgent());
+}
+
 GhostManager::Ghost* GhostManager::nextToSend()
 {
     if (m_sendNext >= m_sendSize)
@@ -223,9 +260,7 @@ GhostManager::Ghost* GhostManager::nextToSend()
     // Only the few a packet can take are put in order, a packet's worth at a time.
     if (m_sendNext == m_sendSorted) {
         m_sendSorted = std::min(m_sendSize, m_sendNext + c_maxTriedPerPacket);
-        const auto first = m_sendQueue.begin() + long(m_sendNext);
-        const auto middle = m_sendQueue.begin() + long(m_sendSorted);
-        std::partial_sort(first, middle, m_sendQueue.begin() + long(m_sendSize), MoreUrgent());
+        selectMostUrgent(m_sendQueue.data() + m_sendNext, m_sendSize - m_sendNext, m_sendSorted - m_sendNext);
     }
     return &m_ghostsById[m_sendQueue[m_sendNext++].ghostId];
 }

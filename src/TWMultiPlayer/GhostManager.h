@@ -156,14 +156,19 @@ private:
         float accumulatedPriority;
         uint32_t ghostId;
     };
+    // Equal urgencies go by ghost id, so that the order is one whatever the selection.
     struct MoreUrgent {
         bool operator()(const QueuedGhost& a, const QueuedGhost& b) const
         {
-            return a.accumulatedPriority > b.accumulatedPriority;
+            return a.accumulatedPriority > b.accumulatedPriority ||
+                   (a.accumulatedPriority == b.accumulatedPriority && a.ghostId < b.ghostId);
         }
     };
     // Entry lists of reported packets kept for the next packets.
     static constexpr size_t c_spareEntryLists = 4;
+    // Queues up to this long are selected from by comparisons alone.
+    static constexpr size_t c_selectDirectlyBelow = 128;
+    static void selectMostUrgent(QueuedGhost* queue, size_t n, size_t count);
 
     void clearSendQueue();
     // The most urgent ghost not taken yet; null when none is left.

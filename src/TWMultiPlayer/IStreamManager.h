@@ -74,6 +74,8 @@ public:
     virtual void setConnection(int32_t connectionId) = 0;
     // 0 while healthy; non-zero from a failed read or write on, for good.
     virtual int32_t hasFailed() = 0;
+    // Forgets the failure of the read just made: its packet is dropped, the connection goes on.
+    virtual void forgetFailedRead() = 0;
 
 protected:
     virtual ~IStreamManager() = default;
@@ -91,6 +93,7 @@ public:
     }
     void setConnection(int32_t connectionId) override { m_connectionId = connectionId; }
     int32_t hasFailed() override { return m_failed; }
+    void forgetFailedRead() override { m_failed = 0; }
 
 protected:
     int32_t m_id = c_noId;

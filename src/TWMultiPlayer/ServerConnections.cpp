@@ -20,6 +20,9 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/GhostManager.h"
 
 namespace tovi::tw {
@@ -49,7 +52,7 @@ uint16_t managerNetworkId(IBase* manager)
 
 } // namespace
 
-ClientConnection* GameServer::getConnection(int32_t connectionId) const
+ClientConnection* ServerConnections::getConnection(int32_t connectionId) const
 {
     if (connectionId < 0 || connectionId > 255)
         return nullptr;
@@ -57,20 +60,20 @@ ClientConnection* GameServer::getConnection(int32_t connectionId) const
     return found != m_connections.end() ? found->second.get() : nullptr;
 }
 
-GhostManager* GameServer::getGhostManager(int32_t connectionId) const
+GhostManager* ServerConnections::getGhostManager(int32_t connectionId) const
 {
     ClientConnection* connection = getConnection(connectionId);
     return connection != nullptr ? dynamic_cast<GhostManager*>(connection->getStreamManager(ClientConnection::c_ghosts))
                                  : nullptr;
 }
 
-Game::IPlayer* GameServer::playerOf(int32_t connectionId) const
+Game::IPlayer* ServerConnections::playerOf(int32_t connectionId) const
 {
     ClientConnection* connection = getConnection(connectionId);
     return connection != nullptr ? connection->getPlayer() : nullptr;
 }
 
-bool GameServer::isConnectionReady(int32_t connectionId) const
+bool ServerConnections::isConnectionReady(int32_t connectionId) const
 {
     ClientConnection* connection = getConnection(connectionId);
     return connection != nullptr && connection->isReady();
@@ -78,27 +81,27 @@ bool GameServer::isConnectionReady(int32_t connectionId) const
 
 // ---- receiving ----
 
-void GameServer::ProcessReceivedPackets()
+void ServerConnections::ProcessReceivedPackets()
 {
-    if (m_netServer == nullptr)
+    if (m_server.getNetServer() == nullptr)
         return;
-    if (!m_netServer->usesThreads()) {
+    if (!m_server.getNetServer()->usesThreads()) {
         int32_t polled;
-        m_netServer->poll(polled);
+        m_server.getNetServer()->poll(polled);
     }
     std::map<int32_t, int32_t> taken;
     takeHeldDatagrams(taken);
     for (;;) {
         int32_t id = -1;
         uint32_t length = 0;
-        const io::ProtocolResult result = m_netServer->receive(id, m_receiveBuffer.data(), length);
+        const io::ProtocolResult result = m_server.getNetServer()->receive(id, m_receiveBuffer.data(), length);
         if (result == io::PRNoPacket)
             break;
         if (result == io::PROk) {
             if (getConnection(id) == nullptr)
                 continue;
             if (taken[id] >= m_maxDatagramsPerFrame) {
-                if (m_heldDatagrams.size() < c_maxHeldDatagrams)
+                if (m_heldDatagrams.size() < GameServer::c_maxHeldDatagrams)
                     m_heldDatagrams.push_back({id, std::vector<uint8_t>(m_receiveBuffer.begin(),
                                                                           m_receiveBuffer.begin() + length)});
                 continue;
@@ -109,16 +112,16 @@ void GameServer::ProcessReceivedPackets()
             newConnection(id);
         } else if (result == io::PRTimeOut) {
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Timed out!";
-            m_disconnectList.emplace_back(uint8_t(id), c_closeTimeOut);
+            m_disconnectList.emplace_back(uint8_t(id), GameServer::c_closeTimeOut);
         } else if (result == io::PRDisconnect) {
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Disconnect!";
-            m_disconnectList.emplace_back(uint8_t(id), c_closeDisconnect);
+            m_disconnectList.emplace_back(uint8_t(id), GameServer::c_closeDisconnect);
         }
     }
     closeDisconnected();
 }
 
-void GameServer::takeHeldDatagrams(std::map<int32_t, int32_t>& taken)
+void ServerConnections::takeHeldDatagrams(std::map<int32_t, int32_t>& taken)
 {
     for (auto it = m_heldDatagrams.begin(); it != m_heldDatagrams.end();) {
         if (getConnection(it->connectionId) == nullptr) {
@@ -136,7 +139,7 @@ void GameServer::takeHeldDatagrams(std::map<int32_t, int32_t>& taken)
     }
 }
 
-void GameServer::takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length)
+void ServerConnections::takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length)
 {
     ClientConnection* connection = getConnection(connectionId);
     if (connection == nullptr)
@@ -149,22 +152,29 @@ void GameServer::takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32
     }
     in.seek(0);
     in.setMode(BitStream::c_modeRead);
-    // A header that names a part the server never reads leaves no way to find the next part.
+    // A header that names a part the server never reads leaves no way to find
+    // the next part: the rest of the datagram is dropped. Anybody can send a
+    // datagram under a player's address, so an unreadable one never closes.
     if (!connection->receive()) {
-        m_disconnectList.emplace_back(uint8_t(connectionId), c_closePacketFailed);
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << connectionId << " dropped an unreadable packet";
         return;
     }
     for (int32_t id = 0; id < connection->getStreamManagerCount() && id <= ClientConnection::c_downloads; ++id) {
         if (!connection->carriesPart(id))
             continue;
-        if (!connection->getStreamManager(id)->read(in)) {
-            m_disconnectList.emplace_back(uint8_t(connectionId), c_closeReadFailed);
+        IStreamManager* manager = connection->getStreamManager(id);
+        const bool failedBefore = manager->hasFailed() != 0;
+        if (!manager->read(in)) {
+            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                << "conn:" << connectionId << " dropped the rest of an unreadable packet";
+            if (!failedBefore)
+                manager->forgetFailedRead();
             return;
         }
         if (id != ClientConnection::c_gameEvents || connection->getGameEventManager() == nullptr)
             continue;
         while (GameEvent* event = connection->getGameEventManager()->nextReceivedEvent()) {
-            handleGameEvent(connectionId, event);
+            m_server.handleGameEvent(connectionId, event);
             delete event;
         }
     }
@@ -172,7 +182,7 @@ void GameServer::takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32
 
 // ---- joining ----
 
-void GameServer::newConnection(int32_t connectionId)
+void ServerConnections::newConnection(int32_t connectionId)
 {
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "New connection detected id " << connectionId;
     DebugMessage(DTLog, c_sourcePath, __LINE__) << "New Client id " << connectionId << " has connected";
@@ -189,21 +199,21 @@ void GameServer::newConnection(int32_t connectionId)
     GameEventManager* events = connection->getGameEventManager();
     m_connections[uint8_t(connectionId)] = std::move(connection);
     const LevelRecord* level = nullptr;
-    std::string modName = m_modName;
+    std::string modName = m_server.getModName();
     if (IGameApplication* app = getGameApplication()) {
         level = &app->getCurrentLevel();
         modName = app->getCurrentModName();
     }
-    GEServerInfoEvent info(c_gameId, modName, level != nullptr ? level->map : m_mapName);
+    GEServerInfoEvent info(c_gameId, modName, level != nullptr ? level->map : m_server.getMapName());
     events->sendEvent(&info);
-    GEServerInfoEvent2 name(m_serverName);
+    GEServerInfoEvent2 name(m_server.getServerName());
     events->sendEvent(&name);
     SetConnectionType(connectionId, CTConnecting);
     checkBandwidth();
     welcomeClient(connectionId);
 }
 
-void GameServer::welcomeClient(int32_t connectionId)
+void ServerConnections::welcomeClient(int32_t connectionId)
 {
     ClientConnection* connection = getConnection(connectionId);
     if (connection == nullptr) {
@@ -211,13 +221,13 @@ void GameServer::welcomeClient(int32_t connectionId)
         return;
     }
     SetLevelRecord level;
-    level.levelPath = m_mapName;
-    level.modName = m_modName;
-    level.idText = m_serverIdText + "_ClientID_" + std::to_string(connectionId);
+    level.levelPath = m_server.getMapName();
+    level.modName = m_server.getModName();
+    level.idText = m_server.getServerIdText() + "_ClientID_" + std::to_string(connectionId);
     // The game's other level values come with the round rules.
-    level.value4 = m_templateChecksum;
-    level.gamePlayMode = uint32_t(getGamePlayMode());
-    level.timeLimit = uint32_t(getTimeLimit());
+    level.value4 = m_server.getTemplateChecksum();
+    level.gamePlayMode = uint32_t(m_server.getGamePlayMode());
+    level.timeLimit = uint32_t(m_server.getTimeLimit());
     connection->getGameEventManager()->sendSetLevel(level);
     sendMapList(connectionId);
     sendDatabaseToClient(connectionId);
@@ -229,17 +239,17 @@ void GameServer::welcomeClient(int32_t connectionId)
             connection->getGameEventManager()->sendEvent(&line);
         }
     }
-    const int32_t mode = getGamePlayMode();
-    const float ratio = mode == GPM_CQ || mode == GPM_COOP ? m_round.ticketRatio
-                        : mode == GPM_OBJECTIVEMODE       ? m_round.objectiveTicketRatio
-                                                          : float(m_round.scoreLimit);
-    const bool centre = app != nullptr ? app->getServerSettings().crossHairCenterPoint : m_crossHairCenterPoint;
-    GERoundStatus status(m_externalViews, m_allowNoseCam, m_round.soldierFriendlyFire, ratio, uint32_t(getTimeLimit()),
-                         uint32_t(getServerTime()), centre);
+    const int32_t mode = m_server.getGamePlayMode();
+    const float ratio = mode == GPM_CQ || mode == GPM_COOP ? m_server.round().ticketRatio
+                        : mode == GPM_OBJECTIVEMODE       ? m_server.round().objectiveTicketRatio
+                                                          : float(m_server.round().scoreLimit);
+    const bool centre = app != nullptr ? app->getServerSettings().crossHairCenterPoint : m_server.getCrossHairCenterPoint();
+    GERoundStatus status(m_server.getExternalViews(), m_server.getAllowNoseCam(), m_server.round().soldierFriendlyFire, ratio, uint32_t(m_server.getTimeLimit()),
+                         uint32_t(GameServer::getServerTime()), centre);
     connection->getGameEventManager()->sendEvent(&status);
 }
 
-void GameServer::sendMapList(int32_t connectionId)
+void ServerConnections::sendMapList(int32_t connectionId)
 {
     ClientConnection* connection = getConnection(connectionId);
     IGameApplication* app = getGameApplication();
@@ -251,7 +261,7 @@ void GameServer::sendMapList(int32_t connectionId)
     }
 }
 
-bool GameServer::sendDatabaseToClient(int32_t connectionId)
+bool ServerConnections::sendDatabaseToClient(int32_t connectionId)
 {
     ClientConnection* connection = getConnection(connectionId);
     if (connection == nullptr)
@@ -297,7 +307,7 @@ bool GameServer::sendDatabaseToClient(int32_t connectionId)
     if (GhostManager* ghosts = getGhostManager(connectionId); ghosts != nullptr && io::networkManager != nullptr)
         for (const auto& entry : io::networkManager->getDescriptors())
             ghosts->addGhost(entry.second, -1.0f, false);
-    GEGameStatus status{uint8_t(getRoundState())};
+    GEGameStatus status{uint8_t(m_server.getRoundState())};
     sendEventToAll(status, false);
     connection->setConnected(true);
     connection->setGhostingEnabled(true);
@@ -306,7 +316,7 @@ bool GameServer::sendDatabaseToClient(int32_t connectionId)
 }
 
 // The client's own player: its connection hears it as its own, every other connected one as remote.
-void GameServer::announcePlayer(IPlayer* player, int32_t ownConnection)
+void ServerConnections::announcePlayer(IPlayer* player, int32_t ownConnection)
 {
     DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Creating player #" << player->getId() << " on all connected clients";
     for (auto& [id, connection] : m_connections) {
@@ -318,7 +328,7 @@ void GameServer::announcePlayer(IPlayer* player, int32_t ownConnection)
     sendPlayerVehicle(player, -1);
 }
 
-bool GameServer::sendPlayerVehicle(IPlayer* player, int32_t target)
+bool ServerConnections::sendPlayerVehicle(IPlayer* player, int32_t target)
 {
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr || game->getVehicle() == game->getDefaultVehicle())
@@ -334,18 +344,18 @@ bool GameServer::sendPlayerVehicle(IPlayer* player, int32_t target)
     return sendEventTo(target, event);
 }
 
-void GameServer::sendSimulation(int32_t target, bool running)
+void ServerConnections::sendSimulation(int32_t target, bool running)
 {
-    GESimulation event(running, float(getServerTime()));
+    GESimulation event(running, float(GameServer::getServerTime()));
     if (target == -1)
         sendEventToAll(event, false);
     else
         sendEventTo(target, event);
 }
 
-void GameServer::sendEventToAll(GameEvent& event, bool onlyConnected)
+void ServerConnections::sendEventToAll(GameEvent& event, bool onlyConnected)
 {
-    if (m_netServer == nullptr)
+    if (m_server.getNetServer() == nullptr)
         return;
     if (event.getType() == GameEventType::GEVote) {
         const auto& vote = static_cast<const GEVote&>(event);
@@ -360,59 +370,28 @@ void GameServer::sendEventToAll(GameEvent& event, bool onlyConnected)
             entry.second->getGameEventManager()->sendEvent(&event);
 }
 
-bool GameServer::sendEventTo(int32_t connectionId, GameEvent& event)
+bool ServerConnections::sendEventTo(int32_t connectionId, GameEvent& event)
 {
     ClientConnection* connection = getConnection(connectionId);
     return connection != nullptr && connection->getGameEventManager()->sendEvent(&event);
 }
 
-void GameServer::setRoundState(int32_t state)
-{
-    setState(state);
-    sendGameStatus(state);
-}
-
-void GameServer::sendGameStatus(int32_t status, const std::string& reconnectPassword, const std::string& mod)
+void ServerConnections::sendGameStatus(int32_t status, const std::string& reconnectPassword, const std::string& mod)
 {
     GEGameStatus event(uint8_t(status), reconnectPassword, mod);
     sendEventToAll(event, false);
 }
 
-void GameServer::sendRoundStatus()
+void ServerConnections::sendRoundStatus()
 {
-    GERoundStatus status(m_externalViews, m_allowNoseCam, m_round.soldierFriendlyFire, m_round.ticketRatio,
-                         uint32_t(getTimeLimit()), uint32_t(getServerTime()), m_crossHairCenterPoint);
+    GERoundStatus status(m_server.getExternalViews(), m_server.getAllowNoseCam(), m_server.round().soldierFriendlyFire, m_server.round().ticketRatio,
+                         uint32_t(m_server.getTimeLimit()), uint32_t(GameServer::getServerTime()), m_server.getCrossHairCenterPoint());
     sendEventToAll(status, false);
-}
-
-void GameServer::setAllowNoseCam(bool on)
-{
-    m_allowNoseCam = on;
-    sendRoundStatus();
-}
-
-void GameServer::setExternalViews(bool on)
-{
-    m_externalViews = on;
-    sendRoundStatus();
-}
-
-void GameServer::setCrossHairCenterPoint(bool on)
-{
-    m_crossHairCenterPoint = on;
-    sendRoundStatus();
-}
-
-int32_t GameServer::setTimeLimit(int32_t seconds)
-{
-    Game::setTimeLimit(seconds);
-    sendRoundStatus();
-    return seconds;
 }
 
 // ---- connection types and bandwidth ----
 
-bool GameServer::SetConnectionType(int32_t connectionId, int32_t type)
+bool ServerConnections::SetConnectionType(int32_t connectionId, int32_t type)
 {
     for (;;) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
@@ -424,8 +403,8 @@ bool GameServer::SetConnectionType(int32_t connectionId, int32_t type)
                 DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connection type " << type << " refused";
             return false;
         }
-        if (type > m_maxAllowedConnectionType) {
-            type = m_maxAllowedConnectionType;
+        if (type > m_server.getMaxAllowedConnectionType()) {
+            type = m_server.getMaxAllowedConnectionType();
             continue;
         }
         connection->setConnectionType(type);
@@ -436,33 +415,17 @@ bool GameServer::SetConnectionType(int32_t connectionId, int32_t type)
     }
 }
 
-void GameServer::setMaxAllowedConnectionType(int32_t type)
+void ServerConnections::checkBandwidth()
 {
-    if (type < CTConnecting || type >= CTNumTypes)
-        return;
-    m_maxAllowedConnectionType = type;
-    for (auto& [id, connection] : m_connections)
-        if (connection->getConnectionType() > type)
-            SetConnectionType(id, type);
-}
-
-void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
-{
-    m_bandwidthLimit = bytesPerSecond;
-    checkBandwidth();
-}
-
-void GameServer::checkBandwidth()
-{
-    if (m_bandwidthLimit == 0 || m_connections.empty())
+    if (m_server.getBandwidthChokeLimit() == 0 || m_connections.empty())
         return;
     int64_t sum = 0;
     for (const auto& entry : m_connections)
         sum += int64_t(entry.second->getPacketSize()) * entry.second->getUpdateRate();
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "server bandwidth sum " << sum << " bytes/sec";
-    if (sum <= m_bandwidthLimit)
+    if (sum <= m_server.getBandwidthChokeLimit())
         return;
-    const float share = float(m_bandwidthLimit / int32_t(m_connections.size()));
+    const float share = float(m_server.getBandwidthChokeLimit() / int32_t(m_connections.size()));
     for (auto& [id, connection] : m_connections) {
         const int32_t rate = connection->getUpdateRate();
         if (rate <= 0 || float(rate) * float(connection->getPacketSize()) <= share)
@@ -483,35 +446,35 @@ void GameServer::checkBandwidth()
 
 // ---- timers and packets ----
 
-void GameServer::updateConnectionTimers(float dt)
+void ServerConnections::updateConnectionTimers(float dt)
 {
-    if (m_netServer == nullptr)
+    if (m_server.getNetServer() == nullptr)
         return;
     m_serverTimeCountdown -= dt;
     if (m_serverTimeCountdown <= 0.0f) {
-        GEServerTime time{uint32_t(getTimeLimit()), uint32_t(getServerTime())};
+        GEServerTime time{uint32_t(m_server.getTimeLimit()), uint32_t(GameServer::getServerTime())};
         sendEventToAll(time, true);
-        m_serverTimeCountdown = c_serverTimeInterval;
+        m_serverTimeCountdown = GameServer::c_serverTimeInterval;
         checkBandwidth();
     }
     for (auto& [id, connection] : m_connections) {
         connection->setUpdateTimer(connection->getUpdateTimer() - dt);
         connection->setRelevanceTimer(connection->getRelevanceTimer() - dt);
         uint32_t latency = 0;
-        if (m_netServer->getLatency(id, latency))
+        if (m_server.getNetServer()->getLatency(id, latency))
             connection->setLastRoundTripMs(int32_t(latency));
         uint8_t delivered = 0;
-        while (m_netServer->getPacketStatus(id, delivered))
+        while (m_server.getNetServer()->getPacketStatus(id, delivered))
             if (!connection->handlePacketStatus(delivered)) {
-                m_disconnectList.emplace_back(id, c_closePacketFailed);
+                m_disconnectList.emplace_back(id, GameServer::c_closePacketFailed);
                 break;
             }
     }
 }
 
-void GameServer::ProcessGameState(float)
+void ServerConnections::ProcessGameState(float)
 {
-    if (m_netServer == nullptr)
+    if (m_server.getNetServer() == nullptr)
         return;
     for (auto& [id, connection] : m_connections) {
         if (connection->getUpdateTimer() > 0.0f)
@@ -520,45 +483,45 @@ void GameServer::ProcessGameState(float)
         const float period = 1.0f / float(std::max(connection->getUpdateRate(), 1));
         const float late = std::fabs(connection->getUpdateTimer()) / period;
         connection->setUpdateTimer(period - period * (late - std::trunc(late)));
-        updateGhosts(id, *connection);
+        m_server.ghosting().updateGhosts(id, *connection);
         transmit(id, *connection);
     }
 }
 
-void GameServer::transmit(uint8_t connectionId, ClientConnection& connection)
+void ServerConnections::transmit(uint8_t connectionId, ClientConnection& connection)
 {
     if (!connection.transmit()) {
-        m_disconnectList.emplace_back(connectionId, c_closePacketFailed);
+        m_disconnectList.emplace_back(connectionId, GameServer::c_closePacketFailed);
         return;
     }
     BitStream& out = connection.getOutStream();
     if (out.getSizeInBytes() == 0)
         return;
-    const io::ProtocolResult sent = m_netServer->sendBitStream(connectionId, out, 0);
+    const io::ProtocolResult sent = m_server.getNetServer()->sendBitStream(connectionId, out, 0);
     if (sent == io::PROk)
         connection.setSendSuspended(false);
     else if (sent == io::PRSendBufferOverflow)
         connection.setSendSuspended(true);
     else
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Error buffering packet. Reason " << int(sent);
-    m_netServer->flush(connectionId);
+    m_server.getNetServer()->flush(connectionId);
 }
 
 // ---- closing ----
 
-void GameServer::closeDisconnected()
+void ServerConnections::closeDisconnected()
 {
     // Closing may add nothing new, but take the list first: the teardown sends events.
     std::vector<std::pair<uint8_t, int32_t>> list;
     list.swap(m_disconnectList);
     for (const auto& [id, reason] : list) {
-        if (getConnection(id) == nullptr && m_netServer != nullptr) {
+        if (getConnection(id) == nullptr && m_server.getNetServer() != nullptr) {
             // Known to the transport only (the connection object was never made) or already closed.
-            m_netServer->disconnect(id, reason, "");
+            m_server.getNetServer()->disconnect(id, reason, "");
             continue;
         }
         std::string name;
-        IPlayer* player = getPlayer(id);
+        IPlayer* player = m_server.getPlayer(id);
         // Counted before the teardown: the events of the peer's own removal
         // are queued to its connection too and go with it unsent.
         if (ClientConnection* closing = getConnection(id))
@@ -569,22 +532,22 @@ void GameServer::closeDisconnected()
                     << " events unacknowledged";
         if (player != nullptr && player->testFlags(world::c_playerIsNetwork)) {
             name = player->getName();
-            logEvent("disconnectPlayer", player, {});
+            m_server.logEvent("disconnectPlayer", player, {});
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Destroying Player " << printableText(name);
             tearDownPlayer(player);
         }
         closeConnection(id, reason, name);
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Client " << int(id) << " disconnected at frame " << m_serverFrame << ", time "
-            << (m_netServer != nullptr ? m_netServer->getTime() : 0u);
+            << "Client " << int(id) << " disconnected at frame " << m_server.getServerFrame() << ", time "
+            << (m_server.getNetServer() != nullptr ? m_server.getNetServer()->getTime() : 0u);
         DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << int(id) << " Disconnected.";
     }
 }
 
-void GameServer::tearDownPlayer(IPlayer* player)
+void ServerConnections::tearDownPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    killPlayer(player, false);
+    m_server.killPlayer(player, false);
     world::IObject* controlled = game != nullptr ? game->getBodyObject() : nullptr;
     player->setVehicle(nullptr, -1);
     if (game != nullptr) {
@@ -593,11 +556,11 @@ void GameServer::tearDownPlayer(IPlayer* player)
         game->setCameraObject(nullptr);
     }
     if (controlled != nullptr)
-        destroyObject(controlled);
-    destroyPlayer(player);
+        m_server.destroyObject(controlled);
+    m_server.destroyPlayer(player);
 }
 
-void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
+void ServerConnections::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
 {
     if (getConnection(connectionId) == nullptr)
         return;
@@ -607,14 +570,14 @@ void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std
                                          [connectionId](const HeldDatagram& held) { return held.connectionId == connectionId; }),
                           m_heldDatagrams.end());
     m_debugNumbers.erase(connectionId);
-    m_eventRates.erase(connectionId);
-    if (m_netServer != nullptr)
-        m_netServer->disconnect(connectionId, reason, text);
+    m_server.chat().forgetConnection(connectionId);
+    if (m_server.getNetServer() != nullptr)
+        m_server.getNetServer()->disconnect(connectionId, reason, text);
 }
 
 // ---- the server interface ----
 
-void GameServer::enableGhosting(int32_t connectionId)
+void ServerConnections::enableGhosting(int32_t connectionId)
 {
     ClientConnection* connection = getConnection(connectionId);
     if (connection == nullptr)
@@ -623,7 +586,7 @@ void GameServer::enableGhosting(int32_t connectionId)
     connection->setGhostingEnabled(true);
 }
 
-void GameServer::forceObjectInScope(int32_t connectionId, int32_t networkId)
+void ServerConnections::forceObjectInScope(int32_t connectionId, int32_t networkId)
 {
     GhostManager* ghosts = getGhostManager(connectionId);
     if (ghosts == nullptr || io::networkManager == nullptr || networkId <= 0 || networkId > 0xffff)
@@ -645,16 +608,16 @@ void GameServer::forceObjectInScope(int32_t connectionId, int32_t networkId)
     }
 }
 
-std::string GameServer::getPlayerAddress(int32_t playerId)
+std::string ServerConnections::getPlayerAddress(int32_t playerId)
 {
-    IPlayer* player = getPlayer(playerId);
+    IPlayer* player = m_server.getPlayer(playerId);
     if (player == nullptr)
         return "";
     if (player->testFlags(world::c_playerIsAi))
         return "bot";
     std::string text;
-    if (!player->testFlags(world::c_playerIsNetwork) || m_netServer == nullptr ||
-        !m_netServer->getAddressText(playerId, text))
+    if (!player->testFlags(world::c_playerIsNetwork) || m_server.getNetServer() == nullptr ||
+        !m_server.getNetServer()->getAddressText(playerId, text))
         return "localhost";
     int a = 0, b = 0, c = 0, d = 0, port = 0;
     if (std::sscanf(text.c_str(), "%d.%d.%d.%d:%d", &a, &b, &c, &d, &port) != 5)
@@ -662,6 +625,163 @@ std::string GameServer::getPlayerAddress(int32_t playerId)
     char formatted[32];
     std::snprintf(formatted, sizeof formatted, "%d.%d.%d.%d:%d", a, b, c, d, port);
     return formatted;
+}
+
+// ---- the content check ----
+
+void ServerConnections::checkContent(int32_t connectionId, uint32_t clientChecksum)
+{
+    ClientConnection* connection = getConnection(connectionId);
+    if (connection == nullptr)
+        return;
+    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        << "Got CrcAck from client " << clientChecksum << " server " << m_server.getContentChecksum();
+    IGameApplication* app = getGameApplication();
+    const int mode = app != nullptr ? app->getServerContentCheck() : 0;
+    const bool dedicated = app != nullptr && app->isDedicatedServer();
+    const std::vector<uint32_t> stored = app != nullptr ? app->getContentCrcs(m_server.getModName()) : std::vector<uint32_t>();
+    bool passed = true;
+    if (mode == 1) {
+        if (!dedicated) {
+            passed = clientChecksum == m_server.getContentChecksum();
+            if (passed)
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote";
+        } else {
+            passed = !stored.empty() && stored.front() == clientChecksum;
+            if (passed)
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "dedicated: stored crc matches remote";
+        }
+    } else if (mode == 2) {
+        passed = !dedicated && clientChecksum == m_server.getContentChecksum();
+        if (passed)
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote";
+        for (size_t i = 0; !passed && i < stored.size(); ++i) {
+            passed = stored[i] == clientChecksum;
+            if (passed)
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote (m)";
+            else
+                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: crc fail " << stored[i];
+        }
+    }
+    connection->setContentCheckPassed(passed);
+}
+
+void ServerConnections::sendEventToReady(GameEvent& event)
+{
+    for (auto& entry : m_connections)
+        if (entry.second->isReady())
+            entry.second->getGameEventManager()->sendEvent(&event);
+}
+
+ServerConnections::ServerConnections(GameServer& server)
+    : m_server(server), m_maxDatagramsPerFrame(GameServer::c_maxDatagramsPerFrame)
+{
+}
+
+ServerConnections::~ServerConnections() = default;
+
+void ServerConnections::setMaxDatagramsPerFrame(int32_t count) { m_maxDatagramsPerFrame = std::max(count, 1); }
+
+void ServerConnections::releaseReceiveBuffer()
+{
+    m_receiveBuffer.clear();
+    m_receiveBuffer.shrink_to_fit();
+}
+
+void ServerConnections::queueDisconnect(int32_t connectionId, int32_t reason)
+{
+    m_disconnectList.emplace_back(uint8_t(connectionId), reason);
+}
+
+// ---- the server's forwarders ----
+
+const GameServer::ConnectionMap& GameServer::getConnections() const { return m_connectionsPart->getConnections(); }
+
+void GameServer::setMaxDatagramsPerFrame(int32_t count) { m_connectionsPart->setMaxDatagramsPerFrame(count); }
+
+int32_t GameServer::getMaxDatagramsPerFrame() const { return m_connectionsPart->getMaxDatagramsPerFrame(); }
+
+ClientConnection* GameServer::getConnection(int32_t connectionId) const
+{
+    return m_connectionsPart->getConnection(connectionId);
+}
+
+GhostManager* GameServer::getGhostManager(int32_t connectionId) const
+{
+    return m_connectionsPart->getGhostManager(connectionId);
+}
+
+world::IPlayer* GameServer::playerOf(int32_t connectionId) const { return m_connectionsPart->playerOf(connectionId); }
+
+void GameServer::tearDownPlayer(IPlayer* player) { m_connectionsPart->tearDownPlayer(player); }
+
+bool GameServer::SetConnectionType(int32_t connectionId, int32_t type)
+{
+    return m_connectionsPart->SetConnectionType(connectionId, type);
+}
+
+void GameServer::checkBandwidth() { m_connectionsPart->checkBandwidth(); }
+
+void GameServer::welcomeClient(int32_t connectionId) { m_connectionsPart->welcomeClient(connectionId); }
+
+bool GameServer::sendDatabaseToClient(int32_t connectionId) { return m_connectionsPart->sendDatabaseToClient(connectionId); }
+
+void GameServer::sendMapList(int32_t connectionId) { m_connectionsPart->sendMapList(connectionId); }
+
+bool GameServer::sendPlayerVehicle(IPlayer* player, int32_t target)
+{
+    return m_connectionsPart->sendPlayerVehicle(player, target);
+}
+
+void GameServer::sendSimulation(int32_t target, bool running) { m_connectionsPart->sendSimulation(target, running); }
+
+void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
+{
+    m_connectionsPart->closeConnection(connectionId, reason, text);
+}
+
+void GameServer::sendEventToAll(GameEvent& event, bool onlyConnected)
+{
+    m_connectionsPart->sendEventToAll(event, onlyConnected);
+}
+
+bool GameServer::sendEventTo(int32_t connectionId, GameEvent& event)
+{
+    return m_connectionsPart->sendEventTo(connectionId, event);
+}
+
+void GameServer::sendEventToReady(GameEvent& event) { m_connectionsPart->sendEventToReady(event); }
+
+void GameServer::updateConnectionTimers(float dt) { m_connectionsPart->updateConnectionTimers(dt); }
+
+void GameServer::ProcessGameState(float dt) { m_connectionsPart->ProcessGameState(dt); }
+
+std::string GameServer::getPlayerAddress(int32_t playerId) { return m_connectionsPart->getPlayerAddress(playerId); }
+
+bool GameServer::isConnectionReady(int32_t connectionId) const
+{
+    return m_connectionsPart->isConnectionReady(connectionId);
+}
+
+void GameServer::checkContent(int32_t connectionId, uint32_t clientChecksum)
+{
+    m_connectionsPart->checkContent(connectionId, clientChecksum);
+}
+
+void GameServer::ProcessReceivedPackets() { m_connectionsPart->ProcessReceivedPackets(); }
+
+void GameServer::sendGameStatus(int32_t status, const std::string& reconnectPassword, const std::string& mod)
+{
+    m_connectionsPart->sendGameStatus(status, reconnectPassword, mod);
+}
+
+void GameServer::sendRoundStatus() { m_connectionsPart->sendRoundStatus(); }
+
+void GameServer::enableGhosting(int32_t connectionId) { m_connectionsPart->enableGhosting(connectionId); }
+
+void GameServer::forceObjectInScope(int32_t connectionId, int32_t networkId)
+{
+    m_connectionsPart->forceObjectInScope(connectionId, networkId);
 }
 
 } // namespace tovi::tw

@@ -18,6 +18,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
@@ -25,6 +26,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/DamageRules.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -32,6 +34,7 @@
 namespace tovi::tw {
 
 using namespace kov2;
+using world::armorOf;
 using world::IArmor;
 using world::IObject;
 using world::IPlayer;
@@ -47,9 +50,6 @@ constexpr double c_creditAfterExit = 2.0;
 constexpr uint32_t c_debugLineCapacity = 2000;
 constexpr uint32_t c_colourDamage = 0x00FF00;
 constexpr uint32_t c_colourNoDamage = 0xFF0000;
-constexpr uint32_t c_templateClassSupplyDepot = 38052;
-
-IArmor* armorOf(IObject* object) { return object != nullptr ? static_cast<IArmor*>(world::findArmor(object)) : nullptr; }
 
 world::TWSoldier* soldierOf(IObject* object)
 {
@@ -233,7 +233,7 @@ Vec3 pushAxis(IObject* object, const Vec3& offset, const Vec3& center)
 
 } // namespace
 
-struct GameServer::ExplosionRecord {
+struct ServerDamage::ExplosionRecord {
     Vec3 center;
     float radius;
     int32_t material;
@@ -248,7 +248,7 @@ struct GameServer::ExplosionRecord {
     bool noStatistics;
 };
 
-bool GameServer::isUsableDamage(float damage)
+bool ServerDamage::isUsableDamage(float damage)
 {
     if (std::isfinite(damage))
         return true;
@@ -260,7 +260,7 @@ bool GameServer::isUsableDamage(float damage)
 
 // ---- contacts ----
 
-void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
+void ServerDamage::handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
                                        const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial)
 {
     if (object == nullptr)
@@ -274,7 +274,7 @@ void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Ve
         objectCollision(object, other, v, n, ownMaterial, otherMaterial);
 }
 
-void GameServer::landCollision(IObject* object, const Vec3& velocity, const Vec3& normal, const Vec3& offset,
+void ServerDamage::landCollision(IObject* object, const Vec3& velocity, const Vec3& normal, const Vec3& offset,
                                int32_t attack, int32_t defence)
 {
     world::TWSoldier* soldier = soldierOf(object);
@@ -305,14 +305,14 @@ void GameServer::landCollision(IObject* object, const Vec3& velocity, const Vec3
     }
     IObject* root = world::getRootParent(object);
     if (water) {
-        if (m_round.debugDamage)
+        if (m_server.round().debugDamage)
             DebugMessage(DTInfo, c_sourcePath, __LINE__)
                 << "QXV: Damage (water) = " << damage << " : attMaterialIndex = " << 1
                 << " : defMaterialIndex = " << defence << " : materialDamageMod = " << materialMod;
         applyDamage(root, damage, -1, -1, -1, Vec3(), -1, false, true);
         return;
     }
-    if (m_round.debugDamage && speedDamageMod > 0.3f)
+    if (m_server.round().debugDamage && speedDamageMod > 0.3f)
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << "QXV: Damage (land): attMaterialIndex = " << attack << " : defMaterialIndex = " << defence
             << " : damage " << damage << " : attackDamage " << attackDamage << " : angleDamageMode " << factor
@@ -321,14 +321,14 @@ void GameServer::landCollision(IObject* object, const Vec3& velocity, const Vec3
         applyDamage(root, damage, -1, -1, -1, object->getAbsolutePosition() + offset, attack, false, true);
 }
 
-void GameServer::objectCollision(IObject* attacker, IObject* object, const Vec3& velocity, const Vec3& normal,
+void ServerDamage::objectCollision(IObject* attacker, IObject* object, const Vec3& velocity, const Vec3& normal,
                                  int32_t attack, int32_t defence)
 {
     float angle = contactAngle(normal, velocity);
     IArmor* armor = armorOf(object);
     if (armor == nullptr || armor->isDestroyed()) {
         spawnContactEffect(object, Vec3(), normal, attack, defence, angle);
-        if (m_round.debugDamage)
+        if (m_server.round().debugDamage)
             DebugMessage(DTInfo, c_sourcePath, __LINE__) << "QXV: NoDamage (objectVsObject)=  attMaterialIndex = "
                                                          << attack << " : defMaterialIndex = " << defence;
         return;
@@ -378,7 +378,7 @@ void GameServer::objectCollision(IObject* attacker, IObject* object, const Vec3&
         float attackerMod = attackerArmor != nullptr ? attackerArmor->getDamageMod() : 1.0f;
         damage = speedDamageMod * attackerMod * materialMod * attackDamage * angleDamageMod;
     }
-    if (m_round.debugDamage)
+    if (m_server.round().debugDamage)
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << "QXV: Damage (objectVsObject) = " << damage << " : attMaterialIndex = " << attack
             << " : defMaterialIndex = " << defence << " : materialDamageMod = " << materialMod
@@ -389,7 +389,7 @@ void GameServer::objectCollision(IObject* attacker, IObject* object, const Vec3&
     applyDamage(armor->getOwner(), damage, creditedId, creditedTeam, -1, Vec3(), defence, true, true);
 }
 
-void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* other, const Vec3* velocity,
+void ServerDamage::handleProjectileDamage(IObject* projectileObject, IObject* other, const Vec3* velocity,
                                         const Vec3* normal, const Vec3* relativePosition, int32_t ownMaterial,
                                         int32_t otherMaterial)
 {
@@ -413,7 +413,7 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
     if (other == nullptr || armor == nullptr || armor->isDestroyed()) {
         spawnContactEffect(projectile, offset, n, ownMaterial, otherMaterial,
                            other == nullptr ? 1.0f : contactAngle(n, v));
-        if (m_round.debugDamage)
+        if (m_server.round().debugDamage)
             DebugMessage(DTInfo, c_sourcePath, __LINE__)
                 << (other == nullptr ? "QXV: NoDamage (ProjectileVsLand)=  attMaterialIndex = "
                                      : "QXV: NoDamage (ProjectileVsObject)=  attMaterialIndex = ")
@@ -440,7 +440,7 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
     }
     float damage = attackDamage * materialMod * angleDamageMod;
     addDebugLine(projectile->getStartPosition(), contact, true);
-    if (m_round.debugDamage)
+    if (m_server.round().debugDamage)
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << "QXV: Damage (projectileVsObject)= " << damage << " : attMaterialIndex = " << ownMaterial
             << " : defMaterialIndex = " << otherMaterial << " : materialDamageMod = " << materialMod
@@ -453,16 +453,16 @@ void GameServer::handleProjectileDamage(IObject* projectileObject, IObject* othe
         impactExplosion();
 }
 
-void GameServer::addDebugLine(const Vec3& from, const Vec3& to, bool damaged)
+void ServerDamage::addDebugLine(const Vec3& from, const Vec3& to, bool damaged)
 {
-    if (!m_round.drawDebug)
+    if (!m_server.round().drawDebug)
         return;
     m_debugLineStarts.push_back(from);
     m_debugLineEnds.push_back(to);
     m_debugLineColours.push_back(damaged ? c_colourDamage : c_colourNoDamage);
 }
 
-void GameServer::drawDebugLines()
+void ServerDamage::drawDebugLines()
 {
     if (m_debugLineRenderer == nullptr)
         m_debugLineRenderer = std::make_unique<rend::LineRenderer>(c_debugLineCapacity, false);
@@ -470,7 +470,7 @@ void GameServer::drawDebugLines()
         m_debugLineRenderer->drawLine(m_debugLineStarts[i], m_debugLineEnds[i], m_debugLineColours[i]);
 }
 
-void GameServer::clearDebugLines()
+void ServerDamage::clearDebugLines()
 {
     m_debugLineStarts.clear();
     m_debugLineEnds.clear();
@@ -483,7 +483,7 @@ void GameServer::clearDebugLines()
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: NULL ptr!!?!?!";
         else if (depot->getTemplate() == nullptr)
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object without template!?!?!";
-        else if (!world::hasTemplateClass(depot, c_templateClassSupplyDepot))
+        else if (!world::hasTemplateClass(depot, world::c_templateClassSupplyDepot))
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object that are not a supplyDepot!!!";
         else if (auto* supplies = dynamic_cast<world::SupplyDepot*>(depot))
             supplies->reset();
@@ -492,7 +492,7 @@ void GameServer::clearDebugLines()
 
 // ---- explosions ----
 
-void GameServer::explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
+void ServerDamage::explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
                            IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
                            IObject* ignoredObject, float verticalScale, bool, bool noStatistics)
 {
@@ -519,7 +519,7 @@ void GameServer::explosion(const Vec3& center, float radius, int32_t material, f
         explodeOn(object, blast);
 }
 
-void GameServer::explodeOn(IObject* object, const ExplosionRecord& blast)
+void ServerDamage::explodeOn(IObject* object, const ExplosionRecord& blast)
 {
     float exposure = 1.0f;
     world::TWSoldier* soldier = soldierOf(object);
@@ -555,8 +555,8 @@ void GameServer::explodeOn(IObject* object, const ExplosionRecord& blast)
             if ((soldier->getNetworkFlags() & world::SMFOnGround) != 0)
                 force *= 0.1f;
             float share = dist / blast.radius;
-            push = share <= m_round.soldierPushRangeShare;
-            direction += Vec3(0.0f, (1.0f - share) * m_round.soldierPushStrength, 0.0f);
+            push = share <= m_server.round().soldierPushRangeShare;
+            direction += Vec3(0.0f, (1.0f - share) * m_server.round().soldierPushStrength, 0.0f);
         }
         force = std::min(force, armor->getExplosionForceMax());
         if (push && direction.normalize() == 0) {
@@ -574,17 +574,17 @@ void GameServer::explodeOn(IObject* object, const ExplosionRecord& blast)
         if (soldier != nullptr)
             soldier->setExplosionTime();
     }
-    if (m_round.debugDamage)
+    if (m_server.round().debugDamage)
         DebugMessage(DTInfo, c_sourcePath, __LINE__)
             << "QXV: ExplosionDamage = " << dealt << " = " << damage << " * " << falloff << " * " << materialMod
             << " (" << blast.radius << " " << blast.material << " " << objectMaterial << ")";
     m_pendingDestructions[m_pendingFill].push_back(
         {object->getId(), dealt, blast.attacker, blast.attackerTeam, blast.weapon, blast.center});
     if (rootTeam(object) != blast.attackerTeam && !blast.noStatistics && blast.weapon > 0)
-        countHit(getPlayer(blast.attacker), blast.weapon);
+        countHit(m_server.getPlayer(blast.attacker), blast.weapon);
 }
 
-void GameServer::applyPendingDestructions()
+void ServerDamage::applyPendingDestructions()
 {
     int32_t due = 1 - m_pendingFill;
     // Damage may set off further explosions: they fill the other buffer.
@@ -600,17 +600,17 @@ void GameServer::applyPendingDestructions()
     }
 }
 
-size_t GameServer::getPendingDestructionCount() const
+size_t ServerDamage::getPendingDestructionCount() const
 {
     return m_pendingDestructions[0].size() + m_pendingDestructions[1].size();
 }
 
 // ---- damage ----
 
-float GameServer::friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash)
+float ServerDamage::friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash)
 {
     IObject* root = object != nullptr ? world::getRootParent(object) : nullptr;
-    if (m_round.godMode) {
+    if (m_server.round().godMode) {
         IPlayer* local = localPlayer();
         if (local != nullptr && local->getVehicle() != nullptr && world::getRootParent(local->getVehicle()) == root)
             return 0.0f;
@@ -620,14 +620,14 @@ float GameServer::friendlyFireDamage(IObject* object, float damage, int32_t atta
     if (root == nullptr || root->getTeam() != attackerTeam)
         return damage;
     if (soldierOf(root) != nullptr)
-        return damage * (splash ? m_round.soldierFriendlyFireOnSplash : m_round.soldierFriendlyFire);
-    return damage * (splash ? m_round.vehicleFriendlyFireOnSplash : m_round.vehicleFriendlyFire);
+        return damage * (splash ? m_server.round().soldierFriendlyFireOnSplash : m_server.round().soldierFriendlyFire);
+    return damage * (splash ? m_server.round().vehicleFriendlyFireOnSplash : m_server.round().vehicleFriendlyFire);
 }
 
-bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+bool ServerDamage::applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
                              const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount)
 {
-    if (getRoundState() != c_roundStatePlaying || !isUsableDamage(damage))
+    if (m_server.getRoundState() != GameServer::c_roundStatePlaying || !isUsableDamage(damage))
         return false;
     IArmor* armor = armorOf(object);
     if (armor == nullptr)
@@ -641,7 +641,7 @@ bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, in
             getGameApplication() != nullptr ? &getGameApplication()->getServerSettings() : nullptr;
         bool hitIndication = settings == nullptr || settings->hitIndication;
         if (hitIndication && weapon >= 0 && rootTeam(object) != 0) {
-            IPlayer* attackerPlayer = getPlayer(attacker);
+            IPlayer* attackerPlayer = m_server.getPlayer(attacker);
             hitIndicator(0, attackerPlayer);
             countHit(attackerPlayer, weapon);
             indicated = true;
@@ -653,7 +653,7 @@ bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, in
     return indicated;
 }
 
-void GameServer::logDestroyVehicle(IObject* object, IPlayer* attacker)
+void ServerDamage::logDestroyVehicle(IObject* object, IPlayer* attacker)
 {
     IGameApplication* app = getGameApplication();
     EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
@@ -665,14 +665,14 @@ void GameServer::logDestroyVehicle(IObject* object, IPlayer* attacker)
     log->endEvent();
 }
 
-void GameServer::damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+void ServerDamage::damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
                               const Vec3& position, int32_t value, bool splash, bool kickBackAllowed,
                               bool teamKillsCount)
 {
     IArmor* armor = armorOf(object);
     if (armor == nullptr || armor->isDestroyed() || !isUsableDamage(damage))
         return;
-    IPlayer* attackerPlayer = attacker >= 0 ? getPlayer(attacker) : nullptr;
+    IPlayer* attackerPlayer = attacker >= 0 ? m_server.getPlayer(attacker) : nullptr;
     if (attackerPlayer != nullptr) {
         armor->setAttacker(attacker);
         armor->setAttackerWeapon(weapon);
@@ -705,13 +705,13 @@ void GameServer::damageObject(IObject* object, float damage, int32_t attacker, i
     if (attackerPlayer == nullptr || !friendly || !kickBackAllowed)
         return;
     // The AI hears of the damage once it listens; friendly damage kicks back at the attacker's own soldier.
-    float kick = damage * (splash ? m_round.kickBackOnSplash : m_round.kickBack);
+    float kick = damage * (splash ? m_server.round().kickBackOnSplash : m_server.round().kickBack);
     IObject* own = attackerPlayer->getVehicle();
     if (kick > 0.01f && own != nullptr && own != object)
         applyDamage(own, kick, -1, -1, -1, Vec3(), -1, false, true);
 }
 
-void GameServer::damageOccupants(IObject* object, IPlayer* attacker, int32_t attackerTeam, int32_t weapon,
+void ServerDamage::damageOccupants(IObject* object, IPlayer* attacker, int32_t attackerTeam, int32_t weapon,
                                  const Vec3& position, int32_t value, bool destroyed, float intensity,
                                  bool teamKillsCount, bool& friendly)
 {
@@ -723,7 +723,7 @@ void GameServer::damageOccupants(IObject* object, IPlayer* attacker, int32_t att
                 teamKill(attacker, occupant, weapon, value, teamKillsCount);
                 killFromDamage(occupant, false);
             } else {
-                scoreEvent(attacker, world::STKill, occupant, weapon, value);
+                m_server.scoreEvent(attacker, world::STKill, occupant, weapon, value);
                 killFromDamage(occupant, true);
             }
             followAttackerWithDeathCamera(occupant, attacker);
@@ -735,10 +735,10 @@ void GameServer::damageOccupants(IObject* object, IPlayer* attacker, int32_t att
     }
 }
 
-void GameServer::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, int32_t value, bool teamKillsCount)
+void ServerDamage::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, int32_t value, bool teamKillsCount)
 {
     if (teamKillsCount)
-        scoreEvent(attacker, world::STTK, victim, weapon, value);
+        m_server.scoreEvent(attacker, world::STTK, victim, weapon, value);
     TWPlayer* killer = TWPlayer::from(attacker);
     TWPlayer* dead = TWPlayer::from(victim);
     if (killer == nullptr || dead == nullptr || killer == dead || killer->isAi() || dead->isAi() ||
@@ -746,14 +746,89 @@ void GameServer::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, in
         return;
     constexpr int32_t c_spawnPenaltyMark = 0x100;
     dead->game().lastTeamKiller = (killer->getId() & 0xFF) | c_spawnPenaltyMark;
-    if (m_round.tkPunishMode)
+    if (m_server.round().tkPunishMode)
         return;
     ++killer->game().teamKillPenaltyCount;
     ++killer->game().teamKillCount;
-    if (m_round.nrOfTKToKick != 0.0f && m_round.nrOfTKToKick <= float(killer->game().teamKillCount))
+    if (m_server.round().nrOfTKToKick != 0.0f && m_server.round().nrOfTKToKick <= float(killer->game().teamKillCount))
         killFromDamage(attacker, false);
 }
 
-void GameServer::killFromDamage(IPlayer* player, bool noMessage) { killPlayer(player, noMessage); }
+void ServerDamage::killFromDamage(IPlayer* player, bool noMessage) { m_server.killPlayer(player, noMessage); }
+
+ServerDamage::ServerDamage(GameServer& server) : m_server(server) {}
+
+ServerDamage::~ServerDamage() = default;
+
+// ---- the server's forwarders ----
+
+void GameServer::handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
+                                        const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
+{
+    m_damage->handleProjectileDamage(projectile, other, velocity, normal, relativePosition, ownMaterial, otherMaterial);
+}
+
+void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
+                                       const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial)
+{
+    m_damage->handleCollisionDamage(other, object, velocity, normal, relativePosition, otherMaterial, ownMaterial);
+}
+
+void GameServer::explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
+                           IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force, IObject* ignoredObject,
+                           float verticalScale, bool teamKillFlag, bool noStatistics)
+{
+    m_damage->explosion(center, radius, material, damage, attacker, sparedArmor, attackerTeam, weapon, force,
+                        ignoredObject, verticalScale, teamKillFlag, noStatistics);
+}
+
+bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                             const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount)
+{
+    return m_damage->applyDamage(object, damage, attacker, attackerTeam, weapon, position, value, kickBackAllowed,
+                                 teamKillsCount);
+}
+
+float GameServer::friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash)
+{
+    return m_damage->friendlyFireDamage(object, damage, attackerTeam, splash);
+}
+
+void GameServer::damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                              const Vec3& position, int32_t value, bool splash, bool kickBackAllowed,
+                              bool teamKillsCount)
+{
+    m_damage->damageObject(object, damage, attacker, attackerTeam, weapon, position, value, splash, kickBackAllowed,
+                           teamKillsCount);
+}
+
+void GameServer::applyPendingDestructions() { m_damage->applyPendingDestructions(); }
+
+size_t GameServer::getPendingDestructionCount() const { return m_damage->getPendingDestructionCount(); }
+
+const HitIndication& GameServer::getLastHitIndication() const { return m_damage->getLastHitIndication(); }
+
+void GameServer::indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity)
+{
+    m_damage->indicateHitDirection(occupant, sector, intensity);
+}
+
+void GameServer::hitIndicator(int32_t kind, IPlayer* player) { m_damage->hitIndicator(kind, player); }
+
+void GameServer::followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker)
+{
+    m_damage->followAttackerWithDeathCamera(occupant, attacker);
+}
+
+const std::vector<std::pair<int32_t, float>>& GameServer::getLocalHitDirections() const
+{
+    return m_damage->getLocalHitDirections();
+}
+
+void GameServer::drawDebugLines() { m_damage->drawDebugLines(); }
+
+void GameServer::clearDebugLines() { m_damage->clearDebugLines(); }
+
+size_t GameServer::getDebugLineCount() const { return m_damage->getDebugLineCount(); }
 
 } // namespace tovi::tw

@@ -13,6 +13,8 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerChat.h"
 
 namespace tovi::tw {
 
@@ -39,7 +41,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         return true;
     ClientConnection* connection = getConnection(connectionId);
     // A dropped rename or radio message is not traced: a flood leaves one line a second.
-    if (connection != nullptr && !floodEventAllowed(connectionId, event->getType()))
+    if (connection != nullptr && !m_chat->floodEventAllowed(connectionId, event->getType()))
         return true;
     event->trace(false, connectionId);
     if (connection == nullptr)
@@ -51,7 +53,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         break;
     case GameEventType::GEDebugEvent: {
         const int32_t number = as<GEDebugEvent>(*event).number;
-        auto [last, added] = m_debugNumbers.emplace(connectionId, number);
+        auto [last, added] = m_connectionsPart->debugNumbers().emplace(connectionId, number);
         if (!added && int64_t(number) - int64_t(last->second) > 1)
             DebugMessage(DTError, c_sourcePath, __LINE__) << "Debug Number for client" << connectionId << " out of range!!!!!";
         last->second = number;
@@ -163,6 +165,9 @@ void GameServer::handleCreatePlayer(int32_t connectionId, const GameEvent& event
     }
     createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
                        int32_t(request.team));
+    // A connection with a player is no longer idle: the transport stops counting it down.
+    if (m_netServer != nullptr && playerOf(connectionId) != nullptr)
+        m_netServer->markJoined(connectionId);
 }
 
 void GameServer::handleSetPlayerName(int32_t connectionId, const GameEvent& event)
@@ -190,7 +195,7 @@ void GameServer::handleDatabaseCompleteAck(int32_t connectionId)
     }
     if (!connection->hasPassedContentCheck()) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Client Checksum differs from servers. Disconnecting";
-        m_disconnectList.emplace_back(uint8_t(connectionId), c_closeContentCheck);
+        m_connectionsPart->queueDisconnect(connectionId, c_closeContentCheck);
     }
 }
 
@@ -199,7 +204,7 @@ void GameServer::handleChatFragment(int32_t connectionId, const GameEvent& event
     ClientConnection* connection = getConnection(connectionId);
     // The sender is the connection's player; a fragment cannot speak for another or for the server.
     if (!connection->getStringManager().receiveFragment(as<GEChatFragment>(event), connectionId))
-        m_disconnectList.emplace_back(uint8_t(connectionId), c_closeDisconnect);
+        m_connectionsPart->queueDisconnect(connectionId, c_closeDisconnect);
 }
 
 // Only a joined player whose content passed the check may administer, and
@@ -240,7 +245,7 @@ void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& even
         return;
     }
     // One line of printable text: a line break would smuggle in a second command.
-    if (!isPrintableText(command)) {
+    if (!ServerChat::isPrintableText(command)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__)
             << "Remote command of conn:" << connectionId << " refused: it holds control characters";
         return;

@@ -14,6 +14,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameApplication.h"
@@ -22,28 +23,22 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerGhosts.h"
 
 namespace tovi::tw {
 
 using namespace kov2;
 using world::IObject;
+using world::rootOf;
 
 namespace {
 
 // Kits are masked even while removed from the world: a kit lying on the ground keeps its state.
-constexpr uint32_t c_templateClassKit = 38038;
 constexpr float c_relevanceLimitMargin = 20.0f;
 constexpr float c_createdLimitMargin = 50.0f;
 constexpr float c_otherPlayerPriority = 0.03f;
 constexpr float c_speedScale = 0.000625f;
 constexpr float c_projectileBonus = 0.3f;
-
-IObject* rootOf(IObject* object)
-{
-    while (object != nullptr && object->getParent() != nullptr)
-        object = object->getParent();
-    return object;
-}
 
 float basePriorityOf(const io::NetworkableDescriptor* descriptor)
 {
@@ -75,7 +70,7 @@ world::ICamera* viewCameraOf(world::IPlayer* player)
 
 } // namespace
 
-bool GameServer::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
+bool ServerGhosts::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
 {
     TWPlayer* game = TWPlayer::from(player);
     world::ICamera* camera = viewCameraOf(player);
@@ -94,7 +89,7 @@ bool GameServer::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
     return true;
 }
 
-float GameServer::relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer)
+float ServerGhosts::relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer)
 {
     IObject* root = rootOf(object);
     if (root == nullptr)
@@ -118,9 +113,9 @@ float GameServer::relevanceOf(IObject* object, float basePriority, const GhostVi
     return (nearness + inView + speed + bonus) * basePriority;
 }
 
-void GameServer::UpdateStateMasks()
+void ServerGhosts::UpdateStateMasks()
 {
-    if (m_connections.empty() || io::networkManager == nullptr)
+    if (m_server.getConnections().empty() || io::networkManager == nullptr)
         return;
     KOV2_PROFILE_SCOPE("UpdateStateMasks");
     m_changedDescriptors.clear();
@@ -132,7 +127,7 @@ void GameServer::UpdateStateMasks()
             auto owner = objects.find(id);
             IObject* object = owner != objects.end() ? owner->second : nullptr;
             // A removed object's state stands still until it returns.
-            if (object != nullptr && !world::hasTemplateClass(object, c_templateClassKit) &&
+            if (object != nullptr && !world::hasTemplateClass(object, world::c_templateClassKit) &&
                 (object->getFlags() & world::OFRemoved) != 0)
                 continue;
             StateMaskSet changed = changedStateOf(descriptor);
@@ -143,19 +138,19 @@ void GameServer::UpdateStateMasks()
         }
     }
     KOV2_PROFILE_SCOPE("UpdateStateMasksGhostManagers");
-    for (auto& [id, connection] : m_connections)
-        if (GhostManager* ghosts = getGhostManager(id))
+    for (auto& [id, connection] : m_server.getConnections())
+        if (GhostManager* ghosts = m_server.getGhostManager(id))
             ghosts->addStateMasks(m_changedDescriptors);
 }
 
-void GameServer::relevancePass(int32_t connectionId)
+void ServerGhosts::relevancePass(int32_t connectionId)
 {
     KOV2_PROFILE_SCOPE("GetRelevantObjects");
-    GhostManager* ghosts = getGhostManager(connectionId);
+    GhostManager* ghosts = m_server.getGhostManager(connectionId);
     if (ghosts == nullptr)
         return;
     ghosts->beginScopePass();
-    IPlayer* player = playerOf(connectionId);
+    IPlayer* player = m_server.playerOf(connectionId);
     GhostViewer viewer;
     if (player == nullptr || !viewOf(player, c_relevanceLimitMargin, viewer))
         return;
@@ -167,7 +162,7 @@ void GameServer::relevancePass(int32_t connectionId)
     addTeamMates(*ghosts, player);
 }
 
-void GameServer::addTeamMates(GhostManager& ghosts, IPlayer* player)
+void ServerGhosts::addTeamMates(GhostManager& ghosts, IPlayer* player)
 {
     KOV2_PROFILE_SCOPE("GetRelevant_OTHERS");
     TWPlayer* own = TWPlayer::from(player);
@@ -186,31 +181,31 @@ void GameServer::addTeamMates(GhostManager& ghosts, IPlayer* player)
     }
 }
 
-void GameServer::updateGhosts(int32_t connectionId, ClientConnection& connection)
+void ServerGhosts::updateGhosts(int32_t connectionId, ClientConnection& connection)
 {
     KOV2_PROFILE_SCOPE("UpdateGhostManager");
-    GhostManager* ghosts = getGhostManager(connectionId);
+    GhostManager* ghosts = m_server.getGhostManager(connectionId);
     if (ghosts == nullptr || !connection.isReady() || !connection.isGhostingEnabled())
         return;
-    if (m_serverFrame > 0)
+    if (m_server.getServerFrame() > 0)
         if (TWPlayer* player = TWPlayer::from(connection.getPlayer()))
-            ghosts->setControlObject(player, uint32_t(m_serverFrame));
+            ghosts->setControlObject(player, uint32_t(m_server.getServerFrame()));
     if (connection.getRelevanceTimer() <= 0.0f) {
         relevancePass(connectionId);
-        connection.setRelevanceTimer(c_relevanceInterval);
+        connection.setRelevanceTimer(GameServer::c_relevanceInterval);
     }
     KOV2_PROFILE_SCOPE("GMUpdate");
-    ghosts->update(getServerTicks());
+    ghosts->update(GameServer::getServerTicks());
 }
 
 // ---- what the network manager reports ----
 
-void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor)
+void ServerGhosts::onDescriptorAdded(io::NetworkableDescriptor* descriptor)
 {
     if (descriptor == nullptr)
         return;
-    for (auto& [id, connection] : m_connections) {
-        GhostManager* ghosts = getGhostManager(id);
+    for (auto& [id, connection] : m_server.getConnections()) {
+        GhostManager* ghosts = m_server.getGhostManager(id);
         IPlayer* player = connection->getPlayer();
         GhostViewer viewer;
         if (ghosts == nullptr || !connection->isConnected() || player == nullptr ||
@@ -222,7 +217,7 @@ void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor)
     }
 }
 
-void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
+void ServerGhosts::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
 {
     if (descriptor == nullptr)
         return;
@@ -233,8 +228,8 @@ void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
     // an effect's end, a level change): the clients are told here, as
     // destroyObject tells them, once for the hierarchy's root.
     const bool tellClients = descriptor->removedByDeath && descriptor->isRoot;
-    for (auto& [id, connection] : m_connections) {
-        if (GhostManager* ghosts = getGhostManager(id)) {
+    for (auto& [id, connection] : m_server.getConnections()) {
+        if (GhostManager* ghosts = m_server.getGhostManager(id)) {
             if (descriptor->removedByDeath)
                 ghosts->removeFromForcedScope(descriptor->id);
             ghosts->markDeleted(descriptor->id);
@@ -244,13 +239,31 @@ void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
     }
 }
 
-void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
+void ServerGhosts::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
 {
     if (descriptor == nullptr)
         return;
-    for (auto& [id, connection] : m_connections)
-        if (GhostManager* ghosts = getGhostManager(id); ghosts != nullptr && connection->isConnected())
+    for (auto& [id, connection] : m_server.getConnections())
+        if (GhostManager* ghosts = m_server.getGhostManager(id); ghosts != nullptr && connection->isConnected())
             ghosts->addGhost(descriptor, -1.0f, false);
+}
+
+// ---- the server's forwarders ----
+
+void GameServer::UpdateStateMasks() { m_ghosts->UpdateStateMasks(); }
+
+const std::vector<io::NetworkableDescriptor*>& GameServer::getRelevanceCandidates() const
+{
+    return m_ghosts->getRelevanceCandidates();
+}
+
+void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorAdded(descriptor); }
+
+void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorRemoved(descriptor); }
+
+void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
+{
+    m_ghosts->onGlobalDescriptorAdded(descriptor);
 }
 
 } // namespace tovi::tw

@@ -9,6 +9,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
@@ -24,7 +25,7 @@ world::IPlayer* thisMachinesPlayer()
 
 } // namespace
 
-void GameServer::indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity)
+void ServerDamage::indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity)
 {
     if (occupant == nullptr)
         return;
@@ -38,17 +39,17 @@ void GameServer::indicateHitDirection(IPlayer* occupant, int32_t sector, float i
     if (!occupant->testFlags(world::c_playerIsNetwork))
         return;
     GEHitFromPos event(uint32_t(sector) & 7, strength);
-    sendEventTo(occupant->getId(), event);
+    m_server.sendEventTo(occupant->getId(), event);
 }
 
-void GameServer::hitIndicator(int32_t kind, IPlayer* player)
+void ServerDamage::hitIndicator(int32_t kind, IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr)
         return;
     const bool local = player == thisMachinesPlayer();
     ClientConnection* connection =
-        !local && player->testFlags(world::c_playerIsNetwork) ? getConnection(player->getId()) : nullptr;
+        !local && player->testFlags(world::c_playerIsNetwork) ? m_server.getConnection(player->getId()) : nullptr;
     if (kind == 1) {
         if (local)
             game->game().hudTimer = 1.0f;
@@ -63,11 +64,11 @@ void GameServer::hitIndicator(int32_t kind, IPlayer* player)
     }
     if (connection != nullptr && connection->isReady()) {
         GEPlayerStateCode event(0);
-        sendEventTo(player->getId(), event);
+        m_server.sendEventTo(player->getId(), event);
     }
 }
 
-void GameServer::followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker)
+void ServerDamage::followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker)
 {
     TWPlayer* game = TWPlayer::from(occupant);
     auto* camera = game != nullptr ? dynamic_cast<world::FreeCamera*>(game->getFreeCamera()) : nullptr;

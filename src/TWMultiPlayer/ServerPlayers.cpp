@@ -18,6 +18,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 
 namespace tovi::tw {
 
@@ -200,7 +201,7 @@ int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IR
     game->setRenderView(view);
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Creating player on all connected clients:"
                                                   << printableText(player->getName()) << " team:" << game->getTeam();
-    announcePlayer(player, -1);
+    m_connectionsPart->announcePlayer(player, -1);
     return id;
 }
 
@@ -223,7 +224,7 @@ void GameServer::createRemotePlayer(int32_t connectionId, const std::string& nam
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create player for connection " << connectionId;
-        m_disconnectList.emplace_back(uint8_t(connectionId), c_closeDisconnect);
+        m_connectionsPart->queueDisconnect(connectionId, c_closeDisconnect);
         return;
     }
     IGameApplication* app = getGameApplication();
@@ -246,7 +247,7 @@ void GameServer::createRemotePlayer(int32_t connectionId, const std::string& nam
              {{"name", player->getName()}, {"is_ai", "0"}, {"team", std::to_string(game->getTeam())}});
     // The database went out before this player existed: its client learns of it now.
     if (connection != nullptr)
-        announcePlayer(player, connectionId);
+        m_connectionsPart->announcePlayer(player, connectionId);
 }
 
 bool GameServer::destroyPlayer(IPlayer* player)
@@ -273,6 +274,7 @@ bool GameServer::destroyPlayer(IPlayer* player)
         player->release();
     }
     closeInputQueue(id);
+    m_savedCameraModes.erase(id);
     return true;
 }
 
@@ -324,6 +326,12 @@ Game::IPlayer* GameServer::firstLocalPlayer() const
         if (!player->testFlags(world::c_playerIsNetwork))
             return player;
     return nullptr;
+}
+
+int32_t GameServer::teamOfPlayer(IPlayer* player)
+{
+    TWPlayer* game = TWPlayer::from(player);
+    return game != nullptr ? game->getTeam() : -1;
 }
 
 } // namespace tovi::tw

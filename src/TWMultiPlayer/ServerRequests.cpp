@@ -8,6 +8,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -89,9 +90,20 @@ void GameServer::externalCamera(int32_t cameraObjectId, int32_t playerId)
         return;
     if (view == nullptr) {
         // The restoring half of the scope, without the HUD.
-        if (camera->getViewMode() == world::ICamera::c_viewExternTrace)
-            camera->setViewMode(m_savedCameraMode, 0, 0);
+        if (camera->getViewMode() == world::ICamera::c_viewExternTrace) {
+            auto saved = m_savedCameraModes.find(playerId);
+            camera->setViewMode(saved != m_savedCameraModes.end() ? saved->second : world::ICamera::c_viewInside, 0, 0);
+        }
         camera->setExternMatrix(Mat4());
+        return;
+    }
+    // The view a player's ghosts are chosen by follows this camera: he may
+    // look only through a part of what he sits in (its scope), never from
+    // any object he names.
+    if (player->getVehicle() == nullptr || world::getRootParent(view) != world::getRootParent(player->getVehicle())) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            << "external camera of player " << playerId << " refused: object " << cameraObjectId
+            << " is not part of his vehicle";
         return;
     }
     camera->setExternMatrix(view->getAbsoluteMatrix());
@@ -102,7 +114,7 @@ void GameServer::externalCamera(int32_t cameraObjectId, int32_t playerId)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "couldn't set CVMExternTrace for client camera";
         return;
     }
-    m_savedCameraMode = mode;
+    m_savedCameraModes[playerId] = mode;
 }
 
 void GameServer::announceDefaultVehicle(IPlayer* player, IObject* object)

@@ -20,6 +20,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/RoundRules.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
@@ -100,18 +101,18 @@ float completionOf(int32_t team)
 
 // ---- the game-logic tick's first step ----
 
-bool GameServer::checkMinimumPlayers()
+bool ServerRounds::checkMinimumPlayers()
 {
-    if (m_round.minimumReached || !isMultiplayer() || world::playerManager == nullptr)
+    if (m_server.round().minimumReached || !isMultiplayer() || world::playerManager == nullptr)
         return false;
     int32_t humans = 0;
     for (IPlayer* player : world::playerManager->getPlayers())
         if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAi() && game->isConnected())
             ++humans;
-    if (humans < m_round.minNrOfPlayers)
+    if (humans < m_server.round().minNrOfPlayers)
         return false;
-    m_round.minimumReached = true;
-    if (getRoundState() == c_roundStatePreRound)
+    m_server.round().minimumReached = true;
+    if (m_server.getRoundState() == GameServer::c_roundStatePreRound)
         return false;
     restartMap();
     return true;
@@ -119,28 +120,28 @@ bool GameServer::checkMinimumPlayers()
 
 // ---- the played round's tickets and end ----
 
-void GameServer::objectivePoolTick()
+void ServerRounds::objectivePoolTick()
 {
-    if (getGamePlayMode() != GPM_OBJECTIVEMODE)
+    if (m_server.getGamePlayMode() != GPM_OBJECTIVEMODE)
         return;
     setCurrentNumberOfTickets(1, m_roundEnd.objectivePool[0]);
     setCurrentNumberOfTickets(2, m_roundEnd.objectivePool[1]);
 }
 
-void GameServer::waveTestTick()
+void ServerRounds::waveTestTick()
 {
-    if (!m_round.gameModeTest)
+    if (!m_server.round().gameModeTest)
         return;
-    if (getServerTime() < double(m_round.timeToNextWave) + double(m_round.spawnWaveTime))
+    if (m_server.getServerTime() < double(m_server.round().timeToNextWave) + double(m_server.round().spawnWaveTime))
         return;
     for (int32_t team : {1, 2})
         if (!livingPlayerOf(team))
             setCurrentNumberOfTickets(team, 0);
 }
 
-void GameServer::bleedTick(float dt)
+void ServerRounds::bleedTick(float dt)
 {
-    const int32_t mode = getGamePlayMode();
+    const int32_t mode = m_server.getGamePlayMode();
     if (mode != GPM_CQ && mode != GPM_COOP && mode != GPM_OBJECTIVEMODE)
         return;
     world::TWSpawnPointManager* manager = world::getSpawnPointManager();
@@ -162,43 +163,43 @@ void GameServer::bleedTick(float dt)
     }
 }
 
-void GameServer::objectiveCompletionTick()
+void ServerRounds::objectiveCompletionTick()
 {
-    if (getGamePlayMode() != GPM_OBJECTIVEMODE)
+    if (m_server.getGamePlayMode() != GPM_OBJECTIVEMODE)
         return;
     const int32_t pool[2] = {getTickets(1), getTickets(2)};
     setCurrentNumberOfTickets(1, int32_t(std::trunc((1.0f - completionOf(2)) * float(pool[0]))));
     setCurrentNumberOfTickets(2, int32_t(std::trunc((1.0f - completionOf(1)) * float(pool[1]))));
 }
 
-void GameServer::roundEndDecision()
+void ServerRounds::roundEndDecision()
 {
     RoundFigures figures;
-    figures.mode = getGamePlayMode();
+    figures.mode = m_server.getGamePlayMode();
     for (int32_t team : {1, 2}) {
         figures.tickets[team - 1] = getTickets(team);
         figures.fraction[team - 1] = ticketFraction(getTickets(team), startTicketBase(team));
         world::TeamScore* score = teamScoreOf(team);
         figures.score[team - 1] = score != nullptr ? score->getScore() : 0;
     }
-    figures.timeUp = getTimeLimit() > 0 && getServerTime() > double(getTimeLimit());
-    figures.assaultTeam = m_round.assultTeam;
-    figures.minorVictory = m_round.minorVictory;
-    figures.majorVictory = m_round.majorVictory;
+    figures.timeUp = m_server.getTimeLimit() > 0 && m_server.getServerTime() > double(m_server.getTimeLimit());
+    figures.assaultTeam = m_server.round().assultTeam;
+    figures.minorVictory = m_server.round().minorVictory;
+    figures.majorVictory = m_server.round().majorVictory;
     const RoundOutcome outcome = decideRoundEnd(figures);
     if (!outcome.decided)
         return;
     if (world::scoreManager != nullptr)
         world::scoreManager->setWinningTeam(uint8_t(outcome.winner));
-    setRoundState(c_roundStateOver);
+    m_server.setRoundState(GameServer::c_roundStateOver);
     if (world::scoreManager != nullptr)
         world::scoreManager->setVictoryType(uint8_t(outcome.victoryType));
     campaignResult(outcome.winner, outcome.victoryType);
 }
 
-void GameServer::campaignResult(int32_t winner, int32_t victoryType)
+void ServerRounds::campaignResult(int32_t winner, int32_t victoryType)
 {
-    const int32_t mode = getGamePlayMode();
+    const int32_t mode = m_server.getGamePlayMode();
     CampaignState& campaign = m_roundEnd.campaign;
     if ((mode != GPM_CQ && mode != GPM_COOP) || isMultiplayer() || campaign.mission < 1 || campaign.mission > 16)
         return;
@@ -215,32 +216,32 @@ void GameServer::campaignResult(int32_t winner, int32_t victoryType)
     campaign.progress = float(campaign.score - lower) / float(upper - lower);
 }
 
-void GameServer::endRoundNow()
+void ServerRounds::endRoundNow()
 {
     m_roundEnd.forceMapChange = true;
     // The score manager takes no winner once the round is over: a draw first.
     if (world::scoreManager != nullptr)
         world::scoreManager->setWinningTeam(0);
-    setRoundState(c_roundStateOver);
+    m_server.setRoundState(GameServer::c_roundStateOver);
 }
 
-void GameServer::setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers)
+void ServerRounds::setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers)
 {
-    Game::setTimeLimit(int32_t(std::min<uint32_t>(timeLimit, uint32_t(INT32_MAX))));
-    m_round.scoreLimit = scoreLimit;
+    m_server.Game::setTimeLimit(int32_t(std::min<uint32_t>(timeLimit, uint32_t(INT32_MAX))));
+    m_server.round().scoreLimit = scoreLimit;
     m_roundEnd.limitsThird = third;
-    setMaxNrOfPlayers(maxPlayers);
-    sendRoundStatus();
+    m_server.setMaxNrOfPlayers(maxPlayers);
+    m_server.sendRoundStatus();
 }
 
 // ---- the round-over tick ----
 
-bool GameServer::isLastRound() const { return tw::isLastRound(m_round.roundsLeft, m_roundEnd.forceMapChange); }
+bool ServerRounds::isLastRound() const { return tw::isLastRound(m_server.round().roundsLeft, m_roundEnd.forceMapChange); }
 
-void GameServer::roundOverTick(float dt)
+void ServerRounds::roundOverTick(float dt)
 {
     if (m_roundEnd.endOfRoundPending) {
-        sendStatistics();
+        m_server.sendStatistics();
         if (EventLogger* log = openEventLog()) {
             log->logRoundStats(world::playerManager);
             log->endRound();
@@ -249,16 +250,16 @@ void GameServer::roundOverTick(float dt)
         m_roundEnd.lastRound = isLastRound();
         if (m_roundEnd.lastRound)
             announceRestart();
-        sendGameStatus(c_roundStateOver);
+        m_server.sendGameStatus(GameServer::c_roundStateOver);
         countPlaces();
         m_roundEnd.endOfRoundPending = false;
     }
     // Once the restart is asked for, the round waits for it.
     if (!isMultiplayer() || m_roundEnd.restartRequested)
         return;
-    if (m_round.restartCountdown >= 0.0f)
-        m_round.restartCountdown -= dt;
-    if (m_round.restartCountdown >= 0.0f)
+    if (m_server.round().restartCountdown >= 0.0f)
+        m_server.round().restartCountdown -= dt;
+    if (m_server.round().restartCountdown >= 0.0f)
         return;
     if (m_roundEnd.lastRound) {
         restartProgram();
@@ -266,11 +267,11 @@ void GameServer::roundOverTick(float dt)
     }
     restartMap();
     // -1 plays on for ever.
-    if (m_round.roundsLeft > 0)
-        --m_round.roundsLeft;
+    if (m_server.round().roundsLeft > 0)
+        --m_server.round().roundsLeft;
 }
 
-void GameServer::endOfRoundCleanUp()
+void ServerRounds::endOfRoundCleanUp()
 {
     world::IGameSetup* setup = world::getGameSetup();
     if (world::playerManager != nullptr) {
@@ -298,7 +299,7 @@ void GameServer::endOfRoundCleanUp()
     const world::ObjectMap controlled = world::objectManager->getControllableObjects();
     for (const auto& entry : controlled)
         if (entry.second != nullptr && entry.second->getParent() == nullptr)
-            destroyObject(entry.second);
+            m_server.destroyObject(entry.second);
     const world::ObjectMap all = world::objectManager->getAllObjects();
     for (const auto& entry : all) {
         IObject* object = entry.second;
@@ -308,55 +309,55 @@ void GameServer::endOfRoundCleanUp()
         const bool removeAtRestart =
             objectTemplate != nullptr && (objectTemplate->getFlags() & world::OTFRemoveAtRestart) != 0;
         if (removeAtRestart || dynamic_cast<world::Kit*>(object) != nullptr)
-            destroyObject(object);
+            m_server.destroyObject(object);
     }
 }
 
-void GameServer::announceRestart()
+void ServerRounds::announceRestart()
 {
     IGameApplication* app = getGameApplication();
     const std::string password = makeReconnectPassword();
     if (password.empty())
         DebugMessage(DTError, c_sourcePath, __LINE__) << "No reconnect password: the random source failed";
-    setReconnectPassword(password);
-    m_reconnectSlots = int32_t(m_connections.size());
-    m_roundEnd.nextMod = app != nullptr ? app->getFollowingLevel().mod : getModName();
+    m_server.setReconnectPassword(password);
+    m_server.setReconnectSlots(int32_t(m_server.getConnections().size()));
+    m_roundEnd.nextMod = app != nullptr ? app->getFollowingLevel().mod : m_server.getModName();
     if (m_roundEnd.nextMod.size() > c_statusModChars)
         m_roundEnd.nextMod.resize(c_statusModChars);
     // The password goes to the clients and the new process only.
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Reconnect password " << (password.empty() ? "none" : "****");
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Next mod: " << m_roundEnd.nextMod;
-    sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
+    m_server.sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
 }
 
-void GameServer::restartProgram()
+void ServerRounds::restartProgram()
 {
     IGameApplication* app = getGameApplication();
     const bool dedicated = app != nullptr && app->isDedicatedServer();
     if (app != nullptr)
         app->saveCurrentServerSettings();
-    const std::string password = getReconnectPassword();
-    sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
+    const std::string password = m_server.getReconnectPassword();
+    m_server.sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
     std::vector<uint8_t> ids;
-    for (const auto& entry : m_connections)
+    for (const auto& entry : m_server.getConnections())
         ids.push_back(entry.first);
     for (uint8_t id : ids)
-        closeConnection(id, c_closeServerRestart, "");
+        m_server.closeConnection(id, c_closeServerRestart, "");
     std::string arguments = dedicated ? "" : "+hostServer 1";
     // The application's restart passes the password on in the new process's
     // environment, never its argument vector.
     if (!password.empty())
         arguments += std::string(arguments.empty() ? "" : " ") + "+reconnectPassword " + password +
-                     " +reconnectSlots " + std::to_string(m_reconnectSlots);
+                     " +reconnectSlots " + std::to_string(m_server.getReconnectSlots());
     // Asked once: the frame that follows restarts the program.
     m_roundEnd.restartRequested = true;
     if (app != nullptr)
         app->requestRestart(arguments, m_roundEnd.nextMod);
 }
 
-void GameServer::countPlaces()
+void ServerRounds::countPlaces()
 {
-    if ((isMultiplayer() && !m_round.minimumReached) || world::playerManager == nullptr)
+    if ((isMultiplayer() && !m_server.round().minimumReached) || world::playerManager == nullptr)
         return;
     const world::PlayerList& ranked = world::playerManager->getRankedPlayers();
     int32_t place = 0;
@@ -371,10 +372,10 @@ void GameServer::countPlaces()
 
 // ---- the restart of the map ----
 
-void GameServer::restartMap()
+void ServerRounds::restartMap()
 {
-    const int32_t mode = getGamePlayMode();
-    if (mode == GPM_CTF && getRoundState() == c_roundStatePlaying && world::playerManager != nullptr) {
+    const int32_t mode = m_server.getGamePlayMode();
+    if (mode == GPM_CTF && m_server.getRoundState() == GameServer::c_roundStatePlaying && world::playerManager != nullptr) {
         const world::PlayerList players = world::playerManager->getPlayers();
         for (IPlayer* player : players)
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && game->isAlive())
@@ -382,13 +383,13 @@ void GameServer::restartMap()
     }
     if (world::objectiveManager != nullptr)
         for (world::Objective* objective : world::objectiveManager->collectObjectives())
-            destroyObject(objective);
+            m_server.destroyObject(objective);
     endOfRoundCleanUp();
     world::resetRoundGoals();
     if (world::objectManager != nullptr) {
         const world::ObjectMap projectiles = world::objectManager->getProjectiles();
         for (const auto& entry : projectiles)
-            destroyObject(entry.second);
+            m_server.destroyObject(entry.second);
     }
     if (world::scoreManager != nullptr)
         world::scoreManager->resetRound();
@@ -398,33 +399,33 @@ void GameServer::restartMap()
                 game->resetStatistics();
     for (int32_t team : {1, 2})
         setCurrentNumberOfTickets(team, startTickets(team));
-    logEvent("restartMap", nullptr,
+    m_server.logEvent("restartMap", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     roundReset();
     resetGhostsForRestart();
 }
 
-void GameServer::roundReset()
+void ServerRounds::roundReset()
 {
-    setServerTicks(0);
-    setStatisticsPending(true);
-    setRoundState(c_roundStatePreRound);
-    sendRoundStatus();
+    m_server.setServerTicks(0);
+    m_server.setStatisticsPending(true);
+    m_server.setRoundState(GameServer::c_roundStatePreRound);
+    m_server.sendRoundStatus();
     m_waveTimer = 0.0f;
     m_roundEnd.forceMapChange = false;
-    m_round.startCountdown = m_round.roundDelayBeforeStartingGame;
-    m_round.spawnWaveCountdown = m_round.spawnWaveTime;
-    m_round.restartCountdown = m_round.timeBeforeRestartMap;
+    m_server.round().startCountdown = m_server.round().roundDelayBeforeStartingGame;
+    m_server.round().spawnWaveCountdown = m_server.round().spawnWaveTime;
+    m_server.round().restartCountdown = m_server.round().timeBeforeRestartMap;
     m_roundEnd.campaign.score = m_roundEnd.campaign.scoreBeforeRound;
     m_roundInitPending = true;
     m_roundEnd.endOfRoundPending = true;
     m_objectiveInitPending = true;
 }
 
-void GameServer::resetGhostsForRestart()
+void ServerRounds::resetGhostsForRestart()
 {
-    for (auto& [id, connection] : m_connections) {
-        if (GhostManager* ghosts = getGhostManager(id)) {
+    for (auto& [id, connection] : m_server.getConnections()) {
+        if (GhostManager* ghosts = m_server.getGhostManager(id)) {
             // Permanent ghosts (the managers) stay; the round's objects go.
             ghosts->beginScopePass();
             ghosts->deleteGhosts(true);
@@ -434,12 +435,12 @@ void GameServer::resetGhostsForRestart()
     }
     const int32_t highest = io::networkManager != nullptr ? io::networkManager->regressCurrentId() : -1;
     GEEnableGhosting enable{uint32_t(highest)};
-    sendEventToAll(enable, true);
+    m_server.sendEventToAll(enable, true);
 }
 
 // ---- the objective-mode tickets of a death ----
 
-void GameServer::loseObjectiveTickets(int32_t team)
+void ServerRounds::loseObjectiveTickets(int32_t team)
 {
     if (team != 1 && team != 2)
         return;
@@ -452,31 +453,31 @@ void GameServer::loseObjectiveTickets(int32_t team)
     m_roundEnd.objectivePool[team - 1] = std::max(m_roundEnd.objectivePool[team - 1] - m_roundEnd.ticketsLostPerDeath, 0);
 }
 
-void GameServer::balanceTeams(IPlayer* player)
+void ServerRounds::balanceTeams(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    const int32_t state = getRoundState();
-    if (game == nullptr || world::playerManager == nullptr || state == c_roundStateOver ||
-        state == c_roundStateOverRestart)
+    const int32_t state = m_server.getRoundState();
+    if (game == nullptr || world::playerManager == nullptr || state == GameServer::c_roundStateOver ||
+        state == GameServer::c_roundStateOverRestart)
         return;
-    const int32_t chosen = world::playerManager->chooseTeam(m_round.teamRatio[0], m_round.teamRatio[1]);
-    if (game->isAi() && isAiLevel()) {
+    const int32_t chosen = world::playerManager->chooseTeam(m_server.round().teamRatio[0], m_server.round().teamRatio[1]);
+    if (game->isAi() && m_server.isAiLevel()) {
         const int32_t players = world::playerManager->getPlayerCount();
-        if (players <= getMaxNrOfPlayers() + int32_t(m_removalList.size()) || chosen == game->getTeam())
+        if (players <= m_server.getMaxNrOfPlayers() + int32_t(m_server.getRemovalCount()) || chosen == game->getTeam())
             return;
-        addToRemovalList(player);
+        m_server.addToRemovalList(player);
         game->setSpawnGroup(0);
         DebugMessage(DTDebug, c_sourcePath, __LINE__)
             << "XXNNXX: Balancing teams " << game->getTeam() << " " << player->getName() << " " << player->getId()
-            << " " << players << " " << getMaxNrOfPlayers();
+            << " " << players << " " << m_server.getMaxNrOfPlayers();
         return;
     }
-    if (!m_round.autoBalanceTeam)
+    if (!m_server.round().autoBalanceTeam)
         return;
     const int32_t difference =
         world::playerManager->countPlayersInTeam(1) - world::playerManager->countPlayersInTeam(2);
     if (std::abs(difference) > 1 && (chosen == 1 || chosen == 2))
-        setTeam(player, chosen);
+        m_server.setTeam(player, chosen);
 }
 
 } // namespace tovi::tw

@@ -12,6 +12,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
@@ -20,6 +21,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -28,6 +30,7 @@
 namespace tovi::tw {
 
 using namespace kov2;
+using world::armorOf;
 
 namespace {
 
@@ -54,11 +57,6 @@ int32_t saturate(double value)
     return int32_t(value);
 }
 
-world::IArmor* armorOf(world::IObject* object)
-{
-    return object != nullptr ? static_cast<world::IArmor*>(world::findArmor(object)) : nullptr;
-}
-
 bool armorDestroyed(world::IObject* object)
 {
     world::IArmor* armor = armorOf(object);
@@ -67,64 +65,57 @@ bool armorDestroyed(world::IObject* object)
 
 } // namespace
 
-void GameServer::sendEventToReady(GameEvent& event)
-{
-    for (auto& entry : m_connections)
-        if (entry.second->isReady())
-            entry.second->getGameEventManager()->sendEvent(&event);
-}
-
 // ---- the game-logic tick ----
 
-void GameServer::gameLogicTick(float dt)
+void ServerRounds::gameLogicTick(float dt)
 {
     ++m_logicTicks;
     if (checkMinimumPlayers())
         return;
-    switch (getRoundState()) {
-    case c_roundStatePlaying:
+    switch (m_server.getRoundState()) {
+    case GameServer::c_roundStatePlaying:
         playingTick(dt);
         break;
-    case c_roundStateOver:
-    case c_roundStateOverRestart:
+    case GameServer::c_roundStateOver:
+    case GameServer::c_roundStateOverRestart:
         roundOverTick(dt);
         break;
-    case c_roundStatePreRound:
+    case GameServer::c_roundStatePreRound:
         preRoundTick(dt);
         break;
     default:
         break;
     }
-    processKicks();
+    m_server.processKicks();
 }
 
-void GameServer::preRoundTick(float dt)
+void ServerRounds::preRoundTick(float dt)
 {
     if (m_objectiveInitPending) {
         beginRound();
         m_objectiveInitPending = false;
     }
-    m_round.startCountdown = std::max(m_round.startCountdown - dt, 0.0f);
-    if (m_round.startCountdown <= 0.0f)
-        setRoundState(c_roundStatePlaying);
+    m_server.round().startCountdown = std::max(m_server.round().startCountdown - dt, 0.0f);
+    if (m_server.round().startCountdown <= 0.0f)
+        m_server.setRoundState(GameServer::c_roundStatePlaying);
     // Nobody spawns before the round starts.
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player))
-                game->setSpawnTimer(m_round.startCountdown);
+                game->setSpawnTimer(m_server.round().startCountdown);
 }
 
-double GameServer::startTicketBase(int32_t team)
+double ServerRounds::startTicketBase(int32_t team)
 {
     if (!validTeam(team))
         return 0.0;
-    const float ratio = getGamePlayMode() == GPM_OBJECTIVEMODE ? m_round.objectiveTicketRatio : m_round.ticketRatio;
-    return double(ratio) * (double(getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]));
+    const float ratio = m_server.getGamePlayMode() == GPM_OBJECTIVEMODE ? m_server.round().objectiveTicketRatio : m_server.round().ticketRatio;
+    return double(ratio) * (double(m_server.getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]));
 }
 
-int32_t GameServer::startTickets(int32_t team) { return saturate(std::trunc(startTicketBase(team))); }
+int32_t ServerRounds::startTickets(int32_t team) { return saturate(std::trunc(startTicketBase(team))); }
 
-void GameServer::beginRound()
+void ServerRounds::beginRound()
 {
     if (IGameApplication* app = getGameApplication())
         if (EventLogger* log = app->getEventLogger(); log != nullptr && log->isOpen())
@@ -132,7 +123,7 @@ void GameServer::beginRound()
     // Every object spawner starts the round afresh; in objective mode the
     // defender holds 100 tickets.
     int32_t tickets[2] = {startTickets(1), startTickets(2)};
-    const bool objectiveMode = getGamePlayMode() == GPM_OBJECTIVEMODE;
+    const bool objectiveMode = m_server.getGamePlayMode() == GPM_OBJECTIVEMODE;
     world::startObjectiveRound(objectiveMode, tickets);
     for (int32_t team : {1, 2})
         if (world::TeamScore* score = teamScoreOf(team))
@@ -142,7 +133,7 @@ void GameServer::beginRound()
             m_roundEnd.objectivePool[team - 1] = tickets[team - 1];
 }
 
-void GameServer::playingTick(float dt)
+void ServerRounds::playingTick(float dt)
 {
     if (m_roundInitPending) {
         roundInit();
@@ -152,11 +143,11 @@ void GameServer::playingTick(float dt)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive())
                 game->setSpawnTimer(std::max(game->getSpawnTimer() - dt, 0.0f));
-    if (m_round.spawnPlayers && m_logicTicks % 3 == 0)
+    if (m_server.round().spawnPlayers && m_logicTicks % 3 == 0)
         spawnPass();
-    if (m_round.spawnWaves)
+    if (m_server.round().spawnWaves)
         spawnWaveTick(dt);
-    applyPendingDestructions();
+    m_server.applyPendingDestructions();
     killDestroyedPlayers();
     outsideAreaTick(dt);
     objectivePoolTick();
@@ -166,11 +157,11 @@ void GameServer::playingTick(float dt)
     roundEndDecision();
 }
 
-void GameServer::roundInit()
+void ServerRounds::roundInit()
 {
-    logEvent("roundInit", nullptr,
+    m_server.logEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
-    if (!m_round.gameModeTest || !m_round.spawnPlayers || world::playerManager == nullptr)
+    if (!m_server.round().gameModeTest || !m_server.round().spawnPlayers || world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())
         if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive() && game->getSpawnGroup() != 0)
@@ -178,18 +169,18 @@ void GameServer::roundInit()
 }
 
 // At most one player spawns per pass.
-void GameServer::spawnPass()
+void ServerRounds::spawnPass()
 {
     if (world::playerManager == nullptr)
         return;
-    const double waveEnd = double(m_round.timeToNextWave) + double(m_round.spawnWaveTime);
+    const double waveEnd = double(m_server.round().timeToNextWave) + double(m_server.round().spawnWaveTime);
     // A copy: a spawn may add objects but never players; the copy keeps the walk safe anyway.
     const world::PlayerList players = world::playerManager->getPlayers();
     for (IPlayer* player : players) {
         TWPlayer* game = TWPlayer::from(player);
         if (game == nullptr || game->isAlive() || game->getSpawnGroup() == 0 || game->getSpawnTimer() > 0.0f)
             continue;
-        if (m_round.gameModeTest && game->game().waveFlag && getServerTime() > waveEnd)
+        if (m_server.round().gameModeTest && game->game().waveFlag && m_server.getServerTime() > waveEnd)
             continue;
         spawnPlayer(player);
         if (game->isAlive())
@@ -197,26 +188,26 @@ void GameServer::spawnPass()
     }
 }
 
-void GameServer::spawnWaveTick(float dt)
+void ServerRounds::spawnWaveTick(float dt)
 {
     m_waveTimer -= dt;
     if (m_waveTimer >= 0.0f)
         return;
-    m_round.spawnWaveCountdown += m_waveTimer;
+    m_server.round().spawnWaveCountdown += m_waveTimer;
     m_waveTimer = 0.0f;
-    if (m_round.spawnWaveCountdown >= 0.0f)
+    if (m_server.round().spawnWaveCountdown >= 0.0f)
         return;
-    m_waveTimer = m_round.timeToNextWave;
-    m_round.spawnWaveCountdown = m_round.spawnWaveTime;
+    m_waveTimer = m_server.round().timeToNextWave;
+    m_server.round().spawnWaveCountdown = m_server.round().spawnWaveTime;
     if (world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())
         if (TWPlayer* game = TWPlayer::from(player);
             game != nullptr && !game->isAlive() && game->getSpawnTimer() <= 0.0f)
-            game->setSpawnTimer(std::clamp(m_round.timeToNextWave, 0.0f, c_maxSpawnTimer));
+            game->setSpawnTimer(std::clamp(m_server.round().timeToNextWave, 0.0f, GameServer::c_maxSpawnTimer));
 }
 
-void GameServer::killDestroyedPlayers()
+void ServerRounds::killDestroyedPlayers()
 {
     if (world::playerManager == nullptr)
         return;
@@ -231,13 +222,13 @@ void GameServer::killDestroyedPlayers()
     }
 }
 
-void GameServer::outsideAreaTick(float dt)
+void ServerRounds::outsideAreaTick(float dt)
 {
     if (world::playerManager == nullptr)
         return;
     world::CombatArea area;
-    if (getUseActiveCombatArea()) {
-        area = getActiveCombatArea();
+    if (m_server.getUseActiveCombatArea()) {
+        area = m_server.getActiveCombatArea();
     } else {
         area.width = world::terrainSizeX();
         area.depth = world::terrainSizeZ();
@@ -254,7 +245,7 @@ void GameServer::outsideAreaTick(float dt)
         const Vec3& at = vehicle->getAbsolutePosition();
         const bool outside = at.x < area.minX || at.x > area.minX + area.width || at.z < area.minZ ||
                              at.z > area.minZ + area.depth ||
-                             world::terrainMaterial(at.x, at.z) == int32_t(m_round.materialToGiveDamage);
+                             world::terrainMaterial(at.x, at.z) == int32_t(m_server.round().materialToGiveDamage);
         float& timeOutside = game->game().timeOutside;
         if (!outside) {
             timeOutside = 0.0f;
@@ -263,7 +254,7 @@ void GameServer::outsideAreaTick(float dt)
         timeOutside += dt;
         if (timeOutside > grace) {
             if (IObject* soldier = game->getBodyObject())
-                applyDamage(soldier, dt * m_round.damageForBeingOutSideWorld, -1, -1, -1, Vec3(), -1, false, false);
+                m_server.applyDamage(soldier, dt * m_server.round().damageForBeingOutSideWorld, -1, -1, -1, Vec3(), -1, false, false);
             timeOutside = grace;
         }
     }
@@ -271,13 +262,13 @@ void GameServer::outsideAreaTick(float dt)
 
 // ---- death of a player ----
 
-void GameServer::killPlayer(IPlayer* player, bool noMessage)
+void ServerRounds::killPlayer(IPlayer* player, bool noMessage)
 {
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr || !game->isAlive())
         return;
     game->setAlive(false);
-    scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
+    m_server.scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
     if (!game->game().tagged)
         world::dropFlagOfDyingPlayer(player);
     deathCamera(player);
@@ -292,21 +283,21 @@ void GameServer::killPlayer(IPlayer* player, bool noMessage)
         body->dropKit();
         // A kit dropped inside a vehicle would ride along with the wreck.
         if (vehicle != soldier && kitId >= 0 && world::objectManager != nullptr)
-            destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
+            m_server.destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
     }
     // Dead out of an intact vehicle, so its seat is free again; a destroyed
     // vehicle ejects its crew itself at the end of the tick.
     if (vehicle != nullptr && vehicle != soldier && vehicle != game->getFreeCamera() &&
         !armorDestroyed(world::getRootParent(vehicle)) && !armorDestroyed(vehicle))
-        takePlayerOutOfVehicle(player, false);
+        m_server.takePlayerOutOfVehicle(player, false);
     if (IObject* camera = game->getFreeCamera(); camera != nullptr && camera != player->getVehicle())
         seatInDefaultVehicle(player, camera);
-    const int32_t state = getRoundState();
-    const bool roundOver = state == c_roundStateOver || state == c_roundStateOverRestart;
+    const int32_t state = m_server.getRoundState();
+    const bool roundOver = state == GameServer::c_roundStateOver || state == GameServer::c_roundStateOverRestart;
     if (!roundOver)
         if (world::IArmor* armor = armorOf(soldier); armor != nullptr && !armor->isDestroyed()) {
             DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setting hitpoints to -1";
-            applyDamage(soldier, armor->getHitPoints() + c_killDamageMargin, -1, -1, -1, Vec3(), -1, false, false);
+            m_server.applyDamage(soldier, armor->getHitPoints() + c_killDamageMargin, -1, -1, -1, Vec3(), -1, false, false);
             if (auto* body = dynamic_cast<world::TWSoldier*>(soldier); body != nullptr && !player->testFlags(world::c_playerIsNetwork))
                 body->setFirstPerson(false);
         }
@@ -316,7 +307,7 @@ void GameServer::killPlayer(IPlayer* player, bool noMessage)
     balanceTeams(player);
 }
 
-void GameServer::deathCamera(IPlayer* player)
+void ServerRounds::deathCamera(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
     IObject* vehicle = player->getVehicle();
@@ -335,16 +326,16 @@ void GameServer::deathCamera(IPlayer* player)
     }
 }
 
-float GameServer::deathSpawnTimer(IPlayer* player)
+float ServerRounds::deathSpawnTimer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    if (!m_round.spawnWaves)
-        return std::clamp(m_round.spawnDelay, 0.0f, c_maxSpawnTimer);
+    if (!m_server.round().spawnWaves)
+        return std::clamp(m_server.round().spawnDelay, 0.0f, GameServer::c_maxSpawnTimer);
     float t = m_waveTimer;
-    if (t <= m_round.spawnWaveTime)
-        t += m_round.timeToNextWave + m_round.spawnWaveCountdown;
+    if (t <= m_server.round().spawnWaveTime)
+        t += m_server.round().timeToNextWave + m_server.round().spawnWaveCountdown;
     const double penalty =
-        std::ceil(double(game->game().teamKillPenaltyCount) * double(m_round.spawnDelayPenaltyForTK));
+        std::ceil(double(game->game().teamKillPenaltyCount) * double(m_server.round().spawnDelayPenaltyForTK));
     game->game().teamKillPenaltyCount = 0;
     // The killer's mark goes; the victims keep his id.
     if (world::playerManager != nullptr)
@@ -353,17 +344,17 @@ float GameServer::deathSpawnTimer(IPlayer* player)
                 victim != nullptr && victim->game().lastTeamKiller >= 0 &&
                 (victim->game().lastTeamKiller & 0xFF) == player->getId())
                 victim->game().lastTeamKiller &= 0xFF;
-    const double timer = penalty * (double(m_round.timeToNextWave) + double(m_round.spawnWaveTime)) + double(t);
+    const double timer = penalty * (double(m_server.round().timeToNextWave) + double(m_server.round().spawnWaveTime)) + double(t);
     // NaN and overflow end at the limits rather than in the timer.
     if (!(timer == timer))
         return 0.0f;
-    return float(std::clamp(timer, 0.0, double(c_maxSpawnTimer)));
+    return float(std::clamp(timer, 0.0, double(GameServer::c_maxSpawnTimer)));
 }
 
-void GameServer::loseDeathTickets(IPlayer* player)
+void ServerRounds::loseDeathTickets(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    const int32_t mode = getGamePlayMode();
+    const int32_t mode = m_server.getGamePlayMode();
     if (mode == GPM_OBJECTIVEMODE) {
         loseObjectiveTickets(game->getTeam());
         return;
@@ -375,9 +366,9 @@ void GameServer::loseDeathTickets(IPlayer* player)
         score->subtractTickets(single && !game->isAi() ? m_roundEnd.ticketsLostPerDeath : 1);
 }
 
-bool GameServer::killPlayerById(int32_t playerId)
+bool ServerRounds::killPlayerById(int32_t playerId)
 {
-    IPlayer* player = getPlayer(playerId);
+    IPlayer* player = m_server.getPlayer(playerId);
     if (player == nullptr) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "console killPlayer Player NOT FOUND";
         return false;
@@ -387,7 +378,7 @@ bool GameServer::killPlayerById(int32_t playerId)
     return true;
 }
 
-void GameServer::seatInDefaultVehicle(IPlayer* player, IObject* object)
+void ServerRounds::seatInDefaultVehicle(IPlayer* player, IObject* object)
 {
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr || object == nullptr)
@@ -403,57 +394,141 @@ void GameServer::seatInDefaultVehicle(IPlayer* player, IObject* object)
     player->setVehicle(object, -1);
     if (object != game->getFreeCamera())
         setObjectTreeMode(object, false);
-    announceDefaultVehicle(player, object);
+    m_server.announceDefaultVehicle(player, object);
 }
 
 // ---- tickets ----
 
-world::TeamScore* GameServer::teamScoreOf(int32_t team)
+world::TeamScore* ServerRounds::teamScoreOf(int32_t team)
 {
     return world::scoreManager != nullptr && validTeam(team) ? &world::scoreManager->getTeamScore(uint32_t(team))
                                                              : nullptr;
 }
 
-void GameServer::setNumberOfTickets(int32_t team, uint32_t tickets)
+void ServerRounds::setNumberOfTickets(int32_t team, uint32_t tickets)
 {
     if (validTeam(team))
         m_ticketsPerTeam[team - 1] = tickets;
 }
 
-uint32_t GameServer::getNumberOfTickets(int32_t team) const { return validTeam(team) ? m_ticketsPerTeam[team - 1] : 0; }
+uint32_t ServerRounds::getNumberOfTickets(int32_t team) const { return validTeam(team) ? m_ticketsPerTeam[team - 1] : 0; }
 
-void GameServer::setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer)
+void ServerRounds::setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer)
 {
     if (!validTeam(team))
         return;
-    const float own = m_round.teamRatio[team - 1];
-    const float other = m_round.teamRatio[2 - team];
+    const float own = m_server.round().teamRatio[team - 1];
+    const float other = m_server.round().teamRatio[2 - team];
     const double share = other != 0.0f ? double(own) / double(other) : 0.0;
-    const double tickets = double(perPlayer) * double(getMaxNrOfPlayers() / 2) * share;
+    const double tickets = double(perPlayer) * double(m_server.getMaxNrOfPlayers() / 2) * share;
     m_ticketsPerTeam[team - 1] = uint32_t(std::clamp(std::trunc(tickets), 0.0, double(UINT32_MAX)));
 }
 
-void GameServer::setTicketLostPerMin(int32_t team, float value)
+void ServerRounds::setTicketLostPerMin(int32_t team, float value)
 {
     if (!validTeam(team))
         return;
     m_ticketLossValue[team - 1] = value;
-    m_ticketLossRate[team - 1] = value * float(getMaxNrOfPlayers()) * c_ticketShare;
+    m_ticketLossRate[team - 1] = value * float(m_server.getMaxNrOfPlayers()) * c_ticketShare;
     m_bleedTimer[team - 1] = m_ticketLossRate[team - 1] != 0.0f ? 60.0f / m_ticketLossRate[team - 1] : 0.0f;
 }
 
-float GameServer::getTicketLossPerMin(int32_t team) const { return validTeam(team) ? m_ticketLossRate[team - 1] : 0.0f; }
+float ServerRounds::getTicketLossPerMin(int32_t team) const { return validTeam(team) ? m_ticketLossRate[team - 1] : 0.0f; }
 
-void GameServer::setCurrentNumberOfTickets(int32_t team, int32_t tickets)
+void ServerRounds::setCurrentNumberOfTickets(int32_t team, int32_t tickets)
 {
     if (world::TeamScore* score = teamScoreOf(team))
         score->setTickets(std::max(tickets, 0));
 }
 
-int32_t GameServer::getTickets(int32_t team)
+int32_t ServerRounds::getTickets(int32_t team)
 {
     world::TeamScore* score = teamScoreOf(team);
     return score != nullptr ? score->getTickets() : 0;
 }
+
+void ServerRounds::reset()
+{
+    m_roundEnd = RoundEndState{};
+    m_waveTimer = 0.0f;
+    m_roundInitPending = true;
+    m_objectiveInitPending = true;
+}
+
+// ---- the server's forwarders ----
+
+void GameServer::gameLogicTick(float dt) { m_rounds->gameLogicTick(dt); }
+
+void GameServer::roundInit() { m_rounds->roundInit(); }
+
+int32_t GameServer::startTickets(int32_t team) { return m_rounds->startTickets(team); }
+
+void GameServer::killPlayer(IPlayer* player, bool noMessage) { m_rounds->killPlayer(player, noMessage); }
+
+bool GameServer::killPlayerById(int32_t playerId) { return m_rounds->killPlayerById(playerId); }
+
+void GameServer::setNumberOfTickets(int32_t team, uint32_t tickets) { m_rounds->setNumberOfTickets(team, tickets); }
+
+uint32_t GameServer::getNumberOfTickets(int32_t team) const { return m_rounds->getNumberOfTickets(team); }
+
+void GameServer::setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer)
+{
+    m_rounds->setNumberOfTicketPerPlayer(team, perPlayer);
+}
+
+void GameServer::setTicketLostPerMin(int32_t team, float value) { m_rounds->setTicketLostPerMin(team, value); }
+
+float GameServer::getTicketLossPerMin(int32_t team) const { return m_rounds->getTicketLossPerMin(team); }
+
+void GameServer::setCurrentNumberOfTickets(int32_t team, int32_t tickets)
+{
+    m_rounds->setCurrentNumberOfTickets(team, tickets);
+}
+
+int32_t GameServer::getTickets(int32_t team) { return m_rounds->getTickets(team); }
+
+float GameServer::getWaveTimer() const { return m_rounds->getWaveTimer(); }
+
+void GameServer::restartMap() { m_rounds->restartMap(); }
+
+void GameServer::endRoundNow() { m_rounds->endRoundNow(); }
+
+void GameServer::setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers)
+{
+    m_rounds->setRoundLimits(timeLimit, scoreLimit, third, maxPlayers);
+}
+
+bool GameServer::isLastRound() const { return m_rounds->isLastRound(); }
+
+void GameServer::setForceMapChange(bool on) { m_rounds->setForceMapChange(on); }
+
+bool GameServer::getForceMapChange() const { return m_rounds->getForceMapChange(); }
+
+float GameServer::getBleedTimer(int32_t team) const { return m_rounds->getBleedTimer(team); }
+
+bool GameServer::isRestartRequested() const { return m_rounds->isRestartRequested(); }
+
+CampaignState& GameServer::campaign() { return m_rounds->campaign(); }
+
+int32_t GameServer::getCampaignScores() { return m_rounds->campaign().score; }
+
+int32_t GameServer::getMissionNr() { return m_rounds->campaign().mission; }
+
+int32_t GameServer::getObjectivePool(int32_t team) const { return m_rounds->getObjectivePool(team); }
+
+bool GameServer::spawnPlayer(IPlayer* player) { return m_rounds->spawnPlayer(player); }
+
+bool GameServer::spawnPlayerById(int32_t playerId) { return m_rounds->spawnPlayerById(playerId); }
+
+bool GameServer::respawn(IPlayer* player) { return m_rounds->respawn(player); }
+
+void GameServer::changeKit(IPlayer* player, int32_t kit) { m_rounds->changeKit(player, kit); }
+
+int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
+{
+    return m_rounds->pickUp(item, player, soldier);
+}
+
+void GameServer::playerActions(IPlayer* player, const io::PlayerInput& input) { m_rounds->playerActions(player, input); }
 
 } // namespace tovi::tw

@@ -16,6 +16,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerScore.h"
 
 namespace tovi::tw {
 
@@ -101,11 +102,11 @@ std::string nextLevelName(IGameApplication& app)
 
 } // namespace
 
-void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
+void ServerScore::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
 {
     IGameApplication* app = getGameApplication();
     EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
-    if (log != nullptr && log->isOpen() && getRoundState() == c_roundStatePlaying) {
+    if (log != nullptr && log->isOpen() && m_server.getRoundState() == GameServer::c_roundStatePlaying) {
         log->beginEvent("scoreEvent", player);
         log->addEventParam("score_type", world::scoreTypeName(type));
         if (other != nullptr)
@@ -126,38 +127,38 @@ void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32
         message.templateId = uint32_t(weapon);
         message.value = uint8_t(value);
     }
-    sendEventToReady(message);
+    m_server.sendEventToReady(message);
     // The listen server's HUD lines come with the HUD.
     checkScoreLimit();
 }
 
-void GameServer::checkScoreLimit()
+void ServerScore::checkScoreLimit()
 {
-    const int32_t limit = m_round.scoreLimit;
+    const int32_t limit = m_server.round().scoreLimit;
     // Only a played round ends; a limit of 0 never ends one.
-    if (limit == 0 || world::scoreManager == nullptr || getRoundState() != c_roundStatePlaying)
+    if (limit == 0 || world::scoreManager == nullptr || m_server.getRoundState() != GameServer::c_roundStatePlaying)
         return;
     int32_t winner = 0;
-    if (getGamePlayMode() == GPM_CTF)
+    if (m_server.getGamePlayMode() == GPM_CTF)
         winner = teamAtLimit(&world::TeamScore::getCaptures, limit);
-    else if (getGamePlayMode() == GPM_TDM)
+    else if (m_server.getGamePlayMode() == GPM_TDM)
         winner = teamAtLimit(&world::TeamScore::getScore, limit);
     if (winner == 0)
         return;
     world::scoreManager->setWinningTeam(uint8_t(winner));
     world::scoreManager->setVictoryType(1);
-    setRoundState(c_roundStateOver);
+    m_server.setRoundState(GameServer::c_roundStateOver);
 }
 
-void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp)
+void ServerScore::flagHolderChanged(IPlayer* player, bool pickedUp)
 {
     if (player == nullptr)
         return;
     GEFlagHolder event(pickedUp, uint8_t(player->getId()));
-    sendEventToReady(event);
+    m_server.sendEventToReady(event);
 }
 
-void GameServer::sendStatistics()
+void ServerScore::sendStatistics()
 {
     m_statisticsPending = false;
     if (world::playerManager == nullptr)
@@ -168,15 +169,15 @@ void GameServer::sendStatistics()
             continue;
         const uint8_t id = uint8_t(player->getId());
         for (GEStatsKills& event : statisticsEvents<GEStatsKills>(id, game->game().killsByWeapon))
-            sendEventToReady(event);
+            m_server.sendEventToReady(event);
         for (GEStatsShots& event : statisticsEvents<GEStatsShots>(id, game->game().shotsByWeapon))
-            sendEventToReady(event);
+            m_server.sendEventToReady(event);
         for (GEStatsHits& event : statisticsEvents<GEStatsHits>(id, game->game().hitsByWeapon))
-            sendEventToReady(event);
+            m_server.sendEventToReady(event);
     }
 }
 
-bool GameServer::saveCampaign(const std::string& profileName)
+bool ServerScore::saveCampaign(const std::string& profileName)
 {
     IGameApplication* app = getGameApplication();
     TWPlayer* local = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr);
@@ -191,14 +192,14 @@ bool GameServer::saveCampaign(const std::string& profileName)
     local->saveStatistics(profileName, m_campaign.campaignNumber, level.map);
     const std::string nextLevel = nextLevelName(*app);
     std::string text = "game.setCurrentLevel " + nextLevel + " GPM_CQ halvo\n";
-    campaignLine(text, "game.setCampaignScores", getCampaignScores());
+    campaignLine(text, "game.setCampaignScores", m_server.getCampaignScores());
     campaignLine(text, "game.setCampaignAiSkill", m_campaign.aiSkill);
     campaignLine(text, "game.setCampaignBotRatio", m_campaign.botRatio);
     campaignLine(text, "game.setCampaignNrOfLives", m_campaign.nrOfLives);
     campaignLine(text, "game.setCampaignDifficulty", m_campaign.difficulty);
     campaignLine(text, "game.setCampaignPercentageOfBots", m_campaign.percentageOfBots);
     campaignLine(text, "game.setCampaignPercentageOfCpu", m_campaign.percentageOfCpu);
-    campaignLine(text, "game.setMissionNr", getMissionNr() + 1);
+    campaignLine(text, "game.setMissionNr", m_server.getMissionNr() + 1);
     const PlayerGameFields& fields = local->game();
     campaignLine(text, "playerStats.setFirstPlace", fields.places[0]);
     campaignLine(text, "playerStats.setSecondPlace", fields.places[1]);
@@ -218,5 +219,24 @@ bool GameServer::saveCampaign(const std::string& profileName)
     // A file that cannot be written is left unwritten; the write reports it.
     return writeWholeFile(app->getWritePath(file), text, 0644);
 }
+
+// ---- the server's forwarders ----
+
+void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
+{
+    m_score->scoreEvent(player, type, other, weapon, value);
+}
+
+void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { m_score->flagHolderChanged(player, pickedUp); }
+
+void GameServer::sendStatistics() { m_score->sendStatistics(); }
+
+bool GameServer::isStatisticsPending() const { return m_score->isStatisticsPending(); }
+
+void GameServer::setStatisticsPending(bool pending) { m_score->setStatisticsPending(pending); }
+
+CampaignSettings& GameServer::campaignSettings() { return m_score->campaignSettings(); }
+
+bool GameServer::saveCampaign(const std::string& profileName) { return m_score->saveCampaign(profileName); }
 
 } // namespace tovi::tw

@@ -21,6 +21,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/Kit.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
 constexpr const char* c_defaultSkin = "USSoldier";
-constexpr uint32_t c_templateClassKit = 38038;
 constexpr float c_spawnLift = 1.0f;
 constexpr double c_unusedVehicleTime = -10000.0;
 constexpr float c_spawnedTimer = -10000.0f;
@@ -50,7 +50,7 @@ constexpr int32_t c_actionMenuSelect1 = 10;
 bool isKit(world::IObject* object)
 {
     world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
-    return objectTemplate != nullptr && objectTemplate->queryImplementation(c_templateClassKit) != nullptr;
+    return objectTemplate != nullptr && objectTemplate->queryImplementation(world::c_templateClassKit) != nullptr;
 }
 
 int32_t kitTypeOf(world::IObject* kit)
@@ -93,8 +93,8 @@ world::TWSpawnPointTemplate* spawnTemplateOf(world::ISpawnPoint* point)
 
 } // namespace
 
-// Step 5 of a spawn: the group's choice, or null with the player's choice cleared.
-world::ISpawnPoint* GameServer::chooseSpawnPoint(IPlayer* player)
+// The spawn point of a spawn: the group's choice, or null with the player's choice cleared.
+world::ISpawnPoint* ServerRounds::chooseSpawnPoint(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
     const bool bot = player->testFlags(world::c_playerIsAi);
@@ -123,27 +123,27 @@ world::ISpawnPoint* GameServer::chooseSpawnPoint(IPlayer* player)
     return point;
 }
 
-bool GameServer::spawnPlayer(IPlayer* player)
+bool ServerRounds::spawnPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr)
         return false;
     const bool bot = player->testFlags(world::c_playerIsAi);
-    if (!bot && getRoundState() != c_roundStatePlaying)
+    if (!bot && m_server.getRoundState() != GameServer::c_roundStatePlaying)
         return false;
-    if (m_round.nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_round.nrOfTKToKick) {
-        kickPlayer(player->getId());
+    if (m_server.round().nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_server.round().nrOfTKToKick) {
+        m_server.kickPlayer(player->getId());
         return false;
     }
     const int32_t team = game->getTeam();
     if (game->getSpawnGroup() == 0 || team <= 0)
         return false;
-    if (ticketsCount(getGamePlayMode()) && getTickets(team) < 1) {
+    if (ticketsCount(m_server.getGamePlayMode()) && getTickets(team) < 1) {
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "No Tickets.";
         return false;
     }
-    const auto skin = m_teamSkins.find(team);
-    game->setSpawnTemplateName(skin != m_teamSkins.end() ? skin->second : c_defaultSkin);
+    const auto skin = m_server.getTeamSkins().find(team);
+    game->setSpawnTemplateName(skin != m_server.getTeamSkins().end() ? skin->second : c_defaultSkin);
     world::ISpawnPoint* point = chooseSpawnPoint(player);
     if (point == nullptr)
         return false;
@@ -153,8 +153,8 @@ bool GameServer::spawnPlayer(IPlayer* player)
     Vec3 rotation;
     Vec3 carrierVelocity;
     IObject* origin = nullptr;
-    if (getSpawnAtCameraPosition()) {
-        IPlayer* local = firstLocalPlayer();
+    if (m_server.getSpawnAtCameraPosition()) {
+        IPlayer* local = m_server.firstLocalPlayer();
         origin = local != nullptr ? local->getVehicle() : nullptr;
         if (origin == nullptr)
             DebugMessage(DTWarning, c_sourcePath, __LINE__)
@@ -174,7 +174,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     world::IObjectTemplate* soldierTemplate = world::objectTemplateManager != nullptr
                                                   ? world::objectTemplateManager->getTemplateByName(templateName)
                                                   : nullptr;
-    IObject* soldier = createObjectOnAllClients(soldierTemplate, position, rotation, false, 0);
+    IObject* soldier = m_server.createObjectOnAllClients(soldierTemplate, position, rotation, false, 0);
     if (soldier == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "failed to spawn player";
         game->setSpawnGroup(0);
@@ -183,14 +183,14 @@ bool GameServer::spawnPlayer(IPlayer* player)
     soldier->setName(player->getName() + templateName);
     seatInDefaultVehicle(player, soldier);
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
-    sendEventToReady(spawned);
+    m_server.sendEventToReady(spawned);
     game->setAlive(true);
-    logEvent("spawnEvent", player, {{"team", std::to_string(team)}});
+    m_server.logEvent("spawnEvent", player, {{"team", std::to_string(team)}});
     giveKit(player, soldier, game->getKit(), position, rotation);
     game->setSpawnTimer(c_spawnedTimer);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
-    placeSpawnedSoldier(soldier, getSpawnAtCameraPosition() ? nullptr : point, bot, carrierVelocity);
-    enterOnSpawn(player, getSpawnAtCameraPosition() ? nullptr : point, bot);
+    placeSpawnedSoldier(soldier, m_server.getSpawnAtCameraPosition() ? nullptr : point, bot, carrierVelocity);
+    enterOnSpawn(player, m_server.getSpawnAtCameraPosition() ? nullptr : point, bot);
     game->setSpawnGroup(0);
     // The bot manager hears of a bot's spawn once bots exist; a human's camera follows his soldier.
     if (world::IArmor* armor = static_cast<world::IArmor*>(world::findArmor(soldier)))
@@ -198,21 +198,21 @@ bool GameServer::spawnPlayer(IPlayer* player)
     return true;
 }
 
-// Step 8: the kit of the team and kit index, created where the soldier stands and picked up.
-Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position,
+// The spawned soldier's kit: that of the team and kit index, created where the soldier stands and picked up.
+Game::IObject* ServerRounds::giveKit(IPlayer* player, IObject* soldier, int32_t kit, const Vec3& position,
                                    const Vec3& rotation)
 {
     TWPlayer* game = TWPlayer::from(player);
-    const auto entry = m_kits.find(kitKey(game->getTeam(), kit));
+    const auto entry = m_server.getKits().find(m_server.kitKey(game->getTeam(), kit));
     world::IObjectTemplate* kitTemplate =
-        entry != m_kits.end() && world::objectTemplateManager != nullptr
+        entry != m_server.getKits().end() && world::objectTemplateManager != nullptr
             ? world::objectTemplateManager->getTemplateByName(entry->second)
             : nullptr;
-    if (kitTemplate == nullptr || kitTemplate->queryImplementation(c_templateClassKit) == nullptr) {
+    if (kitTemplate == nullptr || kitTemplate->queryImplementation(world::c_templateClassKit) == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
     }
-    IObject* kitObject = createObjectOnAllClients(kitTemplate, position, rotation, false, 0);
+    IObject* kitObject = m_server.createObjectOnAllClients(kitTemplate, position, rotation, false, 0);
     if (kitObject == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
@@ -221,9 +221,9 @@ Game::IObject* GameServer::giveKit(IPlayer* player, IObject* soldier, int32_t ki
     return kitObject;
 }
 
-// Step 10: paratroopers fall, everybody else is lifted a little above the
-// point and moves on with what carries it.
-void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot, const Vec3& carrierVelocity)
+// The spawned soldier's placing: paratroopers fall, everybody else is lifted
+// a little above the point and moves on with what carries it.
+void ServerRounds::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point, bool bot, const Vec3& carrierVelocity)
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
     world::IPhysicsNode* node = world::physicsNodeOf(soldier);
@@ -244,21 +244,21 @@ void GameServer::placeSpawnedSoldier(IObject* soldier, world::ISpawnPoint* point
         node->setVelocity(carrierVelocity);
 }
 
-void GameServer::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool bot)
+void ServerRounds::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool bot)
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
     if (spawnTemplate != nullptr && (spawnTemplate->m_enterOnSpawn || (bot && spawnTemplate->m_aiEnterOnSpawn)))
-        useVehicle(player, true);
+        m_server.useVehicle(player, true);
 }
 
-bool GameServer::spawnPlayerById(int32_t playerId)
+bool ServerRounds::spawnPlayerById(int32_t playerId)
 {
-    ClientConnection* connection = getConnection(playerId & 0xFF);
+    ClientConnection* connection = m_server.getConnection(playerId & 0xFF);
     IPlayer* player = connection != nullptr ? connection->getPlayer() : nullptr;
     return player != nullptr && spawnPlayer(player);
 }
 
-bool GameServer::respawn(IPlayer* player)
+bool ServerRounds::respawn(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr || !game->isAlive() || game->getSpawnGroup() == 0)
@@ -286,7 +286,7 @@ bool GameServer::respawn(IPlayer* player)
         return false;
     // Out of any vehicle first, so that its seat is free again.
     if (player->getVehicle() != soldier)
-        takePlayerOutOfVehicle(player, false);
+        m_server.takePlayerOutOfVehicle(player, false);
     if (player->getVehicle() != soldier)
         seatInDefaultVehicle(player, soldier);
     Mat4 matrix = at->getAbsoluteMatrix();
@@ -296,19 +296,19 @@ bool GameServer::respawn(IPlayer* player)
     placeSpawnedSoldier(soldier, point, player->testFlags(world::c_playerIsAi));
     enterOnSpawn(player, point, player->testFlags(world::c_playerIsAi));
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
-    sendEventToReady(spawned);
-    logEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
+    m_server.sendEventToReady(spawned);
+    m_server.logEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
     return true;
 }
 
-void GameServer::changeKit(IPlayer* player, int32_t kit)
+void ServerRounds::changeKit(IPlayer* player, int32_t kit)
 {
     TWPlayer* game = TWPlayer::from(player);
     IObject* soldier = game != nullptr ? game->getBodyObject() : nullptr;
     if (!world::hasTemplateClass(soldier, world::c_templateClassSoldier))
         return;
-    const auto entry = m_kits.find(kitKey(game->getTeam(), kit));
-    if (entry == m_kits.end()) {
+    const auto entry = m_server.getKits().find(m_server.kitKey(game->getTeam(), kit));
+    if (entry == m_server.getKits().end()) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
         return;
     }
@@ -319,7 +319,7 @@ void GameServer::changeKit(IPlayer* player, int32_t kit)
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit! " << entry->second;
         return;
     }
-    IObject* kitObject = createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
+    IObject* kitObject = m_server.createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
                                                   getRotationFromMatrix(soldier->getAbsoluteMatrix()), false, 0);
     if (kitObject == nullptr)
         return;
@@ -328,22 +328,22 @@ void GameServer::changeKit(IPlayer* player, int32_t kit)
     game->setKit(kit);
 }
 
-int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
+int32_t ServerRounds::pickUp(IObject* item, IPlayer* player, IObject* soldier)
 {
     if (isKit(item)) {
         const uint16_t id = networkIdOfObject(item);
         if (player != nullptr) {
             GEHandlePickup event(uint8_t(player->getId()), id);
-            sendEventToReady(event);
+            m_server.sendEventToReady(event);
         }
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Kit Picked Up: on object " << id;
-        logEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
+        m_server.logEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
     }
     // Flags come with the flag rules.
-    return Game::pickUp(item, player, soldier);
+    return m_server.Game::pickUp(item, player, soldier);
 }
 
-void GameServer::playerActions(IPlayer* player, const io::PlayerInput& input)
+void ServerRounds::playerActions(IPlayer* player, const io::PlayerInput& input)
 {
     TWPlayer* game = TWPlayer::from(player);
     IObject* vehicle = player->getVehicle();
@@ -365,8 +365,8 @@ void GameServer::playerActions(IPlayer* player, const io::PlayerInput& input)
             if (input.isActive(io::PIMenuSelect1 + i))
                 vehicle->handleEvent(c_actionMenuSelect1 + i, player);
     if (input.isActive(io::PIDrop) && onFoot && world::hasTemplateClass(vehicle, world::c_templateClassSoldier) &&
-        getServerTime() - game->game().lastDropTime >= c_kitDropInterval) {
-        game->game().lastDropTime = getServerTime();
+        m_server.getServerTime() - game->game().lastDropTime >= c_kitDropInterval) {
+        game->game().lastDropTime = m_server.getServerTime();
         // The nearest kit within reach of the same kit type as his own.
         auto* soldier = dynamic_cast<world::TWSoldier*>(vehicle);
         IObject* nearest = nullptr;

@@ -15,11 +15,13 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/Vote.h"
 
 namespace tovi::tw {
 
 using namespace kov2;
+using world::IPlayer;
 
 namespace {
 
@@ -116,7 +118,7 @@ const char* Vote::typeName() const
 
 // ---- the server's votes ----
 
-Vote* GameServer::findVote(int32_t type, int32_t team)
+Vote* ServerVotes::findVote(int32_t type, int32_t team)
 {
     switch (type) {
     case world::VTMap:
@@ -131,26 +133,26 @@ Vote* GameServer::findVote(int32_t type, int32_t team)
     }
 }
 
-int32_t GameServer::eligibleVoters(int32_t type, int32_t team) const
+int32_t ServerVotes::eligibleVoters(int32_t type, int32_t team) const
 {
     if (world::playerManager == nullptr)
         return 0;
     int32_t count = 0;
     for (IPlayer* player : world::playerManager->getPlayers())
-        if (type != world::VTKickTeam || teamOfPlayer(player) == team)
+        if (type != world::VTKickTeam || GameServer::teamOfPlayer(player) == team)
             ++count;
     return count;
 }
 
-void GameServer::refuseVote(int32_t casterId, const std::string& text)
+void ServerVotes::refuseVote(int32_t casterId, const std::string& text)
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vote of player " << casterId << " refused: " << text;
-    sendMessageToPlayer(casterId, text);
+    m_server.sendMessageToPlayer(casterId, text);
 }
 
-bool GameServer::castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team)
+bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team)
 {
-    IPlayer* caster = getPlayer(casterId);
+    IPlayer* caster = m_server.getPlayer(casterId);
     TWPlayer* casterGame = TWPlayer::from(caster);
     if (casterGame == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "caster not found";
@@ -189,13 +191,13 @@ bool GameServer::castVote(int32_t type, int32_t casterId, int32_t subject, int32
             return false;
         }
     } else {
-        IPlayer* target = getPlayer(subject);
+        IPlayer* target = m_server.getPlayer(subject);
         if (target == nullptr) {
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "player not found";
             refuseVote(casterId, "Vote Failed: Target player not found.");
             return false;
         }
-        targetTeam = teamOfPlayer(target);
+        targetTeam = GameServer::teamOfPlayer(target);
         const int32_t casterTeam = casterGame->getTeam();
         if (type == world::VTKickTeam &&
             (running ? casterTeam != targetTeam && casterTeam != vote->getTargetTeam() : casterTeam != targetTeam)) {
@@ -237,19 +239,19 @@ bool GameServer::castVote(int32_t type, int32_t casterId, int32_t subject, int32
         event.m_voteType = uint32_t(type);
         event.m_voteStatus = running ? 3 : 0;
         event.m_voteTime = running ? 0.0f : m_votingTime;
-        IPlayer* local = firstLocalPlayer();
-        if (local != nullptr && (type == world::VTMap || teamOfPlayer(local) == team))
+        IPlayer* local = m_server.firstLocalPlayer();
+        if (local != nullptr && (type == world::VTMap || GameServer::teamOfPlayer(local) == team))
             showVote(event);
-        sendEventToAll(event, true);
+        m_server.sendEventToAll(event, true);
     }
     return taken;
 }
 
-void GameServer::voteUpdate(Vote& vote)
+void ServerVotes::voteUpdate(Vote& vote)
 {
     if (!vote.isActive())
         return;
-    if (vote.getType() != world::VTMap && getPlayer(vote.getSubject()) == nullptr) {
+    if (vote.getType() != world::VTMap && m_server.getPlayer(vote.getSubject()) == nullptr) {
         endVoteTargetGone(vote);
         return;
     }
@@ -265,22 +267,22 @@ void GameServer::voteUpdate(Vote& vote)
     const bool passed = yes >= vote.getVotesNeeded();
     event.m_voteStatus = passed ? 2 : 1;
     event.m_votesNeeded = passed ? 0 : countByte(vote.getVotesNeeded() - yes);
-    if (firstLocalPlayer() != nullptr)
+    if (m_server.firstLocalPlayer() != nullptr)
         showVote(event);
-    sendEventToAll(event, true);
+    m_server.sendEventToAll(event, true);
     // A passed map vote only shows its tally in the map list.
     if (passed && vote.getType() != world::VTMap)
         banPlayer(vote.getSubject(), "Round");
 }
 
-void GameServer::endVoteTargetGone(Vote& vote)
+void ServerVotes::endVoteTargetGone(Vote& vote)
 {
     vote.end();
-    serverMessage("Vote failed: Target not found");
+    m_server.serverMessage("Vote failed: Target not found");
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "player not found";
 }
 
-void GameServer::updateVotes()
+void ServerVotes::updateVotes()
 {
     voteUpdate(m_mapVote);
     voteUpdate(m_kickVote);
@@ -288,7 +290,7 @@ void GameServer::updateVotes()
     voteUpdate(m_teamKickVotes[1]);
 }
 
-void GameServer::cancelVotesOf(int32_t playerId)
+void ServerVotes::cancelVotesOf(int32_t playerId)
 {
     // The target left while his vote was open: the voters learn why it ended.
     for (Vote* vote : {&m_kickVote, &m_teamKickVotes[0], &m_teamKickVotes[1]})
@@ -298,55 +300,53 @@ void GameServer::cancelVotesOf(int32_t playerId)
         }
 }
 
-void GameServer::showVote(const GEVote& event)
+void ServerVotes::showVote(const GEVote& event)
 {
     // The listen server's vote display records what it would show.
     ++m_votesShown;
     m_lastShownVote = {int32_t(event.m_voteStatus), event.m_votesYes, event.m_votesNeeded};
 }
 
-void GameServer::setVotingTime(float seconds) { m_votingTime = seconds; }
-
 // ---- kicks and bans ----
 
-void GameServer::kickPlayer(int32_t playerId)
+void ServerVotes::kickPlayer(int32_t playerId)
 {
-    if (getConnection(playerId) != nullptr && getPlayer(playerId) != nullptr)
+    if (m_server.getConnection(playerId) != nullptr && m_server.getPlayer(playerId) != nullptr)
         m_kickList.push_back(playerId);
 }
 
-void GameServer::banPlayer(int32_t playerId, const std::string& duration)
+void ServerVotes::banPlayer(int32_t playerId, const std::string& duration)
 {
-    if (getConnection(playerId) == nullptr)
+    if (m_server.getConnection(playerId) == nullptr)
         return;
     std::string address;
-    if (m_netServer != nullptr && m_netServer->getAddressText(playerId, address)) {
+    if (m_server.getNetServer() != nullptr && m_server.getNetServer()->getAddressText(playerId, address)) {
         // The ban holds on every port of the address.
-        addAddressToBanList(address.substr(0, address.rfind(':')), duration);
+        m_server.addAddressToBanList(address.substr(0, address.rfind(':')), duration);
     }
     kickPlayer(playerId);
 }
 
-void GameServer::processKicks()
+void ServerVotes::processKicks()
 {
     std::vector<int32_t> list;
     list.swap(m_kickList);
     for (int32_t id : list) {
-        if (getConnection(id) == nullptr)
+        if (m_server.getConnection(id) == nullptr)
             continue;
         std::string reason;
-        if (IPlayer* player = playerOf(id)) {
-            serverMessage(formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
+        if (IPlayer* player = m_server.playerOf(id)) {
+            m_server.serverMessage(formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
             if (TWPlayer* game = TWPlayer::from(player))
                 reason = game->game().kickReason;
-            tearDownPlayer(player);
+            m_server.tearDownPlayer(player);
         }
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "about to kick player with message: \"" << reason << "\"";
-        closeConnection(id, c_closeKicked, reason);
+        m_server.closeConnection(id, GameServer::c_closeKicked, reason);
     }
 }
 
-void GameServer::changeMap(int32_t mapIndex)
+void ServerVotes::changeMap(int32_t mapIndex)
 {
     IGameApplication* app = getGameApplication();
     if (app == nullptr || mapIndex < 0 || mapIndex >= int32_t(app->getMapList().size())) {
@@ -355,5 +355,36 @@ void GameServer::changeMap(int32_t mapIndex)
     }
     app->changeLevel(app->getMapList()[size_t(mapIndex)]);
 }
+
+// ---- the server's forwarders ----
+
+bool GameServer::castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team)
+{
+    return m_votes->castVote(type, casterId, subject, option, team);
+}
+
+void GameServer::updateVotes() { m_votes->updateVotes(); }
+
+void GameServer::cancelVotesOf(int32_t playerId) { m_votes->cancelVotesOf(playerId); }
+
+Vote* GameServer::findVote(int32_t type, int32_t team) { return m_votes->findVote(type, team); }
+
+float GameServer::getVotingTime() { return m_votes->getVotingTime(); }
+
+void GameServer::setVotingTime(float seconds) { m_votes->setVotingTime(seconds); }
+
+const std::array<uint8_t, 256>& GameServer::getMapVoteTally() const { return m_votes->getMapVoteTally(); }
+
+int32_t GameServer::getVotesShown() const { return m_votes->getVotesShown(); }
+
+const ShownVote& GameServer::getLastShownVote() const { return m_votes->getLastShownVote(); }
+
+void GameServer::kickPlayer(int32_t playerId) { m_votes->kickPlayer(playerId); }
+
+void GameServer::banPlayer(int32_t playerId, const std::string& duration) { m_votes->banPlayer(playerId, duration); }
+
+void GameServer::processKicks() { m_votes->processKicks(); }
+
+void GameServer::changeMap(int32_t mapIndex) { m_votes->changeMap(mapIndex); }
 
 } // namespace tovi::tw

@@ -68,4 +68,11 @@ private:
     int32_t m_votesNeeded = 0;
 };
 
+// What the listen server's vote display was given (it only records).
+struct ShownVote {
+    int32_t status = -1;
+    int32_t yes = 0;
+    int32_t needed = 0;
+};
+
 } // namespace tovi::tw

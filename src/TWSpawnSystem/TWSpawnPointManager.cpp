@@ -11,6 +11,7 @@
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -50,15 +51,6 @@ bool canSpawnAt(ISpawnPoint* point, bool isAI, int32_t team)
 }
 
 uint32_t lowBits(int n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u; }
-
-IObject* liveObject(uint32_t id)
-{
-    if (objectManager == nullptr)
-        return nullptr;
-    ObjectMap& all = objectManager->getAllObjects();
-    auto it = all.find(id);
-    return it != all.end() ? it->second : nullptr;
-}
 
 bool isRootOfClass(IObject* object, uint32_t classId)
 {

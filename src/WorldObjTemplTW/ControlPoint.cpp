@@ -1,5 +1,6 @@
 #include "WorldObjTemplTW/ControlPoint.h"
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
@@ -14,7 +15,6 @@ namespace tovi::kov2::world {
 namespace {
 
 const char* const c_source = "WorldObjTemplTW\\ControlPoint";
-constexpr uint32_t c_classIdControlPointNetworkable = 39010;
 
 } // namespace
 

@@ -21,13 +21,14 @@
 #include <map>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 
 namespace tovi::kov2::world {
 
 class ControlPointTemplate : public AnimatedBundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38053;
+    static constexpr uint32_t c_classId = c_templateClassControlPoint;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.ControlPoint";
     static constexpr const char* c_className = "ControlPoint";
 

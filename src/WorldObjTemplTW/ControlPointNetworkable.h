@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "Engine/WorldObjTemplNetwork/NetworkableWire.h"
-#include "Engine/WorldObjTemplNetwork/StateHistory.h"
+#include "Engine/Core/ClassIds.h"
+#include "WorldObjTemplTW/OwnerStateNetworkable.h"
 
 namespace tovi::kov2::world {
 
@@ -20,11 +20,10 @@ struct ControlPointState {
     uint8_t held = 0;
 };
 
-class ControlPointNetworkable final : public PartNetworkableBase {
+class ControlPointNetworkable final : public OwnerStateNetworkable<ControlPoint, ControlPointState> {
 public:
-    static constexpr uint32_t c_classId = 39010;
+    static constexpr uint32_t c_classId = c_classIdControlPointNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.ControlPoint";
-    static constexpr uint32_t c_maskBits = 2;
     static constexpr uint32_t c_teamBits = 4;
     static constexpr int32_t c_teamLimit = 7;
 
@@ -33,27 +32,20 @@ public:
         CPPHeld = 0x2,
     };
 
-    bool setObject(IObject* object) override;
-    void sampleState(uint32_t* changeMask) override;
-    // A team outside -7..7 fails the write (Warning) rather than wrap.
-    bool writeState(BitStream* stream, BaselineRecord* baseline, uint32_t stateMask, int32_t writeKind,
-                    bool fullRotation) override;
-    void readState(BitStream* stream, float timeStampMs, bool applyNow, BaselineRecord* baseline,
-                   bool fullRotation) override;
     int32_t getMinimumBitSize() override { return 4; }
-    void predict(float) override {}
-
-    const ControlPointState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
 
 private:
     ~ControlPointNetworkable() override = default;
 
     io::NetworkStatsKind statsKind() const override { return io::NSControlPoint; }
-    void takeState(ControlPointState& state);
-
-    StateHistory<ControlPointState> m_history;
-    ControlPoint* m_point = nullptr;
+    void takeState(ControlPointState& state) override;
+    uint32_t changedParts(const ControlPointState& before, const ControlPointState& now) const override;
+    // A team outside -7..7 fails the write (Warning) rather than wrap.
+    bool fits(const ControlPointState& state, uint32_t mask) const override;
+    void writeParts(BitStream* stream, const ControlPointState& state, uint32_t mask) override;
+    bool readParts(BitStream* stream, ControlPointState& state, uint32_t mask, float) override;
+    void refuseRead(BitStream* stream) override;
+    void applyParts(const ControlPointState& state, uint32_t mask) override;
 };
 static_assert(sizeof(ControlPointNetworkable) < c_pooledObjectSize, "ControlPointNetworkable outgrew the pool");
 

@@ -24,9 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Random.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/ObjectRef.h"
+#include "Engine/World/TemplateClassIds.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 
 namespace tovi::kov2::world {
@@ -39,7 +41,7 @@ void writeInputLine(LineWriter& line, const char* key, int32_t input);
 
 class FireArmsTemplate : public AnimatedBundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38036;
+    static constexpr uint32_t c_classId = c_templateClassFireArms;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.FireArms";
     static constexpr const char* c_className = "FireArms";
     // Heat removed per update is stored per update; the console speaks per second.
@@ -188,9 +190,9 @@ public:
     static constexpr int32_t c_inputFire = 8;
     static constexpr int32_t c_inputAltFire = 23;
     static constexpr int32_t c_inputReload = 24;
-    static constexpr uint32_t c_classIdSoldierTemplate = 38035;
-    static constexpr uint32_t c_classIdVehicleTemplate = 50370;
-    static constexpr uint32_t c_classIdProjectileObject = 38037;
+    static constexpr uint32_t c_classIdSoldierTemplate = c_templateClassSoldier;
+    static constexpr uint32_t c_classIdVehicleTemplate = c_templateClassPlayerControlObject;
+    static constexpr uint32_t c_classIdProjectileObject = c_templateClassProjectile;
     // One projectile block: a pool never holds more.
     static constexpr int32_t c_maxPoolSize = 1024;
     static constexpr int32_t c_maxWeaponLinks = 12;

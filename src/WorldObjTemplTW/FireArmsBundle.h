@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "WorldObjTemplTW/FireArms.h"
 
@@ -27,7 +28,7 @@ namespace tovi::kov2::world {
 
 class FireArmsBundleTemplate : public BundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38041;
+    static constexpr uint32_t c_classId = c_templateClassFireArmsBundle;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.FireArmsBundle";
     static constexpr const char* c_className = "FireArmsBundle";
 

@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-#include "Engine/WorldObjTemplNetwork/NetworkableWire.h"
-#include "Engine/WorldObjTemplNetwork/StateHistory.h"
+#include "WorldObjTemplTW/OwnerStateNetworkable.h"
 
 namespace tovi::kov2::world {
 
@@ -21,42 +20,34 @@ struct FireArmsState {
     int32_t magazines = 0;
 };
 
-class FireArmsNetworkable final : public PartNetworkableBase {
+class FireArmsNetworkable final : public OwnerStateNetworkable<FireArms, FireArmsState> {
 public:
     static constexpr uint32_t c_classId = 39009;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.FireArms";
-    static constexpr uint32_t c_maskBits = 2;
 
     enum StatePart : uint32_t {
         FPRounds = 0x1,
         FPMagazines = 0x2,
     };
 
-    bool setObject(IObject* object) override;
-    void sampleState(uint32_t* changeMask) override;
-    bool writeState(BitStream* stream, BaselineRecord* baseline, uint32_t stateMask, int32_t writeKind,
-                    bool fullRotation) override;
-    // A count outside the template's ranges fails the read ("error reading
-    // data", Warning) and changes nothing.
-    void readState(BitStream* stream, float timeStampMs, bool applyNow, BaselineRecord* baseline,
-                   bool fullRotation) override;
     int32_t getMinimumBitSize() override { return 2; }
-    void predict(float) override {}
-
-    const FireArmsState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
 
 private:
     ~FireArmsNetworkable() override = default;
 
     io::NetworkStatsKind statsKind() const override { return io::NSFireArms; }
-    void takeState(FireArmsState& state);
-    void apply(const FireArmsState& state, uint32_t mask);
+    // A weapon taken out of the world is not sampled.
+    bool canSample() override;
+    void takeState(FireArmsState& state) override;
+    uint32_t changedParts(const FireArmsState& before, const FireArmsState& now) const override;
+    void writeParts(BitStream* stream, const FireArmsState& state, uint32_t mask) override;
+    // A count outside the template's ranges fails the read ("error reading
+    // data", Warning) and changes nothing.
+    bool readParts(BitStream* stream, FireArmsState& state, uint32_t mask, float) override;
+    void refuseRead(BitStream* stream) override;
+    void applyParts(const FireArmsState& state, uint32_t mask) override;
     // The weapon's has-rounds or empty marker from its current magazine.
     void markRounds();
-
-    StateHistory<FireArmsState> m_history;
-    FireArms* m_weapon = nullptr;
 };
 static_assert(sizeof(FireArmsNetworkable) < c_pooledObjectSize, "FireArmsNetworkable outgrew the pool");
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
 #include "WorldObjTemplTW/Item.h"
@@ -30,7 +31,7 @@ class FlagBase;
 
 class FlagTemplate : public ItemTemplate {
 public:
-    static constexpr uint32_t c_classId = 38042;
+    static constexpr uint32_t c_classId = c_templateClassFlag;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Flag";
     static constexpr const char* c_className = "Flag";
     static constexpr int32_t c_flagSlot = 7;

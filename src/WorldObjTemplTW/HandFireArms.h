@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/IItem.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Item.h"
@@ -26,7 +27,7 @@ namespace tovi::kov2::world {
 
 class HandFireArmsTemplate : public FireArmsTemplate, public IItemTemplate {
 public:
-    static constexpr uint32_t c_classId = 38039;
+    static constexpr uint32_t c_classId = c_templateClassHandFireArms;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.HandFireArms";
     static constexpr const char* c_className = "HandFireArms";
     // Template flag of carried weapons.

@@ -21,13 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "WorldObjTemplTW/Item.h"
 
 namespace tovi::kov2::world {
 
 class KitTemplate : public ItemTemplate {
 public:
-    static constexpr uint32_t c_classId = 38038;
+    static constexpr uint32_t c_classId = c_templateClassKit;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Kit";
     static constexpr const char* c_className = "Kit";
     // The kit type that names no kit.
@@ -106,9 +107,6 @@ private:
     std::vector<uint16_t> m_weaponNetworkIds;
 };
 static_assert(fitsObjectPool<Kit>, "Kit is larger than an object pool element");
-
-// The template class id of fire arms and hand fire arms children whose networkables a kit registers.
-constexpr uint32_t c_templateClassFireArms = 38036;
 
 // Set-up of an object made for the network: a kit registers its weapons'
 // networkables; anything else is left alone.

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/ObjectRef.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
@@ -222,7 +223,7 @@ static_assert(fitsObjectPool<ActiveKitPart>, "ActiveKitPart is larger than an ob
 
 class ObstacleTemplate : public BundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38063;
+    static constexpr uint32_t c_classId = c_templateClassObstacle;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Obstacle";
     static constexpr const char* c_className = "Obstacle";
 

@@ -21,7 +21,6 @@ namespace tovi::kov2::world {
 namespace {
 
 const char* const c_source = "WorldObjTemplTW\\ObjectSpawner";
-constexpr uint32_t c_templateClassEngine = 38006;
 // A held vehicle is let go once its engine moves faster than this.
 constexpr float c_holdSpeed = 0.1f;
 // The pre-game round state: a team set then is also the restart team.

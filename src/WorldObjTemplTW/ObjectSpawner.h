@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
 
@@ -26,7 +27,7 @@ namespace tovi::kov2::world {
 
 class ObjectSpawnerTemplate : public SimpleObjectTemplate {
 public:
-    static constexpr uint32_t c_classId = 38049;
+    static constexpr uint32_t c_classId = c_templateClassObjectSpawner;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.ObjectSpawner";
     static constexpr const char* c_className = "ObjectSpawner";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IGame.h"
@@ -22,7 +23,6 @@ ObjectiveManager* objectiveManager = nullptr;
 namespace {
 
 const char* const c_source = "WorldObjTemplTW\\Objective";
-constexpr uint32_t c_classIdObjectiveNetworkable = 39012;
 constexpr int32_t c_playingState = 1;
 
 using CompletionTexts = std::array<std::string, 2>;

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Vector.h"
-#include "Engine/WorldObjTemplNetwork/NetworkableWire.h"
-#include "Engine/WorldObjTemplNetwork/StateHistory.h"
+#include "WorldObjTemplTW/OwnerStateNetworkable.h"
 
 namespace tovi::kov2::world {
 
@@ -22,11 +22,10 @@ struct ObjectiveState {
     Vec3 position;
 };
 
-class ObjectiveNetworkable final : public PartNetworkableBase {
+class ObjectiveNetworkable final : public OwnerStateNetworkable<Objective, ObjectiveState> {
 public:
-    static constexpr uint32_t c_classId = 39012;
+    static constexpr uint32_t c_classId = c_classIdObjectiveNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.Objective";
-    static constexpr uint32_t c_maskBits = 2;
     static constexpr uint32_t c_completionBits = 5;
 
     enum StatePart : uint32_t {
@@ -34,29 +33,22 @@ public:
         OPCompletion = 0x2,
     };
 
-    // An object that is no objective is refused (an assertion).
-    bool setObject(IObject* object) override;
-    void sampleState(uint32_t* changeMask) override;
-    bool writeState(BitStream* stream, BaselineRecord* baseline, uint32_t stateMask, int32_t writeKind,
-                    bool fullRotation) override;
-    // A position that is not finite or a completion that does not read fails
-    // the read ("error reading data") and changes nothing.
-    void readState(BitStream* stream, float timeStampMs, bool applyNow, BaselineRecord* baseline,
-                   bool fullRotation) override;
     int32_t getMinimumBitSize() override { return 7; }
-    void predict(float) override {}
-
-    const ObjectiveState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
 
 private:
     ~ObjectiveNetworkable() override = default;
 
     io::NetworkStatsKind statsKind() const override { return io::NSSimpleObject; }
-    void takeState(ObjectiveState& state);
-
-    StateHistory<ObjectiveState> m_history;
-    Objective* m_objective = nullptr;
+    // An object that is no objective is refused (an assertion).
+    bool findOwner(IObject* object) override;
+    void takeState(ObjectiveState& state) override;
+    uint32_t changedParts(const ObjectiveState& before, const ObjectiveState& now) const override;
+    void writeParts(BitStream* stream, const ObjectiveState& state, uint32_t mask) override;
+    // A position that is not finite or a completion that does not read fails
+    // the read ("error reading data") and changes nothing.
+    bool readParts(BitStream* stream, ObjectiveState& state, uint32_t mask, float timeStampMs) override;
+    void refuseRead(BitStream* stream) override;
+    void applyParts(const ObjectiveState& state, uint32_t mask) override;
 };
 static_assert(sizeof(ObjectiveNetworkable) < c_pooledObjectSize, "ObjectiveNetworkable outgrew the pool");
 

@@ -42,11 +42,6 @@ constexpr int32_t c_eventDestroyed = 21;
 constexpr int32_t c_messageEjectCrew = 0x50430001;
 const char* const c_source = "WorldObjTemplTW\\PlayerControlObject";
 
-constexpr uint32_t c_classFireArmsBundle = 38041;
-constexpr uint32_t c_classHandFireArms = 38039;
-constexpr uint32_t c_classObstacle = 38063;
-constexpr uint32_t c_classCamera = 38002;
-constexpr uint32_t c_classRotationalBundle = 38013;
 constexpr int32_t c_materialDestroysVehicle = 99;
 constexpr float c_destroyingDamage = 1e10f;
 constexpr float c_noBest = 100000.0f;
@@ -92,13 +87,13 @@ void ownDescendants(IObject* position, Visit&& visit)
 
 bool isControlledPartClass(uint32_t classId)
 {
-    return classId == c_classCamera || classId == c_templateClassWing || classId == c_templateClassEngine ||
-           classId == c_templateClassFloatingBundle || classId == c_classRotationalBundle;
+    return classId == c_templateClassCamera || classId == c_templateClassWing || classId == c_templateClassEngine ||
+           classId == c_templateClassFloatingBundle || classId == c_templateClassRotationalBundle;
 }
 
 bool isWeaponClass(uint32_t classId)
 {
-    return classId == FireArmsTemplate::c_classId || classId == c_classHandFireArms || classId == c_classFireArmsBundle;
+    return classId == FireArmsTemplate::c_classId || classId == c_templateClassHandFireArms || classId == c_templateClassFireArmsBundle;
 }
 
 bool isAiPlayer(IPlayer* player) { return player != nullptr && player->testFlags(c_playerIsAi); }
@@ -863,7 +858,7 @@ bool PlayerControlObject::handleCollision(IObject* other, const Vec3* velocity, 
             damageThroughServer(this, c_destroyingDamage);
         return true;
     }
-    if (hasTemplateClass(other, c_classObstacle)) {
+    if (hasTemplateClass(other, c_templateClassObstacle)) {
         other->handleEvent(0, nullptr);
         return true;
     }

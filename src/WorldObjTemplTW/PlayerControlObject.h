@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IPlayerControlObject.h"
@@ -38,7 +39,7 @@ class IPlayer;
 
 class PlayerControlObjectTemplate : public BundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 50370;
+    static constexpr uint32_t c_classId = c_templateClassPlayerControlObject;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.PlayerControlObject";
     static constexpr const char* c_className = "PlayerControlObject";
 

@@ -13,10 +13,12 @@
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/ObjectHierarchy.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/ObjectTemplateUtils.h"
 #include "Engine/WorldObjTemplBase/TemplateLines.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectPools.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/Game.h"
@@ -39,8 +41,6 @@ constexpr float c_fuseMaxMass = 100000.0f;
 constexpr float c_fuseMinSpeed = 2.5f;
 constexpr float c_fuseHeavyMass = 50000.0f;
 
-IArmor* armorOf(IObject* object) { return static_cast<IArmor*>(object->getComponent(c_iidArmor, c_iidArmor)); }
-
 tw::Game* currentTwGame() { return dynamic_cast<tw::Game*>(getCurrentGame()); }
 
 bool onDedicatedServer()
@@ -57,12 +57,6 @@ IObject* objectWithId(uint32_t id)
     ObjectMap& all = objectManager->getAllObjects();
     auto found = all.find(id);
     return found != all.end() ? found->second : nullptr;
-}
-
-float gameTime()
-{
-    IGame* game = getCurrentGame();
-    return game != nullptr ? float(game->getGameTime()) : 0.0f;
 }
 
 } // namespace
@@ -187,7 +181,7 @@ void Projectile::launch()
     ProjectileTemplate* t = projectileTemplate();
     m_inFlight = true;
     m_launchWallTime = float(io::getTime());
-    m_launchGameTime = gameTime();
+    m_launchGameTime = float(gameTime());
     m_ownerPlayer = -1;
     m_startEffectId = -1;
     m_done = false;
@@ -267,7 +261,7 @@ void Projectile::updateInGroup(float dt, uint32_t updateFlags)
     if ((updateFlags & TWSoldier::c_updateFlagReplay) != 0 || m_done)
         return;
     ProjectileTemplate* t = projectileTemplate();
-    if (t->m_explodeNearEnemyDistance <= 0.0f || !(gameTime() - m_launchGameTime > t->m_proximityFusePrimer))
+    if (t->m_explodeNearEnemyDistance <= 0.0f || !(float(gameTime()) - m_launchGameTime > t->m_proximityFusePrimer))
         return;
     if (findFuseTarget() != nullptr)
         detonate();
@@ -284,7 +278,7 @@ IObject* Projectile::findFuseTarget()
     ObjectFlagFilter roots(OFIsRoot);
     objectManager->getObjectsInSphere(position, r, found, &roots);
     for (IObject* object : found) {
-        if (object == this || armorOf(object) == nullptr || hasTemplateClass(object, TWSoldierTemplate::c_classId))
+        if (object == this || ownArmorOf(object) == nullptr || hasTemplateClass(object, TWSoldierTemplate::c_classId))
             continue;
         IPhysicsNode* node = physicsNodeOf(object);
         if (node == nullptr) {
@@ -491,7 +485,7 @@ void Projectile::rest()
     if (m_soundObject)
         m_soundObject->stop();
     m_inFlight = false;
-    if (IArmor* armor = armorOf(this))
+    if (IArmor* armor = ownArmorOf(this))
         armor->setHitPoints(armor->getMaxHitPoints());
 }
 
@@ -505,13 +499,13 @@ void Projectile::removeFromWorld()
 
 float Projectile::getTimeLeft()
 {
-    return projectileTemplate()->m_timeToLive.getValue() - (gameTime() - m_launchGameTime);
+    return projectileTemplate()->m_timeToLive.getValue() - (float(gameTime()) - m_launchGameTime);
 }
 
 bool Projectile::isTeamKillWindowOpen()
 {
     float window = projectileTemplate()->m_timeToRemoveTK;
-    return window == -1.0f || gameTime() - m_launchGameTime < window;
+    return window == -1.0f || float(gameTime()) - m_launchGameTime < window;
 }
 
 } // namespace tovi::kov2::world

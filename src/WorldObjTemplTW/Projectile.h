@@ -31,8 +31,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Math/Random.h"
+#include "Engine/World/TemplateClassIds.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
 
@@ -42,7 +44,7 @@ class Projectile;
 
 class ProjectileTemplate : public BundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38037;
+    static constexpr uint32_t c_classId = c_templateClassProjectile;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Projectile";
     static constexpr const char* c_className = "Projectile";
 

@@ -25,8 +25,6 @@ constexpr uint32_t c_launchCountBits = 4;
 constexpr uint32_t c_ownerBits = 8;
 constexpr uint32_t c_stateValueBits = 2;
 constexpr uint32_t c_placedDamageType = 3;
-// Two states further apart than this are not interpolated between.
-constexpr float c_maxInterpolationSpan = 500.0f;
 
 // The velocity of the newest state from the one before; zero without one.
 Vec3 headVelocity(const Ring& history, float& span)
@@ -104,23 +102,14 @@ void ProjectileNetworkable::sampleState(uint32_t* changeMask)
     ProjectileState& state = m_history.advanceHead();
     state = previous;
     takeState(state);
-    uint32_t changed = 0;
-    if (std::memcmp(&previous.rotation, &state.rotation, sizeof(Quat)) != 0)
-        changed |= PPRotation;
-    if (!(previous.position == state.position))
-        changed |= PPPosition;
-    if (previous.launched != state.launched)
-        changed |= PPLaunched;
-    if (previous.hit != state.hit)
-        changed |= PPHit;
-    if (previous.launchCount != state.launchCount)
-        changed |= PPLaunchCount;
-    if (!(previous.launchVector == state.launchVector))
-        changed |= PPLaunchVector;
-    if (previous.owner != state.owner)
-        changed |= PPOwner;
-    if (previous.stateValue != state.stateValue)
-        changed |= PPStateValue;
+    const uint32_t changed = partIf(std::memcmp(&previous.rotation, &state.rotation, sizeof(Quat)) != 0, PPRotation) |
+                             partIf(!(previous.position == state.position), PPPosition) |
+                             partIf(previous.launched != state.launched, PPLaunched) |
+                             partIf(previous.hit != state.hit, PPHit) |
+                             partIf(previous.launchCount != state.launchCount, PPLaunchCount) |
+                             partIf(!(previous.launchVector == state.launchVector), PPLaunchVector) |
+                             partIf(previous.owner != state.owner, PPOwner) |
+                             partIf(previous.stateValue != state.stateValue, PPStateValue);
     if (changeMask != nullptr)
         *changeMask |= changed;
 }
@@ -192,18 +181,7 @@ void ProjectileNetworkable::readState(BitStream* stream, float timeStampMs, bool
     applyRead(state, mask, now, previousLaunchCount);
 }
 
-void ProjectileNetworkable::applyTransform(const ProjectileState& state)
-{
-    if (!isFiniteVector(state.position)) {
-        if (&state != &m_history.newest())
-            applyTransform(m_history.newest());
-        return;
-    }
-    Mat4 matrix;
-    state.rotation.toMatrix(matrix);
-    matrix.setRow(3, state.position);
-    setWorldMatrix(m_object, matrix);
-}
+void ProjectileNetworkable::applyTransform(const ProjectileState& state) { placeAtState(m_object, m_history, state); }
 
 void ProjectileNetworkable::applyRead(const ProjectileState& state, uint32_t mask, bool applyNow,
                                       uint8_t previousLaunchCount)
@@ -255,25 +233,14 @@ void ProjectileNetworkable::predict(float timeMs)
     // A flying projectile moves on its own physics.
     if (m_projectile != nullptr && m_projectile->isInFlight() && !m_projectile->isDone())
         return;
-    NetworkPredictionValues values = getNetworkPredictionValues();
-    switch (effectivePredictionMode(values.globalPredictionMode)) {
-    case PMNone:
+    auto hold = [this] {
         applyTransform(m_history.newest());
         if (IPhysicsNode* node = physicsNodeOf(m_object)) {
             node->setVelocity(Vec3());
             stopOtherMotion(*node);
         }
-        break;
-    case PMLinear:
-        predictLinear(timeMs);
-        break;
-    case PMCubic:
-    case PMUsePhysics:
-        break;
-    default:
-        DebugMessage(DTDebug, c_source, __LINE__) << "Invalid PredictionMode.";
-        break;
-    }
+    };
+    predictByMode(c_source, hold, [&] { predictLinear(timeMs); });
 }
 
 void ProjectileNetworkable::predictLinear(float timeMs)
@@ -303,21 +270,11 @@ void ProjectileNetworkable::predictLinear(float timeMs)
         applyTransform(ahead);
         return;
     }
-    int32_t older = -1;
-    int32_t newer = -1;
-    if (span < c_maxInterpolationSpan && m_history.findBracket(t, older, newer)) {
-        const ProjectileState& a = m_history.at(older);
-        const ProjectileState& b = m_history.at(newer);
-        float pair = b.timeStamp - a.timeStamp;
-        if (pair > 0.0f && pair < c_maxInterpolationSpan) {
-            float f = pair <= 1.0f ? 1.0f : (t - a.timeStamp) / pair;
-            ProjectileState between = b;
-            between.rotation.slerp(a.rotation, b.rotation, f);
-            between.position = a.position + (b.position - a.position) * f;
-            applyTransform(between);
-            m_predictionState = 2;
-            return;
-        }
+    ProjectileState between;
+    if (span < c_maxInterpolationSpan && interpolatedState(m_history, t, between)) {
+        applyTransform(between);
+        m_predictionState = 2;
+        return;
     }
     applyTransform(head);
     m_predictionState = 0;

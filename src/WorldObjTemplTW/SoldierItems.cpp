@@ -16,6 +16,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/World/IArmor.h"
 #include "TWGame/EventLogger.h"
@@ -35,9 +36,7 @@ namespace {
 const char* const c_source = "WorldObjTemplTW\\SoldierItems";
 // The flag's slot: dropping a kit leaves it.
 constexpr int32_t c_flagSlot = 7;
-constexpr uint32_t c_templateClassFlag = 38042;
 constexpr float c_kitDropReach = 1000.0f;
-constexpr uint32_t c_templateClassHandFireArms = 38039;
 constexpr int32_t c_eventFire = 6;
 constexpr int32_t c_eventAltFire = 7;
 constexpr int32_t c_eventReload = 9;
@@ -717,10 +716,6 @@ bool TWSoldier::isItemOfKind(IObject* object, int32_t kind) const
 
 namespace {
 
-IArmor* armorOf(IObject* object)
-{
-    return object != nullptr ? static_cast<IArmor*>(object->getComponent(c_iidArmor, c_iidArmor)) : nullptr;
-}
 
 bool isAlive(IArmor* armor) { return armor != nullptr && !armor->isDestroyed() && armor->getHitPoints() > 0.0f; }
 
@@ -767,14 +762,14 @@ bool TWSoldier::runMedPack(FireArms& tool)
             continue;
         if (getAbsolutePosition().vectorTo(other->getAbsolutePosition()).lengthSquared() >
                 t->m_healDistance * t->m_healDistance ||
-            !isWounded(armorOf(other)))
+            !isWounded(ownArmorOf(other)))
             continue;
         healed = other;
         break;
     }
     float factor = t->m_healFactor;
     if (healed == nullptr) {
-        if (!isWounded(armorOf(this)))
+        if (!isWounded(ownArmorOf(this)))
             return false;
         healed = this;
         factor = t->m_selfHealFactor;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
 
@@ -24,7 +25,7 @@ namespace tovi::kov2::world {
 
 class SupplyDepotTemplate : public SimpleObjectTemplate {
 public:
-    static constexpr uint32_t c_classId = 38052;
+    static constexpr uint32_t c_classId = c_templateClassSupplyDepot;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.SupplyDepot";
     static constexpr const char* c_className = "SupplyDepot";
     // Seconds between two supply steps.

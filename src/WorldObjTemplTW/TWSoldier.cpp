@@ -21,8 +21,10 @@
 #include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/IResponsePhysics.h"
 #include "Engine/World/ObjectHierarchy.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "WorldObjTemplTW/KitPart.h"
@@ -60,14 +62,6 @@ constexpr float c_reposePeriod = 0.5f;
 bool isGameServer() { return getGameServer() != nullptr; }
 
 void setFlag(IObject* object, uint32_t flag, bool on) { object->setFlags(on ? flag : 0u, on ? 0u : flag); }
-
-double gameTime()
-{
-    IGame* game = getCurrentGame();
-    return game != nullptr ? game->getGameTime() : 0.0;
-}
-
-IArmor* armorOf(IObject* object) { return static_cast<IArmor*>(findArmor(object)); }
 
 bool isBot(IPlayer* player) { return player != nullptr && (player->testFlags(c_playerIsAi) || player->getFlagB()); }
 

@@ -13,6 +13,7 @@
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/WorldObjTemplNetwork/NetworkSettings.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::kov2::world {
@@ -31,8 +32,6 @@ constexpr float c_motionPrecision = 0.0001f;
 constexpr uint32_t c_angleBits = 16;
 constexpr uint32_t c_flagBits = 15;
 constexpr uint32_t c_allParts = (1u << N::c_maskBits) - 1;
-// Two states further apart than this are not interpolated between.
-constexpr float c_maxInterpolationSpan = 500.0f;
 
 // Bits the writer sets aside for each part, by mask bit.
 constexpr uint32_t c_estimates[N::c_maskBits] = {36, 96, 36, 36, 36, 16, 16, 8, 8, 8, 32, 16, 16, 1};
@@ -78,8 +77,6 @@ uint32_t hitPointLimit(IArmor* armor)
         return 0;
     return uint32_t(std::min(std::trunc(double(max)), double(INT32_MAX - 1)));
 }
-
-IArmor* armorOf(IObject* object) { return static_cast<IArmor*>(object->getComponent(c_iidArmor, c_iidArmor)); }
 
 void stopMotion(IPhysicsNode& node, bool velocityToo)
 {
@@ -161,7 +158,7 @@ void TWSoldierNetworkable::takeState(State& state, uint32_t& changed, const Stat
         note(previous.animationStates[layer] != state.animationStates[layer],
              layer == 0 ? SSAnimationState0 : SSAnimationState1);
     }
-    if (IArmor* armor = armorOf(m_object)) {
+    if (IArmor* armor = ownArmorOf(m_object)) {
         state.hitPoints = roundUpHitPoints(armor->getHitPoints());
         note(previous.hitPoints != state.hitPoints, SSHitPoints);
     }
@@ -273,7 +270,7 @@ bool TWSoldierNetworkable::writeState(BitStream* stream, BaselineRecord* baselin
         stream->writeUInt(uint8_t(state.stateBytes[1]), 8);
     }
     if ((mask & SSHitPoints) != 0) {
-        if (IArmor* armor = armorOf(m_object)) {
+        if (IArmor* armor = ownArmorOf(m_object)) {
             // A dead soldier's -1 (or more than the maximum) would fail every update.
             uint32_t limit = hitPointLimit(armor);
             uint32_t hitPoints = state.hitPoints < 0 ? 0 : std::min(uint32_t(state.hitPoints), limit);
@@ -348,7 +345,7 @@ bool TWSoldierNetworkable::readParts(BitStream* stream, uint32_t mask, const Sta
         state.stateBytes[1] = int8_t(stream->readUInt(8));
     }
     if ((mask & SSHitPoints) != 0) {
-        if (IArmor* armor = armorOf(m_object))
+        if (IArmor* armor = ownArmorOf(m_object))
             state.hitPoints = int32_t(stream->readRange(0, hitPointLimit(armor)));
     }
     if ((mask & SSSelection) != 0)
@@ -439,7 +436,7 @@ void TWSoldierNetworkable::applyRead(const State& state, uint32_t mask, bool app
     if ((mask & SSAnimationState1) != 0 && (mask & SSPositionalAcceleration) == 0)
         m_soldier->setLayerStateTracked(1, state.animationStates[1]);
     if ((mask & SSHitPoints) != 0) {
-        if (IArmor* armor = armorOf(m_object)) {
+        if (IArmor* armor = ownArmorOf(m_object)) {
             float previous = armor->getHitPoints();
             armor->setHitPoints(float(state.hitPoints));
             if (float(state.hitPoints) != previous)

@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/World/TemplateClassIds.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 
@@ -75,7 +77,7 @@ struct SoldierTemplateIds {
 
 class TWSoldierTemplate : public BundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38035;
+    static constexpr uint32_t c_classId = c_templateClassSoldier;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.TWSoldier";
     static constexpr const char* c_className = "TWSoldier";
 

@@ -145,13 +145,13 @@ protected:
     {
         g_now = 0.0;
         EventLogger::setClock(&fakeClock);
-        m_setup.m_serverSettings.serverName = "A&B<C>";
-        m_setup.m_serverSettings.dedicated = true;
-        m_setup.m_serverSettings.kickBack = 0.25f;
-        m_setup.m_serverSettings.kickBackOnSplash = 1.0f / 3.0f;
-        m_setup.m_serverSettings.contentCheck = 2;
-        m_setup.m_maps.current.map = "Wake & <Isle>";
-        m_setup.m_gamePlayMode = 7;
+        m_setup.serverShell().m_serverSettings.serverName = "A&B<C>";
+        m_setup.serverShell().m_serverSettings.dedicated = true;
+        m_setup.serverShell().m_serverSettings.kickBack = 0.25f;
+        m_setup.serverShell().m_serverSettings.kickBackOnSplash = 1.0f / 3.0f;
+        m_setup.serverShell().m_serverSettings.contentCheck = 2;
+        m_setup.serverShell().m_maps.current.map = "Wake & <Isle>";
+        m_setup.session().m_gamePlayMode = 7;
     }
     ~EventLoggerTest() override
     {
@@ -335,7 +335,7 @@ TEST_F(EventLoggerTest, PlainDocumentByteForByte)
 
 TEST_F(EventLoggerTest, WithoutScoreSourceTheRoundFiguresAreZeroAndUnpureModsCheckNothing)
 {
-    m_setup.setServerUnpureMods("halvo");
+    m_setup.serverShell().setServerUnpureMods("halvo");
     EventLogger log(false);
     ASSERT_TRUE(log.open(path("ev.xml")));
     writeSample(log);
@@ -476,9 +476,9 @@ TEST_F(EventLoggerTest, HostileStringsRoundTrip)
         ASSERT_TRUE(log.open(path("hostile.xml")));
         log.beginLog();
         for (const std::string& text : hostile) {
-            m_setup.m_serverSettings.serverName = text;
-            m_setup.m_maps.current.map = text;
-            m_setup.m_currentModName = text;
+            m_setup.serverShell().m_serverSettings.serverName = text;
+            m_setup.serverShell().m_maps.current.map = text;
+            m_setup.mods().m_currentModName = text;
             log.beginRound();
             log.beginEvent("chat", nullptr);
             log.addEventParam("text", text);
@@ -545,7 +545,7 @@ TEST_F(EventLoggerTest, ServerStartOpensTheNamedLog)
     EXPECT_EQ(m_setup.getEventLogger(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(path(plainName)));
 
-    m_setup.m_serverSettings.eventLogging = true;
+    m_setup.serverShell().m_serverSettings.eventLogging = true;
     m_setup.openEventLog();
     ASSERT_NE(m_setup.getEventLogger(), nullptr);
     EXPECT_FALSE(m_setup.getEventLogger()->isCompressed());
@@ -557,8 +557,8 @@ TEST_F(EventLoggerTest, ServerStartOpensTheNamedLog)
     EXPECT_EQ(read(plainName), c_opening + "</tw:log>\n");
     EXPECT_TRUE(xmlWellFormed(path(plainName)));
 
-    m_setup.m_serverSettings.eventLogCompression = true;
-    m_setup.m_serverSettings.serverPort = 23000;
+    m_setup.serverShell().m_serverSettings.eventLogCompression = true;
+    m_setup.serverShell().m_serverSettings.serverPort = 23000;
     m_setup.openEventLog();
     ASSERT_NE(m_setup.getEventLogger(), nullptr);
     EXPECT_TRUE(m_setup.getEventLogger()->isCompressed());
@@ -576,8 +576,8 @@ TEST_F(EventLoggerTest, ServerStartOpensTheNamedLog)
 
     // A log that cannot be created is reported and dropped.
     halvo::test::MessageCapture capture;
-    m_setup.m_currentModPath = "/proc/no-such-folder/";
-    m_setup.m_serverSettings.eventLogCompression = false;
+    m_setup.mods().m_currentModPath = "/proc/no-such-folder/";
+    m_setup.serverShell().m_serverSettings.eventLogCompression = false;
     m_setup.openEventLog();
     EXPECT_EQ(m_setup.getEventLogger(), nullptr);
     EXPECT_EQ(capture.texts(DTLog),

@@ -79,22 +79,23 @@ TEST_F(GameBaseTest, RemoteAdminTakesAtMostEightCharactersAndTellsTheApplication
     TestGame game;
     EXPECT_FALSE(game.enableRemoteAdmin("123456789"));
     EXPECT_FALSE(game.isRemoteAdminEnabled());
-    EXPECT_FALSE(setup.m_remoteAdminEnabled);
+    EXPECT_FALSE(setup.serverShell().m_remoteAdminEnabled);
     EXPECT_TRUE(game.enableRemoteAdmin("12345678"));
     EXPECT_TRUE(game.isRemoteAdminEnabled());
     EXPECT_EQ(game.getRemoteAdminPassword(), "12345678");
-    EXPECT_TRUE(setup.m_remoteAdminEnabled);
-    EXPECT_EQ(setup.m_remoteAdminPassword, "12345678");
+    EXPECT_TRUE(setup.serverShell().m_remoteAdminEnabled);
+    EXPECT_EQ(setup.serverShell().m_remoteAdminPassword, "12345678");
     game.disableRemoteAdmin();
     EXPECT_FALSE(game.isRemoteAdminEnabled());
-    EXPECT_FALSE(setup.m_remoteAdminEnabled);
+    EXPECT_FALSE(setup.serverShell().m_remoteAdminEnabled);
 }
 
 TEST_F(GameBaseTest, ListMapsAndPlayersWithTheirVotes)
 {
     AppSetup setup;
     TestGame game;
-    setup.m_maps.levels = {{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Two", 7, "Halvo"}, {"Three", tovi::tw::GPM_TDM, "M"}};
+    setup.serverShell().m_maps.levels = {
+        {"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Two", 7, "Halvo"}, {"Three", tovi::tw::GPM_TDM, "M"}};
     game.addMapVote(2);
     game.addMapVote(2);
     game.addMapVote(256); // outside the table: ignored

@@ -325,14 +325,14 @@ TEST_F(GameLevelTest, LocalObjectsStandAlongTheirDirectionExceptOnADedicatedServ
     object->destroy();
 
     AppSetup setup;
-    setup.m_dedicated = true;
+    setup.launchOptions().m_dedicated = true;
     EXPECT_EQ(m_game.createLocalObject(Vec3(1, 2, 3), spark, Vec3(0, 1, 0)), nullptr);
 }
 
 TEST_F(GameLevelTest, GameRowsReachTheRunningGame)
 {
     AppSetup setup;
-    setup.m_maps.levels = {{"Demo", tw::GPM_CQ, "Halvo"}};
+    setup.serverShell().m_maps.levels = {{"Demo", tw::GPM_CQ, "Halvo"}};
     struct Case {
         const char* line;
         const char* result;

@@ -32,20 +32,20 @@ TEST(SetupCommandLine, OptionsSetTheirValues)
         "+dedicated 1 +playerName 'Bob Smith' +gamePlayMode objm +level Ridgeway +config My.con +game redaz1 "
         "+reconnectSlots 3 +campaignId 99999999999 +getContentCRC 1 +workingFolder Out/ +statusMonitor 1");
     EXPECT_FALSE(result.finished);
-    EXPECT_TRUE(setup.m_dedicated);
-    EXPECT_EQ(setup.m_playerName, "Bob Smith");
-    EXPECT_EQ(setup.m_gamePlayMode, GPM_OBJECTIVEMODE);
-    EXPECT_EQ(setup.m_commandLineGamePlayMode, GPM_OBJECTIVEMODE);
-    EXPECT_EQ(setup.m_levelName, "Ridgeway");
-    EXPECT_EQ(setup.m_serverSettingsFile, "My.con");
-    EXPECT_EQ(setup.m_currentModName, "redaz1");
-    EXPECT_EQ(setup.m_currentModPath, "mods/redaz1/");
-    EXPECT_EQ(setup.m_settingsPath, "mods/Halvo/");
+    EXPECT_TRUE(setup.launchOptions().m_dedicated);
+    EXPECT_EQ(setup.launchOptions().m_playerName, "Bob Smith");
+    EXPECT_EQ(setup.session().m_gamePlayMode, GPM_OBJECTIVEMODE);
+    EXPECT_EQ(setup.launchOptions().m_commandLineGamePlayMode, GPM_OBJECTIVEMODE);
+    EXPECT_EQ(setup.launchOptions().m_levelName, "Ridgeway");
+    EXPECT_EQ(setup.serverShell().m_serverSettingsFile, "My.con");
+    EXPECT_EQ(setup.mods().m_currentModName, "redaz1");
+    EXPECT_EQ(setup.mods().m_currentModPath, "mods/redaz1/");
+    EXPECT_EQ(setup.mods().m_settingsPath, "mods/Halvo/");
     // The level path stays until a current level sets it.
-    EXPECT_EQ(setup.m_levelPath, "Levels/coastRidge/");
-    EXPECT_EQ(setup.m_reconnectSlots, 3);
-    EXPECT_EQ(setup.m_start.campaignId, INT_MAX);
-    EXPECT_TRUE(setup.m_contentCrcRequest);
+    EXPECT_EQ(setup.mods().m_levelPath, "Levels/coastRidge/");
+    EXPECT_EQ(setup.launchOptions().m_reconnectSlots, 3);
+    EXPECT_EQ(setup.launchOptions().m_start.campaignId, INT_MAX);
+    EXPECT_TRUE(setup.launchOptions().m_contentCrcRequest);
     EXPECT_EQ(workingFolder(), "Out/");
     EXPECT_EQ(capture.texts(DTDebug).back(), "CommandString numargs11");
     workingFolder().clear();
@@ -55,9 +55,9 @@ TEST(SetupCommandLine, FlagsTakeOnlyOne)
 {
     AppSetup setup;
     setup.processCommandLine("+dedicated yes +restart 2 +hostServer true");
-    EXPECT_FALSE(setup.m_dedicated);
-    EXPECT_FALSE(setup.m_restart);
-    EXPECT_FALSE(setup.m_start.hostServer);
+    EXPECT_FALSE(setup.launchOptions().m_dedicated);
+    EXPECT_FALSE(setup.launchOptions().m_restart);
+    EXPECT_FALSE(setup.launchOptions().m_start.hostServer);
 }
 
 TEST(SetupCommandLine, GamePlayModesByName)
@@ -71,7 +71,7 @@ TEST(SetupCommandLine, GamePlayModesByName)
     halvo::test::MessageCapture capture;
     AppSetup setup;
     setup.processCommandLine("+gamePlayMode rush");
-    EXPECT_EQ(setup.m_gamePlayMode, GPM_CQ);
+    EXPECT_EQ(setup.session().m_gamePlayMode, GPM_CQ);
     EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"Game type 'rush' undefined."});
 }
 
@@ -83,14 +83,14 @@ TEST(SetupCommandLine, ModAndConfigNamesThatCouldLeaveTheirFolderAreDropped)
         AppSetup setup;
         setup.actOnOption(AppSetup::CLGame, name);
         setup.actOnOption(AppSetup::CLConfig, name);
-        EXPECT_EQ(setup.m_currentModName, "Halvo") << name;
-        EXPECT_EQ(setup.m_currentModPath, "mods/Halvo/") << name;
-        EXPECT_EQ(setup.m_serverSettingsFile, "ServerSettings.con") << name;
+        EXPECT_EQ(setup.mods().m_currentModName, "Halvo") << name;
+        EXPECT_EQ(setup.mods().m_currentModPath, "mods/Halvo/") << name;
+        EXPECT_EQ(setup.serverShell().m_serverSettingsFile, "ServerSettings.con") << name;
         EXPECT_EQ(capture.texts(DTWarning).size(), 2u) << name;
     }
     AppSetup setup;
     setup.actOnOption(AppSetup::CLGame, std::string(256, 'm'));
-    EXPECT_EQ(setup.m_currentModName, "Halvo");
+    EXPECT_EQ(setup.mods().m_currentModName, "Halvo");
 }
 
 TEST(SetupCommandLine, StartRequestsButTheJoinNeedTheRestartFlag)
@@ -99,23 +99,23 @@ TEST(SetupCommandLine, StartRequestsButTheJoinNeedTheRestartFlag)
                                  "+joinServer 10.0.0.1:14567 +isInternet 1 +password pw";
     AppSetup plain;
     plain.processCommandLine(requests);
-    EXPECT_FALSE(plain.m_start.hostServer);
-    EXPECT_FALSE(plain.m_start.continueSkirmish);
-    EXPECT_FALSE(plain.m_start.continueCampaign);
-    EXPECT_EQ(plain.m_start.interfaceId, -1);
+    EXPECT_FALSE(plain.launchOptions().m_start.hostServer);
+    EXPECT_FALSE(plain.launchOptions().m_start.continueSkirmish);
+    EXPECT_FALSE(plain.launchOptions().m_start.continueCampaign);
+    EXPECT_EQ(plain.launchOptions().m_start.interfaceId, -1);
     // Without a menu host the join is the one request that stays.
-    EXPECT_TRUE(plain.m_start.join);
+    EXPECT_TRUE(plain.launchOptions().m_start.join);
 
     AppSetup restarted;
     restarted.processCommandLine(requests + " +restart 1");
-    EXPECT_TRUE(restarted.m_start.hostServer);
-    EXPECT_TRUE(restarted.m_start.continueSkirmish);
-    EXPECT_TRUE(restarted.m_start.continueCampaign);
-    EXPECT_TRUE(restarted.m_start.join);
-    EXPECT_TRUE(restarted.m_start.joinInternet);
-    EXPECT_EQ(restarted.m_start.joinAddress, "10.0.0.1:14567");
-    EXPECT_EQ(restarted.m_start.joinPassword, "pw");
-    EXPECT_EQ(restarted.m_start.interfaceId, 4);
+    EXPECT_TRUE(restarted.launchOptions().m_start.hostServer);
+    EXPECT_TRUE(restarted.launchOptions().m_start.continueSkirmish);
+    EXPECT_TRUE(restarted.launchOptions().m_start.continueCampaign);
+    EXPECT_TRUE(restarted.launchOptions().m_start.join);
+    EXPECT_TRUE(restarted.launchOptions().m_start.joinInternet);
+    EXPECT_EQ(restarted.launchOptions().m_start.joinAddress, "10.0.0.1:14567");
+    EXPECT_EQ(restarted.launchOptions().m_start.joinPassword, "pw");
+    EXPECT_EQ(restarted.launchOptions().m_start.interfaceId, 4);
 
     // The start takes one request at a time, in a fixed order, whatever the
     // order of the options; a join without an address is none.
@@ -123,10 +123,10 @@ TEST(SetupCommandLine, StartRequestsButTheJoinNeedTheRestartFlag)
                                          StartRequests::Join, StartRequests::Host, StartRequests::Interface,
                                          StartRequests::None};
     for (StartRequests::Kind kind : order)
-        EXPECT_EQ(restarted.m_start.takeFirst(), kind);
+        EXPECT_EQ(restarted.launchOptions().m_start.takeFirst(), kind);
     AppSetup noAddress;
     noAddress.processCommandLine("+restart 1 +isInternet 1 +password pw");
-    EXPECT_EQ(noAddress.m_start.takeFirst(), StartRequests::None);
+    EXPECT_EQ(noAddress.launchOptions().m_start.takeFirst(), StartRequests::None);
 }
 
 TEST(SetupCommandLine, PasswordsAreLoggedMasked)
@@ -134,8 +134,8 @@ TEST(SetupCommandLine, PasswordsAreLoggedMasked)
     halvo::test::MessageCapture capture;
     AppSetup setup;
     setup.processCommandLine("+password secret1 +reconnectPassword secret2");
-    EXPECT_EQ(setup.m_start.joinPassword, "secret1");
-    EXPECT_EQ(setup.m_reconnectPassword, "secret2");
+    EXPECT_EQ(setup.launchOptions().m_start.joinPassword, "secret1");
+    EXPECT_EQ(setup.launchOptions().m_reconnectPassword, "secret2");
     EXPECT_TRUE(capture.contains(DTDebug, "SPKPassword: ****"));
     EXPECT_TRUE(capture.contains(DTWarning, "** got reconnectpasswd ****"));
     for (const auto& message : capture.messages())
@@ -164,7 +164,7 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         AppSetup::OptionResult result = setup.processCommandLine(c.line);
         EXPECT_EQ(result.finished, c.finished) << c.line;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.line;
-        EXPECT_FALSE(setup.m_dedicated) << c.line; // options behind a finished one are not acted on
+        EXPECT_FALSE(setup.launchOptions().m_dedicated) << c.line; // options behind a finished one are not acted on
         if (c.level == DTWarning) {
             EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"QXV: Error while checking for new patch!"});
         } else if (c.level == DTError) {
@@ -180,7 +180,7 @@ TEST(SetupCommandLine, AJoinPasswordHandedOverByARestartIsTakenOnce)
     ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_joinPasswordVariable, "pw7"));
     AppSetup setup;
     setup.takeHandedOverPassword();
-    EXPECT_EQ(setup.m_start.joinPassword, "pw7");
+    EXPECT_EQ(setup.launchOptions().m_start.joinPassword, "pw7");
     EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
 }
 
@@ -192,7 +192,7 @@ TEST(SetupCommandLine, AReconnectPasswordHandedOverByARestartIsTakenOnceAndMaske
     ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_reconnectPasswordVariable, "4711"));
     AppSetup setup;
     setup.takeHandedOverPassword();
-    EXPECT_EQ(setup.m_reconnectPassword, "4711");
+    EXPECT_EQ(setup.launchOptions().m_reconnectPassword, "4711");
     EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_reconnectPasswordVariable), "");
     EXPECT_TRUE(capture.contains(DTWarning, "** got reconnectpasswd ****"));
     for (const halvo::test::CapturedMessage& message : capture.messages())

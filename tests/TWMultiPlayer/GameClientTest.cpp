@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,6 +80,8 @@ protected:
     GameClientTest()
     {
         initTime();
+        // The tests read what each side received from its traces.
+        turnOnDebug(DTDebug, c_receivedEventTraceDirectory);
         if (world::networkableInfoManager == nullptr) {
             world::networkableInfoManager = new world::NetworkableInfoManager();
             m_ownInfos = true;
@@ -626,6 +629,62 @@ TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextMod
     }
 }
 
+// A hostile server repeats an event as often as it likes: the map list keeps
+// its first entries (a map vote names one by its place), the lines keep the
+// most recent.
+TEST_F(GameClientTest, AServerCannotGrowTheClientsListsWithoutBound)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    announce("Eve", 4, 2, true);
+    announce("Bob", 3, 1);
+    auto lastOf = [](const std::vector<std::string>& list) { return list.empty() ? std::string() : list.back(); };
+    const ClientViews& views = m_client->views();
+    struct Case {
+        const char* what;
+        std::function<void(int)> send;
+        std::function<const std::vector<std::string>&()> list;
+        size_t kept;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"map list",
+         [&](int i) {
+             GEMap map(true, "Map" + std::to_string(i), 0, "Halvo");
+             m_client->handleGameEvent(&map);
+         },
+         [&]() -> const std::vector<std::string>& { return m_client->getMapList(); }, GameClient::c_maxMaps, "Map255"},
+        {"message lines", [&](int i) { m_client->chatMessage(true, "line " + std::to_string(i), 6, 4, false, false); },
+         [&]() -> const std::vector<std::string>& { return views.messageLines; }, ClientViews::c_linesKept,
+         "Eve: line 299"},
+        {"server messages",
+         [&](int i) { m_client->chatMessage(true, "notice " + std::to_string(i), 8, -1, true, true); },
+         [&]() -> const std::vector<std::string>& { return views.serverMessages; }, ClientViews::c_linesKept,
+         "notice 299"},
+        {"radio lines",
+         [&](int i) {
+             GERadioMessage radio(uint16_t(i), true, 4);
+             m_client->handleGameEvent(&radio);
+         },
+         [&]() -> const std::vector<std::string>& { return views.radioMessages; }, ClientViews::c_linesKept,
+         "Eve 299 all"},
+        {"kill lines",
+         [&](int i) {
+             GEScoreMsg teamKill(GEScoreMsg::c_teamKill, i == 299 ? 3 : 4, 3);
+             m_client->handleGameEvent(&teamKill);
+         },
+         [&]() -> const std::vector<std::string>& { return views.killLines; }, ClientViews::c_linesKept,
+         "Bob TEAM_KILL (0)"},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 300; ++i)
+            c.send(i);
+        EXPECT_EQ(c.list().size(), c.kept) << c.what;
+        EXPECT_EQ(lastOf(c.list()), c.last) << c.what;
+    }
+    EXPECT_EQ(m_client->getMapList().front(), "Map0");
+}
+
 TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
 {
     ASSERT_TRUE(connect());
@@ -1038,7 +1097,7 @@ namespace {
 std::vector<std::string> tracedServerReads(const MessageCapture& capture)
 {
     std::vector<std::string> reads;
-    for (const std::string& text : capture.texts(DTLog))
+    for (const std::string& text : capture.texts(DTDebug))
         if (text.find(" R_GE:") != std::string::npos)
             reads.push_back(text);
     return reads;

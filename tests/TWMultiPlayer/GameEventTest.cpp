@@ -431,17 +431,34 @@ TEST_F(GameEventTest, TracesShowTheFieldsAndNeverThePassword)
     GEExitVehicle exit(true, 4);
     exit.trace(true, 0);
 
-    const std::vector<std::string> expected = {
+    const std::vector<std::string> sent = {
         "conn:1 S_GE:4 GECreatePlayer Name:Bob pId:3 netId:10 mCId:11 mDVId:12 KitId:13 sg:2 remote:1",
-        "conn:2 R_GE:0 GERemoteCommand password:**** Command:quit",
-        "conn:2 R_GE:0 GEDestroyPlayerpId:7",
         "conn:0 S_GE:0 GENone",
         "conn:0 S_GE:0 GEDatabaseCompleteScoreMngrID:6 SpawnPointMngrId:5",
         "conn:0 S_GE:0 GEExitVehicle pId:4 ExitPlayer ",
     };
-    EXPECT_EQ(capture.texts(DTLog), expected);
-    for (const auto& message : capture.messages())
+    EXPECT_EQ(capture.texts(DTLog), sent);
+    // Received events trace as Debug messages of their own directory.
+    const std::vector<std::string> received = {
+        "conn:2 R_GE:0 GERemoteCommand password:**** Command:quit",
+        "conn:2 R_GE:0 GEDestroyPlayerpId:7",
+    };
+    EXPECT_EQ(capture.texts(DTDebug), received);
+    for (const auto& message : capture.messages()) {
         EXPECT_EQ(message.text.find("hunter2"), std::string::npos);
+        if (message.type == DTDebug)
+            EXPECT_EQ(message.directory, c_receivedEventTraceDirectory);
+    }
+
+    // Their switch off, a received event writes no line; a sent one still does.
+    capture.clear();
+    turnOffDebug(DTDebug, c_receivedEventTraceDirectory);
+    GERadioMessage radio(12, true, 3);
+    radio.trace(false, 2);
+    radio.trace(true, 2);
+    turnOnDebug(DTDebug, c_receivedEventTraceDirectory);
+    EXPECT_TRUE(capture.texts(DTDebug).empty());
+    EXPECT_EQ(capture.texts(DTLog).size(), 1u);
 
     capture.clear();
     GECreateObject object(9999, 5, false, Vec3(), Vec3());

@@ -373,9 +373,10 @@ TEST_F(GameServerTest, TheServerBindsItsTransportAndClosesConnectionsThatEnd)
     EXPECT_EQ((*denied)[8], io::PRNewVersion);
 
     // The client leaves: the next frame closes its connection.
-    a.send(serverAddress, io::makeConnectAcceptAck(0));
+    const uint32_t proof = io::readProof(accept->data());
+    a.send(serverAddress, io::makeConnectAcceptAck(0, proof));
     m_server->update(0, 1.0f / 30.0f);
-    a.send(serverAddress, io::makeDisconnect(0, io::PRDisconnect, ""));
+    a.send(serverAddress, io::makeDisconnect(0, io::PRDisconnect, "", proof));
     m_server->update(0, 1.0f / 30.0f);
     EXPECT_TRUE(capture.contains(DTDebug, "conn:0 Disconnect!"));
     m_server->update(0, 1.0f / 30.0f);
@@ -384,7 +385,9 @@ TEST_F(GameServerTest, TheServerBindsItsTransportAndClosesConnectionsThatEnd)
     // One that falls silent is closed after the time-out.
     b.send(serverAddress, io::makeConnectRequest(1600, "Pa55word", ""));
     m_server->update(0, 1.0f / 30.0f);
-    b.send(serverAddress, io::makeConnectAcceptAck(0));
+    auto secondAccept = b.receive();
+    ASSERT_TRUE(secondAccept);
+    b.send(serverAddress, io::makeConnectAcceptAck(0, io::readProof(secondAccept->data())));
     m_server->update(0, 1.0f / 30.0f);
     clock.advance(30001);
     m_server->update(0, 1.0f / 30.0f);

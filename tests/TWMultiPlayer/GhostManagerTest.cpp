@@ -255,6 +255,35 @@ TEST_F(GhostFixture, AtMostFortyGhostsAreTriedAndTheRestKeepTheirUrgency)
     EXPECT_EQ(m_server->getInFlightCount(), 2u);
 }
 
+// A long queue is selected from by its urgencies' top bits first: the forty
+// sent must be the forty most urgent, equal urgencies by ghost id, in order.
+TEST_F(GhostFixture, ALongQueueSendsTheMostUrgentInOrderTiesByGhostId)
+{
+    std::vector<io::NetworkableDescriptor*> descriptors;
+    std::vector<float> priorities;
+    for (int i = 0; i < 300; ++i) {
+        descriptors.push_back(add(uint16_t(i)));
+        // Many equal urgencies, a few close ones, one negative.
+        priorities.push_back(i == 7 ? -2.0f : i % 5 == 0 ? 3.0f + float(i % 3) * 1e-6f : float(i % 7));
+        m_server->addGhost(descriptors.back(), priorities.back(), false);
+        m_server->addGhost(descriptors.back(), priorities.back(), false);
+    }
+    std::vector<int> order(descriptors.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return priorities[size_t(a)] > priorities[size_t(b)]; });
+
+    m_server->update(1);
+    BitStream out(4000);
+    PacketStatus status;
+    ASSERT_GT(writePacket(out, status), 0u);
+    uint32_t tick = 0;
+    const auto entries = entriesOf(out, tick);
+    ASSERT_EQ(entries.size(), 40u);
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].second, descriptors[size_t(order[i])]->id) << i;
+}
+
 TEST_F(GhostFixture, MoreUrgentGhostsGoFirstAndDisabledOnesNotAtAll)
 {
     io::NetworkableDescriptor* low = add();

@@ -35,6 +35,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerGhosts.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -237,8 +238,8 @@ TEST_F(PlayerGhostsTest, EachPlayerIsJudgedFromWhereHeLooks)
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.eye, nullptr) << c.state;
-        GameServer::GhostViewer viewer;
-        ASSERT_TRUE(GameServer::viewOf(c.player, 20.0f, viewer)) << c.state;
+        ServerGhosts::GhostViewer viewer;
+        ASSERT_TRUE(ServerGhosts::viewOf(c.player, 20.0f, viewer)) << c.state;
         EXPECT_LT(viewer.position.distance(c.eye->getAbsolutePosition()), 1e-3f) << c.state;
         EXPECT_EQ(viewer.limit, 520.0f) << c.state << ": the view distance and the pass's margin";
     }

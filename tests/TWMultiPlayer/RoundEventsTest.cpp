@@ -29,6 +29,7 @@
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerScore.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;
@@ -203,20 +204,17 @@ TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOff
 {
     ASSERT_NE(m_server, nullptr);
     TWPlayer* alice = add("Alice", 1, 0);
-    world::IObject* car = world::objectManager->getObjectByName("DemoCar1");
+    // The view's object is one the clients know: a networked car Alice sits in.
+    useNetworkManager();
+    world::IObject* car = m_server->createObjectOnAllClients(world::objectTemplateManager->getTemplateByName("DemoCar"),
+                                                             Vec3(130, 31, 100), Vec3(), false, 0);
     ASSERT_NE(car, nullptr);
-    // The demo car has no network part to announce: the seat is taken all the same.
+    const uint16_t view = tovi::tw::networkIdOfObject(car);
+    ASSERT_NE(view, 0);
     m_server->putPlayerInVehicle(alice, car, false, false);
     world::ICamera* camera = alice->getCamera();
     ASSERT_NE(camera, nullptr);
     const int32_t before = camera->getViewMode();
-    // The view's object is one the clients know: a networked free camera.
-    useNetworkManager();
-    world::IObject* eye = m_server->createObjectOnAllClients(
-        world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(3, 40, 7), Vec3(), false, 0);
-    ASSERT_NE(eye, nullptr);
-    const uint16_t view = tovi::tw::networkIdOfObject(eye);
-    ASSERT_NE(view, 0);
     {
         halvo::test::MessageCapture capture;
         m_server->externalCamera(view, alice->getId());
@@ -228,9 +226,72 @@ TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOff
     m_server->externalCamera(view, alice->getId());
     EXPECT_EQ(camera->getViewMode(), world::ICamera::c_viewExternTrace);
     ASSERT_NE(camera->getExternMatrix(), nullptr);
-    EXPECT_EQ(camera->getExternMatrix()->getTranslation(), eye->getAbsolutePosition());
+    EXPECT_EQ(camera->getExternMatrix()->getTranslation(), car->getAbsolutePosition());
     m_server->externalCamera(0, alice->getId());
     EXPECT_EQ(camera->getViewMode(), before);
+    m_server->externalCamera(0, alice->getId());
+    EXPECT_EQ(camera->getViewMode(), before) << "restoring twice changes nothing";
+    io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 0\n", result, EFNone);
+    alice->setVehicle(nullptr, -1);
+    m_server->destroyObject(car);
+}
+
+// A client names the object of his scope: only a part of the vehicle he sits
+// in moves his view (and with it what the server sends him). Each player
+// gets his own view back.
+TEST_F(RoundEventsTest, AScopeMovesTheViewOnlyOntoThePlayersOwnVehicleAndEachPlayerGetsHisOwnViewBack)
+{
+    ASSERT_NE(m_server, nullptr);
+    useNetworkManager();
+    std::string result;
+    io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 1\n", result, EFNone);
+    world::IObjectTemplate* carTemplate = world::objectTemplateManager->getTemplateByName("DemoCar");
+    world::IObject* aliceCar = m_server->createObjectOnAllClients(carTemplate, Vec3(130, 31, 100), Vec3(), false, 0);
+    world::IObject* bobCar = m_server->createObjectOnAllClients(carTemplate, Vec3(150, 31, 100), Vec3(), false, 0);
+    world::IObject* elsewhere = m_server->createObjectOnAllClients(
+        world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(3, 40, 7), Vec3(), false, 0);
+    ASSERT_TRUE(aliceCar != nullptr && bobCar != nullptr && elsewhere != nullptr);
+    TWPlayer* alice = add("Alice", 1, 0);
+    TWPlayer* bob = add("Bob", 2, 0);
+    m_server->putPlayerInVehicle(alice, aliceCar, false, false);
+    m_server->putPlayerInVehicle(bob, bobCar, false, false);
+    world::ICamera* aliceCamera = alice->getCamera();
+    world::ICamera* bobCamera = bob->getCamera();
+    ASSERT_TRUE(aliceCamera != nullptr && bobCamera != nullptr);
+    const int32_t aliceBefore = aliceCamera->getViewMode();
+    ASSERT_TRUE(bobCamera->setViewMode(world::ICamera::c_viewChase, 0, 0));
+    ASSERT_NE(aliceBefore, world::ICamera::c_viewChase);
+
+    const std::pair<const char*, world::IObject*> refused[] = {
+        {"another player's vehicle", bobCar},
+        {"an object of no vehicle", elsewhere},
+    };
+    for (const auto& [what, object] : refused) {
+        m_server->externalCamera(tovi::tw::networkIdOfObject(object), alice->getId());
+        EXPECT_EQ(aliceCamera->getViewMode(), aliceBefore) << what;
+        EXPECT_FALSE(m_server->hasSavedCameraMode(alice->getId())) << what;
+    }
+
+    m_server->externalCamera(tovi::tw::networkIdOfObject(aliceCar), alice->getId());
+    m_server->externalCamera(tovi::tw::networkIdOfObject(bobCar), bob->getId());
+    EXPECT_EQ(aliceCamera->getViewMode(), world::ICamera::c_viewExternTrace);
+    EXPECT_EQ(bobCamera->getViewMode(), world::ICamera::c_viewExternTrace);
+    m_server->externalCamera(0, alice->getId());
+    m_server->externalCamera(0, bob->getId());
+    EXPECT_EQ(aliceCamera->getViewMode(), aliceBefore) << "not the mode Bob's scope replaced";
+    EXPECT_EQ(bobCamera->getViewMode(), world::ICamera::c_viewChase);
+
+    // A player who leaves takes his saved view with him.
+    const int32_t aliceId = alice->getId();
+    EXPECT_TRUE(m_server->hasSavedCameraMode(aliceId));
+    alice->setVehicle(nullptr, -1);
+    m_server->removeLocalPlayer(aliceId);
+    EXPECT_FALSE(m_server->hasSavedCameraMode(aliceId));
+    EXPECT_TRUE(m_server->hasSavedCameraMode(bob->getId()));
+
+    bob->setVehicle(nullptr, -1);
+    for (world::IObject* object : {aliceCar, bobCar, elsewhere})
+        m_server->destroyObject(object);
     io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 0\n", result, EFNone);
 }
 

@@ -24,6 +24,7 @@
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;

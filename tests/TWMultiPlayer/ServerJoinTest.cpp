@@ -34,6 +34,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerGhosts.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
 #include "WireClient.h"
@@ -115,6 +116,9 @@ protected:
         m_server->setServerName("Join Test");
         m_server->setServerIdText("JT");
         m_started = m_server->StartServer("127.0.0.1", c_port, "", 0);
+        // Most cases here keep clients without players across many seconds.
+        if (m_started)
+            m_server->getNetServer()->setJoinDeadline(0);
     }
     ~ServerJoinTest() override
     {
@@ -423,6 +427,25 @@ TEST_F(ServerJoinTest, TheTimeEventGoesOutAtTheFirstFrameAndEveryTenSeconds)
     EXPECT_EQ(client.all<GEServerTime>(GameEventType::GEServerTime).size(), 2u);
 }
 
+// A connection that asks for no player within ten seconds is closed; one
+// whose player was made stays.
+TEST_F(ServerJoinTest, AConnectionWithoutAPlayerIsClosedAfterTenSeconds)
+{
+    ASSERT_TRUE(m_started);
+    m_server->getNetServer()->setJoinDeadline(io::NetServer::c_joinDeadline);
+    WireClient& player = addClient();
+    WireClient& idle = addClient();
+    join(player, "Player");
+    for (int second = 0; second < 8; ++second)
+        run(); // a second each
+    EXPECT_NE(m_server->getConnection(1), nullptr);
+    run(60);
+    EXPECT_EQ(m_server->getConnection(1), nullptr);
+    EXPECT_EQ(idle.closedWith, GameServer::c_closeTimeOut);
+    EXPECT_NE(m_server->getConnection(0), nullptr);
+    EXPECT_EQ(player.closedWith, 0);
+}
+
 TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
 {
     ASSERT_TRUE(m_started);
@@ -443,10 +466,12 @@ TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
     unreadable.sendRaw(bytes);
     clock().advance(34);
     m_server->ProcessReceivedPackets();
-    EXPECT_EQ(m_server->getConnection(1), nullptr) << "closed in the same pass";
+    // Anybody may send it under the client's address: it is dropped, not a reason to close.
+    EXPECT_NE(m_server->getConnection(1), nullptr);
     unchecked.send(GEDatabaseCompleteAck()); // no content answer before it
     run();
-    EXPECT_EQ(unreadable.closedWith, GameServer::c_closeReadFailed);
+    EXPECT_EQ(unreadable.closedWith, 0);
+    EXPECT_NE(m_server->getConnection(1), nullptr);
     EXPECT_EQ(unchecked.closedWith, GameServer::c_closeContentCheck);
     EXPECT_TRUE(capture.contains(DTWarning, "Client Checksum differs from servers. Disconnecting"));
     EXPECT_EQ(good.closedWith, 0);
@@ -880,7 +905,7 @@ TEST_F(ServerJoinTest, RelevanceGrowsWithNearnessAndViewAndEndsAtTheLimit)
 {
     world::IObject* crate = makeGhostCrate(*m_server, Vec3());
     ASSERT_NE(crate, nullptr);
-    GameServer::GhostViewer viewer;
+    ServerGhosts::GhostViewer viewer;
     viewer.position = Vec3(0.0f, 0.0f, 0.0f);
     viewer.direction = Vec3(0.0f, 0.0f, 1.0f);
     viewer.limit = 100.0f;
@@ -898,7 +923,7 @@ TEST_F(ServerJoinTest, RelevanceGrowsWithNearnessAndViewAndEndsAtTheLimit)
     };
     for (const Case& c : cases) {
         crate->setAbsolutePosition(c.position);
-        EXPECT_NEAR(GameServer::relevanceOf(crate, 2.0f, viewer), c.expected, 1e-4f)
+        EXPECT_NEAR(ServerGhosts::relevanceOf(crate, 2.0f, viewer), c.expected, 1e-4f)
             << c.position.x << " " << c.position.z;
     }
 }

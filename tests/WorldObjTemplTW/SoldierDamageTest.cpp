@@ -23,6 +23,7 @@
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "support/EventLogApplication.h"
 #include "support/TestSupport.h"
 

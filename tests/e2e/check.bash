@@ -26,3 +26,18 @@ has_lines() { # name, file, lines that must appear in it
         grep -qaF -- "$line" "$file" || check "$name" "$line" "(missing)"
     done
 }
+
+holds() { # name, a command that must succeed (a test, a grep ...)
+    local name=$1
+    shift
+    "$@" || check "$name" "holds: $*" "(does not)"
+}
+
+# transcript_on_failure <text>...: what the program printed, shown once a check failed.
+transcript_on_failure() {
+    [ "$fail" -eq 0 ] && return
+    local text
+    for text in "$@"; do
+        printf -- '--- transcript:\n%s\n' "$text"
+    done
+}

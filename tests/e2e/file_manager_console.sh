@@ -3,6 +3,7 @@
 # folder in any letter case, and refuse paths outside it.
 set -u
 halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 work=$(new_mod_root)
 mkdir -p "$work/objects/tanks" "$work/Out"
@@ -26,16 +27,15 @@ out2=$(cd "$work" && printf '%s\n' \
     'fileManager.moveFile out/COPY.con Out/Moved.con' \
     'fileManager.deleteFile objects/TANKS/m1.con' \
     | halvo_console 2>/dev/null)
-fail() { echo "$1"; echo "$out"; echo "---"; echo "$out2"; echo "---"; echo "${out3:-}"; exit 1; }
 expected=$'> fileManager.fileExists Objects\\TANKS\\m1.CON\n1\n> fileManager.fileExists objects/tanks/m2.con\n0'
-[[ "$out2" == "$expected"* ]] || fail "case-insensitive lookup"
-[ -f "$work/Out/Moved.con" ] || fail "copy and move"
-[ ! -e "$work/objects/tanks/M1.con" ] || fail "delete"
-[ -f "$work/outside.txt" ] || fail "deleted outside the working folder"
-[ ! -e "$work/x.con" ] || fail "absolute copy target"
-[ "$(grep -v '^Warning\[' <<<"$out" | grep -c 'refused path')" -eq 6 ] || fail "refusals"
-grep -qx 1 <<<"$(sed -n '/^> fileManager.addPathOverload Levels Other$/{n;p}' <<<"$out")" || fail "a path overload within the folder"
-grep -qx 1 <<<"$(sed -n '/^> fileManager.fileExists \.\.\/objects/{n;p}' <<<"$out")" && fail "fileExists with .."
+check "case-insensitive lookup" "$expected" "${out2:0:${#expected}}"
+holds "copy and move" test -f "$work/Out/Moved.con"
+holds "delete" test ! -e "$work/objects/tanks/M1.con"
+holds "deleted outside the working folder" test -f "$work/outside.txt"
+holds "absolute copy target" test ! -e "$work/x.con"
+check "refusals" 6 "$(grep -v '^Warning\[' <<<"$out" | grep -c 'refused path')"
+holds "a path overload within the folder" grep -qx 1 <<<"$(sed -n '/^> fileManager.addPathOverload Levels Other$/{n;p}' <<<"$out")"
+check "fileExists with .." "" "$(grep -x 1 <<<"$(sed -n '/^> fileManager.fileExists \.\.\/objects/{n;p}' <<<"$out")")"
 # Symbolic links inside the working folder do not lead out, and a folder
 # that links to itself is not walked forever.
 mkdir -p "$work/victim" "$work/links/Levels"
@@ -50,11 +50,13 @@ out3=$(cd "$work/links" && printf '%s\n' \
     'fileManager.addMergeDirectory . Levels/' \
     'echo merged' \
     | halvo_console 2>/dev/null)
-[ -f "$work/victim/v.txt" ] || fail "deleted through a link"
-[ ! -e "$work/links/copy.txt" ] || fail "copied through a link"
-[ "$(grep -v '^Warning\[' <<<"$out3" | grep -c 'refused path')" -eq 2 ] || fail "link refusals"
-grep -qx 'Echo: merged' <<<"$out3" || fail "merging a folder with self-links"
+holds "deleted through a link" test -f "$work/victim/v.txt"
+holds "copied through a link" test ! -e "$work/links/copy.txt"
+check "link refusals" 2 "$(grep -v '^Warning\[' <<<"$out3" | grep -c 'refused path')"
+holds "merging a folder with self-links" grep -qx 'Echo: merged' <<<"$out3"
 # With load statistics output on, each file the manager tries is logged.
 log=$(cd "$work" && printf '%s\n' 'Debug.outputLoadStats 1' 'fileManager.fileExists data.rfa' | halvo_console 2>&1)
-grep -q 'Open:data.rfa' <<<"$log" || fail "load statistics output"
-echo "ok"
+holds "load statistics output" grep -q 'Open:data.rfa' <<<"$log"
+transcript_on_failure "$out" "$out2" "$out3"
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"

@@ -13,6 +13,10 @@
 # Halvo's exit code (124 when it had to be stopped after 100 s); standard
 # error passes through.
 
+# Halvo runs headless here whatever the desktop the tests start from: a
+# display would give the client a window (the window tests set their own).
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+
 # Every file a test makes goes below one temporary folder.
 e2e_temp=$(mktemp -d)
 trap 'rm -rf "$e2e_temp"' EXIT

@@ -4,6 +4,7 @@
 # the resource manager singleton (the null class) keeps its memory limit.
 set -u
 halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 cd "$(new_mod_root)" || exit 1
 out=$(printf '%s\n' \
@@ -33,9 +34,6 @@ expected='> fileChangeManager.enable
 > resourceManager.memoryLimit
 3
 > resourceManager.tempPrintPriorityList'
-if [ "$out" != "$expected" ]; then
-    echo "FAIL: transcript"
-    diff <(printf '%s\n' "$expected") <(printf '%s\n' "$out")
-    exit 1
-fi
-echo ok
+check "transcript" "$expected" "$out"
+[ "$fail" -eq 0 ] && echo ok
+exit "$fail"

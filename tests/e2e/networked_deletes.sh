@@ -28,6 +28,8 @@ printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/H
 for folder in "$bob" "$ann"; do
     printf 'ControlMap.create defaultPlayerInputControlMap\n' >>"$folder/mods/Halvo/Settings/Default.con"
 done
+# What Bob was told is read from his traces of the events he received.
+printf 'Debug.turnOnDebug c_DTDebug ReceivedEvents\n' >>"$bob/mods/Halvo/Settings/Default.con"
 
 start_server
 start "$bob" bob "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob

@@ -4,6 +4,7 @@
 # folder, numbered from 01.
 set -u
 halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 work=$(new_mod_root)
 printf 'taken\n' >"$work/Profile01.txt"
@@ -22,15 +23,16 @@ out=$(cd "$work" && printf '%s\n' \
     'Memory.newEnableBounderyChecking 1' \
     'Memory.newEnableBounderyChecking' \
     | halvo_console 2>/dev/null)
-fail() { echo "$1"; echo "$out"; exit 1; }
 expected=$'> profiler.reset\n> profiler.report\nNo profiling data available\n> profiler.reportFile\n1\n> profiler.listTimers\n0   GlobalTimer                    enable(true), VTune(false)'
-[[ "$out" == "$expected"* ]] || fail "profiler commands"
-[ "$(cat "$work/Profile01.txt")" = "taken" ] || fail "an existing profile was overwritten"
-grep -q '^No profiling data available$' "$work/Profile02.txt" || fail "numbered profile file"
+check "profiler commands" "$expected" "${out:0:${#expected}}"
+check "an existing profile was overwritten" taken "$(cat "$work/Profile01.txt")"
+holds "numbered profile file" grep -q '^No profiling data available$' "$work/Profile02.txt"
 ids=$(grep -A1 '^> ConsoleProfiler.startTimer' <<<"$out" | grep -E '^[0-9]+$')
-[ "$(wc -l <<<"$ids")" -eq 2 ] && [ "$(sort -u <<<"$ids" | wc -l)" -eq 1 ] || fail "ConsoleProfiler.startTimer ids"
-grep -qx 'No allocations.' <<<"$out" || fail "Memory.listAllocations"
-grep -q '^Num tovi_new allocation calls: 0$' <<<"$out" || fail "Memory.info"
-grep -q '^Total memory:       ' <<<"$out" || fail "Memory.systemMemoryReport"
-[ "$(tail -n 1 <<<"$out")" = "1" ] || fail "Memory.newEnableBounderyChecking"
-echo "ok"
+check "ConsoleProfiler.startTimer ids: two, the same" "2 1" "$(wc -l <<<"$ids") $(sort -u <<<"$ids" | wc -l)"
+holds "Memory.listAllocations" grep -qx 'No allocations.' <<<"$out"
+holds "Memory.info" grep -q '^Num tovi_new allocation calls: 0$' <<<"$out"
+holds "Memory.systemMemoryReport" grep -q '^Total memory:       ' <<<"$out"
+check "Memory.newEnableBounderyChecking" 1 "$(tail -n 1 <<<"$out")"
+transcript_on_failure "$out"
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"

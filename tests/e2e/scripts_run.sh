@@ -4,6 +4,7 @@
 # the loop limit, and malformed lines that leave the console usable.
 set -u
 halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 work=$(new_mod_root)
 mkdir -p "$work/Scripts/lib"
@@ -53,20 +54,20 @@ out=$(cd "$work" && printf '%s\n' \
     'if 1' \
     'echo still here' \
     | halvo_console 2>/dev/null)
-fail() { echo "$1"; echo "$out"; exit 1; }
 # echo joins its tokens without blanks.
-grep -qx 'Echo: sumten' <<<"$out" || fail "while and if"
-grep -qx 'Echo: helpersaidhello' <<<"$out" || fail "include with argument"
-grep -q 'never\|after return' <<<"$out" && fail "rem block or return"
-grep -qx '10' <<<"$out" || fail "script result"
-grep -qx 'Error Scripts/bad.con: Can not have an "endIf" without an "if"!' <<<"$out" || fail "unbalanced endIf"
-grep -qx 'Error Scripts/bad.con: Number of loops in while loop exceeded 1000, breaking!!' <<<"$out" || fail "loop limit"
-grep -qx 'Echo: passes1000' <<<"$out" || fail "passes"
-grep -qx 'Error Scripts/bad.con: Wrong syntax!' <<<"$out" || fail "unknown keyword"
-grep -qx 'Error Scripts/bad.con: "if" requires a expression!' <<<"$out" || fail "if without expression"
-grep -qx 'Error : Could not open file: Scripts/nothing.con!' <<<"$out" || fail "missing file"
-grep -qx 'Error : "if" not allowed on the highest level!' <<<"$out" || fail "top-level if"
-grep -qx 'Echo: stillhere' <<<"$out" || fail "console usable afterwards"
+holds "while and if" grep -qx 'Echo: sumten' <<<"$out"
+holds "include with argument" grep -qx 'Echo: helpersaidhello' <<<"$out"
+check "rem block or return" "" "$(grep 'never\|after return' <<<"$out")"
+holds "script result" grep -qx '10' <<<"$out"
+holds "unbalanced endIf" grep -qx 'Error Scripts/bad.con: Can not have an "endIf" without an "if"!' <<<"$out"
+holds "loop limit" grep -qx 'Error Scripts/bad.con: Number of loops in while loop exceeded 1000, breaking!!' <<<"$out"
+holds "passes" grep -qx 'Echo: passes1000' <<<"$out"
+holds "unknown keyword" grep -qx 'Error Scripts/bad.con: Wrong syntax!' <<<"$out"
+holds "if without expression" grep -qx 'Error Scripts/bad.con: "if" requires a expression!' <<<"$out"
+holds "missing file" grep -qx 'Error : Could not open file: Scripts/nothing.con!' <<<"$out"
+holds "top-level if" grep -qx 'Error : "if" not allowed on the highest level!' <<<"$out"
+holds "console usable afterwards" grep -qx 'Echo: stillhere' <<<"$out"
+transcript_on_failure "$out"
 # Script names on console lines keep to the working folder; scripts are read
 # from regular files only (a FIFO would block the console).
 mkdir -p "$work/outside" "$work/game"
@@ -85,8 +86,10 @@ out=$(cd "$work/game" && printf '%s\n' \
     'run pipe' \
     'echo done' \
     | halvo_console 2>/dev/null)
-grep -q 'outside ran' <<<"$out" && fail "a script outside the working folder ran"
-[ "$(grep -v '^Warning\[' <<<"$out" | grep -c 'refused path')" -eq 6 ] || fail "script refusals"
-grep -qx 'Error : Could not open file: pipe.con!' <<<"$out" || fail "FIFO script"
-grep -qx 'Echo: done' <<<"$out" || fail "console usable after refusals"
-echo "ok"
+check "a script outside the working folder ran" "" "$(grep 'outside ran' <<<"$out")"
+check "script refusals" 6 "$(grep -v '^Warning\[' <<<"$out" | grep -c 'refused path')"
+holds "FIFO script" grep -qx 'Error : Could not open file: pipe.con!' <<<"$out"
+holds "console usable after refusals" grep -qx 'Echo: done' <<<"$out"
+transcript_on_failure "$out"
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"

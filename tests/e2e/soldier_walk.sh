@@ -13,6 +13,8 @@ source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
 
 demo_server_and_client || exit 1
+# The waits below read the server's traces of what Bob sends.
+printf 'Debug.turnOnDebug c_DTDebug ReceivedEvents\n' >>"$server/mods/Halvo/Settings/ServerSettings.con"
 # W held from the second second on (the demo's control map makes it the throttle).
 printf '30 100000 IDKey_W\n' >"$client/keys.txt"
 

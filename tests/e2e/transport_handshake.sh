@@ -39,7 +39,8 @@ def ask(version):
     if kind == 2 and len(reply) == 13:
         connection = reply[8]
         print("accept", len(reply), connection)
-        s.sendto(struct.pack("<BH5x", connection, 4 << 12), ("127.0.0.1", port))
+        proof = struct.unpack_from("<I", reply, 3)[0]
+        s.sendto(struct.pack("<BHIx", connection, 4 << 12, proof), ("127.0.0.1", port))
     elif kind == 3 and len(reply) == 16:
         print("denied", len(reply), struct.unpack_from("<I", reply, 8)[0])
     else:

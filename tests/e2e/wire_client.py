@@ -130,6 +130,7 @@ class Link:
         self.block = 0           # next event block sent
         self.expected = 0        # next event block taken
         self.closed = None
+        self.proof = 0           # the accept's proof value, echoed in the acknowledgement and the leave
 
     def connect(self):
         request = struct.pack("<BH5xII64s4s", 1, 1 << 12, 4098, 1600, b"", b"")
@@ -141,7 +142,8 @@ class Link:
                 continue
             if len(reply) == 13 and struct.unpack_from("<H", reply, 1)[0] >> 12 == 2:
                 self.id = reply[8]
-                sock.sendto(struct.pack("<BH5x", self.id, 4 << 12), server)
+                self.proof = struct.unpack_from("<I", reply, 3)[0]
+                sock.sendto(struct.pack("<BHIx", self.id, 4 << 12, self.proof), server)
                 return True
         return False
 
@@ -210,7 +212,7 @@ class Link:
         return events
 
     def leave(self):
-        packet = struct.pack("<BH5xI", self.id, 5 << 12, 13).ljust(524, b"\0")
+        packet = struct.pack("<BHIxI", self.id, 5 << 12, self.proof, 13).ljust(524, b"\0")
         for _ in range(3):
             sock.sendto(packet, server)
 

@@ -43,6 +43,8 @@ public:
 
 private:
     tovi::kov2::DebugHandler m_saved[tovi::kov2::c_debugTypeCount];
+    // The handler installs the program's switches too; the one it turns off comes back.
+    bool m_receivedTraceWasOn;
 };
 
 // io::fileManager over the given base system for the scope.

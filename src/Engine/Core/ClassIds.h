@@ -15,6 +15,8 @@
 namespace tovi::kov2 {
 
 constexpr uint32_t c_classIdMemoryStream = 0x80619afd;
+// The device input manager start-up picks for a process that draws.
+constexpr uint32_t c_classIdInputDeviceManager = 0x072ed200;
 
 namespace world {
 
@@ -33,6 +35,13 @@ constexpr uint32_t c_iidNetworkable = 0x58165FFE;
 constexpr uint32_t c_iidNetworkableInfoManager = 0x8e29a2fd;
 constexpr uint32_t c_iidGeometry = 0x492FE0FE;
 constexpr uint32_t c_iidStandardMeshInstance = 0x282B76FF;
+constexpr uint32_t c_iidGeometryPriority = 0x499309FE;
+// Two interfaces that share one id: an object's owner mark and a
+// networkable's client side are never asked of the same object.
+constexpr uint32_t c_iidObjectOwnership = 0x57F7B4D2;
+constexpr uint32_t c_iidNetworkablePredictor = 0x57F7B4D2;
+// The network game: the game server and the game client both answer it.
+constexpr uint32_t c_iidNetworkGame = 120003;
 
 // Classes of the world's managers and of the game's objects the engine makes.
 constexpr uint32_t c_classIdObject = 50041;
@@ -50,26 +59,43 @@ constexpr uint32_t c_classIdGameSpawnPointManager = 50312;
 constexpr uint32_t c_classIdMaterialManager = 50351;
 constexpr uint32_t c_classIdDecalManager = 50503;
 constexpr uint32_t c_classIdGameServer = 121002;
+constexpr uint32_t c_classIdControlPointNetworkable = 39010;
+constexpr uint32_t c_classIdObjectiveNetworkable = 39012;
+// A level-of-detail selector's class (not registered; compared through
+// getClassId). Objects of the template class with the same id carry the
+// geometry of what sits below them.
+constexpr uint32_t c_classIdDistCompareLodSelector = 38065;
 
 // Template classes.
+constexpr uint32_t c_templateClassCamera = 38002;
 constexpr uint32_t c_templateClassEffectBundle = 38004;
 constexpr uint32_t c_templateClassEmitter = 38005;
 constexpr uint32_t c_templateClassEngine = 38006;
 constexpr uint32_t c_templateClassFloatingBundle = 38008;
+constexpr uint32_t c_templateClassRotationalBundle = 38013;
 constexpr uint32_t c_templateClassSpring = 38017;
 constexpr uint32_t c_templateClassWing = 38019;
 constexpr uint32_t c_templateClassSpawnPoint = 38026;
+constexpr uint32_t c_templateClassFireArms = 38036;
+constexpr uint32_t c_templateClassKit = 38038;
+constexpr uint32_t c_templateClassHandFireArms = 38039;
+constexpr uint32_t c_templateClassFireArmsBundle = 38041;
+constexpr uint32_t c_templateClassFlag = 38042;
 constexpr uint32_t c_templateClassGameSpawnPoint = 38045;
 constexpr uint32_t c_templateClassObjectSpawner = 38049;
+constexpr uint32_t c_templateClassSupplyDepot = 38052;
 constexpr uint32_t c_templateClassControlPoint = 38053;
 constexpr uint32_t c_templateClassLodObject = 38055;
 constexpr uint32_t c_templateClassLandingGear = 38062;
+constexpr uint32_t c_templateClassObstacle = 38063;
 constexpr uint32_t c_templateClassPlayerControlObject = 50370;
 
 } // namespace world
 
 namespace geom {
 
+// The base geometry interface, answered beside the geometry instance's.
+constexpr uint32_t c_iidGeometryBase = 0xADCBF4FC;
 constexpr uint32_t c_classIdHeightMap = 0x8b039bfd;
 constexpr uint32_t c_classIdTerrainNull = 0x173be5ff;
 

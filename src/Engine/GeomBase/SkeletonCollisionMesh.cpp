@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/Core/ClassIds.h"
 #include "Engine/GeomBase/GeometryPools.h"
 
 namespace tovi::kov2::geom {
@@ -21,8 +22,6 @@ const Vec3 c_bodyPoints[SkeletonCollisionMeshTemplate::c_pointCount] = {
 constexpr float c_positionThresholdSquared = 0.1f;
 // What a hit reports as penetration and distance.
 constexpr float c_hitDepth = -0.1f;
-// The interface id 0xadcbf4fc names the geometry interface as well.
-constexpr uint32_t c_iidGeometryAlias = 0xadcbf4fc;
 
 } // namespace
 
@@ -67,7 +66,7 @@ SkeletonCollisionMesh::~SkeletonCollisionMesh() { m_template->release(); }
 
 IBase* SkeletonCollisionMesh::queryInterface(uint32_t iid)
 {
-    return RefCounted::queryInterface(iid == c_iidGeometryAlias ? IGeometryInstance::c_iid : iid);
+    return RefCounted::queryInterface(iid == c_iidGeometryBase ? IGeometryInstance::c_iid : iid);
 }
 
 void SkeletonCollisionMesh::setPosition(const Vec3& position)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
@@ -26,9 +27,6 @@
 namespace tovi::kov2::geom {
 
 class StandardMeshTemplate;
-
-// The geometry id every geometry instance also answers.
-constexpr uint32_t c_iidGeometryBase = 0xadcbf4fc;
 
 // Draw context types.
 constexpr uint32_t c_contextReplaceShader = 0xebbb18fa;

@@ -18,6 +18,9 @@ namespace {
 
 const char* const c_source = "Engine\\GeomBase\\Bsp";
 
+// A segment's part on one side of a plane reaches this far past it, relative
+// to the size of the coordinates (about a hundred times their rounding).
+constexpr float c_crossingMargin = 1e-5f;
 // Leaves stop below this many faces.
 constexpr uint32_t c_leafLimit = 10;
 constexpr float c_noScore = 10.0f;
@@ -345,12 +348,12 @@ bool Bsp::collectFaces(std::vector<BspFace*>& result, const Vec3& p0, const Vec3
     m_p0 = p0;
     m_p1 = p1;
     m_direction = p1 - p0;
-    collect(m_root, result);
+    collect(m_root, 0.0f, 1.0f, result);
     bspCollectedFaces += result.size();
     return true;
 }
 
-void Bsp::collect(const BspNode& node, std::vector<BspFace*>& result)
+void Bsp::collect(const BspNode& node, float s0, float s1, std::vector<BspFace*>& result)
 {
     if (node.faceCount > 0) {
         // Locals: the stamp stores would otherwise reload them every face.
@@ -367,12 +370,45 @@ void Bsp::collect(const BspNode& node, std::vector<BspFace*>& result)
         }
         return;
     }
-    bool front0 = inFront(m_p0, node.point, node.normal);
-    bool front1 = inFront(m_p1, node.point, node.normal);
-    if ((front0 || front1) && node.front != nullptr)
-        collect(*node.front, result);
-    if ((!front0 || !front1) && node.back != nullptr)
-        collect(*node.back, result);
+    // The signed distance from the plane along the segment: base + s * slope.
+    const float base = dot(m_p0 - node.point, node.normal);
+    const float slope = dot(m_direction, node.normal);
+    const float at0 = base + s0 * slope;
+    const float at1 = base + s1 * slope;
+    if (!std::isfinite(base) || !std::isfinite(slope)) {
+        // No measure to cut by: the piece goes on whole, by its ends' sides.
+        const bool front0 = at0 >= 0.0f;
+        const bool front1 = at1 >= 0.0f;
+        if ((front0 || front1) && node.front != nullptr)
+            collect(*node.front, s0, s1, result);
+        if ((!front0 || !front1) && node.back != nullptr)
+            collect(*node.back, s0, s1, result);
+        return;
+    }
+    // Each side gets the part of the piece that reaches it, and a margin
+    // beyond the plane that outweighs rounding, so that no leaf the segment
+    // touches is dropped. A face lies in every leaf on whose side of each
+    // plane one of its vertices lies, so a face the segment hits is in a
+    // leaf that the segment reaches.
+    const float margin =
+        c_crossingMargin * (1.0f + std::fabs(dot(m_p0, node.normal)) + std::fabs(dot(node.point, node.normal)) +
+                            std::fabs(slope));
+    if (node.front != nullptr && std::max(at0, at1) >= -margin) {
+        float from = s0, to = s1;
+        if (slope > 0.0f)
+            from = std::max(s0, (-margin - base) / slope);
+        else if (slope < 0.0f)
+            to = std::min(s1, (-margin - base) / slope);
+        collect(*node.front, from, to, result);
+    }
+    if (node.back != nullptr && std::min(at0, at1) < margin) {
+        float from = s0, to = s1;
+        if (slope > 0.0f)
+            to = std::min(s1, (margin - base) / slope);
+        else if (slope < 0.0f)
+            from = std::max(s0, (margin - base) / slope);
+        collect(*node.back, from, to, result);
+    }
 }
 
 bool Bsp::read(IStream* stream, uint32_t vertexCount)

@@ -111,7 +111,8 @@ private:
     // The size of the box the faces' vertices span; false without faces or
     // with a vertex that is no finite point.
     bool faceReach(const BspVertex* vertices, Vec3& reach) const;
-    void collect(const BspNode& node, std::vector<BspFace*>& result);
+    // Walks the piece s0..s1 (parameters along the query's segment) down from node.
+    void collect(const BspNode& node, float s0, float s1, std::vector<BspFace*>& result);
     bool writeNode(IStream* stream, const BspNode& node);
     void freeNode(BspNode* node);
     void dumpNode(const BspNode& node, int depth);

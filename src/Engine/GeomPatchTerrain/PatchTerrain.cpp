@@ -73,7 +73,7 @@ PatchTerrain::~PatchTerrain()
 
 IBase* PatchTerrain::queryInterface(uint32_t iid)
 {
-    if (iid == c_iidGeometry || iid == c_iidGeometryDraw)
+    if (iid == c_iidGeometry || iid == c_iidGeometryBase)
         return static_cast<IGeometryInstance*>(this);
     return RefCounted::queryInterface(iid);
 }

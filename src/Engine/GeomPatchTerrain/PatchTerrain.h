@@ -44,7 +44,6 @@ class PatchTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVecto
 public:
     // The ids the render set-up and the template use for the geometry interface.
     static constexpr uint32_t c_iidGeometry = kov2::world::c_iidGeometry;
-    static constexpr uint32_t c_iidGeometryDraw = 2915824892;
 
     explicit PatchTerrain(PatchTerrainTemplate* owner);
 

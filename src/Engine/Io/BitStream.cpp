@@ -62,12 +62,14 @@ uint32_t rangeBits(uint32_t min, uint32_t max)
 
 BitStream::BitStream(uint32_t capacity) : m_data(new uint8_t[capacity]), m_capacity(capacity), m_ownsBuffer(true)
 {
+    updateWriteEnd();
     reset();
 }
 
 BitStream::BitStream(void* buffer, uint32_t capacity)
     : m_data(static_cast<uint8_t*>(buffer)), m_capacity(buffer != nullptr ? capacity : 0)
 {
+    updateWriteEnd();
     reset();
 }
 
@@ -80,6 +82,7 @@ void BitStream::freeBuffer()
         m_data = nullptr;
         // Without a buffer nothing fits any more.
         m_capacity = 0;
+        updateWriteEnd();
         m_size = 0;
         m_readPosition = 0;
         m_writePosition = 0;
@@ -117,6 +120,13 @@ void BitStream::setWriteLimit(uint32_t bytes)
 {
     m_writeLimit = bytes;
     m_writeLimitBits = uint64_t(bytes) * 8;
+    updateWriteEnd();
+}
+
+void BitStream::updateWriteEnd()
+{
+    const uint64_t capacityBits = uint64_t(m_capacity) * 8;
+    m_writeEndBits = m_writeLimitBits != 0 && m_writeLimitBits < capacityBits ? m_writeLimitBits : capacityBits;
 }
 
 void BitStream::setSize(uint32_t bytes)
@@ -188,7 +198,7 @@ bool BitStream::skipBits(uint32_t n)
         return true;
     }
     uint64_t end = uint64_t(m_writePosition) + n;
-    if (end > uint64_t(m_capacity) * 8 || (m_writeLimitBits != 0 && end > m_writeLimitBits)) {
+    if (end > m_writeEndBits) {
         setError(c_errorOverflow);
         return false;
     }
@@ -200,37 +210,62 @@ bool BitStream::skipBits(uint32_t n)
 
 // --- raw bits ---------------------------------------------------------------
 
+namespace {
+
+// The messages of refused fields, out of the way of the fields' code.
+[[gnu::cold, gnu::noinline]] void reportWriteInReadMode()
+{
+    BITSTREAM_MESSAGE(DTError) << "cant writeBits when stream in readMode";
+}
+
+[[gnu::cold, gnu::noinline]] void reportUnderrun(uint32_t n)
+{
+    // A packet that ends too early comes from a peer: a warning, since an
+    // error may end a server that shows no error windows.
+    BITSTREAM_MESSAGE(DTWarning) << formatString("Buffer underrun numBits %d", int(n));
+}
+
+} // namespace
+
 // canWrite, putBits and the put helpers are inline: a field's encoding then
 // costs no chain of calls. Only this file uses them.
 inline bool BitStream::canWrite(uint32_t n)
 {
-    if (m_mode != c_modeWrite)
-        BITSTREAM_MESSAGE(DTError) << "cant writeBits when stream in readMode";
+    if (m_mode != c_modeWrite) [[unlikely]]
+        reportWriteInReadMode();
     if (n == 0 || m_error)
         return false;
-    uint64_t end = uint64_t(m_writePosition) + n;
-    if (end > uint64_t(m_capacity) * 8 || (m_writeLimitBits != 0 && end > m_writeLimitBits)) {
+    if (uint64_t(m_writePosition) + n > m_writeEndBits) [[unlikely]] {
         setError(c_errorOverflow);
         return false;
     }
     return true;
 }
 
-// Stores the low n bits (1..32) of value at the write position, a byte at a
-// time. Bits of the first and last touched bytes outside the field keep their
-// values, so a field can be patched in place. The caller has checked room.
+// Stores the low n bits (1..32) of value at the write position. Bits of the
+// stream outside the field keep their values, so a field can be patched in
+// place. The caller has checked room.
 inline void BitStream::putBits(uint32_t value, uint32_t n)
 {
     value = lowBits(value, n);
     uint8_t* p = m_data + (m_writePosition >> 3);
     uint32_t offset = m_writePosition & 7;
+    const bool appending = m_writePosition == m_size;
     m_writePosition += n;
     if (m_writePosition > m_size)
         m_size = m_writePosition;
 
     // Away from the end of the buffer the field goes in with one 64-bit
-    // read-modify-write (offset + n is at most 39 bits).
+    // store (offset + n is at most 39 bits).
     if (m_capacity - (p - m_data) >= 8) {
+        if (appending) {
+            // Nothing of the stream lies past its end: only the first byte's
+            // bits below the field are kept, and the 64-bit word is not read
+            // back (a read of the bytes the last field stored stalls).
+            uint64_t below = uint64_t(*p) & ((1u << offset) - 1);
+            writeLE64(p, below | (uint64_t(value) << offset));
+            return;
+        }
         uint64_t mask = ((uint64_t(1) << n) - 1) << offset;
         writeLE64(p, (readLE64(p) & ~mask) | (uint64_t(value) << offset));
         return;
@@ -258,7 +293,7 @@ inline void BitStream::putBits(uint32_t value, uint32_t n)
 
 // The next n bits (1..32) at the read position, reading only the bytes that
 // hold them. The caller has checked that they lie within the size.
-uint32_t BitStream::takeBits(uint32_t n)
+inline uint32_t BitStream::takeBits(uint32_t n)
 {
     const uint8_t* p = m_data + (m_readPosition >> 3);
     uint32_t offset = m_readPosition & 7;
@@ -317,6 +352,14 @@ bool BitStream::readBits(void* destination, uint32_t n)
     return true;
 }
 
+// Whether count fields of n bits (1..32) go in without a refusal; when not,
+// the field by field path gives the refusals and messages.
+inline bool BitStream::hasRoom(uint32_t n, uint32_t count) const
+{
+    return n - 1 < 32 && m_mode == c_modeWrite && !m_error &&
+           uint64_t(m_writePosition) + uint64_t(n) * count <= m_writeEndBits;
+}
+
 inline bool BitStream::putUInt(uint32_t value, uint32_t n)
 {
     // Wider fields have no 32-bit source; refusing them keeps every access in bounds.
@@ -330,16 +373,22 @@ inline bool BitStream::putUInt(uint32_t value, uint32_t n)
 
 bool BitStream::writeUInt(uint32_t value, uint32_t n) { return putUInt(value, n); }
 
+// The common case inline into every reader of this file: a field of 1 to 32
+// bits within the data, in read mode; else the checked path.
+inline uint32_t BitStream::takeUInt(uint32_t n)
+{
+    if (m_mode == c_modeRead && n - 1 < 32 && uint64_t(m_readPosition) + n <= m_size) [[likely]]
+        return takeBits(n);
+    return readUInt(n);
+}
+
 uint32_t BitStream::readUInt(uint32_t n)
 {
-    // The common case: a field of 1 to 32 bits within the data, in read mode.
     if (m_mode == c_modeRead && n - 1 < 32 && uint64_t(m_readPosition) + n <= m_size)
         return takeBits(n);
     uint32_t value = 0;
     if (n > 32 || !readBits(&value, n)) {
-        // A packet that ends too early comes from a peer: a warning, since an
-        // error may end a server that shows no error windows.
-        BITSTREAM_MESSAGE(DTWarning) << formatString("Buffer underrun numBits %d", int(n));
+        reportUnderrun(n);
         return 0;
     }
     // readBits filled the bytes little-endian.
@@ -364,7 +413,7 @@ bool BitStream::writeRange(uint32_t value, uint32_t min, uint32_t max)
 
 uint32_t BitStream::readRange(uint32_t min, uint32_t max)
 {
-    uint32_t offset = readUInt(rangeBits(min, max));
+    uint32_t offset = takeUInt(rangeBits(min, max));
     // A width holds more values than the range (a range of 2^k values takes
     // k + 1 bits), so a garbled packet can carry one above max: flag it and
     // give min, so that no caller indexes with it.
@@ -405,7 +454,7 @@ inline bool BitStream::putUnitFloat(float x, uint32_t n)
 
 bool BitStream::writeUnitFloat(float x, uint32_t n) { return putUnitFloat(x, n); }
 
-float BitStream::readUnitFloat(uint32_t n) { return dequantizeUnit(readUInt(n), n); }
+float BitStream::readUnitFloat(uint32_t n) { return dequantizeUnit(takeUInt(n), n); }
 
 inline bool BitStream::putSignedUnitFloat(float x, uint32_t n)
 {
@@ -418,6 +467,8 @@ inline bool BitStream::putSignedUnitFloat(float x, uint32_t n)
 }
 
 bool BitStream::writeSignedUnitFloat(float x, uint32_t n) { return putSignedUnitFloat(x, n); }
+
+inline void BitStream::putSignedUnitUnchecked(float x, uint32_t n) { putBits(quantizeUnit((x + 1.0f) * 0.5f, n), n); }
 
 float BitStream::readSignedUnitFloat(uint32_t n) { return 2.0f * readUnitFloat(n) - 1.0f; }
 
@@ -434,6 +485,12 @@ bool BitStream::writeScaledFloat(float x, uint32_t n, float scale)
 {
     if (!checkScaled(x, scale, "float value out of range (-scale, scale): scale = "))
         return false;
+    // Within -scale .. scale, x / scale lies in [-1, 1] (or is NaN, which
+    // goes out as 0): only the room is left to check.
+    if (hasRoom(n, 1)) {
+        putSignedUnitUnchecked(x / scale, n);
+        return true;
+    }
     return putSignedUnitFloat(x / scale, n);
 }
 
@@ -502,6 +559,13 @@ bool BitStream::writeNormalVector(const Vec3& v, uint32_t n)
         BITSTREAM_MESSAGE(DTDebug) << "writeNormalVector value out of range phi > PI || theta > PI: phi " << phi
                                    << " theta: " << theta;
         return false;
+    }
+    // Both angles are within [-pi, pi] (or NaN) here: when both fields fit,
+    // one check of the room covers them.
+    if (hasRoom(n, 2)) {
+        putSignedUnitUnchecked(phi / c_bitStreamPi, n);
+        putSignedUnitUnchecked(theta / c_bitStreamPi, n);
+        return true;
     }
     bool ok = putSignedUnitFloat(phi / c_bitStreamPi, n);
     return putSignedUnitFloat(theta / c_bitStreamPi, n) && ok;

@@ -157,13 +157,19 @@ private:
     bool writeVec3NearWith(const Vec3& v, const Vec3& origin, float scale, const uint32_t* widths);
     Vec3 readVec3NearWith(const Vec3& origin, float scale, const uint32_t* widths);
     bool canWrite(uint32_t n);
+    bool hasRoom(uint32_t n, uint32_t count) const;
+    // The room writes may fill: the capacity, or the write limit when it is smaller.
+    void updateWriteEnd();
     void putBits(uint32_t value, uint32_t n);
     uint32_t takeBits(uint32_t n);
+    uint32_t takeUInt(uint32_t n);
     // The writers' shared steps (writeUInt, writeUnitFloat and
     // writeSignedUnitFloat), inlined into each encoding in BitStream.cpp.
     bool putUInt(uint32_t value, uint32_t n);
     bool putUnitFloat(float x, uint32_t n);
     bool putSignedUnitFloat(float x, uint32_t n);
+    // A signed unit float already known to lie in [-1, 1] (or NaN), into room already checked.
+    void putSignedUnitUnchecked(float x, uint32_t n);
     // True within -scale .. scale; else a range error, logged as the message
     // followed by the scale and the value.
     bool checkScaled(float x, float scale, const char* message);
@@ -173,6 +179,7 @@ private:
     uint32_t m_capacity = 0;
     uint32_t m_writeLimit = 0;
     uint64_t m_writeLimitBits = 0; // 8 x the byte limit, wide enough for any capacity
+    uint64_t m_writeEndBits = 0;   // see updateWriteEnd
     bool m_ownsBuffer = false;
     uint32_t m_readPosition = 0;
     uint32_t m_writePosition = 0;

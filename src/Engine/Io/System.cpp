@@ -1,6 +1,8 @@
 #include "Engine/Io/System.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
@@ -194,23 +196,28 @@ uint32_t snapProcessorSpeed(uint32_t mhz)
     return mhz;
 }
 
+// How long the processor's stamp counter is timed.
+constexpr int c_speedIntervalMilliseconds = 20;
+
 bool detectProcessor()
 {
     if (g_processor.detected)
         return true;
     g_processor.detected = true;
 
-    uint64_t stampReference = platform::readTimeStampCounter();
-    uint32_t clockReference = platform::millisecondClock();
+    using Clock = std::chrono::steady_clock;
+    const uint64_t stampReference = platform::readTimeStampCounter();
+    const Clock::time_point clockReference = Clock::now();
 
     identifyProcessor(platformCpuid, g_processor.info);
 
-    uint32_t elapsed = 0;
-    do
-        elapsed = platform::millisecondClock() - clockReference;
-    while (elapsed < 500);
-    uint64_t stamps = platform::readTimeStampCounter() - stampReference;
-    g_processor.mhz = snapProcessorSpeed(uint32_t(stamps / (uint64_t(elapsed) * 1000ull)));
+    // The stamp counter runs on while the process sleeps, and a clock of
+    // microseconds makes a short interval enough: start-up neither spins
+    // nor waits half a second for the speed.
+    std::this_thread::sleep_until(clockReference + std::chrono::milliseconds(c_speedIntervalMilliseconds));
+    const uint64_t stamps = platform::readTimeStampCounter() - stampReference;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - clockReference).count();
+    g_processor.mhz = elapsed > 0 ? snapProcessorSpeed(uint32_t(stamps / uint64_t(elapsed))) : 0;
     return true;
 }
 

@@ -236,10 +236,11 @@ ProtocolResult NetClient::acceptConnection(uint32_t size)
     if (size != c_connectAcceptSize)
         return PRNewVersion;
     m_connectionId = m_receiveBuffer[c_acceptIdOffset];
+    m_proof = readProof(m_receiveBuffer);
     // From now on the clock reads the server's time.
     m_clock.addOffset(int32_t(readLE32(m_receiveBuffer + c_acceptTimeOffset) - m_clock.now()));
     m_connection->setAddress(m_serverAddress);
-    ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_connectionId);
+    ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_connectionId, m_proof);
     if (!m_socket->send(ack.data(), uint32_t(ack.size()))) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "sendConnectAcceptAck failed";
         return PRSocketFailed;
@@ -361,7 +362,7 @@ ProtocolResult NetClient::handleDatagram(uint32_t size)
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Got Connect Accept at " << now;
         if (size == c_connectAcceptSize) {
             // Our acknowledgement was lost: the server asks again.
-            ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_connectionId);
+            ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_connectionId, m_proof);
             if (!m_socket->send(ack.data(), uint32_t(ack.size()))) {
                 DebugMessage(DTWarning, c_sourcePath, __LINE__) << "sendConnectAcceptAck failed";
                 return PRSocketFailed;
@@ -369,6 +370,15 @@ ProtocolResult NetClient::handleDatagram(uint32_t size)
         }
         return PRNoPacket;
     case PTDisconnect: return handleDisconnectPacket(size);
+    case PTConnectDenied:
+        // A server that wanted proof of our address before judging the password says no only now.
+        if (size != c_connectDeniedSize)
+            return PRIgnored;
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << connectDeniedText(int32_t(readLE32(m_receiveBuffer + c_deniedReasonOffset)));
+        m_connection->postResult(int32_t(readLE32(m_receiveBuffer + c_deniedReasonOffset)));
+        m_connection->postResult(PRDisconnect);
+        return PRDisconnect;
     case PTPingRequest: {
         ProtocolResult result = handlePingRequest(size);
         return result == PROk ? PRNoPacket : result;
@@ -471,7 +481,7 @@ ProtocolResult NetClient::disconnect(int32_t reason)
     Lock lock(m_receiveMutex);
     if (!m_socket)
         return PROk;
-    DisconnectPacket packet = makeDisconnect(m_connectionId, reason, "");
+    DisconnectPacket packet = makeDisconnect(m_connectionId, reason, "", m_proof);
     for (int i = 0; i < c_disconnectRepeats; ++i)
         if (!m_socket->send(packet.data(), uint32_t(packet.size())))
             DebugMessage(DTWarning, c_sourcePath, __LINE__) << "send failed";

@@ -150,6 +150,7 @@ private:
 
     ClockSynchroniser m_sync;
     uint8_t m_connectionId = 0;
+    uint32_t m_proof = 0; // the accept's proof value, echoed to the server
     uint32_t m_gameVersion = 0;
     uint32_t m_timeout = c_defaultTimeout;
     uint32_t m_attemptStart = 0;

@@ -9,6 +9,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/IoNetwork/SocketLayer.h"
+#include "Platform/PlatformRandom.h"
 
 namespace tovi::kov2::io {
 
@@ -23,6 +24,16 @@ constexpr float c_waitStep = 0.1f;
 std::atomic<bool> g_transportThreadsEnabled{true};
 
 using Lock = std::lock_guard<Mutex>;
+
+// Zero is what a peer that ignores the proof sends: never a proof.
+bool makeProof(uint32_t& proof)
+{
+    do
+        if (!platform::systemRandomBytes(&proof, sizeof proof))
+            return false;
+    while (proof == 0);
+    return true;
+}
 
 } // namespace
 
@@ -79,8 +90,10 @@ ProtocolResult NetServer::init(const std::string& host, int32_t port, bool useTh
     m_readerPacket.data = m_receiveBuffer;
 
     // The id pool and the flag come before the thread, which reads them at once.
+    // Every id there is, not only the maximum's: a connection the owner is
+    // closing keeps its id while a newcomer takes its place.
     m_freeIds.clear();
-    for (uint32_t id = m_maxConnections; id-- > 0;)
+    for (uint32_t id = c_maxConnectionsLimit; id-- > 0;)
         m_freeIds.push_back(int32_t(id));
     m_receivePosition = 0;
     m_initialised = true;
@@ -386,6 +399,32 @@ void NetServer::setInfoText(const std::string& text)
 
 bool NetServer::getBoundAddress(SocketAddress& address) const { return m_socket && m_socket->localAddress(address); }
 
+void NetServer::setJoinDeadline(uint32_t milliseconds)
+{
+    Lock lock(m_receiveMutex);
+    m_joinDeadline = milliseconds;
+}
+
+void NetServer::markJoined(int32_t id)
+{
+    Lock lock(m_receiveMutex);
+    if (Entry* entry = findEntry(id))
+        entry->joined = true;
+}
+
+bool NetServer::isIdle(const Entry& entry) const
+{
+    return !entry.joined && !entry.closing && !entry.pendingRemoval;
+}
+
+size_t NetServer::activeCount() const
+{
+    size_t count = 0;
+    for (const auto& [id, entry] : m_connections)
+        count += !entry.closing && !entry.pendingRemoval;
+    return count;
+}
+
 size_t NetServer::getHalfOpenCount() const
 {
     size_t count = 0;
@@ -437,11 +476,14 @@ void NetServer::stopThread()
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: receive thread successfully shut down";
 }
 
-void NetServer::waitForTraffic(std::vector<UDPSocket*>& sockets)
+bool NetServer::waitForTraffic(std::vector<UDPSocket*>& sockets)
 {
-    for (float waited = 0.0f; waited < c_threadWaitSeconds && !m_stopRequested; waited += c_waitStep)
-        if (socketLayer->waitForData(sockets, c_waitStep) != 0)
-            return;
+    for (float waited = 0.0f; waited < c_threadWaitSeconds && !m_stopRequested; waited += c_waitStep) {
+        int ready = socketLayer->waitForData(sockets, c_waitStep);
+        if (ready != 0)
+            return ready > 0;
+    }
+    return false;
 }
 
 void NetServer::threadBody()
@@ -450,12 +492,13 @@ void NetServer::threadBody()
     for (;;) {
         if (!m_threadMutex.tryLock(c_threadMutexWait))
             break;
-        waitForTraffic(sockets);
+        const bool ready = waitForTraffic(sockets);
         bool stop;
         {
             Lock lock(m_receiveMutex);
             update();
-            processIncoming();
+            if (ready)
+                processIncoming(true);
             stop = m_stop;
         }
         m_threadMutex.unlock();
@@ -477,6 +520,19 @@ void NetServer::timeOutConnections(uint32_t now)
             connection.setLastPingSentTime(now);
         }
         int32_t state = connection.getState();
+        if (entry.pendingRemoval)
+            continue;
+        if (entry.closing) {
+            // An owner that never closes it: the transport does, after the usual time-out.
+            if (isLater(now, entry.closingSince, m_timeout))
+                disconnect(id, PRTimeOut, "");
+            continue;
+        }
+        if (m_joinDeadline != 0 && entry.everConnected && !entry.joined &&
+            isLater(now, entry.connectedSince, m_joinDeadline)) {
+            timeOutIdle(id, entry, now);
+            continue;
+        }
         if (state == SWConnection::c_stateConnecting && !entry.everConnected) {
             if (isLater(now, entry.connectingSince, c_halfOpenTimeout))
                 disconnect(id, PRTimeOut, "");
@@ -489,6 +545,14 @@ void NetServer::timeOutConnections(uint32_t now)
                 connection.postResult(PRTimeOut);
         }
     }
+}
+
+void NetServer::timeOutIdle(int32_t id, Entry& entry, uint32_t now)
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " asked for no player in time";
+    entry.closing = true;
+    entry.closingSince = now;
+    entry.connection->postResult(PRTimeOut);
 }
 
 void NetServer::removePending()
@@ -520,10 +584,15 @@ void NetServer::update()
 
 // ---- the reader ----
 
-ProtocolResult NetServer::processIncoming()
+ProtocolResult NetServer::processIncoming(bool knownReady)
 {
     if (!m_initialised || !m_socket || m_receiveBuffer == nullptr)
         return PRNoPacket;
+    if (!knownReady) {
+        std::vector<UDPSocket*> sockets{m_socket.get()};
+        if (socketLayer == nullptr || socketLayer->waitForData(sockets, 0.0f) <= 0)
+            return PRNoPacket;
+    }
     for (uint32_t count = 0; count < c_maxDatagramsPerPass; ++count) {
         int size = m_socket->receiveFrom(m_receiveBuffer, c_maxPacketSize);
         if (size <= 0)
@@ -561,15 +630,12 @@ void NetServer::handleDatagram(uint32_t size, uint32_t now)
     Entry* entry = findEntry(header.connectionId);
     if (entry == nullptr || !UDPSocket::sameAddress(entry->connection->address(), m_socket->peerAddress()))
         return;
+    if (entry->closing || entry->pendingRemoval)
+        return;
     SWConnection& connection = *entry->connection;
     connection.setLastReceiveTime(now);
     if (header.type == PTConnectAcceptAck) {
-        if (size == c_connectAcceptAckSize && connection.getState() == SWConnection::c_stateConnecting) {
-            connection.setState(SWConnection::c_stateConnected);
-            connection.setId(header.connectionId);
-            entry->everConnected = true;
-            connection.postResult(PRNewConnection);
-        }
+        handleAcceptAck(header.connectionId, *entry, size, now);
         return;
     }
     if (connection.getState() == SWConnection::c_stateConnecting)
@@ -578,19 +644,56 @@ void NetServer::handleDatagram(uint32_t size, uint32_t now)
         handleConnectedPacket(*entry, header, size, now);
 }
 
+void NetServer::handleAcceptAck(int32_t id, Entry& entry, uint32_t size, uint32_t now)
+{
+    // Only a peer that read our accept knows its proof: a forged source does not.
+    if (size != c_connectAcceptAckSize)
+        return;
+    const uint32_t given = readProof(m_receiveBuffer);
+    SWConnection& connection = *entry.connection;
+    if (connection.getState() == SWConnection::c_stateConnected) {
+        // A new session takes the new proof; the old one echoes the old proof
+        // to any accept, so a forged request alone renews nothing.
+        if (entry.reconnectProof != 0 && given == entry.reconnectProof) {
+            entry.proof = entry.reconnectProof;
+            entry.reconnectProof = 0;
+            connection.postResult(PRNewConnection);
+        }
+        return;
+    }
+    if (connection.getState() != SWConnection::c_stateConnecting || given != entry.proof)
+        return;
+    if (entry.deferredDenial != 0) {
+        const SocketAddress peer = connection.address();
+        if (m_guard.recordProvenWrongPassword(peer.ip, now))
+            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                << "Wrong password from " << UDPSocket::addressToString(SocketAddress{peer.ip, 0})
+                << " after too many: no answers for " << ServerGuard::c_blockTime / 1000 << " s";
+        sendDenied(peer, entry.deferredDenial);
+        removeNow(m_connections.find(id));
+        return;
+    }
+    connection.setState(SWConnection::c_stateConnected);
+    connection.setId(id);
+    entry.everConnected = true;
+    entry.connectedSince = now;
+    connection.postResult(PRNewConnection);
+}
+
 void NetServer::handleConnectedPacket(Entry& entry, const PacketHeader& header, uint32_t size, uint32_t now)
 {
     SWConnection& connection = *entry.connection;
     const uint8_t* packet = m_receiveBuffer;
     switch (header.type) {
     case PTDisconnect:
-        if (size == c_disconnectSize) {
+        // Without the proof it may come from anybody who names the address.
+        if (size == c_disconnectSize && readProof(packet) == entry.proof) {
             connection.postResult(int32_t(readLE32(packet + c_disconnectReasonOffset)));
             connection.postResult(PRDisconnect);
         }
         break;
     case PTPingRequest: {
-        if (size != c_pingRequestSize)
+        if (size != c_pingRequestSize || !connection.ackFits(header.ackSerial))
             break;
         if (packet[c_pingRequestFlagOffset] == 1)
             connection.skipTo(header.serial);
@@ -605,7 +708,7 @@ void NetServer::handleConnectedPacket(Entry& entry, const PacketHeader& header, 
         break;
     }
     case PTPingResponse: {
-        if (size != c_pingResponseSize)
+        if (size != c_pingResponseSize || !connection.ackFits(header.ackSerial))
             break;
         if (packet[c_pingResponseFlagOffset] == 1)
             connection.skipTo(header.serial);
@@ -616,10 +719,11 @@ void NetServer::handleConnectedPacket(Entry& entry, const PacketHeader& header, 
         break;
     }
     case PTData: {
+        // One that acknowledges more than was sent is dropped untaken: it may be forged.
         bool consistent = true;
         connection.takeDataPacket(packet, size, now, consistent);
         if (!consistent)
-            connection.postResult(PRDisconnect);
+            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Dropped a data packet acknowledging unsent ones";
         break;
     }
     default:
@@ -637,7 +741,8 @@ void NetServer::sendAccept(int32_t id, Entry& entry, uint32_t now, bool resend)
         return;
     entry.lastAcceptSent = now;
     m_socket->setPeerAddress(entry.connection->address());
-    ConnectAcceptPacket accept = makeConnectAccept(m_serverId, uint8_t(id), now);
+    const uint32_t proof = entry.reconnectProof != 0 ? entry.reconnectProof : entry.proof;
+    ConnectAcceptPacket accept = makeConnectAccept(m_serverId, uint8_t(id), now, proof);
     if (!m_socket->send(accept.data(), uint32_t(accept.size())))
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "send failed";
 }
@@ -675,11 +780,14 @@ void NetServer::handleConnectRequest(uint32_t now)
         passwordDenial = PRInvalidReservedPassword;
     else if (m_reservedSlots <= 0 && !passwordOk)
         passwordDenial = PRInvalidPassword;
-    if (passwordDenial != 0) {
+    // An address that had too many wrong passwords gets its answer only after
+    // the proof: a forger of its source learns nothing and silences nobody.
+    const bool deferred = passwordDenial != 0 && m_guard.needsProof(sender.ip, now);
+    if (passwordDenial != 0 && !deferred) {
         if (m_guard.recordWrongPassword(sender.ip, now))
             DebugMessage(DTWarning, c_sourcePath, __LINE__)
                 << "Too many wrong passwords from " << UDPSocket::addressToString(SocketAddress{sender.ip, 0})
-                << ": no answers for " << ServerGuard::c_blockTime / 1000 << " s";
+                << ": its passwords are judged only after a proof of address";
         sendDenied(sender, passwordDenial);
         return;
     }
@@ -690,25 +798,46 @@ void NetServer::handleConnectRequest(uint32_t now)
         return;
     }
     if (existing != m_connections.end()) {
-        // The same peer again: its accept went astray or it reconnects; serials stay as they were.
-        SWConnection& connection = *existing->second.connection;
-        connection.setState(SWConnection::c_stateConnecting);
-        connection.setLastReceiveTime(now);
-        sendAccept(existing->first, existing->second, now, true);
+        // The same peer again: its accept went astray or it reconnects; serials
+        // stay as they were. A connected one stays connected until its
+        // acknowledgement proves the request was its own.
+        Entry& entry = existing->second;
+        if (entry.closing || entry.pendingRemoval)
+            return;
+        SWConnection& connection = *entry.connection;
+        if (connection.getState() == SWConnection::c_stateConnected) {
+            if (entry.reconnectProof == 0 && !makeProof(entry.reconnectProof))
+                return;
+        } else {
+            connection.setState(SWConnection::c_stateConnecting);
+            connection.setLastReceiveTime(now);
+            entry.deferredDenial = deferred ? passwordDenial : 0;
+        }
+        sendAccept(existing->first, entry, now, true);
         return;
     }
     SlotClaim claim;
     int32_t denial = admit(request, reservedOk, claim);
+    if (denial == PRServerIsFull && m_joinDeadline != 0) {
+        // Full: an idle connection makes room, the oldest first.
+        auto idle = oldestIdle(nullptr);
+        if (idle != m_connections.end()) {
+            evict(idle, now);
+            claim = SlotClaim{};
+            denial = admit(request, reservedOk, claim);
+        }
+    }
     if (denial != 0) {
         sendDenied(sender, denial);
         return;
     }
-    acceptNewConnection(sender, claim, now);
+    // A password still to be judged claims no reserved or reconnect slot.
+    acceptNewConnection(sender, deferred ? SlotClaim{} : claim, now, deferred ? passwordDenial : 0);
 }
 
 int32_t NetServer::admit(const uint8_t* request, bool reservedOk, SlotClaim& claim)
 {
-    const int64_t connections = int64_t(m_connections.size());
+    const int64_t connections = int64_t(activeCount());
     const int64_t maximum = int64_t(m_maxConnections);
     int64_t freeReserved = m_freeReservedSlots;
     if (m_reservedSlots > 0) {
@@ -768,10 +897,47 @@ void NetServer::evictHalfOpen(const SocketAddress& sender)
         removeNow(oldest);
 }
 
-void NetServer::acceptNewConnection(const SocketAddress& sender, const SlotClaim& claim, uint32_t now)
+NetServer::Table::iterator NetServer::oldestIdle(const SocketAddress* of)
+{
+    auto oldest = m_connections.end();
+    for (auto i = m_connections.begin(); i != m_connections.end(); ++i) {
+        if (!isIdle(i->second) || (of != nullptr && !UDPSocket::sameIp(i->second.connection->address(), *of)))
+            continue;
+        if (oldest == m_connections.end() || i->second.sequence < oldest->second.sequence)
+            oldest = i;
+    }
+    return oldest;
+}
+
+void NetServer::evict(Table::iterator entry, uint32_t now)
+{
+    if (!entry->second.everConnected) {
+        removeNow(entry);
+        return;
+    }
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << entry->first << " idle: makes room";
+    entry->second.closing = true;
+    entry->second.closingSince = now;
+    entry->second.connection->postResult(PRTimeOut);
+}
+
+void NetServer::acceptNewConnection(const SocketAddress& sender, const SlotClaim& claim, uint32_t now,
+                                    int32_t deferredDenial)
 {
     evictHalfOpen(sender);
-    if (m_freeIds.empty())
+    // Loopback peers are this host's own programs (nobody outside can send
+    // from there): they share one address, so the cap would only pit them
+    // against each other.
+    const bool loopback = (sender.ip >> 24) == 127;
+    if (m_joinDeadline != 0 && !loopback) {
+        size_t idle = 0;
+        for (const auto& [id, entry] : m_connections)
+            idle += isIdle(entry) && UDPSocket::sameIp(entry.connection->address(), sender);
+        if (idle >= c_maxIdlePerAddress)
+            evict(oldestIdle(&sender), now);
+    }
+    uint32_t proof = 0;
+    if (m_freeIds.empty() || !makeProof(proof))
         return;
     const int32_t id = m_freeIds.back();
     // A connection that could not be made whole is dropped and the request goes unanswered.
@@ -792,6 +958,8 @@ void NetServer::acceptNewConnection(const SocketAddress& sender, const SlotClaim
     entry.connection = std::move(connection);
     entry.connectingSince = now;
     entry.sequence = m_nextSequence++;
+    entry.proof = proof;
+    entry.deferredDenial = deferredDenial;
     sendAccept(id, entry, now, false);
 }
 

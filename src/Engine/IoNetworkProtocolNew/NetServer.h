@@ -13,6 +13,15 @@
  * accepts resent at most 4 times a second; rationed info replies; a quiet
  * spell for addresses that keep sending wrong passwords; at most 1024
  * datagrams per reader pass.
+ *
+ * Source addresses can be forged, so whatever could end or change another
+ * peer's session asks for proof first: every accept carries an unpredictable
+ * proof value, and only an acknowledgement or a disconnect echoing it counts.
+ * Packets that cannot be read are dropped, never a reason to close. When the
+ * owner reports which connections asked for a player (setJoinDeadline,
+ * markJoined), connections that did not are idle: at most four per address
+ * (loopback excepted), told to close after the deadline, and the first to
+ * make room when full.
  */
 #pragma once
 
@@ -51,6 +60,10 @@ public:
     static constexpr size_t c_maxHalfOpenPerAddress = 2;
     static constexpr uint32_t c_halfOpenTimeout = 5000;
     static constexpr uint32_t c_acceptResendInterval = 250;
+    // Idle connections (no player asked for yet) one address other than loopback may hold.
+    static constexpr size_t c_maxIdlePerAddress = 4;
+    // The time a game owner gives a connection to ask for a player.
+    static constexpr uint32_t c_joinDeadline = 10000;
     static constexpr float c_threadWaitSeconds = 3.0f;
     static constexpr uint32_t c_threadMutexWait = 10;
 
@@ -104,7 +117,8 @@ public:
     // Pings, time-outs, the reconnect window and removal of disconnected connections.
     void update();
     // The reader: at most c_maxDatagramsPerPass datagrams into the connections' queues.
-    ProtocolResult processIncoming();
+    // The socket is looked at first, so that a pass with nothing to read costs no failing read.
+    ProtocolResult processIncoming(bool knownReady = false);
     void postResult(int32_t id, int32_t result);
     // Only under the receive mutex (or without a thread).
     SWConnection* findConnection(int32_t id);
@@ -119,6 +133,11 @@ public:
     int32_t getFreeReservedSlots() const { return m_freeReservedSlots; }
     int32_t getReconnectSlots() const { return m_reconnectSlots; }
     size_t getHalfOpenCount() const;
+    // Turns on the tracking of idle connections: from now on the owner calls
+    // markJoined for each connection that asks for a player, and an idle one
+    // gets PRTimeOut after the milliseconds given. 0 (the default) turns it off.
+    void setJoinDeadline(uint32_t milliseconds);
+    void markJoined(int32_t id);
 
 private:
     friend class NetServerThread;
@@ -131,6 +150,13 @@ private:
         uint32_t connectingSince = 0; // when its first accept went out
         uint32_t lastAcceptSent = 0;
         uint64_t sequence = 0;        // order of creation: the lowest is the oldest
+        uint32_t proof = 0;           // echoed by the peer's acknowledgement and disconnect
+        int32_t deferredDenial = 0;   // a wrong password, told only once the peer proved its address
+        uint32_t reconnectProof = 0;  // a connected peer asked again: the proof of its new session
+        bool joined = false;          // the owner reported that it asked for a player
+        bool closing = false;         // idle too long or evicted: the owner was told to close it
+        uint32_t connectedSince = 0;
+        uint32_t closingSince = 0;
     };
     using Table = std::map<int32_t, Entry>;
     // What a connect request needs of the slots once it is admitted.
@@ -141,21 +167,31 @@ private:
 
     Entry* findEntry(int32_t id);
     void threadBody();
-    // Waits up to c_threadWaitSeconds for traffic, in short steps so that a stop is seen at once.
-    void waitForTraffic(std::vector<UDPSocket*>& sockets);
+    // Waits up to c_threadWaitSeconds for traffic, in short steps so that a stop
+    // is seen at once; whether a datagram waits.
+    bool waitForTraffic(std::vector<UDPSocket*>& sockets);
     void handleDatagram(uint32_t size, uint32_t now);
     void handleConnectedPacket(Entry& entry, const PacketHeader& header, uint32_t size, uint32_t now);
     void handleConnectRequest(uint32_t now);
     // The checks of a request from a new address: the reason to deny it, or 0 with the slots it takes.
     int32_t admit(const uint8_t* request, bool reservedOk, SlotClaim& claim);
-    void acceptNewConnection(const SocketAddress& sender, const SlotClaim& claim, uint32_t now);
+    void acceptNewConnection(const SocketAddress& sender, const SlotClaim& claim, uint32_t now, int32_t deferredDenial);
+    void handleAcceptAck(int32_t id, Entry& entry, uint32_t size, uint32_t now);
     // Makes room for one more half-open connection from the address.
     void evictHalfOpen(const SocketAddress& sender);
+    bool isIdle(const Entry& entry) const;
+    // The oldest idle connection, of the address when one is given; end() when none.
+    Table::iterator oldestIdle(const SocketAddress* of);
+    // A half-open one goes at once; a connected one is handed to its owner to close.
+    void evict(Table::iterator entry, uint32_t now);
+    // Connections that count against the maximum.
+    size_t activeCount() const;
     void removeNow(Table::iterator entry);
     void sendAccept(int32_t id, Entry& entry, uint32_t now, bool resend);
     void sendDenied(const SocketAddress& to, int32_t reason);
     void sendInfoReply(uint32_t now);
     void timeOutConnections(uint32_t now);
+    void timeOutIdle(int32_t id, Entry& entry, uint32_t now);
     void releaseSlots(SWConnection& connection);
     void removePending();
 
@@ -194,6 +230,7 @@ private:
     std::string m_boundAddress;
     int32_t m_reconnectWindow = 0;
     uint64_t m_nextSequence = 0;
+    uint32_t m_joinDeadline = 0;
 };
 
 } // namespace tovi::kov2::io

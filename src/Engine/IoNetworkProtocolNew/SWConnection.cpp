@@ -189,6 +189,12 @@ bool SWConnection::processAck(uint32_t ackSerial, uint32_t mask)
     return false;
 }
 
+bool SWConnection::ackFits(uint32_t ackSerial) const
+{
+    uint32_t n = serialDistance(ackSerial, uint32_t(m_lastAcknowledgedSerial));
+    return n > 31 || m_packetsConfirmed + n <= m_packetsSent;
+}
+
 void SWConnection::markLost(uint32_t count)
 {
     m_packetsLost += count;
@@ -203,6 +209,11 @@ ProtocolResult SWConnection::takeDataPacket(const uint8_t* datagram, uint32_t si
     uint32_t d = header.serial;
     if (!isNewSerial(d, uint32_t(m_lastReceivedSerial)))
         return PRIgnored;
+    // A packet that acknowledges more than was sent is not taken at all.
+    if (!ackFits(header.ackSerial)) {
+        consistent = false;
+        return PRIgnored;
+    }
     consistent = processAck(header.ackSerial, header.ackMask);
     uint32_t gap = serialDistance(d, uint32_t(m_lastReceivedSerial)) - 1;
     if (gap > 0)

@@ -100,8 +100,11 @@ public:
     // Turns newly acknowledged serials into statuses; false when the peer
     // acknowledged more packets than were sent.
     bool processAck(uint32_t ackSerial, uint32_t mask);
+    // Whether processAck would take the acknowledged serial without finding more than was sent.
+    bool ackFits(uint32_t ackSerial) const;
     // The receive bookkeeping of one data packet (type 15, size checked by
-    // the reader). consistent is false when its acknowledgements were not.
+    // the reader). consistent is false when its acknowledgements were not:
+    // such a packet is not taken and changes nothing.
     ProtocolResult takeDataPacket(const uint8_t* datagram, uint32_t size, uint32_t now, bool& consistent);
     // The peer's last sent serial from a ping: what is missing up to it was lost.
     void skipTo(uint32_t serial);

@@ -56,17 +56,38 @@ bool ServerGuard::recordWrongPassword(uint32_t ip, uint32_t now)
     Failures& failures = m_failures[ip];
     if (failures.blocked)
         return false;
+    const bool suspectBefore = isSuspect(failures, now);
     failures.times[failures.next] = now;
     failures.next = (failures.next + 1) % c_wrongPasswordsAllowed;
     if (failures.count < c_wrongPasswordsAllowed)
         ++failures.count;
     failures.lastTime = now;
+    return !suspectBefore && isSuspect(failures, now);
+}
+
+bool ServerGuard::isSuspect(const Failures& failures, uint32_t now)
+{
     // With the array full, the next slot holds the oldest of the last five.
-    if (failures.count < c_wrongPasswordsAllowed ||
-        uint32_t(now - failures.times[failures.next]) > c_wrongPasswordWindow)
+    return failures.count >= c_wrongPasswordsAllowed &&
+           uint32_t(now - failures.times[failures.next]) <= c_wrongPasswordWindow;
+}
+
+bool ServerGuard::needsProof(uint32_t ip, uint32_t now)
+{
+    auto found = m_failures.find(ip);
+    return found != m_failures.end() && !found->second.blocked && isSuspect(found->second, now);
+}
+
+bool ServerGuard::recordProvenWrongPassword(uint32_t ip, uint32_t now)
+{
+    if (m_failures.find(ip) == m_failures.end() && m_failures.size() >= c_maxTrackedAddresses)
+        makeRoom(now);
+    Failures& failures = m_failures[ip];
+    if (failures.blocked)
         return false;
     failures.blocked = true;
     failures.blockStart = now;
+    failures.lastTime = now;
     return true;
 }
 

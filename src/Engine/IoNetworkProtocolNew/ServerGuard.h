@@ -2,12 +2,19 @@
  * What the transport server allows outside peers to make it do, beyond the
  * design's own checks: info replies are rationed (a 7-byte request costs a
  * 136-byte reply, so unrationed the server would amplify a spoofed flood),
- * and an address that keeps sending wrong passwords is not answered for a
- * while. Passwords are compared in constant time over their whole field.
+ * and wrong passwords are limited per address. Anybody can put any source
+ * address on a datagram, so wrong passwords alone never silence an address:
+ * after five within a minute, requests from it must first prove they read
+ * the server's answers (the handshake's proof value) before their password is
+ * judged, and one wrong password from a peer that proved its address then
+ * silences the address for a while. Passwords are compared in constant time
+ * over their whole field.
  *
  *     if (guard.allowInfoReply(sender.ip, now)) send the reply;
  *     if (guard.isBlocked(sender.ip, now)) drop the request;
- *     if (wrong password && guard.recordWrongPassword(sender.ip, now)) warn once;
+ *     if (guard.needsProof(sender.ip, now)) judge the password after the proof;
+ *     else if (wrong password && guard.recordWrongPassword(sender.ip, now)) warn once;
+ *     after the proof: if (wrong password && guard.recordProvenWrongPassword(sender.ip, now)) warn once;
  *
  * Times are the server's 32-bit transport milliseconds. No lock: the server
  * calls it under its receive mutex. Its tables are bounded, whatever the
@@ -39,8 +46,12 @@ public:
     bool allowInfoReply(uint32_t ip, uint32_t now);
     // Whether connect requests from the address go unanswered now.
     bool isBlocked(uint32_t ip, uint32_t now);
-    // Counts a wrong password; true when it starts a block.
+    // Counts a wrong password of an unproven request; true when the address starts needing proof.
     bool recordWrongPassword(uint32_t ip, uint32_t now);
+    // Whether the address's requests must prove it before their password is judged.
+    bool needsProof(uint32_t ip, uint32_t now);
+    // A wrong password from a peer that proved its address: silence; true when it starts it.
+    bool recordProvenWrongPassword(uint32_t ip, uint32_t now);
     size_t getTrackedAddresses() const { return m_failures.size(); }
 
 private:
@@ -53,6 +64,7 @@ private:
         uint32_t blockStart = 0;
     };
     void makeRoom(uint32_t now);
+    static bool isSuspect(const Failures& failures, uint32_t now);
 
     uint32_t m_infoWindowStart = 0;
     bool m_infoWindowOpen = false;

@@ -73,9 +73,10 @@ ConnectRequestPacket makeConnectRequest(uint32_t gameVersion, std::string_view p
     return packet;
 }
 
-ConnectAcceptPacket makeConnectAccept(uint8_t serverId, uint8_t connectionId, uint32_t serverTime)
+ConnectAcceptPacket makeConnectAccept(uint8_t serverId, uint8_t connectionId, uint32_t serverTime, uint32_t proof)
 {
     auto packet = controlPacket<c_connectAcceptSize>(serverId, PTConnectAccept);
+    writeLE32(packet.data() + c_proofOffset, proof);
     packet[c_acceptIdOffset] = connectionId;
     writeLE32(packet.data() + c_acceptTimeOffset, serverTime);
     return packet;
@@ -88,14 +89,17 @@ ConnectDeniedPacket makeConnectDenied(uint8_t serverId, int32_t reason)
     return packet;
 }
 
-ConnectAcceptAckPacket makeConnectAcceptAck(uint8_t connectionId)
+ConnectAcceptAckPacket makeConnectAcceptAck(uint8_t connectionId, uint32_t proof)
 {
-    return controlPacket<c_connectAcceptAckSize>(connectionId, PTConnectAcceptAck);
+    auto packet = controlPacket<c_connectAcceptAckSize>(connectionId, PTConnectAcceptAck);
+    writeLE32(packet.data() + c_proofOffset, proof);
+    return packet;
 }
 
-DisconnectPacket makeDisconnect(uint8_t senderId, int32_t reason, std::string_view text)
+DisconnectPacket makeDisconnect(uint8_t senderId, int32_t reason, std::string_view text, uint32_t proof)
 {
     auto packet = controlPacket<c_disconnectSize>(senderId, PTDisconnect);
+    writeLE32(packet.data() + c_proofOffset, proof);
     writeLE32(packet.data() + c_disconnectReasonOffset, uint32_t(reason));
     writeTextField(packet.data() + c_disconnectTextOffset, c_disconnectTextSize, text);
     return packet;
@@ -115,6 +119,8 @@ PingResponsePacket makePingResponse(uint8_t senderId, uint32_t echoedTime, uint3
     writeLE32(packet.data() + c_pingResponseTimeOffset, time);
     return packet;
 }
+
+uint32_t readProof(const uint8_t* packet) { return readLE32(packet + c_proofOffset); }
 
 InfoRequestPacket makeInfoRequest() { return controlPacket<c_infoRequestSize>(c_requestConnectionId, PTInfoRequest); }
 

@@ -80,6 +80,11 @@ constexpr size_t c_pingResponseFlagOffset = 16;
 constexpr size_t c_infoTextOffset = 8;
 constexpr size_t c_infoTextSize = 128;
 constexpr size_t c_dataLengthOffset = 7;
+// The server's proof value: an unpredictable number in the accept that the
+// client echoes in its accept acknowledgement and its disconnect packets, so
+// that they prove the sender read the accept. It takes the header's
+// acknowledgement mask, which these control packets leave unused.
+constexpr size_t c_proofOffset = 3;
 
 using ConnectRequestPacket = std::array<uint8_t, c_connectRequestSize>;
 using ConnectAcceptPacket = std::array<uint8_t, c_connectAcceptSize>;
@@ -118,10 +123,12 @@ std::string readTextField(const uint8_t* field, size_t width);
 
 ConnectRequestPacket makeConnectRequest(uint32_t gameVersion, std::string_view password,
                                         std::string_view reconnectPassword, uint32_t protocol = c_connectProtocol);
-ConnectAcceptPacket makeConnectAccept(uint8_t serverId, uint8_t connectionId, uint32_t serverTime);
+ConnectAcceptPacket makeConnectAccept(uint8_t serverId, uint8_t connectionId, uint32_t serverTime, uint32_t proof = 0);
 ConnectDeniedPacket makeConnectDenied(uint8_t serverId, int32_t reason);
-ConnectAcceptAckPacket makeConnectAcceptAck(uint8_t connectionId);
-DisconnectPacket makeDisconnect(uint8_t senderId, int32_t reason, std::string_view text);
+ConnectAcceptAckPacket makeConnectAcceptAck(uint8_t connectionId, uint32_t proof = 0);
+DisconnectPacket makeDisconnect(uint8_t senderId, int32_t reason, std::string_view text, uint32_t proof = 0);
+// The proof value of an accept, accept acknowledgement or disconnect packet.
+uint32_t readProof(const uint8_t* packet);
 // Sequence fields and the has-sent flag are the connection's to fill in.
 PingRequestPacket makePingRequest(uint8_t senderId, uint32_t time);
 PingResponsePacket makePingResponse(uint8_t senderId, uint32_t echoedTime, uint32_t time);

@@ -66,8 +66,10 @@ struct DisplayMode {
     int32_t height = 0;
     int32_t bitsPerPixel = 0;
     int32_t refreshRate = 0; // Hz
-    uint8_t flags = 0;
+    uint8_t flags = 0;       // c_displayModeWindowed
 };
+// The mode is shown in a framed window, not full screen.
+constexpr uint8_t c_displayModeWindowed = 1;
 
 // Values 1-6 are the device's own; 0, 7 and 8 draw as triangle lists.
 enum PrimitiveType : int32_t {
@@ -101,7 +103,13 @@ enum MultiSampleMode : int32_t {
     MSM9SamplesMultiSampleGaussian = 512,
     MSM9SamplesSuperSampleGaussian = 1024,
     MSMPrefilterDefault = 2048,
+    MSMPrefilter_XRGB_1555 = 4096,
+    MSMPrefilter_RGB_565 = 8192,
+    MSMPrefilter_XRBG_8888 = 16384,
+    MSMPrefilter_ARGB_8888 = 32768,
 };
+// What reading an unknown MultiSampleMode word gives.
+constexpr int32_t c_multiSampleModeUnknown = 65536;
 
 enum DeviceBehaviourMode : int32_t {
     DBMHardwareVertexProcessing = 1,

@@ -231,7 +231,7 @@ public:
 protected:
     ~NullDRenderer() override;
 
-private:
+    // The OpenGL renderer shares these device-less fields and helpers.
     int32_t blockCounter(int counter) const;
 
     std::unique_ptr<NullDTextureManager> m_textureManager;

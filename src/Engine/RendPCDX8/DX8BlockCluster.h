@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 
 namespace tovi::kov2 {
@@ -33,7 +34,7 @@ class IDX8IndexBlockMapper;
 class DX8BlockCluster : public RefCounted<IBase> {
 public:
     static constexpr uint32_t c_iid = 1100110;
-    static constexpr uint32_t c_iidAlt = 1234373118;
+    static constexpr uint32_t c_iidAlt = world::c_iidGeometryPriority;
 
     DX8BlockCluster(DX8BlockManager* manager, const std::string& name, uint32_t staticVertexBytes,
                     uint32_t staticIndexBytes, const std::string& second);

@@ -8,10 +8,14 @@
  *     ...
  *     window->close();      // posts the quit event that ends the frame loop
  *
- * Without a display the window is a stand-in: it opens without a native
- * window (getHandle is null), always has the focus and never calls its
- * listeners, but keeps title, flags and listeners as a real one would.
- * IWindow and IWin32Window share one table of operations.
+ * With the window system started (platform::startVideo) the window is an
+ * SDL window and its listeners receive the window system's events (close,
+ * focus, key down, typed text, expose, size) as messages below; the close
+ * button posts the quit. Without it the window is a stand-in: it opens
+ * without a native window (getHandle is null), always has the focus and
+ * never calls its listeners, but keeps title, flags and listeners as a real
+ * one would. IWindow and IWin32Window (the native-window interface the
+ * renderer asks for) share one table of operations.
  */
 #pragma once
 
@@ -30,6 +34,8 @@ enum WindowMessage : uint32_t {
     WMKeyDown,                     // wParam: the key
     WMChar,                        // wParam: the typed character in its low byte
     WMInputLanguageChangeRequest,  // the user asks for another keyboard layout
+    WMClose,                       // the close button; the window has posted the quit
+    WMPaint,                       // the window must be drawn again
 };
 constexpr uintptr_t c_sizeMinimized = 1;
 constexpr uintptr_t c_sizeMaxHide = 4; // hidden behind a maximised window
@@ -58,11 +64,12 @@ public:
     virtual bool isVisible() = 0;
     virtual void setHideCursor(bool hide) = 0;
     virtual bool getHideCursor() = 0;
-    // The native window, null while closed or without a display.
+    // The native window (a platform::NativeWindow), null while closed or
+    // without a display.
     virtual void* getHandle() = 0;
     // Appends the listener; one added twice is called twice.
     virtual void addListener(WindowListener listener) = 0;
-    // Removes every entry of the listener.
+    // Removes every entry of the listener; safe from inside a listener call.
     virtual void removeListener(WindowListener listener) = 0;
 
 protected:
@@ -78,7 +85,7 @@ protected:
     ~IWin32Window() = default;
 };
 
-constexpr uint32_t c_classIdWin32Window = 1196119294;
-constexpr const char* c_classIdentifierWin32Window = "tovi.kov2.rend.Window.Win32";
+constexpr uint32_t c_classIdWindow = 1196119294;
+constexpr const char* c_classIdentifierWindow = "tovi.kov2.rend.Window.SDL";
 
 } // namespace tovi::kov2::rend

@@ -1,5 +1,5 @@
 #include "Engine/Core/IModule.h"
-#include "Engine/RendWin32/Win32Window.h"
+#include "Engine/RendWin32/SDLWindow.h"
 
 namespace tovi::kov2 {
 
@@ -11,8 +11,8 @@ public:
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
-        classes.emplace_back(rend::c_classIdWin32Window, rend::c_classIdentifierWin32Window,
-                             &createClassInstance<rend::Win32Window>);
+        classes.emplace_back(rend::c_classIdWindow, rend::c_classIdentifierWindow,
+                             &createClassInstance<rend::SDLWindow>);
     }
 };
 

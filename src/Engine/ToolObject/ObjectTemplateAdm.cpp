@@ -18,6 +18,7 @@
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/ObjectHierarchy.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/EntryPoint.h"
 #include "Engine/WorldObject/ILodObject.h"
@@ -39,15 +40,6 @@ std::vector<uint32_t> objectIds(const ObjectMap& map)
     for (const auto& entry : map)
         ids.push_back(entry.first);
     return ids;
-}
-
-IObject* liveObject(uint32_t id)
-{
-    if (objectManager == nullptr)
-        return nullptr;
-    ObjectMap& all = objectManager->getAllObjects();
-    auto it = all.find(id);
-    return it != all.end() ? it->second : nullptr;
 }
 
 Vec3 withGroundHeight(const Vec3& position)

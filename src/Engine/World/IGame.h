@@ -187,7 +187,7 @@ protected:
 // The owner mark of game objects that belong to a player (soldiers, flags).
 class IObjectOwnership : public IBase {
 public:
-    static constexpr uint32_t c_iid = 1475851474;
+    static constexpr uint32_t c_iid = c_iidObjectOwnership;
 
     // A player id; -1 for none.
     virtual void setOwnerId(int32_t playerId) = 0;

@@ -73,7 +73,7 @@ public:
 // Draw priority of a geometry, handed out per frame by the priority calculator.
 class IGeometryPriority : public IBase {
 public:
-    static constexpr uint32_t c_iid = 0x499309FE;
+    static constexpr uint32_t c_iid = kov2::world::c_iidGeometryPriority;
 
     virtual void setPriority(float priority) = 0;
 

@@ -128,7 +128,7 @@ public:
 // the networkable's.
 class NetworkablePredictor : public IBase {
 public:
-    static constexpr uint32_t c_iid = 0x57f7b4d2;
+    static constexpr uint32_t c_iid = c_iidNetworkablePredictor;
 
     // Sets the object's transform for timeMs, the client's estimate of the
     // server time, from the history.

@@ -17,7 +17,7 @@ namespace tovi::kov2::world {
 constexpr uint32_t c_templateClassSoldier = 38035;
 constexpr uint32_t c_templateClassProjectile = 38037;
 // The third class whose objects carry the geometry of what sits below them.
-constexpr uint32_t c_templateClassGeometryOwner = 38065;
+constexpr uint32_t c_templateClassGeometryOwner = c_classIdDistCompareLodSelector;
 
 // The class id of the object's template, 0 without one.
 inline uint32_t templateClassOf(const IObject* object)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/WorldObjTemplBase/RotationalBundle.h"
 
@@ -24,7 +25,7 @@ namespace tovi::kov2::world {
 
 class CameraTemplate : public RotationalBundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38002;
+    static constexpr uint32_t c_classId = c_templateClassCamera;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Camera";
     static constexpr const char* c_className = "Camera";
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Io/Input.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 
@@ -26,7 +27,7 @@ namespace tovi::kov2::world {
 
 class RotationalBundleTemplate : public BundleTemplate {
 public:
-    static constexpr uint32_t c_classId = 38013;
+    static constexpr uint32_t c_classId = c_templateClassRotationalBundle;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.RotationalBundle";
     static constexpr const char* c_className = "RotationalBundle";
 

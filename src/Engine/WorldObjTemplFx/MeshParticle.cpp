@@ -34,34 +34,6 @@ float sampleAt(const OverTimeDistribution& d, int32_t index, float fraction) { r
 
 // ---- Template ----
 
-ParticleTemplate::ParticleTemplate() { setFlags(OTFPreCacheObject, 0); }
-
-int ParticleTemplate::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* ParticleTemplate::queryInterface(uint32_t iid)
-{
-    if (iid == IBase::c_iid || iid == IObjectTemplate::c_iid)
-        return static_cast<IObjectTemplate*>(this);
-    if (iid == ObjectSaver::c_iid)
-        return static_cast<ObjectSaver*>(this);
-    return nullptr;
-}
-
-IObjectTemplate* ParticleTemplate::queryImplementation(uint32_t classId)
-{
-    return classId == c_classId ? this : ObjectTemplate::queryImplementation(classId);
-}
-
-IObject* ParticleTemplate::createObject() { return new Particle(this); }
-
 geom::IGeometryTemplate* ParticleTemplate::resolveGeometry(const std::string& objectTemplateName)
 {
     if (m_geometryTemplate != nullptr || m_geometryName.empty())
@@ -104,13 +76,6 @@ std::string ParticleTemplate::propertyBlock()
         if (d->hasKeys())
             line.value(key, *d);
     return text;
-}
-
-bool ParticleTemplate::save(IStream* stream)
-{
-    if (!ObjectTemplate::save(stream))
-        return false;
-    return writeBlock(stream, propertyBlock());
 }
 
 // ---- Object ----

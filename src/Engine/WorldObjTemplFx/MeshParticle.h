@@ -19,8 +19,8 @@
 
 #include "Engine/Math/OverTimeDistribution.h"
 #include "Engine/Math/Random.h"
-#include "Engine/WorldObjTemplBase/ObjectTemplate.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
+#include "Engine/WorldObjTemplFx/ParticleTemplateBase.h"
 #include "Engine/WorldObject/PlayerObject.h"
 
 namespace tovi::kov2::geom {
@@ -29,22 +29,12 @@ class IGeometryTemplate;
 
 namespace tovi::kov2::world {
 
-class ParticleTemplate : public ObjectTemplate {
+class ParticleTemplate : public ParticleTemplateBase<ParticleTemplate, class Particle> {
 public:
     static constexpr uint32_t c_classId = c_classIdParticleTemplate;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.Particle";
     static constexpr const char* c_className = "Particle";
 
-    ParticleTemplate();
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
-    uint32_t getClassId() override { return c_classId; }
-    IObjectTemplate* queryImplementation(uint32_t classId) override;
-    // A new Particle from the mesh particle pool; null without the pool.
-    IObject* createObject() override;
-    bool save(IStream* stream) override;
 
     // The geometry template of the name, looked up at the first use and kept;
     // null (and a Warning per object) while there is none.
@@ -66,9 +56,9 @@ protected:
     ~ParticleTemplate() override = default;
 
 private:
+    friend class ParticleTemplateBase;
     std::string propertyBlock();
 
-    int32_t m_refCount = 1;
     geom::IGeometryTemplate* m_geometryTemplate = nullptr;
 };
 

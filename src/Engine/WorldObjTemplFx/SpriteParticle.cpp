@@ -24,37 +24,6 @@ SpriteParticle* asSpriteParticle(IObject* object)
 
 // ---- Template ----
 
-SpriteParticleTemplate::SpriteParticleTemplate() : m_system(new geom::ParticleSystemTemplate())
-{
-    setFlags(OTFPreCacheObject, 0);
-}
-
-int SpriteParticleTemplate::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
-IBase* SpriteParticleTemplate::queryInterface(uint32_t iid)
-{
-    if (iid == IBase::c_iid || iid == IObjectTemplate::c_iid)
-        return static_cast<IObjectTemplate*>(this);
-    if (iid == ObjectSaver::c_iid)
-        return static_cast<ObjectSaver*>(this);
-    return nullptr;
-}
-
-IObjectTemplate* SpriteParticleTemplate::queryImplementation(uint32_t classId)
-{
-    return classId == c_classId ? this : ObjectTemplate::queryImplementation(classId);
-}
-
-IObject* SpriteParticleTemplate::createObject() { return new SpriteParticle(this); }
-
 void SpriteParticleTemplate::setTexture(const std::string& name)
 {
     rend::ITextureManager* textures = rend::isHeadless() ? nullptr : rend::textureManager;
@@ -122,13 +91,6 @@ std::string SpriteParticleTemplate::propertyBlock()
         keyed("ObjectTemplate.animationSpeedOverTime", p.animationSpeedOverTime);
     }
     return text;
-}
-
-bool SpriteParticleTemplate::save(IStream* stream)
-{
-    if (!ObjectTemplate::save(stream))
-        return false;
-    return writeBlock(stream, propertyBlock());
 }
 
 // ---- Object ----

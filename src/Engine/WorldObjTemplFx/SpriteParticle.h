@@ -21,28 +21,18 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/ParticleSystemTemplate.h"
-#include "Engine/WorldObjTemplBase/ObjectTemplate.h"
+#include "Engine/WorldObjTemplFx/ParticleTemplateBase.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "Engine/WorldObject/Object.h"
 
 namespace tovi::kov2::world {
 
-class SpriteParticleTemplate : public ObjectTemplate {
+class SpriteParticleTemplate : public ParticleTemplateBase<SpriteParticleTemplate, class SpriteParticle> {
 public:
     static constexpr uint32_t c_classId = c_classIdSpriteParticleTemplate;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.ObjectTemplate.SpriteParticleNew";
     static constexpr const char* c_className = "SpriteParticle";
 
-    SpriteParticleTemplate();
-
-    int addRef() override { return ++m_refCount; }
-    int release() override;
-    IBase* queryInterface(uint32_t iid) override;
-    uint32_t getClassId() override { return c_classId; }
-    IObjectTemplate* queryImplementation(uint32_t classId) override;
-    // A new SpriteParticle from the sprite particle pool; null without the pool.
-    IObject* createObject() override;
-    bool save(IStream* stream) override;
 
     geom::ParticleSystemTemplate& system() { return *m_system; }
     geom::ParticleParameters& parameters() { return m_system->parameters(); }
@@ -55,10 +45,10 @@ protected:
     ~SpriteParticleTemplate() override = default;
 
 private:
+    friend class ParticleTemplateBase;
     std::string propertyBlock();
 
-    int32_t m_refCount = 1;
-    RefPtr<geom::ParticleSystemTemplate> m_system;
+    RefPtr<geom::ParticleSystemTemplate> m_system{new geom::ParticleSystemTemplate()};
 };
 
 class SpriteParticle : public CountedObject<ObjectBase, c_classIdObject> {

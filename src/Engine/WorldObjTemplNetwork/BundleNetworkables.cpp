@@ -26,7 +26,6 @@ constexpr float c_speedRangeFactor = 16.0f;
 constexpr float c_rememberedInputRange = 41.0f;
 constexpr uint32_t c_rememberedInputBit = 0x40;
 constexpr float c_zeroBelow = 0.001f;
-constexpr float c_maxInterpolationSpan = 500.0f;
 constexpr uint16_t c_bundleBaselineLimit = 489;
 constexpr uint32_t c_followedIdBits = 8;
 constexpr int32_t c_maxFollowedId = 127;
@@ -220,20 +219,8 @@ void RotationalBundleNetworkable::predict(float timeMs)
     if (m_awaitingFirstRead || m_bundle == nullptr || !m_history.isAllocated())
         return;
     const RotationalBundleState& head = m_history.newest();
-    switch (effectivePredictionMode(getNetworkPredictionValues().globalPredictionMode)) {
-    case PMNone:
-        apply(head.rotationSpeed, head.rotation);
-        break;
-    case PMLinear:
-        predictLinear(timeMs);
-        break;
-    case PMCubic:
-    case PMUsePhysics:
-        break;
-    default:
-        DebugMessage(DTDebug, c_bundleSource, __LINE__) << "Invalid PredictionMode.";
-        break;
-    }
+    predictByMode(
+        c_bundleSource, [&] { apply(head.rotationSpeed, head.rotation); }, [&] { predictLinear(timeMs); });
 }
 
 void RotationalBundleNetworkable::predictLinear(float timeMs)
@@ -301,15 +288,10 @@ void FreeCameraNetworkable::sampleState(uint32_t* changeMask)
     FreeCameraState& state = m_history.advanceHead();
     state = previous;
     takeState(state);
-    uint32_t changed = 0;
-    if (std::memcmp(&previous.rotation, &state.rotation, sizeof(Quat)) != 0)
-        changed |= FCPRotation;
-    if (!(previous.position == state.position))
-        changed |= FCPPosition;
-    if (previous.followedObjectId != state.followedObjectId)
-        changed |= FCPFollowedObject;
-    if (previous.gameFlag != state.gameFlag)
-        changed |= FCPGameFlag;
+    const uint32_t changed = partIf(std::memcmp(&previous.rotation, &state.rotation, sizeof(Quat)) != 0, FCPRotation) |
+                             partIf(!(previous.position == state.position), FCPPosition) |
+                             partIf(previous.followedObjectId != state.followedObjectId, FCPFollowedObject) |
+                             partIf(previous.gameFlag != state.gameFlag, FCPGameFlag);
     if (changeMask != nullptr)
         *changeMask |= changed;
 }
@@ -372,19 +354,7 @@ void FreeCameraNetworkable::readState(BitStream* stream, float timeStampMs, bool
         replicatedGameFlag = state.gameFlag != 0;
 }
 
-void FreeCameraNetworkable::applyTransform(const FreeCameraState& state)
-{
-    // A prediction that overflowed (far positions, tiny time steps) shows the newest state.
-    if (!isFinite(state.position)) {
-        if (&state != &m_history.newest())
-            applyTransform(m_history.newest());
-        return;
-    }
-    Mat4 matrix;
-    state.rotation.toMatrix(matrix);
-    matrix.setRow(3, state.position);
-    setWorldMatrix(m_object, matrix);
-}
+void FreeCameraNetworkable::applyTransform(const FreeCameraState& state) { placeAtState(m_object, m_history, state); }
 
 void FreeCameraNetworkable::predict(float timeMs)
 {
@@ -412,20 +382,10 @@ void FreeCameraNetworkable::predict(float timeMs)
         applyTransform(ahead);
         return;
     }
-    int32_t older = -1;
-    int32_t newer = -1;
-    if (m_history.findBracket(t, older, newer)) {
-        const FreeCameraState& a = m_history.at(older);
-        const FreeCameraState& b = m_history.at(newer);
-        float span = b.timeStamp - a.timeStamp;
-        if (span > 0.0f && span < c_maxInterpolationSpan) {
-            float f = span <= 1.0f ? 1.0f : (t - a.timeStamp) / span;
-            FreeCameraState between = b;
-            between.rotation.slerp(a.rotation, b.rotation, f);
-            between.position = a.position + (b.position - a.position) * f;
-            applyTransform(between);
-            return;
-        }
+    FreeCameraState between;
+    if (interpolatedState(m_history, t, between)) {
+        applyTransform(between);
+        return;
     }
     applyTransform(head);
 }

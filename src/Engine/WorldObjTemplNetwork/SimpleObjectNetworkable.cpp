@@ -15,6 +15,7 @@
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplNetwork/NetworkSettings.h"
+#include "Engine/WorldObjTemplNetwork/NetworkableWire.h"
 
 namespace tovi::kov2::world {
 
@@ -27,8 +28,6 @@ using Ring = StateHistory<SimpleObjectState>;
 
 constexpr float c_positionPrecision = 0.0005f;
 constexpr uint32_t c_allParts = (1u << SimpleObjectNetworkable::c_maskBits) - 1;
-// Two states further apart than this are not interpolated between.
-constexpr float c_maxInterpolationSpan = 500.0f;
 
 // The motion parts in wire order. The velocities go relative to the
 // baseline's, the others relative to zero.

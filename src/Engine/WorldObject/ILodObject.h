@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IObject.h"
 
@@ -31,7 +32,6 @@ class IObjectTemplate;
 // Class ids of the four selector kinds (getClassId; not registered).
 constexpr uint32_t c_classIdDistanceLodSelector = 38057;
 constexpr uint32_t c_classIdCompareLodSelector = 38059;
-constexpr uint32_t c_classIdDistCompareLodSelector = 38065;
 constexpr uint32_t c_classIdDistCompare2LodSelector = 38066;
 
 // The per-object level chooser made from a selector template.

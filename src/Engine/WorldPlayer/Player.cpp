@@ -4,6 +4,7 @@
 #include "Engine/IoFile/IStream.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IEntryPoint.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/WorldManagers.h"
 
 namespace tovi::kov2::world {
@@ -18,17 +19,6 @@ constexpr int32_t c_eventPlayerLeft = 3;
 constexpr int32_t c_eventStart = 4;
 constexpr int32_t c_eventStop = 5;
 
-// The live object of the id; null for 0, a freed or a destroyed object.
-IObject* liveObject(uint32_t id)
-{
-    if (id == 0 || objectManager == nullptr)
-        return nullptr;
-    const ObjectMap& objects = objectManager->getAllObjects();
-    auto it = objects.find(id);
-    IObject* object = it != objects.end() ? it->second : nullptr;
-    return object != nullptr && (object->getFlags() & OFIsActive) != 0 ? object : nullptr;
-}
-
 template <class T>
 T* liveInterface(uint32_t id)
 {
@@ -36,13 +26,6 @@ T* liveInterface(uint32_t id)
     return object != nullptr ? static_cast<T*>(object->queryInterface(T::c_iid)) : nullptr;
 }
 
-
-IObject* rootOf(IObject* object)
-{
-    while (object->getParent() != nullptr)
-        object = object->getParent();
-    return object;
-}
 
 // The object of the hierarchy that answers the interface for the team (an
 // input id or a seat, taken as a signed byte).

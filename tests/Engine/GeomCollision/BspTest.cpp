@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "CollisionTestSupport.h"
@@ -115,6 +118,94 @@ TEST(Bsp, StraddlingFaceIsListedTwiceAndCollectedOnce)
     found.clear();
     tree.collectFaces(found, Vec3(4.9f, -1, 0), Vec3(5.1f, 1, 0));
     EXPECT_TRUE(found.empty());
+}
+
+namespace {
+
+// A bumpy grid of one-unit cells facing up, two triangles a cell.
+struct BumpyGrid {
+    std::vector<BspVertex> vertices;
+    std::vector<BspFace> faces;
+
+    explicit BumpyGrid(int cells)
+    {
+        for (int z = 0; z <= cells; ++z)
+            for (int x = 0; x <= cells; ++x) {
+                BspVertex v;
+                v.position = Vec3(float(x), 0.25f * float((x * 7 + z * 3) % 5), float(z));
+                vertices.push_back(v);
+            }
+        auto at = [cells](int x, int z) { return int32_t(z * (cells + 1) + x); };
+        for (int z = 0; z < cells; ++z)
+            for (int x = 0; x < cells; ++x) {
+                for (auto [a, b, c] : {std::array{at(x, z), at(x + 1, z), at(x, z + 1)},
+                                       std::array{at(x + 1, z), at(x + 1, z + 1), at(x, z + 1)}}) {
+                    BspFace face;
+                    face.vertices[0] = a;
+                    face.vertices[1] = b;
+                    face.vertices[2] = c;
+                    face.material = int32_t(faces.size());
+                    faces.push_back(face);
+                }
+            }
+    }
+};
+
+// Whether the segment crosses the triangle's inside, clear of its edges and ends.
+bool crossesClearly(const Vec3& p0, const Vec3& p1, const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    const Vec3 d = p1 - p0, e1 = b - a, e2 = c - a;
+    const Vec3 h = cross(d, e2);
+    const float det = dot(e1, h);
+    if (std::fabs(det) < 1e-6f)
+        return false;
+    const Vec3 s = p0 - a;
+    const float u = dot(s, h) / det;
+    const Vec3 q = cross(s, e1);
+    const float v = dot(d, q) / det;
+    const float t = dot(e2, q) / det;
+    constexpr float m = 1e-3f;
+    return u > m && v > m && u + v < 1.0f - m && t > m && t < 1.0f - m;
+}
+
+} // namespace
+
+// The walk cuts the segment at each plane and follows only the parts: every
+// face the segment crosses (from its front) must still be handed out, at
+// any angle, however steep or flat against the planes.
+TEST(Bsp, CollectedFacesHoldEveryFaceTheSegmentCrosses)
+{
+    BumpyGrid grid(40);
+    Bsp tree;
+    tree.createFaces(grid.vertices.data(), grid.faces);
+    tree.splitPasses(grid.vertices.data(), Vec3(0, 0, 0), Vec3(40, 1, 40));
+    ASSERT_GT(tree.getNodeCount(), 20u);
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> across(-2.0f, 42.0f), height(-1.0f, 3.0f), unit(-1.0f, 1.0f), length(0.5f, 40.0f);
+    std::vector<BspFace*> found;
+    size_t crossed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Vec3 p0(across(random), height(random), across(random));
+        Vec3 d(unit(random), unit(random) * (i % 3 == 0 ? 0.01f : 1.0f), unit(random));
+        if (d.length() < 0.01f)
+            continue;
+        d.normalize();
+        const Vec3 p1 = p0 + d * length(random);
+        found.clear();
+        tree.collectFaces(found, p0, p1);
+        for (const BspFace& face : grid.faces) {
+            const BspFace& inTree = tree.getFaces()[face.material];
+            if (dot(p1 - p0, inTree.normal) >= 0.0f)
+                continue;
+            if (!crossesClearly(p0, p1, grid.vertices[size_t(face.vertices[0])].position,
+                                grid.vertices[size_t(face.vertices[1])].position,
+                                grid.vertices[size_t(face.vertices[2])].position))
+                continue;
+            ++crossed;
+            EXPECT_EQ(countMaterial(found, face.material), 1) << "segment " << i << " face " << face.material;
+        }
+    }
+    EXPECT_GT(crossed, 500u);
 }
 
 TEST(Bsp, WriteThenReadKeepsTheTree)

@@ -259,7 +259,9 @@ TEST(BitStreamRoundTrip, MatchesABitByBitModelAtEveryAlignment)
 }
 
 // Near the end of the buffer fields are stored byte by byte, elsewhere a word
-// at a time; either way the bits around a field keep their values.
+// at a time; either way the stream's bits around a field keep their values.
+// Bits past the end of the stream are no part of it: an appended field may
+// clear them.
 TEST(BitStreamRoundTrip, WritesKeepTheBitsAroundTheField)
 {
     for (uint32_t size : {4u, 16u}) {
@@ -269,11 +271,44 @@ TEST(BitStreamRoundTrip, WritesKeepTheBitsAroundTheField)
         s.skipBits(3);
         s.writeUInt(0, 12);
         EXPECT_EQ(buffer[0], 0x07) << size;
-        EXPECT_EQ(buffer[1], 0x80) << size;
-        for (uint32_t i = 2; i < sizeof buffer; ++i)
-            EXPECT_EQ(buffer[i], 0xFF) << size << " " << i;
         EXPECT_EQ(s.getSizeInBits(), 15u);
+
+        // Patched inside the stream, the bits after the field stay too.
+        std::memset(buffer, 0xFF, sizeof buffer);
+        s.skipBits(size * 8 - 15);
+        BitStreamPosition at{3, BitStream::c_modeWrite};
+        ASSERT_TRUE(s.setWritePosition(at));
+        s.writeUInt(0, 12);
+        ASSERT_TRUE(s.resetWritePosition());
+        EXPECT_EQ(buffer[0], 0x07) << size;
+        EXPECT_EQ(buffer[1], 0x80) << size;
+        for (uint32_t i = 2; i < size; ++i)
+            EXPECT_EQ(buffer[i], 0xFF) << size << " " << i;
     }
+}
+
+// Fields appended word by word, after a cancelled write that left its bits
+// beyond the end, read back as written.
+TEST(BitStreamRoundTrip, AppendsOverCancelledBitsReadBack)
+{
+    BitStream s(64);
+    s.writeUInt(0x5, 3);
+    ASSERT_TRUE(s.beginMarkedWrite());
+    for (int i = 0; i < 8; ++i)
+        s.writeUInt(0xFFFFFFFFu, 32);
+    ASSERT_TRUE(s.cancelMarkedWrite());
+    const uint32_t values[] = {0x0, 0x2AA, 0x1, 0x12345, 0x0};
+    const uint32_t widths[] = {7, 10, 1, 17, 30};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(s.writeUInt(values[i], widths[i]));
+    BitStream r(64);
+    toReader(s, r);
+    EXPECT_EQ(r.readUInt(3), 0x5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(r.readUInt(widths[i]), values[i]) << i;
+    // The last byte's bits past the end went out as zeros.
+    const uint32_t bits = s.getSizeInBits();
+    EXPECT_EQ(s.getData()[bits / 8] >> (bits % 8), 0);
 }
 
 // --- positions, limits, undo and patching --------------------------------------

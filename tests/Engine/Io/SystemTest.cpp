@@ -154,9 +154,10 @@ TEST(SystemProcessor, OtherVendorsAndFaultsGiveNoFeatures)
 
 TEST(SystemProcessor, DetectionMeasuresOnceAndIsLogged)
 {
+    // The speed is timed over a short sleep, not a half-second spin.
     auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(io::detectProcessor());
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(490));  // a clock of whole milliseconds
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(400));
     before = std::chrono::steady_clock::now();
     EXPECT_TRUE(io::detectProcessor());
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));

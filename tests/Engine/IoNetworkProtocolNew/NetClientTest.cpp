@@ -67,18 +67,20 @@ struct ClientTest : ::testing::Test {
         auto request = server.receive(&clientAddress);
         return request ? *request : std::vector<uint8_t>{};
     }
-    // The whole handshake without wait: the client is connected with the id.
+    // The whole handshake without wait: the client is connected with the id
+    // and echoes the accept's proof value.
     void connect(uint8_t id = 3, uint32_t serverTime = 1000)
     {
         ASSERT_EQ(connectOnce(), PRConnecting);
         ASSERT_EQ(takeRequest().size(), c_connectRequestSize);
-        server.send(clientAddress, makeConnectAccept(0, id, serverTime));
+        server.send(clientAddress, makeConnectAccept(0, id, serverTime, c_proof));
         ASSERT_EQ(connectOnce(), PROk);
         ASSERT_TRUE(client->isConnected());
         auto ack = server.receive();
         ASSERT_TRUE(ack);
-        EXPECT_EQ(*ack, bytes(makeConnectAcceptAck(id).data(), c_connectAcceptAckSize));
+        EXPECT_EQ(*ack, bytes(makeConnectAcceptAck(id, c_proof).data(), c_connectAcceptAckSize));
     }
+    static constexpr uint32_t c_proof = 0x5eed1234;
     // Runs the reader until it has nothing more.
     void pump()
     {
@@ -369,13 +371,23 @@ TEST_F(ClientTest, TimesOutAcrossTheClocksWrap)
     EXPECT_TRUE(client->isConnected()); // the owner decides what to do
 }
 
+// A server that judged the password only after the proof of address denies
+// after its accept: the connection ends with the reason.
+TEST_F(ClientTest, ADenialAfterTheAcceptEndsTheConnection)
+{
+    connect(4);
+    server.send(clientAddress, makeConnectDenied(0, PRInvalidPassword));
+    pump();
+    EXPECT_EQ(results(), (std::vector<int32_t>{PRInvalidPassword, PRDisconnect}));
+}
+
 TEST_F(ClientTest, ClosingTellsTheServerThreeTimes)
 {
     connect(6);
     client->close();
     auto goodbyes = ofType(server.receiveAll(), PTDisconnect);
     ASSERT_EQ(goodbyes.size(), 3u);
-    EXPECT_EQ(goodbyes[0], bytes(makeDisconnect(6, PRDisconnect, "").data(), c_disconnectSize));
+    EXPECT_EQ(goodbyes[0], bytes(makeDisconnect(6, PRDisconnect, "", c_proof).data(), c_disconnectSize));
     EXPECT_FALSE(client->isConnected());
     EXPECT_EQ(client->flush(), PRFailed);
     EXPECT_TRUE(capture.contains(DTDebug, "Connection Stats 6"));

@@ -2,6 +2,8 @@
 // that wraps.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetworkProtocolNew/ServerGuard.h"
 #include "ServerFixture.h"
+#include "Engine/IoNetwork/SocketLayer.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -19,6 +22,12 @@ namespace {
 
 using ServerSafetyTest = ServerFixture;
 
+
+template <class Packet>
+std::vector<uint8_t> bytes(const Packet& packet)
+{
+    return std::vector<uint8_t>(packet.begin(), packet.end());
+}
 
 size_t countSentOfType(const TestNetwork& net, uint8_t type, size_t size)
 {
@@ -189,7 +198,10 @@ TEST_F(ServerSafetyTest, InfoRepliesAreRationed)
     EXPECT_EQ(a.receiveAll().size(), 1u);
 }
 
-TEST_F(ServerSafetyTest, WrongPasswordsEarnSilenceAndNoPasswordIsLogged)
+// Five wrong passwords from an address make its later requests prove the
+// address before their password is judged: a peer that proves it and is
+// still wrong silences the address for 30 s. Nothing logs a password.
+TEST_F(ServerSafetyTest, AGuesserWhoProvesHisAddressIsSilenced)
 {
     MessageCapture capture;
     ASSERT_TRUE(server->setPassword("s3cret-pass"));
@@ -197,9 +209,20 @@ TEST_F(ServerSafetyTest, WrongPasswordsEarnSilenceAndNoPasswordIsLogged)
     TestPeer a(c_ip2, 5000), a2(c_ip2, 5001), b(c_ip3, 5000);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(connect(a, "guess-" + std::to_string(i)), -17);
+    // The sixth gets an accept, and its denial only after the proof.
+    auto accept = request(a, 1600, "guess-5");
+    ASSERT_TRUE(accept);
+    EXPECT_EQ(accept->size(), c_connectAcceptSize);
+    EXPECT_EQ(server->getConnectionCount(), 1u);
+    a.send(c_serverAddress, makeConnectAcceptAck((*accept)[c_acceptIdOffset], readProof(accept->data())));
+    poll();
+    auto denied = ofType(a.receiveAll(), PTConnectDenied);
+    ASSERT_EQ(denied.size(), 1u);
+    EXPECT_EQ(readLE32(denied[0].data() + c_deniedReasonOffset), uint32_t(PRInvalidPassword));
+    EXPECT_TRUE(drain().empty()); // the owner never heard of it
+    EXPECT_EQ(server->getConnectionCount(), 0u);
     // Any port of the address now goes unanswered, even with the right password.
     EXPECT_EQ(connect(a2, "s3cret-pass"), -1);
-    EXPECT_EQ(connect(a, "guess-5"), -1);
     EXPECT_EQ(connect(b, "s3cret-pass"), 0); // other addresses are not affected
     net.clock().advance(30000);
     EXPECT_EQ(connect(a2, "s3cret-pass"), 1);
@@ -209,8 +232,9 @@ TEST_F(ServerSafetyTest, WrongPasswordsEarnSilenceAndNoPasswordIsLogged)
         EXPECT_EQ(m.text.find("s3cret"), std::string::npos) << m.text;
         EXPECT_EQ(m.text.find("guess"), std::string::npos) << m.text;
         warnings += m.text.find("Too many wrong passwords from 127.0.0.2") != std::string::npos;
+        warnings += m.text.find("Wrong password from 127.0.0.2:0 after too many") != std::string::npos;
     }
-    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(warnings, 2u);
 
     // Bytes after the text's zero are not part of it.
     auto request = makeConnectRequest(1600, "s3cret-pass", "");
@@ -219,6 +243,31 @@ TEST_F(ServerSafetyTest, WrongPasswordsEarnSilenceAndNoPasswordIsLogged)
     c.send(c_serverAddress, request);
     poll();
     EXPECT_EQ(c.receive()->size(), 13u);
+}
+
+// Wrong passwords under a player's source address, from a forger who never
+// reads the answers, do not keep the player out.
+TEST_F(ServerSafetyTest, ForgedWrongPasswordsLockNobodyOut)
+{
+    ASSERT_TRUE(server->setPassword("s3cret-pass"));
+    start();
+    for (uint16_t port = 6000; port < 6012; ++port) {
+        TestPeer forged(c_ip2, port);
+        request(forged, 1600, "guess");
+    }
+    EXPECT_EQ(server->getHalfOpenCount(), 2u); // the deferred ones, capped per address
+    TestPeer player(c_ip2, 5000);
+    const int id = connect(player, "s3cret-pass");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(drain(), (std::vector<Event>{{id, PRNewConnection, ""}}));
+    // The forger's half-open ones time out unproven, and the player's address is still welcome.
+    net.clock().advance(5001);
+    poll();
+    poll();
+    EXPECT_EQ(server->getConnectionCount(), 1u);
+    TestPeer later(c_ip2, 5001);
+    EXPECT_GE(connect(later, "s3cret-pass"), 0);
+    EXPECT_EQ(server->getConnectionCount(), 2u);
 }
 
 TEST_F(ServerSafetyTest, OneReaderPassTakesAtMost1024Datagrams)
@@ -255,4 +304,240 @@ TEST_F(ServerSafetyTest, ForeignAndMalformedDatagramsChangeNothing)
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PRFailed, ""}}));
     EXPECT_EQ(server->getConnectionCount(), 1u);
+}
+
+namespace {
+
+// A game owner's side of the server: connections told to close are closed,
+// and the honest client reports its player.
+struct IdleFixture : ServerFixture {
+    void SetUp() override
+    {
+        start(16);
+        server->setJoinDeadline(NetServer::c_joinDeadline);
+    }
+    // Takes the events; closes what timed out. The ids that got a connection.
+    std::vector<int32_t> own()
+    {
+        std::vector<int32_t> connected;
+        for (const Event& e : drain()) {
+            if (e.result == PRTimeOut)
+                server->disconnect(e.id, PRTimeOut, "");
+            if (e.result == PRNewConnection)
+                connected.push_back(e.id);
+        }
+        return connected;
+    }
+    // The whole handshake of a peer that reads the accept: its id or -1.
+    int hold(TestPeer& peer)
+    {
+        int id = connect(peer);
+        own();
+        return id;
+    }
+    void pingFrom(TestPeer& peer, int id) { peer.send(c_serverAddress, makePingRequest(uint8_t(id), 1)); }
+};
+
+using IdleConnectionsTest = IdleFixture;
+
+} // namespace
+
+// Sixteen holders that read their accepts and then only ping, from one
+// address or from sixteen: an honest seventeenth joins at once and stays,
+// and ten seconds on every holder is gone.
+TEST_F(IdleConnectionsTest, HoldersThatOnlyPingKeepNobodyOut)
+{
+    for (uint32_t addresses : {1u, 16u}) {
+        SCOPED_TRACE(addresses);
+        std::vector<std::unique_ptr<TestPeer>> holders;
+        std::vector<int> ids;
+        for (uint32_t i = 0; i < 16; ++i) {
+            holders.push_back(std::make_unique<TestPeer>(0x0a000001 + (addresses == 1 ? 0 : i) + addresses * 256,
+                                                         uint16_t(7000 + i)));
+            ids.push_back(hold(*holders.back()));
+        }
+        poll();
+        if (addresses == 1)
+            EXPECT_EQ(server->getConnectionCount(), NetServer::c_maxIdlePerAddress);
+        TestPeer honest(c_ip3, uint16_t(5000 + addresses));
+        const int id = hold(honest);
+        ASSERT_GE(id, 0);
+        server->markJoined(id);
+        for (int second = 0; second < 11; ++second) {
+            for (size_t i = 0; i < holders.size(); ++i)
+                if (ids[i] >= 0)
+                    pingFrom(*holders[i], ids[i]);
+            pingFrom(honest, id);
+            poll();
+            own();
+            net.clock().advance(1000);
+        }
+        poll();
+        own();
+        poll();
+        EXPECT_EQ(server->getConnectionCount(), 1u);
+        EXPECT_NE(server->findConnection(id), nullptr);
+        server->disconnect(id, PRDisconnect, "");
+        poll();
+    }
+}
+
+// A blind forger sends connect requests under many sources, then
+// acknowledgements for every id and pings, never reading an answer: none of
+// its connections is ever made, and an honest client joins meanwhile.
+TEST_F(IdleConnectionsTest, ABlindForgerMakesNoConnection)
+{
+    std::vector<int32_t> made;
+    int honestId = -1;
+    TestPeer honest(c_ip3, 5000);
+    for (int round = 0; round < 12; ++round) {
+        for (uint32_t source = 0; source < 12; ++source) {
+            TestPeer forged(0x0a010001 + source, 7000);
+            forged.send(c_serverAddress, makeConnectRequest(1600, "", ""));
+            for (uint8_t id = 0; id < 32; ++id) {
+                forged.send(c_serverAddress, makeConnectAcceptAck(id, id == 0 ? 0 : uint32_t(round * 32 + id)));
+                forged.send(c_serverAddress, makePingRequest(id, 1));
+            }
+        }
+        poll();
+        for (int32_t id : own())
+            made.push_back(id);
+        if (round == 6) {
+            honestId = hold(honest);
+            ASSERT_GE(honestId, 0);
+            server->markJoined(honestId);
+        }
+        net.clock().advance(1000);
+    }
+    EXPECT_TRUE(made.empty());
+    EXPECT_LE(server->getHalfOpenCount(), NetServer::c_maxHalfOpen);
+    EXPECT_NE(server->findConnection(honestId), nullptr);
+}
+
+// A connection that asks for no player gets PRTimeOut once, after ten
+// seconds, and is closed by the transport when the owner does not; one that
+// asked is left alone. Full, the server makes room from the idle ones.
+TEST_F(IdleConnectionsTest, IdleConnectionsGetADeadlineAndMakeRoomWhenFull)
+{
+    TestPeer idle(c_ip2, 5000), player(c_ip3, 5000);
+    const int idleId = connect(idle), playerId = connect(player);
+    ASSERT_GE(idleId, 0);
+    ASSERT_GE(playerId, 0);
+    server->markJoined(playerId);
+    drain();
+    net.clock().advance(NetServer::c_joinDeadline - 1);
+    poll();
+    EXPECT_TRUE(drain().empty());
+    net.clock().advance(2);
+    poll();
+    poll();
+    EXPECT_EQ(drain(), (std::vector<Event>{{idleId, PRTimeOut, ""}}));
+    idle.send(c_serverAddress, makeDataPacket(PacketHeader{uint8_t(idleId), 1, 0, PTData, 0}, "late", 4));
+    poll();
+    EXPECT_TRUE(drain().empty()); // no longer heard
+    EXPECT_EQ(server->getConnectionCount(), 2u);
+    for (int step = 0; step < 4; ++step) {
+        net.clock().advance(NetServer::c_defaultTimeout / 4 + 1);
+        player.send(c_serverAddress, makePingRequest(uint8_t(playerId), 1));
+        poll();
+    }
+    poll();
+    EXPECT_EQ(server->getConnectionCount(), 1u);
+    EXPECT_TRUE(drain().empty());
+
+    // Full of idle peers from sixteen addresses: a newcomer takes the oldest one's place.
+    std::vector<std::unique_ptr<TestPeer>> crowd;
+    for (uint32_t i = 0; i < 15; ++i) {
+        crowd.push_back(std::make_unique<TestPeer>(0x0a000001 + i, 7000));
+        ASSERT_GE(connect(*crowd.back()), 0);
+    }
+    std::vector<Event> events = drain();
+    EXPECT_EQ(events.size(), 15u);
+    const int oldest = events.front().id;
+    TestPeer newcomer(0x0b000001, 7000);
+    const int newId = connect(newcomer);
+    ASSERT_GE(newId, 0);
+    EXPECT_EQ(drain(), (std::vector<Event>{{oldest, PRTimeOut, ""}, {newId, PRNewConnection, ""}}));
+}
+
+// Packets under a player's address and port from somebody who never read
+// his accept do not end or reset his session; his own still do.
+TEST_F(ServerSafetyTest, ForgedPacketsUnderAPlayersAddressLeaveHisSession)
+{
+    start();
+    TestPeer a(c_ip2, 5000);
+    ASSERT_EQ(connect(a), 0);
+    const uint32_t own = proof;
+    drain();
+    PingRequestPacket lyingPing = makePingRequest(0, 1);
+    writeHeader(lyingPing.data(), PacketHeader{0, 0, 5, PTPingRequest, 0xff});
+    std::vector<uint8_t> garbage = makeDataPacket(PacketHeader{0, 1, 9, PTData, 0xffffffff}, "\xff\xff\xff", 3);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"disconnect without the proof", bytes(makeDisconnect(0, PRKicked, ""))},
+        {"disconnect with another proof", bytes(makeDisconnect(0, PRKicked, "", own ^ 0x100))},
+        {"data acknowledging unsent packets", garbage},
+        {"ping acknowledging unsent packets", bytes(lyingPing)},
+        {"a connect request", bytes(makeConnectRequest(1600, "", ""))},
+        {"an acknowledgement without the proof", bytes(makeConnectAcceptAck(0, 0))},
+        // What his client answers to the accept that request drew.
+        {"his acknowledgement with his session's proof", bytes(makeConnectAcceptAck(0, own))},
+    };
+    net.clock().advance(NetServer::c_acceptResendInterval); // the accept may go out again
+    for (const Case& c : cases) {
+        a.send(c_serverAddress, c.bytes);
+        poll();
+        EXPECT_TRUE(drain().empty()) << c.name;
+        EXPECT_EQ(server->getConnectionCount(), 1u) << c.name;
+    }
+    auto accepts = ofType(a.receiveAll(), PTConnectAccept);
+    ASSERT_EQ(accepts.size(), 1u);
+    const uint32_t renewed = readProof(accepts[0].data());
+    EXPECT_NE(renewed, own);
+    a.send(c_serverAddress, makeDataPacket(PacketHeader{0, 1, 0, PTData, 0}, "still here", 10));
+    poll();
+    EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "still here"}}));
+    // A new session of his on the same port takes the new proof: the
+    // connection is new to the owner, serials kept, and the new proof counts.
+    a.send(c_serverAddress, makeConnectAcceptAck(0, renewed));
+    poll();
+    EXPECT_EQ(drain(), (std::vector<Event>{{0, PRNewConnection, ""}}));
+    a.send(c_serverAddress, makeDisconnect(0, PRKicked, "", own));
+    poll();
+    EXPECT_TRUE(drain().empty());
+    a.send(c_serverAddress, makeDisconnect(0, PRKicked, "", renewed));
+    poll();
+    EXPECT_EQ(drain(), (std::vector<Event>{{0, PRKicked, ""}, {0, PRDisconnect, ""}}));
+}
+
+namespace {
+
+std::atomic<int> g_serverReads{0};
+int (*g_serverReceiveFrom)(tovi::platform::SocketHandle, void*, uint32_t, SocketAddress&) = nullptr;
+
+int countServerReads(tovi::platform::SocketHandle socket, void* buffer, uint32_t size, SocketAddress& from)
+{
+    ++g_serverReads;
+    return g_serverReceiveFrom(socket, buffer, size, from);
+}
+
+} // namespace
+
+// The reader looks whether anything waits before it reads: a pass with
+// nothing to read makes no failing read.
+TEST_F(ServerSafetyTest, AnIdlePassReadsNothing)
+{
+    start();
+    g_serverReceiveFrom = socketLayer->receiveFrom;
+    socketLayer->receiveFrom = countServerReads;
+    g_serverReads = 0;
+    for (int i = 0; i < 10; ++i)
+        poll();
+    EXPECT_EQ(g_serverReads, 0);
+    TestPeer a(c_ip2, 5000);
+    EXPECT_EQ(connect(a), 0);
+    EXPECT_EQ(drain(), (std::vector<Event>{{0, PRNewConnection, ""}}));
+    socketLayer->receiveFrom = g_serverReceiveFrom;
 }

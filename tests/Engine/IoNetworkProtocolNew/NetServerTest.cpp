@@ -42,7 +42,15 @@ TEST_F(ServerTest, HandshakeGivesIdZeroAndAgainAfterRemoval)
     EXPECT_EQ((*reply)[0], 0);
     EXPECT_EQ((*reply)[8], 0); // the id
     EXPECT_EQ(server->getHalfOpenCount(), 1u);
-    a.send(c_serverAddress, makeConnectAcceptAck(0));
+    // The acknowledgement counts only with the accept's proof value.
+    const uint32_t proof = readProof(reply->data());
+    EXPECT_NE(proof, 0u);
+    for (uint32_t wrong : {0u, proof ^ 1u}) {
+        a.send(c_serverAddress, makeConnectAcceptAck(0, wrong));
+        poll();
+        EXPECT_TRUE(drain().empty()) << wrong;
+    }
+    a.send(c_serverAddress, makeConnectAcceptAck(0, proof));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PRNewConnection, ""}}));
     EXPECT_EQ(server->getHalfOpenCount(), 0u);
@@ -151,10 +159,14 @@ TEST_F(ServerTest, PayloadsBothWaysWithDeliveryStatuses)
     EXPECT_EQ(status, 1);
     drain();
 
-    // More statuses than packets sent: the peer is disconnected.
+    // More statuses than packets sent: anybody may have sent it, so it is
+    // dropped untaken and the connection goes on.
     a.send(c_serverAddress, dataPacket(0, 4, 5, 0xff, "liar"));
     poll();
-    EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "liar"}, {0, PRDisconnect, ""}}));
+    EXPECT_TRUE(drain().empty());
+    a.send(c_serverAddress, dataPacket(0, 4, 1, 1, "true"));
+    poll();
+    EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "true"}}));
 }
 
 TEST_F(ServerTest, PingsLatencyTimeOutsAndThePeersDisconnect)
@@ -200,7 +212,7 @@ TEST_F(ServerTest, PingsLatencyTimeOutsAndThePeersDisconnect)
     TestPeer b(c_ip3, 5000);
     ASSERT_EQ(connect(b), 0);
     drain();
-    b.send(c_serverAddress, makeDisconnect(0, 55, ""));
+    b.send(c_serverAddress, makeDisconnect(0, 55, "", proof));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, 55, ""}, {0, PRDisconnect, ""}}));
 }

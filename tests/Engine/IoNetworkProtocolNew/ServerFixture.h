@@ -87,8 +87,12 @@ struct ServerFixture : ::testing::Test {
         if (reply->size() == tovi::kov2::io::c_connectDeniedSize)
             return -int((*reply)[tovi::kov2::io::c_deniedReasonOffset]);
         int id = (*reply)[tovi::kov2::io::c_acceptIdOffset];
-        peer.send(c_serverAddress, tovi::kov2::io::makeConnectAcceptAck(uint8_t(id)));
+        proof = tovi::kov2::io::readProof(reply->data());
+        peer.send(c_serverAddress, tovi::kov2::io::makeConnectAcceptAck(uint8_t(id), proof));
         poll();
+        // A password judged only after the proof is refused now.
+        for (const auto& late : ofType(peer.receiveAll(), tovi::kov2::io::PTConnectDenied))
+            return -int(late[tovi::kov2::io::c_deniedReasonOffset]);
         return id;
     }
     // Everything receive hands out until PRNoPacket.
@@ -106,6 +110,7 @@ struct ServerFixture : ::testing::Test {
 
     TestNetwork net;
     NetServer* server = new NetServer();
+    uint32_t proof = 0; // of the last accept connect() acknowledged
 };
 
 } // namespace halvo::test

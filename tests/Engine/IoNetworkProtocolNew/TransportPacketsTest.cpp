@@ -44,6 +44,14 @@ TEST(TransportPackets, ControlPacketsAreByteExact)
               expected({0, 0x00, 0x20, 0, 0, 0, 0, 0, 7, 0x44, 0x33, 0x22, 0x11}, 13));
     EXPECT_EQ(asVector(makeConnectDenied(0, PRNewVersion)), expected({0, 0x00, 0x30, 0, 0, 0, 0, 0, 24}, 16));
     EXPECT_EQ(asVector(makeConnectAcceptAck(3)), expected({3, 0x00, 0x40}, 8));
+    // The proof value takes bytes 3-6 of the accept, its acknowledgement and a disconnect.
+    EXPECT_EQ(asVector(makeConnectAccept(0, 7, 0x11223344, 0xa1b2c3d4)),
+              expected({0, 0x00, 0x20, 0xd4, 0xc3, 0xb2, 0xa1, 0, 7, 0x44, 0x33, 0x22, 0x11}, 13));
+    EXPECT_EQ(asVector(makeConnectAcceptAck(3, 0xa1b2c3d4)), expected({3, 0x00, 0x40, 0xd4, 0xc3, 0xb2, 0xa1}, 8));
+    auto proved = makeDisconnect(3, PRDisconnect, "", 0xa1b2c3d4);
+    EXPECT_EQ(std::vector<uint8_t>(proved.begin(), proved.begin() + 9),
+              (std::vector<uint8_t>{3, 0x00, 0x50, 0xd4, 0xc3, 0xb2, 0xa1, 0, 13}));
+    EXPECT_EQ(readProof(proved.data()), 0xa1b2c3d4u);
     EXPECT_EQ(asVector(makePingRequest(0, 0x0102)), expected({0, 0x00, 0x70, 0, 0, 0, 0, 0, 0x02, 0x01}, 13));
     EXPECT_EQ(asVector(makePingResponse(0, 1, 2)), expected({0, 0x00, 0x80, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2}, 17));
     EXPECT_EQ(asVector(makeInfoRequest()), expected({1, 0x00, 0x90}, 8));

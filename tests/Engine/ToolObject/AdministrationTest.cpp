@@ -319,6 +319,27 @@ TEST_F(AdministrationTest, MeshAndTextureListings)
     EXPECT_NE(m_adm.listTextures().find("Rock.dds\n"), std::string::npos);
 }
 
+// An object destroyed but still registered (another holder keeps it) is no
+// longer live: deleting all objects or re-running a template's objects
+// passes it by, as every other lookup by id does.
+TEST_F(AdministrationTest, DestroyedObjectsStillRegisteredAreLeftAlone)
+{
+    SimpleObjectTemplate* crate = TemplateTestWorld::simple("Crate");
+    IObject* destroyed = AdminWorld::place(crate, Vec3(1, 0, 0));
+    IObject* live = AdminWorld::place(crate, Vec3(2, 0, 0));
+    destroyed->setFlags(0, OFIsActive);
+    m_adm.updateTemplate(crate);
+    size_t made = 0;
+    for (const auto& [id, object] : objectManager->getAllObjects())
+        made += object->getTemplate() == crate ? 1 : 0;
+    EXPECT_EQ(made, 3u); // the live crate's lines ran once; the destroyed one's did not
+    m_adm.deleteAllObjects();
+    EXPECT_TRUE(live->isRemoved());
+    EXPECT_FALSE(destroyed->isRemoved());
+    objectManager->processRemovalList();
+    destroyed->setFlags(OFIsActive, 0); // the world's teardown destroys it as usual
+}
+
 TEST_F(AdministrationTest, DeletingATemplateTakesItsObjects)
 {
     SimpleObjectTemplate* crate = TemplateTestWorld::simple("Crate");

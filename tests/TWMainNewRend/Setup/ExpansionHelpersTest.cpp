@@ -27,7 +27,7 @@ TEST_F(ExpansionHelpersTest, ListingNamesAndIdsFollowTheFlavour)
         {"VIREV2", "tidehalvo", 783, "VIrev2"},   {"other", "tidehalvo", -1, "keep"},
     };
     for (const Case& c : cases) {
-        m_setup.m_productFlavour = c.flavour;
+        m_setup.mods().m_productFlavour = c.flavour;
         std::string gameName = "tidehalvo";
         getListingGameName(gameName);
         EXPECT_EQ(gameName, c.gameName) << c.flavour;
@@ -69,8 +69,8 @@ TEST_F(ExpansionHelpersTest, LevelAndServerModDecisions)
         {"", "REdaz1", "Halvo2", false, false, false},
     };
     for (const Case& c : cases) {
-        m_setup.m_maps.current.mod = c.levelMod;
-        m_setup.m_currentModName = c.currentMod;
+        m_setup.serverShell().m_maps.current.mod = c.levelMod;
+        m_setup.mods().m_currentModName = c.currentMod;
         std::string mod = "keep";
         EXPECT_EQ(getLevelModForServer(mod), c.levelIsExpansion) << c.levelMod;
         std::string expectedMod = tovi::kov2::toLowerCopy(c.levelMod);
@@ -80,7 +80,7 @@ TEST_F(ExpansionHelpersTest, LevelAndServerModDecisions)
         EXPECT_EQ(mustSwitchToBaseMod(nullptr, c.serverMod), c.baseServer);
     }
     // While a game exists nothing switches.
-    m_setup.m_currentModName = "REdaz1";
+    m_setup.mods().m_currentModName = "REdaz1";
     auto* someGame = reinterpret_cast<tovi::kov2::world::IGame*>(&m_setup);
     EXPECT_FALSE(mustSwitchToBaseMod(someGame, "Halvo"));
 }

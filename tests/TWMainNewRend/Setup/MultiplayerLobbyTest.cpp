@@ -41,13 +41,13 @@ protected:
     LobbyTest()
     {
         tovi::matchmaking::answerLimiter().reset();
-        m_setup.m_dedicated = true;
-        m_setup.m_rendering = false;
-        m_setup.m_serverSettings.internet = false;
-        m_setup.m_serverSettings.serverIP = "127.0.0.1";
-        m_setup.m_serverSettings.serverName = "Test Host";
-        m_setup.m_serverSettings.maxPlayers = 8;
-        m_setup.m_levelPath = "Levels/Demo/";
+        m_setup.launchOptions().m_dedicated = true;
+        m_setup.clientShell().m_rendering = false;
+        m_setup.serverShell().m_serverSettings.internet = false;
+        m_setup.serverShell().m_serverSettings.serverIP = "127.0.0.1";
+        m_setup.serverShell().m_serverSettings.serverName = "Test Host";
+        m_setup.serverShell().m_serverSettings.maxPlayers = 8;
+        m_setup.mods().m_levelPath = "Levels/Demo/";
         m_arguments.serverName = "Test Host";
         m_arguments.maxPlayers = 8;
     }
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(LobbyTest, ADedicatedLanServerAnswersOnItsLanPortUntilTheGameEnds)
 {
-    m_setup.m_serverSettings.gameSpyLANPort = 22005;
+    m_setup.serverShell().m_serverSettings.gameSpyLANPort = 22005;
     ASSERT_TRUE(m_setup.openLogFiles());
     m_setup.startGame(m_arguments);
     ASSERT_NE(m_setup.getLobby(), nullptr);
@@ -127,10 +127,10 @@ TEST_F(LobbyTest, ThePortsComeFromTheSettingsOrTheirDefaults)
     EXPECT_EQ(lobby.internetQueryPort(), 23000);
     EXPECT_EQ(lobby.lanQueryPort(), 22000);
     EXPECT_EQ(lobby.secondQueryPort(), 23000);
-    m_setup.m_serverSettings.asePort = 25000; // alone it does not count
+    m_setup.serverShell().m_serverSettings.asePort = 25000; // alone it does not count
     EXPECT_EQ(lobby.secondQueryPort(), 23000);
-    m_setup.m_serverSettings.gameSpyPort = 24000;
-    m_setup.m_serverSettings.gameSpyLANPort = 21000;
+    m_setup.serverShell().m_serverSettings.gameSpyPort = 24000;
+    m_setup.serverShell().m_serverSettings.gameSpyLANPort = 21000;
     EXPECT_EQ(lobby.internetQueryPort(), 24000);
     EXPECT_EQ(lobby.lanQueryPort(), 21000);
     EXPECT_EQ(lobby.secondQueryPort(), 25000);
@@ -153,7 +153,7 @@ TEST_F(LobbyTest, TheReportsCountHumansOnly)
 
     server()->setRoundState(GameServer::c_roundStatePlaying);
     EXPECT_EQ(refilled(ServerRecord::TInfo).getValue(ServerRecord::TInfo, "gamemode"), "closedplaying");
-    m_setup.m_serverSettings.maxPlayers = 16;
+    m_setup.serverShell().m_serverSettings.maxPlayers = 16;
     EXPECT_EQ(refilled(ServerRecord::TInfo).getValue(ServerRecord::TInfo, "gamemode"), "openplaying");
     server()->setRoundState(GameServer::c_roundStatePreRound);
     EXPECT_EQ(refilled(ServerRecord::TInfo).getValue(ServerRecord::TInfo, "gamemode"), "pre");
@@ -177,7 +177,7 @@ TEST_F(LobbyTest, TheInfoAndRulesReportsFollowThePlayModes)
     EXPECT_EQ(record.getValue(ServerRecord::TInfo, "tickets2"), "");
     EXPECT_EQ(record.getValue(ServerRecord::TInfo, "gameId"), m_setup.getCurrentModName());
 
-    auto& settings = m_setup.m_serverSettings;
+    auto& settings = m_setup.serverShell().m_serverSettings;
     settings.numberOfRounds = 0;
     settings.listedGamePlayMode = tovi::tw::GPM_CQ;
     settings.scoreLimit = 0;
@@ -199,7 +199,7 @@ TEST_F(LobbyTest, TheInfoAndRulesReportsFollowThePlayModes)
 // A name holding backslashes would forge keys in every reply.
 TEST_F(LobbyTest, ReportedValuesLoseTheirBackslashes)
 {
-    m_setup.m_serverSettings.serverName = "A\\hostname\\Forged";
+    m_setup.serverShell().m_serverSettings.serverName = "A\\hostname\\Forged";
     m_setup.startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     addPlayers(1, 0);
@@ -210,8 +210,8 @@ TEST_F(LobbyTest, ReportedValuesLoseTheirBackslashes)
 
 TEST_F(LobbyTest, ShowPortsPrintsTheGameAndQueryPorts)
 {
-    m_setup.m_serverSettings.serverPort = 15000;
-    m_setup.m_serverSettings.gameSpyLANPort = 22007;
+    m_setup.serverShell().m_serverSettings.serverPort = 15000;
+    m_setup.serverShell().m_serverSettings.gameSpyLANPort = 22007;
     m_setup.startGame(m_arguments);
     run("Chat.showPorts");
     const auto& lines = io::mainConsole->getOutputLines();

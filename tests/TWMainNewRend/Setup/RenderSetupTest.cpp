@@ -193,7 +193,7 @@ TEST(RenderSetupStartUp, RunsOnTheNullRenderer)
     AppSetup setup;
     MessageCapture capture;
     auto render = [&]() -> RenderSetup& { return *setup.getRenderSetup(); };
-    setup.m_dedicated = true;
+    setup.launchOptions().m_dedicated = true;
     render().setHeadless(true);
     ASSERT_TRUE(setup.initRenderer()) << (capture.texts(DTError).empty() ? "" : capture.texts(DTError)[0]);
     render().createShadowManager();

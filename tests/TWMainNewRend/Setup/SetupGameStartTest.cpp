@@ -27,10 +27,10 @@ class SetupGameStartTest : public SetupTest {
 protected:
     SetupGameStartTest()
     {
-        m_setup.m_dedicated = true;
-        m_setup.m_rendering = false;
-        m_setup.m_serverSettings.internet = false;
-        m_setup.m_levelPath = "Levels/Demo/";
+        m_setup.launchOptions().m_dedicated = true;
+        m_setup.clientShell().m_rendering = false;
+        m_setup.serverShell().m_serverSettings.internet = false;
+        m_setup.mods().m_levelPath = "Levels/Demo/";
         m_arguments.serverName = "Test Host";
         m_arguments.maxPlayers = 80;
         m_arguments.gameTimeMinutes = 15;
@@ -71,14 +71,14 @@ TEST_F(SetupGameStartTest, ADedicatedStartRunsAConfiguredServer)
     EXPECT_TRUE(game->isStarted());
     EXPECT_TRUE(m_setup.isGameRunning());
     EXPECT_TRUE(m_setup.isGameStarted());
-    EXPECT_TRUE(m_setup.m_showFPS);
-    EXPECT_EQ(m_setup.m_gameKind, 2);
+    EXPECT_TRUE(m_setup.clientShell().m_showFPS);
+    EXPECT_EQ(m_setup.session().m_gameKind, 2);
     EXPECT_EQ(game->getServerName(), "Test Host");
     EXPECT_EQ(game->getTimeLimit(), 900);
     EXPECT_EQ(game->getMaxNrOfPlayers(), 64);
     EXPECT_EQ(game->round().roundsLeft, 3);
     EXPECT_EQ(game->getMapName(), "Levels/Demo/");
-    EXPECT_EQ(game->getPort(), m_setup.m_serverSettings.serverPort);
+    EXPECT_EQ(game->getPort(), m_setup.serverShell().m_serverSettings.serverPort);
     EXPECT_TRUE(game->hasPassword());
     EXPECT_NE(m_setup.getGameLogName().find("_Server.log"), std::string::npos) << m_setup.getGameLogName();
 }
@@ -108,10 +108,10 @@ TEST_F(SetupGameStartTest, TheLoadPhaseEndsWhenTheStartReturnsWithoutRendering)
 TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.m_reconnectPassword = "rcpw";
-    m_setup.m_serverSettings.reservedPassword = "resPass2";
-    m_setup.m_serverSettings.numReservedSlots = 2;
-    ASSERT_TRUE(m_setup.enableRemoteAdmin("adminPw3"));
+    m_setup.launchOptions().m_reconnectPassword = "rcpw";
+    m_setup.serverShell().m_serverSettings.reservedPassword = "resPass2";
+    m_setup.serverShell().m_serverSettings.numReservedSlots = 2;
+    ASSERT_TRUE(m_setup.serverShell().enableRemoteAdmin("adminPw3"));
     m_setup.startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(server()->getReconnectPassword(), "rcpw");
@@ -126,9 +126,9 @@ TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
     EXPECT_FALSE(m_setup.reconnect("4321")); // no earlier join: nothing to do
-    m_setup.m_reconnectAddress = "127.0.0.1:16567";
-    m_setup.m_reconnectName = "Ann";
-    m_setup.m_gameKind = 2;
+    m_setup.session().m_reconnectAddress = "127.0.0.1:16567";
+    m_setup.session().m_reconnectName = "Ann";
+    m_setup.session().m_gameKind = 2;
     EXPECT_FALSE(m_setup.reconnect("4321"));
     EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
     const std::string seen = allLogs();
@@ -151,7 +151,7 @@ TEST_F(SetupGameStartTest, AStartWhileAGameRunsDoesNothing)
 
 TEST_F(SetupGameStartTest, AnInternetGameEndsTheProcessWithAFailure)
 {
-    m_setup.m_serverSettings.internet = true;
+    m_setup.serverShell().m_serverSettings.internet = true;
     EXPECT_EXIT(m_setup.startGame(m_arguments), testing::ExitedWithCode(1),
                 "This executable doesn't support internet games.");
 }
@@ -159,20 +159,20 @@ TEST_F(SetupGameStartTest, AnInternetGameEndsTheProcessWithAFailure)
 TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.m_connectTimeoutSeconds = 0.05f;
+    m_setup.session().m_connectTimeoutSeconds = 0.05f;
     EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "", 1, "joinPw9"));
     EXPECT_NE(m_setup.getGame(), nullptr) << "the game client stays for the menus";
-    EXPECT_EQ(m_setup.m_gameKind, 1);
+    EXPECT_EQ(m_setup.session().m_gameKind, 1);
     EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
-    EXPECT_EQ(m_setup.m_joinMenuError, 1);
-    EXPECT_EQ(m_setup.m_reconnectAddress, "127.0.0.1:16567");
-    EXPECT_EQ(m_setup.m_reconnectName, "DEFAULT_PLAYER_NAME") << "an empty name is the lexicon's default";
+    EXPECT_EQ(m_setup.session().m_joinMenuError, 1);
+    EXPECT_EQ(m_setup.session().m_reconnectAddress, "127.0.0.1:16567");
+    EXPECT_EQ(m_setup.session().m_reconnectName, "DEFAULT_PLAYER_NAME") << "an empty name is the lexicon's default";
     const std::string seen = allLogs();
     EXPECT_NE(seen.find("Connecting to:127.0.0.1:16567"), std::string::npos);
     EXPECT_NE(seen.find("Failed to connect to server 127.0.0.1:16567 playerName DEFAULT_PLAYER_NAME. Reason: 0 "
                         "(no answer from 127.0.0.1:16567)"),
               std::string::npos);
-    EXPECT_EQ(m_setup.m_joinFailureText, "no answer from 127.0.0.1:16567");
+    EXPECT_EQ(m_setup.session().m_joinFailureText, "no answer from 127.0.0.1:16567");
     EXPECT_EQ(seen.find("joinPw9"), std::string::npos);
     EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "Ann", 1, "")) << "a game is running";
 }
@@ -185,8 +185,8 @@ TEST_F(SetupGameStartTest, JoinFailuresSetTheJoinMenusStates)
     };
     for (const auto& [result, reconnecting, status, error] : cases) {
         m_setup.showJoinFailure(result, reconnecting);
-        EXPECT_EQ(m_setup.m_joinMenuStatus, status) << result << " " << reconnecting;
-        EXPECT_EQ(m_setup.m_joinMenuError, error) << result << " " << reconnecting;
+        EXPECT_EQ(m_setup.session().m_joinMenuStatus, status) << result << " " << reconnecting;
+        EXPECT_EQ(m_setup.session().m_joinMenuError, error) << result << " " << reconnecting;
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(SetupGameStartTest, TheHostServerVariableIsTheStartRequest)
 {
     EXPECT_EQ(runQuiet("game.hostServer"), "0");
     runQuiet("game.hostServer 1");
-    EXPECT_TRUE(m_setup.m_start.hostServer);
+    EXPECT_TRUE(m_setup.launchOptions().m_start.hostServer);
     EXPECT_EQ(runQuiet("game.hostServer"), "1");
 }
 
@@ -225,7 +225,7 @@ TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScri
         EXPECT_EQ(server()->getGamePlayMode(), 2);
         EXPECT_FLOAT_EQ(server()->round().teamRatio[0], 2.0f);
         EXPECT_TRUE(server()->isStarted());
-        EXPECT_FALSE(m_setup.m_dedicated);
+        EXPECT_FALSE(m_setup.launchOptions().m_dedicated);
     }
     EXPECT_FALSE(m_setup.startSinglePlayer(1, 1, 1, 1, 1, 0.5f)) << "a game runs";
 }

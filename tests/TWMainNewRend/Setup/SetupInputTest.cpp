@@ -188,7 +188,7 @@ TEST_F(SetupInputTest, InputDevicesAreAskedForAndRetried)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppSetup client;
-        client.m_dedicated = c.dedicated;
+        client.launchOptions().m_dedicated = c.dedicated;
         client.setInputRetrySleep(&fakeSleep);
         g_sleeps.clear();
         auto* devices = new ScriptedDevices(c.available, c.failures);
@@ -207,7 +207,7 @@ TEST_F(SetupInputTest, InputDevicesAreAskedForAndRetried)
 TEST_F(SetupInputTest, DedicatedServerPassesWithTheNullManager)
 {
     ASSERT_NE(dynamic_cast<NullInputDeviceManager*>(inputDeviceManager), nullptr);
-    setup.m_dedicated = true;
+    setup.launchOptions().m_dedicated = true;
     MessageCapture capture;
     ASSERT_TRUE(setup.tryInitInput());
     EXPECT_EQ(capture.texts(DTDebug),
@@ -301,7 +301,7 @@ TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
     };
     for (Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
         AppSetup server;
-        server.m_dedicated = c.dedicated;
+        server.launchOptions().m_dedicated = c.dedicated;
         if (c.game)
             server.setGame(new InputGame());
         writeTypedChar('q');

@@ -15,6 +15,8 @@
 #include "Platform/PlatformUser.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/NamedVariables.h"
+#include "TWMainNewRend/TextLogs.h"
+#include "TWMultiPlayer/GameEvents.h"
 #include "support/DiskDouble.h"
 #include "support/FakeClock.h"
 #include "support/SetupFixture.h"
@@ -155,7 +157,7 @@ TEST_F(SetupLogTest, AReportRepeatedEveryFrameIsHeldBackButConsoleAnswersAreNot)
 TEST_F(SetupLogTest, SwitchesSilenceOutputs)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.m_debugCallbackDisabled = true;
+    m_setup.logSwitches().m_debugCallbackDisabled = true;
     size_t before = debugLog().size();
     testing::internal::CaptureStderr();
     DebugMessage(DTWarning, "Engine\\Io\\File", 1) << "silenced warning";
@@ -171,14 +173,14 @@ TEST_F(SetupLogTest, SwitchesSilenceOutputs)
     turnOnDebug(DTWarning, "TWMultiPlayer");
     EXPECT_NE(debugLog().find("Warning: TWMultiPlayer: Executing remote command: admin.kickPlayer 1"), std::string::npos)
         << debugLog().substr(debugLog().size() > 600 ? debugLog().size() - 600 : 0);
-    m_setup.m_debugCallbackDisabled = false;
+    m_setup.logSwitches().m_debugCallbackDisabled = false;
 
-    m_setup.m_debugOutputOnlyToFile = true;
+    m_setup.logSwitches().m_debugOutputOnlyToFile = true;
     testing::internal::CaptureStderr();
     DebugMessage(DTDebug, "Engine\\Io\\File", 3) << "file only";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NE(debugLog().find("file only"), std::string::npos);
-    m_setup.m_debugOutputOnlyToFile = false;
+    m_setup.logSwitches().m_debugOutputOnlyToFile = false;
 }
 
 TEST_F(SetupLogTest, FatalMessagesEndTheProcessWithoutErrorWindows)
@@ -186,27 +188,27 @@ TEST_F(SetupLogTest, FatalMessagesEndTheProcessWithoutErrorWindows)
     ASSERT_TRUE(m_setup.openLogFiles());
     EXPECT_EQ(halvo::test::runQuiet("Debug.doNotDisplayErrorWindow"), "0");
     halvo::test::runQuiet("Debug.doNotDisplayErrorWindow 1");
-    EXPECT_TRUE(m_setup.m_doNotDisplayErrorWindow);
+    EXPECT_TRUE(m_setup.logSwitches().m_doNotDisplayErrorWindow);
     EXPECT_EXIT(DebugMessage(DTError, "Engine\\Io\\File", 4) << "fatal", testing::ExitedWithCode(1), "fatal");
     EXPECT_EXIT(DebugMessage(DTAssert, "Engine\\Io\\File", 5, "x") << "fatal assert", testing::ExitedWithCode(1),
                 "fatal assert");
     // The report reached the game log before the end.
     EXPECT_NE(gameLog().find("\nfatal\n"), std::string::npos);
     EXPECT_NE(gameLog().find("Text: fatal assert\n"), std::string::npos);
-    m_setup.m_doNotDisplayErrorWindow = false;
+    m_setup.logSwitches().m_doNotDisplayErrorWindow = false;
 }
 
 TEST_F(SetupLogTest, FaultsAPeerCausesAreNotFatal)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.m_doNotDisplayErrorWindow = true;
+    m_setup.logSwitches().m_doNotDisplayErrorWindow = true;
     const uint8_t packet[] = {0xff};
     BitStream stream(16);
     stream.setData(packet, sizeof packet);
     stream.seek(0);
     stream.setMode(BitStream::c_modeRead);
     EXPECT_EQ(stream.readUInt(9), 0u); // a garbled packet ends too early; the process goes on
-    m_setup.m_doNotDisplayErrorWindow = false;
+    m_setup.logSwitches().m_doNotDisplayErrorWindow = false;
     EXPECT_NE(debugLog().find("Warning: Io: Buffer underrun numBits 9\n"), std::string::npos);
 }
 
@@ -216,7 +218,7 @@ TEST_F(SetupLogTest, MissingInitConEndsTheProcess)
     EXPECT_EXIT(m_setup.openLogFiles(), testing::ExitedWithCode(1),
                 "Couldn't find: mods/Halvo/init.con - Please check your working directory!");
     m_dir.writeFile("mods/redaz1/init.con", "rem\n");
-    m_setup.m_currentModPath = "mods/redaz1"; // no final separator: still found
+    m_setup.mods().m_currentModPath = "mods/redaz1"; // no final separator: still found
     EXPECT_TRUE(m_setup.openLogFiles());
 }
 
@@ -266,7 +268,7 @@ TEST_F(SetupLogTest, ARestartedProgramKeepsTheLogsOfTheRunBeforeIt)
     m_dir.writeFile("mods/Halvo/Logs/Debug_" + name + ".log", "first debug\n");
     m_dir.writeFile("mods/Halvo/Logs/Debug_" + name + "_1.log", "second debug\n");
     m_dir.writeFile("mods/Halvo/Logs/TwLog_" + name + ".log", "first game\n");
-    m_setup.m_restart = true;
+    m_setup.launchOptions().m_restart = true;
     ASSERT_TRUE(m_setup.openLogFiles());
     DebugMessage(DTDebug, "Engine\\Io\\File", 1) << "third run";
     EXPECT_EQ(m_setup.getDebugLogName(), "Debug_" + name + "_2.log");
@@ -278,7 +280,7 @@ TEST_F(SetupLogTest, ARestartedProgramKeepsTheLogsOfTheRunBeforeIt)
     EXPECT_NE(log("TwLog_" + name + "_1.log").find("Log created "), std::string::npos);
     // A fresh start replaces its own names, as before.
     m_setup.closeLogFiles();
-    m_setup.m_restart = false;
+    m_setup.launchOptions().m_restart = false;
     ASSERT_TRUE(m_setup.openLogFiles());
     EXPECT_EQ(m_setup.getDebugLogName(), "Debug_" + name + ".log");
     EXPECT_EQ(debugLog().find("first debug"), std::string::npos);
@@ -335,6 +337,74 @@ TEST_F(SetupLogTest, AFailedRenameWritesOnInTheOldFile)
     EXPECT_NE(gameLog().find("first\nsecond\n"), std::string::npos) << gameLog();
 }
 
+// A peer that makes the program report at full rate fills a log up to its
+// cap and no further: whole lines, then the one line that says it is full.
+TEST_F(SetupLogTest, ALogStopsAtItsCapWithOneLineSayingSo)
+{
+    using tovi::tw::TextLogs;
+    ASSERT_TRUE(m_setup.openLogFiles()); // the file system the logs write through
+    const std::string folder = "mods/Halvo/Logs/";
+    const std::string note = TextLogs::c_fullNote;
+    struct Case {
+        uint64_t cap;
+        size_t lineLength;
+        bool renameHalfway;
+    };
+    const Case cases[] = {
+        {300, 20, false},  // many short lines
+        {300, 20, true},   // a rename does not start the count again
+        {300, 400, false}, // a single line longer than the cap
+        {60, 10, false},   // no room even for the note: nothing at all
+    };
+    for (const Case& c : cases) {
+        const std::string where = "cap " + std::to_string(c.cap) + ", lines of " + std::to_string(c.lineLength) +
+                                  (c.renameHalfway ? ", renamed" : "");
+        TextLogs logs(c.cap);
+        logs.open(folder, "capped");
+        const std::string line = std::string(c.lineLength - 1, 'r') + "\n";
+        for (int i = 0; i < 500; ++i) {
+            if (c.renameHalfway && i == 5)
+                logs.rename(folder, "capped_renamed");
+            logs.writeGame(line.c_str());
+            logs.writeDebug(line.c_str());
+        }
+        const uint64_t fits = c.cap >= note.size() ? (c.cap - note.size()) / c.lineLength : 0;
+        std::string expected;
+        for (uint64_t i = 0; i < fits; ++i)
+            expected += line;
+        if (c.cap >= note.size())
+            expected += note;
+        EXPECT_EQ(log(logs.getGameName()), expected) << where;
+        EXPECT_EQ(log(logs.getDebugName()), expected) << where;
+        logs.close();
+        // The next start writes again.
+        logs.open(folder, "capped");
+        logs.writeGame("again\n");
+        EXPECT_EQ(log(logs.getGameName()), c.cap >= 6 + note.size() ? "again\n" : "") << where;
+        logs.close();
+    }
+    // The program's own cap.
+    EXPECT_EQ(TextLogs::c_maxLogBytes, uint64_t(64) << 20);
+}
+
+// At the program's settings a received game event leaves no trace line in
+// either log; the sent one does, and the debug switch brings the other back.
+TEST_F(SetupLogTest, AReceivedRadioEventWritesNoTraceLineAtTheDefaults)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    tovi::tw::GERadioMessage radio(12, true, 3);
+    radio.trace(false, 3);
+    EXPECT_EQ(debugLog().find("R_GE"), std::string::npos) << debugLog();
+    EXPECT_EQ(gameLog().find("R_GE"), std::string::npos) << gameLog();
+    radio.trace(true, 3);
+    EXPECT_NE(gameLog().find("conn:3 S_GE:0 GERadioMessage"), std::string::npos) << gameLog();
+
+    halvo::test::runQuiet("Debug.turnOnDebug c_DTDebug ReceivedEvents");
+    radio.trace(false, 3);
+    EXPECT_NE(debugLog().find("Debug: ReceivedEvents: conn:3 R_GE:0 GERadioMessage"), std::string::npos)
+        << debugLog();
+}
+
 TEST_F(SetupLogTest, ProcessIdFile)
 {
     ASSERT_TRUE(tovi::tw::writeProcessIdFile(false));
@@ -349,7 +419,7 @@ TEST_F(SetupLogTest, LogServiceKeepsTheLastThousandLines)
 {
     std::vector<std::string> replies;
     logService().runWithReply({}, replies);
-    m_setup.m_debugOutputOnlyToFile = true;
+    m_setup.logSwitches().m_debugOutputOnlyToFile = true;
     for (int i = 0; i < 1005; ++i)
         DebugMessage(DTLog, "Engine\\Io\\File", 1) << "line " << i;
     replies.clear();
@@ -368,7 +438,7 @@ TEST_F(SetupLogTest, LogServiceKeepsTheLastThousandLines)
 TEST_F(SetupLogTest, LinesOfTheTransportThreadAndTheMainThreadAreEachWholeAndInOrder)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.m_debugOutputOnlyToFile = true;
+    m_setup.logSwitches().m_debugOutputOnlyToFile = true;
     const int lineSize = io::mainConsole->getMaxLineSize();
     io::mainConsole->setMaxLineSize(Console::c_maxLineSizeLimit);
     std::vector<std::string> consoleLines; // the console calls its listener under its lock
@@ -426,7 +496,7 @@ TEST_F(SetupLogTest, OnlyAReportOfTheMainThreadNamesTheConsolesScript)
     static const bool registered = ConsoleMethodRegistry::instance().registerMethods(setupLogTestMethods());
     ASSERT_TRUE(registered);
     ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.m_debugOutputOnlyToFile = true;
+    m_setup.logSwitches().m_debugOutputOnlyToFile = true;
     m_dir.writeFile("mods/Halvo/report.con", "SetupLogTest.reportFromTwoThreads\n");
     std::string result;
     io::mainConsole->run("mods/Halvo/report.con", {}, result);
@@ -470,7 +540,7 @@ TEST_F(SetupLogTest, RepeatsHeldBackAreCountedOnceTheirSecondIsOverAndWhenTheLog
     int number = 0;
     for (const Case& c : cases) {
         ASSERT_TRUE(m_setup.openLogFiles());
-        m_setup.m_debugOutputOnlyToFile = true;
+        m_setup.logSwitches().m_debugOutputOnlyToFile = true;
         const std::string mark = "case " + std::to_string(++number) + " ";
         for (int hit = 0; hit < 4; ++hit) {
             clock.advance(hit == 0 ? 0 : 200);

@@ -113,7 +113,7 @@ TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
     m_server->getConnection(0)->getStringManager().queueMessage("the network graphs show this message's fragments",
                                                                 true, -1, true, true);
 
-    m_setup.m_showNetGraph = true;
+    m_setup.clientShell().m_showNetGraph = true;
     NetworkStats::addRead(NSScoreManager, 77); // read before the next packet: its sample holds it
     const int32_t receivedBefore = m_client->getConnection()->getPacketsReceived();
     std::vector<float> sent;

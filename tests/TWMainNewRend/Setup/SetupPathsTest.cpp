@@ -98,7 +98,7 @@ TEST_F(SetupPathsTest, LanguageFromTheRegistryFile)
         AppSetup setup;
         EXPECT_EQ(setup.getLanguageId(), c.id) << c.language.value_or("(none)");
         ASSERT_TRUE(setup.setTextLanguage());
-        EXPECT_EQ(setup.m_language, c.name);
+        EXPECT_EQ(setup.mods().m_language, c.name);
         EXPECT_EQ(Locale::instance().getLanguage(), c.id);
     }
     Locale::instance().setLanguage(0);

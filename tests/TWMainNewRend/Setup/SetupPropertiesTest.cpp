@@ -150,8 +150,8 @@ TEST_F(SetupPropertiesTest, ValuesReadBack)
         EXPECT_EQ(runQuiet(c.command), c.read) << c.command << " " << c.set;
     }
     EXPECT_FLOAT_EQ(AppSetup::correctAspectRatio(1.6f), 0.75f);
-    EXPECT_TRUE(m_setup.initMenuState());
-    EXPECT_FALSE(m_setup.isMenuShown());
+    EXPECT_TRUE(m_setup.clientShell().initMenuState());
+    EXPECT_FALSE(m_setup.clientShell().isMenuShown());
 }
 
 TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
@@ -325,7 +325,7 @@ TEST_F(SetupPropertiesTest, IntensityScaleReachesTheEmitters)
 {
     EXPECT_EQ(runQuiet("game.intensityScale"), "1");
     runQuiet("game.intensityScale 0.5");
-    EXPECT_FLOAT_EQ(m_setup.m_intensityScale, 0.5f);
+    EXPECT_FLOAT_EQ(m_setup.clientShell().m_intensityScale, 0.5f);
     EXPECT_FLOAT_EQ(world::getIntensityScale(), 0.5f);
     runQuiet("game.intensityScale 1");
 }
@@ -336,8 +336,8 @@ TEST_F(SetupPropertiesTest, NameTagCommandsNeedTheDrawer)
     runQuiet("game.getNameTagDistance");
     EXPECT_TRUE(capture.texts(DTWarning).empty());
     runQuiet("game.setNameTagDistance 50 200");
-    EXPECT_FLOAT_EQ(m_setup.m_nameTagDistance, 50.0f);
-    EXPECT_FLOAT_EQ(m_setup.m_nameTagScope, 200.0f);
+    EXPECT_FLOAT_EQ(m_setup.clientShell().m_nameTagDistance, 50.0f);
+    EXPECT_FLOAT_EQ(m_setup.clientShell().m_nameTagScope, 200.0f);
 }
 
 } // namespace
@@ -350,11 +350,11 @@ TEST_F(SetupPropertiesTest, CampaignMouseLookAndFileCacheRowsKeepTheirValues)
     EXPECT_EQ(runQuiet("game.enableConFileCache"), "1");
     runQuiet("game.mouseLook 0\ngame.enableConFileCache 0\n"
              "game.setCampaignScores -3\ngame.setCampaignDifficulty 0.75\ngame.setMissionNr 4\n");
-    EXPECT_FALSE(m_setup.m_mouseLook);
-    EXPECT_FALSE(m_setup.m_conFileCache);
-    EXPECT_EQ(m_setup.m_campaignScore, -3);
-    EXPECT_FLOAT_EQ(m_setup.m_campaignDifficulty, 0.75f);
-    EXPECT_EQ(m_setup.m_missionNr, 4u);
+    EXPECT_FALSE(m_setup.clientShell().m_mouseLook);
+    EXPECT_FALSE(m_setup.session().m_conFileCache);
+    EXPECT_EQ(m_setup.session().m_campaignScore, -3);
+    EXPECT_FLOAT_EQ(m_setup.session().m_campaignDifficulty, 0.75f);
+    EXPECT_EQ(m_setup.session().m_missionNr, 4u);
     runQuiet("game.mouseLook 1\ngame.enableConFileCache 1\n");
     EXPECT_EQ(runQuiet("game.spawnObject Crate"), "Unknown object or method!") << "a game server's row";
 

@@ -98,7 +98,7 @@ TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
     ASSERT_TRUE(setup.openLogFiles());
     load(setup);
     EXPECT_EQ(runQuiet("game.serverName"), "My Big Server");
-    EXPECT_EQ(setup.m_serverSettings.password, std::string(30, 'p'));
+    EXPECT_EQ(setup.serverShell().m_serverSettings.password, std::string(30, 'p'));
     EXPECT_EQ(runQuiet("game.serverPassword"), "****"); // read back, a password stays hidden
     EXPECT_EQ(runQuiet("game.serverDedicated"), "1");
     EXPECT_EQ(runQuiet("game.dedicatedServer"), "0");
@@ -108,8 +108,8 @@ TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
     EXPECT_EQ(runQuiet("game.serverMaxAllowedConnectionType"), "CTCable128Kbps");
     EXPECT_EQ(runQuiet("game.serverUnpureMods"), "moda, modbx");
     EXPECT_EQ(runQuiet("game.serverOfficialStatsReporting"), "0");
-    ASSERT_EQ(setup.m_serverSettings.welcomeLineCount, 1);
-    EXPECT_EQ(setup.m_serverSettings.welcomeLines[0], "first line");
+    ASSERT_EQ(setup.serverShell().m_serverSettings.welcomeLineCount, 1);
+    EXPECT_EQ(setup.serverShell().m_serverSettings.welcomeLines[0], "first line");
 
     runQuiet("game.serverName " + std::string(40, 'n'));
     runQuiet("game.saveServerSettings");
@@ -139,9 +139,9 @@ TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
     setup.setGame(new AdminGameDouble(true));
     MessageCapture capture;
     runQuiet("game.saveServerSettings");
-    EXPECT_FALSE(setup.saveAdminSettings());
+    EXPECT_FALSE(setup.serverShell().saveAdminSettings());
     EXPECT_FALSE(setup.writeContentCrcBatch({}));
-    EXPECT_FALSE(setup.saveMapList(nullptr));
+    EXPECT_FALSE(setup.serverShell().saveMapList(nullptr));
     EXPECT_EQ(lastConsoleLine(), "error: couldn't open maplist.con for writing");
     const std::vector<std::string> warnings = capture.texts(DTWarning);
     for (const char* name : {"Settings/ServerSettings.con", "Settings/AdminSettings.con", "getcrc-Halvo.bat"})
@@ -177,9 +177,9 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
     // Passwords read back show as "****": they are taken from the record.
     auto value = [&](const std::string& property) {
         if (property == "serverPassword")
-            return setup.m_serverSettings.password;
+            return setup.serverShell().m_serverSettings.password;
         if (property == "serverReservedPassword")
-            return setup.m_serverSettings.reservedPassword;
+            return setup.serverShell().m_serverSettings.reservedPassword;
         return runQuiet("game." + property);
     };
     for (const Case& c : cases) {
@@ -202,8 +202,8 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
     runQuiet("game.setServerWelcomeMessage 0 " + longLine);
     runQuiet("game.setServerWelcomeMessage 1 \"quote\"\"");
     runQuiet("game.saveServerSettings");
-    ASSERT_EQ(setup.m_serverSettings.welcomeLineCount, 1);
-    EXPECT_EQ(setup.m_serverSettings.welcomeLines[0], longLine);
+    ASSERT_EQ(setup.serverShell().m_serverSettings.welcomeLineCount, 1);
+    EXPECT_EQ(setup.serverShell().m_serverSettings.welcomeLines[0], longLine);
 }
 
 // The game time is kept to what a time limit in seconds holds.
@@ -225,34 +225,34 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
     runQuiet("game.addLevel A GPM_CQ Halvo");
     runQuiet("game.addLevel B GPM_CQ Halvo");
     runQuiet("game.setCurrentLevel A GPM_CQ Halvo");
-    EXPECT_EQ(setup.getNextLevel(true).map, "B");
-    EXPECT_EQ(setup.m_levelPath, "Levels/A/");
-    ASSERT_TRUE(setup.saveMapList(nullptr));
+    EXPECT_EQ(setup.serverShell().getNextLevel(true).map, "B");
+    EXPECT_EQ(setup.mods().m_levelPath, "Levels/A/");
+    ASSERT_TRUE(setup.serverShell().saveMapList(nullptr));
     EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel A GPM_CQ Halvo\n"
                                            "game.addLevel B GPM_CQ Halvo\n"
                                            "game.setCurrentLevel B GPM_CQ Halvo\n");
     runQuiet("game.setCurrentLevel B conquest Halvo");
-    EXPECT_EQ(setup.getNextLevel(false).map, "");
-    EXPECT_EQ(setup.getNextLevel(true).map, "A");
+    EXPECT_EQ(setup.serverShell().getNextLevel(false).map, "");
+    EXPECT_EQ(setup.serverShell().getNextLevel(true).map, "A");
     runQuiet("game.setCurrentLevel Elsewhere CTF Halvo");
-    EXPECT_EQ(setup.getNextLevel(false).map, "");
-    EXPECT_EQ(setup.getNextLevel(true).map, "A");
-    setup.m_maps.next = LevelRecord{"N", tovi::tw::GPM_TDM, "Halvo"};
-    EXPECT_EQ(setup.getNextLevel(false).map, "N");
-    EXPECT_EQ(setup.getNextLevel(true).map, "N");
+    EXPECT_EQ(setup.serverShell().getNextLevel(false).map, "");
+    EXPECT_EQ(setup.serverShell().getNextLevel(true).map, "A");
+    setup.serverShell().m_maps.next = LevelRecord{"N", tovi::tw::GPM_TDM, "Halvo"};
+    EXPECT_EQ(setup.serverShell().getNextLevel(false).map, "N");
+    EXPECT_EQ(setup.serverShell().getNextLevel(true).map, "N");
 
     // A checksum run keeps the level its command line names.
-    setup.m_contentCrcRequest = true;
-    setup.m_levelName = "FromCommandLine";
-    setup.m_commandLineGamePlayMode = tovi::tw::GPM_TDM;
+    setup.launchOptions().m_contentCrcRequest = true;
+    setup.launchOptions().m_levelName = "FromCommandLine";
+    setup.launchOptions().m_commandLineGamePlayMode = tovi::tw::GPM_TDM;
     runQuiet("game.setCurrentLevel A GPM_CQ Halvo");
-    EXPECT_EQ(setup.m_maps.current.map, "FromCommandLine");
-    EXPECT_EQ(setup.m_maps.current.gamePlayMode, tovi::tw::GPM_TDM);
-    EXPECT_EQ(setup.m_levelPath, "Levels/FromCommandLine/");
+    EXPECT_EQ(setup.serverShell().m_maps.current.map, "FromCommandLine");
+    EXPECT_EQ(setup.serverShell().m_maps.current.gamePlayMode, tovi::tw::GPM_TDM);
+    EXPECT_EQ(setup.mods().m_levelPath, "Levels/FromCommandLine/");
 
     // Without any next level the current-level line is left out.
     AppSetup empty;
-    ASSERT_TRUE(empty.saveMapList(nullptr));
+    ASSERT_TRUE(empty.serverShell().saveMapList(nullptr));
     EXPECT_EQ(settingsFile("maplist.con"), "");
 }
 
@@ -264,12 +264,12 @@ TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)
     for (const char* line : {"game.addLevel ../x GPM_CQ Halvo", "game.addLevel a\\b GPM_CQ Halvo",
                              "game.addLevel a GPM_CQ c:d", "game.setCurrentLevel a/b GPM_CQ Halvo"})
         runQuiet(line);
-    EXPECT_TRUE(setup.m_maps.levels.empty());
-    EXPECT_EQ(setup.m_maps.current.map, "");
+    EXPECT_TRUE(setup.serverShell().m_maps.levels.empty());
+    EXPECT_EQ(setup.serverShell().m_maps.current.map, "");
     EXPECT_EQ(capture.texts(DTWarning).size(), 4u);
     runQuiet("game.setNextLevel .. GPM_CQ Halvo");
     EXPECT_EQ(lastConsoleLine(), " the specified game mode.");
-    EXPECT_EQ(setup.m_maps.next.map, "");
+    EXPECT_EQ(setup.serverShell().m_maps.next.map, "");
 }
 
 void makeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
@@ -304,8 +304,8 @@ TEST_F(SettingsFilesTest, ModArchivesMountDirectoryByDirectory)
     makeArchive("two/Menu_001.rfa", {{"Menu/m.con", "menu patch of two"}});
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
-    setup.m_modRecord.modPaths = {"one/", "two"};
-    setup.mountArchives("Halvo");
+    setup.mods().m_modRecord.modPaths = {"one/", "two"};
+    setup.mods().mountArchives("Halvo");
     EXPECT_EQ(readMounted("Objects/a.con"), "one");
     EXPECT_EQ(readMounted("Objects/b.con"), "two b");
     EXPECT_EQ(readMounted("Menu/m.con"), "menu patch of two");
@@ -324,12 +324,12 @@ TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[out.size() - 4], "error: couldn't set the game mode for the level X");
     EXPECT_EQ(out[out.size() - 3], "(in mod Halvo) to GPM_CTF.");
-    EXPECT_EQ(setup.m_maps.next.map, "");
+    EXPECT_EQ(setup.serverShell().m_maps.next.map, "");
     EXPECT_FALSE(hasSettingsFile("maplist.con"));
 
     runQuiet("game.setNextLevel X cq Halvo");
     EXPECT_EQ(lastConsoleLine(), "next level is X GPM_CQ Halvo");
-    EXPECT_EQ(setup.m_maps.next.map, "X");
+    EXPECT_EQ(setup.serverShell().m_maps.next.map, "X");
     EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel X GPM_CQ Halvo\ngame.setCurrentLevel X GPM_CQ Halvo\n");
     // The check used a file manager of its own.
     EXPECT_FALSE(io::fileManager->exists("Levels/X/gametypes/conquest.con"));
@@ -340,7 +340,7 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
     EXPECT_EQ(runQuiet("admin.votingTime"), "Unknown object or method!"); // no game
-    EXPECT_FALSE(setup.saveAdminSettings());
+    EXPECT_FALSE(setup.serverShell().saveAdminSettings());
     auto* game = new AdminGameDouble(true);
     setup.setGame(game);
     runQuiet("admin.enableRemoteAdmin pass1234");
@@ -349,12 +349,12 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     runQuiet("admin.enableKickTeamPlayerVote 0");
     // Recorded now, started with the first server game.
     setup.enableRemoteConsole("admin", "secret", 4712);
-    EXPECT_TRUE(setup.isRemoteConsoleRequested());
+    EXPECT_TRUE(setup.serverShell().isRemoteConsoleRequested());
     runQuiet("admin.enableRemoteConsole \"ad min\" secret 4713");
     runQuiet("admin.enableRemoteConsole admin \"\" 4713");
-    EXPECT_EQ(setup.getRemoteConsolePort(), 4712);
+    EXPECT_EQ(setup.serverShell().getRemoteConsolePort(), 4712);
     EXPECT_EQ(game->m_remoteAdminPassword, "pass1234");
-    ASSERT_TRUE(setup.saveAdminSettings());
+    ASSERT_TRUE(setup.serverShell().saveAdminSettings());
     EXPECT_EQ(settingsFile("AdminSettings.con"), "admin.enableRemoteAdmin pass1234\n"
                                                  "admin.enableRemoteConsole admin secret 4712\n"
                                                  "admin.enableMapVote 1\n"
@@ -387,28 +387,28 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     setup.setGame(new AdminGameDouble(false));
     EXPECT_EQ(runQuiet("admin.votingTime"), "Unknown object or method!");
     runQuiet("admin.enableRemoteAdmin abc");
-    EXPECT_TRUE(setup.m_remoteAdminEnabled);
-    EXPECT_FALSE(setup.saveAdminSettings());
+    EXPECT_TRUE(setup.serverShell().m_remoteAdminEnabled);
+    EXPECT_FALSE(setup.serverShell().saveAdminSettings());
 }
 
 TEST_F(SettingsFilesTest, ContentChecksumFiles)
 {
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
-    setup.m_maps.current = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
-    setup.m_commandLineGamePlayMode = tovi::tw::GPM_CQ;
+    setup.serverShell().m_maps.current = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
+    setup.launchOptions().m_commandLineGamePlayMode = tovi::tw::GPM_CQ;
     m_dir.writeFile("mods/Halvo/contentCrc32.con", "game.addContentCrc32 Halvo Old GPM_CTF 1\n");
     ASSERT_TRUE(setup.writeContentCrc(305419896));
     EXPECT_TRUE(setup.getQuit());
     EXPECT_EQ(m_dir.readFile("mods/Halvo/contentCrc32.con"),
               "game.addContentCrc32 Halvo Old GPM_CTF 1\ngame.addContentCrc32 Halvo Demo GPM_CQ 305419896\n");
     // A name that would leave the mod's folder or add a line writes nothing.
-    setup.m_maps.current.map = "Demo\ngame.addContentCrc32 Halvo Demo GPM_CQ 7";
+    setup.serverShell().m_maps.current.map = "Demo\ngame.addContentCrc32 Halvo Demo GPM_CQ 7";
     EXPECT_FALSE(setup.writeContentCrc(1));
-    setup.m_maps.current.map = "Demo";
-    setup.m_currentModName = "../Halvo";
+    setup.serverShell().m_maps.current.map = "Demo";
+    setup.mods().m_currentModName = "../Halvo";
     EXPECT_FALSE(setup.writeContentCrc(1));
-    setup.m_currentModName = "Halvo";
+    setup.mods().m_currentModName = "Halvo";
     EXPECT_EQ(m_dir.readFile("mods/Halvo/contentCrc32.con"),
               "game.addContentCrc32 Halvo Old GPM_CTF 1\ngame.addContentCrc32 Halvo Demo GPM_CQ 305419896\n");
 
@@ -417,7 +417,7 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
     EXPECT_EQ(m_dir.readFile("getcrc-Halvo.bat"),
               "Halvo_r.exe +getContentCRC 1 +hostServer 1 +restart 1 +level Demo +gamePlayMode GPM_CQ +game Halvo\n");
 
-    setup.m_modPaths = {"mods/Halvo/", "mods/Missing/"};
+    setup.mods().m_modPaths = {"mods/Halvo/", "mods/Missing/"};
     m_dir.writeFile("mods/Halvo/contentCrc32.con", "GAME.ADDCONTENTCRC32 a b c 7\n"
                                                    "game.addContentCrc32 a b c\n"
                                                    "game.addContentCrc32 a b c 8 9\n"
@@ -425,12 +425,12 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
                                                    "game.addContentCrc32 a b c 4294967296\n"
                                                    "  game.addContentCrc32   a  b  c  4294967295\r\n");
     MessageCapture capture;
-    setup.loadContentCrcs();
-    EXPECT_EQ(setup.m_contentCrcs["a_b_c"], (std::vector<uint32_t>{7u, 4294967295u}));
-    EXPECT_EQ(setup.m_contentCrcs.size(), 1u);
+    setup.serverShell().loadContentCrcs();
+    EXPECT_EQ(setup.serverShell().m_contentCrcs["a_b_c"], (std::vector<uint32_t>{7u, 4294967295u}));
+    EXPECT_EQ(setup.serverShell().m_contentCrcs.size(), 1u);
     EXPECT_TRUE(capture.contains(DTLog, "No contentCrc32.con file for mod mods/Missing/"));
-    setup.m_maps.current.map = "b";
-    setup.m_gamePlayMode = tovi::tw::GPM_CQ;
+    setup.serverShell().m_maps.current.map = "b";
+    setup.session().m_gamePlayMode = tovi::tw::GPM_CQ;
     EXPECT_TRUE(setup.getContentCrcs("a").empty()); // the mode is part of the key
 }
 
@@ -445,34 +445,34 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     AppSetup setup;
     ASSERT_TRUE(setup.openLogFiles());
     runQuiet("game.customGameName Running");
-    ASSERT_TRUE(setup.loadCustomGames());
-    ASSERT_EQ(setup.m_customGames.size(), 1u);
-    EXPECT_EQ(setup.m_customGames[0].modName, "Extra");
-    EXPECT_EQ(setup.m_customGames[0].name, "Extra Game");
-    EXPECT_EQ(setup.m_customGames[0].modPaths, std::vector<std::string>{"mods/Extra/"});
+    ASSERT_TRUE(setup.mods().loadCustomGames());
+    ASSERT_EQ(setup.mods().m_customGames.size(), 1u);
+    EXPECT_EQ(setup.mods().m_customGames[0].modName, "Extra");
+    EXPECT_EQ(setup.mods().m_customGames[0].name, "Extra Game");
+    EXPECT_EQ(setup.mods().m_customGames[0].modPaths, std::vector<std::string>{"mods/Extra/"});
     EXPECT_EQ(runQuiet("game.customGameName"), "Running");
     EXPECT_EQ(runQuiet("game.settingsPath"), "mods/Halvo/");
-    EXPECT_EQ(&setup.findModName("EXTRA"), &setup.m_customGames[0]);
-    EXPECT_EQ(&setup.findModName("nothing"), &setup.m_modRecord);
-    EXPECT_EQ(setup.m_customGames[0].serverInfoIcon, "../../Mods/Extra/serverInfo.dds");
-    EXPECT_EQ(setup.getServerInfoIcon("(NONE)"), "");
-    EXPECT_EQ(setup.getServerInfoIcon("halvo"), "");
-    EXPECT_EQ(setup.getServerInfoIcon("Stranger"), "Menu/serverInfo/unknown_game.tga");
-    EXPECT_TRUE(setup.isModAvailable("extra", "Stranger"));
-    EXPECT_TRUE(setup.isModAvailable("Stranger", "(NONE)"));
-    EXPECT_FALSE(setup.isModAvailable("Stranger", "Other"));
+    EXPECT_EQ(&setup.mods().findModName("EXTRA"), &setup.mods().m_customGames[0]);
+    EXPECT_EQ(&setup.mods().findModName("nothing"), &setup.mods().m_modRecord);
+    EXPECT_EQ(setup.mods().m_customGames[0].serverInfoIcon, "../../Mods/Extra/serverInfo.dds");
+    EXPECT_EQ(setup.mods().getServerInfoIcon("(NONE)"), "");
+    EXPECT_EQ(setup.mods().getServerInfoIcon("halvo"), "");
+    EXPECT_EQ(setup.mods().getServerInfoIcon("Stranger"), "Menu/serverInfo/unknown_game.tga");
+    EXPECT_TRUE(setup.mods().isModAvailable("extra", "Stranger"));
+    EXPECT_TRUE(setup.mods().isModAvailable("Stranger", "(NONE)"));
+    EXPECT_FALSE(setup.mods().isModAvailable("Stranger", "Other"));
 
     runQuiet("game.addModPath mods/Late/"); // outside init.con: ignored
-    EXPECT_TRUE(setup.m_modPaths.empty());
+    EXPECT_TRUE(setup.mods().m_modPaths.empty());
     runQuiet("game.addModServerInfoIcon a b");
     runQuiet("game.addModServerInfoIcon a c");
-    EXPECT_EQ(setup.m_modServerInfoIcons["a"], "b");
+    EXPECT_EQ(setup.mods().m_modServerInfoIcons["a"], "b");
     runQuiet("menu.setIntroMoviePath k first");
     runQuiet("menu.setIntroMoviePath k second");
     EXPECT_EQ(runQuiet("menu.getIntroMoviePath k"), "first");
     EXPECT_EQ(runQuiet("menu.getIntroMoviePath none"), "");
     runQuiet("game.dedicatedServer 0");
-    EXPECT_FALSE(setup.m_rendering);
+    EXPECT_FALSE(setup.clientShell().m_rendering);
 }
 
 } // namespace

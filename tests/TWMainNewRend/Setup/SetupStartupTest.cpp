@@ -76,11 +76,11 @@ protected:
 TEST_F(MapListModTest, TheCurrentLevelsModAndModeAreTaken)
 {
     choose("game.addLevel Demo GPM_CTF redaz1\ngame.setCurrentLevel Demo GPM_CTF redaz1\n");
-    EXPECT_EQ("redaz1", m_setup.m_currentModName);
-    EXPECT_EQ("mods/redaz1/", m_setup.m_currentModPath);
-    EXPECT_EQ(tovi::tw::GPM_CTF, m_setup.m_gamePlayMode);
+    EXPECT_EQ("redaz1", m_setup.mods().m_currentModName);
+    EXPECT_EQ("mods/redaz1/", m_setup.mods().m_currentModPath);
+    EXPECT_EQ(tovi::tw::GPM_CTF, m_setup.session().m_gamePlayMode);
     // The settings stay where they were.
-    EXPECT_EQ("mods/Halvo/", m_setup.m_settingsPath);
+    EXPECT_EQ("mods/Halvo/", m_setup.mods().m_settingsPath);
     EXPECT_TRUE(m_capture.contains(DTWarning, "setting mod path based on maplist.con (mods/Halvo/Settings/maplist.con)"));
     EXPECT_TRUE(m_capture.texts(DTError).empty());
 }
@@ -100,9 +100,9 @@ TEST_F(MapListModTest, AMissingOrCorruptListLeavesModAndMode)
     for (const Case& c : cases) {
         m_capture.clear();
         choose(c.text);
-        EXPECT_EQ("Halvo", m_setup.m_currentModName) << c.error;
-        EXPECT_EQ("mods/Halvo/", m_setup.m_currentModPath);
-        EXPECT_EQ(tovi::tw::GPM_CTF, m_setup.m_gamePlayMode);
+        EXPECT_EQ("Halvo", m_setup.mods().m_currentModName) << c.error;
+        EXPECT_EQ("mods/Halvo/", m_setup.mods().m_currentModPath);
+        EXPECT_EQ(tovi::tw::GPM_CTF, m_setup.session().m_gamePlayMode);
         EXPECT_EQ(std::vector<std::string>{c.error}, m_capture.texts(DTError));
     }
 
@@ -111,7 +111,7 @@ TEST_F(MapListModTest, AMissingOrCorruptListLeavesModAndMode)
     huge.resize(20u << 20, ' ');
     m_capture.clear();
     choose(huge.c_str());
-    EXPECT_EQ("Halvo", m_setup.m_currentModName);
+    EXPECT_EQ("Halvo", m_setup.mods().m_currentModName);
     EXPECT_EQ(std::vector<std::string>{"'mods/Halvo/Settings/maplist.con' is larger than 8388608 bytes"},
               m_capture.texts(DTError));
 }
@@ -235,8 +235,8 @@ TEST_F(FrameLoopTest, FramesStartOnePeriodApartUnlessTheyRunLate)
 
 TEST_F(FrameLoopTest, ADedicatedServerSleepsOutItsFrame)
 {
-    m_setup.m_dedicated = true;
-    m_setup.m_frameRateLimit = 60.0f;
+    m_setup.launchOptions().m_dedicated = true;
+    m_setup.clientShell().m_frameRateLimit = 60.0f;
     m_setup.setGame(&m_server);
     // A clock that stands still between the frame's own steps: the frame
     // work is the game's 2 ms alone.
@@ -257,8 +257,8 @@ TEST_F(FrameLoopTest, ADedicatedServerSleepsOutItsFrame)
 
 TEST_F(FrameLoopTest, LateWakeUpsDoNotSlowTheFrameRate)
 {
-    m_setup.m_dedicated = true;
-    m_setup.m_frameRateLimit = 60.0f;
+    m_setup.launchOptions().m_dedicated = true;
+    m_setup.clientShell().m_frameRateLimit = 60.0f;
     m_setup.setGame(&m_server);
     m_server.work = 0.002;
     FakeClock::oversleep = 0.0003;
@@ -309,7 +309,7 @@ TEST_F(SetupTest, RestartArgumentsKeepEachValueWhole)
     Arguments out;
     std::string password;
     std::string error;
-    setup.m_dedicated = true;
+    setup.launchOptions().m_dedicated = true;
     // The reconnect password leaves the argument vector (which ps shows):
     // it goes apart, for the environment.
     ASSERT_TRUE(setup.buildRestartArguments("+reconnectPassword 1234 +reconnectSlots 3", "", out, password, error))
@@ -317,7 +317,7 @@ TEST_F(SetupTest, RestartArgumentsKeepEachValueWhole)
     EXPECT_EQ((Arguments{"+restart", "1", "+dedicated", "1", "+reconnectSlots", "3"}), out);
     EXPECT_EQ("1234", password);
 
-    setup.m_dedicated = false;
+    setup.launchOptions().m_dedicated = false;
     ASSERT_TRUE(setup.buildRestartArguments("+hostServer 1 +reconnectPassword 0042 +joinServer 10.0.0.2:14567", "",
                                             out, password, error))
         << error;
@@ -356,7 +356,7 @@ TEST_F(SetupTest, ARefusedRestartMasksThePasswordAndGoesOn)
 {
     halvo::test::MessageCapture capture;
     AppSetup setup;
-    setup.m_dedicated = true;
+    setup.launchOptions().m_dedicated = true;
     EXPECT_FALSE(setup.restart("+reconnectPassword 9876 +reconnectSlots x", ""));
     EXPECT_TRUE(capture.contains(DTDebug, "*** restartHalvo +reconnectPassword **** +reconnectSlots x"));
     EXPECT_TRUE(capture.contains(DTWarning, "modId.empty()"));

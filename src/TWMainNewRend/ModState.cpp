@@ -1,5 +1,7 @@
 // Mods: the custom games under "Mods/", mod paths, archive mounting, and the
 // intro movie table and world size the menus and the world read.
+#include "TWMainNewRend/ModState.h"
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
@@ -7,7 +9,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/Setup.h"
+#include "TWGame/ServerSettings.h"
 
 namespace tovi::tw {
 
@@ -20,9 +22,9 @@ constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
 // Mounted from each content directory, in this order: an earlier archive is
 // searched first, so a "_001" patch overrides its base.
 const char* const c_modArchives[] = {
-    "Shaders.rfa",  "Objects.rfa",  "Animations.rfa",        "Font.rfa",         "TreeMesh.rfa",
-    "Texture_001.rfa", "Texture.rfa", "Sound_001.rfa",       "Sound.rfa",        "StandardMesh_001.rfa",
-    "StandardMesh.rfa", "Ai.rfa",     "AiMeshes.rfa",        "Menu_001.rfa",     "Common.rfa",
+    "Shaders.rfa",      "Objects.rfa", "Animations.rfa", "Font.rfa",     "TreeMesh.rfa",
+    "Texture_001.rfa",  "Texture.rfa", "Sound_001.rfa",  "Sound.rfa",    "StandardMesh_001.rfa",
+    "StandardMesh.rfa", "Ai.rfa",      "AiMeshes.rfa",   "Menu_001.rfa", "Common.rfa",
 };
 
 constexpr const char* c_unknownGameIcon = "Menu/serverInfo/unknown_game.tga";
@@ -31,7 +33,7 @@ bool isNoMod(const std::string& name) { return name.empty() || name == "(NONE)";
 
 } // namespace
 
-bool Setup::isModAvailable(const std::string& mod1, const std::string& mod2) const
+bool ModState::isModAvailable(const std::string& mod1, const std::string& mod2) const
 {
     if (m_currentModName == mod1 || m_currentModName == mod2 || isNoMod(mod1) || isNoMod(mod2))
         return true;
@@ -41,7 +43,7 @@ bool Setup::isModAvailable(const std::string& mod1, const std::string& mod2) con
     return false;
 }
 
-std::string Setup::getServerInfoIcon(const std::string& modName)
+std::string ModState::getServerInfoIcon(const std::string& modName)
 {
     if (modName == "multiMod")
         return "Menu/serverInfo/menu_icon_maps_16x16.dds";
@@ -67,13 +69,13 @@ std::string Setup::getServerInfoIcon(const std::string& modName)
     return icon;
 }
 
-void Setup::setNextMod(const std::string& name)
+void ModState::setNextMod(const std::string& name)
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setting next mod to " << name;
     m_nextModName = name;
 }
 
-bool Setup::loadCustomGames()
+bool ModState::loadCustomGames()
 {
     const CustomGameRecord running = m_modRecord;
     m_customGameScan = true;
@@ -87,9 +89,8 @@ bool Setup::loadCustomGames()
             m_modRecord = CustomGameRecord();
             const std::string name = entry.name;
             // A listing names entries below "Mods"; keep the last component.
-            const std::string folder = name.substr(name.find_last_of("/\\") == std::string::npos
-                                                       ? 0
-                                                       : name.find_last_of("/\\") + 1);
+            const std::string folder =
+                name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
             if (!isSafeLevelName(folder))
                 continue;
             const std::string init = "Mods/" + folder + "/init.con";
@@ -111,7 +112,7 @@ bool Setup::loadCustomGames()
     return listed;
 }
 
-void Setup::addModPath(const std::string& path)
+void ModState::addModPath(const std::string& path)
 {
     if (m_customGameScan) {
         m_modRecord.modPaths.push_back(path);
@@ -123,7 +124,7 @@ void Setup::addModPath(const std::string& path)
     Locale::instance().loadLexicon(path + "lexiconAll.dat", false, false);
 }
 
-const CustomGameRecord& Setup::findModName(const std::string& name) const
+const CustomGameRecord& ModState::findModName(const std::string& name) const
 {
     for (const CustomGameRecord& game : m_customGames)
         if (compareNoCase(game.modName, name) == 0)
@@ -131,7 +132,7 @@ const CustomGameRecord& Setup::findModName(const std::string& name) const
     return m_modRecord;
 }
 
-void Setup::mountArchives(const std::string& modName)
+void ModState::mountArchives(const std::string& modName)
 {
     if (io::fileManager == nullptr)
         return;
@@ -152,19 +153,19 @@ void Setup::mountArchives(const std::string& modName)
     }
 }
 
-void Setup::setIntroMoviePath(const std::string& key, const std::string& path)
+void ModState::setIntroMoviePath(const std::string& key, const std::string& path)
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "JJJJJ0 " << key << " " << path;
     m_introMovies.emplace(key, path);
 }
 
-std::string Setup::getIntroMoviePath(const std::string& key) const
+std::string ModState::getIntroMoviePath(const std::string& key) const
 {
     auto found = m_introMovies.find(key);
     return found != m_introMovies.end() ? found->second : m_defaultIntroMovie;
 }
 
-void Setup::setWorldSize(int size)
+void ModState::setWorldSize(int size)
 {
     m_worldSizeValue = float(size);
     m_worldSize = size;

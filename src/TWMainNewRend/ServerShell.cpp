@@ -1,5 +1,9 @@
-// Levels and the map list, the next level and its check, the administration
-// settings file and the content checksum files.
+// The server shell's operations: levels and the map list, the next level and
+// its check, remote administration and its settings file, the content
+// checksum files; and the application's level operations that read the map
+// list before the engine starts or answer the game through its interface.
+#include "TWMainNewRend/ServerShell.h"
+
 #include <cstdio>
 
 #include "Engine/Core/ClassManager.h"
@@ -7,7 +11,9 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/FileUtil.h"
+#include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "Platform/PlatformFile.h"
@@ -119,7 +125,7 @@ bool readHostTextFile(const std::string& name, size_t cap, std::string& text, st
 
 void Setup::chooseModFromMapList()
 {
-    const std::string path = replaceSeparatorsCopy(m_settingsPath + c_mapListFile, '/');
+    const std::string path = replaceSeparatorsCopy(m_mods.m_settingsPath + c_mapListFile, '/');
     DebugMessage(DTWarning, c_sourcePath, __LINE__) << "setting mod path based on maplist.con (" << path << ")";
     std::string text;
     std::string error;
@@ -135,18 +141,22 @@ void Setup::chooseModFromMapList()
         return;
     }
     setGamePlayMode(gamePlayModeFromName(level.mode));
-    m_currentModName = level.mod;
-    m_currentModPath = "mods/" + level.mod + "/";
+    m_mods.m_currentModName = level.mod;
+    m_mods.m_currentModPath = "mods/" + level.mod + "/";
     std::printf("using gpm '%s' mod %s\n from %s\n", level.mode.c_str(), level.mod.c_str(), path.c_str());
     std::fflush(stdout);
 }
 
-bool Setup::addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+ServerShell::ServerShell(Setup& app) : m_app(app) { }
+
+ServerShell::~ServerShell() = default;
+
+bool ServerShell::addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
     return m_maps.add(map, gamePlayModeFromName(gamePlayModeName), gamePlayModeName, mod);
 }
 
-bool Setup::setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+bool ServerShell::setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
     if (!checkLevelNames(map, mod, "game.setCurrentLevel"))
         return false;
@@ -154,31 +164,35 @@ bool Setup::setCurrentLevel(const std::string& map, const std::string& gamePlayM
     return true;
 }
 
-void Setup::setCurrentLevel(const LevelRecord& level)
+void ServerShell::setCurrentLevel(const LevelRecord& level)
 {
     // A checksum run works on the level its command line names.
-    if (m_contentCrcRequest)
-        m_maps.current = LevelRecord{m_levelName, m_commandLineGamePlayMode, m_currentModName};
+    if (m_app.launchOptions().m_contentCrcRequest)
+        m_maps.current = LevelRecord{m_app.launchOptions().m_levelName, m_app.launchOptions().m_commandLineGamePlayMode,
+                                     m_app.mods().m_currentModName};
     else
         m_maps.current = level;
-    m_levelPath = "Levels/" + m_maps.current.map + "/";
+    m_app.mods().m_levelPath = "Levels/" + m_maps.current.map + "/";
 }
 
-void Setup::setGamePlayMode(int mode) { m_gamePlayMode = m_contentCrcRequest ? m_commandLineGamePlayMode : mode; }
+void Setup::setGamePlayMode(int mode)
+{
+    m_session.m_gamePlayMode = m_launch.m_contentCrcRequest ? m_launch.m_commandLineGamePlayMode : mode;
+}
 
-const LevelRecord& Setup::getNextLevel(bool wrap) const { return m_maps.following(wrap); }
+const LevelRecord& ServerShell::getNextLevel(bool wrap) const { return m_maps.following(wrap); }
 
-bool Setup::saveMapList(const LevelRecord* next)
+bool ServerShell::saveMapList(const LevelRecord* next)
 {
     const std::string text = m_maps.fileText(next != nullptr ? *next : getNextLevel(true));
-    if (!writeWholeFile(getWritePath(c_mapListFile), text, 0644)) {
+    if (!writeWholeFile(m_app.getWritePath(c_mapListFile), text, 0644)) {
         io::mainConsole->print("error: couldn't open maplist.con for writing\n");
         return false;
     }
     return true;
 }
 
-bool Setup::setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
+bool ServerShell::setNextLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod)
 {
     if (!isSafeLevelName(map) || !isSafeLevelName(mod)) {
         printLevelRefused(map, mod, gamePlayModeName);
@@ -187,7 +201,7 @@ bool Setup::setNextLevel(const std::string& map, const std::string& gamePlayMode
     return setNextLevelChecked(LevelRecord{map, gamePlayModeFromName(gamePlayModeName), mod});
 }
 
-bool Setup::setNextLevelChecked(const LevelRecord& level)
+bool ServerShell::setNextLevelChecked(const LevelRecord& level)
 {
     const std::string dir = "mods/" + level.mod + "/";
     const std::string modeName = gamePlayModeName(level.gamePlayMode);
@@ -210,19 +224,19 @@ bool Setup::setNextLevelChecked(const LevelRecord& level)
     return true;
 }
 
-void Setup::runNextLevel()
+void ServerShell::runNextLevel()
 {
-    if (auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_game))
+    if (auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_app.getGame()))
         server->runNextLevel();
 }
 
-void Setup::restartServer()
+void ServerShell::restartServer()
 {
     setNextLevelChecked(m_maps.current);
     runNextLevel();
 }
 
-bool Setup::enableRemoteAdmin(const std::string& password)
+bool ServerShell::enableRemoteAdmin(const std::string& password)
 {
     if (password.size() > c_maxRemoteAdminPassword)
         return false;
@@ -233,32 +247,32 @@ bool Setup::enableRemoteAdmin(const std::string& password)
     }
     m_remoteAdminEnabled = true;
     m_remoteAdminPassword = password;
-    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_game))
+    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_app.getGame()))
         game->enableRemoteAdmin(password);
     return true;
 }
 
-void Setup::disableRemoteAdmin()
+void ServerShell::disableRemoteAdmin()
 {
     m_remoteAdminEnabled = false;
-    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_game))
+    if (auto* game = queryInterfaceAs<world::IGameRemoteAdministration>(m_app.getGame()))
         game->disableRemoteAdmin();
 }
 
 void Setup::loadAdminSettings()
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::loadAdminSettings";
-    m_remoteConsoleRequested = false;
-    m_remoteAdminEnabled = false;
-    m_remoteAdminPassword.clear();
+    m_serverShell.m_remoteConsoleRequested = false;
+    m_serverShell.m_remoteAdminEnabled = false;
+    m_serverShell.m_remoteAdminPassword.clear();
     std::string result;
     io::mainConsole->run(getReadPath(c_adminSettingsFile), {}, result);
 }
 
-bool Setup::saveAdminSettings()
+bool ServerShell::saveAdminSettings()
 {
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::saveAdminSettings";
-    auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_game);
+    auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_app.getGame());
     if (server == nullptr)
         return false;
     std::string text;
@@ -266,7 +280,7 @@ bool Setup::saveAdminSettings()
         text += "admin.enableRemoteAdmin " + m_remoteAdminPassword + "\n";
     if (m_remoteConsoleRequested)
         text += "admin.enableRemoteConsole " + m_remoteConsoleUser + " " + m_remoteConsolePassword + " " +
-                std::to_string(m_remoteConsolePort) + "\n";
+            std::to_string(m_remoteConsolePort) + "\n";
     text += formatString("admin.enableMapVote %d\n", server->isVoteEnabled(world::VTMap, 1) ? 1 : 0);
     text += formatString("admin.enableKickPlayerVote %d\n", server->isVoteEnabled(world::VTKick, 1) ? 1 : 0);
     text += formatString("admin.enableKickTeamPlayerVote %d\n", server->isVoteEnabled(world::VTKickTeam, 1) ? 1 : 0);
@@ -274,19 +288,19 @@ bool Setup::saveAdminSettings()
     text += formatString("admin.voteKickPlayerMajority %f\n", double(server->getVoteMajority(world::VTKick, 1)));
     text += formatString("admin.voteKickTeamPlayerMajority %f\n", double(server->getVoteMajority(world::VTKickTeam, 1)));
     text += formatString("admin.votingTime %f\n", double(server->getVotingTime()));
-    return writeWholeFile(getWritePath(c_adminSettingsFile), text, 0600);
+    return writeWholeFile(m_app.getWritePath(c_adminSettingsFile), text, 0600);
 }
 
 bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
 {
     std::string text;
     for (const LevelRecord& level : levels) {
-        if (compareNoCase(level.mod, m_currentModName) != 0 || !isSafeLevelName(level.map))
+        if (compareNoCase(level.mod, m_mods.m_currentModName) != 0 || !isSafeLevelName(level.map))
             continue;
         text += "Halvo_r.exe +getContentCRC 1 +hostServer 1 +restart 1 +level " + level.map + " +gamePlayMode " +
                 gamePlayModeName(level.gamePlayMode) + " +game " + level.mod + "\n";
     }
-    bool written = writeWholeFile("getcrc-" + m_currentModName + ".bat", text, 0644);
+    bool written = writeWholeFile("getcrc-" + m_mods.m_currentModName + ".bat", text, 0644);
     setQuit();
     return written;
 }
@@ -295,11 +309,13 @@ bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
 // line end in either is refused.
 bool Setup::writeContentCrc(uint32_t crc)
 {
-    const std::string path = "mods/" + m_currentModName + "/contentCrc32.con";
-    const std::string line = "game.addContentCrc32 " + m_currentModName + " " + m_maps.current.map + " " +
-                             gamePlayModeName(m_commandLineGamePlayMode) + " " + std::to_string(crc) + "\n";
+    const std::string path = "mods/" + m_mods.m_currentModName + "/contentCrc32.con";
+    const std::string line = "game.addContentCrc32 " + m_mods.m_currentModName + " " +
+        m_serverShell.m_maps.current.map + " " + gamePlayModeName(m_launch.m_commandLineGamePlayMode) + " " +
+        std::to_string(crc) + "\n";
     bool written = false;
-    if (m_currentModName.empty() || !isSafeLevelName(m_currentModName) || !isSafeLevelName(m_maps.current.map)) {
+    if (m_mods.m_currentModName.empty() || !isSafeLevelName(m_mods.m_currentModName) ||
+        !isSafeLevelName(m_serverShell.m_maps.current.map)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write the content checksum: unsafe mod or level name";
     } else {
         std::string base, name;
@@ -312,9 +328,9 @@ bool Setup::writeContentCrc(uint32_t crc)
     return written;
 }
 
-void Setup::loadContentCrcs()
+void ServerShell::loadContentCrcs()
 {
-    for (const std::string& path : m_modPaths) {
+    for (const std::string& path : m_app.mods().m_modPaths) {
         const std::string name = path + "contentCrc32.con";
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC: trying to open " << name;
         File file;
@@ -332,10 +348,11 @@ void Setup::loadContentCrcs()
 
 std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
 {
-    const std::string key = menuKey + "_" + m_maps.current.map + "_" + gamePlayModeName(m_gamePlayMode);
+    const std::string key =
+        menuKey + "_" + m_serverShell.m_maps.current.map + "_" + gamePlayModeName(m_session.m_gamePlayMode);
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "looking up CRC key: " << key;
-    auto found = m_contentCrcs.find(key);
-    return found != m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
+    auto found = m_serverShell.m_contentCrcs.find(key);
+    return found != m_serverShell.m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
 }
 
 } // namespace tovi::tw

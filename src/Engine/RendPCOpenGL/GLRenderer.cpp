@@ -1,0 +1,439 @@
+#include "Engine/RendPCOpenGL/GLRenderer.h"
+
+#include <algorithm>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/VertexBlock.h"
+#include "Engine/RendNullD/NullDTextureManager.h"
+#include "Engine/RendPCOpenGL/VideoModes.h"
+#include "Engine/RendPCDX8/DX8BlockManager.h"
+#include "Engine/RendPCDX8/DX8ShaderManager.h"
+#include "Engine/RendWin32/IWindow.h"
+#include "Platform/Video/GLDevice.h"
+#include "Platform/Video/PlatformVideo.h"
+
+namespace tovi::kov2::rend {
+
+namespace {
+
+const char* const c_source = "Engine\\RendPCOpenGL\\GLRenderer";
+
+// Device surface formats, in the numbering the texture manager converts.
+constexpr int32_t c_formatR8G8B8 = 20;
+constexpr int32_t c_formatX8R8G8B8 = 22;
+constexpr int32_t c_formatR5G6B5 = 23;
+constexpr int32_t c_formatD24S8 = 75;
+constexpr int32_t c_swapEffectDiscard = 1;
+bool g_allowAllRefreshRates = false;
+
+uint32_t engineToDevicePrimitive(int32_t type)
+{
+    return type >= PTPointList && type <= PTTriangleFan ? uint32_t(type) : uint32_t(PTTriangleList);
+}
+
+} // namespace
+
+GLRenderer::~GLRenderer() { shutdown(); }
+
+void GLRenderer::setAllowAllRefreshRates(bool allow) { g_allowAllRefreshRates = allow; }
+
+IBase* GLRenderer::queryInterface(uint32_t iid)
+{
+    if (iid == c_iidNullDevice)
+        return nullptr;
+    if (iid == c_iidHardware)
+        return static_cast<IRendererImpl*>(this);
+    return RefCounted<IRendererImpl, IRendererStatistics>::queryInterface(iid);
+}
+
+bool GLRenderer::init(const DisplayMode* mode, IBase* window)
+{
+    DebugMessage(DTDebug, c_source, __LINE__) << "init";
+    m_focusWindow = nullptr;
+    m_initialising = true;
+    if (window != nullptr) {
+        IBase* native = window->queryInterface(IWin32Window::c_iid);
+        if (native != nullptr)
+            m_focusWindow = static_cast<platform::NativeWindow*>(static_cast<IWin32Window*>(native)->getHandle());
+    }
+    bool result = true;
+    if (!createDevice(m_focusWindow)) {
+        DebugMessage(DTError, c_source, __LINE__) << "Failed to init OpenGL.\n";
+        result = false;
+    }
+    if (m_device != nullptr && !(m_haveLimits = m_device->getLimits(m_limits))) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "get3DCaps(): Failed to retrieve 3D hardware capabilities.\n";
+        result = false;
+    } else if (m_device == nullptr) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "get3DCaps(): Failed to retrieve 3D hardware capabilities.\n";
+        result = false;
+    }
+    if (!buildMonitorModes(!g_allowAllRefreshRates))
+        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to find any valid monitor modes.\n";
+    std::vector<DisplayMode> adapterModes = m_monitorModes;
+    if (!buildDisplayModes(adapterModes)) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to find any valid display modes.\n";
+        result = false;
+    }
+    if (mode == nullptr || !createDeviceForMode(*mode)) {
+        DebugMessage(DTError, c_source, __LINE__) << "Failed to create 3d device.";
+        result = false;
+    }
+    m_textureManager = std::make_unique<NullDTextureManager>(this);
+    if (!createBackAndDepthBuffer()) {
+        DebugMessage(DTError, c_source, __LINE__) << "Failed to create createBackAndDepthBuffer.";
+        result = false;
+    }
+    const DisplayMode* current = getDisplayMode();
+    setViewport(0, 0, current->width, current->height);
+    setDepthRange(0.0f, 1.0f);
+    m_blockManager = std::make_unique<DX8BlockManager>(this);
+    m_shaderManager = std::make_unique<DX8ShaderManager>(this);
+    if (!result)
+        shutdown();
+    m_initialising = false;
+    return result;
+}
+
+bool GLRenderer::createDevice(platform::NativeWindow* window)
+{
+    if (window == nullptr)
+        return false;
+    std::string error;
+    m_device.reset(platform::createGLDevice(window, error));
+    if (m_device == nullptr) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "OpenGL device: " << error;
+        return false;
+    }
+    DebugMessage(DTLog, c_source, __LINE__) << "Running on OpenGL " << m_device->getVersionText();
+    DebugMessage(DTLog, c_source, __LINE__) << "Number of adapters:" << 1;
+    DebugMessage(DTLog, c_source, __LINE__) << "Adapter:" << 0;
+    DebugMessage(DTLog, c_source, __LINE__) << "Driver:" << m_device->getVendorText();
+    DebugMessage(DTLog, c_source, __LINE__) << "Description:" << m_device->getRendererText();
+    return true;
+}
+
+bool GLRenderer::buildMonitorModes(bool onlyStandardRefreshRates)
+{
+    m_monitorModes = selectMonitorModes(platform::getDisplayModes(), onlyStandardRefreshRates);
+    return !m_monitorModes.empty();
+}
+
+bool GLRenderer::buildDisplayModes(const std::vector<DisplayMode>& monitorModes)
+{
+    m_displayModes = selectDisplayModes(monitorModes);
+    return !m_displayModes.empty();
+}
+
+int32_t GLRenderer::findVideoMode(const DisplayMode& mode) { return rend::findVideoMode(m_displayModes, mode); }
+
+bool GLRenderer::applyVideoMode(int32_t index)
+{
+    DebugMessage(DTLog, c_source, __LINE__) << "applyVideoMode";
+    if (index < 0 || size_t(index) >= m_displayModes.size()) {
+        DebugMessage(DTAssert, c_source, __LINE__, "videoModeIndex >= 0");
+        return false;
+    }
+    const DisplayMode& mode = m_displayModes[size_t(index)];
+    m_present.backBufferWidth = mode.width;
+    m_present.backBufferHeight = mode.height;
+    m_present.windowed = (mode.flags & c_displayModeWindowed) != 0;
+    m_present.enableAutoDepthStencil = true;
+    if (m_present.windowed) {
+        DebugMessage(DTLog, c_source, __LINE__) << "Windowed Mode";
+        platform::VideoMode desktop;
+        bool known = platform::getDesktopMode(desktop);
+        m_present.backBufferFormat =
+            known && desktop.bitsPerPixel == 16 ? c_formatR5G6B5 : c_formatX8R8G8B8;
+        m_present.refreshRate = 0;
+    } else {
+        DebugMessage(DTLog, c_source, __LINE__) << "FullScreen Mode";
+        m_present.backBufferFormat = mode.bitsPerPixel == 16   ? c_formatR5G6B5
+                                     : mode.bitsPerPixel == 24 ? c_formatR8G8B8
+                                                               : c_formatX8R8G8B8;
+        m_present.refreshRate = mode.refreshRate;
+        m_presentationInterval = 0;
+    }
+    m_backBufferFormat = m_present.backBufferFormat;
+    m_currentMode = index;
+    m_present.backBufferCount = m_backBufferCount;
+    m_present.swapEffect = c_swapEffectDiscard;
+    // The window's context always has a 24-bit depth and 8-bit stencil buffer.
+    DebugMessage(DTLog, c_source, __LINE__) << "24:8 bit depth buffer";
+    m_present.autoDepthStencilFormat = c_formatD24S8;
+    return true;
+}
+
+bool GLRenderer::createDeviceForMode(const DisplayMode& mode)
+{
+    int32_t index = findVideoMode(mode);
+    if (index < 0) {
+        DebugMessage(DTError, c_source, __LINE__) << "Invalid videomode specified";
+        return false;
+    }
+    applyVideoMode(index);
+    if (m_device != nullptr && !m_device->setSwapInterval(m_presentationInterval))
+        DebugMessage(DTDebug, c_source, __LINE__) << "swap interval " << m_presentationInterval << " refused";
+    logPresentParameters();
+    if (m_device == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "3DDevice creation failed. Printing debug data.....";
+        return false;
+    }
+    return true;
+}
+
+void GLRenderer::logPresentParameters()
+{
+    DebugMessage(DTLog, c_source, __LINE__) << "D3D Present parameters";
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.BackBufferWidth " << m_present.backBufferWidth;
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.BackBufferHeight " << m_present.backBufferHeight;
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.BackBufferFormat " << m_present.backBufferFormat;
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.BackBufferCount " << m_present.backBufferCount;
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.SwapEffect " << m_present.swapEffect;
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.hDeviceWindow " << static_cast<void*>(m_focusWindow);
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.Windowed " << (m_present.windowed ? 1 : 0);
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.EnableAutoDepthStencil "
+                                            << (m_present.enableAutoDepthStencil ? 1 : 0);
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.AutoDepthStencilFormat " << m_present.autoDepthStencilFormat;
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.Flags " << m_present.flags;
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.FullScreen_RefreshRateInHz " << m_present.refreshRate;
+    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.FullScreen_PresentationInterval "
+                                            << (m_presentationInterval != 0 ? 1 : 0);
+}
+
+bool GLRenderer::createBackAndDepthBuffer()
+{
+    DebugMessage(DTDebug, c_source, __LINE__) << "begin createBackAndDepthBuffer";
+    if (m_device == nullptr)
+        return false;
+    if (m_depthBuffer != nullptr) {
+        int32_t count = m_depthBuffer->release();
+        DebugMessage(DTDebug, c_source, __LINE__) << "Depthbuffer released, reference count: " << count;
+        m_depthBuffer = nullptr;
+    }
+    // Depth textures come with the texture manager of the GL device; until
+    // then the window's own depth buffer is the only depth target.
+    if (m_textureManager != nullptr)
+        m_depthBuffer = m_textureManager->createDepthTexture(m_present.backBufferWidth, m_present.backBufferHeight,
+                                                             m_textureManager->toTextureFormat(
+                                                                 m_present.autoDepthStencilFormat),
+                                                             m_multiSampleMode, 0, nullptr);
+    m_device->clear(platform::DCTarget | platform::DCZBuffer, 0, 1.0f, 0);
+    DebugMessage(DTDebug, c_source, __LINE__) << "end createBackAndDepthBuffer";
+    return true;
+}
+
+bool GLRenderer::shutdown()
+{
+    m_displayModes.clear();
+    m_currentMode = -1;
+    if (m_shaderManager == nullptr && m_blockManager == nullptr && m_textureManager == nullptr && m_device == nullptr)
+        return true;
+    m_shaderManager.reset();
+    m_blockManager.reset();
+    if (m_depthBuffer != nullptr) {
+        int32_t count = m_depthBuffer->release();
+        DebugMessage(DTDebug, c_source, __LINE__) << "Depthbuffer released, reference count: " << count;
+        m_depthBuffer = nullptr;
+    }
+    m_textureManager.reset();
+    if (m_device != nullptr) {
+        m_device.reset();
+        DebugMessage(DTDebug, c_source, __LINE__) << "Device released, reference count: " << 0;
+    }
+    m_frameNesting = 0;
+    m_haveCachedFormat = false;
+    return true;
+}
+
+const DisplayMode* GLRenderer::getDisplayMode()
+{
+    if (m_currentMode >= 0 && size_t(m_currentMode) < m_displayModes.size())
+        return &m_displayModes[size_t(m_currentMode)];
+    return &m_displayMode;
+}
+
+bool GLRenderer::changeVideoMode(const DisplayMode& mode)
+{
+    int32_t index = findVideoMode(mode);
+    if (index < 0)
+        return false;
+    applyVideoMode(index);
+    m_forceReinit = true;
+    release3DDevice();
+    return true;
+}
+
+void GLRenderer::setViewport(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    NullDRenderer::setViewport(x, y, width, height);
+    if (m_device != nullptr)
+        m_device->setViewport(x, y, width, height, m_minZ, m_maxZ);
+}
+
+void GLRenderer::setDepthRange(float minZ, float maxZ)
+{
+    NullDRenderer::setDepthRange(minZ, maxZ);
+    if (m_device != nullptr)
+        m_device->setViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], minZ, maxZ);
+}
+
+void GLRenderer::beginFrame()
+{
+    // While released (paused) no frame opens, so draw calls do nothing.
+    if (m_device == nullptr || m_paused)
+        return;
+    ++m_frameNesting;
+}
+
+void GLRenderer::endFrame()
+{
+    if (m_frameNesting == 0)
+        return;
+    if (--m_frameNesting == 0)
+        ++m_frameNumber;
+}
+
+void GLRenderer::clear(int32_t flags, uint32_t colour, float depth, uint32_t stencil)
+{
+    if (m_device != nullptr)
+        m_device->clear(uint32_t(translateClearFlags(flags)), colour, depth, stencil);
+}
+
+void GLRenderer::present()
+{
+    if (m_device != nullptr)
+        m_device->present();
+    NullDRenderer::present();
+}
+
+void GLRenderer::drawPrimitiveUser(int32_t type, int32_t primitiveCount, uint32_t vertexFormat, const void* vertices)
+{
+    if (m_frameNesting == 0 || !m_drawEnable || m_device == nullptr)
+        return;
+    if (!m_haveCachedFormat || vertexFormat != m_cachedFormat) {
+        VertexFormatInfo info = getVertexFormatInfo(vertexFormat);
+        m_cachedFormat = vertexFormat;
+        m_cachedFvf = info.fvf;
+        m_cachedStride = info.deviceStride;
+        m_haveCachedFormat = true;
+    }
+    if (primitiveCount > 0 &&
+        !m_device->drawUserPrimitives(int32_t(engineToDevicePrimitive(type)), uint32_t(primitiveCount), m_cachedFvf,
+                                      m_cachedStride, vertices))
+        DebugMessage(DTDebug, c_source, __LINE__) << "drawPrimitiveUP failed";
+    ++m_drawCalls;
+    m_primitives += std::max(primitiveCount, 0);
+}
+
+bool GLRenderer::release3DDevice()
+{
+    const int32_t inFrame = m_frameNesting;
+    if (m_forceReinit) {
+        m_paused = true;
+        DebugMessage(DTDebug, c_source, __LINE__) << "force reInit3DDevice()";
+    } else {
+        if (m_paused)
+            return false;
+        DebugMessage(DTDebug, c_source, __LINE__) << "release3DDevice() and pause rendering inFrame:" << inFrame;
+    }
+    m_frameNesting = 1;
+    if (inFrame != 0)
+        endFrame();
+    if (m_device == nullptr)
+        return false;
+    m_paused = true;
+    resetDevice(false);
+    if (m_forceReinit) {
+        resetDevice(true);
+        m_paused = false;
+        m_frameNesting = 0;
+        if (inFrame != 0)
+            beginFrame();
+        m_frameNesting = inFrame;
+    } else {
+        m_frameNesting = 0;
+    }
+    m_forceReinit = false;
+    return true;
+}
+
+bool GLRenderer::resetDevice(bool reinit)
+{
+    if (m_resetGuard)
+        return true;
+    m_resetGuard = true;
+    if (!reinit) {
+        m_haveCachedFormat = false;
+        if (m_depthBuffer != nullptr) {
+            int32_t count = m_depthBuffer->release();
+            DebugMessage(DTDebug, c_source, __LINE__) << "Depthbuffer released, reference count: " << count;
+            m_depthBuffer = nullptr;
+        }
+    } else {
+        DebugMessage(DTDebug, c_source, __LINE__) << "reinit device";
+        DebugMessage(DTDebug, c_source, __LINE__) << "Reset d3d-device";
+        // The context survives; only the swap interval and the viewport
+        // follow the new present parameters.
+        if (m_device != nullptr) {
+            m_device->setSwapInterval(m_presentationInterval);
+            createBackAndDepthBuffer();
+            m_device->setViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], m_minZ, m_maxZ);
+        }
+        m_paused = false;
+    }
+    m_resetGuard = false;
+    return true;
+}
+
+bool GLRenderer::forceDeviceReset()
+{
+    m_forceReinit = true;
+    return release3DDevice();
+}
+
+void GLRenderer::setDeviceBehaviour(int32_t mode)
+{
+    if (mode < DBMHardwareVertexProcessing || mode > DBMSoftwareVertexProcessing) {
+        DebugMessage(DTWarning, c_source, __LINE__) << "Unknown device behaviour " << mode << " refused";
+        return;
+    }
+    m_deviceBehaviour = mode;
+}
+
+void GLRenderer::setVSyncEnabled(bool enable, bool)
+{
+    if (m_present.windowed)
+        return;
+    int32_t wanted = enable ? 1 : 0;
+    if (wanted == m_presentationInterval)
+        return;
+    m_presentationInterval = wanted;
+    if (!m_initialising) {
+        m_forceReinit = true;
+        release3DDevice();
+    }
+}
+
+void GLRenderer::setNumBackbuffers(uint32_t count)
+{
+    m_backBufferCount = count;
+    m_present.backBufferCount = count;
+    if (!m_initialising) {
+        m_forceReinit = true;
+        release3DDevice();
+    }
+}
+
+int32_t GLRenderer::getMaxTextureBlendStages() { return std::min(m_limits.maxTextureUnits, 8); }
+
+int32_t GLRenderer::getMaxSimultaneousTextures() { return std::min(m_limits.maxTextureUnits, 8); }
+
+int32_t GLRenderer::getFrameBufferMemory()
+{
+    const DisplayMode* mode = getDisplayMode();
+    return int32_t((int64_t(m_present.backBufferCount) + 1) * mode->width * mode->height * mode->bitsPerPixel / 8);
+}
+
+} // namespace tovi::kov2::rend

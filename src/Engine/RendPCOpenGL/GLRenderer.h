@@ -1,0 +1,148 @@
+/*
+ * The OpenGL renderer ("tovi.kov2.rend.Renderer.PC.OpenGL"): the renderer of
+ * a client with a window. Its init takes the window given to it (the
+ * native-window interface), makes a GL 3.3 core device on it, lists the
+ * display's modes and picks the requested one; frames, clears, user
+ * primitives and presents then go to that device.
+ *
+ * It shares the null renderer's device-less bookkeeping (clusters through
+ * the block manager, shaders, level of detail, options) and replaces what
+ * a device changes: modes, frames, drawing, statistics, capabilities. A GL
+ * context is never lost; release3DDevice and resetDevice still run through
+ * changeVideoMode, vsync and back-buffer changes, and forceDeviceReset.
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/RendNullD/NullDRenderer.h"
+#include "Platform/GraphicsDevice.h"
+
+namespace tovi::platform {
+struct NativeWindow;
+}
+
+namespace tovi::kov2::rend {
+
+class GLRenderer : public NullDRenderer {
+public:
+    static constexpr uint32_t c_classId = 510001;
+    static constexpr const char* c_classIdentifier = "tovi.kov2.rend.Renderer.PC.OpenGL";
+
+    GLRenderer() = default;
+
+    IBase* queryInterface(uint32_t iid) override;
+
+    bool init(const DisplayMode* mode, IBase* window) override;
+    bool shutdown() override;
+    bool setDisplayMode(const DisplayMode& mode) override { return changeVideoMode(mode); }
+    const DisplayMode* getDisplayMode() override;
+    const DisplayMode* getDisplayModes() override { return m_displayModes.empty() ? nullptr : m_displayModes.data(); }
+    int32_t getNumDisplayModes() override { return int32_t(m_displayModes.size()); }
+
+    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void setDepthRange(float minZ, float maxZ) override;
+    void beginFrame() override;
+    void endFrame() override;
+    void clear(int32_t flags, uint32_t colour, float depth, uint32_t stencil) override;
+    void present() override;
+    bool release3DDevice() override;
+    void drawPrimitiveUser(int32_t type, int32_t primitiveCount, uint32_t vertexFormat, const void* vertices) override;
+
+    // Capabilities from the driver's limits.
+    bool supportsNPatches() override { return false; }
+    bool supportsQuinticRTPatches() override { return false; }
+    bool supportsRTPatches() override { return false; }
+    bool supportsLinearMipFilter() override { return true; }
+    int32_t getMaxTextureBlendStages() override;
+    int32_t getMaxSimultaneousTextures() override;
+    bool supportsDotProduct3() override { return true; }
+    bool supportsTempRegisterArgument() override { return true; }
+    float getMaxPointSize() override { return m_limits.maxPointSize; }
+    uint32_t getVertexShaderVersion() override { return m_hwVertexShadersAllowed ? c_shaderVersion11 : 0; }
+    int32_t getSupportedMaxVertexShaderConstants() override { return m_limits.maxVertexUniformVectors; }
+    uint32_t getPixelShaderVersion() override { return c_shaderVersion11; }
+
+    int32_t getFrameNumber() override { return m_frameNumber; }
+    bool isInFrame() override { return m_frameNesting != 0; }
+    // An unknown mode is refused: it would ask the device for every bit.
+    void setDeviceBehaviour(int32_t mode) override;
+    void setVSyncEnabled(bool enable, bool ignored) override;
+    bool getVSyncEnabled() override { return m_presentationInterval != 0; }
+    void setNumBackbuffers(uint32_t count) override;
+    uint32_t getNumBackbuffers() override { return m_backBufferCount; }
+    bool reInit3DDevice(bool reinit) override { return resetDevice(reinit); }
+    platform::IGraphicsDevice* getDevice() override { return m_device.get(); }
+
+    int32_t getFrameBufferMemory() override;
+
+    // Index of the display mode with that size and bits (and refresh rate
+    // unless 0); it takes the request's windowed flag. -1 when none.
+    int32_t findVideoMode(const DisplayMode& mode);
+    bool changeVideoMode(const DisplayMode& mode);
+    bool resetDevice(bool reinit);
+    // Runs release3DDevice with the force-reinit flag, as a mode change does.
+    bool forceDeviceReset();
+    // Monitor modes beyond 60 Hz are kept only when allowed.
+    static void setAllowAllRefreshRates(bool allow);
+
+    // The lists as built at init (tests).
+    const std::vector<DisplayMode>& getMonitorModes() const { return m_monitorModes; }
+
+    static constexpr uint32_t c_shaderVersion11 = 0x01010000;
+
+protected:
+    ~GLRenderer() override;
+
+private:
+    bool createDevice(platform::NativeWindow* window);
+    bool buildMonitorModes(bool onlyStandardRefreshRates);
+    bool buildDisplayModes(const std::vector<DisplayMode>& adapterModes);
+    bool createDeviceForMode(const DisplayMode& mode);
+    bool applyVideoMode(int32_t index);
+    void logPresentParameters();
+    bool createBackAndDepthBuffer();
+
+    // The present parameters of the device's swap chain.
+    struct PresentParameters {
+        int32_t backBufferWidth = 0;
+        int32_t backBufferHeight = 0;
+        int32_t backBufferFormat = 0;
+        uint32_t backBufferCount = 0;
+        int32_t swapEffect = 0;
+        bool windowed = false;
+        bool enableAutoDepthStencil = false;
+        int32_t autoDepthStencilFormat = 0;
+        uint32_t flags = 0;
+        int32_t refreshRate = 0;
+    };
+
+    std::unique_ptr<platform::IGraphicsDevice> m_device;
+    platform::NativeWindow* m_focusWindow = nullptr;
+    platform::DeviceLimits m_limits;
+    bool m_haveLimits = false;
+    std::vector<DisplayMode> m_monitorModes;
+    std::vector<DisplayMode> m_displayModes;
+    int32_t m_currentMode = -1;
+    PresentParameters m_present;
+    uint32_t m_backBufferCount = 1;
+    int32_t m_presentationInterval = 0; // 1: wait for the vertical blank
+    int32_t m_frameNesting = 0;
+    int32_t m_frameNumber = 0;
+    bool m_initialising = true;
+    bool m_hwVertexShadersAllowed = true;
+    bool m_forceReinit = false;
+    bool m_resetGuard = false;
+    bool m_paused = false;
+    ITexture2D* m_depthBuffer = nullptr;
+    // The last engine format drawPrimitiveUser saw and what it means.
+    uint32_t m_cachedFormat = 0;
+    bool m_haveCachedFormat = false;
+    uint32_t m_cachedFvf = 0;
+    uint32_t m_cachedStride = 0;
+};
+
+} // namespace tovi::kov2::rend

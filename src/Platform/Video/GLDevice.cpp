@@ -1,0 +1,371 @@
+#include "Platform/Video/GLDevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <map>
+
+#include "Platform/Video/PlatformVideo.h"
+
+namespace tovi::platform {
+
+namespace {
+
+// Fixed-function format codes: position kinds and the components after it.
+constexpr uint32_t c_fvfPositionMask = 0xE;
+constexpr uint32_t c_fvfXyz = 0x2;
+constexpr uint32_t c_fvfXyzRhw = 0x4;
+constexpr uint32_t c_fvfNormal = 0x10;
+constexpr uint32_t c_fvfDiffuse = 0x40;
+
+constexpr GLuint c_positionSlot = 0;
+constexpr GLuint c_colourSlot = 1;
+
+const char* const c_vertexSource = R"(#version 330 core
+layout(location = 0) in vec4 a_position;
+layout(location = 1) in vec4 a_colour;
+uniform int u_screenSpace;
+uniform vec4 u_viewport;
+out vec4 v_colour;
+void main()
+{
+    if (u_screenSpace != 0) {
+        vec2 ndc = vec2((a_position.x - u_viewport.x) / u_viewport.z * 2.0 - 1.0,
+                        1.0 - (a_position.y - u_viewport.y) / u_viewport.w * 2.0);
+        gl_Position = vec4(ndc, a_position.z * 2.0 - 1.0, 1.0);
+    } else {
+        gl_Position = vec4(a_position.xyz, 1.0);
+    }
+    v_colour = a_colour.bgra;
+}
+)";
+
+const char* const c_fragmentSource = R"(#version 330 core
+in vec4 v_colour;
+out vec4 o_colour;
+void main() { o_colour = v_colour; }
+)";
+
+// Where a format's position and diffuse colour lie in a vertex.
+struct VertexLayout {
+    bool screenSpace = false;
+    GLint positionFloats = 3;
+    int32_t diffuseOffset = -1;
+};
+
+VertexLayout layoutOf(uint32_t fvf)
+{
+    VertexLayout layout;
+    uint32_t position = fvf & c_fvfPositionMask;
+    uint32_t offset = 12;
+    if (position == c_fvfXyzRhw) {
+        layout.screenSpace = true;
+        layout.positionFloats = 4;
+        offset = 16;
+    } else if (position > c_fvfXyz) {
+        offset = 12 + 4 * ((position - c_fvfXyz) / 2); // blend weights follow the position
+    }
+    if (fvf & c_fvfNormal)
+        offset += 12;
+    if (fvf & c_fvfDiffuse)
+        layout.diffuseOffset = int32_t(offset);
+    return layout;
+}
+
+GLenum toGLPrimitive(int32_t primitive)
+{
+    switch (primitive) {
+    case DPLineList: return GL_LINES;
+    case DPLineStrip: return GL_LINE_STRIP;
+    case DPTriangleList: return GL_TRIANGLES;
+    case DPTriangleStrip: return GL_TRIANGLE_STRIP;
+    case DPTriangleFan: return GL_TRIANGLE_FAN;
+    default: return GL_POINTS;
+    }
+}
+
+uint32_t verticesFor(int32_t primitive, uint32_t count)
+{
+    switch (primitive) {
+    case DPLineList: return count * 2;
+    case DPLineStrip: return count + 1;
+    case DPTriangleList: return count * 3;
+    case DPTriangleStrip:
+    case DPTriangleFan: return count + 2;
+    default: return count;
+    }
+}
+
+GLuint compile(GLenum kind, const char* source, std::string& error)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        char log[512] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+std::string glText(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+class GLDevice final : public IGraphicsDevice {
+public:
+    GLDevice(NativeWindow* native, SDL_Window* window, SDL_GLContext context)
+        : m_native(native), m_window(window), m_context(context)
+    {
+        setWindowDestroyHook(m_native, &GLDevice::onWindowDestroyed, this);
+    }
+    ~GLDevice() override;
+    GLDevice(const GLDevice&) = delete;
+    GLDevice& operator=(const GLDevice&) = delete;
+
+    bool createObjects(std::string& error);
+
+    std::string getVersionText() override { return alive() ? glText(GL_VERSION) : std::string(); }
+    std::string getVendorText() override { return alive() ? glText(GL_VENDOR) : std::string(); }
+    std::string getRendererText() override { return alive() ? glText(GL_RENDERER) : std::string(); }
+    bool getLimits(DeviceLimits& limits) override;
+    bool setSwapInterval(int interval) override { return alive() && SDL_GL_SetSwapInterval(interval) == 0; }
+    void getBackBufferSize(int32_t& width, int32_t& height) override
+    {
+        width = height = 0;
+        if (alive())
+            SDL_GL_GetDrawableSize(m_window, &width, &height);
+    }
+    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) override;
+    void clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) override;
+    bool present() override
+    {
+        if (!alive())
+            return false;
+        SDL_GL_SwapWindow(m_window);
+        return true;
+    }
+    bool drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, uint32_t fvf, uint32_t stride,
+                            const void* vertices) override;
+    bool readPixel(int32_t x, int32_t y, uint32_t& argb) override;
+
+private:
+    // The context goes with the window: a device whose window was
+    // destroyed first answers like one without operations.
+    static void onWindowDestroyed(void* user) { static_cast<GLDevice*>(user)->release(); }
+    void release();
+    bool alive() const { return m_context != nullptr; }
+
+    NativeWindow* m_native;
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+    GLuint m_program = 0;
+    GLuint m_vertexArray = 0;
+    GLuint m_streamBuffer = 0;
+    GLint m_screenSpaceUniform = -1;
+    GLint m_viewportUniform = -1;
+    int32_t m_viewport[4] = {0, 0, 1, 1};
+    std::map<uint32_t, VertexLayout> m_layouts;
+};
+
+GLDevice::~GLDevice()
+{
+    if (alive())
+        setWindowDestroyHook(m_native, nullptr, nullptr);
+    release();
+}
+
+void GLDevice::release()
+{
+    if (!alive())
+        return;
+    SDL_GL_MakeCurrent(m_window, m_context);
+    if (m_streamBuffer != 0)
+        glDeleteBuffers(1, &m_streamBuffer);
+    if (m_vertexArray != 0)
+        glDeleteVertexArrays(1, &m_vertexArray);
+    if (m_program != 0)
+        glDeleteProgram(m_program);
+    m_streamBuffer = m_vertexArray = m_program = 0;
+    SDL_GL_MakeCurrent(m_window, nullptr);
+    SDL_GL_DeleteContext(m_context);
+    m_context = nullptr;
+}
+
+bool GLDevice::createObjects(std::string& error)
+{
+    GLuint vertex = compile(GL_VERTEX_SHADER, c_vertexSource, error);
+    GLuint fragment = vertex != 0 ? compile(GL_FRAGMENT_SHADER, c_fragmentSource, error) : 0;
+    if (fragment == 0) {
+        if (vertex != 0)
+            glDeleteShader(vertex);
+        return false;
+    }
+    m_program = glCreateProgram();
+    glAttachShader(m_program, vertex);
+    glAttachShader(m_program, fragment);
+    glLinkProgram(m_program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        error = "the user-primitive program does not link";
+        return false;
+    }
+    m_screenSpaceUniform = glGetUniformLocation(m_program, "u_screenSpace");
+    m_viewportUniform = glGetUniformLocation(m_program, "u_viewport");
+    glGenVertexArrays(1, &m_vertexArray);
+    glGenBuffers(1, &m_streamBuffer);
+    int32_t width = 0, height = 0;
+    getBackBufferSize(width, height);
+    setViewport(0, 0, width, height, 0.0f, 1.0f);
+    return true;
+}
+
+bool GLDevice::getLimits(DeviceLimits& limits)
+{
+    if (!alive())
+        return false;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.maxTextureSize);
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limits.max3DTextureSize);
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &limits.maxCubeMapSize);
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &limits.maxTextureUnits);
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &limits.maxVertexAttributes);
+    GLint components = 0;
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &components);
+    limits.maxVertexUniformVectors = components / 4;
+    glGetIntegerv(GL_MAX_SAMPLES, &limits.maxSamples);
+    GLfloat range[2] = {0.0f, 0.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    limits.maxPointSize = range[1];
+    limits.maxAnisotropy = 0.0f;
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &limits.maxAnisotropy);
+    return true;
+}
+
+void GLDevice::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ)
+{
+    if (!alive() || width <= 0 || height <= 0)
+        return;
+    int32_t drawableWidth = 0, drawableHeight = 0;
+    getBackBufferSize(drawableWidth, drawableHeight);
+    // GL counts rows from the bottom, the engine from the top.
+    glViewport(x, drawableHeight - (y + height), width, height);
+    glDepthRange(minZ, maxZ);
+    m_viewport[0] = x;
+    m_viewport[1] = y;
+    m_viewport[2] = width;
+    m_viewport[3] = height;
+}
+
+void GLDevice::clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil)
+{
+    if (!alive())
+        return;
+    GLbitfield mask = 0;
+    if (flags & DCTarget) {
+        glClearColor(float((colour >> 16) & 0xff) / 255.0f, float((colour >> 8) & 0xff) / 255.0f,
+                     float(colour & 0xff) / 255.0f, float(colour >> 24) / 255.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & DCZBuffer) {
+        glClearDepth(depth);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & DCStencil) {
+        glClearStencil(GLint(stencil));
+        glStencilMask(0xffffffffu);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    // The engine clears the whole target, not only the viewport.
+    glDisable(GL_SCISSOR_TEST);
+    if (mask != 0)
+        glClear(mask);
+}
+
+bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, uint32_t fvf, uint32_t stride,
+                                  const void* vertices)
+{
+    uint32_t vertexCount = verticesFor(primitive, primitiveCount);
+    if (!alive() || vertices == nullptr || vertexCount == 0 || stride == 0)
+        return false;
+    auto found = m_layouts.find(fvf);
+    if (found == m_layouts.end())
+        found = m_layouts.emplace(fvf, layoutOf(fvf)).first;
+    const VertexLayout& layout = found->second;
+    glUseProgram(m_program);
+    glUniform1i(m_screenSpaceUniform, layout.screenSpace ? 1 : 0);
+    glUniform4f(m_viewportUniform, float(m_viewport[0]), float(m_viewport[1]), float(m_viewport[2]),
+                float(m_viewport[3]));
+    glBindVertexArray(m_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+    // Orphaning keeps the driver from waiting on the previous draw's copy.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(vertexCount) * stride), vertices, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(c_positionSlot);
+    glVertexAttribPointer(c_positionSlot, layout.positionFloats, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
+    if (layout.diffuseOffset >= 0) {
+        glEnableVertexAttribArray(c_colourSlot);
+        glVertexAttribPointer(c_colourSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride),
+                              reinterpret_cast<const void*>(static_cast<uintptr_t>(layout.diffuseOffset)));
+    } else {
+        glDisableVertexAttribArray(c_colourSlot);
+        glVertexAttrib4f(c_colourSlot, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    glDrawArrays(toGLPrimitive(primitive), 0, GLsizei(vertexCount));
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GLDevice::readPixel(int32_t x, int32_t y, uint32_t& argb)
+{
+    int32_t width = 0, height = 0;
+    getBackBufferSize(width, height);
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return false;
+    uint8_t rgba[4] = {};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    argb = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace
+
+IGraphicsDevice* createGLDevice(NativeWindow* window, std::string& error)
+{
+    auto* sdlWindow = static_cast<SDL_Window*>(getSdlWindow(window));
+    if (sdlWindow == nullptr) {
+        error = "no window";
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+    if (context == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed, the driver offers " + glText(GL_VERSION);
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    auto* device = new GLDevice(window, sdlWindow, context);
+    if (!device->createObjects(error)) {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+} // namespace tovi::platform

@@ -1,0 +1,77 @@
+/*
+ * ClientShell: what only a windowed client needs of the application: the
+ * render set-up, the sound set-up, the name-tag drawer and the display and
+ * menu switches the console sets. The application object owns one and hands
+ * it out; a dedicated server keeps one too but never draws with it:
+ *
+ *     ClientShell& client = theSetup->clientShell();
+ *     client.getRenderSetup()->setViewDistance(800.0f);
+ *     client.m_showFPS = true;              // console.showFPS
+ *
+ * The switches are plain values the console binds by member; the set-ups
+ * live as long as the shell.
+ */
+#pragma once
+
+#include <memory>
+
+namespace tovi::tw {
+
+class RenderSetup;
+class SoundSetup;
+class NameTagDrawer;
+
+class ClientShell {
+public:
+    explicit ClientShell(bool headless);
+    ~ClientShell();
+    ClientShell(const ClientShell&) = delete;
+    ClientShell& operator=(const ClientShell&) = delete;
+
+    RenderSetup* getRenderSetup() const { return m_renderSetup.get(); }
+    SoundSetup* getSoundSetup() const { return m_sound.get(); }
+    // The name-tag drawer the application's init makes; null before and after shutdown.
+    NameTagDrawer* getNameTagDrawer() const { return m_nameTagDrawer.get(); }
+    void makeNameTagDrawer();
+    void dropNameTagDrawer();
+
+    // The menus' state: whether a menu is shown (it takes the keys from the
+    // game). No menu host is built into this program yet: init hides it.
+    bool initMenuState();
+    bool isMenuShown() const { return m_menuShown; }
+    void setMenuShown(bool shown) { m_menuShown = shown; }
+
+    // False for a process without a picture (dedicated or headless).
+    bool m_rendering = true;
+    // A client without a display: the headless window, renderer and input.
+    bool m_headlessClient = false;
+    bool m_showMenu = true;
+    float m_frameRateLimit = 100.0f;
+    float m_nameTagDistance = 75.0f;
+    float m_nameTagScope = 300.0f;
+    // Game.intensityScale: every effect emitter's rate is multiplied by it.
+    float m_intensityScale = 1.0f;
+    // Game.mouseLook: local input takes the mouse's look axes.
+    bool m_mouseLook = true;
+    // console.showFPS, showStats and showNetGraph (text-mode statistics and
+    // the network graphs).
+    bool m_showFPS = false;
+    bool m_showStats = false;
+    bool m_showNetGraph = false;
+    // Stored for the AI's statistics on the frame and the network display.
+    bool m_showAIStats = false;
+    bool m_showNetworkInfo = false;
+    bool m_allowAllRefreshRates = false;
+    bool m_useFrustumClipping = false;
+    bool m_environmentMaps = true;
+    // The sound options' volume in percent; the menus set it.
+    float m_soundOptionsVolume = 100.0f;
+
+private:
+    bool m_menuShown = false;
+    std::unique_ptr<RenderSetup> m_renderSetup;
+    std::unique_ptr<SoundSetup> m_sound;
+    std::unique_ptr<NameTagDrawer> m_nameTagDrawer;
+};
+
+} // namespace tovi::tw

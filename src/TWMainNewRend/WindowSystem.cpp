@@ -1,0 +1,46 @@
+// The program's choice between a windowed and a headless client, the
+// window system's event pump and the rendered frame.
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Platform/Video/PlatformVideo.h"
+#include "TWMainNewRend/RenderSetup.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\WindowSystem";
+
+} // namespace
+
+bool startWindowSystem(RenderSetup& render)
+{
+    if (!platform::isDisplayAvailable()) {
+        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+            << "No display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): running headless";
+        return false;
+    }
+    std::string error;
+    if (!platform::startVideo(error)) {
+        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Video does not start (" << error << "): running headless";
+        return false;
+    }
+    render.setFullScreen(false);
+    return true;
+}
+
+void pumpWindowSystem() { platform::pumpVideoEvents(); }
+
+void RenderSetup::renderFrame()
+{
+    if (m_headless || rend::renderer == nullptr)
+        return;
+    rend::renderer->beginFrame();
+    rend::renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u | m_fogColor, 1.0f, 0);
+    rend::renderer->endFrame();
+    rend::renderer->present();
+}
+
+} // namespace tovi::tw

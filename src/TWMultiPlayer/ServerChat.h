@@ -1,0 +1,71 @@
+/*
+ * ServerChat: the game server's chat and radio. Chat lines go to every
+ * connected client or to the sender's team; radio messages reach the
+ * sender's team or the players within radio range. A client's chat,
+ * renames and radio messages are each held to a few a second. It reaches
+ * the players and connections through the server that owns it.
+ */
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::world {
+class IPlayer;
+}
+
+namespace tovi::tw {
+
+class GameServer;
+enum class GameEventType : uint32_t;
+struct ChatMessage;
+
+class ServerChat {
+public:
+    using IPlayer = kov2::world::IPlayer;
+    using Vec3 = kov2::Vec3;
+
+    explicit ServerChat(GameServer& server) : m_server(server) {}
+    ServerChat(const ServerChat&) = delete;
+    ServerChat& operator=(const ServerChat&) = delete;
+
+    // A line of the sender (-1: the server) to all, or to the sender's team.
+    bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
+    void sendMessageToPlayer(int32_t playerId, const std::string& text);
+    // A chat message a client sent (its fragments joined): relayed as the sender's say.
+    void chatMessage(bool toAll, const std::string& text, int32_t senderId);
+    // The sender is the player of the connection (-1: the local player).
+    void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
+    static bool isWithinDistance(IPlayer* player, const Vec3& position, float distance);
+    // No control character: what a peer's chat line or remote command must be.
+    static bool isPrintableText(const std::string& text);
+    // False for a rename or radio message beyond its sender's rate; other events always pass.
+    bool floodEventAllowed(int32_t connectionId, GameEventType type);
+    // A closed connection's rates go with it.
+    void forgetConnection(int32_t connectionId) { m_eventRates.erase(connectionId); }
+
+private:
+    // The times of a sender's events of one kind within the last second, and when a drop was last reported.
+    struct EventRate {
+        std::deque<double> times;
+        double dropReported = -1.0e9;
+    };
+    struct EventRates {
+        EventRate chat;
+        EventRate rename;
+        EventRate radio;
+    };
+    void deliverChat(const ChatMessage& message);
+    bool chatAllowed(int32_t senderId);
+    // Whether one more event fits the sender's second; a drop is reported at most once a second.
+    static bool rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId);
+
+    GameServer& m_server;
+    std::map<int32_t, EventRates> m_eventRates;
+};
+
+} // namespace tovi::tw

@@ -1,0 +1,123 @@
+/*
+ * ServerConnections: the game server's connections and joins. It takes in
+ * what the transport reports (new peers, datagrams, time-outs and
+ * disconnects), welcomes new clients with the level, the map list and the
+ * databases, keeps each connection's type within the bandwidth, runs the
+ * timers of each connection, sends each its packets and closes the ones
+ * that end. It reaches the transport, the settings and the other parts
+ * through the server that owns it.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovi::kov2::world {
+class IPlayer;
+}
+
+namespace tovi::tw {
+
+class ClientConnection;
+class GameEvent;
+class GameServer;
+class GhostManager;
+
+class ServerConnections {
+public:
+    using IPlayer = kov2::world::IPlayer;
+    using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
+
+    explicit ServerConnections(GameServer& server);
+    ~ServerConnections();
+    ServerConnections(const ServerConnections&) = delete;
+    ServerConnections& operator=(const ServerConnections&) = delete;
+
+    const ConnectionMap& getConnections() const { return m_connections; }
+    ClientConnection* getConnection(int32_t connectionId) const;
+    // The connection's stand-in ghost manager; null for an unknown connection.
+    GhostManager* getGhostManager(int32_t connectionId) const;
+    // The player of the connection, null when either is missing.
+    IPlayer* playerOf(int32_t connectionId) const;
+    bool isConnectionReady(int32_t connectionId) const;
+    // Datagrams taken from one connection in a frame (tests lower it).
+    void setMaxDatagramsPerFrame(int32_t count);
+    int32_t getMaxDatagramsPerFrame() const { return m_maxDatagramsPerFrame; }
+    // The receive buffer holds the transport's largest packet; empty while it is down.
+    void setReceiveBufferSize(size_t bytes) { m_receiveBuffer.assign(bytes, 0); }
+    void releaseReceiveBuffer();
+    // The connection closes with the reason at the end of ProcessReceivedPackets.
+    void queueDisconnect(int32_t connectionId, int32_t reason);
+    void clearDisconnects() { m_disconnectList.clear(); }
+    // The debug number each connection last sent.
+    std::map<int32_t, int32_t>& debugNumbers() { return m_debugNumbers; }
+
+    // The transport's reports of this frame: new connections, payloads,
+    // time-outs and disconnects; connections that ended are closed.
+    void ProcessReceivedPackets();
+    // The level, the map list, the databases, the welcome lines and the server's settings.
+    void welcomeClient(int32_t connectionId);
+    bool sendDatabaseToClient(int32_t connectionId);
+    void sendMapList(int32_t connectionId);
+    void announcePlayer(IPlayer* player, int32_t ownConnection);
+    // The vehicle a player sits in, to one connection or (-1) to every connected one.
+    bool sendPlayerVehicle(IPlayer* player, int32_t target);
+    void sendSimulation(int32_t target, bool running);
+    // A copy on every connection, or only the connected ones.
+    void sendEventToAll(GameEvent& event, bool onlyConnected);
+    bool sendEventTo(int32_t connectionId, GameEvent& event);
+    // A copy to every ready connection.
+    void sendEventToReady(GameEvent& event);
+    // GEGameStatus to every connection; a restart (5) carries the reconnect
+    // password (4 characters) and the next mod (31).
+    void sendGameStatus(int32_t status, const std::string& reconnectPassword, const std::string& mod);
+    // The round status (GERoundStatus) to every connection.
+    void sendRoundStatus();
+    // Type 0..5, lowered to the allowed maximum; false for anything else or an unknown connection.
+    bool SetConnectionType(int32_t connectionId, int32_t type);
+    // Downgrades connections while their sum exceeds the bandwidth limit.
+    void checkBandwidth();
+    // The timers of each connection, its ping and delivery reports, and every 10 s the server time.
+    void updateConnectionTimers(float dt);
+    // One packet for each connection whose update is due.
+    void ProcessGameState(float dt);
+    void closeConnection(int32_t connectionId, int32_t reason, const std::string& text);
+    // Kills the player, destroys the object he controlled, then the player; his connection stays.
+    void tearDownPlayer(IPlayer* player);
+    void enableGhosting(int32_t connectionId);
+    void forceObjectInScope(int32_t connectionId, int32_t networkId);
+    // The transport's address of the player's connection ("%d.%d.%d.%d:%d"), "bot", "localhost" or "".
+    std::string getPlayerAddress(int32_t playerId);
+    // The client's content checksum reply; the result is stored in its connection.
+    void checkContent(int32_t connectionId, uint32_t clientChecksum);
+
+private:
+    struct HeldDatagram {
+        int32_t connectionId;
+        std::vector<uint8_t> bytes;
+    };
+    // A received datagram for a known connection: its parts are read and its events handled.
+    void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
+    void takeHeldDatagrams(std::map<int32_t, int32_t>& taken);
+    void newConnection(int32_t connectionId);
+    void closeDisconnected();
+    void transmit(uint8_t connectionId, ClientConnection& connection);
+
+    GameServer& m_server;
+    ConnectionMap m_connections;
+    std::deque<HeldDatagram> m_heldDatagrams;
+    std::map<int32_t, int32_t> m_debugNumbers;
+    float m_serverTimeCountdown = 0.0f;
+    int32_t m_maxDatagramsPerFrame;
+    std::vector<uint8_t> m_receiveBuffer;
+    // Connections to close at the end of ProcessReceivedPackets, with their reasons.
+    std::vector<std::pair<uint8_t, int32_t>> m_disconnectList;
+};
+
+} // namespace tovi::tw

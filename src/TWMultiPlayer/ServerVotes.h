@@ -1,0 +1,74 @@
+/*
+ * ServerVotes: the game server's votes (map, kick, team kick) and its queue
+ * of kicks. Every request is a yes for its subject; a vote passes at the
+ * first update after its needed yes votes are in, or fails when its time
+ * runs out. It reaches the players, the connections and the messages
+ * through the server that owns it.
+ */
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Engine/World/IGameAdministration.h"
+#include "TWMultiPlayer/Vote.h"
+
+namespace tovi::tw {
+
+class GameServer;
+class GEVote;
+
+class ServerVotes {
+public:
+    static constexpr double c_minSecondsBetweenVotes = 180.0;
+
+    explicit ServerVotes(GameServer& server) : m_server(server) {}
+    ServerVotes(const ServerVotes&) = delete;
+    ServerVotes& operator=(const ServerVotes&) = delete;
+
+    // A vote request (every request is a yes, option 0): a client's GEVote
+    // for its own player (team 0: the caster's team) or the local player's.
+    // Refusals go to the caster as server messages. True when the vote took the option.
+    bool castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team);
+    // Once a server frame: the map vote, the kick vote, the kick votes of teams 1 and 2.
+    void updateVotes();
+    void voteUpdate(Vote& vote);
+    // A destroyed player's kick votes end.
+    void cancelVotesOf(int32_t playerId);
+    // The map vote, the kick vote, the kick vote of team 1 or 2; null for anything else.
+    Vote* findVote(int32_t type, int32_t team);
+    float getVotingTime() const { return m_votingTime; }
+    void setVotingTime(float seconds) { m_votingTime = seconds; }
+    const std::array<uint8_t, 256>& getMapVoteTally() const { return m_mapVoteTally; }
+    int32_t getVotesShown() const { return m_votesShown; }
+    const ShownVote& getLastShownVote() const { return m_lastShownVote; }
+    // Queues the player's connection to close at the next game-logic tick.
+    void kickPlayer(int32_t playerId);
+    // Bans the connection's address for the duration ("Round", seconds, ...), then kicks.
+    void banPlayer(int32_t playerId, const std::string& duration);
+    // Closes the queued connections with reason 21 and the player's kick reason.
+    void processKicks();
+    // The map list's entry becomes the next level and runs; an index outside the list changes nothing.
+    void changeMap(int32_t mapIndex);
+
+private:
+    void refuseVote(int32_t casterId, const std::string& text);
+    int32_t eligibleVoters(int32_t type, int32_t team) const;
+    void endVoteTargetGone(Vote& vote);
+    void showVote(const GEVote& event);
+
+    GameServer& m_server;
+    Vote m_mapVote{kov2::world::VTMap};
+    Vote m_kickVote{kov2::world::VTKick};
+    // Teams 1 and 2.
+    Vote m_teamKickVotes[2] = {Vote{kov2::world::VTKickTeam}, Vote{kov2::world::VTKickTeam}};
+    float m_votingTime = 60.0f;
+    std::array<uint8_t, 256> m_mapVoteTally{};
+    std::vector<int32_t> m_kickList;
+    int32_t m_votesShown = 0;
+    ShownVote m_lastShownVote;
+};
+
+} // namespace tovi::tw
