@@ -276,11 +276,6 @@ public:
     static constexpr int32_t c_closeContentCheck = 27;
     static constexpr int32_t c_closePacketFailed = 28;
     static constexpr int32_t c_closeReadFailed = 29;
-    static constexpr float c_serverTimeInterval = 10.0f;
-    static constexpr float c_relevanceInterval = 0.1f;
-    // A flooding peer cannot hold the frame: the rest of its datagrams wait for the next ones.
-    static constexpr int32_t c_maxDatagramsPerFrame = 64;
-    static constexpr size_t c_maxHeldDatagrams = 1024;
 
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
     ServerConnections& connections() { return *m_connectionsPart; }
@@ -307,7 +302,6 @@ public:
     void ProcessGameState(float dt);
     std::string getPlayerAddress(int32_t playerId);
     bool isConnectionReady(int32_t connectionId) const;
-    void checkContent(int32_t connectionId, uint32_t clientChecksum);
     uint8_t getTemplateChecksum() const { return m_templateChecksum; }
 
     // ---- client game events (ServerEvents.cpp) ----
@@ -321,8 +315,6 @@ public:
     bool destroyObject(IObject* object);
 
     // ---- chat and radio (ServerChat) ----
-    static constexpr float c_radioRange = 70.0f;
-    static constexpr int32_t c_chatPerSecond = 2;
     // A client's renames and radio messages reach every other client: each is held to a few a second.
     static constexpr int32_t c_renamesPerSecond = 1;
     static constexpr int32_t c_radioPerSecond = 2;
@@ -341,17 +333,12 @@ public:
 
     // ---- damage rules, kills and hit indications (ServerDamage) ----
     ServerDamage& damage() { return *m_damage; }
-    float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
-    void damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                      const Vec3& position, int32_t value, bool splash, bool kickBackAllowed, bool teamKillsCount);
     void applyPendingDestructions();
     size_t getPendingDestructionCount() const;
     const HitIndication& getLastHitIndication() const;
     void indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity);
     void hitIndicator(int32_t kind, IPlayer* player);
-    void followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker);
     const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const;
-    void drawDebugLines();
     void clearDebugLines();
     size_t getDebugLineCount() const;
 
@@ -467,14 +454,11 @@ public:
     void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
     int32_t getTickets(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
-    float getWaveTimer() const;
     void restartMap();
     void endRoundNow();
     void setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers);
     bool isLastRound() const;
-    void setForceMapChange(bool on);
     bool getForceMapChange() const;
-    float getBleedTimer(int32_t team) const;
     float getRestartCountdown() const { return m_round.restartCountdown; }
     bool isRestartRequested() const;
     CampaignState& campaign();

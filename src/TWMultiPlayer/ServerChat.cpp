@@ -117,7 +117,7 @@ bool ServerChat::rateAllowed(EventRate& rate, int32_t perSecond, const char* kin
 
 bool ServerChat::chatAllowed(int32_t senderId)
 {
-    return rateAllowed(m_eventRates[senderId].chat, GameServer::c_chatPerSecond, "Chat", senderId);
+    return rateAllowed(m_eventRates[senderId].chat, c_chatPerSecond, "Chat", senderId);
 }
 
 bool ServerChat::floodEventAllowed(int32_t connectionId, GameEventType type)
@@ -169,7 +169,7 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
             continue;
         const bool reaches = broadcast ? ServerPlayers::teamOfPlayer(receiver) == game->getTeam()
                                        : senderObject != nullptr &&
-                                             isWithinDistance(receiver, senderObject->getAbsolutePosition(), GameServer::c_radioRange);
+                                             isWithinDistance(receiver, senderObject->getAbsolutePosition(), c_radioRange);
         if (!reaches)
             continue;
         GERadioMessage event(messageId, broadcast, uint8_t(sender->getId()));

@@ -50,7 +50,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     IPlayer* player = connection->getPlayer();
     switch (event->getType()) {
     case GameEventType::GEAckEvent:
-        checkContent(connectionId, as<GEAckEvent>(*event).value);
+        m_connectionsPart->checkContent(connectionId, as<GEAckEvent>(*event).value);
         break;
     case GameEventType::GEDebugEvent: {
         const int32_t number = as<GEDebugEvent>(*event).number;
