@@ -15,12 +15,15 @@
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvent.h"
+#include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerScore.h"
@@ -92,7 +95,9 @@ GameServer::GameServer()
       m_chat(std::make_unique<ServerChat>(*this)),
       m_damage(std::make_unique<ServerDamage>(*this)),
       m_rounds(std::make_unique<ServerRounds>(*this)),
-      m_connectionsPart(std::make_unique<ServerConnections>(*this))
+      m_connectionsPart(std::make_unique<ServerConnections>(*this)),
+      m_administration(std::make_unique<ServerAdministration>(*this)),
+      m_players(std::make_unique<ServerPlayers>(*this))
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
@@ -395,6 +400,19 @@ void GameServer::setMaxNameTagDistance(float distance, float scope)
 }
 
 void GameServer::removeLocalPlayer(int32_t playerId) { destroyPlayer(getPlayer(playerId)); }
+
+void GameServer::logEvent(const char* name, IPlayer* player,
+                          std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    IGameApplication* app = getGameApplication();
+    EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
+    if (log == nullptr || !log->isOpen())
+        return;
+    log->beginEvent(name, player);
+    for (const auto& [key, value] : values)
+        log->addEventParam(key, value);
+    log->endEvent();
+}
 
 void GameServer::setTimeBeforeRestartMap(float seconds)
 {

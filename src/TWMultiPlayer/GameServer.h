@@ -50,7 +50,6 @@
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/PeriodTimer.h"
-#include "TWMultiPlayer/RemoteAdminGuard.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/Vote.h"
@@ -81,6 +80,8 @@ class ServerDamage;
 struct HitIndication;
 class ServerRounds;
 class ServerConnections;
+class ServerAdministration;
+class ServerPlayers;
 struct CampaignState;
 struct CampaignSettings;
 
@@ -259,22 +260,6 @@ public:
     const std::string& getServerIdText() const { return m_serverIdText; }
     // Caps the game's name-tag distances and applies the application's within them.
     void setMaxNameTagDistance(float distance, float scope);
-    // Adds a player played on this machine (CreatePlayer); its id counts down from 255. -1 when refused.
-    int32_t addLocalPlayer(const std::string& name, int32_t team);
-    void removeLocalPlayer(int32_t playerId);
-
-    // ---- console rows of the running server (ServerConsoleRows.cpp) ----
-    // "Id:<id> - <name>" with " is remote " and the address, or " is local.", then " is an AI bot.".
-    std::string listPlayers() override;
-    // An AI player at 0/0/0, neither given a spawn group nor spawned; -1 while the AI is not active.
-    int32_t addUnspawnedAIPlayer(const std::string& name, int32_t team);
-    // Made here and on every client; false for an unknown template.
-    bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation) override;
-    // The objects spawnObject places at the camera of the first human player.
-    bool spawnObjectAtPlayerCamera(const std::string& templateName);
-    // The statistics flag of a connection; false without it or a transport.
-    bool getStatsGatheringEnabled(int32_t connectionId);
-    void setStatsGatheringEnabled(int32_t connectionId, bool enabled);
 
     // Round settings and the setters with rules.
     RoundSettings& round() { return m_round; }
@@ -291,11 +276,6 @@ public:
     static constexpr int32_t c_closeContentCheck = 27;
     static constexpr int32_t c_closePacketFailed = 28;
     static constexpr int32_t c_closeReadFailed = 29;
-    static constexpr float c_serverTimeInterval = 10.0f;
-    static constexpr float c_relevanceInterval = 0.1f;
-    // A flooding peer cannot hold the frame: the rest of its datagrams wait for the next ones.
-    static constexpr int32_t c_maxDatagramsPerFrame = 64;
-    static constexpr size_t c_maxHeldDatagrams = 1024;
 
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
     ServerConnections& connections() { return *m_connectionsPart; }
@@ -306,7 +286,6 @@ public:
     size_t getConnectionCount() const { return getConnections().size(); }
     GhostManager* getGhostManager(int32_t connectionId) const;
     IPlayer* playerOf(int32_t connectionId) const;
-    IPlayer* firstLocalPlayer() const;
     void tearDownPlayer(IPlayer* player);
     bool SetConnectionType(int32_t connectionId, int32_t type);
     void checkBandwidth();
@@ -323,35 +302,11 @@ public:
     void ProcessGameState(float dt);
     std::string getPlayerAddress(int32_t playerId);
     bool isConnectionReady(int32_t connectionId) const;
-    void checkContent(int32_t connectionId, uint32_t clientChecksum);
     uint8_t getTemplateChecksum() const { return m_templateChecksum; }
 
     // ---- client game events (ServerEvents.cpp) ----
     // Always true; the event stays the caller's.
     bool handleGameEvent(int32_t connectionId, GameEvent* event);
-    // Addresses with remote-command failures remembered (RemoteAdminGuard bounds them).
-    size_t getRemoteAdminFailureAddresses() const { return m_remoteAdminGuard.getAddressCount(); }
-
-    // ---- players (ServerPlayers.cpp) ----
-    static constexpr size_t c_maxPlayerNameChars = 23;
-    // The common creation: name (cut, made unique), team, network id and free camera. Null when refused.
-    IPlayer* addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position, const Vec3& rotation,
-                       bool ai);
-    // A client's request: one player per connection.
-    void createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team);
-    bool destroyPlayer(IPlayer* player);
-    bool changePlayerName(int32_t playerId, const std::string& name);
-    int32_t getHumanPlayers() const { return m_humanPlayers; }
-    int32_t getAllPlayers() const { return m_allPlayers; }
-    // Control characters, '"' and '\\' dropped, blanks around it trimmed, at most 23 bytes
-    // cut at a character boundary; an empty result is the default name.
-    static std::string cleanPlayerName(const std::string& name);
-    // The name's first c_maxPlayerNameChars bytes, fewer where that would split a UTF-8
-    // character; a longer name is cut with a Warning.
-    static std::string cutPlayerName(const std::string& name);
-    static std::string trimBlanks(const std::string& name);
-    // The localised "DEFAULT_PLAYER_NAME".
-    static std::string defaultPlayerName();
 
     // ---- objects made and destroyed on every client (ServerObjects) ----
     IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
@@ -360,8 +315,6 @@ public:
     bool destroyObject(IObject* object);
 
     // ---- chat and radio (ServerChat) ----
-    static constexpr float c_radioRange = 70.0f;
-    static constexpr int32_t c_chatPerSecond = 2;
     // A client's renames and radio messages reach every other client: each is held to a few a second.
     static constexpr int32_t c_renamesPerSecond = 1;
     static constexpr int32_t c_radioPerSecond = 2;
@@ -378,34 +331,14 @@ public:
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
-    // ---- vehicles: entering, leaving, using and changing seats ----
-    // The player takes the position the object belongs to; false without one
-    // or without a networkable to announce.
-    bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
-    // The player leaves his vehicle for his soldier; false without a vehicle.
-    bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
-    // Out of his vehicle and into the object (a weapon's vehicle projectile); false when he could not enter.
-    bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
-    // Enters the nearest vehicle on foot, leaves the current one inside; once a second at most.
-    void useVehicle(IPlayer* player, bool bot);
-    // Moves the player to the vehicle's position with that id when it is free.
-    bool changeSeat(IPlayer* player, int32_t positionId);
-    // The use key, and in a vehicle the menu keys 1 to 9 as seat changes.
-    void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
-
     // ---- damage rules, kills and hit indications (ServerDamage) ----
     ServerDamage& damage() { return *m_damage; }
-    float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
-    void damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                      const Vec3& position, int32_t value, bool splash, bool kickBackAllowed, bool teamKillsCount);
     void applyPendingDestructions();
     size_t getPendingDestructionCount() const;
     const HitIndication& getLastHitIndication() const;
     void indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity);
     void hitIndicator(int32_t kind, IPlayer* player);
-    void followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker);
     const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const;
-    void drawDebugLines();
     void clearDebugLines();
     size_t getDebugLineCount() const;
 
@@ -425,53 +358,41 @@ public:
     void banPlayer(int32_t playerId, const std::string& duration);
     void processKicks();
     void changeMap(int32_t mapIndex);
-    // The player's team, -1 for none.
-    static int32_t teamOfPlayer(IPlayer* player);
 
-    // ---- the Game console's vote and team-kill requests (ServerConsoleRequests.cpp) ----
-    // The local player's vote (false without one, or when it does not count).
-    bool voteMap(int32_t mapIndex);
-    bool voteKickPlayer(int32_t playerId);
-    bool voteKickTeamPlayer(int32_t playerId);
-    // The local player's team-kill responses; nothing without one.
-    void tkForgive();
-    void tkPunish();
-    // A leaving player whose team kills reached the kick limit, with
-    // banPlayerOnTKKick on: his address is banned for good.
-    void banTeamKillerOnLeave(IPlayer* player);
-
-    // ---- administration (ServerAdmin.cpp) ----
-    // IGameServerAdministration: the votes' settings (team counts only for the
-    // team kick vote, teams 1 and 2), the level change and the ban list.
+    // ---- administration, remote commands and the console's requests and rows (ServerAdministration) ----
+    ServerAdministration& administration() { return *m_administration; }
     bool isVoteEnabled(kov2::world::VoteType type, int32_t team) override;
     void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
     float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
     void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
-    // Ends the round at once with a level change forced (endRoundNow).
     void runNextLevel() override;
     bool hasBanList() override { return m_netServer != nullptr; }
-    // Checks the address and duration, has the transport add the ban, logs the
-    // outcome and has the application rewrite its ban list file.
     bool addAddressToBanList(const std::string& address, const std::string& duration) override;
     bool getBanList(std::vector<std::string>& entries) override;
     bool removeAddressFromBanList(const std::string& address);
     void clearBanList();
-    // One "IP: ..." line per ban, each ended by a line feed; "" without a transport.
     std::string listBannedAddresses();
-    // Clears the old tagged player's flag, sets the new one's (-1: none) and keeps the id.
+    std::string getServerPassword();
     void tagPlayer(int32_t playerId);
-    int32_t getTaggedPlayer() const { return m_taggedPlayer; }
-    // The reason becomes the disconnect text of the kick.
+    int32_t getTaggedPlayer() const;
     void kickPlayer(int32_t playerId, const std::string& reason);
-    // Names in any letter case; an unknown name does nothing.
     void kickPlayerByName(const std::string& name);
     void banPlayerByName(const std::string& name, const std::string& duration);
-    // The transport's password; "" without a transport.
-    std::string getServerPassword();
-    bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }
-    void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
-    // A remote administrator's console line, run at end-user access.
-    void runRemoteCommand(const std::string& command);
+    bool getBanPlayerOnTKKick() const;
+    void setBanPlayerOnTKKick(bool on);
+    size_t getRemoteAdminFailureAddresses() const;
+    bool voteMap(int32_t mapIndex);
+    bool voteKickPlayer(int32_t playerId);
+    bool voteKickTeamPlayer(int32_t playerId);
+    void tkForgive();
+    void tkPunish();
+    void banTeamKillerOnLeave(IPlayer* player);
+    std::string listPlayers() override;
+    int32_t addUnspawnedAIPlayer(const std::string& name, int32_t team);
+    bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation) override;
+    bool spawnObjectAtPlayerCamera(const std::string& templateName);
+    bool getStatsGatheringEnabled(int32_t connectionId);
+    void setStatsGatheringEnabled(int32_t connectionId, bool enabled);
 
     // ---- score and statistics (ServerScore) ----
     ServerScore& score() { return *m_score; }
@@ -483,27 +404,35 @@ public:
     CampaignSettings& campaignSettings();
     bool saveCampaign(const std::string& profileName);
 
-    // ---- players' requests (ServerRequests.cpp) ----
-    // The victim's answer to his last team killer, who must still be in the
-    // game: forgiving (only without punish mode) takes back his team kill,
-    // punishing (only in punish mode) adds one and may kick him. Either way
-    // the victim forgets him.
-    void tkForgive(IPlayer* victim);
-    void tkPunish(IPlayer* victim);
-    // Only while playing: a living player (-1 the local one) scores a team kill and dies.
-    bool suicide(int32_t playerId);
-    // The player's camera views from the object with that network id (mode
-    // 17), which must be part of the vehicle he is in; no such object brings
-    // his earlier view back.
-    void externalCamera(int32_t cameraObjectId, int32_t playerId);
-    bool hasSavedCameraMode(int32_t playerId) const { return m_savedCameraModes.count(playerId) != 0; }
-    // Every connection hears the object (a soldier spawned, a free camera after
-    // death) is now the player's default vehicle; nothing without a network id.
-    void announceDefaultVehicle(IPlayer* player, IObject* object);
-    // Every ready client and, with a local player, this machine trigger the spawner at that index.
-    void triggerObjectSpawner(int32_t index);
     bool getGameModeTest() const { return m_round.gameModeTest; }
     void setGameModeTest(bool on) { m_round.gameModeTest = on; }
+
+    // ---- players, their requests and their vehicles (ServerPlayers) ----
+    ServerPlayers& players() { return *m_players; }
+    IPlayer* addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position, const Vec3& rotation,
+                       bool ai);
+    int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
+                         bool ai);
+    int32_t addLocalPlayer(const std::string& name, int32_t team);
+    void removeLocalPlayer(int32_t playerId);
+    void createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team);
+    bool destroyPlayer(IPlayer* player);
+    bool changePlayerName(int32_t playerId, const std::string& name);
+    IPlayer* firstLocalPlayer() const;
+    int32_t getHumanPlayers() const;
+    static std::string defaultPlayerName();
+    void tkForgive(IPlayer* victim);
+    void tkPunish(IPlayer* victim);
+    bool suicide(int32_t playerId);
+    void externalCamera(int32_t cameraObjectId, int32_t playerId);
+    bool hasSavedCameraMode(int32_t playerId) const;
+    void announceDefaultVehicle(IPlayer* player, IObject* object);
+    void triggerObjectSpawner(int32_t index);
+    bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
+    bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
+    bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
+    void useVehicle(IPlayer* player, bool bot);
+    void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
     // ---- rounds and spawning (ServerRounds) ----
     static constexpr int32_t c_roundStateOver = 2;
@@ -525,14 +454,11 @@ public:
     void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
     int32_t getTickets(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
-    float getWaveTimer() const;
     void restartMap();
     void endRoundNow();
     void setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers);
     bool isLastRound() const;
-    void setForceMapChange(bool on);
     bool getForceMapChange() const;
-    float getBleedTimer(int32_t team) const;
     float getRestartCountdown() const { return m_round.restartCountdown; }
     bool isRestartRequested() const;
     CampaignState& campaign();
@@ -558,26 +484,17 @@ public:
     void installShotQueries();
     void removeShotQueries();
 
-    // ---- players the server makes itself (ServerPlayers.cpp) ----
-    // A player the server makes itself (the local player, a bot): ids from 255 down; -1 when refused.
-    int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
-                         bool ai);
-
-private:
-    // The game time of each player's last use of a vehicle, by player id.
-    std::map<int32_t, double> m_lastVehicleUse;
-
-public:
     // ---- ghosting (ServerGhosts) ----
     ServerGhosts& ghosting() { return *m_ghosts; }
     ServerChat& chat() { return *m_chat; }
     void UpdateStateMasks();
     const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const;
 
+    static bool isAlive(IPlayer* player);
+
 private:
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);
-    static bool isAlive(IPlayer* player);
     // Turns up to n queued local samples per player into actions stamped with the server frame.
     void feedLocalInput(int32_t n);
     void registerNetworkedManagers();
@@ -585,8 +502,6 @@ private:
     // A transport configured from the game's settings; null when refused.
     kov2::io::NetServer* createTransport(const std::string& password);
 
-    void handleRemoteCommand(int32_t connectionId, const GameEvent& event);
-    void refuseRemoteCommand(const std::string& address, double now, bool wrongPassword);
     void handleCreatePlayer(int32_t connectionId, const GameEvent& event);
     void handleSetPlayerName(int32_t connectionId, const GameEvent& event);
     void handleDatabaseCompleteAck(int32_t connectionId);
@@ -600,11 +515,10 @@ private:
     std::unique_ptr<ServerDamage> m_damage;
     std::unique_ptr<ServerRounds> m_rounds;
     std::unique_ptr<ServerConnections> m_connectionsPart;
-    RemoteAdminGuard m_remoteAdminGuard;
+    std::unique_ptr<ServerAdministration> m_administration;
+    std::unique_ptr<ServerPlayers> m_players;
     double m_previousFrameTime = 0.0;
     bool m_hadFrame = false;
-    int32_t m_humanPlayers = 0;
-    int32_t m_allPlayers = 0;
     uint32_t m_contentChecksum = 0;
 
     int m_refCount = 1;
@@ -633,16 +547,9 @@ private:
     RoundSettings m_round;
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
     uint32_t m_voteDisplayCount = 0;
-    int32_t m_taggedPlayer = -1;
-    bool m_banPlayerOnTKKick = false;
     GameRemoteAdministration m_remoteAdministration{*this};
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
-
-    // The camera mode the external camera replaced, by player id; dropped when the player goes.
-    std::map<int32_t, int32_t> m_savedCameraModes;
-
-    int32_t m_createdPlayers = 0;
     std::shared_ptr<kov2::world::IShotQueries> m_shotQueries;
 };
 

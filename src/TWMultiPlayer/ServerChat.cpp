@@ -14,6 +14,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "WorldObjTemplTW/Kit.h"
 
@@ -70,7 +71,7 @@ bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, b
 void ServerChat::deliverChat(const ChatMessage& message)
 {
     IPlayer* sender = message.senderId >= 0 ? m_server.getPlayer(message.senderId) : nullptr;
-    const int32_t senderTeam = GameServer::teamOfPlayer(sender);
+    const int32_t senderTeam = ServerPlayers::teamOfPlayer(sender);
     const std::string text(message.text, size_t(message.length));
     for (auto& [id, connection] : m_server.getConnections()) {
         IPlayer* receiver = connection->getPlayer();
@@ -78,7 +79,7 @@ void ServerChat::deliverChat(const ChatMessage& message)
             continue;
         if (message.senderId != -1 && (receiver == nullptr || receiver == sender))
             continue;
-        if (message.toAll == 0 && (receiver == nullptr || GameServer::teamOfPlayer(receiver) != senderTeam))
+        if (message.toAll == 0 && (receiver == nullptr || ServerPlayers::teamOfPlayer(receiver) != senderTeam))
             continue;
         connection->getStringManager().queueMessage(text, message.toAll != 0, message.senderId, message.fromServer,
                                                     message.broadcast);
@@ -116,7 +117,7 @@ bool ServerChat::rateAllowed(EventRate& rate, int32_t perSecond, const char* kin
 
 bool ServerChat::chatAllowed(int32_t senderId)
 {
-    return rateAllowed(m_eventRates[senderId].chat, GameServer::c_chatPerSecond, "Chat", senderId);
+    return rateAllowed(m_eventRates[senderId].chat, c_chatPerSecond, "Chat", senderId);
 }
 
 bool ServerChat::floodEventAllowed(int32_t connectionId, GameEventType type)
@@ -166,9 +167,9 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
         IPlayer* receiver = connection->getPlayer();
         if (!connection->isConnected() || receiver == nullptr || receiver == sender)
             continue;
-        const bool reaches = broadcast ? GameServer::teamOfPlayer(receiver) == game->getTeam()
+        const bool reaches = broadcast ? ServerPlayers::teamOfPlayer(receiver) == game->getTeam()
                                        : senderObject != nullptr &&
-                                             isWithinDistance(receiver, senderObject->getAbsolutePosition(), GameServer::c_radioRange);
+                                             isWithinDistance(receiver, senderObject->getAbsolutePosition(), c_radioRange);
         if (!reaches)
             continue;
         GERadioMessage event(messageId, broadcast, uint8_t(sender->getId()));

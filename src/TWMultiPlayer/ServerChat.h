@@ -29,6 +29,9 @@ public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
 
+    static constexpr float c_radioRange = 70.0f;
+    static constexpr int32_t c_chatPerSecond = 2;
+
     explicit ServerChat(GameServer& server) : m_server(server) {}
     ServerChat(const ServerChat&) = delete;
     ServerChat& operator=(const ServerChat&) = delete;

@@ -101,7 +101,7 @@ void ServerConnections::ProcessReceivedPackets()
             if (getConnection(id) == nullptr)
                 continue;
             if (taken[id] >= m_maxDatagramsPerFrame) {
-                if (m_heldDatagrams.size() < GameServer::c_maxHeldDatagrams)
+                if (m_heldDatagrams.size() < c_maxHeldDatagrams)
                     m_heldDatagrams.push_back({id, std::vector<uint8_t>(m_receiveBuffer.begin(),
                                                                           m_receiveBuffer.begin() + length)});
                 continue;
@@ -454,7 +454,7 @@ void ServerConnections::updateConnectionTimers(float dt)
     if (m_serverTimeCountdown <= 0.0f) {
         GEServerTime time{uint32_t(m_server.getTimeLimit()), uint32_t(GameServer::getServerTime())};
         sendEventToAll(time, true);
-        m_serverTimeCountdown = GameServer::c_serverTimeInterval;
+        m_serverTimeCountdown = c_serverTimeInterval;
         checkBandwidth();
     }
     for (auto& [id, connection] : m_connections) {
@@ -674,7 +674,7 @@ void ServerConnections::sendEventToReady(GameEvent& event)
 }
 
 ServerConnections::ServerConnections(GameServer& server)
-    : m_server(server), m_maxDatagramsPerFrame(GameServer::c_maxDatagramsPerFrame)
+    : m_server(server), m_maxDatagramsPerFrame(c_maxDatagramsPerFrame)
 {
 }
 
@@ -761,11 +761,6 @@ std::string GameServer::getPlayerAddress(int32_t playerId) { return m_connection
 bool GameServer::isConnectionReady(int32_t connectionId) const
 {
     return m_connectionsPart->isConnectionReady(connectionId);
-}
-
-void GameServer::checkContent(int32_t connectionId, uint32_t clientChecksum)
-{
-    m_connectionsPart->checkContent(connectionId, clientChecksum);
 }
 
 void GameServer::ProcessReceivedPackets() { m_connectionsPart->ProcessReceivedPackets(); }

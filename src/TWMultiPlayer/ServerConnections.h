@@ -34,6 +34,11 @@ public:
     using IPlayer = kov2::world::IPlayer;
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
 
+    static constexpr float c_serverTimeInterval = 10.0f;
+    // A flooding peer cannot hold the frame: the rest of its datagrams wait for the next ones.
+    static constexpr int32_t c_maxDatagramsPerFrame = 64;
+    static constexpr size_t c_maxHeldDatagrams = 1024;
+
     explicit ServerConnections(GameServer& server);
     ~ServerConnections();
     ServerConnections(const ServerConnections&) = delete;

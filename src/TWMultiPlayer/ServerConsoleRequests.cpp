@@ -6,6 +6,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 
 namespace tovi::tw {
 
@@ -24,25 +25,27 @@ bool castOwnVote(GameServer& server, int32_t type, int32_t subject)
 
 } // namespace
 
-bool GameServer::voteMap(int32_t mapIndex) { return castOwnVote(*this, world::VTMap, mapIndex); }
+bool ServerAdministration::voteMap(int32_t mapIndex) { return castOwnVote(m_server, world::VTMap, mapIndex); }
 
-bool GameServer::voteKickPlayer(int32_t playerId) { return castOwnVote(*this, world::VTKick, playerId); }
+bool ServerAdministration::voteKickPlayer(int32_t playerId) { return castOwnVote(m_server, world::VTKick, playerId); }
 
-bool GameServer::voteKickTeamPlayer(int32_t playerId) { return castOwnVote(*this, world::VTKickTeam, playerId); }
+bool ServerAdministration::voteKickTeamPlayer(int32_t playerId) { return castOwnVote(m_server, world::VTKickTeam, playerId); }
 
-void GameServer::tkForgive() { tkForgive(ownPlayer()); }
+void ServerAdministration::tkForgive() { m_server.tkForgive(ownPlayer()); }
 
-void GameServer::tkPunish() { tkPunish(ownPlayer()); }
+void ServerAdministration::tkPunish() { m_server.tkPunish(ownPlayer()); }
 
-void GameServer::banTeamKillerOnLeave(IPlayer* player)
+void ServerAdministration::banTeamKillerOnLeave(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    if (game == nullptr || !getBanPlayerOnTKKick() || m_round.nrOfTKToKick == 0.0f ||
-        float(game->game().teamKillCount) < m_round.nrOfTKToKick || m_netServer == nullptr ||
-        getConnection(player->getId()) == nullptr)
+    io::NetServer* transport = m_server.getNetServer();
+    const float kickLimit = m_server.round().nrOfTKToKick;
+    if (game == nullptr || !getBanPlayerOnTKKick() || kickLimit == 0.0f ||
+        float(game->game().teamKillCount) < kickLimit || transport == nullptr ||
+        m_server.getConnection(player->getId()) == nullptr)
         return;
     std::string address;
-    if (!m_netServer->getAddressText(player->getId(), address))
+    if (!transport->getAddressText(player->getId(), address))
         return;
     // The ban holds on every port of the address; the ban list logs it and saves its file.
     addAddressToBanList(address.substr(0, address.rfind(':')), "Perm");

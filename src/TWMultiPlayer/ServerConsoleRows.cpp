@@ -10,10 +10,12 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 
 namespace tovi::tw {
 
 using namespace kov2;
+using world::IObject;
 
 namespace {
 
@@ -21,18 +23,19 @@ constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
 
 } // namespace
 
-std::string GameServer::listPlayers()
+std::string ServerAdministration::listPlayers()
 {
     std::string text;
+    io::NetServer* transport = m_server.getNetServer();
     if (world::playerManager == nullptr)
         return text;
     for (IPlayer* player : world::playerManager->getPlayers()) {
         text += "Id:" + std::to_string(player->getId()) + " - " + player->getName();
         // A connection's player has the connection's id.
-        if (getConnection(player->getId()) != nullptr) {
+        if (m_server.getConnection(player->getId()) != nullptr) {
             text += " is remote ";
             std::string address;
-            if (m_netServer != nullptr && m_netServer->getAddressText(player->getId(), address))
+            if (transport != nullptr && transport->getAddressText(player->getId(), address))
                 text += "ip: " + address;
         } else {
             text += " is local.";
@@ -44,20 +47,20 @@ std::string GameServer::listPlayers()
     return text;
 }
 
-int32_t GameServer::addUnspawnedAIPlayer(const std::string& name, int32_t team)
+int32_t ServerAdministration::addUnspawnedAIPlayer(const std::string& name, int32_t team)
 {
     // CreatePlayer refuses with "No active AIMain!" while the AI does not run.
-    return CreatePlayer(name, team, nullptr, Vec3(), true);
+    return m_server.CreatePlayer(name, team, nullptr, Vec3(), true);
 }
 
-bool GameServer::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
+bool ServerAdministration::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
 {
     world::IObjectTemplate* objectTemplate =
         world::objectTemplateManager != nullptr ? world::objectTemplateManager->getTemplateByName(templateName) : nullptr;
-    return objectTemplate != nullptr && createObjectOnAllClients(objectTemplate, position, rotation, false, 0) != nullptr;
+    return objectTemplate != nullptr && m_server.createObjectOnAllClients(objectTemplate, position, rotation, false, 0) != nullptr;
 }
 
-bool GameServer::spawnObjectAtPlayerCamera(const std::string& templateName)
+bool ServerAdministration::spawnObjectAtPlayerCamera(const std::string& templateName)
 {
     IPlayer* human = nullptr;
     if (world::playerManager != nullptr)
@@ -80,16 +83,18 @@ bool GameServer::spawnObjectAtPlayerCamera(const std::string& templateName)
                          getRotationFromMatrix(camera->getAbsoluteMatrix()));
 }
 
-bool GameServer::getStatsGatheringEnabled(int32_t connectionId)
+bool ServerAdministration::getStatsGatheringEnabled(int32_t connectionId)
 {
-    return m_netServer != nullptr && getConnection(connectionId) != nullptr &&
-           m_netServer->getStatsEnabled(connectionId);
+    io::NetServer* transport = m_server.getNetServer();
+    return transport != nullptr && m_server.getConnection(connectionId) != nullptr &&
+           transport->getStatsEnabled(connectionId);
 }
 
-void GameServer::setStatsGatheringEnabled(int32_t connectionId, bool enabled)
+void ServerAdministration::setStatsGatheringEnabled(int32_t connectionId, bool enabled)
 {
-    if (m_netServer != nullptr && getConnection(connectionId) != nullptr)
-        m_netServer->setStatsEnabled(connectionId, enabled);
+    io::NetServer* transport = m_server.getNetServer();
+    if (transport != nullptr && m_server.getConnection(connectionId) != nullptr)
+        transport->setStatsEnabled(connectionId, enabled);
 }
 
 } // namespace tovi::tw

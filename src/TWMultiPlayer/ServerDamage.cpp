@@ -789,19 +789,6 @@ bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, in
                                  teamKillsCount);
 }
 
-float GameServer::friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash)
-{
-    return m_damage->friendlyFireDamage(object, damage, attackerTeam, splash);
-}
-
-void GameServer::damageObject(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                              const Vec3& position, int32_t value, bool splash, bool kickBackAllowed,
-                              bool teamKillsCount)
-{
-    m_damage->damageObject(object, damage, attacker, attackerTeam, weapon, position, value, splash, kickBackAllowed,
-                           teamKillsCount);
-}
-
 void GameServer::applyPendingDestructions() { m_damage->applyPendingDestructions(); }
 
 size_t GameServer::getPendingDestructionCount() const { return m_damage->getPendingDestructionCount(); }
@@ -815,17 +802,10 @@ void GameServer::indicateHitDirection(IPlayer* occupant, int32_t sector, float i
 
 void GameServer::hitIndicator(int32_t kind, IPlayer* player) { m_damage->hitIndicator(kind, player); }
 
-void GameServer::followAttackerWithDeathCamera(IPlayer* occupant, IPlayer* attacker)
-{
-    m_damage->followAttackerWithDeathCamera(occupant, attacker);
-}
-
 const std::vector<std::pair<int32_t, float>>& GameServer::getLocalHitDirections() const
 {
     return m_damage->getLocalHitDirections();
 }
-
-void GameServer::drawDebugLines() { m_damage->drawDebugLines(); }
 
 void GameServer::clearDebugLines() { m_damage->clearDebugLines(); }
 

@@ -13,6 +13,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerChat.h"
 
@@ -49,7 +50,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     IPlayer* player = connection->getPlayer();
     switch (event->getType()) {
     case GameEventType::GEAckEvent:
-        checkContent(connectionId, as<GEAckEvent>(*event).value);
+        m_connectionsPart->checkContent(connectionId, as<GEAckEvent>(*event).value);
         break;
     case GameEventType::GEDebugEvent: {
         const int32_t number = as<GEDebugEvent>(*event).number;
@@ -141,7 +142,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         break;
     }
     case GameEventType::GERemoteCommand:
-        handleRemoteCommand(connectionId, *event);
+        m_administration->handleRemoteCommand(connectionId, *event);
         break;
     case GameEventType::GEVote:
         // Kinds 0 to 2 cast a yes for the sender's own player; kind 3 is the server's own.
@@ -205,60 +206,6 @@ void GameServer::handleChatFragment(int32_t connectionId, const GameEvent& event
     // The sender is the connection's player; a fragment cannot speak for another or for the server.
     if (!connection->getStringManager().receiveFragment(as<GEChatFragment>(event), connectionId))
         m_connectionsPart->queueDisconnect(connectionId, c_closeDisconnect);
-}
-
-// Only a joined player whose content passed the check may administer, and
-// every refusal counts against a budget of the whole server: forged or
-// fresh addresses alone would let a guesser past the per-address back-off.
-void GameServer::handleRemoteCommand(int32_t connectionId, const GameEvent& event)
-{
-    if (!isRemoteAdminEnabled()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remoteconsole is not active";
-        return;
-    }
-    const std::string address = m_netServer != nullptr ? std::to_string(m_netServer->getIp(connectionId)) : "";
-    const double now = io::getTime();
-    switch (m_remoteAdminGuard.admit(address, now)) {
-    case RemoteAdminGuard::AServerBlocked:
-        return; // the block was logged as it began
-    case RemoteAdminGuard::AAddressBlocked:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
-        refuseRemoteCommand(address, now, false);
-        return;
-    case RemoteAdminGuard::AAdmitted:
-        break;
-    }
-    const ClientConnection* connection = getConnection(connectionId);
-    if (connection == nullptr || connection->getPlayer() == nullptr || !connection->hasPassedContentCheck()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Remote command of conn:" << connectionId << " refused: the connection has not joined";
-        refuseRemoteCommand(address, now, false);
-        return;
-    }
-    const auto& request = as<GERemoteCommand>(event);
-    const std::string password(request.password, strnlen(request.password, sizeof request.password));
-    const std::string command(request.command, strnlen(request.command, sizeof request.command));
-    if (!constantTimeEquals(password, getRemoteAdminPassword())) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Wrong remote command password from conn:" << connectionId;
-        refuseRemoteCommand(address, now, true);
-        return;
-    }
-    // One line of printable text: a line break would smuggle in a second command.
-    if (!ServerChat::isPrintableText(command)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Remote command of conn:" << connectionId << " refused: it holds control characters";
-        return;
-    }
-    runRemoteCommand(command);
-}
-
-void GameServer::refuseRemoteCommand(const std::string& address, double now, bool wrongPassword)
-{
-    if (m_remoteAdminGuard.refuse(address, now, wrongPassword))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
-            << "Remote commands ignored for " << int(RemoteAdminGuard::c_serverBlockSeconds)
-            << " seconds: too many refused from all connections";
 }
 
 } // namespace tovi::tw

@@ -192,7 +192,7 @@ void ServerGhosts::updateGhosts(int32_t connectionId, ClientConnection& connecti
             ghosts->setControlObject(player, uint32_t(m_server.getServerFrame()));
     if (connection.getRelevanceTimer() <= 0.0f) {
         relevancePass(connectionId);
-        connection.setRelevanceTimer(GameServer::c_relevanceInterval);
+        connection.setRelevanceTimer(c_relevanceInterval);
     }
     KOV2_PROFILE_SCOPE("GMUpdate");
     ghosts->update(GameServer::getServerTicks());

@@ -31,6 +31,8 @@ public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
 
+    static constexpr float c_relevanceInterval = 0.1f;
+
     explicit ServerGhosts(GameServer& server) : m_server(server) {}
     ServerGhosts(const ServerGhosts&) = delete;
     ServerGhosts& operator=(const ServerGhosts&) = delete;

@@ -18,6 +18,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerConnections.h"
 
 namespace tovi::tw {
@@ -65,7 +66,7 @@ rend::IRenderView* makeRenderView(float viewDistance)
 
 } // namespace
 
-std::string GameServer::cleanPlayerName(const std::string& name)
+std::string ServerPlayers::cleanPlayerName(const std::string& name)
 {
     std::string clean;
     for (char c : name)
@@ -76,7 +77,7 @@ std::string GameServer::cleanPlayerName(const std::string& name)
     return clean.empty() ? defaultPlayerName() : clean;
 }
 
-std::string GameServer::cutPlayerName(const std::string& name)
+std::string ServerPlayers::cutPlayerName(const std::string& name)
 {
     if (name.size() <= c_maxPlayerNameChars)
         return name;
@@ -91,7 +92,7 @@ std::string GameServer::cutPlayerName(const std::string& name)
     return cut;
 }
 
-std::string GameServer::trimBlanks(const std::string& name)
+std::string ServerPlayers::trimBlanks(const std::string& name)
 {
     const size_t first = name.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -99,25 +100,12 @@ std::string GameServer::trimBlanks(const std::string& name)
     return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
-std::string GameServer::defaultPlayerName() { return Locale::instance().getString("DEFAULT_PLAYER_NAME"); }
+std::string ServerPlayers::defaultPlayerName() { return Locale::instance().getString("DEFAULT_PLAYER_NAME"); }
 
-void GameServer::logEvent(const char* name, IPlayer* player,
-                          std::initializer_list<std::pair<const char*, std::string>> values)
-{
-    IGameApplication* app = getGameApplication();
-    EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
-    if (log == nullptr || !log->isOpen())
-        return;
-    log->beginEvent(name, player);
-    for (const auto& [key, value] : values)
-        log->addEventParam(key, value);
-    log->endEvent();
-}
-
-Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
+ServerPlayers::IPlayer* ServerPlayers::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
                                const Vec3& rotation, bool ai)
 {
-    if (world::playerManager == nullptr || m_humanPlayers >= getMaxNrOfPlayers())
+    if (world::playerManager == nullptr || m_humanPlayers >= m_server.getMaxNrOfPlayers())
         return nullptr;
     IPlayer* player = createNamedPlayer(cutPlayerName(name), id);
     TWPlayer* game = TWPlayer::from(player);
@@ -130,20 +118,21 @@ Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int3
         DebugMessage(DTError, c_sourcePath, __LINE__) << "MultiPlayerFreeCamera template not found";
         return nullptr;
     }
-    const float timer = m_round.spawnWaves ? (m_round.spawnWaveCountdown > m_round.spawnWaveTime
-                                                  ? m_round.spawnWaveCountdown
-                                                  : m_round.spawnWaveTime + m_round.timeToNextWave)
-                                           : m_round.spawnDelay;
-    game->setSpawnTimer(std::clamp(timer, 0.0f, c_maxSpawnTimer));
-    const bool chosen = team == 0 || m_round.forcePlayerToTeam;
-    game->setTeam(chosen ? world::playerManager->chooseTeam(m_round.teamRatio[0], m_round.teamRatio[1]) : team);
+    const RoundSettings& round = m_server.round();
+    const float timer = round.spawnWaves ? (round.spawnWaveCountdown > round.spawnWaveTime
+                                                ? round.spawnWaveCountdown
+                                                : round.spawnWaveTime + round.timeToNextWave)
+                                         : round.spawnDelay;
+    game->setSpawnTimer(std::clamp(timer, 0.0f, GameServer::c_maxSpawnTimer));
+    const bool chosen = team == 0 || round.forcePlayerToTeam;
+    game->setTeam(chosen ? world::playerManager->chooseTeam(round.teamRatio[0], round.teamRatio[1]) : team);
     const uint16_t networkId = io::networkManager != nullptr ? io::networkManager->addPlayer(player) : 0;
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding player " << id << " to networkmanager " << networkId;
     Vec3 start = position;
     if (!ai)
         if (world::IGameSetup* setup = world::getGameSetup())
             start = setup->getBeforeSpawnCameraPosition(game->getTeam());
-    IObject* camera = createObjectOnAllClients(cameraTemplate, start, rotation, true,
+    IObject* camera = m_server.createObjectOnAllClients(cameraTemplate, start, rotation, true,
                                                networkId != 0 ? uint16_t(networkId + 1) : 0);
     if (camera == nullptr) {
         DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create default entryPointObject";
@@ -163,7 +152,7 @@ Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int3
     return player;
 }
 
-int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IRenderView* view, const Vec3& rotation,
+int32_t ServerPlayers::CreatePlayer(const std::string& name, int32_t team, rend::IRenderView* view, const Vec3& rotation,
                                  bool ai)
 {
     const int32_t id = c_firstOwnPlayerId - m_createdPlayers;
@@ -175,7 +164,7 @@ int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IR
         return -1;
     // The id is used up whatever follows: a refused bot must not block the next player.
     ++m_createdPlayers;
-    openInputQueue(id);
+    m_server.openInputQueue(id);
     if (ai) {
         if (world::aiMain == nullptr || !world::aiMain->isActive()) {
             DebugMessage(DTError, c_sourcePath, __LINE__) << "No active AIMain!";
@@ -201,22 +190,22 @@ int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IR
     game->setRenderView(view);
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Creating player on all connected clients:"
                                                   << printableText(player->getName()) << " team:" << game->getTeam();
-    m_connectionsPart->announcePlayer(player, -1);
+    m_server.connections().announcePlayer(player, -1);
     return id;
 }
 
-int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team)
+int32_t ServerPlayers::addLocalPlayer(const std::string& name, int32_t team)
 {
     IGameApplication* app = getGameApplication();
     RefPtr<rend::IRenderView> view(makeRenderView(app != nullptr ? app->getViewDistance() : 500.0f));
     return CreatePlayer(name, team, view.get(), Vec3(), false);
 }
 
-void GameServer::createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team)
+void ServerPlayers::createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team)
 {
-    ClientConnection* connection = getConnection(connectionId);
+    ClientConnection* connection = m_server.getConnection(connectionId);
     // One player per connection: a second request would make a second player under another id.
-    if (connection != nullptr && (connection->getPlayer() != nullptr || getPlayer(connectionId) != nullptr)) {
+    if (connection != nullptr && (connection->getPlayer() != nullptr || m_server.getPlayer(connectionId) != nullptr)) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "conn:" << connectionId << " has a player already";
         return;
     }
@@ -224,7 +213,7 @@ void GameServer::createRemotePlayer(int32_t connectionId, const std::string& nam
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr) {
         DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create player for connection " << connectionId;
-        m_connectionsPart->queueDisconnect(connectionId, c_closeDisconnect);
+        m_server.connections().queueDisconnect(connectionId, GameServer::c_closeDisconnect);
         return;
     }
     IGameApplication* app = getGameApplication();
@@ -243,82 +232,83 @@ void GameServer::createRemotePlayer(int32_t connectionId, const std::string& nam
             DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " is connected2";
         }
     }
-    logEvent("createPlayer", player,
+    m_server.logEvent("createPlayer", player,
              {{"name", player->getName()}, {"is_ai", "0"}, {"team", std::to_string(game->getTeam())}});
     // The database went out before this player existed: its client learns of it now.
     if (connection != nullptr)
-        m_connectionsPart->announcePlayer(player, connectionId);
+        m_server.connections().announcePlayer(player, connectionId);
 }
 
-bool GameServer::destroyPlayer(IPlayer* player)
+bool ServerPlayers::destroyPlayer(IPlayer* player)
 {
     if (player == nullptr)
         return false;
-    logEvent("destroyPlayer", player, {});
+    m_server.logEvent("destroyPlayer", player, {});
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr || !game->isAlive())
         --m_humanPlayers;
     --m_allPlayers;
     const int32_t id = player->getId();
-    cancelVotesOf(id);
-    banTeamKillerOnLeave(player);
+    m_server.cancelVotesOf(id);
+    m_server.banTeamKillerOnLeave(player);
     GEDestroyPlayer event{uint8_t(id)};
-    sendEventToAll(event, true);
+    m_server.sendEventToAll(event, true);
     DebugMessage(DTDebug, c_sourcePath, __LINE__) << "destroy player: " << printableText(player->getName());
     if (game != nullptr && game->getNetworkId() != 0 && io::networkManager != nullptr)
         io::networkManager->removeObject(game->getNetworkId());
-    if (ClientConnection* connection = getConnection(id); connection != nullptr && connection->getPlayer() == player)
+    if (ClientConnection* connection = m_server.getConnection(id); connection != nullptr && connection->getPlayer() == player)
         connection->setPlayer(nullptr);
     if (world::playerManager != nullptr && world::playerManager->getPlayerById(id) == player) {
         world::playerManager->removePlayer(player);
         player->release();
     }
-    closeInputQueue(id);
+    m_server.closeInputQueue(id);
     m_savedCameraModes.erase(id);
     return true;
 }
 
-bool GameServer::changePlayerName(int32_t playerId, const std::string& requested)
+bool ServerPlayers::changePlayerName(int32_t playerId, const std::string& requested)
 {
-    IPlayer* player = getPlayer(playerId);
+    IPlayer* player = m_server.getPlayer(playerId);
     const std::string name = cleanPlayerName(requested);
     if (player == nullptr || name.empty() || name == player->getName() || world::playerManager == nullptr)
         return false;
     const std::string old = player->getName();
-    say(-1, old + " = " + name, false, false);
+    m_server.say(-1, old + " = " + name, false, false);
     bool renamed = world::playerManager->renamePlayer(player, name);
     for (int32_t n = 0; !renamed && n < 1000; ++n)
         renamed = world::playerManager->renamePlayer(player, name + "_" + std::to_string(n));
-    logEvent("changePlayerName", player, {{"name", player->getName()}});
+    m_server.logEvent("changePlayerName", player, {{"name", player->getName()}});
     return true;
 }
 
-bool GameServer::changePlayerName(const std::string& name)
+bool ServerPlayers::changePlayerName(const std::string& name)
 {
     IPlayer* local = firstLocalPlayer();
     return local != nullptr && changePlayerName(local->getId(), name);
 }
 
-void GameServer::setTeam(IPlayer* player, int32_t team)
+void ServerPlayers::setTeam(IPlayer* player, int32_t team)
 {
     TWPlayer* game = TWPlayer::from(player);
-    if (game == nullptr || m_round.forcePlayerToTeam)
+    const RoundSettings& round = m_server.round();
+    if (game == nullptr || round.forcePlayerToTeam)
         return;
     const int32_t before = game->getTeam();
-    const int32_t chosen = team == 0 || m_round.autoBalanceTeam
+    const int32_t chosen = team == 0 || round.autoBalanceTeam
                                ? (world::playerManager != nullptr
-                                      ? world::playerManager->chooseTeam(m_round.teamRatio[0], m_round.teamRatio[1])
+                                      ? world::playerManager->chooseTeam(round.teamRatio[0], round.teamRatio[1])
                                       : 1)
                                : team;
     game->setTeam(chosen);
     GESetTeam event(uint8_t(chosen), uint8_t(player->getId()));
-    sendEventToAll(event, true);
-    logEvent("setTeam", player, {{"team", std::to_string(team)}});
+    m_server.sendEventToAll(event, true);
+    m_server.logEvent("setTeam", player, {{"team", std::to_string(team)}});
     if (game->isAlive() && chosen != before)
-        killPlayer(player, false);
+        m_server.killPlayer(player, false);
 }
 
-Game::IPlayer* GameServer::firstLocalPlayer() const
+ServerPlayers::IPlayer* ServerPlayers::firstLocalPlayer() const
 {
     if (world::playerManager == nullptr)
         return nullptr;
@@ -328,10 +318,90 @@ Game::IPlayer* GameServer::firstLocalPlayer() const
     return nullptr;
 }
 
-int32_t GameServer::teamOfPlayer(IPlayer* player)
+int32_t ServerPlayers::teamOfPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
     return game != nullptr ? game->getTeam() : -1;
+}
+
+// ---- the server's forwarders ----
+
+Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
+                                     const Vec3& rotation, bool ai)
+{
+    return m_players->addPlayer(name, team, id, position, rotation, ai);
+}
+
+int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IRenderView* view, const Vec3& rotation,
+                                 bool ai)
+{
+    return m_players->CreatePlayer(name, team, view, rotation, ai);
+}
+
+int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team) { return m_players->addLocalPlayer(name, team); }
+
+void GameServer::createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team)
+{
+    m_players->createRemotePlayer(connectionId, name, team);
+}
+
+bool GameServer::destroyPlayer(IPlayer* player) { return m_players->destroyPlayer(player); }
+
+bool GameServer::changePlayerName(int32_t playerId, const std::string& name)
+{
+    return m_players->changePlayerName(playerId, name);
+}
+
+bool GameServer::changePlayerName(const std::string& name) { return m_players->changePlayerName(name); }
+
+void GameServer::setTeam(IPlayer* player, int32_t team) { m_players->setTeam(player, team); }
+
+Game::IPlayer* GameServer::firstLocalPlayer() const { return m_players->firstLocalPlayer(); }
+
+int32_t GameServer::getHumanPlayers() const { return m_players->getHumanPlayers(); }
+
+std::string GameServer::defaultPlayerName() { return ServerPlayers::defaultPlayerName(); }
+
+void GameServer::tkForgive(IPlayer* victim) { m_players->tkForgive(victim); }
+
+void GameServer::tkPunish(IPlayer* victim) { m_players->tkPunish(victim); }
+
+bool GameServer::suicide(int32_t playerId) { return m_players->suicide(playerId); }
+
+void GameServer::externalCamera(int32_t cameraObjectId, int32_t playerId)
+{
+    m_players->externalCamera(cameraObjectId, playerId);
+}
+
+bool GameServer::hasSavedCameraMode(int32_t playerId) const { return m_players->hasSavedCameraMode(playerId); }
+
+void GameServer::announceDefaultVehicle(IPlayer* player, IObject* object)
+{
+    m_players->announceDefaultVehicle(player, object);
+}
+
+void GameServer::triggerObjectSpawner(int32_t index) { m_players->triggerObjectSpawner(index); }
+
+bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake)
+{
+    return m_players->putPlayerInVehicle(player, object, isDefault, isFake);
+}
+
+bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
+{
+    return m_players->takePlayerOutOfVehicle(player, isFake);
+}
+
+bool GameServer::movePlayerIntoObject(IPlayer* player, IObject* object)
+{
+    return m_players->movePlayerIntoObject(player, object);
+}
+
+void GameServer::useVehicle(IPlayer* player, bool bot) { m_players->useVehicle(player, bot); }
+
+void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
+{
+    m_players->handleVehicleKeys(player, input);
 }
 
 } // namespace tovi::tw

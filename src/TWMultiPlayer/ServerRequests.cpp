@@ -12,6 +12,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::tw {
@@ -35,12 +36,12 @@ world::ICamera* cameraOf(Game::IPlayer* player) { return player != nullptr ? pla
 
 } // namespace
 
-void GameServer::tkForgive(IPlayer* victim)
+void ServerPlayers::tkForgive(IPlayer* victim)
 {
     TWPlayer* dead = TWPlayer::from(victim);
-    if (dead == nullptr || m_round.tkPunishMode)
+    if (dead == nullptr || m_server.round().tkPunishMode)
         return;
-    TWPlayer* killer = recordedTeamKiller(*this, *dead);
+    TWPlayer* killer = recordedTeamKiller(m_server, *dead);
     if (killer != nullptr) {
         PlayerGameFields& fields = killer->game();
         fields.teamKillCount = std::max(fields.teamKillCount - 1, 0);
@@ -50,38 +51,39 @@ void GameServer::tkForgive(IPlayer* victim)
     dead->game().lastTeamKiller = -1;
 }
 
-void GameServer::tkPunish(IPlayer* victim)
+void ServerPlayers::tkPunish(IPlayer* victim)
 {
     TWPlayer* dead = TWPlayer::from(victim);
-    if (dead == nullptr || !m_round.tkPunishMode)
+    if (dead == nullptr || !m_server.round().tkPunishMode)
         return;
-    if (TWPlayer* killer = recordedTeamKiller(*this, *dead)) {
+    if (TWPlayer* killer = recordedTeamKiller(m_server, *dead)) {
         PlayerGameFields& fields = killer->game();
         ++fields.teamKillPenaltyCount;
         ++fields.teamKillCount;
-        if (m_round.nrOfTKToKick != 0.0f && m_round.nrOfTKToKick <= float(fields.teamKillCount))
-            kickPlayer(killer->getId());
+        const float kickLimit = m_server.round().nrOfTKToKick;
+        if (kickLimit != 0.0f && kickLimit <= float(fields.teamKillCount))
+            m_server.kickPlayer(killer->getId());
     }
     dead->game().lastTeamKiller = -1;
 }
 
-bool GameServer::suicide(int32_t playerId)
+bool ServerPlayers::suicide(int32_t playerId)
 {
     IPlayer* player = playerId == -1
                           ? (world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr)
-                          : getPlayer(playerId);
+                          : m_server.getPlayer(playerId);
     TWPlayer* game = TWPlayer::from(player);
-    if (game == nullptr || getRoundState() != c_roundStatePlaying || !game->isAlive())
+    if (game == nullptr || m_server.getRoundState() != GameServer::c_roundStatePlaying || !game->isAlive())
         return false;
     if (world::scoreManager != nullptr)
         world::scoreManager->addScore(player, world::STTK);
-    killPlayer(player, false);
+    m_server.killPlayer(player, false);
     return true;
 }
 
-void GameServer::externalCamera(int32_t cameraObjectId, int32_t playerId)
+void ServerPlayers::externalCamera(int32_t cameraObjectId, int32_t playerId)
 {
-    IPlayer* player = getPlayer(playerId);
+    IPlayer* player = m_server.getPlayer(playerId);
     world::ICamera* camera = cameraOf(player);
     IObject* view = io::networkManager != nullptr && cameraObjectId > 0
                         ? io::networkManager->getObject(uint16_t(cameraObjectId))
@@ -117,20 +119,20 @@ void GameServer::externalCamera(int32_t cameraObjectId, int32_t playerId)
     m_savedCameraModes[playerId] = mode;
 }
 
-void GameServer::announceDefaultVehicle(IPlayer* player, IObject* object)
+void ServerPlayers::announceDefaultVehicle(IPlayer* player, IObject* object)
 {
     const uint16_t networkId = networkIdOfObject(object);
     if (player == nullptr || networkId == 0)
         return;
     GESetDefaultVehicle event(uint8_t(player->getId()), networkId);
-    sendEventToAll(event, false);
+    m_server.sendEventToAll(event, false);
 }
 
-void GameServer::triggerObjectSpawner(int32_t index)
+void ServerPlayers::triggerObjectSpawner(int32_t index)
 {
     GETriggerObjectSpawner event;
     event.value = uint8_t(index);
-    sendEventToReady(event);
+    m_server.sendEventToReady(event);
     if (world::playerManager != nullptr && world::playerManager->getLocalPlayer() != nullptr)
         world::triggerObjectSpawnerByIndex(index);
 }

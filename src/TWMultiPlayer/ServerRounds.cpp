@@ -487,8 +487,6 @@ void GameServer::setCurrentNumberOfTickets(int32_t team, int32_t tickets)
 
 int32_t GameServer::getTickets(int32_t team) { return m_rounds->getTickets(team); }
 
-float GameServer::getWaveTimer() const { return m_rounds->getWaveTimer(); }
-
 void GameServer::restartMap() { m_rounds->restartMap(); }
 
 void GameServer::endRoundNow() { m_rounds->endRoundNow(); }
@@ -500,11 +498,7 @@ void GameServer::setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t 
 
 bool GameServer::isLastRound() const { return m_rounds->isLastRound(); }
 
-void GameServer::setForceMapChange(bool on) { m_rounds->setForceMapChange(on); }
-
 bool GameServer::getForceMapChange() const { return m_rounds->getForceMapChange(); }
-
-float GameServer::getBleedTimer(int32_t team) const { return m_rounds->getBleedTimer(team); }
 
 bool GameServer::isRestartRequested() const { return m_rounds->isRestartRequested(); }
 

@@ -15,6 +15,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/Vote.h"
 
@@ -139,7 +140,7 @@ int32_t ServerVotes::eligibleVoters(int32_t type, int32_t team) const
         return 0;
     int32_t count = 0;
     for (IPlayer* player : world::playerManager->getPlayers())
-        if (type != world::VTKickTeam || GameServer::teamOfPlayer(player) == team)
+        if (type != world::VTKickTeam || ServerPlayers::teamOfPlayer(player) == team)
             ++count;
     return count;
 }
@@ -197,7 +198,7 @@ bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int3
             refuseVote(casterId, "Vote Failed: Target player not found.");
             return false;
         }
-        targetTeam = GameServer::teamOfPlayer(target);
+        targetTeam = ServerPlayers::teamOfPlayer(target);
         const int32_t casterTeam = casterGame->getTeam();
         if (type == world::VTKickTeam &&
             (running ? casterTeam != targetTeam && casterTeam != vote->getTargetTeam() : casterTeam != targetTeam)) {
@@ -240,7 +241,7 @@ bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int3
         event.m_voteStatus = running ? 3 : 0;
         event.m_voteTime = running ? 0.0f : m_votingTime;
         IPlayer* local = m_server.firstLocalPlayer();
-        if (local != nullptr && (type == world::VTMap || GameServer::teamOfPlayer(local) == team))
+        if (local != nullptr && (type == world::VTMap || ServerPlayers::teamOfPlayer(local) == team))
             showVote(event);
         m_server.sendEventToAll(event, true);
     }

@@ -14,6 +14,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::tw {
@@ -61,7 +62,7 @@ void registerOwnVehicle(IPlayer* player)
 
 } // namespace
 
-bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake)
+bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake)
 {
     world::IPlayerControlObject* vehicle = positionOf(object);
     if (player == nullptr || vehicle == nullptr) {
@@ -70,15 +71,15 @@ bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDef
     }
     // An empty vehicle still holding a dead occupant's soldier lets it go.
     if (IObject* held = vehicle->getSoldier(); held != nullptr && !vehicle->isOccupied() && held != player->getVehicle())
-        destroyObject(held);
+        m_server.destroyObject(held);
     vehicle->enter(player, isFake ? 1 : 0);
     // What the player drives moves with his tick only, once per tick.
     setObjectTreeMode(player->getVehicle(), false);
     IObject* entered = objectOf(vehicle);
     const std::string& name = world::templateNameOf(entered);
     DebugMessage(DTInfo, c_sourcePath, __LINE__) << "entervehicle " << name;
-    if (isAlive(player))
-        logEvent("enterVehicle", player,
+    if (GameServer::isAlive(player))
+        m_server.logEvent("enterVehicle", player,
                  {{"vehicle", name},
                   {"pco_id", std::to_string(vehicle->getPcoId())},
                   {"is_default", flagText(isDefault)},
@@ -93,15 +94,15 @@ bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDef
     const auto playerId = static_cast<uint8_t>(player->getId());
     if (isDefault) {
         GESetDefaultVehicle event(playerId, networkable->getNetworkId());
-        sendEventToAll(event, false);
+        m_server.sendEventToAll(event, false);
     } else {
         GESetVehicle event(playerId, networkable->getNetworkId());
-        sendEventToAll(event, false);
+        m_server.sendEventToAll(event, false);
     }
     return true;
 }
 
-bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
+bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
 {
     IObject* current = player != nullptr ? player->getVehicle() : nullptr;
     world::IPlayerControlObject* vehicle = positionOf(current);
@@ -112,9 +113,9 @@ bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     IObject* soldier = vehicle->getSoldier();
     // A free camera that entered (the developer switch) leaves as a living soldier would.
     TWPlayer* game = TWPlayer::from(player);
-    const bool alive = isAlive(player) || soldier == nullptr || (game != nullptr && soldier == game->getFreeCamera());
+    const bool alive = GameServer::isAlive(player) || soldier == nullptr || (game != nullptr && soldier == game->getFreeCamera());
     if (alive) {
-        logEvent("exitVehicle", player,
+        m_server.logEvent("exitVehicle", player,
                  {{"vehicle", world::templateNameOf(current)}, {"is_fake", flagText(isFake)}});
         DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Alive exit";
         vehicle->exit(0);
@@ -129,18 +130,18 @@ bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
                                                  world::getRootParent(local->getVehicle()) == world::getRootParent(current))))
         DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu Server - Exit Vehicle";
     GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
-    sendEventToAll(event, true);
+    m_server.sendEventToAll(event, true);
     return true;
 }
 
-void GameServer::useVehicle(IPlayer* player, bool bot)
+void ServerPlayers::useVehicle(IPlayer* player, bool bot)
 {
     if (player == nullptr)
         return;
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr)
         return;
-    const double now = getGameTime();
+    const double now = m_server.getGameTime();
     if (now - game->game().lastVehicleUseTime < c_useInterval)
         return;
     IObject* current = player->getVehicle();
@@ -149,7 +150,7 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
         world::triggerObjectSpawnersNear(current->getAbsolutePosition());
     // With the developer switch, the player's own free camera enters as his soldier would.
     const bool onFoot = world::hasTemplateClass(current, world::c_templateClassSoldier) ||
-                        (m_debugFreeCameraEnter && current != nullptr && current == game->getFreeCamera());
+                        (m_server.getDebugFreeCameraEnter() && current != nullptr && current == game->getFreeCamera());
     if (onFoot) {
         auto find = world::vehicleServices().findNearestEntryPoint;
         float radius = bot ? c_botUseRadius : c_humanUseRadius;
@@ -184,7 +185,7 @@ void GameServer::useVehicle(IPlayer* player, bool bot)
         to->setVelocity(from->getVelocity() * speedMod);
 }
 
-bool GameServer::changeSeat(IPlayer* player, int32_t positionId)
+bool ServerPlayers::changeSeat(IPlayer* player, int32_t positionId)
 {
     world::IPlayerControlObject* current = positionOf(player != nullptr ? player->getVehicle() : nullptr);
     if (current == nullptr || world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
@@ -203,14 +204,14 @@ bool GameServer::changeSeat(IPlayer* player, int32_t positionId)
     return putPlayerInVehicle(player, objectOf(target->second), false, false);
 }
 
-void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
+void ServerPlayers::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
 {
     // Not from the player's own camera: a dead player's view reaches no
     // vehicle and no spawner, unless the developer switch lets it enter.
     TWPlayer* game = TWPlayer::from(player);
     const bool inOwnCamera = game != nullptr && player->getVehicle() != nullptr &&
                              player->getVehicle() == game->getCameraObject();
-    if (input.isActive(io::PIUse) && (!inOwnCamera || m_debugFreeCameraEnter))
+    if (input.isActive(io::PIUse) && (!inOwnCamera || m_server.getDebugFreeCameraEnter()))
         useVehicle(player, player->testFlags(world::c_playerIsAi));
     if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
         return;
@@ -219,6 +220,14 @@ void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input
             changeSeat(player, seat);
             return;
         }
+}
+
+bool ServerPlayers::movePlayerIntoObject(IPlayer* player, IObject* object)
+{
+    if (player == nullptr || object == nullptr || world::findPlayerControlObject(object) == nullptr)
+        return false;
+    takePlayerOutOfVehicle(player, false);
+    return putPlayerInVehicle(player, object, false, false);
 }
 
 } // namespace tovi::tw

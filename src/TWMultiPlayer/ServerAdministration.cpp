@@ -1,0 +1,339 @@
+// The game server's administration: the votes' settings, kicks and bans by
+// id or name, the tagged player, the transport's address ban list and the
+// remote commands of remote administrators.
+#include <cstring>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/ServerSettings.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerChat.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+
+void saveBans()
+{
+    if (IGameApplication* app = getGameApplication())
+        app->saveBanList();
+}
+
+} // namespace
+
+// ---- vote settings ----
+
+bool ServerAdministration::isVoteEnabled(world::VoteType type, int32_t team)
+{
+    Vote* vote = m_server.findVote(type, team);
+    return vote != nullptr && vote->isEnabled();
+}
+
+void ServerAdministration::setVoteEnabled(world::VoteType type, int32_t team, bool enabled)
+{
+    if (Vote* vote = m_server.findVote(type, team))
+        vote->setEnabled(enabled);
+}
+
+float ServerAdministration::getVoteMajority(world::VoteType type, int32_t team)
+{
+    Vote* vote = m_server.findVote(type, team);
+    return vote != nullptr ? vote->getMajority() : 0.0f;
+}
+
+void ServerAdministration::setVoteMajority(world::VoteType type, int32_t team, float majority)
+{
+    if (Vote* vote = m_server.findVote(type, team))
+        vote->setMajority(majority);
+}
+
+// ---- level change ----
+
+void ServerAdministration::runNextLevel()
+{
+    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "runNextLevel: the round ends for the next level";
+    m_server.endRoundNow();
+}
+
+// ---- ban list ----
+
+bool ServerAdministration::addAddressToBanList(const std::string& address, const std::string& duration)
+{
+    io::NetServer* transport = m_server.getNetServer();
+    if (transport == nullptr)
+        return false;
+    // The file the list is saved to is run as console lines at the next start.
+    if (!isSafeBanAddress(address) || !isSafeBanDuration(duration) || !transport->addAddressBan(address, duration)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Address " << address << " not added to banList: not an address, or a refused duration";
+        return false;
+    }
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Address " << address << " added to banList";
+    saveBans();
+    return true;
+}
+
+bool ServerAdministration::getBanList(std::vector<std::string>& entries)
+{
+    io::NetServer* transport = m_server.getNetServer();
+    return transport != nullptr && transport->listBans(entries, false);
+}
+
+bool ServerAdministration::removeAddressFromBanList(const std::string& address)
+{
+    io::NetServer* transport = m_server.getNetServer();
+    if (transport == nullptr || !transport->removeAddressBan(address))
+        return false;
+    saveBans();
+    return true;
+}
+
+void ServerAdministration::clearBanList()
+{
+    io::NetServer* transport = m_server.getNetServer();
+    if (transport == nullptr)
+        return;
+    transport->clearBans();
+    saveBans();
+}
+
+std::string ServerAdministration::listBannedAddresses()
+{
+    io::NetServer* transport = m_server.getNetServer();
+    std::vector<std::string> lines;
+    if (transport == nullptr || !transport->listBans(lines, true))
+        return std::string();
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string ServerAdministration::getServerPassword()
+{
+    io::NetServer* transport = m_server.getNetServer();
+    return transport != nullptr ? transport->getPassword() : "";
+}
+
+// ---- players ----
+
+void ServerAdministration::tagPlayer(int32_t playerId)
+{
+    if (TWPlayer* old = TWPlayer::from(m_server.playerOf(m_taggedPlayer)))
+        old->game().tagged = false;
+    if (TWPlayer* tagged = TWPlayer::from(m_server.getPlayer(playerId)))
+        tagged->game().tagged = true;
+    m_taggedPlayer = playerId;
+}
+
+void ServerAdministration::kickPlayer(int32_t playerId, const std::string& reason)
+{
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "about to kick player with a reason text";
+    if (m_server.getConnection(playerId) != nullptr) {
+        if (TWPlayer* player = TWPlayer::from(m_server.playerOf(playerId))) {
+            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "vuq: setting kick reason for player " << playerId;
+            player->game().kickReason = reason;
+        }
+    }
+    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "continuing with normal kick";
+    m_server.kickPlayer(playerId);
+}
+
+void ServerAdministration::kickPlayerByName(const std::string& name)
+{
+    if (IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerByName(name) : nullptr)
+        m_server.kickPlayer(player->getId());
+}
+
+void ServerAdministration::banPlayerByName(const std::string& name, const std::string& duration)
+{
+    if (IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerByName(name) : nullptr)
+        m_server.banPlayer(player->getId(), duration);
+}
+
+// ---- remote commands ----
+
+// Only a joined player whose content passed the check may administer, and
+// every refusal counts against a budget of the whole server: forged or
+// fresh addresses alone would let a guesser past the per-address back-off.
+void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameEvent& event)
+{
+    if (!m_server.isRemoteAdminEnabled()) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remoteconsole is not active";
+        return;
+    }
+    io::NetServer* transport = m_server.getNetServer();
+    const std::string address = transport != nullptr ? std::to_string(transport->getIp(connectionId)) : "";
+    const double now = io::getTime();
+    switch (m_remoteAdminGuard.admit(address, now)) {
+    case RemoteAdminGuard::AServerBlocked:
+        return; // the block was logged as it began
+    case RemoteAdminGuard::AAddressBlocked:
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
+        refuseRemoteCommand(address, now, false);
+        return;
+    case RemoteAdminGuard::AAdmitted:
+        break;
+    }
+    const ClientConnection* connection = m_server.getConnection(connectionId);
+    if (connection == nullptr || connection->getPlayer() == nullptr || !connection->hasPassedContentCheck()) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote command of conn:" << connectionId << " refused: the connection has not joined";
+        refuseRemoteCommand(address, now, false);
+        return;
+    }
+    const auto& request = static_cast<const GERemoteCommand&>(event);
+    const std::string password(request.password, strnlen(request.password, sizeof request.password));
+    const std::string command(request.command, strnlen(request.command, sizeof request.command));
+    if (!constantTimeEquals(password, m_server.getRemoteAdminPassword())) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Wrong remote command password from conn:" << connectionId;
+        refuseRemoteCommand(address, now, true);
+        return;
+    }
+    // One line of printable text: a line break would smuggle in a second command.
+    if (!ServerChat::isPrintableText(command)) {
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote command of conn:" << connectionId << " refused: it holds control characters";
+        return;
+    }
+    runRemoteCommand(command);
+}
+
+void ServerAdministration::refuseRemoteCommand(const std::string& address, double now, bool wrongPassword)
+{
+    if (m_remoteAdminGuard.refuse(address, now, wrongPassword))
+        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            << "Remote commands ignored for " << int(RemoteAdminGuard::c_serverBlockSeconds)
+            << " seconds: too many refused from all connections";
+}
+
+void ServerAdministration::runRemoteCommand(const std::string& command)
+{
+    // The audit trail is written whatever the quiet switches say.
+    const std::string line = "Executing remote command: " + shownRemoteCommand(command);
+    if (IGameApplication* app = getGameApplication())
+        app->writeAuditLine(line);
+    else
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << line;
+    if (io::mainConsole == nullptr)
+        return;
+    // End-user access whatever the console's own: the commands that set
+    // credentials, and the full-access objects, stay out of reach, and the
+    // scripts the line runs keep the same rights.
+    std::string result;
+    if (io::mainConsole->executeLine(command, result, c_endUserAccess) == LOError)
+        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Remote command failed: " << result;
+}
+
+// ---- the server's forwarders ----
+
+bool GameServer::isVoteEnabled(world::VoteType type, int32_t team) { return m_administration->isVoteEnabled(type, team); }
+
+void GameServer::setVoteEnabled(world::VoteType type, int32_t team, bool enabled)
+{
+    m_administration->setVoteEnabled(type, team, enabled);
+}
+
+float GameServer::getVoteMajority(world::VoteType type, int32_t team)
+{
+    return m_administration->getVoteMajority(type, team);
+}
+
+void GameServer::setVoteMajority(world::VoteType type, int32_t team, float majority)
+{
+    m_administration->setVoteMajority(type, team, majority);
+}
+
+void GameServer::runNextLevel() { m_administration->runNextLevel(); }
+
+bool GameServer::addAddressToBanList(const std::string& address, const std::string& duration)
+{
+    return m_administration->addAddressToBanList(address, duration);
+}
+
+bool GameServer::getBanList(std::vector<std::string>& entries) { return m_administration->getBanList(entries); }
+
+bool GameServer::removeAddressFromBanList(const std::string& address)
+{
+    return m_administration->removeAddressFromBanList(address);
+}
+
+void GameServer::clearBanList() { m_administration->clearBanList(); }
+
+std::string GameServer::listBannedAddresses() { return m_administration->listBannedAddresses(); }
+
+std::string GameServer::getServerPassword() { return m_administration->getServerPassword(); }
+
+void GameServer::tagPlayer(int32_t playerId) { m_administration->tagPlayer(playerId); }
+
+int32_t GameServer::getTaggedPlayer() const { return m_administration->getTaggedPlayer(); }
+
+void GameServer::kickPlayer(int32_t playerId, const std::string& reason) { m_administration->kickPlayer(playerId, reason); }
+
+void GameServer::kickPlayerByName(const std::string& name) { m_administration->kickPlayerByName(name); }
+
+void GameServer::banPlayerByName(const std::string& name, const std::string& duration)
+{
+    m_administration->banPlayerByName(name, duration);
+}
+
+bool GameServer::getBanPlayerOnTKKick() const { return m_administration->getBanPlayerOnTKKick(); }
+
+void GameServer::setBanPlayerOnTKKick(bool on) { m_administration->setBanPlayerOnTKKick(on); }
+
+size_t GameServer::getRemoteAdminFailureAddresses() const { return m_administration->getRemoteAdminFailureAddresses(); }
+
+bool GameServer::voteMap(int32_t mapIndex) { return m_administration->voteMap(mapIndex); }
+
+bool GameServer::voteKickPlayer(int32_t playerId) { return m_administration->voteKickPlayer(playerId); }
+
+bool GameServer::voteKickTeamPlayer(int32_t playerId) { return m_administration->voteKickTeamPlayer(playerId); }
+
+void GameServer::tkForgive() { m_administration->tkForgive(); }
+
+void GameServer::tkPunish() { m_administration->tkPunish(); }
+
+void GameServer::banTeamKillerOnLeave(IPlayer* player) { m_administration->banTeamKillerOnLeave(player); }
+
+std::string GameServer::listPlayers() { return m_administration->listPlayers(); }
+
+int32_t GameServer::addUnspawnedAIPlayer(const std::string& name, int32_t team)
+{
+    return m_administration->addUnspawnedAIPlayer(name, team);
+}
+
+bool GameServer::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
+{
+    return m_administration->spawnObjectAt(templateName, position, rotation);
+}
+
+bool GameServer::spawnObjectAtPlayerCamera(const std::string& templateName)
+{
+    return m_administration->spawnObjectAtPlayerCamera(templateName);
+}
+
+bool GameServer::getStatsGatheringEnabled(int32_t connectionId)
+{
+    return m_administration->getStatsGatheringEnabled(connectionId);
+}
+
+void GameServer::setStatsGatheringEnabled(int32_t connectionId, bool enabled)
+{
+    m_administration->setStatsGatheringEnabled(connectionId, enabled);
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,110 @@
+/*
+ * ServerAdministration: what administrators and the console ask of a
+ * running game server: the votes' settings, the level change, the
+ * transport's address ban list, kicks and bans by id or name, the tagged
+ * player, the ban of a team killer who leaves, remote administrators'
+ * commands, the Game console's votes and team-kill answers of the server's
+ * own player, and the console rows (player list, AI players without a
+ * spawn, objects placed, statistics flags). It reaches the transport, the
+ * players and the votes through the server that owns it.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Engine/Math/Vector.h"
+#include "Engine/World/IGameAdministration.h"
+#include "TWMultiPlayer/RemoteAdminGuard.h"
+
+namespace tovi::kov2::world {
+class IPlayer;
+}
+
+namespace tovi::tw {
+
+class GameEvent;
+class GameServer;
+
+class ServerAdministration {
+public:
+    using IPlayer = kov2::world::IPlayer;
+    using Vec3 = kov2::Vec3;
+
+    explicit ServerAdministration(GameServer& server) : m_server(server) {}
+    ServerAdministration(const ServerAdministration&) = delete;
+    ServerAdministration& operator=(const ServerAdministration&) = delete;
+
+    // ---- administration (ServerAdministration.cpp) ----
+    // The votes' settings (team counts only for the team kick vote, teams 1 and 2).
+    bool isVoteEnabled(kov2::world::VoteType type, int32_t team);
+    void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled);
+    float getVoteMajority(kov2::world::VoteType type, int32_t team);
+    void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority);
+    // Ends the round at once with a level change forced (endRoundNow).
+    void runNextLevel();
+    // Checks the address and duration, has the transport add the ban, logs the
+    // outcome and has the application rewrite its ban list file.
+    bool addAddressToBanList(const std::string& address, const std::string& duration);
+    bool getBanList(std::vector<std::string>& entries);
+    bool removeAddressFromBanList(const std::string& address);
+    void clearBanList();
+    // One "IP: ..." line per ban, each ended by a line feed; "" without a transport.
+    std::string listBannedAddresses();
+    // The transport's password; "" without a transport.
+    std::string getServerPassword();
+    // Clears the old tagged player's flag, sets the new one's (-1: none) and keeps the id.
+    void tagPlayer(int32_t playerId);
+    int32_t getTaggedPlayer() const { return m_taggedPlayer; }
+    // The reason becomes the disconnect text of the kick.
+    void kickPlayer(int32_t playerId, const std::string& reason);
+    // Names in any letter case; an unknown name does nothing.
+    void kickPlayerByName(const std::string& name);
+    void banPlayerByName(const std::string& name, const std::string& duration);
+    bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }
+    void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
+    // A client's remote command: only from a joined player whose content
+    // passed the check, with the remote-admin password, within the guard's budget.
+    void handleRemoteCommand(int32_t connectionId, const GameEvent& event);
+    // A remote administrator's console line, run at end-user access.
+    void runRemoteCommand(const std::string& command);
+    // Addresses with remote-command failures remembered (RemoteAdminGuard bounds them).
+    size_t getRemoteAdminFailureAddresses() const { return m_remoteAdminGuard.getAddressCount(); }
+
+    // ---- the Game console's vote and team-kill requests (ServerConsoleRequests.cpp) ----
+    // The local player's vote (false without one, or when it does not count).
+    bool voteMap(int32_t mapIndex);
+    bool voteKickPlayer(int32_t playerId);
+    bool voteKickTeamPlayer(int32_t playerId);
+    // The local player's team-kill responses; nothing without one.
+    void tkForgive();
+    void tkPunish();
+    // A leaving player whose team kills reached the kick limit, with
+    // banPlayerOnTKKick on: his address is banned for good.
+    void banTeamKillerOnLeave(IPlayer* player);
+
+    // ---- console rows of the running server (ServerConsoleRows.cpp) ----
+    // "Id:<id> - <name>" with " is remote " and the address, or " is local.", then " is an AI bot.".
+    std::string listPlayers();
+    // An AI player at 0/0/0, neither given a spawn group nor spawned; -1 while the AI is not active.
+    int32_t addUnspawnedAIPlayer(const std::string& name, int32_t team);
+    // Made here and on every client; false for an unknown template.
+    bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation);
+    // The objects spawnObject places at the camera of the first human player.
+    bool spawnObjectAtPlayerCamera(const std::string& templateName);
+    // The statistics flag of a connection; false without it or a transport.
+    bool getStatsGatheringEnabled(int32_t connectionId);
+    void setStatsGatheringEnabled(int32_t connectionId, bool enabled);
+
+private:
+    void refuseRemoteCommand(const std::string& address, double now, bool wrongPassword);
+
+    GameServer& m_server;
+    RemoteAdminGuard m_remoteAdminGuard;
+    int32_t m_taggedPlayer = -1;
+    bool m_banPlayerOnTKKick = false;
+};
+
+} // namespace tovi::tw
