@@ -22,11 +22,8 @@ source "$here/fixture.bash"
 export DISPLAY=$display
 
 trap '' PIPE
-# Loose demo folders: packing them would take longer than the test.
-server=$(new_demo_root) || exit 1
-demo=$(new_demo_root) || exit 1
-port=$(free_ports)
-printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+demo_server_and_client || exit 1
+demo=$client
 start_server
 start "$demo" client "$halvo" +joinServer "127.0.0.1:$port" +playerName Shot
 pid=$started
