@@ -264,6 +264,10 @@ public:
     // Handles every sample queued since the last call; true.
     bool pollInput();
     void handleGameKeys(kov2::io::GameInput& input);
+    // The application keys that need the local player (menu hidden, no editor tool active).
+    void handleLocalPlayerKeys(const kov2::io::GameInput& input);
+    // The first local player id names a player of the player manager.
+    bool hasLocalPlayer() const;
     void filterPlayerInput(kov2::io::PlayerInput& input, int playerId);
     void setPlayerControlMap(const std::string& name, int playerId);
     // Keeps the system's task-switch keys from a full-screen game; nothing

@@ -8,8 +8,12 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/ToolManager.h"
 #include "TWThreadedInput/ThreadedInput.h"
 
 namespace tovi::tw {
@@ -138,6 +142,8 @@ void Setup::handleGameKeys(io::GameInput& input)
     }
     if (isConsoleShown())
         io::mainConsole->handleNavigationInput(input);
+    else if (!m_clientShell.isMenuShown() && hasLocalPlayer() && !toolManager().isAnyToolActive())
+        handleLocalPlayerKeys(input);
     io::mainConsole->handleScriptKeys(input);
     if (input.isActive(io::GIToggleConsole) && isConsoleToggleAllowed()) {
         setConsoleShown(!isConsoleShown());
@@ -145,6 +151,23 @@ void Setup::handleGameKeys(io::GameInput& input)
     }
     if (input.isActive(io::GIQuit))
         m_quit = true;
+}
+
+bool Setup::hasLocalPlayer() const
+{
+    return !m_inputState.m_localPlayerIds.empty() && world::playerManager != nullptr &&
+           world::playerManager->getPlayerById(m_inputState.m_localPlayerIds.front()) != nullptr;
+}
+
+void Setup::handleLocalPlayerKeys(const io::GameInput& input)
+{
+    // The chat, scoreboard, map vote and tooltip keys come with the HUD.
+    if (input.isActive(io::GIScreenShot)) {
+        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "ScreenShot";
+        // The render set-up takes the picture at the end of the next drawn frame.
+        if (RenderSetup* render = getRenderSetup())
+            render->m_screenshotRequest = true;
+    }
 }
 
 bool Setup::isConsoleToggleAllowed() const { return m_launch.m_dedicated && m_game != nullptr; }

@@ -2,8 +2,11 @@
 # The windowed client under Xvfb: Halvo without "+dedicated" in a demo folder
 # opens a window titled with its build stamp, its client area 800 x 600 at
 # (50, 50); the log lists the display modes, the chosen mode and the present
-# parameters; the window shows the fog colour set on the console; the close
-# button ends the program with exit code 0. Runs itself under xvfb-run.
+# parameters; the window shows the fog colour set on the console. The client
+# joins the demo server, so it has a local player: F12, mapped to the
+# screenshot key in the game control map, reaches the game keys through the
+# window's keyboard and logs "ScreenShot". The close button ends the program
+# with exit code 0. Runs itself under xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -18,8 +21,11 @@ source "$here/check.bash"
 source "$here/fixture.bash"
 export DISPLAY=$display
 
-demo=$(new_demo_root) || exit 1
-start "$demo" client "$halvo"
+trap '' PIPE
+demo_server_and_client || exit 1
+demo=$client
+start_server
+start "$demo" client "$halvo" +joinServer "127.0.0.1:$port" +playerName Shot
 pid=$started
 exec {feed}>"$demo/client.in"
 
@@ -44,6 +50,9 @@ for line in "Running on OpenGL " "Storing disp mode  W: 800 H: 600 : B: 32 : R: 
     check "log: $line" 1 "$(grep -c -- "RendPCOpenGL: $line" "$demo/client.err")"
 done
 
+# The level's settings come with the join; the fog line goes after them.
+wait_until "Sending ack to server" "$demo/client.err" "$pid" || check "the client joins" yes no
+
 # The frame clears to the fog colour: 51/102/153 here.
 printf 'renderer.fogColorVec 0.2/0.4/0.6\necho fog_set\n' >&"$feed"
 wait_for "Echo: fog_set" "$demo/client.out" "$pid" || check "console runs" yes no
@@ -62,9 +71,19 @@ PY
 )
 check "the window shows the fog colour" fog "$centre"
 
+# The screenshot key, pressed once, acts once.
+printf '%s\n' 'ControlMap.create defaultGameControlMap' \
+    'ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive' 'echo mapped' >&"$feed"
+wait_for "Echo: mapped" "$demo/client.out" "$pid" || check "the key is mapped" yes no
+xdotool key --window "$window" F12
+wait_until "TWMainNewRend: ScreenShot" "$demo/client.err" "$pid" || check "F12 reaches the game keys" yes no
+sleep 0.3
+check "one ScreenShot line" 1 "$(grep -c "TWMainNewRend: ScreenShot\$" "$demo/client.err")"
+
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
 check "closing the window ends the program" 0 "$?"
 check "no errors" "" "$(faults "$demo/client.err" | head -3)"
+quit_fed "the server's" "$server_feed" "$server_pid"
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"

@@ -7,8 +7,13 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ToolManager.h"
 #include "TWThreadedInput/ThreadedInput.h"
 #include "support/SetupFixture.h"
 
@@ -325,6 +330,56 @@ TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
     EXPECT_TRUE(all.setInput(GIQuit, 1.0f));
     EXPECT_FALSE(GameInput().setInput(GIQuit, 1.0f)); // not present in the record
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"1 setInput out of range: 47. Max is: 47"}));
+}
+
+TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAway)
+{
+    ASSERT_TRUE(tovi::tw::createEditorTools());
+    world::IPlayer* player = world::playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, "Shooter", 7);
+    ASSERT_NE(player, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<int> localIds;
+        bool menu;
+        bool console;
+        bool tool;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"local player", {7}, false, false, false, true},
+        {"no local player", {}, false, false, false, false},
+        {"the first local id names nobody", {8, 7}, false, false, false, false},
+        {"menu shown", {7}, true, false, false, false},
+        {"console shown", {7}, false, true, false, false},
+        {"editor tool active", {7}, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSetup client;
+        client.localPlayerIds() = c.localIds;
+        client.clientShell().setMenuShown(c.menu);
+        client.setConsoleShown(c.console);
+        tovi::tw::toolManager().setToolActive("Benchmark", c.tool);
+        MessageCapture capture;
+        GameInput key = pressed(GIScreenShot);
+        client.handleGameKeys(key);
+        EXPECT_EQ(capture.contains(DTDebug, "ScreenShot"), c.taken);
+        EXPECT_EQ(client.getRenderSetup()->m_screenshotRequest, c.taken);
+        tovi::tw::toolManager().unactivateAllTools();
+    }
+
+    // Without the key nothing is asked for.
+    AppSetup client;
+    client.localPlayerIds() = {7};
+    MessageCapture capture;
+    GameInput nothing;
+    client.handleGameKeys(nothing);
+    EXPECT_FALSE(capture.contains(DTDebug, "ScreenShot"));
+    EXPECT_FALSE(client.getRenderSetup()->m_screenshotRequest);
+
+    tovi::tw::toolManager().clear();
+    world::playerManager->removePlayer(player);
+    player->release();
 }
 
 TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
