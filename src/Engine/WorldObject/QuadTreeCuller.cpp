@@ -330,47 +330,29 @@ void QuadTreeCuller::getObjectsInSphere(const Vec3& center, float radius, Object
     if (m_root == nullptr)
         return;
     nextStamp();
-    querySphere(SphereQuery{center, radius, &objects, filter});
+    visitSphere(m_root, SphereQuery{center, radius, &objects, filter});
 }
 
 void QuadTreeCuller::getObjectsInSphereKeepStamp(const Vec3& center, float radius, ObjectList& objects,
                                                  ObjectFlagFilter* filter)
 {
     if (m_root != nullptr)
-        querySphere(SphereQuery{center, radius, &objects, filter});
+        visitSphere(m_root, SphereQuery{center, radius, &objects, filter});
 }
 
-void QuadTreeCuller::querySphere(const SphereQuery& query)
-{
-    // The walk gathers the candidates first, asking for each object's memory
-    // as it finds it, so the tests below read memory already on its way
-    // instead of waiting for one object after another. The tests run in the
-    // walk's order, so the answer and its order are as a test per node gives.
-    // Indexes, not iterators: a filter may run a query of its own.
-    size_t first = m_candidates.size();
-    gatherSphere(m_root, query);
-    size_t end = m_candidates.size();
-    for (size_t i = first; i < end; ++i) {
-        IObject* object = m_candidates[i];
-        if (query.filter != nullptr && !query.filter->accept(object))
-            continue;
-        float reach = object->getBoundingRadius() + query.radius;
-        if (distanceSquared(query.center, currentPosition(object)) < reach * reach)
-            query.out->push_back(object);
-    }
-    m_candidates.resize(first);
-}
-
-void QuadTreeCuller::gatherSphere(const Node* node, const SphereQuery& query)
+void QuadTreeCuller::visitSphere(const Node* node, const SphereQuery& query)
 {
     if (!overlaps(node, query.center, query.radius))
         return;
-    forEachNewEntry(node, [this](Entry* entry) {
+    forEachNewEntry(node, [&query](Entry* entry) {
         IObject* object = entry->object;
-        __builtin_prefetch(object);
-        m_candidates.push_back(object);
+        if (query.filter != nullptr && !query.filter->accept(object))
+            return;
+        float reach = object->getBoundingRadius() + query.radius;
+        if (distanceSquared(query.center, currentPosition(object)) < reach * reach)
+            query.out->push_back(object);
     });
-    forEachUsedChild(node, [&](const Node* child) { gatherSphere(child, query); });
+    forEachUsedChild(node, [&](const Node* child) { visitSphere(child, query); });
 }
 
 void QuadTreeCuller::getObjectsInFrustum(const Frustum& frustum, ObjectList& inside, ObjectList& partlyInside,

@@ -128,10 +128,7 @@ private:
     // Stamps and visits every entry of the node not yet met by this query.
     template <class Visit>
     void forEachNewEntry(const Node* node, Visit visit);
-    void querySphere(const SphereQuery& query);
-    // Stamps the new entries of the nodes the sphere reaches and adds their
-    // objects to m_candidates.
-    void gatherSphere(const Node* node, const SphereQuery& query);
+    void visitSphere(const Node* node, const SphereQuery& query);
     void visitFrustum(const Node* node, const FrustumQuery& query);
     void collectInside(const Node* node, const Node* top, const FrustumQuery& query);
     // Whether the entry counts for the frustum query; stamps it when it does.
@@ -143,8 +140,6 @@ private:
     bool m_holdsPools = false;
     // Nodes an insertion links into; kept to spare an allocation per insert.
     std::vector<Node*> m_targets;
-    // Objects a sphere query has yet to test.
-    std::vector<IObject*> m_candidates;
 };
 
 } // namespace tovi::kov2::world
