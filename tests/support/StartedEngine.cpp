@@ -10,6 +10,9 @@ namespace halvo::test {
 
 void StartedEngine::SetUp()
 {
+    // As on a dedicated server: the null renderer, whatever display the
+    // test runs beside.
+    rend::setHeadless(true);
     registerEngineModules();
     if (rend::renderer != nullptr)
         rend::renderer->init(nullptr, nullptr);
