@@ -445,8 +445,6 @@ private:
     kov2::MessageRepeatFilter m_repeatedMessages;
     ClientShell m_clientShell;
     std::unique_ptr<TWMultiplayerLobby> m_lobby;
-    // When the frame loop last polled the lobby's listing services.
-    double m_lastLobbyPoll = -1.0e9;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.

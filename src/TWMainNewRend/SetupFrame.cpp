@@ -30,10 +30,6 @@ namespace {
 constexpr int32_t c_gameStatePaused = 4;
 constexpr int32_t c_gameStateEnding = 6;
 
-// The listing services answer queries and send heartbeats on timers of
-// seconds: twenty polls a second answer promptly without waking them every frame.
-constexpr double c_lobbyPollPeriod = 0.05;
-
 float g_lastGameUpdateTime = 0.0f;
 
 // Profiler slots of the frame's sections, in the order they run.
@@ -76,12 +72,9 @@ bool Setup::runFrameBody()
     const float frameTime = m_pacer.getFrameTime();
 
     // The menu host's update: the lobby's listing services, which a
-    // dedicated server drives without menus. A clock that went back (a
-    // restart) polls at once.
-    if (m_lobby && (t - m_lastLobbyPoll >= c_lobbyPollPeriod || t < m_lastLobbyPoll)) {
-        m_lastLobbyPoll = t;
+    // dedicated server drives without menus.
+    if (m_lobby)
         m_lobby->think();
-    }
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
         if (m_window->hasFocus())
