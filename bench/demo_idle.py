@@ -7,10 +7,14 @@ it), starts "Halvo +dedicated 1" there, waits until its console answers, then
 lets it idle for the measured span and reads its user and system time from
 /proc/<pid>/stat before and after. Prints the CPU time as a share of one core
 and per frame beside the 16.67 ms period of the 60-frames-a-second limit.
+With --clients N, N headless clients (each in its own folder) join the server
+on a free loopback port first, and each client's share is printed too.
 Goal: below 2% of one core, 0.33 ms a frame.
 """
 import argparse
 import os
+import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -29,14 +33,42 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def wait_for(path, line, process, seconds):
+def wait_for(path, line, process, seconds, whole=True):
+    """Whether the output shows the line (with whole=False, a line ending with it) in time."""
     end = time.monotonic() + seconds
     while time.monotonic() < end and process.poll() is None:
         with open(path, "rb") as out:
-            if line.encode() in out.read().splitlines():
-                return True
+            lines = out.read().splitlines()
+        if any(seen == line.encode() if whole else seen.endswith(line.encode()) for seen in lines):
+            return True
         time.sleep(0.05)
     return False
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def start_clients(halvo, work, template, port, count, clients):
+    """Headless clients joining 127.0.0.1:port, appended to clients as (process, stderr path) pairs;
+    answers once all joined."""
+    for number in range(count):
+        root = os.path.join(work, "client%d" % number)
+        shutil.copytree(template, root, symlinks=True)
+        with open(os.path.join(root, "mods/Halvo/Settings/Default.con"), "a") as settings:
+            settings.write("ControlMap.create defaultPlayerInputControlMap\n")
+        err = os.path.join(root, "err.txt")
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(root, "data"))
+        with open(err, "wb") as err_file:
+            process = subprocess.Popen([halvo, "+joinServer", "127.0.0.1:%d" % port, "+playerName", "P%d" % number],
+                                       cwd=root, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                       stderr=err_file)
+        clients.append((process, err))
+    for process, err in clients:
+        if not wait_for(err, "TWMultiPlayer: Sending ack to server", process, 120, whole=False):
+            raise RuntimeError("a client did not join")
 
 
 def answer(path, echo):
@@ -53,25 +85,39 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--halvo", required=True)
     parser.add_argument("--seconds", type=float, default=20.0, help="idle span measured (default 20)")
+    parser.add_argument("--clients", type=int, default=0, help="headless clients joined first (default 0)")
     args = parser.parse_args()
     halvo = os.path.abspath(args.halvo)
     with tempfile.TemporaryDirectory(prefix="halvo-idle-") as work:
         root = os.path.join(work, "demo")
-        subprocess.run([sys.executable, GENERATOR, root, "--packed", "--halvo", halvo], check=True)
+        subprocess.run([sys.executable, GENERATOR, root, "--packed", "--halvo", halvo], check=True,
+                       stdout=subprocess.DEVNULL)
+        port = free_port()
+        if args.clients > 0:
+            template = os.path.join(work, "client")
+            shutil.copytree(root, template, symlinks=True)
+            with open(os.path.join(root, "mods/Halvo/Settings/ServerSettings.con"), "a") as settings:
+                settings.write("game.serverIP 127.0.0.1\ngame.serverPort %d\n" % port)
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"))
         out_path = os.path.join(work, "stdout.txt")
         with open(out_path, "wb") as out:
             server = subprocess.Popen([halvo, "+dedicated", "1"], cwd=root, env=env, stdin=subprocess.PIPE,
                                       stdout=out, stderr=subprocess.DEVNULL)
+        clients = []
         try:
             server.stdin.write(b"echo ready\n")
             server.stdin.flush()
             if not wait_for(out_path, "Echo: ready", server, 120):
                 print("the server did not answer its console", file=sys.stderr)
                 return 1
+            if args.clients > 0:
+                start_clients(halvo, work, template, port, args.clients, clients)
+                time.sleep(2)
             before, start = cpu_seconds(server.pid), time.monotonic()
+            clients_before = [cpu_seconds(process.pid) for process, _ in clients]
             time.sleep(args.seconds)
             after, span = cpu_seconds(server.pid), time.monotonic() - start
+            clients_after = [cpu_seconds(process.pid) for process, _ in clients]
             # Where the crate is tells whether the world was ticking meanwhile.
             server.stdin.write(b"Object.active Crate1\nObject.absolutePosition\necho done\n")
             server.stdin.flush()
@@ -81,6 +127,15 @@ def main():
             server.stdin.close()
             server.wait(60)
         finally:
+            for process, _ in clients:
+                if process.poll() is None:
+                    try:
+                        process.stdin.write(b"quit\n")
+                        process.stdin.close()
+                        process.wait(30)
+                    except (OSError, subprocess.TimeoutExpired):
+                        process.kill()
+                        process.wait()
             if server.poll() is None:
                 server.kill()
                 server.wait()
@@ -90,6 +145,10 @@ def main():
           % (span, after - before, 100 * share, 100 * GOAL_SHARE))
     print("per frame: %.3f ms of the %.2f ms frame period (goal < %.2f ms)"
           % (1000 * per_frame, 1000 * FRAME_PERIOD, 1000 * GOAL_SHARE * FRAME_PERIOD))
+    for number, (first, last) in enumerate(zip(clients_before, clients_after)):
+        print("joined headless client %d: CPU %.3f s = %.2f%% of one core" % (number, last - first,
+                                                                             100 * (last - first) / span))
+    print("load average at the end: %.2f" % os.getloadavg()[0])
     print("the falling crate (256/200/256 at the start): %s" % crate)
     print("ratio to goal: %.2f (goal <= 1)" % (share / GOAL_SHARE))
     return 0

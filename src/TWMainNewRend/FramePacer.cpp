@@ -55,15 +55,14 @@ double FramePacer::beginFrame(float frameRateLimit, bool dedicated)
     return t;
 }
 
+// One absolute sleep to the next frame's deadline: the next beginFrame then
+// finds its frame due and does not sleep again, so an idle server wakes once
+// a frame instead of twice.
 void FramePacer::sleepOutFrame()
 {
-    const int milliseconds = int((m_period - (now() - m_deadline) - 0.1 * m_period) * 1000.0);
-    if (milliseconds <= 0)
-        return;
-    if (m_clock.sleepMilliseconds != nullptr)
-        m_clock.sleepMilliseconds(uint32_t(milliseconds));
-    else
-        platform::sleepMilliseconds(uint32_t(milliseconds));
+    const double next = m_deadline + m_period;
+    if (now() < next)
+        sleepUntil(next);
 }
 
 } // namespace tovi::tw

@@ -3,8 +3,8 @@
  * limit) after the previous one was due, so late wake-ups do not add up; a
  * frame more than a quarter second late (a level load, a stall) starts a new
  * schedule instead of a burst of frames that catch up. A dedicated server
- * sleeps to the deadline and, after its frame's work, out the rest of the
- * period less a tenth; any other process spins on the clock:
+ * (or headless client) sleeps, after its frame's work, to the next frame's
+ * deadline, so it wakes once a frame; any other process spins on the clock:
  *
  *     double t = pacer.beginFrame(limit, dedicated);   // this frame's start
  *     ... input, game, sound ...
@@ -22,11 +22,10 @@ namespace tovi::tw {
 
 class FramePacer {
 public:
-    // Seconds since the program clock started, a relative sleep and an
-    // absolute sleep on the same scale.
+    // Seconds since the program clock started and an absolute sleep on the
+    // same scale.
     struct Clock {
         double (*now)() = nullptr;
-        void (*sleepMilliseconds)(uint32_t milliseconds) = nullptr;
         void (*sleepUntil)(double seconds) = nullptr;
     };
 

@@ -123,7 +123,6 @@ struct FakeClock {
     static inline double now = 0.0;
     // Every reading moves the clock on a little, as a real one does.
     static inline double tick = 0.000001;
-    static inline std::vector<uint32_t> sleeps;
     static inline std::vector<double> deadlines;
     // How late every sleep wakes up, as an operating system's do.
     static inline double oversleep = 0.0;
@@ -132,11 +131,6 @@ struct FakeClock {
     {
         now += tick;
         return now;
-    }
-    static void sleepMilliseconds(uint32_t milliseconds)
-    {
-        sleeps.push_back(milliseconds);
-        now += milliseconds / 1000.0 + oversleep;
     }
     static void sleepUntil(double seconds)
     {
@@ -147,7 +141,6 @@ struct FakeClock {
     static void reset(double start)
     {
         now = start;
-        sleeps.clear();
         deadlines.clear();
     }
 };
@@ -194,7 +187,7 @@ protected:
     FrameLoopTest()
     {
         FakeClock::reset(5.0);
-        m_setup.setFrameClock({&FakeClock::read, &FakeClock::sleepMilliseconds, &FakeClock::sleepUntil});
+        m_setup.setFrameClock({&FakeClock::read, &FakeClock::sleepUntil});
     }
     ~FrameLoopTest() override
     {
@@ -229,11 +222,10 @@ TEST_F(FrameLoopTest, FramesStartOnePeriodApartUnlessTheyRunLate)
     // A server updates every frame, even with no input sample.
     EXPECT_EQ((std::vector<int32_t>{0, 0, 0}), m_server.updates);
     // Without the dedicated flag the frame spins: it never sleeps.
-    EXPECT_TRUE(FakeClock::sleeps.empty());
     EXPECT_TRUE(FakeClock::deadlines.empty());
 }
 
-TEST_F(FrameLoopTest, ADedicatedServerSleepsOutItsFrame)
+TEST_F(FrameLoopTest, ADedicatedServerWakesOnceAFrame)
 {
     m_setup.launchOptions().m_dedicated = true;
     m_setup.clientShell().m_frameRateLimit = 60.0f;
@@ -244,15 +236,15 @@ TEST_F(FrameLoopTest, ADedicatedServerSleepsOutItsFrame)
     m_server.work = 0.002;
     ASSERT_TRUE(m_setup.updateFrame());
     const double first = m_setup.getFrameStartTime();
-    // 16.67 - 2 - 1.67 ms, truncated.
-    EXPECT_EQ(std::vector<uint32_t>{13}, FakeClock::sleeps);
-
-    ASSERT_TRUE(m_setup.updateFrame());
-    // The rest of the period is an absolute sleep to the same deadline a spin would reach.
+    // After its work the frame sleeps, in one absolute sleep, to the next frame's deadline.
     ASSERT_EQ(1u, FakeClock::deadlines.size());
     EXPECT_DOUBLE_EQ(first + 1.0 / 60.0, FakeClock::deadlines[0]);
+
+    // The next frame is then due at once: it starts without sleeping again.
+    ASSERT_TRUE(m_setup.updateFrame());
     EXPECT_NEAR(1.0 / 60.0, m_setup.getFrameStartTime() - first, 0.0001);
-    EXPECT_EQ((std::vector<uint32_t>{13, 13}), FakeClock::sleeps);
+    ASSERT_EQ(2u, FakeClock::deadlines.size());
+    EXPECT_DOUBLE_EQ(first + 2.0 / 60.0, FakeClock::deadlines[1]);
 }
 
 TEST_F(FrameLoopTest, LateWakeUpsDoNotSlowTheFrameRate)
