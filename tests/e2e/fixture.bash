@@ -80,7 +80,9 @@ halvo_console() {
     output=$(mktemp "$e2e_temp/out.XXXXXX")
     printf 'echo %s\n%secho %s\nquit\n' "$e2e_ready" "$input" "$e2e_done" | timeout 100 "$halvo" +dedicated 1 "$@" >"$output"
     status=$?
-    sed -e "1,/^Echo: $e2e_ready\$/d" -e "/^> echo $e2e_done\$/,\$d" "$output"
+    # A count of repeats shows once its second is over, whenever a run's frames
+    # get there: the lines a run printed are compared without them.
+    sed -e "1,/^Echo: $e2e_ready\$/d" -e "/^> echo $e2e_done\$/,\$d" -e '/ (repeated [0-9]* times)$/d' "$output"
     rm -f "$output"
     return "$status"
 }
