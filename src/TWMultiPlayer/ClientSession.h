@@ -228,7 +228,8 @@ private:
     bool m_levelLoading = true;
     bool m_levelLoaded = false;
     std::function<bool()> m_waitHook;
-    // The players.
+    // The players, kept raw: a player leaves only through destroyClientPlayer,
+    // which clears or erases him here first.
     IPlayer* m_localPlayer = nullptr;
     std::map<uint8_t, IPlayer*> m_remotePlayers;
 };
