@@ -33,6 +33,19 @@ enum DevicePrimitive : int32_t {
     DPTriangleFan = 6,
 };
 
+// Vertex attribute slots every program shares: vertex layouts bind the
+// engine's vertex formats to them and programs read them from there.
+enum DeviceAttribute : uint32_t {
+    DAPosition = 0,
+    DABlendWeights = 1,
+    DABlendIndices = 2,
+    DANormal = 3,
+    DADiffuse = 4,
+    DASpecular = 5,
+    DATexCoord0 = 6, // texture coordinate sets 0-3 at 6-9
+    DAAttributeCount = 10,
+};
+
 // What the hardware allows, as the driver reports it.
 struct DeviceLimits {
     int32_t maxTextureSize = 0;

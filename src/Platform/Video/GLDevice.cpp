@@ -1,10 +1,7 @@
 #include "Platform/Video/GLDevice.h"
-
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include "Platform/Video/GLDeviceImpl.h"
 
 #include <cstddef>
-#include <map>
 
 #include "Platform/Video/PlatformVideo.h"
 
@@ -19,12 +16,12 @@ constexpr uint32_t c_fvfXyzRhw = 0x4;
 constexpr uint32_t c_fvfNormal = 0x10;
 constexpr uint32_t c_fvfDiffuse = 0x40;
 
-constexpr GLuint c_positionSlot = 0;
-constexpr GLuint c_colourSlot = 1;
+constexpr GLuint c_positionSlot = DAPosition;
+constexpr GLuint c_colourSlot = DADiffuse;
 
 const char* const c_vertexSource = R"(#version 330 core
 layout(location = 0) in vec4 a_position;
-layout(location = 1) in vec4 a_colour;
+layout(location = 4) in vec4 a_colour;
 uniform int u_screenSpace;
 uniform vec4 u_viewport;
 out vec4 v_colour;
@@ -46,13 +43,6 @@ in vec4 v_colour;
 out vec4 o_colour;
 void main() { o_colour = v_colour; }
 )";
-
-// Where a format's position and diffuse colour lie in a vertex.
-struct VertexLayout {
-    bool screenSpace = false;
-    GLint positionFloats = 3;
-    int32_t diffuseOffset = -1;
-};
 
 VertexLayout layoutOf(uint32_t fvf)
 {
@@ -114,67 +104,14 @@ GLuint compile(GLenum kind, const char* source, std::string& error)
     return shader;
 }
 
+
+} // namespace
+
 std::string glText(GLenum name)
 {
     const GLubyte* text = glGetString(name);
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
-
-class GLDevice final : public IGraphicsDevice {
-public:
-    GLDevice(NativeWindow* native, SDL_Window* window, SDL_GLContext context)
-        : m_native(native), m_window(window), m_context(context)
-    {
-        setWindowDestroyHook(m_native, &GLDevice::onWindowDestroyed, this);
-    }
-    ~GLDevice() override;
-    GLDevice(const GLDevice&) = delete;
-    GLDevice& operator=(const GLDevice&) = delete;
-
-    bool createObjects(std::string& error);
-
-    std::string getVersionText() override { return alive() ? glText(GL_VERSION) : std::string(); }
-    std::string getVendorText() override { return alive() ? glText(GL_VENDOR) : std::string(); }
-    std::string getRendererText() override { return alive() ? glText(GL_RENDERER) : std::string(); }
-    bool getLimits(DeviceLimits& limits) override;
-    bool setSwapInterval(int interval) override { return alive() && SDL_GL_SetSwapInterval(interval) == 0; }
-    void getBackBufferSize(int32_t& width, int32_t& height) override
-    {
-        width = height = 0;
-        if (alive())
-            SDL_GL_GetDrawableSize(m_window, &width, &height);
-    }
-    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) override;
-    void clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) override;
-    bool present() override
-    {
-        if (!alive())
-            return false;
-        SDL_GL_SwapWindow(m_window);
-        return true;
-    }
-    bool drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, uint32_t fvf, uint32_t stride,
-                            const void* vertices) override;
-    bool readPixel(int32_t x, int32_t y, uint32_t& argb) override;
-
-private:
-    // The context goes with the window: a device whose window was
-    // destroyed first answers like one without operations.
-    static void onWindowDestroyed(void* user) { static_cast<GLDevice*>(user)->release(); }
-    void release();
-    bool alive() const { return m_context != nullptr; }
-
-    NativeWindow* m_native;
-    SDL_Window* m_window;
-    SDL_GLContext m_context;
-    GLuint m_program = 0;
-    GLuint m_vertexArray = 0;
-    GLuint m_streamBuffer = 0;
-    GLint m_screenSpaceUniform = -1;
-    GLint m_viewportUniform = -1;
-    int32_t m_viewport[4] = {0, 0, 1, 1};
-    std::map<uint32_t, VertexLayout> m_layouts;
-};
 
 GLDevice::~GLDevice()
 {
@@ -305,7 +242,8 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, ui
     if (found == m_layouts.end())
         found = m_layouts.emplace(fvf, layoutOf(fvf)).first;
     const VertexLayout& layout = found->second;
-    glUseProgram(m_program);
+    if (!bindDrawProgram(fvf))
+        return false;
     glUniform1i(m_screenSpaceUniform, layout.screenSpace ? 1 : 0);
     glUniform4f(m_viewportUniform, float(m_viewport[0]), float(m_viewport[1]), float(m_viewport[2]),
                 float(m_viewport[3]));
@@ -327,6 +265,14 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, ui
     return glGetError() == GL_NO_ERROR;
 }
 
+bool GLDevice::bindDrawProgram(uint32_t)
+{
+    if (m_program == 0)
+        return false;
+    glUseProgram(m_program);
+    return true;
+}
+
 bool GLDevice::readPixel(int32_t x, int32_t y, uint32_t& argb)
 {
     int32_t width = 0, height = 0;
@@ -340,8 +286,6 @@ bool GLDevice::readPixel(int32_t x, int32_t y, uint32_t& argb)
     argb = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
     return glGetError() == GL_NO_ERROR;
 }
-
-} // namespace
 
 IGraphicsDevice* createGLDevice(NativeWindow* window, std::string& error)
 {
