@@ -322,6 +322,32 @@ void writeVideoProfileSeeds(const std::string& dir)
                               "game.setDisplayMode 99999999999 1 1\n  game.setDisplayMode\t640 480 16 x\n" + text(30));
 }
 
+// Vertex formats in use with block shapes and draws, and data to fill them:
+// format word, shape word, draw word, then bytes.
+void writeVertexFormatSeeds(const std::string& dir)
+{
+    auto word = [](uint32_t value) {
+        std::string out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[size_t(i)] = char(value >> (8 * i));
+        return out;
+    };
+    // shape: flags choice (bits 0-1, 2-3), 32-bit (4), base offset (5-7),
+    // vertex count (8-17), index count (20-29); draw: type, first, count.
+    struct Seed {
+        const char* name;
+        uint32_t format, shape, draw;
+    } seeds[] = {
+        {"static_list.bin", 0x41, (12u << 8) | (6u << 20) | (1u << 5), 0x0a000004},
+        {"dynamic_strip.bin", 0x2541, 2u | (8u << 8) | (4u << 20) | (1u << 2) | (1u << 5), 0x0b000005},
+        {"transformed.bin", 0x404, (3u << 8) | (3u << 20) | (1u << 5), 0x09000004},
+        {"engine_bits.bin", 0x43, 1u | (4u << 8) | (6u << 20) | (1u << 5), 0x08000000},
+        {"sysmem.bin", 0x804851, 3u | (5u << 8) | (3u << 20) | (1u << 5), 0x09000001},
+    };
+    for (const Seed& seed : seeds)
+        save(dir + "/" + seed.name, word(seed.format) + word(seed.shape) + word(seed.draw) + text(400));
+}
+
 // Saved desktop mode records (a 1024 x 768 x 32 one and a short one) and
 // mode lists with requests.
 void writeVideoModeSeeds(const std::string& dir)
@@ -750,6 +776,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/content_crc");
     std::filesystem::create_directories(root + "/video_profile");
     std::filesystem::create_directories(root + "/video_mode");
+    std::filesystem::create_directories(root + "/vertex_format");
     std::filesystem::create_directories(root + "/player_state");
     std::filesystem::create_directories(root + "/transport_server");
     std::filesystem::create_directories(root + "/transport_client");
@@ -790,6 +817,7 @@ int main(int argc, char** argv)
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");
+    writeVertexFormatSeeds(root + "/vertex_format");
     writeMapListSeeds(root + "/map_list");
     writeTransportSeeds(root + "/transport_server");
     writeTransportClientSeeds(root + "/transport_client");

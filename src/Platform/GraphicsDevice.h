@@ -59,6 +59,33 @@ struct DeviceLimits {
     float maxAnisotropy = 0.0f;         // 0 without anisotropic filtering
 };
 
+// Vertex and index buffers. A buffer is a handle the device gives out; 0
+// is none. Lock flags keep the values the engine's block code uses.
+enum DeviceBufferKind : uint32_t { DBVertex = 1, DBIndex = 2 };
+enum DeviceLockFlags : uint32_t {
+    DLNoOverwrite = 0x1000, // the range is not in use by any draw: no waiting
+    DLDiscard = 0x2000,     // the whole buffer may be thrown away and started anew
+};
+
+// One vertex component: the attribute slot it feeds, its number of values
+// and where it lies in a vertex. Colours are four bytes in B, G, R, A order.
+enum DeviceVertexType : uint8_t { DVFloat = 0, DVColour = 1 };
+struct DeviceVertexElement {
+    uint8_t slot = 0;       // DeviceAttribute
+    uint8_t components = 0; // 1-4
+    uint8_t type = DVFloat;
+    uint16_t offset = 0;
+};
+// How a vertex format's vertices lie in memory. A transformed position is
+// (x, y) in pixels of the render target, z in 0-1 and 1/w.
+struct DeviceVertexLayout {
+    uint32_t fvf = 0;    // the fixed-function format code, for choosing a program
+    uint32_t stride = 0; // bytes per vertex
+    bool transformed = false;
+    uint8_t elementCount = 0;
+    DeviceVertexElement elements[DAAttributeCount];
+};
+
 class IGraphicsDevice {
 public:
     virtual ~IGraphicsDevice() = default;
@@ -80,6 +107,36 @@ public:
     // Draws primitiveCount primitives from vertices laid out by the
     // fixed-function format code fvf with stride bytes per vertex.
     virtual bool drawUserPrimitives(int32_t, uint32_t, uint32_t, uint32_t, const void*) { return false; }
+
+    // Vertex and index buffers and the draws from them. The caller checks
+    // ranges, formats and counts; the device refuses what it can't do.
+    //
+    //     uint32_t vb = device->createBuffer(DBVertex, bytes, false);
+    //     void* p = device->lockBuffer(vb, 0, bytes, 0); ... device->unlockBuffer(vb);
+    //     device->setVertexLayout(layout); device->setStreamSource(vb, layout.stride);
+    //     device->drawPrimitives(DPTriangleList, 0, 1);
+    //
+    // A new buffer of that many bytes, dynamic ones meant to be rewritten
+    // every frame; 0 when refused.
+    virtual uint32_t createBuffer(uint32_t, uint32_t, bool) { return 0; }
+    virtual void releaseBuffer(uint32_t) {}
+    // A write pointer to size bytes from offset on (DeviceLockFlags); null
+    // when the range is outside the buffer or the lock fails.
+    virtual void* lockBuffer(uint32_t, uint32_t, uint32_t, uint32_t) { return nullptr; }
+    // Ends the latest lock of the buffer; false when it has none.
+    virtual bool unlockBuffer(uint32_t) { return false; }
+    // The layout of the vertices of the next draws (copied).
+    virtual void setVertexLayout(const DeviceVertexLayout&) {}
+    // The vertex buffer of the next draws, stride bytes per vertex; 0 none.
+    virtual void setStreamSource(uint32_t, uint32_t) {}
+    // The index buffer of the next indexed draws, with 2- or 4-byte index
+    // values, each counted from vertex baseVertex of the vertex buffer.
+    virtual void setIndices(uint32_t, uint32_t, int32_t) {}
+    // primitiveCount primitives from vertex firstVertex of the stream.
+    virtual bool drawPrimitives(int32_t, uint32_t, uint32_t) { return false; }
+    // primitiveCount primitives from index firstIndex; the index values
+    // address vertexCount vertices from minIndex on.
+    virtual bool drawIndexedPrimitives(int32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
     // The back buffer's pixel at (x, y), y counted from the top, as ARGB.
     virtual bool readPixel(int32_t, int32_t, uint32_t&) { return false; }
 };

@@ -43,6 +43,29 @@ public:
     // Bytes the block takes in its device buffer.
     virtual uint32_t getDeviceSize() = 0;
 
+    // What the mappers and the renderer's binding use besides; the device
+    // blocks answer them all.
+    virtual void setFirstVertex(int32_t) {}
+    virtual void setLastVertex(int32_t) {}
+    // The block's vertex numbers inside its mapper's buffer.
+    virtual int32_t getFirstVertex() { return 0; }
+    virtual int32_t getLastVertex() { return 0; }
+    virtual uint32_t getDeviceStride() { return getStride(); }
+    virtual uint32_t getFVF() { return 0; }
+    // The mapper's device buffer (a device handle, 0 for none).
+    virtual void setVertexBuffer(uint32_t) {}
+    virtual uint32_t getVertexBuffer() { return 0; }
+    // The mapper's plain memory, for blocks that live there.
+    virtual void setSysMemBuffer(uint8_t*) {}
+    virtual uint8_t* getSysMemBuffer() { return nullptr; }
+    // The copy engine-only formats are written in, or null.
+    virtual uint8_t* getEngineCopy() { return nullptr; }
+    // The block's range of the buffer itself, bypassing the engine copy.
+    virtual bool lockDevice(void**, uint32_t, uint32_t) { return false; }
+    virtual bool unlockDevice() { return false; }
+    // Unlocked at least once.
+    virtual bool isFilled() { return false; }
+
 protected:
     ~IDX8VertexBlock() = default;
 };
@@ -54,6 +77,19 @@ public:
 
     virtual void setMapper(IDX8IndexBlockMapper* mapper) = 0;
     virtual IDX8IndexBlockMapper* getMapper() = 0;
+
+    virtual void setFirstIndex(int32_t) {}
+    virtual void setLastIndex(int32_t) {}
+    // The block's index numbers inside its mapper's buffer.
+    virtual int32_t getFirstIndex() { return 0; }
+    virtual int32_t getLastIndex() { return 0; }
+    virtual void setIndexBuffer(uint32_t) {}
+    virtual uint32_t getIndexBuffer() { return 0; }
+    virtual void setSysMemBuffer(uint8_t*) {}
+    virtual uint8_t* getSysMemBuffer() { return nullptr; }
+    virtual bool isFilled() { return false; }
+    // The largest index value written into the block, -1 before any.
+    virtual int64_t getMaxIndex() { return -1; }
 
 protected:
     ~IDX8IndexBlock() = default;
@@ -83,6 +119,9 @@ public:
     virtual void reserved(int32_t value) = 0;
     // Before (false) and after (true) a device reset; the stream is not used.
     virtual bool onDeviceReset(bool restore, IStream* stream) = 0;
+    // Dynamic buffers: the next size bytes of the ring, as a write pointer
+    // and the byte range [start, end) taken.
+    virtual bool lockDynamic(void**, uint32_t, uint32_t&, uint32_t&) { return false; }
 
 protected:
     ~IDX8VertexBlockMapper() = default;

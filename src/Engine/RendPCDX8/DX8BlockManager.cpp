@@ -1,5 +1,7 @@
 #include "Engine/RendPCDX8/DX8BlockManager.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "Engine/Core/DebugMessage.h"
@@ -171,9 +173,22 @@ VertexFormatInfo DX8BlockManager::getVertexFormatInfo(uint32_t vertexFormat)
 
 bool DX8BlockManager::isDirectFormat(uint32_t vertexFormat) { return rend::isDirectFormat(vertexFormat); }
 
-void DX8BlockManager::convertVertices(IDX8VertexBlock*)
+bool DX8BlockManager::convertVertices(IDX8VertexBlock* block)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "vertex format conversion not suppported.";
+    if (block == nullptr || block->getEngineCopy() == nullptr)
+        return block != nullptr;
+    uint32_t size = std::min(block->getSizeBytes(), block->getDeviceSize());
+    if (block->getFlags() & BLDynamic)
+        size = block->getSizeBytes();
+    void* data = nullptr;
+    if (size == 0 || !block->lockDevice(&data, 0, size) || data == nullptr) {
+        DebugMessage(DTError, c_source, __LINE__) << "vertex format conversion failed: the device range of "
+                                                  << size << " bytes can't be locked.";
+        return false;
+    }
+    std::memcpy(data, block->getEngineCopy(), size);
+    block->unlockDevice();
+    return true;
 }
 
 bool DX8BlockManager::onDeviceReset(bool restore)

@@ -67,8 +67,10 @@ public:
 
     static VertexFormatInfo getVertexFormatInfo(uint32_t vertexFormat);
     static bool isDirectFormat(uint32_t vertexFormat);
-    // Engine-format vertices are never converted; this only reports it.
-    void convertVertices(IDX8VertexBlock* block);
+    // Copies a block's engine-format copy into its device range (the two
+    // layouts are the same: engine-only components take no bytes); false
+    // when the range can't be written.
+    bool convertVertices(IDX8VertexBlock* block);
     bool isInCluster() const { return m_inCluster; }
     // Around a device reset: false before it, true after it.
     bool onDeviceReset(bool restore);

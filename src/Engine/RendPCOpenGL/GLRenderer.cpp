@@ -8,6 +8,8 @@
 #include "Engine/RendNullD/NullDTextureManager.h"
 #include "Engine/RendPCOpenGL/VideoModes.h"
 #include "Engine/RendPCDX8/DX8BlockManager.h"
+#include "Engine/RendPCDX8/DX8BlockMappers.h"
+#include "Engine/RendPCDX8/DX8Blocks.h"
 #include "Engine/RendPCDX8/DX8ShaderManager.h"
 #include "Engine/RendWin32/IWindow.h"
 #include "Platform/Video/GLDevice.h"
@@ -26,11 +28,6 @@ constexpr int32_t c_formatR5G6B5 = 23;
 constexpr int32_t c_formatD24S8 = 75;
 constexpr int32_t c_swapEffectDiscard = 1;
 bool g_allowAllRefreshRates = false;
-
-uint32_t engineToDevicePrimitive(int32_t type)
-{
-    return type >= PTPointList && type <= PTTriangleFan ? uint32_t(type) : uint32_t(PTTriangleList);
-}
 
 } // namespace
 
@@ -231,6 +228,7 @@ bool GLRenderer::shutdown()
     if (m_shaderManager == nullptr && m_blockManager == nullptr && m_textureManager == nullptr && m_device == nullptr)
         return true;
     m_shaderManager.reset();
+    m_binding.clear();
     m_blockManager.reset();
     if (m_depthBuffer != nullptr) {
         int32_t count = m_depthBuffer->release();
@@ -243,7 +241,6 @@ bool GLRenderer::shutdown()
         DebugMessage(DTDebug, c_source, __LINE__) << "Device released, reference count: " << 0;
     }
     m_frameNesting = 0;
-    m_haveCachedFormat = false;
     return true;
 }
 
@@ -308,23 +305,81 @@ void GLRenderer::present()
     NullDRenderer::present();
 }
 
+void GLRenderer::setVertexBlock(VertexBlock* block, int32_t stream) { m_binding.setVertexBlock(block, stream); }
+
+void GLRenderer::setIndexBlock(IndexBlock* block, int32_t baseOffset) { m_binding.setIndexBlock(block, baseOffset); }
+
+void GLRenderer::drawPrimitive(int32_t type, int32_t firstVertex, int32_t primitiveCount)
+{
+    if (m_frameNesting == 0 || m_device == nullptr)
+        return;
+    if (m_binding.getVertexBlock() == nullptr) {
+        DebugMessage(DTAssert, c_source, __LINE__, "m_pCurrentVertexBlock != 0");
+        return;
+    }
+    if (!m_drawEnable)
+        return;
+    BlockBinding::Counters counters;
+    m_binding.drawPrimitive(m_device.get(), type, firstVertex, primitiveCount, counters);
+    m_drawCalls += counters.drawCalls;
+    m_primitives += counters.primitives;
+}
+
+void GLRenderer::drawIndexedPrimitive(int32_t type, int32_t firstIndex, int32_t primitiveCount)
+{
+    if (m_frameNesting == 0 || m_device == nullptr)
+        return;
+    if (m_binding.getVertexBlock() == nullptr || m_binding.getIndexBlock() == nullptr) {
+        DebugMessage(DTAssert, c_source, __LINE__, "m_pCurrentIndexBlock!=0 && m_pCurrentVertexBlock!=0")
+            << "No vertex or index block was set!!";
+        return;
+    }
+    if (!m_drawEnable)
+        return;
+    BlockBinding::Counters counters;
+    m_binding.drawIndexedPrimitive(m_device.get(), type, firstIndex, primitiveCount, counters);
+    m_drawCalls += counters.drawCalls;
+    m_primitives += counters.primitives;
+}
+
 void GLRenderer::drawPrimitiveUser(int32_t type, int32_t primitiveCount, uint32_t vertexFormat, const void* vertices)
 {
     if (m_frameNesting == 0 || !m_drawEnable || m_device == nullptr)
         return;
-    if (!m_haveCachedFormat || vertexFormat != m_cachedFormat) {
-        VertexFormatInfo info = getVertexFormatInfo(vertexFormat);
-        m_cachedFormat = vertexFormat;
-        m_cachedFvf = info.fvf;
-        m_cachedStride = info.deviceStride;
-        m_haveCachedFormat = true;
-    }
-    if (primitiveCount > 0 &&
-        !m_device->drawUserPrimitives(int32_t(engineToDevicePrimitive(type)), uint32_t(primitiveCount), m_cachedFvf,
-                                      m_cachedStride, vertices))
-        DebugMessage(DTDebug, c_source, __LINE__) << "drawPrimitiveUP failed";
-    ++m_drawCalls;
-    m_primitives += std::max(primitiveCount, 0);
+    BlockBinding::Counters counters;
+    m_binding.drawPrimitiveUser(m_device.get(), type, primitiveCount, vertexFormat, vertices, counters);
+    m_drawCalls += counters.drawCalls;
+    m_primitives += counters.primitives;
+}
+
+IDX8VertexBlockMapper* GLRenderer::createVertexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
+                                                           platform::IGraphicsDevice* device, uint32_t vertexFormat,
+                                                           uint32_t flags)
+{
+    return new PCDX8VertexBlockMapper(manager, cluster, device, vertexFormat, flags);
+}
+
+IDX8IndexBlockMapper* GLRenderer::createIndexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
+                                                         platform::IGraphicsDevice* device, bool is32Bit,
+                                                         uint32_t flags)
+{
+    return new PCDX8IndexBlockMapper(manager, cluster, device, is32Bit, flags);
+}
+
+IDX8VertexBlock* GLRenderer::createDeviceVertexBlock(DX8BlockManager* manager, uint32_t flags, uint32_t vertexFormat,
+                                                     uint32_t vertexCount)
+{
+    if (flags & BLSysMem)
+        return new DX8SysmemVertexBlock(manager, flags, vertexFormat, vertexCount);
+    return new PCDX8VertexBlock(manager, flags, vertexFormat, vertexCount);
+}
+
+IDX8IndexBlock* GLRenderer::createDeviceIndexBlock(DX8BlockManager* manager, uint32_t flags, bool is32Bit,
+                                                   uint32_t indexCount)
+{
+    if (flags & BLSysMem)
+        return new DX8SysmemIndexBlock(manager, flags, is32Bit, indexCount);
+    return new PCDX8IndexBlock(manager, flags, is32Bit, indexCount);
 }
 
 bool GLRenderer::release3DDevice()
@@ -365,7 +420,9 @@ bool GLRenderer::resetDevice(bool reinit)
         return true;
     m_resetGuard = true;
     if (!reinit) {
-        m_haveCachedFormat = false;
+        m_binding.clear();
+        if (m_blockManager != nullptr)
+            m_blockManager->onDeviceReset(false);
         if (m_depthBuffer != nullptr) {
             int32_t count = m_depthBuffer->release();
             DebugMessage(DTDebug, c_source, __LINE__) << "Depthbuffer released, reference count: " << count;
@@ -381,6 +438,8 @@ bool GLRenderer::resetDevice(bool reinit)
             createBackAndDepthBuffer();
             m_device->setViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], m_minZ, m_maxZ);
         }
+        if (m_blockManager != nullptr)
+            m_blockManager->onDeviceReset(true);
         m_paused = false;
     }
     m_resetGuard = false;

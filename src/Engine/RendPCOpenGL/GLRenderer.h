@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Engine/RendNullD/NullDRenderer.h"
+#include "Engine/RendPCDX8/DX8BlockBinding.h"
 #include "Platform/GraphicsDevice.h"
 
 namespace tovi::platform {
@@ -50,7 +51,23 @@ public:
     void clear(int32_t flags, uint32_t colour, float depth, uint32_t stencil) override;
     void present() override;
     bool release3DDevice() override;
+    void setVertexBlock(VertexBlock* block, int32_t stream) override;
+    void setIndexBlock(IndexBlock* block, int32_t baseOffset) override;
+    void drawPrimitive(int32_t type, int32_t firstVertex, int32_t primitiveCount) override;
+    void drawIndexedPrimitive(int32_t type, int32_t firstIndex, int32_t primitiveCount) override;
     void drawPrimitiveUser(int32_t type, int32_t primitiveCount, uint32_t vertexFormat, const void* vertices) override;
+
+    // The device objects behind blocks: mappers owning GL buffers, and blocks.
+    IDX8VertexBlockMapper* createVertexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
+                                                   platform::IGraphicsDevice* device, uint32_t vertexFormat,
+                                                   uint32_t flags) override;
+    IDX8IndexBlockMapper* createIndexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
+                                                 platform::IGraphicsDevice* device, bool is32Bit,
+                                                 uint32_t flags) override;
+    IDX8VertexBlock* createDeviceVertexBlock(DX8BlockManager* manager, uint32_t flags, uint32_t vertexFormat,
+                                             uint32_t vertexCount) override;
+    IDX8IndexBlock* createDeviceIndexBlock(DX8BlockManager* manager, uint32_t flags, bool is32Bit,
+                                           uint32_t indexCount) override;
 
     // Capabilities from the driver's limits.
     bool supportsNPatches() override { return false; }
@@ -138,11 +155,8 @@ private:
     bool m_resetGuard = false;
     bool m_paused = false;
     ITexture2D* m_depthBuffer = nullptr;
-    // The last engine format drawPrimitiveUser saw and what it means.
-    uint32_t m_cachedFormat = 0;
-    bool m_haveCachedFormat = false;
-    uint32_t m_cachedFvf = 0;
-    uint32_t m_cachedStride = 0;
+    // The bound blocks and the draws from them.
+    BlockBinding m_binding;
 };
 
 } // namespace tovi::kov2::rend

@@ -30,7 +30,9 @@ void main()
     if (u_screenSpace != 0) {
         vec2 ndc = vec2((a_position.x - u_viewport.x) / u_viewport.z * 2.0 - 1.0,
                         1.0 - (a_position.y - u_viewport.y) / u_viewport.w * 2.0);
-        gl_Position = vec4(ndc, a_position.z * 2.0 - 1.0, 1.0);
+        // w = 1 / rhw keeps what lies between the vertices perspective-correct.
+        float w = a_position.w > 0.0 ? 1.0 / a_position.w : 1.0;
+        gl_Position = vec4(ndc, a_position.z * 2.0 - 1.0, 1.0) * w;
     } else {
         gl_Position = vec4(a_position.xyz, 1.0);
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Platform/GraphicsDevice.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -66,6 +67,53 @@ public:
 
     // Vertex and index buffers, vertex layouts and the draws from them go
     // here (implemented in a file of their own).
+    uint32_t createBuffer(uint32_t kind, uint32_t bytes, bool dynamic) override;
+    void releaseBuffer(uint32_t buffer) override;
+    void* lockBuffer(uint32_t buffer, uint32_t offset, uint32_t size, uint32_t flags) override;
+    bool unlockBuffer(uint32_t buffer) override;
+    void setVertexLayout(const DeviceVertexLayout& layout) override;
+    void setStreamSource(uint32_t buffer, uint32_t stride) override;
+    void setIndices(uint32_t buffer, uint32_t indexSize, int32_t baseVertex) override;
+    bool drawPrimitives(int32_t primitive, uint32_t firstVertex, uint32_t primitiveCount) override;
+    bool drawIndexedPrimitives(int32_t primitive, uint32_t minIndex, uint32_t vertexCount, uint32_t firstIndex,
+                               uint32_t primitiveCount) override;
+
+private:
+    struct GLBufferObject {
+        GLuint name = 0;
+        uint32_t size = 0;
+        bool dynamic = false;
+        uint32_t locks = 0; // the first one maps the buffer
+        // Locks taken while the buffer was mapped already: written here and
+        // sent when the last lock ends.
+        struct Staged {
+            uint32_t offset = 0;
+            std::vector<uint8_t> bytes;
+        };
+        std::vector<Staged> staged;
+    };
+    GLBufferObject* findBuffer(uint32_t handle);
+    // Sets up the block vertex array for the bound stream, indices and
+    // layout, binds the program and its viewport uniforms.
+    bool prepareBlockDraw();
+
+    std::map<uint32_t, GLBufferObject> m_buffers;
+    uint32_t m_nextBuffer = 1;
+    DeviceVertexLayout m_blockLayout;
+    bool m_haveBlockLayout = false;
+    uint32_t m_vertexSource = 0;
+    uint32_t m_vertexSourceStride = 0;
+    uint32_t m_indexSource = 0;
+    uint32_t m_indexSize = 2;
+    int32_t m_baseVertex = 0;
+    GLuint m_blockVertexArray = 0;
+    bool m_blockArrayValid = false; // the array matches the three below
+    GLuint m_arrayBuffer = 0;
+    uint32_t m_arrayStride = 0;
+    DeviceVertexLayout m_arrayLayout;
+    GLuint m_arrayIndexBuffer = 0;
+
+public:
 
     // Device states, generated fixed-function programs and device programs
     // go here (implemented in a file of their own).

@@ -560,6 +560,6 @@ TEST(BlockManagerWithoutRenderer, RefusesBlocksWithAnAssertion)
     EXPECT_EQ(manager.createVertexBlock(BLStatic, 0x41, 3), nullptr);
     EXPECT_EQ(capture.messages().back().expression, "pRendImpl != 0");
     EXPECT_EQ(manager.CreateIndexBlock(BLStatic, false, 3), nullptr);
-    manager.convertVertices(nullptr);
-    EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"vertex format conversion not suppported."});
+    EXPECT_FALSE(manager.convertVertices(nullptr));
+    EXPECT_TRUE(capture.texts(DTError).empty());
 }

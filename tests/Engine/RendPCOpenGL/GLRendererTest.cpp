@@ -9,6 +9,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/VertexBlock.h"
 #include "Engine/RendPCOpenGL/GLRenderer.h"
 #include "Engine/RendWin32/SDLWindow.h"
 #include "Platform/PlatformEvents.h"
@@ -217,6 +218,53 @@ TEST_F(GLRendererTest, UserPrimitivesDrawAndCountUntilPresent)
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenDiffuseFormat, triangle);
     m_renderer->endFrame();
     EXPECT_EQ(statistics->getDrawCalls(), 0);
+}
+
+TEST_F(GLRendererTest, ATriangleFromAVertexAndAnIndexBlockReachesTheScreen)
+{
+    ASSERT_TRUE(initRenderer());
+    auto* statistics = static_cast<IRendererStatistics*>(m_renderer->queryInterface(IRendererStatistics::c_iid));
+    // A block before it: the triangle starts at vertex 5 of the shared buffer.
+    m_renderer->beginBlockCluster("Triangle", 0, 0, "");
+    VertexBlock* padding = m_renderer->createVertexBlock(BLStatic, c_screenDiffuseFormat, 5);
+    VertexBlock* vertices = m_renderer->createVertexBlock(BLStatic, c_screenDiffuseFormat, 3);
+    IndexBlock* indices = m_renderer->CreateIndexBlock(BLStatic, false, 3);
+    m_renderer->endBlockCluster();
+    ASSERT_NE(vertices, nullptr);
+    ASSERT_NE(indices, nullptr);
+    const ScreenVertex triangle[3] = {
+        {100.0f, 500.0f, 0.5f, 1.0f, 0xff00ff00u},
+        {400.0f, 50.0f, 0.5f, 1.0f, 0xff00ff00u},
+        {700.0f, 500.0f, 0.5f, 1.0f, 0xff00ff00u},
+    };
+    const uint16_t order[3] = {0, 1, 2};
+    ASSERT_TRUE(vertices->write(triangle, 0, 0));
+    ASSERT_TRUE(indices->write(order, 0, 0));
+
+    m_renderer->beginFrame();
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    m_renderer->setVertexBlock(vertices, 0);
+    m_renderer->setIndexBlock(indices, 0);
+    m_renderer->drawIndexedPrimitive(PTTriangleList, 0, 0);
+    m_renderer->endFrame();
+    EXPECT_EQ(centrePixel(), 0x00ff00u);
+    uint32_t corner = 0;
+    EXPECT_TRUE(m_renderer->getDevice()->readPixel(5, 5, corner));
+    EXPECT_EQ(corner & 0xffffffu, 0x0000ffu);
+    EXPECT_EQ(statistics->getDrawCalls(), 1);
+    EXPECT_EQ(statistics->getPrimitives(), 1);
+
+    // The same vertices without the index block.
+    m_renderer->beginFrame();
+    m_renderer->clear(CFTarget, 0xff0000ffu, 1.0f, 0);
+    m_renderer->drawPrimitive(PTTriangleList, 0, 0);
+    m_renderer->endFrame();
+    EXPECT_EQ(centrePixel(), 0x00ff00u);
+    m_renderer->setVertexBlock(nullptr, 0);
+    m_renderer->setIndexBlock(nullptr, 0);
+    padding->release();
+    vertices->release();
+    indices->release();
 }
 
 TEST_F(GLRendererTest, AnUnknownDeviceBehaviourIsRefused)

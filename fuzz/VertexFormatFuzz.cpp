@@ -1,0 +1,248 @@
+// Vertex formats and the draws from blocks, from arbitrary bytes: a format
+// word, block sizes, draw parameters, then vertex and index data. A layout
+// must lie inside its stride and match the format's size; the blocks and
+// draws must never ask the device for a range outside a buffer, a draw past
+// its vertices or an index value past them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/RendNullD/NullDRenderer.h"
+#include "Engine/RendPCDX8/DX8BlockBinding.h"
+#include "Engine/RendPCDX8/DX8BlockManager.h"
+#include "Engine/RendPCDX8/DX8BlockMappers.h"
+#include "Engine/RendPCDX8/DX8Blocks.h"
+#include "Engine/RendPCDX8/DX8VertexLayout.h"
+#include "Platform/GraphicsDevice.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::rend;
+using namespace tovi::platform;
+
+namespace {
+
+void require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "vertex format fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+uint32_t take32(const uint8_t*& data, size_t& size)
+{
+    uint32_t value = 0;
+    size_t n = size < 4 ? size : 4;
+    std::memcpy(&value, data, n);
+    data += n;
+    size -= n;
+    return value;
+}
+
+uint64_t verticesOf(int32_t primitive, uint32_t count) { return BlockBinding::verticesFor(primitive, count); }
+
+// Checks every request against its buffers, as a driver would have to.
+class CheckingDevice : public IGraphicsDevice {
+public:
+    uint32_t createBuffer(uint32_t, uint32_t bytes, bool) override
+    {
+        require(bytes <= 0x4000000, "absurd buffer size");
+        if (bytes == 0)
+            return 0;
+        buffers[++m_next] = std::vector<uint8_t>(bytes);
+        return m_next;
+    }
+    void releaseBuffer(uint32_t buffer) override { buffers.erase(buffer); }
+    void* lockBuffer(uint32_t buffer, uint32_t offset, uint32_t size, uint32_t) override
+    {
+        auto it = buffers.find(buffer);
+        require(it != buffers.end(), "lock of an unknown buffer");
+        require(uint64_t(offset) + size <= it->second.size(), "lock past a buffer's end");
+        return it->second.data() + offset;
+    }
+    bool unlockBuffer(uint32_t buffer) override { return buffers.count(buffer) != 0; }
+    void setVertexLayout(const DeviceVertexLayout& l) override { layout = l; }
+    void setStreamSource(uint32_t buffer, uint32_t s) override
+    {
+        stream = buffer;
+        stride = s;
+    }
+    void setIndices(uint32_t buffer, uint32_t size, int32_t base) override
+    {
+        indices = buffer;
+        indexSize = size;
+        baseVertex = base;
+    }
+    bool drawPrimitives(int32_t primitive, uint32_t first, uint32_t count) override
+    {
+        require(stride >= layout.stride && layout.stride > 0, "stride below the format's size");
+        auto it = buffers.find(stream);
+        if (it == buffers.end())
+            return false;
+        require((first + verticesOf(primitive, count)) * stride <= it->second.size(), "draw past the vertices");
+        return true;
+    }
+    bool drawIndexedPrimitives(int32_t primitive, uint32_t minIndex, uint32_t vertexCount, uint32_t first,
+                               uint32_t count) override
+    {
+        require(stride >= layout.stride && layout.stride > 0, "stride below the format's size");
+        auto vertices = buffers.find(stream);
+        auto values = buffers.find(indices);
+        if (vertices == buffers.end() || values == buffers.end())
+            return false;
+        require(baseVertex >= 0, "negative base vertex");
+        require((uint64_t(baseVertex) + minIndex + vertexCount) * stride <= vertices->second.size(),
+                "vertex range past the buffer");
+        uint64_t end = (first + verticesOf(primitive, count)) * indexSize;
+        require(end <= values->second.size(), "draw past the index values");
+        for (uint64_t at = uint64_t(first) * indexSize; at < end; at += indexSize) {
+            uint32_t value = 0;
+            std::memcpy(&value, values->second.data() + at, indexSize);
+            require(value < vertexCount, "index value past the vertices");
+        }
+        return true;
+    }
+    bool drawUserPrimitives(int32_t, uint32_t, uint32_t, uint32_t, const void* vertices) override
+    {
+        require(vertices != nullptr, "user draw without vertices");
+        return true;
+    }
+
+    std::map<uint32_t, std::vector<uint8_t>> buffers;
+    DeviceVertexLayout layout;
+    uint32_t stream = 0, stride = 0, indices = 0, indexSize = 2;
+    int32_t baseVertex = 0;
+
+private:
+    uint32_t m_next = 0;
+};
+
+class FuzzRenderer : public NullDRenderer {
+public:
+    IGraphicsDevice* getDevice() override { return &device; }
+    IDX8VertexBlockMapper* createVertexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
+                                                   IGraphicsDevice* d, uint32_t format, uint32_t flags) override
+    {
+        return new PCDX8VertexBlockMapper(manager, cluster, d, format, flags);
+    }
+    IDX8IndexBlockMapper* createIndexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
+                                                 IGraphicsDevice* d, bool is32Bit, uint32_t flags) override
+    {
+        return new PCDX8IndexBlockMapper(manager, cluster, d, is32Bit, flags);
+    }
+    IDX8VertexBlock* createDeviceVertexBlock(DX8BlockManager* manager, uint32_t flags, uint32_t format,
+                                             uint32_t count) override
+    {
+        if (flags & BLSysMem)
+            return new DX8SysmemVertexBlock(manager, flags, format, count);
+        return new PCDX8VertexBlock(manager, flags, format, count);
+    }
+    IDX8IndexBlock* createDeviceIndexBlock(DX8BlockManager* manager, uint32_t flags, bool is32Bit,
+                                           uint32_t count) override
+    {
+        if (flags & BLSysMem)
+            return new DX8SysmemIndexBlock(manager, flags, is32Bit, count);
+        return new PCDX8IndexBlock(manager, flags, is32Bit, count);
+    }
+
+    CheckingDevice device;
+};
+
+void checkLayout(uint32_t format)
+{
+    DeviceVertexLayout layout;
+    bool described = describeVertexLayout(format, layout);
+    require(described == (checkVertexFormat(format) == nullptr), "layout and format check disagree");
+    if (!described)
+        return;
+    require(layout.stride == getVertexFormatInfo(format).deviceStride, "layout stride is not the format's size");
+    require(layout.elementCount <= DAAttributeCount, "too many elements");
+    bool used[DAAttributeCount] = {};
+    for (uint8_t i = 0; i < layout.elementCount; ++i) {
+        const DeviceVertexElement& e = layout.elements[i];
+        require(e.slot < DAAttributeCount && !used[e.slot], "slot used twice");
+        used[e.slot] = true;
+        require(e.components >= 1 && e.components <= 4, "element size");
+        uint32_t bytes = e.type == DVColour ? 4 : 4u * e.components;
+        require(e.offset + bytes <= layout.stride, "element past the vertex");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const uint32_t format = take32(data, size);
+    checkLayout(format);
+    const uint32_t shape = take32(data, size);
+    const uint32_t draw = take32(data, size);
+    const uint32_t flagChoice[] = {BLStatic, BLSeparate, BLDynamic, BLSysMem};
+    const uint32_t vertexFlags = flagChoice[shape & 3];
+    const uint32_t indexFlags = flagChoice[(shape >> 2) & 3];
+    const bool is32Bit = (shape >> 4) & 1;
+    const uint32_t vertexCount = (shape >> 8) & 0x3ff;
+    const uint32_t indexCount = (shape >> 20) & 0x3ff;
+    const int32_t type = int8_t(draw & 0xff);
+    const int32_t first = int32_t(int16_t((draw >> 8) & 0xffff)) >> 4;
+    const int32_t count = int32_t((draw >> 24) & 0x7f) - 8;
+    const int32_t baseOffset = int32_t(int8_t(shape >> 5 & 0x7)) - 1;
+
+    auto* fuzzRenderer = new FuzzRenderer();
+    fuzzRenderer->init(nullptr, nullptr);
+    fuzzRenderer->beginBlockCluster((shape >> 30) ? "Dynamic:4" : "", (shape >> 31) ? 4096 : 0, 0, "");
+    VertexBlock* vertices = fuzzRenderer->createVertexBlock(vertexFlags, format, vertexCount);
+    IndexBlock* indices = fuzzRenderer->CreateIndexBlock(indexFlags, is32Bit, indexCount);
+    fuzzRenderer->endBlockCluster();
+
+    // The rest of the input fills the blocks, vertices first.
+    if (vertices != nullptr) {
+        uint32_t bytes = uint32_t(vertices->getSizeBytes());
+        std::vector<uint8_t> fill(bytes);
+        size_t n = size < bytes ? size : bytes;
+        if (n > 0)
+            std::memcpy(fill.data(), data, n);
+        data += n;
+        size -= n;
+        if (bytes > 0)
+            vertices->write(fill.data(), 0, 0);
+    }
+    if (indices != nullptr) {
+        uint32_t bytes = indices->getSizeBytes();
+        std::vector<uint8_t> fill(bytes);
+        size_t n = size < bytes ? size : bytes;
+        if (n > 0)
+            std::memcpy(fill.data(), data, n);
+        if (bytes > 0)
+            indices->write(fill.data(), 0, 0);
+    }
+
+    BlockBinding binding;
+    BlockBinding::Counters counters;
+    binding.setVertexBlock(vertices, 0);
+    binding.setIndexBlock(indices, baseOffset);
+    if (vertices != nullptr) {
+        binding.drawPrimitive(&fuzzRenderer->device, type, first, count, counters);
+        if (indices != nullptr)
+            binding.drawIndexedPrimitive(&fuzzRenderer->device, type, first, count, counters);
+    }
+    // User vertices are the caller's to size: give the draw all it reads.
+    int32_t primitive = BlockBinding::devicePrimitive(type);
+    uint64_t userBytes = count > 0 && primitive != 0
+                             ? verticesOf(primitive, uint32_t(count)) * getVertexFormatInfo(format).deviceStride
+                             : 0;
+    std::vector<uint8_t> user(size_t(userBytes) + 1);
+    binding.drawPrimitiveUser(&fuzzRenderer->device, type, count, format, user.data(), counters);
+    binding.clear();
+    if (vertices != nullptr)
+        vertices->release();
+    if (indices != nullptr)
+        indices->release();
+    fuzzRenderer->shutdown();
+    fuzzRenderer->release();
+    return 0;
+}
