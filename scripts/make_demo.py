@@ -594,6 +594,9 @@ def content_files():
             "MaterialManager.materialDamage 25",
             "MaterialManager.attGroup 2",
             "MaterialManager.setCell 1 1.0"),
+        # The water's vertex program, which a renderer with blocks loads: a
+        # version token and the end token (no assembler runs: it ships built).
+        "waterColor.vso": struct.pack("<2I", 0xFFFE0101, 0x0000FFFF),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
@@ -1267,8 +1270,9 @@ PACKED = [
 ]
 
 # Content that stays loose in the packed form too: the AI mesh export reads
-# its folder from the disk, and the single-player script has no archive.
-LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"]
+# its folder from the disk, the single-player script has no archive, and the
+# water's vertex program is looked up by its bare name, which no archive holds.
+LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con", "waterColor.vso"]
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -8,8 +8,8 @@ source "$(dirname "$0")/demo_server.bash"
 packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
-# them from the disk) and the single-player script: the mod's start script
-# and settings besides.
+# them from the disk), the single-player script and the water's vertex
+# program: the mod's start script and settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 SinglePlayer/Skirmish.con
 mods/Halvo/Animations.rfa
@@ -26,7 +26,8 @@ mods/Halvo/Settings/VideoDefault.con
 mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
 mods/Halvo/StandardMesh.rfa
-mods/Halvo/init.con" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+mods/Halvo/init.con
+waterColor.vso" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 gates packed "$packed"
 wait_gates
