@@ -521,6 +521,25 @@ TEST_F(BlocksTest, DrawsPastTheBoundBlocksAreRefused)
     separate->release();
 }
 
+TEST_F(BlocksTest, ADynamicBlockIsDrawnOnlyOnceALockGaveItARange)
+{
+    m_renderer->beginBlockCluster("Dynamic:1", 0, 0, "");
+    // 100 vertices of 20 bytes would pass the 1 KB ring.
+    IDX8VertexBlock* block = vertexBlock(BLDynamic, c_format20, 100);
+    m_renderer->endBlockCluster();
+    m_binding.setVertexBlock(block, 0);
+    m_binding.drawPrimitive(&device(), PTTriangleList, 0, 0, m_counters);
+    EXPECT_TRUE(device().draws.empty());
+    void* data = nullptr;
+    ASSERT_TRUE(block->lock(&data, 0, 60));
+    ASSERT_TRUE(block->unlock(true));
+    m_binding.drawPrimitive(&device(), PTTriangleList, 0, 0, m_counters);
+    ASSERT_EQ(device().draws.size(), 1u);
+    EXPECT_EQ(device().draws[0].count, 1u);
+    m_binding.clear();
+    block->release();
+}
+
 TEST_F(BlocksTest, IndexBaseCountsFromTheVertexBlocksFirstVertex)
 {
     m_renderer->beginBlockCluster("", 0, 0, "");
