@@ -4,6 +4,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "Engine/RendNullD/NullDTextureManager.h"
 #include "Engine/RendPCOpenGL/VideoModes.h"
@@ -230,6 +231,8 @@ bool GLRenderer::shutdown()
     m_currentMode = -1;
     if (m_shaderManager == nullptr && m_blockManager == nullptr && m_textureManager == nullptr && m_device == nullptr)
         return true;
+    States::restoreStates();
+    States::unbindRenderer(this);
     m_shaderManager.reset();
     m_blockManager.reset();
     if (m_depthBuffer != nullptr) {
@@ -312,6 +315,7 @@ void GLRenderer::drawPrimitiveUser(int32_t type, int32_t primitiveCount, uint32_
 {
     if (m_frameNesting == 0 || !m_drawEnable || m_device == nullptr)
         return;
+    States::restoreStates();
     if (!m_haveCachedFormat || vertexFormat != m_cachedFormat) {
         VertexFormatInfo info = getVertexFormatInfo(vertexFormat);
         m_cachedFormat = vertexFormat;
@@ -364,6 +368,7 @@ bool GLRenderer::resetDevice(bool reinit)
     if (m_resetGuard)
         return true;
     m_resetGuard = true;
+    States::restoreStates();
     if (!reinit) {
         m_haveCachedFormat = false;
         if (m_depthBuffer != nullptr) {
@@ -382,6 +387,9 @@ bool GLRenderer::resetDevice(bool reinit)
             m_device->setViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], m_minZ, m_maxZ);
         }
         m_paused = false;
+        // The states were bound to this device: it gets all defaults again.
+        if (m_device != nullptr && States::getDevice() == m_device.get())
+            States::bindDevice();
     }
     m_resetGuard = false;
     return true;
