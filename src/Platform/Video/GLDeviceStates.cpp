@@ -533,9 +533,10 @@ void GLDevice::uploadUniforms(FixedProgram& p)
     glUniform1f(p.alphaRef, float(rs[RSAlphaRef] & 0xff));
     if (p.material >= 0) {
         float material[16];
+        // By material-source channel: diffuse, specular, ambient, emissive.
         std::memcpy(&material[0], m_material.diffuse, sizeof m_material.diffuse);
-        std::memcpy(&material[4], m_material.ambient, sizeof m_material.ambient);
-        std::memcpy(&material[8], m_material.specular, sizeof m_material.specular);
+        std::memcpy(&material[4], m_material.specular, sizeof m_material.specular);
+        std::memcpy(&material[8], m_material.ambient, sizeof m_material.ambient);
         std::memcpy(&material[12], m_material.emissive, sizeof m_material.emissive);
         glUniform4fv(p.material, 4, material);
         glUniform1f(p.power, m_material.power);

@@ -300,7 +300,7 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
           "uniform vec4 u_viewport;\n"
           "uniform vec4 u_fog;\n"
           "uniform vec4 u_ambient;\n"
-          "uniform vec4 u_material[4];\n" // diffuse, ambient, specular, emissive
+          "uniform vec4 u_material[4];\n" // by source channel: diffuse, specular, ambient, emissive
           "uniform float u_power;\n"
           "uniform vec4 u_lightDiffuse[8];\n"
           "uniform vec4 u_lightSpecular[8];\n"

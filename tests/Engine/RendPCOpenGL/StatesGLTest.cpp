@@ -184,6 +184,44 @@ TEST_F(StatesGLTest, ATextureBindsToItsStageAndLinearFogReachesItsColour)
     glDeleteTextures(1, &name);
 }
 
+TEST_F(StatesGLTest, TheMaterialAndTheAmbientLightColourALitTriangle)
+{
+    ASSERT_TRUE(m_ready);
+    // Positions only: the light that reaches them is the ambient one.
+    struct LitVertex {
+        float x, y, z;
+    };
+    const LitVertex triangle[3] = {{-5.0f, -4.0f, 10.0f}, {0.0f, 4.0f, 10.0f}, {5.0f, -4.0f, 10.0f}};
+    tovi::platform::DeviceMaterial material;
+    material.diffuse[1] = material.diffuse[3] = 1.0f;
+    material.ambient[0] = material.ambient[3] = 1.0f; // red from the ambient light
+    material.emissive[2] = 0.25f;                     // and a little blue of its own
+
+    States::pushStates();
+    States::setLightingEnable(true);
+    States::setMaterial(material);
+    States::setAmbient(0xff808080u);
+    m_renderer->clear(CFTarget | CFDepth, 0xff00ff00u, 1.0f, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x1, triangle);
+    const uint32_t lit = pixel();
+    EXPECT_NEAR(int(lit >> 16), 0x80, 1);
+    EXPECT_EQ((lit >> 8) & 0xff, 0u);
+    EXPECT_NEAR(int(lit & 0xff), 0x40, 1);
+
+    // Lit from the material's diffuse colour by the vertex colour instead.
+    States::setMaterialSource(2, 1);
+    struct ColouredVertex {
+        float x, y, z;
+        uint32_t diffuse;
+    };
+    const ColouredVertex coloured[3] = {
+        {-5.0f, -4.0f, 10.0f, 0xff0000ffu}, {0.0f, 4.0f, 10.0f, 0xff0000ffu}, {5.0f, -4.0f, 10.0f, 0xff0000ffu}};
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, coloured);
+    EXPECT_NEAR(int(pixel() & 0xff), 0xc0, 1); // ambient 0x80 of blue plus the emissive quarter
+    EXPECT_EQ(pixel() >> 8, 0u);
+    States::popStates();
+}
+
 TEST_F(StatesGLTest, AnEqualKeyReusesItsProgram)
 {
     ASSERT_TRUE(m_ready);
