@@ -434,7 +434,8 @@ void States::restoreStates()
 {
     if (m_renderer == nullptr || !m_renderer->isInFrame())
         return;
-    if (m_immediateMode) {
+    if (m_immediateMode || m_restoreCount == 0) {
+        // Nothing queued means no pending flag is set either.
         if (m_pixelShaderChanged)
             applyPendingPixelShader();
         return;
