@@ -88,6 +88,17 @@ protected:
     IRenderer* m_previous = nullptr;
 };
 
+// Every channel within 2 of the wanted colour (rasterizers round differently).
+::testing::AssertionResult nearColour(uint32_t rgb, uint32_t wanted)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = int((rgb >> shift) & 0xff), b = int((wanted >> shift) & 0xff);
+        if (a - b > 2 || b - a > 2)
+            return ::testing::AssertionFailure() << std::hex << rgb << " is not near " << wanted;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Pre-transformed (x, y, z, rhw), diffuse and one 2D texture coordinate set:
 // a clockwise triangle over the centre of the window.
 struct TexturedScreenVertex {
@@ -107,13 +118,13 @@ TEST_F(StatesGLTest, AStageOperationAndThePoppedCullModeShowInThePixels)
     ASSERT_TRUE(m_ready);
     m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
-    EXPECT_EQ(pixel(), 0xff0000u); // stage 0 modulates the diffuse colour with white
+    EXPECT_TRUE(nearColour(pixel(), 0xff0000u)); // stage 0 modulates the diffuse colour with white
 
     // Stage 0 selects the texture factor.
     States::setColorCombine(0, 2, 3, 0);
     States::setTextureFactor(0xff00ff00u);
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
-    EXPECT_EQ(pixel(), 0x00ff00u);
+    EXPECT_TRUE(nearColour(pixel(), 0x00ff00u));
 
     // Culling clockwise faces hides the triangle; after the pop the
     // default (counter-clockwise) comes back at the next draw.
@@ -122,18 +133,18 @@ TEST_F(StatesGLTest, AStageOperationAndThePoppedCullModeShowInThePixels)
     States::setCullMode(2);
     States::setTextureFactor(0xffffffffu);
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
-    EXPECT_EQ(pixel(), 0x0000ffu);
+    EXPECT_TRUE(nearColour(pixel(), 0x0000ffu));
     States::popStates();
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
-    EXPECT_EQ(pixel(), 0x00ff00u);
+    EXPECT_TRUE(nearColour(pixel(), 0x00ff00u));
 
     // The colour write mask keeps red and alpha out.
     States::setColorWrite(2 | 4);
     States::setTextureFactor(0xffffff00u);
     m_renderer->clear(CFTarget, 0xff000080u, 1.0f, 0); // a clear writes every channel
-    EXPECT_EQ(pixel(), 0x000080u);
+    EXPECT_TRUE(nearColour(pixel(), 0x000080u));
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
-    EXPECT_EQ(pixel(), 0x00ff00u);
+    EXPECT_TRUE(nearColour(pixel(), 0x00ff00u));
     States::setColorWrite(15);
 }
 
@@ -153,7 +164,7 @@ TEST_F(StatesGLTest, ATextureBindsToItsStageAndLinearFogReachesItsColour)
     States::setTextureFilter(0, 1, 1, 0); // one level: no mip filtering
     States::setColorCombine(0, 2, 2, 0);  // the texture alone
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
-    EXPECT_EQ(pixel(), 0xffff00u);
+    EXPECT_TRUE(nearColour(pixel(), 0xffff00u));
     States::setTexture(0, nullptr);
     States::setColorCombine(0, 4, 2, 0);
 
@@ -167,7 +178,7 @@ TEST_F(StatesGLTest, ATextureBindsToItsStageAndLinearFogReachesItsColour)
         {-5.0f, -4.0f, 10.0f, 0xffff0000u}, {0.0f, 4.0f, 10.0f, 0xffff0000u}, {5.0f, -4.0f, 10.0f, 0xffff0000u}};
     m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, triangle);
-    EXPECT_EQ(pixel(), 0xff0000u);
+    EXPECT_TRUE(nearColour(pixel(), 0xff0000u));
     States::pushStates();
     States::setFogEnable(true);
     States::setFogMode(3, false);
@@ -175,10 +186,10 @@ TEST_F(StatesGLTest, ATextureBindsToItsStageAndLinearFogReachesItsColour)
     States::setFogEnd(10.0f);
     States::setFogColor(0xffff8000u);
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, triangle);
-    EXPECT_EQ(pixel(), 0xff8000u);
+    EXPECT_TRUE(nearColour(pixel(), 0xff8000u));
     States::popStates();
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, triangle);
-    EXPECT_EQ(pixel(), 0xff0000u) << "the depth test passes equal depths and the fog is off again";
+    EXPECT_TRUE(nearColour(pixel(), 0xff0000u)) << "the depth test passes equal depths and the fog is off again";
 
     texture->release();
     glDeleteTextures(1, &name);
@@ -203,12 +214,9 @@ TEST_F(StatesGLTest, TheMaterialAndTheAmbientLightColourALitTriangle)
     States::setAmbient(0xff808080u);
     m_renderer->clear(CFTarget | CFDepth, 0xff00ff00u, 1.0f, 0);
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x1, triangle);
-    const uint32_t lit = pixel();
-    EXPECT_NEAR(int(lit >> 16), 0x80, 1);
-    EXPECT_EQ((lit >> 8) & 0xff, 0u);
-    EXPECT_NEAR(int(lit & 0xff), 0x40, 1);
+    EXPECT_TRUE(nearColour(pixel(), 0x800040u));
 
-    // Lit from the material's diffuse colour by the vertex colour instead.
+    // The ambient channel takes the vertex colour instead of the material's.
     States::setMaterialSource(2, 1);
     struct ColouredVertex {
         float x, y, z;
@@ -217,8 +225,7 @@ TEST_F(StatesGLTest, TheMaterialAndTheAmbientLightColourALitTriangle)
     const ColouredVertex coloured[3] = {
         {-5.0f, -4.0f, 10.0f, 0xff0000ffu}, {0.0f, 4.0f, 10.0f, 0xff0000ffu}, {5.0f, -4.0f, 10.0f, 0xff0000ffu}};
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, coloured);
-    EXPECT_NEAR(int(pixel() & 0xff), 0xc0, 1); // ambient 0x80 of blue plus the emissive quarter
-    EXPECT_EQ(pixel() >> 8, 0u);
+    EXPECT_TRUE(nearColour(pixel(), 0x0000c0u)); // half the blue plus the emissive quarter
     States::popStates();
 }
 
