@@ -3,7 +3,9 @@
 // colour operation at every draw, beside the same draws written directly in
 // GL (two hand-written programs for the two stage operations, the same
 // orphaned vertex upload). Again with the same states set before every
-// draw: the states' cache sends nothing, the direct loop calls nothing.
+// draw: the states' cache sends nothing, the direct loop calls nothing
+// (and once more with the direct loop giving its vertex attributes at every
+// draw, as the device's user-primitive draw does, to show that path's share).
 // SDL's offscreen driver (Mesa's software rasterizer). Goals: changing
 // states at most 1.5 x the direct loop's time, repeated states at most 1.1 x.
 #include <benchmark/benchmark.h>
@@ -155,7 +157,10 @@ void states(benchmark::State& state)
 
 void direct(benchmark::State& state)
 {
-    const bool changing = state.range(0) != 0;
+    // 1: changing states; 0: none; 2: none, but the vertex attributes given
+    // again at every draw, as the device's user-primitive path does today.
+    const bool changing = state.range(0) == 1;
+    const bool respecify = state.range(0) == 2;
     // What the states left set: blending on, no depth test; the direct
     // loop starts from the first draw's state and owns its vertex array.
     glEnable(GL_BLEND);
@@ -180,6 +185,12 @@ void direct(benchmark::State& state)
                 glUseProgram(g_programs[odd]);
             }
             glBufferData(GL_ARRAY_BUFFER, sizeof c_quad, c_quad, GL_STREAM_DRAW);
+            if (respecify) {
+                glEnableVertexAttribArray(0);
+                glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+                glEnableVertexAttribArray(4);
+                glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(16));
+            }
             glDrawArrays(GL_TRIANGLES, 0, 6);
         }
         glFinish();
@@ -189,22 +200,65 @@ void direct(benchmark::State& state)
 
 // The states run first: the direct loop changes GL behind the device's back.
 BENCHMARK(states)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
-BENCHMARK(direct)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(direct)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
 } // namespace
+
+// The colour at the quad's centre, for the check that both sides draw.
+uint32_t quadPixel()
+{
+    uint8_t rgba[4] = {};
+    glFinish();
+    glReadPixels(103, 600 - 1 - 103, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+}
+
+// The states' side draws the quad's diffuse colour with the modulate stage.
+uint32_t statesQuad()
+{
+    g_renderer->beginFrame();
+    g_renderer->clear(CFTarget, 0xff000000u, 1.0f, 0);
+    States::setCullMode(3);
+    States::setBlendMode(2, 1);
+    States::setColorCombine(0, 4, 2, 0);
+    g_renderer->drawPrimitiveUser(PTTriangleList, 2, c_format, c_quad);
+    g_renderer->endFrame();
+    return quadPixel();
+}
+
+// The direct side the same way (afterwards: it changes GL behind the device).
+uint32_t directQuad()
+{
+    g_renderer->clear(CFTarget, 0xff000000u, 1.0f, 0);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBindVertexArray(g_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, g_buffer);
+    glUseProgram(g_programs[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof c_quad, c_quad, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glUseProgram(0);
+    return quadPixel();
+}
 
 int main(int argc, char** argv)
 {
     if (!setUp())
         return 1;
+    const uint32_t ours = statesQuad();
     halvo::bench::RatioReporter reporter;
     halvo::bench::runAll(argc, argv, reporter);
     reporter.printTimeRatio("100,000 draws changing cull, blend and stage op, states / direct", "states/1", "direct/1",
                             "<= 1.5");
     reporter.printTimeRatio("100,000 draws with repeated identical states, states / direct", "states/0", "direct/0",
                             "<= 1.1");
+    reporter.printTimeRatio("the same, direct giving its vertex attributes at every draw", "states/0", "direct/2",
+                            "none, it shows the draw path's share");
+    const uint32_t direct = directQuad();
+    std::printf("quad centre: states %06x, direct %06x (both should be 2040ff)\n", ours, direct);
+    const bool drawn = ours == 0x2040ffu && direct == ours;
     renderer = nullptr;
     g_renderer->release();
     g_window.reset();
-    return 0;
+    return drawn ? 0 : 1;
 }

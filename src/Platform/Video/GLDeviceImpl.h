@@ -99,6 +99,7 @@ private:
         GLint lightPosition = -1, lightDirection = -1, lightFactors = -1, lightCone = -1;
         GLint sampler = -1, textureFactor = -1, fogColor = -1, alphaRef = -1;
         uint64_t uploaded = 0;
+        int32_t viewportSeen[4] = {0, 0, 0, 0}; // the viewport its uniform holds
     };
     FixedProgram* fixedProgramFor(uint32_t fvf);
     void uploadUniforms(FixedProgram& program);

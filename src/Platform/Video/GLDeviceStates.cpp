@@ -588,9 +588,15 @@ bool GLDevice::bindDrawProgram(uint32_t fvf)
     }
     if (program->uploaded != m_uniformVersion)
         uploadUniforms(*program);
-    // The draw sets the viewport of pre-transformed positions itself.
+    // The viewport of pre-transformed positions goes to the program only
+    // when it changed; the draw's own uniform calls then have nothing to set.
+    if (program->viewport >= 0 && std::memcmp(program->viewportSeen, m_viewport, sizeof m_viewport) != 0) {
+        glUniform4f(program->viewport, float(m_viewport[0]), float(m_viewport[1]), float(m_viewport[2]),
+                    float(m_viewport[3]));
+        std::memcpy(program->viewportSeen, m_viewport, sizeof m_viewport);
+    }
     m_screenSpaceUniform = -1;
-    m_viewportUniform = program->viewport;
+    m_viewportUniform = -1;
     return true;
 }
 
