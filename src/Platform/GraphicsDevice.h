@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/DeviceStates.h"
+
 namespace tovi::platform {
 
 // Clear flags: the colour target, the depth buffer, the stencil buffer.
@@ -139,6 +141,29 @@ public:
     virtual bool drawIndexedPrimitives(int32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
     // The back buffer's pixel at (x, y), y counted from the top, as ARGB.
     virtual bool readPixel(int32_t, int32_t, uint32_t&) { return false; }
+
+    // Device states. Values and state numbers are the Direct3D 8 ones the
+    // engine's render-state cache keeps; the device translates them. Each
+    // answers 0, or a negative DeviceResult when it refused the call.
+    // Render states (D3DRS_*): value as the 32-bit word (floats by their bits).
+    virtual int32_t setRenderState(uint32_t, uint32_t) { return 0; }
+    // Texture stage states (D3DTSS_*) of stages 0-7.
+    virtual int32_t setTextureStageState(uint32_t, uint32_t, uint32_t) { return 0; }
+    // DeviceTransform and a row-major matrix of 16 floats (row vectors).
+    virtual int32_t setTransform(uint32_t, const float*) { return 0; }
+    virtual int32_t setMaterial(const DeviceMaterial&) { return 0; }
+    // Lights 0-7.
+    virtual int32_t setLight(uint32_t, const DeviceLight&) { return 0; }
+    virtual int32_t lightEnable(uint32_t, bool) { return 0; }
+    // The device texture (0 for none) bound to a stage.
+    virtual int32_t setTexture(uint32_t, uint32_t) { return 0; }
+    // A device vertex program's handle, or a vertex format code for the
+    // fixed-function path; a pixel program's handle or 0.
+    virtual int32_t setVertexShader(uint32_t) { return 0; }
+    virtual int32_t setPixelShader(uint32_t) { return 0; }
+    // Four floats a register: vertex registers c[0-95], pixel pc[0-7].
+    virtual int32_t setVertexShaderConstant(uint32_t, const float*, uint32_t) { return 0; }
+    virtual int32_t setPixelShaderConstant(uint32_t, const float*, uint32_t) { return 0; }
 };
 
 } // namespace tovi::platform

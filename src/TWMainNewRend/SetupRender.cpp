@@ -13,6 +13,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "Engine/Rend/States.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMultiPlayer/GameClient.h"
@@ -116,6 +117,8 @@ bool Setup::initRenderer()
     render.setSunVector(fx::sky() != nullptr ? fx::sky()->getSunLightDirection() : Vec3(0.0f, 0.707f, 0.707f));
     if (rend::shaderManager != nullptr)
         rend::shaderManager->setIntegerOption(0);
+    if (m_clientShell.m_rendering)
+        rend::States::bindDevice();
     addStandardMeshBuilder();
     // The mesh renderer takes the builder now that the shader manager has it.
     if (m_clientShell.m_rendering && geom::standardMeshRenderer != nullptr)

@@ -5,6 +5,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/States.h"
 #include "Engine/RendNullD/NullDTextureManager.h"
 #include "Engine/RendPCDX8/DX8BlockManager.h"
 #include "Engine/RendPCDX8/DX8ShaderManager.h"
@@ -20,7 +21,11 @@ const char* const c_allocationFile = "allocationdata.dat";
 
 NullDRenderer::NullDRenderer() = default;
 
-NullDRenderer::~NullDRenderer() { shutdown(); }
+NullDRenderer::~NullDRenderer()
+{
+    States::unbindRenderer(this);
+    shutdown();
+}
 
 IBase* NullDRenderer::queryInterface(uint32_t iid)
 {

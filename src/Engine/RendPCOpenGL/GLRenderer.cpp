@@ -4,6 +4,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "Engine/RendNullD/NullDTextureManager.h"
 #include "Engine/RendPCOpenGL/VideoModes.h"
@@ -227,6 +228,8 @@ bool GLRenderer::shutdown()
     m_currentMode = -1;
     if (m_shaderManager == nullptr && m_blockManager == nullptr && m_textureManager == nullptr && m_device == nullptr)
         return true;
+    States::restoreStates();
+    States::unbindRenderer(this);
     m_shaderManager.reset();
     m_binding.clear();
     m_blockManager.reset();
@@ -311,6 +314,7 @@ void GLRenderer::setIndexBlock(IndexBlock* block, int32_t baseOffset) { m_bindin
 
 void GLRenderer::drawPrimitive(int32_t type, int32_t firstVertex, int32_t primitiveCount)
 {
+    States::restoreStates();
     if (m_frameNesting == 0 || m_device == nullptr)
         return;
     if (m_binding.getVertexBlock() == nullptr) {
@@ -327,6 +331,7 @@ void GLRenderer::drawPrimitive(int32_t type, int32_t firstVertex, int32_t primit
 
 void GLRenderer::drawIndexedPrimitive(int32_t type, int32_t firstIndex, int32_t primitiveCount)
 {
+    States::restoreStates();
     if (m_frameNesting == 0 || m_device == nullptr)
         return;
     if (m_binding.getVertexBlock() == nullptr || m_binding.getIndexBlock() == nullptr) {
@@ -344,6 +349,7 @@ void GLRenderer::drawIndexedPrimitive(int32_t type, int32_t firstIndex, int32_t 
 
 void GLRenderer::drawPrimitiveUser(int32_t type, int32_t primitiveCount, uint32_t vertexFormat, const void* vertices)
 {
+    States::restoreStates();
     if (m_frameNesting == 0 || !m_drawEnable || m_device == nullptr)
         return;
     BlockBinding::Counters counters;
@@ -419,6 +425,7 @@ bool GLRenderer::resetDevice(bool reinit)
     if (m_resetGuard)
         return true;
     m_resetGuard = true;
+    States::restoreStates();
     if (!reinit) {
         m_binding.clear();
         if (m_blockManager != nullptr)
@@ -441,6 +448,9 @@ bool GLRenderer::resetDevice(bool reinit)
         if (m_blockManager != nullptr)
             m_blockManager->onDeviceReset(true);
         m_paused = false;
+        // The states were bound to this device: it gets all defaults again.
+        if (m_device != nullptr && States::getDevice() == m_device.get())
+            States::bindDevice();
     }
     m_resetGuard = false;
     return true;

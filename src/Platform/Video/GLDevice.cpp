@@ -127,6 +127,7 @@ void GLDevice::release()
     if (!alive())
         return;
     SDL_GL_MakeCurrent(m_window, m_context);
+    releaseStates();
     if (m_streamBuffer != 0)
         glDeleteBuffers(1, &m_streamBuffer);
     if (m_vertexArray != 0)
@@ -167,6 +168,7 @@ bool GLDevice::createObjects(std::string& error)
     int32_t width = 0, height = 0;
     getBackBufferSize(width, height);
     setViewport(0, 0, width, height, 0.0f, 1.0f);
+    initStates();
     return true;
 }
 
@@ -232,6 +234,7 @@ void GLDevice::clear(uint32_t flags, uint32_t colour, float depth, uint32_t sten
     glDisable(GL_SCISSOR_TEST);
     if (mask != 0)
         glClear(mask);
+    restoreWriteMasks();
 }
 
 bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, uint32_t fvf, uint32_t stride,
@@ -265,14 +268,6 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, ui
     }
     glDrawArrays(toGLPrimitive(primitive), 0, GLsizei(vertexCount));
     return glGetError() == GL_NO_ERROR;
-}
-
-bool GLDevice::bindDrawProgram(uint32_t)
-{
-    if (m_program == 0)
-        return false;
-    glUseProgram(m_program);
-    return true;
 }
 
 bool GLDevice::readPixel(int32_t x, int32_t y, uint32_t& argb)

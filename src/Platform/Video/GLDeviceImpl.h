@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/GraphicsDevice.h"
+#include "Platform/Video/GLFixedFunction.h"
 #include "Platform/Video/PlatformVideo.h"
 
 namespace tovi::platform {
@@ -117,7 +119,62 @@ public:
 
     // Device states, generated fixed-function programs and device programs
     // go here (implemented in a file of their own).
+    int32_t setRenderState(uint32_t state, uint32_t value) override;
+    int32_t setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+    int32_t setTransform(uint32_t which, const float* matrix) override;
+    int32_t setMaterial(const DeviceMaterial& material) override;
+    int32_t setLight(uint32_t index, const DeviceLight& light) override;
+    int32_t lightEnable(uint32_t index, bool enable) override;
+    int32_t setTexture(uint32_t stage, uint32_t texture) override;
+    int32_t setVertexShader(uint32_t handle) override;
+    int32_t setPixelShader(uint32_t handle) override;
+    int32_t setVertexShaderConstant(uint32_t first, const float* values, uint32_t count) override;
+    int32_t setPixelShaderConstant(uint32_t first, const float* values, uint32_t count) override;
+    // Fixed-function programs made so far (tests and statistics).
+    size_t getFixedFunctionProgramCount() const { return m_fixedPrograms.size(); }
+    // A clear writes every channel; the write masks of the states come back after it.
+    void restoreWriteMasks();
+    // The GL state the translation starts from (front faces, provoking vertex).
+    void initStates();
 
+private:
+    // States: what the device was sent, the generated programs by key and
+    // the uniforms' version (bumped whenever a value they show changes).
+    struct FixedProgram {
+        GLuint program = 0;
+        GLint worldView = -1, projection = -1, textureMatrix = -1, viewport = -1, fog = -1, ambient = -1;
+        GLint material = -1, power = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
+        GLint lightPosition = -1, lightDirection = -1, lightFactors = -1, lightCone = -1;
+        GLint sampler = -1, textureFactor = -1, fogColor = -1, alphaRef = -1;
+        uint64_t uploaded = 0;
+        int32_t viewportSeen[4] = {0, 0, 0, 0}; // the viewport its uniform holds
+    };
+    FixedProgram* fixedProgramFor(uint32_t fvf);
+    void uploadUniforms(FixedProgram& program);
+    void applySampler(uint32_t stage);
+    void releaseStates();
+    FixedFunctionStates m_states;
+    float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_textureMatrices[c_ffStages][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                               {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                               {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                               {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    DeviceMaterial m_material;
+    float m_vertexConstants[96 * 4] = {};
+    float m_pixelConstants[8 * 4] = {};
+    uint32_t m_vertexShaderHandle = 0;
+    uint32_t m_pixelShaderHandle = 0;
+    GLuint m_samplers[c_ffStages] = {};
+    std::unordered_map<FixedFunctionKey, FixedProgram, FixedFunctionKeyHash> m_fixedPrograms;
+    FixedProgram* m_currentFixed = nullptr;
+    uint32_t m_currentFixedFvf = 0;
+    bool m_keyDirty = true;
+    uint64_t m_uniformVersion = 1;
+    GLuint m_boundProgram = 0;
+
+public:
     // Binds the program a draw of vertices in format fvf needs; false when
     // there is none to bind.
     bool bindDrawProgram(uint32_t fvf);

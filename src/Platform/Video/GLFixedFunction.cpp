@@ -1,0 +1,505 @@
+#include "Platform/Video/GLFixedFunction.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace tovi::platform {
+
+namespace {
+
+// Render states and stage states the programs read (Direct3D 8 numbers).
+enum : uint32_t {
+    RSZEnable = 7,
+    RSShadeMode = 9,
+    RSAlphaTestEnable = 15,
+    RSAlphaFunc = 25,
+    RSFogEnable = 28,
+    RSSpecularEnable = 29,
+    RSFogTableMode = 35,
+    RSRangeFogEnable = 48,
+    RSLighting = 137,
+    RSFogVertexMode = 140,
+    RSColorVertex = 141,
+    RSLocalViewer = 142,
+    RSNormalizeNormals = 143,
+    RSDiffuseMaterialSource = 145,
+};
+enum : uint32_t {
+    TSSColorOp = 1,
+    TSSColorArg1 = 2,
+    TSSColorArg2 = 3,
+    TSSAlphaOp = 4,
+    TSSAlphaArg1 = 5,
+    TSSAlphaArg2 = 6,
+    TSSTexCoordIndex = 11,
+    TSSAddressU = 13,
+    TSSAddressV = 14,
+    TSSMagFilter = 16,
+    TSSMinFilter = 17,
+    TSSMipFilter = 18,
+    TSSTextureTransformFlags = 24,
+    TSSAddressW = 25,
+};
+// Texture stage operations.
+enum : uint8_t {
+    OpDisable = 1,
+    OpSelectArg1 = 2,
+    OpSelectArg2 = 3,
+    OpModulate = 4,
+    OpModulate2x = 5,
+    OpModulate4x = 6,
+    OpAdd = 7,
+    OpAddSigned = 8,
+    OpAddSigned2x = 9,
+    OpSubtract = 10,
+    OpAddSmooth = 11,
+    OpBlendDiffuseAlpha = 12,
+    OpBlendTextureAlpha = 13,
+    OpBlendFactorAlpha = 14,
+    OpBlendTextureAlphaPM = 15,
+    OpBlendCurrentAlpha = 16,
+    OpPremodulate = 17,
+    OpModulateAlphaAddColor = 18,
+    OpModulateColorAddAlpha = 19,
+    OpModulateInvAlphaAddColor = 20,
+    OpModulateInvColorAddAlpha = 21,
+    OpDotProduct3 = 24,
+};
+
+constexpr uint32_t c_fvfPositionMask = 0xE;
+constexpr uint32_t c_fvfXyzRhw = 0x4;
+constexpr uint32_t c_fvfNormal = 0x10;
+constexpr uint32_t c_fvfDiffuse = 0x40;
+constexpr uint32_t c_fvfSpecular = 0x80;
+
+uint8_t byteOf(uint32_t value) { return value > 255 ? 255 : uint8_t(value); }
+
+// Arguments keep their source (low bits) and the complement and
+// alpha-replicate modifiers.
+uint8_t argOf(uint32_t value) { return uint8_t(value & 0x3F); }
+
+bool usesTexture(const FixedFunctionKey::Stage& stage)
+{
+    auto reads = [](uint8_t arg) { return (arg & 0xF) == 2; };
+    auto opReads = [](uint8_t op) { return op == OpBlendTextureAlpha || op == OpBlendTextureAlphaPM; };
+    return reads(stage.colorArg1) || reads(stage.colorArg2) || reads(stage.alphaArg1) || reads(stage.alphaArg2) ||
+           opReads(stage.colorOp) || opReads(stage.alphaOp);
+}
+
+} // namespace
+
+FixedFunctionStates::FixedFunctionStates()
+{
+    std::memset(renderStates, 0, sizeof renderStates);
+    std::memset(stageStates, 0, sizeof stageStates);
+    std::memset(textures, 0, sizeof textures);
+    for (bool& enabled : lightEnabled)
+        enabled = false;
+    // What a fresh GL context does: no depth test, no culling, unlit
+    // colours through stage 0, the rest as the Direct3D 8 defaults.
+    renderStates[RSZEnable] = 0;
+    renderStates[8] = 3;       // solid fill
+    renderStates[RSShadeMode] = 2;
+    renderStates[14] = 1;      // depth writes
+    renderStates[19] = 2;      // blend one
+    renderStates[20] = 1;      // blend zero
+    renderStates[22] = 1;      // no culling
+    renderStates[23] = 4;      // less-equal
+    renderStates[RSAlphaFunc] = 8;
+    renderStates[56] = 8;      // stencil always
+    renderStates[53] = renderStates[54] = renderStates[55] = 1; // stencil keep
+    renderStates[58] = renderStates[59] = 0xFFFFFFFFu;          // stencil masks
+    renderStates[RSColorVertex] = 1;
+    renderStates[RSLocalViewer] = 1;
+    renderStates[168] = 15;    // colour writes
+    renderStates[171] = 1;     // blend add
+    renderStates[RSDiffuseMaterialSource] = 1; // colour 1
+    renderStates[RSDiffuseMaterialSource + 1] = 2;
+    const float one = 1.0f;
+    std::memcpy(&renderStates[38], &one, sizeof one); // fog density
+    for (uint32_t s = 0; s < c_ffStages; ++s) {
+        uint32_t* stage = stageStates[s];
+        stage[TSSColorOp] = s == 0 ? OpModulate : OpDisable;
+        stage[TSSColorArg1] = 2;
+        stage[TSSColorArg2] = 1;
+        stage[TSSAlphaOp] = s == 0 ? OpSelectArg1 : OpDisable;
+        stage[TSSAlphaArg1] = 2;
+        stage[TSSAlphaArg2] = 1;
+        stage[TSSTexCoordIndex] = s;
+        stage[TSSAddressU] = stage[TSSAddressV] = stage[TSSAddressW] = 1;
+        stage[TSSMagFilter] = stage[TSSMinFilter] = 1;
+        stage[TSSMipFilter] = 0;
+    }
+}
+
+size_t FixedFunctionKeyHash::operator()(const FixedFunctionKey& key) const
+{
+    // FNV-1a over the key's bytes.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&key);
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < sizeof key; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return size_t(hash);
+}
+
+FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32_t fvf)
+{
+    FixedFunctionKey key;
+    const uint32_t* rs = states.renderStates;
+    key.screenSpace = (fvf & c_fvfPositionMask) == c_fvfXyzRhw ? 1 : 0;
+    key.hasNormal = (fvf & c_fvfNormal) != 0 ? 1 : 0;
+    key.hasDiffuse = (fvf & c_fvfDiffuse) != 0 ? 1 : 0;
+    key.hasSpecular = (fvf & c_fvfSpecular) != 0 ? 1 : 0;
+    key.texCoordSets = uint8_t(std::min<uint32_t>((fvf >> 8) & 0xF, 8));
+    for (uint32_t i = 0; i < key.texCoordSets; ++i) {
+        static const uint8_t sizes[4] = {2, 3, 4, 1};
+        key.texCoordSize[i] = sizes[(fvf >> (16 + 2 * i)) & 3];
+    }
+
+    // Pre-transformed vertices are never lit.
+    if (rs[RSLighting] != 0 && !key.screenSpace) {
+        key.lighting = 1;
+        key.localViewer = rs[RSLocalViewer] != 0 ? 1 : 0;
+        key.normalize = rs[RSNormalizeNormals] != 0 ? 1 : 0;
+        for (uint32_t channel = 0; channel < 4; ++channel)
+            key.materialSource[channel] = rs[RSColorVertex] != 0 ? byteOf(rs[RSDiffuseMaterialSource + channel]) : 0;
+        for (uint32_t i = 0; i < c_ffLights; ++i)
+            key.lightType[i] = states.lightEnabled[i] ? byteOf(states.lights[i].type) : 0;
+    }
+    key.specular = rs[RSSpecularEnable] != 0 ? 1 : 0;
+    key.flatShade = rs[RSShadeMode] == 1 ? 1 : 0;
+    if (rs[RSFogEnable] != 0) {
+        if (rs[RSFogTableMode] >= 1 && rs[RSFogTableMode] <= 3) {
+            key.fogKind = 2;
+            key.fogMode = byteOf(rs[RSFogTableMode]);
+        } else if (rs[RSFogVertexMode] >= 1 && rs[RSFogVertexMode] <= 3 && !key.screenSpace) {
+            key.fogKind = 1;
+            key.fogMode = byteOf(rs[RSFogVertexMode]);
+            key.rangeFog = rs[RSRangeFogEnable] != 0 ? 1 : 0;
+        } else {
+            key.fogKind = 3;
+        }
+    }
+    if (rs[RSAlphaTestEnable] != 0)
+        key.alphaFunc = byteOf(rs[RSAlphaFunc]);
+
+    for (uint32_t s = 0; s < c_ffStages; ++s) {
+        const uint32_t* ts = states.stageStates[s];
+        if (ts[TSSColorOp] == OpDisable || ts[TSSColorOp] == 0)
+            break; // this stage and all after it are off
+        FixedFunctionKey::Stage& stage = key.stages[s];
+        stage.colorOp = byteOf(ts[TSSColorOp]);
+        stage.colorArg1 = argOf(ts[TSSColorArg1]);
+        stage.colorArg2 = argOf(ts[TSSColorArg2]);
+        stage.alphaOp = byteOf(ts[TSSAlphaOp]);
+        if (stage.alphaOp != OpDisable) {
+            stage.alphaArg1 = argOf(ts[TSSAlphaArg1]);
+            stage.alphaArg2 = argOf(ts[TSSAlphaArg2]);
+        }
+        if (usesTexture(stage) && states.textures[s] != 0) {
+            stage.textured = 1;
+            stage.texCoordSet = uint8_t(ts[TSSTexCoordIndex] & 7);
+            stage.texGen = uint8_t((ts[TSSTexCoordIndex] >> 16) & 3);
+            stage.transformCount = uint8_t(ts[TSSTextureTransformFlags] & 7);
+            stage.projected = (ts[TSSTextureTransformFlags] & 256) != 0 ? 1 : 0;
+        }
+    }
+    return key;
+}
+
+namespace {
+
+const char* compareOf(uint8_t function)
+{
+    switch (function) {
+    case 1: return "false";
+    case 2: return "a < r";
+    case 3: return "a == r";
+    case 4: return "a <= r";
+    case 5: return "a > r";
+    case 6: return "a != r";
+    case 7: return "a >= r";
+    default: return "true";
+    }
+}
+
+// An argument's value in the stage's combiner.
+std::string argument(uint8_t arg, uint32_t stage)
+{
+    std::string base;
+    switch (arg & 0xF) {
+    case 0: base = "v_diffuse"; break;
+    case 1: base = "current"; break;
+    case 2: base = "tex" + std::to_string(stage); break;
+    case 3: base = "u_textureFactor"; break;
+    case 4: base = "v_specular"; break;
+    case 5: base = "temp"; break;
+    default: base = "current"; break;
+    }
+    if (arg & 0x20)
+        base = "vec4(" + base + ".a)";
+    if (arg & 0x10)
+        base = "(vec4(1.0) - " + base + ")";
+    return base;
+}
+
+// The operation's result from a1 and a2; swizzle ".rgb" or ".a".
+std::string operation(uint8_t op, const std::string& a1, const std::string& a2, uint32_t stage, const char* part)
+{
+    const std::string tex = "tex" + std::to_string(stage);
+    const std::string p = part;
+    switch (op) {
+    case OpSelectArg1: return a1 + p;
+    case OpSelectArg2: return a2 + p;
+    case OpModulate: return a1 + p + " * " + a2 + p;
+    case OpModulate2x: return "2.0 * " + a1 + p + " * " + a2 + p;
+    case OpModulate4x: return "4.0 * " + a1 + p + " * " + a2 + p;
+    case OpAdd: return a1 + p + " + " + a2 + p;
+    case OpAddSigned: return a1 + p + " + " + a2 + p + " - 0.5";
+    case OpAddSigned2x: return "2.0 * (" + a1 + p + " + " + a2 + p + " - 0.5)";
+    case OpSubtract: return a1 + p + " - " + a2 + p;
+    case OpAddSmooth: return a1 + p + " + " + a2 + p + " - " + a1 + p + " * " + a2 + p;
+    case OpBlendDiffuseAlpha: return "mix(" + a2 + p + ", " + a1 + p + ", v_diffuse.a)";
+    case OpBlendTextureAlpha: return "mix(" + a2 + p + ", " + a1 + p + ", " + tex + ".a)";
+    case OpBlendFactorAlpha: return "mix(" + a2 + p + ", " + a1 + p + ", u_textureFactor.a)";
+    case OpBlendTextureAlphaPM: return a1 + p + " + " + a2 + p + " * (1.0 - " + tex + ".a)";
+    case OpBlendCurrentAlpha: return "mix(" + a2 + p + ", " + a1 + p + ", current.a)";
+    case OpModulateAlphaAddColor: return p == ".a" ? a1 + p : a1 + ".rgb + " + a1 + ".a * " + a2 + ".rgb";
+    case OpModulateColorAddAlpha: return p == ".a" ? a1 + p : a1 + ".rgb * " + a2 + ".rgb + " + a1 + ".a";
+    case OpModulateInvAlphaAddColor:
+        return p == ".a" ? a1 + p : "(1.0 - " + a1 + ".a) * " + a2 + ".rgb + " + a1 + ".rgb";
+    case OpModulateInvColorAddAlpha:
+        return p == ".a" ? a1 + p : "(vec3(1.0) - " + a1 + ".rgb) * " + a2 + ".rgb + " + a1 + ".a";
+    case OpDotProduct3: {
+        const std::string dot = "4.0 * dot(" + a1 + ".rgb - 0.5, " + a2 + ".rgb - 0.5)";
+        return p == ".a" ? dot : "vec3(" + dot + ")";
+    }
+    default: return a1 + p; // premodulate, bump mapping and the three-argument operations
+    }
+}
+
+} // namespace
+
+void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& vertex, std::string& fragment)
+{
+    const char* interpolation = key.flatShade ? "flat " : "";
+    std::ostringstream vs;
+    vs << "#version 330 core\n"
+          "layout(location = 0) in vec4 a_position;\n";
+    if (key.hasNormal)
+        vs << "layout(location = 3) in vec3 a_normal;\n";
+    if (key.hasDiffuse)
+        vs << "layout(location = 4) in vec4 a_diffuse;\n";
+    if (key.hasSpecular)
+        vs << "layout(location = 5) in vec4 a_specular;\n";
+    for (uint32_t i = 0; i < key.texCoordSets && i < 4; ++i)
+        vs << "layout(location = " << 6 + i << ") in vec4 a_tex" << i << ";\n";
+    vs << "uniform mat4 u_worldView;\n"
+          "uniform mat4 u_projection;\n"
+          "uniform mat4 u_textureMatrix[4];\n"
+          "uniform vec4 u_viewport;\n"
+          "uniform vec4 u_fog;\n"
+          "uniform vec4 u_ambient;\n"
+          "uniform vec4 u_material[4];\n" // by source channel: diffuse, specular, ambient, emissive
+          "uniform float u_power;\n"
+          "uniform vec4 u_lightDiffuse[8];\n"
+          "uniform vec4 u_lightSpecular[8];\n"
+          "uniform vec4 u_lightAmbient[8];\n"
+          "uniform vec4 u_lightPosition[8];\n"  // view space, w = range
+          "uniform vec4 u_lightDirection[8];\n" // view space, towards the light's aim
+          "uniform vec4 u_lightFactors[8];\n"   // attenuation 0-2, falloff
+          "uniform vec4 u_lightCone[8];\n"      // cos(theta / 2), cos(phi / 2)
+       << interpolation << "out vec4 v_diffuse;\n"
+       << interpolation << "out vec4 v_specular;\n"
+       << "out vec4 v_tex[4];\n"
+          "out float v_fog;\n"
+          "out float v_depth;\n"
+          "void main()\n{\n"
+          "    vec4 viewPosition = vec4(0.0);\n";
+    if (key.screenSpace) {
+        vs << "    vec2 ndc = vec2((a_position.x - u_viewport.x) / u_viewport.z * 2.0 - 1.0,\n"
+              "                    1.0 - (a_position.y - u_viewport.y) / u_viewport.w * 2.0);\n"
+              "    gl_Position = vec4(ndc, a_position.z * 2.0 - 1.0, 1.0);\n"
+              "    v_depth = a_position.z;\n";
+    } else {
+        vs << "    viewPosition = u_worldView * vec4(a_position.xyz, 1.0);\n"
+              "    vec4 clip = u_projection * viewPosition;\n"
+              "    v_depth = clip.w != 0.0 ? clip.z / clip.w : clip.z;\n"
+              "    clip.z = clip.z * 2.0 - clip.w;\n" // depth 0..w becomes -w..w
+              "    gl_Position = clip;\n";
+    }
+    vs << "    vec3 normal = " << (key.hasNormal ? "mat3(u_worldView) * a_normal" : "vec3(0.0)") << ";\n";
+    if (key.normalize && key.hasNormal)
+        vs << "    normal = normalize(normal);\n";
+    vs << "    vec4 diffuse = " << (key.hasDiffuse ? "a_diffuse.bgra" : "vec4(1.0)") << ";\n"
+       << "    vec4 specular = " << (key.hasSpecular ? "a_specular.bgra" : "vec4(0.0)") << ";\n";
+    if (key.lighting) {
+        auto source = [&](int channel) -> std::string {
+            switch (key.materialSource[channel]) {
+            case 1: return key.hasDiffuse ? "diffuse" : "u_material[" + std::to_string(channel) + "]";
+            case 2: return key.hasSpecular ? "specular" : "u_material[" + std::to_string(channel) + "]";
+            default: return "u_material[" + std::to_string(channel) + "]";
+            }
+        };
+        vs << "    vec4 matDiffuse = " << source(0) << ";\n"
+           << "    vec4 matSpecular = " << source(1) << ";\n"
+           << "    vec4 matAmbient = " << source(2) << ";\n"
+           << "    vec4 matEmissive = " << source(3) << ";\n"
+           << "    vec3 litAmbient = u_ambient.rgb;\n"
+              "    vec3 litDiffuse = vec3(0.0);\n"
+              "    vec3 litSpecular = vec3(0.0);\n"
+              "    vec3 toEye = "
+           << (key.localViewer ? "normalize(-viewPosition.xyz)" : "vec3(0.0, 0.0, -1.0)") << ";\n";
+        for (uint32_t i = 0; i < c_ffLights; ++i) {
+            const uint8_t type = key.lightType[i];
+            if (type < 1 || type > 3)
+                continue;
+            vs << "    {\n        vec3 l; float f = 1.0;\n";
+            if (type == 3) {
+                vs << "        l = normalize(-u_lightDirection[" << i << "].xyz);\n";
+            } else {
+                vs << "        vec3 d = u_lightPosition[" << i << "].xyz - viewPosition.xyz;\n"
+                      "        float dist = length(d);\n"
+                      "        l = dist > 0.0 ? d / dist : vec3(0.0, 0.0, 1.0);\n"
+                      "        vec4 k = u_lightFactors["
+                   << i << "];\n"
+                      "        float q = k.x + k.y * dist + k.z * dist * dist;\n"
+                      "        f = dist > u_lightPosition["
+                   << i << "].w ? 0.0 : (q > 0.0 ? 1.0 / q : 1.0);\n";
+                if (type == 2) {
+                    vs << "        float rho = dot(-l, normalize(u_lightDirection[" << i << "].xyz));\n"
+                          "        vec4 cone = u_lightCone[" << i << "];\n"
+                          "        if (rho <= cone.y) f = 0.0;\n"
+                          "        else if (rho < cone.x) f *= pow((rho - cone.y) / max(cone.x - cone.y, 1e-6), k.w);\n";
+                }
+            }
+            vs << "        litAmbient += u_lightAmbient[" << i << "].rgb * f;\n"
+               << "        litDiffuse += u_lightDiffuse[" << i << "].rgb * max(dot(normal, l), 0.0) * f;\n";
+            if (key.specular)
+                vs << "        vec3 h = normalize(l + toEye);\n"
+                      "        if (dot(normal, l) > 0.0)\n"
+                      "            litSpecular += u_lightSpecular["
+                   << i << "].rgb * pow(max(dot(normal, h), 0.0), u_power) * f;\n";
+            vs << "    }\n";
+        }
+        vs << "    v_diffuse = vec4(clamp(matEmissive.rgb + matAmbient.rgb * litAmbient + matDiffuse.rgb * litDiffuse,"
+              " 0.0, 1.0), matDiffuse.a);\n"
+              "    v_specular = vec4(clamp(matSpecular.rgb * litSpecular, 0.0, 1.0), specular.a);\n";
+    } else {
+        vs << "    v_diffuse = diffuse;\n"
+              "    v_specular = specular;\n";
+    }
+    for (uint32_t s = 0; s < c_ffStages; ++s) {
+        const FixedFunctionKey::Stage& stage = key.stages[s];
+        if (!stage.textured) {
+            vs << "    v_tex[" << s << "] = vec4(0.0);\n";
+            continue;
+        }
+        std::string coords;
+        switch (stage.texGen) {
+        case 1: coords = "vec4(normal, 1.0)"; break;
+        case 2: coords = "vec4(viewPosition.xyz, 1.0)"; break;
+        case 3: coords = "vec4(reflect(normalize(viewPosition.xyz), normalize(normal)), 1.0)"; break;
+        default:
+            if (stage.texCoordSet < key.texCoordSets && stage.texCoordSet < 4) {
+                const std::string in = "a_tex" + std::to_string(stage.texCoordSet);
+                // Short sets fill up as the texture matrix expects them.
+                switch (key.texCoordSize[stage.texCoordSet]) {
+                case 1: coords = "vec4(" + in + ".x, 1.0, 0.0, 0.0)"; break;
+                case 2: coords = "vec4(" + in + ".xy, 1.0, 0.0)"; break;
+                case 3: coords = "vec4(" + in + ".xyz, 1.0)"; break;
+                default: coords = in; break;
+                }
+            } else {
+                coords = "vec4(0.0, 0.0, 0.0, 1.0)";
+            }
+            break;
+        }
+        if (stage.transformCount != 0)
+            coords = "u_textureMatrix[" + std::to_string(s) + "] * " + coords;
+        vs << "    v_tex[" << s << "] = " << coords << ";\n";
+    }
+    if (key.fogKind == 1) {
+        vs << "    float fogDistance = " << (key.rangeFog ? "length(viewPosition.xyz)" : "abs(viewPosition.z)")
+           << ";\n";
+        switch (key.fogMode) {
+        case 1: vs << "    v_fog = exp(-u_fog.z * fogDistance);\n"; break;
+        case 2: vs << "    v_fog = exp(-(u_fog.z * fogDistance) * (u_fog.z * fogDistance));\n"; break;
+        default:
+            vs << "    v_fog = u_fog.y != u_fog.x ? (u_fog.y - fogDistance) / (u_fog.y - u_fog.x) : 1.0;\n";
+            break;
+        }
+    } else if (key.fogKind == 2) {
+        vs << "    v_fog = " << (key.screenSpace ? "0.0" : "abs(viewPosition.z)") << ";\n";
+    } else {
+        vs << "    v_fog = specular.a;\n";
+    }
+    vs << "}\n";
+    vertex = vs.str();
+
+    std::ostringstream fs;
+    fs << "#version 330 core\n"
+       << interpolation << "in vec4 v_diffuse;\n"
+       << interpolation << "in vec4 v_specular;\n"
+       << "in vec4 v_tex[4];\n"
+          "in float v_fog;\n"
+          "in float v_depth;\n"
+          "uniform sampler2D u_sampler[4];\n"
+          "uniform vec4 u_textureFactor;\n"
+          "uniform vec4 u_fog;\n"
+          "uniform vec4 u_fogColor;\n"
+          "uniform float u_alphaRef;\n"
+          "out vec4 o_colour;\n"
+          "void main()\n{\n"
+          "    vec4 current = v_diffuse;\n"
+          "    vec4 temp = vec4(0.0);\n";
+    for (uint32_t s = 0; s < c_ffStages; ++s) {
+        const FixedFunctionKey::Stage& stage = key.stages[s];
+        if (stage.colorOp == 0)
+            break;
+        const std::string tex = "tex" + std::to_string(s);
+        if (stage.textured) {
+            const std::string v = "v_tex[" + std::to_string(s) + "]";
+            std::string lookup = v + ".xy";
+            if (stage.projected && stage.transformCount >= 2)
+                lookup = v + ".xy / " + v + "[" + std::to_string(stage.transformCount - 1) + "]";
+            fs << "    vec4 " << tex << " = texture(u_sampler[" << s << "], " << lookup << ");\n";
+        } else {
+            // A stage without a texture reads white.
+            fs << "    vec4 " << tex << " = vec4(1.0);\n";
+        }
+        const std::string c1 = argument(stage.colorArg1, s), c2 = argument(stage.colorArg2, s);
+        fs << "    {\n        vec4 result = current;\n";
+        fs << "        result.rgb = " << operation(stage.colorOp, c1, c2, s, ".rgb") << ";\n";
+        if (stage.alphaOp != OpDisable && stage.alphaOp != 0) {
+            const std::string a1 = argument(stage.alphaArg1, s), a2 = argument(stage.alphaArg2, s);
+            fs << "        result.a = " << operation(stage.alphaOp, a1, a2, s, ".a") << ";\n";
+        }
+        if (stage.colorOp == OpDotProduct3)
+            fs << "        result.a = result.r;\n";
+        fs << "        current = clamp(result, 0.0, 1.0);\n    }\n";
+    }
+    if (key.specular)
+        fs << "    current.rgb = clamp(current.rgb + v_specular.rgb, 0.0, 1.0);\n";
+    if (key.alphaFunc != 0)
+        fs << "    {\n        float a = floor(current.a * 255.0 + 0.5);\n        float r = u_alphaRef;\n"
+              "        if (!("
+           << compareOf(key.alphaFunc) << ")) discard;\n    }\n";
+    if (key.fogKind == 2) {
+        fs << "    float fogDistance = v_fog;\n";
+        switch (key.fogMode) {
+        case 1: fs << "    float fog = exp(-u_fog.z * fogDistance);\n"; break;
+        case 2: fs << "    float fog = exp(-(u_fog.z * fogDistance) * (u_fog.z * fogDistance));\n"; break;
+        default:
+            fs << "    float fog = u_fog.y != u_fog.x ? (u_fog.y - fogDistance) / (u_fog.y - u_fog.x) : 1.0;\n";
+            break;
+        }
+        fs << "    current.rgb = mix(u_fogColor.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n";
+    } else if (key.fogKind != 0) {
+        fs << "    current.rgb = mix(u_fogColor.rgb, current.rgb, clamp(v_fog, 0.0, 1.0));\n";
+    }
+    fs << "    o_colour = current;\n}\n";
+    fragment = fs.str();
+}
+
+} // namespace tovi::platform

@@ -1,0 +1,255 @@
+// The render states on the OpenGL device: what they set shows in the pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Engine/Core/IModule.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Rend/IDeviceTexture.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/States.h"
+#include "Engine/RendPCOpenGL/GLRenderer.h"
+#include "Engine/RendWin32/SDLWindow.h"
+#include "Platform/PlatformEvents.h"
+#include "Platform/Video/GLDeviceImpl.h"
+#include "Platform/Video/PlatformVideo.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::rend;
+
+namespace {
+
+// A GL texture made by the test, seen by the states as a device texture.
+class TestGLTexture : public RefCounted<ITexture, IDeviceTexture> {
+public:
+    explicit TestGLTexture(GLuint name) : m_name(name) {}
+    uint32_t getKind() override { return ITexture2D::c_iid; }
+    int32_t getFormat() override { return TF_ARGB_8888; }
+    uint32_t getFlags() override { return 0; }
+    int32_t getUserValue() override { return 0; }
+    void setUserValue(int32_t) override {}
+    int32_t getMipLevels() override { return 1; }
+    int32_t updateLod() override { return -1; }
+    uint32_t* getDeviceTextureAddress() override { return &m_name; }
+
+private:
+    uint32_t m_name;
+};
+
+// An 800 x 600 window on the offscreen driver, the renderer on it installed
+// as the singleton, and the states bound to it inside an open frame.
+class StatesGLTest : public ::testing::Test {
+protected:
+    StatesGLTest()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        const bool started = tovi::platform::startVideo(error);
+        EXPECT_TRUE(started) << error;
+        m_window.reset(new SDLWindow());
+        m_renderer = static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
+        DisplayMode mode;
+        mode.width = 800;
+        mode.height = 600;
+        mode.bitsPerPixel = 32;
+        mode.flags = c_displayModeWindowed;
+        m_ready = started && m_window->open("Halvo (Ver: test)", 800, 600, false, false, -1) &&
+                  m_renderer->init(&mode, m_window.get());
+        m_previous = renderer;
+        renderer = m_renderer;
+        if (m_ready) {
+            States::bindDevice();
+            m_renderer->beginFrame();
+        }
+    }
+    ~StatesGLTest() override
+    {
+        if (m_ready)
+            m_renderer->endFrame();
+        renderer = m_previous;
+        m_renderer->release();
+        m_window.reset();
+        tovi::platform::clearEvents();
+    }
+    uint32_t pixel(int32_t x = 400, int32_t y = 300)
+    {
+        uint32_t argb = 0;
+        EXPECT_TRUE(m_renderer->getDevice()->readPixel(x, y, argb));
+        return argb & 0x00ffffffu;
+    }
+    tovi::platform::GLDevice* device() { return static_cast<tovi::platform::GLDevice*>(m_renderer->getDevice()); }
+
+    bool m_ready = false;
+    RefPtr<SDLWindow> m_window;
+    IRendererImpl* m_renderer = nullptr;
+    IRenderer* m_previous = nullptr;
+};
+
+// Every channel within 2 of the wanted colour (rasterizers round differently).
+::testing::AssertionResult nearColour(uint32_t rgb, uint32_t wanted)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = int((rgb >> shift) & 0xff), b = int((wanted >> shift) & 0xff);
+        if (a - b > 2 || b - a > 2)
+            return ::testing::AssertionFailure() << std::hex << rgb << " is not near " << wanted;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Pre-transformed (x, y, z, rhw), diffuse and one 2D texture coordinate set:
+// a clockwise triangle over the centre of the window.
+struct TexturedScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+};
+constexpr uint32_t c_texturedScreenFormat = 0x4 | 0x40 | 0x400;
+const TexturedScreenVertex c_texturedTriangle[3] = {
+    {100.0f, 500.0f, 0.5f, 1.0f, 0xffff0000u, 0.0f, 1.0f},
+    {400.0f, 50.0f, 0.5f, 1.0f, 0xffff0000u, 0.5f, 0.0f},
+    {700.0f, 500.0f, 0.5f, 1.0f, 0xffff0000u, 1.0f, 1.0f},
+};
+
+TEST_F(StatesGLTest, AStageOperationAndThePoppedCullModeShowInThePixels)
+{
+    ASSERT_TRUE(m_ready);
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_TRUE(nearColour(pixel(), 0xff0000u)); // stage 0 modulates the diffuse colour with white
+
+    // Stage 0 selects the texture factor.
+    States::setColorCombine(0, 2, 3, 0);
+    States::setTextureFactor(0xff00ff00u);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_TRUE(nearColour(pixel(), 0x00ff00u));
+
+    // Culling clockwise faces hides the triangle; after the pop the
+    // default (counter-clockwise) comes back at the next draw.
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    States::pushStates();
+    States::setCullMode(2);
+    States::setTextureFactor(0xffffffffu);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_TRUE(nearColour(pixel(), 0x0000ffu));
+    States::popStates();
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_TRUE(nearColour(pixel(), 0x00ff00u));
+
+    // The colour write mask keeps red and alpha out.
+    States::setColorWrite(2 | 4);
+    States::setTextureFactor(0xffffff00u);
+    m_renderer->clear(CFTarget, 0xff000080u, 1.0f, 0); // a clear writes every channel
+    EXPECT_TRUE(nearColour(pixel(), 0x000080u));
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_TRUE(nearColour(pixel(), 0x00ff00u));
+    States::setColorWrite(15);
+}
+
+TEST_F(StatesGLTest, ATextureBindsToItsStageAndLinearFogReachesItsColour)
+{
+    ASSERT_TRUE(m_ready);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const uint8_t yellow[4 * 4] = {255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, yellow);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto* texture = new TestGLTexture(name);
+
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    States::setTexture(0, texture);
+    States::setTextureFilter(0, 1, 1, 0); // one level: no mip filtering
+    States::setColorCombine(0, 2, 2, 0);  // the texture alone
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_TRUE(nearColour(pixel(), 0xffff00u));
+    States::setTexture(0, nullptr);
+    States::setColorCombine(0, 4, 2, 0);
+
+    // A world-space triangle 10 units ahead under the default projection;
+    // linear fog ending at 10 leaves only the fog colour.
+    struct WorldVertex {
+        float x, y, z;
+        uint32_t diffuse;
+    };
+    const WorldVertex triangle[3] = {
+        {-5.0f, -4.0f, 10.0f, 0xffff0000u}, {0.0f, 4.0f, 10.0f, 0xffff0000u}, {5.0f, -4.0f, 10.0f, 0xffff0000u}};
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, triangle);
+    EXPECT_TRUE(nearColour(pixel(), 0xff0000u));
+    States::pushStates();
+    States::setFogEnable(true);
+    States::setFogMode(3, false);
+    States::setFogStart(0.0f);
+    States::setFogEnd(10.0f);
+    States::setFogColor(0xffff8000u);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, triangle);
+    EXPECT_TRUE(nearColour(pixel(), 0xff8000u));
+    States::popStates();
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, triangle);
+    EXPECT_TRUE(nearColour(pixel(), 0xff0000u)) << "the depth test passes equal depths and the fog is off again";
+
+    texture->release();
+    glDeleteTextures(1, &name);
+}
+
+TEST_F(StatesGLTest, TheMaterialAndTheAmbientLightColourALitTriangle)
+{
+    ASSERT_TRUE(m_ready);
+    // Positions only: the light that reaches them is the ambient one.
+    struct LitVertex {
+        float x, y, z;
+    };
+    const LitVertex triangle[3] = {{-5.0f, -4.0f, 10.0f}, {0.0f, 4.0f, 10.0f}, {5.0f, -4.0f, 10.0f}};
+    tovi::platform::DeviceMaterial material;
+    material.diffuse[1] = material.diffuse[3] = 1.0f;
+    material.ambient[0] = material.ambient[3] = 1.0f; // red from the ambient light
+    material.emissive[2] = 0.25f;                     // and a little blue of its own
+
+    States::pushStates();
+    States::setLightingEnable(true);
+    States::setMaterial(material);
+    States::setAmbient(0xff808080u);
+    m_renderer->clear(CFTarget | CFDepth, 0xff00ff00u, 1.0f, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x1, triangle);
+    EXPECT_TRUE(nearColour(pixel(), 0x800040u));
+
+    // The ambient channel takes the vertex colour instead of the material's.
+    States::setMaterialSource(2, 1);
+    struct ColouredVertex {
+        float x, y, z;
+        uint32_t diffuse;
+    };
+    const ColouredVertex coloured[3] = {
+        {-5.0f, -4.0f, 10.0f, 0xff0000ffu}, {0.0f, 4.0f, 10.0f, 0xff0000ffu}, {5.0f, -4.0f, 10.0f, 0xff0000ffu}};
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x41, coloured);
+    EXPECT_TRUE(nearColour(pixel(), 0x0000c0u)); // half the blue plus the emissive quarter
+    States::popStates();
+}
+
+TEST_F(StatesGLTest, AnEqualKeyReusesItsProgram)
+{
+    ASSERT_TRUE(m_ready);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    const size_t programs = device()->getFixedFunctionProgramCount();
+    States::pushStates();
+    States::setColorCombine(0, 2, 3, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_EQ(device()->getFixedFunctionProgramCount(), programs + 1);
+    States::popStates();
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    // States the program does not read leave the key alone.
+    States::setTextureFactor(0xff123456u);
+    States::setCullMode(1);
+    States::setAlphaTestFunc(5); // read only while the alpha test is on
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    States::pushStates();
+    States::setColorCombine(0, 2, 3, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    States::popStates();
+    EXPECT_EQ(device()->getFixedFunctionProgramCount(), programs + 1);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/Video/GLFixedFunction.h"
+
+using namespace tovi::platform;
+
+namespace {
+
+constexpr uint32_t c_xyzDiffuse = 0x2 | 0x40;
+constexpr uint32_t c_xyzNormalTex1 = 0x2 | 0x10 | 0x100;
+
+TEST(GLFixedFunctionTest, KeysHoldOnlyWhatTheProgramReads)
+{
+    const FixedFunctionStates defaults;
+    const FixedFunctionKey base = buildFixedFunctionKey(defaults, c_xyzDiffuse);
+    EXPECT_EQ(base.stages[0].colorOp, 4);
+    EXPECT_EQ(base.stages[1].colorOp, 0) << "stages after a disabled one are off";
+    EXPECT_EQ(base.stages[0].textured, 0);
+
+    struct Change {
+        const char* what;
+        void (*apply)(FixedFunctionStates&);
+        bool changesKey;
+    };
+    const Change changes[] = {
+        {"alpha function without the alpha test", [](FixedFunctionStates& s) { s.renderStates[25] = 5; }, false},
+        {"alpha function with the alpha test",
+         [](FixedFunctionStates& s) { s.renderStates[15] = 1; s.renderStates[25] = 5; }, true},
+        {"a light while lighting is off", [](FixedFunctionStates& s) { s.lightEnabled[2] = true; s.lights[2].type = 1; },
+         false},
+        {"a light with lighting on",
+         [](FixedFunctionStates& s) { s.renderStates[137] = 1; s.lightEnabled[2] = true; s.lights[2].type = 1; }, true},
+        {"stage 2 behind a disabled stage 1", [](FixedFunctionStates& s) { s.stageStates[2][1] = 4; }, false},
+        {"coordinates of an untextured stage", [](FixedFunctionStates& s) { s.stageStates[0][11] = 1; }, false},
+        {"a texture on stage 0", [](FixedFunctionStates& s) { s.textures[0] = 7; }, true},
+        {"the texture factor, a colour of the uniforms", [](FixedFunctionStates& s) { s.renderStates[60] = 0xff00ff00u; },
+         false},
+        {"flat shading", [](FixedFunctionStates& s) { s.renderStates[9] = 1; }, true},
+        {"fog with linear vertex fog",
+         [](FixedFunctionStates& s) { s.renderStates[28] = 1; s.renderStates[140] = 3; }, true},
+        {"culling, done by GL", [](FixedFunctionStates& s) { s.renderStates[22] = 3; }, false},
+    };
+    for (const Change& change : changes) {
+        FixedFunctionStates states;
+        change.apply(states);
+        const FixedFunctionKey key = buildFixedFunctionKey(states, c_xyzDiffuse);
+        EXPECT_EQ(!(key == base), change.changesKey) << change.what;
+        if (!change.changesKey)
+            EXPECT_EQ(FixedFunctionKeyHash()(key), FixedFunctionKeyHash()(base)) << change.what;
+    }
+}
+
+TEST(GLFixedFunctionTest, TheVertexFormatShapesTheInputs)
+{
+    FixedFunctionStates states;
+    states.renderStates[137] = 1; // lighting
+    const FixedFunctionKey lit = buildFixedFunctionKey(states, c_xyzNormalTex1 | (1u << 16)); // set 0: 3 floats
+    EXPECT_EQ(lit.hasNormal, 1);
+    EXPECT_EQ(lit.hasDiffuse, 0);
+    EXPECT_EQ(lit.texCoordSets, 1);
+    EXPECT_EQ(lit.texCoordSize[0], 3);
+    EXPECT_EQ(lit.lighting, 1);
+    // Pre-transformed vertices are never lit.
+    const FixedFunctionKey screen = buildFixedFunctionKey(states, 0x4 | 0x40);
+    EXPECT_EQ(screen.screenSpace, 1);
+    EXPECT_EQ(screen.lighting, 0);
+    // Unknown high bits do not make more than 8 sets.
+    EXPECT_LE(buildFixedFunctionKey(states, 0xFFFFFFFFu).texCoordSets, 8);
+}
+
+TEST(GLFixedFunctionTest, SourcesFollowTheKey)
+{
+    FixedFunctionStates states;
+    states.renderStates[9] = 1;   // flat
+    states.renderStates[15] = 1;  // alpha test
+    states.renderStates[25] = 7;  // greater-equal
+    states.renderStates[28] = 1;  // fog
+    states.renderStates[35] = 3;  // linear table fog
+    states.stageStates[0][1] = 2; // select argument 1
+    states.stageStates[0][2] = 3; // the texture factor
+    std::string vertex, fragment;
+    generateFixedFunctionSource(buildFixedFunctionKey(states, c_xyzDiffuse), vertex, fragment);
+    EXPECT_EQ(vertex.rfind("#version 330 core", 0), 0u);
+    EXPECT_NE(vertex.find("flat out vec4 v_diffuse"), std::string::npos);
+    EXPECT_NE(fragment.find("flat in vec4 v_diffuse"), std::string::npos);
+    EXPECT_NE(fragment.find("if (!(a >= r)) discard;"), std::string::npos);
+    EXPECT_NE(fragment.find("result.rgb = u_textureFactor.rgb;"), std::string::npos);
+    EXPECT_NE(fragment.find("mix(u_fogColor.rgb"), std::string::npos);
+    EXPECT_EQ(vertex.find("a_normal"), std::string::npos);
+}
+
+} // namespace
