@@ -19,32 +19,6 @@ constexpr uint32_t c_fvfDiffuse = 0x40;
 constexpr GLuint c_positionSlot = DAPosition;
 constexpr GLuint c_colourSlot = DADiffuse;
 
-const char* const c_vertexSource = R"(#version 330 core
-layout(location = 0) in vec4 a_position;
-layout(location = 4) in vec4 a_colour;
-uniform int u_screenSpace;
-uniform vec4 u_viewport;
-out vec4 v_colour;
-void main()
-{
-    if (u_screenSpace != 0) {
-        vec2 ndc = vec2((a_position.x - u_viewport.x) / u_viewport.z * 2.0 - 1.0,
-                        1.0 - (a_position.y - u_viewport.y) / u_viewport.w * 2.0);
-        // w = 1 / rhw keeps what lies between the vertices perspective-correct.
-        float w = a_position.w > 0.0 ? 1.0 / a_position.w : 1.0;
-        gl_Position = vec4(ndc, a_position.z * 2.0 - 1.0, 1.0) * w;
-    } else {
-        gl_Position = vec4(a_position.xyz, 1.0);
-    }
-    v_colour = a_colour.bgra;
-}
-)";
-
-const char* const c_fragmentSource = R"(#version 330 core
-in vec4 v_colour;
-out vec4 o_colour;
-void main() { o_colour = v_colour; }
-)";
 
 VertexLayout layoutOf(uint32_t fvf)
 {
@@ -89,24 +63,6 @@ uint32_t verticesFor(int32_t primitive, uint32_t count)
     }
 }
 
-GLuint compile(GLenum kind, const char* source, std::string& error)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == 0) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-
 } // namespace
 
 std::string glText(GLenum name)
@@ -132,37 +88,14 @@ void GLDevice::release()
         glDeleteBuffers(1, &m_streamBuffer);
     if (m_vertexArray != 0)
         glDeleteVertexArrays(1, &m_vertexArray);
-    if (m_program != 0)
-        glDeleteProgram(m_program);
-    m_streamBuffer = m_vertexArray = m_program = 0;
+    m_streamBuffer = m_vertexArray = 0;
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(m_context);
     m_context = nullptr;
 }
 
-bool GLDevice::createObjects(std::string& error)
+bool GLDevice::createObjects(std::string&)
 {
-    GLuint vertex = compile(GL_VERTEX_SHADER, c_vertexSource, error);
-    GLuint fragment = vertex != 0 ? compile(GL_FRAGMENT_SHADER, c_fragmentSource, error) : 0;
-    if (fragment == 0) {
-        if (vertex != 0)
-            glDeleteShader(vertex);
-        return false;
-    }
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vertex);
-    glAttachShader(m_program, fragment);
-    glLinkProgram(m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (ok == 0) {
-        error = "the user-primitive program does not link";
-        return false;
-    }
-    m_screenSpaceUniform = glGetUniformLocation(m_program, "u_screenSpace");
-    m_viewportUniform = glGetUniformLocation(m_program, "u_viewport");
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_streamBuffer);
     int32_t width = 0, height = 0;
@@ -249,9 +182,6 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, ui
     const VertexLayout& layout = found->second;
     if (!bindDrawProgram(fvf))
         return false;
-    glUniform1i(m_screenSpaceUniform, layout.screenSpace ? 1 : 0);
-    glUniform4f(m_viewportUniform, float(m_viewport[0]), float(m_viewport[1]), float(m_viewport[2]),
-                float(m_viewport[3]));
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
     // Orphaning keeps the driver from waiting on the previous draw's copy.

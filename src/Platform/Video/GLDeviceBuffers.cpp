@@ -191,14 +191,8 @@ bool GLDevice::prepareBlockDraw()
         return false;
     if (!bindDrawProgram(m_blockLayout.fvf))
         return false;
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    GLint screenSpace = glGetUniformLocation(GLuint(program), "u_screenSpace");
-    GLint viewport = glGetUniformLocation(GLuint(program), "u_viewport");
-    if (screenSpace >= 0)
-        glUniform1i(screenSpace, m_blockLayout.transformed ? 1 : 0);
-    if (viewport >= 0)
-        glUniform4f(viewport, float(m_viewport[0]), float(m_viewport[1]), float(m_viewport[2]), float(m_viewport[3]));
+    // The program is made for this format (pre-transformed or not) and
+    // keeps its own viewport uniform current.
     if (m_blockVertexArray == 0)
         glGenVertexArrays(1, &m_blockVertexArray);
     glBindVertexArray(m_blockVertexArray);

@@ -189,11 +189,8 @@ private:
     NativeWindow* m_native;
     SDL_Window* m_window;
     SDL_GLContext m_context;
-    GLuint m_program = 0;
     GLuint m_vertexArray = 0;
     GLuint m_streamBuffer = 0;
-    GLint m_screenSpaceUniform = -1;
-    GLint m_viewportUniform = -1;
     int32_t m_viewport[4] = {0, 0, 1, 1};
     std::map<uint32_t, VertexLayout> m_layouts;
 };

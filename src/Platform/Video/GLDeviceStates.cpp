@@ -595,8 +595,6 @@ bool GLDevice::bindDrawProgram(uint32_t fvf)
                     float(m_viewport[3]));
         std::memcpy(program->viewportSeen, m_viewport, sizeof m_viewport);
     }
-    m_screenSpaceUniform = -1;
-    m_viewportUniform = -1;
     return true;
 }
 

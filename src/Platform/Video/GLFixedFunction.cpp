@@ -319,7 +319,9 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
     if (key.screenSpace) {
         vs << "    vec2 ndc = vec2((a_position.x - u_viewport.x) / u_viewport.z * 2.0 - 1.0,\n"
               "                    1.0 - (a_position.y - u_viewport.y) / u_viewport.w * 2.0);\n"
-              "    gl_Position = vec4(ndc, a_position.z * 2.0 - 1.0, 1.0);\n"
+              // w = 1 / rhw keeps what lies between the vertices perspective-correct.
+              "    float w = a_position.w > 0.0 ? 1.0 / a_position.w : 1.0;\n"
+              "    gl_Position = vec4(ndc, a_position.z * 2.0 - 1.0, 1.0) * w;\n"
               "    v_depth = a_position.z;\n";
     } else {
         vs << "    viewPosition = u_worldView * vec4(a_position.xyz, 1.0);\n"
