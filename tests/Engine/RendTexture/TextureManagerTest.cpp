@@ -347,13 +347,35 @@ TEST_F(TextureManagerTest, PreloadAllAsksTheRendererInNameOrder)
     b->release();
 }
 
-TEST(RendTextureModule, RegistersTheTextureManager)
+TEST(RendTextureModule, RegistersTheManagerHandlersConverterMemoryTexturesAndFilter)
 {
     std::vector<ClassInfo> classes = halvo::test::moduleClasses(
-        createModule_Engine_RendTexture(), {{510003u, "tovi.kov2.rend.TextureManager.Standard"}});
-    ASSERT_EQ(classes.size(), 1u);
+        createModule_Engine_RendTexture(), {{510003u, "tovi.kov2.rend.TextureManager.Standard"},
+                                            {510004u, "tovi.kov2.rend.TextureHandler.Targa"},
+                                            {510005u, "tovi.kov2.rend.TextureHandler.DDS"},
+                                            {510006u, "tovi.kov2.rend.TextureHandler.BMP"},
+                                            {510007u, "tovi.kov2.rend.TextureHandler.Cube"},
+                                            {0x636A6AFEu, "tovi.kov2.rend.TextureHandler.RTX"},
+                                            {510012u, "tovi.kov2.rend.TextureConverter.Standard"},
+                                            {510013u, "tovi.kov2.rend.Texture.Memory.2D"},
+                                            {0x4E01C2FEu, "tovi.kov2.rend.Texture.Memory.3D"},
+                                            {0xCD3279FBu, "tovi.kov2.rend.ScaleFilter.AverageMipmap"}});
+    ASSERT_EQ(classes.size(), 10u);
     IBase* manager = classes[0].factory(ITextureManager::c_iid, nullptr);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->queryInterface(1), manager);
     manager->release();
+    // The handlers answer the stream access and say what they can do.
+    const char* extensions[] = {"TGA", "DDS", "BMP", "RCM", "RTX"};
+    const bool saves[] = {true, false, false, false, true};
+    for (size_t i = 0; i < 5; ++i) {
+        IBase* made = classes[i + 1].factory(ITextureStreamHandler::c_iid, nullptr);
+        auto* handler = static_cast<ITextureStreamHandler*>(made);
+        ASSERT_NE(handler, nullptr) << i;
+        EXPECT_EQ(handler->getExtension(), extensions[i]);
+        EXPECT_TRUE(handler->canLoad());
+        EXPECT_EQ(handler->canSave(), saves[i]);
+        EXPECT_NE(handler->queryInterface(ITextureHandler::c_iid), nullptr);
+        handler->release();
+    }
 }
