@@ -739,7 +739,7 @@ def texture_files():
         "effects/blood.tga": targa(blood_picture(), run_length=True),
         "effects/spark.tga": targa(spark_picture()),
         "texture/demo_ground_detail.dds": dds_dxt1(ground_detail_picture()),
-        "texture/demo_sky.rcm": cube_map(CUBE_FACES),
+        "texture/demo_sky.rcm": cube_map([name + ".tga" for name in CUBE_FACES]),
     }
     for name, colour in zip(CUBE_FACES, CUBE_FACE_COLOURS):
         files[name + ".tga"] = targa(sky_face(colour), depth=24)
