@@ -114,12 +114,14 @@ TEST(TextureHandlerTarga, BottomUpTopDownAndRunLengthFilesLoadAlike)
     TargaFile topDown{2, 24, 3, 2, 0x20, "", 0, {}, cat({c_top, c_bottom})};
     // A raw packet that runs across the row end, then a repeat packet of
     // one pixel and a raw one; always filled from the top row.
-    TargaFile runLength{10, 24, 3, 2, 0, "", 0, {}, cat({{3}, c_top, {1, 11, 12, 13}, {0x80, 14, 15, 16}, {0, 17, 18, 19}})};
+    TargaFile runLength{10, 24, 3, 2, 0, "", 0, {}, cat({{3}, c_top, {11, 12, 13}, {0x80, 14, 15, 16}, {0, 17, 18, 19}})};
     TargaFile withId = bottomUp;
     withId.id = "made by a test";
     const Bytes expected = cat({c_top, c_bottom});
-    for (const TargaFile* file : {&bottomUp, &topDown, &runLength, &withId}) {
-        SCOPED_TRACE(int(file - &bottomUp));
+    const TargaFile* files[] = {&bottomUp, &topDown, &runLength, &withId};
+    for (size_t i = 0; i < 4; ++i) {
+        const TargaFile* file = files[i];
+        SCOPED_TRACE(i);
         RefPtr<ITextureDesc2D> desc = describe<ITextureDesc2D>(handler, file->bytes());
         ASSERT_TRUE(desc);
         EXPECT_EQ(desc->getFormat(), TF_RGB_888);
@@ -448,7 +450,7 @@ TEST(TextureHandlerDDS, BadHeadersAndShortDataAreRefused)
     Bytes truncated(good.begin(), good.end() - 20);
     RefPtr<MemTexture> texture = memTexture(8, 8, 4, TF_ARGB_8888);
     EXPECT_FALSE(handler.load(streamOf(truncated).get(), texture.get()));
-    EXPECT_TRUE(capture.contains(DTDebug, "Error reading mipmap 3 from stream"));
+    EXPECT_TRUE(capture.contains(DTDebug, "Error reading mipmap 2 from stream"));
 }
 
 // RTX blocks beyond level 0 are larger than the level: the writer fills
