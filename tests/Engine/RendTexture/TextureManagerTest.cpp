@@ -14,7 +14,9 @@
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/RendTestSupport.h"
+#include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/RendTexture/TextureManager.h"
+#include "Engine/RendTexture/TextureFiles.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
@@ -345,6 +347,36 @@ TEST_F(TextureManagerTest, PreloadAllAsksTheRendererInNameOrder)
     EXPECT_EQ(m_renderer->preloaded, (std::vector<ITexture*>{a, b}));
     a->release();
     b->release();
+}
+
+// A file goes through its handler's description to a renderer texture the
+// handler fills; sizes that are not powers of two follow the mode.
+TEST_F(TextureManagerTest, LoadsThroughTheHandlerByTheNonPowerOfTwoMode)
+{
+    halvo::test::TargaFile wide{2, 24, 300, 200, 0x20, "", 0, {}, halvo::test::Bytes(300 * 200 * 3, 0x40)};
+    halvo::test::Bytes bytes = wide.bytes();
+    m_dir.writeFile("texture/wide.tga", std::string(bytes.begin(), bytes.end()));
+    ITextureHandler* targa = new TextureHandlerTarga();
+    m_manager->addHandler(targa);
+    targa->release();
+
+    MessageCapture capture;
+    EXPECT_EQ(m_manager->getTexture("texture/wide.tga"), nullptr);
+    EXPECT_TRUE(capture.contains(DTDebug, "Ignoring non-pow2 texture \"texture/wide\""));
+    EXPECT_TRUE(capture.contains(DTDebug, "Error creating render texture for file: \"texture/wide.TGA\""));
+    capture.clear();
+    m_manager->setNonPow2Mode(4);
+    ITexture* texture = m_manager->getTexture("texture/wide.tga");
+    ASSERT_NE(texture, nullptr);
+    auto* fake = static_cast<halvo::test::FakeTexture2D*>(texture);
+    EXPECT_EQ(fake->getWidth(), 512u);
+    EXPECT_EQ(fake->getHeight(), 256u);
+    EXPECT_EQ(fake->bytes()[0], 0x40);
+    EXPECT_EQ(fake->bytes()[299 * 3], 0x40);
+    EXPECT_EQ(fake->bytes()[300 * 3], 0x00); // cleared beyond the file's rows
+    EXPECT_TRUE(capture.contains(DTDebug, "Texture loaded: \"texture/wide\" (\"TGA\", RGB 888, 512x256, 384k, 1 mipmaps)"));
+    EXPECT_TRUE(capture.texts(DTWarning).empty());
+    texture->release();
 }
 
 TEST(RendTextureModule, RegistersTheManagerHandlersConverterMemoryTexturesAndFilter)
