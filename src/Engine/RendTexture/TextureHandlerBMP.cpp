@@ -41,8 +41,10 @@ bool readHeaders(IStream* stream, BmpHeader& header)
 ITextureDesc* TextureHandlerBMP::getInfo(IStream* stream)
 {
     BmpHeader header;
-    if (!readHeaders(stream, header))
+    if (!readHeaders(stream, header)) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "Not a 24-bit uncompressed BMP file";
         return nullptr;
+    }
     return new TextureDesc2D(TF_RGB_888, 0, int32_t(header.width), int32_t(header.height));
 }
 

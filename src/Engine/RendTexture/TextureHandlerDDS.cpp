@@ -220,8 +220,10 @@ bool loadVolume(IStream* stream, const DdsHeader& header, ITextureVolume* textur
 ITextureDesc* TextureHandlerDDS::getInfo(IStream* stream)
 {
     DdsHeader header;
-    if (!readHeader(stream, header))
+    if (!readHeader(stream, header)) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "Not a DDS file this reader takes";
         return nullptr;
+    }
     uint32_t skip = skipLevels(header);
     auto levels = int32_t(header.levels - skip);
     auto width = int32_t(halved(header.width, skip)), height = int32_t(halved(header.height, skip));

@@ -147,8 +147,10 @@ ITextureDesc* TextureHandlerRTX::getInfo(IStream* stream)
         return nullptr;
     }
     RtxHeader header;
-    if (!readKindAndFormat(stream, header) || !readSizes(stream, header))
+    if (!readKindAndFormat(stream, header) || !readSizes(stream, header)) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "Not an RTX volume or cube file this reader takes";
         return nullptr;
+    }
     if (header.kind == ITextureVolume::c_iid)
         return new TextureDescVolume(header.format, int32_t(header.levels), int32_t(header.width),
                                      int32_t(header.height), int32_t(header.depth));

@@ -200,8 +200,10 @@ bool loadMapped(IStream* stream, const TargaHeader& header, ITexture2D* texture,
 ITextureDesc* TextureHandlerTarga::getInfo(IStream* stream)
 {
     TargaHeader header;
-    if (!readHeader(stream, header))
+    if (!readHeader(stream, header)) {
+        DebugMessage(DTDebug, c_source, __LINE__) << "Not a Targa file this reader takes";
         return nullptr;
+    }
     return new TextureDesc2D(header.format, 0, header.width, header.height);
 }
 

@@ -444,9 +444,13 @@ TEST(TextureHandlerDDS, BadHeadersAndShortDataAreRefused)
         withField(good, 84, 8),                           // 8 bits
         halvo::test::ddsHeader(4, 4, 1, TF_ARGB_8888, 600), // volume too deep
     };
+    MessageCapture capture;
     for (const Bytes& file : bad)
         EXPECT_EQ(handler.getInfo(streamOf(file).get()), nullptr);
-    MessageCapture capture;
+    std::vector<std::string> refusals(6, "Not a DDS file this reader takes");
+    refusals.insert(refusals.begin(), "More mipmaps than the size has: 5");
+    EXPECT_EQ(capture.texts(DTDebug), refusals);
+    capture.clear();
     Bytes truncated(good.begin(), good.end() - 20);
     RefPtr<MemTexture> texture = memTexture(8, 8, 4, TF_ARGB_8888);
     EXPECT_FALSE(handler.load(streamOf(truncated).get(), texture.get()));
