@@ -575,6 +575,177 @@ def effect_files():
     }
 
 
+# Textures: Targa files (uncompressed or run-length, rows top-down or
+# bottom-up), DXT1 DDS files with their mip chains, and RCM cube maps that
+# name six Targa faces. Pictures are lists of rows, top row first, of
+# (red, green, blue, alpha) texels.
+
+
+def targa(picture, depth=32, run_length=False, top_down=False):
+    """A Targa file of 24 or 32 bits; run-length packets never cross a row."""
+    height, width = len(picture), len(picture[0])
+    descriptor = (0x20 if top_down or run_length else 0) | (8 if depth == 32 else 0)
+    out = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 10 if run_length else 2, 0, 0, 0, 0, 0, width, height,
+                                depth, descriptor))
+    rows = picture if top_down or run_length else list(reversed(picture))
+    for row in rows:
+        pixels = [bytes((b, g, r, a)[:depth // 8]) for r, g, b, a in row]
+        if not run_length:
+            out += b"".join(pixels)
+            continue
+        x = 0
+        while x < width:
+            run = 1
+            while x + run < width and run < 128 and pixels[x + run] == pixels[x]:
+                run += 1
+            if run > 1:
+                out += bytes((0x80 | (run - 1),)) + pixels[x]
+            else:
+                raw = 1
+                while x + raw < width and raw < 128 and (x + raw + 1 >= width or pixels[x + raw + 1] != pixels[x + raw]):
+                    raw += 1
+                out += bytes((raw - 1,)) + b"".join(pixels[x:x + raw])
+                run = raw
+            x += run
+    return bytes(out)
+
+
+def rgb565(r, g, b):
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+
+
+def expand565(c):
+    r5, g6, b5 = c >> 11 & 31, c >> 5 & 63, c & 31
+    return (r5 << 3 | r5 >> 2, g6 << 2 | g6 >> 4, b5 << 3 | b5 >> 2)
+
+
+def dxt1_block(texels):
+    """One DXT1 block of 16 (r, g, b) texels: the darkest and brightest as
+    end points in four-colour mode, each texel its nearest colour."""
+    bright = max(texels, key=lambda t: (sum(t), t))
+    dark = min(texels, key=lambda t: (sum(t), t))
+    c0, c1 = rgb565(*bright), rgb565(*dark)
+    if c0 < c1:
+        c0, c1 = c1, c0
+    if c0 == c1:
+        return struct.pack("<HHI", c0, c1, 0)
+    e0, e1 = expand565(c0), expand565(c1)
+    palette = [e0, e1, tuple((2 * a + b + 1) // 3 for a, b in zip(e0, e1)),
+               tuple((a + 2 * b + 1) // 3 for a, b in zip(e0, e1))]
+    indexes = 0
+    for i, texel in enumerate(texels):
+        best = min(range(4), key=lambda k: sum((p - t) ** 2 for p, t in zip(palette[k], texel)))
+        indexes |= best << (2 * i)
+    return struct.pack("<HHI", c0, c1, indexes)
+
+
+def half_size(picture):
+    """The next mip level: 2 x 2 box averages, rounded down."""
+    height, width = len(picture), len(picture[0])
+    h, w = max(1, height // 2), max(1, width // 2)
+    out = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            box = [picture[min(height - 1, 2 * y + j)][min(width - 1, 2 * x + i)] for j in (0, 1) for i in (0, 1)]
+            row.append(tuple(sum(t[c] for t in box) // 4 for c in range(4)))
+        out.append(row)
+    return out
+
+
+def dds_dxt1(picture):
+    """A DXT1 DDS file with the whole mip chain (sides powers of two)."""
+    height, width = len(picture), len(picture[0])
+    levels = []
+    level = picture
+    while True:
+        levels.append(level)
+        if len(level) == 1 and len(level[0]) == 1:
+            break
+        level = half_size(level)
+    data = bytearray()
+    for level in levels:
+        h, w = len(level), len(level[0])
+        for by in range(0, max(h, 4), 4):
+            for bx in range(0, max(w, 4), 4):
+                texels = [level[min(h - 1, by + j)][min(w - 1, bx + i)][:3] for j in range(4) for i in range(4)]
+                data += dxt1_block(texels)
+    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000
+    description = struct.pack("<7I", 124, flags, height, width, max(1, width // 4) * max(1, height // 4) * 8, 0,
+                              len(levels))
+    description += bytes(44)
+    description += struct.pack("<2I4s5I", 32, 0x4, b"DXT1", 0, 0, 0, 0, 0)
+    description += struct.pack("<5I", 0x1000 | 0x400000 | 0x8, 0, 0, 0, 0)
+    return b"DDS " + description + bytes(data)
+
+
+def cube_map(faces):
+    """An RCM text file naming six face textures."""
+    return lines("[CubeMap]", *("face%d = %s" % (i, name) for i, name in enumerate(faces)))
+
+
+def blood_picture(side=32):
+    """A dark red drop whose alpha falls off from the middle."""
+    rows = []
+    for y in range(side):
+        row = []
+        for x in range(side):
+            d = math.hypot(x - side / 2 + 0.5, y - side / 2 + 0.5) / (side / 2)
+            a = max(0, min(255, int(255 * (1.0 - d) * 1.5)))
+            row.append((150, 10, 10, a) if a else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def spark_picture(side=16):
+    """A white-yellow star: bright on its axes and in the middle."""
+    rows = []
+    for y in range(side):
+        row = []
+        for x in range(side):
+            dx, dy = abs(x - side / 2 + 0.5), abs(y - side / 2 + 0.5)
+            v = max(0.0, 1.0 - min(dx, dy) / 2.0) * max(0.0, 1.0 - max(dx, dy) / (side / 2))
+            row.append((255, 240, 150, int(255 * v)))
+        rows.append(row)
+    return rows
+
+
+def ground_detail_picture(side=64):
+    """Grey-brown grain from a fixed hash, so every run makes the same bytes."""
+    rows = []
+    for y in range(side):
+        row = []
+        for x in range(side):
+            h = (x * 73856093 ^ y * 19349663) & 0xFF
+            v = 96 + (h >> 2) + ((x // 8 + y // 8) % 2) * 24
+            row.append((v, v - 12, v - 30, 255))
+        rows.append(row)
+    return rows
+
+
+CUBE_FACES = ["texture/demo_sky_%d" % i for i in range(6)]
+CUBE_FACE_COLOURS = [(200, 120, 60), (60, 120, 200), (120, 200, 250), (90, 80, 60), (150, 170, 210), (150, 170, 200)]
+
+
+def sky_face(colour, side=16):
+    """One cube face: its colour darkening towards the bottom."""
+    return [[tuple(c * (2 * side - y) // (2 * side) for c in colour) + (255,) for _ in range(side)]
+            for y in range(side)]
+
+
+def texture_files():
+    """The demo's textures: the effects' sprites, the ground detail and a sky cube map."""
+    files = {
+        "effects/blood.tga": targa(blood_picture(), run_length=True),
+        "effects/spark.tga": targa(spark_picture()),
+        "texture/demo_ground_detail.dds": dds_dxt1(ground_detail_picture()),
+        "texture/demo_sky.rcm": cube_map([name + ".tga" for name in CUBE_FACES]),
+    }
+    for name, colour in zip(CUBE_FACES, CUBE_FACE_COLOURS):
+        files[name + ".tga"] = targa(sky_face(colour), depth=24)
+    return files
+
+
 def content_files():
     """The game's content: common scripts, object templates and the level."""
     files = {
@@ -628,6 +799,7 @@ def content_files():
         files.update(level_files(name, seed))
     files.update(mesh_files())
     files.update(effect_files())
+    files.update(texture_files())
     files.update(player_files())
     return files
 
@@ -1270,9 +1442,10 @@ PACKED = [
 ]
 
 # Content that stays loose in the packed form too: the AI mesh export reads
-# its folder from the disk, the single-player script has no archive, and the
-# water's vertex program is looked up by its bare name, which no archive holds.
-LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con", "waterColor.vso"]
+# its folder from the disk, the single-player script and the textures'
+# folders have no archive, and the water's vertex program is looked up by its
+# bare name, which no archive holds.
+LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con", "waterColor.vso"] + sorted(texture_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -2,6 +2,7 @@
 // overlays of a process that does not render and the network graphs' rates.
 #include <array>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
@@ -42,7 +43,8 @@ void addStandardMeshBuilder()
 
 // Texture handlers in the order the manager asks them: films, cube maps,
 // Targa, DDS.
-constexpr uint32_t c_textureHandlerClasses[] = {510008, 510007, 510004, 510005};
+constexpr uint32_t c_textureHandlerClasses[] = {rend::c_classIdTextureHandlerBink, rend::c_classIdTextureHandlerCube,
+                                               rend::c_classIdTextureHandlerTarga, rend::c_classIdTextureHandlerDDS};
 constexpr uint32_t c_standardShaderHandlerClass = 1182517247;
 
 template <class Handler>

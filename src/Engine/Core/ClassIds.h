@@ -106,6 +106,17 @@ namespace rend {
 constexpr uint32_t c_classIdNullDRenderer = 47519321;
 constexpr uint32_t c_classIdRenderView = 184730624;
 constexpr uint32_t c_classIdTextureManager = 510003;
+// Texture file handlers; start-up adds films, cube maps, Targa and DDS.
+constexpr uint32_t c_classIdTextureHandlerTarga = 510004;
+constexpr uint32_t c_classIdTextureHandlerDDS = 510005;
+constexpr uint32_t c_classIdTextureHandlerBMP = 510006;
+constexpr uint32_t c_classIdTextureHandlerCube = 510007;
+constexpr uint32_t c_classIdTextureHandlerBink = 510008;
+constexpr uint32_t c_classIdTextureHandlerRTX = 0x636A6AFE;
+constexpr uint32_t c_classIdTextureConverter = 510012;
+constexpr uint32_t c_classIdMemTexture2D = 510013;
+constexpr uint32_t c_classIdMemTexture3D = 0x4E01C2FE;
+constexpr uint32_t c_classIdScaleFilterAverageMipmap = 0xCD3279FB;
 constexpr uint32_t c_classIdShaderManager = 1182517246;
 
 } // namespace rend

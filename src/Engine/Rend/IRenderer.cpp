@@ -11,6 +11,7 @@ IRenderView* renderView = nullptr;
 ITextureManager* textureManager = nullptr;
 IShaderManager* shaderManager = nullptr;
 bool textureContentCheck = false;
+uint32_t textureContentCrc = 0;
 
 namespace {
 bool g_headless = false;

@@ -27,6 +27,13 @@ namespace tovi::kov2::rend {
 class ITexture;
 class IScaleFilter;
 class ITextureDesc;
+}
+
+namespace tovi::kov2 {
+class IStream;
+}
+
+namespace tovi::kov2::rend {
 
 // One handler per file type; its access interface (by stream, by file name,
 // or making its own textures) comes after these slots.
@@ -41,6 +48,48 @@ public:
 
 protected:
     ~ITextureHandler() = default;
+};
+
+// A handler that reads and writes through streams (every file handler of
+// the engine). A description carries one reference for the caller.
+class ITextureStreamHandler : public ITextureHandler {
+public:
+    static constexpr uint32_t c_iid = 500012;
+    using ParentInterface = ITextureHandler;
+
+    virtual bool load(IStream* stream, ITexture* texture) = 0;
+    virtual bool save(IStream* stream, ITexture* texture) = 0;
+    virtual ITextureDesc* getInfo(IStream* stream) = 0;
+
+protected:
+    ~ITextureStreamHandler() = default;
+};
+
+// A handler that opens files itself by name.
+class ITextureFileHandler : public ITextureHandler {
+public:
+    static constexpr uint32_t c_iid = 500011;
+    using ParentInterface = ITextureHandler;
+
+    virtual bool load(const std::string& fileName, ITexture* texture) = 0;
+    virtual bool save(const std::string& fileName, ITexture* texture) = 0;
+    virtual ITextureDesc* getInfo(const std::string& fileName) = 0;
+
+protected:
+    ~ITextureFileHandler() = default;
+};
+
+// A handler that makes its own textures (films).
+class ITextureMakingHandler : public ITextureHandler {
+public:
+    static constexpr uint32_t c_iid = 500010;
+    using ParentInterface = ITextureHandler;
+
+    virtual ITexture* createTexture(const std::string& fileName) = 0;
+    virtual ITextureDesc* getInfo(const std::string& fileName) = 0;
+
+protected:
+    ~ITextureMakingHandler() = default;
 };
 
 class ITextureManager : public IBase {
@@ -110,5 +159,8 @@ extern ITextureManager* textureManager;
 // The level loader's content check: while set, texture loads are logged
 // (and the readers feed the content checksum).
 extern bool textureContentCheck;
+// The content checksum of the texture data read while the check is on (the
+// DDS reader adds the last level of each file).
+extern uint32_t textureContentCrc;
 
 } // namespace tovi::kov2::rend

@@ -1,20 +1,34 @@
 #include "Engine/Core/IModule.h"
+#include "Engine/RendTexture/MemTexture.h"
+#include "Engine/RendTexture/ScaleFilterSimple.h"
+#include "Engine/RendTexture/TextureConverter.h"
+#include "Engine/RendTexture/TextureHandlerBMP.h"
+#include "Engine/RendTexture/TextureHandlerCube.h"
+#include "Engine/RendTexture/TextureHandlerDDS.h"
+#include "Engine/RendTexture/TextureHandlerRTX.h"
+#include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/RendTexture/TextureManager.h"
 
 namespace tovi::kov2 {
 
 namespace {
 
-// The texture handlers, converter, memory textures and scale filter come
-// with the texture readers.
 class RendTextureModule : public Module {
 public:
     RendTextureModule() : Module("RendTexture") {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
-        classes.emplace_back(rend::TextureManager::c_classId, rend::TextureManager::c_classIdentifier,
-                             &createClassInstance<rend::TextureManager>);
+        addClass<rend::TextureManager>(classes);
+        addClass<rend::TextureHandlerTarga>(classes);
+        addClass<rend::TextureHandlerDDS>(classes);
+        addClass<rend::TextureHandlerBMP>(classes);
+        addClass<rend::TextureHandlerCube>(classes);
+        addClass<rend::TextureHandlerRTX>(classes);
+        addClass<rend::TextureConverter>(classes);
+        addClass<rend::MemTexture>(classes);
+        addClass<rend::MemTexture3D>(classes);
+        addClass<rend::ScaleFilterSimple>(classes);
     }
 };
 

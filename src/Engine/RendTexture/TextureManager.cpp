@@ -1,6 +1,7 @@
 #include "Engine/RendTexture/TextureManager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
@@ -14,6 +15,9 @@
 #include "Engine/Rend/FileChangeForwarder.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/ITextureDesc.h"
+#include "Engine/Rend/RendConsole.h"
+#include "Engine/Rend/TextureUtil.h"
 
 namespace tovi::kov2::rend {
 
@@ -147,19 +151,136 @@ ITexture* TextureManager::loadFromFile(const std::string& name, const std::strin
     return nullptr;
 }
 
-ITexture* TextureManager::load(const std::string& name, const std::string& extension, ITexture*)
+ITexture* TextureManager::load(const std::string& name, const std::string& extension, ITexture* reuse)
 {
     static unsigned s_profileSlot = Profiler::NoTimerId;
     ProfileScope profile("TextureManager_load", &s_profileSlot);
     if (m_disabled)
         return nullptr;
-    if (handlerFor(extension, true, false) == nullptr) {
+    ITextureHandler* handler = handlerFor(extension, true, false);
+    std::string file = name + "." + extension;
+    if (handler == nullptr) {
         DebugMessage(DTDebug, c_source, __LINE__)
-            << "Couldn't find a compatible texture handler for texture: " << quoted(name + "." + extension);
+            << "Couldn't find a compatible texture handler for texture: " << quoted(file);
         return nullptr;
     }
-    // Reading through a handler comes with the texture readers.
+    ITexture* texture = nullptr;
+    if (auto* making = queryInterfaceAs<ITextureMakingHandler>(handler)) {
+        texture = making->createTexture(file);
+    } else if (auto* streaming = queryInterfaceAs<ITextureStreamHandler>(handler)) {
+        INonlinearStream* stream = openForLoading(file);
+        if (stream == nullptr)
+            return nullptr;
+        ITextureDesc* desc = streaming->getInfo(stream);
+        stream->seek(SOBegin, 0);
+        texture = createRenderTexture(name, desc, reuse);
+        if (texture == nullptr)
+            DebugMessage(DTDebug, c_source, __LINE__) << "Error creating render texture for file: " << quoted(file);
+        else if (!streaming->load(stream, texture)) {
+            texture->release();
+            texture = nullptr;
+        }
+        if (desc != nullptr)
+            desc->release();
+        stream->release();
+    } else if (auto* byName = queryInterfaceAs<ITextureFileHandler>(handler)) {
+        ITextureDesc* desc = byName->getInfo(file);
+        texture = createRenderTexture(name, desc, nullptr);
+        if (texture != nullptr && !byName->load(file, texture)) {
+            DebugMessage(DTDebug, c_source, __LINE__) << "Error loading texture: " << quoted(file);
+            texture->release();
+            texture = nullptr;
+        }
+        if (desc != nullptr)
+            desc->release();
+    }
+    if (texture != nullptr)
+        logLoaded(name, extension, texture);
+    return texture;
+}
+
+INonlinearStream* TextureManager::openForLoading(const std::string& fileName)
+{
+    if (io::fileManager == nullptr)
+        return nullptr;
+    size_t separator = fileName.find_last_of("\\/");
+    std::string namePart = separator == std::string::npos ? fileName : fileName.substr(separator);
+    for (const std::string& folder : m_alternativePaths)
+        if (INonlinearStream* stream = io::fileManager->open(folder + namePart, OMOpenExisting, OARead, 0))
+            return stream;
+    return io::fileManager->open(fileName, OMOpenExisting, OARead, 0);
+}
+
+namespace {
+
+bool isPowerOfTwo(int32_t size) { return size >= 1 && size <= 4096 && (size & (size - 1)) == 0; }
+
+int32_t nextPowerOfTwo(int32_t size)
+{
+    int32_t power = 1;
+    while (power < size && power < (1 << 30))
+        power <<= 1;
+    return power;
+}
+
+} // namespace
+
+ITexture* TextureManager::createRenderTexture(const std::string& name, ITextureDesc* desc, ITexture* reuse)
+{
+    if (desc == nullptr || renderer == nullptr)
+        return nullptr;
+    auto levelsOf = [this](int32_t levels) { return !m_mipmaps ? 1 : levels == 1 ? 0 : levels; };
+    auto formatOf = [this](int32_t format) {
+        int32_t replacement = format;
+        return getFormatOverride(format, replacement) ? replacement : format;
+    };
+    if (auto* flat = queryInterfaceAs<ITextureDesc2D>(desc)) {
+        int32_t width = flat->getWidth(), height = flat->getHeight(), levels = levelsOf(flat->getMipLevels());
+        uint32_t flags = 1;
+        if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) {
+            if (m_nonPow2Mode == 5) {
+                levels = 1;
+                flags = 0x21;
+            } else if (m_nonPow2Mode == 4) {
+                width = nextPowerOfTwo(width);
+                height = nextPowerOfTwo(height);
+            } else {
+                DebugMessage(DTDebug, c_source, __LINE__) << "Ignoring non-pow2 texture " << quoted(name);
+                return nullptr;
+            }
+        }
+        return renderer->createTexture(width, height, levels, formatOf(flat->getFormat()), flags, name,
+                                       queryInterfaceAs<ITexture2D>(reuse));
+    }
+    if (auto* volume = queryInterfaceAs<ITextureDescVolume>(desc))
+        return renderer->createVolumeTexture(volume->getWidth(), volume->getHeight(), volume->getDepth(),
+                                             volume->getMipLevels(), formatOf(volume->getFormat()), 1, name);
+    if (auto* cube = queryInterfaceAs<ITextureDescCube>(desc))
+        return renderer->createCubeTexture(cube->getSize(), levelsOf(cube->getMipLevels()), formatOf(cube->getFormat()),
+                                           1, name);
     return nullptr;
+}
+
+void TextureManager::logLoaded(const std::string& name, const std::string& extension, ITexture* texture)
+{
+    char size[64] = "";
+    uint64_t bytes = 0;
+    int32_t format = texture->getFormat();
+    if (auto* flat = queryInterfaceAs<ITexture2D>(texture)) {
+        std::snprintf(size, sizeof(size), "%dx%d", int(flat->getWidth()), int(flat->getHeight()));
+        bytes = getLevelByteSize(format, flat->getWidth(), flat->getHeight());
+    } else if (auto* volume = queryInterfaceAs<ITextureVolume>(texture)) {
+        std::snprintf(size, sizeof(size), "%dx%dx%d", int(volume->getWidth()), int(volume->getHeight()),
+                      int(volume->getDepth()));
+        bytes = getLevelByteSize(format, volume->getWidth(), volume->getHeight()) * volume->getDepth();
+    } else if (auto* cube = queryInterfaceAs<ITextureCube>(texture)) {
+        std::snprintf(size, sizeof(size), "%dx%dx6", int(cube->getSize()), int(cube->getSize()));
+        bytes = getLevelByteSize(format, cube->getSize(), cube->getSize()) * 6;
+    }
+    DebugMessage(DTDebug, c_source, __LINE__)
+        << "Texture loaded: " << quoted(name) << " (" << quoted(extension) << ", " << textureFormatName(format)
+        << ((texture->getFlags() & 0x20) != 0 ? " linear" : "") << ", " << size << ", " << (bytes >> 10) << "k, "
+        << texture->getMipLevels() << " mipmaps)";
 }
 
 ITexture* TextureManager::loadFallback(const std::string& name, bool& alreadyRegistered)
@@ -206,7 +327,7 @@ ITextureHandler* TextureManager::handlerFor(const std::string& extension, bool f
     return nullptr;
 }
 
-bool TextureManager::loadInto(const std::string& fileName, ITexture*)
+bool TextureManager::loadInto(const std::string& fileName, ITexture* texture)
 {
     std::string name = stripFileExtension(fileName);
     std::string extension = extractFileExtension(fileName);
@@ -216,26 +337,62 @@ bool TextureManager::loadInto(const std::string& fileName, ITexture*)
             break;
         }
     }
-    if (handlerFor(extension, true, false) == nullptr) {
+    ITextureHandler* handler = handlerFor(extension, true, false);
+    if (handler == nullptr) {
         DebugMessage(DTDebug, c_source, __LINE__) << "not found:" << fileName;
         return false;
     }
-    // Reading through a handler comes with the texture readers.
-    return false;
+    std::string file = name + "." + extension;
+    if (auto* byName = queryInterfaceAs<ITextureFileHandler>(handler))
+        return byName->load(file, texture);
+    auto* streaming = queryInterfaceAs<ITextureStreamHandler>(handler);
+    INonlinearStream* stream = io::fileManager != nullptr && streaming != nullptr
+                                   ? io::fileManager->open(file, OMOpenExisting, OARead, 0)
+                                   : nullptr;
+    if (stream == nullptr)
+        return false;
+    bool loaded = streaming->load(stream, texture);
+    stream->release();
+    return loaded;
 }
 
-bool TextureManager::save(const std::string&, ITexture* texture)
+bool TextureManager::save(const std::string& fileName, ITexture* texture)
 {
     if (texture == nullptr) {
         DebugMessage(DTAssert, c_source, __LINE__, "texture != 0");
         return false;
     }
-    // Writing through a handler comes with the texture readers.
-    return false;
+    ITextureHandler* handler = handlerFor(extractFileExtension(fileName), false, true);
+    if (auto* byName = queryInterfaceAs<ITextureFileHandler>(handler))
+        return byName->save(fileName, texture);
+    auto* streaming = queryInterfaceAs<ITextureStreamHandler>(handler);
+    if (streaming == nullptr || io::fileManager == nullptr)
+        return false;
+    INonlinearStream* stream = io::fileManager->open(fileName, OMCreate, OAWrite, 0);
+    if (stream == nullptr)
+        return false;
+    bool saved = streaming->save(stream, texture);
+    stream->release();
+    return saved;
 }
 
-// Describing through a handler comes with the texture readers.
-ITextureDesc* TextureManager::getInfo(const std::string&) { return nullptr; }
+ITextureDesc* TextureManager::getInfo(const std::string& fileName)
+{
+    ITextureHandler* handler = handlerFor(extractFileExtension(fileName), false, false);
+    if (auto* byName = queryInterfaceAs<ITextureFileHandler>(handler))
+        return byName->getInfo(fileName);
+    if (auto* making = queryInterfaceAs<ITextureMakingHandler>(handler))
+        return making->getInfo(fileName);
+    auto* streaming = queryInterfaceAs<ITextureStreamHandler>(handler);
+    INonlinearStream* stream = streaming != nullptr && io::fileManager != nullptr
+                                   ? io::fileManager->open(fileName, OMOpenExisting, OARead, 0)
+                                   : nullptr;
+    if (stream == nullptr)
+        return nullptr;
+    ITextureDesc* desc = streaming->getInfo(stream);
+    stream->release();
+    return desc;
+}
 
 bool TextureManager::reload(const std::string& name)
 {

@@ -9,8 +9,8 @@
  * loaded with the handlers of the registered extensions in sorted order
  * ("BIK", "BMP", "DDS", "RCM", "RTX", "TGA"); the extension asked for is
  * only a hint. What fails falls back to "texture/defaultTexture".
- * Reading and writing through the handlers' access interfaces comes with
- * the texture readers; until then no file loads.
+ * A stream handler describes the file, the renderer creates a texture of
+ * that description (createRenderTexture) and the handler fills it.
  *
  * "texturePreCache.dat" (little-endian): uint32 version 1, uint32 count,
  * then per texture its name (int32 length and the bytes) and uint32 flags.
@@ -25,11 +25,13 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/IoFile/IStream.h"
 #include "Engine/Rend/ITextureManager.h"
 
 namespace tovi::kov2::rend {
 
 class FileChangeForwarder;
+class ITextureDesc;
 
 class TextureManager : public RefCounted<ITextureManager> {
 public:
@@ -98,6 +100,12 @@ private:
     ITexture* loadFromCache(const std::string& name, bool& cached);
     ITexture* loadFromFile(const std::string& name, const std::string& extension, ITexture* reuse);
     ITexture* load(const std::string& name, const std::string& extension, ITexture* reuse);
+    // A renderer texture for a description, by the mipmap, format override
+    // and non-power-of-two settings; null when refused.
+    ITexture* createRenderTexture(const std::string& name, ITextureDesc* desc, ITexture* reuse);
+    // The file, tried first in each alternative folder; null when none opens.
+    INonlinearStream* openForLoading(const std::string& fileName);
+    void logLoaded(const std::string& name, const std::string& extension, ITexture* texture);
     // The default texture in place of one that failed. alreadyRegistered
     // tells that it came from the name table with a reference added.
     ITexture* loadFallback(const std::string& name, bool& alreadyRegistered);

@@ -14,7 +14,9 @@
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/RendTestSupport.h"
+#include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/RendTexture/TextureManager.h"
+#include "Engine/RendTexture/TextureFiles.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
@@ -347,13 +349,65 @@ TEST_F(TextureManagerTest, PreloadAllAsksTheRendererInNameOrder)
     b->release();
 }
 
-TEST(RendTextureModule, RegistersTheTextureManager)
+// A file goes through its handler's description to a renderer texture the
+// handler fills; sizes that are not powers of two follow the mode.
+TEST_F(TextureManagerTest, LoadsThroughTheHandlerByTheNonPowerOfTwoMode)
+{
+    halvo::test::TargaFile wide{2, 24, 300, 200, 0x20, "", 0, {}, halvo::test::Bytes(300 * 200 * 3, 0x40)};
+    halvo::test::Bytes bytes = wide.bytes();
+    m_dir.writeFile("texture/wide.tga", std::string(bytes.begin(), bytes.end()));
+    ITextureHandler* targa = new TextureHandlerTarga();
+    m_manager->addHandler(targa);
+    targa->release();
+
+    MessageCapture capture;
+    EXPECT_EQ(m_manager->getTexture("texture/wide.tga"), nullptr);
+    EXPECT_TRUE(capture.contains(DTDebug, "Ignoring non-pow2 texture \"texture/wide\""));
+    EXPECT_TRUE(capture.contains(DTDebug, "Error creating render texture for file: \"texture/wide.TGA\""));
+    capture.clear();
+    m_manager->setNonPow2Mode(4);
+    ITexture* texture = m_manager->getTexture("texture/wide.tga");
+    ASSERT_NE(texture, nullptr);
+    auto* fake = static_cast<halvo::test::FakeTexture2D*>(texture);
+    EXPECT_EQ(fake->getWidth(), 512u);
+    EXPECT_EQ(fake->getHeight(), 256u);
+    EXPECT_EQ(fake->bytes()[0], 0x40);
+    EXPECT_EQ(fake->bytes()[299 * 3], 0x40);
+    EXPECT_EQ(fake->bytes()[300 * 3], 0x00); // cleared beyond the file's rows
+    EXPECT_TRUE(capture.contains(DTDebug, "Texture loaded: \"texture/wide\" (\"TGA\", RGB 888, 512x256, 384k, 1 mipmaps)"));
+    EXPECT_TRUE(capture.texts(DTWarning).empty());
+    texture->release();
+}
+
+TEST(RendTextureModule, RegistersTheManagerHandlersConverterMemoryTexturesAndFilter)
 {
     std::vector<ClassInfo> classes = halvo::test::moduleClasses(
-        createModule_Engine_RendTexture(), {{510003u, "tovi.kov2.rend.TextureManager.Standard"}});
-    ASSERT_EQ(classes.size(), 1u);
+        createModule_Engine_RendTexture(), {{510003u, "tovi.kov2.rend.TextureManager.Standard"},
+                                            {510004u, "tovi.kov2.rend.TextureHandler.Targa"},
+                                            {510005u, "tovi.kov2.rend.TextureHandler.DDS"},
+                                            {510006u, "tovi.kov2.rend.TextureHandler.BMP"},
+                                            {510007u, "tovi.kov2.rend.TextureHandler.Cube"},
+                                            {0x636A6AFEu, "tovi.kov2.rend.TextureHandler.RTX"},
+                                            {510012u, "tovi.kov2.rend.TextureConverter.Standard"},
+                                            {510013u, "tovi.kov2.rend.Texture.Memory.2D"},
+                                            {0x4E01C2FEu, "tovi.kov2.rend.Texture.Memory.3D"},
+                                            {0xCD3279FBu, "tovi.kov2.rend.ScaleFilter.AverageMipmap"}});
+    ASSERT_EQ(classes.size(), 10u);
     IBase* manager = classes[0].factory(ITextureManager::c_iid, nullptr);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->queryInterface(1), manager);
     manager->release();
+    // The handlers answer the stream access and say what they can do.
+    const char* extensions[] = {"TGA", "DDS", "BMP", "RCM", "RTX"};
+    const bool saves[] = {true, false, false, false, true};
+    for (size_t i = 0; i < 5; ++i) {
+        IBase* made = classes[i + 1].factory(ITextureStreamHandler::c_iid, nullptr);
+        auto* handler = static_cast<ITextureStreamHandler*>(made);
+        ASSERT_NE(handler, nullptr) << i;
+        EXPECT_EQ(handler->getExtension(), extensions[i]);
+        EXPECT_TRUE(handler->canLoad());
+        EXPECT_EQ(handler->canSave(), saves[i]);
+        EXPECT_NE(handler->queryInterface(ITextureHandler::c_iid), nullptr);
+        handler->release();
+    }
 }

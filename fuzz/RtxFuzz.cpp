@@ -1,0 +1,15 @@
+// RTX volume and cube files: sizes, levels and block surplus, through the
+// handler's description and load into memory textures: never a crash, a hang
+// or a read or write outside a buffer.
+#include <cstddef>
+#include <cstdint>
+
+#include "Engine/RendTexture/TextureHandlerRTX.h"
+#include "TextureInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    tovi::kov2::RefPtr<tovi::kov2::rend::TextureHandlerRTX> handler(new tovi::kov2::rend::TextureHandlerRTX());
+    halvo::fuzz::loadThroughHandler(*handler, data, size);
+    return 0;
+}
