@@ -8,10 +8,13 @@ source "$(dirname "$0")/demo_server.bash"
 packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
-# them from the disk), the single-player script and the water's vertex
-# program: the mod's start script and settings besides.
+# them from the disk), the single-player script, the textures (their folders
+# have no archive) and the water's vertex program: the mod's start script and
+# settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 SinglePlayer/Skirmish.con
+effects/blood.tga
+effects/spark.tga
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
@@ -27,6 +30,14 @@ mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
 mods/Halvo/StandardMesh.rfa
 mods/Halvo/init.con
+texture/demo_ground_detail.dds
+texture/demo_sky.rcm
+texture/demo_sky_0.tga
+texture/demo_sky_1.tga
+texture/demo_sky_2.tga
+texture/demo_sky_3.tga
+texture/demo_sky_4.tga
+texture/demo_sky_5.tga
 waterColor.vso" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 gates packed "$packed"
