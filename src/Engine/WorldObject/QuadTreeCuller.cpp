@@ -324,6 +324,48 @@ CullerId QuadTreeCuller::updateObject(CullerId id, const Vec3& position, float r
     return addObject(position, radius, object);
 }
 
+void QuadTreeCuller::keepCopy(CullerId id)
+{
+    if (id == 0 || id == c_cullerIdUnchanged)
+        return;
+    Entry* entry = reinterpret_cast<Entry*>(id);
+    entry->copy = c_copyKept;
+    readCopy(entry);
+}
+
+void QuadTreeCuller::objectMoved(CullerId id, const Vec3* position)
+{
+    if (id == 0 || id == c_cullerIdUnchanged)
+        return;
+    Entry* entry = reinterpret_cast<Entry*>(id);
+    if (position != nullptr && (entry->copy & c_copyKept) != 0) {
+        entry->currentPosition = *position;
+        entry->copy |= c_copyHasPosition;
+    } else {
+        entry->copy &= ~c_copyHasPosition;
+    }
+}
+
+void QuadTreeCuller::objectResized(CullerId id)
+{
+    if (id != 0 && id != c_cullerIdUnchanged)
+        reinterpret_cast<Entry*>(id)->copy &= ~c_copyHasRadius;
+}
+
+void QuadTreeCuller::readCopy(Entry* entry)
+{
+    IObject* object = entry->object;
+    // The radius first: working it out may report a bounds change, which
+    // clears the bit set below.
+    if ((entry->copy & c_copyHasRadius) == 0)
+        entry->currentRadius = object->getBoundingRadius();
+    if ((entry->copy & c_copyHasPosition) == 0)
+        entry->currentPosition = currentPosition(object);
+    // Without a holder passing changes, the copy lasts for this one test.
+    if ((entry->copy & c_copyKept) != 0)
+        entry->copy = c_copyComplete;
+}
+
 void QuadTreeCuller::getObjectsInSphere(const Vec3& center, float radius, ObjectList& objects,
                                         ObjectFlagFilter* filter)
 {
@@ -345,12 +387,13 @@ void QuadTreeCuller::visitSphere(const Node* node, const SphereQuery& query)
     if (!overlaps(node, query.center, query.radius))
         return;
     forEachNewEntry(node, [&query](Entry* entry) {
-        IObject* object = entry->object;
-        if (query.filter != nullptr && !query.filter->accept(object))
+        if (query.filter != nullptr && !query.filter->accept(entry->object))
             return;
-        float reach = object->getBoundingRadius() + query.radius;
-        if (distanceSquared(query.center, currentPosition(object)) < reach * reach)
-            query.out->push_back(object);
+        if (entry->copy != c_copyComplete)
+            readCopy(entry);
+        float reach = entry->currentRadius + query.radius;
+        if (distanceSquared(query.center, entry->currentPosition) < reach * reach)
+            query.out->push_back(entry->object);
     });
     forEachUsedChild(node, [&](const Node* child) { visitSphere(child, query); });
 }
