@@ -35,6 +35,11 @@ public:
         Entry* entry;
         Link* previous;
         Link* next;
+        // The entry's copy, repeated in each of its links so that the
+        // sphere query meets it in the list it walks; valid while exact.
+        Vec3 objectPosition;
+        float objectRadius;
+        bool exact;
     };
 
     struct Node {
@@ -151,11 +156,14 @@ private:
     void unlink(Entry* entry);
     // Reads what the entry's copy lacks from the object.
     static void readCopy(Entry* entry);
+    // Repeats the entry's copy in its links.
+    static void copyToLinks(Entry* entry);
     void findTargets(Node* node, const Vec3& position, float radius);
     // Stamps and visits every entry of the node not yet met by this query.
     template <class Visit>
     void forEachNewEntry(const Node* node, Visit visit);
     void visitSphere(const Node* node, const SphereQuery& query);
+    void visitSphereLinks(const Node* node, const SphereQuery& query);
     void visitFrustum(const Node* node, const FrustumQuery& query);
     void collectInside(const Node* node, const Node* top, const FrustumQuery& query);
     // Whether the entry counts for the frustum query; stamps it when it does.
