@@ -250,6 +250,19 @@ TEST_F(QuadTreeCullerTest, SphereQueriesReadAKeptCopyUntilItsObjectReportsAChang
     EXPECT_EQ(sphere(probe, 1.5f), ObjectList{});
     culler->objectResized(id);
     EXPECT_EQ(sphere(probe, 1.5f), ObjectList{object});
+
+    // The copy outlives a rebuilt tree, and a kept copy still reports an
+    // object once per stamp.
+    culler->init(Vec3(), 0.0f, 32.0f, 126.0f);
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{object});
+    halvo::test::attachGeometry(object, 1.0f);
+    culler->objectResized(id);
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{});
+    ObjectList found;
+    culler->beginQuery();
+    culler->getObjectsInSphereKeepStamp(probe, 5.0f, found, nullptr);
+    culler->getObjectsInSphereKeepStamp(probe, 5.0f, found, nullptr);
+    EXPECT_EQ(found, ObjectList{object});
     culler->removeObject(id);
 }
 
