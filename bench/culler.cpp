@@ -1,9 +1,10 @@
 // Sphere queries of the collision pass: 1,000 queries of radius 20 among
 // 10,000 world objects on a 2048 x 2048 level, through the quad-tree culler,
 // a scan of every object, and a Boost.Geometry R-tree over the same spheres.
-// All three must give the same objects. The scan reads the objects as the
-// culler does; the R-tree holds each object's box and the sphere test reads
-// copied positions and radii (the R-tree's own best case).
+// All three must give the same objects. The scan reads the objects; the
+// culler reads its entries' copies of position and radius, and the R-tree
+// holds each object's box and the sphere test reads copied positions and
+// radii (the R-tree's own best case).
 //
 // Prints the quad tree's time beside its goal (under 50 ms) and its ratio to
 // the scan (goal at least 10x), on one core, headless.
@@ -75,7 +76,10 @@ struct Scene {
             Vec3 p(across(random), height(random), across(random));
             object->setAbsolutePosition(p);
             float r = object->getBoundingRadius();
-            culler->addObject(p, r, object);
+            // The entry keeps a copy of position and radius, as the object
+            // manager's entries do; these objects never move afterwards, so
+            // there is no change to pass on.
+            culler->keepCopy(culler->addObject(p, r, object));
             objects.push_back(object);
             positions.push_back(p);
             radii.push_back(r);

@@ -6,6 +6,7 @@
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IResponsePhysics.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::kov2::world {
@@ -73,6 +74,8 @@ bool CompositeObjectBase::setComponent(uint32_t iid, IBase* component)
 
 void CompositeObjectBase::setFlags(uint32_t set, uint32_t clear)
 {
+    // The Object level hears of the rest.
+    tellCullerOfFlags(manager(), this, set & ~c_objectLevelSetMask, 0);
     ObjectBase::setFlags(set & c_objectLevelSetMask, clear & c_objectLevelClearMask);
     uint32_t toSet = set & ~mFlags;
     uint32_t toClear = clear & mFlags;
@@ -181,6 +184,8 @@ void CompositeObjectBase::setAbsoluteMatrix(const Mat4& matrix)
     setFlags(c_transformChangedFlags, 0);
     if (m_parent != nullptr)
         onRelativeTransformChanged();
+    else
+        tellCullerOfPosition(manager(), this, m_absoluteMatrix.getTranslation());
 }
 
 void CompositeObjectBase::setAbsolutePosition(const Vec3& position)
@@ -198,6 +203,8 @@ void CompositeObjectBase::setAbsolutePosition(const Vec3& position)
     setFlags(c_transformChangedFlags, 0);
     if (m_parent != nullptr)
         onRelativeTransformChanged();
+    else
+        tellCullerOfPosition(manager(), this, m_absoluteMatrix.getTranslation());
 }
 
 void CompositeObjectBase::setPosition(const Vec3& position)

@@ -4,6 +4,7 @@
 #include "Engine/IoFile/IStream.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::kov2::world {
@@ -204,6 +205,8 @@ IBase* ObjectBase::getComponent(uint32_t iid, uint32_t wantedIid)
 
 void ObjectBase::setFlags(uint32_t set, uint32_t clear)
 {
+    // Before the early return: a flag already set still means a new change.
+    tellCullerOfFlags(mObjectManagerImpl, this, set, clear);
     uint32_t toSet = set & ~mFlags;
     uint32_t toClear = clear & mFlags;
     if (toSet == 0 && toClear == 0)
@@ -259,12 +262,14 @@ void ObjectBase::setAbsolutePosition(const Vec3& position)
 {
     m_absoluteMatrix.setRow(3, position);
     setFlags(c_transformChangedFlags, 0);
+    tellCullerOfPosition(mObjectManagerImpl, this, position);
 }
 
 void ObjectBase::setAbsoluteMatrix(const Mat4& matrix)
 {
     m_absoluteMatrix = matrix;
     setFlags(c_transformChangedFlags, 0);
+    tellCullerOfPosition(mObjectManagerImpl, this, matrix.getTranslation());
 }
 
 float ObjectBase::getBoundingRadius()

@@ -13,6 +13,7 @@
 #include "Engine/WorldObject/ILodObject.h"
 #include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/WorldObject/QuadTreeCuller.h"
 #include "Engine/WorldObject/WorldServices.h"
 
 namespace tovi::kov2::world {
@@ -246,6 +247,47 @@ ICuller* ObjectManager::cullerOf(IObject* object)
     return inDynamic ? m_dynamicNoCollisionCuller.get() : m_noCollisionCuller.get();
 }
 
+void tellCullerOfFlagsSlow(IObjectManager* manager, IObject* object, uint32_t set, uint32_t clear)
+{
+    auto* grid = dynamic_cast<ObjectManager*>(manager);
+    if (grid == nullptr)
+        return;
+    if ((set & OFMatrixStale) != 0)
+        grid->cullerObjectMoved(object, nullptr);
+    if (((set & (OFRadiusDirty | OFRemoved)) | (clear & OFRemoved)) != 0)
+        grid->cullerObjectResized(object);
+}
+
+void tellCullerOfPositionSlow(IObjectManager* manager, IObject* object, const Vec3& position)
+{
+    if (auto* grid = dynamic_cast<ObjectManager*>(manager))
+        grid->cullerObjectMoved(object, &position);
+}
+
+QuadTreeCuller* ObjectManager::quadTreeOf(IObject* object)
+{
+    if (object->getCullerId() == 0)
+        return nullptr;
+    ICuller* culler = cullerOf(object);
+    if (culler == nullptr)
+        return nullptr;
+    if (culler == m_dynamicCuller.get())
+        return m_dynamicTree;
+    return culler == m_dynamicNoCollisionCuller.get() ? m_dynamicNoCollisionTree : nullptr;
+}
+
+void ObjectManager::cullerObjectMoved(IObject* object, const Vec3* position)
+{
+    if (QuadTreeCuller* tree = quadTreeOf(object))
+        tree->objectMoved(object->getCullerId(), position);
+}
+
+void ObjectManager::cullerObjectResized(IObject* object)
+{
+    if (QuadTreeCuller* tree = quadTreeOf(object))
+        tree->objectResized(object->getCullerId());
+}
+
 void ObjectManager::enterCuller(IObject* object)
 {
     if (object->getCullerId() != 0) {
@@ -264,8 +306,12 @@ void ObjectManager::enterCuller(IObject* object)
         if (scalable != nullptr && !(scalable->getScale() == Vec3(1.0f, 1.0f, 1.0f)))
             object->setFlags(OFRadiusDirty, 0);
     }
-    if (ICuller* culler = cullerOf(object))
+    if (ICuller* culler = cullerOf(object)) {
         object->setCullerId(culler->addObject(object->getAbsolutePosition(), object->getBoundingRadius(), object));
+        // From here on the object passes its moves and radius changes.
+        if (QuadTreeCuller* tree = quadTreeOf(object))
+            tree->keepCopy(object->getCullerId());
+    }
 }
 
 void ObjectManager::updateCullerEntry(IObject* object)
@@ -279,8 +325,11 @@ void ObjectManager::updateCullerEntry(IObject* object)
     if (culler == nullptr)
         return;
     CullerId id = culler->updateObject(object->getCullerId(), object->getAbsolutePosition(), object->getBoundingRadius());
-    if (id != c_cullerIdUnchanged)
-        object->setCullerId(id);
+    if (id == c_cullerIdUnchanged)
+        return;
+    object->setCullerId(id);
+    if (QuadTreeCuller* tree = quadTreeOf(object))
+        tree->keepCopy(id);
 }
 
 void ObjectManager::refreshCullerEntry(IObject* object)
@@ -293,13 +342,16 @@ void ObjectManager::refreshCullerEntry(IObject* object)
 
 void ObjectManager::leaveCuller(IObject* object)
 {
-    if (object->getCullerId() == 0)
+    CullerId id = object->getCullerId();
+    if (id == 0)
         return;
-    if (ICuller* culler = cullerOf(object))
-        culler->removeObject(object->getCullerId());
+    ICuller* culler = cullerOf(object);
+    // No change the object reports from here on reaches the freed entry.
+    object->setCullerId(0);
+    if (culler != nullptr)
+        culler->removeObject(id);
     if ((object->getFlags() & OFInDynamicCuller) != 0)
         object->setFlags(0, OFInDynamicCuller);
-    object->setCullerId(0);
 }
 
 void ObjectManager::handToAI(IObject* object)

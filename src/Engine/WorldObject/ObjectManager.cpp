@@ -5,6 +5,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/QuadTreeCuller.h"
 #include "Engine/WorldObject/WorldServices.h"
 
 namespace tovi::kov2::world {
@@ -39,6 +40,9 @@ ObjectManager::ObjectManager()
     m_staticCuller.assign(createCuller(c_classIdBinTreeCuller, "can't create static culler"));
     m_noCollisionCuller.assign(createCuller(c_classIdBinTreeCuller, "can't create noCollisionCuller culler"));
     m_dynamicNoCollisionCuller.assign(createCuller(c_classIdQuadTreeCuller, "can't create dynamic culler"));
+    // Another class may stand in under the quad tree's class id.
+    m_dynamicTree = dynamic_cast<QuadTreeCuller*>(m_dynamicCuller.get());
+    m_dynamicNoCollisionTree = dynamic_cast<QuadTreeCuller*>(m_dynamicNoCollisionCuller.get());
     m_messagePurge.reserve(128);
     m_pendingStaticUpdates.reserve(512);
     m_deferredUpdateRemovals.reserve(64);

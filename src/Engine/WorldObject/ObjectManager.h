@@ -19,6 +19,8 @@
 
 namespace tovi::kov2::world {
 
+class QuadTreeCuller;
+
 class ObjectManager : public RefCounted<IObjectManager> {
 public:
     static constexpr uint32_t c_classId = c_classIdObjectManager;
@@ -112,6 +114,12 @@ public:
 
     const VisibilityStatistics& getVisibilityStatistics() const { return m_visibilityStatistics; }
 
+    // The quad-tree entry of the object copies its position and radius:
+    // its new absolute position (null: read it again), or a radius that
+    // may differ (resized, removed or back).
+    void cullerObjectMoved(IObject* object, const Vec3* position);
+    void cullerObjectResized(IObject* object);
+
 protected:
     ~ObjectManager() override;
 
@@ -137,6 +145,8 @@ private:
     void destroyAllObjects();
     // The culler that holds the object's entry.
     ICuller* cullerOf(IObject* object);
+    // The quad tree that holds the object's entry, null for any other culler.
+    QuadTreeCuller* quadTreeOf(IObject* object);
     void enterCuller(IObject* object);
     void updateCullerEntry(IObject* object);
     // Updates the object's entry, or enters it when it has none.
@@ -168,6 +178,10 @@ private:
     InterfacePtr<ICuller> m_staticCuller;
     InterfacePtr<ICuller> m_noCollisionCuller;
     InterfacePtr<ICuller> m_dynamicNoCollisionCuller;
+    // The two dynamic cullers when they are quad trees, which keep copies of
+    // their objects' positions and radii.
+    QuadTreeCuller* m_dynamicTree = nullptr;
+    QuadTreeCuller* m_dynamicNoCollisionTree = nullptr;
     IObject* m_activeObject = nullptr;
     NameTable<IObject> m_names;
     bool m_updating = false;
@@ -207,5 +221,24 @@ private:
     std::vector<IObjectDeathListener*> m_deathListeners;
     int m_announcing = 0;
 };
+
+// What an object reports to the copy its quad-tree entry keeps of its
+// position and radius, through its manager (when that is an ObjectManager):
+// a stale matrix forgets the position, a dirty radius or a change of
+// OFRemoved the radius.
+void tellCullerOfFlagsSlow(IObjectManager* manager, IObject* object, uint32_t set, uint32_t clear);
+inline void tellCullerOfFlags(IObjectManager* manager, IObject* object, uint32_t set, uint32_t clear)
+{
+    bool copied = object->getCullerId() != 0 && (object->getFlags() & OFInDynamicCuller) != 0;
+    if (copied && ((set & (OFMatrixStale | OFRadiusDirty | OFRemoved)) | (clear & OFRemoved)) != 0)
+        tellCullerOfFlagsSlow(manager, object, set, clear);
+}
+// A root object's new absolute position.
+void tellCullerOfPositionSlow(IObjectManager* manager, IObject* object, const Vec3& position);
+inline void tellCullerOfPosition(IObjectManager* manager, IObject* object, const Vec3& position)
+{
+    if (object->getCullerId() != 0 && (object->getFlags() & OFInDynamicCuller) != 0)
+        tellCullerOfPositionSlow(manager, object, position);
+}
 
 } // namespace tovi::kov2::world

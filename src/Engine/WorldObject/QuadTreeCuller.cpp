@@ -49,6 +49,9 @@ bool overlaps(const Node* node, const Vec3& position, float radius)
     return reach * reach >= horizontalDistanceSquared(node->center, position.x, position.z);
 }
 
+// distanceSquared, inline for the sphere query's inner loop.
+float squaredDistance(const Vec3& a, const Vec3& b) { return a.vectorTo(b).lengthSquared(); }
+
 Vec3 currentPosition(IObject* object) { return object->getAbsoluteMatrix().getTranslation(); }
 
 // Each child that has links in or below it.
@@ -259,6 +262,9 @@ bool QuadTreeCuller::link(Entry* entry)
         Link& l = entry->links[i];
         l.node = node;
         l.entry = entry;
+        l.objectPosition = entry->currentPosition;
+        l.objectRadius = entry->currentRadius;
+        l.exact = entry->copy == c_copyComplete;
         l.previous = nullptr;
         l.next = node->links;
         if (node->links != nullptr)
@@ -324,6 +330,64 @@ CullerId QuadTreeCuller::updateObject(CullerId id, const Vec3& position, float r
     return addObject(position, radius, object);
 }
 
+void QuadTreeCuller::keepCopy(CullerId id)
+{
+    if (id == 0 || id == c_cullerIdUnchanged)
+        return;
+    Entry* entry = reinterpret_cast<Entry*>(id);
+    entry->copy = c_copyKept;
+    readCopy(entry);
+}
+
+void QuadTreeCuller::objectMoved(CullerId id, const Vec3* position)
+{
+    if (id == 0 || id == c_cullerIdUnchanged)
+        return;
+    Entry* entry = reinterpret_cast<Entry*>(id);
+    if (position != nullptr && (entry->copy & c_copyKept) != 0) {
+        entry->currentPosition = *position;
+        entry->copy |= c_copyHasPosition;
+    } else {
+        entry->copy &= ~c_copyHasPosition;
+    }
+    copyToLinks(entry);
+}
+
+void QuadTreeCuller::objectResized(CullerId id)
+{
+    if (id == 0 || id == c_cullerIdUnchanged)
+        return;
+    Entry* entry = reinterpret_cast<Entry*>(id);
+    entry->copy &= ~c_copyHasRadius;
+    copyToLinks(entry);
+}
+
+void QuadTreeCuller::copyToLinks(Entry* entry)
+{
+    bool exact = entry->copy == c_copyComplete;
+    for (Link& l : entry->links) {
+        l.objectPosition = entry->currentPosition;
+        l.objectRadius = entry->currentRadius;
+        l.exact = exact;
+    }
+}
+
+void QuadTreeCuller::readCopy(Entry* entry)
+{
+    IObject* object = entry->object;
+    // The radius first: working it out may report a bounds change, which
+    // clears the bit set below.
+    if ((entry->copy & c_copyHasRadius) == 0)
+        entry->currentRadius = object->getBoundingRadius();
+    if ((entry->copy & c_copyHasPosition) == 0)
+        entry->currentPosition = currentPosition(object);
+    // Without a holder passing changes, the copy lasts for this one test.
+    if ((entry->copy & c_copyKept) != 0) {
+        entry->copy = c_copyComplete;
+        copyToLinks(entry);
+    }
+}
+
 void QuadTreeCuller::getObjectsInSphere(const Vec3& center, float radius, ObjectList& objects,
                                         ObjectFlagFilter* filter)
 {
@@ -344,15 +408,59 @@ void QuadTreeCuller::visitSphere(const Node* node, const SphereQuery& query)
 {
     if (!overlaps(node, query.center, query.radius))
         return;
+    visitSphereLinks(node, query);
+    if (node->isLeaf())
+        return;
+    // The children's circles follow from this node's as the tree was built,
+    // so a child the sphere misses is passed over without reading it.
+    static const float c_side[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    float offset = node->radius / (2.0f * std::sqrt(2.0f));
+    float reach = node->radius * 0.5f + query.radius;
+    for (int i = 0; i < 4; ++i) {
+        float dx = node->center.x + c_side[i][0] * offset - query.center.x;
+        float dz = node->center.z + c_side[i][1] * offset - query.center.z;
+        const Node* child = node->children[i];
+        if (reach * reach >= dx * dx + dz * dz && child->count != 0)
+            visitSphere(child, query);
+    }
+}
+
+void QuadTreeCuller::visitSphereLinks(const Node* node, const SphereQuery& query)
+{
+    if (query.filter == nullptr) {
+        // The link's exact copy decides first: an entry missed once is
+        // missed in each of its nodes, so only a hit needs the entry's stamp
+        // to report it once. A miss is stamped all the same (a store, which
+        // does not wait for the entry's memory), as every entry met is.
+        for (Link* l = node->links; l != nullptr; l = l->next) {
+            Entry* entry = l->entry;
+            if (l->exact) {
+                float reach = l->objectRadius + query.radius;
+                bool hit = squaredDistance(query.center, l->objectPosition) < reach * reach;
+                if (hit && entry->stamp != m_stamp)
+                    query.out->push_back(entry->object);
+                entry->stamp = m_stamp;
+                continue;
+            }
+            if (entry->stamp == m_stamp)
+                continue;
+            entry->stamp = m_stamp;
+            readCopy(entry);
+            float reach = entry->currentRadius + query.radius;
+            if (squaredDistance(query.center, entry->currentPosition) < reach * reach)
+                query.out->push_back(entry->object);
+        }
+        return;
+    }
     forEachNewEntry(node, [&query](Entry* entry) {
-        IObject* object = entry->object;
-        if (query.filter != nullptr && !query.filter->accept(object))
+        if (!query.filter->accept(entry->object))
             return;
-        float reach = object->getBoundingRadius() + query.radius;
-        if (distanceSquared(query.center, currentPosition(object)) < reach * reach)
-            query.out->push_back(object);
+        if (entry->copy != c_copyComplete)
+            readCopy(entry);
+        float reach = entry->currentRadius + query.radius;
+        if (squaredDistance(query.center, entry->currentPosition) < reach * reach)
+            query.out->push_back(entry->object);
     });
-    forEachUsedChild(node, [&](const Node* child) { visitSphere(child, query); });
 }
 
 void QuadTreeCuller::getObjectsInFrustum(const Frustum& frustum, ObjectList& inside, ObjectList& partlyInside,

@@ -35,6 +35,11 @@ public:
         Entry* entry;
         Link* previous;
         Link* next;
+        // The entry's copy, repeated in each of its links so that the
+        // sphere query meets it in the list it walks; valid while exact.
+        Vec3 objectPosition;
+        float objectRadius;
+        bool exact;
     };
 
     struct Node {
@@ -50,11 +55,26 @@ public:
         bool isLeaf() const { return children[0] == nullptr; }
     };
 
+    // What an entry's copy holds (Entry::copy).
+    enum CopyBits : uint8_t {
+        // Its holder passes every change of the object (keepCopy).
+        c_copyKept = 1,
+        c_copyHasPosition = 2,
+        c_copyHasRadius = 4,
+        c_copyComplete = c_copyKept | c_copyHasPosition | c_copyHasRadius,
+    };
+
     struct Entry {
         // As given to addObject; a moving object refreshes it only past 1 unit.
         Vec3 position;
         IObject* object = nullptr;
         uint32_t stamp = 0;
+        // Bits of CopyBits: which of the two copies below are exact.
+        uint8_t copy = 0;
+        // The object's current position and bounding radius, which the
+        // sphere query reads instead of the object's memory.
+        Vec3 currentPosition;
+        float currentRadius = 0.0f;
         // As entered, so that a rebuilt tree can link the entry again.
         float radius = 0.0f;
         // Sized once per linking: the node lists point into it.
@@ -81,6 +101,16 @@ public:
     void beginQuery() override { nextStamp(); }
     void getObjectsInSphereKeepStamp(const Vec3& center, float radius, ObjectList& objects,
                                      ObjectFlagFilter* filter) override;
+
+    // An entry's copy of its object's position and radius. After keepCopy
+    // (which reads both from the object) the holder of the culler id must
+    // pass every move of the object and every change of its bounding radius
+    // (a removal included) until the entry goes; the sphere query then reads
+    // the entry alone. Without keepCopy it reads the object every time.
+    void keepCopy(CullerId id);
+    // The object's new absolute position, or null when it must be read again.
+    void objectMoved(CullerId id, const Vec3* position);
+    void objectResized(CullerId id);
 
     const Node* getRoot() const { return m_root; }
     static const Entry* entryOf(CullerId id) { return reinterpret_cast<const Entry*>(id); }
@@ -124,11 +154,16 @@ private:
     // for; false when it lands in none.
     bool link(Entry* entry);
     void unlink(Entry* entry);
+    // Reads what the entry's copy lacks from the object.
+    static void readCopy(Entry* entry);
+    // Repeats the entry's copy in its links.
+    static void copyToLinks(Entry* entry);
     void findTargets(Node* node, const Vec3& position, float radius);
     // Stamps and visits every entry of the node not yet met by this query.
     template <class Visit>
     void forEachNewEntry(const Node* node, Visit visit);
     void visitSphere(const Node* node, const SphereQuery& query);
+    void visitSphereLinks(const Node* node, const SphereQuery& query);
     void visitFrustum(const Node* node, const FrustumQuery& query);
     void collectInside(const Node* node, const Node* top, const FrustumQuery& query);
     // Whether the entry counts for the frustum query; stamps it when it does.

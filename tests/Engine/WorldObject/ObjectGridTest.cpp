@@ -14,10 +14,12 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/WorldObject/ObjectManager.h"
 #include "Engine/WorldObject/ObjectPriorityCalculator.h"
+#include "Engine/WorldObject/PlayerObject.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
+using halvo::test::attachGeometry;
 using halvo::test::Cullers;
 using halvo::test::cullerCalls;
 using halvo::test::MessageCapture;
@@ -119,6 +121,58 @@ TEST_F(ObjectGridTest, MovesAndRemovalsReachTheCullersAtTheNextUpdate)
     unplaced->setFlags(0, OFInGrid);
     EXPECT_EQ(unplaced->getCullerId(), 0u);
     EXPECT_EQ(sphere(Vec3(300, 10, 300), 200.0f), ObjectList{});
+}
+
+// The quad tree's sphere query answers from copies of position and radius
+// in its entries: every change must reach them, before the culler update
+// moves the entry and after it.
+TEST_F(ObjectGridTest, SphereQueriesFollowEveryMoveAndRadiusChangeAtOnce)
+{
+    // A plain object and a composite: each class has its own setters.
+    for (uint32_t classId : {Object::c_classId, PlayerObject::c_classId}) {
+        SCOPED_TRACE(classId);
+        auto* car = static_cast<IObject*>(classManager->createInstance(classId, IObject::c_iid, nullptr));
+        attachGeometry(car, 1.0f);
+        car->setFlags(c_dynamic & ~OFInGrid, 0);
+        car->setFlags(OFInGrid, 0);
+        car->setAbsolutePosition(Vec3(300, 10, 300));
+        manager->updateCullers();
+        ASSERT_TRUE(car->hasFlags(OFInDynamicCuller));
+        const Vec3 east(303, 10, 300);
+        const Vec3 west(297.5f, 10, 300);
+        EXPECT_EQ(sphere(east, 1.5f), ObjectList{});
+
+        // Less than the unit that moves the entry.
+        car->setAbsolutePosition(Vec3(300.9f, 10, 300));
+        EXPECT_EQ(sphere(east, 1.5f), ObjectList{car});
+        EXPECT_EQ(sphere(west, 1.5f), ObjectList{});
+        Mat4 matrix;
+        matrix.setIdentity();
+        matrix.setRow(3, Vec3(299.5f, 10, 300));
+        car->setAbsoluteMatrix(matrix);
+        EXPECT_EQ(sphere(west, 1.5f), ObjectList{car});
+        EXPECT_EQ(sphere(east, 1.5f), ObjectList{});
+
+        // A larger geometry: 3.5 units from the east probe.
+        attachGeometry(car, 3.0f);
+        EXPECT_EQ(sphere(east, 1.5f), ObjectList{car});
+
+        // The update enters it again where it is now; the copy follows on.
+        car->setAbsolutePosition(Vec3(302, 10, 300));
+        manager->updateCullers();
+        car->setAbsolutePosition(Vec3(302.8f, 10, 300));
+        EXPECT_EQ(sphere(Vec3(307, 10, 300), 1.5f), ObjectList{car});
+        attachGeometry(car, 1.0f);
+        EXPECT_EQ(sphere(Vec3(307, 10, 300), 1.5f), ObjectList{});
+
+        // A removed object has no radius until the update takes its entry out.
+        car->removeFromWorld();
+        EXPECT_EQ(sphere(Vec3(304.5f, 10, 300), 1.5f), ObjectList{});
+        EXPECT_EQ(sphere(Vec3(303.5f, 10, 300), 1.5f), ObjectList{car});
+        manager->updateCullers();
+        EXPECT_EQ(car->getCullerId(), 0u);
+        EXPECT_EQ(sphere(Vec3(302.8f, 10, 300), 1.5f), ObjectList{});
+    }
 }
 
 TEST(ObjectGrid, InitGridSetsUpTheQuadTreesOverA2048Level)

@@ -215,6 +215,57 @@ TEST_F(QuadTreeCullerTest, SphereQueriesKeepingTheStampReportAnObjectOnce)
     EXPECT_EQ(found, ObjectList{object});
 }
 
+TEST_F(QuadTreeCullerTest, SphereQueriesReadAKeptCopyUntilItsObjectReportsAChange)
+{
+    CullerId id = 0;
+    IObject* object = add(Vec3(-22, 10, -45), 1.0f, &id);
+    auto sphere = [this](const Vec3& center, float radius) {
+        ObjectList found;
+        culler->getObjectsInSphere(center, radius, found, nullptr);
+        return found;
+    };
+    const Vec3 probe(-18, 10, -45);
+
+    // Without a kept copy every query reads the object.
+    object->setAbsolutePosition(Vec3(-20, 10, -45));
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{object});
+    object->setAbsolutePosition(Vec3(-22, 10, -45));
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{});
+
+    // A kept copy answers until a change is reported (this object reports
+    // nothing itself: it is in no culler of the manager).
+    culler->keepCopy(id);
+    object->setAbsolutePosition(Vec3(-20, 10, -45));
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{});
+    Vec3 reported(-20, 10, -45);
+    culler->objectMoved(id, &reported);
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{object});
+    object->setAbsolutePosition(Vec3(-22, 10, -45));
+    culler->objectMoved(id, nullptr);
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{});
+
+    // The radius: the object is 4 units from the probe, which a radius of
+    // 3 reaches and one of 1 does not.
+    halvo::test::attachGeometry(object, 3.0f);
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{});
+    culler->objectResized(id);
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{object});
+
+    // The copy outlives a rebuilt tree, and a kept copy still reports an
+    // object once per stamp.
+    culler->init(Vec3(), 0.0f, 32.0f, 126.0f);
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{object});
+    halvo::test::attachGeometry(object, 1.0f);
+    culler->objectResized(id);
+    EXPECT_EQ(sphere(probe, 1.5f), ObjectList{});
+    ObjectList found;
+    culler->beginQuery();
+    culler->getObjectsInSphereKeepStamp(probe, 5.0f, found, nullptr);
+    culler->getObjectsInSphereKeepStamp(probe, 5.0f, found, nullptr);
+    EXPECT_EQ(found, ObjectList{object});
+    culler->removeObject(id);
+}
+
 TEST_F(QuadTreeCullerTest, FrustumQueriesTestNodesAgainstAnUprightCopy)
 {
     IObject* ahead = add(Vec3(0, 10, 40), 1.0f);
