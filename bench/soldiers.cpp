@@ -33,6 +33,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/WorldTick.h"
 #include "support/DemoLevel.h"
 
 using namespace tovi::kov2;

@@ -22,10 +22,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 scan() {
-    python3 - "$@" <<'PYTHON'
+    # The stripper lives beside this script (strip_cpp.py), shared with the other checks.
+    PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1 python3 - "$@" <<'PYTHON'
 import os
 import re
 import sys
+
+from strip_cpp import strip_comments_and_strings
 
 # The types whose raw pointers must not outlive a frame, and the object
 # interfaces reached through queryInterface, which live as long as their object.
@@ -37,43 +40,6 @@ ENUM_HEAD = re.compile(r"(?:^|\W)enum\b")
 NAMESPACE_HEAD = re.compile(r"(?:^|\W)namespace\b")
 ALIAS_USING = re.compile(r"^\s*using\s+(\w+)\s*=\s*(.+)$", re.S)
 ALIAS_TYPEDEF = re.compile(r"^\s*typedef\s+(.+?)\s*(\w+)\s*$", re.S)
-
-
-def strip_comments_and_strings(text):
-    """Comments and string or character literals become blanks; line feeds stay."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            m = re.match(r'R"([^(\s]*)\(', text[i:])
-            if not m:
-                out.append(c)
-                i += 1
-                continue
-            end = text.find(")" + m.group(1) + '"', i)
-            end = n if end < 0 else end + len(m.group(1)) + 2
-            out.append('""' + re.sub(r"[^\n]", "", text[i:end]))
-            i = end
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + c)
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
 
 
 def drop_preprocessor(text):

@@ -40,6 +40,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/PlayerActionManager.h"
+#include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 

@@ -131,27 +131,13 @@ GameClient::~GameClient()
         world::setCurrentGame(nullptr);
 }
 
-int GameClient::addRef() { return ++m_refCount; }
-
-int GameClient::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 IBase* GameClient::queryInterface(uint32_t iid)
 {
-    if (iid == IBase::c_iid || iid == IGame::c_iid)
-        return static_cast<IGame*>(static_cast<Game*>(this));
-    if (iid == IGameClient::c_iid || iid == c_iidGameClientAlias)
+    if (iid == c_iidGameClientAlias)
         return static_cast<IGameClient*>(this);
     if (iid == world::IGameRemoteAdministration::c_iid)
         return &m_remoteAdministration;
-    return nullptr;
+    return CountedGame::queryInterface(iid);
 }
 
 bool GameClient::init()

@@ -37,7 +37,7 @@
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IGame.h"
-#include "TWGame/Game.h"
+#include "TWMultiPlayer/CountedGame.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientEvents.h"
 #include "TWMultiPlayer/ClientPrediction.h"
@@ -91,7 +91,7 @@ protected:
     ~IGameClient() = default;
 };
 
-class GameClient : public Game, public IGameClient {
+class GameClient : public CountedGame<IGameClient> {
 public:
     using IGame = kov2::world::IGame;
     using RestartHandler = ClientSession::RestartHandler;
@@ -114,20 +114,10 @@ public:
     GameClient();
     ~GameClient() override;
 
-    // IBase
-    int addRef() override;
-    int release() override;
     IBase* queryInterface(uint32_t iid) override;
 
-    // IGame
+    // IGame (CountedGame answers the rest).
     bool init() override;
-    bool stop() override { return Game::stop(); }
-    bool shutdown() override { return Game::shutdown(); }
-    void addPlayerInput(int32_t playerId, const kov2::io::PlayerInput& input) override
-    {
-        Game::addPlayerInput(playerId, input);
-    }
-    bool isAiLevel() override { return Game::isAiLevel(); }
     void destroyObjects(IObject* object) override;
     // The client's impact: the contact's material effect (the server deals the damage).
     void handleProjectileDamage(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal,
@@ -144,7 +134,6 @@ public:
                    IObject*, float, bool, bool) override
     {
     }
-    int32_t getGameState() override { return Game::getGameState(); }
 
     // Game
     std::string getGameLevelPath() override { return m_session.getLevelName(); }
@@ -339,7 +328,6 @@ private:
     class Host;
     void clearLocalInput();
 
-    int m_refCount = 1;
     GameRemoteAdministration m_remoteAdministration{*this};
     double m_previousFrameTime = 0.0;
     std::unique_ptr<Host> m_host;

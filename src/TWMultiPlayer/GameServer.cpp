@@ -112,29 +112,13 @@ GameServer::~GameServer()
         world::setCurrentGame(nullptr);
 }
 
-int GameServer::addRef() { return ++m_refCount; }
-
-int GameServer::release()
-{
-    int count = --m_refCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 IBase* GameServer::queryInterface(uint32_t iid)
 {
-    if (iid == IBase::c_iid || iid == IGame::c_iid)
-        return static_cast<IGame*>(static_cast<Game*>(this));
-    if (iid == IGameServer::c_iid || iid == c_iidGameServerAlias)
+    if (iid == c_iidGameServerAlias)
         return static_cast<IGameServer*>(this);
-    if (iid == world::IGameServerAdministration::c_iid)
-        return static_cast<world::IGameServerAdministration*>(this);
     if (iid == world::IGameRemoteAdministration::c_iid)
         return &m_remoteAdministration;
-    return nullptr;
+    return CountedGame::queryInterface(iid);
 }
 
 bool GameServer::init()

@@ -32,9 +32,9 @@
  */
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -44,16 +44,14 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
-#include "Engine/World/ICamera.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
-#include "TWGame/Game.h"
-#include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/CountedGame.h"
+#include "TWMultiPlayer/HostSettings.h"
 #include "TWMultiPlayer/PeriodTimer.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/Vote.h"
-#include "TWMultiPlayer/WorldTick.h"
 
 namespace tovi::kov2::io {
 class NetServer;
@@ -88,7 +86,8 @@ struct CampaignSettings;
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
 
-class GameServer : public Game, public kov2::world::IGameServer, public kov2::world::IGameServerAdministration {
+class GameServer : public CountedGame<kov2::world::IGameServer, kov2::world::IGameServerAdministration>,
+                   public HostSettings {
 public:
     using IGame = kov2::world::IGame;
     using IGameServer = kov2::world::IGameServer;
@@ -98,7 +97,6 @@ public:
     // A second id the server interface answers.
     static constexpr uint32_t c_iidGameServerAlias = kov2::world::c_iidNetworkGame;
     static constexpr float c_tickRate = 30.0f;
-    static constexpr int32_t c_defaultPort = 14567;
     // A larger backlog of ticks is cut to one: a stalled server skips it.
     static constexpr int32_t c_maxTicksPerFrame = 9;
     // What a remote player's action buffer keeps after a frame.
@@ -111,22 +109,10 @@ public:
     GameServer();
     ~GameServer() override;
 
-    // IBase
-    int addRef() override;
-    int release() override;
     IBase* queryInterface(uint32_t iid) override;
 
-    // IGame: each operation once, for both of the game's bases.
+    // IGame (CountedGame answers the rest).
     bool init() override;
-    bool stop() override { return Game::stop(); }
-    bool shutdown() override { return Game::shutdown(); }
-    void addPlayerInput(int32_t playerId, const kov2::io::PlayerInput& input) override
-    {
-        Game::addPlayerInput(playerId, input);
-    }
-    bool isAiLevel() override { return Game::isAiLevel(); }
-    void setIsAiLevel(bool aiLevel) override { Game::setIsAiLevel(aiLevel); }
-    std::string getRandomName(int32_t team) override { return Game::getRandomName(team); }
     // Removes the object at the end of the tick.
     void destroyObjects(IObject* object) override;
     // The damage rules (ServerDamage).
@@ -137,13 +123,8 @@ public:
     void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
                    kov2::world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
                    IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) override;
-    int32_t getGameState() override { return Game::getGameState(); }
-    void setGameState(int32_t state) override { Game::setGameState(state); }
     // The server time.
     double getGameTime() override { return getServerTime(); }
-    bool getUseActiveCombatArea() override { return Game::getUseActiveCombatArea(); }
-    kov2::world::CombatArea getActiveCombatArea() override { return Game::getActiveCombatArea(); }
-    using Game::getActiveCombatArea;
 
     // IGameServer
     bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
@@ -225,39 +206,19 @@ public:
     static double getServerTime();
     static void setServerTicks(uint32_t ticks);
 
-    // Settings of the start of a game.
-    void setMapName(const std::string& name) { m_mapName = name; }
-    const std::string& getMapName() const { return m_mapName; }
-    void setModName(const std::string& name) { m_modName = name; }
-    const std::string& getModName() const { return m_modName; }
-    void setModeScript(const std::string& script) { m_modeScript = script; }
-    const std::string& getModeScript() const { return m_modeScript; }
-    void setServerName(const std::string& name) { m_serverName = name; }
+    // The settings of a start whose change reaches a running server (the rest: HostSettings).
     // Both go to the transport while it runs.
     void setPassword(const std::string& password);
-    bool hasPassword() const { return !m_password.empty(); }
     void setReservedSlots(const std::string& password, int32_t slots);
-    int32_t getReservedSlots() const { return m_reservedSlots; }
-    int32_t getPort() const { return m_port; }
-    void setDeathCameraType(int32_t type) { m_deathCameraType = type; }
     // Also checks the bandwidth at once.
     void setBandwidthChokeLimit(int32_t bytesPerSecond);
-    int32_t getBandwidthChokeLimit() const { return m_bandwidthLimit; }
     // Lowers every connection above the new maximum to it; 6 (no type) is ignored.
     void setMaxAllowedConnectionType(int32_t type);
-    int32_t getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
-    void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
-    int32_t getReconnectSlots() const { return m_reconnectSlots; }
     // The client view rules and the time limit: every connection is told (GERoundStatus).
     void setAllowNoseCam(bool on);
-    bool getAllowNoseCam() const { return m_allowNoseCam; }
     void setExternalViews(bool on);
-    bool getExternalViews() const { return m_externalViews; }
     void setCrossHairCenterPoint(bool on);
-    bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
     int32_t setTimeLimit(int32_t seconds) override;
-    void setServerIdText(const std::string& text) { m_serverIdText = text; }
-    const std::string& getServerIdText() const { return m_serverIdText; }
     // Caps the game's name-tag distances and applies the application's within them.
     void setMaxNameTagDistance(float distance, float scope);
 
@@ -521,28 +482,11 @@ private:
     bool m_hadFrame = false;
     uint32_t m_contentChecksum = 0;
 
-    int m_refCount = 1;
     kov2::io::NetServer* m_netServer = nullptr;
     uint32_t m_startTime = 0;
-    int32_t m_port = c_defaultPort;
     int32_t m_serverFrame = 0;
     int32_t m_currentActionNumber = 0;
-    std::string m_mapName;
-    std::string m_modName;
-    std::string m_modeScript;
     bool m_levelHosted = false;
-    std::string m_serverName;
-    std::string m_serverIdText;
-    std::string m_password;
-    std::string m_reservedPassword;
-    int32_t m_reservedSlots = 0;
-    int32_t m_bandwidthLimit = 0;
-    int32_t m_maxAllowedConnectionType = 5;
-    int32_t m_reconnectSlots = 0;
-    int32_t m_deathCameraType = 1;
-    bool m_externalViews = true;
-    bool m_allowNoseCam = true;
-    bool m_crossHairCenterPoint = true;
     uint8_t m_templateChecksum = 0;
     RoundSettings m_round;
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};

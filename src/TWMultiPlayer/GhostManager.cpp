@@ -17,7 +17,7 @@
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/WorldTick.h"
 
 namespace tovi::tw {
 

@@ -2,6 +2,8 @@
 // last team killer (forgive or punish), suicide, the external camera view;
 // and what every machine must hear of: a player's new default vehicle and
 // the object spawners triggered.
+#include <algorithm>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/ICamera.h"

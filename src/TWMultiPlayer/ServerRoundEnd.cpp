@@ -23,6 +23,7 @@
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/RoundRules.h"
+#include "TWMultiPlayer/WorldTick.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/Flag.h"

@@ -22,6 +22,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/TWSoldier.h"

@@ -15,6 +15,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::tw {

@@ -12,6 +12,7 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/WorldTick.h"
 
 namespace tovi::tw {
 

@@ -27,7 +27,7 @@ struct ItemState {
 };
 
 // The shared sampling and applying; the two classes differ in their layout.
-class ItemNetworkableBase : public PartNetworkableBase {
+class ItemNetworkableBase : public HistoryNetworkable<ItemState> {
 public:
     enum StatePart : uint32_t {
         IPPosition = 0x1,
@@ -48,9 +48,6 @@ public:
                    bool fullRotation) override;
     void predict(float) override {}
 
-    const ItemState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
-
 protected:
     ~ItemNetworkableBase() override = default;
 
@@ -64,7 +61,6 @@ private:
     void takeState(ItemState& state);
     void apply(const ItemState& state, uint32_t mask);
 
-    StateHistory<ItemState> m_history;
     Item* m_item = nullptr;
 };
 

@@ -36,7 +36,7 @@ struct ProjectileState {
     uint8_t stateValue = 0;
 };
 
-class ProjectileNetworkable final : public PartNetworkableBase {
+class ProjectileNetworkable final : public HistoryNetworkable<ProjectileState> {
 public:
     static constexpr uint32_t c_classId = 39008;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.Projectile";
@@ -67,8 +67,6 @@ public:
     void predict(float timeMs) override;
 
     uint32_t getReplicatedParts() const { return m_replicatedParts; }
-    const ProjectileState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
 
 private:
     ~ProjectileNetworkable() override = default;
@@ -80,7 +78,6 @@ private:
     void applyRead(const ProjectileState& state, uint32_t mask, bool applyNow, uint8_t previousLaunchCount);
     void predictLinear(float timeMs);
 
-    StateHistory<ProjectileState> m_history;
     Projectile* m_projectile = nullptr;
     uint32_t m_replicatedParts = c_flightParts;
 };

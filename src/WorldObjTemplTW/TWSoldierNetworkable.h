@@ -45,7 +45,7 @@ struct TWSoldierState {
     uint8_t itemFlag = 0;
 };
 
-class TWSoldierNetworkable final : public PartNetworkableBase {
+class TWSoldierNetworkable final : public HistoryNetworkable<TWSoldierState> {
 public:
     static constexpr uint32_t c_classId = c_classIdTWSoldierNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.TWSoldier";
@@ -90,9 +90,6 @@ public:
     // The size estimate of the mask's parts, the mask itself included.
     static uint32_t estimateBits(uint32_t mask);
 
-    const TWSoldierState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
-
 private:
     ~TWSoldierNetworkable() override = default;
 
@@ -115,7 +112,6 @@ private:
     void predictNone();
     void predictLinear(float timeMs, bool cubic);
 
-    StateHistory<TWSoldierState> m_history;
     TWSoldier* m_soldier = nullptr;
     bool m_reportedNoMachine = false;
 };

@@ -19,6 +19,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
 #include "WorldObjTemplTW/Projectile.h"
 

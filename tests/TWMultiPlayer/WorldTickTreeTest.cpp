@@ -7,7 +7,7 @@
 
 #include "Engine/World/IObject.h"
 #include "Engine/World/TemplateClassIds.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/WorldTick.h"
 #include "support/NetworkDoubles.h"
 
 using namespace tovi::kov2;

@@ -9,6 +9,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/World/IArmor.h"

@@ -25,7 +25,7 @@ namespace tovi::kov2::world {
 class RotationalBundle;
 class FreeCamera;
 
-class RotationalBundleNetworkable final : public PartNetworkableBase {
+class RotationalBundleNetworkable final : public HistoryNetworkable<RotationalBundleState> {
 public:
     static constexpr uint32_t c_classId = c_classIdRotationalBundleNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.RotationalBundle";
@@ -45,8 +45,6 @@ public:
     void predict(float timeMs) override;
 
     uint32_t getReplicatedParts() const { return m_replicatedParts; }
-    const RotationalBundleState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
 
 private:
     ~RotationalBundleNetworkable() override = default;
@@ -57,12 +55,11 @@ private:
     void apply(const Vec3& speed, const Vec3& rotation);
     void predictLinear(float timeMs);
 
-    StateHistory<RotationalBundleState> m_history;
     RotationalBundle* m_bundle = nullptr;
     uint32_t m_replicatedParts = 0;
 };
 
-class FreeCameraNetworkable final : public PartNetworkableBase {
+class FreeCameraNetworkable final : public HistoryNetworkable<FreeCameraState> {
 public:
     static constexpr uint32_t c_classId = c_classIdFreeCameraNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.FreeCamera";
@@ -76,9 +73,6 @@ public:
                    bool fullRotation) override;
     void predict(float timeMs) override;
 
-    const FreeCameraState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
-
 private:
     ~FreeCameraNetworkable() override = default;
 
@@ -87,7 +81,6 @@ private:
     void takeState(FreeCameraState& state) const;
     void applyTransform(const FreeCameraState& state);
 
-    StateHistory<FreeCameraState> m_history;
     FreeCamera* m_camera = nullptr;
 };
 

@@ -137,4 +137,18 @@ protected:
     int32_t m_refCount = 1;
 };
 
+// A part networkable that keeps the ring of its last states: the reads and
+// the prediction work on it, the tests look at its newest entry.
+template <class State>
+class HistoryNetworkable : public PartNetworkableBase {
+public:
+    const State& getNewestState() const { return m_history.newest(); }
+    int32_t getHistoryCount() const { return m_history.count(); }
+
+protected:
+    ~HistoryNetworkable() override = default;
+
+    StateHistory<State> m_history;
+};
+
 } // namespace tovi::kov2::world

@@ -25,7 +25,7 @@ class Engine;
 class EnginePhysicsNode;
 class PhysicsSpring;
 
-class EngineNetworkable final : public PartNetworkableBase {
+class EngineNetworkable final : public HistoryNetworkable<EngineState> {
 public:
     static constexpr uint32_t c_classId = c_classIdEngineNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.Engine";
@@ -55,8 +55,6 @@ public:
     int32_t getMinimumBitSize() override { return 11; }
     void predict(float timeMs) override;
 
-    const EngineState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
     uint32_t getWriteCount() const { return m_writeCount; }
 
 private:
@@ -75,12 +73,11 @@ private:
     // template's name and the range).
     bool leverFailed(BitStream* stream, float value, float range, const char* what, bool named);
 
-    StateHistory<EngineState> m_history;
     Engine* m_engine = nullptr;
     uint32_t m_writeCount = 0;
 };
 
-class SpringNetworkable final : public PartNetworkableBase {
+class SpringNetworkable final : public HistoryNetworkable<SpringState> {
 public:
     static constexpr uint32_t c_classId = c_classIdSpringNetworkable;
     static constexpr const char* c_classIdentifier = "tovi.kov2.world.Networkable.Spring";
@@ -94,17 +91,12 @@ public:
                    bool fullRotation) override;
     void predict(float) override {}
 
-    const SpringState& getNewestState() const { return m_history.newest(); }
-    int32_t getHistoryCount() const { return m_history.count(); }
-
 private:
     ~SpringNetworkable() override = default;
 
     io::NetworkStatsKind statsKind() const override { return io::NSSpring; }
 
     PhysicsSpring* node() const;
-
-    StateHistory<SpringState> m_history;
 };
 
 } // namespace tovi::kov2::world
