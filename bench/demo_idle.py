@@ -7,8 +7,10 @@ it), starts "Halvo +dedicated 1" there, waits until its console answers, then
 lets it idle for the measured span and reads its user and system time from
 /proc/<pid>/stat before and after. Prints the CPU time as a share of one core
 and per frame beside the 16.67 ms period of the 60-frames-a-second limit.
-With --clients N, N headless clients (each in its own folder) join the server
-on a free loopback port first, and each client's share is printed too.
+The server always gets a free loopback port: on the demo's default port it
+failed to start whenever another program held that port, and two servers
+there would share its datagrams. With --clients N, N headless clients (each
+in its own folder) join it first, and each client's share is printed too.
 Goal: below 2% of one core, 0.33 ms a frame.
 """
 import argparse
@@ -96,19 +98,27 @@ def main():
         if args.clients > 0:
             template = os.path.join(work, "client")
             shutil.copytree(root, template, symlinks=True)
-            with open(os.path.join(root, "mods/Halvo/Settings/ServerSettings.con"), "a") as settings:
-                settings.write("game.serverIP 127.0.0.1\ngame.serverPort %d\n" % port)
+        with open(os.path.join(root, "mods/Halvo/Settings/ServerSettings.con"), "a") as settings:
+            settings.write("game.serverIP 127.0.0.1\ngame.serverPort %d\n" % port)
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"))
         out_path = os.path.join(work, "stdout.txt")
-        with open(out_path, "wb") as out:
+        err_path = os.path.join(work, "stderr.txt")
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
             server = subprocess.Popen([halvo, "+dedicated", "1"], cwd=root, env=env, stdin=subprocess.PIPE,
-                                      stdout=out, stderr=subprocess.DEVNULL)
+                                      stdout=out, stderr=err)
         clients = []
         try:
             server.stdin.write(b"echo ready\n")
             server.stdin.flush()
             if not wait_for(out_path, "Echo: ready", server, 120):
-                print("the server did not answer its console", file=sys.stderr)
+                ended = server.poll()
+                print("the server did not answer its console (%s); its last lines:"
+                      % ("exit code %d" % ended if ended is not None else "still running after 120 s"),
+                      file=sys.stderr)
+                for path in (out_path, err_path):
+                    with open(path, "rb") as text:
+                        for line in text.read().decode(errors="replace").splitlines()[-5:]:
+                            print("  " + line, file=sys.stderr)
                 return 1
             if args.clients > 0:
                 start_clients(halvo, work, template, port, args.clients, clients)

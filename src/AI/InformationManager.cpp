@@ -1,6 +1,6 @@
 #include "AI/InformationManager.h"
 
-#include <new>
+#include <cstdlib>
 
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
@@ -9,13 +9,16 @@ namespace tovi::tw {
 
 InformationManager* informationManager = nullptr;
 
-// Entry i (1-based) is m_entries[i - 1]; every entry starts free, chained in order.
-InformationManager::InformationManager() : m_entries(AI::checkPointer(new (std::nothrow) Entry[c_entryCount]))
+void InformationManager::FreeEntries::operator()(Entry* entries) const { std::free(entries); }
+
+// Entry i (1-based) is m_entries[i - 1]; every entry starts free, chained in
+// order. Zeroed entries are free entries with serial 0; the chain through
+// the entries not yet handed out is implied (m_neverUsed).
+InformationManager::InformationManager()
+    : m_entries(AI::checkPointer(static_cast<Entry*>(std::calloc(c_entryCount, sizeof(Entry)))))
 {
     if (m_entries == nullptr)
         return;
-    for (uint32_t i = 1; i <= c_entryCount; ++i)
-        m_entries[i - 1] = Entry{nullptr, static_cast<uint16_t>(i < c_entryCount ? i + 1 : 0), 0};
     m_firstFree = 1;
     m_lastFree = int32_t(c_entryCount);
 }
@@ -33,9 +36,13 @@ uint32_t InformationManager::addInformation(Information* record)
     if (m_lastFree == index) {
         m_firstFree = 0;
         m_lastFree = 0;
+    } else if (index == m_neverUsed && index < int32_t(c_entryCount)) {
+        m_firstFree = index + 1;
     } else {
         m_firstFree = entry.nextFree;
     }
+    if (index == m_neverUsed)
+        ++m_neverUsed;
     return handle;
 }
 

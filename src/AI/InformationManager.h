@@ -47,12 +47,21 @@ private:
         uint16_t serial;
     };
 
+    struct FreeEntries {
+        void operator()(Entry* entries) const;
+    };
+
     // The entry of a live handle, or null.
     Entry* liveEntry(uint32_t handle) const;
 
-    std::unique_ptr<Entry[]> m_entries;
+    // Zeroed by the system as it is touched: the 1 MiB table is resident only
+    // as far as entries were handed out.
+    std::unique_ptr<Entry[], FreeEntries> m_entries;
     int32_t m_firstFree = 0;
     int32_t m_lastFree = 0;
+    // Entries from here on were never handed out: each is free and followed
+    // by the next (the last one's successor is stored, as a freed entry's).
+    int32_t m_neverUsed = 1;
 };
 
 // The one manager; AI.kill deletes it and AI.reset makes a new one.

@@ -212,11 +212,8 @@ private:
             return true;
         if (m_map.m_maxSlope == 0.0f)
             return true;
-        for (float dx : {0.0f, 0.25f, 0.5f, 0.75f})
-            for (float dz : {0.0f, 0.25f, 0.5f, 0.75f})
-                if (terrain.getSlope(x + dx, z + dz) > m_map.m_maxSlope)
-                    return true;
-        return false;
+        // Four by four points a quarter unit apart.
+        return terrain.isSlopeAbove(x, z, 0.25f, 4, m_map.m_maxSlope);
     }
 
     void renderLandscape()

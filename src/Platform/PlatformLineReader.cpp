@@ -1,5 +1,6 @@
 #include "Platform/PlatformLineReader.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@ namespace tovi::platform {
 
 namespace {
 
-// How long one wait for input lasts, so a stop request is seen soon.
+// How long one wait for input lasts when no wake-up pipe could be made, so
+// a stop request is still seen soon. With the pipe the wait has no end: an
+// idle server's reader costs no wake-ups.
 constexpr int c_pollMilliseconds = 50;
 constexpr size_t c_chunkSize = 4096;
 
@@ -27,10 +30,13 @@ bool LineReader::start(int descriptor, size_t maxLineBytes, size_t maxQueuedLine
     m_maxQueuedLines = maxQueuedLines > 0 ? maxQueuedLines : 1;
     m_stopping = false;
     m_ended = false;
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        m_wake[0] = m_wake[1] = -1;
     try {
         m_thread = std::thread(&LineReader::readLoop, this);
     } catch (const std::system_error&) {
         m_ended = true;
+        closeWakePipe();
         return false;
     }
     return true;
@@ -60,8 +66,22 @@ void LineReader::stop()
         m_stopping = true;
     }
     m_room.notify_all();
+    if (m_wake[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] ssize_t written = ::write(m_wake[1], &byte, 1);
+    }
     if (m_thread.joinable())
         m_thread.join();
+    closeWakePipe();
+}
+
+void LineReader::closeWakePipe()
+{
+    for (int& end : m_wake) {
+        if (end >= 0)
+            ::close(end);
+        end = -1;
+    }
 }
 
 bool LineReader::queueLine(std::string line)
@@ -85,12 +105,13 @@ void LineReader::readLoop()
             if (m_stopping)
                 break;
         }
-        pollfd p{m_descriptor, POLLIN, 0};
-        int ready = ::poll(&p, 1, c_pollMilliseconds);
+        pollfd p[2] = {{m_descriptor, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        const bool wakeable = m_wake[0] >= 0;
+        int ready = ::poll(p, wakeable ? 2 : 1, wakeable ? -1 : c_pollMilliseconds);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready == 0)
-            continue;
+        if (ready == 0 || (ready > 0 && p[0].revents == 0))
+            continue; // a time-out, or the wake-up of stop (seen at the top)
         ssize_t got = ready < 0 ? -1 : ::read(m_descriptor, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;

@@ -48,12 +48,15 @@ private:
     void readLoop();
     // Queues a line, waiting for room; false when stopping.
     bool queueLine(std::string line);
+    void closeWakePipe();
 
     std::mutex m_mutex;
     std::condition_variable m_room;
     std::deque<std::string> m_lines;
     std::thread m_thread;
     int m_descriptor = -1;
+    // Written by stop to end the reader's wait for input.
+    int m_wake[2] = {-1, -1};
     size_t m_maxLineBytes = 0;
     size_t m_maxQueuedLines = 0;
     bool m_stopping = false;

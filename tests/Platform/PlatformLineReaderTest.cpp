@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,4 +104,30 @@ TEST(PlatformLineReader, StopsWhileTheInputStaysOpen)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(line, "a");
     reader.stop(); // returns although the reader was waiting for room
+}
+
+// An idle server's reader must not wake up while no input comes: each
+// wake-up is a context switch of the process (it polled 20 times a second).
+// A stop still ends the endless wait at once.
+TEST(PlatformLineReader, WaitsForInputWithoutWakingAndStopsAtOnce)
+{
+    auto switches = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_nvcsw;
+    };
+    Pipe pipe;
+    LineReader reader;
+    ASSERT_TRUE(reader.start(pipe.readEnd(), 16, 4));
+    pipe.write("a\n");
+    std::string line;
+    for (int i = 0; i < 1000 && !reader.takeLine(line); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(line, "a");
+    const long before = switches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_LT(switches() - before, 4) << "the reader woke up while no input came";
+    const auto stopStart = std::chrono::steady_clock::now();
+    reader.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(2));
 }

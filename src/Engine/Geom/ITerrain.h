@@ -49,6 +49,17 @@ public:
     virtual float getHeightAndNormal(float x, float z, Vec3& normal) = 0;
     // Angle of the ground to the horizontal, in radians.
     virtual float getSlope(float x, float z) = 0;
+    // Whether getSlope exceeds maxSlope at any of the count x count points
+    // (x + i * step, z + j * step), i and j from 0: the AI maps ask this of
+    // every unit of the map, so a terrain may answer it more cheaply.
+    virtual bool isSlopeAbove(float x, float z, float step, int32_t count, float maxSlope)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t j = 0; j < count; ++j)
+                if (getSlope(x + float(i) * step, z + float(j) * step) > maxSlope)
+                    return true;
+        return false;
+    }
     // One water level for the whole map; the position is not read.
     virtual float getWaterLevel(float x, float z) = 0;
     virtual void setWaterLevel(float level) = 0;

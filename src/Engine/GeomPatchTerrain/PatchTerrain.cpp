@@ -251,6 +251,22 @@ float PatchTerrain::toSamples(float world) const
     return std::fabs(s) >= n ? std::fmod(s, n) : s;
 }
 
+PatchTerrain::GroundSpot PatchTerrain::spotAt(float x, float z) const
+{
+    float fx = toSamples(x);
+    float fz = toSamples(z);
+    GroundSpot spot;
+    spot.ix = static_cast<int32_t>(fx);
+    spot.iz = static_cast<int32_t>(fz);
+    spot.u = fx - static_cast<float>(spot.ix);
+    spot.v = fz - static_cast<float>(spot.iz);
+    if (((spot.ix + spot.iz) & 1) == 0)
+        spot.half = spot.u <= spot.v ? 0 : 1;
+    else
+        spot.half = spot.v < 1.0f - spot.u ? 2 : 3;
+    return spot;
+}
+
 float PatchTerrain::triangleAt(float x, float z, Vec3* normal) const
 {
     if (m_cells.empty()) {
@@ -258,31 +274,35 @@ float PatchTerrain::triangleAt(float x, float z, Vec3* normal) const
             *normal = Vec3(0.0f, 1.0f, 0.0f);
         return 0.0f;
     }
-    float fx = toSamples(x);
-    float fz = toSamples(z);
-    int32_t ix = static_cast<int32_t>(fx);
-    int32_t iz = static_cast<int32_t>(fz);
-    float u = fx - static_cast<float>(ix);
-    float v = fz - static_cast<float>(iz);
+    return triangleAt(spotAt(x, z), normal);
+}
+
+float PatchTerrain::triangleAt(const GroundSpot& spot, Vec3* normal) const
+{
+    const int32_t ix = spot.ix, iz = spot.iz;
+    const float u = spot.u, v = spot.v;
     float h00 = sampleHeight(ix, iz), h10 = sampleHeight(ix + 1, iz);
     float h01 = sampleHeight(ix, iz + 1), h11 = sampleHeight(ix + 1, iz + 1);
     float sp = m_sampleSpacing;
     float height;
     Vec3 a, b; // the edges leaving the right-angled corner
-    if (((ix + iz) & 1) == 0) {
-        if (u <= v) {
-            height = h00 + u * (h11 - h01) + v * (h01 - h00);
-            a = Vec3(0.0f, h00 - h01, -sp), b = Vec3(sp, h11 - h01, 0.0f);
-        } else {
-            height = h00 + u * (h10 - h00) + v * (h11 - h10);
-            a = Vec3(-sp, h00 - h10, 0.0f), b = Vec3(0.0f, h11 - h10, sp);
-        }
-    } else if (v < 1.0f - u) {
+    switch (spot.half) {
+    case 0:
+        height = h00 + u * (h11 - h01) + v * (h01 - h00);
+        a = Vec3(0.0f, h00 - h01, -sp), b = Vec3(sp, h11 - h01, 0.0f);
+        break;
+    case 1:
+        height = h00 + u * (h10 - h00) + v * (h11 - h10);
+        a = Vec3(-sp, h00 - h10, 0.0f), b = Vec3(0.0f, h11 - h10, sp);
+        break;
+    case 2:
         height = h00 + u * (h10 - h00) + v * (h01 - h00);
         a = Vec3(sp, h10 - h00, 0.0f), b = Vec3(0.0f, h01 - h00, sp);
-    } else {
+        break;
+    default:
         height = h11 + (1.0f - u) * (h01 - h11) + (1.0f - v) * (h10 - h11);
         a = Vec3(-sp, h01 - h11, 0.0f), b = Vec3(0.0f, h10 - h11, -sp);
+        break;
     }
     if (normal != nullptr) {
         Vec3 n = cross(a, b);
@@ -337,6 +357,33 @@ float PatchTerrain::getSlope(float x, float z)
     Vec3 normal;
     getNormal(x, z, normal);
     return std::acos(std::clamp(normal.y, -1.0f, 1.0f));
+}
+
+bool PatchTerrain::isSlopeAbove(float x, float z, float step, int32_t count, float maxSlope)
+{
+    if (m_cells.empty())
+        return ITerrain::isSlopeAbove(x, z, step, count, maxSlope);
+    // A triangle has one slope: points on a triangle already found no steeper are skipped.
+    // A map unit's points lie on one or two triangles.
+    constexpr int c_remembered = 8;
+    GroundSpot seen[c_remembered];
+    int seenCount = 0;
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t j = 0; j < count; ++j) {
+            const GroundSpot spot = spotAt(x + float(i) * step, z + float(j) * step);
+            bool known = false;
+            for (int k = 0; k < seenCount && !known; ++k)
+                known = seen[k].ix == spot.ix && seen[k].iz == spot.iz && seen[k].half == spot.half;
+            if (known)
+                continue;
+            Vec3 normal;
+            triangleAt(spot, &normal);
+            if (std::acos(std::clamp(normal.y, -1.0f, 1.0f)) > maxSlope)
+                return true;
+            if (seenCount < c_remembered)
+                seen[seenCount++] = spot;
+        }
+    return false;
 }
 
 int32_t PatchTerrain::getMaterial(float x, float z)

@@ -75,6 +75,7 @@ public:
     void getNormal(float x, float z, Vec3& normal) override;
     float getHeightAndNormal(float x, float z, Vec3& normal) override;
     float getSlope(float x, float z) override;
+    bool isSlopeAbove(float x, float z, float step, int32_t count, float maxSlope) override;
     float getWaterLevel(float, float) override { return m_water.getWaterLevel(); }
     void setWaterLevel(float level) override { m_water.setWaterLevel(level); }
     bool wasWaterDrawn() override { return m_waterDrawn; }
@@ -121,8 +122,19 @@ private:
     // when far out; a non-finite one reads as 0.
     float toSamples(float world) const;
     float sampleHeight(int32_t x, int32_t z) const;
+    // Where a point lies on the ground: its sample square, its place in the
+    // square and the half (0-3) of the square's triangle pair under it.
+    struct GroundSpot {
+        int32_t ix;
+        int32_t iz;
+        float u;
+        float v;
+        int32_t half;
+    };
+    GroundSpot spotAt(float x, float z) const;
     // The ground triangle under (x, z): its height (before the sea floor rule) and normal.
     float triangleAt(float x, float z, Vec3* normal) const;
+    float triangleAt(const GroundSpot& spot, Vec3* normal) const;
     Vec3 smoothNormalAt(float x, float z) const;
     Vec3 vertexNormal(int32_t x, int32_t z) const;
     void reset();

@@ -94,6 +94,38 @@ TEST_F(PatchTerrainTest, HeightsFollowTheGroundTriangles)
     }
 }
 
+uint16_t bumps(int x, int z) { return uint16_t(1024 + (x * 37 % 11) * 90 + (z * 53 % 7) * 120 + ((x ^ z) & 3) * 60); }
+
+// The AI maps' test of a map unit (4 x 4 points a quarter unit apart) gives
+// the answer of asking each point's slope, at spacings of two units and one
+// unit, and past the map's edge (where coordinates wrap).
+TEST_F(PatchTerrainTest, SlopeAboveAnyPointAnswersAsEachPointsSlope)
+{
+    for (const char* worldSize : {"512", "256"}) {
+        PatchTerrain* t = build(makeTemplate(256, bumps, std::string("GeometryTemplate.worldSize ") + worldSize));
+        ASSERT_NE(t, nullptr);
+        int blocked = 0;
+        int checked = 0;
+        for (float limit : {0.05f, 0.2f, 0.4f, 0.7f, 1.2f})
+            for (int z = 0; z < 128; z += 3)
+                for (int x = 0; x < 280; x += 5) {
+                    bool any = false;
+                    for (float dx : {0.0f, 0.25f, 0.5f, 0.75f})
+                        for (float dz : {0.0f, 0.25f, 0.5f, 0.75f})
+                            any = any || t->getSlope(float(x) + dx, float(z) + dz) > limit;
+                    ASSERT_EQ(t->isSlopeAbove(float(x), float(z), 0.25f, 4, limit), any)
+                        << worldSize << " " << x << " " << z << " " << limit;
+                    blocked += any ? 1 : 0;
+                    ++checked;
+                }
+        // Both answers occur, or the table would prove little.
+        EXPECT_GT(blocked, 0) << worldSize;
+        EXPECT_LT(blocked, checked) << worldSize;
+        terrain.reset();
+        runConsole("GeometryTemplate.deleteAll");
+    }
+}
+
 TEST_F(PatchTerrainTest, SpacingIsAnIntegerDivision)
 {
     const struct {
