@@ -292,8 +292,13 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
         interpolatePlayerObjects(player, view, t);
     }
     Mat4 camera = *view->getCameraMatrix();
+    // The seat's camera, else the player's own free camera; a second look in
+    // one frame (dt 0) repeats the matrix of the first.
     world::ICamera* source = player->getCamera();
-    if (source != nullptr && source->computeCameraMatrix(m_frameInputs.tickLength, camera)) {
+    for (IObject* object : {game->getCameraObject(), player->getVehicle()})
+        if (source == nullptr && object != nullptr)
+            source = static_cast<world::ICamera*>(object->queryInterface(world::ICamera::c_iid));
+    if (source != nullptr && source->computeCameraMatrix(interpolate ? m_frameInputs.tickLength : 0.0f, camera)) {
         if (world::objectManager != nullptr && world::objectManager->getCamera() != nullptr)
             world::objectManager->getCamera()->setMatrix(camera);
     }

@@ -29,7 +29,6 @@
 namespace tovi::kov2::rend {
 class IRenderView;
 class LineRenderer;
-class CircleRenderer;
 } // namespace tovi::kov2::rend
 
 namespace tovi::kov2::world {
@@ -169,7 +168,9 @@ public:
     // Copies the current matrices of the object, its children and siblings as their saved step.
     static void saveObjectStep(kov2::world::IObject* object);
     // The player's camera view (made when missing) with its viewport and
-    // camera matrix set; null without a renderer or a view.
+    // camera matrix set; null without a renderer or a view. interpolate: the
+    // view drawn this frame (objects move to the step, the camera advances);
+    // otherwise a second look that repeats the camera.
     kov2::rend::IRenderView* preparePlayerView(kov2::world::IPlayer* player, kov2::rend::IRenderView* mainView,
                                                bool interpolate);
     // The current area object's outline while Object.renderLines is on.
@@ -289,7 +290,6 @@ private:
     // Filled while one view is drawn, emptied at its end.
     std::vector<RestoreEntry> m_restoreList;
     std::unique_ptr<kov2::rend::LineRenderer> m_areaLines;
-    std::unique_ptr<kov2::rend::CircleRenderer> m_circleRenderer;
     std::string m_loadingFolder;
 
     bool m_headless;
