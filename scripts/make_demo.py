@@ -527,8 +527,10 @@ def settings_files():
             "game.serverGameStartDelay 0",
             "game.serverSpawnDelay 0"),
     }
-    for name in ("Profile.con", "VideoDefault.con", "AdminSettings.con", "banlist.con"):
+    for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
+    # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
+    files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
     # the start-up script): W and S drive, LeftCtrl fires.
     files[MOD + "Settings/Default.con"] = lines(
@@ -790,7 +792,7 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP3",
             "ObjectTemplate.setGroup 3",
             "ObjectTemplate.create SpawnPoint SP4",
-            "ObjectTemplate.setGroup 4") + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
+            "ObjectTemplate.setGroup 4") + area_template_lines() + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
             + goal_template_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         "SinglePlayer/Skirmish.con": b"",
@@ -919,11 +921,28 @@ def level_files(name, seed):
             "Object.create DemoCar",
             "Object.absolutePosition 130/31/100",
             "Object.name DemoCar1",
+            # A little below and 25 ahead of where a joining client's camera
+            # waits, above the ground at (150, 150).
+            "Object.create DemoArea",
+            "Object.absolutePosition 150/30/175",
+            "Object.name DemoArea1",
             "game.isAiLevel -> v_ai",
             "if v_ai == 1",
             "run AI/Pathfinding.con",
             "endIf"),
     }
+
+
+def area_template_lines():
+    """An area object: a square 6 wide around its object, whose outline
+    Object.renderLines draws."""
+    return lines(
+        "ObjectTemplate.create AreaObject DemoArea",
+        "ObjectTemplate.triggerRadius 5",
+        "ObjectTemplate.addLinePoint -3/-3",
+        "ObjectTemplate.addLinePoint 3/-3",
+        "ObjectTemplate.addLinePoint 3/3",
+        "ObjectTemplate.addLinePoint -3/3")
 
 
 def car_lines():

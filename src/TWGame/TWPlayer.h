@@ -228,6 +228,16 @@ public:
     // The view through which a remote player or a bot sees the world; the player keeps a reference.
     kov2::rend::IRenderView* getRenderView() const { return m_renderView.get(); }
     void setRenderView(kov2::rend::IRenderView* view);
+    // The part of the screen his view takes: x, y, width, height, each 0..1
+    // of the display; local players side by side each take their own.
+    const float* getViewportRect() const { return m_viewportRect; }
+    void setViewportRect(float x, float y, float width, float height)
+    {
+        m_viewportRect[0] = x;
+        m_viewportRect[1] = y;
+        m_viewportRect[2] = width;
+        m_viewportRect[3] = height;
+    }
     kov2::world::IObject* getCameraObject() const { return m_cameraObject.get(); }
     // Hands the player to the object's player control object first.
     void setCameraObject(kov2::world::IObject* object);
@@ -345,6 +355,7 @@ private:
     kov2::world::ObjectRef m_cameraObject;
     kov2::world::ObjectRef m_defaultVehicle;
     kov2::RefPtr<kov2::rend::IRenderView> m_renderView;
+    float m_viewportRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     bool m_connected = false;
     double m_connectTime = 0.0;
     bool m_isAi = false;

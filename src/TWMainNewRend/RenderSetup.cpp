@@ -12,6 +12,7 @@
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/RendMisc/LineRenderer.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
 
@@ -342,6 +343,7 @@ void RenderSetup::setLoading(bool loading, const std::string& levelFolder)
     const std::string counterFile = levelFolder + "loadcounter.dat";
     if (loading) {
         m_loading = true;
+        m_loadingFolder = levelFolder;
         uint8_t bytes[4] = {};
         uint32_t read = 0;
         bool ok = io::fileManager != nullptr && io::fileManager->readFile(counterFile, bytes, sizeof bytes, read);

@@ -21,13 +21,49 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/Rend/IShader.h"
 #include "TWMainNewRend/VideoProfile.h"
 
+namespace tovi::kov2::rend {
+class IRenderView;
+class LineRenderer;
+} // namespace tovi::kov2::rend
+
+namespace tovi::kov2::world {
+class IGame;
+class IObject;
+class IPlayer;
+} // namespace tovi::kov2::world
+
 namespace tovi::tw {
 
 class ShadowManager;
+
+// What the application tells the frame about itself before each draw.
+struct FrameInputs {
+    // The game object of this frame; null between games.
+    kov2::world::IGame* game = nullptr;
+    std::vector<int> localPlayerIds;
+    bool menuActive = false;
+    bool spawnScreenUp = false;
+    bool dedicatedServer = false;
+    bool useHud = true;
+    bool consoleShown = false;
+    bool showFPS = false;
+    bool showStats = false;
+    bool showNetGraph = false;
+    bool terrainEditorEnabled = false;
+    bool shadowsOn = false;
+    float tickLength = 1.0f / 30.0f;
+    int inputTicks = 0;
+    float inputTickRate = 30.0f;
+    // The duration of the frame's game update, in seconds.
+    float gameUpdateTime = 0.0f;
+    // renderer.lockFps, which vertical sync changes in full screen.
+    float* frameRateLimit = nullptr;
+};
 
 // The window system of a client that shows a window. Starts it when the
 // environment names a display; false, after one Info line, when it names
@@ -112,8 +148,46 @@ public:
     void setDeviceLost(bool lost);
     // Shutdown: the managers and the drawer go.
     void release();
-    // A rendering process's frame: clears to the fog colour and presents.
-    void renderFrame();
+    // Draws one frame (see RenderFrame.cpp); false only when the device was
+    // found lost at its start.
+    bool renderFrame();
+    // Before a game update that consumes input ticks: the step's times and
+    // every drawn object's matrix, which the next frames interpolate from.
+    void saveStep();
+    // The world as the player's camera sees it, in the player's viewport.
+    void renderPlayerView(kov2::world::IPlayer* player, kov2::rend::IRenderView* mainView);
+    // Every local player in list order; only while objects are drawn.
+    void renderLocalPlayers(kov2::rend::IRenderView* mainView);
+    // The first local player only (terrain editor).
+    void renderEditorView(kov2::rend::IRenderView* mainView);
+    // Moves the object, its children and its following siblings to their
+    // matrices at t between the saved step (0) and now (1).
+    void interpolateObject(kov2::world::IObject* object, float t);
+    // Gives every moved object its matrix back and empties the list.
+    void restoreInterpolated();
+    // Copies the current matrices of the object, its children and siblings as their saved step.
+    static void saveObjectStep(kov2::world::IObject* object);
+    // The player's camera view (made when missing) with its viewport and
+    // camera matrix set; null without a renderer or a view. interpolate: the
+    // view drawn this frame (objects move to the step, the camera advances);
+    // otherwise a second look that repeats the camera.
+    kov2::rend::IRenderView* preparePlayerView(kov2::world::IPlayer* player, kov2::rend::IRenderView* mainView,
+                                               bool interpolate);
+    // The current area object's outline while Object.renderLines is on.
+    void drawAreaLines();
+    FrameInputs& frameInputs() { return m_frameInputs; }
+    // Where the frame reads the time (seconds); tests set their own.
+    std::function<double()> m_clock;
+    void setStepTimes(double start, double end)
+    {
+        m_stepStart = start;
+        m_stepEnd = end;
+    }
+    double getStepStart() const { return m_stepStart; }
+    double getStepEnd() const { return m_stepEnd; }
+    float getEarlyAmount() const { return m_earlyAmount; }
+    float getAccumulatedLateness() const { return m_accumulatedLateness; }
+    size_t getRestoreListSize() const { return m_restoreList.size(); }
 
     // View settings.
     void setViewDistance(float distance);
@@ -187,6 +261,36 @@ public:
 
 private:
     void appendFrameTime(float frameTime);
+    void applyVerticalSync();
+    void noteLateness(double now);
+    void renderWorld();
+    void renderOverlays(kov2::rend::IRenderView* mainView);
+    void drawStatistics();
+    void finishFrame();
+    void renderPasses(kov2::rend::IRenderView* view);
+    void interpolatePlayerObjects(kov2::world::IPlayer* player, kov2::rend::IRenderView* view, float t);
+    template <class Draw>
+    void inWorldSpace(Draw draw);
+    double now() const;
+
+    struct RestoreEntry {
+        kov2::world::IObject* object;
+        kov2::Mat4 matrix;
+        bool local;
+    };
+    FrameInputs m_frameInputs;
+    double m_stepStart = 0.0;
+    double m_stepEnd = 0.0;
+    float m_earlyAmount = 0.0f;
+    float m_accumulatedLateness = 0.0f;
+    float m_lateUpdateTime = 0.0f;
+    int m_cachedVSync = 4711;
+    bool m_terrainSunSet = false;
+    kov2::Mat4 m_worldCamera;
+    // Filled while one view is drawn, emptied at its end.
+    std::vector<RestoreEntry> m_restoreList;
+    std::unique_ptr<kov2::rend::LineRenderer> m_areaLines;
+    std::string m_loadingFolder;
 
     bool m_headless;
     bool m_fullScreen;

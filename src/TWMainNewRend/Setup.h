@@ -275,6 +275,8 @@ public:
     void setSystemKeysBlocked(bool restore);
     ThreadedInput* getThreadedInput() const { return m_inputState.m_threadedInput.get(); }
     float getTickLength() const { return m_inputState.m_tickLength; }
+    // Hands the render set-up what its frame reads of the application.
+    void fillFrameInputs();
     int getSampleCount() const { return m_inputState.m_sampleCount; }
     // The players whose input this process samples; the first is the local player.
     std::vector<int>& localPlayerIds() { return m_inputState.m_localPlayerIds; }

@@ -45,6 +45,23 @@ unsigned s_standardUpdateSlot = Profiler::NoTimerId;
 
 float Setup::getLastGameUpdateTime() { return g_lastGameUpdateTime; }
 
+void Setup::fillFrameInputs()
+{
+    FrameInputs& in = getRenderSetup()->frameInputs();
+    in.game = m_game;
+    in.localPlayerIds = m_inputState.m_localPlayerIds;
+    in.menuActive = m_clientShell.isMenuShown();
+    in.dedicatedServer = m_launch.m_dedicated;
+    in.consoleShown = m_inputState.m_consoleShown;
+    in.showFPS = m_clientShell.m_showFPS;
+    in.showStats = m_clientShell.m_showStats;
+    in.showNetGraph = m_clientShell.m_showNetGraph;
+    in.tickLength = m_inputState.m_tickLength;
+    in.inputTicks = m_inputState.m_sampleCount;
+    in.inputTickRate = float(InputState::c_sampleRate);
+    in.frameRateLimit = &m_clientShell.m_frameRateLimit;
+}
+
 void Setup::setFrameClock(const FrameClock& clock) { m_pacer.setClock(clock); }
 
 void Setup::sleepUntilNextSample()
@@ -94,10 +111,14 @@ bool Setup::runFrameBody()
         }
     }
 
+    if (m_clientShell.m_rendering)
+        fillFrameInputs();
     if (m_game != nullptr) {
         ProfileScope section("Game", &s_gameSlot);
         const double before = m_pacer.now();
-        // Frame interpolation saves the drawn objects' steps here once the renderer draws them.
+        // Frame interpolation starts from where the drawn objects are before the step.
+        if (m_clientShell.m_rendering && m_inputState.m_sampleCount > 0)
+            getRenderSetup()->saveStep();
         Game* game = dynamic_cast<Game*>(m_game);
         const bool server = m_game->queryInterface(world::IGameServer::c_iid) != nullptr;
         if (game != nullptr && (m_inputState.m_sampleCount > 0 || server))
@@ -121,9 +142,10 @@ bool Setup::runFrameBody()
         drawTextModeStatistics(frameTime);
     }
 
-    // The scene is not drawn yet: the frame shows the fog colour.
-    if (m_clientShell.m_rendering)
+    if (m_clientShell.m_rendering) {
+        getRenderSetup()->frameInputs().gameUpdateTime = g_lastGameUpdateTime;
         getRenderSetup()->renderFrame();
+    }
     updateSound(frameTime);
     m_pacer.markFrameStart(t);
 

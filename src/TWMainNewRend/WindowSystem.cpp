@@ -1,7 +1,6 @@
 // The program's choice between a windowed and a headless client, the
-// window system's event pump and the rendered frame.
+// window system's event pump.
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/Rend/IRenderer.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "TWMainNewRend/RenderSetup.h"
 
@@ -32,15 +31,5 @@ bool startWindowSystem(RenderSetup& render)
 }
 
 void pumpWindowSystem() { platform::pumpVideoEvents(); }
-
-void RenderSetup::renderFrame()
-{
-    if (m_headless || rend::renderer == nullptr)
-        return;
-    rend::renderer->beginFrame();
-    rend::renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u | m_fogColor, 1.0f, 0);
-    rend::renderer->endFrame();
-    rend::renderer->present();
-}
 
 } // namespace tovi::tw

@@ -115,6 +115,8 @@ public:
     // Appends a line from each control point to each point of its team-1 group.
     void createLines();
     void drawDebug();
+    // Whether createLines has built the debug lines.
+    bool areLinesBuilt() const { return m_linesBuilt; }
     size_t getDebugLineCount() const { return m_debugLines.size(); }
 
     std::string listSpawnPoints();

@@ -15,6 +15,7 @@ SimpleBlockGraphD3D::SimpleBlockGraphD3D(short columns, short valuesPerColumn)
     : m_columns(std::max<short>(columns, 0)), m_valuesPerColumn(std::max<short>(valuesPerColumn, 0)),
       m_values(size_t(m_columns) * size_t(m_valuesPerColumn), 0.f), m_colors(size_t(m_valuesPerColumn), 0xffffffffu)
 {
+    m_points.reserve(m_values.size() * 2);
 }
 
 void SimpleBlockGraphD3D::addValues(const float* values)
@@ -67,7 +68,32 @@ void SimpleBlockGraphD3D::draw()
         return;
     KOV2_ASSERT_MSG(c_sourcePath, !m_values.empty(), "No valid samples found!");
     KOV2_ASSERT_MSG(c_sourcePath, m_hasDimensions, "No or invalid dimension!");
-    // The bars are handed to the renderer once it offers vertex blocks.
+    if (m_values.empty() || !m_hasDimensions)
+        return;
+    const float top = float(m_rect.top), bottom = float(m_rect.bottom);
+    const float minimum = m_minMax[0], maximum = m_minMax[1];
+    auto height = [&](float s) {
+        if (s < minimum || !(maximum > minimum))
+            return bottom;
+        if (s > maximum)
+            return top;
+        return bottom - (bottom - top) / (maximum - minimum) * (s - minimum);
+    };
+    const float step = float(m_rect.right - m_rect.left) / float(m_columns);
+    m_points.clear();
+    // Oldest column first; each value a bar stacked on the ones before it.
+    for (int k = 0; k < m_columns; ++k) {
+        const size_t column = (m_position / size_t(m_valuesPerColumn) + size_t(k)) % size_t(m_columns);
+        const float x = float(m_rect.left) + float(k) * step;
+        float sum = 0.f;
+        for (short j = 0; j < m_valuesPerColumn; ++j) {
+            const float from = height(sum);
+            sum += m_values[column * size_t(m_valuesPerColumn) + size_t(j)];
+            m_points.push_back({x, from, 0.1f, 1.0f, m_colors[size_t(j)]});
+            m_points.push_back({x, height(sum), 0.1f, 1.0f, m_colors[size_t(j)]});
+        }
+    }
+    renderer->drawPrimitiveUser(PTLineList, int32_t(m_points.size() / 2), LineRenderer::c_screenFormat, m_points.data());
 }
 
 } // namespace tovi::kov2::rend

@@ -56,6 +56,8 @@ private:
     bool m_hasDimensions = false;
     int m_option = 0;
     float m_minMax[2] = {0.f, 0.f};
+    // Screen vertices of the last draw: two per bar segment.
+    std::vector<ScreenLineVertex> m_points;
 };
 
 } // namespace tovi::kov2::rend

@@ -14,6 +14,7 @@ SimpleLineGraphD3D::SimpleLineGraphD3D(short sampleCount)
     if (sampleCount > 0) {
         m_samples.assign(size_t(sampleCount), 0.f);
         m_sampleColors.assign(size_t(sampleCount), 0u);
+        m_points.reserve(size_t(sampleCount) + 4);
     }
 }
 
@@ -104,6 +105,16 @@ std::vector<float> SimpleLineGraphD3D::getValues() const { return inOrder(m_samp
 
 std::vector<uint32_t> SimpleLineGraphD3D::getSampleColors() const { return inOrder(m_sampleColors); }
 
+float SimpleLineGraphD3D::heightOf(float value, float minimum, float maximum) const
+{
+    const float top = float(m_rect.top), bottom = float(m_rect.bottom);
+    if (value <= minimum || !(maximum > minimum))
+        return bottom;
+    if (value >= maximum)
+        return top;
+    return bottom - (bottom - top) / (maximum - minimum) * (value - minimum);
+}
+
 void SimpleLineGraphD3D::draw()
 {
     // Without a renderer there is no screen to draw on; that is not a fault.
@@ -111,7 +122,29 @@ void SimpleLineGraphD3D::draw()
         return;
     KOV2_ASSERT_MSG(c_sourcePath, !m_samples.empty(), "No valid samples found!");
     KOV2_ASSERT_MSG(c_sourcePath, m_hasDimension, "No or invalid dimension!");
-    // The line list itself is handed to the renderer once it offers vertex blocks.
+    if (m_samples.empty() || !m_hasDimension || m_count < 2)
+        return;
+    const float minimum = m_autoScale ? m_received[0] : m_MinMaxVals[0];
+    const float maximum = m_autoScale ? m_received[1] : m_MinMaxVals[1];
+    const float left = float(m_rect.left), right = float(m_rect.right);
+    const float step = (right - left) / float(m_samples.size());
+    m_points.clear();
+    if (m_showMinMaxLines) {
+        const float high = heightOf(m_received[1], minimum, maximum);
+        const float low = heightOf(m_received[0], minimum, maximum);
+        m_points.push_back({right, high, 0.2f, 1.0f, 0u});
+        m_points.push_back({left, high, 0.2f, 1.0f, 0u});
+        m_points.push_back({left, low, 0.2f, 1.0f, 0u});
+        m_points.push_back({right, low, 0.2f, 1.0f, 0u});
+    }
+    const int size = int(m_samples.size());
+    for (int k = 0; k < m_count; ++k) {
+        const size_t i = size_t((m_next - m_count + k + size) % size);
+        m_points.push_back({left + float(k) * step, heightOf(m_samples[i], minimum, maximum), 0.1f, 1.0f,
+                            m_sampleColors[i]});
+    }
+    renderer->drawPrimitiveUser(PTLineStrip, int32_t(m_points.size()) - 1, LineRenderer::c_screenFormat,
+                                m_points.data());
 }
 
 } // namespace tovi::kov2::rend

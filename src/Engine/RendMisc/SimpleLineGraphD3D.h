@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/RendMisc/LineRenderer.h"
+
 namespace tovi::kov2::rend {
 
 struct LineGraphRect {
@@ -62,6 +64,8 @@ public:
 
 private:
     uint32_t colorOf(float value) const;
+    // The height of a value inside the rectangle for the range, clamped to its edges.
+    float heightOf(float value, float minimum, float maximum) const;
     template <class T>
     std::vector<T> inOrder(const std::vector<T>& ring) const;
 
@@ -79,6 +83,8 @@ private:
     float m_thresholds[2] = {0.f, 0.f};
     bool m_useThresholdColors = false;
     bool m_showMinMaxLines = false;
+    // Screen vertices of the last draw: four marker points, then the samples.
+    std::vector<ScreenLineVertex> m_points;
 };
 
 } // namespace tovi::kov2::rend

@@ -178,6 +178,10 @@ public:
     CullerId getCullerId() const { return m_cullerId; }
     // Only the object manager sets it.
     void setCullerId(CullerId id) { m_cullerId = id; }
+    // The saved step the frame rendering interpolates from; only the render
+    // set-up writes it. A y of 474711 in row 3 means none was saved.
+    const Mat4& getSmoothingMatrix() const { return m_smoothingMatrix; }
+    void setSmoothingMatrix(const Mat4& matrix) { m_smoothingMatrix = matrix; }
 
     friend IObject* getRootParent(IObject* object);
 

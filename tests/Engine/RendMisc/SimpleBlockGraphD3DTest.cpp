@@ -41,3 +41,44 @@ TEST(SimpleBlockGraph, ColumnsRingAndKeepTheirRows)
     undimensioned.draw();
     EXPECT_EQ(capture.texts(DTAssert), std::vector<std::string>{"No or invalid dimension!"});
 }
+
+namespace {
+
+class BarRecorder : public halvo::test::TestRenderer {
+public:
+    void drawPrimitiveUser(int32_t t, int32_t count, uint32_t, const void* v) override
+    {
+        type = t;
+        const auto* first = static_cast<const rend::ScreenLineVertex*>(v);
+        points.assign(first, first + count * 2);
+    }
+    int32_t type = -1;
+    std::vector<rend::ScreenLineVertex> points;
+};
+
+} // namespace
+
+TEST(SimpleBlockGraph, BarsStackOldestColumnFirst)
+{
+    auto* recorder = new BarRecorder;
+    halvo::test::ScopedRenderer scope(recorder);
+    SimpleBlockGraphD3D graph(2, 2);
+    graph.setDimensions({0, 0, 200, 100});
+    const uint32_t colours[2] = {0xffff0000u, 0xff00ff00u};
+    graph.setColors(colours);
+    graph.setMinMax(0.f, 10.f);
+    const float a[2] = {2.f, 3.f}, b[2] = {20.f, 1.f};
+    graph.addValues(a);
+    graph.addValues(b);
+    graph.draw();
+    EXPECT_EQ(recorder->type, rend::PTLineList);
+    ASSERT_EQ(recorder->points.size(), 8u);
+    // Column 0 (a): 0..2 in red, 2..5 in green; column 1 (b) at x 100: 0..20 clamps to the top.
+    const float expected[][3] = {{0, 100, 80}, {0, 80, 50}, {100, 100, 0}, {100, 0, 0}};
+    for (int bar = 0; bar < 4; ++bar) {
+        EXPECT_FLOAT_EQ(recorder->points[size_t(bar * 2)].x, expected[bar][0]) << bar;
+        EXPECT_FLOAT_EQ(recorder->points[size_t(bar * 2)].y, expected[bar][1]) << bar;
+        EXPECT_FLOAT_EQ(recorder->points[size_t(bar * 2 + 1)].y, expected[bar][2]) << bar;
+        EXPECT_EQ(recorder->points[size_t(bar * 2)].colour, colours[bar % 2]) << bar;
+    }
+}

@@ -90,3 +90,49 @@ TEST(SimpleLineGraph, ThresholdColoursMarkValleysAndPeaks)
     bare.addValue(0.5f);
     EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"No valley/peak colors defined!", "No thresholds defined!"}));
 }
+
+namespace {
+
+class GraphRecorder : public halvo::test::TestRenderer {
+public:
+    void drawPrimitiveUser(int32_t t, int32_t count, uint32_t f, const void* v) override
+    {
+        type = t;
+        lines = count;
+        format = f;
+        const auto* first = static_cast<const rend::ScreenLineVertex*>(v);
+        points.assign(first, first + (t == rend::PTLineStrip ? count + 1 : count * 2));
+    }
+    int32_t type = -1;
+    int32_t lines = 0;
+    uint32_t format = 0;
+    std::vector<rend::ScreenLineVertex> points;
+};
+
+} // namespace
+
+TEST(SimpleLineGraph, DrawsSamplesOldestFirstClampedToTheRectangle)
+{
+    auto* recorder = new GraphRecorder;
+    halvo::test::ScopedRenderer scope(recorder);
+    SimpleLineGraphD3D graph(4);
+    graph.setDimension({100, 200, 500, 300});
+    graph.setMinMax(0.f, 100.f);
+    for (float v : {150.f, -5.f, 50.f})
+        graph.addValue(v);
+    graph.draw();
+    EXPECT_EQ(recorder->type, rend::PTLineStrip);
+    EXPECT_EQ(recorder->format, 0x44u);
+    ASSERT_EQ(recorder->lines, 2);
+    const float expected[][2] = {{100.f, 200.f}, {200.f, 300.f}, {300.f, 250.f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(recorder->points[size_t(i)].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(recorder->points[size_t(i)].y, expected[i][1]) << i;
+    }
+    // The marker lines come first: four more points, four more lines.
+    graph.setShowMinMaxLines(true);
+    graph.draw();
+    EXPECT_EQ(recorder->lines, 6);
+    EXPECT_FLOAT_EQ(recorder->points[0].y, 200.f);
+    EXPECT_FLOAT_EQ(recorder->points[2].y, 300.f);
+}

@@ -1,0 +1,563 @@
+// The frame: its order of steps and passes, the local players' views with
+// frame interpolation between game steps, and the world-space overlays.
+// Passes whose drawing does not exist yet still open their sections, so the
+// profiler's report shows the frame's shape.
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/FxVisual/NewSky.h"
+#include "Engine/Geom/IStandardMeshRenderer.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/Io/System.h"
+#include "Engine/IoNetwork/NetworkStats.h"
+#include "Engine/Math/Quat.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/RendMisc/LineRenderer.h"
+#include "Engine/World/ICamera.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IPortalManager.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/IObjectDrawer.h"
+#include "Engine/WorldObjTemplBase/FreeCamera.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ShadowManager.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "WorldObjTemplTW/AreaObject.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+using world::IObject;
+using world::IObjectTemplate;
+using world::IPlayer;
+using world::ObjectFlagFilter;
+using world::ObjectList;
+
+namespace {
+
+constexpr const char* c_sourcePath = "TWMainNewRend\\RenderSetup";
+constexpr int c_vsyncUnread = 4711;
+constexpr int32_t c_gameStatePaused = 4;
+// Objects frame interpolation moves: both flags set, and found in the view.
+constexpr uint32_t c_interpolatedFlags = 0x2000000 | 0x8;
+constexpr uint32_t c_viewQueryMask = 0x2000002;
+// A vertical move this large is a teleport or a respawn, not motion.
+constexpr float c_maxInterpolatedRise = 4.0f;
+constexpr float c_unsetSavedY = 474711.0f;
+constexpr uint32_t c_areaLineColour = 0xffff00;
+constexpr uint32_t c_areaLineCapacity = 100;
+constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
+
+// A profiler section that exists only while the profiler runs.
+class Section {
+public:
+    Section(const char* name, unsigned* slot) : m_slot(slot)
+    {
+        if (theProfiler != nullptr && theProfiler->isEnabled())
+            theProfiler->startTimer(slot, name);
+        else
+            m_slot = nullptr;
+    }
+    ~Section()
+    {
+        if (m_slot != nullptr && *m_slot != Profiler::NoTimerId && theProfiler != nullptr && theProfiler->isEnabled())
+            theProfiler->stopTimer(*m_slot);
+    }
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
+
+private:
+    unsigned* m_slot;
+};
+
+#define FRAME_SECTION(var, name)                                                                                       \
+    static unsigned var##Slot = Profiler::NoTimerId;                                                                   \
+    Section var(name, &var##Slot)
+
+bool isRotationalBundle(IObject* object)
+{
+    IObjectTemplate* t = object->getTemplate();
+    return t != nullptr && t->queryImplementation(world::c_templateClassRotationalBundle) != nullptr;
+}
+
+bool isCameraTemplate(IObject* object)
+{
+    IObjectTemplate* t = object->getTemplate();
+    uint32_t id = t != nullptr ? t->getClassId() : 0;
+    return id == world::c_templateClassCamera || id == world::FreeCameraTemplate::c_classId;
+}
+
+// A lone object that is no camera has nothing below it to move.
+bool endsWalk(IObject* object)
+{
+    return object->getFirstChild() == nullptr && object->getNextSibling() == nullptr && !isCameraTemplate(object);
+}
+
+// The matrix interpolation reads: the local one of a child, else the world one.
+const Mat4& currentMatrix(IObject* object)
+{
+    return object->getParent() != nullptr ? object->getMatrix() : object->getAbsoluteMatrix();
+}
+
+bool moves(IObject* object) { return object->getParent() == nullptr || isRotationalBundle(object); }
+
+Mat4 interpolated(const Mat4& saved, const Mat4& current, float t)
+{
+    Quat from, to, mid;
+    from.fromMatrix(saved);
+    to.fromMatrix(current);
+    mid.slerp(from, to, t);
+    Mat4 result;
+    mid.toMatrix(result);
+    const Vec3 a = saved.getTranslation();
+    const Vec3 b = current.getTranslation();
+    result.setRow(3, Vec3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)));
+    return result;
+}
+
+rend::IRenderView* makeRenderView(float viewDistance)
+{
+    if (classManager == nullptr)
+        return nullptr;
+    auto* view = static_cast<rend::IRenderView*>(
+        classManager->createInstanceByName(c_renderViewClass, rend::IRenderView::c_iid, nullptr));
+    if (view == nullptr)
+        return nullptr;
+    const rend::DisplayMode* mode = rend::renderer != nullptr ? rend::renderer->getDisplayMode() : nullptr;
+    if (mode != nullptr && mode->width > 0)
+        view->setAspect(float(mode->height) / float(mode->width));
+    view->setFar(viewDistance);
+    return view;
+}
+
+// The player's own object frame interpolation moves: the free camera's
+// camera object, else the root of what it controls.
+IObject* playerInterpolationRoot(IPlayer* player)
+{
+    IObject* vehicle = player->getVehicle();
+    if (vehicle == nullptr)
+        return nullptr;
+    if (!world::hasTemplateClass(vehicle, world::FreeCameraTemplate::c_classId))
+        return getRootParent(vehicle);
+    world::ICamera* camera = player->getCamera();
+    IObject* object = camera != nullptr ? static_cast<IObject*>(camera->queryInterface(world::c_iidObject)) : nullptr;
+    if (object == nullptr)
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "no comp for camera";
+    return object;
+}
+
+IPlayer* playerById(int id) { return world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr; }
+
+} // namespace
+
+double RenderSetup::now() const { return m_clock ? m_clock() : io::getTime(); }
+
+// ---- interpolation ----
+
+void RenderSetup::interpolateObject(IObject* object, float t)
+{
+    for (IObject* o = object; o != nullptr; o = o->getNextSibling()) {
+        if (endsWalk(o))
+            return;
+        const Mat4& saved = o->getSmoothingMatrix();
+        const Mat4 current = currentMatrix(o);
+        if (moves(o) && saved.m[3][1] != c_unsetSavedY &&
+            std::fabs(current.m[3][1] - saved.m[3][1]) < c_maxInterpolatedRise) {
+            const bool local = o->getParent() != nullptr;
+            m_restoreList.push_back({o, current, local});
+            const Mat4 between = interpolated(saved, current, t);
+            if (local)
+                o->setMatrix(between);
+            else
+                o->setAbsoluteMatrix(between);
+        }
+        if (IObject* child = o->getFirstChild())
+            interpolateObject(child, t);
+    }
+}
+
+void RenderSetup::saveObjectStep(IObject* object)
+{
+    for (IObject* o = object; o != nullptr; o = o->getNextSibling()) {
+        if (endsWalk(o))
+            return;
+        if (moves(o))
+            o->setSmoothingMatrix(currentMatrix(o));
+        if (IObject* child = o->getFirstChild())
+            saveObjectStep(child);
+    }
+}
+
+void RenderSetup::restoreInterpolated()
+{
+    // Children were pushed after their parents: put back the other way round.
+    for (auto it = m_restoreList.rbegin(); it != m_restoreList.rend(); ++it) {
+        if (it->local)
+            it->object->setMatrix(it->matrix);
+        else
+            it->object->setAbsoluteMatrix(it->matrix);
+    }
+    m_restoreList.clear();
+}
+
+void RenderSetup::saveStep()
+{
+    if (!m_extrapolateFrame || m_frameInputs.localPlayerIds.empty())
+        return;
+    m_stepStart = now();
+    const float rate = m_frameInputs.inputTickRate > 0.0f ? m_frameInputs.inputTickRate : 30.0f;
+    m_stepEnd = m_stepStart + double(m_frameInputs.inputTicks) / double(rate);
+    FRAME_SECTION(scope, "frameInterpolation_SaveStep");
+    IPlayer* player = playerById(m_frameInputs.localPlayerIds.front());
+    TWPlayer* game = player != nullptr ? TWPlayer::from(player) : nullptr;
+    rend::IRenderView* view = game != nullptr ? game->getRenderView() : nullptr;
+    if (rend::renderView == nullptr || view == nullptr) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "no renderview";
+        return;
+    }
+    if (!view->isFovLocked())
+        view->setFov(rend::renderView->getFov());
+    IObject* own = playerInterpolationRoot(player);
+    if (world::objectManager != nullptr) {
+        ObjectList objects;
+        ObjectFlagFilter filter(c_viewQueryMask);
+        world::objectManager->getVisibleObjects(*view->getFrustum(), objects, &filter, true, 0.0f);
+        for (IObject* object : objects)
+            if (object != own && object->hasFlags(c_interpolatedFlags))
+                saveObjectStep(object);
+    }
+    if (own != nullptr)
+        saveObjectStep(own);
+}
+
+void RenderSetup::interpolatePlayerObjects(IPlayer* player, rend::IRenderView* view, float t)
+{
+    if (player->getVehicle() == nullptr)
+        return;
+    FRAME_SECTION(scope, "frameInterpolation");
+    IObject* own = playerInterpolationRoot(player);
+    if (world::objectManager != nullptr) {
+        ObjectList objects;
+        ObjectFlagFilter filter(c_viewQueryMask);
+        world::objectManager->getVisibleObjects(*view->getFrustum(), objects, &filter, true, 0.0f);
+        for (IObject* object : objects)
+            if (object != own && object->hasFlags(c_interpolatedFlags))
+                interpolateObject(object, t);
+    }
+    if (own != nullptr)
+        interpolateObject(own, t);
+}
+
+// ---- one player's view ----
+
+rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRenderView* mainView, bool interpolate)
+{
+    TWPlayer* game = player != nullptr ? TWPlayer::from(player) : nullptr;
+    if (game == nullptr || rend::renderer == nullptr)
+        return nullptr;
+    if (game->getRenderView() == nullptr) {
+        RefPtr<rend::IRenderView> made(makeRenderView(m_viewDistance));
+        game->setRenderView(made.get());
+    }
+    rend::IRenderView* view = game->getRenderView();
+    if (view == nullptr)
+        return nullptr;
+    rend::renderView = view;
+    if (mainView != nullptr && mainView != view && !view->isFovLocked())
+        view->setFov(mainView->getFov());
+    const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
+    const float* rect = game->getViewportRect();
+    const int32_t x = int32_t(rect[0] * float(mode->width)), y = int32_t(rect[1] * float(mode->height));
+    const int32_t w = int32_t(rect[2] * float(mode->width)), h = int32_t(rect[3] * float(mode->height));
+    view->setViewport(x, y, w, h);
+    rend::renderer->setViewport(x, y, w, h);
+    view->getFrustum();
+    if (interpolate && m_extrapolateFrame && !m_frameInputs.terrainEditorEnabled) {
+        double time = now();
+        if (time < m_stepStart)
+            m_earlyAmount = float((time - m_stepStart) * 1000.0);
+        time = std::min(time, m_stepEnd);
+        const double length = m_stepEnd - m_stepStart;
+        const float t = length > 0.0 ? float((time - m_stepStart) / length) : 1.0f;
+        interpolatePlayerObjects(player, view, t);
+    }
+    Mat4 camera = *view->getCameraMatrix();
+    // The seat's camera, else the player's own free camera; a second look in
+    // one frame (dt 0) repeats the matrix of the first.
+    world::ICamera* source = player->getCamera();
+    for (IObject* object : {game->getCameraObject(), player->getVehicle()})
+        if (source == nullptr && object != nullptr)
+            source = static_cast<world::ICamera*>(object->queryInterface(world::ICamera::c_iid));
+    if (source != nullptr && source->computeCameraMatrix(interpolate ? m_frameInputs.tickLength : 0.0f, camera)) {
+        if (world::objectManager != nullptr && world::objectManager->getCamera() != nullptr)
+            world::objectManager->getCamera()->setMatrix(camera);
+    }
+    view->setCameraMatrix(camera);
+    return view;
+}
+
+void RenderSetup::renderPasses(rend::IRenderView* view)
+{
+    const float tick = m_frameInputs.tickLength;
+    fx::NewSky* sky = fx::sky();
+    if (sky != nullptr && m_drawSky) {
+        FRAME_SECTION(section, "Sky");
+        sky->moveClouds(tick);
+    }
+    // Fog and the sun light become device states with the render-state cache.
+    if (sky != nullptr)
+        setSunVector(sky->getSunLightDirection());
+    if (!m_drawObjects)
+        return;
+    if (geom::standardMeshRenderer != nullptr)
+        geom::standardMeshRenderer->setLightDirection(m_sunDirection);
+    {
+        FRAME_SECTION(objects, "Objects");
+        if (auto* drawer = m_objectDrawer ? static_cast<world::IObjectDrawer*>(
+                                                m_objectDrawer->queryInterface(world::IObjectDrawer::c_iid))
+                                          : nullptr) {
+            drawer->setRenderView(view);
+            drawer->draw(tick);
+        }
+        {
+            FRAME_SECTION(opaque, "StandardMeshOpaque");
+            if (geom::standardMeshRenderer != nullptr)
+                geom::standardMeshRenderer->drawOpaquePass(m_drawOpaqueObjects);
+        }
+        if (m_drawTerrain) {
+            FRAME_SECTION(terrain, "Terrain");
+            // The terrain takes the sun once; its land has no drawing yet.
+            if (!m_terrainSunSet && geom::terrainBase != nullptr) {
+                geom::terrainBase->setLightDirection(m_sunDirection);
+                m_terrainSunSet = true;
+            }
+        }
+        if (m_frameInputs.shadowsOn) {
+            FRAME_SECTION(shadows, "Shadows");
+        }
+        if (m_drawTerrain) {
+            FRAME_SECTION(water, "Terrain_Water");
+        }
+        {
+            FRAME_SECTION(transparent, "StandardMeshTransparent");
+            if (geom::standardMeshRenderer != nullptr)
+                geom::standardMeshRenderer->drawTranslucentPass(m_drawTransparentObjects);
+        }
+        {
+            FRAME_SECTION(trees, "Trees");
+        }
+    }
+}
+
+void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
+{
+    rend::IRenderView* view = preparePlayerView(player, mainView, true);
+    if (view == nullptr)
+        return;
+    renderPasses(view);
+    if (m_drawTranslucent) {
+        FRAME_SECTION(translucent, "Translucent");
+        rend::renderer->drawTranslucent(view);
+    }
+    if (m_drawObjects) {
+        if (world::IGame* game = m_frameInputs.game; game == nullptr || game->getGameState() != c_gameStatePaused)
+            rend::renderer->clear(rend::CFDepth, 0, 1.0f, 0);
+        FRAME_SECTION(fov, "StandardMeshFov");
+        if (geom::standardMeshRenderer != nullptr)
+            geom::standardMeshRenderer->drawFovPass(m_drawOpaqueObjects);
+    }
+    restoreInterpolated();
+}
+
+void RenderSetup::renderLocalPlayers(rend::IRenderView* mainView)
+{
+    if (!m_drawObjects)
+        return;
+    for (int id : m_frameInputs.localPlayerIds) {
+        IPlayer* player = playerById(id);
+        if (player == nullptr)
+            break;
+        renderPlayerView(player, mainView);
+    }
+}
+
+void RenderSetup::renderEditorView(rend::IRenderView* mainView)
+{
+    if (!m_drawObjects || m_frameInputs.localPlayerIds.empty())
+        return;
+    if (IPlayer* player = playerById(m_frameInputs.localPlayerIds.front()))
+        renderPlayerView(player, mainView);
+}
+
+// ---- debug lines ----
+
+void RenderSetup::drawAreaLines()
+{
+    world::AreaObject* area = world::areaRenderLines() ? world::currentAreaObject() : nullptr;
+    if (area == nullptr || rend::renderer == nullptr || m_frameInputs.localPlayerIds.empty())
+        return;
+    const std::vector<Vec2>& offsets = area->areaTemplate()->getLinePoints();
+    if (offsets.size() < 2 || offsets.size() > c_areaLineCapacity)
+        return;
+    // The outline is drawn as the first local player sees it, whether or not objects are drawn.
+    rend::IRenderView* kept = rend::renderView;
+    if (preparePlayerView(playerById(m_frameInputs.localPlayerIds.front()), kept, false) == nullptr) {
+        rend::renderView = kept;
+        return;
+    }
+    if (!m_areaLines)
+        m_areaLines = std::make_unique<rend::LineRenderer>(c_areaLineCapacity, false);
+    const Vec3 origin = area->getAbsolutePosition();
+    Vec3 points[c_areaLineCapacity];
+    for (size_t i = 0; i < offsets.size(); ++i)
+        points[i] = Vec3(origin.x + offsets[i].x, origin.y, origin.z + offsets[i].y);
+    m_areaLines->drawLineStrip(uint32_t(offsets.size()), points, c_areaLineColour);
+    rend::renderView = kept;
+}
+
+template <class Draw>
+void RenderSetup::inWorldSpace(Draw draw)
+{
+    if (rend::renderView == nullptr) {
+        draw();
+        return;
+    }
+    const Mat4 kept = *rend::renderView->getCameraMatrix();
+    rend::renderView->setCameraMatrix(m_worldCamera);
+    draw();
+    rend::renderView->setCameraMatrix(kept);
+}
+
+// ---- the frame ----
+
+void RenderSetup::applyVerticalSync()
+{
+    if (m_cachedVSync == c_vsyncUnread)
+        m_cachedVSync = rend::renderer->getVSyncEnabled() ? 1 : 0;
+    if (!m_fullScreen)
+        return;
+    const int current = rend::renderer->getVSyncEnabled() ? 1 : 0;
+    if (current == m_cachedVSync)
+        return;
+    m_cachedVSync = current;
+    if (m_frameInputs.frameRateLimit != nullptr)
+        *m_frameInputs.frameRateLimit = current != 0 ? 60.0f : 100.0f;
+}
+
+void RenderSetup::noteLateness(double time)
+{
+    if (!m_extrapolateFrame || !(m_stepEnd > 0.0) || time < m_stepEnd)
+        return;
+    m_lateUpdateTime = m_frameInputs.gameUpdateTime;
+    m_accumulatedLateness += float((time - m_stepEnd) * 1000.0);
+}
+
+void RenderSetup::renderWorld()
+{
+    rend::IRenderView* mainView = rend::renderView;
+    if (m_frameInputs.terrainEditorEnabled)
+        renderEditorView(mainView);
+    else
+        renderLocalPlayers(mainView);
+    if (world::portalManager != nullptr)
+        world::portalManager->drawDebug();
+    drawAreaLines();
+    if (rend::renderView != nullptr)
+        m_worldCamera = *rend::renderView->getCameraMatrix();
+    rend::renderView = mainView;
+}
+
+void RenderSetup::drawStatistics()
+{
+    FRAME_SECTION(stats, "Stats");
+    // The texts of the statistics wait for the renderer's fonts.
+    if (m_frameInputs.showNetGraph || m_showClientPredictionStatus)
+        inWorldSpace([] { io::NetworkStats::draw(); });
+    world::IGame* game = m_frameInputs.game;
+    auto* server = game != nullptr ? dynamic_cast<GameServer*>(game) : nullptr;
+    if (server == nullptr)
+        return;
+    inWorldSpace([&] {
+        server->damage().drawDebugLines();
+        // The spawn lines show once SpawnPointManager.createLines built them.
+        if (world::TWSpawnPointManager* spawns = world::getSpawnPointManager(); spawns != nullptr && spawns->areLinesBuilt())
+            spawns->drawDebug();
+    });
+}
+
+void RenderSetup::renderOverlays(rend::IRenderView*)
+{
+    const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
+    {
+        FRAME_SECTION(hud, "MenuHud");
+    }
+    {
+        FRAME_SECTION(d3d, "d3dStuff");
+        rend::renderer->setViewport(0, 0, mode->width, mode->height);
+    }
+    if (m_frameInputs.useHud) {
+        FRAME_SECTION(menu, "Menu");
+    }
+    Profiler::drawGraphs();
+    drawStatistics();
+}
+
+void RenderSetup::finishFrame()
+{
+    FRAME_SECTION(end, "d3dStuffEnd");
+    {
+        FRAME_SECTION(endFrame, "d3dStuffEnd_EndFrame");
+        rend::renderer->endFrame();
+    }
+    FRAME_SECTION(update, "d3dStuffEnd_Update");
+    // Back-buffer copies need textures the renderer cannot make yet: the
+    // request is dropped without a word, as a failed copy would be.
+    m_screenshotRequest = false;
+    if (m_pumpMessages)
+        m_pumpMessages();
+    if (!m_deviceLost)
+        rend::renderer->present();
+}
+
+bool RenderSetup::renderFrame()
+{
+    if (m_loading)
+        setLoading(false, m_loadingFolder);
+    if (m_headless || rend::renderer == nullptr || m_deviceLost)
+        return true;
+    if (m_frameInputs.dedicatedServer && !m_frameInputs.menuActive)
+        return true;
+    applyVerticalSync();
+    noteLateness(now());
+
+    const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
+    rend::renderer->setViewport(0, 0, mode->width, mode->height);
+    const bool spawnScreen = m_frameInputs.spawnScreenUp;
+    rend::renderer->clear(rend::CFTarget | rend::CFDepth, spawnScreen ? 0xff000000u : 0xff000000u | m_fogColor, 1.0f,
+                          0);
+    rend::renderer->beginFrame();
+    if (m_deviceLost) {
+        DebugMessage(DTError, c_sourcePath, __LINE__) << "lost at beginFrame, don't do any more renderingen, just return";
+        return false;
+    }
+    if (m_frameInputs.menuActive || spawnScreen) {
+        FRAME_SECTION(menu, "Menu");
+    } else {
+        renderWorld();
+        renderOverlays(rend::renderView);
+    }
+    finishFrame();
+    return true;
+}
+
+} // namespace tovi::tw

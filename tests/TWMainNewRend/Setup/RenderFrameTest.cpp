@@ -1,0 +1,298 @@
+// The frame: interpolation between game steps, the local players' viewports,
+// the order of the passes and the frame's exits, on a null renderer that
+// records what the frame asks of it.
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/Math/Quat.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/RendTestSupport.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "support/SetupFixture.h"
+
+using namespace tovi::kov2;
+using halvo::test::MessageCapture;
+using halvo::test::runQuiet;
+using tovi::tw::RenderSetup;
+using tovi::tw::TWPlayer;
+
+namespace {
+
+// The null renderer with a display, recording viewports, clears and the
+// frame's ends; its beginFrame can lose the device.
+class FrameRenderer : public halvo::test::TestRenderer {
+public:
+    FrameRenderer() : TestRenderer(1024, 768) {}
+    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        TestRenderer::setViewport(x, y, width, height);
+        viewports.push_back({x, y, width, height});
+    }
+    void clear(int32_t flags, uint32_t colour, float, uint32_t) override { clears.push_back({flags, int32_t(colour)}); }
+    void beginFrame() override
+    {
+        if (loseDevice != nullptr)
+            loseDevice->setDeviceLost(true);
+    }
+    void endFrame() override { ++endFrames; }
+    void present() override { ++presents; }
+    bool getVSyncEnabled() override { return vsync; }
+
+    std::vector<std::vector<int32_t>> viewports;
+    std::vector<std::vector<int32_t>> clears;
+    RenderSetup* loseDevice = nullptr;
+    int endFrames = 0;
+    int presents = 0;
+    bool vsync = false;
+};
+
+class RenderFrameTest : public ::testing::Test {
+protected:
+    RenderFrameTest() : m_renderer(new FrameRenderer), m_scope(m_renderer), m_mainView(rend::renderView)
+    {
+        m_render.m_clock = [this] { return m_now; };
+    }
+    ~RenderFrameTest() override
+    {
+        rend::renderView = m_mainView;
+        for (TWPlayer* player : m_players) {
+            world::playerManager->removePlayer(player);
+            player->release();
+        }
+    }
+
+    TWPlayer* addPlayer(const char* name, float x, float y, float w, float h)
+    {
+        auto* player = TWPlayer::from(world::playerManager->createPlayer(TWPlayer::c_classId, name, -1));
+        EXPECT_NE(player, nullptr);
+        player->setViewportRect(x, y, w, h);
+        m_players.push_back(player);
+        m_render.frameInputs().localPlayerIds.push_back(player->getId());
+        return player;
+    }
+
+    // An object of a new template of the class, made by the console.
+    static world::IObject* makeObject(const std::string& className, const std::string& name)
+    {
+        runQuiet("ObjectTemplate.create " + className + " " + name);
+        runQuiet("Object.create " + name);
+        return world::objectManager->getActiveObject();
+    }
+
+    FrameRenderer* m_renderer;
+    halvo::test::ScopedRenderer m_scope;
+    rend::IRenderView* m_mainView;
+    RenderSetup m_render{false};
+    std::vector<TWPlayer*> m_players;
+    double m_now = 0.0;
+};
+
+Mat4 placed(float yawDegrees, const Vec3& position)
+{
+    Quat q(0.0f, std::sin(yawDegrees * 0.00872665f), 0.0f, std::cos(yawDegrees * 0.00872665f));
+    Mat4 m;
+    q.toMatrix(m);
+    m.setRow(3, position);
+    return m;
+}
+
+TEST_F(RenderFrameTest, InterpolationMovesOnlyWhatMovedSmoothly)
+{
+    world::IObject* ghost = makeObject("FreeCamera", "FrameGhost");
+    world::IObject* rock = makeObject("SimpleObject", "FrameRock");
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_NE(rock, nullptr);
+    const Mat4 before = placed(0.0f, Vec3(0.0f, 10.0f, 0.0f));
+
+    struct Case {
+        const char* what;
+        world::IObject* object;
+        Vec3 to;
+        float t;
+        bool moved;
+        Vec3 shown;
+    } cases[] = {
+        {"t = 1 shows the current matrix", ghost, Vec3(8.0f, 12.0f, 0.0f), 1.0f, true, Vec3(8.0f, 12.0f, 0.0f)},
+        {"half way", ghost, Vec3(8.0f, 12.0f, 0.0f), 0.5f, true, Vec3(4.0f, 11.0f, 0.0f)},
+        {"a rise of 4 is not interpolated", ghost, Vec3(0.0f, 14.0f, 0.0f), 0.5f, false, Vec3(0.0f, 14.0f, 0.0f)},
+        {"a fall of 5 is not interpolated", ghost, Vec3(0.0f, 5.0f, 0.0f), 0.5f, false, Vec3(0.0f, 5.0f, 0.0f)},
+        {"a lone object that is no camera ends the walk", rock, Vec3(8.0f, 12.0f, 0.0f), 0.5f, false,
+         Vec3(8.0f, 12.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        c.object->setAbsoluteMatrix(before);
+        RenderSetup::saveObjectStep(c.object);
+        const Mat4 now = placed(90.0f, c.to);
+        c.object->setAbsoluteMatrix(now);
+        m_render.interpolateObject(c.object, c.t);
+        const Vec3 shown = c.object->getAbsoluteMatrix().getTranslation();
+        EXPECT_EQ(m_render.getRestoreListSize(), c.moved ? 1u : 0u) << c.what;
+        EXPECT_NEAR(shown.x, c.shown.x, 1e-4f) << c.what;
+        EXPECT_NEAR(shown.y, c.shown.y, 1e-4f) << c.what;
+        if (c.moved && c.t == 1.0f)
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col)
+                    EXPECT_NEAR(c.object->getAbsoluteMatrix().m[row][col], now.m[row][col], 1e-5f) << c.what;
+        m_render.restoreInterpolated();
+        EXPECT_EQ(c.object->getAbsoluteMatrix().getTranslation().x, c.to.x) << c.what << ": put back";
+        EXPECT_EQ(m_render.getRestoreListSize(), 0u);
+    }
+
+    // Half way between a yaw of 0 and one of 90 is a yaw of 45.
+    ghost->setAbsoluteMatrix(placed(0.0f, Vec3()));
+    RenderSetup::saveObjectStep(ghost);
+    ghost->setAbsoluteMatrix(placed(90.0f, Vec3()));
+    m_render.interpolateObject(ghost, 0.5f);
+    EXPECT_NEAR(ghost->getAbsoluteMatrix().m[0][0], 0.70710677f, 1e-4f);
+    m_render.restoreInterpolated();
+
+    // A fresh object has no saved step.
+    world::IObject* fresh = makeObject("FreeCamera", "FrameFresh");
+    fresh->setAbsoluteMatrix(placed(0.0f, Vec3(1.0f, 2.0f, 3.0f)));
+    m_render.interpolateObject(fresh, 0.5f);
+    EXPECT_EQ(m_render.getRestoreListSize(), 0u);
+    for (world::IObject* object : {ghost, rock, fresh})
+        object->removeFromWorld();
+    world::objectManager->processRemovalList();
+}
+
+TEST_F(RenderFrameTest, LocalPlayersDrawIntoTheirShareOfTheScreen)
+{
+    TWPlayer* top = addPlayer("FrameTop", 0.0f, 0.0f, 1.0f, 0.5f);
+    TWPlayer* bottom = addPlayer("FrameBottom", 0.0f, 0.5f, 1.0f, 0.5f);
+    m_render.renderLocalPlayers(m_mainView);
+    const std::vector<std::vector<int32_t>> expected = {{0, 0, 1024, 384}, {0, 384, 1024, 384}};
+    EXPECT_EQ(m_renderer->viewports, expected);
+    for (size_t i = 0; i < 2; ++i) {
+        rend::IRenderView* view = (i == 0 ? top : bottom)->getRenderView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(std::vector<int32_t>(view->getViewport(), view->getViewport() + 4), expected[i]);
+    }
+
+    // With objects off no player view is drawn.
+    m_renderer->viewports.clear();
+    m_render.m_drawObjects = false;
+    m_render.renderLocalPlayers(m_mainView);
+    EXPECT_TRUE(m_renderer->viewports.empty());
+}
+
+TEST_F(RenderFrameTest, PassesRunInTheirOrder)
+{
+    addPlayer("FramePasses", 0.0f, 0.0f, 1.0f, 1.0f);
+    m_render.frameInputs().shadowsOn = true;
+    theProfiler->enable(true);
+    theProfiler->startGlobalTimer();
+    EXPECT_TRUE(m_render.renderFrame());
+    theProfiler->stopGlobalTimer();
+    const std::string report = theProfiler->report();
+    const std::string timers = theProfiler->listTimers();
+    theProfiler->enable(false);
+
+    // Timers are numbered as they first open: the listing gives the order.
+    const char* order[] = {"Sky",
+                           "Objects",
+                           "StandardMeshOpaque",
+                           "Terrain",
+                           "Shadows",
+                           "Terrain_Water",
+                           "StandardMeshTransparent",
+                           "Trees",
+                           "Translucent",
+                           "StandardMeshFov",
+                           "MenuHud",
+                           "d3dStuff",
+                           "Menu",
+                           "Stats",
+                           "d3dStuffEnd",
+                           "d3dStuffEnd_EndFrame",
+                           "d3dStuffEnd_Update"};
+    int last = -1;
+    for (const char* name : order) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(timers, found, std::regex(std::string("(\\d+) +") + name + " ")))
+            << name << " in\n" << timers;
+        const int id = std::stoi(found[1]);
+        EXPECT_GT(id, last) << name << " in\n" << timers;
+        last = id;
+    }
+    // The object passes run inside "Objects".
+    for (const char* inner : {"StandardMeshOpaque", "Terrain_Water", "Trees"})
+        EXPECT_TRUE(std::regex_search(report, std::regex(std::string("\\| ") + inner + " "))) << inner << "\n" << report;
+    EXPECT_EQ(m_renderer->endFrames, 1);
+    EXPECT_EQ(m_renderer->presents, 1);
+}
+
+TEST_F(RenderFrameTest, ClearColourAndExits)
+{
+    m_render.setFogColor(Vec3(1.0f, 0.5f, 0.0f));
+    struct Case {
+        const char* what;
+        bool spawnScreen;
+        bool dedicated;
+        bool menu;
+        size_t clears;
+        uint32_t colour;
+    } cases[] = {
+        {"the fog colour", false, false, false, 1, 0xffff7f00u},
+        {"black behind the spawn screen", true, false, false, 1, 0xff000000u},
+        {"a dedicated server with the menu closed draws nothing", false, true, false, 0, 0},
+        {"a dedicated server's menu is drawn", false, true, true, 1, 0xffff7f00u},
+    };
+    for (const Case& c : cases) {
+        m_renderer->clears.clear();
+        m_render.frameInputs().spawnScreenUp = c.spawnScreen;
+        m_render.frameInputs().dedicatedServer = c.dedicated;
+        m_render.frameInputs().menuActive = c.menu;
+        EXPECT_TRUE(m_render.renderFrame()) << c.what;
+        ASSERT_EQ(m_renderer->clears.size(), c.clears) << c.what;
+        if (c.clears > 0) {
+            EXPECT_EQ(m_renderer->clears[0][0], rend::CFTarget | rend::CFDepth) << c.what;
+            EXPECT_EQ(uint32_t(m_renderer->clears[0][1]), c.colour) << c.what;
+        }
+    }
+
+    // A device lost at beginFrame ends the frame at once, with no endFrame or present.
+    m_render.frameInputs() = {};
+    m_renderer->loseDevice = &m_render;
+    const int presents = m_renderer->presents;
+    MessageCapture capture;
+    EXPECT_FALSE(m_render.renderFrame());
+    EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"lost at beginFrame, don't do any more renderingen, just return"});
+    EXPECT_EQ(m_renderer->presents, presents);
+    EXPECT_EQ(m_renderer->endFrames, presents);
+    // While the device stays lost the frame draws nothing and is no failure.
+    m_renderer->clears.clear();
+    EXPECT_TRUE(m_render.renderFrame());
+    EXPECT_TRUE(m_renderer->clears.empty());
+    m_renderer->loseDevice = nullptr;
+    m_render.setDeviceLost(false);
+}
+
+TEST_F(RenderFrameTest, VerticalSyncSetsTheFrameRateLimitInFullScreen)
+{
+    float limit = 100.0f;
+    m_render.frameInputs().frameRateLimit = &limit;
+    m_render.setFullScreen(true);
+    m_render.renderFrame();  // reads the state first
+    m_renderer->vsync = true;
+    m_render.renderFrame();
+    EXPECT_EQ(limit, 60.0f);
+    m_renderer->vsync = false;
+    m_render.renderFrame();
+    EXPECT_EQ(limit, 100.0f);
+    m_render.setFullScreen(false);
+    limit = 75.0f;
+    m_renderer->vsync = true;
+    m_render.renderFrame();
+    EXPECT_EQ(limit, 75.0f);
+}
+
+} // namespace

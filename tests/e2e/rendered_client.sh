@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The rendered client under Xvfb: a client joined to the demo server draws
+# frames. With an orange fog colour and neither objects nor sky drawn, the
+# window is orange everywhere; with Object.renderLines on, the outline of
+# the demo's area object (a square ahead of the waiting camera) shows as
+# pixels of another colour in the window's middle third. Nothing logs an
+# Error or an Assert. Runs itself under xvfb-run.
+set -u
+
+if [ -z "${HALVO_E2E_XVFB:-}" ]; then
+    HALVO_E2E_XVFB=1 exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+display=$DISPLAY
+halvo=$(realpath "$1")
+here=$(dirname "$0")
+source "$here/check.bash"
+source "$here/fixture.bash"
+export DISPLAY=$display
+
+trap '' PIPE
+demo_server_and_client || exit 1
+demo=$client
+start_server
+start "$demo" client "$halvo" +joinServer "127.0.0.1:$port" +playerName Painter
+pid=$started
+exec {feed}>"$demo/client.in"
+
+window=""
+for ((i = 0; i < 400; i++)); do
+    [ -z "$window" ] || break
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$window" ] || sleep 0.05
+done
+check "a window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
+[ -n "$window" ] || { kill "$pid"; exit 1; }
+wait_until "Sending ack to server" "$demo/client.err" "$pid" || check "the client joins" yes no
+
+orange=255/127/0
+# The whole window, and its middle third both ways.
+regions=(all=0,0,1,1 middle=0.333,0.333,0.667,0.667)
+shot() {
+    xwd -id "$window" -silent >"$demo/shot.xwd"
+    python3 "$here/image_regions.py" "$demo/shot.xwd" --expect "$orange" --tolerance 8 "${regions[@]}"
+}
+off() { sed -n "s/^$1 .* off=\([0-9]*\) .*/\1/p" <<<"$2"; }
+# Shots until the region's count of other-coloured pixels passes the test
+# (a frame under load may come late); the last shot's lines.
+shot_until() { # region, test on the count ("-eq 0", "-gt 20")
+    local i
+    for ((i = 0; i < 20; i++)); do
+        last=$(shot)
+        [ "$(off "$1" "$last")" $2 ] && break
+        sleep 0.25
+    done
+    printf '%s\n' "$last"
+}
+
+printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 0' 'renderer.drawSky 0' 'echo painted' >&"$feed"
+wait_for "Echo: painted" "$demo/client.out" "$pid" || check "console runs" yes no
+plain=$(shot_until all "-eq 0")
+check "orange everywhere" 0 "$(off all "$plain")"
+
+printf '%s\n' 'Object.renderLines 1' 'echo lines' >&"$feed"
+wait_for "Echo: lines" "$demo/client.out" "$pid" || check "renderLines is taken" yes no
+lined=$(shot_until middle "-gt 20")
+outline=$(off middle "$lined")
+check "the area's outline shows in the middle third" yes "$([ "${outline:-0}" -gt 20 ] && echo yes || echo "no: $lined")"
+# Only the outline: the rest of the window keeps the fog colour.
+check "the outline is thin" yes "$([ "$(off all "$lined")" -lt 20000 ] && echo yes || echo "no: $lined")"
+
+python3 "$here/close_window.py" "$window"
+wait_exit "$pid"
+check "closing the window ends the program" 0 "$?"
+check "no errors" "" "$(faults "$demo/client.err" | head -3)"
+quit_fed "the server's" "$server_feed" "$server_pid"
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
