@@ -21,15 +21,27 @@ namespace {
 
 constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEventsObject";
 
-// "with id:<id> tId:<template>/<name>"; an unknown template is asserted first.
-void traceTemplate(std::ostream& line, uint32_t templateId, uint16_t objectId)
+kov2::world::IObjectTemplate* templateById(uint32_t templateId)
 {
-    kov2::world::IObjectTemplate* found = kov2::world::objectTemplateManager != nullptr
-                                              ? kov2::world::objectTemplateManager->getTemplateById(int32_t(templateId))
-                                              : nullptr;
-    if (found == nullptr)
-        DebugMessage(kov2::DTAssert, c_sourcePath, __LINE__, "templ") << "Template not found " << templateId;
-    line << "with id:" << objectId << " tId:" << templateId << "/" << (found != nullptr ? found->getName() : "");
+    return kov2::world::objectTemplateManager != nullptr
+               ? kov2::world::objectTemplateManager->getTemplateById(int32_t(templateId))
+               : nullptr;
+}
+
+// "with id:<id> tId:<template>/<name>". The name is the one the event was
+// built with, else looked up; a template unknown both ways is asserted
+// first. (A creation built here for a template deleted before the event was
+// written or resent is no fault: the client was told of a real object.)
+void traceTemplate(std::ostream& line, uint32_t templateId, uint16_t objectId, const BuiltTemplateName& built)
+{
+    std::string name = built.nameOf(templateId);
+    if (name.empty()) {
+        if (kov2::world::IObjectTemplate* found = templateById(templateId))
+            name = found->getName();
+        else
+            DebugMessage(kov2::DTAssert, c_sourcePath, __LINE__, "templ") << "Template not found " << templateId;
+    }
+    line << "with id:" << objectId << " tId:" << templateId << "/" << name;
 }
 
 void forceInScope(int32_t connectionId, uint32_t objectId)
@@ -48,11 +60,24 @@ uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, 
     return uint32_t(kept);
 }
 
+BuiltTemplateName::BuiltTemplateName(uint32_t templateId) : m_templateId(templateId)
+{
+    if (kov2::world::IObjectTemplate* found = templateById(templateId))
+        m_name = found->getName();
+}
+
+const std::string& BuiltTemplateName::nameOf(uint32_t templateId) const
+{
+    static const std::string none;
+    return templateId == m_templateId ? m_name : none;
+}
+
 // ---- GECreateObject ----
 
 GECreateObject::GECreateObject(uint32_t aTemplateId, uint16_t aObjectId, bool aHasTransform, const kov2::Vec3& aPosition,
                                const kov2::Vec3& aRotation)
-    : templateId(aTemplateId), objectId(aObjectId), hasTransform(aHasTransform), position(aPosition), rotation(aRotation)
+    : templateId(aTemplateId), objectId(aObjectId), hasTransform(aHasTransform), position(aPosition), rotation(aRotation),
+      m_builtName(aTemplateId)
 {
 }
 
@@ -69,6 +94,7 @@ void GECreateObject::writeFields(BitStream& stream)
 
 bool GECreateObject::readFields(BitStream& stream)
 {
+    m_builtName = BuiltTemplateName(); // the peer's template is looked up here
     templateId = stream.readUInt(32);
     objectId = uint16_t(stream.readUInt(16));
     hasTransform = stream.readBool();
@@ -80,11 +106,16 @@ bool GECreateObject::readFields(BitStream& stream)
     return true;
 }
 
-void GECreateObject::appendTrace(std::ostream& line) { traceTemplate(line, templateId, objectId); }
+void GECreateObject::appendTrace(std::ostream& line) { traceTemplate(line, templateId, objectId, m_builtName); }
 
 void GECreateObject::acknowledged(int32_t connectionId) { forceInScope(connectionId, objectId); }
 
 // ---- GECreateMultipleObjects ----
+
+GECreateMultipleObjects::GECreateMultipleObjects(uint32_t aTemplateId, uint16_t aFirstId, uint32_t aCount)
+    : templateId(aTemplateId), firstId(aFirstId), count(aCount), m_builtName(aTemplateId)
+{
+}
 
 bool GECreateMultipleObjects::serialize(BitStream& stream)
 {
@@ -104,6 +135,7 @@ void GECreateMultipleObjects::writeFields(BitStream& stream)
 
 bool GECreateMultipleObjects::readFields(BitStream& stream)
 {
+    m_builtName = BuiltTemplateName();
     templateId = stream.readUInt(32);
     firstId = uint16_t(stream.readUInt(16));
     count = stream.readUInt(4);
@@ -112,7 +144,7 @@ bool GECreateMultipleObjects::readFields(BitStream& stream)
 
 void GECreateMultipleObjects::appendTrace(std::ostream& line)
 {
-    traceTemplate(line, templateId, firstId);
+    traceTemplate(line, templateId, firstId, m_builtName);
     line << " numObjects:" << count;
 }
 

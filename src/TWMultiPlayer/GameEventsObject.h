@@ -12,6 +12,22 @@ namespace tovi::tw {
 
 // ---- objects, players and vehicles ----
 
+// The name of the template a creation event was built for, kept for its
+// trace: a queued or resent event is written (and traced) after the
+// template may have been deleted.
+class BuiltTemplateName {
+public:
+    BuiltTemplateName() = default;
+    // The name the object template manager gives the id now; none when unknown.
+    explicit BuiltTemplateName(uint32_t templateId);
+    // The kept name when it belongs to the id; else empty.
+    const std::string& nameOf(uint32_t templateId) const;
+
+private:
+    uint32_t m_templateId = 0;
+    std::string m_name;
+};
+
 // Server to client: create one networked object.
 class GECreateObject final : public GameEvent {
 public:
@@ -32,6 +48,9 @@ protected:
     void writeFields(kov2::BitStream& stream) override;
     bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
+
+private:
+    BuiltTemplateName m_builtName;
 };
 
 // Server to client: up to 15 objects of one template with consecutive ids.
@@ -39,10 +58,7 @@ class GECreateMultipleObjects final : public GameEvent {
 public:
     static constexpr uint32_t c_maxCount = 15;
     GECreateMultipleObjects() = default;
-    GECreateMultipleObjects(uint32_t aTemplateId, uint16_t aFirstId, uint32_t aCount)
-        : templateId(aTemplateId), firstId(aFirstId), count(aCount)
-    {
-    }
+    GECreateMultipleObjects(uint32_t aTemplateId, uint16_t aFirstId, uint32_t aCount);
     GameEventType getType() const override { return GameEventType::GECreateMultipleObjects; }
     // Refuses a count above 15 ("Too many objects in createMultipleObjectsEvent").
     bool serialize(kov2::BitStream& stream) override;
@@ -56,6 +72,9 @@ protected:
     void writeFields(kov2::BitStream& stream) override;
     bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
+
+private:
+    BuiltTemplateName m_builtName;
 };
 
 class GEDestroyObject final : public GameEvent {

@@ -14,12 +14,15 @@
 
 #include "HostedRoundTest.h"
 #include "WireClient.h"
+#include "support/TestSupport.h"
 #include "support/TransportScope.h"
 
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/GameEvent.h"
@@ -189,5 +192,46 @@ TEST_F(NetworkedDeleteFixture, AClientJoiningAfterADeleteGetsNoFreedObject)
     for (const GECreateObject* event : client.all<GECreateObject>(GameEventType::GECreateObject))
         EXPECT_NE(event->objectId, carId);
     EXPECT_EQ(client.all<GEDatabaseComplete>(GameEventType::GEDatabaseComplete).size(), 1u);
+    EXPECT_EQ(client.closedWith, 0);
+}
+
+// An object made on all clients whose template is deleted before the server
+// writes its next packet: the creation queued for the joined client goes out
+// (and is traced) after the template is gone. It is still sent whole, with
+// the template's name in its trace and no assertion, and the client is told
+// once that the object is gone.
+TEST_F(NetworkedDeleteFixture, ACreationQueuedBeforeItsTemplateIsDeletedIsSentWithoutAnAssertion)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_TRUE(m_started);
+    halvo::test::WireClient& client = addClient();
+    join(client, "Erin");
+    world::IObjectTemplate* carTemplate = world::objectTemplateManager->getTemplateByName("DemoCar");
+    ASSERT_NE(carTemplate, nullptr);
+    const uint32_t templateId = uint32_t(carTemplate->getId());
+    const uint16_t carId =
+        networkIdOf(m_server->createObjectOnAllClients(carTemplate, Vec3(120, 31, 100), Vec3(), false, 0));
+    ASSERT_NE(carId, 0);
+
+    halvo::test::MessageCapture capture;
+    console("ObjectTemplate.delete DemoCar");
+    ASSERT_EQ(world::objectTemplateManager->getTemplateByName("DemoCar"), nullptr);
+    frames(10);
+
+    EXPECT_EQ(capture.texts(DTAssert), std::vector<std::string>());
+    int created = 0;
+    for (const GECreateObject* event : client.all<GECreateObject>(GameEventType::GECreateObject))
+        if (event->objectId == carId) {
+            ++created;
+            EXPECT_EQ(event->templateId, templateId);
+        }
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(destroyEventsFor(client, carId), 1);
+    const std::string traced = "GECreateObjectwith id:" + std::to_string(carId) + " tId:" + std::to_string(templateId);
+    std::vector<std::string> traces;
+    for (const std::string& line : capture.texts(DTLog))
+        if (line.find(traced) != std::string::npos)
+            traces.push_back(line.substr(line.find(traced)));
+    EXPECT_EQ(traces, std::vector<std::string>{traced + "/DemoCar"});
     EXPECT_EQ(client.closedWith, 0);
 }

@@ -113,6 +113,17 @@ gate() {
             check "$form: conn:$conn Ghosting is enabled again" yes no
     done
 
+    # Both players are in the round now, and nothing can end it before
+    # Alice's capture: the LAN query is asked here. (Asked after the spawns
+    # it raced the round's end: on a loaded machine the server had already
+    # re-executed itself when the query came, and nothing answered.)
+    local status
+    status=$(lan_status "$query")
+    case "$status" in
+    *'\numplayers\2\'*) ;;
+    *) check "$form: LAN status during the round" '\numplayers\2\' "$status" ;;
+    esac
+
     type_lines "$s" 'Player.active Alice' 'Player.kit 1' 'Player.spawnGroup 3'
     wait_count 1 "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
         check "$form: Alice spawns" yes no
@@ -121,12 +132,6 @@ gate() {
     type_lines "$s" 'Player.active Bob' 'Player.kit 1' 'Player.spawnGroup 4'
     wait_count 2 "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
         check "$form: Bob spawns" yes no
-    local status
-    status=$(lan_status "$query")
-    case "$status" in
-    *'\numplayers\2\'*) ;;
-    *) check "$form: LAN status during the round" '\numplayers\2\' "$status" ;;
-    esac
 
     # The round ends, the server re-executes itself and hosts Ridge.
     wait_count 2 "cmd:" "$server/server.out" "$server_pid" || check "$form: server restarted" yes no
@@ -199,8 +204,13 @@ game.setCurrentLevel Demo GPM_CQ Halvo" "$(cat "$server/mods/Halvo/Settings/mapl
     check "$form: Alice's capture" "FlagCapture $alice_id" "$(awk '{ print $2, $3 }' <<<"$capture")"
     check "$form: Bob kills Alice" "Kill $bob_id $alice_id" "$(awk '{ print $2, $3, $4 }' <<<"$kill")"
     check "$form: round statistics: winner, victory type, tickets" "1 3 9 0" "$(cut -d' ' -f3- <<<"$stats")"
+    # The log's time stamps are the wall clock; the bleed runs on the
+    # server's ticks, and a server that falls more than nine ticks behind in
+    # a frame drops the backlog to one tick. On a loaded machine its round
+    # thus ends up to a few seconds late (a second was seen at load 16),
+    # never early: the cap after the 10 s is 3 s, the one before it 0.5 s.
     check "$form: the round ends 10 s after the capture" "yes" "$(awk -v c="${capture##*@}" -v e="$(cut -d' ' -f2 <<<"$stats")" \
-        'BEGIN { sub(/@/, "", e); d = e - c - 10; print (d >= -0.5 && d <= 0.5) ? "yes" : d }')"
+        'BEGIN { sub(/@/, "", e); d = e - c - 10; print (d >= -0.5 && d <= 3) ? "yes" : d }')"
     # Every run's logs are whole: each event log from its opening to its end,
     # the first run's debug log from its header to the restart, its game log
     # through the round's end.
