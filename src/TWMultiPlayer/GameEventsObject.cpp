@@ -19,7 +19,7 @@ using namespace eventfields;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEventsObject";
+constexpr const char* c_gameEventsObjectSource = "TWMultiPlayer\\GameEventsObject";
 
 // "with id:<id> tId:<template>/<name>"; an unknown template is asserted first.
 void traceTemplate(std::ostream& line, uint32_t templateId, uint16_t objectId)
@@ -28,7 +28,7 @@ void traceTemplate(std::ostream& line, uint32_t templateId, uint16_t objectId)
                                               ? kov2::world::objectTemplateManager->getTemplateById(int32_t(templateId))
                                               : nullptr;
     if (found == nullptr)
-        DebugMessage(kov2::DTAssert, c_sourcePath, __LINE__, "templ") << "Template not found " << templateId;
+        DebugMessage(kov2::DTAssert, c_gameEventsObjectSource, __LINE__, "templ") << "Template not found " << templateId;
     line << "with id:" << objectId << " tId:" << templateId << "/" << (found != nullptr ? found->getName() : "");
 }
 
@@ -89,7 +89,7 @@ void GECreateObject::acknowledged(int32_t connectionId) { forceInScope(connectio
 bool GECreateMultipleObjects::serialize(BitStream& stream)
 {
     if (count > c_maxCount) {
-        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Too many objects in createMultipleObjectsEvent";
+        DebugMessage(kov2::DTWarning, c_gameEventsObjectSource, __LINE__) << "Too many objects in createMultipleObjectsEvent";
         return false;
     }
     return GameEvent::serialize(stream);

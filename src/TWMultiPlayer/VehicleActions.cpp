@@ -25,7 +25,7 @@ using world::IPlayer;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\VehicleActions";
+constexpr const char* c_vehicleActionsSource = "TWMultiPlayer\\VehicleActions";
 // A player enters or leaves at most once a second.
 constexpr double c_useInterval = 1.0;
 constexpr float c_humanUseRadius = 3.0f;
@@ -66,7 +66,7 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
 {
     world::IPlayerControlObject* vehicle = positionOf(object);
     if (player == nullptr || vehicle == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "FAILED entervehicle FAILED " << world::templateNameOf(object);
+        DebugMessage(DTError, c_vehicleActionsSource, __LINE__) << "FAILED entervehicle FAILED " << world::templateNameOf(object);
         return false;
     }
     // An empty vehicle still holding a dead occupant's soldier lets it go.
@@ -77,7 +77,7 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     setObjectTreeMode(player->getVehicle(), false);
     IObject* entered = objectOf(vehicle);
     const std::string& name = world::templateNameOf(entered);
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "entervehicle " << name;
+    DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "entervehicle " << name;
     if (GameServer::isAlive(player))
         m_server.logEvent("enterVehicle", player,
                  {{"vehicle", name},
@@ -88,7 +88,7 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     if (networkable == nullptr)
         networkable = world::networkableOf(world::getRootParent(entered));
     if (networkable == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to find networkable vehicle";
+        DebugMessage(DTWarning, c_vehicleActionsSource, __LINE__) << "Failed to find networkable vehicle";
         return false;
     }
     const auto playerId = static_cast<uint8_t>(player->getId());
@@ -109,7 +109,7 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     if (vehicle == nullptr)
         return false;
     clearObjectTreeMode(current, false);
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "exitvehicle " << world::templateNameOf(current);
+    DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "exitvehicle " << world::templateNameOf(current);
     IObject* soldier = vehicle->getSoldier();
     // A free camera that entered (the developer switch) leaves as a living soldier would.
     TWPlayer* game = TWPlayer::from(player);
@@ -117,18 +117,18 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     if (alive) {
         m_server.logEvent("exitVehicle", player,
                  {{"vehicle", world::templateNameOf(current)}, {"is_fake", flagText(isFake)}});
-        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Alive exit";
+        DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "Alive exit";
         vehicle->exit(0);
         registerOwnVehicle(player);
     } else {
-        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "dead exit";
+        DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "dead exit";
         vehicle->releasePlayer();
     }
     // The listen server's HUD hears of its own player's exit and of one from his vehicle.
     IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
     if (local != nullptr && (local == player || (local->getVehicle() != nullptr &&
                                                  world::getRootParent(local->getVehicle()) == world::getRootParent(current))))
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu Server - Exit Vehicle";
+        DebugMessage(DTDebug, c_vehicleActionsSource, __LINE__) << "Menu Server - Exit Vehicle";
     GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
     m_server.sendEventToAll(event, true);
     return true;

@@ -28,7 +28,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\FireArmsFire";
+const char* const c_fireArmsFireSource = "WorldObjTemplTW\\FireArmsFire";
 
 constexpr uint32_t c_flagHidden = 0x1;
 constexpr uint32_t c_flagVisible = 0x2;
@@ -433,7 +433,7 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
         node->setPositionalAcceleration(Vec3());
         node->setRotationalVelocity(spin);
     } else {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_fireArmsFireSource, __LINE__) << "No physicsNodeComp!";
     }
     m_roundAccounted = false;
 }
@@ -499,7 +499,7 @@ IObject* FireArms::nextProjectile(IObjectTemplate* projectileTemplate)
     if (projectileTemplate == nullptr)
         return nullptr;
     if (projectileTemplate->getClassId() == c_classIdVehicleTemplate) {
-        DebugMessage(DTAssert, c_source, __LINE__) << "What are you doing here?";
+        DebugMessage(DTAssert, c_fireArmsFireSource, __LINE__) << "What are you doing here?";
         return nullptr;
     }
     if (getMagazines().empty())
@@ -574,7 +574,7 @@ void FireArms::placeProjectile(IPlayer* player)
     retireLastPlaced();
     IObject* projectile = nextProjectile(m_projectileTemplate);
     if (projectile == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Can't create projectile!";
+        DebugMessage(DTWarning, c_fireArmsFireSource, __LINE__) << "Can't create projectile!";
         return;
     }
     m_lastPlacedId = projectile->getId();

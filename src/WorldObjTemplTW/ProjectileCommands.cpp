@@ -19,7 +19,7 @@ namespace {
 
 using world::ProjectileTemplate;
 
-const char* const c_source = "WorldObjTemplTW\\ProjectileCommands";
+const char* const c_projectileCommandsSource = "WorldObjTemplTW\\ProjectileCommands";
 
 ProjectileTemplate* activeProjectileTemplate()
 {
@@ -40,7 +40,7 @@ auto s_timeToLive = consoleInstanceProperty(
     templates(), "timeToLive", &activeProjectileTemplate, [](ProjectileTemplate& t) { return t.m_timeToLive; },
     [](ProjectileTemplate& t, const RandomDistribution& value) {
         if (!value.isFinite()) {
-            DebugMessage(DTWarning, c_source, __LINE__) << "ObjectTemplate.timeToLive: not a distribution; unchanged";
+            DebugMessage(DTWarning, c_projectileCommandsSource, __LINE__) << "ObjectTemplate.timeToLive: not a distribution; unchanged";
             return;
         }
         t.m_timeToLive = value;

@@ -37,7 +37,7 @@ static_assert(fitsObjectPool<TWSoldier>, "TWSoldier is larger than an object poo
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\TWSoldier";
+const char* const c_twSoldierSource = "WorldObjTemplTW\\TWSoldier";
 
 // The part geometries the soldier binds to its skeletons.
 constexpr uint32_t c_iidSkeletonCollisionMesh = geom::ISkeletonCollisionMesh::c_iid;
@@ -142,7 +142,7 @@ void TWSoldier::createSkeletons(TWSoldierTemplate* t)
 {
     geom::Skeleton* skeleton = t->getSkeleton();
     if (skeleton == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "no skeleton set\n";
+        DebugMessage(DTError, c_twSoldierSource, __LINE__) << "no skeleton set\n";
         return;
     }
     m_skeletonInstances = std::make_unique<SkeletonInstances>();
@@ -152,7 +152,7 @@ void TWSoldier::createSkeletons(TWSoldierTemplate* t)
     m_collisionSkeleton = &m_skeletonInstances->collision;
     for (geom::Skeleton* instance : {m_skeleton, m_collisionSkeleton}) {
         if (instance->getBoneCount() == 0)
-            DebugMessage(DTError, c_source, __LINE__) << "error nBones 0\n";
+            DebugMessage(DTError, c_twSoldierSource, __LINE__) << "error nBones 0\n";
         instance->updateBones(&m_skeletonRoot, -1);
     }
 }
@@ -249,7 +249,7 @@ void TWSoldier::init()
 void TWSoldier::createNetworkable()
 {
     if (!world::createNetworkable(this, c_classIdTWSoldierNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create TWSoldierNetworkable";
+        DebugMessage(DTDebug, c_twSoldierSource, __LINE__) << "Failed to create TWSoldierNetworkable";
 }
 
 void TWSoldier::removeFromWorld()

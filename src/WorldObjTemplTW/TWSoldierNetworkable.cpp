@@ -20,7 +20,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\TWSoldierNetworkable";
+const char* const c_twSoldierNetworkableSource = "WorldObjTemplTW\\TWSoldierNetworkable";
 
 using State = TWSoldierState;
 using Ring = StateHistory<TWSoldierState>;
@@ -191,7 +191,7 @@ int32_t TWSoldierNetworkable::stateCount()
     int32_t count = machine != nullptr ? machine->getStateCount() : 0;
     // A machine without states has none to name either.
     if (count <= 0 && !m_reportedNoMachine) {
-        DebugMessage(DTError, c_source, __LINE__) << "No animstatemachine found";
+        DebugMessage(DTError, c_twSoldierNetworkableSource, __LINE__) << "No animstatemachine found";
         m_reportedNoMachine = true;
     }
     return std::max(count, 0);
@@ -290,7 +290,7 @@ bool TWSoldierNetworkable::writeState(BitStream* stream, BaselineRecord* baselin
 
 bool TWSoldierNetworkable::writeBaseline(BaselineRecord* record)
 {
-    uint8_t* entry = baselineEntryOf(*record, c_baselineEntryBytes, c_baselineLimit + 1, c_source);
+    uint8_t* entry = baselineEntryOf(*record, c_baselineEntryBytes, c_baselineLimit + 1, c_twSoldierNetworkableSource);
     if (entry == nullptr)
         return false;
     if (m_history.isAllocated()) {
@@ -372,7 +372,7 @@ void TWSoldierNetworkable::readState(BitStream* stream, float timeStampMs, bool 
     bool sound = !stream->isError() && std::isfinite(timeStampMs) && baselineOrigin(baseline, origin) &&
                  readParts(stream, mask, baseline != nullptr ? &origin : nullptr, fullRotation, state);
     if (!sound) {
-        readFailed(c_source, stream);
+        readFailed(c_twSoldierNetworkableSource, stream);
         return;
     }
     if (baseline != nullptr)
@@ -483,7 +483,7 @@ void TWSoldierNetworkable::predict(float timeMs)
     case PMUsePhysics:
         break;
     default:
-        DebugMessage(DTDebug, c_source, __LINE__) << "Invalid PredictionMode.";
+        DebugMessage(DTDebug, c_twSoldierNetworkableSource, __LINE__) << "Invalid PredictionMode.";
         break;
     }
 }

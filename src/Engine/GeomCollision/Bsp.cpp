@@ -16,7 +16,7 @@ uint64_t bspCollectedFaces = 0;
 
 namespace {
 
-const char* const c_source = "Engine\\GeomBase\\Bsp";
+const char* const c_bspSource = "Engine\\GeomBase\\Bsp";
 
 // A segment's part on one side of a plane reaches this far past it, relative
 // to the size of the coordinates (about a hundred times their rounding).
@@ -134,7 +134,7 @@ struct ReadNode {
 
 bool refuse(const char* what)
 {
-    DebugMessage(DTWarning, c_source, __LINE__) << "Invalid collision tree: " << what;
+    DebugMessage(DTWarning, c_bspSource, __LINE__) << "Invalid collision tree: " << what;
     return false;
 }
 
@@ -318,7 +318,7 @@ void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin
             componentOf(point, a) = skipToFaces(componentOf(point, a), span.low, componentOf(boxMax, a));
     }
     if (best == c_noScore) {
-        DebugMessage(DTError, c_source, __LINE__) << "no splitplane found";
+        DebugMessage(DTError, c_bspSource, __LINE__) << "no splitplane found";
     } else {
         node.point = bestPoint;
         node.normal = axis;
@@ -530,7 +530,7 @@ bool Bsp::writeNode(IStream* stream, const BspNode& node)
         if (face >= m_faces.data() && face < m_faces.data() + m_faces.size())
             index = static_cast<uint32_t>(face - m_faces.data());
         else
-            DebugMessage(DTError, c_source, __LINE__) << "notfound";
+            DebugMessage(DTError, c_bspSource, __LINE__) << "notfound";
         ok = SafeStreamUtil::safeWrite(stream, index) && ok;
     }
     ok = SafeStreamUtil::safeWrite(stream, static_cast<uint8_t>(node.front != nullptr ? 1 : 0)) &&
@@ -576,11 +576,11 @@ void Bsp::dumpNode(const BspNode& node, int depth)
     char text[64];
     if (node.faceCount > 0) {
         std::snprintf(text, sizeof(text), "%*d leafSz ", depth * 4, static_cast<int>(node.faceCount));
-        DebugMessage(DTDebug, c_source, __LINE__) << text;
+        DebugMessage(DTDebug, c_bspSource, __LINE__) << text;
         return;
     }
     std::snprintf(text, sizeof(text), "%*d splitPlane", depth * 4, depth);
-    DebugMessage(DTDebug, c_source, __LINE__) << text << "plane:" << node.normal << " " << node.point;
+    DebugMessage(DTDebug, c_bspSource, __LINE__) << text << "plane:" << node.normal << " " << node.point;
     if (node.front != nullptr)
         dumpNode(*node.front, depth + 1);
     if (node.back != nullptr)

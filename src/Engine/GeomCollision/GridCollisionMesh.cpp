@@ -20,7 +20,7 @@ namespace {
 using SafeStreamUtil::safeRead;
 using SafeStreamUtil::safeWrite;
 
-const char* const c_source = "Engine\\GeomCollision\\GridCollisionMesh";
+const char* const c_gridCollisionMeshSource = "Engine\\GeomCollision\\GridCollisionMesh";
 const char* const c_mesh = "GridCollisionMesh";
 constexpr uint16_t c_shortEnd = 0xFFFF;
 constexpr uint32_t c_longEnd = 0xFFFFFFFF;
@@ -291,7 +291,7 @@ bool GridCollisionMesh::testTriangle(uint32_t t, const Vec3& start, const Vec3& 
 Vec3 GridCollisionMesh::smoothNormal(uint32_t t, const Vec3& start, const Vec3& direction, const Vec3& faceNormal)
 {
     if (m_normals.empty() || m_normalIndexes.empty()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_normals.size() > 0");
+        DebugMessage(DTAssert, c_gridCollisionMeshSource, __LINE__, "m_normals.size() > 0");
         return faceNormal;
     }
     const size_t first = static_cast<size_t>(t) * 3;
@@ -341,7 +341,7 @@ bool GridCollisionMesh::load(IStream* stream)
     if (!safeRead(stream, version))
         return refuse("the stream ends before the version");
     if (version != c_version) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_gridCollisionMeshSource, __LINE__)
             << "Invalid version " << version << " in GridCollisionMesh, expected: " << c_version;
         return false;
     }

@@ -18,7 +18,7 @@ namespace {
 using SafeStreamUtil::safeRead;
 using SafeStreamUtil::safeWrite;
 
-const char* const c_source = "Engine\\GeomCollision\\PortalMesh";
+const char* const c_portalMeshSource = "Engine\\GeomCollision\\PortalMesh";
 const char* const c_mesh = "PortalMesh";
 // A portal set smaller than this gets a warning (its tree is built all the same).
 constexpr float c_smallBox = 0.001f;
@@ -39,7 +39,7 @@ bool refuse(const char* what) { return refuseMeshData(c_mesh, what); }
 bool assertIndex(bool valid, const char* expression)
 {
     if (!valid)
-        DebugMessage(DTAssert, c_source, __LINE__, expression);
+        DebugMessage(DTAssert, c_portalMeshSource, __LINE__, expression);
     return valid;
 }
 
@@ -190,7 +190,7 @@ void PortalMeshBuilder::mergePortals()
         std::vector<std::pair<uint32_t, uint32_t>> users = std::move(first->second);
         m_edges.erase(first);
         if (users.empty()) {
-            DebugMessage(DTAssert, c_source, __LINE__, "!info->empty()")
+            DebugMessage(DTAssert, c_portalMeshSource, __LINE__, "!info->empty()")
                 << "An edge with no polygon associated with it. Weird isn't it";
             continue;
         }
@@ -198,7 +198,7 @@ void PortalMeshBuilder::mergePortals()
         if (!assertIndex(framePolygon < m_polygons.size(), "polyIndex < m_polygons.size()"))
             continue;
         if (m_polygons[framePolygon].size() <= 2) {
-            DebugMessage(DTAssert, c_source, __LINE__, "polygon.size() > 2")
+            DebugMessage(DTAssert, c_portalMeshSource, __LINE__, "polygon.size() > 2")
                 << "Hmm strange poly with less than 3 vertices";
             continue;
         }
@@ -345,7 +345,7 @@ bool PortalMesh::buildBsp(uint64_t workLimit)
     m_tree.clear();
     m_tree.createFaces(vertices.data(), faces);
     if ((m_box.max - m_box.min).length() < c_smallBox)
-        DebugMessage(DTWarning, c_source, __LINE__) << "PortalMesh has very small boundingbox";
+        DebugMessage(DTWarning, c_portalMeshSource, __LINE__) << "PortalMesh has very small boundingbox";
     return m_tree.splitPasses(vertices.data(), m_box.min, m_box.max, workLimit);
 }
 
@@ -380,7 +380,7 @@ bool PortalMesh::load(IStream* stream)
         return refuse("the stream ends before the version");
     if (version < c_firstVersion || version > c_version) {
         // Read on: 0 like version 1, later versions like the last.
-        DebugMessage(DTAssert, c_source, __LINE__, "version >= 1 && version < 5");
+        DebugMessage(DTAssert, c_portalMeshSource, __LINE__, "version >= 1 && version < 5");
         version = version < c_firstVersion ? c_firstVersion : c_version;
     }
     if (!loadPolygons(stream) || !loadTree(stream, version)) {

@@ -15,7 +15,7 @@ CollisionQueryScale collisionQueryScale;
 
 namespace {
 
-const char* const c_source = "Engine\\GeomCollision\\SimpleCollisionMesh";
+const char* const c_simpleCollisionMeshSource = "Engine\\GeomCollision\\SimpleCollisionMesh";
 constexpr float c_noHit = 1000000000.0f;
 // A mesh smaller than this gets no split passes.
 constexpr float c_degenerateSize = 0.001f;
@@ -151,7 +151,7 @@ bool SimpleCollisionMesh::load(IStream* stream)
     if (!SafeStreamUtil::safeRead(stream, version))
         return refuse("the stream ends before the version");
     if (version != c_version) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_simpleCollisionMeshSource, __LINE__)
             << "Invalid version " << version << " in SimpleCollisionMesh, expected: " << c_version;
         return false;
     }
@@ -193,8 +193,8 @@ bool SimpleCollisionMesh::addFace(uint16_t a, uint16_t b, uint16_t c, uint16_t m
 
 void SimpleCollisionMesh::build()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "NumVertices " << m_vertices.size();
-    DebugMessage(DTDebug, c_source, __LINE__) << "Numfaces " << m_faces.size();
+    DebugMessage(DTDebug, c_simpleCollisionMeshSource, __LINE__) << "NumVertices " << m_vertices.size();
+    DebugMessage(DTDebug, c_simpleCollisionMeshSource, __LINE__) << "Numfaces " << m_faces.size();
     // A vertex shared by several faces keeps the last one's material.
     for (const CollisionFace& face : m_faces)
         for (uint16_t index : face.vertices)
@@ -209,7 +209,7 @@ void SimpleCollisionMesh::build()
 
     Vec3 size = m_box.max - m_box.min;
     if (size.length() < c_degenerateSize) {
-        DebugMessage(DTError, c_source, __LINE__) << "Bounding box is zero for collisionmesh";
+        DebugMessage(DTError, c_simpleCollisionMeshSource, __LINE__) << "Bounding box is zero for collisionmesh";
         return;
     }
     m_tree.splitPasses(m_vertices.data(), m_box.min, m_box.max);

@@ -8,7 +8,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendMisc\\LineRenderer";
+const char* const c_lineRendererSource = "Engine\\RendMisc\\LineRenderer";
 
 // One vertex of format 0x41.
 struct LineVertex {
@@ -22,7 +22,7 @@ static_assert(sizeof(LineVertex) == 16, "a line vertex is position and colour");
 LineRenderer::LineRenderer(uint32_t capacity, bool depthTest) : m_capacity(capacity), m_depthTest(depthTest)
 {
     if (renderer == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "Renderer not initialized";
+        DebugMessage(DTError, c_lineRendererSource, __LINE__) << "Renderer not initialized";
         return;
     }
     renderer->beginBlockCluster("", 0, 0, "");

@@ -18,7 +18,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\RotationalBundle";
+const char* const c_rotationalBundleSource = "Engine\\WorldObjTemplBase\\RotationalBundle";
 
 constexpr int32_t c_eventPlayerLeft = 3;
 constexpr float c_criticalInputFactor = 0.2f;
@@ -207,7 +207,7 @@ void RotationalBundle::applyLesserYawAtSpeed()
 {
     IPhysicsNode* node = physicsNodeOf(getRootParent(this));
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_rotationalBundleSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     float speed = node->getVelocity().length();
@@ -268,7 +268,7 @@ void RotationalBundle::updateRotationSound()
 void RotationalBundle::createNetworkable()
 {
     if (!world::createNetworkable(this, c_classIdRotationalBundleNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create RotationalBundle networkable";
+        DebugMessage(DTDebug, c_rotationalBundleSource, __LINE__) << "Failed to create RotationalBundle networkable";
 }
 
 } // namespace tovi::kov2::world

@@ -19,7 +19,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplFx\\Emitter";
+const char* const c_emitterSource = "Engine\\WorldObjTemplFx\\Emitter";
 
 constexpr int32_t c_eventStart = 0;
 constexpr int32_t c_eventStop = 1;
@@ -311,7 +311,7 @@ float Emitter::emissionInterval(float speed)
 {
     EmitterTemplate* t = emitterTemplate();
     if (!(m_timeToLive > 0.0f))
-        DebugMessage(DTAssert, c_source, __LINE__, "mTimeToLive > 0.0f") << "zero timetolive";
+        DebugMessage(DTAssert, c_emitterSource, __LINE__, "mTimeToLive > 0.0f") << "zero timetolive";
     float speedFactor = t->m_intensityAtSpeed < c_epsilon ? 1.0f : speed / t->m_intensityAtSpeed;
     int32_t index = 0;
     float fraction = 0.0f;
@@ -326,7 +326,7 @@ float Emitter::emissionInterval(float speed)
 void Emitter::trace(const char* text)
 {
     if (isSpawnEffect())
-        DebugMessage(DTDebug, c_source, __LINE__) << text;
+        DebugMessage(DTDebug, c_emitterSource, __LINE__) << text;
 }
 
 bool Emitter::isSuppressed(uint32_t frame) const
@@ -334,13 +334,13 @@ bool Emitter::isSuppressed(uint32_t frame) const
     EmitterTemplate* t = emitterTemplate();
     if (m_childTemplate != nullptr && (m_visibleUntilFrame == 0 || m_visibleUntilFrame < frame)) {
         if (isSpawnEffect())
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_emitterSource, __LINE__)
                 << (m_visibleUntilFrame != 0 ? "T" : "F") << " " << m_visibleUntilFrame << " " << frame;
         return true;
     }
     bool firstPerson = m_firstPersonFov > 0.0f;
     if (isSpawnEffect())
-        DebugMessage(DTDebug, c_source, __LINE__) << (firstPerson ? "X" : "Y") << "Early exit";
+        DebugMessage(DTDebug, c_emitterSource, __LINE__) << (firstPerson ? "X" : "Y") << "Early exit";
     return (firstPerson && t->m_showInThirdPerson) || (!firstPerson && t->m_showInFirstPerson);
 }
 
@@ -466,7 +466,7 @@ void Emitter::spawnOne(SpawnFrame& frame, float t)
         if (et->m_addChild && asSpriteParticle(child) == nullptr) {
             addChild(child);
             if (child->getParent() == nullptr)
-                DebugMessage(DTError, c_source, __LINE__) << "Emitter add child on non composite object";
+                DebugMessage(DTError, c_emitterSource, __LINE__) << "Emitter add child on non composite object";
             Mat4 local = child->getMatrix();
             local.rotateAroundAxis(local.getRow(2), rotation);
             child->setMatrix(local);

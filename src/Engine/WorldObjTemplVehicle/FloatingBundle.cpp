@@ -17,7 +17,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplVehicle\\Floatingbundle";
+const char* const c_floatingBundleSource = "Engine\\WorldObjTemplVehicle\\Floatingbundle";
 const char* const c_nodeSource = "Engine\\WorldObjTemplVehicle\\PhysicsFloatingBundle";
 
 constexpr int32_t c_eventLeftCritical = 19;
@@ -70,7 +70,7 @@ void FloatingBundle::updateInGroup(float dt, uint32_t)
 {
     auto* node = dynamic_cast<PhysicsFloatingBundle*>(physicsNodeOf(this));
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_floatingBundleSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     FloatingBundleTemplate& t = *floatTemplate();
@@ -93,7 +93,7 @@ void FloatingBundle::handleEvent(int32_t type, const void*)
 {
     auto* node = dynamic_cast<PhysicsFloatingBundle*>(physicsNodeOf(this));
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No pshyicsNodeComp!";
+        DebugMessage(DTError, c_floatingBundleSource, __LINE__) << "No pshyicsNodeComp!";
         return;
     }
     if (type != c_eventLeftCritical && type != c_eventBecameCritical && type != c_eventDestroyed)

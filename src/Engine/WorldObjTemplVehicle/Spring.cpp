@@ -17,7 +17,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplVehicle\\Spring";
+const char* const c_springSource = "Engine\\WorldObjTemplVehicle\\Spring";
 const char* const c_nodeSource = "Engine\\WorldObjTemplVehicle\\PhysicsSpring";
 
 constexpr int32_t c_eventPlayerEntered = 2;
@@ -159,7 +159,7 @@ void Spring::createNetworkable()
     if (m_template == nullptr || m_template->getNetworkableInfo().empty())
         return;
     if (!world::createNetworkable(this, c_classIdSpringNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create SpringNetworkable";
+        DebugMessage(DTDebug, c_springSource, __LINE__) << "Failed to create SpringNetworkable";
 }
 
 // ---- Physics node ----

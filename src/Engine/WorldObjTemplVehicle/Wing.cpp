@@ -17,7 +17,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplVehicle\\Wing";
+const char* const c_wingSource = "Engine\\WorldObjTemplVehicle\\Wing";
 
 constexpr int32_t c_eventLeftCritical = 19;
 constexpr int32_t c_eventBecameCritical = 20;
@@ -110,7 +110,7 @@ void Wing::updateInGroup(float dt, uint32_t)
 {
     auto* node = dynamic_cast<WingPhysicsNode*>(physicsNodeOf(this));
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_wingSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     WingTemplate& t = *wingTemplate();
@@ -131,7 +131,7 @@ void Wing::updateInGroup(float dt, uint32_t)
 void Wing::handleEvent(int32_t type, const void*)
 {
     if (physicsNodeOf(this) == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "no physicsNodeComp!";
+        DebugMessage(DTError, c_wingSource, __LINE__) << "no physicsNodeComp!";
         return;
     }
     if (type != c_eventLeftCritical && type != c_eventBecameCritical && type != c_eventDestroyed)

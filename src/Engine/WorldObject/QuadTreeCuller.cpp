@@ -9,7 +9,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\QuadTreeCuller";
+const char* const c_quadTreeCullerSource = "Engine\\WorldObject\\QuadTreeCuller";
 
 // Record sizes of the 32-bit design; ours are larger.
 constexpr uint32_t c_designNodeSize = 48;
@@ -133,13 +133,13 @@ void QuadTreeCuller::nextStamp()
 void QuadTreeCuller::init(const Vec3& center, float, float minNodeRadius, float radius)
 {
     if (!allFinite({center.x, center.z, minNodeRadius, radius})) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_quadTreeCullerSource, __LINE__)
             << "QuadTreeCuller: refused to build a tree at " << center << " with radius " << radius
             << " and minimum node radius " << minNodeRadius;
         return;
     }
     if (!acquirePools()) {
-        DebugMessage(DTError, c_source, __LINE__) << "QuadTreeCuller: no memory pools";
+        DebugMessage(DTError, c_quadTreeCullerSource, __LINE__) << "QuadTreeCuller: no memory pools";
         return;
     }
     float rootRadius = radius + 2.0f;
@@ -150,7 +150,7 @@ void QuadTreeCuller::init(const Vec3& center, float, float minNodeRadius, float 
         ++depth;
     }
     if (leafRadius > minNodeRadius)
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_quadTreeCullerSource, __LINE__)
             << "QuadTreeCuller: tree limited to " << c_maxDepth << " levels below the root; leaves have radius "
             << leafRadius;
 

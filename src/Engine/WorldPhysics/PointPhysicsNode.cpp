@@ -12,7 +12,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPhysics\\PointPhysicsNode";
+const char* const c_pointPhysicsNodeSource = "Engine\\WorldPhysics\\PointPhysicsNode";
 
 constexpr float c_pi = 3.1415927f;
 constexpr float c_minDragMass = 0.00001f;
@@ -23,7 +23,7 @@ constexpr int c_substeps = 4;
 void keepFinite(Vec3& v, IObject* object, const char* what)
 {
     if (zeroIfNotFinite(v))
-        DebugMessage(DTDebug, c_source, __LINE__) << what << " nan corrected for: " << nameOf(object);
+        DebugMessage(DTDebug, c_pointPhysicsNodeSource, __LINE__) << what << " nan corrected for: " << nameOf(object);
 }
 
 } // namespace
@@ -49,7 +49,7 @@ void PointPhysicsNode::resetMotion()
 void PointPhysicsNode::applyDrag()
 {
     if (m_mass < c_minDragMass)
-        DebugMessage(DTError, c_source, __LINE__) << "Mass 0 when calculating drag.";
+        DebugMessage(DTError, c_pointPhysicsNodeSource, __LINE__) << "Mass 0 when calculating drag.";
     float radius = getBoundingRadius();
     // Without a radius nothing is submerged (and there is no area to drag).
     float submerged = radius > 0.0f ? std::min(m_depthInWater / radius, 1.0f) : 0.0f;
