@@ -82,6 +82,7 @@ struct ConsoleType<std::list<Vec2>> {
 namespace tovi::tw::AI {
 
 namespace {
+namespace aIConsoleCommandsLocal {
 
 using namespace tovi::kov2;
 
@@ -392,6 +393,7 @@ auto s_setMapSpawnPoints = consoleInstanceCommand(
         setup()->setMapSpawnPoints(uint32_t(map), points);
     });
 
+} // namespace aIConsoleCommandsLocal
 } // namespace
 
 } // namespace tovi::tw::AI

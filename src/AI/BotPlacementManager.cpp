@@ -24,7 +24,7 @@ std::string vectorText(const kov2::Vec3& v)
     return text;
 }
 
-bool validSide(int32_t side)
+bool isBotPlacementSide(int32_t side)
 {
     if (side == 1 || side == 2)
         return true;
@@ -47,7 +47,7 @@ BotPlacementManager::~BotPlacementManager()
 bool BotPlacementManager::addPlacement(const std::string& name, const kov2::Vec3& position, const kov2::Vec3& vector,
                                        const std::string& firstText, int32_t side, const std::string& secondText)
 {
-    if (!validSide(side))
+    if (!isBotPlacementSide(side))
         return false;
     auto& queue = m_queues[size_t(side - 1)];
     queue.push_back(Placement{name, position, vector, firstText, secondText});
@@ -64,7 +64,7 @@ size_t BotPlacementManager::getQueueLength(int32_t side) const
 
 bool BotPlacementManager::spawnBot(int32_t side)
 {
-    if (!validSide(side))
+    if (!isBotPlacementSide(side))
         return false;
     auto& queue = m_queues[size_t(side - 1)];
     if (queue.empty())

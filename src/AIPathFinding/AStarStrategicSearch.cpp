@@ -17,7 +17,7 @@ using kov2::DebugMessage;
 namespace {
 
 constexpr const char* c_aStarStrategicSearchSource = "AIPathFinding\\AStarStrategicSearch";
-constexpr int32_t c_directions = 32;
+constexpr int32_t c_strategicDirections = 32;
 constexpr int32_t c_iterations = 16892;
 constexpr int32_t c_step = StrategicMap::c_cellSize;
 
@@ -37,7 +37,7 @@ bool sameCell(const ai::MapPos& a, const ai::MapPos& b)
 void AStarStrategicSearch::setUp(Vehicle* vehicle, const ai::MapPos& start, const ai::MapPos& goal, float radius,
                                  const ai::MapPos& boundsMin, const ai::MapPos& boundsMax)
 {
-    m_directionCount = c_directions;
+    m_directionCount = c_strategicDirections;
     m_iterationLimit = c_iterations;
     m_boundsMin = boundsMin;
     m_boundsMax = boundsMax;

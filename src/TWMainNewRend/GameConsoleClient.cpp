@@ -19,6 +19,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleClientLocal {
 
 using namespace kov2;
 
@@ -124,6 +125,7 @@ auto s_showNetworkInfo =
 auto s_useAutoPingAdjust = consoleInstanceProperty(
     rounds(), "useAutoPingAdjust", &autoPingAdjust, [](bool& on) { return on; }, [](bool& on, bool value) { on = value; });
 
+} // namespace gameConsoleClientLocal
 } // namespace
 
 } // namespace tovi::tw

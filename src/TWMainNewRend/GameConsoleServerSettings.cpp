@@ -11,6 +11,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleServerSettingsLocal {
 
 using namespace kov2;
 
@@ -155,6 +156,7 @@ auto s_asePort = consoleInstanceVariable(methods(), "ASEPort", &settings, &Serve
 auto s_objectiveAttackerTicketsMod = consoleInstanceVariable(methods(), "objectiveAttackerTicketsMod", &settings,
                                                              &ServerSettings::objectiveAttackerTicketsMod);
 
+} // namespace gameConsoleServerSettingsLocal
 } // namespace
 
 } // namespace tovi::tw

@@ -108,7 +108,7 @@ namespace {
 
 using namespace kov2;
 
-ConsoleObjectScope s_scope("Vars", c_fullAccess);
+ConsoleObjectScope s_varsScope("Vars", c_fullAccess);
 auto s_get = consoleCommand(twMainConsoleMethods(GCGVars), "get",
                             [](std::string name) { return getVariable(name, std::string()); });
 auto s_set = consoleCommand(twMainConsoleMethods(GCGVars), "set", [](std::string name, std::string value) {

@@ -13,7 +13,6 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_setupPropertiesSource = "TWMainNewRend\\Setup";
-constexpr int32_t c_gameStatePaused = 4;
 constexpr int32_t c_gameStateNoPause = 2;
 constexpr int32_t c_gameStateWaiting = 3;
 

@@ -41,7 +41,7 @@ namespace {
 constexpr const char* c_clientSessionSource = "TWMultiPlayer\\GameClient";
 constexpr const char* c_statusTexts[] = {"Connected", "ConnectionProblem", "Send Buffer overflow", "Connecting",
                                          "Not connected"};
-constexpr int32_t c_reasonLocal = 1;
+constexpr int32_t c_sessionReasonLocal = 1;
 constexpr int32_t c_disconnectReason = 13;
 
 float g_statisticsCountdown = 0.0f;
@@ -240,7 +240,7 @@ void ClientSession::disconnect(int32_t reason)
         if (reason != 0)
             cancelJoin(reason, m_disconnectText);
         else
-            cancelJoin(c_reasonLocal, "");
+            cancelJoin(c_sessionReasonLocal, "");
     }
     m_connection.reset();
     m_sentEmpty.clear();
@@ -272,7 +272,7 @@ bool ClientSession::checkActionBuffer()
         m_connectionProblem = false;
     }
     if (n > c_lostActions) {
-        disconnect(c_reasonLocal);
+        disconnect(c_sessionReasonLocal);
         ClientViews::keep(m_host.views().chatAreaLines, "DISCONNECTED_FROM_SERVER");
         m_host.views().gameMessage = "GAME_MESSAGE_DISCONNECTED";
         return false;

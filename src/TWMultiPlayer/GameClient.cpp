@@ -19,7 +19,7 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_gameClientSource = "TWMultiPlayer\\GameClient";
-constexpr int32_t c_reasonLocal = 1;
+constexpr int32_t c_clientReasonLocal = 1;
 
 unsigned g_updateSlot = Profiler::NoTimerId;
 unsigned g_receivedSlot = Profiler::NoTimerId;
@@ -126,7 +126,7 @@ GameClient::GameClient()
 
 GameClient::~GameClient()
 {
-    disconnect(c_reasonLocal);
+    disconnect(c_clientReasonLocal);
     if (world::getCurrentGame() == static_cast<IGame*>(static_cast<Game*>(this)))
         world::setCurrentGame(nullptr);
 }

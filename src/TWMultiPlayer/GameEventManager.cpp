@@ -27,7 +27,7 @@ constexpr const char* c_gameEventManagerSource = "TWMultiPlayer\\GameEventManage
 uint32_t blockIndex(uint32_t counter) { return counter % GameEventManager::c_blockIndices; }
 
 // The network id of an object, 0 for none or an object without a networkable.
-uint16_t networkIdOf(kov2::world::IObject* object)
+uint16_t eventNetworkIdOf(kov2::world::IObject* object)
 {
     kov2::world::Networkable* networkable = object != nullptr ? kov2::world::networkableOf(object) : nullptr;
     return networkable != nullptr ? networkable->getNetworkId() : 0;
@@ -45,7 +45,7 @@ uint16_t kitNetworkIdOf(kov2::world::IObject* vehicle)
     kov2::world::IObject* kit = kov2::world::objectManager->getObjectById(id);
     if (kit == nullptr)
         kit = kov2::world::objectManager->getNonCollidableObjectById(id);
-    return networkIdOf(kit);
+    return eventNetworkIdOf(kit);
 }
 
 } // namespace
@@ -170,8 +170,8 @@ bool GameEventManager::sendCreatePlayer(kov2::world::IPlayer* player, bool remot
         event->playerId = uint8_t(game->getId());
         event->setName(game->getName());
         event->netId = game->getNetworkId();
-        event->controlledId = networkIdOf(game->getBodyObject());
-        event->defaultVehicleId = networkIdOf(game->getDefaultVehicle());
+        event->controlledId = eventNetworkIdOf(game->getBodyObject());
+        event->defaultVehicleId = eventNetworkIdOf(game->getDefaultVehicle());
         event->kitId = kitNetworkIdOf(game->getDefaultVehicle());
         event->isAI = game->getFlagB();
         event->remote = remote;

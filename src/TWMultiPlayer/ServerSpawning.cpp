@@ -42,8 +42,8 @@ constexpr float c_spawnedTimer = -10000.0f;
 constexpr double c_kitDropInterval = 2.0;
 constexpr float c_kitPickupRange = 1.1f;
 // Vehicle actions of the input sample.
-constexpr int32_t c_actionFire = 6;
-constexpr int32_t c_actionAltFire = 7;
+constexpr int32_t c_spawnActionFire = 6;
+constexpr int32_t c_spawnActionAltFire = 7;
 constexpr int32_t c_actionReload = 9;
 constexpr int32_t c_actionMenuSelect1 = 10;
 
@@ -352,9 +352,9 @@ void ServerRounds::playerActions(IPlayer* player, const io::PlayerInput& input)
     const bool fire = input.isActive(io::PIFire);
     const bool altFire = input.isActive(io::PIAltFire);
     if (fire)
-        vehicle->handleEvent(c_actionFire, player);
+        vehicle->handleEvent(c_spawnActionFire, player);
     if (altFire)
-        vehicle->handleEvent(c_actionAltFire, player);
+        vehicle->handleEvent(c_spawnActionAltFire, player);
     game->setFire(fire, altFire);
     if (input.isActive(io::PIReload))
         vehicle->handleEvent(c_actionReload, player);

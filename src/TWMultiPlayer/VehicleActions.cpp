@@ -37,7 +37,7 @@ world::IPlayerControlObject* positionOf(IObject* object)
                                                                          : nullptr);
 }
 
-IObject* objectOf(world::IPlayerControlObject* position)
+IObject* positionObjectOf(world::IPlayerControlObject* position)
 {
     return position != nullptr ? static_cast<IObject*>(position->queryInterface(world::c_iidObject)) : nullptr;
 }
@@ -75,7 +75,7 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     vehicle->enter(player, isFake ? 1 : 0);
     // What the player drives moves with his tick only, once per tick.
     setObjectTreeMode(player->getVehicle(), false);
-    IObject* entered = objectOf(vehicle);
+    IObject* entered = positionObjectOf(vehicle);
     const std::string& name = world::templateNameOf(entered);
     DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "entervehicle " << name;
     if (GameServer::isAlive(player))
@@ -163,7 +163,7 @@ void ServerPlayers::useVehicle(IPlayer* player, bool bot)
         if (team != 0 && team != teamOf(player))
             return;
         world::IPlayerControlObject* position = found->getControllingPosition();
-        putPlayerInVehicle(player, objectOf(position), false, false);
+        putPlayerInVehicle(player, positionObjectOf(position), false, false);
         // Inside counts as a use even when the entry could not be announced.
         if (position->getPlayer() == player)
             game->game().lastVehicleUseTime = now;
@@ -201,7 +201,7 @@ bool ServerPlayers::changeSeat(IPlayer* player, int32_t positionId)
     // seat left behind goes back to the world's update.
     clearObjectTreeMode(player->getVehicle(), false);
     current->exit(0);
-    return putPlayerInVehicle(player, objectOf(target->second), false, false);
+    return putPlayerInVehicle(player, positionObjectOf(target->second), false, false);
 }
 
 void ServerPlayers::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)

@@ -50,7 +50,7 @@ bool onDedicatedServer()
 }
 
 // Any object of the world by id, collidable or not; null once it is gone.
-IObject* objectWithId(uint32_t id)
+IObject* projectileObjectWithId(uint32_t id)
 {
     if (objectManager == nullptr)
         return nullptr;
@@ -234,7 +234,7 @@ void Projectile::removeStartEffect()
 {
     if (m_startEffectId < 0)
         return;
-    if (IObject* effect = objectWithId(uint32_t(m_startEffectId)))
+    if (IObject* effect = projectileObjectWithId(uint32_t(m_startEffectId)))
         effect->removeFromWorld();
     m_startEffectId = -1;
 }
@@ -393,7 +393,7 @@ void Projectile::unstick()
 
 IObject* Projectile::getStuckTo() const
 {
-    return m_stuck ? objectWithId(m_stuckToId) : nullptr;
+    return m_stuck ? projectileObjectWithId(m_stuckToId) : nullptr;
 }
 
 void Projectile::handleEvent(int32_t type, const void* data)

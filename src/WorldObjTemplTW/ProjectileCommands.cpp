@@ -16,6 +16,7 @@ ConsoleMethodList& projectileTemplateCommands()
 }
 
 namespace {
+namespace projectileCommandsLocal {
 
 using world::ProjectileTemplate;
 
@@ -83,6 +84,7 @@ auto s_addToProjectileList = field("addToProjectileList", &ProjectileTemplate::m
 auto s_projectileType = field("projectileType", &ProjectileTemplate::m_projectileType);
 auto s_proximityFusePrimer = field("ProximityFusePrimer", &ProjectileTemplate::m_proximityFusePrimer);
 
+} // namespace projectileCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

@@ -73,7 +73,7 @@ void detachFromParent(IObject* object)
 }
 
 // Any live object by id, in the world or not (a kit hidden at the origin is not).
-IObject* objectWithId(IObjectManager* objects, int32_t id)
+IObject* itemObjectWithId(IObjectManager* objects, int32_t id)
 {
     if (objects == nullptr || id < 0)
         return nullptr;
@@ -396,7 +396,7 @@ void TWSoldier::selectNextUsableItem()
         return;
     if (getGameServer() == nullptr && !playerIsLocalHuman())
         return;
-    auto* kit = dynamic_cast<Kit*>(objectWithId(manager(), m_kitId));
+    auto* kit = dynamic_cast<Kit*>(itemObjectWithId(manager(), m_kitId));
     if (kit == nullptr)
         return;
     const std::vector<int32_t>& indexes = kit->kitTemplate()->getItemIndexes();
@@ -545,7 +545,7 @@ bool TWSoldier::detachKitPart(uint32_t partId)
 
 bool TWSoldier::dropKit()
 {
-    IObject* kit = objectWithId(manager(), m_kitId);
+    IObject* kit = itemObjectWithId(manager(), m_kitId);
     if (kit == nullptr)
         return false;
     if (m_activeItem != -1)
@@ -569,7 +569,7 @@ bool TWSoldier::dropKit()
     }
     m_weapons = kept;
     for (uint32_t id : m_kitPartIds) {
-        IObject* part = objectWithId(manager(), int32_t(id));
+        IObject* part = itemObjectWithId(manager(), int32_t(id));
         if (part == nullptr) {
             DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "kitpart not found connected to soldier, objectId:" << id;
             continue;

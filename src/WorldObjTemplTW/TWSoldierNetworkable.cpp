@@ -23,7 +23,7 @@ namespace {
 const char* const c_twSoldierNetworkableSource = "WorldObjTemplTW\\TWSoldierNetworkable";
 
 using State = TWSoldierState;
-using Ring = StateHistory<TWSoldierState>;
+using SoldierRing = StateHistory<TWSoldierState>;
 using N = TWSoldierNetworkable;
 
 constexpr float c_positionPrecision = 0.001f;
@@ -456,7 +456,7 @@ Vec3 TWSoldierNetworkable::headVelocity() const
     if (m_history.count() < 2)
         return Vec3();
     const State& head = m_history.newest();
-    const State& previous = m_history.at(Ring::previous(m_history.head()));
+    const State& previous = m_history.at(SoldierRing::previous(m_history.head()));
     float span = head.timeStamp - previous.timeStamp;
     return span > 0.0f ? (head.position - previous.position) / (span * 0.001f) : Vec3();
 }
@@ -569,8 +569,8 @@ void TWSoldierNetworkable::predictLinear(float timeMs, bool cubic)
             shown.turnAngle = a.turnAngle + (b.turnAngle - a.turnAngle) * f;
             if (cubic) {
                 // Hermite through the states around the pair.
-                const Vec3& before = m_history.at(Ring::previous(older)).position;
-                const Vec3& after = m_history.at(Ring::next(newer)).position;
+                const Vec3& before = m_history.at(SoldierRing::previous(older)).position;
+                const Vec3& after = m_history.at(SoldierRing::next(newer)).position;
                 float f2 = f * f;
                 float f3 = f2 * f;
                 shown.position = a.position * (2.0f * f3 - 3.0f * f2 + 1.0f) +

@@ -17,7 +17,7 @@ namespace {
 const char* const c_twSoldierTemplateSource = "WorldObjTemplTW\\TWSoldierTemplate";
 
 // Bone names are written with "_" for each blank.
-std::string boneNameFromScript(const std::string& name)
+std::string soldierBoneNameFromScript(const std::string& name)
 {
     std::string bone = name;
     std::replace(bone.begin(), bone.end(), '_', ' ');
@@ -82,7 +82,7 @@ int32_t TWSoldierTemplate::findSkeletonBone(const std::string& boneName) const
 {
     if (m_skeleton == nullptr)
         return -1;
-    uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(boneNameFromScript(boneName));
+    uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(soldierBoneNameFromScript(boneName));
     return nameIndex == geom::c_noBoneName ? -1 : m_skeleton->findBone(nameIndex);
 }
 
@@ -127,7 +127,7 @@ void TWSoldierTemplate::setSkeletonCollisionBone(const std::string& boneName, fl
         return;
     }
     // A bone the skeleton lacks, or its root, is passed over silently.
-    uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(boneNameFromScript(boneName));
+    uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(soldierBoneNameFromScript(boneName));
     if (nameIndex != geom::c_noBoneName)
         m_skeleton->addCollisionBone(nameIndex, radius, extension, material);
 }

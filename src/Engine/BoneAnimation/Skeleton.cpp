@@ -41,7 +41,7 @@ namespace {
 
 const char* const c_skeletonSource = "Engine\\BoneAnimation\\Skeleton";
 constexpr uint16_t c_noParent = 0xFFFF;
-constexpr uint16_t c_maxNameLength = 64;
+constexpr uint16_t c_maxSkeletonNameLength = 64;
 
 void* poolAllocate(IMemoryPool* pool, size_t size)
 {
@@ -110,10 +110,10 @@ private:
     {
         std::string where = "bone " + std::to_string(index);
         uint16_t length = 0;
-        char name[c_maxNameLength];
+        char name[c_maxSkeletonNameLength];
         if (!SafeStreamUtil::safeRead(m_stream, length))
             return refuse("file ends in " + where);
-        if (length > c_maxNameLength)
+        if (length > c_maxSkeletonNameLength)
             return refuse(where + " has a name of " + std::to_string(length) + " bytes (64 at most)");
         if (!SafeStreamUtil::safeReadBytes(m_stream, name, length) || !SafeStreamUtil::safeRead(m_stream, bone.parent))
             return refuse("file ends in " + where);

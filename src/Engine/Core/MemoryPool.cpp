@@ -15,7 +15,7 @@ constexpr const char* c_memoryPoolSource = "Engine\\Core\\MemoryPool";
 
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
-size_t roundUp(size_t value, size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
+size_t roundUpToMultiple(size_t value, size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
 
 } // namespace
 
@@ -63,12 +63,12 @@ void MemoryPool::init(uint32_t elementSize, uint32_t chunkSize, uint8_t flag)
     m_poolFlag = flag;
     mMaxAllocChunkSize = chunkSize;
     m_numAllocs = 0;
-    mMaxAllocSize = static_cast<uint32_t>(roundUp(elementSize, 4));
+    mMaxAllocSize = static_cast<uint32_t>(roundUpToMultiple(elementSize, 4));
     int64_t count = mMaxAllocSize != 0 ? int64_t(chunkSize) / int64_t(mMaxAllocSize) : 0;
     mMaxNumAllocs = static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
     // The capacity stays that of the given sizes; on a 64-bit build a slot
     // needs room for the free-list link and new's alignment.
-    m_elementStride = roundUp(mMaxAllocSize > sizeof(void*) ? mMaxAllocSize : sizeof(void*), c_poolElementAlignment);
+    m_elementStride = roundUpToMultiple(mMaxAllocSize > sizeof(void*) ? mMaxAllocSize : sizeof(void*), c_poolElementAlignment);
     m_blockBytes = mMaxNumAllocs > 0 ? m_elementStride * size_t(mMaxNumAllocs) : 0;
     if (mMaxNumAllocs <= 0)
         DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "mMaxNumAllocs > 0") << "allocChunkSize < allocMaxSize";

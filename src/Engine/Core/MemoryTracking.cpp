@@ -61,7 +61,7 @@ bool g_firstDiff = true;
 
 void debuggerLine(const std::string& text) { platform::debuggerOutput(text.c_str()); }
 
-unsigned long long address(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
+unsigned long long trackedAddress(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
 std::string siteLine(const std::string& name, uint16_t line, const std::string& tail)
 {
@@ -193,7 +193,7 @@ void trackedRelease(void* block, const char* file, int line)
     TrackedHeader* header = static_cast<TrackedHeader*>(block) - 1;
     int kind = (header->kindWord & c_newKindBit) != 0 ? c_trackedNew : c_trackedToviNew;
     std::string text;
-    appendFormat(text, kind == c_trackedNew ? "new free %llx\n" : "tovi_new free %llx\n", address(block));
+    appendFormat(text, kind == c_trackedNew ? "new free %llx\n" : "tovi_new free %llx\n", trackedAddress(block));
     debuggerLine(text);
 
     uint64_t size = header->size;
@@ -204,7 +204,7 @@ void trackedRelease(void* block, const char* file, int line)
     if (g_traceKinds[kind] || (kind == c_trackedToviNew && site != nullptr && site->traced())) {
         text.clear();
         appendFormat(text, "%s(%d): MEMORY_INFO(free): ptr %llx, size %llu (%llu)\n", file != nullptr ? file : "",
-                     line, address(block), static_cast<unsigned long long>(size),
+                     line, trackedAddress(block), static_cast<unsigned long long>(size),
                      static_cast<unsigned long long>(g_stats.m_trackedBytes[kind]));
         debuggerLine(text);
     }

@@ -25,7 +25,7 @@ namespace {
 const char* const c_standardMeshInstanceSource = "Engine\\GeomBase\\StandardMesh";
 const Vec3 c_unitScale(1.0f, 1.0f, 1.0f);
 
-const char* const c_statCategory = "StandardMeshTemplate";
+const char* const c_instanceStatCategory = "StandardMeshTemplate";
 const char* const c_statName = "StandardMesh";
 
 // Small instances are culled once the measure passes the last LOD's squared
@@ -59,7 +59,7 @@ void StandardMeshInstance::operator delete(void* memory) { standardMeshInstanceP
 StandardMeshInstance::StandardMeshInstance(StandardMeshTemplate* meshTemplate)
     : m_template(meshTemplate), m_box(meshTemplate->getBoundingBox()), m_world(&Mat4::identity())
 {
-    addResourceStat(c_statCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
+    addResourceStat(c_instanceStatCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
     m_template->addRef();
     m_scaledWorld.setIdentity();
     m_ownProjection.setIdentity();
@@ -70,7 +70,7 @@ StandardMeshInstance::StandardMeshInstance(StandardMeshTemplate* meshTemplate)
 
 StandardMeshInstance::~StandardMeshInstance()
 {
-    removeResourceStat(c_statCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
+    removeResourceStat(c_instanceStatCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
     if (standardMeshRenderer != nullptr)
         standardMeshRenderer->removeMesh(this);
     m_template->release();

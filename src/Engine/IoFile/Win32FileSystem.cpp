@@ -21,11 +21,11 @@ const char* const c_win32FileSystemSource = "Engine\\IoFile\\Win32FileSystem";
 constexpr uint32_t c_asyncReadThreshold = 500;
 constexpr uint32_t c_endWaitMilliseconds = 100000;
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string withTrailingBackslash(std::string path)
 {
-    if (path.empty() || !isSeparator(path.back()))
+    if (path.empty() || !isPathSeparator(path.back()))
         path += '\\';
     return path;
 }
@@ -170,7 +170,7 @@ uint32_t Win32FileSystem::listDirectory(const std::string& directory, bool recur
     // Sub-directories are listed below the argument joined with a separator,
     // also when the argument has none at its end.
     std::string base = directory;
-    if (!base.empty() && !isSeparator(base.back()))
+    if (!base.empty() && !isPathSeparator(base.back()))
         base += '\\';
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.name.empty() || entry.name[0] == '.')

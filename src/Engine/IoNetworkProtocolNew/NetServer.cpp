@@ -16,8 +16,8 @@ namespace tovi::kov2::io {
 namespace {
 
 constexpr const char* c_netServerSource = "Engine\\IoNetworkProtocolNew\\NetServer";
-constexpr int c_timeCriticalPriority = 4;
-constexpr int c_disconnectRepeats = 3;
+constexpr int c_serverTimeCriticalPriority = 4;
+constexpr int c_serverDisconnectRepeats = 3;
 // The receive thread looks at its stop flag this often while it waits.
 constexpr float c_waitStep = 0.1f;
 
@@ -298,7 +298,7 @@ ProtocolResult NetServer::disconnect(int32_t id, int32_t reason, const std::stri
     if (entry->everConnected && m_socket) {
         m_socket->setPeerAddress(connection.address());
         DisconnectPacket packet = makeDisconnect(m_serverId, reason, text);
-        for (int i = 0; i < c_disconnectRepeats; ++i) {
+        for (int i = 0; i < c_serverDisconnectRepeats; ++i) {
             DebugMessage(DTWarning, c_netServerSource, __LINE__)
                 << "sending disconnect packet with reason=\"" << text << "\"";
             if (!m_socket->send(packet.data(), uint32_t(packet.size())))
@@ -450,7 +450,7 @@ bool NetServer::startThread()
     m_stopRequested = false;
     m_stop = false;
     m_serverThread = std::make_unique<NetServerThread>(*this);
-    if (m_serverThread->start("NetServerThread", c_timeCriticalPriority))
+    if (m_serverThread->start("NetServerThread", c_serverTimeCriticalPriority))
         return true;
     m_serverThread.reset();
     return false;

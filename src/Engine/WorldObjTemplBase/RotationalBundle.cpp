@@ -20,7 +20,7 @@ namespace {
 
 const char* const c_rotationalBundleSource = "Engine\\WorldObjTemplBase\\RotationalBundle";
 
-constexpr int32_t c_eventPlayerLeft = 3;
+constexpr int32_t c_rotationalEventPlayerLeft = 3;
 constexpr float c_criticalInputFactor = 0.2f;
 constexpr float c_maxExcessInput = 40.0f;
 
@@ -171,7 +171,7 @@ void RotationalBundle::handlePlayerInput(IPlayer*, const io::PlayerInput* input,
 
 void RotationalBundle::handleEvent(int32_t type, const void* data)
 {
-    if (type == c_eventPlayerLeft)
+    if (type == c_rotationalEventPlayerLeft)
         m_state.input = Vec3();
     Bundle::handleEvent(type, data);
 }

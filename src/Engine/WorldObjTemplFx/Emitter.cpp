@@ -21,9 +21,9 @@ namespace {
 
 const char* const c_emitterSource = "Engine\\WorldObjTemplFx\\Emitter";
 
-constexpr int32_t c_eventStart = 0;
-constexpr int32_t c_eventStop = 1;
-constexpr uint32_t c_updateFlagSkip = 0x4;
+constexpr int32_t c_emitterEventStart = 0;
+constexpr int32_t c_emitterEventStop = 1;
+constexpr uint32_t c_emitterUpdateFlagSkip = 0x4;
 constexpr uint32_t c_visibleFrames = 100;
 constexpr float c_epsilon = 1.1920929e-7f;
 constexpr float c_idleInterval = 100.0f;
@@ -182,7 +182,7 @@ void Emitter::init()
 {
     SimpleObject::init();
     if (emitterTemplate()->m_startAtCreation && m_parent == nullptr)
-        handleEvent(c_eventStart, nullptr);
+        handleEvent(c_emitterEventStart, nullptr);
 }
 
 void Emitter::destroy()
@@ -193,9 +193,9 @@ void Emitter::destroy()
 
 void Emitter::handleEvent(int32_t type, const void*)
 {
-    if (type == c_eventStart)
+    if (type == c_emitterEventStart)
         start();
-    else if (type == c_eventStop)
+    else if (type == c_emitterEventStop)
         stop();
 }
 
@@ -360,7 +360,7 @@ void Emitter::skipBacklog()
 
 void Emitter::updateInGroup(float dt, uint32_t updateFlags)
 {
-    if ((updateFlags & c_updateFlagSkip) != 0)
+    if ((updateFlags & c_emitterUpdateFlagSkip) != 0)
         return;
     if (particlesDisabled && !isSpawnEffect())
         return;
@@ -382,7 +382,7 @@ void Emitter::updateInGroup(float dt, uint32_t updateFlags)
     EmitterTemplate* t = emitterTemplate();
     if (m_age >= m_timeToLive || m_timeToLive == 0.0f) {
         if (!t->m_looping) {
-            handleEvent(c_eventStop, nullptr);
+            handleEvent(c_emitterEventStop, nullptr);
             return;
         }
         m_delayLeft = draw(t->m_delay);
@@ -548,7 +548,7 @@ void Emitter::startChild(IObject* child, Vec3 velocity, const SpawnFrame& frame)
     }
     uint32_t childClass = templateClassOf(child);
     if (childClass != c_classIdSpriteParticleTemplate && childClass != c_classIdParticleTemplate)
-        child->handleEvent(c_eventStart, nullptr);
+        child->handleEvent(c_emitterEventStart, nullptr);
 }
 
 } // namespace tovi::kov2::world

@@ -108,16 +108,16 @@ State loadBaseline(const uint8_t* entry)
     return state;
 }
 
-bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFiniteState(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool isFinite(const State& state)
+bool isFiniteState(const State& state)
 {
     const Quat& q = state.rotation;
-    if (!isFinite(state.position) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
+    if (!isFiniteState(state.position) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
         !std::isfinite(q.w))
         return false;
     return std::all_of(std::begin(c_motionParts), std::end(c_motionParts),
-                       [&state](const MotionPart& part) { return isFinite(state.*part.field); });
+                       [&state](const MotionPart& part) { return isFiniteState(state.*part.field); });
 }
 
 // Hit points as the history keeps them: rounded up, within int32.
@@ -352,7 +352,7 @@ void SimpleObjectNetworkable::readState(BitStream* stream, float timeStampMs, bo
     bool sound = baseline == nullptr || entry != nullptr;
     if (sound) {
         mask = readParts(stream, origin, fullRotation, state);
-        sound = !stream->isError() && std::isfinite(timeStampMs) && isFinite(state);
+        sound = !stream->isError() && std::isfinite(timeStampMs) && isFiniteState(state);
     }
     if (!sound) {
         // The peer sent it: a Warning, which no log handler takes for fatal.

@@ -12,7 +12,7 @@ namespace {
 const char* const c_quadTreeCullerSource = "Engine\\WorldObject\\QuadTreeCuller";
 
 // Record sizes of the 32-bit design; ours are larger.
-constexpr uint32_t c_designNodeSize = 48;
+constexpr uint32_t c_quadDesignNodeSize = 48;
 constexpr uint32_t c_designEntrySize = 36;
 
 using Node = QuadTreeCuller::Node;
@@ -28,7 +28,7 @@ struct SharedPools {
 };
 SharedPools s_pools;
 
-void releasePool(IMemoryPool*& pool)
+void releaseQuadPool(IMemoryPool*& pool)
 {
     if (pool != nullptr)
         pool->release();
@@ -100,8 +100,8 @@ QuadTreeCuller::~QuadTreeCuller()
         m_root = nullptr;
     }
     if (m_holdsPools && --s_pools.users == 0) {
-        releasePool(s_pools.nodes);
-        releasePool(s_pools.entries);
+        releaseQuadPool(s_pools.nodes);
+        releaseQuadPool(s_pools.entries);
     }
 }
 
@@ -110,11 +110,11 @@ bool QuadTreeCuller::acquirePools()
     if (m_holdsPools)
         return true;
     if (s_pools.users == 0) {
-        s_pools.nodes = createCullerPool<Node, c_designNodeSize>();
+        s_pools.nodes = createCullerPool<Node, c_quadDesignNodeSize>();
         s_pools.entries = createCullerPool<Entry, c_designEntrySize>();
         if (s_pools.nodes == nullptr || s_pools.entries == nullptr) {
-            releasePool(s_pools.nodes);
-            releasePool(s_pools.entries);
+            releaseQuadPool(s_pools.nodes);
+            releaseQuadPool(s_pools.entries);
             return false;
         }
     }

@@ -34,7 +34,7 @@ constexpr uint32_t c_soldierTerrainVertices = 5;
 constexpr float c_soldierWallSlope = 0.65f;
 constexpr float c_maxWheelTurn = 10000.0f;
 constexpr float c_minWheelRadius = 0.05f;
-constexpr int32_t c_waterMaterial = 1;
+constexpr int32_t c_responseWaterMaterial = 1;
 
 bool isSoldier(IObject* object) { return hasTemplateClass(object, c_templateClassSoldier); }
 bool isProjectile(IObject* object) { return hasTemplateClass(object, c_templateClassProjectile); }
@@ -415,7 +415,7 @@ void ResponsePhysics::collisionTestVsTerrain(float)
         Vec3 up(0.0f, 1.0f, 0.0f);
         Vec3 surface(0.0f, water - position.y, 0.0f);
         int32_t own = count > 0 ? vertices[0].material : 0;
-        m_object->handleCollision(nullptr, &velocity, &up, &surface, own, c_waterMaterial);
+        m_object->handleCollision(nullptr, &velocity, &up, &surface, own, c_responseWaterMaterial);
     } else {
         node->setDepthInWater(0.0f);
     }

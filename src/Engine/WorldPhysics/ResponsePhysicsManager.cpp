@@ -36,7 +36,7 @@ bool isAlive(IObject* object)
     return object != nullptr && (object->getFlags() & OFRemoved) == 0 && (object->getFlags() & OFCollidable) != 0;
 }
 
-bool isSoldier(IObject* object) { return hasTemplateClass(object, c_templateClassSoldier); }
+bool isSoldierObject(IObject* object) { return hasTemplateClass(object, c_templateClassSoldier); }
 
 // Squared speed times a quarter tick: a loose margin on the bounding spheres.
 float speedMargin(IPhysicsNode* node, float dt)
@@ -283,7 +283,7 @@ void ResponsePhysicsManager::testBodyAgainstObjects(IObject* object, IResponsePh
     bool restingSide = rootNode == nullptr || !rootNode->isMobile() || rootNode->isAtRest();
     bool staticObject = response->getClassId() == c_classIdStaticResponse;
     float margin = speedMargin(rootNode, dt);
-    bool rootIsSoldier = isSoldier(root);
+    bool rootIsSoldier = isSoldierObject(root);
     Vec3 position = object->getAbsolutePosition();
 
     for (IObject* candidate : candidates()) {
@@ -313,7 +313,7 @@ void ResponsePhysicsManager::testBodyAgainstObjects(IObject* object, IResponsePh
             auto objectAgainstOther = [&](float weight) { response->collisionTest(object, other, dt, weight); };
             auto otherAgainstObject = [&](float weight) { otherResponse->collisionTest(other, object, dt, weight); };
             float otherRootRadius = otherRoot->getBoundingRadius();
-            bool otherIsSoldier = isSoldier(otherRoot);
+            bool otherIsSoldier = isSoldierObject(otherRoot);
             if (otherResponse->getClassId() == c_classIdStaticResponse) {
                 objectAgainstOther(1.0f);
             } else if (staticObject) {
