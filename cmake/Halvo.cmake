@@ -24,6 +24,7 @@ halvo_pch_target(halvo_pch_engine ${halvo_pch_std})
 target_link_libraries(halvo_pch_engine PRIVATE halvo_base)
 
 set_property(GLOBAL PROPERTY HALVO_LIBRARIES "")
+set(HALVO_UNITY_PENDING_FOLDERS "")
 set_property(GLOBAL PROPERTY HALVO_MODULES "")
 
 # "Engine/IoFile" -> "Engine_IoFile"
@@ -43,6 +44,12 @@ function(halvo_library dir)
   target_link_libraries(${target} PUBLIC halvo_base ${arg_PACKAGES})
   set_target_properties(${target} PROPERTIES HALVO_FOLDER "${dir}" HALVO_LINKS "${arg_LINKS}")
   set_property(GLOBAL APPEND PROPERTY HALVO_LIBRARIES ${target})
+  # Unity batches need names at file scope (anonymous namespaces and statics
+  # too) unique within the folder; the folders listed in
+  # HALVO_UNITY_PENDING_FOLDERS are not there yet and compile file by file.
+  if(HALVO_UNITY_SOURCES AND NOT dir IN_LIST HALVO_UNITY_PENDING_FOLDERS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # halvo_module(<folder> [LINKS ...] [PACKAGES ...]): a library with a module

@@ -22,6 +22,10 @@ endfunction()
 # must then be unique within the folder; a using-directive at file scope
 # reaches the files after it, so test programs build without -Wshadow.
 option(HALVO_UNITY "Compile each test program as one unity file" ON)
+# The engine's libraries too, in batches of 8 files: a clean build (CI's)
+# then parses the shared headers an eighth as often. Off by default, so a
+# developer's change rebuilds one file rather than its batch.
+option(HALVO_UNITY_SOURCES "Compile the engine's libraries as unity batches" OFF)
 
 function(halvo_use_unity target)
   if(HALVO_UNITY)

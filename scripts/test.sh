@@ -18,11 +18,12 @@ jobs=$(( cores < mem_gib ? cores : mem_gib ))
 [ "$jobs" -ge 1 ] || jobs=1
 
 # Unoptimised but for what the fuzz targets link (see fuzz/); line tables are
-# all the sanitizers' reports need.
+# all the sanitizers' reports need. Both builds compile the engine's libraries
+# as unity batches: a clean build parses the shared headers far less often.
 flags="-gline-tables-only"
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON >/dev/null
+  -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON -DHALVO_UNITY_SOURCES=ON >/dev/null
 cmake --build build/ci -j "$jobs"
 # The OpenGL tests (label "gl") wait for the shipped build: under the
 # sanitizers the software rasterizer is slow and its driver's allocations are
@@ -30,6 +31,7 @@ cmake --build build/ci -j "$jobs"
 (cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300 -LE "long|gl")
 
 # The shipped build's compiler, type and options (scripts/run.sh).
-CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WERROR=ON >/dev/null
+CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WERROR=ON \
+  -DHALVO_UNITY_SOURCES=ON >/dev/null
 cmake --build build/shipped -j "$jobs" --target halvo_release_tests
 (cd build/shipped && ctest -j "$jobs" --output-on-failure --timeout 300 -L "long|gl|pooled")

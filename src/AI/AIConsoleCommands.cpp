@@ -82,10 +82,11 @@ struct ConsoleType<std::list<Vec2>> {
 namespace tovi::tw::AI {
 
 namespace {
+namespace aIConsoleCommandsLocal {
 
 using namespace tovi::kov2;
 
-constexpr const char* c_source = "AI\\AIConsole";
+constexpr const char* c_aiConsoleCommandsSource = "AI\\AIConsole";
 
 ConsoleMethodList& methods() { return aiConsoleMethods(ACOAI); }
 
@@ -96,8 +97,8 @@ AIConsole* console() { return AIConsole::getInstance(); }
 IAIPathfinding* pathfinding() { return IAIPathfinding::getInstance(); }
 IAIPathfindingSetup* setup() { return IAIPathfindingSetup::getInstance(); }
 
-void warn(const std::string& text) { DebugMessage(DTWarning, c_source, __LINE__) << text; }
-void report(const std::string& text) { DebugMessage(DTDebug, c_source, __LINE__) << text; }
+void warn(const std::string& text) { DebugMessage(DTWarning, c_aiConsoleCommandsSource, __LINE__) << text; }
+void report(const std::string& text) { DebugMessage(DTDebug, c_aiConsoleCommandsSource, __LINE__) << text; }
 
 // The pathfinding, or null after "Error while <what>: No active pathfinding".
 IAIPathfinding* active(const char* what)
@@ -392,6 +393,7 @@ auto s_setMapSpawnPoints = consoleInstanceCommand(
         setup()->setMapSpawnPoints(uint32_t(map), points);
     });
 
+} // namespace aIConsoleCommandsLocal
 } // namespace
 
 } // namespace tovi::tw::AI

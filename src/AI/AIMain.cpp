@@ -18,7 +18,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_source = "AI\\AIMain";
+constexpr const char* c_aiMainSource = "AI\\AIMain";
 
 } // namespace
 
@@ -51,16 +51,16 @@ void AIMain::build()
     const float sizeX = settings != nullptr ? settings->getWorldMapSizeX() : 0.0f;
     const float sizeZ = settings != nullptr ? settings->getWorldMapSizeZ() : 0.0f;
     if (vehicles < 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "vehicleCount >= 0")
+        DebugMessage(kov2::DTAssert, c_aiMainSource, __LINE__, "vehicleCount >= 0")
             << "Vehicle types count has not been initialized, can't initialize AIMain!";
     if (behaviours < 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "behaviourCount >= 0")
+        DebugMessage(kov2::DTAssert, c_aiMainSource, __LINE__, "behaviourCount >= 0")
             << "Behaviour count has not been initialized, can't initialize AIMain!";
     if (!(sizeX > 0.0f))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "worldMapSizeX > 0")
+        DebugMessage(kov2::DTAssert, c_aiMainSource, __LINE__, "worldMapSizeX > 0")
             << "World map size X has not been correctly set before AI init!";
     if (!(sizeZ > 0.0f))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "worldMapSizeZ > 0")
+        DebugMessage(kov2::DTAssert, c_aiMainSource, __LINE__, "worldMapSizeZ > 0")
             << "World map size Z has not been correctly set before AI init!";
     m_time = 0.0f;
     m_step = 0.0f;
@@ -151,7 +151,7 @@ std::string AIMain::init()
 void AIMain::setSystemQuotient(double quotient)
 {
     if (quotient < 0.0 || quotient > 1.0) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "System quotient must be in [0,1]";
+        DebugMessage(kov2::DTWarning, c_aiMainSource, __LINE__) << "System quotient must be in [0,1]";
         return;
     }
     m_systemQuotient = quotient;
@@ -161,7 +161,7 @@ void AIMain::setComponentQuotients(uint32_t botManager, uint32_t sai)
 {
     const double total = double(botManager) + double(sai);
     if (total == 0.0) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Total cant be zero";
+        DebugMessage(kov2::DTWarning, c_aiMainSource, __LINE__) << "Total cant be zero";
         return;
     }
     m_botManagerQuotient = double(botManager) / total;
@@ -173,7 +173,7 @@ namespace AI {
 void initAIMain()
 {
     if (AIMain::getInstance() != nullptr) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Error: AI already initialized";
+        DebugMessage(kov2::DTWarning, c_aiMainSource, __LINE__) << "Error: AI already initialized";
         return;
     }
     // Lives until the process ends.
@@ -181,7 +181,7 @@ void initAIMain()
     if (main == nullptr)
         return;
     main->init();
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Successfully initialized AI";
+    DebugMessage(kov2::DTDebug, c_aiMainSource, __LINE__) << "Successfully initialized AI";
 }
 
 } // namespace AI

@@ -14,7 +14,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_source = "AI\\AIMeshLoader";
+constexpr const char* c_aiMeshLoaderSource = "AI\\AIMeshLoader";
 
 } // namespace
 
@@ -34,10 +34,10 @@ kov2::geom::ICollisionLods* AIMeshLoader::loadMesh(const std::string& name)
         return mesh != nullptr ? mesh->getCollisionMesh(mesh->getCollisionLod()) : nullptr;
     }
     kov2::RefPtr<kov2::geom::StandardMeshTemplate>& entry = m_meshes[name];
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Loaded AIMesh: " << name;
+    DebugMessage(kov2::DTDebug, c_aiMeshLoaderSource, __LINE__) << "Loaded AIMesh: " << name;
     // The name comes from content: it must stay a name below the folder.
     if (!kov2::isConsoleSafePath(name)) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Refused AI mesh name " << name;
+        DebugMessage(kov2::DTWarning, c_aiMeshLoaderSource, __LINE__) << "Refused AI mesh name " << name;
         return nullptr;
     }
     kov2::RefPtr<kov2::INonlinearStream> stream(
@@ -59,7 +59,7 @@ kov2::geom::ICollisionLods* AIMeshLoader::loadMesh(const std::string& name)
 kov2::geom::ICollisionLods* AIMeshLoader::getMeshForObject(kov2::world::IObject* object)
 {
     if (object == nullptr) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "geomObject");
+        DebugMessage(kov2::DTAssert, c_aiMeshLoaderSource, __LINE__, "geomObject");
         return nullptr;
     }
     kov2::geom::IGeometryInstance* geometry = kov2::world::findOwnerLodObject(object);
@@ -69,7 +69,7 @@ kov2::geom::ICollisionLods* AIMeshLoader::getMeshForObject(kov2::world::IObject*
                            geometryTemplate->queryInterface(kov2::geom::IStandardMeshTemplate::c_iid))
                      : nullptr;
     if (mesh == nullptr) {
-        DebugMessage(kov2::DTDebug, c_source, __LINE__) << "queryInterface failed";
+        DebugMessage(kov2::DTDebug, c_aiMeshLoaderSource, __LINE__) << "queryInterface failed";
         return nullptr;
     }
     const std::string name = mesh->getFile().empty() ? mesh->getName() : mesh->getFile();

@@ -34,7 +34,7 @@ using kov2::Vec3;
 
 namespace {
 
-constexpr const char* c_source = "AI\\AIPathfinding";
+constexpr const char* c_aiPathfindingSource = "AI\\AIPathfinding";
 constexpr int32_t c_cell = StrategicMap::c_cellSize;
 // Far beyond any frame: the old blocking searches run to the end.
 constexpr double c_blockingBudget = 1.0e7;
@@ -106,7 +106,7 @@ bool AIPathfinding::isVehicleUsed(int32_t vehicle)
     if (vehicle == -1)
         return true;
     if (vehicle < 0 || size_t(vehicle) >= mVehicles.size()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "vehicleId < mVehicles.size()") << "Invalid vehicleId "
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "vehicleId < mVehicles.size()") << "Invalid vehicleId "
                                                                                          << vehicle;
         return false;
     }
@@ -116,13 +116,13 @@ bool AIPathfinding::isVehicleUsed(int32_t vehicle)
 AIPathfinding::MapInfo* AIPathfinding::typeOf(int32_t vehicle)
 {
     if (vehicle < 0 || size_t(vehicle) >= mVehicles.size()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "vehicleId >= 0 && vehicleId < mVehicles.size()")
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "vehicleId >= 0 && vehicleId < mVehicles.size()")
             << "Invalid vehicleId " << vehicle;
         return nullptr;
     }
     VehicleInfo& info = *mVehicles[size_t(vehicle)];
     if (info.mMapInfo == nullptr)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "isVehicleUsed(vehicleId)")
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "isVehicleUsed(vehicleId)")
             << "Vehicle <" << info.name << "> is not used";
     return info.mMapInfo;
 }
@@ -130,7 +130,7 @@ AIPathfinding::MapInfo* AIPathfinding::typeOf(int32_t vehicle)
 std::string AIPathfinding::getVehicleName(int32_t vehicle)
 {
     if (vehicle < 0 || size_t(vehicle) >= mVehicles.size()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "vehicleId >= 0 && vehicleId < mVehicles.size()");
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "vehicleId >= 0 && vehicleId < mVehicles.size()");
         return std::string();
     }
     return mVehicles[size_t(vehicle)]->name;
@@ -211,13 +211,13 @@ Vehicle* AIPathfinding::getVehicle(int32_t vehicle)
 
 bool AIPathfinding::setNSearchMaps(uint32_t)
 {
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "*** AI DEPRICATED CALL: setNSearchMaps ***";
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "*** AI DEPRICATED CALL: setNSearchMaps ***";
     return true;
 }
 
 bool AIPathfinding::setNSearchTypes(uint32_t)
 {
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "*** AI DEPRICATED CALL: setNSearchTypes ***";
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "*** AI DEPRICATED CALL: setNSearchTypes ***";
     return true;
 }
 
@@ -230,18 +230,18 @@ bool AIPathfinding::addSearchMap(const std::string& name, bool waterVehicle, flo
     const int32_t log2X = AI::getMapAxisX().log2, log2Z = AI::getMapAxisZ().log2;
     const int32_t highest = std::min(log2X, log2Z) - StrategicMap::c_cellLog;
     if (minLevel < 0 || minLevel >= maxLevel || maxLevel > highest || maxLevel - minLevel > 6) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__)
+        DebugMessage(kov2::DTWarning, c_aiPathfindingSource, __LINE__)
             << "Refused search map " << name << ": levels " << minLevel << " to " << maxLevel
             << " must rise within 0 to " << highest << " and span at most 6";
         return false;
     }
     if (!kov2::isConsoleSafePath(name)) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Refused search map name " << name;
+        DebugMessage(kov2::DTWarning, c_aiPathfindingSource, __LINE__) << "Refused search map name " << name;
         return false;
     }
     kov2::geom::ITerrain* terrain = kov2::geom::terrainBase;
     if (terrain == nullptr)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "terrain");
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "terrain");
     auto map = std::make_unique<SearchMap>();
     map->brush = brush;
     map->generationFlag = generationFlag;
@@ -250,7 +250,7 @@ bool AIPathfinding::addSearchMap(const std::string& name, bool waterVehicle, flo
     map->map = std::make_unique<LocalMap>(name, terrain, waterVehicle, waterDepth, maxSlopeDegrees, uint32_t(minLevel),
                                           uint32_t(maxLevel), uint32_t(log2X), uint32_t(log2Z));
     m_searchMaps.push_back(std::move(map));
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Added searchmap: " << m_searchMaps.size() - 1;
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "Added searchmap: " << m_searchMaps.size() - 1;
     return true;
 }
 
@@ -259,18 +259,18 @@ bool AIPathfinding::addSearchType(const std::string& name, int32_t searchMapInde
     auto vehicle = std::make_unique<VehicleInfo>();
     vehicle->name = name;
     if (searchMapIndex == -1) {
-        DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Dummy vehicle <" << name << "> created";
+        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "Dummy vehicle <" << name << "> created";
         mVehicles.push_back(std::move(vehicle));
         return false;
     }
     if (searchMapIndex < 0 || size_t(searchMapIndex) >= m_searchMaps.size()) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Invalid localmapnumber given" << searchMapIndex;
+        DebugMessage(kov2::DTWarning, c_aiPathfindingSource, __LINE__) << "Invalid localmapnumber given" << searchMapIndex;
         return false;
     }
     SearchMap& map = *m_searchMaps[size_t(searchMapIndex)];
     const int32_t minLevel = int32_t(map.map->getMinLevel()), maxLevel = int32_t(map.map->getMaxLevel());
     if (level < minLevel || level > maxLevel) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__)
+        DebugMessage(kov2::DTWarning, c_aiPathfindingSource, __LINE__)
             << "Invalid maplevel given" << level << (level < minLevel ? ". Min is:" : ". Max is:")
             << (level < minLevel ? minLevel : maxLevel) << " for " << map.map->getName();
         return false;
@@ -283,7 +283,7 @@ bool AIPathfinding::addSearchType(const std::string& name, int32_t searchMapInde
             return false;
         }
     if (!kov2::isConsoleSafePath(name)) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Refused search type name " << name;
+        DebugMessage(kov2::DTWarning, c_aiPathfindingSource, __LINE__) << "Refused search type name " << name;
         return false;
     }
     auto type = std::make_unique<MapInfo>();
@@ -310,7 +310,7 @@ AIPathfinding::SearchMap* AIPathfinding::mapOf(uint32_t mapNumber)
 {
     if (mapNumber < m_searchMaps.size())
         return m_searchMaps[mapNumber].get();
-    DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Invalid mapNumber";
+    DebugMessage(kov2::DTWarning, c_aiPathfindingSource, __LINE__) << "Invalid mapNumber";
     return nullptr;
 }
 
@@ -318,7 +318,7 @@ void AIPathfinding::setSearchMapMaxSlope(uint32_t mapNumber, float slope)
 {
     if (SearchMap* map = mapOf(mapNumber)) {
         if (slope < 0.0f)
-            DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Invalid slope";
+            DebugMessage(kov2::DTWarning, c_aiPathfindingSource, __LINE__) << "Invalid slope";
         map->map->setMaxSlope(slope);
     }
 }
@@ -407,12 +407,12 @@ void AIPathfinding::exportAIMesh(const std::string& fileName)
     IAIMeshLoader* loader = IAIMeshLoader::getInstance();
     kov2::geom::ICollisionLods* mesh = loader != nullptr ? loader->loadMesh(meshName) : nullptr;
     if (mesh == nullptr) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Couldn't load ai mesh: " << fileName << "\n";
+        DebugMessage(kov2::DTWarning, c_aiPathfindingSource, __LINE__) << "Couldn't load ai mesh: " << fileName << "\n";
         return;
     }
     const std::string path = std::string(AIMeshLoader::c_folder) + meshName + ".aim";
     kov2::File file;
-    if (!openMapForWriting(file, path, c_source, __LINE__))
+    if (!openMapForWriting(file, path, c_aiPathfindingSource, __LINE__))
         return;
     const uint32_t count = mesh->getFaceCount();
     const kov2::geom::CollisionFace* faces = mesh->getFaces();
@@ -543,7 +543,7 @@ bool AIPathfinding::validate(MapInfo& type)
             for (int32_t slot = 0; slot < cell.getAreaCount(); ++slot) {
                 const ai::MapPos area = strategic.getAreaPosition(ai::MapPos(x, 0, z), slot);
                 if (!area.isValid() || levelMap->getPixel(area) != 0) {
-                    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Strategic position is invalid" << area;
+                    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "Strategic position is invalid" << area;
                     return false;
                 }
             }
@@ -552,7 +552,7 @@ bool AIPathfinding::validate(MapInfo& type)
     for (int32_t z = 0; z < sizeZ; z += step)
         for (int32_t x = 0; x < sizeX; x += step)
             if (strategic.getStrategicCellInfoNo(ai::MapPos(x, 0, z)) >= 0 && levelMap->getPixel(x, z) != 0) {
-                DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Info map is invalid";
+                DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "Info map is invalid";
                 return false;
             }
     return true;
@@ -625,7 +625,7 @@ bool AIPathfinding::acquireResource(int32_t& handle)
     m_freeHandles.pop_front();
     auto& slot = m_resources[size_t(handle)];
     if (slot.second)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "!m_resources[handle].second") << "Resource already required";
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "!m_resources[handle].second") << "Resource already required";
     slot.second = true;
     return true;
 }
@@ -633,15 +633,15 @@ bool AIPathfinding::acquireResource(int32_t& handle)
 void AIPathfinding::releaseResource(int32_t& handle)
 {
     if (handle < 0 || size_t(handle) >= m_resources.size()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "handle >= 0 && handle < m_resources.size()")
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "handle >= 0 && handle < m_resources.size()")
             << "Invalid resource handle" << handle;
         return;
     }
     auto& slot = m_resources[size_t(handle)];
     if (slot.first == nullptr)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "val.first") << "Invalid handle to non-resource";
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "val.first") << "Invalid handle to non-resource";
     if (!slot.second)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "val.second") << "Releasing non-required resource";
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "val.second") << "Releasing non-required resource";
     if (slot.first != nullptr && slot.second) {
         if (handle < m_resourceCount) {
             slot.first->reset();
@@ -658,12 +658,12 @@ void AIPathfinding::releaseResource(int32_t& handle)
 AStar* AIPathfinding::engineOf(int32_t handle)
 {
     if (handle < 0 || size_t(handle) >= m_resources.size()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "handle >= 0 && handle < m_resources.size()")
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "handle >= 0 && handle < m_resources.size()")
             << "Invalid resource handle";
         return nullptr;
     }
     if (!m_resources[size_t(handle)].second) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "val.second") << "Invalid handle";
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "val.second") << "Invalid handle";
         return nullptr;
     }
     return m_resources[size_t(handle)].first;
@@ -686,7 +686,7 @@ bool AIPathfinding::isValidPosition(int32_t vehicle, const ai::MapPos& pos, uint
     if (type == nullptr)
         return false;
     if (level < getVehicleMinLevel(vehicle) || level > getVehicleMaxLevel(vehicle)) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__,
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__,
                      "level >= getVehicleMinLevel(vehicleId) && level <= getVehicleMaxLevel(vehicleId)");
         return false;
     }
@@ -782,7 +782,7 @@ bool AIPathfinding::traceValidLine(int32_t vehicle, const Vec2& worldFrom, const
     if (typeOf(vehicle) == nullptr)
         return false;
     if (level < getVehicleMinLevel(vehicle) || level > getVehicleMaxLevel(vehicle))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__,
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__,
                      "level >= getVehicleMinLevel(vehicle) && level <= getVehicleMaxLevel(vehicle)");
     if (!isValidPosition(vehicle, worldFrom, level)) {
         if (lastValid != nullptr)
@@ -817,7 +817,7 @@ bool AIPathfinding::findValidOnLine(int32_t vehicle, const Vec2& worldFrom, cons
     if (typeOf(vehicle) == nullptr)
         return false;
     if (level < getVehicleMinLevel(vehicle) || level > getVehicleMaxLevel(vehicle))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__,
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__,
                      "level >= getVehicleMinLevel(vehicle) && level <= getVehicleMaxLevel(vehicle)");
     if (isValidPosition(vehicle, worldFrom, level)) {
         found = worldFrom;
@@ -834,7 +834,7 @@ bool AIPathfinding::findValidOnLine(int32_t vehicle, const Vec2& worldFrom, cons
                    return false;
                });
     if (any && !isValidPosition(vehicle, found))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mapTracing.isValid() ? isValidPosition(vehicle,valid) : true");
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "mapTracing.isValid() ? isValidPosition(vehicle,valid) : true");
     return any;
 }
 
@@ -862,7 +862,7 @@ int32_t AIPathfinding::getStrategicAreaSlot(int32_t vehicle, int32_t areaIndex, 
         return -1;
     const StrategicCell& cell = type->strategicMap->constCellInMap(pos);
     if (areaIndex < 0 || areaIndex >= cell.getAreaCount()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "index < getAreaCount()");
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "index < getAreaCount()");
         return -1;
     }
     for (int32_t slot = areaIndex; slot < StrategicMap::c_slots; ++slot)
@@ -880,7 +880,7 @@ bool AIPathfinding::getStrategicPosition(int32_t vehicle, const ai::MapPos& pos,
     if (slot < 0)
         return false;
     if (!type->strategicMap->isUsed(pos, slot)) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "sMap.isUsed(pos,cellInfo)")
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "sMap.isUsed(pos,cellInfo)")
             << "AIPathfinding::getStrategicPosition";
         return false;
     }
@@ -989,7 +989,7 @@ bool AIPathfinding::getClosestStrategicPosition(int32_t vehicle, const ai::MapPo
         }
     }
     if (found.empty()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "false") << "StrategicMap doesn't have any valid cells";
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "false") << "StrategicMap doesn't have any valid cells";
         return false;
     }
     size_t index = size_t(kov2::sharedRandom.nextFloat() * float(found.size()));
@@ -1005,7 +1005,7 @@ bool AIPathfinding::collectStrategicPositions(int32_t vehicle, const ai::MapPos&
     if (type == nullptr)
         return false;
     if (!isValidPosition(vehicle, pos))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "isValidPosition(vehicleId, pos)");
+        DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "isValidPosition(vehicleId, pos)");
     if (!pos.isValid())
         return false;
     if (radius > 0.0f)
@@ -1061,8 +1061,8 @@ bool AIPathfinding::strategicSearch(int32_t handle, int32_t vehicle, const ai::M
 bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
                                         float goalRadius, int32_t maxPoints, ai::MapPos* points, int16_t& count)
 {
-    DebugMessage(kov2::DTAssert, c_source, __LINE__, "false") << "Dont use this function";
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "LocalSearch begin2";
+    DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "false") << "Dont use this function";
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch begin2";
     count = 0;
     MapInfo* type = typeOf(vehicle);
     AStar* engine = type != nullptr ? engineOf(handle) : nullptr;
@@ -1072,10 +1072,10 @@ bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const a
     search.setUp(type->vehicle.get(), from, to, goalRadius, -1.0f);
     bool pending = false;
     if (!engine->search(&search, false, pending, c_blockingBudget) || pending) {
-        DebugMessage(kov2::DTDebug, c_source, __LINE__) << "LocalSearch end2: failed";
+        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch end2: failed";
         return false;
     }
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "LocalSearch end2: succeded";
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch end2: succeded";
     count = copyPath(*engine, maxPoints, points);
     return true;
 }
@@ -1083,10 +1083,10 @@ bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const a
 bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const Vec3& worldFrom, const Vec3& worldTo,
                                         float goalRadius, int32_t maxPoints, ai::MapPos* points, int16_t& count)
 {
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "LocalSearch begin1";
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch begin1";
     const bool result =
         localSearchBlocking(handle, vehicle, cellOf(worldFrom), cellOf(worldTo), goalRadius, maxPoints, points, count);
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "LocalSearch end1: res " << result;
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch end1: res " << result;
     return result;
 }
 
@@ -1094,7 +1094,7 @@ bool AIPathfinding::localSearchBlockingByPoints(int32_t handle, int32_t vehicle,
                                                 const ai::MapPos& to, float goalRadius, int32_t maxPoints,
                                                 ai::MapPos* points, int16_t& count, bool& done)
 {
-    DebugMessage(kov2::DTAssert, c_source, __LINE__, "false") << "Dont use this function";
+    DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "false") << "Dont use this function";
     count = 0;
     done = true;
     MapInfo* type = typeOf(vehicle);
@@ -1114,8 +1114,8 @@ bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, con
                                             const ai::MapPos& to, int32_t maxPoints, ai::MapPos* points,
                                             int16_t& count, float goalRadius)
 {
-    DebugMessage(kov2::DTAssert, c_source, __LINE__, "false") << "Dont use this function";
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "StrategicSearch begin2";
+    DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "false") << "Dont use this function";
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch begin2";
     count = 0;
     MapInfo* type = typeOf(vehicle);
     AStar* engine = type != nullptr ? engineOf(handle) : nullptr;
@@ -1125,10 +1125,10 @@ bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, con
     search.setUp(type->vehicle.get(), from, to, goalRadius, ai::MapPos(), ai::MapPos());
     bool pending = false;
     if (!engine->search(&search, false, pending, c_blockingBudget) || pending) {
-        DebugMessage(kov2::DTDebug, c_source, __LINE__) << "StrategicSearch end2: failed";
+        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch end2: failed";
         return false;
     }
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "StrategicSearch end2: success";
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch end2: success";
     count = copyPath(*engine, maxPoints, points);
     return true;
 }
@@ -1136,7 +1136,7 @@ bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, con
 bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, const Vec3& from, const Vec3& to,
                                             int32_t maxPoints, ai::MapPos* points, int16_t& count, float goalRadius)
 {
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "StrategicSearch begin1";
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch begin1";
     ai::MapPos start = cellOf(from), goal = cellOf(to);
     if (MapInfo* type = typeOf(vehicle)) {
         for (ai::MapPos* pos : {&start, &goal}) {
@@ -1146,7 +1146,7 @@ bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, con
         }
     }
     const bool result = strategicSearchBlocking(handle, vehicle, start, goal, maxPoints, points, count, goalRadius);
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "StrategicSearch end1: " << result;
+    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch end1: " << result;
     return result;
 }
 

@@ -14,7 +14,7 @@ using kov2::DTWarning;
 
 namespace {
 
-const char* const c_source = "AI\\AISettings";
+const char* const c_aiSettingsSource = "AI\\AISettings";
 
 AI::PlanInterpreterFactory s_interpreterFactory = nullptr;
 bool s_applicationFlag = true;
@@ -68,14 +68,14 @@ bool acceptCount(int32_t current, int32_t count, int32_t maximum, const char* wh
                  const char* setBefore, bool tablesExist)
 {
     if (count <= 0 || count > maximum) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: The number of " << what << " must be 1 to " << maximum
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: The number of " << what << " must be 1 to " << maximum
                                                     << ", not " << count;
         return false;
     }
     if (current != -1)
-        DebugMessage(DTAssert, c_source, __LINE__, expression) << setBefore;
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, expression) << setBefore;
     if (tablesExist) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__)
             << "Error: Tables sized by the number of " << what << " exist; it stays " << current;
         return false;
     }
@@ -119,7 +119,7 @@ void AISettings::setWorldMapSize(float x, float z)
 {
     // A map needs one 64-unit block a side; far larger ones exhaust memory.
     if (!(x >= c_minWorldSize && x <= c_maxWorldSize && z >= c_minWorldSize && z <= c_maxWorldSize)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: The world map size must be " << c_minWorldSize
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: The world map size must be " << c_minWorldSize
                                                     << " to " << c_maxWorldSize << " a side, not " << x << ", " << z;
         return;
     }
@@ -130,9 +130,9 @@ void AISettings::setWorldMapSize(float x, float z)
 float AISettings::validatedWorldSize(float size, const char* expression, const char* text, float engineSize) const
 {
     if (!(size > 0.0f))
-        DebugMessage(DTAssert, c_source, __LINE__, expression) << text;
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, expression) << text;
     if (size != engineSize)
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__)
             << "The AI Map size and the Engine map size does not match (one of them could be unitialized)!";
     return size;
 }
@@ -164,7 +164,7 @@ void AISettings::setViewDistance(float distance)
 
 float AISettings::getCombatStrengthWeight(int32_t type) const
 {
-    return AI::isTableIndex(type, m_combatStrengthWeights.size(), c_source, "Combat strength type")
+    return AI::isTableIndex(type, m_combatStrengthWeights.size(), c_aiSettingsSource, "Combat strength type")
                ? m_combatStrengthWeights[size_t(type)]
                : 0.0f;
 }
@@ -174,11 +174,11 @@ float AISettings::getCombatStrengthWeight(int32_t type) const
 void AISettings::setVehicle(int32_t id, const std::string& name)
 {
     if (m_vehicleCount == -1) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: Number of vehicles must be set first";
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: Number of vehicles must be set first";
         return;
     }
     if (id < 0 || id >= m_vehicleCount) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: Illegal vehicle id";
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: Illegal vehicle id";
         return;
     }
     m_namesToVehicles[name] = id;
@@ -190,15 +190,15 @@ void AISettings::setVehicle(int32_t id, const std::string& name)
 const std::string& AISettings::getVehicleName(int32_t id) const
 {
     if (m_vehicleCount == -1) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: Number of vehicles must be set first";
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: Number of vehicles must be set first";
         return m_emptyString;
     }
     if (id < 0 || id >= m_vehicleCount) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: Illegal vehicle id";
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: Illegal vehicle id";
         return m_emptyString;
     }
     if (size_t(id) >= m_vehicleNames.size() || m_vehicleNames[size_t(id)].empty()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Vehicle hasn't been set";
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Vehicle hasn't been set";
         return m_emptyString;
     }
     return m_vehicleNames[size_t(id)];
@@ -209,7 +209,7 @@ int32_t AISettings::getVehicleId(const std::string& name) const
     auto found = m_namesToVehicles.find(name);
     if (found != m_namesToVehicles.end())
         return found->second;
-    DebugMessage(DTWarning, c_source, __LINE__) << "Vehicle " << name << " is unknown.";
+    DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Vehicle " << name << " is unknown.";
     return -1;
 }
 
@@ -227,11 +227,11 @@ int32_t AISettings::getVehicleGroupId(const std::string& name) const
 
 void AISettings::addVehicleToVehicleGroup(int32_t vehicleTypeId, const std::string& groupName)
 {
-    if (!AI::isTableIndex(vehicleTypeId, m_vehicleGroups.size(), c_source, "Vehicle type"))
+    if (!AI::isTableIndex(vehicleTypeId, m_vehicleGroups.size(), c_aiSettingsSource, "Vehicle type"))
         return;
     int32_t group = getVehicleGroupId(groupName);
     if (group == -1) {
-        DebugMessage(DTAssert, c_source, __LINE__, "groupIter != m_namesToVehicleGroups.end()")
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, "groupIter != m_namesToVehicleGroups.end()")
             << groupName << " is an unknown group.";
         return;
     }
@@ -240,14 +240,14 @@ void AISettings::addVehicleToVehicleGroup(int32_t vehicleTypeId, const std::stri
 
 int32_t AISettings::getVehicleGroup(int32_t vehicleTypeId) const
 {
-    return AI::isTableIndex(vehicleTypeId, m_vehicleGroups.size(), c_source, "Vehicle type")
+    return AI::isTableIndex(vehicleTypeId, m_vehicleGroups.size(), c_aiSettingsSource, "Vehicle type")
                ? m_vehicleGroups[size_t(vehicleTypeId)]
                : -1;
 }
 
 const std::string& AISettings::getVehicleGroupName(int32_t groupId) const
 {
-    return AI::isTableIndex(groupId, m_vehicleGroupNames.size(), c_source, "Vehicle group")
+    return AI::isTableIndex(groupId, m_vehicleGroupNames.size(), c_aiSettingsSource, "Vehicle group")
                ? m_vehicleGroupNames[size_t(groupId)]
                : m_emptyString;
 }
@@ -260,7 +260,7 @@ bool validSide(int32_t side)
 {
     if (side == 1 || side == 2)
         return true;
-    DebugMessage(DTWarning, c_source, __LINE__) << "Error: Side must be 1 or 2, not " << side;
+    DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: Side must be 1 or 2, not " << side;
     return false;
 }
 
@@ -294,17 +294,17 @@ bool AISettings::checkTableIndexes(int32_t vehicleTypeId, int32_t behaviourId) c
 {
     bool ok = true;
     if (m_behaviourCount <= 0) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_behaviourCount > 0")
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, "m_behaviourCount > 0")
             << "Behaviour count has not been initialized or is set to zero!";
         ok = false;
     }
     if (m_vehicleCount <= 0) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_vehicleCount > 0")
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, "m_vehicleCount > 0")
             << "Vehicle count has not been initialized or is set to zero!";
         ok = false;
     }
     if (behaviourId < 0 || behaviourId >= m_behaviourCount) {
-        DebugMessage(DTAssert, c_source, __LINE__, "behaviourId >= 0 && behaviourId < m_behaviourCount")
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, "behaviourId >= 0 && behaviourId < m_behaviourCount")
             << "Bad behaviour index: " << behaviourId;
         ok = false;
     }
@@ -315,7 +315,7 @@ bool AISettings::checkVehicleType(int32_t vehicleTypeId) const
 {
     if (vehicleTypeId >= 0 && vehicleTypeId < m_vehicleCount)
         return true;
-    DebugMessage(DTAssert, c_source, __LINE__, "vehicleTypeId >= 0 && vehicleTypeId < m_vehicleCount")
+    DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, "vehicleTypeId >= 0 && vehicleTypeId < m_vehicleCount")
         << "Bad vehicle type index: " << vehicleTypeId;
     return false;
 }
@@ -346,7 +346,7 @@ void AISettings::setBehaviour(int32_t vehicleTypeId, int32_t behaviourId, std::u
     createBehaviourPool();
     auto& entry = m_behaviourPool[size_t(vehicleTypeId)][size_t(behaviourId)];
     if (entry != nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "m_behaviourPool[vehicleTypeId][behaviourId] == 0")
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, "m_behaviourPool[vehicleTypeId][behaviourId] == 0")
             << "Behaviour " << behaviourId << " for vehicle type " << vehicleTypeId << " has already been set";
     entry = std::move(behaviour);
 }
@@ -357,7 +357,7 @@ void AISettings::setDefaultBehaviour(int32_t vehicleTypeId, int32_t behaviourId)
         return;
     createBehaviourPool();
     if (m_behaviourPool[size_t(vehicleTypeId)][size_t(behaviourId)] == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "m_behaviourPool[vehicleTypeId][behaviourId] != 0");
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, "m_behaviourPool[vehicleTypeId][behaviourId] != 0");
     m_defaultBehaviours[size_t(vehicleTypeId)] = behaviourId;
 }
 
@@ -369,7 +369,7 @@ void AISettings::setPlanGenerator(int32_t vehicleTypeId, int32_t behaviourId,
     createPlanGeneratorPool();
     auto& entry = m_planGeneratorPool[size_t(vehicleTypeId)][size_t(behaviourId)];
     if (entry != nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "m_planGeneratorPool[vehicleTypeId][behaviourId] == 0")
+        DebugMessage(DTAssert, c_aiSettingsSource, __LINE__, "m_planGeneratorPool[vehicleTypeId][behaviourId] == 0")
             << "Plan generator for behaviour " << behaviourId << " for vehicle type " << vehicleTypeId
             << " has already been set";
     entry = std::move(generator);

@@ -9,6 +9,7 @@
 namespace tovi::tw::AI {
 
 namespace {
+namespace aISettingsConsoleLocal {
 
 using namespace tovi::kov2;
 
@@ -87,6 +88,7 @@ auto s_setRespawnAllowed = consoleInstanceCommand(methods(), "setRespawnAllowed"
 auto s_isRespawnAllowed = consoleInstanceCommand(methods(), "isRespawnAllowed", &settings,
                                                  &IAISettings::isRespawnAllowed);
 
+} // namespace aISettingsConsoleLocal
 } // namespace
 
 } // namespace tovi::tw::AI

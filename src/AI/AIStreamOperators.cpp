@@ -9,7 +9,7 @@ namespace tovi::tw::ai {
 
 namespace {
 
-const char* const c_source = "AI\\AIStreamOperators";
+const char* const c_aiStreamOperatorsSource = "AI\\AIStreamOperators";
 
 struct Word {
     const char* word;
@@ -66,7 +66,7 @@ bool readEnum(std::istream& in, const EnumForm& form, int32_t& value)
         return true;
     }
     if (form.readError != nullptr)
-        kov2::DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Error: " << word << form.readError;
+        kov2::DebugMessage(kov2::DTWarning, c_aiStreamOperatorsSource, __LINE__) << "Error: " << word << form.readError;
     value = form.fallback;
     return true;
 }
@@ -80,9 +80,9 @@ void writeEnum(std::ostream& out, const EnumForm& form, int32_t value)
         }
     }
     if (form.writeShowsNumber)
-        kov2::DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Error: " << value << form.writeError;
+        kov2::DebugMessage(kov2::DTWarning, c_aiStreamOperatorsSource, __LINE__) << "Error: " << value << form.writeError;
     else
-        kov2::DebugMessage(kov2::DTWarning, c_source, __LINE__) << form.writeError;
+        kov2::DebugMessage(kov2::DTWarning, c_aiStreamOperatorsSource, __LINE__) << form.writeError;
     if (form.writeFallback != nullptr)
         out << form.writeFallback;
 }
@@ -513,7 +513,7 @@ std::istream& operator>>(std::istream& in, Brush& brush)
         if (c == '*') {
             brush.setCell(x, y);
         } else if (c != '-') {
-            kov2::DebugMessage(kov2::DTWarning, ai::c_source, __LINE__)
+            kov2::DebugMessage(kov2::DTWarning, ai::c_aiStreamOperatorsSource, __LINE__)
                 << "Error in brushdefinition, expected *,- or / characters";
             return in;
         }

@@ -15,7 +15,7 @@ using kov2::DTWarning;
 
 namespace {
 
-const char* const c_source = "AI\\BotBehaviourManager";
+const char* const c_botBehaviourManagerSource = "AI\\BotBehaviourManager";
 
 // One behaviour class: the pattern names its factory accepts, in the order
 // it tests them, and the message for any other name.
@@ -81,7 +81,7 @@ private:
                 return std::unique_ptr<BotBehaviourPattern>(
                     AI::checkPointer(new (std::nothrow) BotBehaviourPattern(name, id)));
         }
-        DebugMessage(DTWarning, c_source, __LINE__) << patternName << m_class.patternMessage;
+        DebugMessage(DTWarning, c_botBehaviourManagerSource, __LINE__) << patternName << m_class.patternMessage;
         return nullptr;
     }
 
@@ -100,7 +100,7 @@ BotBehaviourManager* BotBehaviourManager::s_instance = nullptr;
 
 BotBehaviourManager::BotBehaviourManager()
 {
-    AI::becomeInstance(s_instance, this, c_source, "m_instance == 0",
+    AI::becomeInstance(s_instance, this, c_botBehaviourManagerSource, "m_instance == 0",
                        "Singleton can't be initialied more than one time");
     for (const BehaviourClass& behaviourClass : c_behaviourClasses)
         m_factories[behaviourClass.className].reset(AI::checkPointer(new (std::nothrow) ClassFactory(behaviourClass)));
@@ -124,7 +124,7 @@ bool BotBehaviourManager::clearAll()
 void BotBehaviourManager::setBehaviour(int32_t id, const std::string& name)
 {
     if (id < 0 || id >= behaviourCount()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Illegal behaviour id";
+        DebugMessage(DTWarning, c_botBehaviourManagerSource, __LINE__) << "Illegal behaviour id";
         return;
     }
     if (m_names.size() <= size_t(id))
@@ -136,7 +136,7 @@ void BotBehaviourManager::setBehaviour(int32_t id, const std::string& name)
 std::string BotBehaviourManager::getBehaviourName(int32_t id) const
 {
     if (id < 0 || size_t(id) >= m_names.size()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Illegal behaviour id";
+        DebugMessage(DTWarning, c_botBehaviourManagerSource, __LINE__) << "Illegal behaviour id";
         return std::string();
     }
     return m_names[size_t(id)];
@@ -198,7 +198,7 @@ BotBehaviour* BotBehaviourManager::constructBehaviour(const std::string& behavio
     }
     auto curve = m_curves.find(curveName);
     if (curve == m_curves.end())
-        DebugMessage(DTWarning, c_source, __LINE__) << curveName << " is an unknown urgency curve.";
+        DebugMessage(DTWarning, c_botBehaviourManagerSource, __LINE__) << curveName << " is an unknown urgency curve.";
     std::vector<uint8_t> bitPositions;
     for (uint8_t bit = 0; bit < 32; ++bit) {
         if ((uint32_t(mask) >> bit & 1u) != 0)

@@ -15,7 +15,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-const char* const c_source = "AI\\BotPlacementManager";
+const char* const c_botPlacementManagerSource = "AI\\BotPlacementManager";
 
 std::string vectorText(const kov2::Vec3& v)
 {
@@ -24,11 +24,11 @@ std::string vectorText(const kov2::Vec3& v)
     return text;
 }
 
-bool validSide(int32_t side)
+bool isBotPlacementSide(int32_t side)
 {
     if (side == 1 || side == 2)
         return true;
-    DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Error: Bot placements are for side 1 or 2, not " << side;
+    DebugMessage(kov2::DTWarning, c_botPlacementManagerSource, __LINE__) << "Error: Bot placements are for side 1 or 2, not " << side;
     return false;
 }
 
@@ -47,11 +47,11 @@ BotPlacementManager::~BotPlacementManager()
 bool BotPlacementManager::addPlacement(const std::string& name, const kov2::Vec3& position, const kov2::Vec3& vector,
                                        const std::string& firstText, int32_t side, const std::string& secondText)
 {
-    if (!validSide(side))
+    if (!isBotPlacementSide(side))
         return false;
     auto& queue = m_queues[size_t(side - 1)];
     queue.push_back(Placement{name, position, vector, firstText, secondText});
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << name << " " << vectorText(position) << " "
+    DebugMessage(kov2::DTDebug, c_botPlacementManagerSource, __LINE__) << name << " " << vectorText(position) << " "
                                                     << vectorText(vector) << " " << firstText << " " << secondText
                                                     << " " << side << " " << queue.size();
     return true;
@@ -64,7 +64,7 @@ size_t BotPlacementManager::getQueueLength(int32_t side) const
 
 bool BotPlacementManager::spawnBot(int32_t side)
 {
-    if (!validSide(side))
+    if (!isBotPlacementSide(side))
         return false;
     auto& queue = m_queues[size_t(side - 1)];
     if (queue.empty())
@@ -73,7 +73,7 @@ bool BotPlacementManager::spawnBot(int32_t side)
     std::string botName = game != nullptr ? game->getRandomName(side) : std::string();
     Placement placement = std::move(queue.front());
     queue.pop_front();
-    DebugMessage(kov2::DTDebug, c_source, __LINE__)
+    DebugMessage(kov2::DTDebug, c_botPlacementManagerSource, __LINE__)
         << " Trying to run 'ai/spawnBot " << placement.name << " " << vectorText(placement.position) << " "
         << vectorText(placement.vector) << " " << placement.firstText << " " << side << " " << botName << " "
         << placement.secondText << "'.";

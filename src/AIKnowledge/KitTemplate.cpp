@@ -6,11 +6,11 @@ namespace tovi::tw {
 
 namespace {
 
-const char* const c_source = "AIKnowledge\\KitTemplate";
+const char* const c_kitTemplateSource = "AIKnowledge\\KitTemplate";
 
 bool validIndex(int32_t index, int32_t count, const char* what)
 {
-    return AI::isTableIndex(index, size_t(count), c_source, what);
+    return AI::isTableIndex(index, size_t(count), c_kitTemplateSource, what);
 }
 
 } // namespace

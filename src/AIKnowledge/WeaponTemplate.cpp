@@ -6,7 +6,7 @@ namespace tovi::tw {
 
 namespace {
 
-const char* const c_source = "AIKnowledge\\WeaponTemplate";
+const char* const c_weaponTemplateSource = "AIKnowledge\\WeaponTemplate";
 
 } // namespace
 
@@ -23,7 +23,7 @@ void WeaponTemplate::setDeviationCorrectionTime(float time)
 
 bool WeaponTemplate::validStrength(ai::CombatStrengthType type) const
 {
-    return AI::isTableIndex(type, m_strength.size(), c_source, "Combat strength type");
+    return AI::isTableIndex(type, m_strength.size(), c_weaponTemplateSource, "Combat strength type");
 }
 
 int32_t WeaponTemplate::getStrength(ai::CombatStrengthType type) const

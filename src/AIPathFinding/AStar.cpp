@@ -16,7 +16,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_source = "AIPathFinding\\AStar";
+constexpr const char* c_aStarSource = "AIPathFinding\\AStar";
 // A budget no search spends: searchToEnd runs to the end in one call.
 constexpr double c_unlimitedBudget = 10000000.0;
 
@@ -26,7 +26,7 @@ AI::MemoryPool s_searchNodePool(int32_t(sizeof(SearchNode)), 4096, 28);
 void assertValid(const SearchNode* node, const char* expression)
 {
     if (!node->mPos.isValid())
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, expression) << node->mPos;
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, expression) << node->mPos;
 }
 
 bool sameIdentity(const SearchNode* a, const SearchNode* b)
@@ -91,7 +91,7 @@ bool PriQueue::isInQueue(const SearchNode* node) const
 void PriQueue::push(SearchNode* node)
 {
     if (node == nullptr) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "t");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "t");
         return;
     }
     if (isInQueue(node)) {
@@ -105,7 +105,7 @@ void PriQueue::push(SearchNode* node)
 void PriQueue::update(SearchNode* node)
 {
     if (!isInQueue(node)) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "isInQueue(t)");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "isInQueue(t)");
         return;
     }
     moveUp(node, size_t(node->mQueueIndex));
@@ -114,7 +114,7 @@ void PriQueue::update(SearchNode* node)
 SearchNode* PriQueue::top() const
 {
     if (empty()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "!empty()");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "!empty()");
         return nullptr;
     }
     return m_heap[1];
@@ -123,7 +123,7 @@ SearchNode* PriQueue::top() const
 void PriQueue::pop()
 {
     if (empty()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "!empty()");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "!empty()");
         return;
     }
     m_heap[1]->mQueueIndex = 0;
@@ -272,12 +272,12 @@ void AStar::unclose(SearchNode* node)
     else if (m_closedHead == node)
         m_closedHead = node->mClosedNext;
     else
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "node");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "node");
     if (node->mClosedNext != nullptr)
         node->mClosedNext->mClosedPrev = node->mClosedPrev;
     node->mClosedPrev = node->mClosedNext = nullptr;
     if (!removeFrom(m_closedHash, node))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "hashNode");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "hashNode");
 }
 
 bool AStar::searchToEnd(AStarSearch* searchObject)
@@ -289,7 +289,7 @@ bool AStar::searchToEnd(AStarSearch* searchObject)
 bool AStar::search(AStarSearch* searchObject, bool continueSearch, bool& timedOut, double budget)
 {
     if (IAITimer::getInstance() == nullptr)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "timer") << "No timer available";
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "timer") << "No timer available";
     timedOut = false;
     const double deadline = now() + budget;
     if (!continueSearch) {
@@ -297,7 +297,7 @@ bool AStar::search(AStarSearch* searchObject, bool continueSearch, bool& timedOu
             return false;
     } else if (m_activeSearch == nullptr) {
         // Nothing timed out before: there is no search to go on with.
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mActiveSearch") << "No search to continue";
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "mActiveSearch") << "No search to continue";
         return false;
     }
     const Stop stop = runRounds(deadline);
@@ -318,7 +318,7 @@ bool AStar::startSearch(AStarSearch* searchObject)
     }
     if (m_activeSearch->getDirectionCount() > c_maxDirections) {
         // The candidate slots would overflow: no search with that many directions runs.
-        DebugMessage(kov2::DTWarning, c_source, __LINE__, "mNoDirections <= 256")
+        DebugMessage(kov2::DTWarning, c_aStarSource, __LINE__, "mNoDirections <= 256")
             << "A search of " << m_activeSearch->getDirectionCount() << " directions cannot run; at most "
             << c_maxDirections;
         delete m_activeSearch;
@@ -359,7 +359,7 @@ AStar::Stop AStar::runRounds(double deadline)
         SearchNode* current = mOpenPriQueue.top();
         mOpenPriQueue.pop();
         if (!removeFrom(m_openHash, current))
-            DebugMessage(kov2::DTAssert, c_source, __LINE__, "hashNode != 0");
+            DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "hashNode != 0");
         assertValid(current, "node->mPos.isValid()");
         m_resultNode = current;
         if (m_activeSearch->isGoal(current))
@@ -425,17 +425,17 @@ bool AStar::finish(Stop stop)
     m_activeSearch = nullptr;
     const bool logging = searchLogOn();
     if (logging)
-        DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Pathfinding: Used " << m_nodeCount << " searchNodes";
+        DebugMessage(kov2::DTDebug, c_aStarSource, __LINE__) << "Pathfinding: Used " << m_nodeCount << " searchNodes";
     if (stop == Stop::GoalReached)
         return true;
     if (logging) {
         if (m_nodeCount == c_nodeLimit)
-            DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Nodespool exhausted, Iterations left: " << m_iterationsLeft;
+            DebugMessage(kov2::DTDebug, c_aStarSource, __LINE__) << "Nodespool exhausted, Iterations left: " << m_iterationsLeft;
         if (m_iterationsLeft == 0)
-            DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Iterations ran out, Nodespool: "
+            DebugMessage(kov2::DTDebug, c_aStarSource, __LINE__) << "Iterations ran out, Nodespool: "
                                                             << c_nodeLimit - m_nodeCount;
         if (stop == Stop::AllocationFailed)
-            DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Allocation failure: " << m_nodeCount;
+            DebugMessage(kov2::DTDebug, c_aStarSource, __LINE__) << "Allocation failure: " << m_nodeCount;
     }
     reset();
     return false;
@@ -454,13 +454,13 @@ std::vector<SearchNode*> AStar::collectPath()
 int32_t AStar::getPath(ai::MapPos* positions, int32_t maxCount, int32_t* uniqueValues)
 {
     if (m_resultNode == nullptr) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "node != 0");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "node != 0");
         return 0;
     }
     const std::vector<SearchNode*> path = collectPath();
     const int32_t count = std::min(int32_t(path.size()), maxCount);
     if (count <= 0) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "length > 0");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "length > 0");
         return count;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -474,7 +474,7 @@ int32_t AStar::getPath(ai::MapPos* positions, int32_t maxCount, int32_t* uniqueV
 int32_t AStar::appendPath(PathRingBuffer& ring)
 {
     if (m_resultNode == nullptr) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "node != 0");
+        DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "node != 0");
         return 0;
     }
     const std::vector<SearchNode*> path = collectPath();
@@ -499,7 +499,7 @@ int32_t AStar::visitPath(PathVisitor& visitor)
 
 int32_t AStar::getVisitedPositions(ai::MapPos* positions, int32_t maxCount, int32_t* uniqueValues)
 {
-    DebugMessage(kov2::DTAssert, c_source, __LINE__, "false") << "WQH says: Not implemented correctly";
+    DebugMessage(kov2::DTAssert, c_aStarSource, __LINE__, "false") << "WQH says: Not implemented correctly";
     int32_t count = 0;
     for (SearchNode* node = m_closedHead; node != nullptr && count < maxCount; node = node->mClosedNext, ++count) {
         positions[count] = node->mPos;

@@ -21,7 +21,7 @@ using kov2::Vec3;
 
 namespace {
 
-constexpr const char* c_source = "AIPathFinding\\AStarLocalSearch";
+constexpr const char* c_aStarLocalSearchSource = "AIPathFinding\\AStarLocalSearch";
 constexpr float c_sqrt2 = 1.41421f;
 constexpr int32_t c_pointIterationLimit = 16382;
 constexpr int32_t c_freeRectIterationLimit = 8192;
@@ -52,7 +52,7 @@ int32_t directionCountFor(const Vehicle* vehicle)
 bool inRange(const ai::MapPos& min, const ai::MapPos& max, int32_t x, int32_t z)
 {
     if (min.x > max.x || min.z > max.z)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "min <= max");
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "min <= max");
     const bool xIn = min.x == max.x || (min.x <= x && x < max.x);
     const bool zIn = min.z == max.z || (min.z <= z && z < max.z);
     return xIn && zIn;
@@ -115,22 +115,22 @@ void AStarLocalSearch::setUpCommon(int32_t kind, Vehicle* vehicle, const ai::Map
     m_obstacles.clear();
     if (kind == 2 || kind == 3) {
         if (!(start.isValid() && goal.isValid()))
-            DebugMessage(kov2::DTAssert, c_source, __LINE__, "startPos.isValid() && goalPos.isValid()")
+            DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "startPos.isValid() && goalPos.isValid()")
                 << start << " " << goal;
     } else {
         if (!start.isValid())
-            DebugMessage(kov2::DTAssert, c_source, __LINE__, "startPos.isValid()") << start;
+            DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "startPos.isValid()") << start;
         if (!goal.isValid())
-            DebugMessage(kov2::DTAssert, c_source, __LINE__, "goalPos.isValid()") << goal;
+            DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "goalPos.isValid()") << goal;
     }
     CellMap* minimum = vehicle != nullptr ? vehicle->getMinLevelMap() : nullptr;
     if (minimum == nullptr)
         return;
     if (start.isValid() && minimum->getPixel(start) != 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mVehicle->getMinLevelMap()->getPixel(mStartPos) == 0")
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "mVehicle->getMinLevelMap()->getPixel(mStartPos) == 0")
             << start << " " << localMapName(vehicle);
     if (goal.isValid() && minimum->getPixel(goal) != 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mVehicle->getMinLevelMap()->getPixel(mGoalPos) == 0")
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "mVehicle->getMinLevelMap()->getPixel(mGoalPos) == 0")
             << goal << " " << localMapName(vehicle);
 }
 
@@ -181,7 +181,7 @@ void AStarLocalSearch::setUpBounded(Vehicle* vehicle, const ai::MapPos& start, c
     m_bounded = true;
     mCellInfoNo = goalAreaSlot(vehicle, goal);
     if (mCellInfoNo < 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mCellInfoNo >= 0") << goal;
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "mCellInfoNo >= 0") << goal;
 }
 
 void AStarLocalSearch::setUpFreeRect(Vehicle* vehicle, const ai::MapPos& start, const ai::MapPos& goal)
@@ -204,7 +204,7 @@ void AStarLocalSearch::setUpFreeRectAtOrigin(Vehicle* vehicle, const ai::MapPos&
     if (origin == m_origin)
         return;
     if (!origin.isValid())
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "originPos.isValid()") << origin;
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "originPos.isValid()") << origin;
     setUpFreeRect(vehicle, origin, origin);
 }
 
@@ -215,7 +215,7 @@ AStarSearch* AStarLocalSearch::clone() const { return AI::checkPointer(new (std:
 int32_t AStarLocalSearch::findLevel(Vehicle* vehicle, ai::MapPos& pos)
 {
     if (!pos.isValid()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "pos.isValid()") << pos;
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "pos.isValid()") << pos;
         return -1;
     }
     for (int32_t level = vehicle->getMaxSearchLevel(); level >= vehicle->getMinSearchLevel(); --level) {
@@ -231,7 +231,7 @@ int32_t AStarLocalSearch::findLevel(Vehicle* vehicle, ai::MapPos& pos)
 bool AStarLocalSearch::findFreeRect(Vehicle* vehicle, const ai::MapPos& checkPos, ai::MapPos& min, ai::MapPos& max)
 {
     if (!checkPos.isValid())
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "checkPos.isValid()") << checkPos;
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "checkPos.isValid()") << checkPos;
     ai::MapPos snapped = checkPos;
     const int32_t level = findLevel(vehicle, snapped);
     if (level < 0)
@@ -507,7 +507,7 @@ bool AStarLocalSearch::isGoal(SearchNode* node)
     if (m_kind == 3)
         return inRange(m_boundsMin, m_boundsMax, node->mPos.x, node->mPos.z);
     if (m_kind < 0 || m_kind > 3) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "false") << "Dont go here!!!";
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "false") << "Dont go here!!!";
         return true;
     }
     const int32_t level = node->mUniqueValue;
@@ -550,26 +550,26 @@ int32_t AStarLocalSearch::expand(SearchNode* node, SearchNode** candidates, floa
 {
     CellMap* minimum = mVehicle != nullptr ? mVehicle->getMinLevelMap() : nullptr;
     if (!node->mPos.isValid()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "oldNode.mPos.isValid()");
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "oldNode.mPos.isValid()")
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "oldNode.mPos.isValid()");
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "oldNode.mPos.isValid()")
             << node->mPos.x << " " << node->mPos.y << " " << node->mPos.z;
         return 0;
     }
     if (minimum == nullptr)
         return 0;
     if (minimum->getPixel(node->mPos) != 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mVehicle->getMinLevelMap()->getPixel(oldNode.mPos) == 0");
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "mVehicle->getMinLevelMap()->getPixel(oldNode.mPos) == 0");
     if (m_startLevel < 0 || (m_goalLevel < 0 && m_kind != 2))
         return 0;
     if (m_kind < 0 || m_kind > 2) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "false") << "Real error";
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "false") << "Real error";
         return 0;
     }
     const int32_t minLevel = mVehicle->getMinSearchLevel();
     const int32_t maxLevel = mVehicle->getMaxSearchLevel();
     const int32_t level = node->mUniqueValue;
     if (!(level >= minLevel && level <= maxLevel)) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__,
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__,
                      "mInitNode->mUniqueValue >= mVehicle->getMinSearchLevel() && mInitNode->mUniqueValue <= "
                      "mVehicle->getMaxSearchLevel()");
         return 0;
@@ -648,20 +648,20 @@ int32_t AStarLocalSearch::expand(SearchNode* node, SearchNode** candidates, floa
         if (successors.count > before) {
             const auto& last = successors.entries[successors.count - 1];
             if (!(last.level >= minLevel && last.level <= maxLevel))
-                DebugMessage(kov2::DTAssert, c_source, __LINE__,
+                DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__,
                              "mNewNodes[mDir-1]->mUniqueValue >= mVehicle->getMinSearchLevel() && "
                              "mNewNodes[mDir-1]->mUniqueValue <= mVehicle->getMaxSearchLevel()");
             if (!ai::MapPos(last.x, 0, last.z).isValid())
-                DebugMessage(kov2::DTAssert, c_source, __LINE__, "mNewNodes[mDir-1]->mPos.isValid()");
+                DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "mNewNodes[mDir-1]->mPos.isValid()");
             else if (minimum->getPixel(last.x, last.z) != 0)
-                DebugMessage(kov2::DTAssert, c_source, __LINE__,
+                DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__,
                              "mVehicle->getMinLevelMap()->getPixel(mNewNodes[mDir-1]->mPos) == 0");
         }
     }
 
     const int32_t count = std::min(successors.count, m_directionCount);
     if (successors.count >= m_directionCount + 1)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mDir < mNoDirections + 1");
+        DebugMessage(kov2::DTAssert, c_aStarLocalSearchSource, __LINE__, "mDir < mNoDirections + 1");
     const float currentHeight = heightOf(node->mPos);
     for (int32_t i = 0; i < count; ++i) {
         const auto& s = successors.entries[i];

@@ -16,8 +16,8 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_source = "AIPathFinding\\AStarStrategicSearch";
-constexpr int32_t c_directions = 32;
+constexpr const char* c_aStarStrategicSearchSource = "AIPathFinding\\AStarStrategicSearch";
+constexpr int32_t c_strategicDirections = 32;
 constexpr int32_t c_iterations = 16892;
 constexpr int32_t c_step = StrategicMap::c_cellSize;
 
@@ -37,7 +37,7 @@ bool sameCell(const ai::MapPos& a, const ai::MapPos& b)
 void AStarStrategicSearch::setUp(Vehicle* vehicle, const ai::MapPos& start, const ai::MapPos& goal, float radius,
                                  const ai::MapPos& boundsMin, const ai::MapPos& boundsMax)
 {
-    m_directionCount = c_directions;
+    m_directionCount = c_strategicDirections;
     m_iterationLimit = c_iterations;
     m_boundsMin = boundsMin;
     m_boundsMax = boundsMax;
@@ -46,15 +46,15 @@ void AStarStrategicSearch::setUp(Vehicle* vehicle, const ai::MapPos& start, cons
     mGoalPos = goal;
     m_goalRadius = int32_t(radius * 5.0f);
     if (start.y == -1 || goal.y == -1)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "startPos.getY() != -1 && goalPos.getY() != -1");
+        DebugMessage(kov2::DTAssert, c_aStarStrategicSearchSource, __LINE__, "startPos.getY() != -1 && goalPos.getY() != -1");
     StrategicMap* map = mapOf(vehicle);
     if (map == nullptr || !start.isValid() || !goal.isValid())
         return;
     if (map->getStrategicCellInfoNo(start) != start.y)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__,
+        DebugMessage(kov2::DTAssert, c_aStarStrategicSearchSource, __LINE__,
                      "mVehicle->getStrategicMap()->getStrategicCellInfoNo(startPos) == startPos.getY()");
     if (map->getStrategicCellInfoNo(goal) != goal.y)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__,
+        DebugMessage(kov2::DTAssert, c_aStarStrategicSearchSource, __LINE__,
                      "mVehicle->getStrategicMap()->getStrategicCellInfoNo(goalPos) == goalPos.getY()");
     if (start.y >= 0 && start.y < StrategicMap::c_slots)
         mStartPos = map->getAreaPosition(start, start.y);
@@ -112,7 +112,7 @@ int32_t AStarStrategicSearch::newPositionAndCost(const ai::MapPos& oldPos, int32
         return m_invalidCost;
     const int32_t oldSlot = oldPos.y;
     if (!map->isUsed(oldPos, oldSlot))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mVehicle->getStrategicMap()->isUsed(oldPos, oldPos.getY())")
+        DebugMessage(kov2::DTAssert, c_aStarStrategicSearchSource, __LINE__, "mVehicle->getStrategicMap()->isUsed(oldPos, oldPos.getY())")
             << "AStarStrategicSearch::newPositionAndCost for vehicle " << mVehicle->getName() << " oldPos " << oldPos
             << " newPos " << candidate->mPos;
     const int32_t b = direction % 4;
@@ -139,16 +139,16 @@ int32_t AStarStrategicSearch::newPositionAndCost(const ai::MapPos& oldPos, int32
                     map->constCellInMap(next).hasLinkX(b, oldSlot);
         break;
     default:
-        DebugMessage(kov2::DTError, c_source, __LINE__) << "AStarStrategicSearch::newPositionAndCost switch default";
+        DebugMessage(kov2::DTError, c_aStarStrategicSearchSource, __LINE__) << "AStarStrategicSearch::newPositionAndCost switch default";
         break;
     }
     if (!connected)
         return m_invalidCost;
     const ai::MapPos newPos = map->getAreaPosition(next, b);
     if (!newPos.isValid())
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "newPos.isValid()") << newPos;
+        DebugMessage(kov2::DTAssert, c_aStarStrategicSearchSource, __LINE__, "newPos.isValid()") << newPos;
     else if (const CellMap* minMap = mVehicle->getMinLevelMap(); minMap != nullptr && minMap->getPixel(newPos) != 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "mVehicle->getMinLevelMap()->getPixel(newPos) == 0")
+        DebugMessage(kov2::DTAssert, c_aStarStrategicSearchSource, __LINE__, "mVehicle->getMinLevelMap()->getPixel(newPos) == 0")
             << newPos;
     candidate->mPos = newPos;
     if (!newPos.isValid() || !inBounds(newPos))

@@ -16,7 +16,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_source = "AIPathFinding\\CellMap";
+constexpr const char* c_cellMapSource = "AIPathFinding\\CellMap";
 constexpr int32_t c_headerFields = 5;
 
 int32_t nonNegative(int32_t value) { return value < 0 ? 0 : value; }
@@ -25,7 +25,7 @@ uint32_t readWord(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 
 
 void refuse(const std::string& fileName, const char* why)
 {
-    DebugMessage(kov2::DTWarning, c_source, __LINE__) << "Refused CellMap file " << fileName << ": " << why;
+    DebugMessage(kov2::DTWarning, c_cellMapSource, __LINE__) << "Refused CellMap file " << fileName << ": " << why;
 }
 
 } // namespace
@@ -194,10 +194,10 @@ void CellMap::drawImage(int32_t centreX, int32_t centreZ, uint32_t value, const 
 bool CellMap::saveAIMaps(const std::string& directory)
 {
     const std::string fileName = m_name + ".raw";
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "saveAIMaps " << fileName;
+    DebugMessage(kov2::DTDebug, c_cellMapSource, __LINE__) << "saveAIMaps " << fileName;
     compactBlocks(ai::MapPos(0, 0, 0), ai::MapPos(0, 0, 0));
     kov2::File file;
-    if (!openMapForWriting(file, directory + fileName, c_source, __LINE__))
+    if (!openMapForWriting(file, directory + fileName, c_cellMapSource, __LINE__))
         return false;
     for (int32_t field : {m_blocksXLog, m_blocksZLog, m_blockLog, m_level, m_cellWidthLog})
         file.writeInt32(field);
@@ -216,10 +216,10 @@ bool CellMap::saveAIMaps(const std::string& directory)
 bool CellMap::loadAIMaps(const std::string& directory)
 {
     const std::string fileName = m_name + ".raw";
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "loadAIMaps " << fileName << "\n";
+    DebugMessage(kov2::DTDebug, c_cellMapSource, __LINE__) << "loadAIMaps " << fileName << "\n";
     kov2::File file;
     if (!file.open(directory + fileName, 2, 0)) {
-        DebugMessage(kov2::DTDebug, c_source, __LINE__) << "Failed to open file: " << fileName;
+        DebugMessage(kov2::DTDebug, c_cellMapSource, __LINE__) << "Failed to open file: " << fileName;
         return false;
     }
     int32_t header[c_headerFields] = {};
@@ -233,7 +233,7 @@ bool CellMap::loadAIMaps(const std::string& directory)
     }
     const int32_t own[c_headerFields] = {m_blocksXLog, m_blocksZLog, m_blockLog, m_level, m_cellWidthLog};
     if (!std::equal(header, header + c_headerFields, own)) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "false")
+        DebugMessage(kov2::DTAssert, c_cellMapSource, __LINE__, "false")
             << "Wrong CellMap format: " << m_name << ". Must generate new map. Press ignore!!!";
         resetToFresh();
         return false;
@@ -359,9 +359,9 @@ uint32_t CellMap::byteToCell(uint8_t value) const
 bool CellMap::saveAIMap(const std::string& directory)
 {
     const std::string fileName = m_name + "8Bit.raw";
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "saveAIMap " << fileName;
+    DebugMessage(kov2::DTDebug, c_cellMapSource, __LINE__) << "saveAIMap " << fileName;
     kov2::File file;
-    if (!openMapForWriting(file, directory + fileName, c_source, __LINE__))
+    if (!openMapForWriting(file, directory + fileName, c_cellMapSource, __LINE__))
         return false;
     std::vector<uint8_t> row(static_cast<size_t>(getCellsX()));
     for (int32_t r = 0; r < getCellsZ(); ++r) {
@@ -375,7 +375,7 @@ bool CellMap::saveAIMap(const std::string& directory)
 bool CellMap::load8BitRawFile(const std::string& directory)
 {
     const std::string fileName = m_name + "8Bit.raw";
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "load8BitRawFile " << fileName;
+    DebugMessage(kov2::DTDebug, c_cellMapSource, __LINE__) << "load8BitRawFile " << fileName;
     kov2::File file;
     if (!file.open(directory + fileName, 2, 0))
         return false;

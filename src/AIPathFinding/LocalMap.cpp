@@ -14,7 +14,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_source = "AIPathFinding\\LocalMap";
+constexpr const char* c_localMapSource = "AIPathFinding\\LocalMap";
 constexpr float c_degreesToRadians = 3.14159265358979f / 180.0f;
 // Levels beyond any map: a cell of level 24 is wider than the largest map.
 constexpr uint32_t c_highestLevel = 24;
@@ -29,7 +29,7 @@ LocalMap::LocalMap(const std::string& name, kov2::geom::ITerrain* terrain, bool 
       m_maxLevel(std::min(maxLevel, c_highestLevel)), m_terrain(terrain)
 {
     if (!(minLevel < maxLevel))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "minMapLevel < maxMapLevel")
+        DebugMessage(kov2::DTAssert, c_localMapSource, __LINE__, "minMapLevel < maxMapLevel")
             << "MinLevel must be strictly less than MaxLevel";
     mLevelMap.assign(m_maxLevel + 1, nullptr);
     for (uint32_t level = m_minLevel; level <= m_maxLevel; ++level)
@@ -47,7 +47,7 @@ LocalMap::~LocalMap()
 CellMap* LocalMap::getLevelMap(int32_t level) const
 {
     if (!(m_isRendering || (level >= int32_t(m_minLevel) && level <= int32_t(m_maxLevel))))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__,
+        DebugMessage(kov2::DTAssert, c_localMapSource, __LINE__,
                      "m_isRendering || (level >= m_minLevel && level <= m_maxLevel)");
     if (level < 0 || level >= int32_t(mLevelMap.size()))
         return nullptr;
@@ -57,7 +57,7 @@ CellMap* LocalMap::getLevelMap(int32_t level) const
 int32_t LocalMap::getLevelSize(int32_t level)
 {
     if (!(level >= 0)) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "level >= 0");
+        DebugMessage(kov2::DTAssert, c_localMapSource, __LINE__, "level >= 0");
         return 1;
     }
     return int32_t(1) << std::min(level, 30);

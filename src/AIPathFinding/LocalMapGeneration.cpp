@@ -32,10 +32,10 @@ using kov2::world::IObject;
 
 namespace {
 
-constexpr const char* c_source = "AIPathFinding\\LocalMap";
+constexpr const char* c_localMapGenerationSource = "AIPathFinding\\LocalMap";
 constexpr uint16_t c_skippedMaterial = 99;
 
-void logStage(const std::string& name) { DebugMessage(kov2::DTDebug, c_source, __LINE__) << name; }
+void logStage(const std::string& name) { DebugMessage(kov2::DTDebug, c_localMapGenerationSource, __LINE__) << name; }
 
 // A collision mesh read at its last level of detail, with the object whose
 // geometry it is (the object itself or the owner that carries it).
@@ -174,7 +174,7 @@ private:
         m_removalList.clear();
         for (uint32_t j = 0; j < m_map.m_minLevel; ++j) {
             if (m_map.mLevelMap[j] != nullptr) {
-                DebugMessage(kov2::DTAssert, c_source, __LINE__, "mLevelMap[iter] == 0");
+                DebugMessage(kov2::DTAssert, c_localMapGenerationSource, __LINE__, "mLevelMap[iter] == 0");
                 continue;
             }
             m_map.mLevelMap[j] = new CellMap("Temporary", int32_t(j), 0, int32_t(j) + 6, int32_t(m_map.m_log2X),
@@ -345,7 +345,7 @@ private:
         const Mat4& matrix = object->getAbsoluteMatrix();
         const Vec3 position = matrix.getTranslation();
         if (!(position.x >= 0.0f && position.x < float(m_sizeX) && position.z >= 0.0f && position.z < float(m_sizeZ))) {
-            DebugMessage(kov2::DTAssert, c_source, __LINE__, "false")
+            DebugMessage(kov2::DTAssert, c_localMapGenerationSource, __LINE__, "false")
                 << "Object: " << templateName(object) << " position is invalid " << position << ". Press ignore";
             return;
         }

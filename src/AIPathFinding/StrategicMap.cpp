@@ -19,7 +19,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_source = "AIPathFinding\\StrategicMap";
+constexpr const char* c_strategicMapSource = "AIPathFinding\\StrategicMap";
 constexpr int32_t c_window = StrategicMap::c_cellSize;
 constexpr int32_t c_noArea = 3;
 
@@ -27,7 +27,7 @@ bool isSlot(int32_t slot, const char* expression = "infoNo >= 0 && infoNo < 4")
 {
     if (slot >= 0 && slot < StrategicMap::c_slots)
         return true;
-    DebugMessage(kov2::DTAssert, c_source, __LINE__, expression);
+    DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, expression);
     return false;
 }
 
@@ -71,7 +71,7 @@ int32_t StrategicCell::getAreaX(int32_t slot) const
     if (!isSlot(slot))
         return 0;
     if (!isUsed(slot))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "isUsed(infoNo)");
+        DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "isUsed(infoNo)");
     return area[2 * slot] & 0x3F;
 }
 
@@ -80,7 +80,7 @@ int32_t StrategicCell::getAreaZ(int32_t slot) const
     if (!isSlot(slot))
         return 0;
     if (!isUsed(slot))
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "isUsed(infoNo)");
+        DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "isUsed(infoNo)");
     return area[2 * slot + 1] & 0x3F;
 }
 
@@ -89,7 +89,7 @@ void StrategicCell::setAreaX(int32_t slot, int32_t x)
     if (!isSlot(slot, "infoNo >= 0 && infoNo < 4 && ((x&0xc0)==0)"))
         return;
     if ((x & 0xC0) != 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "infoNo >= 0 && infoNo < 4 && ((x&0xc0)==0)");
+        DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "infoNo >= 0 && infoNo < 4 && ((x&0xc0)==0)");
     uint8_t& byte = area[2 * slot];
     byte = uint8_t((byte & 0xC0) | (x & 0x3F));
 }
@@ -99,7 +99,7 @@ void StrategicCell::setAreaZ(int32_t slot, int32_t z)
     if (!isSlot(slot, "infoNo >= 0 && infoNo < 4 && ((z&0xc0)==0)"))
         return;
     if ((z & 0xC0) != 0)
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "infoNo >= 0 && infoNo < 4 && ((z&0xc0)==0)");
+        DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "infoNo >= 0 && infoNo < 4 && ((z&0xc0)==0)");
     uint8_t& byte = area[2 * slot + 1];
     byte = uint8_t((byte & 0xC0) | (z & 0x3F));
 }
@@ -228,7 +228,7 @@ int32_t StrategicMap::floodCell(int32_t cellX, int32_t cellZ, int32_t x, int32_t
 int32_t StrategicMap::getStrategicCellInfoNo(const ai::MapPos& pos) const
 {
     if (!pos.isValid()) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "pos.isValid()");
+        DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "pos.isValid()");
         return -1;
     }
     if (!isFree(pos.x, pos.z))
@@ -293,7 +293,7 @@ void StrategicMap::computeCellAreas(int32_t cellX, int32_t cellZ)
                 return true;
             });
             if (count == 0)
-                DebugMessage(kov2::DTAssert, c_source, __LINE__, "area");
+                DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "area");
             const auto centre = [&](int32_t v) {
                 return bestLevel == 0 ? v : (v & ~((1 << bestLevel) - 1)) + (1 << (bestLevel - 1));
             };
@@ -301,7 +301,7 @@ void StrategicMap::computeCellAreas(int32_t cellX, int32_t cellZ)
         }
     std::stable_sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.count < b.count; });
     if (areas.size() > size_t(c_slots))
-        DebugMessage(kov2::DTWarning, c_source, __LINE__)
+        DebugMessage(kov2::DTWarning, c_strategicMapSource, __LINE__)
             << "MORE THAN 4 AREAS IN A STRATEGIC CELL: " << cellX << " " << cellZ;
     StrategicCell& cell = cellInMap(ai::MapPos(cellX, 0, cellZ));
     cell.clear();
@@ -317,7 +317,7 @@ void StrategicMap::computeCellAreas(int32_t cellX, int32_t cellZ)
         cell.setAreaX(slot, area->x);
         cell.setAreaZ(slot, area->z);
         if (!isFree(cellX + area->x, cellZ + area->z))
-            DebugMessage(kov2::DTAssert, c_source, __LINE__,
+            DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__,
                          "mVehicle->getMinLevelMap()->getPixel(cellX+it->second.x, cellZ+it->second.z) == 0");
         cell.setUsed(slot);
         slotArea[slot] = area->number;
@@ -331,11 +331,11 @@ void StrategicMap::computeCellAreas(int32_t cellX, int32_t cellZ)
                     continue;
                 const uint32_t old = mInfoMap->getPixel(cellX + x, cellZ + z);
                 if (old != uint32_t(id) && old != uint32_t(c_noArea))
-                    DebugMessage(kov2::DTWarning, c_source, __LINE__)
+                    DebugMessage(kov2::DTWarning, c_strategicMapSource, __LINE__)
                         << "Redundant information at: " << cellX + x << " " << cellZ + z;
                 mInfoMap->setPixel(cellX + x, cellZ + z, uint32_t(id));
                 if (mInfoMap->getPixel(cellX + x, cellZ + z) != uint32_t(id))
-                    DebugMessage(kov2::DTAssert, c_source, __LINE__, "mInfoMap->getPixel(cellX + x, cellZ + z) == id");
+                    DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "mInfoMap->getPixel(cellX + x, cellZ + z) == id");
             }
         }
 }
@@ -375,7 +375,7 @@ void StrategicMap::linkCells()
                                       alongX ? "StrategicSearch horizontal (%d, %d) startInfo=%d, endInfo=%d result: %s"
                                              : "StrategicSearch vertical (%d, %d) startInfo=%d, endInfo=%d result: %s",
                                       x, z, i, j, linked ? "Success!" : "Failure");
-                        DebugMessage(kov2::DTDebug, c_source, __LINE__) << line;
+                        DebugMessage(kov2::DTDebug, c_strategicMapSource, __LINE__) << line;
                         if (linked && alongX)
                             cellInMap(here).setLinkX(i, j);
                         else if (linked)
@@ -397,14 +397,14 @@ void StrategicMap::checkPositions()
             if (slot < 0)
                 continue;
             if (!isUsed(pos, slot)) {
-                DebugMessage(kov2::DTAssert, c_source, __LINE__, "isUsed(pos,cellInfo)");
+                DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "isUsed(pos,cellInfo)");
                 continue;
             }
             const ai::MapPos area = getAreaPosition(pos, slot);
             if (!area.isValid())
-                DebugMessage(kov2::DTAssert, c_source, __LINE__, "stratPos.isValid()") << area << " at: " << pos;
+                DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "stratPos.isValid()") << area << " at: " << pos;
             else if (!isFree(area.x, area.z))
-                DebugMessage(kov2::DTAssert, c_source, __LINE__,
+                DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__,
                              "mVehicle->getMinLevelMap()->getPixel(stratPos) == 0");
         }
 }
@@ -430,7 +430,7 @@ void StrategicMap::generate()
                     continue;
                 const ai::MapPos area = getAreaPosition(ai::MapPos(x, 0, z), slot);
                 if (!isFree(area.x, area.z))
-                    DebugMessage(kov2::DTDebug, c_source, __LINE__)
+                    DebugMessage(kov2::DTDebug, c_strategicMapSource, __LINE__)
                         << "Invalid strategic coordinate: " << slot << " "
                         << m_vehicle->getMinLevelMap()->getPixel(area.x, area.z);
             }
@@ -530,9 +530,9 @@ void StrategicMap::collectAreaPositions(const ai::MapPos& pos, std::list<ai::Map
 bool StrategicMap::saveAIMaps(const std::string& directory)
 {
     const std::string fileName = m_name + ".raw";
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "saveAIMaps " << fileName;
+    DebugMessage(kov2::DTDebug, c_strategicMapSource, __LINE__) << "saveAIMaps " << fileName;
     kov2::File file;
-    if (!openMapForWriting(file, directory + fileName, c_source, __LINE__))
+    if (!openMapForWriting(file, directory + fileName, c_strategicMapSource, __LINE__))
         return false;
     file.writeInt32(m_width);
     file.writeInt32(m_height);
@@ -555,7 +555,7 @@ bool StrategicMap::acceptCells(const std::vector<StrategicCell>& cells, const st
             const bool zLinks = (cell.links & 0xFFFFu) != 0;
             const bool xLinks = (cell.links >> 16) != 0;
             if ((zLinks && z + 1 >= m_height) || (xLinks && x + 1 >= m_width)) {
-                DebugMessage(kov2::DTWarning, c_source, __LINE__)
+                DebugMessage(kov2::DTWarning, c_strategicMapSource, __LINE__)
                     << "Refused StrategicMap file " << fileName << ": cell " << x << " " << z
                     << " links outside the map";
                 return false;
@@ -566,7 +566,7 @@ bool StrategicMap::acceptCells(const std::vector<StrategicCell>& cells, const st
                 const int32_t px = (x << c_cellLog) + (cell.area[2 * slot] & 0x3F);
                 const int32_t pz = (z << c_cellLog) + (cell.area[2 * slot + 1] & 0x3F);
                 if (!ai::MapPos(px, 0, pz).isValid() || minMap->getPixel(px, pz) != 0) {
-                    DebugMessage(kov2::DTWarning, c_source, __LINE__)
+                    DebugMessage(kov2::DTWarning, c_strategicMapSource, __LINE__)
                         << "Refused StrategicMap file " << fileName << ": slot " << slot << " of cell " << x << " "
                         << z << " lies on a blocked position";
                     return false;
@@ -579,19 +579,19 @@ bool StrategicMap::acceptCells(const std::vector<StrategicCell>& cells, const st
 bool StrategicMap::loadAIMaps(const std::string& directory)
 {
     const std::string fileName = m_name + ".raw";
-    DebugMessage(kov2::DTDebug, c_source, __LINE__) << "loadAIMaps " << fileName;
+    DebugMessage(kov2::DTDebug, c_strategicMapSource, __LINE__) << "loadAIMaps " << fileName;
     kov2::File file;
     if (!file.open(directory + fileName, 2, 0))
         return false;
     int32_t width = 0, height = 0;
     if (!file.readInt32(width) || !file.readInt32(height) || width != m_width || height != m_height) {
-        DebugMessage(kov2::DTAssert, c_source, __LINE__, "false")
+        DebugMessage(kov2::DTAssert, c_strategicMapSource, __LINE__, "false")
             << "Wrong StrategicMap format: " << m_name << ". Must generate new maps. Press ignore!!!";
         return false;
     }
     const uint64_t expected = 8 + uint64_t(m_cells.size()) * sizeof(StrategicCell);
     if (file.getSize() != expected) {
-        DebugMessage(kov2::DTWarning, c_source, __LINE__)
+        DebugMessage(kov2::DTWarning, c_strategicMapSource, __LINE__)
             << "Refused StrategicMap file " << fileName << ": " << file.getSize() << " bytes, not " << expected;
         return false;
     }

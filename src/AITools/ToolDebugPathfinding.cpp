@@ -13,7 +13,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_source = "AITools\\ToolDebugPathfinding";
+constexpr const char* c_toolDebugPathfindingSource = "AITools\\ToolDebugPathfinding";
 // The test searches run to the end.
 constexpr double c_testBudget = 1.0e9;
 
@@ -28,7 +28,7 @@ private:
 
 ai::MapPos cellOf(const kov2::Vec3& world) { return AI::worldToMapCell(kov2::Vec3(world.x, 0.0f, world.z)); }
 
-void warn(const char* text) { DebugMessage(kov2::DTWarning, c_source, __LINE__) << text; }
+void warn(const char* text) { DebugMessage(kov2::DTWarning, c_toolDebugPathfindingSource, __LINE__) << text; }
 
 } // namespace
 
@@ -36,7 +36,7 @@ ToolDebugPathfinding* ToolDebugPathfinding::s_instance = nullptr;
 
 ToolDebugPathfinding::ToolDebugPathfinding()
 {
-    AI::becomeInstance(s_instance, this, c_source, "!instance", "Singleton already created");
+    AI::becomeInstance(s_instance, this, c_toolDebugPathfindingSource, "!instance", "Singleton already created");
 }
 
 ToolDebugPathfinding::~ToolDebugPathfinding() { AI::leaveInstance(s_instance, this); }
@@ -117,7 +117,7 @@ void ToolDebugPathfinding::localSearch(int32_t vehicle, const kov2::Vec3& from, 
     m_localResult.front().z = int32_t(from.z);
     m_localResult.back().x = int32_t(to.x);
     m_localResult.back().z = int32_t(to.z);
-    DebugMessage(kov2::DTInfo, c_source, __LINE__) << "Localsearch ok. Length: " << m_localResult.size();
+    DebugMessage(kov2::DTInfo, c_toolDebugPathfindingSource, __LINE__) << "Localsearch ok. Length: " << m_localResult.size();
 }
 
 } // namespace tovi::tw

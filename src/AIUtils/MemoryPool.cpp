@@ -11,7 +11,7 @@ using kov2::DTAssert;
 
 namespace {
 
-const char* const c_source = "AIUtils\\MemoryPool";
+const char* const c_memoryPoolSource = "AIUtils\\MemoryPool";
 
 } // namespace
 
@@ -60,7 +60,7 @@ void MemoryPool::deallocate(void* pointer, size_t size)
     if (pointer == nullptr)
         return;
     if (size != static_cast<size_t>(m_blockSize)) {
-        DebugMessage(DTAssert, c_source, __LINE__, "false") << "Unallowed delete.";
+        DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "false") << "Unallowed delete.";
         ::operator delete(pointer);
         return;
     }

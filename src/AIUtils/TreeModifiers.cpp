@@ -10,11 +10,11 @@ namespace tovi::tw {
 
 namespace {
 
-constexpr const char* c_source = "AIUtils\\TreeModifiers";
+constexpr const char* c_treeModifiersSource = "AIUtils\\TreeModifiers";
 
-bool isNode(int32_t node) { return AI::isTableIndex(node, TreeModifiers::c_nodes, c_source, "Temperature tree node"); }
+bool isNode(int32_t node) { return AI::isTableIndex(node, TreeModifiers::c_nodes, c_treeModifiersSource, "Temperature tree node"); }
 
-bool isType(int32_t type) { return AI::isTableIndex(type, TreeModifiers::c_types, c_source, "Combat strength type"); }
+bool isType(int32_t type) { return AI::isTableIndex(type, TreeModifiers::c_types, c_treeModifiersSource, "Combat strength type"); }
 
 int strengthIndex(int32_t node, int32_t type) { return TreeModifiers::c_nodes + node * TreeModifiers::c_types + type; }
 

@@ -8,7 +8,7 @@ using kov2::DebugMessage;
 using kov2::DTDebug;
 
 namespace {
-constexpr const char* c_sourcePath = "Matchmaking\\KeyMap";
+constexpr const char* c_keyMapSource = "Matchmaking\\KeyMap";
 }
 
 const std::string c_invalidKey = "invalid_key";
@@ -99,10 +99,10 @@ const std::string& KeyMap::convertKey(const std::string& serviceKey) const
 {
     auto found = m_names.find(serviceKey);
     if (found == m_names.end()) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "KeyMap::convertKey(\"" << serviceKey << "\") -> (invalid)";
+        DebugMessage(DTDebug, c_keyMapSource, __LINE__) << "KeyMap::convertKey(\"" << serviceKey << "\") -> (invalid)";
         return c_invalidKey;
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_keyMapSource, __LINE__)
         << "KeyMap::convertKey(\"" << serviceKey << "\") -> " << found->second;
     return found->second;
 }

@@ -179,7 +179,7 @@ void sendHeartbeats()
         sendDatagram(reinterpret_cast<const uint8_t*>(text.data()), text.size(), r.master);
 }
 
-void checkHeartbeat()
+void checkSecondHeartbeat()
 {
     SecondReporter& r = g_second;
     if (!r.registered || r.socket == c_invalidSocket)
@@ -226,7 +226,7 @@ void resolveMasters()
     r.heartbeatInterval = c_firstInterval;
 }
 
-bool bindQueryPort(SocketHandle socket, uint32_t address)
+bool bindSecondQueryPort(SocketHandle socket, uint32_t address)
 {
     SecondReporter& r = g_second;
     int port = r.gamePort + c_secondQueryPortOffset;
@@ -275,7 +275,7 @@ bool second_start(int gamePort, bool registerWithMasters, const char* bindAddres
         socket = socketLayer->createSocket(platform::SocketType::Datagram);
     if (socket == c_invalidSocket)
         return fail("socket failed");
-    if (!bindQueryPort(socket, address)) {
+    if (!bindSecondQueryPort(socket, address)) {
         socketLayer->closeSocket(socket);
         return fail("bind failed");
     }
@@ -324,7 +324,7 @@ bool second_poll()
             break;
         answer(request, size_t(got), from);
     }
-    checkHeartbeat();
+    checkSecondHeartbeat();
     return true;
 }
 

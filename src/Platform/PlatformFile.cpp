@@ -23,11 +23,11 @@ namespace tovi::platform {
 
 namespace {
 
-thread_local int t_lastError = 0;
+thread_local int t_fileLastError = 0;
 
 bool fail()
 {
-    t_lastError = errno;
+    t_fileLastError = errno;
     return false;
 }
 
@@ -159,7 +159,7 @@ int openRegular(const std::string& path, int flags, struct stat& st)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        t_lastError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        t_fileLastError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
     int status = ::fcntl(fd, F_GETFL);
@@ -291,7 +291,7 @@ bool deleteFile(const std::string& path)
     if (::lstat(path.c_str(), &st) != 0)
         return fail();
     if (S_ISDIR(st.st_mode)) {
-        t_lastError = EISDIR;
+        t_fileLastError = EISDIR;
         return false;
     }
     if (::unlink(path.c_str()) != 0)
@@ -307,7 +307,7 @@ bool moveFile(const std::string& from, const std::string& to)
         return fail();
     // File systems without the no-replace flag: check, then rename.
     if (pathExists(to)) {
-        t_lastError = EEXIST;
+        t_fileLastError = EEXIST;
         return false;
     }
     if (::rename(from.c_str(), to.c_str()) != 0)
@@ -440,7 +440,7 @@ bool resolvesBeneathWorkingFolder(const std::string& name)
     return beneath;
 }
 
-int lastError() { return t_lastError; }
+int lastError() { return t_fileLastError; }
 
 // ---- asynchronous transfers ----
 

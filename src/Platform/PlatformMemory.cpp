@@ -8,7 +8,7 @@
 namespace tovi::platform {
 
 namespace {
-thread_local int t_lastError = 0;
+thread_local int t_memoryLastError = 0;
 }
 
 size_t memoryPageSize()
@@ -26,7 +26,7 @@ void* mapPages(size_t bytes, int flags)
 {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
     if (p == MAP_FAILED) {
-        t_lastError = errno;
+        t_memoryLastError = errno;
         return nullptr;
     }
     return p;
@@ -43,7 +43,7 @@ void* reservePages(size_t bytes) { return mapPages(bytes, MAP_NORESERVE); }
 bool releasePages(void* address, size_t bytes)
 {
     if (munmap(address, bytes) != 0) {
-        t_lastError = errno;
+        t_memoryLastError = errno;
         return false;
     }
     return true;
@@ -52,12 +52,12 @@ bool releasePages(void* address, size_t bytes)
 bool protectNoAccess(void* address, size_t bytes)
 {
     if (mprotect(address, bytes, PROT_NONE) != 0) {
-        t_lastError = errno;
+        t_memoryLastError = errno;
         return false;
     }
     return true;
 }
 
-int lastMemoryError() { return t_lastError; }
+int lastMemoryError() { return t_memoryLastError; }
 
 } // namespace tovi::platform

@@ -17,12 +17,12 @@ namespace tovi::platform {
 
 namespace {
 
-thread_local int t_lastError = 0;
+thread_local int t_socketLastError = 0;
 
 template <class T>
 T failed(T result)
 {
-    t_lastError = errno;
+    t_socketLastError = errno;
     return result;
 }
 
@@ -131,14 +131,14 @@ bool socketConnect(SocketHandle socket, const SocketAddress& to, int timeoutMill
         ready = ::poll(&p, 1, timeoutMilliseconds < 0 ? 0 : timeoutMilliseconds);
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) {
-        t_lastError = ready == 0 ? ETIMEDOUT : errno;
+        t_socketLastError = ready == 0 ? ETIMEDOUT : errno;
         return false;
     }
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
         return failed(false);
-    t_lastError = error;
+    t_socketLastError = error;
     return error == 0;
 }
 
@@ -246,9 +246,9 @@ int socketWait(std::vector<SocketHandle>& readable, std::vector<SocketHandle>& w
     return int(readable.size() + writable.size());
 }
 
-int socketLastError() { return t_lastError; }
+int socketLastError() { return t_socketLastError; }
 
-bool socketWouldBlock() { return t_lastError == EAGAIN || t_lastError == EWOULDBLOCK; }
+bool socketWouldBlock() { return t_socketLastError == EAGAIN || t_socketLastError == EWOULDBLOCK; }
 
 int socketErrorCode(int error)
 {

@@ -14,11 +14,11 @@ namespace tovi::platform {
 
 namespace {
 
-thread_local int t_lastError = 0;
+thread_local int t_tcpLastError = 0;
 
-bool fail()
+bool tcpFail()
 {
-    t_lastError = errno;
+    t_tcpLastError = errno;
     return false;
 }
 
@@ -43,7 +43,7 @@ TcpSocket tcpCreateStream()
 {
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0) {
-        fail();
+        tcpFail();
         return c_invalidTcpSocket;
     }
     return s;
@@ -53,7 +53,7 @@ bool tcpSetReuseAddress(TcpSocket socket, bool on)
 {
     int value = on ? 1 : 0;
     if (::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) != 0)
-        return fail();
+        return tcpFail();
     return true;
 }
 
@@ -61,7 +61,7 @@ bool tcpSetNonBlocking(TcpSocket socket)
 {
     int flags = ::fcntl(socket, F_GETFL, 0);
     if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0)
-        return fail();
+        return tcpFail();
     return true;
 }
 
@@ -73,7 +73,7 @@ bool tcpResolveIPv4(const std::string& host, uint32_t& address)
     addrinfo* list = nullptr;
     int status = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
     if (status != 0 || list == nullptr) {
-        t_lastError = status;
+        t_tcpLastError = status;
         return false;
     }
     address = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr;
@@ -85,14 +85,14 @@ bool tcpBind(TcpSocket socket, uint32_t address, uint16_t port)
 {
     sockaddr_in in = makeAddress(address, port);
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&in), sizeof in) != 0)
-        return fail();
+        return tcpFail();
     return true;
 }
 
 bool tcpListen(TcpSocket socket, int backlog)
 {
     if (::listen(socket, backlog) != 0)
-        return fail();
+        return tcpFail();
     return true;
 }
 
@@ -103,7 +103,7 @@ bool tcpLocalPort(TcpSocket socket, uint16_t& port)
     sockaddr_in in{};
     socklen_t length = sizeof in;
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&in), &length) != 0)
-        return fail();
+        return tcpFail();
     port = ntohs(in.sin_port);
     return true;
 }
@@ -115,7 +115,7 @@ TcpResult tcpAccept(TcpSocket socket, TcpSocket& accepted, uint32_t& peerAddress
     int s = ::accept4(socket, reinterpret_cast<sockaddr*>(&in), &length, SOCK_CLOEXEC);
     if (s < 0) {
         int error = errno;
-        t_lastError = error;
+        t_tcpLastError = error;
         accepted = c_invalidTcpSocket;
         // A connection reset before it was taken is simply gone.
         return wouldBlock(error) || error == ECONNABORTED || error == EINTR ? TcpResult::WouldBlock
@@ -138,7 +138,7 @@ TcpResult tcpReceive(TcpSocket socket, void* buffer, size_t size, size_t& moved)
     if (n == 0)
         return size == 0 ? TcpResult::Ok : TcpResult::Closed;
     int error = errno;
-    t_lastError = error;
+    t_tcpLastError = error;
     return wouldBlock(error) || error == EINTR ? TcpResult::WouldBlock : TcpResult::Error;
 }
 
@@ -151,25 +151,25 @@ TcpResult tcpSend(TcpSocket socket, const void* data, size_t size, size_t& moved
         return TcpResult::Ok;
     }
     int error = errno;
-    t_lastError = error;
+    t_tcpLastError = error;
     return wouldBlock(error) || error == EINTR ? TcpResult::WouldBlock : TcpResult::Error;
 }
 
 bool tcpShutdown(TcpSocket socket)
 {
     if (::shutdown(socket, SHUT_RDWR) != 0)
-        return fail();
+        return tcpFail();
     return true;
 }
 
 bool tcpClose(TcpSocket socket)
 {
     if (::close(socket) != 0)
-        return fail();
+        return tcpFail();
     return true;
 }
 
-int tcpLastError() { return t_lastError; }
+int tcpLastError() { return t_tcpLastError; }
 
 std::string ipv4ToText(uint32_t address)
 {

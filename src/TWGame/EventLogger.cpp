@@ -19,7 +19,7 @@ using world::IPlayerManager;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\EventLogger";
+constexpr const char* c_eventLoggerSource = "TWMainNewRend\\EventLogger";
 
 IRoundScoreSource* g_scoreSource = nullptr;
 double (*g_clock)() = &io::getTime;
@@ -95,7 +95,7 @@ bool EventLogger::open(const std::string& fileName)
         if (deflateInit(&m_stream, 9) == Z_OK)
             m_streamReady = true;
         else
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize compressed stream.";
+            DebugMessage(DTError, c_eventLoggerSource, __LINE__) << "Couldn't initialize compressed stream.";
     }
     if (io::fileManager != nullptr)
         m_file = io::fileManager->open(fileName, OMCreate, OAWrite, OONoFollow); // never through a planted link
@@ -110,7 +110,7 @@ bool EventLogger::checkOpen(const char* operation)
 {
     if (m_file != nullptr)
         return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << operation << " with no file opened";
+    DebugMessage(DTWarning, c_eventLoggerSource, __LINE__) << operation << " with no file opened";
     return false;
 }
 
@@ -323,7 +323,7 @@ void EventLogger::writeToFile(const void* data, uint32_t size)
         return;
     if (m_file->write(data, size) != size && !m_writeErrorReported) {
         m_writeErrorReported = true;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write to the event log";
+        DebugMessage(DTWarning, c_eventLoggerSource, __LINE__) << "Couldn't write to the event log";
     }
 }
 
@@ -334,7 +334,7 @@ void EventLogger::write(const std::string& text)
         return;
     }
     if (!m_streamReady) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "deflate() failed";
+        DebugMessage(DTWarning, c_eventLoggerSource, __LINE__) << "deflate() failed";
         return;
     }
     m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
@@ -347,7 +347,7 @@ void EventLogger::write(const std::string& text)
         if (result == Z_BUF_ERROR)
             break;
         if (result != Z_OK) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "deflate() failed";
+            DebugMessage(DTWarning, c_eventLoggerSource, __LINE__) << "deflate() failed";
             break;
         }
         writeToFile(m_buffer, c_bufferSize - m_stream.avail_out);

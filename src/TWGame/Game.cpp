@@ -23,10 +23,10 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\game";
+constexpr const char* c_gameSource = "TWMainNewRend\\game";
 constexpr int c_randomNameAttempts = 20;
 
-void notInUse(int line, const char* text) { DebugMessage(DTError, c_sourcePath, line) << text; }
+void notInUse(int line, const char* text) { DebugMessage(DTError, c_gameSource, line) << text; }
 
 bool validTeam(int32_t team) { return team == 1 || team == 2; }
 
@@ -47,16 +47,16 @@ uint8_t templateChecksum()
         return checksum;
     const auto& templates = world::objectTemplateManager->getTemplates();
     for (world::IObjectTemplate* objectTemplate : templates) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_gameSource, __LINE__)
             << "Template id: " << objectTemplate->getId() << " named " << objectTemplate->getName();
         checksum = templateNameChecksum(checksum, objectTemplate->getName());
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_gameSource, __LINE__)
         << "NumTemplates loaded " << templates.size() << " check sum is " << unsigned(checksum);
     return checksum;
 }
 
-Game::Game() { DebugMessage(DTWarning, c_sourcePath, __LINE__) << "called Game() constructor"; }
+Game::Game() { DebugMessage(DTWarning, c_gameSource, __LINE__) << "called Game() constructor"; }
 
 Game::~Game() = default;
 
@@ -106,7 +106,7 @@ void Game::destroyObjects(IObject*) { notInUse(__LINE__, "game::destroyObjects S
 void Game::setSpawnGroup(IPlayer* player, int32_t group)
 {
     if (group >= 128 && player != nullptr)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Invalid spawngroup for player " << player->getName();
+        DebugMessage(DTWarning, c_gameSource, __LINE__) << "Invalid spawngroup for player " << player->getName();
     if (TWPlayer* gamePlayer = TWPlayer::from(player))
         gamePlayer->setSpawnGroup(group);
 }
@@ -117,10 +117,10 @@ std::string Game::getTeamSkin(int32_t team)
 {
     auto skin = m_teamSkins.find(team);
     if (skin == m_teamSkins.end()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "getTeamSkin - couldn't find team!";
+        DebugMessage(DTWarning, c_gameSource, __LINE__) << "getTeamSkin - couldn't find team!";
         return std::string();
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "getTeamSkin - returning: " << skin->second;
+    DebugMessage(DTDebug, c_gameSource, __LINE__) << "getTeamSkin - returning: " << skin->second;
     return skin->second;
 }
 
@@ -263,7 +263,7 @@ std::string Game::pickListedName(int32_t team)
     const std::vector<std::string>& second = m_secondNames[team - 1];
     size_t n = std::min(first.size(), second.size());
     if (!m_randomNames && first.size() != second.size())
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_gameSource, __LINE__)
             << "QXV: Not equal amout of first and second names on team " << team;
     std::string candidate;
     for (int attempt = 0; attempt < c_randomNameAttempts; ++attempt) {

@@ -11,7 +11,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_gameApplicationSource = "TWMainNewRend\\Setup";
 
 IGameApplication* g_application = nullptr;
 
@@ -70,7 +70,7 @@ bool writeWholeFile(const std::string& path, const std::string& text, unsigned m
     bool written = (slash == std::string::npos || makeFoldersBelow(base, name.substr(0, slash))) &&
                    platform::writeFileBelow(base, name, text, mode);
     if (!written)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << path;
+        DebugMessage(DTWarning, c_gameApplicationSource, __LINE__) << "Couldn't write " << path;
     return written;
 }
 

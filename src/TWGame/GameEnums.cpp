@@ -9,7 +9,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Module";
+constexpr const char* c_gameEnumsSource = "TWMainNewRend\\Module";
 
 const char* const c_gamePlayModeNames[] = {"GPM_CTF", "GPM_CQ", "GPM_TDM", "GPM_COOP", "GPM_OBJECTIVEMODE"};
 const char* const c_connectionTypeNames[] = {"CTConnecting",   "CTModem28Kbps", "CTModem56Kbps",
@@ -97,14 +97,14 @@ KitType readKitType(const std::string& text)
         for (const char* name : kit.names)
             if (word == name)
                 return kit.type;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Error: " << word << " is an unknown kittype.";
+    DebugMessage(DTWarning, c_gameEnumsSource, __LINE__) << "Error: " << word << " is an unknown kittype.";
     return KTUnknown;
 }
 
 void writeKitType(std::string& out, int type)
 {
     if (type < KTScout || type > KTRocketPack) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Error: " << type << " is an unknown kittype.";
+        DebugMessage(DTWarning, c_gameEnumsSource, __LINE__) << "Error: " << type << " is an unknown kittype.";
         return;
     }
     out += c_kits[type].names[0];

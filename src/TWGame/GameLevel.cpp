@@ -28,7 +28,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\GameLevel";
+constexpr const char* c_gameLevelSource = "TWMainNewRend\\GameLevel";
 constexpr int c_blankLinesAfterLoad = 30;
 constexpr int c_precacheCopies = 3;
 
@@ -64,7 +64,7 @@ void setContentChecksumRecording(bool on)
 
 void reportMissingInit(const std::string& initPath)
 {
-    DebugMessage(DTError, c_sourcePath, __LINE__)
+    DebugMessage(DTError, c_gameLevelSource, __LINE__)
         << "Level init.con file not found: " << initPath << "\n\nThis is usually caused by a missing map."
         << "\n\nPlease make sure the level exists and is spelled correctly in maplist.con."
         << "\nFor Linux servers also make sure all paths are lower-case.";
@@ -229,13 +229,13 @@ void Game::loadAllConFiles(const std::string& folder)
         scripts.insert(name);
     }
 
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "loadAllConFiles from objects/";
+    DebugMessage(DTDebug, c_gameLevelSource, __LINE__) << "loadAllConFiles from objects/";
     for (const std::string& script : scripts) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC32: loadAllConFiles: " << script;
+        DebugMessage(DTDebug, c_gameLevelSource, __LINE__) << "CRC32: loadAllConFiles: " << script;
         // AI scripts never enter the content checksum.
         const bool suspendCrc = isAiScriptPath(script) && io::mainConsole->getCrcEnabled();
         if (suspendCrc) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC32: (disable) " << script;
+            DebugMessage(DTDebug, c_gameLevelSource, __LINE__) << "CRC32: (disable) " << script;
             io::mainConsole->setCrcEnabled(false);
         }
         runScript(script);

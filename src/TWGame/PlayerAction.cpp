@@ -12,14 +12,14 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\PlayerAction";
+constexpr const char* c_playerActionSource = "TWMainNewRend\\PlayerAction";
 
 } // namespace
 
 uint32_t quantiseFloat(uint32_t bits, float value, float range)
 {
     if (value < -range || value > range)
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_playerActionSource, __LINE__)
             << "float value out of range, value clipped(- " << range << ", " << range << ") " << value;
     const float q = std::clamp(value / range, -1.0f, 1.0f);
     const float t = (q + 1.0f) * 0.5f;
@@ -36,7 +36,7 @@ PlayerAction PlayerAction::fromInput(const io::PlayerInput& input)
         if (input.isActive(n))
             action.buttons |= 1u << (n - c_firstButton);
     if (input.isActive(io::PICommunication)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_playerActionSource, __LINE__)
             << "playeraction, input out of range, only supports 32:buttons at the momemnt. bit:" << 40;
         action.buttonsHigh |= 1u << c_communicationBit;
     }
@@ -50,7 +50,7 @@ bool PlayerAction::write(BitStream& stream) const
         ok = stream.writeUInt(axes[i], c_axisBits);
     ok = ok && stream.writeUInt(buttons, 32);
     if (!ok || stream.isError()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Error writing action to stream";
+        DebugMessage(DTWarning, c_playerActionSource, __LINE__) << "Error writing action to stream";
         stream.clearError();
         return false;
     }
@@ -64,7 +64,7 @@ bool PlayerAction::read(BitStream& stream)
     buttons = stream.readUInt(32);
     buttonsHigh = 0;
     if (stream.isError()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Error reading action from stream";
+        DebugMessage(DTWarning, c_playerActionSource, __LINE__) << "Error reading action from stream";
         stream.clearError();
         return false;
     }
@@ -134,7 +134,7 @@ void ActionBuffer::dropUntil(int32_t sequence)
 
 void ActionBuffer::clear(int32_t sequence)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "actionbuffer clear " << sequence;
+    DebugMessage(DTDebug, c_playerActionSource, __LINE__) << "actionbuffer clear " << sequence;
     m_entries.clear();
     m_nextSequence = sequence;
     m_lastTakenSequence = sequence;

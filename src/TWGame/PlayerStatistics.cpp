@@ -17,7 +17,7 @@ using namespace kov2::world;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\TWPlayer";
+constexpr const char* c_playerStatisticsSource = "TWMainNewRend\\TWPlayer";
 
 // The name of a template that still exists; null otherwise.
 const std::string* templateName(int32_t templateId)
@@ -58,18 +58,18 @@ void serverLines(std::string& text)
 
 void TWPlayer::logStatistics()
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: Player Name = " << getName();
+    DebugMessage(DTWarning, c_playerStatisticsSource, __LINE__) << "QXV: Player Name = " << getName();
     for (const auto& [id, count] : m_round.vehiclesDestroyed)
         if (const std::string* name = templateName(id))
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: " << *name << " " << count;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: ==========================================";
+            DebugMessage(DTWarning, c_playerStatisticsSource, __LINE__) << "QXV: " << *name << " " << count;
+    DebugMessage(DTWarning, c_playerStatisticsSource, __LINE__) << "QXV: ==========================================";
     for (const auto& [id, shots] : m_round.bulletsFired) {
         const std::string* name = templateName(id);
         if (name == nullptr)
             continue;
         auto hits = m_round.bulletsGivingDamage.find(id);
         int damaging = hits != m_round.bulletsGivingDamage.end() ? hits->second : 0;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: " << *name << " " << shots << " : " << damaging;
+        DebugMessage(DTWarning, c_playerStatisticsSource, __LINE__) << "QXV: " << *name << " " << shots << " : " << damaging;
     }
 }
 
@@ -77,7 +77,7 @@ bool TWPlayer::saveStatistics(const std::string& profileName, int32_t campaignId
 {
     // Both names become path parts: no separators, drives, ".." or control bytes.
     if (!isSafeLevelName(profileName) || !isSafeLevelName(mapName)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Player statistics not saved: unusable profile or map name";
+        DebugMessage(DTWarning, c_playerStatisticsSource, __LINE__) << "Player statistics not saved: unusable profile or map name";
         return false;
     }
     std::string file = "save/" + profileName + "/" + std::to_string(campaignId) + "/" + mapName + ".con";

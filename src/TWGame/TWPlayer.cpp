@@ -27,7 +27,7 @@ using namespace kov2::world;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\TWPlayer";
+constexpr const char* c_twPlayerSource = "TWMainNewRend\\TWPlayer";
 
 // Object events a vehicle receives from the player in it.
 constexpr int32_t c_eventPlayerEntered = 2;
@@ -99,7 +99,7 @@ TWPlayer::TWPlayer() : m_history(new StateRecord[c_historySize])
 {
     m_actionBuffer.reset(new (std::nothrow) ActionBuffer());
     if (m_actionBuffer == nullptr)
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create actionBuffer";
+        DebugMessage(DTError, c_twPlayerSource, __LINE__) << "Failed to create actionBuffer";
     fillRecord(m_history[0]);
     m_history[0].team = m_team;
     m_historyCount = 1;
@@ -291,7 +291,7 @@ PlayerRoundStats TWPlayer::getRoundStats()
 void TWPlayer::setTeam(int32_t team)
 {
     if (team <= 0)
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "value > 0") << team;
+        DebugMessage(DTAssert, c_twPlayerSource, __LINE__, "value > 0") << team;
     if (team != m_team)
         m_spawnGroup = 0;
     m_team = team;
@@ -573,7 +573,7 @@ void TWPlayer::readState(BitStream& stream, float timeStamp, bool reset)
     }
     if (!ok) {
         // Peer data: reported, never fatal.
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "read error";
+        DebugMessage(DTWarning, c_twPlayerSource, __LINE__) << "read error";
         stream.clearError();
     } else {
         r.ready = ready;

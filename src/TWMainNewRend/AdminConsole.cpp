@@ -23,6 +23,7 @@ namespace tovi::tw {
 IGame* getCurrentGame() { return theSetup != nullptr ? theSetup->getGame() : kov2::world::getCurrentGame(); }
 
 namespace {
+namespace adminConsoleLocal {
 
 using namespace kov2;
 using world::IGameServerAdministration;
@@ -253,6 +254,7 @@ auto s_spawnWaveTime = consoleInstanceProperty(
     methods(), "spawnWaveTime", &gameServer, [](GameServer& s) { return s.round().spawnWaveTime; },
     [](GameServer& s, float seconds) { s.setSpawnWaveTime(seconds); });
 
+} // namespace adminConsoleLocal
 } // namespace
 
 } // namespace tovi::tw

@@ -10,7 +10,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_contentCrcFileSource = "TWMainNewRend\\Setup";
 constexpr const char* c_command = "game.addContentCrc32";
 
 // The whole piece as an unsigned decimal of at most 32 bits; anything else
@@ -69,7 +69,7 @@ int readContentCrcText(const std::string& text, ContentCrcTable& table)
             !readChecksum(pieces[4], crc))
             continue;
         std::string key = pieces[1] + "_" + pieces[2] + "_" + pieces[3];
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "adding crc " << key << " -> " << crc;
+        DebugMessage(DTDebug, c_contentCrcFileSource, __LINE__) << "adding crc " << key << " -> " << crc;
         table[key].push_back(crc);
         ++added;
     }

@@ -14,6 +14,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace debugConsoleLocal {
 
 using namespace kov2;
 
@@ -55,6 +56,7 @@ Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
 auto s_setDebugFreeCameraEnter = consoleInstanceCommand(twMainConsoleMethods(GCGDebugFull), "setDebugFreeCameraEnter",
                                                         &game, [](Game& g, bool on) { g.setDebugFreeCameraEnter(on); });
 
+} // namespace debugConsoleLocal
 } // namespace
 
 } // namespace tovi::tw

@@ -10,6 +10,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleAppearanceLocal {
 
 using namespace kov2;
 
@@ -70,6 +71,7 @@ auto s_worldBorderFog = consoleInstanceProperty(
             r.setViewDistance(r.getViewDistance());
     });
 
+} // namespace gameConsoleAppearanceLocal
 } // namespace
 
 } // namespace tovi::tw

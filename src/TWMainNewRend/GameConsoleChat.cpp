@@ -6,6 +6,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleChatLocal {
 
 using namespace kov2;
 
@@ -16,6 +17,7 @@ ConsoleObjectScope s_chatScope("Chat", c_endUserAccess);
 auto s_showPorts = consoleInstanceCommand(twMainConsoleMethods(GCGChat), "showPorts", &setup,
                                           [](Setup& s) { s.printPorts(); });
 
+} // namespace gameConsoleChatLocal
 } // namespace
 
 } // namespace tovi::tw

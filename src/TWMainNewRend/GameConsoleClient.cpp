@@ -19,10 +19,11 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleClientLocal {
 
 using namespace kov2;
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\GameConsoleClient";
+constexpr const char* c_gameConsoleClientSource = "TWMainNewRend\\GameConsoleClient";
 constexpr const char* c_playerControlMap = "defaultPlayerInputControlMap";
 
 Setup* setup() { return theSetup; }
@@ -99,7 +100,7 @@ auto s_connectionType = consoleInstanceProperty(
             c->setConnectionType(type);
             return;
         }
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_gameConsoleClientSource, __LINE__)
             << "call to unimplemented method, should set the serverlimit for bandwidth";
     });
 auto s_packetDropRatio = consoleInstanceProperty(
@@ -124,6 +125,7 @@ auto s_showNetworkInfo =
 auto s_useAutoPingAdjust = consoleInstanceProperty(
     rounds(), "useAutoPingAdjust", &autoPingAdjust, [](bool& on) { return on; }, [](bool& on, bool value) { on = value; });
 
+} // namespace gameConsoleClientLocal
 } // namespace
 
 } // namespace tovi::tw

@@ -15,6 +15,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleGameLocal {
 
 using namespace kov2;
 
@@ -85,6 +86,7 @@ auto s_numDeltasPerBaseLine = consoleProperty(
     rounds(), "numDeltasPerBaseLine", [] { return uint32_t(GhostManager::numDeltasPerBaseLine); },
     [](uint32_t count) { GhostManager::numDeltasPerBaseLine = int32_t(std::min<uint32_t>(count, INT32_MAX)); });
 
+} // namespace gameConsoleGameLocal
 } // namespace
 
 } // namespace tovi::tw

@@ -13,6 +13,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleLevelLocal {
 
 using namespace kov2;
 
@@ -68,6 +69,7 @@ auto s_setCurrentLevel =
                                s.serverShell().setCurrentLevel(map, mode, mod);
                            });
 
+} // namespace gameConsoleLevelLocal
 } // namespace
 
 } // namespace tovi::tw

@@ -8,6 +8,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleMenuLocal {
 
 using namespace kov2;
 
@@ -47,6 +48,7 @@ auto s_getIntroMoviePath =
     consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "getIntroMoviePath", &setup,
                            [](Setup& s, const std::string& key) { return s.mods().getIntroMoviePath(key); });
 
+} // namespace gameConsoleMenuLocal
 } // namespace
 
 } // namespace tovi::tw

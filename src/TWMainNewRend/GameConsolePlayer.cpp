@@ -8,6 +8,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsolePlayerLocal {
 
 using namespace kov2;
 using namespace kov2::world;
@@ -47,6 +48,7 @@ auto s_create = consoleCommand(methods(), "create", &createPlayer);
 auto s_isAi = playerFlag("isAi", c_playerIsAi);
 auto s_isNetwork = playerFlag("isNetwork", c_playerIsNetwork);
 
+} // namespace gameConsolePlayerLocal
 } // namespace
 
 } // namespace tovi::tw

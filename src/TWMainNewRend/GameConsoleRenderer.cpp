@@ -11,6 +11,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleRendererLocal {
 
 using namespace kov2;
 
@@ -113,6 +114,7 @@ auto s_lockFps = consoleInstanceVariable(twMainConsoleMethods(GCGRendererEndUser
                                          &ClientShell::m_frameRateLimit);
 auto s_mipMapBias = renderFlag(GCGRendererEndUser, "mipMapBias", &RenderSetup::m_mipMapBias);
 
+} // namespace gameConsoleRendererLocal
 } // namespace
 
 } // namespace tovi::tw

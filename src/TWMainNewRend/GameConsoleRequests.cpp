@@ -9,6 +9,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleRequestsLocal {
 
 using namespace kov2;
 
@@ -29,6 +30,7 @@ auto s_gameModeTest = consoleInstanceProperty(
     endUser(), "gameModeTest", &server, [](GameServer& s) { return s.getGameModeTest(); },
     [](GameServer& s, bool on) { s.setGameModeTest(on); });
 
+} // namespace gameConsoleRequestsLocal
 } // namespace
 
 } // namespace tovi::tw

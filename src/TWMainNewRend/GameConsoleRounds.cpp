@@ -16,6 +16,7 @@ void setNextLevelCommand(Setup& setup, const std::string& map, const std::string
 }
 
 namespace {
+namespace gameConsoleRoundsLocal {
 
 using namespace kov2;
 
@@ -34,6 +35,7 @@ auto s_restartHalvoexe = consoleInstanceCommand(methods(), "restartHalvoexe", &s
 auto s_exitAtRestart =
     consoleInstanceVariable(methods(), "exitAtRestart", &consoleLaunchOptions, &LaunchOptions::m_exitAtRestart);
 
+} // namespace gameConsoleRoundsLocal
 } // namespace
 
 } // namespace tovi::tw

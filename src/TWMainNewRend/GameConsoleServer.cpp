@@ -9,6 +9,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleServerLocal {
 
 using namespace kov2;
 
@@ -128,6 +129,7 @@ auto s_setCurrentNumberOfTickets = consoleInstanceCommand(
                                     int32_t(std::min<uint32_t>(tickets, uint32_t(INT32_MAX))));
     });
 
+} // namespace gameConsoleServerLocal
 } // namespace
 
 } // namespace tovi::tw

@@ -12,6 +12,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleServerRowsLocal {
 
 using namespace kov2;
 
@@ -56,6 +57,7 @@ auto s_setMissionNr = consoleInstanceCommand(rounds(), "setMissionNr", &setup,
 auto s_enableConFileCache =
     consoleInstanceVariable(rounds(), "enableConFileCache", &consoleSession, &GameSession::m_conFileCache);
 
+} // namespace gameConsoleServerRowsLocal
 } // namespace
 
 } // namespace tovi::tw

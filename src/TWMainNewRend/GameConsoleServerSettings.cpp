@@ -11,10 +11,11 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleServerSettingsLocal {
 
 using namespace kov2;
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Module";
+constexpr const char* c_gameConsoleServerSettingsSource = "TWMainNewRend\\Module";
 constexpr int c_maxServerPlayers = 64;
 
 Setup* setup() { return theSetup; }
@@ -28,7 +29,7 @@ void setQuotedText(std::string& field, const std::string& value, const char* wha
         field = value;
         return;
     }
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_gameConsoleServerSettingsSource, __LINE__)
         << what << " refused: it holds a double quote or a control character";
 }
 
@@ -107,11 +108,11 @@ auto s_serverBandwidthChokeLimit =
 auto s_serverMaxAllowedConnectionType = consoleInstanceProperty(
     methods(), "serverMaxAllowedConnectionType", &settings,
     [](ServerSettings& s) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setup.getMaxAllowedCT " << int(s.maxAllowedConnectionType);
+        DebugMessage(DTDebug, c_gameConsoleServerSettingsSource, __LINE__) << "setup.getMaxAllowedCT " << int(s.maxAllowedConnectionType);
         return s.maxAllowedConnectionType;
     },
     [](ServerSettings& s, ConnectionType type) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setup.setMaxAllowedCT " << int(type);
+        DebugMessage(DTDebug, c_gameConsoleServerSettingsSource, __LINE__) << "setup.setMaxAllowedCT " << int(type);
         if (type != CTNumTypes)
             s.maxAllowedConnectionType = type;
     });
@@ -155,6 +156,7 @@ auto s_asePort = consoleInstanceVariable(methods(), "ASEPort", &settings, &Serve
 auto s_objectiveAttackerTicketsMod = consoleInstanceVariable(methods(), "objectiveAttackerTicketsMod", &settings,
                                                              &ServerSettings::objectiveAttackerTicketsMod);
 
+} // namespace gameConsoleServerSettingsLocal
 } // namespace
 
 } // namespace tovi::tw

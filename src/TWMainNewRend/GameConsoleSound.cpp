@@ -9,6 +9,7 @@
 namespace tovi::tw {
 
 namespace {
+namespace gameConsoleSoundLocal {
 
 using namespace kov2;
 
@@ -42,6 +43,7 @@ auto s_hardwareVoiceLimit = consoleInstanceProperty(
     methods(), "hardwareVoiceLimit", &sound, [](SoundSetup& s) { return s.getHardwareVoiceLimit(); },
     [](SoundSetup& s, int limit) { s.setHardwareVoiceLimit(limit); });
 
+} // namespace gameConsoleSoundLocal
 } // namespace
 
 } // namespace tovi::tw

@@ -8,7 +8,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_mapListSource = "TWMainNewRend\\Setup";
 
 std::string levelLine(const char* command, const LevelRecord& level)
 {
@@ -22,7 +22,7 @@ bool checkLevelNames(const std::string& map, const std::string& mod, const char*
 {
     if (isSafeLevelName(map) && isSafeLevelName(mod))
         return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_mapListSource, __LINE__)
         << command << " refused: a map or mod name holds '/', '\\', ':', \"..\" or a control character";
     return false;
 }
@@ -33,7 +33,7 @@ bool MapList::add(const std::string& map, int gamePlayMode, const std::string& m
         return false;
     levels.push_back({map, gamePlayMode, mod});
     mods.insert(mod);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_mapListSource, __LINE__)
         << "added map='" << map << "' gpm=" << modeName << " mod=" << mod << " to maplist";
     return true;
 }

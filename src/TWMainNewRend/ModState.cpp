@@ -17,7 +17,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_modStateSource = "TWMainNewRend\\Setup";
 
 // Mounted from each content directory, in this order: an earlier archive is
 // searched first, so a "_001" patch overrides its base.
@@ -71,7 +71,7 @@ std::string ModState::getServerInfoIcon(const std::string& modName)
 
 void ModState::setNextMod(const std::string& name)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setting next mod to " << name;
+    DebugMessage(DTDebug, c_modStateSource, __LINE__) << "setting next mod to " << name;
     m_nextModName = name;
 }
 
@@ -83,7 +83,7 @@ bool ModState::loadCustomGames()
     m_customGames.clear();
     std::vector<FileInfo> entries;
     const bool listed = io::fileManager != nullptr && io::fileManager->listDirectory("Mods", false, entries) != 0;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "number of custom games found: " << entries.size();
+    DebugMessage(DTWarning, c_modStateSource, __LINE__) << "number of custom games found: " << entries.size();
     if (listed) {
         for (const FileInfo& entry : entries) {
             m_modRecord = CustomGameRecord();
@@ -140,7 +140,7 @@ void ModState::mountArchives(const std::string& modName)
     const CustomGameRecord& mod = findModName(modName);
     for (const std::string& path : mod.modPaths) {
         const std::string dir = path.empty() || path.back() == '/' ? path : path + "/";
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "path to load archives from: " << dir;
+        DebugMessage(DTWarning, c_modStateSource, __LINE__) << "path to load archives from: " << dir;
         for (const char* archive : c_modArchives)
             io::fileManager->mountArchive(dir, archive);
     }
@@ -155,7 +155,7 @@ void ModState::mountArchives(const std::string& modName)
 
 void ModState::setIntroMoviePath(const std::string& key, const std::string& path)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "JJJJJ0 " << key << " " << path;
+    DebugMessage(DTDebug, c_modStateSource, __LINE__) << "JJJJJ0 " << key << " " << path;
     m_introMovies.emplace(key, path);
 }
 

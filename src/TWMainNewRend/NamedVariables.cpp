@@ -14,7 +14,7 @@ namespace {
 
 using namespace kov2;
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Module";
+constexpr const char* c_namedVariablesSource = "TWMainNewRend\\Module";
 
 struct Variable {
     std::string name;
@@ -55,7 +55,7 @@ void reportFull(const std::string& name)
     const std::string text = "Vars.set: too many variables, the max is " + std::to_string(c_maxNamedVariables) +
                              " variables of " + std::to_string(c_maxNamedVariableBytes) + " characters in all";
     showConsoleError(text);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << text << "; \"" << printableText(name.substr(0, 64))
+    DebugMessage(DTWarning, c_namedVariablesSource, __LINE__) << text << "; \"" << printableText(name.substr(0, 64))
                                                     << "\" not stored";
 }
 
@@ -108,7 +108,7 @@ namespace {
 
 using namespace kov2;
 
-ConsoleObjectScope s_scope("Vars", c_fullAccess);
+ConsoleObjectScope s_varsScope("Vars", c_fullAccess);
 auto s_get = consoleCommand(twMainConsoleMethods(GCGVars), "get",
                             [](std::string name) { return getVariable(name, std::string()); });
 auto s_set = consoleCommand(twMainConsoleMethods(GCGVars), "set", [](std::string name, std::string value) {

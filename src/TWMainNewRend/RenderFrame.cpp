@@ -45,7 +45,7 @@ using world::ObjectList;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\RenderSetup";
+constexpr const char* c_renderFrameSource = "TWMainNewRend\\RenderSetup";
 constexpr int c_vsyncUnread = 4711;
 constexpr int32_t c_gameStatePaused = 4;
 // Objects frame interpolation moves: both flags set, and found in the view.
@@ -152,7 +152,7 @@ IObject* playerInterpolationRoot(IPlayer* player)
     world::ICamera* camera = player->getCamera();
     IObject* object = camera != nullptr ? static_cast<IObject*>(camera->queryInterface(world::c_iidObject)) : nullptr;
     if (object == nullptr)
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "no comp for camera";
+        DebugMessage(DTError, c_renderFrameSource, __LINE__) << "no comp for camera";
     return object;
 }
 
@@ -222,7 +222,7 @@ void RenderSetup::saveStep()
     TWPlayer* game = player != nullptr ? TWPlayer::from(player) : nullptr;
     rend::IRenderView* view = game != nullptr ? game->getRenderView() : nullptr;
     if (rend::renderView == nullptr || view == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "no renderview";
+        DebugMessage(DTError, c_renderFrameSource, __LINE__) << "no renderview";
         return;
     }
     if (!view->isFovLocked())
@@ -547,7 +547,7 @@ bool RenderSetup::renderFrame()
                           0);
     rend::renderer->beginFrame();
     if (m_deviceLost) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "lost at beginFrame, don't do any more renderingen, just return";
+        DebugMessage(DTError, c_renderFrameSource, __LINE__) << "lost at beginFrame, don't do any more renderingen, just return";
         return false;
     }
     if (m_frameInputs.menuActive || spawnScreen) {

@@ -22,7 +22,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\RenderSetup";
+constexpr const char* c_renderSetupSource = "TWMainNewRend\\RenderSetup";
 // Settings files are small; a longer one is read only up to here.
 constexpr uint32_t c_maxSettingsFileSize = 64 * 1024;
 constexpr double c_loadRedrawPeriod = 1.0 / 30.0;
@@ -143,7 +143,7 @@ bool RenderSetup::createPatchShaderBuilder()
         m_patchShaderBuilder.assign(builder);
     }
     if (!m_patchShaderBuilder)
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_patchShaderBuilder != 0");
+        DebugMessage(DTAssert, c_renderSetupSource, __LINE__, "m_patchShaderBuilder != 0");
     return true;
 }
 
@@ -152,7 +152,7 @@ bool RenderSetup::createObjectDrawer()
     if (classManager != nullptr)
         m_objectDrawer.assign(classManager->createInstance(c_objectDrawerClassId, 1, nullptr));
     if (!m_objectDrawer)
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create the object drawer";
+        DebugMessage(DTError, c_renderSetupSource, __LINE__) << "Failed to create the object drawer";
     return true;
 }
 
@@ -178,7 +178,7 @@ void RenderSetup::release()
     m_shadowManager.reset();
     m_objectDrawer.release();
     if (m_patchShaderBuilder) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "patchShaderBuilder release";
+        DebugMessage(DTDebug, c_renderSetupSource, __LINE__) << "patchShaderBuilder release";
         m_patchShaderBuilder.release();
     }
 }
@@ -187,7 +187,7 @@ void RenderSetup::detectMachineClass()
 {
     uint64_t total = 0, available = 0;
     bool valid = platform::queryPhysicalMemory(total, available);
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << (valid ? "Memory: " : "Memory: failed") << (total >> 20) << " MB";
+    DebugMessage(DTLog, c_renderSetupSource, __LINE__) << (valid ? "Memory: " : "Memory: failed") << (total >> 20) << " MB";
     m_machineClass = machineClassFor(valid, total, io::getProcessorMHz());
 }
 
@@ -197,18 +197,18 @@ bool RenderSetup::loadVideoProfile(const PathResolver& resolve, DisplayMode& mod
     std::string name;
     if (!readSmallFile(resolve("Settings/Profile.con"), text) || !findProfileName(text, name))
         return false;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Located profile: " << name;
+    DebugMessage(DTDebug, c_renderSetupSource, __LINE__) << "Located profile: " << name;
     // The name picks a folder: one that could leave the profiles is refused.
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." || name == "..") {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Bad profile name: " << name;
+        DebugMessage(DTWarning, c_renderSetupSource, __LINE__) << "Bad profile name: " << name;
         return false;
     }
     std::string videoPath = resolve("Settings/Profiles/" + name + "/Video.con");
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Trying to open : " << videoPath;
+    DebugMessage(DTDebug, c_renderSetupSource, __LINE__) << "Trying to open : " << videoPath;
     DisplayMode found = mode;
     if (!readSmallFile(videoPath, text) || !findDisplayMode(text, found))
         return false;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_renderSetupSource, __LINE__)
         << "Found video mode: " << found.width << "x" << found.height << " " << found.bits;
     mode = found;
     mode.refresh = 0;
@@ -263,7 +263,7 @@ void RenderSetup::setFogEnd(float end)
 void RenderSetup::setNumberOfShadows(int count)
 {
     if (count < 0) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Cannot set negative number of shadows";
+        DebugMessage(DTWarning, c_renderSetupSource, __LINE__) << "Cannot set negative number of shadows";
         return;
     }
     m_numberOfShadows = count;

@@ -27,7 +27,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_serverShellSource = "TWMainNewRend\\Setup";
 constexpr const char* c_mapListFile = "Settings/maplist.con";
 constexpr const char* c_adminSettingsFile = "Settings/AdminSettings.con";
 constexpr size_t c_maxRemoteAdminPassword = 8;
@@ -126,18 +126,18 @@ bool readHostTextFile(const std::string& name, size_t cap, std::string& text, st
 void Setup::chooseModFromMapList()
 {
     const std::string path = replaceSeparatorsCopy(m_mods.m_settingsPath + c_mapListFile, '/');
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "setting mod path based on maplist.con (" << path << ")";
+    DebugMessage(DTWarning, c_serverShellSource, __LINE__) << "setting mod path based on maplist.con (" << path << ")";
     std::string text;
     std::string error;
     // The list is run as a script later, which may not be larger either.
     if (!readHostTextFile(path, Console::c_maxScriptFileSize, text, error)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << error;
+        DebugMessage(DTError, c_serverShellSource, __LINE__) << error;
         return;
     }
     const MapListCurrentLevel level = scanMapListCurrentLevel(text);
     // The mod names a folder that every later path is built on.
     if (!level.complete || !isSafeLevelName(level.mod)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "couldn't find current mod from maplist.con, corrupt file?";
+        DebugMessage(DTError, c_serverShellSource, __LINE__) << "couldn't find current mod from maplist.con, corrupt file?";
         return;
     }
     setGamePlayMode(gamePlayModeFromName(level.mode));
@@ -205,14 +205,14 @@ bool ServerShell::setNextLevelChecked(const LevelRecord& level)
 {
     const std::string dir = "mods/" + level.mod + "/";
     const std::string modeName = gamePlayModeName(level.gamePlayMode);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: creating local filemanager to mount possible cross-mod archive";
+    DebugMessage(DTDebug, c_serverShellSource, __LINE__) << "vuq: creating local filemanager to mount possible cross-mod archive";
     LocalFileManager local;
     if (!local.create())
         return false;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: adding merge director " << dir << " for Levels/";
+    DebugMessage(DTDebug, c_serverShellSource, __LINE__) << "vuq: adding merge director " << dir << " for Levels/";
     local.manager->addMergeDirectory("Mods/" + level.mod + "/", "Levels/", level.map);
     const char* script = gameTypeScript(level.gamePlayMode);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_serverShellSource, __LINE__)
         << "vuq: checking to see if " << dir << level.map << ".rfa" << " has " << script;
     if (!local.manager->exists("Levels/" + level.map + "/gametypes/" + script)) {
         printLevelRefused(level.map, level.mod, modeName);
@@ -241,7 +241,7 @@ bool ServerShell::enableRemoteAdmin(const std::string& password)
     if (password.size() > c_maxRemoteAdminPassword)
         return false;
     if (!isSafeCredential(password)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverShellSource, __LINE__)
             << "Remote admin not enabled: the password holds a blank, a double quote or a control character";
         return false;
     }
@@ -261,7 +261,7 @@ void ServerShell::disableRemoteAdmin()
 
 void Setup::loadAdminSettings()
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::loadAdminSettings";
+    DebugMessage(DTDebug, c_serverShellSource, __LINE__) << "Setup::loadAdminSettings";
     m_serverShell.m_remoteConsoleRequested = false;
     m_serverShell.m_remoteAdminEnabled = false;
     m_serverShell.m_remoteAdminPassword.clear();
@@ -271,7 +271,7 @@ void Setup::loadAdminSettings()
 
 bool ServerShell::saveAdminSettings()
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::saveAdminSettings";
+    DebugMessage(DTDebug, c_serverShellSource, __LINE__) << "Setup::saveAdminSettings";
     auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_app.getGame());
     if (server == nullptr)
         return false;
@@ -316,13 +316,13 @@ bool Setup::writeContentCrc(uint32_t crc)
     bool written = false;
     if (m_mods.m_currentModName.empty() || !isSafeLevelName(m_mods.m_currentModName) ||
         !isSafeLevelName(m_serverShell.m_maps.current.map)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write the content checksum: unsafe mod or level name";
+        DebugMessage(DTWarning, c_serverShellSource, __LINE__) << "Couldn't write the content checksum: unsafe mod or level name";
     } else {
         std::string base, name;
         splitOwnFilePath(path, base, name);
         written = platform::appendLineBelow(base, name, line, 0644);
         if (!written)
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << path;
+            DebugMessage(DTWarning, c_serverShellSource, __LINE__) << "Couldn't write " << path;
     }
     setQuit();
     return written;
@@ -332,10 +332,10 @@ void ServerShell::loadContentCrcs()
 {
     for (const std::string& path : m_app.mods().m_modPaths) {
         const std::string name = path + "contentCrc32.con";
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CRC: trying to open " << name;
+        DebugMessage(DTDebug, c_serverShellSource, __LINE__) << "CRC: trying to open " << name;
         File file;
         if (!file.open(name, OMOpenExisting, OARead)) {
-            DebugMessage(DTLog, c_sourcePath, __LINE__) << "No contentCrc32.con file for mod " << path;
+            DebugMessage(DTLog, c_serverShellSource, __LINE__) << "No contentCrc32.con file for mod " << path;
             continue;
         }
         std::string text;
@@ -350,7 +350,7 @@ std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
 {
     const std::string key =
         menuKey + "_" + m_serverShell.m_maps.current.map + "_" + gamePlayModeName(m_session.m_gamePlayMode);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "looking up CRC key: " << key;
+    DebugMessage(DTDebug, c_serverShellSource, __LINE__) << "looking up CRC key: " << key;
     auto found = m_serverShell.m_contentCrcs.find(key);
     return found != m_serverShell.m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
 }

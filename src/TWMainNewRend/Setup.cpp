@@ -48,7 +48,7 @@ Setup* theSetup = nullptr;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_setupSource = "TWMainNewRend\\Setup";
 
 // What a restart of a full-screen client leaves: the desktop's display mode.
 constexpr const char* c_displayModeCache = "cache/orgDisplayMode.dat";
@@ -109,7 +109,7 @@ int gamePlayModeFromName(const std::string& name)
     for (const Entry& entry : entries)
         if (upper == entry.name)
             return entry.mode;
-    DebugMessage(DTError, c_sourcePath, __LINE__) << "Game type '" << name << "' undefined.";
+    DebugMessage(DTError, c_setupSource, __LINE__) << "Game type '" << name << "' undefined.";
     return GPM_CQ;
 }
 
@@ -161,7 +161,7 @@ int Setup::run(const std::string& commandLine)
     // The quit event of a server manager: here SIGINT and SIGTERM, caught
     // before anything else so an early signal is not fatal.
     if (!platform::catchQuitSignals())
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_setupSource, __LINE__)
             << "Couldn't create quit event with name '" << c_quitEventName << "'";
     // A folder that is no game folder gets nothing written into it.
     if (!findGameFolder(commandLine))
@@ -207,7 +207,7 @@ Setup::OptionResult Setup::processCommandLine(const std::string& commandLine)
     addCommandLineOptions(parser);
     std::list<SimpleParser::Option> options;
     if (!commandLine.empty() && parser.parseString(commandLine, options)) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "CommandString numargs" << options.size();
+        DebugMessage(DTDebug, c_setupSource, __LINE__) << "CommandString numargs" << options.size();
         for (const SimpleParser::Option& option : options) {
             OptionResult result = actOnOption(option.id, option.value);
             if (result.finished)
@@ -245,7 +245,7 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
         break;
     case CLPassword:
         m_launch.m_start.joinPassword = value;
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "SPKPassword: " << SimpleParser::c_mask;
+        DebugMessage(DTDebug, c_setupSource, __LINE__) << "SPKPassword: " << SimpleParser::c_mask;
         break;
     case CLCheckForAvailablePatch:
     case CLCheckForPatch:
@@ -289,7 +289,7 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
         break;
     case CLReconnectPassword:
         m_launch.m_reconnectPassword = value;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
+        DebugMessage(DTWarning, c_setupSource, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
         break;
     case CLReconnectSlots:
         m_launch.m_reconnectSlots = toInt(value);
@@ -328,7 +328,7 @@ bool Setup::isSafeNameOption(const char* option, const std::string& value)
     const char* problem = nameOptionProblem(value);
     if (problem == nullptr)
         return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_setupSource, __LINE__)
         << "Command-line option '" << option << "' ignored: its value " << problem;
     return false;
 }
@@ -362,7 +362,7 @@ bool Setup::findGameFolder(const std::string& commandLine) const
     platform::FileStat stat;
     if (platform::statPath(platform::resolvePath(initScript), stat) && !stat.isDirectory)
         return true;
-    DebugMessage(DTError, c_sourcePath, __LINE__)
+    DebugMessage(DTError, c_setupSource, __LINE__)
         << "Couldn't find: " << initScript << " - Please check your working directory!";
     return false;
 }
@@ -377,7 +377,7 @@ bool Setup::startEngineForTool()
 Setup::OptionResult Setup::runTool(int id, const std::string& value)
 {
     if (id == CLTraceTerrainShadows || id == CLMergeTerrainShadows || id == CLTraceObjectShadows) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_setupSource, __LINE__)
             << "The light-map tool (+" << commandLineOptionName(id) << ") is not available in this build";
         return {true, 1};
     }
@@ -397,7 +397,7 @@ Setup::OptionResult Setup::runTool(int id, const std::string& value)
     case CLWriteExeCrc: {
         uint32_t crc = 0;
         if (!io::fileManager->exists(value) || !computeFileCrc32(value, crc, 0, 0)) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << formatString("Couldn't find: %s", value.c_str());
+            DebugMessage(DTError, c_setupSource, __LINE__) << formatString("Couldn't find: %s", value.c_str());
             return {true, 1};
         }
         File checksum("checksum.txt", OMCreate, OAWrite);
@@ -408,10 +408,10 @@ Setup::OptionResult Setup::runTool(int id, const std::string& value)
         const std::string name = "mods/Halvo_r.exe";
         uint32_t crc = 0;
         if (!io::fileManager->exists(name) || !computeFileCrc32(name, crc, 0, 0)) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << formatString("Couldn't find: %s", name.c_str());
+            DebugMessage(DTError, c_setupSource, __LINE__) << formatString("Couldn't find: %s", name.c_str());
             return {true, 1};
         }
-        DebugMessage(DTError, c_sourcePath, __LINE__) << formatString("Halvo  0x%x", crc);
+        DebugMessage(DTError, c_setupSource, __LINE__) << formatString("Halvo  0x%x", crc);
         return {true, 0};
     }
     }
@@ -461,7 +461,7 @@ void Setup::runPendingJoin()
                       m_launch.m_start.joinPassword))
         return;
     // Nobody is there to pick another server: the run ends, and says why.
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_setupSource, __LINE__)
         << "Join of " << printableText(m_launch.m_start.joinAddress) << " failed: " << m_session.m_joinFailureText
         << "; ending with exit code 1";
     m_launch.m_exitCode = 1;
@@ -500,22 +500,22 @@ void Setup::restoreDisplayModeCache()
 
 void Setup::logSystemInfo()
 {
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "SystemInfo:";
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
+    DebugMessage(DTLog, c_setupSource, __LINE__) << "SystemInfo:";
+    DebugMessage(DTLog, c_setupSource, __LINE__) << "-----------\n";
     if (!io::detectProcessor())
         return;
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "Cpu:";
-    DebugMessage(DTLog, c_sourcePath, __LINE__)
+    DebugMessage(DTLog, c_setupSource, __LINE__) << "Cpu:";
+    DebugMessage(DTLog, c_setupSource, __LINE__)
         << "Running on " << io::getProcessorName() << " at " << io::getProcessorMHz() << " MHz";
     if (io::has3DNow())
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Supports AMD 3DNow";
+        DebugMessage(DTLog, c_setupSource, __LINE__) << "Supports AMD 3DNow";
     if (io::hasMMX())
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Supports MMX";
+        DebugMessage(DTLog, c_setupSource, __LINE__) << "Supports MMX";
     if (io::hasSSE())
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Supports SSE";
+        DebugMessage(DTLog, c_setupSource, __LINE__) << "Supports SSE";
     if (io::hasSSE2())
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Supports SSE2";
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "";
+        DebugMessage(DTLog, c_setupSource, __LINE__) << "Supports SSE2";
+    DebugMessage(DTLog, c_setupSource, __LINE__) << "";
 }
 
 bool Setup::start(const std::string&)
@@ -549,11 +549,11 @@ void Setup::startClient()
         return;
     switch (m_launch.m_start.takeFirst()) {
     case StartRequests::Join:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mJoinServer: " << m_launch.m_start.joinAddress;
+        DebugMessage(DTDebug, c_setupSource, __LINE__) << "mJoinServer: " << m_launch.m_start.joinAddress;
         if (!m_launch.m_start.joinPassword.empty())
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "mMenu->setPassword: " << SimpleParser::c_mask;
+            DebugMessage(DTDebug, c_setupSource, __LINE__) << "mMenu->setPassword: " << SimpleParser::c_mask;
         if (m_launch.m_start.joinInternet) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "This executable doesn't support internet games.";
+            DebugMessage(DTError, c_setupSource, __LINE__) << "This executable doesn't support internet games.";
             closeLogFiles();
             platform::exitProcess(1);
         }
@@ -562,7 +562,7 @@ void Setup::startClient()
         m_launch.m_joinPending = true;
         break;
     case StartRequests::Host:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);
+        DebugMessage(DTDebug, c_setupSource, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);
         break;
     default:
         break;
@@ -571,7 +571,7 @@ void Setup::startClient()
 
 bool Setup::startDedicatedServer()
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Dedicated Server, textbased running..";
+    DebugMessage(DTDebug, c_setupSource, __LINE__) << "Dedicated Server, textbased running..";
     ServerSettings settings;
     loadServerSettings(settings);
     std::string result;
@@ -584,7 +584,7 @@ bool Setup::startDedicatedServer()
     }
     openEventLog();
     const ServerSettings& s = m_serverShell.m_serverSettings;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_setupSource, __LINE__)
         << "startHostGame: " << s.serverName << " maxplayers: " << s.maxPlayers << " scoreLimit: " << s.scoreLimit;
     GameStartArguments arguments;
     arguments.serverName = s.serverName;
@@ -647,7 +647,7 @@ bool Setup::shutdown(bool restoreDisplay)
         world::objectTemplateManager->removeAllTemplates();
     if (geom::geometryTemplateManager != nullptr)
         geom::geometryTemplateManager->releaseAll();
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_setupSource, __LINE__)
         << "geom::geometryTemplateManager->deleteAll() temporarly removed, must be put back in order to restart levels";
     if (rend::shaderManager != nullptr)
         rend::shaderManager->unloadAll();
@@ -746,12 +746,12 @@ bool lockProcessIdFile()
     case platform::ProcessIdLock::Held:
         return true;
     case platform::ProcessIdLock::HeldByOther:
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_setupSource, __LINE__)
             << "Another Halvo runs in this folder (it holds " << Setup::c_processIdFile
             << "): give each server a folder of its own";
         return false;
     default:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_setupSource, __LINE__)
             << "Couldn't lock " << Setup::c_processIdFile << ": a second server in this folder would go unnoticed";
         return true;
     }
@@ -766,7 +766,7 @@ bool writeProcessIdFile(bool ending)
     if (platform::rewriteLockedProcessIdFile(content) ||
         platform::replaceFileContents(Setup::c_processIdFile, content, 0644))
         return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't write " << Setup::c_processIdFile;
+    DebugMessage(DTWarning, c_setupSource, __LINE__) << "Couldn't write " << Setup::c_processIdFile;
     return false;
 }
 

@@ -71,6 +71,9 @@ class SimpleParser;
 class TWMultiplayerLobby;
 class GameClient;
 
+// The game's state while it is paused (the object manager stands still).
+constexpr int32_t c_gameStatePaused = 4;
+
 class Setup : public kov2::world::IGameSetup, public IGameApplication {
 public:
     static constexpr const char* c_quitEventName = "halvo_server_quit_event";

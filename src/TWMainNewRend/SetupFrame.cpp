@@ -25,9 +25,7 @@ using namespace kov2;
 
 namespace {
 
-// The game's state while it is paused (the object manager stands still) and
-// while it is ending (no name tags).
-constexpr int32_t c_gameStatePaused = 4;
+// The game's state while it is ending (no name tags).
 constexpr int32_t c_gameStateEnding = 6;
 
 float g_lastGameUpdateTime = 0.0f;

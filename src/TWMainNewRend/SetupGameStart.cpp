@@ -27,7 +27,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\SetupGameStart";
+constexpr const char* c_setupGameStartSource = "TWMainNewRend\\SetupGameStart";
 constexpr int c_singlePlayerPort = 14567;
 
 // A failed start must not look like a normal quit: the logs are closed so
@@ -58,11 +58,11 @@ void runAiScripts()
 // A hosted game names its host; a single-player game passes null.
 void logGameStart(GameServer& server, const std::string* hostName)
 {
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "\nGameStart:";
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
+    DebugMessage(DTLog, c_setupGameStartSource, __LINE__) << "\nGameStart:";
+    DebugMessage(DTLog, c_setupGameStartSource, __LINE__) << "-----------\n";
     if (hostName != nullptr)
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "StartHost:" << *hostName;
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "Level:" << server.getMapName() << " " << server.getModeScript();
+        DebugMessage(DTLog, c_setupGameStartSource, __LINE__) << "StartHost:" << *hostName;
+    DebugMessage(DTLog, c_setupGameStartSource, __LINE__) << "Level:" << server.getMapName() << " " << server.getModeScript();
 }
 
 } // namespace
@@ -90,7 +90,7 @@ namespace {
 void nameServerLogs(Setup& setup, std::time_t (*clock)())
 {
     const std::tm t = localNow(clock);
-    DebugMessage(DTLog, c_sourcePath, __LINE__)
+    DebugMessage(DTLog, c_setupGameStartSource, __LINE__)
         << formatString("Time:%04d/%02d/%02d:%02d.%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                         t.tm_min);
     const std::string logName = setup.getComputerName() + "_" + fileDateStamp(t);
@@ -142,7 +142,7 @@ void applyServerSettings(Setup& setup, GameServer& server, const GameStartArgume
         server.setReservedSlots(settings.reservedPassword, settings.numReservedSlots);
     server.setBandwidthChokeLimit(settings.bandwidthChokeLimit);
     server.setMaxAllowedConnectionType(settings.maxAllowedConnectionType);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_setupGameStartSource, __LINE__)
         << "setup.getMaxAllowedCT " << connectionTypeName(settings.maxAllowedConnectionType);
     server.setAllowNoseCam(settings.allowNoseCam);
     server.setExternalViews(settings.externalViews);
@@ -166,7 +166,7 @@ void Setup::startGame(const GameStartArguments& arguments)
     if (m_session.m_gameRunning)
         return;
     if (m_serverShell.m_serverSettings.internet) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "This executable doesn't support internet games.";
+        DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "This executable doesn't support internet games.";
         endProcessAfterFailedStart(*this);
     }
     getRenderSetup()->setLoading(true, m_mods.m_levelPath);
@@ -192,7 +192,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
         return;
     auto* server = dynamic_cast<GameServer*>(game);
     if (server == nullptr || queryInterfaceAs<world::IGameServer>(game) == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
+        DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "server not started";
         return;
     }
     configureServer(*this, *server, arguments, m_serverShell.m_wallClock);
@@ -212,7 +212,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
     if (m_serverShell.m_remoteConsoleRequested &&
         !initServices(m_serverShell.m_remoteConsoleUser, m_serverShell.m_remoteConsolePassword,
                       m_serverShell.m_remoteConsolePort))
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't initialize remote console services";
+        DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "Couldn't initialize remote console services";
 }
 
 void Setup::startListingServices(int gamePort)
@@ -254,7 +254,7 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
         return false;
     auto* server = dynamic_cast<GameServer*>(game);
     if (server == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "server not started";
+        DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "server not started";
     } else {
         nameServerLogs(*this, m_serverShell.m_wallClock);
         runAiScripts();
@@ -348,10 +348,10 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
         if (auto* client = dynamic_cast<GameClient*>(game))
             configureClient(*client);
         const std::string host = address.empty() ? std::string(c_defaultJoinHost) : address;
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "\nGameStart:";
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "-----------\n";
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Connecting to:" << host;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "*** setting reconnectPassword";
+        DebugMessage(DTLog, c_setupGameStartSource, __LINE__) << "\nGameStart:";
+        DebugMessage(DTLog, c_setupGameStartSource, __LINE__) << "-----------\n";
+        DebugMessage(DTLog, c_setupGameStartSource, __LINE__) << "Connecting to:" << host;
+        DebugMessage(DTWarning, c_setupGameStartSource, __LINE__) << "*** setting reconnectPassword";
         if (auto* gameBase = dynamic_cast<Game*>(game))
             gameBase->setReconnectPassword(m_launch.m_reconnectPassword);
         const int result = connectToServer(host, name, team, password);
@@ -375,7 +375,7 @@ int Setup::connectToServer(const std::string& address, const std::string& player
 {
     // The transport's failure without a reason of its own.
     constexpr int c_generalFailure = 9;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connect to server";
+    DebugMessage(DTWarning, c_setupGameStartSource, __LINE__) << "Connect to server";
     int result = c_generalFailure;
     m_session.m_joinFailureText = "no game client";
     IGameClient* client = m_game != nullptr ? queryInterfaceAs<IGameClient>(m_game) : nullptr;
@@ -392,9 +392,9 @@ int Setup::connectToServer(const std::string& address, const std::string& player
         m_session.m_joinFailureText = client->getConnectFailureText();
     }
     if (m_session.m_gameKind != 1)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Invalid GameMode";
+        DebugMessage(DTWarning, c_setupGameStartSource, __LINE__) << "Invalid GameMode";
     // The code for the menus, the words for whoever reads the log.
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_setupGameStartSource, __LINE__)
         << "Failed to connect to server " << printableText(address) << " playerName " << printableText(playerName)
         << ". Reason: " << result << " (" << m_session.m_joinFailureText << ")";
     return result;
@@ -403,7 +403,7 @@ int Setup::connectToServer(const std::string& address, const std::string& player
 bool Setup::reconnect(const std::string& password)
 {
     // The password never reaches the log.
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Reconnect: " << (password.empty() ? "" : "****")
+    DebugMessage(DTDebug, c_setupGameStartSource, __LINE__) << "Reconnect: " << (password.empty() ? "" : "****")
                                                   << " m_reconnectServerName: " << m_session.m_reconnectAddress
                                                   << " m_reconnectName: " << m_session.m_reconnectName;
     if (m_session.m_reconnectAddress.empty())
@@ -436,7 +436,7 @@ void Setup::joinAgainWhenAsked()
     // command line.
     const std::string password = client->getReconnectPassword();
     if (!password.empty() && !platform::setEnvironmentValue(c_reconnectPasswordVariable, password)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
+        DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
         return;
     }
     const std::string mod = client->getNextMod().empty() ? m_mods.m_currentModName : client->getNextMod();

@@ -22,7 +22,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\SetupInput";
+constexpr const char* c_setupInputSource = "TWMainNewRend\\SetupInput";
 constexpr int c_allDevices = 63; // mouse, keyboard and game controllers 0 to 3
 constexpr int32_t c_sampleSlots = 1024;
 constexpr int c_deviceRetries = 5;
@@ -54,24 +54,24 @@ void clearValues(Record& record)
 bool Setup::tryInitInput()
 {
     const int wanted = m_launch.m_dedicated ? int(io::IDFKeyboard) : c_allDevices;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "tryInitInput";
+    DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "tryInitInput";
     if (!waitForWindowFocus())
         return false;
     if (io::inputDeviceManager == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "No input device manager";
+        DebugMessage(DTError, c_setupInputSource, __LINE__) << "No input device manager";
         return false;
     }
     const int devices = initInputDevices(wanted);
     if (devices == io::IDFNone)
         return false;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "InitInpu okt";
+    DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "InitInpu okt";
     for (const DeviceLine& line : c_deviceLines)
         if ((devices & line.bit) != 0)
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << line.text;
+            DebugMessage(DTDebug, c_setupInputSource, __LINE__) << line.text;
 
     m_inputState.m_threadedInput.reset(new (std::nothrow) ThreadedInput(float(c_inputSampleRate), c_sampleSlots));
     if (m_inputState.m_threadedInput == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create mThreadedInput";
+        DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to create mThreadedInput";
         return false;
     }
     m_inputState.m_tickLength = 1.0f / m_inputState.m_threadedInput->getRate();
@@ -84,7 +84,7 @@ int Setup::initInputDevices(int wanted)
     io::inputDeviceManager->init(devices);
     if (devices != io::IDFNone)
         return devices;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "failed to init any inputDevices, try again";
+    DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "failed to init any inputDevices, try again";
     void (*sleepFor)(uint32_t) =
         m_inputState.m_inputRetrySleep != nullptr ? m_inputState.m_inputRetrySleep : &platform::sleepMilliseconds;
     for (int attempt = 0; attempt < c_deviceRetries; ++attempt) {
@@ -119,12 +119,12 @@ bool Setup::pollInput()
     io::PlayerInput playerInput;
     for (int sample = 0; sample < m_inputState.m_sampleCount; ++sample) {
         if (!m_inputState.m_threadedInput->getGameInput(gameInput))
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to get gameInput";
+            DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get gameInput";
         handleGameKeys(gameInput);
         if (!isConsoleShown() && !m_clientShell.isMenuShown()) {
             for (int playerId : m_inputState.m_localPlayerIds) {
                 if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))
-                    DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to get playerInput";
+                    DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get playerInput";
                 filterPlayerInput(playerInput, playerId);
             }
         }
@@ -163,7 +163,7 @@ void Setup::handleLocalPlayerKeys(const io::GameInput& input)
 {
     // The chat, scoreboard, map vote and tooltip keys come with the HUD.
     if (input.isActive(io::GIScreenShot)) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "ScreenShot";
+        DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "ScreenShot";
         // The render set-up takes the picture at the end of the next drawn frame.
         if (RenderSetup* render = getRenderSetup())
             render->m_screenshotRequest = true;

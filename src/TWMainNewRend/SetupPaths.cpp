@@ -20,7 +20,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\SetupPaths";
+constexpr const char* c_setupPathsSource = "TWMainNewRend\\SetupPaths";
 constexpr const char* c_userFolder = "/Tidewar Halvo/";
 constexpr const char* c_testFileName = "Settings/TempFileName";
 // Registry value sizes of the installation key.
@@ -143,7 +143,7 @@ void Setup::setUpProfiles()
     }
     const std::string profiles = writeBase + "Settings/Profiles/";
     if (!makeOwnFolders(writeBase + "Settings/Profiles")) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_setupPathsSource, __LINE__)
             << "Profiles not set up: " << profiles << " cannot be made without passing a link";
         return;
     }
@@ -228,7 +228,7 @@ void Setup::applyBloodSetting()
         installLocale = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
     }
     int status = allowsBlood(userLocale) && allowsBlood(installLocale) ? 1 : 0;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_setupPathsSource, __LINE__)
         << "Blood status: " << status << " (" << userLocale << "," << installLocale << ")";
     std::string result;
     io::mainConsole->execute("ObjectTemplate.active Em_blood02\n", result, EFNone);
@@ -239,18 +239,18 @@ void Setup::applyBloodSetting()
 // never starts; its answers would arrive at the callbacks below.
 void Setup::checkForPatch()
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: Error while checking for new patch!";
+    DebugMessage(DTWarning, c_setupPathsSource, __LINE__) << "QXV: Error while checking for new patch!";
 }
 
 void Setup::checkForAvailablePatch()
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: Error while checking for new patch!";
+    DebugMessage(DTWarning, c_setupPathsSource, __LINE__) << "QXV: Error while checking for new patch!";
 }
 
 void Setup::onPatchAvailableResult(bool patchOffered, const std::string&)
 {
     if (!platform::writeRegistryValue("PatchAvailable", patchOffered ? "1" : "0"))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't record whether a patch is available";
+        DebugMessage(DTWarning, c_setupPathsSource, __LINE__) << "Couldn't record whether a patch is available";
 }
 
 // A patch location comes from outside: it is reported, never opened or run.
@@ -258,7 +258,7 @@ void Setup::onPatchDownloadResult(bool patchOffered, const std::string& location
 {
     if (!patchOffered)
         return;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_setupPathsSource, __LINE__)
         << "A patch is offered at \"" << location << "\"; install it by hand, it is not downloaded or run";
     setQuit();
 }

@@ -12,8 +12,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
-constexpr int32_t c_gameStatePaused = 4;
+constexpr const char* c_setupPropertiesSource = "TWMainNewRend\\Setup";
 constexpr int32_t c_gameStateNoPause = 2;
 constexpr int32_t c_gameStateWaiting = 3;
 
@@ -45,14 +44,14 @@ void Setup::setNameTagDistance(float distance, float scope)
 
 bool Setup::toggleGamePause(bool outputMessage)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; outputmessage=" << outputMessage;
+    DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "toggleGamePause; outputmessage=" << outputMessage;
     if (m_game == nullptr)
         return false;
     const int32_t state = m_game->getGameState();
     if (state == c_gameStateNoPause)
         return false;
     if (!m_session.m_togglePause) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to true";
+        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "toggleGamePause; setting m_togglePause to true";
         m_session.m_togglePause = true;
         m_session.m_pauseOutputMessage = outputMessage;
         return true;
@@ -60,20 +59,20 @@ bool Setup::toggleGamePause(bool outputMessage)
     // The game is between rounds: the request waits for the next frame.
     if (state == c_gameStateWaiting)
         return true;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; setting m_togglePause to false";
+    DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "toggleGamePause; setting m_togglePause to false";
     m_session.m_togglePause = false;
     float volume = 0.0f;
     if (state == c_gameStatePaused) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__)
             << "toggleGamePause; was paused, resetting to previous game status";
         m_game->setGameState(g_statusBeforePause);
         volume = m_clientShell.m_soundOptionsVolume * 0.01f;
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "GroupVolumeManager::setVolume: " << volume;
+        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "GroupVolumeManager::setVolume: " << volume;
     } else {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "toggleGamePause; pausing";
+        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "toggleGamePause; pausing";
         g_statusBeforePause = state;
         m_game->setGameState(c_gameStatePaused);
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "GroupVolumeManager::setVolume(0.0f)";
+        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "GroupVolumeManager::setVolume(0.0f)";
     }
     getSoundSetup()->setGroupVolume("Default", volume);
     return true;

@@ -14,7 +14,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\SetupPump";
+constexpr const char* c_setupPumpSource = "TWMainNewRend\\SetupPump";
 constexpr int32_t c_windowWidth = 800;
 constexpr int32_t c_windowHeight = 600;
 constexpr int32_t c_iconResource = 101;
@@ -107,7 +107,7 @@ bool Setup::openWindow()
     // A dedicated server keeps its cursor: it has no view to hide it over.
     if (!m_window ||
         !m_window->open(getBuildStamp(), c_windowWidth, c_windowHeight, false, !m_launch.m_dedicated, c_iconResource)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Error opening window";
+        DebugMessage(DTError, c_setupPumpSource, __LINE__) << "Error opening window";
         return false;
     }
     m_window->addListener(&windowListener);

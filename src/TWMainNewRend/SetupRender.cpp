@@ -25,7 +25,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\RenderSetup";
+constexpr const char* c_setupRenderSource = "TWMainNewRend\\RenderSetup";
 constexpr const char* c_standardMeshBuilder = "tovi.kov2.rend.SubShaderBuilder.StandardMesh";
 
 // The shader manager keeps its own reference to the builder.
@@ -107,15 +107,15 @@ bool Setup::initRenderer()
     rendMode.refreshRate = mode.refresh;
     rendMode.flags = mode.windowed ? rend::c_displayModeWindowed : 0;
     if (rend::renderer == nullptr || !rend::renderer->init(&rendMode, m_window.get())) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Error initializing renderer";
+        DebugMessage(DTError, c_setupRenderSource, __LINE__) << "Error initializing renderer";
         return false;
     }
     if (!rend::renderer->supportsHardwareTransformAndLight())
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The graphic card does not support hardware transform and lighting";
+        DebugMessage(DTWarning, c_setupRenderSource, __LINE__) << "The graphic card does not support hardware transform and lighting";
     if (!rend::renderer->supportsCubeTextures())
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The graphic card does not support cubemaps";
+        DebugMessage(DTWarning, c_setupRenderSource, __LINE__) << "The graphic card does not support cubemaps";
     if (!rend::renderer->supportsNonLocalVideoMemoryTextures())
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The AGP settings is not correct for the gfx card";
+        DebugMessage(DTWarning, c_setupRenderSource, __LINE__) << "The AGP settings is not correct for the gfx card";
     render.setSunVector(fx::sky() != nullptr ? fx::sky()->getSunLightDirection() : Vec3(0.0f, 0.707f, 0.707f));
     if (rend::shaderManager != nullptr)
         rend::shaderManager->setIntegerOption(0);

@@ -21,7 +21,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\SetupRestart";
+constexpr const char* c_setupRestartSource = "TWMainNewRend\\SetupRestart";
 constexpr const char* c_programName = "Halvo";
 constexpr size_t c_maxModName = 31;
 constexpr size_t c_reconnectPasswordLength = 4;
@@ -142,18 +142,18 @@ bool Setup::buildRestartArguments(const std::string& arguments, const std::strin
 
 bool Setup::restart(const std::string& arguments, const std::string& modId)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "*** restartHalvo " << masked(arguments);
+    DebugMessage(DTDebug, c_setupRestartSource, __LINE__) << "*** restartHalvo " << masked(arguments);
     if (modId.empty())
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "modId.empty()";
+        DebugMessage(DTWarning, c_setupRestartSource, __LINE__) << "modId.empty()";
     std::vector<std::string> argv;
     std::string reconnectPassword;
     std::string error;
     if (!buildRestartArguments(arguments, modId, argv, reconnectPassword, error)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: " << error;
+        DebugMessage(DTError, c_setupRestartSource, __LINE__) << "Restart refused: " << error;
         return false;
     }
     if (!reconnectPassword.empty() && !platform::setEnvironmentValue(c_reconnectPasswordVariable, reconnectPassword)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
+        DebugMessage(DTError, c_setupRestartSource, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
         return false;
     }
 
@@ -171,14 +171,14 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     }
 
     const std::string line = joinArguments(argv);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "arguments: " << masked(line);
+    DebugMessage(DTWarning, c_setupRestartSource, __LINE__) << "arguments: " << masked(line);
     stopTextConsole();
     closeLogFiles();
     // The new process keeps the name this one was started with.
     std::string programName = platform::currentProgramName();
     argv.insert(argv.begin(), programName.empty() ? std::string(c_programName) : programName);
     if (!platform::reexecuteSelf(argv, error))
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't restart the program: " << error;
+        DebugMessage(DTError, c_setupRestartSource, __LINE__) << "Couldn't restart the program: " << error;
     platform::exitProcess(1);
 }
 
@@ -202,12 +202,12 @@ void Setup::runRequestedRestart()
 void Setup::restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password)
 {
     if (!isModName(mod) || compareNoCase(m_mods.findModName(mod).modName, mod) != 0) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: mod '" << mod << "' is not installed";
+        DebugMessage(DTError, c_setupRestartSource, __LINE__) << "Restart refused: mod '" << mod << "' is not installed";
         return;
     }
     // Other users can read an argument vector; only this user the environment.
     if (!password.empty() && !platform::setEnvironmentValue(c_joinPasswordVariable, password)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Restart refused: the join password cannot be handed over";
+        DebugMessage(DTError, c_setupRestartSource, __LINE__) << "Restart refused: the join password cannot be handed over";
         return;
     }
     restart(arguments, mod);
@@ -222,7 +222,7 @@ void Setup::takeHandedOverPassword()
     const std::string reconnect = platform::takeEnvironmentValue(c_reconnectPasswordVariable);
     if (!reconnect.empty() && m_launch.m_reconnectPassword.empty()) {
         m_launch.m_reconnectPassword = reconnect;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
+        DebugMessage(DTWarning, c_setupRestartSource, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
     }
 }
 

@@ -14,7 +14,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Setup";
+constexpr const char* c_setupServerSettingsSource = "TWMainNewRend\\Setup";
 constexpr const char* c_banListFile = "Settings/banlist.con";
 
 bool g_loadingServerSettings = false;
@@ -46,7 +46,7 @@ bool Setup::isLoadingServerSettings() { return g_loadingServerSettings; }
 bool Setup::loadServerSettings(ServerSettings& out)
 {
     g_loadingServerSettings = true;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::loadServerSettings";
+    DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__) << "Setup::loadServerSettings";
     m_serverShell.m_serverSettings.reset();
     std::string result;
     io::mainConsole->run(getReadPath("Settings/" + m_serverShell.m_serverSettingsFile), {}, result);
@@ -67,11 +67,11 @@ void Setup::saveServerSettings(ServerSettings settings)
 {
     if (g_loadingServerSettings)
         return;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setup::saveServerSettings";
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "settings.servername: " << settings.serverName;
+    DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__) << "Setup::saveServerSettings";
+    DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__) << "settings.servername: " << settings.serverName;
     for (int i = 0; i < settings.welcomeLineCount; ++i)
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Saving welcome message: " << settings.welcomeLineCount;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__) << "Saving welcome message: " << settings.welcomeLineCount;
+    DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__)
         << "game.serverMaxAllowedConnectionType " << connectionTypeName(settings.maxAllowedConnectionType);
     writeWholeFile(getWritePath("Settings/" + m_serverShell.m_serverSettingsFile), formatServerSettings(settings),
                    0600);
@@ -99,7 +99,7 @@ bool Setup::saveBanList()
     std::string text;
     for (const std::string& entry : entries) {
         if (!isSafeBanEntry(entry)) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "A ban list entry that is no address with a permanent or timed ban was not saved";
+            DebugMessage(DTWarning, c_setupServerSettingsSource, __LINE__) << "A ban list entry that is no address with a permanent or timed ban was not saved";
             continue;
         }
         text += "admin.addAddressToBanList " + entry + "\n";

@@ -23,7 +23,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\SetupServices";
+constexpr const char* c_setupServicesSource = "TWMainNewRend\\SetupServices";
 
 } // namespace
 
@@ -57,7 +57,7 @@ bool Setup::initServices(const std::string& user, const std::string& password, i
     m_serverShell.m_remoteConsole->registerHandler(&logService());
     m_serverShell.m_remoteConsole->update();
     m_serverShell.m_remoteConsoleStarted = true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "initServices";
+    DebugMessage(DTWarning, c_setupServicesSource, __LINE__) << "initServices";
     return true;
 }
 
@@ -65,7 +65,7 @@ bool Setup::enableRemoteConsole(const std::string& user, const std::string& pass
 {
     // The admin settings file writes them bare, separated by blanks.
     if (user.empty() || password.empty() || !isSafeCredential(user) || !isSafeCredential(password)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_setupServicesSource, __LINE__)
             << "Remote console not enabled: user name and password must be given without blanks, double quotes or "
                "control characters";
         return false;
@@ -108,9 +108,9 @@ bool Setup::deleteAllRegisteredObjects()
                               ? world::objectManager->queryInterface(world::IObjectManager::c_iidForImpl)
                               : nullptr;
     if (registration != nullptr) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "deleteAllRegisteredObjects start";
+        DebugMessage(DTDebug, c_setupServicesSource, __LINE__) << "deleteAllRegisteredObjects start";
         static_cast<world::IObjectManager*>(registration)->clearWorld();
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "deleteAllRegisteredObjects end";
+        DebugMessage(DTDebug, c_setupServicesSource, __LINE__) << "deleteAllRegisteredObjects end";
     }
     if (m_game != nullptr) {
         m_game->shutdown();
@@ -134,7 +134,7 @@ void Setup::openEventLog()
                            (compressed ? ".zxml" : ".xml"));
     m_serverShell.m_eventLogger = std::make_unique<EventLogger>(compressed);
     if (!m_serverShell.m_eventLogger->open(name)) {
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "Couldn't open event log " << name;
+        DebugMessage(DTLog, c_setupServicesSource, __LINE__) << "Couldn't open event log " << name;
         m_serverShell.m_eventLogger.reset();
         return;
     }

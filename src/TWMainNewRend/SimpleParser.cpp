@@ -13,7 +13,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\SimpleParser";
+constexpr const char* c_simpleParserSource = "TWMainNewRend\\SimpleParser";
 
 bool isQuote(char c) { return c == '"' || c == '\''; }
 
@@ -61,13 +61,13 @@ void SimpleParser::scan(const std::string& text, Visit visit) const
 bool SimpleParser::parseString(const std::string& text, std::list<Option>& out) const
 {
     out.clear();
-    DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "parseString " << maskSecrets(text);
+    DebugMessage(kov2::DTDebug, c_simpleParserSource, __LINE__) << "parseString " << maskSecrets(text);
     if (text.find(m_separator) == std::string::npos)
         return false;
     scan(text, [&](const Match& match) {
         if (match.dropped) {
             if (match.value.size() > c_maxValueLength)
-                DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__)
+                DebugMessage(kov2::DTWarning, c_simpleParserSource, __LINE__)
                     << "Value of option '" << m_options.at(match.id) << "' is longer than " << c_maxValueLength
                     << " characters, option dropped";
             return;

@@ -11,7 +11,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\Sound";
+constexpr const char* c_soundSetupSource = "TWMainNewRend\\Sound";
 
 ISoundServices* g_soundServices = nullptr;
 
@@ -34,11 +34,11 @@ bool SoundSetup::initSound(void* windowHandle)
         return false;
     ISoundServices* services = g_soundServices;
     if (services == nullptr || !services->createDriver()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create sound driver.";
+        DebugMessage(DTWarning, c_soundSetupSource, __LINE__) << "Failed to create sound driver.";
         return false;
     }
     if (!services->initDriver(windowHandle)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to initialize sound driver.";
+        DebugMessage(DTWarning, c_soundSetupSource, __LINE__) << "Failed to initialize sound driver.";
         return false;
     }
     services->createListener();
@@ -49,7 +49,7 @@ bool SoundSetup::initSound(void* windowHandle)
 
     m_event->reset();
     m_thread = platform::createThread(&SoundSetup::threadEntry, this);
-    KOV2_ASSERT_MSG(c_sourcePath, m_thread != platform::c_noThread, "Failed to create thread");
+    KOV2_ASSERT_MSG(c_soundSetupSource, m_thread != platform::c_noThread, "Failed to create thread");
     if (m_thread != platform::c_noThread) {
         platform::setThreadPriority(m_thread, platform::c_threadPriorityAboveNormal);
         if (theProfiler != nullptr)
@@ -93,7 +93,7 @@ void SoundSetup::setStreamUpdateFrequency(int frequency)
 {
     // A rate of 0 or below has no period: the thread keeps its rate.
     if (frequency <= 0) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_soundSetupSource, __LINE__)
             << "Ignoring sound stream update frequency " << frequency << ", keeping " << m_streamUpdateFrequency;
         return;
     }

@@ -28,7 +28,7 @@ using matchmaking::ServerRecord;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\TWMultiplayerLobby";
+constexpr const char* c_twMultiplayerLobbySource = "TWMainNewRend\\TWMultiplayerLobby";
 constexpr const char* c_hostServices[] = {"internet", "lan", "second"};
 constexpr const char* c_joinServices[] = {"internet", "lan"};
 // Game states of the "gamemode" value.
@@ -175,9 +175,9 @@ void TWMultiplayerLobby::initHostServices(const std::string& serverAddress)
     getExpansionId(expansionId);
     const int ports[] = {internetQueryPort(), lanQueryPort(), secondQueryPort()};
     for (size_t i = 0; i < 3; ++i) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding backend service: " << c_hostServices[i];
+        DebugMessage(DTDebug, c_twMultiplayerLobbySource, __LINE__) << "Adding backend service: " << c_hostServices[i];
         if (!m_host->addService(c_hostServices[i], serverAddress, ports[i], expansionId))
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to add backend service: " << c_hostServices[i];
+            DebugMessage(DTWarning, c_twMultiplayerLobbySource, __LINE__) << "Failed to add backend service: " << c_hostServices[i];
     }
 }
 
@@ -192,9 +192,9 @@ void TWMultiplayerLobby::initJoinServices()
     m_join = std::make_unique<JoinMatchmaking>(&onServerUpdate, &onListFinished, this, c_queriesAtOnce,
                                                c_listingGameName, ownGameName);
     for (const char* id : c_joinServices) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding backend service: " << id;
+        DebugMessage(DTDebug, c_twMultiplayerLobbySource, __LINE__) << "Adding backend service: " << id;
         if (!m_join->addService(id))
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to add backend service: " << id;
+            DebugMessage(DTError, c_twMultiplayerLobbySource, __LINE__) << "Failed to add backend service: " << id;
     }
 }
 

@@ -11,7 +11,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\SetupLog";
+constexpr const char* c_textLogsSource = "TWMainNewRend\\SetupLog";
 
 // A suffix lands in a file name: letters, digits, '_', '.', '-' only.
 bool isSafeLogSuffix(const std::string& suffix)
@@ -47,7 +47,7 @@ bool TextLogs::openLog(Log& log, const std::string& folder, bool append)
     // Unbuffered, so a line is on disk before the next one is made: a crash
     // or a fatal exit loses nothing. Never through a link planted in the folder.
     if (!log.file.open(folder + log.name, append ? OMOpenExisting : OMCreate, OAWrite, OOUnbuffered | OONoFollow)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't open the log " << folder << log.name;
+        DebugMessage(DTWarning, c_textLogsSource, __LINE__) << "Couldn't open the log " << folder << log.name;
         return false;
     }
     if (append)
@@ -124,19 +124,19 @@ bool TextLogs::renameLog(Log& log, const std::string& folder, const std::string&
     if (moved)
         log.name = target;
     else
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_textLogsSource, __LINE__)
             << "Couldn't rename log " << log.name << " to " << newName << ", writing on in the old file";
     // Lines written from here on are appended, whichever name the file has;
     // they count against the same cap.
     if (!openLog(log, folder, true))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't reopen log " << log.name;
+        DebugMessage(DTWarning, c_textLogsSource, __LINE__) << "Couldn't reopen log " << log.name;
     return moved;
 }
 
 void TextLogs::rename(const std::string& folder, const std::string& suffix)
 {
     if (!isSafeLogSuffix(suffix)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_textLogsSource, __LINE__)
             << "Log files not renamed: the suffix must be 1 to " << c_maxSuffix
             << " letters, digits, '_', '.' or '-' without \"..\"";
         return;

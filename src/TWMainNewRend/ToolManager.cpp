@@ -123,7 +123,7 @@ bool createEditorTools()
 
 namespace {
 
-ConsoleObjectScope s_scope("ToolHandler", c_fullAccess);
+ConsoleObjectScope s_toolHandlerScope("ToolHandler", c_fullAccess);
 auto s_setToolActive = consoleCommand(twMainConsoleMethods(GCGToolHandler), "setToolActive", [](std::string name, bool active) {
     return toolManager().setToolActive(name, active);
 });

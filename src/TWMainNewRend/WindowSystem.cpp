@@ -10,20 +10,20 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\WindowSystem";
+constexpr const char* c_windowSystemSource = "TWMainNewRend\\WindowSystem";
 
 } // namespace
 
 bool startWindowSystem(RenderSetup& render)
 {
     if (!platform::isDisplayAvailable()) {
-        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+        DebugMessage(DTInfo, c_windowSystemSource, __LINE__)
             << "No display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): running headless";
         return false;
     }
     std::string error;
     if (!platform::startVideo(error)) {
-        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Video does not start (" << error << "): running headless";
+        DebugMessage(DTInfo, c_windowSystemSource, __LINE__) << "Video does not start (" << error << "): running headless";
         return false;
     }
     render.setFullScreen(false);

@@ -18,7 +18,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "TWMaterialSystem\\Armor";
+const char* const c_armorSource = "TWMaterialSystem\\Armor";
 
 // Hit points at or below this count as none.
 constexpr float c_destroyedThreshold = 0.001f;
@@ -120,7 +120,7 @@ Armor::Armor(const ArmorDamageLevels& levels) : m_damageLevels(levels) {}
 
 Armor::Armor() : m_damageLevels(noDamageLevels())
 {
-    DebugMessage(DTError, c_source, __LINE__) << "QXV: Not in use any more!";
+    DebugMessage(DTError, c_armorSource, __LINE__) << "QXV: Not in use any more!";
 }
 
 void Armor::setMaxHitPoints(float value) { m_maxHitPoints = std::min(value, c_maxHitPointsLimit); }
@@ -339,7 +339,7 @@ bool Armor::isUpsideDown()
     if (node == nullptr) {
         // Nothing to check, now or later: said once, not every second.
         if (!m_reportedNoPhysicsNode)
-            DebugMessage(DTDebug, c_source, __LINE__) << "No physicsNodeComp!";
+            DebugMessage(DTDebug, c_armorSource, __LINE__) << "No physicsNodeComp!";
         m_reportedNoPhysicsNode = true;
         return false;
     }
@@ -378,7 +378,7 @@ void Armor::waterDamage(IGameServer& server, float dt, bool inWater, bool enable
 void Armor::dealDamage(IGameServer& server, float amount, float reported, const char* label)
 {
     if (server.getDebugDamage())
-        DebugMessage(DTWarning, c_source, __LINE__) << label << reported << " : " << templateNameOf(m_owner);
+        DebugMessage(DTWarning, c_armorSource, __LINE__) << label << reported << " : " << templateNameOf(m_owner);
     // No attacker: the server credits the one the armor remembers.
     server.applyDamage(m_owner, amount, -1, -1, -1, Vec3(), -1, false, true);
 }
@@ -440,7 +440,7 @@ void Armor::removeEffects()
 void Armor::createEffects(const ArmorEffectList& level)
 {
     if (level.size() > static_cast<size_t>(c_maxEffects))
-        DebugMessage(DTError, c_source, __LINE__) << "QXV: can't have more then 32 damage Effects on the same damage level";
+        DebugMessage(DTError, c_armorSource, __LINE__) << "QXV: can't have more then 32 damage Effects on the same damage level";
     size_t count = std::min(level.size(), static_cast<size_t>(c_maxEffects));
     for (size_t i = 0; i < count; ++i) {
         IObject* effect = level[i].effectTemplate->createObject();

@@ -13,7 +13,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "TWMaterialSystem\\MaterialManager";
+const char* const c_materialManagerSource = "TWMaterialSystem\\MaterialManager";
 
 // What the value getters answer when there is no material at all (not the
 // values of a new material).
@@ -52,7 +52,7 @@ MaterialCell* MaterialManager::getOrCreateCell(uint32_t attackGroup, uint32_t de
     try {
         return &m_cells[attackGroup].try_emplace(defenceGroup).first->second;
     } catch (const std::bad_alloc&) {
-        DebugMessage(DTError, c_source, __LINE__) << "Unable to allocate memory!";
+        DebugMessage(DTError, c_materialManagerSource, __LINE__) << "Unable to allocate memory!";
         return nullptr;
     }
 }

@@ -31,7 +31,7 @@ bool useAutoPingAdjust = true;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ClientConnection";
+constexpr const char* c_clientConnectionSource = "TWMultiPlayer\\ClientConnection";
 constexpr int32_t c_tickRate = 30;
 
 // Per connection type: client send rate, server update rate, client packet
@@ -53,7 +53,7 @@ IStreamManager* makeManager()
 {
     IStreamManager* manager = new (std::nothrow) T();
     if (manager == nullptr)
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create netmessagehandler";
+        DebugMessage(DTError, c_clientConnectionSource, __LINE__) << "Failed to create netmessagehandler";
     return manager;
 }
 
@@ -90,14 +90,14 @@ ClientConnection::~ClientConnection()
         total += s.totalBytes;
     for (size_t i = 0; i < m_managerStatistics.size(); ++i) {
         double share = total > 0 ? double(m_managerStatistics[i].totalBytes) * 100.0 / double(total) : 0.0;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "StreamManager " << i << " wrote " << share << "%";
+        DebugMessage(DTWarning, c_clientConnectionSource, __LINE__) << "StreamManager " << i << " wrote " << share << "%";
     }
 }
 
 bool ClientConnection::addStreamManager(IStreamManager* manager)
 {
     if (m_streamManagers.size() >= size_t(c_maxStreamManagers)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Too many streamManagers";
+        DebugMessage(DTError, c_clientConnectionSource, __LINE__) << "Too many streamManagers";
         return false;
     }
     if (manager == nullptr)
@@ -176,7 +176,7 @@ bool ClientConnection::transmit()
     if (m_outStream.skipBits(c_headerBits)) {
         m_outStream.endMarkedWrite();
     } else {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to transmit data";
+        DebugMessage(DTError, c_clientConnectionSource, __LINE__) << "Failed to transmit data";
         m_outStream.cancelMarkedWrite();
     }
     for (int32_t id = 0; id < int32_t(m_streamManagers.size()); ++id) {
@@ -190,7 +190,7 @@ bool ClientConnection::transmit()
     m_outStream.resetWritePosition();
     if (m_outStream.isError()) {
         m_outStream.clearError();
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to Transmit";
+        DebugMessage(DTWarning, c_clientConnectionSource, __LINE__) << "Failed to Transmit";
         return false;
     }
     if (status.managerMask() != 0) {
@@ -223,14 +223,14 @@ bool ClientConnection::receive()
     m_lastHeader = mask << PacketStatus::c_managerMaskShift;
     if (m_inStream.isError()) {
         m_inStream.clearError();
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to read";
+        DebugMessage(DTWarning, c_clientConnectionSource, __LINE__) << "Failed to read";
         return false;
     }
     // A peer's packet never carries what this side sends itself: no ghosts
     // reach a server, no player actions a client.
     const uint32_t readable = m_side == CSServer ? c_serverReads : c_clientReads;
     if ((mask & ~readable) != 0) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_clientConnectionSource, __LINE__)
             << kov2::formatString("Conn %d: packet with parts this side does not read, mask %d", int(m_connectionId),
                                   int(mask));
         return false;
@@ -259,7 +259,7 @@ bool ClientConnection::readParts()
 bool ClientConnection::handlePacketStatus(uint8_t delivered)
 {
     if (m_packetStatusQueue.empty()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_clientConnectionSource, __LINE__)
             << kov2::formatString("Conn %d: PacketStatusQueue empty", int(m_connectionId));
         return false;
     }
@@ -300,7 +300,7 @@ bool ClientConnection::completeRoundTripWindow()
     if (counted > 0)
         m_averageRoundTripTime = (m_averageRoundTripTime + sum / double(counted)) * 0.5;
     if (!std::isfinite(m_averageRoundTripTime)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "infinite averageRoundtripTime";
+        DebugMessage(DTWarning, c_clientConnectionSource, __LINE__) << "infinite averageRoundtripTime";
         return false;
     }
     ++m_windowCount;
@@ -337,7 +337,7 @@ bool ClientConnection::adjustInterpolation()
     m_actionBufferSum = 0.0f;
     m_actionBufferSamples = 0;
     if (m_averageRoundTripTime < 0.0) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "invalid m_averageRoundTripTime " << m_averageRoundTripTime;
+        DebugMessage(DTWarning, c_clientConnectionSource, __LINE__) << "invalid m_averageRoundTripTime " << m_averageRoundTripTime;
         return false;
     }
     const int32_t value = packetPart + bufferPart;
@@ -345,7 +345,7 @@ bool ClientConnection::adjustInterpolation()
         kov2::io::networkManager->m_interpolationDelay = uint32_t(value);
         kov2::io::networkManager->m_extrapolationLimit = uint32_t(value);
     }
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "adjusted interpolation values to " << value << " mavgrttime "
+    DebugMessage(DTLog, c_clientConnectionSource, __LINE__) << "adjusted interpolation values to " << value << " mavgrttime "
                                                 << m_averageRoundTripTime << " ratepart " << packetPart;
     return true;
 }

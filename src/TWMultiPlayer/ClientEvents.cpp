@@ -35,7 +35,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameClientEvents";
+constexpr const char* c_clientEventsSource = "TWMultiPlayer\\GameClientEvents";
 
 // A fixed text field of an event as a string (it may lack its NUL).
 template <size_t N>
@@ -55,7 +55,7 @@ void registerServerManager(IBase* manager, uint16_t id, const std::string& line)
         manager != nullptr ? static_cast<world::Networkable*>(manager->queryInterface(world::Networkable::c_iid)) : nullptr;
     if (networkable == nullptr || io::networkManager == nullptr || id == 0 || networkable->getNetworkId() != 0)
         return;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << line;
+    DebugMessage(DTDebug, c_clientEventsSource, __LINE__) << line;
     networkable->setObject(nullptr);
     io::networkManager->addNetworkable(networkable, id);
 }
@@ -72,7 +72,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GEDebugEvent: {
         const int32_t number = static_cast<GEDebugEvent*>(event)->number;
         if (number - m_lastDebugNumber >= 2)
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Debug Number out of range!!!!!";
+            DebugMessage(DTError, c_clientEventsSource, __LINE__) << "Debug Number out of range!!!!!";
         m_lastDebugNumber = number;
         break;
     }
@@ -86,17 +86,17 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GECreatePlayer: handleCreatePlayer(*static_cast<GECreatePlayer*>(event)); break;
     case T::GEDestroyPlayer:
         if (!m_host.destroyClientPlayer(static_cast<GEDestroyPlayer*>(event)->playerId))
-            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            DebugMessage(DTDebug, c_clientEventsSource, __LINE__)
                 << "Failed to destroy requested player (could be a non created player)";
         break;
     case T::GEUpdateRate: {
         const uint8_t rate = static_cast<GEUpdateRate*>(event)->value;
         // No rate would make the update period infinite.
         if (rate == 0) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "update rate 0 ignored";
+            DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "update rate 0 ignored";
             break;
         }
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_clientEventsSource, __LINE__)
             << " The server adjusted my update rate to " << printableText(std::string(1, char(rate)));
         if (ClientConnection* connection = m_host.connection())
             connection->setRowUpdateRate(rate);
@@ -106,16 +106,16 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         auto* map = static_cast<GEMap*>(event);
         const std::string name = fieldText(map->mapName);
         if (!isSafeLevelName(name) || !isSafeLevelName(fieldText(map->modName))) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "map with an unsafe name ignored";
+            DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "map with an unsafe name ignored";
             break;
         }
         // The first entries keep their indices: a map vote names one by its place.
         if (map->add && !m_host.addMap(name)) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_clientEventsSource, __LINE__)
                 << "map list full (" << ClientSession::c_maxMaps << " maps): " << name << " ignored";
             break;
         }
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "added map to levelList " << name;
+        DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "added map to levelList " << name;
         break;
     }
     case T::GERoundStatus: {
@@ -128,7 +128,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         auto* line = static_cast<GEWelcomeLine*>(event);
         const std::string text = fieldText(line->text);
         if (!GameServer::isPrintableText(text)) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "welcome line with control bytes ignored";
+            DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "welcome line with control bytes ignored";
             break;
         }
         m_host.views().welcomeLines[line->index] = text;
@@ -137,7 +137,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GEGameStatus: {
         auto* status = static_cast<GEGameStatus*>(event);
         if (status->status == c_gameStatusRestart) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is restarting";
+            DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "Server is restarting";
             m_host.game().setReconnectPassword(fieldText(status->reconnectPassword));
             m_host.expectServerRestart(fieldText(status->modName));
         }
@@ -150,7 +150,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         break;
     case T::GEServerTime:
         m_host.game().setTimeLimit(int32_t(static_cast<GEServerTime*>(event)->timeLimit));
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "TIMEERSYNC EVENT --- does not sync anymore";
+        DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "TIMEERSYNC EVENT --- does not sync anymore";
         break;
     case T::GEDatabaseComplete: {
         const auto* complete = static_cast<GEDatabaseComplete*>(event);
@@ -170,11 +170,11 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GESessionId: {
         const std::string id = fieldText(static_cast<GESessionId*>(event)->sessionId);
         if (!isSafeLevelName(id)) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "session id with an unsafe name ignored";
+            DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "session id with an unsafe name ignored";
             break;
         }
         m_host.setSessionId(id);
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting sessionId " << id;
+        DebugMessage(DTDebug, c_clientEventsSource, __LINE__) << "Setting sessionId " << id;
         break;
     }
     case T::GEServerInfoEvent: m_host.checkServerMod(fieldText(static_cast<GEServerInfoEvent*>(event)->modId)); break;
@@ -196,7 +196,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GECreateMultipleObjects: handleCreateMultipleObjects(*static_cast<GECreateMultipleObjects*>(event)); break;
     case T::GEDestroyObject:
         if (!destroyNetworkObject(static_cast<GEDestroyObject*>(event)->objectId))
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to destroy requested object";
+            DebugMessage(DTError, c_clientEventsSource, __LINE__) << "Failed to destroy requested object";
         break;
     case T::GESetDefaultVehicle: {
         auto* vehicle = static_cast<GESetDefaultVehicle*>(event);
@@ -222,13 +222,13 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         // The objective manager has no client notice of its own yet.
         const int32_t status = int32_t(static_cast<GEEnableGhosting*>(event)->value);
         if (io::networkManager != nullptr && io::networkManager->highestId() != status)
-            DebugMessage(DTError, c_sourcePath, __LINE__) << " Client has invalid regressionstatus "
+            DebugMessage(DTError, c_clientEventsSource, __LINE__) << " Client has invalid regressionstatus "
                                                           << io::networkManager->highestId() << " (server):" << status;
         break;
     }
     case T::GEFlagHolder: {
         auto* flag = static_cast<GEFlagHolder*>(event);
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GEFlagHolder";
+        DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "GEFlagHolder";
         TWPlayer* player = TWPlayer::from(m_host.findPlayer(flag->playerId));
         if (player == nullptr)
             break;
@@ -266,7 +266,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GETriggerObjectSpawner: {
         const int32_t index = static_cast<GETriggerObjectSpawner*>(event)->value;
         if (!world::triggerObjectSpawnerByIndex(index))
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "no object spawner " << index << " to trigger";
+            DebugMessage(DTDebug, c_clientEventsSource, __LINE__) << "no object spawner " << index << " to trigger";
         break;
     }
     case T::GEHitFromPos: {
@@ -275,7 +275,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         break;
     }
     default:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_clientEventsSource, __LINE__)
             << formatString("unrecognized game event %d", int(event->getType()));
         break;
     }
@@ -332,7 +332,7 @@ void ClientEvents::handlePickup(const GEHandlePickup& event)
     IObject* item = io::networkManager != nullptr ? io::networkManager->getObject(event.netId) : nullptr;
     // The id comes from the server: only an item is handed to the player.
     if (queryInterfaceAs<world::IItem>(item) == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Handle Pickup Failed";
+        DebugMessage(DTError, c_clientEventsSource, __LINE__) << "Handle Pickup Failed";
         return;
     }
     m_host.game().pickUp(item, player, player->getVehicle());
@@ -343,7 +343,7 @@ void ClientEvents::giveRemoteKit(TWPlayer& player, uint16_t kitId)
     IObject* kit = io::networkManager != nullptr ? io::networkManager->getObject(kitId) : nullptr;
     // The id comes from the server: anything but a kit is left alone.
     if (!world::hasTemplateClass(kit, world::KitTemplate::c_classId)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_clientEventsSource, __LINE__)
             << "kit id " << kitId << " of player " << player.getName() << " is no kit";
         return;
     }
@@ -386,7 +386,7 @@ bool ClientEvents::destroyNetworkObject(uint16_t networkId)
 
 void ClientEvents::handleVote(const GEVote& vote)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_clientEventsSource, __LINE__)
         << "VoteEvent received: " << vote.m_voteType << "," << printableText(std::string(1, char(vote.m_voteItem)))
         << "," << vote.m_voteStatus << "," << printableText(std::string(1, char(vote.m_votesYes)));
     if (vote.m_voteType == 0) {
@@ -432,10 +432,10 @@ void ClientEvents::handleScoreMessage(const GEScoreMsg& score)
             world::objectTemplateManager != nullptr ? world::objectTemplateManager->getTemplateById(int32_t(score.templateId))
                                                      : nullptr;
         if (weaponTemplate != nullptr) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Killed by: " << weaponTemplate->getName();
+            DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "Killed by: " << weaponTemplate->getName();
             weapon = weaponTemplate->getName();
         }
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Weapon: " << weapon;
+        DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "Weapon: " << weapon;
         killLine(player->getName() + " [" + weapon + "] " + victim->getName(), player->getTeam(), victim == active);
         break;
     }
@@ -460,10 +460,10 @@ void ClientEvents::handleScoreMessage(const GEScoreMsg& score)
 
 void ClientEvents::handleCreateObject(const GECreateObject& event)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_clientEventsSource, __LINE__)
         << "GECreateObject templid=" << event.templateId << " id=" << event.objectId;
     if (!m_host.createNetworkObject(event.templateId, event.rotation, event.position, event.objectId))
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_clientEventsSource, __LINE__)
             << "Failed to create requested object templ id" << event.templateId << " obj id " << event.objectId;
 }
 
@@ -472,7 +472,7 @@ void ClientEvents::handleCreateMultipleObjects(const GECreateMultipleObjects& ev
     for (uint32_t i = 0; i < event.count; ++i) {
         const uint16_t networkId = uint16_t(event.firstId + i);
         if (!m_host.createNetworkObject(event.templateId, Vec3(), Vec3(), networkId))
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create requested multispawnedobject templ id"
+            DebugMessage(DTError, c_clientEventsSource, __LINE__) << "Failed to create requested multispawnedobject templ id"
                                                          << event.templateId << " obj id" << event.firstId
                                                          << " index " << i;
     }
@@ -483,7 +483,7 @@ void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
     const std::string name = fieldText(event.name);
     IPlayer* player = nullptr;
     if (event.remote) {
-        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+        DebugMessage(DTInfo, c_clientEventsSource, __LINE__)
             << formatString("Create Remote player with id %d named %s", int(event.playerId), name.c_str());
         m_host.messages().addLine(
             formatString("Player %s joined the game on team %d", name.c_str(), int(event.team)), true);
@@ -491,11 +491,11 @@ void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
                      ? world::playerManager->createPlayer(TWPlayer::c_classId, name, event.playerId)
                      : nullptr;
         if (player == nullptr) {
-            DebugMessage(DTError, c_sourcePath, __LINE__)
+            DebugMessage(DTError, c_clientEventsSource, __LINE__)
                 << "Failed to create remote player " << name << " id " << int(event.playerId);
             return;
         }
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_clientEventsSource, __LINE__)
             << formatString("inserting remote player %d into map", int(event.playerId));
         player->setFlags(world::c_playerIsNetwork);
         if (event.isAI)
@@ -504,13 +504,13 @@ void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
     } else {
         player = m_host.createLocalPlayer(event.playerId, name);
         if (player == nullptr) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create the requested player";
+            DebugMessage(DTError, c_clientEventsSource, __LINE__) << "Failed to create the requested player";
             return;
         }
         m_host.adoptLocalPlayer(player);
-        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+        DebugMessage(DTInfo, c_clientEventsSource, __LINE__)
             << formatString("Local Player named %s with id %d created ok", name.c_str(), int(event.playerId));
-        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Sending ack to server";
+        DebugMessage(DTInfo, c_clientEventsSource, __LINE__) << "Sending ack to server";
         m_host.queueEvent(GECreatePlayerAck(event.playerId));
         player->setFlags({0, world::c_playerIsNetwork.set});
         if (world::playerManager != nullptr)
@@ -520,7 +520,7 @@ void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
     if (game == nullptr)
         return;
     player->setName(name);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting team for player " << name;
+    DebugMessage(DTDebug, c_clientEventsSource, __LINE__) << "Setting team for player " << name;
     game->setTeam(int32_t(event.team));
     // The server's vehicles of the player: the default one (its free camera
     // until it spawns), then the one it sits in.
@@ -538,7 +538,7 @@ void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
 void ClientEvents::chatMessage(bool toAll, const std::string& text, int32_t senderId, bool fromServer,
                                bool broadcast)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_clientEventsSource, __LINE__)
         << "handleChatMessage: " << (fromServer ? 1 : 0) << " " << (broadcast ? 1 : 0);
     if (broadcast) {
         ClientViews::keep(m_host.views().serverMessages, text);

@@ -31,7 +31,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ClientJoin";
+constexpr const char* c_clientJoinSource = "TWMultiPlayer\\ClientJoin";
 constexpr uint32_t c_waitSliceMs = 10;
 constexpr int32_t c_reasonLocal = 1;
 constexpr int32_t c_reasonLevelMissing = 11;
@@ -52,13 +52,13 @@ uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue)
 int32_t ClientSession::addLocalPlayer(const std::string& name, int32_t team)
 {
     if (m_netClient == nullptr || m_connection == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Must have a server connection to be able to create a player";
+        DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "Must have a server connection to be able to create a player";
         return -1;
     }
     if (m_localPlayerCount >= m_host.game().getMaxNrOfPlayers())
         return -1;
     ++m_localPlayerCount;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Sending CreateRequest for player" << name;
+    DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "Sending CreateRequest for player" << name;
     GameEventManager* events = m_connection->getGameEventManager();
     if (events == nullptr || !events->sendCreatePlayerRequest(name, uint32_t(team)))
         return -1;
@@ -71,11 +71,11 @@ int32_t ClientSession::addLocalPlayer(const std::string& name, int32_t team)
     const double start = io::getTime();
     while (m_netClient != nullptr && m_localPlayer == nullptr) {
         if (m_waitHook && m_waitHook()) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Create request abandoned: quitting";
+            DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "Create request abandoned: quitting";
             return -1;
         }
         if (io::getTime() - start > timeout) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "No answer to the create request: the join failed";
+            DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "No answer to the create request: the join failed";
             disconnect(c_reasonCreateTimeout);
             return -1;
         }
@@ -84,7 +84,7 @@ int32_t ClientSession::addLocalPlayer(const std::string& name, int32_t team)
     }
     if (m_netClient == nullptr || m_localPlayer == nullptr)
         return -1;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << formatString("localID %d", int(m_localPlayer->getId()));
+    DebugMessage(DTDebug, c_clientJoinSource, __LINE__) << formatString("localID %d", int(m_localPlayer->getId()));
     return m_localPlayer->getId();
 }
 
@@ -102,32 +102,32 @@ void ClientSession::waitForServer(float dt)
 {
     switch (m_serverProbe.update(dt)) {
     case WaitServer::WSIdle:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Initiating wait for server " << m_serverAddress;
+        DebugMessage(DTDebug, c_clientJoinSource, __LINE__) << "Initiating wait for server " << m_serverAddress;
         if (!m_serverAddress.empty() && !m_serverProbe.start(m_serverAddress, c_serverWaitSeconds))
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Wait for server failed.";
+            DebugMessage(DTError, c_clientJoinSource, __LINE__) << "Wait for server failed.";
         break;
     case WaitServer::WSWaiting: ++m_host.views().waitShown; break;
     case WaitServer::WSAnswered:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_clientJoinSource, __LINE__)
             << "Should restart exe and reconnect to server " << m_serverAddress;
         m_waitingForServer = false;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "vuq: checking if next mod is installed";
+        DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "vuq: checking if next mod is installed";
         if (isSafeLevelName(m_nextMod) && !m_nextMod.empty() && isFile("mods/" + m_nextMod + "/init.con")) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "mod " << m_nextMod << " installed; joining again";
+            DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "mod " << m_nextMod << " installed; joining again";
             m_host.views().joinsAgain.push_back(m_serverAddress);
         } else {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_clientJoinSource, __LINE__)
                 << "vuq: no init.con for " << printableText(m_nextMod) << ", can't reconnect to server";
             cancelJoin(c_reasonLevelMissing, "");
         }
         break;
     case WaitServer::WSTimedOut:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Should return to menu (respawn exe?)";
+        DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "Should return to menu (respawn exe?)";
         m_waitingForServer = false;
         cancelJoin(c_reasonLocal, "");
         break;
     case WaitServer::WSSendFailed:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "WaitServer Error";
+        DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "WaitServer Error";
         cancelJoin(c_reasonLocal, "");
         m_waitingForServer = false;
         break;
@@ -142,7 +142,7 @@ bool ClientSession::host()
     // A process loads its level once: loading again frees the templates the
     // objects of the first load still use. A new level restarts the program.
     if (m_levelLoaded)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_clientJoinSource, __LINE__)
             << "level already loaded, " << printableText(m_levelName) << " not loaded again";
     else if (m_levelLoading) {
         m_host.game().loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
@@ -151,7 +151,7 @@ bool ClientSession::host()
     uint32_t textureValue = 0;
     uint32_t consoleValue = 0;
     m_contentChecksum = computeContentChecksum(textureValue, consoleValue);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_clientJoinSource, __LINE__)
         << "client using crc: texture=" << textureValue << " console=" << consoleValue;
     return true;
 }
@@ -181,7 +181,7 @@ ClientSession::IPlayer* ClientSession::findPlayer(int32_t id)
     auto found = m_remotePlayers.find(uint8_t(id));
     if (found != m_remotePlayers.end())
         return found->second;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << formatString("player %d not found", int(id));
+    DebugMessage(DTDebug, c_clientJoinSource, __LINE__) << formatString("player %d not found", int(id));
     return nullptr;
 }
 
@@ -240,14 +240,14 @@ void ClientSession::setLevel(const std::string& level, const std::string& mod, i
                              int32_t timeLimit)
 {
     if (!isServerLevelPath(level) || !isSafeLevelName(mod) || (!m_registeredMods.empty() && !isRegisteredMod(mod))) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "level or mod name refused: " << printableText(level);
+        DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << "level or mod name refused: " << printableText(level);
         disconnect(c_reasonLevelMissing);
         return;
     }
     m_levelName = level;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting levelInfo " << m_levelName << "/" << m_modName;
+    DebugMessage(DTDebug, c_clientJoinSource, __LINE__) << "Setting levelInfo " << m_levelName << "/" << m_modName;
     m_modName = mod;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setting levelInfo " << m_levelName << "/" << m_modName;
+    DebugMessage(DTDebug, c_clientJoinSource, __LINE__) << "Setting levelInfo " << m_levelName << "/" << m_modName;
     const bool found = !findLevelArchive(m_levelName).empty();
     if (m_disconnectPending)
         return;
@@ -258,7 +258,7 @@ void ClientSession::setLevel(const std::string& level, const std::string& mod, i
     m_host.game().setGamePlayMode(gamePlayMode);
     m_host.game().setTimeLimit(timeLimit);
     host();
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << formatString("Client checksum is %u", m_contentChecksum);
+    DebugMessage(DTWarning, c_clientJoinSource, __LINE__) << formatString("Client checksum is %u", m_contentChecksum);
     queueEvent(GEAckEvent(m_contentChecksum));
 }
 
@@ -268,7 +268,7 @@ void ClientSession::checkServerMod(const std::string& mod)
     if (m_registeredMods.empty())
         return;
     if (!isRegisteredMod(mod)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_clientJoinSource, __LINE__)
             << "vuq: disconnecting, mod '" << printableText(mod) << "' not installed";
         m_disconnectPending = true;
         m_pendingDisconnectReason = c_reasonLevelMissing;

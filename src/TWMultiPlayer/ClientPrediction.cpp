@@ -51,7 +51,7 @@ using world::IObject;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ClientPrediction";
+constexpr const char* c_clientPredictionSource = "TWMultiPlayer\\ClientPrediction";
 constexpr uint32_t c_objectsUpdateFlags = 3;
 constexpr uint32_t c_replayUpdateFlags = 4;
 constexpr uint32_t c_flagPendingInit = 0x40000;
@@ -179,11 +179,11 @@ bool ClientPrediction::correct(uint16_t networkId, int32_t frame, uint32_t serve
 {
     // Action numbers come from the peer: a negative one names no action of ours.
     if (frame < 0) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Correction for action " << frame << " ignored";
+        DebugMessage(DTWarning, c_clientPredictionSource, __LINE__) << "Correction for action " << frame << " ignored";
         return true;
     }
     if (int64_t(m_lastCorrectionFrame) >= int64_t(frame))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_clientPredictionSource, __LINE__)
             << formatString("This should not happend index %d, mlastCorrFrame %d", frame, m_lastCorrectionFrame);
     m_lastCorrectionFrame = frame;
     ActionBuffer* buffer = bufferOf(m_host.localPlayer());
@@ -238,7 +238,7 @@ bool ClientPrediction::predictVehicle(float)
         if (object == nullptr || object == controlled)
             continue;
         if (object == current) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            DebugMessage(DTDebug, c_clientPredictionSource, __LINE__)
                 << "invalid prediction vehicle" << id << " getAbsPos " << object->getAbsolutePosition().x << " "
                 << object->getAbsolutePosition().y << " " << object->getAbsolutePosition().z;
             continue;
@@ -266,14 +266,14 @@ bool ClientPrediction::createNetworkObject(uint32_t templateId, const Vec3& rota
     world::IObjectTemplate* objectTemplate =
         world::objectTemplateManager != nullptr ? world::objectTemplateManager->getTemplateById(int32_t(templateId)) : nullptr;
     if (objectTemplate == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Template id " << templateId << " not found";
+        DebugMessage(DTError, c_clientPredictionSource, __LINE__) << "Template id " << templateId << " not found";
         return false;
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Creating network object from template id:" << templateId
+    DebugMessage(DTDebug, c_clientPredictionSource, __LINE__) << "Creating network object from template id:" << templateId
                                                  << " named " << objectTemplate->getName() << " with id " << networkId;
     // A second announcement of an id in use would register the copy elsewhere.
     if (io::networkManager != nullptr && io::networkManager->getObject(networkId) != nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Network id " << networkId << " is in use";
+        DebugMessage(DTWarning, c_clientPredictionSource, __LINE__) << "Network id " << networkId << " is in use";
         return false;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -293,15 +293,15 @@ bool ClientPrediction::createNetworkObject(uint32_t templateId, const Vec3& rota
     clearObjectTreeMarker(object, true);
     markSeparateObject(object);
     if (io::networkManager != nullptr && io::networkManager->addObject(object, networkId) != networkId)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Object of template " << objectTemplate->getName()
+        DebugMessage(DTWarning, c_clientPredictionSource, __LINE__) << "Object of template " << objectTemplate->getName()
                                                         << " did not get network id " << networkId;
     // init put it into the world.
     if (objectTemplate->getClassId() == world::c_templateClassKit)
         world::setUpNetworkKit(object);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Object took " << seconds << " sec to create";
+    DebugMessage(DTDebug, c_clientPredictionSource, __LINE__) << "Object took " << seconds << " sec to create";
     if (objectTemplate->getClassId() == world::c_templateClassSoldier)
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Created soldier";
+        DebugMessage(DTDebug, c_clientPredictionSource, __LINE__) << "Created soldier";
     return true;
 }
 
@@ -346,17 +346,17 @@ bool ClientPrediction::enterVehicleById(int32_t playerId, uint16_t networkId, bo
     if (player == nullptr)
         return true;
     if (networkId == 0) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Should not be called";
+        DebugMessage(DTError, c_clientPredictionSource, __LINE__) << "Should not be called";
         return true;
     }
     IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
     if (object == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_clientPredictionSource, __LINE__)
             << "player " << playerId << "Failed to find vehicle" << networkId << " default " << asDefault;
         return true;
     }
     world::IObjectTemplate* objectTemplate = object->getTemplate();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_clientPredictionSource, __LINE__)
         << "player " << playerId << " enter " << (objectTemplate != nullptr ? objectTemplate->getName() : std::string())
         << " default " << asDefault;
     enterVehicleAt(player, object, asDefault, 0);
@@ -368,7 +368,7 @@ bool ClientPrediction::enterVehicleAt(IPlayer* player, IObject* object, bool asD
     // Seats and their players are the vehicles' own; the client hands the player over and keeps its trees in step.
     if (player == nullptr || object == nullptr)
         return false;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "entervehicle:" << world::templateNameOf(object);
+    DebugMessage(DTDebug, c_clientPredictionSource, __LINE__) << "entervehicle:" << world::templateNameOf(object);
     returnToLastLeftVehicle(player, object);
     if (!player->setVehicle(object, seat))
         return false;
@@ -385,9 +385,9 @@ bool ClientPrediction::enterVehicleAt(IPlayer* player, IObject* object, bool asD
     if (localPlayer != nullptr && (player == localPlayer || (mine != nullptr && player->getVehicle() != nullptr &&
                                                                  world::getRootParent(mine) ==
                                                                      world::getRootParent(player->getVehicle())))) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle: " << world::templateNameOf(object);
+        DebugMessage(DTDebug, c_clientPredictionSource, __LINE__) << "Menu - Enter vehicle: " << world::templateNameOf(object);
         ClientViews::keep(m_host.views().controlMaps, "vehicle");
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu - Enter vehicle done.";
+        DebugMessage(DTDebug, c_clientPredictionSource, __LINE__) << "Menu - Enter vehicle done.";
     }
     return true;
 }
@@ -473,7 +473,7 @@ void ClientPrediction::returnToLastLeftVehicle(IPlayer* player, IObject* object)
         IObject* seatObject = objectOf(seat);
         if (seatObject == nullptr)
             continue;
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "seat " << world::templateNameOf(seatObject);
+        DebugMessage(DTDebug, c_clientPredictionSource, __LINE__) << "seat " << world::templateNameOf(seatObject);
         if (seatObject->getTemplate() != nullptr && seatObject->getTemplate() == object->getTemplate()) {
             performObjectAction(seatObject, player, c_actionFire);
             cameFrom = player->getLeftVehicleId();

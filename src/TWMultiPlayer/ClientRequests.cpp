@@ -20,7 +20,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ClientRequests";
+constexpr const char* c_clientRequestsSource = "TWMultiPlayer\\ClientRequests";
 
 } // namespace
 
@@ -29,7 +29,7 @@ bool ClientRequests::requestTeam(IPlayer* player, int32_t team)
     ClientConnection* connection = m_host.connection();
     if (player == nullptr || player != m_host.localPlayer() || team == -1 || connection == nullptr)
         return false;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Setteam request " << team;
+    DebugMessage(DTDebug, c_clientRequestsSource, __LINE__) << "Setteam request " << team;
     const GESetTeam event(uint8_t(team), uint8_t(player->getId()));
     return connection->getGameEventManager()->sendEvent(&event);
 }
@@ -47,7 +47,7 @@ bool ClientRequests::requestSpawn(IPlayer* player, int32_t group)
 bool ClientRequests::requestSuicide()
 {
     ClientConnection* connection = m_host.connection();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Committing Suicide";
+    DebugMessage(DTDebug, c_clientRequestsSource, __LINE__) << "Committing Suicide";
     const GESuicide event;
     return connection != nullptr && connection->getGameEventManager()->sendEvent(&event);
 }

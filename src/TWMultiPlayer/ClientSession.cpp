@@ -38,10 +38,10 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameClient";
+constexpr const char* c_clientSessionSource = "TWMultiPlayer\\GameClient";
 constexpr const char* c_statusTexts[] = {"Connected", "ConnectionProblem", "Send Buffer overflow", "Connecting",
                                          "Not connected"};
-constexpr int32_t c_reasonLocal = 1;
+constexpr int32_t c_sessionReasonLocal = 1;
 constexpr int32_t c_disconnectReason = 13;
 
 float g_statisticsCountdown = 0.0f;
@@ -134,10 +134,10 @@ std::string ClientSession::connectFailureText(int32_t transportResult, const std
 int32_t ClientSession::connectToServer(const std::string& address, int32_t port, const std::string& password,
                                     float timeoutSeconds)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "connectToServer";
+    DebugMessage(DTWarning, c_clientSessionSource, __LINE__) << "connectToServer";
     m_connectFailureText.clear();
     if (m_netClient != nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Already connected";
+        DebugMessage(DTWarning, c_clientSessionSource, __LINE__) << "Already connected";
         m_connectFailureText = "already connected";
         return 0;
     }
@@ -149,7 +149,7 @@ int32_t ClientSession::connectToServer(const std::string& address, int32_t port,
                       : nullptr;
     m_netClient = static_cast<io::INetClient*>(made);
     if (m_netClient == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create networkClient";
+        DebugMessage(DTWarning, c_clientSessionSource, __LINE__) << "Failed to create networkClient";
         m_connectFailureText = "no network client";
         return 0;
     }
@@ -159,7 +159,7 @@ int32_t ClientSession::connectToServer(const std::string& address, int32_t port,
     m_connectionStatus = CSConnecting;
     refreshStatusText();
     // The reconnect password is a secret: only that one is set is logged.
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_clientSessionSource, __LINE__)
         << "*** reconnect password " << (m_host.game().getReconnectPassword().empty() ? "" : "****");
     const int32_t result = connectTransport(address, port, password, uint32_t(timeoutSeconds * 1000.0f));
     if (result != io::PROk) {
@@ -168,7 +168,7 @@ int32_t ClientSession::connectToServer(const std::string& address, int32_t port,
         m_netClient = nullptr;
         m_connectionStatus = CSNotConnected;
         refreshStatusText();
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to connect to server";
+        DebugMessage(DTWarning, c_clientSessionSource, __LINE__) << "Failed to connect to server";
         m_connectFailureText = connectFailureText(result, address, port);
         switch (result) {
         case io::PRInvalidPassword: return 2;
@@ -179,7 +179,7 @@ int32_t ClientSession::connectToServer(const std::string& address, int32_t port,
         default: return 0;
         }
     }
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connection ok";
+    DebugMessage(DTWarning, c_clientSessionSource, __LINE__) << "Connection ok";
     m_host.messages().addLine("Connection ok", true);
     m_connection = makeConnection();
     m_connection->setConnection(0);
@@ -195,7 +195,7 @@ int32_t ClientSession::connectToServer(const std::string& address, int32_t port,
 
 void ClientSession::setConnectionType(int32_t type)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setConnectionType " << type;
+    DebugMessage(DTDebug, c_clientSessionSource, __LINE__) << "setConnectionType " << type;
     if (type < CTConnecting || type >= CTNumTypes)
         return;
     m_connectionType = type;
@@ -213,7 +213,7 @@ void ClientSession::setCommandRate(float rate)
 {
     if (m_connection == nullptr)
         return;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << formatString("Setting commandRate %f", double(rate));
+    DebugMessage(DTDebug, c_clientSessionSource, __LINE__) << formatString("Setting commandRate %f", double(rate));
     m_connection->setUpdateRate(int32_t(rate));
 }
 
@@ -240,7 +240,7 @@ void ClientSession::disconnect(int32_t reason)
         if (reason != 0)
             cancelJoin(reason, m_disconnectText);
         else
-            cancelJoin(c_reasonLocal, "");
+            cancelJoin(c_sessionReasonLocal, "");
     }
     m_connection.reset();
     m_sentEmpty.clear();
@@ -272,7 +272,7 @@ bool ClientSession::checkActionBuffer()
         m_connectionProblem = false;
     }
     if (n > c_lostActions) {
-        disconnect(c_reasonLocal);
+        disconnect(c_sessionReasonLocal);
         ClientViews::keep(m_host.views().chatAreaLines, "DISCONNECTED_FROM_SERVER");
         m_host.views().gameMessage = "GAME_MESSAGE_DISCONNECTED";
         return false;
@@ -292,8 +292,8 @@ void ClientSession::writeStatistics()
         double(stats.bytesReceivedPerSecond) * 0.001, double(stats.packetsSentPerSecond),
         double(stats.packetsReceivedPerSecond), buffer != nullptr ? int(buffer->size()) : 0,
         double(stats.packetsLostPerSecond), double(stats.packetsNotifiedLostPerSecond));
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << line;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << line;
+    DebugMessage(DTLog, c_clientSessionSource, __LINE__) << line;
+    DebugMessage(DTWarning, c_clientSessionSource, __LINE__) << line;
 }
 
 bool ClientSession::isNetworkStatisticsOn()
@@ -315,7 +315,7 @@ void ClientSession::addReceivedPacketToGraphs()
 void ClientSession::takeReceivedPacket()
 {
     if (!m_connection->receive() || !m_connection->readParts()) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "unreadable packet ignored";
+        DebugMessage(DTDebug, c_clientSessionSource, __LINE__) << "unreadable packet ignored";
         return;
     }
     if (isNetworkStatisticsOn())
@@ -330,7 +330,7 @@ void ClientSession::takeReceivedPacket()
     }
     if (DownloadManager* downloads = m_connection->getDownloadManager()) {
         while (DownloadCompletion* item = downloads->getNextCompletedDownload()) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "download item received";
+            DebugMessage(DTDebug, c_clientSessionSource, __LINE__) << "download item received";
             delete item;
         }
     }
@@ -353,11 +353,11 @@ void ClientSession::processReceivedPacket()
             continue;
         }
         if (result == io::PRIgnored) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "ignoring packet";
+            DebugMessage(DTDebug, c_clientSessionSource, __LINE__) << "ignoring packet";
             continue;
         }
         if (result == io::PRRecvBufferOverflow) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "ReceiveBuffer Overflow";
+            DebugMessage(DTDebug, c_clientSessionSource, __LINE__) << "ReceiveBuffer Overflow";
             continue;
         }
         if (result == c_serverRestarts) {
@@ -369,7 +369,7 @@ void ClientSession::processReceivedPacket()
             if (outcome.result != result)
                 continue;
             if (outcome.log != nullptr)
-                DebugMessage(outcome.level, c_sourcePath, __LINE__) << outcome.log;
+                DebugMessage(outcome.level, c_clientSessionSource, __LINE__) << outcome.log;
             m_disconnectPending = true;
             if (outcome.reason != 0)
                 reason = outcome.reason;
@@ -377,7 +377,7 @@ void ClientSession::processReceivedPacket()
     }
     if (!m_disconnectPending)
         return;
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << " Conn:0 disconnected from server";
+    DebugMessage(DTLog, c_clientSessionSource, __LINE__) << " Conn:0 disconnected from server";
     if (!m_host.views().loadingMenuWaiting && !m_waitingForServer) {
         ++m_host.views().hudResets;
         ClientViews::keep(m_host.views().chatAreaLines, "DISCONNECTED_FROM_SERVER");
@@ -437,7 +437,7 @@ void ClientSession::processGameState(int32_t ticks, float dt)
                 m_connection->setSendSuspended(true);
                 m_connectionStatus = CSConnectionProblem;
             } else {
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "bufferPacket error";
+                DebugMessage(DTWarning, c_clientSessionSource, __LINE__) << "bufferPacket error";
             }
         }
     }

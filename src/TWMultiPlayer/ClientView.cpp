@@ -32,7 +32,7 @@ using world::IObject;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ClientView";
+constexpr const char* c_clientViewSource = "TWMultiPlayer\\ClientView";
 constexpr int32_t c_lastCameraMode = 18;
 constexpr float c_markerRangeSquared = 360000.0f;
 constexpr float c_floatEpsilon = 1.1920929e-07f;
@@ -148,7 +148,7 @@ void ClientView::scope(int32_t objectId)
     }
     if (!camera->setViewMode(world::ICamera::c_viewExternTrace, 0, 0))
         return;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "enableScope - setFov(0.1)";
+    DebugMessage(DTWarning, c_clientViewSource, __LINE__) << "enableScope - setFov(0.1)";
     m_views.scopeOverlay = true;
     m_scopeId = objectId;
     m_host.queueEvent(GEScope(uint8_t(active->getId()), networkIdOf(sight)));

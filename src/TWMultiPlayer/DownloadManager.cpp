@@ -24,7 +24,7 @@ using kov2::formatString;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\DownloadManager";
+constexpr const char* c_downloadManagerSource = "TWMultiPlayer\\DownloadManager";
 constexpr uint32_t c_itemHeaderBits = 1 + 8;
 constexpr uint32_t c_maxKind = DownloadManager::c_kindOther;
 constexpr unsigned c_fileMode = 0644;
@@ -127,12 +127,12 @@ bool DownloadManager::queueData(const void* buffer, uint32_t length)
 bool DownloadManager::queueFile(uint32_t kind, const std::string& fileName)
 {
     if (fileName.size() > c_maxNameLength) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Filename to long";
+        DebugMessage(DTWarning, c_downloadManagerSource, __LINE__) << "Filename to long";
         return false;
     }
     // A kind-3 transfer carries data, not a file; a kind above 4 cannot be written.
     if (kind == c_kindData || kind > c_kindOther) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "No file download of kind " << kind;
+        DebugMessage(DTWarning, c_downloadManagerSource, __LINE__) << "No file download of kind " << kind;
         return false;
     }
     Outgoing transfer;
@@ -152,7 +152,7 @@ bool DownloadManager::setDownloadFolder(const std::string& userDataFolder, const
     std::string folder = serverAddress;
     std::replace(folder.begin(), folder.end(), ':', '_');
     if (userDataFolder.empty() || !isPlainName(folder, c_maxReceivedName)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_downloadManagerSource, __LINE__)
             << "No download folder for the server address " << kov2::printableText(serverAddress);
         return false;
     }
@@ -183,13 +183,13 @@ bool DownloadManager::loadFile(Outgoing& transfer)
                                                                      kov2::OARead, 0)
                                        : nullptr;
     if (file == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "file not found";
+        DebugMessage(DTWarning, c_downloadManagerSource, __LINE__) << "file not found";
         return false;
     }
     const uint32_t size = file->getSize();
     std::unique_ptr<uint8_t[]> buffer = allocateBytes(size);
     if (buffer == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to allocate memory for buffer";
+        DebugMessage(DTError, c_downloadManagerSource, __LINE__) << "Failed to allocate memory for buffer";
         file->release();
         return false;
     }
@@ -201,7 +201,7 @@ bool DownloadManager::loadFile(Outgoing& transfer)
         done += n;
     }
     file->release();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Read file of size" << done;
+    DebugMessage(DTDebug, c_downloadManagerSource, __LINE__) << "Read file of size" << done;
     transfer.buffer = std::move(buffer);
     transfer.size = done;
     transfer.loaded = true;
@@ -210,9 +210,9 @@ bool DownloadManager::loadFile(Outgoing& transfer)
 
 DownloadItem* DownloadManager::makeFirstItem(BitStream& stream, Outgoing& transfer)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "New download ";
+    DebugMessage(DTDebug, c_downloadManagerSource, __LINE__) << "New download ";
     if (transfer.kind != c_kindData) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << formatString("Should read file %s", transfer.fileName.c_str());
+        DebugMessage(DTDebug, c_downloadManagerSource, __LINE__) << formatString("Should read file %s", transfer.fileName.c_str());
         if (!transfer.loaded && !loadFile(transfer))
             return nullptr;
     }
@@ -337,7 +337,7 @@ void DownloadManager::confirmInOrder()
         const uint32_t next = (m_lastConfirmed + 1) % c_blockIndices;
         if (!m_confirmed[next] || next == m_sendCounter % c_blockIndices)
             return;
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_downloadManagerSource, __LINE__)
             << "conn: " << m_connectionId << " Confirmed blockindex " << next;
         m_confirmations[next].deleteAll(); // a data item asks for nothing more
         m_confirmed[next] = false;
@@ -349,7 +349,7 @@ void DownloadManager::confirmInOrder()
 
 bool DownloadManager::failRead(BitStream& stream, const char* message)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << message;
+    DebugMessage(DTWarning, c_downloadManagerSource, __LINE__) << message;
     stream.clearError();
     m_failed = c_failed;
     return false;
@@ -360,12 +360,12 @@ bool DownloadManager::readItems(BitStream& stream, uint32_t count, GameEventList
     for (uint32_t i = 0; i < count; ++i) {
         auto* item = new DownloadItem();
         if (item == nullptr) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create event";
+            DebugMessage(DTError, c_downloadManagerSource, __LINE__) << "Failed to create event";
             return false;
         }
         items.append(item);
         if (!item->deserialize(stream)) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to deSerialize event";
+            DebugMessage(DTError, c_downloadManagerSource, __LINE__) << "Failed to deSerialize event";
             return false;
         }
     }
@@ -385,7 +385,7 @@ bool DownloadManager::read(BitStream& stream)
     const uint32_t distance = (index - m_receiveCounter) % c_blockIndices;
     if (distance > c_window) {
         // Delivered already: kept, it would pass for the block 32 later.
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "THIS MUST BE A RESENT INDEX " << distance << " index "
+        DebugMessage(DTWarning, c_downloadManagerSource, __LINE__) << "THIS MUST BE A RESENT INDEX " << distance << " index "
                                                         << index;
     } else {
         if (m_receivedBlocks.count(index) != 0)
@@ -421,15 +421,15 @@ bool DownloadManager::processBlock(GameEventList& items)
 
 DownloadManager::Step DownloadManager::startTransfer(const DownloadItem& item)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "new download started";
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "size " << item.totalSize;
+    DebugMessage(DTDebug, c_downloadManagerSource, __LINE__) << "new download started";
+    DebugMessage(DTDebug, c_downloadManagerSource, __LINE__) << "size " << item.totalSize;
     if (m_incoming.active) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "currentdownload item already active";
+        DebugMessage(DTError, c_downloadManagerSource, __LINE__) << "currentdownload item already active";
         return Step::StopBlock;
     }
     m_bytesAccepted += item.totalSize;
     if (item.totalSize > c_maxTransferBytes || m_bytesAccepted > c_maxConnectionBytes) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << formatString(
+        DebugMessage(DTWarning, c_downloadManagerSource, __LINE__) << formatString(
             "conn %d: download of %u bytes refused, %llu bytes in all", int(m_connectionId), unsigned(item.totalSize),
             static_cast<unsigned long long>(m_bytesAccepted));
         return Step::Fail;
@@ -442,7 +442,7 @@ DownloadManager::Step DownloadManager::startTransfer(const DownloadItem& item)
         const char* name = reinterpret_cast<const char*>(item.payload);
         transfer.fileName.assign(name, strnlen(name, item.length));
         if (!isAcceptedDownloadName(item.kind, transfer.fileName)) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_downloadManagerSource, __LINE__)
                 << "conn " << m_connectionId << ": download of kind " << item.kind << " named '"
                 << kov2::printableText(transfer.fileName) << "' refused";
             transfer.refused = true;
@@ -463,7 +463,7 @@ DownloadManager::Step DownloadManager::appendItem(const DownloadItem& item)
     if (!m_incoming.active)
         return Step::Next;
     if (uint64_t(m_incoming.received) + item.length > m_incoming.totalSize) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_downloadManagerSource, __LINE__)
             << formatString("conn %d: download item of %d bytes at %u passes the total of %u", int(m_connectionId),
                             int(item.length), unsigned(m_incoming.received), unsigned(m_incoming.totalSize));
         return Step::Fail;
@@ -476,7 +476,7 @@ DownloadManager::Step DownloadManager::appendItem(const DownloadItem& item)
 
 DownloadManager::Step DownloadManager::completeTransfer()
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "download complete " << m_incoming.received << " bytes received";
+    DebugMessage(DTDebug, c_downloadManagerSource, __LINE__) << "download complete " << m_incoming.received << " bytes received";
     Incoming transfer = std::move(m_incoming);
     // Whatever happens to it, the transfer ends here: a later one can start.
     m_incoming = Incoming();
@@ -484,7 +484,7 @@ DownloadManager::Step DownloadManager::completeTransfer()
         return Step::Next;
     auto* record = new DownloadCompletion();
     if (record == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create event";
+        DebugMessage(DTError, c_downloadManagerSource, __LINE__) << "Failed to create event";
         return Step::StopBlock;
     }
     record->kind = transfer.kind;
@@ -507,11 +507,11 @@ bool DownloadManager::writeReceivedFile(const Incoming& transfer)
     const std::string name = m_downloadFolder + "/" + transfer.fileName;
     if (m_downloadFolder.empty() || !platform::createFoldersBelow(m_downloadBase, m_downloadFolder) ||
         !platform::writeNewFileBelow(m_downloadBase, name, transfer.buffer.get(), transfer.totalSize, c_fileMode)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_downloadManagerSource, __LINE__)
             << formatString("Failed to create file %s!", kov2::printableText(name).c_str());
         return false;
     }
-    DebugMessage(DTInfo, c_sourcePath, __LINE__)
+    DebugMessage(DTInfo, c_downloadManagerSource, __LINE__)
         << "conn " << m_connectionId << ": downloaded " << m_downloadBase << "/" << name << ", " << transfer.totalSize
         << " bytes";
     return true;

@@ -18,8 +18,8 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameClient";
-constexpr int32_t c_reasonLocal = 1;
+constexpr const char* c_gameClientSource = "TWMultiPlayer\\GameClient";
+constexpr int32_t c_clientReasonLocal = 1;
 
 unsigned g_updateSlot = Profiler::NoTimerId;
 unsigned g_receivedSlot = Profiler::NoTimerId;
@@ -126,7 +126,7 @@ GameClient::GameClient()
 
 GameClient::~GameClient()
 {
-    disconnect(c_reasonLocal);
+    disconnect(c_clientReasonLocal);
     if (world::getCurrentGame() == static_cast<IGame*>(static_cast<Game*>(this)))
         world::setCurrentGame(nullptr);
 }
@@ -154,7 +154,7 @@ void GameClient::destroyObjects(IObject* object)
         object->removeFromWorld();
 }
 
-void GameClient::printMessage(const std::string& text) { DebugMessage(DTInfo, c_sourcePath, __LINE__) << text; }
+void GameClient::printMessage(const std::string& text) { DebugMessage(DTInfo, c_gameClientSource, __LINE__) << text; }
 
 void GameClient::addChatLine(const std::string& text) { chatQueue().push_back(text); }
 
@@ -188,7 +188,7 @@ void GameClient::update(int32_t ticks, float tickLength)
     }
     if (m_session.isSimulationRunning() && m_session.getNetClient() != nullptr) {
         if (ticks > c_maxTicksPerFrame) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Big tick " << ticks;
+            DebugMessage(DTWarning, c_gameClientSource, __LINE__) << "Big tick " << ticks;
             ticks = 1;
             clearLocalInput();
         }

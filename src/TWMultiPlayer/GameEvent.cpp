@@ -18,7 +18,7 @@ using kov2::DebugMessage;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEvent";
+constexpr const char* c_gameEventSource = "TWMultiPlayer\\GameEvent";
 // Its middle part is c_receivedEventTraceDirectory, the key its switch goes by.
 constexpr const char* c_receivedTracePath = "TWMultiPlayer\\ReceivedEvents\\GameEvent";
 
@@ -83,7 +83,7 @@ std::map<uint32_t, const GameEventMaker*>& registry()
 
 void reportMemory()
 {
-    DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "mem err";
+    DebugMessage(kov2::DTError, c_gameEventSource, __LINE__) << "mem err";
 }
 
 bool takeStreamError(BitStream& stream)
@@ -152,7 +152,7 @@ void createGameEventPool(size_t elementSize)
 
 void reportNoGameEvent()
 {
-    DebugMessage(kov2::DTAssert, c_sourcePath, __LINE__, "temp") << "failed to create event";
+    DebugMessage(kov2::DTAssert, c_gameEventSource, __LINE__, "temp") << "failed to create event";
 }
 
 // ---- the event ----
@@ -164,7 +164,7 @@ void GameEvent::trace(bool sending, int32_t connectionId)
          << gameEventTypeName(getType());
     appendTrace(line);
     if (sending)
-        DebugMessage(kov2::DTLog, c_sourcePath, __LINE__) << line.str();
+        DebugMessage(kov2::DTLog, c_gameEventSource, __LINE__) << line.str();
     else
         DebugMessage(kov2::DTDebug, c_receivedTracePath, __LINE__) << line.str();
 }
@@ -203,7 +203,7 @@ namespace gameEventRegistry {
 bool registerMaker(uint32_t type, const GameEventMaker* maker)
 {
     if (!registry().emplace(type, maker).second)
-        DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "attempting to register an already registred type";
+        DebugMessage(kov2::DTError, c_gameEventSource, __LINE__) << "attempting to register an already registred type";
     return true;
 }
 
@@ -300,7 +300,7 @@ bool readCountedText(BitStream& stream, char* field, uint32_t fieldBytes, uint32
     if (stream.isError())
         return false;
     if (count > maxLength) {
-        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(kov2::DTWarning, c_gameEventSource, __LINE__)
             << kov2::formatString("text of %u bytes for a field of %u", unsigned(count), unsigned(maxLength));
         return false;
     }

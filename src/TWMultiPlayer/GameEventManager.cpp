@@ -22,12 +22,12 @@ using kov2::formatString;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEventManager";
+constexpr const char* c_gameEventManagerSource = "TWMultiPlayer\\GameEventManager";
 
 uint32_t blockIndex(uint32_t counter) { return counter % GameEventManager::c_blockIndices; }
 
 // The network id of an object, 0 for none or an object without a networkable.
-uint16_t networkIdOf(kov2::world::IObject* object)
+uint16_t eventNetworkIdOf(kov2::world::IObject* object)
 {
     kov2::world::Networkable* networkable = object != nullptr ? kov2::world::networkableOf(object) : nullptr;
     return networkable != nullptr ? networkable->getNetworkId() : 0;
@@ -45,7 +45,7 @@ uint16_t kitNetworkIdOf(kov2::world::IObject* vehicle)
     kov2::world::IObject* kit = kov2::world::objectManager->getObjectById(id);
     if (kit == nullptr)
         kit = kov2::world::objectManager->getNonCollidableObjectById(id);
-    return networkIdOf(kit);
+    return eventNetworkIdOf(kit);
 }
 
 } // namespace
@@ -53,13 +53,13 @@ uint16_t kitNetworkIdOf(kov2::world::IObject* vehicle)
 GameEventManager::~GameEventManager()
 {
     const int connection = int(m_connectionId);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn: " << connection << " Num events sent " << m_eventsQueued;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn: " << connection << " Num events rcvd "
+    DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "conn: " << connection << " Num events sent " << m_eventsQueued;
+    DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "conn: " << connection << " Num events rcvd "
                                                   << m_eventsDelivered;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn: " << connection << " Num events written "
+    DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "conn: " << connection << " Num events written "
                                                   << m_eventsWritten;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn: " << connection << " Num events read " << m_eventsRead;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn: " << connection << "remaining enqueued events "
+    DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "conn: " << connection << " Num events read " << m_eventsRead;
+    DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "conn: " << connection << "remaining enqueued events "
                                                   << m_sendQueue.count();
     // The lists free their events with them.
 }
@@ -84,7 +84,7 @@ bool GameEventManager::sendEvent(const GameEvent* event)
         return false;
     const GameEventMaker* maker = gameEventRegistry::findMaker(uint32_t(event->getType()));
     if (maker == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_gameEventManagerSource, __LINE__)
             << "Trying to send unregistred GameEvent " << gameEventTypeName(event->getType());
         return false;
     }
@@ -97,7 +97,7 @@ bool GameEventManager::queueEvent(GameEvent* event)
         return false;
     if (m_sendQueue.count() >= c_maxQueuedEvents) {
         // The peer confirms nothing: the queue would hold the event pool forever.
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_gameEventManagerSource, __LINE__)
             << formatString("conn %d: %u events wait to be sent; the peer confirms nothing", int(m_connectionId),
                             unsigned(m_sendQueue.count()));
         m_failed = c_queueOverflow;
@@ -106,7 +106,7 @@ bool GameEventManager::queueEvent(GameEvent* event)
     }
     event->setSequence(m_eventsQueued++);
     m_sendQueue.append(event);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: event: adding to send queue " << static_cast<void*>(event);
+    DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "vuq: event: adding to send queue " << static_cast<void*>(event);
     return true;
 }
 
@@ -115,7 +115,7 @@ GameEvent* GameEventManager::nextReceivedEvent() { return m_delivered.removeFirs
 bool GameEventManager::queueBuilt(GameEvent* event, const char* failure)
 {
     if (event == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << failure;
+        DebugMessage(DTError, c_gameEventManagerSource, __LINE__) << failure;
         return false;
     }
     return queueEvent(event);
@@ -125,7 +125,7 @@ bool GameEventManager::sendDestroyPlayer(uint8_t playerId)
 {
     GameEvent* event = new GEDestroyPlayer(playerId);
     if (event == nullptr)
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "failed to create DestroyPlayerMsg";
+        DebugMessage(DTError, c_gameEventManagerSource, __LINE__) << "failed to create DestroyPlayerMsg";
     return queueBuilt(event, " Failed to create event");
 }
 
@@ -170,8 +170,8 @@ bool GameEventManager::sendCreatePlayer(kov2::world::IPlayer* player, bool remot
         event->playerId = uint8_t(game->getId());
         event->setName(game->getName());
         event->netId = game->getNetworkId();
-        event->controlledId = networkIdOf(game->getBodyObject());
-        event->defaultVehicleId = networkIdOf(game->getDefaultVehicle());
+        event->controlledId = eventNetworkIdOf(game->getBodyObject());
+        event->defaultVehicleId = eventNetworkIdOf(game->getDefaultVehicle());
         event->kitId = kitNetworkIdOf(game->getDefaultVehicle());
         event->isAI = game->getFlagB();
         event->remote = remote;
@@ -209,11 +209,11 @@ bool GameEventManager::writeEvent(BitStream& stream, GameEvent& event)
 bool GameEventManager::writeResend(BitStream& stream, Block& block)
 {
     if (m_verbose)
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn " << m_connectionId << " Resending events";
+        DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "conn " << m_connectionId << " Resending events";
     GameEventList written;
     while (GameEvent* event = block.events.first()) {
         if (!writeEvent(stream, *event)) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__)
                 << "conn " << m_connectionId << " Gameeventmanager overflow when resending packet";
             // The block stays whole for the destructor to free.
             while (GameEvent* done = written.removeFirst())
@@ -231,7 +231,7 @@ void GameEventManager::writeNewBlock(BitStream& stream, GameEventList& events)
     while (events.count() < c_maxBlockEvents && !m_sendQueue.empty()) {
         if (!writeEvent(stream, *m_sendQueue.first())) {
             if (m_verbose)
-                DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
                     << "Gameeventmanager: " << "conn " << m_connectionId << " not enough space for all events.";
             return;
         }
@@ -272,13 +272,13 @@ uint32_t GameEventManager::write(BitStream& stream, PacketStatus& status, uint32
     }
     const uint32_t count = block.events.count();
     if (count == 0) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "vuq: removing leaked (empty) eventList";
+        DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__) << "vuq: removing leaked (empty) eventList";
         return part.discard();
     }
     PacketStatus::setField(status.flags, PacketStatus::c_eventCountShift, PacketStatus::c_eventCountBits, count);
     PacketStatus::setField(status.flags, PacketStatus::c_eventBlockShift, PacketStatus::c_eventBlockBits, block.index);
     if (m_verbose)
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
             << formatString("conn %d: wrote gameeventheader %d %d, sendWindow %d", int(m_connectionId), int(count),
                             int(block.index), int((m_nextSendBlock - m_lastConfirmedBlock) % c_blockIndices));
     m_acknowledged[block.index].deleteAll();
@@ -297,8 +297,8 @@ void GameEventManager::handlePacketStatus(const PacketStatus&, uint8_t delivered
     Block& block = m_saveQueue.front();
     if (delivered != 0) {
         if (m_verbose)
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << " PACKET ACK FOR block index " << block.index;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << " PACKET ACK FOR block index " << block.index;
+        DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__)
             << "(handlePacketStatus) copying saved event queue " << static_cast<const void*>(&block.events)
             << " to index " << block.index;
         m_acknowledged[block.index] = std::move(block.events);
@@ -307,10 +307,10 @@ void GameEventManager::handlePacketStatus(const PacketStatus&, uint8_t delivered
         }
     } else {
         if (m_verbose)
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "packetstatus NOT, should resend event block "
+            DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "packetstatus NOT, should resend event block "
                                                           << block.index << " size " << block.events.count();
         if (!block.events.empty()) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__)
                 << "(handlePacketStatus) inserting list to resend queue: " << static_cast<const void*>(&block.events);
             m_resendQueue.push_back(std::move(block));
         }
@@ -324,7 +324,7 @@ bool GameEventManager::confirmNextBlock()
     if (next == blockIndex(m_nextSendBlock) || !m_acknowledgedFilled[next])
         return false;
     if (m_verbose)
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
             << "conn: " << m_connectionId << " Confirmed blockindex " << next;
     GameEventList& events = m_acknowledged[next];
     while (GameEvent* event = events.removeFirst()) {
@@ -341,7 +341,7 @@ bool GameEventManager::confirmNextBlock()
 bool GameEventManager::failRead(BitStream& stream, const char* message)
 {
     stream.clearError();
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << message;
+    DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__) << message;
     m_failed = c_readFailed;
     return false;
 }
@@ -352,11 +352,11 @@ GameEvent* GameEventManager::readEvent(BitStream& stream)
     const GameEventMaker* maker = stream.isError() ? nullptr : gameEventRegistry::findMaker(type);
     GameEvent* event = maker != nullptr ? maker->create() : nullptr;
     if (event == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create event of type " << type;
+        DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__) << "Failed to create event of type " << type;
         return nullptr;
     }
     if (!event->deserialize(stream)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to deSerialize event" << type;
+        DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__) << "Failed to deSerialize event" << type;
         delete event;
         return nullptr;
     }
@@ -370,7 +370,7 @@ bool GameEventManager::read(BitStream& stream)
     const uint32_t index = stream.readUInt(c_indexBits);
     const bool resent = stream.readBool();
     if (m_verbose)
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << formatString(
+        DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << formatString(
             "conn %d: read gameeventheader %d %d %d", int(m_connectionId), int(count), int(index), int(resent));
     if (stream.isError())
         return failRead(stream, "Failed to read GameEventManagerHeader");
@@ -387,13 +387,13 @@ bool GameEventManager::read(BitStream& stream)
         if (distance > c_sendWindow) {
             // A block delivered already, come again: kept, it would pass for
             // the block 32 indexes later.
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__)
                 << "THIS MUST BE A RESENT INDEX " << distance << " index " << index;
         } else {
             if (m_receivedBlocks.count(index) != 0)
                 return failRead(stream, "overwriting old block index");
             if (m_verbose)
-                DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
                     << formatString("conn %d: received event list with %d events and blockindex %d, expected %d",
                                     int(m_connectionId), int(count), int(index),
                                     int(blockIndex(m_nextExpectedBlock)));
@@ -411,7 +411,7 @@ void GameEventManager::deliverInOrder()
          found = m_receivedBlocks.find(blockIndex(m_nextExpectedBlock))) {
         GameEventList& events = found->second;
         if (m_verbose)
-            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
                 << formatString("conn %d: inserted event list with %d events and blockindex %d", int(m_connectionId),
                                 int(events.count()), int(found->first));
         while (GameEvent* event = events.removeFirst()) {

@@ -18,14 +18,14 @@ using namespace eventfields;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEventsLevel";
+constexpr const char* c_gameEventsLevelSource = "TWMultiPlayer\\GameEventsLevel";
 
 // Cuts a text to its field, with the log line when it is longer than allowed.
 uint32_t cutText(char* field, size_t fieldBytes, const std::string& text, size_t maxChars, int level,
                  const char* message)
 {
     if (text.size() > maxChars)
-        DebugMessage(level, c_sourcePath, __LINE__) << message << text;
+        DebugMessage(level, c_gameEventsLevelSource, __LINE__) << message << text;
     return copyEventText(field, fieldBytes, text, maxChars);
 }
 
@@ -124,7 +124,7 @@ bool GEMap::readFields(BitStream& stream)
     if (stream.isError())
         return false;
     if (mapLength > c_mapNameChars || modLength > c_mapModChars) {
-        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(kov2::DTWarning, c_gameEventsLevelSource, __LINE__)
             << "map entry with a map name of " << int(mapLength) << " or a mod name of " << int(modLength) << " bytes";
         return false;
     }

@@ -19,7 +19,7 @@ using namespace eventfields;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEventsObject";
+constexpr const char* c_gameEventsObjectSource = "TWMultiPlayer\\GameEventsObject";
 
 kov2::world::IObjectTemplate* templateById(uint32_t templateId)
 {
@@ -39,7 +39,7 @@ void traceTemplate(std::ostream& line, uint32_t templateId, uint16_t objectId, c
         if (kov2::world::IObjectTemplate* found = templateById(templateId))
             name = found->getName();
         else
-            DebugMessage(kov2::DTAssert, c_sourcePath, __LINE__, "templ") << "Template not found " << templateId;
+            DebugMessage(kov2::DTAssert, c_gameEventsObjectSource, __LINE__, "templ") << "Template not found " << templateId;
     }
     line << "with id:" << objectId << " tId:" << templateId << "/" << name;
 }
@@ -120,7 +120,7 @@ GECreateMultipleObjects::GECreateMultipleObjects(uint32_t aTemplateId, uint16_t 
 bool GECreateMultipleObjects::serialize(BitStream& stream)
 {
     if (count > c_maxCount) {
-        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Too many objects in createMultipleObjectsEvent";
+        DebugMessage(kov2::DTWarning, c_gameEventsObjectSource, __LINE__) << "Too many objects in createMultipleObjectsEvent";
         return false;
     }
     return GameEvent::serialize(stream);

@@ -20,7 +20,7 @@ using namespace eventfields;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameEventsState";
+constexpr const char* c_gameEventsStateSource = "TWMultiPlayer\\GameEventsState";
 constexpr uint32_t c_scoreKinds = 10;
 constexpr uint32_t c_voteStatuses = 4;
 constexpr uint32_t c_voteTypes = 3;
@@ -169,7 +169,7 @@ template class GEStatsEvent<GameEventType::GEStatsHits>;
 
 bool GEVote::serialize(BitStream& stream)
 {
-    DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(kov2::DTDebug, c_gameEventsStateSource, __LINE__)
         << int(m_voteItem) << "|" << int(m_votesYes) << "|" << int(m_votesNeeded) << "|" << m_voteTime << "|"
         << m_voteStatus << "|" << m_voteType;
     return GameEvent::serialize(stream);
@@ -203,7 +203,7 @@ GEChatFragment::GEChatFragment(const ChatMessage& message, int32_t position, int
       senderId(message.senderId), totalLength(uint8_t(message.length))
 {
     if (count > int32_t(c_chatFragmentBytes)) {
-        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(kov2::DTWarning, c_gameEventsStateSource, __LINE__)
             << "chat fragment to large for buffer; clipping! Adjust your call (saw:" << count
             << ", max:" << c_chatFragmentBytes << ")";
         count = int32_t(c_chatFragmentBytes);

@@ -39,7 +39,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMainNewRend\\GameServer";
+constexpr const char* c_gameServerSource = "TWMainNewRend\\GameServer";
 constexpr int32_t c_maxServerPlayers = 64;
 
 // The process-wide server clock.
@@ -139,7 +139,7 @@ void GameServer::destroyObjects(IObject* object) { destroyObject(object); }
 
 void GameServer::printMessage(const std::string& text)
 {
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << text;
+    DebugMessage(DTInfo, c_gameServerSource, __LINE__) << text;
 }
 
 int32_t GameServer::setMaxNrOfPlayers(int32_t count)
@@ -155,13 +155,13 @@ kov2::io::NetServer* GameServer::createTransport(const std::string& password)
 {
     auto* transport = new (std::nothrow) io::NetServer();
     if (transport == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create server instance";
+        DebugMessage(DTError, c_gameServerSource, __LINE__) << "Failed to create server instance";
         return nullptr;
     }
     transport->setGameVersion(c_gameVersion);
     // A password the transport refuses would leave the server open to all.
     if (!transport->setPassword(password)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_gameServerSource, __LINE__)
             << "The server password is longer than " << io::NetServer::c_maxPasswordLength << " characters";
         transport->release();
         return nullptr;
@@ -176,9 +176,9 @@ kov2::io::NetServer* GameServer::createTransport(const std::string& password)
 bool GameServer::StartServer(const std::string& address, int32_t port, const std::string& password,
                              int32_t scriptMode)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "StartServer";
+    DebugMessage(DTDebug, c_gameServerSource, __LINE__) << "StartServer";
     if (m_netServer != nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is already up and running.";
+        DebugMessage(DTWarning, c_gameServerSource, __LINE__) << "Server is already up and running.";
         return false;
     }
     m_password = password;
@@ -197,7 +197,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
     if (m_reservedSlots > 0)
         m_netServer->setReservedPassword(m_reservedPassword, m_reservedSlots);
     m_connectionsPart->clearDisconnects();
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Server is up and running";
+    DebugMessage(DTWarning, c_gameServerSource, __LINE__) << "Server is up and running";
     m_port = port;
     m_startTime = m_netServer->getTime();
     if (!m_mapName.empty() && isAiLevel())
@@ -224,7 +224,7 @@ void GameServer::setPassword(const std::string& password)
 {
     m_password = password;
     if (m_netServer != nullptr && !m_netServer->setPassword(password))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_gameServerSource, __LINE__)
             << "The server password stays: a new one is at most " << io::NetServer::c_maxPasswordLength
             << " characters";
 }
@@ -252,9 +252,9 @@ void GameServer::computeHostChecksum()
     uint32_t textureValue = 0;
     uint32_t consoleValue = 0;
     m_contentChecksum = computeContentChecksum(textureValue, consoleValue);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_gameServerSource, __LINE__)
         << "non-dedicated server using crc: texture=" << textureValue << " console=" << consoleValue;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: local Content Crc32 : " << m_contentChecksum;
+    DebugMessage(DTWarning, c_gameServerSource, __LINE__) << "QXV: local Content Crc32 : " << m_contentChecksum;
     if (app->isContentCrcRequested())
         app->writeContentCrc(m_contentChecksum);
 }
@@ -273,7 +273,7 @@ void GameServer::registerNetworkedManagers()
         if (networkable == nullptr || networkable->getNetworkId() != 0)
             continue;
         networkable->setObject(nullptr);
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding networkable for " << name;
+        DebugMessage(DTDebug, c_gameServerSource, __LINE__) << "Adding networkable for " << name;
         networkable->setBasePriority(-1.0f);
         io::networkManager->addNetworkable(networkable);
     }
@@ -322,7 +322,7 @@ void GameServer::update(int32_t ticks, float tickLength)
             continue;
         }
         if (isAlive(player)) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_gameServerSource, __LINE__)
                 << "Player " << printableText(player->getName()) << " is alive and is to be removed.";
             ++it;
             continue;
@@ -370,7 +370,7 @@ void GameServer::setReservedSlots(const std::string& password, int32_t slots)
     m_reservedPassword = password;
     m_reservedSlots = slots;
     if (m_netServer != nullptr && !m_netServer->setReservedPassword(password, slots))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_gameServerSource, __LINE__)
             << "No reserved slots: their password is longer than " << io::NetServer::c_maxPasswordLength
             << " characters";
 }

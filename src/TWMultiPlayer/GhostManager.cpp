@@ -27,7 +27,7 @@ using kov2::world::rootOf;
 using kov2::io::NetworkableDescriptor;
 
 namespace {
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GhostManager";
+constexpr const char* c_ghostManagerSource = "TWMultiPlayer\\GhostManager";
 constexpr uint32_t c_kindBits = 2;
 constexpr uint32_t c_idBits = 16;
 constexpr uint32_t c_sizeBits = 11;
@@ -74,7 +74,7 @@ bool GhostManager::allocateGhostId(uint16_t& id)
     if (m_freeGhostIds.empty()) {
         // Once until an id frees: a full world would otherwise log every pass.
         if (!m_outOfIdsReported)
-            DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Out of ghost ids";
+            DebugMessage(kov2::DTWarning, c_ghostManagerSource, __LINE__) << "Out of ghost ids";
         m_outOfIdsReported = true;
         return false;
     }
@@ -129,7 +129,7 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
         return;
     }
     if (descriptor->groups.size() > StateMaskSet::c_maxWords) {
-        DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "To many statemasks";
+        DebugMessage(kov2::DTError, c_ghostManagerSource, __LINE__) << "To many statemasks";
         return;
     }
     uint16_t ghostId = 0;
@@ -301,7 +301,7 @@ void GhostManager::deleteGhosts(bool force)
     for (uint16_t id : leaving) {
         Ghost* ghost = findById(id);
         if (ghost == nullptr) {
-            DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Failed to delete ghost, not found?";
+            DebugMessage(kov2::DTWarning, c_ghostManagerSource, __LINE__) << "Failed to delete ghost, not found?";
             continue;
         }
         // A queued pointer must not outlive its ghost.
@@ -487,7 +487,7 @@ void GhostManager::handlePacketStatus(const PacketStatus&, uint8_t delivered)
 
 bool GhostManager::fail(const char* warning)
 {
-    DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << warning;
+    DebugMessage(kov2::DTWarning, c_ghostManagerSource, __LINE__) << warning;
     m_failed = c_failedRead;
     return false;
 }
@@ -544,7 +544,7 @@ bool GhostManager::writeCorrection(BitStream& stream)
     kov2::world::IObject* root = descriptor != nullptr ? rootOf(descriptor->getOwner()) : nullptr;
     if (root == nullptr) {
         // The root position leads the state: without the object there is no correction.
-        DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Control object not found";
+        DebugMessage(kov2::DTError, c_ghostManagerSource, __LINE__) << "Control object not found";
         return false;
     }
     stream.beginMarkedWrite();
@@ -567,7 +567,7 @@ bool GhostManager::writeCorrection(BitStream& stream)
     const uint32_t size = stream.getBitPosition() - start;
     if (size > c_maxCorrectionBits) {
         if (!m_oversizeReported)
-            DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "control object size is to big!!! " << size;
+            DebugMessage(kov2::DTError, c_ghostManagerSource, __LINE__) << "control object size is to big!!! " << size;
         m_oversizeReported = true;
         stream.cancelMarkedWrite();
         return false;
@@ -590,12 +590,12 @@ bool GhostManager::writeCorrectionState(BitStream& stream, NetworkableDescriptor
         stream.writeBool(false);
         const int32_t slot = (m_lastBaselineSlot + 1) % c_baselineSlots;
         if (!kov2::io::networkManager->applyDescriptor(&m_baselines[size_t(slot)], descriptor)) {
-            DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Failed to get baseLine";
+            DebugMessage(kov2::DTError, c_ghostManagerSource, __LINE__) << "Failed to get baseLine";
             return false;
         }
         stream.writeUInt(uint32_t(slot), c_slotBits);
         if (!kov2::io::networkManager->writeDescriptor(&stream, descriptor, nullptr, 3, false)) {
-            DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__)
+            DebugMessage(kov2::DTDebug, c_ghostManagerSource, __LINE__)
                 << "Conn: " << m_connectionId << "Failed to write correctionData to stream";
             return false;
         }
@@ -623,7 +623,7 @@ bool GhostManager::readCorrection(BitStream& stream)
     stream.setVec3Reference(position);
     const uint16_t networkId = uint16_t(stream.readUInt(c_idBits));
     if (stream.isError() || size > stream.getRemainingBits() + (stream.getBitPosition() - start)) {
-        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        DebugMessage(kov2::DTDebug, c_ghostManagerSource, __LINE__) << "Error reading correctionData from stream";
         stream.clearError();
         return false;
     }
@@ -633,7 +633,7 @@ bool GhostManager::readCorrection(BitStream& stream)
         if (!readCorrectionState(stream, descriptor))
             return false;
     } else {
-        DebugMessage(kov2::DTError, c_sourcePath, __LINE__)
+        DebugMessage(kov2::DTError, c_ghostManagerSource, __LINE__)
             << kov2::formatString("Control object not found!!! id %d", int(networkId));
         // Its size carries the reader past the state to the ghost entries.
         const uint32_t read = stream.getBitPosition() - start;
@@ -644,7 +644,7 @@ bool GhostManager::readCorrection(BitStream& stream)
         return false;
     const uint32_t read = stream.getBitPosition() - start;
     if (read != size)
-        DebugMessage(kov2::DTError, c_sourcePath, __LINE__)
+        DebugMessage(kov2::DTError, c_ghostManagerSource, __LINE__)
             << "Size differs bits read " << read << " indicated size " << size;
     return true;
 }
@@ -654,7 +654,7 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
     const bool delta = stream.readBool();
     const uint32_t slot = stream.readUInt(c_slotBits);
     if (stream.isError()) {
-        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        DebugMessage(kov2::DTDebug, c_ghostManagerSource, __LINE__) << "Error reading correctionData from stream";
         stream.clearError();
         return false;
     }
@@ -665,7 +665,7 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
     if (delta) {
         // A slot no full correction filled holds nothing the delta could apply to.
         if ((m_storedSlots >> slot & 1u) == 0) {
-            DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Correction against an unknown baseline " << slot;
+            DebugMessage(kov2::DTWarning, c_ghostManagerSource, __LINE__) << "Correction against an unknown baseline " << slot;
             return false;
         }
         ok = manager.readDescriptor(&stream, descriptor, &m_baselines[slot], timeMs, apply, true);
@@ -673,14 +673,14 @@ bool GhostManager::readCorrectionState(BitStream& stream, NetworkableDescriptor*
         ok = manager.readDescriptor(&stream, descriptor, timeMs, apply, true);
         if (ok && !stream.isError()) {
             if (!manager.applyDescriptor(&m_baselines[slot], descriptor)) {
-                DebugMessage(kov2::DTError, c_sourcePath, __LINE__) << "Failed to get baseLine";
+                DebugMessage(kov2::DTError, c_ghostManagerSource, __LINE__) << "Failed to get baseLine";
                 return false;
             }
             m_storedSlots |= 1u << slot;
         }
     }
     if (!ok || stream.isError()) {
-        DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "Error reading correctionData from stream";
+        DebugMessage(kov2::DTDebug, c_ghostManagerSource, __LINE__) << "Error reading correctionData from stream";
         stream.clearError();
         return false;
     }
@@ -724,7 +724,7 @@ bool GhostManager::readUpdate(BitStream& stream, uint16_t networkId)
     bool initial = stream.readBool();
     const uint32_t size = stream.readUInt(c_sizeBits);
     if (stream.isError() || size > stream.getRemainingBits()) {
-        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Error reading ghost size";
+        DebugMessage(kov2::DTWarning, c_ghostManagerSource, __LINE__) << "Error reading ghost size";
         stream.clearError();
         return false;
     }
@@ -732,7 +732,7 @@ bool GhostManager::readUpdate(BitStream& stream, uint16_t networkId)
         kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(networkId) : nullptr;
     if (descriptor == nullptr) {
         if (!stream.skipBits(size)) {
-            DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << "postskip bit pos " << stream.getBitPosition();
+            DebugMessage(kov2::DTDebug, c_ghostManagerSource, __LINE__) << "postskip bit pos " << stream.getBitPosition();
             return fail("Failed to skip requested bits");
         }
         return true;
@@ -748,7 +748,7 @@ bool GhostManager::readUpdate(BitStream& stream, uint16_t networkId)
         stream.isError())
         return false;
     if (stream.getBitPosition() - start != size) {
-        DebugMessage(kov2::DTWarning, c_sourcePath, __LINE__) << "Invalid size read for object of id " << networkId;
+        DebugMessage(kov2::DTWarning, c_ghostManagerSource, __LINE__) << "Invalid size read for object of id " << networkId;
         m_failed = c_failedRead;
         return false;
     }

@@ -15,7 +15,7 @@ using kov2::DTError;
 using kov2::DTWarning;
 
 namespace {
-constexpr const char* c_sourcePath = "TWMultiPlayer\\PlayerActionManager";
+constexpr const char* c_playerActionManagerSource = "TWMultiPlayer\\PlayerActionManager";
 }
 
 PlayerActionManager::PlayerActionManager()
@@ -54,7 +54,7 @@ uint32_t PlayerActionManager::write(BitStream& stream, PacketStatus&, uint32_t b
             ++written;
     }
     if (!ok) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_playerActionManagerSource, __LINE__)
             << kov2::formatString("PlayerActionManager failed to write stream size %d numNewActions %d",
                                   int(stream.getSizeInBytes()), int(written));
         m_failed = c_failed;
@@ -65,7 +65,7 @@ uint32_t PlayerActionManager::write(BitStream& stream, PacketStatus&, uint32_t b
 
 bool PlayerActionManager::failRead(BitStream& stream)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to read playerActions";
+    DebugMessage(DTWarning, c_playerActionManagerSource, __LINE__) << "Failed to read playerActions";
     stream.clearError();
     m_failed = c_failed;
     return false;

@@ -24,7 +24,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_serverAdministrationSource = "TWMultiPlayer\\GameServer";
 
 void saveBans()
 {
@@ -64,7 +64,7 @@ void ServerAdministration::setVoteMajority(world::VoteType type, int32_t team, f
 
 void ServerAdministration::runNextLevel()
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "runNextLevel: the round ends for the next level";
+    DebugMessage(DTDebug, c_serverAdministrationSource, __LINE__) << "runNextLevel: the round ends for the next level";
     m_server.endRoundNow();
 }
 
@@ -77,11 +77,11 @@ bool ServerAdministration::addAddressToBanList(const std::string& address, const
         return false;
     // The file the list is saved to is run as console lines at the next start.
     if (!isSafeBanAddress(address) || !isSafeBanDuration(duration) || !transport->addAddressBan(address, duration)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
             << "Address " << address << " not added to banList: not an address, or a refused duration";
         return false;
     }
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Address " << address << " added to banList";
+    DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "Address " << address << " added to banList";
     saveBans();
     return true;
 }
@@ -141,14 +141,14 @@ void ServerAdministration::tagPlayer(int32_t playerId)
 
 void ServerAdministration::kickPlayer(int32_t playerId, const std::string& reason)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "about to kick player with a reason text";
+    DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "about to kick player with a reason text";
     if (m_server.getConnection(playerId) != nullptr) {
         if (TWPlayer* player = TWPlayer::from(m_server.playerOf(playerId))) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "vuq: setting kick reason for player " << playerId;
+            DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "vuq: setting kick reason for player " << playerId;
             player->game().kickReason = reason;
         }
     }
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "continuing with normal kick";
+    DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "continuing with normal kick";
     m_server.kickPlayer(playerId);
 }
 
@@ -172,7 +172,7 @@ void ServerAdministration::banPlayerByName(const std::string& name, const std::s
 void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameEvent& event)
 {
     if (!m_server.isRemoteAdminEnabled()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remoteconsole is not active";
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "remoteconsole is not active";
         return;
     }
     io::NetServer* transport = m_server.getNetServer();
@@ -182,7 +182,7 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
     case RemoteAdminGuard::AServerBlocked:
         return; // the block was logged as it began
     case RemoteAdminGuard::AAddressBlocked:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
             << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
         refuseRemoteCommand(address, now, false);
         return;
@@ -191,7 +191,7 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
     }
     const ClientConnection* connection = m_server.getConnection(connectionId);
     if (connection == nullptr || connection->getPlayer() == nullptr || !connection->hasPassedContentCheck()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
             << "Remote command of conn:" << connectionId << " refused: the connection has not joined";
         refuseRemoteCommand(address, now, false);
         return;
@@ -200,13 +200,13 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
     const std::string password(request.password, strnlen(request.password, sizeof request.password));
     const std::string command(request.command, strnlen(request.command, sizeof request.command));
     if (!constantTimeEquals(password, m_server.getRemoteAdminPassword())) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Wrong remote command password from conn:" << connectionId;
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "Wrong remote command password from conn:" << connectionId;
         refuseRemoteCommand(address, now, true);
         return;
     }
     // One line of printable text: a line break would smuggle in a second command.
     if (!ServerChat::isPrintableText(command)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
             << "Remote command of conn:" << connectionId << " refused: it holds control characters";
         return;
     }
@@ -216,7 +216,7 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
 void ServerAdministration::refuseRemoteCommand(const std::string& address, double now, bool wrongPassword)
 {
     if (m_remoteAdminGuard.refuse(address, now, wrongPassword))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
             << "Remote commands ignored for " << int(RemoteAdminGuard::c_serverBlockSeconds)
             << " seconds: too many refused from all connections";
 }
@@ -228,7 +228,7 @@ void ServerAdministration::runRemoteCommand(const std::string& command)
     if (IGameApplication* app = getGameApplication())
         app->writeAuditLine(line);
     else
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << line;
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << line;
     if (io::mainConsole == nullptr)
         return;
     // End-user access whatever the console's own: the commands that set
@@ -236,7 +236,7 @@ void ServerAdministration::runRemoteCommand(const std::string& command)
     // scripts the line runs keep the same rights.
     std::string result;
     if (io::mainConsole->executeLine(command, result, c_endUserAccess) == LOError)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Remote command failed: " << result;
+        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "Remote command failed: " << result;
 }
 
 // ---- the server's forwarders ----

@@ -24,7 +24,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_serverChatSource = "TWMultiPlayer\\GameServer";
 
 // The object the player controls, null without one.
 world::IObject* controlledObject(world::IPlayer* player)
@@ -47,7 +47,7 @@ bool ServerChat::isPrintableText(const std::string& text)
 
 bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "say: " << teamOnly << " " << broadcast;
+    DebugMessage(DTWarning, c_serverChatSource, __LINE__) << "say: " << teamOnly << " " << broadcast;
     const std::string cut = text.substr(0, c_chatMessageChars);
     if (cut.empty())
         return false;
@@ -58,7 +58,7 @@ bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, b
     message.senderId = senderId;
     message.fromServer = senderId == -1;
     message.broadcast = broadcast;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "end say: " << message.fromServer << " " << broadcast;
+    DebugMessage(DTWarning, c_serverChatSource, __LINE__) << "end say: " << message.fromServer << " " << broadcast;
     deliverChat(message);
     // The remote console's ConsoleInfo service follows what the server says.
     if (IGameApplication* app = getGameApplication()) {
@@ -94,7 +94,7 @@ void ServerChat::sendMessageToPlayer(int32_t playerId, const std::string& text)
         connection->getStringManager().queueMessage(text, true, playerId, true, true);
         return;
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Trying to send message to nonexisting client";
+    DebugMessage(DTDebug, c_serverChatSource, __LINE__) << "Trying to send message to nonexisting client";
 }
 
 bool ServerChat::rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId)
@@ -109,7 +109,7 @@ bool ServerChat::rateAllowed(EventRate& rate, int32_t perSecond, const char* kin
     // One line a second: a flood must not grow the log at its own rate.
     if (now - rate.dropReported >= 1.0) {
         rate.dropReported = now;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverChatSource, __LINE__)
             << kind << " of conn:" << senderId << " dropped: too many messages";
     }
     return false;
@@ -135,7 +135,7 @@ void ServerChat::chatMessage(bool toAll, const std::string& text, int32_t sender
     if (m_server.getPlayer(senderId) == nullptr || m_server.getConnection(senderId) == nullptr)
         return;
     if (!isPrintableText(text)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Chat of conn:" << senderId << " dropped: not printable";
+        DebugMessage(DTWarning, c_serverChatSource, __LINE__) << "Chat of conn:" << senderId << " dropped: not printable";
         return;
     }
     if (!chatAllowed(senderId))

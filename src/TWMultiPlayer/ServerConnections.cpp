@@ -37,7 +37,7 @@ uint16_t networkIdOfObject(world::IObject* object)
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_serverConnectionsSource = "TWMultiPlayer\\GameServer";
 constexpr const char* c_gameId = "Halvo";
 constexpr int32_t c_minimumUpdateRate = 10;
 constexpr int32_t c_updateRateStep = 5;
@@ -111,10 +111,10 @@ void ServerConnections::ProcessReceivedPackets()
         } else if (result == io::PRNewConnection) {
             newConnection(id);
         } else if (result == io::PRTimeOut) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Timed out!";
+            DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__) << "conn:" << id << " Timed out!";
             m_disconnectList.emplace_back(uint8_t(id), GameServer::c_closeTimeOut);
         } else if (result == io::PRDisconnect) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " Disconnect!";
+            DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__) << "conn:" << id << " Disconnect!";
             m_disconnectList.emplace_back(uint8_t(id), GameServer::c_closeDisconnect);
         }
     }
@@ -147,7 +147,7 @@ void ServerConnections::takeDatagram(int32_t connectionId, const uint8_t* bytes,
     BitStream& in = connection->getInStream();
     in.reset();
     if (!in.setData(bytes, length)) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Failed to write to stream";
+        DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__) << "Failed to write to stream";
         return;
     }
     in.seek(0);
@@ -156,7 +156,7 @@ void ServerConnections::takeDatagram(int32_t connectionId, const uint8_t* bytes,
     // the next part: the rest of the datagram is dropped. Anybody can send a
     // datagram under a player's address, so an unreadable one never closes.
     if (!connection->receive()) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << connectionId << " dropped an unreadable packet";
+        DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__) << "conn:" << connectionId << " dropped an unreadable packet";
         return;
     }
     for (int32_t id = 0; id < connection->getStreamManagerCount() && id <= ClientConnection::c_downloads; ++id) {
@@ -165,7 +165,7 @@ void ServerConnections::takeDatagram(int32_t connectionId, const uint8_t* bytes,
         IStreamManager* manager = connection->getStreamManager(id);
         const bool failedBefore = manager->hasFailed() != 0;
         if (!manager->read(in)) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__)
                 << "conn:" << connectionId << " dropped the rest of an unreadable packet";
             if (!failedBefore)
                 manager->forgetFailedRead();
@@ -184,15 +184,15 @@ void ServerConnections::takeDatagram(int32_t connectionId, const uint8_t* bytes,
 
 void ServerConnections::newConnection(int32_t connectionId)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "New connection detected id " << connectionId;
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "New Client id " << connectionId << " has connected";
+    DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "New connection detected id " << connectionId;
+    DebugMessage(DTLog, c_serverConnectionsSource, __LINE__) << "New Client id " << connectionId << " has connected";
     if (connectionId < 0 || connectionId > 255)
         return;
     RefPtr<GhostManager> ghosts(new (std::nothrow) GhostManager());
     auto connection = std::unique_ptr<ClientConnection>(
         ghosts.get() != nullptr ? new (std::nothrow) ClientConnection(CSServer, nullptr, ghosts.get(), nullptr) : nullptr);
     if (connection == nullptr || connection->getGameEventManager() == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create client connection";
+        DebugMessage(DTError, c_serverConnectionsSource, __LINE__) << "Failed to create client connection";
         return;
     }
     connection->setConnection(connectionId);
@@ -217,7 +217,7 @@ void ServerConnections::welcomeClient(int32_t connectionId)
 {
     ClientConnection* connection = getConnection(connectionId);
     if (connection == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Client not found." << connectionId;
+        DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "Client not found." << connectionId;
         return;
     }
     SetLevelRecord level;
@@ -268,7 +268,7 @@ bool ServerConnections::sendDatabaseToClient(int32_t connectionId)
         return false;
     GameEventManager* events = connection->getGameEventManager();
     if (io::networkManager != nullptr) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__)
             << "Sending object database to client " << connectionId << " time; " << io::getTime();
         // A hierarchy's root brings its children along: only roots are sent.
         for (const auto& [id, descriptor] : io::networkManager->getDescriptors()) {
@@ -279,7 +279,7 @@ bool ServerConnections::sendDatabaseToClient(int32_t connectionId)
                                      getRotationFromMatrix(object->getAbsoluteMatrix()));
         }
     }
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Sending Player database";
+    DebugMessage(DTInfo, c_serverConnectionsSource, __LINE__) << "Sending Player database";
     if (world::playerManager != nullptr) {
         for (IPlayer* player : world::playerManager->getPlayers()) {
             TWPlayer* game = TWPlayer::from(player);
@@ -292,7 +292,7 @@ bool ServerConnections::sendDatabaseToClient(int32_t connectionId)
             ClientConnection* own = player->testFlags(world::c_playerIsNetwork) ? getConnection(player->getId()) : nullptr;
             if (own != nullptr && !own->isConnected())
                 continue;
-            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__)
                 << "Sending player #" << player->getId() << " to new client " << connectionId;
             events->sendCreatePlayer(player, true);
             GEScoreMsg spawned(7, uint8_t(player->getId()));
@@ -311,14 +311,14 @@ bool ServerConnections::sendDatabaseToClient(int32_t connectionId)
     sendEventToAll(status, false);
     connection->setConnected(true);
     connection->setGhostingEnabled(true);
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " is connected";
+    DebugMessage(DTLog, c_serverConnectionsSource, __LINE__) << "conn:" << connectionId << " is connected";
     return true;
 }
 
 // The client's own player: its connection hears it as its own, every other connected one as remote.
 void ServerConnections::announcePlayer(IPlayer* player, int32_t ownConnection)
 {
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Creating player #" << player->getId() << " on all connected clients";
+    DebugMessage(DTInfo, c_serverConnectionsSource, __LINE__) << "Creating player #" << player->getId() << " on all connected clients";
     for (auto& [id, connection] : m_connections) {
         if (id == ownConnection)
             connection->getGameEventManager()->sendCreatePlayer(player, false);
@@ -359,7 +359,7 @@ void ServerConnections::sendEventToAll(GameEvent& event, bool onlyConnected)
         return;
     if (event.getType() == GameEventType::GEVote) {
         const auto& vote = static_cast<const GEVote&>(event);
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__)
             << "VoteEvent: m_voteItem=" << int(vote.m_voteItem) << " m_votesYes=" << int(vote.m_votesYes)
             << " m_votesNo=" << int(vote.m_votesNo) << " m_votesNeeded=" << int(vote.m_votesNeeded)
             << " m_voteCaster=" << int(vote.m_voteCaster) << " m_voteTime=" << vote.m_voteTime
@@ -394,13 +394,13 @@ void ServerConnections::sendRoundStatus()
 bool ServerConnections::SetConnectionType(int32_t connectionId, int32_t type)
 {
     for (;;) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__)
             << "SetConnectionType for client " << connectionId << " type " << type;
         ClientConnection* connection = getConnection(connectionId);
         // The wire field holds 3 bits: 6 and 7 name no row of the table.
         if (type < CTConnecting || type >= CTNumTypes || connection == nullptr) {
             if (type < CTConnecting || type >= CTNumTypes)
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connection type " << type << " refused";
+                DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "Connection type " << type << " refused";
             return false;
         }
         if (type > m_server.getMaxAllowedConnectionType()) {
@@ -422,7 +422,7 @@ void ServerConnections::checkBandwidth()
     int64_t sum = 0;
     for (const auto& entry : m_connections)
         sum += int64_t(entry.second->getPacketSize()) * entry.second->getUpdateRate();
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "server bandwidth sum " << sum << " bytes/sec";
+    DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "server bandwidth sum " << sum << " bytes/sec";
     if (sum <= m_server.getBandwidthChokeLimit())
         return;
     const float share = float(m_server.getBandwidthChokeLimit() / int32_t(m_connections.size()));
@@ -433,11 +433,11 @@ void ServerConnections::checkBandwidth()
         const int32_t packet = int32_t(share / float(rate));
         if (float(packet) > c_smallestPacket) {
             connection->setPacketSize(packet);
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "DownGrading packetSize for conn:" << int(id) << " to " << packet;
+            DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "DownGrading packetSize for conn:" << int(id) << " to " << packet;
         } else if (rate > c_minimumUpdateRate) {
             const int32_t lowered = std::max(rate - c_updateRateStep, c_minimumUpdateRate);
             connection->setUpdateRate(lowered);
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "DownGrading updaterate for conn:" << int(id) << " to " << lowered;
+            DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "DownGrading updaterate for conn:" << int(id) << " to " << lowered;
             GEUpdateRate event{uint8_t(lowered)};
             connection->getGameEventManager()->sendEvent(&event);
         }
@@ -503,7 +503,7 @@ void ServerConnections::transmit(uint8_t connectionId, ClientConnection& connect
     else if (sent == io::PRSendBufferOverflow)
         connection.setSendSuspended(true);
     else
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Error buffering packet. Reason " << int(sent);
+        DebugMessage(DTError, c_serverConnectionsSource, __LINE__) << "Error buffering packet. Reason " << int(sent);
     m_server.getNetServer()->flush(connectionId);
 }
 
@@ -526,21 +526,21 @@ void ServerConnections::closeDisconnected()
         // are queued to its connection too and go with it unsent.
         if (ClientConnection* closing = getConnection(id))
             if (GameEventManager* events = closing->getGameEventManager())
-                DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__)
                     << "conn:" << int(id) << " (" << (player != nullptr ? printableText(player->getName()) : "")
                     << ") closing with " << events->getUnacknowledgedCount() << " of " << events->getEventsQueued()
                     << " events unacknowledged";
         if (player != nullptr && player->testFlags(world::c_playerIsNetwork)) {
             name = player->getName();
             m_server.logEvent("disconnectPlayer", player, {});
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Destroying Player " << printableText(name);
+            DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__) << "Destroying Player " << printableText(name);
             tearDownPlayer(player);
         }
         closeConnection(id, reason, name);
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__)
             << "Client " << int(id) << " disconnected at frame " << m_server.getServerFrame() << ", time "
             << (m_server.getNetServer() != nullptr ? m_server.getNetServer()->getTime() : 0u);
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << int(id) << " Disconnected.";
+        DebugMessage(DTLog, c_serverConnectionsSource, __LINE__) << "conn:" << int(id) << " Disconnected.";
     }
 }
 
@@ -564,7 +564,7 @@ void ServerConnections::closeConnection(int32_t connectionId, int32_t reason, co
 {
     if (getConnection(connectionId) == nullptr)
         return;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Erasing connection " << connectionId << " from the connectionmap";
+    DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "Erasing connection " << connectionId << " from the connectionmap";
     m_connections.erase(uint8_t(connectionId));
     m_heldDatagrams.erase(std::remove_if(m_heldDatagrams.begin(), m_heldDatagrams.end(),
                                          [connectionId](const HeldDatagram& held) { return held.connectionId == connectionId; }),
@@ -582,7 +582,7 @@ void ServerConnections::enableGhosting(int32_t connectionId)
     ClientConnection* connection = getConnection(connectionId);
     if (connection == nullptr)
         return;
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " Ghosting is enabled";
+    DebugMessage(DTLog, c_serverConnectionsSource, __LINE__) << "conn:" << connectionId << " Ghosting is enabled";
     connection->setGhostingEnabled(true);
 }
 
@@ -634,7 +634,7 @@ void ServerConnections::checkContent(int32_t connectionId, uint32_t clientChecks
     ClientConnection* connection = getConnection(connectionId);
     if (connection == nullptr)
         return;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+    DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__)
         << "Got CrcAck from client " << clientChecksum << " server " << m_server.getContentChecksum();
     IGameApplication* app = getGameApplication();
     const int mode = app != nullptr ? app->getServerContentCheck() : 0;
@@ -645,22 +645,22 @@ void ServerConnections::checkContent(int32_t connectionId, uint32_t clientChecks
         if (!dedicated) {
             passed = clientChecksum == m_server.getContentChecksum();
             if (passed)
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote";
+                DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "non-dedicated: local crc matches remote";
         } else {
             passed = !stored.empty() && stored.front() == clientChecksum;
             if (passed)
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "dedicated: stored crc matches remote";
+                DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "dedicated: stored crc matches remote";
         }
     } else if (mode == 2) {
         passed = !dedicated && clientChecksum == m_server.getContentChecksum();
         if (passed)
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote";
+            DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "non-dedicated: local crc matches remote";
         for (size_t i = 0; !passed && i < stored.size(); ++i) {
             passed = stored[i] == clientChecksum;
             if (passed)
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: local crc matches remote (m)";
+                DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "non-dedicated: local crc matches remote (m)";
             else
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "non-dedicated: crc fail " << stored[i];
+                DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "non-dedicated: crc fail " << stored[i];
         }
     }
     connection->setContentCheckPassed(passed);

@@ -19,7 +19,7 @@ using world::IObject;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_serverConsoleRowsSource = "TWMultiPlayer\\GameServer";
 
 } // namespace
 
@@ -70,13 +70,13 @@ bool ServerAdministration::spawnObjectAtPlayerCamera(const std::string& template
                 break;
             }
     if (human == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << " player not found!!!";
+        DebugMessage(DTWarning, c_serverConsoleRowsSource, __LINE__) << " player not found!!!";
         return false;
     }
     TWPlayer* game = TWPlayer::from(human);
     IObject* camera = game != nullptr ? game->getCameraObject() : nullptr;
     if (camera == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "camera not found!!!";
+        DebugMessage(DTWarning, c_serverConsoleRowsSource, __LINE__) << "camera not found!!!";
         return false;
     }
     return spawnObjectAt(templateName, camera->getAbsolutePosition(),

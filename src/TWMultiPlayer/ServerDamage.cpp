@@ -41,7 +41,7 @@ using world::IPlayer;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServerDamage";
+constexpr const char* c_serverDamageSource = "TWMultiPlayer\\GameServerDamage";
 constexpr int32_t c_waterMaterial = 1;
 constexpr float c_soldierSafeSpeed = 8.0f;
 constexpr float c_halfPi = 1.5707964f;
@@ -253,7 +253,7 @@ bool ServerDamage::isUsableDamage(float damage)
     if (std::isfinite(damage))
         return true;
     if (!m_reportedBadDamage)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: damage that is no number dropped";
+        DebugMessage(DTWarning, c_serverDamageSource, __LINE__) << "QXV: damage that is no number dropped";
     m_reportedBadDamage = true;
     return false;
 }
@@ -306,14 +306,14 @@ void ServerDamage::landCollision(IObject* object, const Vec3& velocity, const Ve
     IObject* root = world::getRootParent(object);
     if (water) {
         if (m_server.round().debugDamage)
-            DebugMessage(DTInfo, c_sourcePath, __LINE__)
+            DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
                 << "QXV: Damage (water) = " << damage << " : attMaterialIndex = " << 1
                 << " : defMaterialIndex = " << defence << " : materialDamageMod = " << materialMod;
         applyDamage(root, damage, -1, -1, -1, Vec3(), -1, false, true);
         return;
     }
     if (m_server.round().debugDamage && speedDamageMod > 0.3f)
-        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+        DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
             << "QXV: Damage (land): attMaterialIndex = " << attack << " : defMaterialIndex = " << defence
             << " : damage " << damage << " : attackDamage " << attackDamage << " : angleDamageMode " << factor
             << " : materialDamageMod " << materialMod << " : speedDamageMod " << speedDamageMod;
@@ -329,7 +329,7 @@ void ServerDamage::objectCollision(IObject* attacker, IObject* object, const Vec
     if (armor == nullptr || armor->isDestroyed()) {
         spawnContactEffect(object, Vec3(), normal, attack, defence, angle);
         if (m_server.round().debugDamage)
-            DebugMessage(DTInfo, c_sourcePath, __LINE__) << "QXV: NoDamage (objectVsObject)=  attMaterialIndex = "
+            DebugMessage(DTInfo, c_serverDamageSource, __LINE__) << "QXV: NoDamage (objectVsObject)=  attMaterialIndex = "
                                                          << attack << " : defMaterialIndex = " << defence;
         return;
     }
@@ -379,7 +379,7 @@ void ServerDamage::objectCollision(IObject* attacker, IObject* object, const Vec
         damage = speedDamageMod * attackerMod * materialMod * attackDamage * angleDamageMod;
     }
     if (m_server.round().debugDamage)
-        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+        DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
             << "QXV: Damage (objectVsObject) = " << damage << " : attMaterialIndex = " << attack
             << " : defMaterialIndex = " << defence << " : materialDamageMod = " << materialMod
             << " : speedDamageMod " << speedDamageMod << " : attackDamage " << attackDamage;
@@ -414,7 +414,7 @@ void ServerDamage::handleProjectileDamage(IObject* projectileObject, IObject* ot
         spawnContactEffect(projectile, offset, n, ownMaterial, otherMaterial,
                            other == nullptr ? 1.0f : contactAngle(n, v));
         if (m_server.round().debugDamage)
-            DebugMessage(DTInfo, c_sourcePath, __LINE__)
+            DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
                 << (other == nullptr ? "QXV: NoDamage (ProjectileVsLand)=  attMaterialIndex = "
                                      : "QXV: NoDamage (ProjectileVsObject)=  attMaterialIndex = ")
                 << ownMaterial << " : defMaterialIndex = " << otherMaterial;
@@ -441,7 +441,7 @@ void ServerDamage::handleProjectileDamage(IObject* projectileObject, IObject* ot
     float damage = attackDamage * materialMod * angleDamageMod;
     addDebugLine(projectile->getStartPosition(), contact, true);
     if (m_server.round().debugDamage)
-        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+        DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
             << "QXV: Damage (projectileVsObject)= " << damage << " : attMaterialIndex = " << ownMaterial
             << " : defMaterialIndex = " << otherMaterial << " : materialDamageMod = " << materialMod
             << " : angleDamageMod " << angleDamageMod << " : attackDamage " << attackDamage;
@@ -480,11 +480,11 @@ void ServerDamage::clearDebugLines()
     // Every depot starts again with its full stocks.
     for (const auto& [id, depot] : world::objectManager->getSupplyDepots()) {
         if (depot == nullptr)
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: NULL ptr!!?!?!";
+            DebugMessage(DTWarning, c_serverDamageSource, __LINE__) << "QXV: NULL ptr!!?!?!";
         else if (depot->getTemplate() == nullptr)
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object without template!?!?!";
+            DebugMessage(DTWarning, c_serverDamageSource, __LINE__) << "QXV: object without template!?!?!";
         else if (!world::hasTemplateClass(depot, world::c_templateClassSupplyDepot))
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "QXV: object that are not a supplyDepot!!!";
+            DebugMessage(DTWarning, c_serverDamageSource, __LINE__) << "QXV: object that are not a supplyDepot!!!";
         else if (auto* supplies = dynamic_cast<world::SupplyDepot*>(depot))
             supplies->reset();
     }
@@ -575,7 +575,7 @@ void ServerDamage::explodeOn(IObject* object, const ExplosionRecord& blast)
             soldier->setExplosionTime();
     }
     if (m_server.round().debugDamage)
-        DebugMessage(DTInfo, c_sourcePath, __LINE__)
+        DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
             << "QXV: ExplosionDamage = " << dealt << " = " << damage << " * " << falloff << " * " << materialMod
             << " (" << blast.radius << " " << blast.material << " " << objectMaterial << ")";
     m_pendingDestructions[m_pendingFill].push_back(

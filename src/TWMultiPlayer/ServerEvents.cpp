@@ -23,7 +23,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_serverEventsSource = "TWMultiPlayer\\GameServer";
 
 // Teams a client may ask for: 0 (the server chooses), 1 and 2.
 bool isRequestableTeam(uint32_t team) { return team <= 2; }
@@ -56,7 +56,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         const int32_t number = as<GEDebugEvent>(*event).number;
         auto [last, added] = m_connectionsPart->debugNumbers().emplace(connectionId, number);
         if (!added && int64_t(number) - int64_t(last->second) > 1)
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "Debug Number for client" << connectionId << " out of range!!!!!";
+            DebugMessage(DTError, c_serverEventsSource, __LINE__) << "Debug Number for client" << connectionId << " out of range!!!!!";
         last->second = number;
         break;
     }
@@ -74,7 +74,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         // The connection confirmed is the sender's, whatever id the event names.
         if (!connection->isConnected()) {
             logEvent("connectPlayer", player, {{"player_id", std::to_string(connectionId)}});
-            DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Player " << connectionId << " Connected Ok.";
+            DebugMessage(DTInfo, c_serverEventsSource, __LINE__) << "Player " << connectionId << " Connected Ok.";
         }
         break;
     case GameEventType::GEPlayerStateCode:
@@ -93,13 +93,13 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         if (TWPlayer* game = TWPlayer::from(player)) {
             const auto& request = as<GESpawnRequest>(*event);
             if (request.spawnGroup != 0) {
-                DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                DebugMessage(DTDebug, c_serverEventsSource, __LINE__)
                     << "player " << printableText(game->getName()) << " will spawn on team " << game->getTeam()
                     << " sg " << int(request.spawnGroup);
                 game->setSpawnGroup(request.spawnGroup);
                 game->setKit(request.kit);
             } else {
-                DebugMessage(DTDebug, c_sourcePath, __LINE__)
+                DebugMessage(DTDebug, c_serverEventsSource, __LINE__)
                     << "player " << printableText(game->getName()) << " must select a spawngroup";
                 game->setSpawnGroup(0);
             }
@@ -125,17 +125,17 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         if (player != nullptr) {
             const uint32_t team = as<GESetTeam>(*event).team;
             if (!isRequestableTeam(team)) {
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "conn:" << connectionId << " asked for team " << team;
+                DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "conn:" << connectionId << " asked for team " << team;
                 break;
             }
-            DebugMessage(DTDebug, c_sourcePath, __LINE__)
+            DebugMessage(DTDebug, c_serverEventsSource, __LINE__)
                 << "setting team for player " << printableText(player->getName()) << " team " << team;
             setTeam(player, int32_t(team));
         }
         break;
     case GameEventType::GERadioMessage: {
         const auto& radio = as<GERadioMessage>(*event);
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "GameServer: RadioMessage: " << radio.messageType;
+        DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "GameServer: RadioMessage: " << radio.messageType;
         relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
         logEvent("radioMessage", playerOf(connectionId),
                  {{"message", std::to_string(radio.messageType)}, {"broadcast", radio.broadcast ? "1" : "0"}});
@@ -150,7 +150,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
             castVote(int32_t(vote.m_voteType), player->getId(), vote.m_voteItem, 0, 0);
         break;
     default:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "unrecognized event recvd";
+        DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "unrecognized event recvd";
         break;
     }
     return true;
@@ -160,7 +160,7 @@ void GameServer::handleCreatePlayer(int32_t connectionId, const GameEvent& event
 {
     const auto& request = as<GECreatePlayer>(event);
     if (!isRequestableTeam(request.team)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverEventsSource, __LINE__)
             << "conn:" << connectionId << " asked for a player in team " << request.team;
         return;
     }
@@ -189,13 +189,13 @@ void GameServer::handleDatabaseCompleteAck(int32_t connectionId)
     ClientConnection* connection = getConnection(connectionId);
     sendSimulation(connectionId, true);
     connection->setReady(true);
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " connection ready";
+    DebugMessage(DTLog, c_serverEventsSource, __LINE__) << "conn:" << connectionId << " connection ready";
     if (TWPlayer* game = TWPlayer::from(connection->getPlayer())) {
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " player is connected";
+        DebugMessage(DTLog, c_serverEventsSource, __LINE__) << "conn:" << connectionId << " player is connected";
         game->setConnected(true);
     }
     if (!connection->hasPassedContentCheck()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Client Checksum differs from servers. Disconnecting";
+        DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "Client Checksum differs from servers. Disconnecting";
         m_connectionsPart->queueDisconnect(connectionId, c_closeContentCheck);
     }
 }

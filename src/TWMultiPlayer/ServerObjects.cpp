@@ -24,7 +24,7 @@ using world::IPlayer;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_serverObjectsSource = "TWMultiPlayer\\GameServer";
 
 void collectNetworkIds(world::IObject* object, std::vector<uint16_t>& ids)
 {
@@ -62,7 +62,7 @@ IObject* ServerObjects::createObjectOnAllClients(world::IObjectTemplate* objectT
     const bool hasTransform = !(position == zero && rotation == zero);
     world::Networkable* networkable = world::networkableOf(object);
     if (networkable == nullptr || io::networkManager == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Spawned object without network component";
+        DebugMessage(DTWarning, c_serverObjectsSource, __LINE__) << "Spawned object without network component";
         return object;
     }
     const uint16_t id = networkId != 0 ? io::networkManager->addObject(object, networkId)
@@ -86,7 +86,7 @@ std::list<IObject*>& ServerObjects::createMultiSpawnedObject(world::IObjectTempl
         if (object == nullptr)
             continue;
         if (world::networkableOf(object) == nullptr || io::networkManager == nullptr) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "MultiSpawned object without network component";
+            DebugMessage(DTError, c_serverObjectsSource, __LINE__) << "MultiSpawned object without network component";
             continue;
         }
         const uint16_t id = io::networkManager->addObject(object);
@@ -107,7 +107,7 @@ bool ServerObjects::destroyObject(IObject* object)
     if (object == nullptr || object->isRemoved())
         return false;
     world::IObjectTemplate* objectTemplate = object->getTemplate();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_serverObjectsSource, __LINE__)
         << "destroying object of template " << (objectTemplate != nullptr ? objectTemplate->getName() : std::string());
     // Players seated in it leave; their death with messages is the round rules'.
     if (world::playerManager != nullptr)

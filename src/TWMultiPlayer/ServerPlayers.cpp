@@ -27,7 +27,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_serverPlayersSource = "TWMultiPlayer\\GameServer";
 constexpr const char* c_freeCameraTemplate = "MultiPlayerFreeCamera";
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 constexpr int32_t c_firstOwnPlayerId = 255;
@@ -86,7 +86,7 @@ std::string ServerPlayers::cutPlayerName(const std::string& name)
     while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
         --length;
     const std::string cut = name.substr(0, length);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Player name '" << printableText(name) << "' is longer than "
+    DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "Player name '" << printableText(name) << "' is longer than "
                                                     << c_maxPlayerNameChars << " characters: cut to '"
                                                     << printableText(cut) << "'";
     return cut;
@@ -115,7 +115,7 @@ ServerPlayers::IPlayer* ServerPlayers::addPlayer(const std::string& name, int32_
                                                  ? world::objectTemplateManager->getTemplateByName(c_freeCameraTemplate)
                                                  : nullptr;
     if (cameraTemplate == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "MultiPlayerFreeCamera template not found";
+        DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "MultiPlayerFreeCamera template not found";
         return nullptr;
     }
     const RoundSettings& round = m_server.round();
@@ -127,7 +127,7 @@ ServerPlayers::IPlayer* ServerPlayers::addPlayer(const std::string& name, int32_
     const bool chosen = team == 0 || round.forcePlayerToTeam;
     game->setTeam(chosen ? world::playerManager->chooseTeam(round.teamRatio[0], round.teamRatio[1]) : team);
     const uint16_t networkId = io::networkManager != nullptr ? io::networkManager->addPlayer(player) : 0;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Adding player " << id << " to networkmanager " << networkId;
+    DebugMessage(DTDebug, c_serverPlayersSource, __LINE__) << "Adding player " << id << " to networkmanager " << networkId;
     Vec3 start = position;
     if (!ai)
         if (world::IGameSetup* setup = world::getGameSetup())
@@ -135,7 +135,7 @@ ServerPlayers::IPlayer* ServerPlayers::addPlayer(const std::string& name, int32_
     IObject* camera = m_server.createObjectOnAllClients(cameraTemplate, start, rotation, true,
                                                networkId != 0 ? uint16_t(networkId + 1) : 0);
     if (camera == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create default entryPointObject";
+        DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "Failed to create default entryPointObject";
     } else {
         camera->setName(player->getName() + "_Camera");
         game->setDefaultVehicle(camera);
@@ -167,7 +167,7 @@ int32_t ServerPlayers::CreatePlayer(const std::string& name, int32_t team, rend:
     m_server.openInputQueue(id);
     if (ai) {
         if (world::aiMain == nullptr || !world::aiMain->isActive()) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "No active AIMain!";
+            DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "No active AIMain!";
             // Not left behind as a player nobody plays; it never held a human's slot.
             destroyPlayer(player);
             ++m_humanPlayers;
@@ -179,16 +179,16 @@ int32_t ServerPlayers::CreatePlayer(const std::string& name, int32_t team, rend:
         game->setFlagB(true);
         game->setConnected(true);
         // The AI takes its bots over once bots exist.
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "CreatePlayer (AI): #" << id;
+        DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "CreatePlayer (AI): #" << id;
     } else {
         player->setFlags({world::c_playerIsAi.clear, world::c_playerIsAi.set});
         player->setFlags({world::c_playerIsNetwork.clear, world::c_playerIsNetwork.set});
         game->setFlagB(false);
         game->setFlagA(false);
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "CreatePlayer: #" << id;
+        DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "CreatePlayer: #" << id;
     }
     game->setRenderView(view);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Creating player on all connected clients:"
+    DebugMessage(DTDebug, c_serverPlayersSource, __LINE__) << "Creating player on all connected clients:"
                                                   << printableText(player->getName()) << " team:" << game->getTeam();
     m_server.connections().announcePlayer(player, -1);
     return id;
@@ -206,30 +206,30 @@ void ServerPlayers::createRemotePlayer(int32_t connectionId, const std::string& 
     ClientConnection* connection = m_server.getConnection(connectionId);
     // One player per connection: a second request would make a second player under another id.
     if (connection != nullptr && (connection->getPlayer() != nullptr || m_server.getPlayer(connectionId) != nullptr)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "conn:" << connectionId << " has a player already";
+        DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "conn:" << connectionId << " has a player already";
         return;
     }
     IPlayer* player = addPlayer(cleanPlayerName(name), team, connectionId, Vec3(), Vec3(), false);
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create player for connection " << connectionId;
+        DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "Failed to create player for connection " << connectionId;
         m_server.connections().queueDisconnect(connectionId, GameServer::c_closeDisconnect);
         return;
     }
     IGameApplication* app = getGameApplication();
     RefPtr<rend::IRenderView> view(makeRenderView(app != nullptr ? app->getViewDistance() : 500.0f));
     if (view.get() == nullptr)
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create renderview for remote Player";
+        DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "Failed to create renderview for remote Player";
     game->setRenderView(view.get());
     player->setFlags(world::c_playerIsNetwork);
     game->setFlagA(true);
     if (connection == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Connection " << connectionId << " not found.";
+        DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "Connection " << connectionId << " not found.";
     } else {
         connection->setPlayer(player);
         if (connection->isReady()) {
             game->setConnected(true);
-            DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << connectionId << " is connected2";
+            DebugMessage(DTLog, c_serverPlayersSource, __LINE__) << "conn:" << connectionId << " is connected2";
         }
     }
     m_server.logEvent("createPlayer", player,
@@ -253,7 +253,7 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
     m_server.banTeamKillerOnLeave(player);
     GEDestroyPlayer event{uint8_t(id)};
     m_server.sendEventToAll(event, true);
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "destroy player: " << printableText(player->getName());
+    DebugMessage(DTDebug, c_serverPlayersSource, __LINE__) << "destroy player: " << printableText(player->getName());
     if (game != nullptr && game->getNetworkId() != 0 && io::networkManager != nullptr)
         io::networkManager->removeObject(game->getNetworkId());
     if (ClientConnection* connection = m_server.getConnection(id); connection != nullptr && connection->getPlayer() == player)

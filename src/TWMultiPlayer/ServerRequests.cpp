@@ -23,7 +23,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
+constexpr const char* c_serverRequestsSource = "TWMultiPlayer\\ServerGameLogic";
 // The killer's id is the record's low byte; this bit marks a kill that also lengthens his next spawn.
 constexpr int32_t c_spawnPenaltyMark = 0x100;
 
@@ -105,7 +105,7 @@ void ServerPlayers::externalCamera(int32_t cameraObjectId, int32_t playerId)
     // look only through a part of what he sits in (its scope), never from
     // any object he names.
     if (player->getVehicle() == nullptr || world::getRootParent(view) != world::getRootParent(player->getVehicle())) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_serverRequestsSource, __LINE__)
             << "external camera of player " << playerId << " refused: object " << cameraObjectId
             << " is not part of his vehicle";
         return;
@@ -115,7 +115,7 @@ void ServerPlayers::externalCamera(int32_t cameraObjectId, int32_t playerId)
     if (mode == world::ICamera::c_viewExternTrace)
         return;
     if (!camera->setViewMode(world::ICamera::c_viewExternTrace, 0, 0)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "couldn't set CVMExternTrace for client camera";
+        DebugMessage(DTWarning, c_serverRequestsSource, __LINE__) << "couldn't set CVMExternTrace for client camera";
         return;
     }
     m_savedCameraModes[playerId] = mode;

@@ -36,7 +36,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
+constexpr const char* c_serverRoundEndSource = "TWMultiPlayer\\ServerGameLogic";
 constexpr int32_t c_closeServerRestart = 25;
 constexpr size_t c_statusModChars = 31;
 // Lower and upper bounds of the campaign score of missions 1 to 16.
@@ -319,15 +319,15 @@ void ServerRounds::announceRestart()
     IGameApplication* app = getGameApplication();
     const std::string password = makeReconnectPassword();
     if (password.empty())
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "No reconnect password: the random source failed";
+        DebugMessage(DTError, c_serverRoundEndSource, __LINE__) << "No reconnect password: the random source failed";
     m_server.setReconnectPassword(password);
     m_server.setReconnectSlots(int32_t(m_server.getConnections().size()));
     m_roundEnd.nextMod = app != nullptr ? app->getFollowingLevel().mod : m_server.getModName();
     if (m_roundEnd.nextMod.size() > c_statusModChars)
         m_roundEnd.nextMod.resize(c_statusModChars);
     // The password goes to the clients and the new process only.
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Reconnect password " << (password.empty() ? "none" : "****");
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Next mod: " << m_roundEnd.nextMod;
+    DebugMessage(DTDebug, c_serverRoundEndSource, __LINE__) << "Reconnect password " << (password.empty() ? "none" : "****");
+    DebugMessage(DTDebug, c_serverRoundEndSource, __LINE__) << "Next mod: " << m_roundEnd.nextMod;
     m_server.sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
 }
 
@@ -432,7 +432,7 @@ void ServerRounds::resetGhostsForRestart()
             ghosts->deleteGhosts(true);
         }
         connection->setGhostingEnabled(false);
-        DebugMessage(DTLog, c_sourcePath, __LINE__) << "conn:" << int(id) << " Ghosting is disabled";
+        DebugMessage(DTLog, c_serverRoundEndSource, __LINE__) << "conn:" << int(id) << " Ghosting is disabled";
     }
     const int32_t highest = io::networkManager != nullptr ? io::networkManager->regressCurrentId() : -1;
     GEEnableGhosting enable{uint32_t(highest)};
@@ -468,7 +468,7 @@ void ServerRounds::balanceTeams(IPlayer* player)
             return;
         m_server.addToRemovalList(player);
         game->setSpawnGroup(0);
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_serverRoundEndSource, __LINE__)
             << "XXNNXX: Balancing teams " << game->getTeam() << " " << player->getName() << " " << player->getId()
             << " " << players << " " << m_server.getMaxNrOfPlayers();
         return;

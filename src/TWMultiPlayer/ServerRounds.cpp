@@ -35,7 +35,7 @@ using world::armorOf;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
+constexpr const char* c_serverRoundsSource = "TWMultiPlayer\\ServerGameLogic";
 constexpr float c_ticketShare = 0.0625f;
 constexpr float c_deathCameraSpeed = 0.05f;
 constexpr float c_killDamageMargin = 100000.0f;
@@ -297,7 +297,7 @@ void ServerRounds::killPlayer(IPlayer* player, bool noMessage)
     const bool roundOver = state == GameServer::c_roundStateOver || state == GameServer::c_roundStateOverRestart;
     if (!roundOver)
         if (world::IArmor* armor = armorOf(soldier); armor != nullptr && !armor->isDestroyed()) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "setting hitpoints to -1";
+            DebugMessage(DTDebug, c_serverRoundsSource, __LINE__) << "setting hitpoints to -1";
             m_server.applyDamage(soldier, armor->getHitPoints() + c_killDamageMargin, -1, -1, -1, Vec3(), -1, false, false);
             if (auto* body = dynamic_cast<world::TWSoldier*>(soldier); body != nullptr && !player->testFlags(world::c_playerIsNetwork))
                 body->setFirstPerson(false);
@@ -371,10 +371,10 @@ bool ServerRounds::killPlayerById(int32_t playerId)
 {
     IPlayer* player = m_server.getPlayer(playerId);
     if (player == nullptr) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "console killPlayer Player NOT FOUND";
+        DebugMessage(DTDebug, c_serverRoundsSource, __LINE__) << "console killPlayer Player NOT FOUND";
         return false;
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "console killPlayer " << playerId;
+    DebugMessage(DTDebug, c_serverRoundsSource, __LINE__) << "console killPlayer " << playerId;
     killPlayer(player, false);
     return true;
 }

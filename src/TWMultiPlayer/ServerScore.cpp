@@ -24,7 +24,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
+constexpr const char* c_serverScoreSource = "TWMultiPlayer\\ServerGameLogic";
 
 // The weapon template's name, "(none)" when the id names no template.
 std::string weaponName(int32_t weapon)
@@ -185,7 +185,7 @@ bool ServerScore::saveCampaign(const std::string& profileName)
     if (app == nullptr || app->isDedicatedServer() || local == nullptr)
         return false;
     if (!isSafeLevelName(profileName)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Campaign not saved: unusable profile name";
+        DebugMessage(DTWarning, c_serverScoreSource, __LINE__) << "Campaign not saved: unusable profile name";
         return false;
     }
     const LevelRecord& level = app->getCurrentLevel();

@@ -34,7 +34,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\ServerGameLogic";
+constexpr const char* c_serverSpawningSource = "TWMultiPlayer\\ServerGameLogic";
 constexpr const char* c_defaultSkin = "USSoldier";
 constexpr float c_spawnLift = 1.0f;
 constexpr double c_unusedVehicleTime = -10000.0;
@@ -42,8 +42,8 @@ constexpr float c_spawnedTimer = -10000.0f;
 constexpr double c_kitDropInterval = 2.0;
 constexpr float c_kitPickupRange = 1.1f;
 // Vehicle actions of the input sample.
-constexpr int32_t c_actionFire = 6;
-constexpr int32_t c_actionAltFire = 7;
+constexpr int32_t c_spawnActionFire = 6;
+constexpr int32_t c_spawnActionAltFire = 7;
 constexpr int32_t c_actionReload = 9;
 constexpr int32_t c_actionMenuSelect1 = 10;
 
@@ -101,13 +101,13 @@ world::ISpawnPoint* ServerRounds::chooseSpawnPoint(IPlayer* player)
     world::TWSpawnPointManager* manager = world::getSpawnPointManager();
     world::SpawnGroup* group = manager != nullptr ? manager->getGroup(game->getSpawnGroup()) : nullptr;
     if (group == nullptr || !group->isUsable(bot)) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "QXV: SpawnPoint not found";
+        DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "QXV: SpawnPoint not found";
         game->setSpawnGroup(0);
         return nullptr;
     }
     if (group->team != game->getTeam()) {
         // Nobody would learn why the player stays in his camera otherwise.
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_serverSpawningSource, __LINE__)
             << "player " << printableText(player->getName()) << " of team " << game->getTeam()
             << " cannot spawn in spawn group " << game->getSpawnGroup() << " of team " << group->team
             << ": choice cleared";
@@ -139,7 +139,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     if (game->getSpawnGroup() == 0 || team <= 0)
         return false;
     if (ticketsCount(m_server.getGamePlayMode()) && getTickets(team) < 1) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "No Tickets.";
+        DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "No Tickets.";
         return false;
     }
     const auto skin = m_server.getTeamSkins().find(team);
@@ -148,7 +148,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     if (point == nullptr)
         return false;
     const std::string& templateName = game->getSpawnTemplateName();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "trying to spawn object of template " << templateName;
+    DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "trying to spawn object of template " << templateName;
     Vec3 position;
     Vec3 rotation;
     Vec3 carrierVelocity;
@@ -157,13 +157,13 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
         IPlayer* local = m_server.firstLocalPlayer();
         origin = local != nullptr ? local->getVehicle() : nullptr;
         if (origin == nullptr)
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_serverSpawningSource, __LINE__)
                 << "Couldn't spawn at camera position, found no camera object or camera doesn't support IObject "
                    "interface!";
     } else {
         origin = world::asObject(point);
         if (origin == nullptr)
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to get position of spawnPoint";
+            DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Failed to get position of spawnPoint";
         else
             carrierVelocity = carrierVelocityAt(origin);
     }
@@ -176,7 +176,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
                                                   : nullptr;
     IObject* soldier = m_server.createObjectOnAllClients(soldierTemplate, position, rotation, false, 0);
     if (soldier == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "failed to spawn player";
+        DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "failed to spawn player";
         game->setSpawnGroup(0);
         return false;
     }
@@ -209,12 +209,12 @@ Game::IObject* ServerRounds::giveKit(IPlayer* player, IObject* soldier, int32_t 
             ? world::objectTemplateManager->getTemplateByName(entry->second)
             : nullptr;
     if (kitTemplate == nullptr || kitTemplate->queryImplementation(world::c_templateClassKit) == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
+        DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
     }
     IObject* kitObject = m_server.createObjectOnAllClients(kitTemplate, position, rotation, false, 0);
     if (kitObject == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
+        DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
     }
     pickUp(kitObject, player, soldier);
@@ -268,7 +268,7 @@ bool ServerRounds::respawn(IPlayer* player)
     if (group == nullptr || !group->isUsable(false))
         return false;
     if (group->team != game->getTeam()) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_serverSpawningSource, __LINE__)
             << "QXV: Trying to use a spawn group that are not controlled by your team";
         game->setSpawnGroup(0);
         return false;
@@ -276,7 +276,7 @@ bool ServerRounds::respawn(IPlayer* player)
     world::ISpawnPoint* point = group->chooseSpawnPoint(player->testFlags(world::c_playerIsAi));
     IObject* at = world::asObject(point);
     if (at == nullptr) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_serverSpawningSource, __LINE__)
             << "QXV: No active spawnPoint for the selected spawnGroup " << game->getSpawnGroup();
         game->setSpawnGroup(0);
         return false;
@@ -309,14 +309,14 @@ void ServerRounds::changeKit(IPlayer* player, int32_t kit)
         return;
     const auto entry = m_server.getKits().find(m_server.kitKey(game->getTeam(), kit));
     if (entry == m_server.getKits().end()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit!";
+        DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit!";
         return;
     }
     world::IObjectTemplate* kitTemplate = world::objectTemplateManager != nullptr
                                               ? world::objectTemplateManager->getTemplateByName(entry->second)
                                               : nullptr;
     if (kitTemplate == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Unable to create the requested kit! " << entry->second;
+        DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit! " << entry->second;
         return;
     }
     IObject* kitObject = m_server.createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
@@ -336,7 +336,7 @@ int32_t ServerRounds::pickUp(IObject* item, IPlayer* player, IObject* soldier)
             GEHandlePickup event(uint8_t(player->getId()), id);
             m_server.sendEventToReady(event);
         }
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Kit Picked Up: on object " << id;
+        DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "Kit Picked Up: on object " << id;
         m_server.logEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
     }
     // Flags come with the flag rules.
@@ -352,9 +352,9 @@ void ServerRounds::playerActions(IPlayer* player, const io::PlayerInput& input)
     const bool fire = input.isActive(io::PIFire);
     const bool altFire = input.isActive(io::PIAltFire);
     if (fire)
-        vehicle->handleEvent(c_actionFire, player);
+        vehicle->handleEvent(c_spawnActionFire, player);
     if (altFire)
-        vehicle->handleEvent(c_actionAltFire, player);
+        vehicle->handleEvent(c_spawnActionAltFire, player);
     game->setFire(fire, altFire);
     if (input.isActive(io::PIReload))
         vehicle->handleEvent(c_actionReload, player);

@@ -26,7 +26,7 @@ using world::IPlayer;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\GameServer";
+constexpr const char* c_serverVotesSource = "TWMultiPlayer\\GameServer";
 
 uint8_t countByte(int32_t count) { return uint8_t(std::clamp(count, 0, 255)); }
 
@@ -36,7 +36,7 @@ uint8_t countByte(int32_t count) { return uint8_t(std::clamp(count, 0, 255)); }
 
 void Vote::issue(float duration, int32_t subject, int32_t minOption, int32_t maxOption, int32_t votesNeeded)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Issue vote ";
+    DebugMessage(DTDebug, c_serverVotesSource, __LINE__) << "Issue vote ";
     m_minOption = minOption;
     m_maxOption = maxOption;
     m_subject = subject;
@@ -86,7 +86,7 @@ int32_t Vote::getCount(int32_t option)
 
 void Vote::setMajority(float share)
 {
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "vote majority for " << typeName() << " set to " << share;
+    DebugMessage(DTLog, c_serverVotesSource, __LINE__) << "vote majority for " << typeName() << " set to " << share;
     m_majority = share;
 }
 
@@ -147,7 +147,7 @@ int32_t ServerVotes::eligibleVoters(int32_t type, int32_t team) const
 
 void ServerVotes::refuseVote(int32_t casterId, const std::string& text)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vote of player " << casterId << " refused: " << text;
+    DebugMessage(DTDebug, c_serverVotesSource, __LINE__) << "vote of player " << casterId << " refused: " << text;
     m_server.sendMessageToPlayer(casterId, text);
 }
 
@@ -156,15 +156,15 @@ bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int3
     IPlayer* caster = m_server.getPlayer(casterId);
     TWPlayer* casterGame = TWPlayer::from(caster);
     if (casterGame == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "caster not found";
+        DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "caster not found";
         return false;
     }
     if (team == 0)
         team = casterGame->getTeam();
     static const char* const names[] = {"Map Vote", "Kick Vote", "Kick Vote (Team)"};
     if (type < world::VTMap || type > world::VTKickTeam) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Vote error";
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Unidentified vote type";
+        DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "Vote error";
+        DebugMessage(DTDebug, c_serverVotesSource, __LINE__) << "Unidentified vote type";
         return false;
     }
     const char* name = names[type];
@@ -194,7 +194,7 @@ bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int3
     } else {
         IPlayer* target = m_server.getPlayer(subject);
         if (target == nullptr) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "player not found";
+            DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "player not found";
             refuseVote(casterId, "Vote Failed: Target player not found.");
             return false;
         }
@@ -280,7 +280,7 @@ void ServerVotes::endVoteTargetGone(Vote& vote)
 {
     vote.end();
     m_server.serverMessage("Vote failed: Target not found");
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "player not found";
+    DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "player not found";
 }
 
 void ServerVotes::updateVotes()
@@ -342,7 +342,7 @@ void ServerVotes::processKicks()
                 reason = game->game().kickReason;
             m_server.tearDownPlayer(player);
         }
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "about to kick player with message: \"" << reason << "\"";
+        DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "about to kick player with message: \"" << reason << "\"";
         m_server.closeConnection(id, GameServer::c_closeKicked, reason);
     }
 }
@@ -351,7 +351,7 @@ void ServerVotes::changeMap(int32_t mapIndex)
 {
     IGameApplication* app = getGameApplication();
     if (app == nullptr || mapIndex < 0 || mapIndex >= int32_t(app->getMapList().size())) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Voted map not in maplist anymore!";
+        DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "Voted map not in maplist anymore!";
         return;
     }
     app->changeLevel(app->getMapList()[size_t(mapIndex)]);

@@ -16,12 +16,12 @@ using kov2::DTWarning;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\StringManager";
+constexpr const char* c_stringManagerSource = "TWMultiPlayer\\StringManager";
 constexpr const char* c_tooMuchData = "vuq: corrupted chat fragment state; too much data for buffer";
 
 bool refuse(const char* message)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << message;
+    DebugMessage(DTWarning, c_stringManagerSource, __LINE__) << message;
     return false;
 }
 
@@ -32,7 +32,7 @@ bool StringManager::queueMessage(const std::string& text, bool toAll, int32_t se
 {
     const size_t limit = fromServer ? c_serverQueue : c_clientQueue;
     if (m_queue.size() >= limit) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "chat queue choked; not sending message";
+        DebugMessage(DTWarning, c_stringManagerSource, __LINE__) << "chat queue choked; not sending message";
         m_choked = true;
         m_chokedTime = kov2::io::getTime();
         return false;
@@ -60,14 +60,14 @@ GEChatFragment* StringManager::nextFragment()
     ChatMessage& message = m_queue.front();
     const int32_t available = message.length - message.sent;
     const int32_t size = std::min(available, int32_t(c_chatFragmentBytes));
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: streaming " << size << " of " << available << " available";
+    DebugMessage(DTDebug, c_stringManagerSource, __LINE__) << "vuq: streaming " << size << " of " << available << " available";
     auto* fragment = new GEChatFragment(message, message.sent, size, message.sent == 0);
     // Without memory the same bytes go with the next fragment.
     if (fragment == nullptr)
         return nullptr;
     message.sent += size;
     if (message.sent >= message.length) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: streaming finished";
+        DebugMessage(DTDebug, c_stringManagerSource, __LINE__) << "vuq: streaming finished";
         m_queue.pop_front();
     }
     return fragment;

@@ -26,7 +26,7 @@ using world::IPlayer;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWMultiPlayer\\VehicleActions";
+constexpr const char* c_vehicleActionsSource = "TWMultiPlayer\\VehicleActions";
 // A player enters or leaves at most once a second.
 constexpr double c_useInterval = 1.0;
 constexpr float c_humanUseRadius = 3.0f;
@@ -38,7 +38,7 @@ world::IPlayerControlObject* positionOf(IObject* object)
                                                                          : nullptr);
 }
 
-IObject* objectOf(world::IPlayerControlObject* position)
+IObject* positionObjectOf(world::IPlayerControlObject* position)
 {
     return position != nullptr ? static_cast<IObject*>(position->queryInterface(world::c_iidObject)) : nullptr;
 }
@@ -67,7 +67,7 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
 {
     world::IPlayerControlObject* vehicle = positionOf(object);
     if (player == nullptr || vehicle == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "FAILED entervehicle FAILED " << world::templateNameOf(object);
+        DebugMessage(DTError, c_vehicleActionsSource, __LINE__) << "FAILED entervehicle FAILED " << world::templateNameOf(object);
         return false;
     }
     // An empty vehicle still holding a dead occupant's soldier lets it go.
@@ -76,9 +76,9 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     vehicle->enter(player, isFake ? 1 : 0);
     // What the player drives moves with his tick only, once per tick.
     setObjectTreeMode(player->getVehicle(), false);
-    IObject* entered = objectOf(vehicle);
+    IObject* entered = positionObjectOf(vehicle);
     const std::string& name = world::templateNameOf(entered);
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "entervehicle " << name;
+    DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "entervehicle " << name;
     if (GameServer::isAlive(player))
         m_server.logEvent("enterVehicle", player,
                  {{"vehicle", name},
@@ -89,7 +89,7 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     if (networkable == nullptr)
         networkable = world::networkableOf(world::getRootParent(entered));
     if (networkable == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to find networkable vehicle";
+        DebugMessage(DTWarning, c_vehicleActionsSource, __LINE__) << "Failed to find networkable vehicle";
         return false;
     }
     const auto playerId = static_cast<uint8_t>(player->getId());
@@ -110,7 +110,7 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     if (vehicle == nullptr)
         return false;
     clearObjectTreeMode(current, false);
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "exitvehicle " << world::templateNameOf(current);
+    DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "exitvehicle " << world::templateNameOf(current);
     IObject* soldier = vehicle->getSoldier();
     // A free camera that entered (the developer switch) leaves as a living soldier would.
     TWPlayer* game = TWPlayer::from(player);
@@ -118,18 +118,18 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     if (alive) {
         m_server.logEvent("exitVehicle", player,
                  {{"vehicle", world::templateNameOf(current)}, {"is_fake", flagText(isFake)}});
-        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Alive exit";
+        DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "Alive exit";
         vehicle->exit(0);
         registerOwnVehicle(player);
     } else {
-        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "dead exit";
+        DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "dead exit";
         vehicle->releasePlayer();
     }
     // The listen server's HUD hears of its own player's exit and of one from his vehicle.
     IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
     if (local != nullptr && (local == player || (local->getVehicle() != nullptr &&
                                                  world::getRootParent(local->getVehicle()) == world::getRootParent(current))))
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Menu Server - Exit Vehicle";
+        DebugMessage(DTDebug, c_vehicleActionsSource, __LINE__) << "Menu Server - Exit Vehicle";
     GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
     m_server.sendEventToAll(event, true);
     return true;
@@ -164,7 +164,7 @@ void ServerPlayers::useVehicle(IPlayer* player, bool bot)
         if (team != 0 && team != teamOf(player))
             return;
         world::IPlayerControlObject* position = found->getControllingPosition();
-        putPlayerInVehicle(player, objectOf(position), false, false);
+        putPlayerInVehicle(player, positionObjectOf(position), false, false);
         // Inside counts as a use even when the entry could not be announced.
         if (position->getPlayer() == player)
             game->game().lastVehicleUseTime = now;
@@ -202,7 +202,7 @@ bool ServerPlayers::changeSeat(IPlayer* player, int32_t positionId)
     // seat left behind goes back to the world's update.
     clearObjectTreeMode(player->getVehicle(), false);
     current->exit(0);
-    return putPlayerInVehicle(player, objectOf(target->second), false, false);
+    return putPlayerInVehicle(player, positionObjectOf(target->second), false, false);
 }
 
 void ServerPlayers::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)

@@ -10,7 +10,7 @@ namespace tovi::tw {
 using namespace kov2;
 
 namespace {
-constexpr const char* c_sourcePath = "TWMultiPlayer\\WaitServer";
+constexpr const char* c_waitServerSource = "TWMultiPlayer\\WaitServer";
 }
 
 WaitServer::WaitServer() = default;
@@ -21,7 +21,7 @@ bool WaitServer::start(const std::string& address, float seconds)
 {
     m_socket = socketLayer != nullptr ? socketLayer->createConnectedSocket(address, false) : nullptr;
     if (m_socket == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create socket";
+        DebugMessage(DTWarning, c_waitServerSource, __LINE__) << "Failed to create socket";
         close();
         return false;
     }
@@ -47,30 +47,30 @@ WaitServer::Result WaitServer::update(float dt)
     const int size = m_socket->receiveFrom(m_buffer.data(), c_bufferSize);
     if (size > 0) {
         if (uint32_t(size) < io::c_packetHeaderSize) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "received invalid small server response";
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "received invalid server response";
+            DebugMessage(DTWarning, c_waitServerSource, __LINE__) << "received invalid small server response";
+            DebugMessage(DTWarning, c_waitServerSource, __LINE__) << "received invalid server response";
         } else if (io::packetType(m_buffer.data()) == io::PTInfoReply) {
             if (uint32_t(size) != io::c_infoReplySize)
-                DebugMessage(DTAssert, c_sourcePath, __LINE__) << "size == sizeof(io::ServerInfoPacket)";
+                DebugMessage(DTAssert, c_waitServerSource, __LINE__) << "size == sizeof(io::ServerInfoPacket)";
             close();
             return WSAnswered;
         } else {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "received invalid server response";
+            DebugMessage(DTWarning, c_waitServerSource, __LINE__) << "received invalid server response";
         }
     }
     m_remaining -= dt;
     if (m_remaining <= 0.0f) {
         close();
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "WaitServer timeout";
+        DebugMessage(DTWarning, c_waitServerSource, __LINE__) << "WaitServer timeout";
         return WSTimedOut;
     }
     m_nextRequest -= dt;
     if (m_nextRequest > 0.0f)
         return WSWaiting;
     const io::InfoRequestPacket request = io::makeInfoRequest();
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Sending serverinfo req " << m_remaining;
+    DebugMessage(DTWarning, c_waitServerSource, __LINE__) << "Sending serverinfo req " << m_remaining;
     if (!m_socket->send(request.data(), uint32_t(request.size()))) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "send failed";
+        DebugMessage(DTWarning, c_waitServerSource, __LINE__) << "send failed";
         close();
         return WSSendFailed;
     }

@@ -21,7 +21,7 @@ using world::IObject;
 
 namespace {
 
-constexpr uint32_t c_objectsUpdateFlags = 3;
+constexpr uint32_t c_tickObjectsUpdateFlags = 3;
 constexpr uint32_t c_playerUpdateFlags = 0;
 
 // A soldier or a vehicle: walks that are not told to take everything stop there.
@@ -69,7 +69,7 @@ IObject* seatedSoldier(IObject* vehicle)
     return world::hasTemplateClass(soldier, world::c_templateClassSoldier) ? soldier : nullptr;
 }
 
-IObject* currentObjectOf(world::IPlayer* player) { return player->getVehicle(); }
+IObject* tickObjectOf(world::IPlayer* player) { return player->getVehicle(); }
 
 IObject* freeCameraOf(world::IPlayer* player)
 {
@@ -198,7 +198,7 @@ void GameServer::worldTick(float dt)
     }
     if (world::objectManager != nullptr) {
         KOV2_PROFILE_SCOPE("Objects");
-        world::objectManager->updateGroup(dt, 0, c_objectsUpdateFlags);
+        world::objectManager->updateGroup(dt, 0, c_tickObjectsUpdateFlags);
     }
     world::PlayerList* players = world::playerManager != nullptr ? &world::playerManager->getPlayers() : nullptr;
     {
@@ -206,7 +206,7 @@ void GameServer::worldTick(float dt)
         if (players != nullptr)
             for (IPlayer* player : *players)
                 if (tickedPlayer(player) != nullptr)
-                    physicsTree(currentObjectOf(player), dt, false);
+                    physicsTree(tickObjectOf(player), dt, false);
         if (world::physicsNodeManager != nullptr)
             world::physicsNodeManager->update(dt, nullptr, nullptr);
     }
@@ -234,7 +234,7 @@ void GameServer::worldTick(float dt)
                 for (IPlayer* player : *players)
                     if (TWPlayer* gamePlayer = tickedPlayer(player)) {
                         gamePlayer->game().ticked = false;
-                        collisionTree(currentObjectOf(player), dt, false);
+                        collisionTree(tickObjectOf(player), dt, false);
                     }
         }
         if (players != nullptr)
@@ -299,7 +299,7 @@ bool GameServer::playerTick(IPlayer* player, float dt)
             playerActions(player, input);
         }
         KOV2_PROFILE_SCOPE("performHandleUpdate");
-        handleUpdateTree(currentObjectOf(player), c_playerUpdateFlags, dt, false);
+        handleUpdateTree(tickObjectOf(player), c_playerUpdateFlags, dt, false);
     } else if (IObject* camera = freeCameraOf(player)) {
         camera->handlePlayerInput(player, &input, dt);
     }

@@ -13,7 +13,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWScoreSystem\\ScoreManager";
+constexpr const char* c_scoreManagerSource = "TWScoreSystem\\ScoreManager";
 constexpr int32_t c_roundStateOver = 2;
 constexpr int32_t c_roundStateOverRestart = 5;
 constexpr int c_teamValues = 11;
@@ -161,7 +161,7 @@ TeamScore& ScoreManager::getTeamScore(uint32_t team)
 {
     if (team == 1 || team == 2)
         return m_teams[team - 1];
-    DebugMessage(DTError, c_sourcePath, __LINE__) << "QXV: Incorrect team number " << team;
+    DebugMessage(DTError, c_scoreManagerSource, __LINE__) << "QXV: Incorrect team number " << team;
     // Callers pass 1 or 2; anything else reads and writes a record nobody else sees.
     m_spare = TeamScore();
     return m_spare;
@@ -254,7 +254,7 @@ void ScoreManager::readState(BitStream* stream, bool reset)
     m_awaitingFirstRead = false;
     if (stream->getRemainingBits() < c_maskBits || stream->isError()) {
         stream->clearError();
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to read mask";
+        DebugMessage(DTError, c_scoreManagerSource, __LINE__) << "Failed to read mask";
         return;
     }
     const uint32_t mask = stream->readUInt(c_maskBits);
@@ -268,7 +268,7 @@ void ScoreManager::readState(BitStream* stream, bool reset)
             now[i] = readValue(*stream, i);
     }
     if (cut || stream->isError()) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "read error";
+        DebugMessage(DTError, c_scoreManagerSource, __LINE__) << "read error";
         stream->clearError();
     }
     io::NetworkStats::addRead(io::NSScoreManager, stream->getBitPosition() - start);

@@ -15,7 +15,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "TWSpawnSystem\\TWSpawnPointTemplate";
+const char* const c_twSpawnPointSource = "TWSpawnSystem\\TWSpawnPointTemplate";
 
 constexpr int32_t c_groupCount = 128;
 constexpr float c_aiSearchRadius = 15.0f;
@@ -35,9 +35,9 @@ IObjectTemplate* TWSpawnPointTemplate::queryImplementation(uint32_t classId)
 IObject* TWSpawnPointTemplate::createObject()
 {
     if (m_group == -1)
-        DebugMessage(DTError, c_source, __LINE__) << "No SpawnGroup set";
+        DebugMessage(DTError, c_twSpawnPointSource, __LINE__) << "No SpawnGroup set";
     if (m_group >= c_groupCount)
-        DebugMessage(DTError, c_source, __LINE__) << "Spawngroup to big " << getName();
+        DebugMessage(DTError, c_twSpawnPointSource, __LINE__) << "Spawngroup to big " << getName();
     return new TWSpawnPoint(this);
 }
 
@@ -80,7 +80,7 @@ void TWSpawnPoint::init()
     SimpleObject::init();
     TWSpawnPointManager* manager = getSpawnPointManager();
     if (manager == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_twSpawnPointSource, __LINE__)
             << "No game spawn point manager: spawn point id" << getId() << " is in no spawn group";
         return;
     }
@@ -93,7 +93,7 @@ void TWSpawnPoint::destroy()
     if (TWSpawnPointManager* manager = getSpawnPointManager())
         manager->removeSpawnPoint(this);
     else
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_twSpawnPointSource, __LINE__)
             << "No game spawn point manager: spawn point id" << getId() << " left no spawn group";
     SimpleObject::destroy();
 }

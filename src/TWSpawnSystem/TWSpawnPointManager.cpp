@@ -22,7 +22,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "TWSpawnSystem\\TWSpawnPointManager";
+const char* const c_twSpawnPointManagerSource = "TWSpawnSystem\\TWSpawnPointManager";
 
 // Bits of one group's entry on the wire: team 4, usable 1, x 8, z 8.
 constexpr uint32_t c_entryBits = 21;
@@ -194,7 +194,7 @@ SpawnGroup* TWSpawnPointManager::getCurrentGroup() { return m_hasCurrentGroup ? 
 SpawnGroup* TWSpawnPointManager::getOrCreateGroup(int32_t number)
 {
     if (static_cast<uint32_t>(number) > static_cast<uint32_t>(c_maxGroup))
-        DebugMessage(DTError, c_source, __LINE__) << "QXV: group nr out of range!";
+        DebugMessage(DTError, c_twSpawnPointManagerSource, __LINE__) << "QXV: group nr out of range!";
     std::unique_ptr<SpawnGroup>& group = m_groups[number];
     if (group == nullptr)
         group = std::make_unique<SpawnGroup>();
@@ -272,7 +272,7 @@ void TWSpawnPointManager::showDummy(bool show)
         if (object == nullptr)
             continue;
         if (show)
-            DebugMessage(DTDebug, c_source, __LINE__) << "Setting geometry to spawnpoint";
+            DebugMessage(DTDebug, c_twSpawnPointManagerSource, __LINE__) << "Setting geometry to spawnpoint";
         showDummyOn(object, "soldier_spawn", show);
     }
 }
@@ -358,7 +358,7 @@ int TWSpawnPointManager::stateGroupCount()
         return count;
     if (!m_stateOverflowReported) {
         m_stateOverflowReported = true;
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_twSpawnPointManagerSource, __LINE__)
             << "The level has " << count << " spawn groups; only the first " << c_stateGroups << " are sent";
     }
     return c_stateGroups;
@@ -449,7 +449,7 @@ void TWSpawnPointManager::readState(BitStream* stream, bool full)
         applied |= 1u << i;
     }
     if (truncated || stream->isError()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "read error";
+        DebugMessage(DTWarning, c_twSpawnPointManagerSource, __LINE__) << "read error";
         stream->clearError();
     }
     io::NetworkStats::addRead(io::NSSpawnPointManager, stream->getBitPosition() - start);

@@ -13,7 +13,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_sourcePath = "TWThreadedInput\\ThreadedInput";
+constexpr const char* c_threadedInputSource = "TWThreadedInput\\ThreadedInput";
 
 // Seconds since the first reading, so the first sample's clock starts near 0.
 double secondsSinceStart()
@@ -49,7 +49,7 @@ ThreadedInput::ThreadedInput(float rate, int32_t ringSize)
 {
     m_gameRing = allocateRing<io::GameInput>(ringSize);
     if (m_gameRing == nullptr)
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Unable to allocate memory to Input";
+        DebugMessage(DTError, c_threadedInputSource, __LINE__) << "Unable to allocate memory to Input";
 }
 
 ThreadedInput::~ThreadedInput() = default;
@@ -63,7 +63,7 @@ bool ThreadedInput::addPlayerControlMap(const std::string& name, int32_t playerI
 {
     io::IControlMap* map = io::controlMapManager != nullptr ? io::controlMapManager->getByName(name) : nullptr;
     if (map == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "QXV: PlayerControlMap dont exist!";
+        DebugMessage(DTError, c_threadedInputSource, __LINE__) << "QXV: PlayerControlMap dont exist!";
         return false;
     }
     auto known = m_playerControlMaps.find(playerId);
@@ -75,7 +75,7 @@ bool ThreadedInput::addPlayerControlMap(const std::string& name, int32_t playerI
     if (ring == nullptr) {
         // The other players' rings stay: freeing them would leave their map
         // entries pointing at nothing for the next sample.
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "QXV: Unable to allocate memory!";
+        DebugMessage(DTError, c_threadedInputSource, __LINE__) << "QXV: Unable to allocate memory!";
         return false;
     }
     m_playerControlMaps[playerId] = map;

@@ -5,7 +5,7 @@
 namespace tovi::tw {
 
 namespace {
-constexpr const char* c_sourcePath = "TWUtils\\InfoBuffer";
+constexpr const char* c_infoBufferSource = "TWUtils\\InfoBuffer";
 }
 
 InfoBuffer::InfoBuffer(size_t lines) : m_lines(lines) {}
@@ -27,7 +27,7 @@ void InfoBuffer::addLine(const std::string& text, bool log)
     m_lines.pop_front();
     m_lines.push_back(text);
     if (log)
-        kov2::DebugMessage(kov2::DTDebug, c_sourcePath, __LINE__) << text;
+        kov2::DebugMessage(kov2::DTDebug, c_infoBufferSource, __LINE__) << text;
 }
 
 const std::string& InfoBuffer::getLine(size_t index) const

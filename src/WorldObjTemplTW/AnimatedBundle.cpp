@@ -24,7 +24,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\AnimatedBundle";
+const char* const c_animatedBundleSource = "WorldObjTemplTW\\AnimatedBundle";
 const char* const c_separator = "rem -------------------------------------\n";
 
 constexpr int32_t c_fileVersion = 1;
@@ -77,7 +77,7 @@ void appendBoneName(std::string& out, size_t k)
 bool writeToolFile(const char* command, const std::string& fileName, const std::string& bytes)
 {
     if (!isConsoleSafePath(fileName))
-        return refuseConsolePath(command, fileName, c_source, __LINE__);
+        return refuseConsolePath(command, fileName, c_animatedBundleSource, __LINE__);
     File file;
     if (!file.open(fileName, 0, 2))
         return false;
@@ -129,19 +129,19 @@ void AnimatedBundleTemplate::createSkeleton(const std::string& fileName)
     m_skeleton = ok ? &m_skeletonStorage : nullptr;
     m_skeletonName = fileName;
     if (!ok)
-        DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton " << fileName << " not found\n";
+        DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "Skeleton " << fileName << " not found\n";
 }
 
 void AnimatedBundleTemplate::bindToSkeletonPart(const std::string& boneName)
 {
     if (m_skeleton == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton not loaded";
+        DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "Skeleton not loaded";
         return;
     }
     uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(boneNameFromScript(boneName));
     int32_t bone = nameIndex == geom::c_noBoneName ? -1 : m_skeleton->findBone(nameIndex);
     if (bone < 0) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton part \"" << boneName << "\" not found";
+        DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "Skeleton part \"" << boneName << "\" not found";
         return;
     }
     m_skeletonParts.push_back(SkeletonPart{lastChild(), bone});
@@ -203,7 +203,7 @@ void AnimatedBundleTemplate::buildSkeleton(const std::string& fileName)
 {
     if (!writeToolFile("ObjectTemplate.buildSkeleton", fileName, skeletonFileBytes()))
         return;
-    DebugMessage(DTWarning, c_source, __LINE__) << "buildSkeleton. nBones=" << m_bones.size();
+    DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "buildSkeleton. nBones=" << m_bones.size();
 }
 
 std::string AnimatedBundleTemplate::skinFileBytes(const std::vector<Vec3>& vertices, int32_t& skinned)
@@ -242,28 +242,28 @@ void AnimatedBundleTemplate::buildSkin(const std::string& meshName, const std::s
     geom::IGeometryTemplate* found =
         geom::geometryTemplateManager != nullptr ? geom::geometryTemplateManager->getTemplate(meshName) : nullptr;
     if (found == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "buildSkin, template not found: " << meshName;
+        DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "buildSkin, template not found: " << meshName;
         return;
     }
     auto* mesh = found->getClassId() == geom::IAnimatedMesh::c_classId ? dynamic_cast<geom::IAnimatedMesh*>(found)
                                                                        : nullptr;
     if (mesh == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "buildSkin, not an animatedMesh.";
+        DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "buildSkin, not an animatedMesh.";
         return;
     }
     std::vector<Vec3> vertices;
     if (!mesh->getVertexData(vertices)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "buildSkin failed";
+        DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "buildSkin failed";
         return;
     }
-    DebugMessage(DTWarning, c_source, __LINE__) << "numVers:" << vertices.size();
+    DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "numVers:" << vertices.size();
     int32_t skinned = 0;
     std::string bytes = skinFileBytes(vertices, skinned);
     if (!writeToolFile("ObjectTemplate.buildSkin", fileName, bytes))
         return;
-    DebugMessage(DTWarning, c_source, __LINE__) << "nSkinnedVers:" << skinned;
-    DebugMessage(DTWarning, c_source, __LINE__) << "NumB=" << m_bones.size();
-    DebugMessage(DTWarning, c_source, __LINE__) << "SkinFile create ok:" << fileName;
+    DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "nSkinnedVers:" << skinned;
+    DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "NumB=" << m_bones.size();
+    DebugMessage(DTWarning, c_animatedBundleSource, __LINE__) << "SkinFile create ok:" << fileName;
 }
 
 bool AnimatedBundleTemplate::save(IStream* stream)
@@ -342,7 +342,7 @@ void AnimatedBundle::bindParts()
             m_boundParts.push_back(BoundPart{child, part->boneIndex});
     }
     if (m_boundParts.size() != listed.size())
-        DebugMessage(DTError, c_source, __LINE__) << "animatedBundle() bindToSkeleton, all parts not found. sz="
+        DebugMessage(DTError, c_animatedBundleSource, __LINE__) << "animatedBundle() bindToSkeleton, all parts not found. sz="
                                                   << m_boundParts.size() << " != " << listed.size();
 }
 
@@ -443,7 +443,7 @@ void AnimatedBundle::updateSkeletonIK()
         if (entry.resolvedBone < 0) {
             entry.resolvedBone = skeleton->findBone(entry.boneName);
             if (entry.resolvedBone < 0) {
-                DebugMessage(DTWarning, c_source, __LINE__)
+                DebugMessage(DTWarning, c_animatedBundleSource, __LINE__)
                     << "addSkeletonIK, bone not found: \"" << geom::getBoneManager().getBoneName(entry.boneName) << "\"";
                 entry.resolvedBone = c_ikNotFound;
                 continue;
@@ -495,7 +495,7 @@ void AnimatedBundle::updateBoneChildren(geom::Skeleton& skeleton)
         ++matched;
     }
     if (matched < bones.size() && !m_reportedBoneCount) {
-        DebugMessage(DTError, c_source, __LINE__) << "updateAnimations:" << matched << "!=" << bones.size();
+        DebugMessage(DTError, c_animatedBundleSource, __LINE__) << "updateAnimations:" << matched << "!=" << bones.size();
         m_reportedBoneCount = true;
     }
 }

@@ -16,6 +16,7 @@ ConsoleMethodList& animatedBundleTemplateCommands()
 }
 
 namespace {
+namespace animatedBundleCommandsLocal {
 
 using world::AnimatedBundleTemplate;
 
@@ -50,6 +51,7 @@ auto s_addSkeletonIK = command("addSkeletonIK", &AnimatedBundleTemplate::addSkel
 auto s_setAnimationState = command("setAnimationState",
                                    [](AnimatedBundleTemplate& t, const std::string& name) { t.m_animationState = name; });
 
+} // namespace animatedBundleCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

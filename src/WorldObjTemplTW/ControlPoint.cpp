@@ -14,7 +14,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\ControlPoint";
+const char* const c_controlPointSource = "WorldObjTemplTW\\ControlPoint";
 
 } // namespace
 
@@ -99,7 +99,7 @@ void ControlPoint::init()
 void ControlPoint::createNetworkable()
 {
     if (!world::createNetworkable(this, c_classIdControlPointNetworkable))
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to create ControlPointNetworkable";
+        DebugMessage(DTError, c_controlPointSource, __LINE__) << "Failed to create ControlPointNetworkable";
 }
 
 int32_t ControlPoint::getAreaValueTeam1() const
@@ -373,7 +373,7 @@ void ControlPoint::report()
         return;
     m_reportedTeam = m_ownerTeam;
     m_reportedStatus = m_status;
-    DebugMessage(DTWarning, c_source, __LINE__) << "QXV: ControlPoint: Team " << m_ownerTeam << " : Status "
+    DebugMessage(DTWarning, c_controlPointSource, __LINE__) << "QXV: ControlPoint: Team " << m_ownerTeam << " : Status "
                                                 << m_status;
 }
 

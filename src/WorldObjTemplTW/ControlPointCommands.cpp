@@ -15,6 +15,7 @@ ConsoleMethodList& controlPointTemplateCommands()
 }
 
 namespace {
+namespace controlPointCommandsLocal {
 
 using world::ControlPointTemplate;
 
@@ -61,6 +62,7 @@ auto s_minNrToTakeControl = field("minNrToTakeControl", &ControlPointTemplate::m
 auto s_controlPointName = field("controlPointName", &ControlPointTemplate::m_controlPointName);
 auto s_setTeamGeometry = command("setTeamGeometry", &ControlPointTemplate::setTeamGeometry);
 
+} // namespace controlPointCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

@@ -7,7 +7,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\ControlPointNetworkable";
+const char* const c_controlPointNetworkableSource = "WorldObjTemplTW\\ControlPointNetworkable";
 
 } // namespace
 
@@ -25,7 +25,7 @@ uint32_t ControlPointNetworkable::changedParts(const ControlPointState& before, 
 bool ControlPointNetworkable::fits(const ControlPointState& state, uint32_t mask) const
 {
     if ((mask & CPPTeam) != 0 && (state.team < -c_teamLimit || state.team > c_teamLimit)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "team " << state.team << " does not fit the state";
+        DebugMessage(DTWarning, c_controlPointNetworkableSource, __LINE__) << "team " << state.team << " does not fit the state";
         return false;
     }
     return true;
@@ -50,7 +50,7 @@ bool ControlPointNetworkable::readParts(BitStream* stream, ControlPointState& st
 
 void ControlPointNetworkable::refuseRead(BitStream* stream)
 {
-    DebugMessage(DTWarning, c_source, __LINE__) << "read error";
+    DebugMessage(DTWarning, c_controlPointNetworkableSource, __LINE__) << "read error";
     stream->clearError();
 }
 

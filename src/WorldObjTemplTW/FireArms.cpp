@@ -23,7 +23,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\FireArms";
+const char* const c_fireArmsSource = "WorldObjTemplTW\\FireArms";
 
 // The projectile's life that sizes the pool: a constant's value, a uniform
 // distribution's upper bound; false for any other kind.
@@ -76,13 +76,13 @@ int32_t projectilePoolCount(FireArmsTemplate& weapon, ProjectileTemplate& projec
     } else {
         float reload = weapon.m_reloadTime;
         if (!(reload > 0.0f)) {
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_fireArmsSource, __LINE__)
                 << "FireArms " << weapon.getName() << ": reloadTime " << reload << " sizes the pool as one round";
         }
         float t = 0.0f;
         int32_t c = 1;
         if (!poolTimeToLive(projectile.m_timeToLive, t))
-            DebugMessage(DTError, c_source, __LINE__) << "Indefinitive timeToliveParam";
+            DebugMessage(DTError, c_fireArmsSource, __LINE__) << "Indefinitive timeToliveParam";
         else if (reload > 0.0f)
             c = truncateToInt32(weapon.m_roundOfFire / reload * t + 1.0f);
         if (weapon.m_numOfMag != -1) {
@@ -92,7 +92,7 @@ int32_t projectilePoolCount(FireArmsTemplate& weapon, ProjectileTemplate& projec
         count = c < INT32_MAX ? c + 1 : c;
     }
     if (count > FireArms::c_maxPoolSize) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "FireArms " << weapon.getName() << ": pool of " << count
+        DebugMessage(DTWarning, c_fireArmsSource, __LINE__) << "FireArms " << weapon.getName() << ": pool of " << count
                                                     << " projectiles capped at " << FireArms::c_maxPoolSize;
         count = FireArms::c_maxPoolSize;
     }
@@ -160,7 +160,7 @@ void FireArms::createProjectilePool()
         if (auto* p = dynamic_cast<Projectile*>(object))
             p->rest();
     if (m_pool.empty())
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to spawn projectile";
+        DebugMessage(DTError, c_fireArmsSource, __LINE__) << "Failed to spawn projectile";
     m_poolNext = 0;
 }
 
@@ -178,7 +178,7 @@ void FireArms::createNetworkable()
     if (getTemplate()->getNetworkableInfo().empty())
         return;
     if (!world::createNetworkable(this, FireArmsNetworkable::c_classId))
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to create FireArmsNetworkable";
+        DebugMessage(DTError, c_fireArmsSource, __LINE__) << "Failed to create FireArmsNetworkable";
 }
 
 void FireArms::destroy()

@@ -32,6 +32,7 @@ ConsoleMethodList& fireArmsBundleTemplateCommands()
 }
 
 namespace {
+namespace fireArmsCommandsLocal {
 
 using world::FireArmsTemplate;
 
@@ -154,11 +155,13 @@ auto s_setFireCameraShakeAnimationState =
     command("setFireCameraShakeAnimationState", &FireArmsTemplate::setFireCameraShakeAnimationState);
 auto s_addFireArmsPosition = command("addFireArmsPosition", &FireArmsTemplate::addFireArmsPosition);
 
+} // namespace fireArmsCommandsLocal
 } // namespace
 
 // ---- the fire arms bundle's own properties ----
 
 namespace {
+namespace fireArmsCommandsLocal {
 
 using world::FireArmsBundleTemplate;
 
@@ -182,11 +185,13 @@ auto s_bundleReloadTime = bundleField("reloadTime", &FireArmsBundleTemplate::m_r
 auto s_bundleRoundOfFire = bundleField("roundOfFire", &FireArmsBundleTemplate::m_roundOfFire);
 auto s_bundleFireAllAtOnce = bundleField("fireAllAtOnce", &FireArmsBundleTemplate::m_fireAllAtOnce);
 
+} // namespace fireArmsCommandsLocal
 } // namespace
 
 // ---- the hand fire arm's item and spread properties ----
 
 namespace {
+namespace fireArmsCommandsLocal {
 
 using world::HandFireArmsTemplate;
 
@@ -222,6 +227,7 @@ auto s_handSetSpeedDev = handCommand("setSpeedDev", &HandFireArmsTemplate::setSp
 auto s_handSetMiscDev = handCommand("setMiscDev", &HandFireArmsTemplate::setMiscDev);
 auto s_handSetDevMod = handCommand("setDevMod", &HandFireArmsTemplate::setDevMod);
 
+} // namespace fireArmsCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

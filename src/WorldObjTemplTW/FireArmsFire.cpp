@@ -28,16 +28,16 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\FireArmsFire";
+const char* const c_fireArmsFireSource = "WorldObjTemplTW\\FireArmsFire";
 
-constexpr uint32_t c_flagHidden = 0x1;
+constexpr uint32_t c_fireFlagHidden = 0x1;
 constexpr uint32_t c_flagVisible = 0x2;
-constexpr uint32_t c_flagShown = 0x1000;
+constexpr uint32_t c_fireFlagShown = 0x1000;
 constexpr uint32_t c_flagFrameUpdate = 0x4000;
 // Flags of re-simulation: timers hold.
-constexpr uint32_t c_updateResimulation = 0x4;
+constexpr uint32_t c_fireUpdateResimulation = 0x4;
 constexpr float c_deviationThreshold = 0.01f;
-constexpr float c_ticksPerSecond = 30.0f;
+constexpr float c_fireTicksPerSecond = 30.0f;
 constexpr float c_fovSpeed = 5.0f;
 constexpr float c_zoomWaitsForSoldier = 10000.0f;
 constexpr float c_placingReach = 10000.0f;
@@ -103,7 +103,7 @@ int32_t FireArms::currentTick()
 {
     // The world runs 30 ticks a second from game time 0.
     IGame* game = getCurrentGame();
-    return game != nullptr ? truncateToInt32(float(game->getGameTime()) * c_ticksPerSecond + 0.5f) : 0;
+    return game != nullptr ? truncateToInt32(float(game->getGameTime()) * c_fireTicksPerSecond + 0.5f) : 0;
 }
 
 bool FireArms::isHumanShooter(IPlayer* player)
@@ -176,7 +176,7 @@ void FireArms::handleEvent(int32_t type, const void* data)
         m_fireOnceLatch = t->m_fireOnce;
         m_altFireLatch = t->m_altFireOnce;
         m_lastFireTime = m_lastAltFireTime = m_clock;
-        setFlags(c_flagShown, 0);
+        setFlags(c_fireFlagShown, 0);
         m_showTimer = 1.0f;
         if (t->m_autoReload && getCurrentMagazine() == 0)
             sendReload(player);
@@ -238,7 +238,7 @@ void FireArms::handleEvent(int32_t type, const void* data)
         break;
     }
     if (type >= EFire && type <= EReload) {
-        setFlags(c_flagShown, 0);
+        setFlags(c_fireFlagShown, 0);
         m_showTimer = 15.0f;
     }
     bool idle = m_ejectTimer <= 0.0f && m_reloadTimer <= 0.0f && m_overheatTimer <= 0.0f &&
@@ -341,7 +341,7 @@ void FireArms::fireShot(IPlayer* player)
         if (IObject* last = lastFiredRound())
             last->setFlags(c_flagVisible, 0);
         if (IObject* child = getFirstChild())
-            child->setFlags(c_flagHidden, 0);
+            child->setFlags(c_fireFlagHidden, 0);
     }
 }
 
@@ -427,13 +427,13 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
         if (t->m_addRootSpeed)
             if (IPhysicsNode* root = physicsNodeOf(getRootParent(this))) {
                 velocity = velocity + root->getVelocity();
-                velocity.y -= gravity() * 2.0f / c_ticksPerSecond;
+                velocity.y -= gravity() * 2.0f / c_fireTicksPerSecond;
             }
         node->setVelocity(velocity);
         node->setPositionalAcceleration(Vec3());
         node->setRotationalVelocity(spin);
     } else {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_fireArmsFireSource, __LINE__) << "No physicsNodeComp!";
     }
     m_roundAccounted = false;
 }
@@ -499,7 +499,7 @@ IObject* FireArms::nextProjectile(IObjectTemplate* projectileTemplate)
     if (projectileTemplate == nullptr)
         return nullptr;
     if (projectileTemplate->getClassId() == c_classIdVehicleTemplate) {
-        DebugMessage(DTAssert, c_source, __LINE__) << "What are you doing here?";
+        DebugMessage(DTAssert, c_fireArmsFireSource, __LINE__) << "What are you doing here?";
         return nullptr;
     }
     if (getMagazines().empty())
@@ -574,7 +574,7 @@ void FireArms::placeProjectile(IPlayer* player)
     retireLastPlaced();
     IObject* projectile = nextProjectile(m_projectileTemplate);
     if (projectile == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Can't create projectile!";
+        DebugMessage(DTWarning, c_fireArmsFireSource, __LINE__) << "Can't create projectile!";
         return;
     }
     m_lastPlacedId = projectile->getId();
@@ -631,7 +631,7 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
 {
     AnimatedBundle::updateInGroup(dt, updateFlags);
     FireArmsTemplate* t = fireArmsTemplate();
-    bool resimulation = (updateFlags & c_updateResimulation) != 0;
+    bool resimulation = (updateFlags & c_fireUpdateResimulation) != 0;
     if (!m_roundAccounted && m_fireIntervalTimer == 0.0f) {
         if (TWSoldier* soldier = asSoldier(getRootParent(this)))
             soldier->handleEvent(EReload, nullptr);
@@ -687,7 +687,7 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
                 last->setFlags(c_flagVisible, 0);
             m_hideTimer = 0.0f;
             if (IObject* child = getFirstChild())
-                child->setFlags(0, c_flagHidden);
+                child->setFlags(0, c_fireFlagHidden);
             if (t->m_fireDelay > 0.0f && getCurrentMagazine() == 1) {
                 accountRound();
                 if (TWSoldier* soldier = asSoldier(getParent()))
@@ -714,7 +714,7 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
     if (!reloading && !keepShown) {
         m_showTimer -= dt;
         if (m_showTimer <= 0.0f)
-            setFlags(0, c_flagFrameUpdate | c_flagShown);
+            setFlags(0, c_flagFrameUpdate | c_fireFlagShown);
     }
 }
 
@@ -805,19 +805,19 @@ void FireArms::zoom(bool on)
         float current = rend::renderView != nullptr ? rend::renderView->getFov() : 0.0f;
         m_storedFov = m_fovTarget >= 0.0f ? m_fovTarget : current;
         m_fovTarget = t->m_zoomFov;
-        setFlags(c_flagShown | c_flagFrameUpdate, 0);
+        setFlags(c_fireFlagShown | c_flagFrameUpdate, 0);
         if (t->m_soldierZoomFov > 0.0f)
             updateSoldierCamera(true);
         return;
     }
     if (m_storedFov > 0.0f && m_storedFov < c_zoomWaitsForSoldier) {
-        if ((getFlags() & c_flagHidden) != 0) {
+        if ((getFlags() & c_fireFlagHidden) != 0) {
             m_fovTarget = -1.0f;
             if (rend::renderView != nullptr)
                 rend::renderView->setFov(m_storedFov);
         } else {
             m_fovTarget = m_storedFov;
-            setFlags(c_flagShown | c_flagFrameUpdate, 0);
+            setFlags(c_fireFlagShown | c_flagFrameUpdate, 0);
         }
         updateSoldierCamera(false);
     } else if (m_storedFov < 0.0f && m_fovTarget > 0.0f) {
@@ -846,7 +846,7 @@ void FireArms::handleFrameUpdate()
     }
     if (rend::renderView == nullptr)
         return;
-    float dt = 1.0f / c_ticksPerSecond;
+    float dt = 1.0f / c_fireTicksPerSecond;
     float fov = rend::renderView->getFov();
     float step = std::clamp(m_fovTarget - fov, -c_fovSpeed * dt, c_fovSpeed * dt);
     rend::renderView->setFov(fov + step);

@@ -9,7 +9,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\FireArmsNetworkable";
+const char* const c_fireArmsNetworkableSource = "WorldObjTemplTW\\FireArmsNetworkable";
 
 // The ranges of the two parts come from the template of the weapon whose
 // rounds are counted, so that both sides size them alike.
@@ -57,7 +57,7 @@ bool FireArmsNetworkable::readParts(BitStream* stream, FireArmsState& state, uin
     return true;
 }
 
-void FireArmsNetworkable::refuseRead(BitStream* stream) { readFailed(c_source, stream); }
+void FireArmsNetworkable::refuseRead(BitStream* stream) { readFailed(c_fireArmsNetworkableSource, stream); }
 
 void FireArmsNetworkable::markRounds() { m_owner->setHasRounds(m_owner->getCurrentMagazine() > 0); }
 

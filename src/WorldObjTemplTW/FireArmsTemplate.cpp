@@ -11,7 +11,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\FireArmsTemplate";
+const char* const c_fireArmsTemplateSource = "WorldObjTemplTW\\FireArmsTemplate";
 
 std::string formatted(const RandomDistribution& d)
 {
@@ -81,7 +81,7 @@ void FireArmsTemplate::warnMagazinesOnce(const char* what)
     if (m_warnedMagazines)
         return;
     m_warnedMagazines = true;
-    DebugMessage(DTWarning, c_source, __LINE__) << "FireArms " << getName() << ": " << what;
+    DebugMessage(DTWarning, c_fireArmsTemplateSource, __LINE__) << "FireArms " << getName() << ": " << what;
 }
 
 int32_t FireArmsTemplate::boundedMagazineCount()

@@ -16,7 +16,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\Flag";
+const char* const c_flagSource = "WorldObjTemplTW\\Flag";
 constexpr float c_radiansToDegrees = 57.29578f;
 // A lying flag rests this far above the ground.
 constexpr float c_lyingHeight = 1.5f;
@@ -220,7 +220,7 @@ void FlagBase::createFlag()
                                   t->m_flagRotation * c_radiansToDegrees);
     auto* flag = dynamic_cast<Flag*>(object);
     if (flag == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "Unable to create FLAG!";
+        DebugMessage(DTError, c_flagSource, __LINE__) << "Unable to create FLAG!";
         m_flagFailed = true;
         return;
     }
@@ -268,8 +268,8 @@ int32_t gamePickUpFlag(Flag* flag, IPlayer* player, IObject* soldier)
     if (flag == nullptr || player == nullptr)
         return 0;
     logFlagEvent("pickupFlag", player);
-    DebugMessage(DTDebug, c_source, __LINE__) << "Flag is captured";
-    DebugMessage(DTDebug, c_source, __LINE__) << "flag picked up by " << player->getName() << " id " << player->getId()
+    DebugMessage(DTDebug, c_flagSource, __LINE__) << "Flag is captured";
+    DebugMessage(DTDebug, c_flagSource, __LINE__) << "flag picked up by " << player->getName() << " id " << player->getId()
                                               << " multiid " << player->getId();
     if (IGameServer* server = getGameServer())
         server->flagHolderChanged(player, true);
@@ -282,7 +282,7 @@ int32_t gameDropFlag(Flag* flag, IPlayer* player, IObject* soldier)
         return 0;
     if (IGameServer* server = getGameServer(); server != nullptr && player != nullptr)
         server->flagHolderChanged(player, false);
-    DebugMessage(DTDebug, c_source, __LINE__) << "Flag is dropped";
+    DebugMessage(DTDebug, c_flagSource, __LINE__) << "Flag is dropped";
     return flag->drop(player, soldier);
 }
 

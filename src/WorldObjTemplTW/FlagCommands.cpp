@@ -15,6 +15,7 @@ ConsoleMethodList& flagTemplateCommands()
 }
 
 namespace {
+namespace flagCommandsLocal {
 
 using world::FlagBaseTemplate;
 using world::FlagTemplate;
@@ -42,6 +43,7 @@ auto s_team = field("team", &FlagBaseTemplate::m_team);
 auto s_setFlagLocation = consoleInstanceCommand(templates(), "setFlagLocation", &activeTemplateOf<FlagBaseTemplate>,
                                                 &FlagBaseTemplate::setFlagLocation);
 
+} // namespace flagCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

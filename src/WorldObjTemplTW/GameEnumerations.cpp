@@ -10,7 +10,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\GameEnumerations";
+const char* const c_gameEnumerationsSource = "WorldObjTemplTW\\GameEnumerations";
 
 bool sameWord(const EnumerationTable& table, const std::string& word, const char* name)
 {
@@ -187,7 +187,7 @@ bool readEnumeration(const EnumerationTable& t, const std::string& text, int32_t
             value = t.rows[i].value;
             return true;
         }
-    DebugMessage(DTWarning, c_source, __LINE__) << "Error: " << word << t.sentence;
+    DebugMessage(DTWarning, c_gameEnumerationsSource, __LINE__) << "Error: " << word << t.sentence;
     return false;
 }
 
@@ -201,7 +201,7 @@ void writeEnumeration(const EnumerationTable& t, std::string& out, int32_t value
     std::string sentence = t.sentence;
     if (!sentence.empty() && sentence.back() == '.')
         sentence.pop_back();
-    DebugMessage(DTWarning, c_source, __LINE__) << "Error: " << value << sentence;
+    DebugMessage(DTWarning, c_gameEnumerationsSource, __LINE__) << "Error: " << value << sentence;
 }
 
 void defineGameConstants()

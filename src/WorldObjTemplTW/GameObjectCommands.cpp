@@ -34,6 +34,7 @@ ConsoleMethodList& gameSettingsCommands()
 }
 
 namespace {
+namespace gameObjectCommandsLocal {
 
 using world::TWSoldier;
 using world::TWSoldierTemplate;
@@ -169,6 +170,7 @@ auto s_cameraShakeFactor = consoleProperty(
     settings(), "cameraShakeFactor", [] { return soldier().cameraShakeFactor; },
     [](float factor) { soldier().setCameraShakeFactor(factor); });
 
+} // namespace gameObjectCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

@@ -20,10 +20,10 @@ namespace tovi::kov2::world {
 
 namespace {
 
-constexpr uint32_t c_flagHidden = 0x1;
-constexpr uint32_t c_flagShown = 0x1000;
+constexpr uint32_t c_handFlagHidden = 0x1;
+constexpr uint32_t c_handFlagShown = 0x1000;
 constexpr float c_inputThreshold = 0.01f;
-constexpr float c_ticksPerSecond = 30.0f;
+constexpr float c_handTicksPerSecond = 30.0f;
 
 std::string floats(std::initializer_list<float> values)
 {
@@ -180,10 +180,10 @@ bool HandFireArms::show()
     if (m_hideTimer > 0.0f) {
         m_hideTimer = 0.0f;
         if (IObject* child = getFirstChild())
-            child->setFlags(0, c_flagHidden);
+            child->setFlags(0, c_handFlagHidden);
     }
     m_fireDelayTimer = t->m_fireDelay;
-    setFlags(0, c_flagShown | c_flagHidden);
+    setFlags(0, c_handFlagShown | c_handFlagHidden);
     m_showTimer = 0.0f;
     if (t->m_magType == 1)
         rechargeWhileHidden();
@@ -201,7 +201,7 @@ void HandFireArms::rechargeWhileHidden()
         return;
     HandFireArmsTemplate* t = handFireArmsTemplate();
     double hidden = std::max(io::getTime() - m_hideTime, 0.0);
-    int64_t gained = truncateToInt32(float(hidden * c_ticksPerSecond * double(t->m_reloadTime)));
+    int64_t gained = truncateToInt32(float(hidden * c_handTicksPerSecond * double(t->m_reloadTime)));
     int64_t charge = std::min<int64_t>(int64_t(magazines.front()) + gained, t->boundedMagazineSize());
     magazines.front() = int32_t(std::max<int64_t>(charge, INT32_MIN));
 }
@@ -213,7 +213,7 @@ void HandFireArms::hide()
     if (handFireArmsTemplate()->m_velocityDependentOnHeat)
         m_heat = 0.0f;
     m_shown = false;
-    setFlags(c_flagHidden, c_flagShown);
+    setFlags(c_handFlagHidden, c_handFlagShown);
     m_showTimer = 0.0f;
     m_waitingForReady = true;
     m_reloadTimer = 0.0f;

@@ -9,7 +9,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\Item";
+const char* const c_itemSource = "WorldObjTemplTW\\Item";
 constexpr uint32_t c_itemNetworkableClassId = 39005;
 
 IItemHolder* itemHolderOf(IObject* soldier) { return queryInterfaceAs<IItemHolder>(soldier); }
@@ -110,7 +110,7 @@ void Item::createNetworkable()
     if (getTemplate()->getNetworkableInfo().empty())
         return;
     if (!world::createNetworkable(this, c_itemNetworkableClassId))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create ItemNetworkable";
+        DebugMessage(DTDebug, c_itemSource, __LINE__) << "Failed to create ItemNetworkable";
 }
 
 void Item::setTeam(uint8_t team)

@@ -16,6 +16,7 @@ ConsoleMethodList& itemTemplateCommands()
 }
 
 namespace {
+namespace itemCommandsLocal {
 
 using world::ItemTemplate;
 using world::KitTemplate;
@@ -72,6 +73,7 @@ auto s_setKitIcon = kitCommand("setKitIcon", &KitTemplate::setKitIcon);
 auto s_setKitName = kitCommand("setKitName", &KitTemplate::setKitName);
 auto s_setKitActiveName = kitCommand("setKitActiveName", &KitTemplate::setKitActiveName);
 
+} // namespace itemCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

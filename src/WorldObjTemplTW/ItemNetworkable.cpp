@@ -10,7 +10,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\ItemNetworkable";
+const char* const c_itemNetworkableSource = "WorldObjTemplTW\\ItemNetworkable";
 
 void writeFloat(BitStream* stream, float value) { stream->writeBits(&value, 32); }
 
@@ -116,7 +116,7 @@ void ItemNetworkableBase::readState(BitStream* stream, float timeStampMs, bool a
     const bool finite =
         std::isfinite(state.position.x) && std::isfinite(state.position.y) && std::isfinite(state.position.z);
     if (stream->isError() || !finite) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "error reading data";
+        DebugMessage(DTWarning, c_itemNetworkableSource, __LINE__) << "error reading data";
         stream->clearError();
         return;
     }

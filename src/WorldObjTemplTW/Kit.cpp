@@ -17,7 +17,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\Kit";
+const char* const c_kitSource = "WorldObjTemplTW\\Kit";
 
 bool isFireArms(IObject* object)
 {
@@ -53,7 +53,7 @@ Kit::Kit(KitTemplate* objectTemplate) : Item(objectTemplate) { checkChildren(); 
 void Kit::checkChildren()
 {
     if (getFirstChild() == nullptr)
-        DebugMessage(DTError, c_source, __LINE__) << "No objects in Kit!";
+        DebugMessage(DTError, c_kitSource, __LINE__) << "No objects in Kit!";
     std::vector<int32_t>& indexes = kitTemplate()->getItemIndexes();
     const bool fill = indexes.empty();
     for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling()) {
@@ -66,8 +66,8 @@ void Kit::checkChildren()
             IItem* otherItem = other != child ? asItem(other) : nullptr;
             if (otherItem == nullptr || otherItem->getItemIndex() != index)
                 continue;
-            DebugMessage(DTDebug, c_source, __LINE__) << "checkIfPartExists found:" << templateNameOf(other);
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTDebug, c_kitSource, __LINE__) << "checkIfPartExists found:" << templateNameOf(other);
+            DebugMessage(DTError, c_kitSource, __LINE__)
                 << getTemplate()->getName()
                 << " Kit error, index conflic. Two or more weapons use the same item index:" << index
                 << " checked KitPart:" << templateNameOf(child);
@@ -127,7 +127,7 @@ void Kit::createNetworkable()
     if (getTemplate()->getNetworkableInfo().empty())
         return;
     if (!world::createNetworkable(this, KitNetworkable::c_classId))
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to create KitNetworkable";
+        DebugMessage(DTError, c_kitSource, __LINE__) << "Failed to create KitNetworkable";
 }
 
 void Kit::registerWeaponNetworkables()

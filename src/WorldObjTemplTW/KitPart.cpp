@@ -14,7 +14,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\KitPart";
+const char* const c_kitPartSource = "WorldObjTemplTW\\KitPart";
 
 bool isWord(const std::string& name, const char* word) { return name == word; }
 
@@ -83,7 +83,7 @@ void KitPart::setTeam(uint8_t team)
     if (geometry == nullptr)
         return;
     if (!object_setGeometry(this, *geometry))
-        DebugMessage(DTWarning, c_source, __LINE__) << "Couldn't create geometry \"" << *geometry
+        DebugMessage(DTWarning, c_kitPartSource, __LINE__) << "Couldn't create geometry \"" << *geometry
                                                     << "\" when creating object of template \""
                                                     << getTemplate()->getName() << "\"";
 }
@@ -262,19 +262,19 @@ void ActiveKitPart::updateRemote()
         m_state = APSStillActive;
     switch (m_state) {
     case APSThrusting:
-        DebugMessage(DTDebug, c_source, __LINE__) << "Active";
+        DebugMessage(DTDebug, c_kitPartSource, __LINE__) << "Active";
         thrust();
         m_remoteThrustSeen = true;
         break;
     case APSStillActive:
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_kitPartSource, __LINE__)
             << (float(m_stillActiveTicks) <= activeTemplate()->m_effectPersistence ? "Still Active"
                                                                                      : "Passive passive");
         stayActive();
         break;
     case APSOverheated:
     case APSIdle:
-        DebugMessage(DTDebug, c_source, __LINE__) << "Inactive";
+        DebugMessage(DTDebug, c_kitPartSource, __LINE__) << "Inactive";
         goIdle();
         break;
     default:

@@ -18,6 +18,7 @@ ConsoleMethodList& kitPartTemplateCommands()
 }
 
 namespace {
+namespace kitPartCommandsLocal {
 
 using world::ActiveKitPartTemplate;
 using world::KitPartSituation;
@@ -126,6 +127,7 @@ auto s_defaultEffectTemplate = activeField("defaultEffectTemplate", &ActiveKitPa
 // ---- obstacles ----
 auto s_damage = consoleInstanceVariable(templates(), "damage", &activeObstacleTemplate, &ObstacleTemplate::m_damage);
 
+} // namespace kitPartCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

@@ -20,7 +20,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\ObjectSpawner";
+const char* const c_objectSpawnerSource = "WorldObjTemplTW\\ObjectSpawner";
 // A held vehicle is let go once its engine moves faster than this.
 constexpr float c_holdSpeed = 0.1f;
 // The pre-game round state: a team set then is also the restart team.
@@ -122,7 +122,7 @@ ObjectSpawner::ObjectSpawner(ObjectSpawnerTemplate* objectTemplate)
         m_spawnTimer = objectTemplate->m_spawnDelayAtStart ? currentSpawnDelay() : -1.0f;
     TWSpawnPointManager* manager = getSpawnPointManager();
     if (manager != nullptr && manager->isShowingDummies()) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "getShowDummy va true";
+        DebugMessage(DTDebug, c_objectSpawnerSource, __LINE__) << "getShowDummy va true";
         setObjectGeometry(this, "vehicle_spawn");
         setFlags(OFVisible, 0);
     }

@@ -24,6 +24,7 @@ ConsoleMethodList& objectSpawnerCommands()
 }
 
 namespace {
+namespace objectSpawnerCommandsLocal {
 
 using world::ObjectSpawner;
 using world::ObjectSpawnerTemplate;
@@ -95,6 +96,7 @@ auto s_getOSId = consoleInstanceCommand(objects(), "getOSId", &activeSpawner, &O
 auto s_objectSpawnOffset = consoleInstanceProperty(objects(), "spawnOffset", &activeSpawner,
                                                    &ObjectSpawner::getSpawnOffset, &ObjectSpawner::setSpawnOffset);
 
+} // namespace objectSpawnerCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

@@ -22,7 +22,7 @@ ObjectiveManager* objectiveManager = nullptr;
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\Objective";
+const char* const c_objectiveSource = "WorldObjTemplTW\\Objective";
 constexpr int32_t c_playingState = 1;
 
 using CompletionTexts = std::array<std::string, 2>;
@@ -150,13 +150,13 @@ void Objective::createNetworkable()
     if (objectiveTemplate()->getNetworkableInfo().empty())
         return;
     if (!world::createNetworkable(this, c_classIdObjectiveNetworkable))
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to create ObjectiveNetworkable";
+        DebugMessage(DTError, c_objectiveSource, __LINE__) << "Failed to create ObjectiveNetworkable";
 }
 
 int32_t Objective::getTeam32() const
 {
     if (m_team == -1)
-        DebugMessage(DTAssert, c_source, __LINE__, "m_team != -1") << "You must call setTeam before calling getTeam.";
+        DebugMessage(DTAssert, c_objectiveSource, __LINE__, "m_team != -1") << "You must call setTeam before calling getTeam.";
     return m_team;
 }
 
@@ -285,7 +285,7 @@ void DestroyTargetObjective::onAchieved()
             rewardPlayer(m_destroyingPlayer, gamePlayer->getGameTeam() == m_team);
         announce();
     } else {
-        DebugMessage(DTDebug, c_source, __LINE__) << "This object has been destroyed and has no armor.";
+        DebugMessage(DTDebug, c_objectiveSource, __LINE__) << "This object has been destroyed and has no armor.";
     }
     m_destroyingPlayer = -1;
 }
@@ -376,7 +376,7 @@ Objective* ObjectiveManager::getObjectiveOf(IObject* spawnerObject)
         return nullptr; // nothing spawned yet
     IObject* object = objectWithId(spawner->getLastSpawnedId());
     if (object == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__) << "Object is not in grid. Flag OFIsInGrid must be set.";
+        DebugMessage(DTAssert, c_objectiveSource, __LINE__) << "Object is not in grid. Flag OFIsInGrid must be set.";
         return nullptr;
     }
     return dynamic_cast<Objective*>(object);
@@ -388,7 +388,7 @@ ObjectSpawner* ObjectiveManager::getSpawner(const std::string& name)
     IObject* object = objectManager != nullptr ? objectManager->getObjectByName(name) : nullptr;
     auto* spawner = dynamic_cast<ObjectSpawner*>(object);
     if (spawner == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "!spawner") << "Object is not an ObjectSpawner.";
+        DebugMessage(DTAssert, c_objectiveSource, __LINE__, "!spawner") << "Object is not an ObjectSpawner.";
     return spawner;
 }
 
@@ -461,7 +461,7 @@ void startObjectiveRound(bool objectiveMode, int32_t tickets[2])
         return;
     const int32_t defender = objectiveManager != nullptr ? objectiveManager->getDefender() : 0;
     if (defender != 1 && defender != 2) {
-        DebugMessage(DTError, c_source, __LINE__) << "Defender has to be set for objective mode";
+        DebugMessage(DTError, c_objectiveSource, __LINE__) << "Defender has to be set for objective mode";
         return;
     }
     tickets[defender - 1] = 100;

@@ -20,6 +20,7 @@ ConsoleMethodList& objectiveManagerCommands()
 }
 
 namespace {
+namespace objectiveCommandsLocal {
 
 using world::ANDCompositeObjectiveTemplate;
 using world::DestroyTargetObjectiveTemplate;
@@ -73,6 +74,7 @@ auto s_attackerLoseTicketsOnDeath = consoleInstanceVariable(managers(), "attacke
 auto s_defenderLoseTicketsOnDeath = consoleInstanceVariable(managers(), "defenderLoseTicketsOnDeath", &manager,
                                                             &ObjectiveManager::m_defenderLoseTicketsOnDeath);
 
+} // namespace objectiveCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

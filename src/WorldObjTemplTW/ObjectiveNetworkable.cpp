@@ -7,14 +7,14 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\ObjectiveNetworkable";
+const char* const c_objectiveNetworkableSource = "WorldObjTemplTW\\ObjectiveNetworkable";
 
 } // namespace
 
 bool ObjectiveNetworkable::findOwner(IObject* object)
 {
     if (object == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "object") << "Object cannot be null";
+        DebugMessage(DTAssert, c_objectiveNetworkableSource, __LINE__, "object") << "Object cannot be null";
         return false;
     }
     IObjectTemplate* t = object->getTemplate();
@@ -22,7 +22,7 @@ bool ObjectiveNetworkable::findOwner(IObject* object)
                   ? dynamic_cast<Objective*>(object)
                   : nullptr;
     if (m_owner == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__) << "Must be an object from ObjectiveTemplate.";
+        DebugMessage(DTAssert, c_objectiveNetworkableSource, __LINE__) << "Must be an object from ObjectiveTemplate.";
         return false;
     }
     return true;
@@ -44,12 +44,12 @@ uint32_t ObjectiveNetworkable::changedParts(const ObjectiveState& before, const 
 void ObjectiveNetworkable::writeParts(BitStream* stream, const ObjectiveState& state, uint32_t mask)
 {
     if ((mask & OPPosition) != 0) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Writing full vector: " << state.position.x << " "
+        DebugMessage(DTDebug, c_objectiveNetworkableSource, __LINE__) << "Writing full vector: " << state.position.x << " "
                                                   << state.position.y << " " << state.position.z;
         stream->writeVec3(state.position);
     }
     if ((mask & OPCompletion) != 0) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Writing full vector: " << state.completion;
+        DebugMessage(DTDebug, c_objectiveNetworkableSource, __LINE__) << "Writing full vector: " << state.completion;
         stream->writeScaledFloat(state.completion, c_completionBits, 1.0f);
     }
 }
@@ -64,17 +64,17 @@ bool ObjectiveNetworkable::readParts(BitStream* stream, ObjectiveState& state, u
     return isFiniteVector(state.position);
 }
 
-void ObjectiveNetworkable::refuseRead(BitStream* stream) { readFailed(c_source, stream); }
+void ObjectiveNetworkable::refuseRead(BitStream* stream) { readFailed(c_objectiveNetworkableSource, stream); }
 
 void ObjectiveNetworkable::applyParts(const ObjectiveState& state, uint32_t mask)
 {
     if ((mask & OPPosition) != 0) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Reading full vector: " << state.position.x << " "
+        DebugMessage(DTDebug, c_objectiveNetworkableSource, __LINE__) << "Reading full vector: " << state.position.x << " "
                                                   << state.position.y << " " << state.position.z;
         m_owner->setAbsolutePosition(state.position);
     }
     if ((mask & OPCompletion) != 0) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Reading completion: " << state.completion;
+        DebugMessage(DTDebug, c_objectiveNetworkableSource, __LINE__) << "Reading completion: " << state.completion;
         m_owner->setReplicatedProgress(state.completion);
     }
 }

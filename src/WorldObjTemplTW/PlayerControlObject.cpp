@@ -40,7 +40,7 @@ constexpr int32_t c_eventStop = 5;
 constexpr int32_t c_eventDestroyed = 21;
 // Posted to itself by a destroyed position: its crew leaves at the end of the tick.
 constexpr int32_t c_messageEjectCrew = 0x50430001;
-const char* const c_source = "WorldObjTemplTW\\PlayerControlObject";
+const char* const c_playerControlObjectSource = "WorldObjTemplTW\\PlayerControlObject";
 
 constexpr int32_t c_materialDestroysVehicle = 99;
 constexpr float c_destroyingDamage = 1e10f;
@@ -134,7 +134,7 @@ int32_t vehicleTeamOf(IObject* object)
 void dumpObjectIds(IObject* object)
 {
     for (; object != nullptr; object = object->getNextSibling()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "QXV: object Id " << object->getId();
+        DebugMessage(DTWarning, c_playerControlObjectSource, __LINE__) << "QXV: object Id " << object->getId();
         dumpObjectIds(object->getFirstChild());
     }
 }
@@ -327,7 +327,7 @@ void PlayerControlObject::collectSpawnPoints()
         if (object == this || !hasTemplateClass(object, c_templateClassGameSpawnPoint))
             return;
         if (getRootParent(object) != this)
-            DebugMessage(DTError, c_source, __LINE__) << " fel";
+            DebugMessage(DTError, c_playerControlObjectSource, __LINE__) << " fel";
         m_spawnPoints.push_back(object);
     });
 }
@@ -413,7 +413,7 @@ IPlayerControlObject* PlayerControlObject::getControllingPosition()
 IObject* PlayerControlObject::getWeapon(int32_t index)
 {
     if (index < 0 || index >= getWeaponCount()) {
-        DebugMessage(DTError, c_source, __LINE__) << "getWeapon out of range, " << index << " size:" << getWeaponCount();
+        DebugMessage(DTError, c_playerControlObjectSource, __LINE__) << "getWeapon out of range, " << index << " size:" << getWeaponCount();
         return nullptr;
     }
     return m_weapons[static_cast<size_t>(index)];
@@ -534,7 +534,7 @@ void PlayerControlObject::enter(IPlayer* player, int32_t force)
             tw->sitInVehicle(0, std::string(), std::string());
         soldier->setFlags(OFRemoved, 0);
     }
-    DebugMessage(DTDebug, c_source, __LINE__) << "Enter PCO just before lodObj" << getName();
+    DebugMessage(DTDebug, c_playerControlObjectSource, __LINE__) << "Enter PCO just before lodObj" << getName();
     if (!isAiPlayer(player))
         markHumanOccupant(true);
     if (!player->setVehicle(this, m_pcoId)) {
@@ -549,7 +549,7 @@ void PlayerControlObject::enter(IPlayer* player, int32_t force)
     if (PlayerControlObject* rootPco = rootPosition())
         rootPco->addOccupant(playerTeam(player));
     else
-        DebugMessage(DTError, c_source, __LINE__) << "QXV: rootObject is not a pco!!!";
+        DebugMessage(DTError, c_playerControlObjectSource, __LINE__) << "QXV: rootObject is not a pco!!!";
     setSpawnPointsActive(false);
     for (IObject* weapon : m_weapons)
         if (auto* arms = dynamic_cast<FireArms*>(weapon))
@@ -595,7 +595,7 @@ bool PlayerControlObject::canExit()
         return true;
     Vec3 mirrored(-t.m_exitPosition.x, t.m_exitPosition.y, t.m_exitPosition.z);
     if (m_altExitPosition == Vec3()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Has no alt pos";
+        DebugMessage(DTWarning, c_playerControlObjectSource, __LINE__) << "Has no alt pos";
         m_altExitPosition = mirrored;
     }
     if (!exitPlaceIsFree(mirrored))
@@ -895,7 +895,7 @@ void PlayerControlObject::createNetworkable()
     if (getTemplate()->getNetworkableInfo().empty())
         return;
     if (!world::createNetworkable(this, PlayerControlObjectNetworkable::c_classId))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create PlayerControlObjectNetworkable";
+        DebugMessage(DTDebug, c_playerControlObjectSource, __LINE__) << "Failed to create PlayerControlObjectNetworkable";
 }
 
 void PlayerControlObject::debugDump() { dumpObjectIds(this); }

@@ -32,7 +32,7 @@ IMemoryPool* projectilePool = nullptr;
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\Projectile";
+const char* const c_projectileSource = "WorldObjTemplTW\\Projectile";
 
 // The contact material of water; a terrain contact with it is a water contact.
 constexpr int32_t c_waterContact = 1;
@@ -50,7 +50,7 @@ bool onDedicatedServer()
 }
 
 // Any object of the world by id, collidable or not; null once it is gone.
-IObject* objectWithId(uint32_t id)
+IObject* projectileObjectWithId(uint32_t id)
 {
     if (objectManager == nullptr)
         return nullptr;
@@ -166,7 +166,7 @@ void Projectile::init()
 void Projectile::createNetworkable()
 {
     if (!world::createNetworkable(this, ProjectileNetworkable::c_classId))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create ProjectileNetworkable";
+        DebugMessage(DTDebug, c_projectileSource, __LINE__) << "Failed to create ProjectileNetworkable";
 }
 
 bool Projectile::isDue(float due)
@@ -221,7 +221,7 @@ void Projectile::attachStartEffect()
     IObjectTemplate* effectTemplate = t->getStartEffect();
     IObject* effect = effectTemplate != nullptr ? effectTemplate->createObject() : nullptr;
     if (effect == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "startEffect") << "Child must be a player object!";
+        DebugMessage(DTAssert, c_projectileSource, __LINE__, "startEffect") << "Child must be a player object!";
         return;
     }
     m_startEffectId = int32_t(effect->getId());
@@ -234,7 +234,7 @@ void Projectile::removeStartEffect()
 {
     if (m_startEffectId < 0)
         return;
-    if (IObject* effect = objectWithId(uint32_t(m_startEffectId)))
+    if (IObject* effect = projectileObjectWithId(uint32_t(m_startEffectId)))
         effect->removeFromWorld();
     m_startEffectId = -1;
 }
@@ -283,7 +283,7 @@ IObject* Projectile::findFuseTarget()
         IPhysicsNode* node = physicsNodeOf(object);
         if (node == nullptr) {
             if (!m_reportedMissingNode)
-                DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+                DebugMessage(DTError, c_projectileSource, __LINE__) << "No physicsNodeComp!";
             m_reportedMissingNode = true;
             continue;
         }
@@ -393,7 +393,7 @@ void Projectile::unstick()
 
 IObject* Projectile::getStuckTo() const
 {
-    return m_stuck ? objectWithId(m_stuckToId) : nullptr;
+    return m_stuck ? projectileObjectWithId(m_stuckToId) : nullptr;
 }
 
 void Projectile::handleEvent(int32_t type, const void* data)

@@ -16,10 +16,11 @@ ConsoleMethodList& projectileTemplateCommands()
 }
 
 namespace {
+namespace projectileCommandsLocal {
 
 using world::ProjectileTemplate;
 
-const char* const c_source = "WorldObjTemplTW\\ProjectileCommands";
+const char* const c_projectileCommandsSource = "WorldObjTemplTW\\ProjectileCommands";
 
 ProjectileTemplate* activeProjectileTemplate()
 {
@@ -40,7 +41,7 @@ auto s_timeToLive = consoleInstanceProperty(
     templates(), "timeToLive", &activeProjectileTemplate, [](ProjectileTemplate& t) { return t.m_timeToLive; },
     [](ProjectileTemplate& t, const RandomDistribution& value) {
         if (!value.isFinite()) {
-            DebugMessage(DTWarning, c_source, __LINE__) << "ObjectTemplate.timeToLive: not a distribution; unchanged";
+            DebugMessage(DTWarning, c_projectileCommandsSource, __LINE__) << "ObjectTemplate.timeToLive: not a distribution; unchanged";
             return;
         }
         t.m_timeToLive = value;
@@ -83,6 +84,7 @@ auto s_addToProjectileList = field("addToProjectileList", &ProjectileTemplate::m
 auto s_projectileType = field("projectileType", &ProjectileTemplate::m_projectileType);
 auto s_proximityFusePrimer = field("ProximityFusePrimer", &ProjectileTemplate::m_proximityFusePrimer);
 
+} // namespace projectileCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

@@ -15,7 +15,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\ProjectileNetworkable";
+const char* const c_projectileNetworkableSource = "WorldObjTemplTW\\ProjectileNetworkable";
 
 using Ring = StateHistory<ProjectileState>;
 
@@ -173,7 +173,7 @@ void ProjectileNetworkable::readState(BitStream* stream, float timeStampMs, bool
                   isFiniteRotation(state.rotation) && std::isfinite(timeStampMs);
     if (stream->isError() || !finite) {
         // The peer sent it: a Warning, which no log handler takes for fatal.
-        DebugMessage(DTWarning, c_source, __LINE__) << "error READING data";
+        DebugMessage(DTWarning, c_projectileNetworkableSource, __LINE__) << "error READING data";
         stream->clearError();
         return;
     }
@@ -240,7 +240,7 @@ void ProjectileNetworkable::predict(float timeMs)
             stopOtherMotion(*node);
         }
     };
-    predictByMode(c_source, hold, [&] { predictLinear(timeMs); });
+    predictByMode(c_projectileNetworkableSource, hold, [&] { predictLinear(timeMs); });
 }
 
 void ProjectileNetworkable::predictLinear(float timeMs)

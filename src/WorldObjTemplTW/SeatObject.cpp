@@ -22,7 +22,7 @@ constexpr SeatFlagName c_seatFlagNames[] = {
     {c_SeatShowStandingSoldier, "c_SeatShowStandingSoldier"},
 };
 
-const char* const c_source = "WorldObjTemplTW\\SeatObject";
+const char* const c_seatObjectSource = "WorldObjTemplTW\\SeatObject";
 
 constexpr int32_t c_knownFlags = 31;
 constexpr int32_t c_poseFlags =
@@ -54,7 +54,7 @@ bool SeatObjectTemplate::save(IStream* stream)
         if ((m_seatFlags & flag.value) != 0)
             line.text("ObjectTemplate.seatFlags", flag.name);
     if ((m_seatFlags & ~c_knownFlags) != 0)
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: Unknown SeatFlag";
+        DebugMessage(DTWarning, c_seatObjectSource, __LINE__) << "Error: Unknown SeatFlag";
     if (!m_seatAnimationUpperBody.empty())
         line.text("ObjectTemplate.seatAnimationUpperBody", m_seatAnimationUpperBody);
     if (!m_seatAnimationLowerBody.empty())

@@ -23,7 +23,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\SoldierAnimation";
+const char* const c_soldierAnimationSource = "WorldObjTemplTW\\SoldierAnimation";
 
 // Group of the lower layer's clip in first person: the first-person clip
 // when the state has two.
@@ -241,7 +241,7 @@ void TWSoldier::showAnimationStateInfo()
     const char* const titles[] = {"Lower State: ", "Upper State: "};
     for (int32_t layer : {SLLower, SLUpper}) {
         geom::AnimationState* state = m->getState(m_layers[layer].getCurrentState());
-        DebugMessage(DTInfo, c_source, __LINE__) << titles[layer] << (state != nullptr ? state->getText() : "none")
+        DebugMessage(DTInfo, c_soldierAnimationSource, __LINE__) << titles[layer] << (state != nullptr ? state->getText() : "none")
                                                  << " frame:" << m_layers[layer].getClipTime();
     }
 }

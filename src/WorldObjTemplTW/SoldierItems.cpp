@@ -33,7 +33,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\SoldierItems";
+const char* const c_soldierItemsSource = "WorldObjTemplTW\\SoldierItems";
 // The flag's slot: dropping a kit leaves it.
 constexpr int32_t c_flagSlot = 7;
 constexpr float c_kitDropReach = 1000.0f;
@@ -73,7 +73,7 @@ void detachFromParent(IObject* object)
 }
 
 // Any live object by id, in the world or not (a kit hidden at the origin is not).
-IObject* objectWithId(IObjectManager* objects, int32_t id)
+IObject* itemObjectWithId(IObjectManager* objects, int32_t id)
 {
     if (objects == nullptr || id < 0)
         return nullptr;
@@ -126,7 +126,7 @@ int32_t TWSoldier::slotIndexFor(IObject* object, IItem* item, int32_t index, con
     int32_t own = item->getItemIndex();
     if (isValidSlot(own))
         return own;
-    DebugMessage(DTError, c_source, __LINE__) << operation << "(), wrong index:" << own << " item:" << templateNameOf(object);
+    DebugMessage(DTError, c_soldierItemsSource, __LINE__) << operation << "(), wrong index:" << own << " item:" << templateNameOf(object);
     return -1;
 }
 
@@ -143,7 +143,7 @@ bool TWSoldier::addItem(IObject* object, int32_t index)
 {
     IItem* item = asItem(object);
     if (item == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "addItem(), not an item: " << templateNameOf(object);
+        DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "addItem(), not an item: " << templateNameOf(object);
         return false;
     }
     int32_t slot = slotIndexFor(object, item, index, "addItem");
@@ -259,7 +259,7 @@ IObject* TWSoldier::getItem(int32_t index)
         if (weapon->getId() == id)
             object = weapon;
     if (object == nullptr)
-        DebugMessage(DTError, c_source, __LINE__) << "getItem() child not found";
+        DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "getItem() child not found";
     return object;
 }
 
@@ -276,14 +276,14 @@ IObject* TWSoldier::removeItemObject(IObject* object)
 IObject* TWSoldier::removeItem(int32_t index)
 {
     if (!isValidSlot(index)) {
-        DebugMessage(DTError, c_source, __LINE__) << "removeItem() wrong index:" << index;
+        DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "removeItem() wrong index:" << index;
         return nullptr;
     }
     if (m_itemSlots[size_t(index)] == -1)
         return nullptr;
     IObject* object = getWeaponFromId(uint32_t(m_itemSlots[size_t(index)]));
     if (object == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "removeItem(): child not found";
+        DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "removeItem(): child not found";
         return nullptr;
     }
     if (object->getParent() == this)
@@ -301,7 +301,7 @@ IObject* TWSoldier::getWeaponFromId(uint32_t id)
     for (IObject* weapon : m_weapons)
         if (weapon->getId() == id)
             return weapon;
-    DebugMessage(DTError, c_source, __LINE__) << "getWeaponFromId not found:" << id;
+    DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "getWeaponFromId not found:" << id;
     return nullptr;
 }
 
@@ -317,9 +317,9 @@ void TWSoldier::enableItemAt(int32_t index, bool direct)
         return;
     if (!isValidSlot(index)) {
         if (direct)
-            DebugMessage(DTError, c_source, __LINE__) << "enableItem(), wrong index??";
+            DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "enableItem(), wrong index??";
         else
-            DebugMessage(DTError, c_source, __LINE__) << "enableItem(), wrong index:" << index;
+            DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "enableItem(), wrong index:" << index;
         return;
     }
     IObject* object = slotObject(index);
@@ -375,7 +375,7 @@ void TWSoldier::raiseActiveItem(IObject* object)
 void TWSoldier::disableItem(int32_t index)
 {
     if (!isValidSlot(index)) {
-        DebugMessage(DTError, c_source, __LINE__) << "disableItem(), wrong index:" << index;
+        DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "disableItem(), wrong index:" << index;
         return;
     }
     IObject* object = slotObject(index);
@@ -396,7 +396,7 @@ void TWSoldier::selectNextUsableItem()
         return;
     if (getGameServer() == nullptr && !playerIsLocalHuman())
         return;
-    auto* kit = dynamic_cast<Kit*>(objectWithId(manager(), m_kitId));
+    auto* kit = dynamic_cast<Kit*>(itemObjectWithId(manager(), m_kitId));
     if (kit == nullptr)
         return;
     const std::vector<int32_t>& indexes = kit->kitTemplate()->getItemIndexes();
@@ -474,11 +474,11 @@ void TWSoldier::takeKitChildren(IObject* kit)
         } else if (isKitPart(child)) {
             kit->removeChild(child);
             if (!addKitPart(child)) {
-                DebugMessage(DTError, c_source, __LINE__) << "Unable to add kitPart " << templateNameOf(child) << " to Soldier!";
+                DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "Unable to add kitPart " << templateNameOf(child) << " to Soldier!";
                 kit->addChild(child);
             }
         } else {
-            DebugMessage(DTError, c_source, __LINE__) << "Unknown part in kit!";
+            DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "Unknown part in kit!";
         }
     }
 }
@@ -501,7 +501,7 @@ bool TWSoldier::addKitPart(IObject* part)
         if (auto* gamePlayer = queryInterfaceAs<IGamePlayer>(player))
             part->setTeam(uint8_t(gamePlayer->getGameTeam()));
     } else {
-        DebugMessage(DTDebug, c_source, __LINE__) << "QXV: Adds kitparts to a soldier without a player";
+        DebugMessage(DTDebug, c_soldierItemsSource, __LINE__) << "QXV: Adds kitparts to a soldier without a player";
     }
     const uint32_t removed = OFRemoved;
     part->setFlags(m_firstPerson ? removed : 0u, m_firstPerson ? 0u : removed);
@@ -519,7 +519,7 @@ bool TWSoldier::bindKitPartToBone(IObject* part, uint16_t boneName, int32_t copy
     int32_t bone = m_skeleton != nullptr && boneName != geom::c_noBoneName ? m_skeleton->findBone(boneName) : -1;
     if (bone < 0) {
         auto* t = dynamic_cast<KitPartTemplate*>(part->getTemplate());
-        DebugMessage(DTError, c_source, __LINE__) << "addKitPart: " << templateNameOf(part) << " bone not found: \""
+        DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "addKitPart: " << templateNameOf(part) << " bone not found: \""
                                                   << (t != nullptr ? t->getBoneName() : std::string()) << "\"";
         return false;
     }
@@ -545,7 +545,7 @@ bool TWSoldier::detachKitPart(uint32_t partId)
 
 bool TWSoldier::dropKit()
 {
-    IObject* kit = objectWithId(manager(), m_kitId);
+    IObject* kit = itemObjectWithId(manager(), m_kitId);
     if (kit == nullptr)
         return false;
     if (m_activeItem != -1)
@@ -569,13 +569,13 @@ bool TWSoldier::dropKit()
     }
     m_weapons = kept;
     for (uint32_t id : m_kitPartIds) {
-        IObject* part = objectWithId(manager(), int32_t(id));
+        IObject* part = itemObjectWithId(manager(), int32_t(id));
         if (part == nullptr) {
-            DebugMessage(DTError, c_source, __LINE__) << "kitpart not found connected to soldier, objectId:" << id;
+            DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "kitpart not found connected to soldier, objectId:" << id;
             continue;
         }
         if (!detachKitPart(id))
-            DebugMessage(DTError, c_source, __LINE__) << "kitpart not found connected to soldier: " << templateNameOf(part);
+            DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "kitpart not found connected to soldier: " << templateNameOf(part);
         part->setFlags(OFRemoved, 0);
         kit->addChild(part);
         auto active = std::find_if(m_activeKitParts.begin(), m_activeKitParts.end(),
@@ -687,7 +687,7 @@ void TWSoldier::detonateCharges(IObject* detonator)
     auto* charges = isItemOfKind(pack, soldierTemplate()->getTemplateIds().expPack) ? dynamic_cast<FireArms*>(pack)
                                                                                      : nullptr;
     if (charges == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "ExpPack NotFound!";
+        DebugMessage(DTError, c_soldierItemsSource, __LINE__) << "ExpPack NotFound!";
         return;
     }
     charges->detonatePooledProjectiles();

@@ -9,7 +9,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\SoldierSettings";
+const char* const c_soldierSettingsSource = "WorldObjTemplTW\\SoldierSettings";
 
 // The step is held in a signed byte: fractions outside 0 .. 1 would not fit.
 int8_t movementStep(float fraction)
@@ -26,7 +26,7 @@ bool isValidStance(int32_t stance, const char* command)
 {
     if (stance >= 0 && stance < c_stanceCount)
         return true;
-    DebugMessage(DTWarning, c_source, __LINE__) << command << ": stance " << stance << " is not 0, 1 or 2";
+    DebugMessage(DTWarning, c_soldierSettingsSource, __LINE__) << command << ": stance " << stance << " is not 0, 1 or 2";
     return false;
 }
 

@@ -13,7 +13,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\SoldierSpeech";
+const char* const c_soldierSpeechSource = "WorldObjTemplTW\\SoldierSpeech";
 constexpr int32_t c_lastHandSign = 6;
 // Seconds each symbol shows, and the pause after the last before the face looks again.
 constexpr float c_symbolTime = 0.1f;
@@ -35,18 +35,18 @@ bool TWSoldier::playHandSign(int32_t sign)
     geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
     const int32_t freeze = machine != nullptr ? machine->findState("HandSign_Freeze", false) : -1;
     if (freeze < 0) {
-        DebugMessage(DTError, c_source, __LINE__) << "handsign not found";
+        DebugMessage(DTError, c_soldierSpeechSource, __LINE__) << "handsign not found";
         return false;
     }
     const int32_t state = freeze + sign;
     geom::AnimationState* played = machine->getState(state);
     if (played == nullptr) {
         // Fewer than six states follow the freeze: no sign to show.
-        DebugMessage(DTError, c_source, __LINE__) << "handsign not found";
+        DebugMessage(DTError, c_soldierSpeechSource, __LINE__) << "handsign not found";
         return false;
     }
     m_layers[SLHandSign].setCurrentState(state);
-    DebugMessage(DTInfo, c_source, __LINE__) << "speak setHandSign:" << played->getName();
+    DebugMessage(DTInfo, c_soldierSpeechSource, __LINE__) << "speak setHandSign:" << played->getName();
     return true;
 }
 
@@ -59,13 +59,13 @@ void TWSoldier::speak(int32_t sign, const std::string& symbols, const std::strin
     ToneBufferMaker maker = getToneBufferMaker();
     m_speechTone.reset(maker != nullptr ? maker() : nullptr);
     if (m_speechTone == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "couldn't create tone in speak for:" << wave;
+        DebugMessage(DTError, c_soldierSpeechSource, __LINE__) << "couldn't create tone in speak for:" << wave;
         return;
     }
     if (!m_speechTone->loadWave(wave))
-        DebugMessage(DTInfo, c_source, __LINE__) << "couldn't load wavfile in speak for:" << wave;
+        DebugMessage(DTInfo, c_soldierSpeechSource, __LINE__) << "couldn't load wavfile in speak for:" << wave;
     // Speaking itself went fine: the old Error here reported every speech as a fault.
-    DebugMessage(DTDebug, c_source, __LINE__) << "RZ: TWSoldier Speak??";
+    DebugMessage(DTDebug, c_soldierSpeechSource, __LINE__) << "RZ: TWSoldier Speak??";
 }
 
 void TWSoldier::speakSymbols(int32_t sign, const std::string& symbols)
@@ -87,7 +87,7 @@ void TWSoldier::advanceSpeech(float dt)
         geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
         const int32_t state = machine != nullptr ? machine->getSpeakSymbolState(symbol) : -1;
         if (state < 0)
-            DebugMessage(DTInfo, c_source, __LINE__) << "speak symbol not found:" << char(symbol);
+            DebugMessage(DTInfo, c_soldierSpeechSource, __LINE__) << "speak symbol not found:" << char(symbol);
         else if (lips != nullptr)
             lips->setAnimationState(state);
         m_speakTimer = m_speakQueue.empty() ? c_afterSpeechTime : c_symbolTime;

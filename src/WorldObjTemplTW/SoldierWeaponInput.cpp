@@ -14,7 +14,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-constexpr const char* c_sourcePath = "WorldObjTemplTW\\TWSoldier";
+constexpr const char* c_soldierWeaponInputSource = "WorldObjTemplTW\\TWSoldier";
 constexpr int32_t c_longRecoilStart = 20;
 constexpr int32_t c_shortRecoilStart = 8;
 
@@ -54,7 +54,7 @@ void TWSoldier::applyActiveWeaponInput(io::PlayerInput& input)
     if (item == nullptr)
         return;
     if (item->queryInterface(IItem::c_iid) == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "item null";
+        DebugMessage(DTError, c_soldierWeaponInputSource, __LINE__) << "item null";
         return;
     }
     auto* weapon = dynamic_cast<FireArms*>(item);

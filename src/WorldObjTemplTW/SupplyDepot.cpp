@@ -23,7 +23,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\SupplyDepot";
+const char* const c_supplyDepotSource = "WorldObjTemplTW\\SupplyDepot";
 
 bool isLimited(float stock) { return stock != -1.0f; }
 
@@ -399,7 +399,7 @@ bool SupplyDepot::canSupplyVehicle(IPlayer* player)
 void SupplyDepot::dump()
 {
     auto log = [](const std::string& name, auto value) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "QXV: " << name << " " << value;
+        DebugMessage(DTWarning, c_supplyDepotSource, __LINE__) << "QXV: " << name << " " << value;
     };
     const SupplyDepotTemplate* t = depotTemplate();
     log("m_timeStamp", m_timeStamp);

@@ -13,6 +13,7 @@ ConsoleMethodList& supplyDepotTemplateCommands()
 }
 
 namespace {
+namespace supplyDepotCommandsLocal {
 
 using world::SupplyDepotTemplate;
 
@@ -44,6 +45,7 @@ auto s_setHealth = command("setHealth", &SupplyDepotTemplate::setHealth);
 auto s_workOnVehicles = field("workOnVehicles", &SupplyDepotTemplate::m_workOnVehicles);
 auto s_workOnSoldiers = field("workOnSoldiers", &SupplyDepotTemplate::m_workOnSoldiers);
 
+} // namespace supplyDepotCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

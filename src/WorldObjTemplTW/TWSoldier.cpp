@@ -37,7 +37,7 @@ static_assert(fitsObjectPool<TWSoldier>, "TWSoldier is larger than an object poo
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\TWSoldier";
+const char* const c_twSoldierSource = "WorldObjTemplTW\\TWSoldier";
 
 // The part geometries the soldier binds to its skeletons.
 constexpr uint32_t c_iidSkeletonCollisionMesh = geom::ISkeletonCollisionMesh::c_iid;
@@ -51,7 +51,7 @@ constexpr uint32_t c_ladderCollisionGroup = 4;
 constexpr float c_killingDamage = 1e10f;
 // The event after which collisions with an object are no longer ignored.
 constexpr int32_t c_eventTimer = 22;
-constexpr int32_t c_eventDestroyed = 21;
+constexpr int32_t c_soldierEventDestroyed = 21;
 constexpr float c_ignoreCollisionSeconds = 2.0f;
 // Sound states handed over at once.
 constexpr int32_t c_soundStateHit = 19;
@@ -59,7 +59,7 @@ constexpr int32_t c_soundStateHealed = 22;
 // Seconds between re-poses of the collision skeleton, at least.
 constexpr float c_reposePeriod = 0.5f;
 
-bool isGameServer() { return getGameServer() != nullptr; }
+bool isOnGameServer() { return getGameServer() != nullptr; }
 
 void setFlag(IObject* object, uint32_t flag, bool on) { object->setFlags(on ? flag : 0u, on ? 0u : flag); }
 
@@ -142,7 +142,7 @@ void TWSoldier::createSkeletons(TWSoldierTemplate* t)
 {
     geom::Skeleton* skeleton = t->getSkeleton();
     if (skeleton == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "no skeleton set\n";
+        DebugMessage(DTError, c_twSoldierSource, __LINE__) << "no skeleton set\n";
         return;
     }
     m_skeletonInstances = std::make_unique<SkeletonInstances>();
@@ -152,7 +152,7 @@ void TWSoldier::createSkeletons(TWSoldierTemplate* t)
     m_collisionSkeleton = &m_skeletonInstances->collision;
     for (geom::Skeleton* instance : {m_skeleton, m_collisionSkeleton}) {
         if (instance->getBoneCount() == 0)
-            DebugMessage(DTError, c_source, __LINE__) << "error nBones 0\n";
+            DebugMessage(DTError, c_twSoldierSource, __LINE__) << "error nBones 0\n";
         instance->updateBones(&m_skeletonRoot, -1);
     }
 }
@@ -249,7 +249,7 @@ void TWSoldier::init()
 void TWSoldier::createNetworkable()
 {
     if (!world::createNetworkable(this, c_classIdTWSoldierNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create TWSoldierNetworkable";
+        DebugMessage(DTDebug, c_twSoldierSource, __LINE__) << "Failed to create TWSoldierNetworkable";
 }
 
 void TWSoldier::removeFromWorld()
@@ -450,7 +450,7 @@ const Vec3& TWSoldier::getLagCompensatedPosition(IPlayer* shooter)
 {
     static Vec3 result;
     float latency = soldierSettings().collisionLatency;
-    if (m_parent != nullptr || !isGameServer() || !isRemote(shooter) || latency == 0.0f) {
+    if (m_parent != nullptr || !isOnGameServer() || !isRemote(shooter) || latency == 0.0f) {
         result = getAbsolutePosition();
         return result;
     }
@@ -561,7 +561,7 @@ void TWSoldier::updateParachute()
     IPhysicsNode* node = ownPhysicsNode();
     float verticalSpeed = node != nullptr ? node->getVelocity().y : 0.0f;
     if ((m_movementFlags & SMFParachuteOpen) != 0) {
-        if (m_firstPerson || isGameServer()) {
+        if (m_firstPerson || isOnGameServer()) {
             m_movementFlags &= uint16_t(~SMFOnGround);
             if (std::fabs(verticalSpeed) < 2.0f)
                 openParachute(false);
@@ -596,7 +596,7 @@ void TWSoldier::reposeCollisionSkeleton(float dt)
     if (m_reposeTimer > 0.0f)
         return;
     m_reposeTimer = c_reposePeriod + float(sharedRandom.next() % int32_t(c_tickRate)) / c_tickRate;
-    if (isGameServer()) {
+    if (isOnGameServer()) {
         float lod = m_lodValue;
         float distance = m_scaledDistance;
         m_lodValue = 0.0f;
@@ -818,7 +818,7 @@ void TWSoldier::handleEvent(int32_t type, const void* data)
 {
     if (type == c_eventTimer)
         m_ignoredCollisionObject.reset();
-    if (type == c_eventDestroyed) {
+    if (type == c_soldierEventDestroyed) {
         Bundle::handleEvent(type, data);
         return;
     }

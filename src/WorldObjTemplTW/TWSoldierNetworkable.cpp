@@ -20,10 +20,10 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\TWSoldierNetworkable";
+const char* const c_twSoldierNetworkableSource = "WorldObjTemplTW\\TWSoldierNetworkable";
 
 using State = TWSoldierState;
-using Ring = StateHistory<TWSoldierState>;
+using SoldierRing = StateHistory<TWSoldierState>;
 using N = TWSoldierNetworkable;
 
 constexpr float c_positionPrecision = 0.001f;
@@ -191,7 +191,7 @@ int32_t TWSoldierNetworkable::stateCount()
     int32_t count = machine != nullptr ? machine->getStateCount() : 0;
     // A machine without states has none to name either.
     if (count <= 0 && !m_reportedNoMachine) {
-        DebugMessage(DTError, c_source, __LINE__) << "No animstatemachine found";
+        DebugMessage(DTError, c_twSoldierNetworkableSource, __LINE__) << "No animstatemachine found";
         m_reportedNoMachine = true;
     }
     return std::max(count, 0);
@@ -290,7 +290,7 @@ bool TWSoldierNetworkable::writeState(BitStream* stream, BaselineRecord* baselin
 
 bool TWSoldierNetworkable::writeBaseline(BaselineRecord* record)
 {
-    uint8_t* entry = baselineEntryOf(*record, c_baselineEntryBytes, c_baselineLimit + 1, c_source);
+    uint8_t* entry = baselineEntryOf(*record, c_baselineEntryBytes, c_baselineLimit + 1, c_twSoldierNetworkableSource);
     if (entry == nullptr)
         return false;
     if (m_history.isAllocated()) {
@@ -372,7 +372,7 @@ void TWSoldierNetworkable::readState(BitStream* stream, float timeStampMs, bool 
     bool sound = !stream->isError() && std::isfinite(timeStampMs) && baselineOrigin(baseline, origin) &&
                  readParts(stream, mask, baseline != nullptr ? &origin : nullptr, fullRotation, state);
     if (!sound) {
-        readFailed(c_source, stream);
+        readFailed(c_twSoldierNetworkableSource, stream);
         return;
     }
     if (baseline != nullptr)
@@ -456,7 +456,7 @@ Vec3 TWSoldierNetworkable::headVelocity() const
     if (m_history.count() < 2)
         return Vec3();
     const State& head = m_history.newest();
-    const State& previous = m_history.at(Ring::previous(m_history.head()));
+    const State& previous = m_history.at(SoldierRing::previous(m_history.head()));
     float span = head.timeStamp - previous.timeStamp;
     return span > 0.0f ? (head.position - previous.position) / (span * 0.001f) : Vec3();
 }
@@ -483,7 +483,7 @@ void TWSoldierNetworkable::predict(float timeMs)
     case PMUsePhysics:
         break;
     default:
-        DebugMessage(DTDebug, c_source, __LINE__) << "Invalid PredictionMode.";
+        DebugMessage(DTDebug, c_twSoldierNetworkableSource, __LINE__) << "Invalid PredictionMode.";
         break;
     }
 }
@@ -569,8 +569,8 @@ void TWSoldierNetworkable::predictLinear(float timeMs, bool cubic)
             shown.turnAngle = a.turnAngle + (b.turnAngle - a.turnAngle) * f;
             if (cubic) {
                 // Hermite through the states around the pair.
-                const Vec3& before = m_history.at(Ring::previous(older)).position;
-                const Vec3& after = m_history.at(Ring::next(newer)).position;
+                const Vec3& before = m_history.at(SoldierRing::previous(older)).position;
+                const Vec3& after = m_history.at(SoldierRing::next(newer)).position;
                 float f2 = f * f;
                 float f3 = f2 * f;
                 shown.position = a.position * (2.0f * f3 - 3.0f * f2 + 1.0f) +

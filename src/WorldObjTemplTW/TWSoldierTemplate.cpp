@@ -14,10 +14,10 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "WorldObjTemplTW\\TWSoldierTemplate";
+const char* const c_twSoldierTemplateSource = "WorldObjTemplTW\\TWSoldierTemplate";
 
 // Bone names are written with "_" for each blank.
-std::string boneNameFromScript(const std::string& name)
+std::string soldierBoneNameFromScript(const std::string& name)
 {
     std::string bone = name;
     std::replace(bone.begin(), bone.end(), '_', ' ');
@@ -75,26 +75,26 @@ void TWSoldierTemplate::createSkeleton(const std::string& fileName)
     m_skeletonStorage.load(fileName, ok);
     m_skeleton = ok ? &m_skeletonStorage : nullptr;
     if (!ok)
-        DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton " << fileName << " not found\n";
+        DebugMessage(DTWarning, c_twSoldierTemplateSource, __LINE__) << "Skeleton " << fileName << " not found\n";
 }
 
 int32_t TWSoldierTemplate::findSkeletonBone(const std::string& boneName) const
 {
     if (m_skeleton == nullptr)
         return -1;
-    uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(boneNameFromScript(boneName));
+    uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(soldierBoneNameFromScript(boneName));
     return nameIndex == geom::c_noBoneName ? -1 : m_skeleton->findBone(nameIndex);
 }
 
 void TWSoldierTemplate::bindToSkeletonPart(const std::string& boneName, int32_t count)
 {
     if (m_skeleton == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton not loaded";
+        DebugMessage(DTWarning, c_twSoldierTemplateSource, __LINE__) << "Skeleton not loaded";
         return;
     }
     int32_t bone = findSkeletonBone(boneName);
     if (bone < 0) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton part \"" << boneName << "\" not found";
+        DebugMessage(DTWarning, c_twSoldierTemplateSource, __LINE__) << "Skeleton part \"" << boneName << "\" not found";
         return;
     }
     m_boneBindings.push_back(BoneBinding{getTemplateCount() - 1, bone, count});
@@ -123,11 +123,11 @@ void TWSoldierTemplate::setSkeletonCollisionBone(const std::string& boneName, fl
                                                  int32_t material)
 {
     if (m_skeleton == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Not skeleton found";
+        DebugMessage(DTWarning, c_twSoldierTemplateSource, __LINE__) << "Not skeleton found";
         return;
     }
     // A bone the skeleton lacks, or its root, is passed over silently.
-    uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(boneNameFromScript(boneName));
+    uint16_t nameIndex = geom::getBoneManager().getBoneNameIndex(soldierBoneNameFromScript(boneName));
     if (nameIndex != geom::c_noBoneName)
         m_skeleton->addCollisionBone(nameIndex, radius, extension, material);
 }
@@ -136,7 +136,7 @@ TWSoldierTemplate::PartRecord* TWSoldierTemplate::lastPartRecord()
 {
     int32_t children = getTemplateCount();
     if (children <= 0) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "no templates added yet";
+        DebugMessage(DTWarning, c_twSoldierTemplateSource, __LINE__) << "no templates added yet";
         return nullptr;
     }
     if (m_partRecords.size() < size_t(children))
@@ -163,7 +163,7 @@ void TWSoldierTemplate::setAnimationState(int32_t layer, const std::string& stat
         return;
     int32_t state = machine->findState(stateName, true);
     if (state < 0) {
-        DebugMessage(DTError, c_source, __LINE__) << "default init state not found: " << stateName;
+        DebugMessage(DTError, c_twSoldierTemplateSource, __LINE__) << "default init state not found: " << stateName;
         return;
     }
     if (layer == 0 || layer == 1)
@@ -192,7 +192,7 @@ void TWSoldierTemplate::resolveBones()
     for (const Wanted& bone : wanted) {
         *bone.id = findSkeletonBone(bone.name);
         if (*bone.id < 0)
-            DebugMessage(DTWarning, c_source, __LINE__) << bone.missing << " not found";
+            DebugMessage(DTWarning, c_twSoldierTemplateSource, __LINE__) << bone.missing << " not found";
     }
 }
 
@@ -229,7 +229,7 @@ void TWSoldierTemplate::resolveStates()
     for (int i = 0; i < SoldierStateIds::c_deathStates; ++i) {
         s.deaths[i] = findStateId(machine, c_deathStateNames[i]);
         if (s.deaths[i] < 0)
-            DebugMessage(DTError, c_source, __LINE__) << "die state not found nr:" << i;
+            DebugMessage(DTError, c_twSoldierTemplateSource, __LINE__) << "die state not found nr:" << i;
     }
     s.weaponPoses[c_stanceStanding] = findStateId(machine, "Ub_StandAim");
     s.weaponPoses[c_stanceCrouching] = findStateId(machine, "Ub_Crouch");

@@ -36,6 +36,7 @@ ConsoleMethodList& areaObjectCommands()
 }
 
 namespace {
+namespace vehicleCommandsLocal {
 
 using world::AreaObject;
 using world::AreaObjectTemplate;
@@ -170,6 +171,7 @@ auto s_addAbsolutePoint = consoleInstanceCommand(areaObjects(), "addAbsolutePoin
                                                  [](AreaObject& area) { world::addAbsolutePoint(area); });
 auto s_renderLines = consoleVariable(areaObjects(), "renderLines", &world::areaRenderLines());
 
+} // namespace vehicleCommandsLocal
 } // namespace
 
 } // namespace tovi::kov2

@@ -11,7 +11,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\BoneAnimation\\AnimationStateMachine";
+const char* const c_animationStateSource = "Engine\\BoneAnimation\\AnimationStateMachine";
 const char* const c_poseName = "_POSE_";
 // Bounds of exactly -1 and 1 given to addTransitionOne become these.
 constexpr float c_openBound = 999999.0f;
@@ -64,12 +64,12 @@ bool AnimationState::addAnimation(const std::string& fileName, float speed, bool
     LoadedAnimation* clip = m_machine->loadAnimation(fileName);
     if (clip == nullptr) {
         if (isDebugMode())
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_animationStateSource, __LINE__)
                 << "addAnimation to " << m_name << " = " << fileName << " animation file not found";
         return false;
     }
     if (isDebugMode())
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_animationStateSource, __LINE__)
             << "LoadedAnimationFile:" << fileName << " for group:" << m_clips.size();
     if (m_removeX || m_removeY || m_removeZ)
         clip->animation.setRemoveFlags(m_removeX, m_removeY, m_removeZ);
@@ -77,13 +77,13 @@ bool AnimationState::addAnimation(const std::string& fileName, float speed, bool
     // A first-person clip alone serves group 1; group 0 stays without a clip.
     if (m_clips.size() == 1 && fileName.find("1p") != std::string::npos) {
         if (isDebugMode())
-            DebugMessage(DTWarning, c_source, __LINE__) << "3P animations not found, use 1P instead:" << fileName;
+            DebugMessage(DTWarning, c_animationStateSource, __LINE__) << "3P animations not found, use 1P instead:" << fileName;
         m_clips.push_back(m_clips[0]);
         m_clips[0].clip = nullptr;
     }
     if (m_clips.size() == 2 && m_clips[1].clip != nullptr &&
         m_clips[1].clip->fileName.find("/3P") != std::string::npos)
-        DebugMessage(DTError, c_source, __LINE__) << "3P animation used on 1P animation group error. path:"
+        DebugMessage(DTError, c_animationStateSource, __LINE__) << "3P animation used on 1P animation group error. path:"
                                                   << m_clips[1].clip->fileName << " state:" << m_name;
     return true;
 }
@@ -139,7 +139,7 @@ int32_t AnimationState::getOtherState(int32_t slot)
     int32_t index = m_machine->findState(m_otherNames[slot], true);
     if (index < 0) {
         if (isDebugMode())
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_animationStateSource, __LINE__)
                 << getText() << " otherState " << m_otherNames[slot] << " not found";
         index = c_missingState;
     }
@@ -262,7 +262,7 @@ void AnimationState::resolveReturnAndIdles()
         if (index >= 0)
             m_returnIndex = index;
         else
-            DebugMessage(DTError, c_source, __LINE__) << "return to " << m_returnName << " not found";
+            DebugMessage(DTError, c_animationStateSource, __LINE__) << "return to " << m_returnName << " not found";
     }
     // Idles naming no state leave the list.
     for (size_t i = 0; i < m_idles.size();) {
@@ -272,7 +272,7 @@ void AnimationState::resolveReturnAndIdles()
             continue;
         }
         if (isDebugMode())
-            DebugMessage(DTWarning, c_source, __LINE__) << "idleState not found:" << m_idles[i].name;
+            DebugMessage(DTWarning, c_animationStateSource, __LINE__) << "idleState not found:" << m_idles[i].name;
         m_idles.erase(m_idles.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
@@ -284,12 +284,12 @@ int32_t AnimationState::getIdleOrReturnState(float idleTimer)
     if (idleTimer >= 0.0f)
         return m_returnIndex;
     if (isDebugMode())
-        DebugMessage(DTDebug, c_source, __LINE__) << "idleSz:" << m_idles.size() << " mStateNr:" << m_index
+        DebugMessage(DTDebug, c_animationStateSource, __LINE__) << "idleSz:" << m_idles.size() << " mStateNr:" << m_index
                                                   << " newState:" << m_returnIndex << " state:" << getText();
     if (m_returnIndex != m_index || m_idles.empty())
         return m_returnIndex;
     if (isDebugMode())
-        DebugMessage(DTWarning, c_source, __LINE__) << m_returnIndex << " timeInState reached idle:" << idleTimer;
+        DebugMessage(DTWarning, c_animationStateSource, __LINE__) << m_returnIndex << " timeInState reached idle:" << idleTimer;
     return m_idles[static_cast<size_t>(std::rand()) % m_idles.size()].index;
 }
 
@@ -307,7 +307,7 @@ int32_t AnimationState::evaluateTransitions(const io::PlayerInput& inputs, float
             int32_t index = m_machine->findState(transition.targetName, true);
             if (index < 0) {
                 if (isDebugMode())
-                    DebugMessage(DTWarning, c_source, __LINE__) << "transitionTo \"" << transition.targetName
+                    DebugMessage(DTWarning, c_animationStateSource, __LINE__) << "transitionTo \"" << transition.targetName
                                                                 << "\" not found in state \"" << m_name << "\"";
                 index = c_missingState;
             }
@@ -334,7 +334,7 @@ int32_t AnimationState::gotoStateWhenDone(float time, const std::string& item)
             m_whenDoneIndex = m_machine->findState(m_whenDoneName, true);
             if (m_whenDoneIndex < 0) {
                 if (isDebugMode())
-                    DebugMessage(DTWarning, c_source, __LINE__)
+                    DebugMessage(DTWarning, c_animationStateSource, __LINE__)
                         << getText() << " return to " << m_whenDoneName << " not found";
                 m_whenDoneIndex = c_missingState;
             }
@@ -346,9 +346,9 @@ int32_t AnimationState::gotoStateWhenDone(float time, const std::string& item)
         if (isDebugMode()) {
             AnimationState* target = m_machine->getState(m_whenDoneIndex);
             if (target == nullptr)
-                DebugMessage(DTWarning, c_source, __LINE__) << getText() << " gotoStateWhenDone: _POSE_";
+                DebugMessage(DTWarning, c_animationStateSource, __LINE__) << getText() << " gotoStateWhenDone: _POSE_";
             else
-                DebugMessage(DTWarning, c_source, __LINE__)
+                DebugMessage(DTWarning, c_animationStateSource, __LINE__)
                     << getText() << " gotoStateWhenDone:" << target->getText();
         }
         return m_whenDoneIndex;
@@ -359,7 +359,7 @@ int32_t AnimationState::gotoStateWhenDone(float time, const std::string& item)
         if (index >= 0)
             return index;
         if (isDebugMode())
-            DebugMessage(DTWarning, c_source, __LINE__) << "ItemTransitionNotFoundState:" << combined;
+            DebugMessage(DTWarning, c_animationStateSource, __LINE__) << "ItemTransitionNotFoundState:" << combined;
         return c_missingState;
     }
     if (!m_randomNames.empty()) {

@@ -14,7 +14,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\BoneAnimation\\AnimationStateInstance";
+const char* const c_animationStateInstanceSource = "Engine\\BoneAnimation\\AnimationStateInstance";
 // Morph factors above this switch to a new clip without blending.
 constexpr float c_instantMorph = 1000.0f;
 // Shake time left below this: the shake has not started.
@@ -54,7 +54,7 @@ void AnimationStateInstance::debugState(const char* what) const
     if (!debugMode())
         return;
     AnimationState* state = currentState();
-    DebugMessage(DTWarning, c_source, __LINE__)
+    DebugMessage(DTWarning, c_animationStateInstanceSource, __LINE__)
         << what << static_cast<const void*>(this) << " " << (state != nullptr ? state->getText() : std::string());
 }
 
@@ -102,7 +102,7 @@ bool AnimationStateInstance::mayChangeState(int32_t& changes)
     if (!m_cycleReported) {
         m_cycleReported = true;
         AnimationState* state = currentState();
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_animationStateInstanceSource, __LINE__)
             << "Animation states lead round in a circle: stopped after " << c_maxStateChanges
             << " state changes in " << (state != nullptr ? state->getName() : std::string());
     }
@@ -165,7 +165,7 @@ bool AnimationStateInstance::updateStep(float dt, int32_t group, const std::stri
         next = m_fallbackState;
         if (debugMode()) {
             AnimationState* fallback = getAnimationStateMachine()->getState(m_fallbackState);
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_animationStateInstanceSource, __LINE__)
                 << "goto fallback state: " << static_cast<const void*>(this)
                 << " newState:" << (fallback != nullptr ? fallback->getName() : std::string());
         }
@@ -219,7 +219,7 @@ void AnimationStateInstance::updateIdle()
         return;
     if (m_currentState != m_enteredState) {
         if (debugMode())
-            DebugMessage(DTWarning, c_source, __LINE__) << "update: " << state->getText();
+            DebugMessage(DTWarning, c_animationStateInstanceSource, __LINE__) << "update: " << state->getText();
         m_idleTimer = 1000.0f;
     }
     int32_t next = state->getIdleOrReturnState(m_idleTimer);
@@ -240,7 +240,7 @@ void AnimationStateInstance::updateAnimations(Skeleton& skeleton, int32_t group,
     if (ref == nullptr || ref->clip == nullptr)
         return;
     if (debugMode())
-        DebugMessage(DTWarning, c_source, __LINE__) << "current updateAnimations for grp:" << group
+        DebugMessage(DTWarning, c_animationStateInstanceSource, __LINE__) << "current updateAnimations for grp:" << group
                                                     << " file:" << ref->clip->fileName << " frame:" << m_clipTime;
     ref->clip->animation.setLooping(ref->looping);
     ref->clip->animation.sample(skeleton, m_clipTime, m_blendWeight, depth);

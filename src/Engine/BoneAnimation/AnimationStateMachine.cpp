@@ -9,7 +9,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\BoneAnimation\\AnimationStateMachine";
+const char* const c_animationStateMachineSource = "Engine\\BoneAnimation\\AnimationStateMachine";
 
 std::unique_ptr<AnimationStateMachine>& machineHolder()
 {
@@ -47,7 +47,7 @@ void AnimationStateMachine::destroy() { machineHolder().reset(); }
 void AnimationStateMachine::createState(const std::string& name)
 {
     if (findState(name, false) >= 0)
-        DebugMessage(DTError, c_source, __LINE__) << "createState. State already exists:" << name;
+        DebugMessage(DTError, c_animationStateMachineSource, __LINE__) << "createState. State already exists:" << name;
     int32_t index = getStateCount();
     m_stateIndexes.emplace(name, index);
     m_states.push_back(std::make_unique<AnimationState>(this, index, name));
@@ -60,7 +60,7 @@ int32_t AnimationStateMachine::findState(const std::string& name, bool logMissin
     if (found != m_stateIndexes.end())
         return found->second;
     if (logMissing && m_debugMode)
-        DebugMessage(DTWarning, c_source, __LINE__) << "findState fails. couldn't find state: \"" << name << "\"";
+        DebugMessage(DTWarning, c_animationStateMachineSource, __LINE__) << "findState fails. couldn't find state: \"" << name << "\"";
     return -1;
 }
 
@@ -80,15 +80,15 @@ void AnimationStateMachine::setActiveState(const std::string& name)
         }
     std::string script = runningScript();
     if (!script.empty())
-        DebugMessage(DTError, c_source, __LINE__) << script << " state not found: " << name;
+        DebugMessage(DTError, c_animationStateMachineSource, __LINE__) << script << " state not found: " << name;
     else
-        DebugMessage(DTInfo, c_source, __LINE__) << "state not found: " << name;
+        DebugMessage(DTInfo, c_animationStateMachineSource, __LINE__) << "state not found: " << name;
 }
 
 AnimationState* AnimationStateMachine::getActiveState()
 {
     if (m_states.empty()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "No AnimationState active";
+        DebugMessage(DTWarning, c_animationStateMachineSource, __LINE__) << "No AnimationState active";
         return nullptr;
     }
     return getState(m_activeIndex);
@@ -120,12 +120,12 @@ void AnimationStateMachine::addSpeakConnectionSymbol(const std::string& symbol)
         return;
     auto c = static_cast<unsigned char>(symbol[0]);
     if (c > 127) {
-        DebugMessage(DTError, c_source, __LINE__) << "addSpeakConnectionSymbol not found:" << symbol;
+        DebugMessage(DTError, c_animationStateMachineSource, __LINE__) << "addSpeakConnectionSymbol not found:" << symbol;
         return;
     }
     m_speakSymbols[c] = getStateCount() - 1;
     if (m_speakSymbols[c] == 0)
-        DebugMessage(DTError, c_source, __LINE__) << "addSpeakConnectionSymbol no active state for symbol:" << symbol;
+        DebugMessage(DTError, c_animationStateMachineSource, __LINE__) << "addSpeakConnectionSymbol no active state for symbol:" << symbol;
 }
 
 int32_t AnimationStateMachine::getSpeakSymbolState(int32_t c) const
@@ -138,7 +138,7 @@ int32_t AnimationStateMachine::getSpeakSymbolState(int32_t c) const
 void AnimationStateMachine::list() const
 {
     for (const auto& state : m_states)
-        DebugMessage(DTWarning, c_source, __LINE__) << state->getText();
+        DebugMessage(DTWarning, c_animationStateMachineSource, __LINE__) << state->getText();
 }
 
 void AnimationStateMachine::saveAll(const std::string& fileName) const

@@ -11,7 +11,7 @@ namespace {
 using namespace tovi::kov2;
 using namespace tovi::kov2::geom;
 
-const char* const c_source = "Engine\\BoneAnimation\\AnimationStateMachine";
+const char* const c_animationStateMachineCommandsSource = "Engine\\BoneAnimation\\AnimationStateMachine";
 
 AnimationStateMachine* machine() { return getAnimationStateMachine(); }
 
@@ -54,7 +54,7 @@ auto s_saveAll = consoleInstanceCommand(methods(), "saveAll", &machine, [](Machi
     if (isConsoleSafePath(fileName))
         m.saveAll(fileName);
     else
-        refuseConsolePath("AnimationStateMachine.saveAll", fileName, c_source, __LINE__);
+        refuseConsolePath("AnimationStateMachine.saveAll", fileName, c_animationStateMachineCommandsSource, __LINE__);
 });
 auto s_debugMode =
     consoleInstanceCommand(methods(), "debugMode", &machine, [](Machine& m, bool on) { m.setDebugMode(on); });

@@ -16,7 +16,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\BoneAnimation\\AnimationStateMachine";
+const char* const c_animationStateToolsSource = "Engine\\BoneAnimation\\AnimationStateMachine";
 
 // Set when a cache file was read; never cleared by "init".
 bool s_cacheRead = false;
@@ -65,13 +65,13 @@ void AnimationStateMachine::copyState(const std::string& newPart, const std::str
         return;
     AnimationState* source = getState(m_activeIndex);
     if (source == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "copyState, no active state.";
+        DebugMessage(DTWarning, c_animationStateToolsSource, __LINE__) << "copyState, no active state.";
         return;
     }
     std::string name = source->getName();
     if (!substituteAll(name, oldPart, newPart)) {
         if (m_debugMode)
-            DebugMessage(DTWarning, c_source, __LINE__) << "copyState:" << source->getName()
+            DebugMessage(DTWarning, c_animationStateToolsSource, __LINE__) << "copyState:" << source->getName()
                                                         << " subStringNotFound:" << oldPart << " : " << newPart;
         return;
     }
@@ -94,13 +94,13 @@ void AnimationStateMachine::copyState(const std::string& newPart, const std::str
         std::string file = sourceFile;
         substituteAll(file, oldPart, part);
         if (!copy->addAnimation(file, speed, clips[group].looping) && clips[group].clip != nullptr && m_debugMode)
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_animationStateToolsSource, __LINE__)
                 << "Animation not found " << file << " use instead:" << sourceFile;
     }
     if (copy->getClips().empty() && !clips.empty()) {
         removeLastState();
         if (m_debugMode)
-            DebugMessage(DTDebug, c_source, __LINE__) << name << " No animations in state, remove state!";
+            DebugMessage(DTDebug, c_animationStateToolsSource, __LINE__) << name << " No animations in state, remove state!";
     }
     m_activeIndex = sourceIndex;
 }
@@ -109,7 +109,7 @@ void AnimationStateMachine::copyState2(const std::string& newPart, const std::st
 {
     AnimationState* source = getState(m_activeIndex);
     if (source == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "state, no active state.";
+        DebugMessage(DTWarning, c_animationStateToolsSource, __LINE__) << "state, no active state.";
         return;
     }
     const std::vector<AnimationRef>& clips = source->getClips();
@@ -122,7 +122,7 @@ void AnimationStateMachine::setAnimationSpeed(const std::string& stateName, floa
 {
     AnimationState* state = getState(findState(stateName, true));
     if (state == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "setAnimationSpeed state not found:" << stateName;
+        DebugMessage(DTWarning, c_animationStateToolsSource, __LINE__) << "setAnimationSpeed state not found:" << stateName;
         return;
     }
     state->setSpeedsChanged(true);
@@ -160,7 +160,7 @@ bool AnimationStateMachine::writeTweakingScript(const std::string& fileName)
     for (const auto& state : m_states) {
         const std::vector<AnimationRef>& clips = state->getClips();
         if (clips.empty()) {
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_animationStateToolsSource, __LINE__)
                 << "do not write state:" << state->getName() << " due to 0 animations.";
             continue;
         }
@@ -209,7 +209,7 @@ void AnimationStateMachine::loadAnimationCache()
     InterfacePtr<IBufferedStream> buffered(static_cast<IBufferedStream*>(
         classManager->createInstanceByName(BufferedStream::c_className, IBufferedStream::c_iid, nullptr)));
     if (buffered.get() == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "bufferedStream != 0");
+        DebugMessage(DTAssert, c_animationStateToolsSource, __LINE__, "bufferedStream != 0");
         return;
     }
     buffered->setStream(file.get());
@@ -230,9 +230,9 @@ void AnimationStateMachine::loadAnimationCache()
             m_loadedAnimations.push_back(std::move(loaded));
     }
     if (!ok)
-        DebugMessage(DTError, c_source, __LINE__) << "Load from " << c_cacheFile << " error";
+        DebugMessage(DTError, c_animationStateToolsSource, __LINE__) << "Load from " << c_cacheFile << " error";
     s_cacheRead = true;
-    DebugMessage(DTWarning, c_source, __LINE__)
+    DebugMessage(DTWarning, c_animationStateToolsSource, __LINE__)
         << "animation cache took this time to load:" << (io::getTime() - start);
 }
 

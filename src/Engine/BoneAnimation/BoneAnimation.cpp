@@ -16,7 +16,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\BoneAnimation\\BoneAnimation";
+const char* const c_boneAnimationSource = "Engine\\BoneAnimation\\BoneAnimation";
 constexpr size_t c_maxNameLength = 64;
 // The largest clip the format can describe: a header, 255 names of 64
 // bytes and 255 bones of 65535 values with their seven track counts.
@@ -81,7 +81,7 @@ public:
 
     bool refuse(const std::string& why)
     {
-        DebugMessage(DTWarning, c_source, __LINE__) << "BoneAnimation file " << m_fileName << " refused: " << why;
+        DebugMessage(DTWarning, c_boneAnimationSource, __LINE__) << "BoneAnimation file " << m_fileName << " refused: " << why;
         return false;
     }
 
@@ -161,7 +161,7 @@ bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
         return false;
     uint32_t size = stream->getSize();
     if (size > c_maxFileBytes) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_boneAnimationSource, __LINE__)
             << "BoneAnimation file " << fileName << " refused: " << size << " bytes, more than any clip holds";
         return false;
     }
@@ -219,7 +219,7 @@ void BoneAnimation::load(const std::string& fileName, bool& ok, IStream* stream)
         return;
     }
     if (version != c_fileVersion) {
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_boneAnimationSource, __LINE__)
             << "BoneAnimation file " << fileName << " wrong file version " << version << "\n";
         return;
     }

@@ -7,7 +7,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\BoneAnimation\\BoneManager";
+const char* const c_boneManagerSource = "Engine\\BoneAnimation\\BoneManager";
 // 0xFFFF itself stays "no name", so the last usable index is 0xFFFE.
 constexpr size_t c_maxNames = 0xFFFF;
 
@@ -25,7 +25,7 @@ uint16_t BoneManager::addBoneName(const std::string& name)
     if (found != c_noBoneName)
         return found;
     if (m_names.size() >= c_maxNames) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_boneManagerSource, __LINE__)
             << "Bone name list full (" << c_maxNames << " names): \"" << name << "\" not added";
         return c_noBoneName;
     }
@@ -44,7 +44,7 @@ const std::string& BoneManager::getBoneName(uint16_t index) const
 void BoneManager::logBoneNames() const
 {
     for (size_t i = 0; i < m_names.size(); ++i)
-        DebugMessage(DTDebug, c_source, __LINE__) << i << " = \"" << m_names[i] << "\"";
+        DebugMessage(DTDebug, c_boneManagerSource, __LINE__) << i << " = \"" << m_names[i] << "\"";
 }
 
 std::string boneNameFromFile(const char* bytes, size_t length)

@@ -6,7 +6,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\BoneAnimation\\CompressedAnimation";
+const char* const c_compressedAnimationSource = "Engine\\BoneAnimation\\CompressedAnimation";
 
 } // namespace
 
@@ -42,7 +42,7 @@ bool CompressedAnimation::checkFrame(int32_t bone, int32_t frame) const
 {
     if (frame >= 0 && frame < m_frameCount && bone >= 0 && static_cast<size_t>(bone) < m_tracks.size())
         return true;
-    DebugMessage(DTAssert, c_source, __LINE__, "frame < mNoFrames")
+    DebugMessage(DTAssert, c_compressedAnimationSource, __LINE__, "frame < mNoFrames")
         << "Trying to play frame number " << frame << " of an animation with " << m_frameCount;
     return false;
 }

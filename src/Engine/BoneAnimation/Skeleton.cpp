@@ -39,9 +39,9 @@ void releaseBoneAnimationPools()
 
 namespace {
 
-const char* const c_source = "Engine\\BoneAnimation\\Skeleton";
+const char* const c_skeletonSource = "Engine\\BoneAnimation\\Skeleton";
 constexpr uint16_t c_noParent = 0xFFFF;
-constexpr uint16_t c_maxNameLength = 64;
+constexpr uint16_t c_maxSkeletonNameLength = 64;
 
 void* poolAllocate(IMemoryPool* pool, size_t size)
 {
@@ -101,7 +101,7 @@ public:
 
     bool refuse(const std::string& why)
     {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton file " << m_fileName << " refused: " << why;
+        DebugMessage(DTWarning, c_skeletonSource, __LINE__) << "Skeleton file " << m_fileName << " refused: " << why;
         return false;
     }
 
@@ -110,10 +110,10 @@ private:
     {
         std::string where = "bone " + std::to_string(index);
         uint16_t length = 0;
-        char name[c_maxNameLength];
+        char name[c_maxSkeletonNameLength];
         if (!SafeStreamUtil::safeRead(m_stream, length))
             return refuse("file ends in " + where);
-        if (length > c_maxNameLength)
+        if (length > c_maxSkeletonNameLength)
             return refuse(where + " has a name of " + std::to_string(length) + " bytes (64 at most)");
         if (!SafeStreamUtil::safeReadBytes(m_stream, name, length) || !SafeStreamUtil::safeRead(m_stream, bone.parent))
             return refuse("file ends in " + where);
@@ -211,7 +211,7 @@ void Skeleton::load(const std::string& fileName, bool& ok, IStream* stream)
         if (io::fileManager != nullptr)
             opened.reset(io::fileManager->open(fileName, OMOpenExisting, OARead, 0));
         if (opened.get() == nullptr) {
-            DebugMessage(DTWarning, c_source, __LINE__) << "Skeleton (.SKE) file not found \"" << fileName << "\"";
+            DebugMessage(DTWarning, c_skeletonSource, __LINE__) << "Skeleton (.SKE) file not found \"" << fileName << "\"";
             return;
         }
         stream = opened.get();
@@ -225,7 +225,7 @@ void Skeleton::load(const std::string& fileName, bool& ok, IStream* stream)
         return;
     }
     if (version != 1 && version != 2) {
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_skeletonSource, __LINE__)
             << "Skeleton file " << fileName << " wrong file version " << version << "\n";
         return;
     }
@@ -311,7 +311,7 @@ void Skeleton::setOverride(int32_t i, const Vec3& targetPosition, const Mat4& or
 {
     // The limb step reads bones i - 1 and i - 2.
     if (i < 2 || i >= m_boneCount) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_skeletonSource, __LINE__)
             << "Skeleton " << m_fileName << ": no limb ends at bone " << i << " of " << m_boneCount
             << " (an override needs two bones before its end bone); override ignored";
         return;

@@ -7,7 +7,7 @@
 namespace tovi::kov2 {
 
 namespace {
-constexpr const char* c_source = "Engine\\Core\\ClassManager";
+constexpr const char* c_classManagerSource = "Engine\\Core\\ClassManager";
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -81,11 +81,11 @@ void ClassManager::registerModule(IModule* module)
     for (const ClassInfo& info : classes) {
         bool collides = false;
         if (findById(info.classId) != nullptr) {
-            DebugMessage(DTError, c_source, __LINE__) << "Duplicate registration of class id " << info.classId;
+            DebugMessage(DTError, c_classManagerSource, __LINE__) << "Duplicate registration of class id " << info.classId;
             collides = true;
         }
         if (findByName(info.classIdentifier) != nullptr) {
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTError, c_classManagerSource, __LINE__)
                 << "Duplicate registration of class name " << quoted(info.classIdentifier);
             collides = true;
         }
@@ -97,10 +97,10 @@ void ClassManager::registerModule(IModule* module)
     module->getSingletons(singletons);
     for (const SingletonInfo& info : singletons) {
         if (m_singletons.count(info.name) != 0)
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTError, c_classManagerSource, __LINE__)
                 << "Singleton " << quoted(info.name) << " allready exists in another module!";
         m_singletons[info.name] = SingletonEntry{info.target, info.iid, info.defaultClassId};
-        DebugMessage(DTDebug, c_source, __LINE__) << "Singleton " << quoted(info.name) << " in added (default class: "
+        DebugMessage(DTDebug, c_classManagerSource, __LINE__) << "Singleton " << quoted(info.name) << " in added (default class: "
                                                   << quoted(describeClass(info.defaultClassId)) << ")";
     }
 }
@@ -187,10 +187,10 @@ void ClassManager::createSingleton(const std::string& name, SingletonEntry& entr
     entry.target.set(createInstance(entry.classId, entry.iid, nullptr));
     std::string identifier = describeClass(entry.classId);
     if (entry.target.get() != nullptr)
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_classManagerSource, __LINE__)
             << "Singleton " << quoted(name) << " was created using class: " << quoted(identifier) << ")";
     else
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_classManagerSource, __LINE__)
             << "Error creating singleton " << quoted(name) << " using class " << quoted(identifier);
 }
 

@@ -7,6 +7,7 @@
 
 namespace tovi::kov2 {
 namespace {
+namespace debugCommandsLocal {
 
 // The routing operations ignore a bad type already; a typed line deserves to
 // hear why nothing changed.
@@ -49,5 +50,6 @@ auto s_turnOffAllDebug = consoleCommand(coreConsoleMethods(), "turnOffAllDebug",
 auto s_turnOnDebug = consoleCommand(coreConsoleMethods(), "turnOnDebug", &debugTurnOn);
 auto s_turnOffDebug = consoleCommand(coreConsoleMethods(), "turnOffDebug", &debugTurnOff);
 
+} // namespace debugCommandsLocal
 } // namespace
 } // namespace tovi::kov2

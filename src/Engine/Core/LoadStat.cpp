@@ -87,7 +87,7 @@ namespace {
 
 LoadStat* loadStatTarget() { return loadStat; }
 
-ConsoleObjectScope s_debugScope("Debug", c_fullAccess);
+ConsoleObjectScope s_loadStatScope("Debug", c_fullAccess);
 auto s_outputLoadStats = consoleInstanceProperty(
     coreConsoleMethods(), "outputLoadStats", &loadStatTarget, [](LoadStat& s) { return s.getOutputEnabled(); },
     [](LoadStat& s, bool on) { s.setOutputEnabled(on); });

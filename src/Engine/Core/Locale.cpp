@@ -8,7 +8,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\Core\\Locale";
+constexpr const char* c_localeSource = "Engine\\Core\\Locale";
 
 Locale g_locale;
 
@@ -24,11 +24,11 @@ void Locale::loadLexicon(const std::string& fileName, bool remember, bool atFron
     if (classManager != nullptr)
         lexicon = queryInterfaceAs<ILexicon>(classManager->createInstance(c_classIdExcelLexicon, ILexicon::c_iid, nullptr));
     if (lexicon == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "QXV: Unable to allocate memory";
+        DebugMessage(DTError, c_localeSource, __LINE__) << "QXV: Unable to allocate memory";
         return;
     }
     if (!lexicon->load(fileName, languageName(m_language))) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't find lexicon \"" << fileName << "\"";
+        DebugMessage(DTWarning, c_localeSource, __LINE__) << "Couldn't find lexicon \"" << fileName << "\"";
         lexicon->release();
         return;
     }
@@ -41,7 +41,7 @@ void Locale::loadLexicon(const std::string& fileName, bool remember, bool atFron
         if (remember)
             m_rememberedNames.push_back(fileName);
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Loaded lexicon \"" << fileName << "\"";
+    DebugMessage(DTDebug, c_localeSource, __LINE__) << "Loaded lexicon \"" << fileName << "\"";
 }
 
 void Locale::setLanguage(int index)

@@ -13,7 +13,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-constexpr const char* c_source = "Engine\\Core\\Memory";
+constexpr const char* c_memorySource = "Engine\\Core\\Memory";
 
 struct PoolRow {
     uint32_t size;
@@ -278,26 +278,26 @@ void addPoolBytesStatistic(size_t bytes) { bump(g_poolBytes, static_cast<uint32_
 
 void* debugVAlloc(size_t size)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "DebugVAlloc: allocating size " << size;
+    DebugMessage(DTDebug, c_memorySource, __LINE__) << "DebugVAlloc: allocating size " << size;
     if (size % 4 != 0) {
         size = roundUp(size, 4);
-        DebugMessage(DTDebug, c_source, __LINE__) << "DebugVAlloc: rounded to size " << size;
+        DebugMessage(DTDebug, c_memorySource, __LINE__) << "DebugVAlloc: rounded to size " << size;
     }
     const size_t pageSize = platform::memoryPageSize();
     const size_t pages = roundUp(size, pageSize) / pageSize;
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_memorySource, __LINE__)
         << "DebugVAlloc: allocating " << pages << " (+1) of memory (" << pages * pageSize << " bytes)";
 
     uint8_t* base = static_cast<uint8_t*>(platform::commitPages((pages + 1) * pageSize));
     if (base == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "VirtualAlloc failed: " << platform::lastMemoryError();
+        DebugMessage(DTError, c_memorySource, __LINE__) << "VirtualAlloc failed: " << platform::lastMemoryError();
         return nullptr;
     }
     if (!platform::protectNoAccess(base + pages * pageSize, pageSize))
-        DebugMessage(DTError, c_source, __LINE__) << "VirtualProtect failed: " << platform::lastMemoryError();
-    DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTError, c_memorySource, __LINE__) << "VirtualProtect failed: " << platform::lastMemoryError();
+    DebugMessage(DTDebug, c_memorySource, __LINE__)
         << "DebugVAlloc: protecting " << pageSize << " bytes from offset " << pages * pageSize << " bytes)";
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_memorySource, __LINE__)
         << "DebugVAlloc: returning alloc at offset " << pages * pageSize - size << " bytes";
     return base + pages * pageSize - size;
 }
@@ -308,13 +308,13 @@ void debugVFree(void* p, size_t size)
         return;
     const size_t pageSize = platform::memoryPageSize();
     const size_t pages = roundUp(size, pageSize) / pageSize + 1;
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_memorySource, __LINE__)
         << "DebugVAlloc: protecting removed allocation of size " << size << " (" << pages << " pages)";
     // debugVAlloc placed the object's end, after rounding its size up to a
     // multiple of 4, on the guard page; a size given unrounded finds it too.
     uint8_t* end = static_cast<uint8_t*>(p) + roundUp(size, 4);
     if (!platform::protectNoAccess(end - (pages - 1) * pageSize, pages * pageSize))
-        DebugMessage(DTError, c_source, __LINE__) << "VirtualProtect failed: " << platform::lastMemoryError();
+        DebugMessage(DTError, c_memorySource, __LINE__) << "VirtualProtect failed: " << platform::lastMemoryError();
 }
 
 } // namespace tovi::kov2

@@ -11,11 +11,11 @@ namespace tovi::kov2 {
 
 namespace {
 
-constexpr const char* c_source = "Engine\\Core\\MemoryPool";
+constexpr const char* c_memoryPoolSource = "Engine\\Core\\MemoryPool";
 
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
-size_t roundUp(size_t value, size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
+size_t roundUpToMultiple(size_t value, size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
 
 } // namespace
 
@@ -63,15 +63,15 @@ void MemoryPool::init(uint32_t elementSize, uint32_t chunkSize, uint8_t flag)
     m_poolFlag = flag;
     mMaxAllocChunkSize = chunkSize;
     m_numAllocs = 0;
-    mMaxAllocSize = static_cast<uint32_t>(roundUp(elementSize, 4));
+    mMaxAllocSize = static_cast<uint32_t>(roundUpToMultiple(elementSize, 4));
     int64_t count = mMaxAllocSize != 0 ? int64_t(chunkSize) / int64_t(mMaxAllocSize) : 0;
     mMaxNumAllocs = static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
     // The capacity stays that of the given sizes; on a 64-bit build a slot
     // needs room for the free-list link and new's alignment.
-    m_elementStride = roundUp(mMaxAllocSize > sizeof(void*) ? mMaxAllocSize : sizeof(void*), c_poolElementAlignment);
+    m_elementStride = roundUpToMultiple(mMaxAllocSize > sizeof(void*) ? mMaxAllocSize : sizeof(void*), c_poolElementAlignment);
     m_blockBytes = mMaxNumAllocs > 0 ? m_elementStride * size_t(mMaxNumAllocs) : 0;
     if (mMaxNumAllocs <= 0)
-        DebugMessage(DTAssert, c_source, __LINE__, "mMaxNumAllocs > 0") << "allocChunkSize < allocMaxSize";
+        DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "mMaxNumAllocs > 0") << "allocChunkSize < allocMaxSize";
     addPoolBytesStatistic(m_blockBytes);
 }
 
@@ -136,7 +136,7 @@ MemoryPool* MemoryPool::chainPool()
 void* MemoryPool::allocateSlow(size_t size)
 {
     if (size > mMaxAllocSize) {
-        DebugMessage(DTAssert, c_source, __LINE__, "size <= (size_t) mMaxAllocSize")
+        DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "size <= (size_t) mMaxAllocSize")
             << "MemoryPool: request of " << size << " bytes for elements of " << mMaxAllocSize;
         return allocateFromHeap(size);
     }
@@ -184,7 +184,7 @@ void* MemoryPool::takeSlot(size_t size)
     m_untouched = m_blockEnd;
     m_numAllocs = mMaxNumAllocs;
     if (head != nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__,
+        DebugMessage(DTAssert, c_memoryPoolSource, __LINE__,
                      "mCurrentMemoryPtr >= mMemory && mCurrentMemoryPtr < mMemory + mMaxAllocChunkSize")
             << "Overwritten memory in pool??";
     return allocateFromHeap(size);
@@ -236,7 +236,7 @@ void MemoryPoolIndexable::init(uint32_t objectSize, uint32_t count, uint8_t flag
     mMemory = new (std::nothrow) uint8_t[size_t(objectSize) * size_t(n)];
     m_busy = new (std::nothrow) uint32_t[size_t(n) / 32 + 1]();
     if (mMemory == nullptr || m_busy == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "MemoryPoolIndexable: no memory for " << n << " elements of "
+        DebugMessage(DTError, c_memoryPoolSource, __LINE__) << "MemoryPoolIndexable: no memory for " << n << " elements of "
                                                   << objectSize << " bytes";
         n = 0;
     }
@@ -247,7 +247,7 @@ void MemoryPoolIndexable::init(uint32_t objectSize, uint32_t count, uint8_t flag
 void* MemoryPoolIndexable::alloc(size_t size)
 {
     if (size > mObjectSize) {
-        DebugMessage(DTAssert, c_source, __LINE__, "size <= (size_t) mObjectSize")
+        DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "size <= (size_t) mObjectSize")
             << "MemoryPoolIndexable: request of " << size << " bytes for elements of " << mObjectSize;
         return nullptr;
     }
@@ -297,7 +297,7 @@ void MemoryPoolIndexable::free(void* p)
     int32_t index = pool->localIndex(p);
     while (index < 0) {
         if (pool->mNextPool == nullptr) {
-            DebugMessage(DTAssert, c_source, __LINE__, "mNextPool != 0")
+            DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "mNextPool != 0")
                 << "MemoryPoolIndexable: freeing memory that no pool holds";
             return;
         }
@@ -305,7 +305,7 @@ void MemoryPoolIndexable::free(void* p)
         index = pool->localIndex(p);
     }
     if (!pool->isMemoryBusy(index)) {
-        DebugMessage(DTAssert, c_source, __LINE__, "isMemoryBusy(index)")
+        DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "isMemoryBusy(index)")
             << "MemoryPoolIndexable: freeing element " << index << " that is not in use";
     } else {
         pool->m_busy[index / 32] &= ~(1u << (index % 32));
@@ -335,7 +335,7 @@ void MemoryPoolIndexable::releaseEmptyTail()
 void* MemoryPoolIndexable::getAt(int32_t index)
 {
     if (index < 0) {
-        DebugMessage(DTAssert, c_source, __LINE__, "index >= 0") << "MemoryPoolIndexable: negative index " << index;
+        DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "index >= 0") << "MemoryPoolIndexable: negative index " << index;
         return nullptr;
     }
     MemoryPoolIndexable* pool = this;
@@ -363,7 +363,7 @@ int32_t MemoryPoolIndexable::indexOf(const void* p) const
 int32_t MemoryPoolIndexable::findNextUsed(int32_t fromIndex) const
 {
     if (fromIndex < 0) {
-        DebugMessage(DTAssert, c_source, __LINE__, "fromIndex >= 0")
+        DebugMessage(DTAssert, c_memoryPoolSource, __LINE__, "fromIndex >= 0")
             << "MemoryPoolIndexable: negative start index " << fromIndex;
         fromIndex = 0;
     }

@@ -21,7 +21,7 @@ bool toviNewEnableBounderyChecking = false;
 
 namespace {
 
-const char* const c_sourcePath = "Engine\\Core\\MemoryTracking";
+const char* const c_memoryTrackingSource = "Engine\\Core\\MemoryTracking";
 constexpr uintptr_t c_newKindBit = uintptr_t(1) << (sizeof(uintptr_t) * 8 - 1);
 constexpr uintptr_t c_releasedMarker = 0x47FDFD11;
 
@@ -61,7 +61,7 @@ bool g_firstDiff = true;
 
 void debuggerLine(const std::string& text) { platform::debuggerOutput(text.c_str()); }
 
-unsigned long long address(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
+unsigned long long trackedAddress(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
 std::string siteLine(const std::string& name, uint16_t line, const std::string& tail)
 {
@@ -114,7 +114,7 @@ void initSystemMemoryStats()
     if (g_query(total, available)) {
         stats.m_static = total >= available ? total - available : 0;
     } else {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "The physical memory of the machine is unknown";
+        DebugMessage(DTWarning, c_memoryTrackingSource, __LINE__) << "The physical memory of the machine is unknown";
     }
     stats.m_total = g_stats.m_total;
     stats.m_available = g_stats.m_available;
@@ -164,14 +164,14 @@ AllocationSite* findOrAddSite(size_t size, const char* file, int line)
 void* trackedAllocate(size_t size, int kind, const char* file, int line)
 {
     if (kind != c_trackedNew && kind != c_trackedToviNew) {
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "kind == 0 || kind == 1") << "Not a tracked kind: " << kind;
+        DebugMessage(DTAssert, c_memoryTrackingSource, __LINE__, "kind == 0 || kind == 1") << "Not a tracked kind: " << kind;
         return nullptr;
     }
     if (size > SIZE_MAX - sizeof(TrackedHeader))
         return nullptr;
     auto* header = static_cast<TrackedHeader*>(engineMalloc(sizeof(TrackedHeader) + size));
     if (header == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Out of memory: " << size << " bytes at " << (file != nullptr ? file : "") << "("
+        DebugMessage(DTError, c_memoryTrackingSource, __LINE__) << "Out of memory: " << size << " bytes at " << (file != nullptr ? file : "") << "("
                                                       << line << ")";
         return nullptr;
     }
@@ -193,7 +193,7 @@ void trackedRelease(void* block, const char* file, int line)
     TrackedHeader* header = static_cast<TrackedHeader*>(block) - 1;
     int kind = (header->kindWord & c_newKindBit) != 0 ? c_trackedNew : c_trackedToviNew;
     std::string text;
-    appendFormat(text, kind == c_trackedNew ? "new free %llx\n" : "tovi_new free %llx\n", address(block));
+    appendFormat(text, kind == c_trackedNew ? "new free %llx\n" : "tovi_new free %llx\n", trackedAddress(block));
     debuggerLine(text);
 
     uint64_t size = header->size;
@@ -204,7 +204,7 @@ void trackedRelease(void* block, const char* file, int line)
     if (g_traceKinds[kind] || (kind == c_trackedToviNew && site != nullptr && site->traced())) {
         text.clear();
         appendFormat(text, "%s(%d): MEMORY_INFO(free): ptr %llx, size %llu (%llu)\n", file != nullptr ? file : "",
-                     line, address(block), static_cast<unsigned long long>(size),
+                     line, trackedAddress(block), static_cast<unsigned long long>(size),
                      static_cast<unsigned long long>(g_stats.m_trackedBytes[kind]));
         debuggerLine(text);
     }

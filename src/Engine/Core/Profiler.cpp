@@ -14,7 +14,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-const char* const c_sourcePath = "Engine\\Core\\Profiler";
+const char* const c_profilerSource = "Engine\\Core\\Profiler";
 
 constexpr uint64_t c_processInitialKernelMinimum = 1000000000000000000ull;  // 10^18
 constexpr uint64_t c_processInitialUserMinimum = 10000000000000000000ull;   // 10^19
@@ -149,13 +149,13 @@ uint32_t Profiler::lookUpTimer(const char* name)
         return found;
     if (m_numTimers >= MaxTimers) {
         // The table is full: the section goes unmeasured.
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_numTimers < MaxTimers")
+        DebugMessage(DTAssert, c_profilerSource, __LINE__, "m_numTimers < MaxTimers")
             << "Too many timers: " << (m_numTimers + 1);
         return NoTimerId;
     }
     found = m_numTimers++;
     if (!(m_numTimers < MaxTimers))
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_numTimers < MaxTimers") << "Too many timers: " << m_numTimers;
+        DebugMessage(DTAssert, c_profilerSource, __LINE__, "m_numTimers < MaxTimers") << "Too many timers: " << m_numTimers;
     return found;
 }
 
@@ -181,7 +181,7 @@ void Profiler::startTimer(unsigned* slot, const char* name)
         return;
     }
     if (!(m_stackDepth + 1 < MaxDepth)) {
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_stackDepth < MaxDepth")
+        DebugMessage(DTAssert, c_profilerSource, __LINE__, "m_stackDepth < MaxDepth")
             << "Too deep stack: timer " << printable(name);
         ++m_skippedStarts[timerId];
         return;
@@ -192,7 +192,7 @@ void Profiler::startTimer(unsigned* slot, const char* name)
     ++m_stackDepth;
     m_nodeStack[m_stackDepth] = child.get();
     if (m_currentTimerId[m_stackDepth] != NoTimerId)
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_currentTimerId[m_stackDepth] == NoTimerId")
+        DebugMessage(DTAssert, c_profilerSource, __LINE__, "m_currentTimerId[m_stackDepth] == NoTimerId")
             << "Faulty start of the timer " << printable(name);
     m_currentTimerId[m_stackDepth] = timerId;
 }
@@ -214,7 +214,7 @@ void Profiler::stopTimer(uint32_t timerId)
     if ((m_timerFlags[timerId] & c_timerEnabled) == 0)
         return;
 
-    DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_currentTimerId[m_stackDepth] == timerId")
+    DebugMessage(DTAssert, c_profilerSource, __LINE__, "m_currentTimerId[m_stackDepth] == timerId")
         << "Faulty stop of the timer " << getTimerName(timerId)
         << ", current started timer: " << getTimerName(m_currentTimerId[m_stackDepth]);
     // Level 0 belongs to the global timer: a section stop never closes it.
@@ -267,7 +267,7 @@ void Profiler::startGlobalTimer()
         return;
 
     if (m_stackDepth != 0 || m_currentTimerId[m_stackDepth] != NoTimerId) {
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_stackDepth == 0 && m_currentTimerId[m_stackDepth] == NoTimerId")
+        DebugMessage(DTAssert, c_profilerSource, __LINE__, "m_stackDepth == 0 && m_currentTimerId[m_stackDepth] == NoTimerId")
             << "Faulty start of the global timer!";
         // Sections left open by the last frame are dropped so this frame starts balanced.
     }
@@ -284,7 +284,7 @@ void Profiler::stopGlobalTimer()
         return;
     if (m_stackDepth != 0 || m_currentTimerId[m_stackDepth] != 0) {
         uint32_t current = m_currentTimerId[m_stackDepth];
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_stackDepth == 0 && m_currentTimerId[m_stackDepth] == 0")
+        DebugMessage(DTAssert, c_profilerSource, __LINE__, "m_stackDepth == 0 && m_currentTimerId[m_stackDepth] == 0")
             << "Faulty stop of the global timer! stackDepth: " << m_stackDepth
             << ", m_currentTimerId[m_stackDepth]: " << current << ", current started timer: " << getTimerName(current);
     }
@@ -430,7 +430,7 @@ void Profiler::enableGraphForTimer(uint32_t timerId, float scale, float red, flo
     auto graph = std::make_unique<rend::SimpleLineGraphD3D>(short(c_graphSamples));
     bool res = graph->setDimension({0, 200, 600, 400});
     if (!res)
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "res") << "Unable to set dimension!";
+        DebugMessage(DTAssert, c_profilerSource, __LINE__, "res") << "Unable to set dimension!";
     uint32_t color = 0xff000000u | (colorByte(red) << 16) | (colorByte(green) << 8) | colorByte(blue);
     graph->setColors(color, color, color);
     graph->setMinMax(0.0f, 20.0f);

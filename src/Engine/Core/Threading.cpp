@@ -6,7 +6,7 @@
 namespace tovi::kov2 {
 
 namespace {
-const char* const c_sourcePath = "Engine\\Core\\Threading_win32";
+const char* const c_threadingSource = "Engine\\Core\\Threading_win32";
 }
 
 struct Thread::Impl {
@@ -20,11 +20,11 @@ Thread::Thread() : m_impl(new Impl) {}
 Thread::~Thread()
 {
     if (m_impl == nullptr) {
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_impl") << "sanity check: no implementation pointer";
+        DebugMessage(DTAssert, c_threadingSource, __LINE__, "m_impl") << "sanity check: no implementation pointer";
         return;
     }
     if (m_impl->m_started) {
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "!m_impl->m_started") << "sanity check: dtor called while running";
+        DebugMessage(DTAssert, c_threadingSource, __LINE__, "!m_impl->m_started") << "sanity check: dtor called while running";
         stop();
     }
     delete m_impl;
@@ -35,7 +35,7 @@ void Thread::entry(void* self) { static_cast<Thread*>(self)->run(); }
 bool Thread::start(const char* name, int priority)
 {
     if (m_impl->m_started) {
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "!m_impl->m_started") << "sanity check: attempt to run thread twice";
+        DebugMessage(DTAssert, c_threadingSource, __LINE__, "!m_impl->m_started") << "sanity check: attempt to run thread twice";
         // The running thread stays as it is; no second one is made.
         return false;
     }
@@ -56,10 +56,10 @@ bool Thread::start(const char* name, int priority)
     case 2: change = false; break;
     case 3: platformPriority = platform::c_threadPriorityAboveNormal; break;
     case 4: platformPriority = platform::c_threadPriorityTimeCritical; break;
-    default: DebugMessage(DTError, c_sourcePath, __LINE__) << "unknown thread priority"; break;
+    default: DebugMessage(DTError, c_threadingSource, __LINE__) << "unknown thread priority"; break;
     }
     if (change && !platform::setThreadPriority(handle, platformPriority))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "failed to change thread priority";
+        DebugMessage(DTWarning, c_threadingSource, __LINE__) << "failed to change thread priority";
 
     if (name != nullptr && theProfiler != nullptr)
         theProfiler->registerThread(handle, m_impl->m_threadId, name);
@@ -69,7 +69,7 @@ bool Thread::start(const char* name, int priority)
 bool Thread::stop()
 {
     if (!m_impl->m_started) {
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "m_impl->m_started") << "sanity check: attempt to stop non-running thread";
+        DebugMessage(DTAssert, c_threadingSource, __LINE__, "m_impl->m_started") << "sanity check: attempt to stop non-running thread";
         return true;
     }
     platform::waitForThread(m_impl->m_handle);

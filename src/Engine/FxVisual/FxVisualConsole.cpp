@@ -24,7 +24,7 @@ using fx::NewSky;
 using fx::NewWeather;
 using fx::WeatherEffect;
 
-const char* const c_source = "Engine\\FxVisual\\FxVisualConsole";
+const char* const c_fxVisualConsoleSource = "Engine\\FxVisual\\FxVisualConsole";
 
 ConsoleMethodList& methods() { return fxVisualConsoleMethods(); }
 
@@ -60,7 +60,7 @@ auto partField(const char* name, V WeatherEffect::*field)
 // File names come from console lines: they stay in the working folder.
 bool checkedPath(const char* command, const std::string& fileName)
 {
-    return isConsoleSafePath(fileName) || refuseConsolePath(command, fileName, c_source, __LINE__);
+    return isConsoleSafePath(fileName) || refuseConsolePath(command, fileName, c_fxVisualConsoleSource, __LINE__);
 }
 
 // Values outside the blend factors become BMZero.

@@ -22,7 +22,7 @@ namespace tovi::kov2::fx {
 
 namespace {
 
-const char* const c_source = "Engine\\FxVisual\\NewSky";
+const char* const c_newSkySource = "Engine\\FxVisual\\NewSky";
 const char* const c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 constexpr float c_skyNear = 0.1f;
 constexpr float c_skyFar = 40000.0f;
@@ -35,7 +35,7 @@ IBase* createSkyGeometry(const char* templateName)
     geom::IGeometryTemplate* geometryTemplate =
         geom::geometryTemplateManager != nullptr ? geom::geometryTemplateManager->getTemplate(templateName) : nullptr;
     if (geometryTemplate == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Couldn't find sky geometry template!";
+        DebugMessage(DTWarning, c_newSkySource, __LINE__) << "Couldn't find sky geometry template!";
         return nullptr;
     }
     return geometryTemplate->createGeometry();
@@ -189,11 +189,11 @@ void NewSky::setSun(const std::string& objectName)
     world::IObject* object =
         world::objectManager != nullptr ? world::objectManager->getObjectByName(objectName) : nullptr;
     if (object == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "WARNING:could't find object '" << objectName << "'";
+        DebugMessage(DTWarning, c_newSkySource, __LINE__) << "WARNING:could't find object '" << objectName << "'";
         return;
     }
     if (getSunObject() != nullptr)
-        DebugMessage(DTWarning, c_source, __LINE__) << "WARNING:There is already an old sun ,overiding it";
+        DebugMessage(DTWarning, c_newSkySource, __LINE__) << "WARNING:There is already an old sun ,overiding it";
     m_sunId = object->getId();
     object->setFlags(c_sunFlags, 0);
     m_sunName = objectName;

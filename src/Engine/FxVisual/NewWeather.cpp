@@ -17,7 +17,7 @@ namespace tovi::kov2::fx {
 
 namespace {
 
-const char* const c_source = "Engine\\FxVisual\\NewWeather";
+const char* const c_newWeatherSource = "Engine\\FxVisual\\NewWeather";
 constexpr uint32_t c_blockKind = 2;
 // Points, one vertex each; or quads, four vertices each.
 constexpr uint32_t c_pointFormat = 577;
@@ -51,7 +51,7 @@ void appendVector(std::string& text, const V& value)
 WeatherEffect::WeatherEffect()
 {
     if (rend::renderer == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "renderer!=0");
+        DebugMessage(DTAssert, c_newWeatherSource, __LINE__, "renderer!=0");
 }
 
 WeatherEffect::~WeatherEffect() = default;
@@ -86,7 +86,7 @@ std::string WeatherEffect::getTexture(uint32_t slot) const
 void WeatherEffect::setType(int32_t type)
 {
     if (type != 0 && type != 1) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Unknown weather type!";
+        DebugMessage(DTWarning, c_newWeatherSource, __LINE__) << "Unknown weather type!";
         return;
     }
     m_type = type;
@@ -95,7 +95,7 @@ void WeatherEffect::setType(int32_t type)
 void WeatherEffect::setRadius(float radius)
 {
     if (!(radius >= 0.0f) || !std::isfinite(radius)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "WPart.radius " << radius << ": not a radius; unchanged";
+        DebugMessage(DTWarning, c_newWeatherSource, __LINE__) << "WPart.radius " << radius << ": not a radius; unchanged";
         return;
     }
     m_radius = radius;
@@ -118,7 +118,7 @@ bool WeatherEffect::fitsVertexBlock(int32_t count, int32_t type) const
 void WeatherEffect::setParticleCount(int32_t count)
 {
     if (!fitsVertexBlock(count, m_type)) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_newWeatherSource, __LINE__)
             << "WPart.numParticles " << count << ": not a count one vertex block holds; unchanged";
         return;
     }
@@ -129,7 +129,7 @@ void WeatherEffect::regenerate(int32_t count)
 {
     // A type changed since the count was set may need more vertices than a block holds.
     if (!fitsVertexBlock(count, m_type)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Too many weather particles for one vertex block: kept";
+        DebugMessage(DTWarning, c_newWeatherSource, __LINE__) << "Too many weather particles for one vertex block: kept";
         return;
     }
     if (m_particleCount != 0)

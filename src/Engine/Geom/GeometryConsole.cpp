@@ -40,7 +40,7 @@ namespace geom {
 
 namespace {
 
-const char* const c_source = "Engine\\Geom\\Module";
+const char* const c_geometryConsoleSource = "Engine\\Geom\\Module";
 constexpr uint32_t c_classIdMemoryStream = kov2::c_classIdMemoryStream;
 
 IGeometryTemplateManager* manager() { return geometryTemplateManager; }
@@ -66,16 +66,16 @@ IGeometryTemplate* createGeometryTemplate(const std::string& type, const std::st
     if (classManager == nullptr || !classManager->getClassId(c_geometryTemplateClassPrefix + type, classId)) {
         std::string script = currentScript();
         if (!script.empty())
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTError, c_geometryConsoleSource, __LINE__)
                 << "GeometryTemplate type:" << type << " not found. File that fails:" << script;
         else
-            DebugMessage(DTInfo, c_source, __LINE__) << "GeometryTemplate type:" << type << " not found. create fails!";
+            DebugMessage(DTInfo, c_geometryConsoleSource, __LINE__) << "GeometryTemplate type:" << type << " not found. create fails!";
         return nullptr;
     }
     IGeometryTemplate* created =
         geometryTemplateManager != nullptr ? geometryTemplateManager->createTemplate(classId, name) : nullptr;
     if (created == nullptr)
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_geometryConsoleSource, __LINE__)
             << "------------- GeometryTemplate:" << name << " found. create fails. " << currentScript();
     return created;
 }
@@ -115,7 +115,7 @@ bool saveAllCommand(const std::string& fileName)
 {
     // The name comes from a console line: it must stay in the working folder.
     if (!isConsoleSafePath(fileName))
-        return refuseConsolePath("GeometryTemplate.saveAll", fileName, c_source, __LINE__);
+        return refuseConsolePath("GeometryTemplate.saveAll", fileName, c_geometryConsoleSource, __LINE__);
     return saveAllGeometryTemplates(fileName);
 }
 

@@ -8,7 +8,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomBase\\BSpline";
+const char* const c_bSplineSource = "Engine\\GeomBase\\BSpline";
 constexpr float c_knotEpsilon = 0.00001f;
 constexpr int32_t c_stepsPerSample = 10;
 constexpr int32_t c_missesBeforeSearch = 7;
@@ -226,7 +226,7 @@ float BSpline::getValidUniformParameter(float u)
     }
     if (u >= 0.0f && u <= range)
         return u;
-    DebugMessage(DTAssert, c_source, __LINE__) << "BSpline::getValidUniformParameter() parameter out of range";
+    DebugMessage(DTAssert, c_bSplineSource, __LINE__) << "BSpline::getValidUniformParameter() parameter out of range";
     return u > range ? range : 0.0f;
 }
 
@@ -242,7 +242,7 @@ float BSpline::getValidParameter(float s)
     }
     if (s >= 0.0f && s <= range)
         return s;
-    DebugMessage(DTAssert, c_source, __LINE__) << "BSpline::getValidParameter() parameter out of range";
+    DebugMessage(DTAssert, c_bSplineSource, __LINE__) << "BSpline::getValidParameter() parameter out of range";
     return s > range ? range : 0.0f;
 }
 

@@ -13,7 +13,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomBase\\HeightMap";
+const char* const c_heightMapSource = "Engine\\GeomBase\\HeightMap";
 constexpr float c_epsilon = 1.1920929e-07f;
 // Beyond this many samples from the origin a position is no place on any map;
 // it also keeps every float-to-int conversion of the walk defined.
@@ -29,10 +29,10 @@ RefPtr<INonlinearStream> openFile(const std::string& name, bool write)
 
 bool writeFile(const std::string& name, const void* data, uint32_t size)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Saving " << name << " ";
+    DebugMessage(DTDebug, c_heightMapSource, __LINE__) << "Saving " << name << " ";
     RefPtr<INonlinearStream> stream = openFile(name, true);
     if (stream.get() == nullptr || stream->write(data, size) != size) {
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to write " << name << " ";
+        DebugMessage(DTError, c_heightMapSource, __LINE__) << "Failed to write " << name << " ";
         return false;
     }
     return true;
@@ -96,7 +96,7 @@ bool HeightMap::load(const std::string& base)
     std::string name = base + ".raw";
     RefPtr<INonlinearStream> stream = openFile(name, false);
     if (stream.get() == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "HeightMap::load, " << name << " does not exist\n";
+        DebugMessage(DTError, c_heightMapSource, __LINE__) << "HeightMap::load, " << name << " does not exist\n";
         clear();
         return false;
     }
@@ -105,14 +105,14 @@ bool HeightMap::load(const std::string& base)
     int32_t side = 0;
     int32_t bytes = 0;
     if (!classifyLength(length, side, bytes)) {
-        DebugMessage(DTError, c_source, __LINE__) << "HeightMap::load, is not a valid heightmap " << length << " 0\n";
+        DebugMessage(DTError, c_heightMapSource, __LINE__) << "HeightMap::load, is not a valid heightmap " << length << " 0\n";
         return false;
     }
     setSide(side);
     uint32_t count = static_cast<uint32_t>(side) * static_cast<uint32_t>(side);
     std::vector<uint8_t> raw(static_cast<size_t>(count) * static_cast<size_t>(bytes));
     if (stream->read(raw.data(), static_cast<uint32_t>(raw.size())) != raw.size()) {
-        DebugMessage(DTError, c_source, __LINE__) << "HeightMap::load, failed to load file\n";
+        DebugMessage(DTError, c_heightMapSource, __LINE__) << "HeightMap::load, failed to load file\n";
         clear();
         return false;
     }
@@ -134,7 +134,7 @@ bool HeightMap::load(const std::string& base)
     char text[96];
     std::snprintf(text, sizeof(text), "heightmap size %d m_mask 0x%X, m_shift %d", side, static_cast<unsigned>(m_mask),
                   m_shift);
-    DebugMessage(DTDebug, c_source, __LINE__) << text;
+    DebugMessage(DTDebug, c_heightMapSource, __LINE__) << text;
     return true;
 }
 
@@ -168,7 +168,7 @@ bool HeightMap::createFromRect(int32_t x, int32_t z, int32_t w, int32_t h, IHeig
     int32_t bytes = 0;
     uint64_t area = static_cast<uint64_t>(std::max(w, 0)) * static_cast<uint64_t>(std::max(h, 0));
     if (w <= 0 || h <= 0 || !classifyLength(area * 2, side, bytes) || bytes != 2 || side != w) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "invalid size of rect, must be power of 2";
+        DebugMessage(DTDebug, c_heightMapSource, __LINE__) << "invalid size of rect, must be power of 2";
         return false;
     }
     // The rectangle is read without wrapping, so it must lie inside the source.
@@ -177,7 +177,7 @@ bool HeightMap::createFromRect(int32_t x, int32_t z, int32_t w, int32_t h, IHeig
     int32_t sourceHeight = source != nullptr ? source->getHeight() : 0;
     if (from == nullptr || x < 0 || z < 0 || static_cast<int64_t>(x) + w > sourceWidth ||
         static_cast<int64_t>(z) + h > sourceHeight) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "createFromRect: rectangle outside the source height map";
+        DebugMessage(DTWarning, c_heightMapSource, __LINE__) << "createFromRect: rectangle outside the source height map";
         return false;
     }
     setSide(w);

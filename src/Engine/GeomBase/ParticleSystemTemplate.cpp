@@ -9,7 +9,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomBase\\ParticleSystemTemplate";
+const char* const c_particleSystemTemplateSource = "Engine\\GeomBase\\ParticleSystemTemplate";
 
 } // namespace
 
@@ -23,7 +23,7 @@ bool ParticleSystemTemplate::ensureLoaded()
     // Without graphics nothing is drawn, so no texture is needed.
     if (!rend::isHeadless()) {
         if (rend::textureManager == nullptr)
-            DebugMessage(DTAssert, c_source, __LINE__, "rend::textureManager");
+            DebugMessage(DTAssert, c_particleSystemTemplateSource, __LINE__, "rend::textureManager");
         if (!m_textureName.empty() && !loadTexture(m_textureName))
             return false;
     }

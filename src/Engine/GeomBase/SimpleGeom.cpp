@@ -35,7 +35,7 @@ namespace geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomBase\\SimpleGeom";
+const char* const c_simpleGeomSource = "Engine\\GeomBase\\SimpleGeom";
 
 std::string typeText(SimpleGeomType type)
 {
@@ -48,7 +48,7 @@ bool tooLarge(const char* what, const Tessellation& t, uint64_t vertices)
 {
     if (vertices <= c_simpleGeomMaxVertices)
         return false;
-    DebugMessage(DTWarning, c_source, __LINE__) << "SimpleGeom " << what << " of tessellation " << t.x << "/" << t.y
+    DebugMessage(DTWarning, c_simpleGeomSource, __LINE__) << "SimpleGeom " << what << " of tessellation " << t.x << "/" << t.y
                                                 << " needs " << vertices << " vertices, more than a block holds";
     return true;
 }

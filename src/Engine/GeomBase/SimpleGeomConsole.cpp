@@ -10,6 +10,7 @@
 namespace tovi::kov2::geom {
 
 namespace {
+namespace simpleGeomConsoleLocal {
 
 ConsoleMethodList& methods() { return geomBaseConsoleMethods(); }
 
@@ -37,6 +38,7 @@ auto s_geometryShader =
 auto s_geometryTesselation = consoleInstanceProperty(methods(), "geometry.tesselation", &activeObjectGeometry,
                                                      &G::getTessellation, &G::setTessellation);
 
+} // namespace simpleGeomConsoleLocal
 } // namespace
 
 } // namespace tovi::kov2::geom

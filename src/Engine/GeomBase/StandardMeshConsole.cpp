@@ -27,6 +27,7 @@ bool forceSwSkinning = false;
 float particleCullFactorScale = 1.0f;
 
 namespace {
+namespace standardMeshConsoleLocal {
 
 ConsoleMethodList& methods() { return geomBaseConsoleMethods(); }
 
@@ -114,6 +115,7 @@ ConsoleObjectScope s_rendererScope("Renderer", c_endUserAccess);
 auto s_simplifyMeshes = consoleVariable(methods(), "simplifyMeshes", &simplifyMeshes);
 auto s_forceSwSkinning = consoleVariable(methods(), "forceSwSkinning", &forceSwSkinning);
 
+} // namespace standardMeshConsoleLocal
 } // namespace
 
 } // namespace geom

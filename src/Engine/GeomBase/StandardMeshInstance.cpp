@@ -22,10 +22,10 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomBase\\StandardMesh";
+const char* const c_standardMeshInstanceSource = "Engine\\GeomBase\\StandardMesh";
 const Vec3 c_unitScale(1.0f, 1.0f, 1.0f);
 
-const char* const c_statCategory = "StandardMeshTemplate";
+const char* const c_instanceStatCategory = "StandardMeshTemplate";
 const char* const c_statName = "StandardMesh";
 
 // Small instances are culled once the measure passes the last LOD's squared
@@ -48,7 +48,7 @@ StandardMeshInstance* StandardMeshInstance::create(StandardMeshTemplate* meshTem
 {
     void* memory = standardMeshInstancePool.alloc();
     if (memory == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "mem err";
+        DebugMessage(DTError, c_standardMeshInstanceSource, __LINE__) << "mem err";
         return nullptr;
     }
     return ::new (memory) StandardMeshInstance(meshTemplate);
@@ -59,7 +59,7 @@ void StandardMeshInstance::operator delete(void* memory) { standardMeshInstanceP
 StandardMeshInstance::StandardMeshInstance(StandardMeshTemplate* meshTemplate)
     : m_template(meshTemplate), m_box(meshTemplate->getBoundingBox()), m_world(&Mat4::identity())
 {
-    addResourceStat(c_statCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
+    addResourceStat(c_instanceStatCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
     m_template->addRef();
     m_scaledWorld.setIdentity();
     m_ownProjection.setIdentity();
@@ -70,7 +70,7 @@ StandardMeshInstance::StandardMeshInstance(StandardMeshTemplate* meshTemplate)
 
 StandardMeshInstance::~StandardMeshInstance()
 {
-    removeResourceStat(c_statCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
+    removeResourceStat(c_instanceStatCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
     if (standardMeshRenderer != nullptr)
         standardMeshRenderer->removeMesh(this);
     m_template->release();
@@ -151,7 +151,7 @@ void StandardMeshInstance::draw(rend::IRenderView* view, IDrawContext* context)
     // nothing of them runs without the device layer.
     if (type == c_contextShadow || type == c_contextRayTracer)
         return;
-    DebugMessage(DTError, c_source, __LINE__) << type << " Context not implemented";
+    DebugMessage(DTError, c_standardMeshInstanceSource, __LINE__) << type << " Context not implemented";
 }
 
 void StandardMeshInstance::drawNormal(rend::IRenderView* view)
@@ -263,7 +263,7 @@ void StandardMeshInstance::loadLightmap()
         rend::textureManager->reloadTexture(m_lightmap.get());
     else
         m_lightmap.reset(rend::textureManager->getTexture(name));
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_standardMeshInstanceSource, __LINE__)
         << (m_lightmap.get() != nullptr ? "Loaded StandardMesh lightmap: " : "Failed loading StandardMesh lightmap: ")
         << name;
 }
@@ -282,7 +282,7 @@ void StandardMeshInstance::unloadLightmap()
 void StandardMeshInstance::setScale(const Vec3& scale)
 {
     if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_standardMeshInstanceSource, __LINE__)
             << "StandardMesh " << m_template->getName() << ": a scale of 0 is refused, the scale stays";
         return;
     }
@@ -331,7 +331,7 @@ void StandardMeshInstance::setCollisionLod(int32_t lod)
     auto level = static_cast<uint32_t>(lod);
     uint32_t count = m_template->getCollisionLodCount();
     if (level >= count)
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_standardMeshInstanceSource, __LINE__)
             << "Cannot set lod " << level << " that exceeds the total number of lods " << count;
     m_template->setCollisionLod(level);
 }

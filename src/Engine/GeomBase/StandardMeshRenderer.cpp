@@ -18,7 +18,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomBase\\StandardMeshRenderer";
+const char* const c_standardMeshRendererSource = "Engine\\GeomBase\\StandardMeshRenderer";
 const char* const c_skinningShader = "Shaders/SkinningShader2Bones";
 const char* const c_forgotten = "Somebody have forgotten to flush the StandardMeshRenderer";
 // A RIFF palette: a 24-byte header, then 256 entries of red, green, blue, flags.
@@ -47,7 +47,7 @@ void StandardMeshRenderer::init()
 {
     m_shaderBuilder = holdStandardMeshShaderBuilder();
     if (m_shaderBuilder.get() == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "m_shaderBuilder != 0");
+        DebugMessage(DTAssert, c_standardMeshRendererSource, __LINE__, "m_shaderBuilder != 0");
 }
 
 // ---- Lists ----
@@ -55,7 +55,7 @@ void StandardMeshRenderer::init()
 void StandardMeshRenderer::addMesh(IStandardMeshGeometry* mesh)
 {
     if (mesh == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "mesh != 0");
+        DebugMessage(DTAssert, c_standardMeshRendererSource, __LINE__, "mesh != 0");
         return;
     }
     m_meshes.push_back(mesh);
@@ -64,12 +64,12 @@ void StandardMeshRenderer::addMesh(IStandardMeshGeometry* mesh)
 void StandardMeshRenderer::removeMesh(IStandardMeshGeometry* mesh)
 {
     if (mesh == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "mesh != 0");
+        DebugMessage(DTAssert, c_standardMeshRendererSource, __LINE__, "mesh != 0");
         return;
     }
     auto found = std::find(m_meshes.begin(), m_meshes.end(), mesh);
     if (found == m_meshes.end()) {
-        DebugMessage(DTError, c_source, __LINE__) << "Couldn't find StandardMesh in list";
+        DebugMessage(DTError, c_standardMeshRendererSource, __LINE__) << "Couldn't find StandardMesh in list";
         return;
     }
     m_meshes.erase(found);
@@ -82,14 +82,14 @@ void StandardMeshRenderer::checkPair(rend::IRenderView* view, IDrawContext* cont
     bool paired = m_currentView != nullptr || m_currentContext != nullptr;
     if (paired && !animated &&
         !(m_drawMeshesFov.empty() && m_drawMeshesTrans.empty() && m_drawMeshesOpaque.empty()))
-        DebugMessage(DTAssert, c_source, __LINE__,
+        DebugMessage(DTAssert, c_standardMeshRendererSource, __LINE__,
                      "m_drawMeshesFov.empty() && m_drawMeshesTrans.empty() && m_drawMeshesOpaque.empty()")
             << c_forgotten;
     if (paired && animated) {
         if (!m_drawAnimatedMeshes.empty())
-            DebugMessage(DTAssert, c_source, __LINE__, "m_drawAnimatedMeshes.empty()") << c_forgotten;
+            DebugMessage(DTAssert, c_standardMeshRendererSource, __LINE__, "m_drawAnimatedMeshes.empty()") << c_forgotten;
         if (!m_drawAnimatedMeshesFov.empty())
-            DebugMessage(DTAssert, c_source, __LINE__, "m_drawAnimatedMeshesFov.empty()") << c_forgotten;
+            DebugMessage(DTAssert, c_standardMeshRendererSource, __LINE__, "m_drawAnimatedMeshesFov.empty()") << c_forgotten;
     }
     m_currentView = view;
     m_currentContext = context;
@@ -147,7 +147,7 @@ void StandardMeshRenderer::makeSkinningShader()
         return;
     m_skinningShader.reset(rend::renderer->loadVertexShader(c_skinningShader, {c_skinnedVertexFormat}));
     if (m_skinningShader.get() == nullptr)
-        DebugMessage(DTError, c_source, __LINE__) << c_skinningShader << " vertex shader not created";
+        DebugMessage(DTError, c_standardMeshRendererSource, __LINE__) << c_skinningShader << " vertex shader not created";
 }
 
 void StandardMeshRenderer::drawFovPass(bool draw)
@@ -284,7 +284,7 @@ void StandardMeshRenderer::loadLightmapPalette()
         for (uint32_t i = 0; i < 256; ++i)
             m_palette[i] = {0, static_cast<uint8_t>(i), static_cast<uint8_t>(i), 255};
     m_paletteLoaded = true;
-    DebugMessage(DTDebug, c_source, __LINE__) << "Loaded lightmap palette";
+    DebugMessage(DTDebug, c_standardMeshRendererSource, __LINE__) << "Loaded lightmap palette";
 }
 
 } // namespace tovi::kov2::geom

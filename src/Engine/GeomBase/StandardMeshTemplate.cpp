@@ -22,7 +22,7 @@ namespace {
 
 using SafeStreamUtil::safeRead;
 
-const char* const c_source = "Engine\\GeomBase\\StandardMeshTemplate";
+const char* const c_standardMeshTemplateSource = "Engine\\GeomBase\\StandardMeshTemplate";
 const char* const c_statCategory = "StandardMeshTemplate";
 
 // Block usages of the renderer.
@@ -112,7 +112,7 @@ bool StandardMeshTemplate::load(const std::string& file)
 void StandardMeshTemplate::setLodDistance(uint32_t index, float distance)
 {
     if (index >= c_maxLods) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_standardMeshTemplateSource, __LINE__)
             << "StandardMesh " << m_name << ": no LOD " << index << ", a mesh has at most " << c_maxLods;
         return;
     }
@@ -173,7 +173,7 @@ bool StandardMeshTemplate::build(bool quiet)
     m_built = true;
     m_shaderBuilder = holdStandardMeshShaderBuilder();
     if (m_shaderBuilder.get() == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "m_shaderBuilder != 0");
+        DebugMessage(DTAssert, c_standardMeshTemplateSource, __LINE__, "m_shaderBuilder != 0");
     return true;
 }
 
@@ -186,9 +186,9 @@ bool StandardMeshTemplate::openAndRead(bool quiet)
                                         : nullptr);
     if (stream.get() == nullptr) {
         if (quiet)
-            DebugMessage(DTWarning, c_source, __LINE__) << "StandardMesh file not found: " << quoted(path);
+            DebugMessage(DTWarning, c_standardMeshTemplateSource, __LINE__) << "StandardMesh file not found: " << quoted(path);
         else
-            DebugMessage(DTAssert, c_source, __LINE__, "0") << "StandardMesh file not found: " << quoted(path);
+            DebugMessage(DTAssert, c_standardMeshTemplateSource, __LINE__, "0") << "StandardMesh file not found: " << quoted(path);
         return false;
     }
     return readStream(stream.get());
@@ -196,7 +196,7 @@ bool StandardMeshTemplate::openAndRead(bool quiet)
 
 bool StandardMeshTemplate::refuse(const std::string& what)
 {
-    DebugMessage(DTWarning, c_source, __LINE__) << "Invalid StandardMesh file " << quoted(m_file) << ": " << what;
+    DebugMessage(DTWarning, c_standardMeshTemplateSource, __LINE__) << "Invalid StandardMesh file " << quoted(m_file) << ": " << what;
     return false;
 }
 
@@ -216,7 +216,7 @@ bool StandardMeshTemplate::readStream(IStream* stream)
             if (!loadShadowLods(stream))
                 return false;
         } else if (m_hasDynamicShadow) {
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_standardMeshTemplateSource, __LINE__)
                 << "Shadow has been set by " << m_name << " GeometryTemplate but .sm file doesn't support it ";
         }
         if (!loadPortalMesh(stream))
@@ -234,7 +234,7 @@ bool StandardMeshTemplate::loadHeader(IStream* stream)
     if (!safeRead(stream, m_version) || !safeRead(stream, subVersion))
         return refuse("the file ends in its header");
     if (m_version < c_firstVersion || m_version > c_lastVersion) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_standardMeshTemplateSource, __LINE__)
             << "Invalid StandardMesh version " << m_version << "." << subVersion << " in file " << quoted(m_file)
             << ", expected " << c_firstVersion << "->" << c_lastVersion << ".x";
         return false;
@@ -282,14 +282,14 @@ bool StandardMeshTemplate::loadCollision(IStream* stream)
         if (collider == nullptr) {
             // The entry's data cannot be skipped without its class: the rest
             // of the file would be read from the wrong place.
-            DebugMessage(DTAssert, c_source, __LINE__, "m_collider[i] != 0")
+            DebugMessage(DTAssert, c_standardMeshTemplateSource, __LINE__, "m_collider[i] != 0")
                 << "Unable to create collider with class id " << classId;
             return false;
         }
         m_colliders[i] = collider;
         auto* data = queryInterfaceAs<IStreamable>(collider);
         if (data != nullptr && !data->load(stream)) {
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_standardMeshTemplateSource, __LINE__)
                 << "Error loading collision mesh in StandardMesh " << quoted(m_file);
             return false;
         }
@@ -372,7 +372,7 @@ void StandardMeshTemplate::mergeLod(MeshLod& lod, const LodFormat& format)
             largest = &block;
     }
     if (writtenVertices != totalVertices || indices.size() != totalIndices)
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_standardMeshTemplateSource, __LINE__)
             << "createGeom:" << m_name << " vertexCount:" << totalVertices << " written:" << writtenVertices
             << " indexCount:" << totalIndices << " written:" << indices.size();
     std::string material = lod[0].materialName;
@@ -402,7 +402,7 @@ bool StandardMeshTemplate::readBlockCount(IStream* stream, uint32_t& count)
     if (!safeRead(stream, count))
         return refuse("the file ends before a block list");
     if (count >= c_maxBlocks) {
-        DebugMessage(DTAssert, c_source, __LINE__, "blockCount < 10000")
+        DebugMessage(DTAssert, c_standardMeshTemplateSource, __LINE__, "blockCount < 10000")
             << "Invalid StandardMesh file " << quoted(m_file) << ", blockCount: " << count;
         return false;
     }
@@ -538,7 +538,7 @@ void StandardMeshTemplate::takeMergeFormats(const std::vector<BlockHeader>& head
     LodFormat& format = m_lodFormats[lodIndex];
     for (size_t i = 0; i < headers.size(); ++i) {
         if (i > 0 && headers[i].stride != format.stride && headers[i].vertexFormat != format.vertexFormat)
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTError, c_standardMeshTemplateSource, __LINE__)
                 << m_name << " format diff. " << format.stride << " != " << headers[i].stride << " : "
                 << format.vertexFormat << " !=  " << headers[i].vertexFormat;
         format.stride = headers[i].stride;
@@ -595,7 +595,7 @@ bool StandardMeshTemplate::loadPortalMesh(IStream* stream)
         return true;
     auto* data = queryInterfaceAs<IStreamable>(m_portalMesh.get());
     if (data != nullptr && !data->load(stream)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error loading portal mesh in StandardMesh " << quoted(m_file);
+        DebugMessage(DTWarning, c_standardMeshTemplateSource, __LINE__) << "Error loading portal mesh in StandardMesh " << quoted(m_file);
         return false;
     }
     IBase* collider = m_portalMesh->queryInterface(world::IPortalCollider::c_iid);
@@ -603,7 +603,7 @@ bool StandardMeshTemplate::loadPortalMesh(IStream* stream)
         collider->addRef();
     m_portalCollider.reset(collider);
     if (collider == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "m_portalCollider") << "Portal mesh has no collider";
+        DebugMessage(DTAssert, c_standardMeshTemplateSource, __LINE__, "m_portalCollider") << "Portal mesh has no collider";
     return true;
 }
 

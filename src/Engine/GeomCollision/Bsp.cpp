@@ -16,7 +16,7 @@ uint64_t bspCollectedFaces = 0;
 
 namespace {
 
-const char* const c_source = "Engine\\GeomBase\\Bsp";
+const char* const c_bspSource = "Engine\\GeomBase\\Bsp";
 
 // A segment's part on one side of a plane reaches this far past it, relative
 // to the size of the coordinates (about a hundred times their rounding).
@@ -132,9 +132,9 @@ struct ReadNode {
     int32_t back = -1;
 };
 
-bool refuse(const char* what)
+bool refuseBsp(const char* what)
 {
-    DebugMessage(DTWarning, c_source, __LINE__) << "Invalid collision tree: " << what;
+    DebugMessage(DTWarning, c_bspSource, __LINE__) << "Invalid collision tree: " << what;
     return false;
 }
 
@@ -318,7 +318,7 @@ void Bsp::splitNode(BspNode& node, const BspVertex* vertices, const Vec3& boxMin
             componentOf(point, a) = skipToFaces(componentOf(point, a), span.low, componentOf(boxMax, a));
     }
     if (best == c_noScore) {
-        DebugMessage(DTError, c_source, __LINE__) << "no splitplane found";
+        DebugMessage(DTError, c_bspSource, __LINE__) << "no splitplane found";
     } else {
         node.point = bestPoint;
         node.normal = axis;
@@ -419,16 +419,16 @@ bool Bsp::read(IStream* stream, uint32_t vertexCount)
     uint32_t faceCount = 0;
     if (!SafeStreamUtil::safeRead(stream, entryCount) || !SafeStreamUtil::safeRead(stream, nodeCount) ||
         !SafeStreamUtil::safeRead(stream, faceCount))
-        return refuse("the stream ends in its header");
+        return refuseBsp("the stream ends in its header");
     if (static_cast<uint64_t>(faceCount) * sizeof(BspFace) > stream->getBytesLeft())
-        return refuse("more faces than the stream holds");
+        return refuseBsp("more faces than the stream holds");
     std::vector<BspFace> faces(faceCount);
     if (faceCount != 0 && !SafeStreamUtil::safeReadBytes(stream, faces.data(), faceCount * sizeof(BspFace)))
-        return refuse("the stream ends in the faces");
+        return refuseBsp("the stream ends in the faces");
     for (BspFace& face : faces) {
         for (int32_t index : face.vertices)
             if (index < 0 || static_cast<uint32_t>(index) >= vertexCount)
-                return refuse("a face names a vertex the mesh does not have");
+                return refuseBsp("a face names a vertex the mesh does not have");
         // Stamps of an earlier run mean nothing here.
         face.stamp = 0;
     }
@@ -447,33 +447,33 @@ bool Bsp::read(IStream* stream, uint32_t vertexCount)
         Pending slot = pending.back();
         pending.pop_back();
         if (slot.depth > c_bspMaxDepth)
-            return refuse("the tree is too deep");
+            return refuseBsp("the tree is too deep");
         if (nodes.size() > nodeCount)
-            return refuse("more nodes than declared");
+            return refuseBsp("more nodes than declared");
         if (c_nodeRecordBytes > stream->getBytesLeft())
-            return refuse("the stream ends in a node");
+            return refuseBsp("the stream ends in a node");
         ReadNode node;
         uint32_t count = 0;
         if (!readPlane(stream, node.point, node.normal) || !SafeStreamUtil::safeRead(stream, count))
-            return refuse("the stream ends in a node");
+            return refuseBsp("the stream ends in a node");
         if (static_cast<uint64_t>(count) * 4 > stream->getBytesLeft())
-            return refuse("a node lists more faces than the stream holds");
+            return refuseBsp("a node lists more faces than the stream holds");
         if (static_cast<uint64_t>(entries.size()) + count > entryCount)
-            return refuse("more face list entries than declared");
+            return refuseBsp("more face list entries than declared");
         node.firstEntry = static_cast<uint32_t>(entries.size());
         node.faceCount = count;
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t index = 0;
             if (!SafeStreamUtil::safeRead(stream, index))
-                return refuse("the stream ends in a face list");
+                return refuseBsp("the stream ends in a face list");
             if (index >= faceCount)
-                return refuse("a node lists a face the tree does not have");
+                return refuseBsp("a node lists a face the tree does not have");
             entries.push_back(index);
         }
         uint8_t hasFront = 0;
         uint8_t hasBack = 0;
         if (!SafeStreamUtil::safeRead(stream, hasFront) || !SafeStreamUtil::safeRead(stream, hasBack))
-            return refuse("the stream ends in a node");
+            return refuseBsp("the stream ends in a node");
         auto index = static_cast<int32_t>(nodes.size());
         nodes.push_back(node);
         if (slot.parent >= 0)
@@ -530,7 +530,7 @@ bool Bsp::writeNode(IStream* stream, const BspNode& node)
         if (face >= m_faces.data() && face < m_faces.data() + m_faces.size())
             index = static_cast<uint32_t>(face - m_faces.data());
         else
-            DebugMessage(DTError, c_source, __LINE__) << "notfound";
+            DebugMessage(DTError, c_bspSource, __LINE__) << "notfound";
         ok = SafeStreamUtil::safeWrite(stream, index) && ok;
     }
     ok = SafeStreamUtil::safeWrite(stream, static_cast<uint8_t>(node.front != nullptr ? 1 : 0)) &&
@@ -576,11 +576,11 @@ void Bsp::dumpNode(const BspNode& node, int depth)
     char text[64];
     if (node.faceCount > 0) {
         std::snprintf(text, sizeof(text), "%*d leafSz ", depth * 4, static_cast<int>(node.faceCount));
-        DebugMessage(DTDebug, c_source, __LINE__) << text;
+        DebugMessage(DTDebug, c_bspSource, __LINE__) << text;
         return;
     }
     std::snprintf(text, sizeof(text), "%*d splitPlane", depth * 4, depth);
-    DebugMessage(DTDebug, c_source, __LINE__) << text << "plane:" << node.normal << " " << node.point;
+    DebugMessage(DTDebug, c_bspSource, __LINE__) << text << "plane:" << node.normal << " " << node.point;
     if (node.front != nullptr)
         dumpNode(*node.front, depth + 1);
     if (node.back != nullptr)

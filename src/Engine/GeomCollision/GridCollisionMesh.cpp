@@ -20,8 +20,8 @@ namespace {
 using SafeStreamUtil::safeRead;
 using SafeStreamUtil::safeWrite;
 
-const char* const c_source = "Engine\\GeomCollision\\GridCollisionMesh";
-const char* const c_mesh = "GridCollisionMesh";
+const char* const c_gridCollisionMeshSource = "Engine\\GeomCollision\\GridCollisionMesh";
+const char* const c_gridMesh = "GridCollisionMesh";
 constexpr uint16_t c_shortEnd = 0xFFFF;
 constexpr uint32_t c_longEnd = 0xFFFFFFFF;
 // A patch record without its arrays' elements: rectangle, cells per unit,
@@ -32,12 +32,12 @@ constexpr float c_parallelLimit = 0.00001f;
 // Clipping settles within two moves per end; more means values it cannot clip.
 constexpr int c_maxClipMoves = 8;
 
-bool refuse(const char* what, const char* name = nullptr) { return refuseMeshData(c_mesh, what, name); }
+bool refuseGrid(const char* what, const char* name = nullptr) { return refuseMeshData(c_gridMesh, what, name); }
 
 template <class T>
-bool readArray(IStream* stream, std::vector<T>& out, const char* name)
+bool readGridArray(IStream* stream, std::vector<T>& out, const char* name)
 {
-    return readMeshArray(stream, out, UINT32_MAX, c_mesh, name);
+    return readMeshArray(stream, out, UINT32_MAX, c_gridMesh, name);
 }
 
 bool finiteRectangle(float minX, float minZ, float maxX, float maxZ)
@@ -291,7 +291,7 @@ bool GridCollisionMesh::testTriangle(uint32_t t, const Vec3& start, const Vec3& 
 Vec3 GridCollisionMesh::smoothNormal(uint32_t t, const Vec3& start, const Vec3& direction, const Vec3& faceNormal)
 {
     if (m_normals.empty() || m_normalIndexes.empty()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_normals.size() > 0");
+        DebugMessage(DTAssert, c_gridCollisionMeshSource, __LINE__, "m_normals.size() > 0");
         return faceNormal;
     }
     const size_t first = static_cast<size_t>(t) * 3;
@@ -339,9 +339,9 @@ bool GridCollisionMesh::load(IStream* stream)
     clearMesh();
     uint32_t version = 0;
     if (!safeRead(stream, version))
-        return refuse("the stream ends before the version");
+        return refuseGrid("the stream ends before the version");
     if (version != c_version) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_gridCollisionMeshSource, __LINE__)
             << "Invalid version " << version << " in GridCollisionMesh, expected: " << c_version;
         return false;
     }
@@ -355,17 +355,17 @@ bool GridCollisionMesh::load(IStream* stream)
 bool GridCollisionMesh::loadFields(IStream* stream)
 {
     if (!readRectangle(stream, m_minX, m_minZ, m_maxX, m_maxZ) || !safeRead(stream, m_resolution))
-        return refuse("the stream ends in its header");
-    if (!readArray(stream, m_cellStarts, "top cell starts") || !readArray(stream, m_patchLists, "patch lists") ||
-        !readArray(stream, m_positions, "positions") || !readArray(stream, m_vertexIndexes, "vertex indexes") ||
-        !readArray(stream, m_normals, "vertex normals") || !readArray(stream, m_normalIndexes, "normal indexes") ||
-        !readArray(stream, m_materials, "materials") || !readArray(stream, m_faceNormals, "face normals"))
+        return refuseGrid("the stream ends in its header");
+    if (!readGridArray(stream, m_cellStarts, "top cell starts") || !readGridArray(stream, m_patchLists, "patch lists") ||
+        !readGridArray(stream, m_positions, "positions") || !readGridArray(stream, m_vertexIndexes, "vertex indexes") ||
+        !readGridArray(stream, m_normals, "vertex normals") || !readGridArray(stream, m_normalIndexes, "normal indexes") ||
+        !readGridArray(stream, m_materials, "materials") || !readGridArray(stream, m_faceNormals, "face normals"))
         return false;
     uint32_t patchCount = 0;
     if (!safeRead(stream, patchCount))
-        return refuse("the stream ends before the patch count");
+        return refuseGrid("the stream ends before the patch count");
     if (static_cast<uint64_t>(patchCount) * c_minPatchBytes > stream->getBytesLeft())
-        return refuse("the stream holds fewer", "patches");
+        return refuseGrid("the stream holds fewer", "patches");
     m_patches.resize(patchCount);
     for (GridPatch& patch : m_patches)
         if (!loadPatch(stream, patch))
@@ -378,35 +378,35 @@ bool GridCollisionMesh::loadPatch(IStream* stream, GridPatch& patch)
     uint8_t shortLists = 0;
     if (!readRectangle(stream, patch.minX, patch.minZ, patch.maxX, patch.maxZ) ||
         !safeRead(stream, patch.cellsPerUnit) || !safeRead(stream, patch.resolution) || !safeRead(stream, shortLists))
-        return refuse("the stream ends in a patch");
+        return refuseGrid("the stream ends in a patch");
     patch.shortLists = shortLists != 0;
-    return readArray(stream, patch.cellStarts, "patch cell starts") &&
-           readArray(stream, patch.shortTriangleLists, "short triangle lists") &&
-           readArray(stream, patch.longTriangleLists, "triangle lists");
+    return readGridArray(stream, patch.cellStarts, "patch cell starts") &&
+           readGridArray(stream, patch.shortTriangleLists, "short triangle lists") &&
+           readGridArray(stream, patch.longTriangleLists, "triangle lists");
 }
 
 bool GridCollisionMesh::checkMesh() const
 {
     if (!finiteRectangle(m_minX, m_minZ, m_maxX, m_maxZ))
-        return refuse("an area that is not finite or empty");
+        return refuseGrid("an area that is not finite or empty");
     const auto n = static_cast<uint64_t>(m_resolution);
     if (n * n != m_cellStarts.size())
-        return refuse("a top grid whose cell count is not its resolution squared");
+        return refuseGrid("a top grid whose cell count is not its resolution squared");
     if (!entriesBelow<uint16_t>(m_patchLists, c_shortEnd, m_patches.size()))
-        return refuse("a cell names a patch the mesh does not have");
+        return refuseGrid("a cell names a patch the mesh does not have");
     if (m_vertexIndexes.size() % 3 != 0)
-        return refuse("vertex indexes that are not three a triangle");
+        return refuseGrid("vertex indexes that are not three a triangle");
     const size_t triangles = m_vertexIndexes.size() / 3;
     if (m_faceNormals.size() != triangles || m_materials.size() != triangles)
-        return refuse("face normals or materials that are not one a triangle");
+        return refuseGrid("face normals or materials that are not one a triangle");
     if (!m_normalIndexes.empty() && m_normalIndexes.size() != m_vertexIndexes.size())
-        return refuse("normal indexes that are not three a triangle");
+        return refuseGrid("normal indexes that are not three a triangle");
     for (uint32_t index : m_vertexIndexes)
         if (index >= m_positions.size())
-            return refuse("a triangle names a vertex the mesh does not have");
+            return refuseGrid("a triangle names a vertex the mesh does not have");
     for (uint32_t index : m_normalIndexes)
         if (index >= m_normals.size())
-            return refuse("a triangle names a normal the mesh does not have");
+            return refuseGrid("a triangle names a normal the mesh does not have");
     for (const GridPatch& patch : m_patches)
         if (!checkPatch(patch))
             return false;
@@ -416,17 +416,17 @@ bool GridCollisionMesh::checkMesh() const
 bool GridCollisionMesh::checkPatch(const GridPatch& patch) const
 {
     if (!finiteRectangle(patch.minX, patch.minZ, patch.maxX, patch.maxZ))
-        return refuse("a patch whose rectangle is not finite or empty");
+        return refuseGrid("a patch whose rectangle is not finite or empty");
     if (!std::isfinite(patch.cellsPerUnit) || !(patch.cellsPerUnit > 0.0f))
-        return refuse("a patch whose cells per unit are not above 0");
+        return refuseGrid("a patch whose cells per unit are not above 0");
     const auto m = static_cast<uint64_t>(patch.resolution);
     if (m * m != patch.cellStarts.size())
-        return refuse("a patch whose cell count is not its resolution squared");
+        return refuseGrid("a patch whose cell count is not its resolution squared");
     const uint64_t triangles = m_faceNormals.size();
     bool listed = patch.shortLists ? entriesBelow<uint16_t>(patch.shortTriangleLists, c_shortEnd, triangles)
                                    : entriesBelow<uint32_t>(patch.longTriangleLists, c_longEnd, triangles);
     if (!listed)
-        return refuse("a patch names a triangle the mesh does not have");
+        return refuseGrid("a patch names a triangle the mesh does not have");
     return true;
 }
 

@@ -18,8 +18,8 @@ namespace {
 using SafeStreamUtil::safeRead;
 using SafeStreamUtil::safeWrite;
 
-const char* const c_source = "Engine\\GeomCollision\\PortalMesh";
-const char* const c_mesh = "PortalMesh";
+const char* const c_portalMeshSource = "Engine\\GeomCollision\\PortalMesh";
+const char* const c_portalMesh = "PortalMesh";
 // A portal set smaller than this gets a warning (its tree is built all the same).
 constexpr float c_smallBox = 0.001f;
 // Hull building: sort keys closer than this are one direction, and vertices
@@ -28,18 +28,18 @@ constexpr float c_sameDirection = 0.00001f;
 constexpr float c_samePoint = 0.001f;
 
 // One list for every crossing test of this class.
-std::vector<BspFace*>& candidates()
+std::vector<BspFace*>& portalCandidates()
 {
     static std::vector<BspFace*> list;
     return list;
 }
 
-bool refuse(const char* what) { return refuseMeshData(c_mesh, what); }
+bool refusePortal(const char* what) { return refuseMeshData(c_portalMesh, what); }
 
 bool assertIndex(bool valid, const char* expression)
 {
     if (!valid)
-        DebugMessage(DTAssert, c_source, __LINE__, expression);
+        DebugMessage(DTAssert, c_portalMeshSource, __LINE__, expression);
     return valid;
 }
 
@@ -190,7 +190,7 @@ void PortalMeshBuilder::mergePortals()
         std::vector<std::pair<uint32_t, uint32_t>> users = std::move(first->second);
         m_edges.erase(first);
         if (users.empty()) {
-            DebugMessage(DTAssert, c_source, __LINE__, "!info->empty()")
+            DebugMessage(DTAssert, c_portalMeshSource, __LINE__, "!info->empty()")
                 << "An edge with no polygon associated with it. Weird isn't it";
             continue;
         }
@@ -198,7 +198,7 @@ void PortalMeshBuilder::mergePortals()
         if (!assertIndex(framePolygon < m_polygons.size(), "polyIndex < m_polygons.size()"))
             continue;
         if (m_polygons[framePolygon].size() <= 2) {
-            DebugMessage(DTAssert, c_source, __LINE__, "polygon.size() > 2")
+            DebugMessage(DTAssert, c_portalMeshSource, __LINE__, "polygon.size() > 2")
                 << "Hmm strange poly with less than 3 vertices";
             continue;
         }
@@ -260,7 +260,7 @@ bool PortalMesh::collide(int32_t& portal, Vec3& normal, Vec3& position, float& v
     if (segmentMissesBox(m_box.min, m_box.max, localStart, localEnd))
         return false;
 
-    std::vector<BspFace*>& list = candidates();
+    std::vector<BspFace*>& list = portalCandidates();
     list.clear();
     m_tree.collectFaces(list, localStart, localEnd);
 
@@ -345,7 +345,7 @@ bool PortalMesh::buildBsp(uint64_t workLimit)
     m_tree.clear();
     m_tree.createFaces(vertices.data(), faces);
     if ((m_box.max - m_box.min).length() < c_smallBox)
-        DebugMessage(DTWarning, c_source, __LINE__) << "PortalMesh has very small boundingbox";
+        DebugMessage(DTWarning, c_portalMeshSource, __LINE__) << "PortalMesh has very small boundingbox";
     return m_tree.splitPasses(vertices.data(), m_box.min, m_box.max, workLimit);
 }
 
@@ -377,10 +377,10 @@ bool PortalMesh::load(IStream* stream)
     clearMesh();
     uint32_t version = 0;
     if (!safeRead(stream, version))
-        return refuse("the stream ends before the version");
+        return refusePortal("the stream ends before the version");
     if (version < c_firstVersion || version > c_version) {
         // Read on: 0 like version 1, later versions like the last.
-        DebugMessage(DTAssert, c_source, __LINE__, "version >= 1 && version < 5");
+        DebugMessage(DTAssert, c_portalMeshSource, __LINE__, "version >= 1 && version < 5");
         version = version < c_firstVersion ? c_firstVersion : c_version;
     }
     if (!loadPolygons(stream) || !loadTree(stream, version)) {
@@ -394,12 +394,12 @@ bool PortalMesh::loadPolygons(IStream* stream)
 {
     uint32_t count = 0;
     if (!safeRead(stream, count))
-        return refuse("the stream ends before the portal count");
+        return refusePortal("the stream ends before the portal count");
     if (static_cast<uint64_t>(count) * 4 > stream->getBytesLeft())
-        return refuse("more portals than the stream holds");
+        return refusePortal("more portals than the stream holds");
     m_portalPolygons.resize(count);
     for (std::vector<Vec3>& polygon : m_portalPolygons)
-        if (!readMeshArray(stream, polygon, UINT32_MAX, c_mesh, "portal vertices"))
+        if (!readMeshArray(stream, polygon, UINT32_MAX, c_portalMesh, "portal vertices"))
             return false;
     updateBoundingBox();
     return true;
@@ -408,14 +408,14 @@ bool PortalMesh::loadPolygons(IStream* stream)
 bool PortalMesh::loadTree(IStream* stream, uint32_t version)
 {
     if (version >= 2 && !m_tree.read(stream, getVertexTotal()))
-        return refuse("its tree");
+        return refusePortal("its tree");
     if (version == c_version)
-        return treeFacesInRange() || refuse("a tree face that is no fan triangle of a portal");
+        return treeFacesInRange() || refusePortal("a tree face that is no fan triangle of a portal");
     // Earlier trees are built again from the polygons.
     m_tree.clear();
     if (!buildable())
         return false;
-    return buildBsp(c_loadWorkLimit) || refuse("portals whose tree takes too long to build");
+    return buildBsp(c_loadWorkLimit) || refusePortal("portals whose tree takes too long to build");
 }
 
 bool PortalMesh::treeFacesInRange() const
@@ -440,10 +440,10 @@ bool PortalMesh::buildable() const
     for (const std::vector<Vec3>& polygon : m_portalPolygons)
         for (const Vec3& v : polygon)
             if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-                return refuse("a vertex that is not finite");
+                return refusePortal("a vertex that is not finite");
     Vec3 size = m_box.max - m_box.min;
     if (size.x > c_maxBuildExtent || size.y > c_maxBuildExtent || size.z > c_maxBuildExtent)
-        return refuse("portals spread over more than 100000 units");
+        return refusePortal("portals spread over more than 100000 units");
     return true;
 }
 

@@ -15,13 +15,13 @@ CollisionQueryScale collisionQueryScale;
 
 namespace {
 
-const char* const c_source = "Engine\\GeomCollision\\SimpleCollisionMesh";
+const char* const c_simpleCollisionMeshSource = "Engine\\GeomCollision\\SimpleCollisionMesh";
 constexpr float c_noHit = 1000000000.0f;
 // A mesh smaller than this gets no split passes.
 constexpr float c_degenerateSize = 0.001f;
 
 // One list for every query of this class.
-std::vector<BspFace*>& candidates()
+std::vector<BspFace*>& simpleCandidates()
 {
     static std::vector<BspFace*> list;
     return list;
@@ -30,10 +30,10 @@ std::vector<BspFace*>& candidates()
 Vec3 componentProduct(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, a.z * b.z); }
 Vec3 componentQuotient(const Vec3& a, const Vec3& b) { return Vec3(a.x / b.x, a.y / b.y, a.z / b.z); }
 
-bool refuse(const char* what, const char* name = nullptr) { return refuseMeshData("SimpleCollisionMesh", what, name); }
+bool refuseSimple(const char* what, const char* name = nullptr) { return refuseMeshData("SimpleCollisionMesh", what, name); }
 
 template <class T>
-bool readArray(IStream* stream, std::vector<T>& out, uint64_t limit, const char* name)
+bool readSimpleArray(IStream* stream, std::vector<T>& out, uint64_t limit, const char* name)
 {
     return readMeshArray(stream, out, limit, "SimpleCollisionMesh", name);
 }
@@ -64,7 +64,7 @@ bool SimpleCollisionMesh::collide(int32_t flag, const Mat4& world, const Vec3& s
     if (segmentMissesBox(m_box.min, m_box.max, localStart, localEnd))
         return false;
 
-    std::vector<BspFace*>& list = candidates();
+    std::vector<BspFace*>& list = simpleCandidates();
     list.clear();
     m_tree.collectFaces(list, localStart, localEnd);
 
@@ -133,14 +133,14 @@ void SimpleCollisionMesh::updateBox()
 
 bool SimpleCollisionMesh::loadArrays(IStream* stream)
 {
-    if (!readArray(stream, m_vertices, c_maxVertices, "vertices") ||
-        !readArray(stream, m_faces, UINT32_MAX, "faces"))
+    if (!readSimpleArray(stream, m_vertices, c_maxVertices, "vertices") ||
+        !readSimpleArray(stream, m_faces, UINT32_MAX, "faces"))
         return false;
     auto vertexCount = static_cast<uint32_t>(m_vertices.size());
     for (const CollisionFace& face : m_faces)
         for (uint16_t index : face.vertices)
             if (index >= vertexCount)
-                return refuse("a face names a vertex the mesh does not have");
+                return refuseSimple("a face names a vertex the mesh does not have");
     return true;
 }
 
@@ -149,9 +149,9 @@ bool SimpleCollisionMesh::load(IStream* stream)
     clearMesh();
     uint32_t version = 0;
     if (!SafeStreamUtil::safeRead(stream, version))
-        return refuse("the stream ends before the version");
+        return refuseSimple("the stream ends before the version");
     if (version != c_version) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_simpleCollisionMeshSource, __LINE__)
             << "Invalid version " << version << " in SimpleCollisionMesh, expected: " << c_version;
         return false;
     }
@@ -193,8 +193,8 @@ bool SimpleCollisionMesh::addFace(uint16_t a, uint16_t b, uint16_t c, uint16_t m
 
 void SimpleCollisionMesh::build()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "NumVertices " << m_vertices.size();
-    DebugMessage(DTDebug, c_source, __LINE__) << "Numfaces " << m_faces.size();
+    DebugMessage(DTDebug, c_simpleCollisionMeshSource, __LINE__) << "NumVertices " << m_vertices.size();
+    DebugMessage(DTDebug, c_simpleCollisionMeshSource, __LINE__) << "Numfaces " << m_faces.size();
     // A vertex shared by several faces keeps the last one's material.
     for (const CollisionFace& face : m_faces)
         for (uint16_t index : face.vertices)
@@ -209,7 +209,7 @@ void SimpleCollisionMesh::build()
 
     Vec3 size = m_box.max - m_box.min;
     if (size.length() < c_degenerateSize) {
-        DebugMessage(DTError, c_source, __LINE__) << "Bounding box is zero for collisionmesh";
+        DebugMessage(DTError, c_simpleCollisionMeshSource, __LINE__) << "Bounding box is zero for collisionmesh";
         return;
     }
     m_tree.splitPasses(m_vertices.data(), m_box.min, m_box.max);

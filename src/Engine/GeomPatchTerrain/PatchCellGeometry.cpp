@@ -8,7 +8,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomPatchTerrain\\PatchCellGeometry";
+const char* const c_patchCellGeometrySource = "Engine\\GeomPatchTerrain\\PatchCellGeometry";
 
 // Grid number of grid vertex (x, z).
 constexpr uint16_t V(int32_t x, int32_t z) { return static_cast<uint16_t>(x + 17 * z); }
@@ -90,7 +90,7 @@ void PatchCellGeometry::build(int32_t geometryIndex)
     m_vertices.clear();
     m_corners.clear();
     if (!isKnownIndex(geometryIndex)) {
-        DebugMessage(DTAssert, c_source, 736, "false") << "Unknown code in PatchCellGeometry:" << geometryIndex;
+        DebugMessage(DTAssert, c_patchCellGeometrySource, 736, "false") << "Unknown code in PatchCellGeometry:" << geometryIndex;
         return;
     }
     int32_t level = 0;

@@ -10,7 +10,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomPatchTerrain\\PatchShaderBuilder";
+const char* const c_patchShaderBuilderSource = "Engine\\GeomPatchTerrain\\PatchShaderBuilder";
 
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -20,12 +20,12 @@ PatchTerrainShader::PatchTerrainShader(PatchShaderBuilder* builder, const std::s
     : m_builder(builder), m_name(name)
 {
     int count = m_builder->addRef();
-    DebugMessage(DTDebug, c_source, __LINE__) << "PatchTerrainShader constructor refCnt:" << count;
+    DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "PatchTerrainShader constructor refCnt:" << count;
 }
 
 PatchTerrainShader::~PatchTerrainShader()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "PatchTerrainShader destructor";
+    DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "PatchTerrainShader destructor";
     m_builder->forgetShader(m_name, this);
     m_builder->release();
 }
@@ -41,7 +41,7 @@ PatchShaderBuilder::PatchShaderBuilder()
 
 PatchShaderBuilder::~PatchShaderBuilder()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "PatchShaderBuilder destructor m_shaderMap.sz:" << m_shaders.size();
+    DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "PatchShaderBuilder destructor m_shaderMap.sz:" << m_shaders.size();
 }
 
 IBase* PatchShaderBuilder::queryInterface(uint32_t iid)
@@ -77,7 +77,7 @@ void PatchShaderBuilder::forgetShader(const std::string& name, PatchTerrainShade
 {
     auto it = m_shaders.find(name);
     if (it == m_shaders.end() || it->second != shader) {
-        DebugMessage(DTError, c_source, __LINE__) << "Couldn't remove PatchTerrainShader from shader list";
+        DebugMessage(DTError, c_patchShaderBuilderSource, __LINE__) << "Couldn't remove PatchTerrainShader from shader list";
         return;
     }
     m_shaders.erase(it);
@@ -111,7 +111,7 @@ void PatchShaderBuilder::setSpecularEnable(bool v)
     rend::IRenderer* r = rend::renderer;
     if (r == nullptr || !r->supportsTextureCoordinateGeneration() || !r->supportsCubeTextures() ||
         !r->supportsDotProduct3()) {
-        DebugMessage(DTLog, c_source, __LINE__) << "PatchShaderBuilder: Could not use specular water, missing caps!";
+        DebugMessage(DTLog, c_patchShaderBuilderSource, __LINE__) << "PatchShaderBuilder: Could not use specular water, missing caps!";
         return;
     }
     m_specularEnable = v;
@@ -127,21 +127,21 @@ void PatchShaderBuilder::setRenderMethod(int32_t v)
 // The layer textures are loaded when water is drawn; a server keeps the names.
 void PatchShaderBuilder::setTexLayer1(const std::string& name)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Loading Water LayerTex1 " << name;
+    DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "Loading Water LayerTex1 " << name;
     if (!name.empty())
         texLayer1 = name;
 }
 
 void PatchShaderBuilder::setTexLayer2(const std::string& name)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Loading Water LayerTex2 " << name;
+    DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "Loading Water LayerTex2 " << name;
     if (!name.empty())
         texLayer2 = name;
 }
 
 void PatchShaderBuilder::setNormalmap(const std::string& name)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Loading Water normalmap " << normalmap;
+    DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "Loading Water normalmap " << normalmap;
     if (!name.empty())
         normalmap = name;
 }

@@ -19,7 +19,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomPatchTerrain\\PatchTerrain";
+const char* const c_patchTerrainSource = "Engine\\GeomPatchTerrain\\PatchTerrain";
 // Terrains wider than this many units are refused; it keeps the integer
 // world size and every cell coordinate in range.
 constexpr float c_maxWorldSize = 1073741824.0f;
@@ -109,26 +109,26 @@ bool PatchTerrain::init()
     uint32_t side = static_cast<uint32_t>(std::max(m_heightMap->getWidth(), 0));
     // A side below 64 would give no patch at all.
     if (!isPowerOfTwo(side) || !isPowerOfTwo(side / 64)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "PatchTerrain::init, height map side " << side
+        DebugMessage(DTWarning, c_patchTerrainSource, __LINE__) << "PatchTerrain::init, height map side " << side
                                                     << " is not a power of two of at least 64";
         return false;
     }
     float worldSize = t.getWorldSize();
     if (!std::isfinite(worldSize) || worldSize < static_cast<float>(side) || worldSize >= c_maxWorldSize) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_patchTerrainSource, __LINE__)
             << "PatchTerrain::init, worldSize " << worldSize << " must be finite and at least the map side " << side;
         return false;
     }
     float yScale = t.getYScale();
     if (!std::isfinite(yScale) || yScale == 0.0f) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "PatchTerrain::init, yScale " << yScale
+        DebugMessage(DTWarning, c_patchTerrainSource, __LINE__) << "PatchTerrain::init, yScale " << yScale
                                                     << " must be finite and not 0";
         return false;
     }
     m_worldSize = static_cast<uint32_t>(worldSize);
     int32_t materialSize = t.getMaterialSize();
     if (materialSize <= 0 || static_cast<uint32_t>(materialSize) > m_worldSize) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "PatchTerrain::init, materialSize " << materialSize
+        DebugMessage(DTWarning, c_patchTerrainSource, __LINE__) << "PatchTerrain::init, materialSize " << materialSize
                                                     << " must lie between 1 and worldSize " << m_worldSize;
         return false;
     }
@@ -210,12 +210,12 @@ bool PatchTerrain::loadMaterialMap()
                                         ? io::fileManager->open(name + ".raw", OMOpenExisting, OARead, 0)
                                         : nullptr);
     if (stream.get() == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "PatchTerrain::init, unable to open material map " << name << "\n";
+        DebugMessage(DTDebug, c_patchTerrainSource, __LINE__) << "PatchTerrain::init, unable to open material map " << name << "\n";
         return true;
     }
     uint64_t size = static_cast<uint64_t>(m_materialSize);
     if ((m_materialSize & 1) != 0 || stream->getSize() != size * size) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "PatchTerrain::init, material map " << name
+        DebugMessage(DTDebug, c_patchTerrainSource, __LINE__) << "PatchTerrain::init, material map " << name
                                                   << " has invalid size\n";
         return false;
     }
@@ -224,7 +224,7 @@ bool PatchTerrain::loadMaterialMap()
     std::vector<uint8_t> row(static_cast<size_t>(size));
     for (uint64_t z = 0; z < size; ++z) {
         if (stream->read(row.data(), static_cast<uint32_t>(size)) != size) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "PatchTerrain::init, unable to load material map " << name
+            DebugMessage(DTDebug, c_patchTerrainSource, __LINE__) << "PatchTerrain::init, unable to load material map " << name
                                                       << "\n";
             break;
         }

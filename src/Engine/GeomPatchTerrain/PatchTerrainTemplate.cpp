@@ -12,7 +12,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomPatchTerrain\\PatchTerrainTemplate";
+const char* const c_patchTerrainTemplateSource = "Engine\\GeomPatchTerrain\\PatchTerrainTemplate";
 
 } // namespace
 
@@ -46,7 +46,7 @@ IGeometryInstance* PatchTerrainTemplate::createGeometry()
             m_shaderBuilder->release();
         m_shaderBuilder = builder;
         if (m_shaderBuilder == nullptr)
-            DebugMessage(DTAssert, c_source, 93, "m_shaderBuilder != 0")
+            DebugMessage(DTAssert, c_patchTerrainTemplateSource, 93, "m_shaderBuilder != 0")
                 << "m_shaderBuilder != 0";
     }
     return static_cast<IGeometryInstance*>(terrain);

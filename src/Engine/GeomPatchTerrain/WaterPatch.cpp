@@ -16,7 +16,7 @@ namespace tovi::kov2::geom {
 
 namespace {
 
-const char* const c_source = "Engine\\GeomPatchTerrain\\WaterPatch";
+const char* const c_waterPatchSource = "Engine\\GeomPatchTerrain\\WaterPatch";
 constexpr uint32_t c_gridFormat = 1041;     // position, normal, one coordinate set: 32 bytes
 constexpr uint32_t c_gridFormatAti = 9233;  // and a second coordinate set: 40 bytes
 constexpr uint32_t c_colourFormat = 64;     // one A8R8G8B8 colour
@@ -57,12 +57,12 @@ void writeIndexes(rend::IndexBlock* block, const std::vector<uint16_t>& indexes)
     if (block == nullptr)
         return;
     if (!block->lock(&data, 0, static_cast<uint32_t>(indexes.size() * 2)) || data == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to lock indexblock!";
+        DebugMessage(DTDebug, c_waterPatchSource, __LINE__) << "Failed to lock indexblock!";
         return;
     }
     std::copy(indexes.begin(), indexes.end(), static_cast<uint16_t*>(data));
     if (!block->unlock())
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to unlock indexblock!";
+        DebugMessage(DTDebug, c_waterPatchSource, __LINE__) << "Failed to unlock indexblock!";
 }
 
 } // namespace
@@ -71,7 +71,7 @@ WaterPatch::WaterPatch()
 {
     // The workaround is for one adapter under one old system; neither is here.
     useATIWin98Fix = false;
-    DebugMessage(DTWarning, c_source, __LINE__) << "Ati Win98 fix: " << (useATIWin98Fix ? "true" : "false");
+    DebugMessage(DTWarning, c_waterPatchSource, __LINE__) << "Ati Win98 fix: " << (useATIWin98Fix ? "true" : "false");
 }
 
 WaterPatch::~WaterPatch() { release(); }
@@ -160,7 +160,7 @@ void WaterPatch::buildGrids()
         return;
     m_vertexShader.assign(r->loadVertexShader("waterColor", {format, c_colourFormat}));
     if (!m_vertexShader)
-        DebugMessage(DTError, c_source, __LINE__) << "could not create waterColor NULL vertexShader";
+        DebugMessage(DTError, c_waterPatchSource, __LINE__) << "could not create waterColor NULL vertexShader";
     std::vector<uint16_t> fine;
     std::vector<uint16_t> coarse;
     fillQuads(fine, 17);
@@ -194,7 +194,7 @@ void WaterPatch::buildColours(Block& block)
     while (attempt < c_lockAttempts && (!colours->lock(&data, 0, 0) || data == nullptr))
         ++attempt;
     if (attempt == c_lockAttempts) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Water block " << block.x << "," << block.z
+        DebugMessage(DTWarning, c_waterPatchSource, __LINE__) << "Water block " << block.x << "," << block.z
                                                     << ": colour stream could not be locked";
         colours->release();
         return;

@@ -13,7 +13,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-const char* const c_sourcePath = "Engine\\Io\\Console";
+const char* const c_consoleSource = "Engine\\Io\\Console";
 
 inline bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -176,8 +176,8 @@ void Console::reportLine(const std::string& line, LineOutcome outcome, const std
             std::string what = "Error " + m_errorFile + ": " + lineResult;
             print(where);
             print(what);
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << where;
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << what;
+            DebugMessage(DTWarning, c_consoleSource, __LINE__) << where;
+            DebugMessage(DTWarning, c_consoleSource, __LINE__) << what;
         } else if (printResults) {
             print("Error: " + lineResult);
         }
@@ -752,7 +752,7 @@ LineOutcome Console::commandLine(std::string_view word, Tokens& tokens, std::str
             }
             if (!isConsoleScriptNameAllowed(tokens.values[0], isRun)) {
                 result = consolePathRefusal(isRun ? "run" : "include", tokens.values[0]);
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << result;
+                DebugMessage(DTWarning, c_consoleSource, __LINE__) << result;
                 return LOError;
             }
             std::array<std::string, 8> arguments;

@@ -17,7 +17,7 @@ IConsole& current()
     return console != nullptr ? *console : *io::mainConsole;
 }
 
-const char* const c_sourcePath = "Engine\\Io\\Console";
+const char* const c_consoleCommandsSource = "Engine\\Io\\Console";
 
 // Path refusals of every console command show in the console running the line.
 void showRefusal(const std::string& text)
@@ -32,7 +32,7 @@ bool consoleRun(const std::string& file, const std::string& a1, const std::strin
                 const std::string& a4)
 {
     if (!current().isConsoleScriptNameAllowed(file, true))
-        return refuseConsolePath("Console.run", file, c_sourcePath, __LINE__);
+        return refuseConsolePath("Console.run", file, c_consoleCommandsSource, __LINE__);
     std::string discarded;
     return current().run(file, {a1, a2, a3, a4, "", "", "", ""}, discarded);
 }
@@ -41,7 +41,7 @@ bool consoleRun(const std::string& file, const std::string& a1, const std::strin
 bool bindKey(int key, const std::string& script)
 {
     if (!script.empty() && !current().isConsoleScriptNameAllowed(script, true))
-        return refuseConsolePath("Console.bindKeyToConsoleScript", script, c_sourcePath, __LINE__);
+        return refuseConsolePath("Console.bindKeyToConsoleScript", script, c_consoleCommandsSource, __LINE__);
     return current().bindKeyToConsoleScript(key, script);
 }
 
@@ -49,7 +49,7 @@ bool bindKey(int key, const std::string& script)
 void setWorkingPath(const std::string& path)
 {
     if (!path.empty() && !isConsoleSafePath(path)) {
-        refuseConsolePath("Console.workingPath", path, c_sourcePath, __LINE__);
+        refuseConsolePath("Console.workingPath", path, c_consoleCommandsSource, __LINE__);
         return;
     }
     current().setWorkingPath(path);

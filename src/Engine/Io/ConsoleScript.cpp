@@ -22,7 +22,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-const char* const c_sourcePath = "Engine\\Io\\Console";
+const char* const c_consoleScriptSource = "Engine\\Io\\Console";
 
 // Opens (depth + 1) a comment or dry-run block, or closes one.
 LineOutcome openBlock(int& depth, bool topLevel, const char* keyword, std::string& result)
@@ -78,7 +78,7 @@ bool readScriptText(INonlinearStream& stream, const std::string& name, std::stri
     if (size < 1)
         return true;
     if (size > Console::c_maxScriptFileSize) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_consoleScriptSource, __LINE__)
             << "Console script \"" << name << "\" is " << size << " bytes, more than the "
             << Console::c_maxScriptFileSize << " a script may have";
         return false;
@@ -86,7 +86,7 @@ bool readScriptText(INonlinearStream& stream, const std::string& name, std::stri
     try {
         text.resize(size_t(size) + 1);
     } catch (const std::bad_alloc&) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_consoleScriptSource, __LINE__)
             << "Out of memory reading console script \"" << name << "\" (" << size << " bytes)";
         return false;
     }
@@ -405,14 +405,14 @@ bool Console::runScriptFile(const std::string& fileName, const std::array<std::s
     ProfileScope scope(isRun ? "OldConsole_run" : "OldConsole_include", isRun ? &s_runSlot : &s_includeSlot);
 
     if (m_crcEnabled)
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << (isRun ? "CRC32: (run) " : "CRC32: (include) ") << fileName;
+        DebugMessage(DTDebug, c_consoleScriptSource, __LINE__) << (isRun ? "CRC32: (run) " : "CRC32: (include) ") << fileName;
 
     std::string name = resolveScriptName(fileName, isRun, m_useRelativePaths, m_workingPath);
     if (m_scriptNesting >= c_maxScriptNesting) {
         // A script that runs or includes itself would otherwise recurse until the stack overflows.
         result = "Could not run file: " + name + ", max script depth " + std::to_string(c_maxScriptNesting) +
                  " has been reached!";
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << result;
+        DebugMessage(DTWarning, c_consoleScriptSource, __LINE__) << result;
         return false;
     }
 
@@ -420,7 +420,7 @@ bool Console::runScriptFile(const std::string& fileName, const std::array<std::s
         io::fileManager != nullptr ? io::fileManager->open(name, OMOpenExisting, OARead, 0) : nullptr;
     if (stream == nullptr) {
         result = "Could not open file: " + name + "!";
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't open console script \"" << name << "\"";
+        DebugMessage(DTWarning, c_consoleScriptSource, __LINE__) << "Couldn't open console script \"" << name << "\"";
         return false;
     }
     if (isRun)
@@ -431,7 +431,7 @@ bool Console::runScriptFile(const std::string& fileName, const std::array<std::s
     stream->release();
     if (!read) {
         result = "Could not read file: " + name + "!";
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Couldn't read console script \"" << name << "\"";
+        DebugMessage(DTWarning, c_consoleScriptSource, __LINE__) << "Couldn't read console script \"" << name << "\"";
         return false;
     }
     if (text.empty())

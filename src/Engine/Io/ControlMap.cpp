@@ -11,7 +11,7 @@ namespace tovi::kov2::io {
 
 namespace {
 
-constexpr const char* c_source = "Engine\\Io\\ControlMap";
+constexpr const char* c_controlMapSource = "Engine\\Io\\ControlMap";
 constexpr float c_pi = 3.1415927f;
 // Hat readings whose sine or cosine stay within this band count as centred on that axis.
 constexpr float c_povDeadZone = 0.001f;
@@ -126,7 +126,7 @@ bool ControlMap::addPovToAxisMapping(int32_t inputX, int32_t inputY, InputDevice
     bool y = addPovHalf(inputY, device, pov, false, invert);
     if (!(x && y))
         return false;
-    DebugMessage(DTDebug, c_source, __LINE__, "") << "Pov mapping added ok";
+    DebugMessage(DTDebug, c_controlMapSource, __LINE__, "") << "Pov mapping added ok";
     return true;
 }
 
@@ -280,7 +280,7 @@ bool ControlMap::isTriggered(int32_t input)
 
 bool ControlMap::notImplemented()
 {
-    DebugMessage(DTWarning, c_source, __LINE__, "") << "Unimplemented method";
+    DebugMessage(DTWarning, c_controlMapSource, __LINE__, "") << "Unimplemented method";
     return true;
 }
 
@@ -290,7 +290,7 @@ void ControlMap::update(float dt)
 {
     for (auto& [input, set] : m_axisMappings) {
         if (set->primary.device == 0) {
-            DebugMessage(DTDebug, c_source, __LINE__, "") << formatString("No valid mapping exists for %d", input);
+            DebugMessage(DTDebug, c_controlMapSource, __LINE__, "") << formatString("No valid mapping exists for %d", input);
             continue;
         }
         set->result = evaluate(set->primary, dt);
@@ -305,7 +305,7 @@ void ControlMap::update(float dt)
     }
     for (auto& [input, set] : m_triggerMappings) {
         if (set->primary.device == 0) {
-            DebugMessage(DTDebug, c_source, __LINE__, "") << formatString("No valid mapping exists for %d", input);
+            DebugMessage(DTDebug, c_controlMapSource, __LINE__, "") << formatString("No valid mapping exists for %d", input);
             continue;
         }
         bool pressed = test(set->primary, dt);
@@ -394,7 +394,7 @@ float ControlMap::evaluate(AxisMapping& binding, float dt)
         IInputDevice* plusDevice = inputDevice(InputDeviceFlags(binding.plusDevice));
         IInputDevice* minusDevice = inputDevice(InputDeviceFlags(binding.minusDevice));
         if (plusDevice == nullptr || minusDevice == nullptr) {
-            DebugMessage(DTWarning, c_source, __LINE__, "") << "device not found";
+            DebugMessage(DTWarning, c_controlMapSource, __LINE__, "") << "device not found";
             r = 0.0f;
             break;
         }
@@ -406,7 +406,7 @@ float ControlMap::evaluate(AxisMapping& binding, float dt)
         break;
     }
     default:
-        DebugMessage(DTDebug, c_source, __LINE__, "") << "invalid mapType detected";
+        DebugMessage(DTDebug, c_controlMapSource, __LINE__, "") << "invalid mapType detected";
         r = 0.0f;
         break;
     }

@@ -6,7 +6,7 @@
 namespace tovi::kov2 {
 
 namespace {
-const char* const c_source = "Engine\\Io\\FileUtil";
+const char* const c_fileUtilSource = "Engine\\Io\\FileUtil";
 }
 
 File::File(const std::string& name, int creation, int access) { open(name, creation, access, 0); }
@@ -15,7 +15,7 @@ bool File::open(const std::string& name, int creation, int access, uint32_t flag
 {
     mStream.release();
     if (io::fileManager == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "io::fileManager != 0");
+        DebugMessage(DTAssert, c_fileUtilSource, __LINE__, "io::fileManager != 0");
         return false;
     }
     mStream.assign(io::fileManager->open(name, creation, access, flags));
@@ -28,7 +28,7 @@ bool File::hasStream()
 {
     if (mStream.get() != nullptr)
         return true;
-    DebugMessage(DTAssert, c_source, __LINE__, "mStream != 0");
+    DebugMessage(DTAssert, c_fileUtilSource, __LINE__, "mStream != 0");
     return false;
 }
 

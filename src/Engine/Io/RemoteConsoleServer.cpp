@@ -13,7 +13,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\Io\\RemoteConsoleServer";
+constexpr const char* c_remoteConsoleServerSource = "Engine\\Io\\RemoteConsoleServer";
 
 std::string peerText(uint32_t address, uint16_t port) { return platform::ipv4ToText(address) + ":" + std::to_string(port); }
 
@@ -116,7 +116,7 @@ public:
         m_closed = true;
         wipe(m_receivedPassword);
         wipe(m_stringBuffer);
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "ServerConnection";
+        DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << "ServerConnection";
     }
 
     void poll(double now);
@@ -236,7 +236,7 @@ bool RemoteConsoleServer::ServerConnection::flushed(const char* what)
 {
     Io result = flush();
     if (result == Io::Failed) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << what << winSockError();
+        DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << what << winSockError();
         close();
     }
     return result == Io::Done;
@@ -251,11 +251,11 @@ bool RemoteConsoleServer::ServerConnection::received(Io result, const char* what
         return false;
     case Io::PeerClosed:
         // A peer that went away would otherwise hold its slot for ever.
-        DebugMessage(DTInfo, c_sourcePath, __LINE__) << "RemoteConsole " << peer() << " closed the connection";
+        DebugMessage(DTInfo, c_remoteConsoleServerSource, __LINE__) << "RemoteConsole " << peer() << " closed the connection";
         close();
         return false;
     case Io::Failed:
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << what << winSockError();
+        DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << what << winSockError();
         close();
         return false;
     }
@@ -264,7 +264,7 @@ bool RemoteConsoleServer::ServerConnection::received(Io result, const char* what
 
 void RemoteConsoleServer::ServerConnection::refuse(const std::string& why)
 {
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "RemoteConsole " << peer() << ": " << why;
+    DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << "RemoteConsole " << peer() << ": " << why;
     close();
 }
 
@@ -364,7 +364,7 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
         case SGreet: {
             if (!m_challengeSent) {
                 if (!makeChallenge()) {
-                    DebugMessage(DTError, c_sourcePath, __LINE__) << "No random source for the login challenge";
+                    DebugMessage(DTError, c_remoteConsoleServerSource, __LINE__) << "No random source for the login challenge";
                     close();
                     return;
                 }
@@ -400,7 +400,7 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
             if (m_state == SUser) {
                 m_receivedUser = unscramble();
                 // Only the configured name is logged: no password typed into the field.
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "remote conn user " << loggedUser();
+                DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << "remote conn user " << loggedUser();
                 m_state = SPasswordLength;
                 wipe(m_stringBuffer);
                 return;
@@ -431,18 +431,18 @@ void RemoteConsoleServer::ServerConnection::poll(double now)
                 const char* why = m_server.m_password.empty() ? " (no password is configured)" : "";
                 // One Warning per burst: a guesser would otherwise fill the log.
                 if (m_failuresInRow <= 1) {
-                    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Remoteconn auth failed";
-                    DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                    DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << "Remoteconn auth failed";
+                    DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__)
                         << "RemoteConsole login of " << who << " refused" << why
                         << "; further refusals in a row are logged at debug level";
                 } else {
-                    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "RemoteConsole login of " << who << " refused"
+                    DebugMessage(DTDebug, c_remoteConsoleServerSource, __LINE__) << "RemoteConsole login of " << who << " refused"
                                                                   << why << " (" << m_failuresInRow << " in a row)";
                 }
                 close();
                 return;
             }
-            DebugMessage(DTInfo, c_sourcePath, __LINE__) << "RemoteConsole login of " << who << " accepted";
+            DebugMessage(DTInfo, c_remoteConsoleServerSource, __LINE__) << "RemoteConsole login of " << who << " accepted";
             m_authenticated = true;
             m_server.tellConnectionCount();
             m_state = SRequestCount;
@@ -594,7 +594,7 @@ bool RemoteConsoleServer::setUp(bool report)
 {
     auto say = [report](int type, int line, const std::string& text) {
         if (report)
-            DebugMessage(type, c_sourcePath, line) << text;
+            DebugMessage(type, c_remoteConsoleServerSource, line) << text;
     };
     say(DTDebug, __LINE__, "Check for WinSock DLL");
     if (!platform::tcpStartup()) {
@@ -649,7 +649,7 @@ bool RemoteConsoleServer::setUp(bool report)
     uint16_t port = 0;
     m_listenPort = platform::tcpLocalPort(s, port) ? port : m_port;
     if (!platform::isLoopbackIPv4(address))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__)
             << "RemoteConsole listening on " << peerText(address, static_cast<uint16_t>(m_listenPort))
             << ", beyond this machine: the login is readable on the network, reach it through a tunnel";
     m_listenSocket = s;
@@ -662,11 +662,11 @@ void RemoteConsoleServer::warnAboutCredentials(bool report) const
     if (!report)
         return;
     if (m_user.size() > m_limits.maxNameLength || m_password.size() > m_limits.maxNameLength)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__)
             << "RemoteConsole user or password longer than " << m_limits.maxNameLength
             << " bytes: no client can log in";
     if (!m_password.empty() && m_password.size() < c_minPasswordLength)
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__)
             << "RemoteConsole password shorter than " << c_minPasswordLength
             << " characters: it is easy to guess, choose a longer one";
 }
@@ -683,7 +683,7 @@ void RemoteConsoleServer::acceptConnections()
         if (r != platform::TcpResult::Ok) {
             // A peer that gives up during the handshake fails the accept: a
             // warning, since an error may end a server without error windows.
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Accept on socket failed";
+            DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << "Accept on socket failed";
             return;
         }
         adoptConnection(s, address, port);
@@ -693,14 +693,14 @@ void RemoteConsoleServer::acceptConnections()
 bool RemoteConsoleServer::adoptConnection(platform::TcpSocket s, uint32_t address, uint16_t port)
 {
     if (!platform::tcpSetNonBlocking(s)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_remoteConsoleServerSource, __LINE__)
             << formatString("Failed to make socket unblockable %d", platform::tcpLastError());
         platform::tcpClose(s);
         return false;
     }
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "RemoteConsole connected from " << peerText(address, port);
+    DebugMessage(DTInfo, c_remoteConsoleServerSource, __LINE__) << "RemoteConsole connected from " << peerText(address, port);
     if (!makeRoom(address)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__)
             << "RemoteConsole " << peerText(address, port) << ": too many connections";
         platform::tcpClose(s);
         return false;
@@ -735,7 +735,7 @@ bool RemoteConsoleServer::makeRoom(uint32_t address)
         ServerConnection* victim = addressFull ? oldestOfAddress : oldest;
         if (victim == nullptr)
             return false;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__)
             << "RemoteConsole " << victim->peer() << ": closed before login to make room";
         victim->close();
     }
@@ -765,7 +765,7 @@ bool RemoteConsoleServer::update()
             return false;
         if (!setUp(!m_setUpFailed)) {
             if (!m_setUpFailed)
-                DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__)
                     << "RemoteConsole set-up failed; retrying every " << m_limits.setUpRetryDelay << " s";
             m_setUpFailed = true;
             m_nextSetUpTime = now + m_limits.setUpRetryDelay;
@@ -807,13 +807,13 @@ void RemoteConsoleServer::endServer()
     m_connections.clear();
     if (m_listenSocket != platform::c_invalidTcpSocket) {
         if (!platform::tcpClose(m_listenSocket))
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "error closing socket " << platform::tcpLastError();
+            DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << "error closing socket " << platform::tcpLastError();
         m_listenSocket = platform::c_invalidTcpSocket;
         platform::tcpCleanup();
     }
     m_setupStep = 0;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Closing socket";
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << "endServer";
+    DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << "Closing socket";
+    DebugMessage(DTWarning, c_remoteConsoleServerSource, __LINE__) << "endServer";
 }
 
 uint32_t RemoteConsoleServer::failureKey(uint32_t address)

@@ -6,7 +6,7 @@ namespace tovi::kov2::SafeStreamUtil {
 
 namespace {
 
-const char* const c_source = "Engine\\Io\\SafeStreamUtil";
+const char* const c_safeStreamUtilSource = "Engine\\Io\\SafeStreamUtil";
 
 bool put(IStream* stream, const void* data, uint32_t size)
 {
@@ -37,7 +37,7 @@ bool readLength(IStream* stream, int32_t limit, int32_t& length)
     if (!get(stream, &length, sizeof(length)))
         return false;
     if (length < 0 || length >= limit) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Invalid string length in stream";
+        DebugMessage(DTDebug, c_safeStreamUtilSource, __LINE__) << "Invalid string length in stream";
         return false;
     }
     return true;

@@ -5,7 +5,7 @@
 namespace tovi::kov2::io {
 
 namespace {
-constexpr const char* c_sourcePath = "Engine\\Io\\ScriptedInput";
+constexpr const char* c_scriptedInputSource = "Engine\\Io\\ScriptedInput";
 }
 
 ScriptedInputDeviceManager::ScriptedInputDeviceManager() : m_keyboard(new ScriptedKeyboard())
@@ -16,11 +16,11 @@ ScriptedInputDeviceManager::ScriptedInputDeviceManager() : m_keyboard(new Script
     platform::InputScript script;
     std::string error;
     if (!script.load(path, error)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << error;
+        DebugMessage(DTWarning, c_scriptedInputSource, __LINE__) << error;
         return;
     }
     setScript(script);
-    DebugMessage(DTInfo, c_sourcePath, __LINE__) << "Input script " << path << ": " << m_spans.size() << " lines";
+    DebugMessage(DTInfo, c_scriptedInputSource, __LINE__) << "Input script " << path << ": " << m_spans.size() << " lines";
 }
 
 void ScriptedInputDeviceManager::setScript(const platform::InputScript& script)
@@ -29,7 +29,7 @@ void ScriptedInputDeviceManager::setScript(const platform::InputScript& script)
     for (const platform::InputScriptLine& line : script.getLines()) {
         InputDeviceKeys key{};
         if (!parseInputEnum(line.key, key) || key == IDKey_Unknown) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Input script: no key is named " << line.key;
+            DebugMessage(DTWarning, c_scriptedInputSource, __LINE__) << "Input script: no key is named " << line.key;
             continue;
         }
         m_spans.push_back({line.firstTick, line.lastTick, uint8_t(key)});

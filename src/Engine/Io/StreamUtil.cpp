@@ -32,7 +32,7 @@ namespace StreamUtil {
 
 namespace {
 
-const char* const c_source = "Engine\\Io\\StreamUtil";
+const char* const c_streamUtilSource = "Engine\\Io\\StreamUtil";
 
 // The stream is the caller's; a null one transfers nothing.
 uint32_t put(IStream* stream, const void* data, uint32_t size)
@@ -50,7 +50,7 @@ void writeValue(IStream* stream, T value)
 {
     uint32_t bytesWritten = put(stream, &value, sizeof(value));
     if (bytesWritten != sizeof(value))
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesWritten == sizeof(value)");
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, "bytesWritten == sizeof(value)");
 }
 
 template <class T>
@@ -58,7 +58,7 @@ void readValue(IStream* stream, T& value)
 {
     uint32_t bytesRead = get(stream, &value, sizeof(value));
     if (bytesRead != sizeof(value))
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesRead == sizeof(value)");
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, "bytesRead == sizeof(value)");
 }
 
 // Reads a length prefix; 0 when it cannot be read.
@@ -115,7 +115,7 @@ uint32_t writeText(IStream* stream, const std::basic_string<Char>& text, const c
     uint32_t bytes = uint32_t(length) * sizeof(Char);
     uint32_t bytesWritten = length > 0 ? put(stream, text.data(), bytes) : 0;
     if (bytesWritten != bytes)
-        DebugMessage(DTAssert, c_source, __LINE__, writtenCheck);
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, writtenCheck);
     return bytesWritten;
 }
 
@@ -127,7 +127,7 @@ void readText(IStream* stream, std::basic_string<Char>& text, int32_t limit, con
 {
     int32_t length = readLength(stream);
     if (length < 0 || length >= limit) {
-        DebugMessage(DTAssert, c_source, __LINE__, limitCheck) << "Invalid string length in stream";
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, limitCheck) << "Invalid string length in stream";
         text.clear();
         return;
     }
@@ -139,7 +139,7 @@ void readText(IStream* stream, std::basic_string<Char>& text, int32_t limit, con
     uint32_t bytes = uint32_t(length) * sizeof(Char);
     uint32_t bytesRead = get(stream, text.data(), bytes);
     if (bytesRead != bytes)
-        DebugMessage(DTAssert, c_source, __LINE__, readCheck);
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, readCheck);
 }
 
 } // namespace
@@ -171,28 +171,28 @@ void writeBytes(IStream* stream, const void* data, uint32_t size)
 {
     uint32_t bytesWritten = put(stream, data, size);
     if (bytesWritten != size)
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesWritten == size");
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, "bytesWritten == size");
 }
 
 void readBytes(IStream* stream, void* data, uint32_t size)
 {
     uint32_t bytesRead = get(stream, data, size);
     if (bytesRead != size)
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesRead == size");
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, "bytesRead == size");
 }
 
 void writeVec3PairBytes(IStream* stream, const void* firstTwoVec3)
 {
     uint32_t bytesWritten = put(stream, firstTwoVec3, 24);
     if (bytesWritten != 24)
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesWritten == 2*sizeof(Vec3)");
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, "bytesWritten == 2*sizeof(Vec3)");
 }
 
 void readVec3PairBytes(IStream* stream, void* firstTwoVec3)
 {
     uint32_t bytesRead = get(stream, firstTwoVec3, 24);
     if (bytesRead != 24)
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesRead == 2*sizeof(Vec3)");
+        DebugMessage(DTAssert, c_streamUtilSource, __LINE__, "bytesRead == 2*sizeof(Vec3)");
 }
 
 } // namespace StreamUtil

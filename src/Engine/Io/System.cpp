@@ -13,7 +13,7 @@ namespace tovi::kov2::io {
 
 namespace {
 
-const char* const c_sourcePath = "Engine\\Io\\System";
+const char* const c_systemSource = "Engine\\Io\\System";
 
 uint64_t g_clockOrigin = 0;
 uint64_t g_clockFrequency = 1;
@@ -130,7 +130,7 @@ void getMemUsageEx(uint32_t& workingSet, uint32_t& peakWorkingSet, uint32_t& pag
         return;
     platform::ProcessMemoryCounters counters;
     if (!platform::queryProcessMemory(counters)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "getMemUsageEx error";
+        DebugMessage(DTError, c_systemSource, __LINE__) << "getMemUsageEx error";
         return;
     }
     workingSet = kilobytes(counters.workingSetSize);
@@ -258,9 +258,9 @@ void logProcessorInfo()
     if (has3DNow() && has3DNowExt())
         features = "with 3DNow";
 
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << "CPU Information:";
-    DebugMessage(DTLog, c_sourcePath, __LINE__) << formatString("CPU Vendor: %s", getProcessorVendor());
-    DebugMessage(DTLog, c_sourcePath, __LINE__)
+    DebugMessage(DTLog, c_systemSource, __LINE__) << "CPU Information:";
+    DebugMessage(DTLog, c_systemSource, __LINE__) << formatString("CPU Vendor: %s", getProcessorVendor());
+    DebugMessage(DTLog, c_systemSource, __LINE__)
         << formatString("System Processor: %s %i Mhz %s\n", getProcessorName(), int(getProcessorMHz()), features);
 }
 

@@ -11,7 +11,7 @@ IAsyncMultiStreamer* asyncMultiStreamer = nullptr;
 }
 
 namespace {
-const char* const c_source = "Engine\\IoFile\\AsyncMultiStreamer";
+const char* const c_asyncMultiStreamerSource = "Engine\\IoFile\\AsyncMultiStreamer";
 }
 
 MultiStream::MultiStream(IAsyncStream* stream) : m_stream(RefPtr<IAsyncStream>::share(stream)) {}
@@ -47,7 +47,7 @@ int32_t MultiStream::addWrite(const void* buffer, uint32_t offset, uint32_t size
     transfer.size = size;
     transfer.isRead = false;
     m_transfers.push_back(transfer);
-    DebugMessage(DTDebug, c_source, __LINE__) << "Write added (offset " << offset << ", size " << size;
+    DebugMessage(DTDebug, c_asyncMultiStreamerSource, __LINE__) << "Write added (offset " << offset << ", size " << size;
     return getCount() - 1;
 }
 
@@ -78,7 +78,7 @@ bool MultiStream::begin(int32_t index)
         if (transfer.isRead) {
             request = m_stream->beginRead(transfer.buffer, transfer.offset, transfer.size);
         } else {
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_asyncMultiStreamerSource, __LINE__)
                 << "Starting async write (offset " << transfer.offset << ", size " << transfer.size << ")";
             request = m_stream->beginWrite(transfer.buffer, transfer.offset, transfer.size);
         }
@@ -105,7 +105,7 @@ void MultiStream::poll()
         if (transfer.isRead) {
             transfer.result = static_cast<int32_t>(m_stream->endRead(transfer.request));
         } else {
-            DebugMessage(DTDebug, c_source, __LINE__) << "Write numero " << m_current << " was completed!";
+            DebugMessage(DTDebug, c_asyncMultiStreamerSource, __LINE__) << "Write numero " << m_current << " was completed!";
             transfer.result = static_cast<int32_t>(m_stream->endWrite(transfer.request));
         }
         int32_t next = m_current + 1;

@@ -10,7 +10,7 @@
 namespace tovi::kov2 {
 
 namespace {
-const char* const c_source = "Engine\\IoFile\\BufferedStream";
+const char* const c_bufferedStreamSource = "Engine\\IoFile\\BufferedStream";
 }
 
 // The write buffer is made by the first small write: most streams only read.
@@ -27,7 +27,7 @@ void BufferedStream::setStream(IStream* stream)
 {
     flushWrite();
     if (stream == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "stream != 0");
+        DebugMessage(DTAssert, c_bufferedStreamSource, __LINE__, "stream != 0");
         return;
     }
     // Taken before the old ones go, in case it is the stream we hold.
@@ -69,7 +69,7 @@ uint32_t BufferedStream::read(void* buffer, uint32_t count)
 {
     flushWrite();
     if (!m_stream) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
+        DebugMessage(DTAssert, c_bufferedStreamSource, __LINE__, "m_stream != 0");
         return 0;
     }
     uint8_t* out = static_cast<uint8_t*>(buffer);
@@ -103,7 +103,7 @@ uint32_t BufferedStream::read(void* buffer, uint32_t count)
 uint32_t BufferedStream::write(const void* buffer, uint32_t count)
 {
     if (!m_stream) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
+        DebugMessage(DTAssert, c_bufferedStreamSource, __LINE__, "m_stream != 0");
         return 0;
     }
     // Bytes read ahead into the buffer put the stream past the logical
@@ -131,7 +131,7 @@ bool BufferedStream::skip(uint32_t count)
 {
     flushWrite();
     if (!m_stream) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
+        DebugMessage(DTAssert, c_bufferedStreamSource, __LINE__, "m_stream != 0");
         return false;
     }
     uint32_t left = m_readFilled - m_readPosition;
@@ -147,7 +147,7 @@ uint32_t BufferedStream::getBytesLeft()
 {
     flushWrite();
     if (!m_stream) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
+        DebugMessage(DTAssert, c_bufferedStreamSource, __LINE__, "m_stream != 0");
         return 0;
     }
     return m_stream->getBytesLeft() + (m_readFilled - m_readPosition);
@@ -155,14 +155,14 @@ uint32_t BufferedStream::getBytesLeft()
 
 IStream* BufferedStream::clone()
 {
-    DebugMessage(DTError, c_source, __LINE__) << "BufferedStream doesn't support cloning yet";
+    DebugMessage(DTError, c_bufferedStreamSource, __LINE__) << "BufferedStream doesn't support cloning yet";
     return nullptr;
 }
 
 bool BufferedStream::canRead()
 {
     if (!m_stream) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
+        DebugMessage(DTAssert, c_bufferedStreamSource, __LINE__, "m_stream != 0");
         return false;
     }
     return m_stream->canRead();
@@ -171,7 +171,7 @@ bool BufferedStream::canRead()
 bool BufferedStream::canWrite()
 {
     if (!m_stream) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_stream != 0");
+        DebugMessage(DTAssert, c_bufferedStreamSource, __LINE__, "m_stream != 0");
         return false;
     }
     return m_stream->canWrite();

@@ -16,7 +16,7 @@ IFileChangeManager* fileChangeManager = nullptr;
 
 namespace {
 
-const char* const c_source = "Engine\\IoFile\\FileChangeManager";
+const char* const c_fileChangeManagerSource = "Engine\\IoFile\\FileChangeManager";
 
 std::string lastComponent(const std::string& name)
 {
@@ -86,7 +86,7 @@ bool FileChangeManager::watch(const std::string& key)
 bool FileChangeManager::addListener(IFileChangeCallback* callback, const std::string& fileName, int userValue)
 {
     if (callback == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "listener != 0");
+        DebugMessage(DTAssert, c_fileChangeManagerSource, __LINE__, "listener != 0");
         return false;
     }
     if (!m_enabled)
@@ -103,7 +103,7 @@ bool FileChangeManager::addListener(IFileChangeCallback* callback, const std::st
 bool FileChangeManager::removeListener(IFileChangeCallback* callback, const std::string& fileName)
 {
     if (callback == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "listener != 0");
+        DebugMessage(DTAssert, c_fileChangeManagerSource, __LINE__, "listener != 0");
         return false;
     }
     auto it = m_registrations.find(directoryKey(fileName));

@@ -15,7 +15,7 @@ bool wasOpenedFromArchive = false;
 
 namespace {
 
-const char* const c_source = "Engine\\IoFile\\FileManager";
+const char* const c_fileManagerSource = "Engine\\IoFile\\FileManager";
 
 void slashesForward(std::string& s)
 {
@@ -121,7 +121,7 @@ bool FileManager::requireBase() const
 {
     if (m_baseSystem)
         return true;
-    DebugMessage(DTAssert, c_source, __LINE__, "m_baseSystem != 0");
+    DebugMessage(DTAssert, c_fileManagerSource, __LINE__, "m_baseSystem != 0");
     return false;
 }
 
@@ -277,7 +277,7 @@ bool FileManager::addPathOverload(const std::string& path, const std::string& ta
     slashesForward(value);
     size_t bytes = m_overloadBytes + key.size() + value.size();
     if (m_overloads.size() >= c_maxPathOverloads || bytes > c_maxPathOverloadBytes) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_fileManagerSource, __LINE__)
             << "Path overload of \"" << printableText(path.substr(0, 200)) << "\" not added: the table holds "
             << m_overloads.size() << " overloads of " << m_overloadBytes << " bytes, at most " << c_maxPathOverloads
             << " of " << c_maxPathOverloadBytes;
@@ -318,7 +318,7 @@ void FileManager::rebuildExtensionList()
 void FileManager::addArchiveHandler(IArchiveHandler* handler)
 {
     if (handler == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
+        DebugMessage(DTAssert, c_fileManagerSource, __LINE__, "handler != 0");
         return;
     }
     handler->addRef();
@@ -329,7 +329,7 @@ void FileManager::addArchiveHandler(IArchiveHandler* handler)
 void FileManager::removeArchiveHandler(IArchiveHandler* handler)
 {
     if (handler == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
+        DebugMessage(DTAssert, c_fileManagerSource, __LINE__, "handler != 0");
         return;
     }
     for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it) {
@@ -387,16 +387,16 @@ bool FileManager::addMergeDirectory(const std::string& directory, const std::str
     if (!filter.empty()) {
         f1 = toLowerCopy(filter + ".rfa");
         f2 = toLowerCopy(filter + "_00");
-        DebugMessage(DTDebug, c_source, __LINE__) << "vuq: addMergeDirectory filters: " << f1 << " and " << f2;
+        DebugMessage(DTDebug, c_fileManagerSource, __LINE__) << "vuq: addMergeDirectory filters: " << f1 << " and " << f2;
     }
     for (const FileInfo& entry : entries) {
         if (!filter.empty()) {
             std::string m = toLowerCopy(entry.name);
             if (m.compare(0, f1.size(), f1) != 0 && m.compare(0, f2.size(), f2) != 0) {
-                DebugMessage(DTDebug, c_source, __LINE__) << "vuq: filter skipping file " << m;
+                DebugMessage(DTDebug, c_fileManagerSource, __LINE__) << "vuq: filter skipping file " << m;
                 continue;
             }
-            DebugMessage(DTDebug, c_source, __LINE__) << "vuq: including file " << m;
+            DebugMessage(DTDebug, c_fileManagerSource, __LINE__) << "vuq: including file " << m;
         }
         mountArchive(d, subdirectory + entry.name);
     }

@@ -14,7 +14,7 @@ using io::FileRecord;
 
 namespace {
 
-const char* const c_source = "Engine\\IoFile\\FlatArchive";
+const char* const c_flatArchiveSource = "Engine\\IoFile\\FlatArchive";
 
 std::string normalized(const std::string& name)
 {
@@ -30,7 +30,7 @@ std::string normalized(const std::string& name)
 IArchive* FlatArchiveHandler::openArchive(const std::string& path, IFileSystem* baseSystem, bool create)
 {
     if (baseSystem == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "baseSystem != 0");
+        DebugMessage(DTAssert, c_flatArchiveSource, __LINE__, "baseSystem != 0");
         return nullptr;
     }
     FlatArchive* archive = new FlatArchive(this);
@@ -85,7 +85,7 @@ bool FlatArchive::openArchiveFile()
         stream = m_baseSystem->open(m_archivePath, OMOpenExisting, m_created ? OAReadWrite : OARead, OOUnbuffered);
     }
     if (stream == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Couldn't open flat archive file \"" << m_archivePath << "\"";
+        DebugMessage(DTDebug, c_flatArchiveSource, __LINE__) << "Couldn't open flat archive file \"" << m_archivePath << "\"";
         return false;
     }
     m_fileOpenedOnce = true;
@@ -108,14 +108,14 @@ bool FlatArchive::load()
 {
     uint8_t bytes[io::c_flatHeaderSize];
     if (m_source.readAt(0, bytes, io::c_flatHeaderSize) != io::c_flatHeaderSize) {
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_flatArchiveSource, __LINE__)
             << "Flat archive \"" << m_archivePath << "\" is shorter than its " << io::c_flatHeaderSize << "-byte header";
         return false;
     }
     io::FlatHeader header;
     io::decodeFlatHeader(bytes, header);
     if (header.compression > 1) {
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_flatArchiveSource, __LINE__)
             << "Unsupported compression: " << header.compression << " in \"" << m_archivePath << "\"";
         return false;
     }
@@ -127,13 +127,13 @@ bool FlatArchive::load()
     io::FlatTable table;
     bool success = header.fileTableOffset >= io::c_flatHeaderSize && header.fileTableOffset <= fileSize &&
                    io::readFlatTable(m_source, header.fileTableOffset, table);
-    KOV2_ASSERT_MSG(c_source, success, "Error loading file list");
+    KOV2_ASSERT_MSG(c_flatArchiveSource, success, "Error loading file list");
 
     for (io::FlatTableEntry& entry : table.files) {
         std::string reason;
         if (!io::isSafeArchiveName(entry.name, reason) ||
             !io::checkFlatRecord(entry.record, m_compression, header.fileTableOffset, reason)) {
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__)
                 << "Dropped \"" << printableText(entry.name) << "\" from \"" << m_archivePath << "\": " << reason;
             continue;
         }
@@ -147,10 +147,10 @@ bool FlatArchive::load()
     for (const auto& [name, record] : m_files) {
         std::string directory = io::archiveDirectoryOf(name);
         if (!startsWithNoCase(directory, m_mountPath)) {
-            DebugMessage(DTError, c_source, __LINE__) << "QXV: fel!";
-            DebugMessage(DTError, c_source, __LINE__) << "QXV: extractFilePath(fileIter->first.c_str()) " << directory;
-            DebugMessage(DTError, c_source, __LINE__) << "QXV: m_archivePath " << m_mountPath;
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "QXV: fel!";
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "QXV: extractFilePath(fileIter->first.c_str()) " << directory;
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "QXV: m_archivePath " << m_mountPath;
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__)
                 << "Refused flat archive \"" << m_archivePath << "\": \"" << name << "\" lies outside \"" << m_mountPath
                 << "\"";
             m_files.clear();
@@ -189,7 +189,7 @@ void FlatArchive::writeHeader()
               m_source.writeAt(header.fileTableOffset, table.data(), static_cast<uint32_t>(table.size())) ==
                   table.size();
     if (!ok)
-        DebugMessage(DTError, c_source, __LINE__) << "Couldn't write the file table of \"" << m_archivePath << "\"";
+        DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Couldn't write the file table of \"" << m_archivePath << "\"";
 }
 
 void FlatArchive::writeListing()
@@ -201,7 +201,7 @@ void FlatArchive::writeListing()
         path.erase(dot);
     INonlinearStream* stream = m_baseSystem->open(path + ".lst", OMCreate, OAWrite, 0);
     if (stream == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "stream != 0");
+        DebugMessage(DTAssert, c_flatArchiveSource, __LINE__, "stream != 0");
         return;
     }
     std::string text = io::flatArchiveListing(m_files, m_compression);
@@ -212,7 +212,7 @@ void FlatArchive::writeListing()
 void FlatArchive::acquireArchiveFile()
 {
     if (!m_stream) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Archive \"" << m_archivePath << "\" was closed, reopening";
+        DebugMessage(DTDebug, c_flatArchiveSource, __LINE__) << "Archive \"" << m_archivePath << "\" was closed, reopening";
         openArchiveFile();
     }
     ++m_users;
@@ -227,7 +227,7 @@ void FlatArchive::releaseArchiveFile()
 
 void FlatArchive::closeArchiveFile()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Closing archive file \"" << m_archivePath << "\"";
+    DebugMessage(DTDebug, c_flatArchiveSource, __LINE__) << "Closing archive file \"" << m_archivePath << "\"";
     if (m_users > 0)
         m_closePending = true;
     else
@@ -243,7 +243,7 @@ INonlinearStream* FlatArchive::open(const std::string& name, int mode, int acces
     if (mode == OMCreate) {
         std::string reason;
         if (!io::isSafeArchiveName(key, reason)) {
-            DebugMessage(DTError, c_source, __LINE__) << "Can't store \"" << name << "\" in an archive: " << reason;
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Can't store \"" << name << "\" in an archive: " << reason;
             return nullptr;
         }
         return new FlatWriteStream(this, key);
@@ -254,7 +254,7 @@ INonlinearStream* FlatArchive::open(const std::string& name, int mode, int acces
         FlatFileStream* stream = new FlatFileStream(this, *record, key);
         InterfacePtr<IBufferedStream> buffered;
         if (!buffered.createInstance(BufferedStream::c_classId)) {
-            DebugMessage(DTAssert, c_source, __LINE__, "bufferedStream != 0");
+            DebugMessage(DTAssert, c_flatArchiveSource, __LINE__, "bufferedStream != 0");
             stream->release();
             return nullptr;
         }
@@ -267,7 +267,7 @@ INonlinearStream* FlatArchive::open(const std::string& name, int mode, int acces
     }
     if (m_compression == 1) {
         if (access == OAReadWrite) {
-            DebugMessage(DTError, c_source, __LINE__) << "Not supported";
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Not supported";
             return nullptr;
         }
         FlatBlockStream* stream = new FlatBlockStream(this, *record, key);
@@ -319,11 +319,11 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, uint32_t 
     std::string key = normalized(name);
     std::string reason;
     if (!io::isSafeArchiveName(key, reason)) {
-        DebugMessage(DTError, c_source, __LINE__) << "Can't store \"" << name << "\" in an archive: " << reason;
+        DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Can't store \"" << name << "\" in an archive: " << reason;
         return false;
     }
     if (m_compression > 1) {
-        DebugMessage(DTError, c_source, __LINE__) << "Unsupported compression: " << m_compression;
+        DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Unsupported compression: " << m_compression;
         return false;
     }
     uint32_t end = m_endOfData;
@@ -338,7 +338,7 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, uint32_t 
     record.size = size;
     if (m_compression == 1) {
         if (!io::compressFlatFile(bytes, size, stored)) {
-            DebugMessage(DTError, c_source, __LINE__) << "Couldn't compress \"" << name << "\"";
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Couldn't compress \"" << name << "\"";
             return false;
         }
         bytes = stored.data();
@@ -347,20 +347,20 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, uint32_t 
     // Offsets are 32-bit: an archive cannot grow past 4 GB.
     uint64_t offset = static_cast<uint64_t>(end) + padding;
     if (offset + record.storedSize > UINT32_MAX) {
-        DebugMessage(DTError, c_source, __LINE__) << "Archive \"" << m_archivePath << "\" is full, can't store \""
+        DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Archive \"" << m_archivePath << "\" is full, can't store \""
                                                   << name << "\"";
         return false;
     }
     if (padding != 0) {
         std::vector<uint8_t> fill(padding, 0xDE);
         if (m_source.writeAt(end, fill.data(), padding) != padding) {
-            DebugMessage(DTError, c_source, __LINE__) << "Couldn't write to \"" << m_archivePath << "\"";
+            DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Couldn't write to \"" << m_archivePath << "\"";
             return false;
         }
     }
     record.offset = static_cast<uint32_t>(offset);
     if (record.storedSize > 0 && m_source.writeAt(offset, bytes, record.storedSize) != record.storedSize) {
-        DebugMessage(DTError, c_source, __LINE__) << "Couldn't write \"" << name << "\" to \"" << m_archivePath << "\"";
+        DebugMessage(DTError, c_flatArchiveSource, __LINE__) << "Couldn't write \"" << name << "\" to \"" << m_archivePath << "\"";
         return false;
     }
     m_files[key] = record;
@@ -447,7 +447,7 @@ void FlatArchive::setCompression(uint32_t compression)
 {
     // Only raw (0) and LZO (1) files can be written and read back.
     if (compression > 1) {
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_flatArchiveSource, __LINE__)
             << "Unsupported compression: " << compression << " for \"" << m_archivePath << "\", keeping "
             << m_compression;
         return;

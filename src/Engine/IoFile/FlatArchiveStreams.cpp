@@ -10,14 +10,14 @@ namespace tovi::kov2 {
 
 namespace {
 
-const char* const c_source = "Engine\\IoFile\\FlatArchive";
+const char* const c_flatArchiveStreamsSource = "Engine\\IoFile\\FlatArchive";
 constexpr int c_lzoInputNotConsumed = -8;
 
 bool seekStream(int origin, int32_t offset, uint32_t size, uint32_t& position)
 {
     if (resolveSeekPosition(origin, offset, size, position))
         return true;
-    DebugMessage(DTError, c_source, __LINE__) << "Seek failed, origin: " << origin << ", offset: " << offset;
+    DebugMessage(DTError, c_flatArchiveStreamsSource, __LINE__) << "Seek failed, origin: " << origin << ", offset: " << offset;
     return false;
 }
 
@@ -28,7 +28,7 @@ bool hasTransfer(const void* buffer, uint32_t count)
     if (count == 0)
         return false;
     if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
+        DebugMessage(DTAssert, c_flatArchiveStreamsSource, __LINE__, "buffer != 0");
         return false;
     }
     return true;
@@ -63,7 +63,7 @@ uint32_t FlatFileStream::read(void* buffer, uint32_t count)
         return 0;
     uint32_t got = m_archive->source().readAt(static_cast<uint64_t>(m_file.offset) + m_position, buffer, wanted);
     if (got != wanted)
-        DebugMessage(DTAssert, c_source, __LINE__, "bytesRead == size2")
+        DebugMessage(DTAssert, c_flatArchiveStreamsSource, __LINE__, "bytesRead == size2")
             << "bytesRead != size2 " << got << " != " << wanted;
     m_position += got;
     return got;
@@ -93,7 +93,7 @@ FlatBlockStream::FlatBlockStream(FlatArchive* archive, const io::FileRecord& fil
     std::string reason;
     m_valid = io::readBlockTable(m_archive->source(), m_file, m_blocks, m_starts, reason);
     if (!m_valid)
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_flatArchiveStreamsSource, __LINE__)
             << "Damaged compressed file \"" << m_name << "\" in \"" << m_archive->getArchivePath() << "\": " << reason;
 }
 
@@ -118,20 +118,20 @@ bool FlatBlockStream::loadBlock(int i, uint8_t* out)
     uint64_t offset = io::blockDataOffset(m_file, m_blocks.size(), block);
     uint32_t got = m_archive->source().readAt(offset, m_input.data(), block.compressedSize);
     if (got != block.compressedSize) {
-        DebugMessage(DTAssert, c_source, __LINE__, "sizeRead == m_blocks[i].csize")
+        DebugMessage(DTAssert, c_flatArchiveStreamsSource, __LINE__, "sizeRead == m_blocks[i].csize")
             << "Couldn't read compressed block of " << block.compressedSize << " from offset " << std::hex << offset;
         return false;
     }
     uint32_t length = 0;
     int result = io::decompressFlatBlock(m_input.data(), block.compressedSize, out, block.size, length);
     if (result == c_lzoInputNotConsumed) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Block not consumed";
+        DebugMessage(DTWarning, c_flatArchiveStreamsSource, __LINE__) << "Block not consumed";
     } else if (result != 0) {
-        DebugMessage(DTAssert, c_source, __LINE__, "cres == 0") << "Couldn't decompress block! (" << result << ")";
+        DebugMessage(DTAssert, c_flatArchiveStreamsSource, __LINE__, "cres == 0") << "Couldn't decompress block! (" << result << ")";
         return false;
     }
     if (length != block.size) {
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_flatArchiveStreamsSource, __LINE__)
             << "Block " << i << " of \"" << m_name << "\" decompressed to " << length << " bytes instead of "
             << block.size;
         return false;

@@ -9,7 +9,7 @@
 namespace tovi::kov2 {
 
 namespace {
-const char* const c_source = "Engine\\IoFile\\MemStream";
+const char* const c_memStreamSource = "Engine\\IoFile\\MemStream";
 }
 
 MemStream::~MemStream() { std::free(m_data); }
@@ -31,7 +31,7 @@ bool MemStream::reallocate(uint64_t capacity)
 uint32_t MemStream::read(void* buffer, uint32_t count)
 {
     if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
+        DebugMessage(DTAssert, c_memStreamSource, __LINE__, "buffer != 0");
         return 0;
     }
     uint32_t n = count < m_size - m_position ? count : m_size - m_position;
@@ -46,7 +46,7 @@ uint32_t MemStream::write(const void* buffer, uint32_t count)
     if (count == 0)
         return 0;
     if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
+        DebugMessage(DTAssert, c_memStreamSource, __LINE__, "buffer != 0");
         return 0;
     }
     uint64_t end = uint64_t(m_position) + count;
@@ -98,12 +98,12 @@ bool MemStream::inRange(uint32_t offset, uint32_t count) const
 bool MemStream::checkTransfer(const void* buffer, uint32_t offset, uint32_t count) const
 {
     if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0");
+        DebugMessage(DTAssert, c_memStreamSource, __LINE__, "buffer != 0");
         return false;
     }
     // Transfers at an offset never pass the valid bytes.
     if (!inRange(offset, count)) {
-        DebugMessage(DTAssert, c_source, __LINE__, "offset + count <= size");
+        DebugMessage(DTAssert, c_memStreamSource, __LINE__, "offset + count <= size");
         return false;
     }
     return true;
@@ -130,7 +130,7 @@ IAsyncRequest* MemStream::beginWrite(const void* buffer, uint32_t offset, uint32
 uint32_t MemStream::endRead(IAsyncRequest* request)
 {
     if (request == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "result != 0");
+        DebugMessage(DTAssert, c_memStreamSource, __LINE__, "result != 0");
         return 0;
     }
     return static_cast<CompletedRequest*>(request)->getByteCount();

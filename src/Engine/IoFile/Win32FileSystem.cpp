@@ -15,17 +15,17 @@ namespace tovi::kov2 {
 
 namespace {
 
-const char* const c_source = "Engine\\IoFile\\Win32FileSystem";
+const char* const c_win32FileSystemSource = "Engine\\IoFile\\Win32FileSystem";
 
 // Async reads up to this size are done at once rather than overlapped.
 constexpr uint32_t c_asyncReadThreshold = 500;
 constexpr uint32_t c_endWaitMilliseconds = 100000;
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string withTrailingBackslash(std::string path)
 {
-    if (path.empty() || !isSeparator(path.back()))
+    if (path.empty() || !isPathSeparator(path.back()))
         path += '\\';
     return path;
 }
@@ -170,7 +170,7 @@ uint32_t Win32FileSystem::listDirectory(const std::string& directory, bool recur
     // Sub-directories are listed below the argument joined with a separator,
     // also when the argument has none at its end.
     std::string base = directory;
-    if (!base.empty() && !isSeparator(base.back()))
+    if (!base.empty() && !isPathSeparator(base.back()))
         base += '\\';
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.name.empty() || entry.name[0] == '.')
@@ -234,7 +234,7 @@ bool Win32FileSystem::addListener(IFileChangeListener* listener, const std::stri
                                   uint32_t filter)
 {
     if (listener == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "listener != 0");
+        DebugMessage(DTAssert, c_win32FileSystemSource, __LINE__, "listener != 0");
         return false;
     }
     std::string resolved = resolveName(directory);
@@ -272,7 +272,7 @@ Win32FileStream::~Win32FileStream() { close(); }
 void Win32FileStream::close()
 {
     if (m_asyncReadInProgress) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_asyncLoadingInProgress == false")
+        DebugMessage(DTAssert, c_win32FileSystemSource, __LINE__, "m_asyncLoadingInProgress == false")
             << "Cannot close before calling endRead: " << m_name;
         m_asyncReadInProgress = false;
     }
@@ -317,7 +317,7 @@ bool Win32FileStream::openFile(const std::string& name, int mode, int access, ui
     if ((options & OOAsync) != 0 && access != OAWrite) {
         m_asyncFile = platform::openFile(host, platform::FileDisposition::OpenExisting, read, write);
         if (m_asyncFile == platform::c_invalidFile) {
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_win32FileSystemSource, __LINE__)
                 << "Error opening async file \"" << name << "\", error: " << platform::lastError();
             close();
             return false;
@@ -346,7 +346,7 @@ uint32_t Win32FileStream::read(void* buffer, uint32_t count)
     if (count == 0)
         return 0;
     if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0") << "Can't read to a NULL buffer";
+        DebugMessage(DTAssert, c_win32FileSystemSource, __LINE__, "buffer != 0") << "Can't read to a NULL buffer";
         return 0;
     }
     if (m_access == OAWrite || m_file == platform::c_invalidFile)
@@ -363,7 +363,7 @@ uint32_t Win32FileStream::write(const void* buffer, uint32_t count)
     if (count == 0)
         return 0;
     if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0") << "Can't write to a NULL buffer";
+        DebugMessage(DTAssert, c_win32FileSystemSource, __LINE__, "buffer != 0") << "Can't write to a NULL buffer";
         return 0;
     }
     if (m_access == OARead || m_file == platform::c_invalidFile)
@@ -425,7 +425,7 @@ IAsyncRequest* Win32FileStream::beginRead(void* buffer, uint32_t offset, uint32_
     if (count == 0)
         return nullptr;
     if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0") << "Can't read to a NULL buffer";
+        DebugMessage(DTAssert, c_win32FileSystemSource, __LINE__, "buffer != 0") << "Can't read to a NULL buffer";
         return nullptr;
     }
     if (m_access == OAWrite || m_file == platform::c_invalidFile)
@@ -448,7 +448,7 @@ IAsyncRequest* Win32FileStream::beginWrite(const void* buffer, uint32_t offset, 
     if (count == 0)
         return nullptr;
     if (buffer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "buffer != 0") << "Can't write to a NULL buffer";
+        DebugMessage(DTAssert, c_win32FileSystemSource, __LINE__, "buffer != 0") << "Can't write to a NULL buffer";
         return nullptr;
     }
     if (m_access == OARead || m_file == platform::c_invalidFile)
@@ -476,7 +476,7 @@ uint32_t Win32FileStream::finish(IAsyncRequest* request)
 uint32_t Win32FileStream::endRead(IAsyncRequest* request)
 {
     if (request == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "result != 0");
+        DebugMessage(DTAssert, c_win32FileSystemSource, __LINE__, "result != 0");
         return 0;
     }
     if (static_cast<Win32AsyncRequest*>(request)->isOverlapped())
@@ -487,7 +487,7 @@ uint32_t Win32FileStream::endRead(IAsyncRequest* request)
 uint32_t Win32FileStream::endWrite(IAsyncRequest* request)
 {
     if (request == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "result != 0");
+        DebugMessage(DTAssert, c_win32FileSystemSource, __LINE__, "result != 0");
         return 0;
     }
     return finish(request);

@@ -11,7 +11,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-const char* const c_source = "Engine\\IoFile\\ZipArchive";
+const char* const c_zipArchiveSource = "Engine\\IoFile\\ZipArchive";
 
 // One opened file of a ZIP archive, read from the archive file on demand.
 class ZipEntryStream final : public RefCounted<INonlinearStream> {
@@ -72,7 +72,7 @@ private:
 IArchive* ZipArchiveHandler::openArchive(const std::string& path, IFileSystem* baseSystem, bool)
 {
     if (baseSystem == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "baseSystem");
+        DebugMessage(DTAssert, c_zipArchiveSource, __LINE__, "baseSystem");
         return nullptr;
     }
     ZipArchive* archive = new ZipArchive(this);
@@ -99,7 +99,7 @@ bool ZipArchive::openArchive(const std::string& path, IFileSystem* baseSystem)
     m_baseSystem = RefPtr<IFileSystem>::share(baseSystem);
     INonlinearStream* stream = m_baseSystem->open(path, OMOpenExisting, OARead, 0);
     if (stream == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Couldn't open zip file \"" << path << "\"";
+        DebugMessage(DTDebug, c_zipArchiveSource, __LINE__) << "Couldn't open zip file \"" << path << "\"";
         return false;
     }
     // The file system's open promises INonlinearStream; ask anyway, as a
@@ -107,7 +107,7 @@ bool ZipArchive::openArchive(const std::string& path, IFileSystem* baseSystem)
     m_stream.reset(queryInterfaceAs<INonlinearStream>(stream));
     if (!m_stream) {
         stream->release();
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_zipArchiveSource, __LINE__)
             << "The zip file \"" << path
             << "\" doesn't support the INonlinearStream interface, which zip archives require";
         return false;
@@ -119,7 +119,7 @@ bool ZipArchive::openArchive(const std::string& path, IFileSystem* baseSystem)
     for (size_t i = 0; i < m_entries.size(); ++i)
         m_index.emplace(io::lowerArchiveName(m_entries[i].name), i);
     if (result == io::ZDRFailed) {
-        DebugMessage(DTError, c_source, __LINE__) << "Damaged zip file \"" << path << "\": " << error;
+        DebugMessage(DTError, c_zipArchiveSource, __LINE__) << "Damaged zip file \"" << path << "\": " << error;
         return false;
     }
     return true;

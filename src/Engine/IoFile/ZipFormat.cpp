@@ -13,7 +13,7 @@ namespace tovi::kov2::io {
 
 namespace {
 
-const char* const c_source = "Engine\\IoFile\\ZipArchive";
+const char* const c_zipFormatSource = "Engine\\IoFile\\ZipArchive";
 
 constexpr uint64_t c_endRecordSize = 22;
 constexpr uint64_t c_searchSpan = c_endRecordSize + 65535; // record plus the largest comment
@@ -119,7 +119,7 @@ ZipDirectoryResult readZipDirectory(ArchiveSource& source, std::vector<ZipEntry>
         std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
         std::string reason;
         if (!checkEntry(entry, directoryOffset, reason)) {
-            DebugMessage(DTError, c_source, __LINE__) << "Dropped zip entry \"" << printableText(entry.name) << "\": " << reason;
+            DebugMessage(DTError, c_zipFormatSource, __LINE__) << "Dropped zip entry \"" << printableText(entry.name) << "\": " << reason;
             continue;
         }
         entries.push_back(std::move(entry));
@@ -180,7 +180,7 @@ bool ZipEntryReader::start()
             m_inflater->input = new (std::nothrow) uint8_t[m_inflater->pieceSize];
         }
         if (m_inflater == nullptr || m_inflater->input == nullptr) {
-            DebugMessage(DTError, c_source, __LINE__) << "Out of memory opening zip entry \"" << m_entry.name << "\"";
+            DebugMessage(DTError, c_zipFormatSource, __LINE__) << "Out of memory opening zip entry \"" << m_entry.name << "\"";
             return fail();
         }
         if (!restartInflate())
@@ -199,7 +199,7 @@ bool ZipEntryReader::restartInflate()
     int result = f.initialised ? inflateReset(&f.stream) : inflateInit2(&f.stream, -15);
     if (result != Z_OK) {
         if (result == Z_MEM_ERROR)
-            DebugMessage(DTError, c_source, __LINE__) << "Out of memory inflating zip entry \"" << m_entry.name << "\"";
+            DebugMessage(DTError, c_zipFormatSource, __LINE__) << "Out of memory inflating zip entry \"" << m_entry.name << "\"";
         return fail();
     }
     f.initialised = true;
@@ -248,7 +248,7 @@ void ZipEntryReader::finishEntry()
 {
     if (!m_crcInOrder || m_crc == m_entry.crc())
         return;
-    DebugMessage(DTError, c_source, __LINE__)
+    DebugMessage(DTError, c_zipFormatSource, __LINE__)
         << "Zip entry \"" << m_entry.name << "\" is damaged: its CRC-32 is " << std::hex << m_crc << ", not "
         << m_entry.crc();
     m_failed = true;

@@ -10,7 +10,7 @@ namespace tovi::kov2::io {
 
 namespace {
 
-const char* const c_source = "Engine\\IoInputDX8\\InputDeviceManager";
+const char* const c_sdlInputDevicesSource = "Engine\\IoInputDX8\\InputDeviceManager";
 constexpr float c_axisScale = 0.001f;
 constexpr int32_t c_axisRange = 1000;
 // SDL hat bits.
@@ -135,32 +135,32 @@ SDLGameControllerDevice::~SDLGameControllerDevice()
 
 bool SDLGameControllerDevice::init(int32_t number)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "GameController " << number;
+    DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "GameController " << number;
     const int32_t count = platform::getJoystickCount();
     platform::JoystickInfo info;
     bool opened = false;
     for (int32_t i = 0; i < count && i <= number; ++i) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Enumerating GameControlDevices no " << i;
+        DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "Enumerating GameControlDevices no " << i;
         if (i != number)
             continue;
         opened = platform::openJoystick(i, info);
         if (!opened)
-            DebugMessage(DTDebug, c_source, __LINE__) << "unable to use found device";
+            DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "unable to use found device";
     }
     if (!opened) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to enumerate joystick device";
+        DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "Failed to enumerate joystick device";
         return false;
     }
     m_instanceId = info.instanceId;
     // The state holds 8 axes and 4 hats; a device reporting more keeps those.
     if (info.axes > c_maxAxes || info.hats > c_maxHats)
-        DebugMessage(DTWarning, c_source, __LINE__) << "GameController " << number << " reports " << info.axes
+        DebugMessage(DTWarning, c_sdlInputDevicesSource, __LINE__) << "GameController " << number << " reports " << info.axes
                                                     << " axes and " << info.hats << " hats; using at most "
                                                     << c_maxAxes << " and " << c_maxHats;
     m_axes = std::clamp(info.axes, 0, c_maxAxes);
     m_hats = std::clamp(info.hats, 0, c_maxHats);
     m_buttonCount = std::max(info.buttons, 0);
-    DebugMessage(DTDebug, c_source, __LINE__) << "GameController info: Axes " << m_axes << ", Buttons "
+    DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "GameController info: Axes " << m_axes << ", Buttons "
                                               << m_buttonCount << " NumPOVS " << m_hats << "\n";
     return true;
 }
@@ -175,7 +175,7 @@ float SDLGameControllerDevice::getAxis(uint32_t axis, bool)
 int32_t SDLGameControllerDevice::getPov(uint32_t index)
 {
     if (index >= uint32_t(m_hats)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Tried to access invalid POV";
+        DebugMessage(DTWarning, c_sdlInputDevicesSource, __LINE__) << "Tried to access invalid POV";
         return -1;
     }
     return m_pov[index];
@@ -259,19 +259,19 @@ void SDLInputDeviceManager::releaseDevices()
 
 bool SDLInputDeviceManager::init(InputDeviceFlags& devices)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Init devices";
+    DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "Init devices";
     releaseDevices();
     const bool video = platform::isVideoStarted();
     int32_t made = IDFNone;
     if (devices & IDFMouse) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Init Mouse device";
+        DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "Init Mouse device";
         if (video) {
             m_devices[IDFMouse] = new SDLMouseDevice();
             made |= IDFMouse;
         }
     }
     if (devices & IDFKeyboard) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Init Keyboard device";
+        DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "Init Keyboard device";
         if (video) {
             m_devices[IDFKeyboard] = new SDLKeyboardDevice();
             made |= IDFKeyboard;
@@ -281,7 +281,7 @@ bool SDLInputDeviceManager::init(InputDeviceFlags& devices)
     for (int32_t number = 0; number < 2; ++number) {
         if (!(devices & controllers[number]))
             continue;
-        DebugMessage(DTDebug, c_source, __LINE__) << "Init GameController_" << number << " device";
+        DebugMessage(DTDebug, c_sdlInputDevicesSource, __LINE__) << "Init GameController_" << number << " device";
         auto* controller = new SDLGameControllerDevice();
         if (controller->init(number)) {
             m_devices[controllers[number]] = controller;
@@ -351,7 +351,7 @@ SDLGameControllerDevice* SDLInputDeviceManager::controllerOf(int32_t instanceId)
             return controller;
     }
     if (m_warnedControllers.insert(instanceId).second)
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_sdlInputDevicesSource, __LINE__)
             << "Events of game controller " << instanceId << ", which is not open, are ignored";
     return nullptr;
 }
@@ -366,7 +366,7 @@ void SDLInputDeviceManager::handleEvent(const platform::VideoEvent& event)
         int32_t code = platform::toEngineScanCode(event.code);
         if (code == 0) {
             if (m_warnedKeys.insert(event.code).second)
-                DebugMessage(DTWarning, c_source, __LINE__)
+                DebugMessage(DTWarning, c_sdlInputDevicesSource, __LINE__)
                     << "Key with scancode " << event.code << " has no engine scan code; ignored";
             return;
         }

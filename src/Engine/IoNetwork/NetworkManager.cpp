@@ -21,7 +21,7 @@ NetworkManager* networkManager = nullptr;
 
 namespace {
 
-const char* const c_source = "Engine\\IoNetwork\\NetworkManager";
+const char* const c_networkManagerSource = "Engine\\IoNetwork\\NetworkManager";
 
 // Where regressCurrentId stops: one below the first automatic id.
 constexpr int32_t c_lowestRegressedId = 512;
@@ -140,7 +140,7 @@ void NetworkManager::onObjectUnregistered(IObject* object, uint32_t)
         NetworkableDescriptor* descriptor = entryOf(m_descriptors, id);
         if (descriptor == nullptr)
             continue;
-        DebugMessage(DTDebug, c_source, __LINE__) << formatString("removing descriptor %d of a freed object", id);
+        DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << formatString("removing descriptor %d of a freed object", id);
         descriptor->removedByDeath = true;
         eraseAndFree(descriptor);
     }
@@ -214,7 +214,7 @@ int32_t NetworkManager::regressCurrentId()
 {
     int32_t highest = highestId();
     m_currentId = uint16_t(std::max(highest + 1, c_lowestRegressedId));
-    DebugMessage(DTWarning, c_source, __LINE__) << "Regressed NetworkManager currentId " << m_currentId;
+    DebugMessage(DTWarning, c_networkManagerSource, __LINE__) << "Regressed NetworkManager currentId " << m_currentId;
     return highest;
 }
 
@@ -238,7 +238,7 @@ uint16_t NetworkManager::allocateId(uint16_t requested)
     if (requested == 0)
         return nextAutomaticId();
     if (m_descriptors.count(requested) != 0) {
-        DebugMessage(DTError, c_source, __LINE__) << formatString("Duplicate descriptor detected error %d", requested);
+        DebugMessage(DTError, c_networkManagerSource, __LINE__) << formatString("Duplicate descriptor detected error %d", requested);
         return 0;
     }
     if (requested >= m_currentId)
@@ -256,7 +256,7 @@ uint16_t NetworkManager::addPlayer(world::IPlayer* player)
     // Players take the odd ids; a player id without an odd 16-bit id of its own is refused.
     const int64_t id = 2 * int64_t(player->getId()) + 1;
     if (id < 1 || id > 0xFFFF) {
-        DebugMessage(DTError, c_source, __LINE__) << "Player id " << player->getId() << " has no network id";
+        DebugMessage(DTError, c_networkManagerSource, __LINE__) << "Player id " << player->getId() << " has no network id";
         return 0;
     }
     return addNetworkable(networkable, uint16_t(id));
@@ -281,13 +281,13 @@ uint16_t NetworkManager::addNetworkable(Networkable* networkable, uint16_t reque
         return addObject(owner, requestedId);
     auto* descriptor = new (std::nothrow) NetworkableDescriptor();
     if (descriptor == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to allocate memory for networkable descriptor";
+        DebugMessage(DTError, c_networkManagerSource, __LINE__) << "Failed to allocate memory for networkable descriptor";
         return 0;
     }
     descriptor->groups.push_back({networkable});
     uint16_t id = allocateId(requestedId);
     if (id == 0)
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to assign networkID";
+        DebugMessage(DTError, c_networkManagerSource, __LINE__) << "Failed to assign networkID";
     return registerDescriptor(descriptor, id, true) ? id : 0;
 }
 
@@ -365,7 +365,7 @@ HierarchyAnalysis NetworkManager::analyse(IObject* root, const std::vector<IObje
     HierarchyAnalysis analysis;
     for (IObject* object : controlObjects) {
         if (world::networkableOf(object) == nullptr) {
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_networkManagerSource, __LINE__)
                 << "PCO of template " << templateName(object) << " is not networkable.";
             analysis.emplace_back();
             continue;
@@ -391,7 +391,7 @@ uint16_t NetworkManager::analyseHierarchy(IObject* root, uint16_t requestedId)
         return 0;
     Networkable* rootNetworkable = world::networkableOf(root);
     if (rootNetworkable == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Analyse failed! Objecthierarchy is not networkable";
+        DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << "Analyse failed! Objecthierarchy is not networkable";
         return 0;
     }
     // Every list lives in this call: a server told of a descriptor may register more.
@@ -421,7 +421,7 @@ uint16_t NetworkManager::analyseHierarchy(IObject* root, uint16_t requestedId)
         collectHierarchy(object, members);
         auto* descriptor = new (std::nothrow) NetworkableDescriptor();
         if (descriptor == nullptr) {
-            DebugMessage(DTAssert, c_source, __LINE__, "netDesc") << " Failed to craete NetworkableDescriptor";
+            DebugMessage(DTAssert, c_networkManagerSource, __LINE__, "netDesc") << " Failed to craete NetworkableDescriptor";
             return result;
         }
         // An object that does not match its template's analysis keeps only the positions it has.
@@ -443,7 +443,7 @@ uint16_t NetworkManager::analyseHierarchy(IObject* root, uint16_t requestedId)
         uint16_t id = allocateId(requestedId);
         requestedId = 0;
         if (id == 0)
-            DebugMessage(DTError, c_source, __LINE__) << "Failed to assign networkID";
+            DebugMessage(DTError, c_networkManagerSource, __LINE__) << "Failed to assign networkID";
         if (registerDescriptor(descriptor, id, object == root) && describesRoot)
             result = id;
     }
@@ -459,7 +459,7 @@ bool NetworkManager::registerDescriptor(NetworkableDescriptor* descriptor, uint1
 {
     Networkable* first = descriptor->getFirstNetworkable();
     if (first == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "Descriptor without networkable not registered";
+        DebugMessage(DTError, c_networkManagerSource, __LINE__) << "Descriptor without networkable not registered";
         delete descriptor;
         return false;
     }
@@ -470,7 +470,7 @@ bool NetworkManager::registerDescriptor(NetworkableDescriptor* descriptor, uint1
         return false;
     }
     if (m_descriptors.count(id) != 0) {
-        DebugMessage(DTError, c_source, __LINE__) << formatString("Duplicate descriptor %d detected error", id);
+        DebugMessage(DTError, c_networkManagerSource, __LINE__) << formatString("Duplicate descriptor %d detected error", id);
         delete descriptor;
         return false;
     }
@@ -495,7 +495,7 @@ bool NetworkManager::registerDescriptor(NetworkableDescriptor* descriptor, uint1
         if (!group.empty() && group.front() != nullptr)
             bits += group.front()->getMinimumBitSize();
     descriptor->minimumBitSize = bits;
-    DebugMessage(DTDebug, c_source, __LINE__) << "Minimum bit size is " << bits;
+    DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << "Minimum bit size is " << bits;
 
     // Told last: the server may register or remove descriptors from here on.
     if (world::IGameServer* server = world::getGameServer()) {
@@ -519,11 +519,11 @@ void NetworkManager::describeOwner(NetworkableDescriptor& descriptor, IObject* o
         IObject* root = owner;
         while (root->getParent() != nullptr)
             root = root->getParent();
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_networkManagerSource, __LINE__)
             << "Descriptors can only be assigned to PCO:s or RootObjects. RootObject = " << templateName(root)
             << " Object = " << templateName(owner);
     }
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_networkManagerSource, __LINE__)
         << "Adding descriptor for object of template" << templateName(owner) << " id " << descriptor.id
         << " controlPointId " << descriptor.controlPointId << " with " << descriptor.groups.size()
         << " Unique properties";
@@ -533,16 +533,16 @@ void NetworkManager::removeObject(uint16_t id)
 {
     auto it = m_descriptors.find(id);
     if (it == m_descriptors.end()) {
-        DebugMessage(DTDebug, c_source, __LINE__) << formatString("failed to removeObject id %d", id);
+        DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << formatString("failed to removeObject id %d", id);
         return;
     }
-    DebugMessage(DTDebug, c_source, __LINE__) << formatString("removeObject id %d", id);
+    DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << formatString("removeObject id %d", id);
     NetworkableDescriptor* descriptor = it->second;
     if (IObject* owner = descriptor->getOwner()) {
         removeDescriptors(owner);
         return;
     }
-    DebugMessage(DTDebug, c_source, __LINE__) << formatString("removing descriptor %d", id);
+    DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << formatString("removing descriptor %d", id);
     eraseAndFree(descriptor);
 }
 
@@ -556,7 +556,7 @@ void NetworkManager::removeDescriptors(IObject* object)
     for (IObject* controlObject : controlObjects) {
         Networkable* networkable = world::networkableOf(controlObject);
         if (networkable == nullptr) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "no networkable found";
+            DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << "no networkable found";
             continue;
         }
         removeDescriptorOf(networkable);
@@ -566,7 +566,7 @@ void NetworkManager::removeDescriptors(IObject* object)
 void NetworkManager::removeDescriptorOf(Networkable* networkable)
 {
     const uint16_t id = networkable->getNetworkId();
-    DebugMessage(DTDebug, c_source, __LINE__) << "Removing descriptors id " << id;
+    DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << "Removing descriptors id " << id;
     // A networkable keeps its id after its descriptor went; the id may name another's by now.
     auto it = m_descriptors.find(id);
     if (it != m_descriptors.end() && it->second->getFirstNetworkable() == networkable)

@@ -10,7 +10,7 @@ namespace tovi::kov2::io {
 
 namespace {
 
-const char* const c_sourcePath = "Engine\\IoNetwork\\NetworkStats";
+const char* const c_networkStatsSource = "Engine\\IoNetwork\\NetworkStats";
 
 struct Counter {
     int32_t bitsWritten = 0;
@@ -67,7 +67,7 @@ std::unique_ptr<rend::SimpleLineGraphD3D> makeLineGraph(const LineGraphSetup& se
 {
     auto graph = std::make_unique<rend::SimpleLineGraphD3D>(setup.samples);
     bool res = graph->setDimension(setup.rect);
-    KOV2_ASSERT_MSG(c_sourcePath, res, "Unable to set dimension!");
+    KOV2_ASSERT_MSG(c_networkStatsSource, res, "Unable to set dimension!");
     graph->setColors(setup.colors[0], setup.colors[1], setup.colors[2]);
     graph->setThresholds(setup.low, setup.high);
     graph->setUseThresholdColors(true);

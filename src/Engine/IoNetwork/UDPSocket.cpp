@@ -11,7 +11,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\IoNetwork\\UDPSocket";
+constexpr const char* c_udpSocketSource = "Engine\\IoNetwork\\UDPSocket";
 constexpr int c_errorTooManySockets = 10024;
 // Sends are only ever dropped on purpose below this share.
 constexpr float c_lossFreePercentage = 99.9f;
@@ -65,7 +65,7 @@ void reportSocketError(int classicCode)
 {
     if (classicCode == platform::c_socketErrorWouldBlock || classicCode == platform::c_socketErrorConnectionReset)
         return;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << socketErrorText(classicCode);
+    DebugMessage(DTDebug, c_udpSocketSource, __LINE__) << socketErrorText(classicCode);
 }
 
 UDPSocket::~UDPSocket() { close(); }
@@ -80,7 +80,7 @@ bool UDPSocket::createHandle()
         return true;
     int code = socketLayer->errorCode(socketLayer->lastError());
     if (code == c_errorTooManySockets)
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "out of socket descs";
+        DebugMessage(DTError, c_udpSocketSource, __LINE__) << "out of socket descs";
     else
         reportSocketError(code);
     return false;
@@ -124,7 +124,7 @@ void UDPSocket::close()
 bool UDPSocket::send(const void* data, uint32_t length)
 {
     if (m_deliveredPercentage < c_lossFreePercentage && float(std::rand() % 100) > m_deliveredPercentage) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "dropping packet";
+        DebugMessage(DTDebug, c_udpSocketSource, __LINE__) << "dropping packet";
         return true;
     }
     const SocketAddress& to = m_broadcasting ? m_broadcastAddress : m_peerAddress;
@@ -220,25 +220,25 @@ bool UDPSocket::getLocalInterfaces(std::vector<SocketAddress>& addresses)
 {
     std::vector<platform::NetworkInterface> interfaces;
     if (socketLayer == nullptr || !socketLayer->localInterfaces(interfaces)) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_udpSocketSource, __LINE__)
             << "ioctl failed " << (socketLayer != nullptr ? socketLayer->errorCode(socketLayer->lastError()) : 0);
         return false;
     }
     addresses.clear();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Number of network interfaces found." << interfaces.size();
+    DebugMessage(DTDebug, c_udpSocketSource, __LINE__) << "Number of network interfaces found." << interfaces.size();
     for (size_t i = 0; i < interfaces.size(); ++i) {
         SocketAddress address{interfaces[i].ip, 0};
         std::string text = addressToString(address);
         text.resize(text.rfind(':'));
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "interface " << i << "ip " << text;
+        DebugMessage(DTWarning, c_udpSocketSource, __LINE__) << "interface " << i << "ip " << text;
         if (interfaces[i].loopback)
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "    is loopBack interface.";
+            DebugMessage(DTWarning, c_udpSocketSource, __LINE__) << "    is loopBack interface.";
         else
             addresses.push_back(address);
     }
     if (!addresses.empty())
         return true;
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << " no nonlocal interfaces found";
+    DebugMessage(DTWarning, c_udpSocketSource, __LINE__) << " no nonlocal interfaces found";
     return false;
 }
 

@@ -18,7 +18,7 @@ namespace tovi::kov2::io {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\IoNetworkProtocolNew\\NetClient";
+constexpr const char* c_netClientSource = "Engine\\IoNetworkProtocolNew\\NetClient";
 constexpr int c_timeCriticalPriority = 4;
 constexpr int c_disconnectRepeats = 3;
 // The receive thread waits on the socket this long at most before it looks
@@ -88,20 +88,20 @@ NetClient::~NetClient() { close(); }
 ProtocolResult NetClient::init(bool useThread)
 {
     if (socketLayer == nullptr || !socketLayer->startup()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to initialize socketlayer";
+        DebugMessage(DTWarning, c_netClientSource, __LINE__) << "Failed to initialize socketlayer";
         return PRSocketFailed;
     }
     close();
     m_connection.reset(new (std::nothrow) SWConnection());
     if (!m_connection || !m_connection->isComplete()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create connection";
+        DebugMessage(DTWarning, c_netClientSource, __LINE__) << "Failed to create connection";
         m_connection.reset();
         return PRAllocFailed;
     }
     m_receiveBuffer = static_cast<uint8_t*>(allocateTransportMemory(c_receiveBufferSize));
     m_streamBuffer = static_cast<uint8_t*>(allocateTransportMemory(c_receiveBufferSize));
     if (m_receiveBuffer == nullptr || m_streamBuffer == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to allocate memory";
+        DebugMessage(DTWarning, c_netClientSource, __LINE__) << "Failed to allocate memory";
         close();
         return PRAllocFailed;
     }
@@ -130,7 +130,7 @@ ProtocolResult NetClient::startThread()
     m_stop = false;
     m_thread = std::make_unique<NetClientThread>(*this);
     if (!m_thread->start("NetClientThread", c_timeCriticalPriority)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "clientReceiveThread was not created successfully";
+        DebugMessage(DTError, c_netClientSource, __LINE__) << "clientReceiveThread was not created successfully";
         m_thread.reset();
         close();
         return PRFailed;
@@ -152,7 +152,7 @@ ProtocolResult NetClient::beginConnect(const std::string& host, int32_t port, co
     if (!m_socket) {
         m_socket = socketLayer->createConnectedSocket(formatString("%s:%d", host.c_str(), int(port)), false);
         if (!m_socket) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to create socket";
+            DebugMessage(DTWarning, c_netClientSource, __LINE__) << "Failed to create socket";
             return failConnect(PRConnectFailed);
         }
         m_serverAddress = m_socket->peerAddress();
@@ -173,16 +173,16 @@ ProtocolResult NetClient::connectStep(const std::string& host, int32_t port, boo
             return started;
     }
     if (m_attemptsLeft <= 0) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Connection Denied, Timed oout";
+        DebugMessage(DTWarning, c_netClientSource, __LINE__) << "Connection Denied, Timed oout";
         return failConnect(PRConnectFailed);
     }
     const uint32_t attemptTime = timeout / 3;
     if (m_requestPending) {
         m_attemptStart = m_clock.elapsed();
         ConnectRequestPacket request = makeConnectRequest(m_gameVersion, password, reconnectPassword);
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Sending connect request";
+        DebugMessage(DTWarning, c_netClientSource, __LINE__) << "Sending connect request";
         if (!m_socket->send(request.data(), uint32_t(request.size()))) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "sendConnectReq failed";
+            DebugMessage(DTWarning, c_netClientSource, __LINE__) << "sendConnectReq failed";
             destroySocket();
             return PRSocketFailed;
         }
@@ -232,7 +232,7 @@ ProtocolResult NetClient::handleHandshakeDatagram(uint32_t size)
 
 ProtocolResult NetClient::acceptConnection(uint32_t size)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Recvd connect accept packet at " << m_clock.elapsed();
+    DebugMessage(DTDebug, c_netClientSource, __LINE__) << "Recvd connect accept packet at " << m_clock.elapsed();
     if (size != c_connectAcceptSize)
         return PRNewVersion;
     m_connectionId = m_receiveBuffer[c_acceptIdOffset];
@@ -242,7 +242,7 @@ ProtocolResult NetClient::acceptConnection(uint32_t size)
     m_connection->setAddress(m_serverAddress);
     ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_connectionId, m_proof);
     if (!m_socket->send(ack.data(), uint32_t(ack.size()))) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "sendConnectAcceptAck failed";
+        DebugMessage(DTWarning, c_netClientSource, __LINE__) << "sendConnectAcceptAck failed";
         return PRSocketFailed;
     }
     m_connection->setState(SWConnection::c_stateConnected);
@@ -254,11 +254,11 @@ ProtocolResult NetClient::acceptConnection(uint32_t size)
 
 ProtocolResult NetClient::deny(uint32_t size)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Recvd connectDenied";
+    DebugMessage(DTDebug, c_netClientSource, __LINE__) << "Recvd connectDenied";
     if (size != c_connectDeniedSize)
         return PRNewVersion;
     int32_t reason = int32_t(readLE32(m_receiveBuffer + c_deniedReasonOffset));
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << connectDeniedText(reason);
+    DebugMessage(DTWarning, c_netClientSource, __LINE__) << connectDeniedText(reason);
     // A denial must not read as success or as "go on": the caller would use
     // a connection that is not there, or ask again for ever.
     if (reason == PROk || reason == PRConnecting)
@@ -314,7 +314,7 @@ ProtocolResult NetClient::processIncoming()
         if (size <= 0)
             break;
         if (uint32_t(size) < c_packetHeaderSize) {
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Invalid packet received";
+            DebugMessage(DTDebug, c_netClientSource, __LINE__) << "Invalid packet received";
             return PRIgnored;
         }
         ProtocolResult result = handleDatagram(uint32_t(size));
@@ -332,7 +332,7 @@ void NetClient::checkTimeOut(uint32_t now)
     uint32_t last = m_connection->getLastReceiveTime();
     if (!isLater(now, last, m_timeout))
         return;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_netClientSource, __LINE__)
         << formatString("Connection Timed out time %d last %d timeout %d", int(now), int(last), int(m_timeout));
     m_connection->postResult(PRTimeOut);
 }
@@ -359,12 +359,12 @@ ProtocolResult NetClient::handleDatagram(uint32_t size)
     m_connection->setLastReceiveTime(now);
     switch (packetType(m_receiveBuffer)) {
     case PTConnectAccept:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Got Connect Accept at " << now;
+        DebugMessage(DTDebug, c_netClientSource, __LINE__) << "Got Connect Accept at " << now;
         if (size == c_connectAcceptSize) {
             // Our acknowledgement was lost: the server asks again.
             ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_connectionId, m_proof);
             if (!m_socket->send(ack.data(), uint32_t(ack.size()))) {
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "sendConnectAcceptAck failed";
+                DebugMessage(DTWarning, c_netClientSource, __LINE__) << "sendConnectAcceptAck failed";
                 return PRSocketFailed;
             }
         }
@@ -374,7 +374,7 @@ ProtocolResult NetClient::handleDatagram(uint32_t size)
         // A server that wanted proof of our address before judging the password says no only now.
         if (size != c_connectDeniedSize)
             return PRIgnored;
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_netClientSource, __LINE__)
             << connectDeniedText(int32_t(readLE32(m_receiveBuffer + c_deniedReasonOffset)));
         m_connection->postResult(int32_t(readLE32(m_receiveBuffer + c_deniedReasonOffset)));
         m_connection->postResult(PRDisconnect);
@@ -392,7 +392,7 @@ ProtocolResult NetClient::handleDatagram(uint32_t size)
         return result;
     }
     default:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__)
+        DebugMessage(DTDebug, c_netClientSource, __LINE__)
             << formatString("Invalid packet type %d", int(packetType(m_receiveBuffer)));
         return PRIgnored;
     }
@@ -402,7 +402,7 @@ void NetClient::padShortPacket(uint32_t size, uint32_t expected, const char* ass
 {
     if (size == expected)
         return;
-    DebugMessage(DTAssert, c_sourcePath, __LINE__, assertion) << "";
+    DebugMessage(DTAssert, c_netClientSource, __LINE__, assertion) << "";
     // The packet is used all the same: what did not arrive reads as zeros, not as an older datagram.
     if (size < expected)
         std::memset(m_receiveBuffer + size, 0, expected - size);
@@ -427,7 +427,7 @@ ProtocolResult NetClient::handlePingRequest(uint32_t size)
     PingResponsePacket response =
         makePingResponse(m_connectionId, readLE32(m_receiveBuffer + c_pingTimeOffset), m_clock.now());
     if (m_connection->sendPingResponse(response, m_socket.get()) != PROk) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to send ping response, closing connection";
+        DebugMessage(DTWarning, c_netClientSource, __LINE__) << "Failed to send ping response, closing connection";
         m_connection->postResult(PRSocketFailed);
         return PRSocketFailed;
     }
@@ -464,7 +464,7 @@ void NetClient::threadBody()
                 break;
         }
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Exiting clientReceiveThread";
+    DebugMessage(DTDebug, c_netClientSource, __LINE__) << "Exiting clientReceiveThread";
 }
 
 void NetClient::stopThread()
@@ -484,7 +484,7 @@ ProtocolResult NetClient::disconnect(int32_t reason)
     DisconnectPacket packet = makeDisconnect(m_connectionId, reason, "", m_proof);
     for (int i = 0; i < c_disconnectRepeats; ++i)
         if (!m_socket->send(packet.data(), uint32_t(packet.size())))
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "send failed";
+            DebugMessage(DTWarning, c_netClientSource, __LINE__) << "send failed";
     return PROk;
 }
 

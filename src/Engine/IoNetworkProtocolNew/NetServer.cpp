@@ -15,9 +15,9 @@ namespace tovi::kov2::io {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\IoNetworkProtocolNew\\NetServer";
-constexpr int c_timeCriticalPriority = 4;
-constexpr int c_disconnectRepeats = 3;
+constexpr const char* c_netServerSource = "Engine\\IoNetworkProtocolNew\\NetServer";
+constexpr int c_serverTimeCriticalPriority = 4;
+constexpr int c_serverDisconnectRepeats = 3;
 // The receive thread looks at its stop flag this often while it waits.
 constexpr float c_waitStep = 0.1f;
 
@@ -67,14 +67,14 @@ ProtocolResult NetServer::init(const std::string& host, int32_t port, bool useTh
     if (socketLayer == nullptr)
         return PRSocketFailed;
     if (!socketLayer->startup()) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to initialize socketlayer";
+        DebugMessage(DTWarning, c_netServerSource, __LINE__) << "Failed to initialize socketlayer";
         return PRSocketFailed;
     }
     m_clock.restart();
     std::string bound = host + ":" + std::to_string(port);
     std::unique_ptr<UDPSocket> socket = socketLayer->createBoundSocket(bound, false);
     if (!socket) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to bind socket";
+        DebugMessage(DTWarning, c_netServerSource, __LINE__) << "Failed to bind socket";
         shutdown();
         return PRSocketFailed;
     }
@@ -84,7 +84,7 @@ ProtocolResult NetServer::init(const std::string& host, int32_t port, bool useTh
     freeTransportMemory(m_receiveBuffer);
     m_receiveBuffer = static_cast<uint8_t*>(allocateTransportMemory(c_receiveBufferSize));
     if (m_receiveBuffer == nullptr) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to allocate memory";
+        DebugMessage(DTWarning, c_netServerSource, __LINE__) << "Failed to allocate memory";
         return PRAllocFailed;
     }
     m_readerPacket.data = m_receiveBuffer;
@@ -99,7 +99,7 @@ ProtocolResult NetServer::init(const std::string& host, int32_t port, bool useTh
     m_initialised = true;
 
     m_useThreads = useThreads && transportThreadsEnabled();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Should we use threads " << int(m_useThreads);
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "Should we use threads " << int(m_useThreads);
     if (m_useThreads && !startThread()) {
         shutdown();
         return PRFailed;
@@ -109,9 +109,9 @@ ProtocolResult NetServer::init(const std::string& host, int32_t port, bool useTh
 
 void NetServer::shutdown()
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Netserver shutdown";
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << " Server:Total Packets received " << m_totalPacketsReceived;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "Netserver shutdown";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << " Server:Total Packets received " << m_totalPacketsReceived;
+    DebugMessage(DTDebug, c_netServerSource, __LINE__)
         << " Server:Total Packets sent " << (m_socket ? m_socket->getPacketsSent() : 0);
     {
         Lock lock(m_receiveMutex);
@@ -298,11 +298,11 @@ ProtocolResult NetServer::disconnect(int32_t id, int32_t reason, const std::stri
     if (entry->everConnected && m_socket) {
         m_socket->setPeerAddress(connection.address());
         DisconnectPacket packet = makeDisconnect(m_serverId, reason, text);
-        for (int i = 0; i < c_disconnectRepeats; ++i) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        for (int i = 0; i < c_serverDisconnectRepeats; ++i) {
+            DebugMessage(DTWarning, c_netServerSource, __LINE__)
                 << "sending disconnect packet with reason=\"" << text << "\"";
             if (!m_socket->send(packet.data(), uint32_t(packet.size())))
-                DebugMessage(DTWarning, c_sourcePath, __LINE__) << "send failed";
+                DebugMessage(DTWarning, c_netServerSource, __LINE__) << "send failed";
         }
     }
     entry->pendingRemoval = true;
@@ -444,13 +444,13 @@ void NetServer::postResult(int32_t id, int32_t result)
 
 bool NetServer::startThread()
 {
-    KOV2_ASSERT_MSG(c_sourcePath, m_serverThread == nullptr, "shouldn't have a thread already");
+    KOV2_ASSERT_MSG(c_netServerSource, m_serverThread == nullptr, "shouldn't have a thread already");
     if (m_serverThread)
         return false;
     m_stopRequested = false;
     m_stop = false;
     m_serverThread = std::make_unique<NetServerThread>(*this);
-    if (m_serverThread->start("NetServerThread", c_timeCriticalPriority))
+    if (m_serverThread->start("NetServerThread", c_serverTimeCriticalPriority))
         return true;
     m_serverThread.reset();
     return false;
@@ -458,22 +458,22 @@ bool NetServer::startThread()
 
 void NetServer::stopThread()
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: shutting down receive thread";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "vuq: shutting down receive thread";
     if (!m_serverThread) {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "should have a thread to stop";
+        DebugMessage(DTWarning, c_netServerSource, __LINE__) << "should have a thread to stop";
         return;
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: setting disconnect state to true";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "vuq: setting disconnect state to true";
     {
         Lock lock(m_receiveMutex);
         m_stop = true;
         m_stopRequested = true;
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: blocking on thread stop";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "vuq: blocking on thread stop";
     m_serverThread->stop();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: deleting server thread instance";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "vuq: deleting server thread instance";
     m_serverThread.reset();
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "vuq: receive thread successfully shut down";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "vuq: receive thread successfully shut down";
 }
 
 bool NetServer::waitForTraffic(std::vector<UDPSocket*>& sockets)
@@ -505,7 +505,7 @@ void NetServer::threadBody()
         if (stop)
             break;
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "NetServerThread returning from run()";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "NetServerThread returning from run()";
 }
 
 // ---- update: pings, time-outs, removals ----
@@ -549,7 +549,7 @@ void NetServer::timeOutConnections(uint32_t now)
 
 void NetServer::timeOutIdle(int32_t id, Entry& entry, uint32_t now)
 {
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << id << " asked for no player in time";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "conn:" << id << " asked for no player in time";
     entry.closing = true;
     entry.closingSince = now;
     entry.connection->postResult(PRTimeOut);
@@ -666,7 +666,7 @@ void NetServer::handleAcceptAck(int32_t id, Entry& entry, uint32_t size, uint32_
     if (entry.deferredDenial != 0) {
         const SocketAddress peer = connection.address();
         if (m_guard.recordProvenWrongPassword(peer.ip, now))
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_netServerSource, __LINE__)
                 << "Wrong password from " << UDPSocket::addressToString(SocketAddress{peer.ip, 0})
                 << " after too many: no answers for " << ServerGuard::c_blockTime / 1000 << " s";
         sendDenied(peer, entry.deferredDenial);
@@ -700,7 +700,7 @@ void NetServer::handleConnectedPacket(Entry& entry, const PacketHeader& header, 
         bool consistent = connection.processAck(header.ackSerial, header.ackMask);
         PingResponsePacket response = makePingResponse(m_serverId, readLE32(packet + c_pingTimeOffset), now);
         if (connection.sendPingResponse(response, m_socket.get()) != PROk) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__) << "Failed to send ping response, closing connection";
+            DebugMessage(DTWarning, c_netServerSource, __LINE__) << "Failed to send ping response, closing connection";
             connection.postResult(PRSocketFailed);
         } else if (!consistent) {
             connection.postResult(PRDisconnect);
@@ -723,11 +723,11 @@ void NetServer::handleConnectedPacket(Entry& entry, const PacketHeader& header, 
         bool consistent = true;
         connection.takeDataPacket(packet, size, now, consistent);
         if (!consistent)
-            DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Dropped a data packet acknowledging unsent ones";
+            DebugMessage(DTDebug, c_netServerSource, __LINE__) << "Dropped a data packet acknowledging unsent ones";
         break;
     }
     default:
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Invalid packet type " << int(header.type);
+        DebugMessage(DTDebug, c_netServerSource, __LINE__) << "Invalid packet type " << int(header.type);
         break;
     }
 }
@@ -744,7 +744,7 @@ void NetServer::sendAccept(int32_t id, Entry& entry, uint32_t now, bool resend)
     const uint32_t proof = entry.reconnectProof != 0 ? entry.reconnectProof : entry.proof;
     ConnectAcceptPacket accept = makeConnectAccept(m_serverId, uint8_t(id), now, proof);
     if (!m_socket->send(accept.data(), uint32_t(accept.size())))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "send failed";
+        DebugMessage(DTWarning, c_netServerSource, __LINE__) << "send failed";
 }
 
 void NetServer::sendDenied(const SocketAddress& to, int32_t reason)
@@ -752,7 +752,7 @@ void NetServer::sendDenied(const SocketAddress& to, int32_t reason)
     m_socket->setPeerAddress(to);
     ConnectDeniedPacket denied = makeConnectDenied(m_serverId, reason);
     if (!m_socket->send(denied.data(), uint32_t(denied.size())))
-        DebugMessage(DTWarning, c_sourcePath, __LINE__) << "send failed";
+        DebugMessage(DTWarning, c_netServerSource, __LINE__) << "send failed";
 }
 
 void NetServer::handleConnectRequest(uint32_t now)
@@ -785,7 +785,7 @@ void NetServer::handleConnectRequest(uint32_t now)
     const bool deferred = passwordDenial != 0 && m_guard.needsProof(sender.ip, now);
     if (passwordDenial != 0 && !deferred) {
         if (m_guard.recordWrongPassword(sender.ip, now))
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_netServerSource, __LINE__)
                 << "Too many wrong passwords from " << UDPSocket::addressToString(SocketAddress{sender.ip, 0})
                 << ": its passwords are judged only after a proof of address";
         sendDenied(sender, passwordDenial);
@@ -915,7 +915,7 @@ void NetServer::evict(Table::iterator entry, uint32_t now)
         removeNow(entry);
         return;
     }
-    DebugMessage(DTDebug, c_sourcePath, __LINE__) << "conn:" << entry->first << " idle: makes room";
+    DebugMessage(DTDebug, c_netServerSource, __LINE__) << "conn:" << entry->first << " idle: makes room";
     entry->second.closing = true;
     entry->second.closingSince = now;
     entry->second.connection->postResult(PRTimeOut);

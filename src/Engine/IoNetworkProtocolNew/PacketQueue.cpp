@@ -11,7 +11,7 @@ namespace tovi::kov2::io {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\IoNetworkProtocolNew\\PacketQueue";
+constexpr const char* c_packetQueueSource = "Engine\\IoNetworkProtocolNew\\PacketQueue";
 
 std::atomic<int> g_allocationsBeforeFailure{-1};
 
@@ -41,7 +41,7 @@ PacketRing::PacketRing(uint32_t capacity, const char* allocationError, bool clea
         m_storage = static_cast<uint8_t*>(allocateTransportMemory(size_t(c_slotSize) * capacity));
     }
     if (m_elements == nullptr || m_storage == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << allocationError;
+        DebugMessage(DTError, c_packetQueueSource, __LINE__) << allocationError;
         release();
         return;
     }
@@ -141,7 +141,7 @@ PacketBuffer::PacketBuffer(uint32_t capacity)
 bool PacketBuffer::insert(const PacketRecord& record)
 {
     if (record.size > c_slotSize) {
-        DebugMessage(DTDebug, c_sourcePath, __LINE__) << "Packet to big!!! " << record.size;
+        DebugMessage(DTDebug, c_packetQueueSource, __LINE__) << "Packet to big!!! " << record.size;
         return false;
     }
     PacketRecord* element = claimTail();

@@ -12,7 +12,7 @@ namespace tovi::kov2::io {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\IoNetworkProtocolNew\\SWConnection";
+constexpr const char* c_swConnectionSource = "Engine\\IoNetworkProtocolNew\\SWConnection";
 
 } // namespace
 
@@ -32,16 +32,16 @@ ConnectionStats toConnectionStats(const StatsSample& sample)
 SWConnection::SWConnection()
 {
     if (!m_receiveQueue.isAllocated()) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create recv queue";
+        DebugMessage(DTError, c_swConnectionSource, __LINE__) << "Failed to create recv queue";
         return;
     }
     if (!m_sendBuffer.isAllocated()) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to create send buffer";
+        DebugMessage(DTError, c_swConnectionSource, __LINE__) << "Failed to create send buffer";
         return;
     }
     m_buildBuffer = static_cast<uint8_t*>(allocateTransportMemory(c_receiveBufferSize));
     if (m_buildBuffer == nullptr) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Failed to allocate memory";
+        DebugMessage(DTError, c_swConnectionSource, __LINE__) << "Failed to allocate memory";
         return;
     }
     m_building.data = m_buildBuffer;
@@ -79,11 +79,11 @@ void SWConnection::reset()
 ProtocolResult SWConnection::queueData(const void* data, uint32_t length)
 {
     if (m_id < 0) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "connection ID must be set";
+        DebugMessage(DTError, c_swConnectionSource, __LINE__) << "connection ID must be set";
         return PRFailed;
     }
     if (length + c_dataHeaderSize > c_maxPacketSize) {
-        DebugMessage(DTError, c_sourcePath, __LINE__)
+        DebugMessage(DTError, c_swConnectionSource, __LINE__)
             << formatString("Packet to big %d, packet splitting is not supported.", int(length));
         return PRPacketTooBig;
     }
@@ -127,7 +127,7 @@ ProtocolResult SWConnection::send(UDPSocket* socket)
         writeLE16(packet->data + 1, word);
         writeLE32(packet->data + 3, m_ackMask);
         if (!socket->send(packet->data, packet->size)) {
-            DebugMessage(DTError, c_sourcePath, __LINE__) << "SEND FAILED???";
+            DebugMessage(DTError, c_swConnectionSource, __LINE__) << "SEND FAILED???";
             return PRSocketFailed;
         }
         ++m_packetsSent;
@@ -151,7 +151,7 @@ ProtocolResult SWConnection::sendPing(uint8_t* packet, uint32_t size, size_t fla
     packet[flagOffset] = m_lastSentSerial != -1 ? 1 : 0;
     socket->setPeerAddress(m_address);
     if (!socket->send(packet, size)) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "send failed";
+        DebugMessage(DTError, c_swConnectionSource, __LINE__) << "send failed";
         return PRSocketFailed;
     }
     return PROk;
@@ -184,8 +184,8 @@ bool SWConnection::processAck(uint32_t ackSerial, uint32_t mask)
         return true;
     std::string text = "numconfirmed > numSent nc: " + std::to_string(m_packetsConfirmed) +
                        " ns: " + std::to_string(m_packetsSent);
-    DebugMessage(DTWarning, c_sourcePath, __LINE__) << text;
-    DebugMessage(DTError, c_sourcePath, __LINE__) << text;
+    DebugMessage(DTWarning, c_swConnectionSource, __LINE__) << text;
+    DebugMessage(DTError, c_swConnectionSource, __LINE__) << text;
     return false;
 }
 
@@ -354,7 +354,7 @@ bool SWConnection::getStats(StatsSample& sample) const
 
 void SWConnection::writeReport() const
 {
-    auto line = [](const std::string& text) { DebugMessage(DTDebug, c_sourcePath, __LINE__) << text; };
+    auto line = [](const std::string& text) { DebugMessage(DTDebug, c_swConnectionSource, __LINE__) << text; };
     const double milliseconds = double(m_clock.milliseconds());
     auto perSecond = [milliseconds](uint32_t counter) {
         return milliseconds > 0.0 ? double(counter) * 1000.0 / milliseconds : 0.0;

@@ -10,7 +10,7 @@ ICacheManager* cacheManager = nullptr;
 }
 
 namespace {
-const char* const c_source = "Engine\\IoResource\\CacheManager";
+const char* const c_cacheManagerSource = "Engine\\IoResource\\CacheManager";
 }
 
 CacheManager::~CacheManager() = default;
@@ -25,7 +25,7 @@ IFileSystem* CacheManager::fileSystem()
 void CacheManager::setFileSystem(IFileSystem* fileSystem)
 {
     if (fileSystem == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "fileSystem != 0");
+        DebugMessage(DTAssert, c_cacheManagerSource, __LINE__, "fileSystem != 0");
         return;
     }
     m_fileSystem = RefPtr<IFileSystem>::share(fileSystem);

@@ -13,7 +13,7 @@ IResourceManager* resourceManager = nullptr;
 
 namespace {
 
-const char* const c_source = "Engine\\IoResource\\ResourceManager";
+const char* const c_resourceManagerSource = "Engine\\IoResource\\ResourceManager";
 
 IResourceManager* activeResourceManager() { return io::resourceManager; }
 
@@ -82,7 +82,7 @@ bool ResourceManager::unloadBytes(int64_t bytes, const Entry* bar)
         if (!entry.resource->isLost()) {
             uint32_t size = entry.resource->getSize();
             bool unloaded = entry.resource->unload();
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_resourceManagerSource, __LINE__)
                 << "Unloading resource: " << entry.name << "\" (priority: " << entry.priority << ", size: " << size
                 << "), tmpResult: " << (unloaded ? 1 : 0);
             if (unloaded) {
@@ -135,7 +135,7 @@ void ResourceManager::update(float timeBudget)
             continue;
         IAsyncRequest* request = resource->startLoad();
         if (request == nullptr) {
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_resourceManagerSource, __LINE__)
                 << "Error starting async load of resource \"" << entry.name << "\"";
             break;
         }
@@ -162,7 +162,7 @@ void ResourceManager::update(float timeBudget)
 void ResourceManager::addResource(IResource* resource, int kind)
 {
     if (resource == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "resource != 0");
+        DebugMessage(DTAssert, c_resourceManagerSource, __LINE__, "resource != 0");
         return;
     }
     m_entries.push_back({resource, resource->getName(), 0.0f, 0, kind});
@@ -195,7 +195,7 @@ void ResourceManager::printPriorityList()
 {
     sortByRank();
     for (const Entry& entry : m_entries) {
-        DebugMessage message(DTInfo, c_source, __LINE__);
+        DebugMessage message(DTInfo, c_resourceManagerSource, __LINE__);
         message << "Resource: ";
         if (entry.resource->isLost())
             message << "LOST: ";

@@ -8,12 +8,12 @@ namespace {
 
 bool isIndex(int32_t index) { return index >= 0 && index <= OverTimeDistribution::c_lastIndex; }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The separator between the fields of a pair: any one non-blank character.
 bool skipSeparator(const char*& cursor)
 {
-    while (isBlank(*cursor))
+    while (isBlankChar(*cursor))
         ++cursor;
     if (*cursor == '\0')
         return false;

@@ -156,7 +156,7 @@ namespace rend {
 
 namespace {
 
-const char* const c_source = "Engine\\Rend\\RendConsole";
+const char* const c_rendConsoleSource = "Engine\\Rend\\RendConsole";
 
 IRenderer* theRenderer() { return renderer; }
 ITextureManager* theTextureManager() { return textureManager; }
@@ -238,7 +238,7 @@ auto s_addAlternativePath = consoleInstanceCommand(rendConsoleMethods(), "addAlt
 auto s_alternativePath =
     consoleInstanceCommand(rendConsoleMethods(), "alternativePath", &always, [](Always&, const std::string& path) {
         if (textureManager == nullptr) {
-            DebugMessage(DTAssert, c_source, __LINE__, "rend::textureManager != 0")
+            DebugMessage(DTAssert, c_rendConsoleSource, __LINE__, "rend::textureManager != 0")
                 << "No active texture manager when trying to set alternative path.";
             return;
         }

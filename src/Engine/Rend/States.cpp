@@ -15,7 +15,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\Rend\\States";
+const char* const c_statesSource = "Engine\\Rend\\States";
 
 // Direct3D 8 render states.
 enum : uint32_t {
@@ -247,7 +247,7 @@ std::ostream& States::printStateName(std::ostream& out, uint32_t state)
 void States::report(int32_t result)
 {
     if (result < 0)
-        DebugMessage(DTDebug, c_source, __LINE__) << errorName(result);
+        DebugMessage(DTDebug, c_statesSource, __LINE__) << errorName(result);
 }
 
 // ---------------------------------------------------------------- binding
@@ -267,11 +267,11 @@ void States::bindDevice()
     m_topStack = &m_stack[0];
     m_renderer = nullptr;
     m_device = nullptr;
-    KOV2_ASSERT_MSG(c_source, renderer != 0, "");
+    KOV2_ASSERT_MSG(c_statesSource, renderer != 0, "");
     if (renderer != nullptr) {
         m_renderer = static_cast<IRendererImpl*>(renderer->queryInterface(IRendererImpl::c_iid));
         IRendererImpl* dx8rend = m_renderer;
-        KOV2_ASSERT_MSG(c_source, dx8rend != 0, "");
+        KOV2_ASSERT_MSG(c_statesSource, dx8rend != 0, "");
         if (dx8rend != nullptr)
             m_device = dx8rend->getDevice();
     }
@@ -379,7 +379,7 @@ void States::setDefaultStates()
 void States::pushStates()
 {
     if (m_stackDepth >= c_stateStackSize) {
-        DebugMessage(DTAssert, c_source, __LINE__, "15 > m_stackDepth") << "State stack overflow";
+        DebugMessage(DTAssert, c_statesSource, __LINE__, "15 > m_stackDepth") << "State stack overflow";
         // The matching pop is ignored too, so the frames below stay paired.
         ++m_overflowPushes;
         return;
@@ -396,14 +396,14 @@ void States::popStates()
         return;
     }
     if (m_stackDepth <= 1) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_stackDepth > 1") << "State stack underflow";
+        DebugMessage(DTAssert, c_statesSource, __LINE__, "m_stackDepth > 1") << "State stack underflow";
         return;
     }
     const uint32_t count = std::min(m_topStack->m_numDirtyStates, uint32_t(NumStates));
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t state = m_topStack->m_dirtyStateList[i];
         if (state >= NumStates) {
-            DebugMessage(DTAssert, c_source, __LINE__, "m_topStack->m_dirtyStateList[i] < NumStates")
+            DebugMessage(DTAssert, c_statesSource, __LINE__, "m_topStack->m_dirtyStateList[i] < NumStates")
                 << "Setting invalid state:" << state;
             continue;
         }
@@ -421,7 +421,7 @@ void States::popStates()
 void States::queueRestore(uint32_t state)
 {
     if (state >= NumStates) {
-        DebugMessage(DTAssert, c_source, __LINE__, "state < NumStates") << "Setting invalid state " << StateName{state};
+        DebugMessage(DTAssert, c_statesSource, __LINE__, "state < NumStates") << "Setting invalid state " << StateName{state};
         return;
     }
     if (m_restorePending[state] != 0 || m_restoreCount >= NumStates)
@@ -443,7 +443,7 @@ void States::restoreStates()
     for (uint32_t i = 0; i < m_restoreCount; ++i) {
         const uint32_t state = m_restoreQueue[i];
         if (state >= NumStates) {
-            DebugMessage(DTAssert, c_source, __LINE__, "i<NumStates")
+            DebugMessage(DTAssert, c_statesSource, __LINE__, "i<NumStates")
                 << "State Error " << i << " of " << m_restoreCount << " numstates " << StateName{NumStates};
             continue;
         }
@@ -457,7 +457,7 @@ void States::restoreStates()
             }
         }
         if (found == nullptr) {
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTError, c_statesSource, __LINE__)
                 << "Couldn't find state " << StateName{state} << " (" << state << ") on stack";
             continue;
         }
@@ -471,7 +471,7 @@ void States::restoreStates()
 
 void States::beginImmediateMode()
 {
-    KOV2_ASSERT_MSG(c_source, m_immediateMode == false, "");
+    KOV2_ASSERT_MSG(c_statesSource, m_immediateMode == false, "");
     restoreStates();
     m_immediateMode = true;
 }
@@ -479,7 +479,7 @@ void States::beginImmediateMode()
 void States::mark(uint32_t state)
 {
     if (state >= NumStates) {
-        DebugMessage(DTAssert, c_source, __LINE__, "state < NumStates") << "Setting invalid state " << StateName{state};
+        DebugMessage(DTAssert, c_statesSource, __LINE__, "state < NumStates") << "Setting invalid state " << StateName{state};
         return;
     }
     if (m_topStack->m_dirtyStates[state] == 0) {
@@ -495,7 +495,7 @@ void States::markStateChanged(uint32_t state) { mark(state); }
 bool States::beginSet(uint32_t state, uint32_t index, uint32_t count)
 {
     if (state >= NumStates || index >= count) {
-        DebugMessage(DTAssert, c_source, __LINE__, "state < NumStates") << "Setting invalid state " << StateName{state};
+        DebugMessage(DTAssert, c_statesSource, __LINE__, "state < NumStates") << "Setting invalid state " << StateName{state};
         return false;
     }
     m_restorePending[state] = 0;
@@ -585,7 +585,7 @@ bool States::applyFromFrame(uint32_t state, const StateFrame& f)
     case SPointSpriteScaleC: return applyPointSpriteScaleC(floatOf(w[state]));
     case STextureFactor: return applyTextureFactor(w[state]);
     default:
-        DebugMessage(DTError, c_source, __LINE__) << "Missing default state " << StateName{state} << " (" << state << ")";
+        DebugMessage(DTError, c_statesSource, __LINE__) << "Missing default state " << StateName{state} << " (" << state << ")";
         return false;
     }
 }
@@ -830,7 +830,7 @@ void States::setBlendMode(uint32_t source, uint32_t destination)
 bool States::applyMaterialSource(uint32_t channel, uint32_t source)
 {
     if (channel > 3) {
-        DebugMessage(DTAssert, c_source, __LINE__, "channel < 4") << "Setting invalid state " << StateName{SMaterialSource};
+        DebugMessage(DTAssert, c_statesSource, __LINE__, "channel < 4") << "Setting invalid state " << StateName{SMaterialSource};
         return false;
     }
     if (m_deviceStates.m_materialChannel == channel && m_deviceStates.m_materialSource == source)
@@ -1216,7 +1216,7 @@ void States::setPixelShaderConstant(uint32_t first, const float* values, uint32_
 
 void States::setPixelShaderConstantU32(uint32_t, const uint32_t*, uint32_t)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "setPixelShaderConstantU32 is not supported on PC";
+    DebugMessage(DTError, c_statesSource, __LINE__) << "setPixelShaderConstantU32 is not supported on PC";
 }
 
 int32_t States::buildProjectionMatrix(Mat4& m, float fov, float aspect, float nearZ, float farZ)

@@ -6,7 +6,7 @@
 namespace tovi::kov2::rend {
 
 namespace {
-const char* const c_source = "Engine\\Rend\\TextureUtil";
+const char* const c_textureUtilSource = "Engine\\Rend\\TextureUtil";
 }
 
 uint32_t getBitsPerPixel(int32_t format)
@@ -36,7 +36,7 @@ uint32_t getBitsPerPixel(int32_t format)
     case TF_S3TC1:
         return 4;
     default:
-        DebugMessage(DTError, c_source, __LINE__) << "Unknown format: " << format;
+        DebugMessage(DTError, c_textureUtilSource, __LINE__) << "Unknown format: " << format;
         return 0;
     }
 }

@@ -13,7 +13,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendMisc\\LineRenderer";
+const char* const c_lineRendererSource = "Engine\\RendMisc\\LineRenderer";
 
 static_assert(sizeof(ScreenLineVertex) == 20, "a screen vertex is four floats and a colour");
 
@@ -57,7 +57,7 @@ ScreenLineVertex toScreen(const ClipPoint& c, const int32_t viewport[4], uint32_
 VertexBlock* createBlock(uint32_t vertexCount)
 {
     if (renderer == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "Renderer not initialized";
+        DebugMessage(DTError, c_lineRendererSource, __LINE__) << "Renderer not initialized";
         return nullptr;
     }
     renderer->beginBlockCluster("", 0, 0, "");

@@ -8,7 +8,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendMisc\\MemBlocks";
+const char* const c_memBlocksSource = "Engine\\RendMisc\\MemBlocks";
 
 // The storage of a block must hold offset + size bytes; a range past its
 // end is refused rather than written. Summed in 64 bits so it can't wrap.
@@ -16,7 +16,7 @@ bool checkRange(uint8_t* data, uint32_t offset, uint32_t size, uint32_t sizeByte
 {
     bool fits = data != nullptr && uint64_t(offset) + size <= sizeBytes;
     if (!fits)
-        DebugMessage(DTAssert, c_source, __LINE__, "offset + size <= sizeBytes")
+        DebugMessage(DTAssert, c_memBlocksSource, __LINE__, "offset + size <= sizeBytes")
             << "Block range " << offset << "+" << size << " outside its " << sizeBytes << " bytes";
     return fits;
 }
@@ -40,7 +40,7 @@ bool MemVertexBlock::init(uint32_t flags, uint32_t vertexFormat, uint32_t vertex
     m_flags = flags;
     m_vertexFormat = vertexFormat;
     m_vertexCount = vertexCount;
-    KOV2_ASSERT_MSG(c_source, vertexCount > 0, "");
+    KOV2_ASSERT_MSG(c_memBlocksSource, vertexCount > 0, "");
     m_stride = getVertexFormatInfo(vertexFormat).engineStride;
     m_sizeBytes = vertexCount * m_stride;
     m_data.reset(new uint8_t[m_sizeBytes > 0 ? m_sizeBytes : 1]);
@@ -70,7 +70,7 @@ bool MemIndexBlock::init(uint32_t flags, int is32Bit, uint32_t indexCount)
     m_indexCount = indexCount;
     if (flags & BLDynamic)
         return true;
-    KOV2_ASSERT_MSG(c_source, m_indexCount > 0, "");
+    KOV2_ASSERT_MSG(c_memBlocksSource, m_indexCount > 0, "");
     allocate();
     return true;
 }
@@ -86,8 +86,8 @@ void MemIndexBlock::prepareDynamic(uint32_t offset, uint32_t size)
 {
     if (!(m_flags & BLDynamic))
         return;
-    KOV2_ASSERT_MSG(c_source, offset == 0, "");
-    KOV2_ASSERT_MSG(c_source, size > 0, "");
+    KOV2_ASSERT_MSG(c_memBlocksSource, offset == 0, "");
+    KOV2_ASSERT_MSG(c_memBlocksSource, size > 0, "");
     if (size / m_indexSize > m_indexCount) {
         m_indexCount = size / m_indexSize;
         allocate();

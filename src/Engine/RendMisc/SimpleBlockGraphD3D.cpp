@@ -8,7 +8,7 @@
 namespace tovi::kov2::rend {
 
 namespace {
-const char* const c_sourcePath = "Engine\\RendMisc\\SimpleBlockGraphD3D";
+const char* const c_simpleBlockGraphD3DSource = "Engine\\RendMisc\\SimpleBlockGraphD3D";
 }
 
 SimpleBlockGraphD3D::SimpleBlockGraphD3D(short columns, short valuesPerColumn)
@@ -25,7 +25,7 @@ void SimpleBlockGraphD3D::addValues(const float* values)
     std::copy(values, values + m_valuesPerColumn, m_values.begin() + std::ptrdiff_t(m_position));
     m_position = (m_position + size_t(m_valuesPerColumn)) % m_values.size();
     if (m_minMax[0] == 0.f && m_minMax[1] == 0.f)
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "!(m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)")
+        DebugMessage(DTAssert, c_simpleBlockGraphD3DSource, __LINE__, "!(m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)")
             << "MinMax vals not set!";
 }
 
@@ -66,8 +66,8 @@ void SimpleBlockGraphD3D::draw()
     // Without a renderer there is no screen to draw on; that is not a fault.
     if (renderer == nullptr)
         return;
-    KOV2_ASSERT_MSG(c_sourcePath, !m_values.empty(), "No valid samples found!");
-    KOV2_ASSERT_MSG(c_sourcePath, m_hasDimensions, "No or invalid dimension!");
+    KOV2_ASSERT_MSG(c_simpleBlockGraphD3DSource, !m_values.empty(), "No valid samples found!");
+    KOV2_ASSERT_MSG(c_simpleBlockGraphD3DSource, m_hasDimensions, "No or invalid dimension!");
     if (m_values.empty() || !m_hasDimensions)
         return;
     const float top = float(m_rect.top), bottom = float(m_rect.bottom);

@@ -6,7 +6,7 @@
 namespace tovi::kov2::rend {
 
 namespace {
-const char* const c_sourcePath = "Engine\\RendMisc\\SimpleLineGraphD3D";
+const char* const c_simpleLineGraphD3DSource = "Engine\\RendMisc\\SimpleLineGraphD3D";
 }
 
 SimpleLineGraphD3D::SimpleLineGraphD3D(short sampleCount)
@@ -63,8 +63,8 @@ uint32_t SimpleLineGraphD3D::colorOf(float value) const
 {
     if (!m_useThresholdColors)
         return m_colors[0];
-    KOV2_ASSERT_MSG(c_sourcePath, m_colors[1] + m_colors[2] != 0, "No valley/peak colors defined!");
-    KOV2_ASSERT_MSG(c_sourcePath, m_thresholds[0] != 0.f || m_thresholds[1] != 0.f, "No thresholds defined!");
+    KOV2_ASSERT_MSG(c_simpleLineGraphD3DSource, m_colors[1] + m_colors[2] != 0, "No valley/peak colors defined!");
+    KOV2_ASSERT_MSG(c_simpleLineGraphD3DSource, m_thresholds[0] != 0.f || m_thresholds[1] != 0.f, "No thresholds defined!");
     if (value < m_thresholds[0])
         return m_colors[1];
     if (value > m_thresholds[1])
@@ -75,7 +75,7 @@ uint32_t SimpleLineGraphD3D::colorOf(float value) const
 void SimpleLineGraphD3D::addValue(float value)
 {
     if (!m_autoScale && m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)
-        DebugMessage(DTAssert, c_sourcePath, __LINE__, "!(m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)")
+        DebugMessage(DTAssert, c_simpleLineGraphD3DSource, __LINE__, "!(m_MinMaxVals[0] == 0.f && m_MinMaxVals[1] == 0.f)")
             << "MinMax vals not set!";
     if (!m_anyReceived || value < m_received[0])
         m_received[0] = value;
@@ -120,8 +120,8 @@ void SimpleLineGraphD3D::draw()
     // Without a renderer there is no screen to draw on; that is not a fault.
     if (renderer == nullptr)
         return;
-    KOV2_ASSERT_MSG(c_sourcePath, !m_samples.empty(), "No valid samples found!");
-    KOV2_ASSERT_MSG(c_sourcePath, m_hasDimension, "No or invalid dimension!");
+    KOV2_ASSERT_MSG(c_simpleLineGraphD3DSource, !m_samples.empty(), "No valid samples found!");
+    KOV2_ASSERT_MSG(c_simpleLineGraphD3DSource, m_hasDimension, "No or invalid dimension!");
     if (m_samples.empty() || !m_hasDimension || m_count < 2)
         return;
     const float minimum = m_autoScale ? m_received[0] : m_MinMaxVals[0];

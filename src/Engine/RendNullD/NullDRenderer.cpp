@@ -14,7 +14,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendNullD\\NullDRenderer";
+const char* const c_nullDRendererSource = "Engine\\RendNullD\\NullDRenderer";
 const char* const c_allocationFile = "allocationdata.dat";
 
 } // namespace
@@ -136,7 +136,7 @@ ITexture2D* NullDRenderer::loadTexture(IStream* stream, const std::string& name)
 
 IBase* NullDRenderer::createPalette(int32_t)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Palettes not implemented on PC DX8!!!!";
+    DebugMessage(DTDebug, c_nullDRendererSource, __LINE__) << "Palettes not implemented on PC DX8!!!!";
     return nullptr;
 }
 
@@ -174,17 +174,17 @@ ITextureCube* NullDRenderer::createCubeTexture(int32_t edge, int32_t mipLevels, 
 
 void NullDRenderer::setMultiSampleMode(int32_t)
 {
-    DebugMessage(DTWarning, c_source, __LINE__) << "Setting multisample mode is not supported!!!!";
+    DebugMessage(DTWarning, c_nullDRendererSource, __LINE__) << "Setting multisample mode is not supported!!!!";
 }
 
 void NullDRenderer::setMultiSamplePrefilter(int32_t)
 {
-    DebugMessage(DTWarning, c_source, __LINE__) << "Setting multisample prefilter is not supported!!!!";
+    DebugMessage(DTWarning, c_nullDRendererSource, __LINE__) << "Setting multisample prefilter is not supported!!!!";
 }
 
 int32_t NullDRenderer::getMultiSamplePrefilter()
 {
-    DebugMessage(DTWarning, c_source, __LINE__) << "Getting Multisampling prefilters not supported!!!!";
+    DebugMessage(DTWarning, c_nullDRendererSource, __LINE__) << "Getting Multisampling prefilters not supported!!!!";
     return m_multiSamplePrefilter;
 }
 
@@ -192,7 +192,7 @@ void NullDRenderer::setGlobalLodPercent(float percent)
 {
     // Refused values leave the percent as it was.
     if (percent < 0.0f || percent > 1.0f) {
-        DebugMessage(DTError, c_source, __LINE__) << "Cannot set lod percent above 1 or below 0";
+        DebugMessage(DTError, c_nullDRendererSource, __LINE__) << "Cannot set lod percent above 1 or below 0";
         return;
     }
     m_globalLodPercent = percent;
@@ -204,9 +204,9 @@ void NullDRenderer::beginGlobalCluster(const std::string& name)
     m_globalStaticVertexBufferNumBytes = 0;
     m_globalStaticIndexBufferNumBytes = 0;
     std::string folder = extractFilePath(io::mainConsole->getCurrentScript(), '/');
-    DebugMessage(DTDebug, c_source, __LINE__) << name << " " << folder;
+    DebugMessage(DTDebug, c_nullDRendererSource, __LINE__) << name << " " << folder;
     if (io::fileManager == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "io::fileManager") << "Filemanager not created";
+        DebugMessage(DTAssert, c_nullDRendererSource, __LINE__, "io::fileManager") << "Filemanager not created";
         return;
     }
     std::string fileName = folder + c_allocationFile;
@@ -214,22 +214,22 @@ void NullDRenderer::beginGlobalCluster(const std::string& name)
         return;
     INonlinearStream* stream = io::fileManager->open(fileName, OMOpenExisting, OARead, 0);
     if (stream == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "stream") << "Stream not created";
+        DebugMessage(DTAssert, c_nullDRendererSource, __LINE__, "stream") << "Stream not created";
         return;
     }
     uint8_t bytes[8];
     uint32_t got = stream->read(bytes, sizeof bytes);
     stream->release();
     if (got != sizeof bytes) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_nullDRendererSource, __LINE__)
             << fileName << " holds " << got << " bytes, not the 8 of both sizes; both are 0";
         return;
     }
     m_globalStaticVertexBufferNumBytes = readLE32(bytes);
     m_globalStaticIndexBufferNumBytes = readLE32(bytes + 4);
-    DebugMessage(DTDebug, c_source, __LINE__) << "m_globalStaticVertexBufferNumBytes "
+    DebugMessage(DTDebug, c_nullDRendererSource, __LINE__) << "m_globalStaticVertexBufferNumBytes "
                                               << m_globalStaticVertexBufferNumBytes;
-    DebugMessage(DTDebug, c_source, __LINE__) << "m_globalStaticIndexBufferNumBytes "
+    DebugMessage(DTDebug, c_nullDRendererSource, __LINE__) << "m_globalStaticIndexBufferNumBytes "
                                               << m_globalStaticIndexBufferNumBytes;
 }
 

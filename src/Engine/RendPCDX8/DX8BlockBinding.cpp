@@ -10,7 +10,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendPCDX8\\BlockBinding";
+const char* const c_dx8BlockBindingSource = "Engine\\RendPCDX8\\BlockBinding";
 
 // The count a draw of 0 primitives takes from a block of n vertices or
 // index values; indexed point lists draw nothing.
@@ -35,7 +35,7 @@ bool hasRange(Block* block)
 {
     if (!(block->getFlags() & BLDynamic) || block->isFilled())
         return true;
-    DebugMessage(DTDebug, c_source, __LINE__) << "a dynamic block is drawn before it was filled";
+    DebugMessage(DTDebug, c_dx8BlockBindingSource, __LINE__) << "a dynamic block is drawn before it was filled";
     return false;
 }
 
@@ -66,7 +66,7 @@ int32_t BlockBinding::checkType(int32_t type)
 {
     int32_t primitive = devicePrimitive(type);
     if (primitive == 0 && m_warnedTypes.insert(type).second)
-        DebugMessage(DTWarning, c_source, __LINE__) << "primitive type " << type << " is not drawn";
+        DebugMessage(DTWarning, c_dx8BlockBindingSource, __LINE__) << "primitive type " << type << " is not drawn";
     return primitive;
 }
 
@@ -75,7 +75,7 @@ bool BlockBinding::bindLayout(platform::IGraphicsDevice* device, uint32_t vertex
     platform::DeviceVertexLayout layout;
     if (!describeVertexLayout(vertexFormat, layout)) {
         if (m_refusedFormats.insert(vertexFormat).second)
-            DebugMessage(DTError, c_source, __LINE__) << checkVertexFormat(vertexFormat) << " not drawn: "
+            DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << checkVertexFormat(vertexFormat) << " not drawn: "
                                                       << vertexFormat;
         return false;
     }
@@ -87,12 +87,12 @@ bool BlockBinding::bindLayout(platform::IGraphicsDevice* device, uint32_t vertex
 void BlockBinding::setVertexBlock(VertexBlock* block, int32_t stream)
 {
     if (stream < 0 || stream >= 16) {
-        DebugMessage(DTAssert, c_source, __LINE__, "streamNumber >= 0 && streamNumber < 16");
+        DebugMessage(DTAssert, c_dx8BlockBindingSource, __LINE__, "streamNumber >= 0 && streamNumber < 16");
         return;
     }
     auto* device = block != nullptr ? queryInterfaceAs<IDX8VertexBlock>(block) : nullptr;
     if (block != nullptr && device == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "setVertexBlock: not a device vertex block";
+        DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << "setVertexBlock: not a device vertex block";
         return;
     }
     m_vertexBlock = RefPtr<IDX8VertexBlock>::share(device);
@@ -107,13 +107,13 @@ void BlockBinding::setIndexBlock(IndexBlock* block, int32_t baseOffset)
         return;
     }
     if (m_vertexBlock.get() == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_pCurrentVertexBlock!=0")
+        DebugMessage(DTAssert, c_dx8BlockBindingSource, __LINE__, "m_pCurrentVertexBlock!=0")
             << "No vertex block has been set! A vertex block must be set before setting an index block";
         return;
     }
     auto* device = queryInterfaceAs<IDX8IndexBlock>(block);
     if (device == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "setIndexBlock: not a device index block";
+        DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << "setIndexBlock: not a device index block";
         return;
     }
     m_indexBlock = RefPtr<IDX8IndexBlock>::share(device);
@@ -134,7 +134,7 @@ void BlockBinding::drawPrimitive(platform::IGraphicsDevice* device, int32_t type
 {
     IDX8VertexBlock* block = m_vertexBlock.get();
     if (block == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_pCurrentVertexBlock != 0");
+        DebugMessage(DTAssert, c_dx8BlockBindingSource, __LINE__, "m_pCurrentVertexBlock != 0");
         return;
     }
     int32_t primitive = checkType(type);
@@ -146,7 +146,7 @@ void BlockBinding::drawPrimitive(platform::IGraphicsDevice* device, int32_t type
     if (count == 0)
         count = derivedCount(type, vertexCount, false);
     if (firstVertex < 0 || count < 0 || uint64_t(firstVertex) + verticesFor(primitive, uint32_t(count)) > vertexCount) {
-        DebugMessage(DTError, c_source, __LINE__) << "drawPrimitive of " << count << " primitives from vertex "
+        DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << "drawPrimitive of " << count << " primitives from vertex "
                                                   << firstVertex << " passes the block's " << vertexCount
                                                   << " vertices";
         return;
@@ -171,7 +171,7 @@ void BlockBinding::drawPrimitive(platform::IGraphicsDevice* device, int32_t type
         drawn = device->drawPrimitives(primitive, first, uint32_t(count));
     }
     if (!drawn)
-        DebugMessage(DTDebug, c_source, __LINE__) << "DrawPrimitive failed";
+        DebugMessage(DTDebug, c_dx8BlockBindingSource, __LINE__) << "DrawPrimitive failed";
 }
 
 void BlockBinding::drawIndexedPrimitive(platform::IGraphicsDevice* device, int32_t type, int32_t firstIndex,
@@ -180,7 +180,7 @@ void BlockBinding::drawIndexedPrimitive(platform::IGraphicsDevice* device, int32
     IDX8VertexBlock* vertices = m_vertexBlock.get();
     IDX8IndexBlock* indices = m_indexBlock.get();
     if (vertices == nullptr || indices == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_pCurrentIndexBlock!=0 && m_pCurrentVertexBlock!=0")
+        DebugMessage(DTAssert, c_dx8BlockBindingSource, __LINE__, "m_pCurrentIndexBlock!=0 && m_pCurrentVertexBlock!=0")
             << "No vertex or index block was set!!";
         return;
     }
@@ -194,14 +194,14 @@ void BlockBinding::drawIndexedPrimitive(platform::IGraphicsDevice* device, int32
     if (count == 0)
         count = derivedCount(type, indexCount, true);
     if (firstIndex < 0 || count < 0 || uint64_t(firstIndex) + verticesFor(primitive, uint32_t(count)) > indexCount) {
-        DebugMessage(DTError, c_source, __LINE__) << "drawIndexedPrimitive of " << count << " primitives from index "
+        DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << "drawIndexedPrimitive of " << count << " primitives from index "
                                                   << firstIndex << " passes the block's " << indexCount << " indices";
         return;
     }
     int64_t largest = indices->getMaxIndex();
     if (m_baseOffset < 0 || uint64_t(m_baseOffset) >= vertexCount ||
         (largest >= 0 && uint64_t(m_baseOffset) + uint64_t(largest) >= vertexCount)) {
-        DebugMessage(DTError, c_source, __LINE__) << "drawIndexedPrimitive: index value " << largest << " from vertex "
+        DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << "drawIndexedPrimitive: index value " << largest << " from vertex "
                                                   << m_baseOffset << " passes the vertex block's " << vertexCount
                                                   << " vertices";
         return;
@@ -213,7 +213,7 @@ void BlockBinding::drawIndexedPrimitive(platform::IGraphicsDevice* device, int32
     if (count == 0 || device == nullptr)
         return;
     if ((vertices->getFlags() & BLSysMem) || (indices->getFlags() & BLSysMem)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "DrawIndexedPrimitive: blocks in plain memory are not drawn";
+        DebugMessage(DTDebug, c_dx8BlockBindingSource, __LINE__) << "DrawIndexedPrimitive: blocks in plain memory are not drawn";
         return;
     }
     uint32_t stride = vertices->getDeviceStride();
@@ -221,7 +221,7 @@ void BlockBinding::drawIndexedPrimitive(platform::IGraphicsDevice* device, int32
     device->setIndices(indices->getIndexBuffer(), indices->getStride(), m_baseOffset + vertices->getFirstVertex());
     if (!device->drawIndexedPrimitives(primitive, 0, vertexCount - uint32_t(m_baseOffset),
                                        uint32_t(indices->getFirstIndex()) + uint32_t(firstIndex), uint32_t(count)))
-        DebugMessage(DTDebug, c_source, __LINE__) << "DrawIndexedPrimitive failed";
+        DebugMessage(DTDebug, c_dx8BlockBindingSource, __LINE__) << "DrawIndexedPrimitive failed";
 }
 
 void BlockBinding::drawPrimitiveUser(platform::IGraphicsDevice* device, int32_t type, int32_t count,
@@ -231,7 +231,7 @@ void BlockBinding::drawPrimitiveUser(platform::IGraphicsDevice* device, int32_t 
     if (primitive == 0)
         return;
     if (count < 0 || (count > 0 && vertices == nullptr)) {
-        DebugMessage(DTError, c_source, __LINE__) << "drawPrimitiveUP of " << count << " primitives without vertices";
+        DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << "drawPrimitiveUP of " << count << " primitives without vertices";
         return;
     }
     if (!bindLayout(nullptr, vertexFormat))
@@ -247,7 +247,7 @@ void BlockBinding::drawPrimitiveUser(platform::IGraphicsDevice* device, int32_t 
     counters.primitives += count;
     if (count > 0 && device != nullptr &&
         !device->drawUserPrimitives(primitive, uint32_t(count), m_userFvf, m_userStride, vertices))
-        DebugMessage(DTDebug, c_source, __LINE__) << "drawPrimitiveUP failed";
+        DebugMessage(DTDebug, c_dx8BlockBindingSource, __LINE__) << "drawPrimitiveUP failed";
 }
 
 } // namespace tovi::kov2::rend

@@ -10,7 +10,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendPCDX8\\DX8BlockCluster";
+const char* const c_dx8BlockClusterSource = "Engine\\RendPCDX8\\DX8BlockCluster";
 
 template <class T>
 void eraseFirst(std::vector<T*>& list, T* item)
@@ -27,7 +27,7 @@ void releaseMapper(Mapper* mapper, const char* errorText)
 {
     int left = mapper->release();
     if (left != 0)
-        DebugMessage(DTError, c_source, __LINE__) << errorText << left;
+        DebugMessage(DTError, c_dx8BlockClusterSource, __LINE__) << errorText << left;
 }
 
 } // namespace
@@ -61,7 +61,7 @@ IBase* DX8BlockCluster::queryInterface(uint32_t iid)
 void DX8BlockCluster::addVertexBlock(IDX8VertexBlock* block)
 {
     if (block == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "pVertexBlock!=0");
+        DebugMessage(DTAssert, c_dx8BlockClusterSource, __LINE__, "pVertexBlock!=0");
         return;
     }
     m_vertexBlocks.push_back(block);
@@ -70,7 +70,7 @@ void DX8BlockCluster::addVertexBlock(IDX8VertexBlock* block)
 void DX8BlockCluster::addIndexBlock(IDX8IndexBlock* block)
 {
     if (block == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "pIndexBlock!=0");
+        DebugMessage(DTAssert, c_dx8BlockClusterSource, __LINE__, "pIndexBlock!=0");
         return;
     }
     m_indexBlocks.push_back(block);
@@ -109,7 +109,7 @@ bool DX8BlockCluster::onDeviceReset(bool restore, IStream* stream)
 IDX8VertexBlockMapper* DX8BlockCluster::getVertexBlockMapper(IDX8VertexBlock* block)
 {
     if (block == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "getVertexBlockMapper: invalid param.";
+        DebugMessage(DTDebug, c_dx8BlockClusterSource, __LINE__) << "getVertexBlockMapper: invalid param.";
         return nullptr;
     }
     uint32_t need = block->getDeviceSize();
@@ -135,7 +135,7 @@ IDX8VertexBlockMapper* DX8BlockCluster::getVertexBlockMapper(IDX8VertexBlock* bl
 IDX8IndexBlockMapper* DX8BlockCluster::getIndexBlockMapper(IDX8IndexBlock* block)
 {
     if (block == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "getIndexBlockMapper: invalid param.";
+        DebugMessage(DTDebug, c_dx8BlockClusterSource, __LINE__) << "getIndexBlockMapper: invalid param.";
         return nullptr;
     }
     uint32_t need = block->getSizeBytes();

@@ -14,7 +14,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendPCDX8\\DX8BlockManager";
+const char* const c_dx8BlockManagerSource = "Engine\\RendPCDX8\\DX8BlockManager";
 const char* const c_cacheFile = "cache/block.dat";
 
 // Maps the block into the mapper; a block it refuses is released, and so
@@ -51,7 +51,7 @@ DX8BlockManager::DX8BlockManager(IRendererImpl* owner) : m_renderer(owner)
 
 DX8BlockManager::~DX8BlockManager()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "~DX8BlockManager()";
+    DebugMessage(DTDebug, c_dx8BlockManagerSource, __LINE__) << "~DX8BlockManager()";
     releaseBlockClusters();
 }
 
@@ -61,7 +61,7 @@ void DX8BlockManager::beginBlockCluster(const std::string& name, uint32_t static
     m_inCluster = true;
     DX8BlockCluster* cluster = findOrCreateCluster(name, staticVertexBytes, staticIndexBytes, second);
     if (cluster == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "beginBlockCluster(): Failed to create new cluster.";
+        DebugMessage(DTDebug, c_dx8BlockManagerSource, __LINE__) << "beginBlockCluster(): Failed to create new cluster.";
         m_inCluster = false;
         m_currentCluster = nullptr;
         return;
@@ -78,9 +78,9 @@ DX8BlockCluster* DX8BlockManager::findOrCreateCluster(const std::string& name, u
         DX8BlockCluster* cluster = it->second;
         // A size of 0 never counts as different; the first size stays.
         if (staticVertexBytes != 0 && staticVertexBytes != cluster->getStaticVertexBufferSize())
-            DebugMessage(DTError, c_source, __LINE__) << "Resizing static vertex buffer size in cluster is not allowed";
+            DebugMessage(DTError, c_dx8BlockManagerSource, __LINE__) << "Resizing static vertex buffer size in cluster is not allowed";
         if (staticIndexBytes != 0 && staticIndexBytes != cluster->getStaticIndexBufferSize())
-            DebugMessage(DTError, c_source, __LINE__) << "Resizing static index buffer size in cluster is not allowed";
+            DebugMessage(DTError, c_dx8BlockManagerSource, __LINE__) << "Resizing static index buffer size in cluster is not allowed";
         return cluster;
     }
     if (name.empty()) {
@@ -106,19 +106,19 @@ int DX8BlockManager::endBlockCluster()
 VertexBlock* DX8BlockManager::createVertexBlock(uint32_t flags, uint32_t vertexFormat, uint32_t vertexCount)
 {
     if (vertexCount > c_maxVertices)
-        DebugMessage(DTAssert, c_source, __LINE__, "numVertices <= 65536")
+        DebugMessage(DTAssert, c_dx8BlockManagerSource, __LINE__, "numVertices <= 65536")
             << "Only 65536 vertices possible / vertexblock. createVertexBlock#:" << vertexCount;
     if (!(flags & BLDynamic) && vertexCount == 0)
-        DebugMessage(DTAssert, c_source, __LINE__, "numVertices > 0")
+        DebugMessage(DTAssert, c_dx8BlockManagerSource, __LINE__, "numVertices > 0")
             << "Can't create a static vertexblock with 0 vertices";
     // The open cluster may have gone with its last block; then there is
     // nothing to put the block in.
     if (!m_inCluster || m_currentCluster == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "beginBlockCluster() was called before";
+        DebugMessage(DTError, c_dx8BlockManagerSource, __LINE__) << "beginBlockCluster() was called before";
         return nullptr;
     }
     if (m_renderer == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "pRendImpl != 0");
+        DebugMessage(DTAssert, c_dx8BlockManagerSource, __LINE__, "pRendImpl != 0");
         return nullptr;
     }
     IDX8VertexBlock* block = m_renderer->createDeviceVertexBlock(this, flags, vertexFormat, vertexCount);
@@ -143,7 +143,7 @@ VertexBlock* DX8BlockManager::createVertexBlock(uint32_t flags, uint32_t vertexF
 IndexBlock* DX8BlockManager::CreateIndexBlock(uint32_t flags, bool is32Bit, uint32_t indexCount)
 {
     if (!m_inCluster || m_currentCluster == nullptr || m_renderer == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "CreateIndexBlock(): No beginBlockCluster() was called....";
+        DebugMessage(DTWarning, c_dx8BlockManagerSource, __LINE__) << "CreateIndexBlock(): No beginBlockCluster() was called....";
         return nullptr;
     }
     IDX8IndexBlock* block = m_renderer->createDeviceIndexBlock(this, flags, is32Bit, indexCount);
@@ -182,7 +182,7 @@ bool DX8BlockManager::convertVertices(IDX8VertexBlock* block)
         size = block->getSizeBytes();
     void* data = nullptr;
     if (size == 0 || !block->lockDevice(&data, 0, size) || data == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "vertex format conversion failed: the device range of "
+        DebugMessage(DTError, c_dx8BlockManagerSource, __LINE__) << "vertex format conversion failed: the device range of "
                                                   << size << " bytes can't be locked.";
         return false;
     }
@@ -232,12 +232,12 @@ void DX8BlockManager::releaseCluster(DX8BlockCluster* cluster, const char* error
     cluster->detachManager();
     int left = cluster->release();
     if (left != 0)
-        DebugMessage(DTError, c_source, __LINE__) << errorText << left;
+        DebugMessage(DTError, c_dx8BlockManagerSource, __LINE__) << errorText << left;
 }
 
 void DX8BlockManager::releaseBlockClusters()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "releaseBlockClusters()";
+    DebugMessage(DTDebug, c_dx8BlockManagerSource, __LINE__) << "releaseBlockClusters()";
     std::map<std::string, DX8BlockCluster*> clusters;
     clusters.swap(m_clusters);
     for (auto& [name, cluster] : clusters)

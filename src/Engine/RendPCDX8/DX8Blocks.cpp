@@ -13,12 +13,12 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_vertexSource = "Engine\\RendPCDX8\\PCDX8VertexBlock";
+const char* const c_vertexBlockSource = "Engine\\RendPCDX8\\PCDX8VertexBlock";
 const char* const c_sysMemVertexSource = "Engine/RendDX8/DX8SysmemVertexBlock";
-const char* const c_indexSource = "Engine\\RendPCDX8\\PCDX8IndexBlock";
+const char* const c_indexBlockSource = "Engine\\RendPCDX8\\PCDX8IndexBlock";
 const char* const c_sysMemIndexSource = "Engine/RendDX8/DX8SysmemIndexBlock";
 
-bool isStatic(uint32_t flags) { return (flags & (BLStatic | BLSeparate)) != 0; }
+bool isStaticBlock(uint32_t flags) { return (flags & (BLStatic | BLSeparate)) != 0; }
 
 int vertexBlockCounter(uint32_t flags)
 {
@@ -74,7 +74,7 @@ bool PCDX8VertexBlock::rangeFits(uint32_t offset, uint32_t size) const
 {
     if (fits(offset, size, m_deviceSize))
         return true;
-    DebugMessage(DTError, c_vertexSource, __LINE__) << "vertex block lock of " << size << " bytes at " << offset
+    DebugMessage(DTError, c_vertexBlockSource, __LINE__) << "vertex block lock of " << size << " bytes at " << offset
                                                     << " passes the block's end at " << m_deviceSize;
     return false;
 }
@@ -91,12 +91,12 @@ bool PCDX8VertexBlock::lock(void** data, uint32_t offset, uint32_t size)
     bool building = isSysMem() ? m_manager->isInCluster()
                                : (m_mapper->getCluster() != nullptr && m_mapper->getCluster()->isBuilding());
     if (building) {
-        DebugMessage(DTDebug, isSysMem() ? c_sysMemVertexSource : c_vertexSource, __LINE__)
+        DebugMessage(DTDebug, isSysMem() ? c_sysMemVertexSource : c_vertexBlockSource, __LINE__)
             << "Cannot lock vertex block before cluster is ended!";
         return false;
     }
     if (m_deviceStride == 0) {
-        DebugMessage(DTError, c_vertexSource, __LINE__) << "vertex format " << m_vertexFormat << " has no components";
+        DebugMessage(DTError, c_vertexBlockSource, __LINE__) << "vertex format " << m_vertexFormat << " has no components";
         return false;
     }
     if (DX8BlockManager::isDirectFormat(m_vertexFormat))
@@ -109,7 +109,7 @@ bool PCDX8VertexBlock::lockEngineCopy(void** data, uint32_t offset, uint32_t siz
     if (size == 0)
         size = m_engineSize;
     if (!fits(offset, size, m_engineSize) || m_engineSize == 0) {
-        DebugMessage(DTError, c_vertexSource, __LINE__) << "vertex block lock of " << size << " bytes at " << offset
+        DebugMessage(DTError, c_vertexBlockSource, __LINE__) << "vertex block lock of " << size << " bytes at " << offset
                                                         << " passes the block's end at " << m_engineSize;
         return false;
     }
@@ -118,7 +118,7 @@ bool PCDX8VertexBlock::lockEngineCopy(void** data, uint32_t offset, uint32_t siz
         if (m_engineCopy == nullptr)
             return false;
     } else {
-        DebugMessage(DTDebug, isSysMem() ? c_sysMemVertexSource : c_vertexSource, __LINE__)
+        DebugMessage(DTDebug, isSysMem() ? c_sysMemVertexSource : c_vertexBlockSource, __LINE__)
             << (isSysMem() ? "Engine format vertices already exists..........\n" : "Engine format vertices already exists");
     }
     // A second lock is handed the copy as it stands.
@@ -155,12 +155,12 @@ bool PCDX8VertexBlock::lockDevice(void** data, uint32_t offset, uint32_t size)
     if (device == nullptr)
         return false;
     void* locked = nullptr;
-    if (isStatic(m_flags)) {
+    if (isStaticBlock(m_flags)) {
         if (!rangeFits(offset, size))
             return false;
         locked = device->lockBuffer(m_buffer, uint32_t(m_firstVertex) * m_deviceStride + offset, size, 0);
         if (locked == nullptr) {
-            DebugMessage(DTDebug, c_vertexSource, __LINE__) << "Lock of the vertex buffer failed";
+            DebugMessage(DTDebug, c_vertexBlockSource, __LINE__) << "Lock of the vertex buffer failed";
             return false;
         }
     } else if (m_flags & BLDynamic) {
@@ -173,7 +173,7 @@ bool PCDX8VertexBlock::lockDevice(void** data, uint32_t offset, uint32_t size)
         m_vertexCount = size / m_deviceStride;
     } else {
         // Neither static nor dynamic: there is no range to hand out.
-        DebugMessage(DTDebug, c_vertexSource, __LINE__) << "vertex block without a buffer kind can't be locked";
+        DebugMessage(DTDebug, c_vertexBlockSource, __LINE__) << "vertex block without a buffer kind can't be locked";
         return false;
     }
     m_deviceLocked = true;
@@ -189,7 +189,7 @@ bool PCDX8VertexBlock::unlockDevice()
     bool ok = m_deviceLocked && device != nullptr && device->unlockBuffer(m_buffer);
     m_deviceLocked = false;
     if (!ok)
-        DebugMessage(DTDebug, c_vertexSource, __LINE__) << "Unlock of the vertex buffer failed";
+        DebugMessage(DTDebug, c_vertexBlockSource, __LINE__) << "Unlock of the vertex buffer failed";
     return ok;
 }
 
@@ -210,7 +210,7 @@ bool PCDX8VertexBlock::unlock(bool freeCopy)
             if (m_buffer == 0 && (m_mapper == nullptr || !m_mapper->createVertexBuffer()))
                 return false;
             if (m_buffer == 0) {
-                DebugMessage(DTAssert, c_vertexSource, __LINE__, "m_pDX8VertexBuffer != 0");
+                DebugMessage(DTAssert, c_vertexBlockSource, __LINE__, "m_pDX8VertexBuffer != 0");
                 return false;
             }
         }
@@ -269,7 +269,7 @@ PCDX8IndexBlock::PCDX8IndexBlock(DX8BlockManager* manager, uint32_t flags, bool 
 {
     m_sizeBytes = uint32_t(std::min<uint64_t>(uint64_t(indexCount) * m_stride, 0xFFFFFFFFu));
     if (flags == BLStatic && m_sizeBytes == 0)
-        DebugMessage(DTAssert, c_indexSource, __LINE__, "m_unSizeBytes != 0");
+        DebugMessage(DTAssert, c_indexBlockSource, __LINE__, "m_unSizeBytes != 0");
 }
 
 PCDX8IndexBlock::~PCDX8IndexBlock()
@@ -316,14 +316,14 @@ bool PCDX8IndexBlock::lock(void** data, uint32_t offset, uint32_t size)
     bool building = isSysMem() ? m_manager->isInCluster()
                                : (m_mapper->getCluster() != nullptr && m_mapper->getCluster()->isBuilding());
     if (building) {
-        DebugMessage(DTDebug, isSysMem() ? c_sysMemIndexSource : c_indexSource, __LINE__)
+        DebugMessage(DTDebug, isSysMem() ? c_sysMemIndexSource : c_indexBlockSource, __LINE__)
             << "Cannot lock index block before cluster is ended!";
         return false;
     }
     if (isSysMem())
         return lockMemory(data, offset, size);
     if (m_buffer == 0 && (!m_mapper->createIndexBuffer() || m_buffer == 0)) {
-        DebugMessage(DTAssert, c_indexSource, __LINE__, "m_pDX8IndexBuffer!=0");
+        DebugMessage(DTAssert, c_indexBlockSource, __LINE__, "m_pDX8IndexBuffer!=0");
         return false;
     }
     if (size == 0)
@@ -331,23 +331,23 @@ bool PCDX8IndexBlock::lock(void** data, uint32_t offset, uint32_t size)
     if (m_flags & BLDynamic) {
         uint32_t capacity = m_mapper->getBufferSize();
         if (size > capacity || size == 0) {
-            DebugMessage(DTDebug, c_indexSource, __LINE__)
+            DebugMessage(DTDebug, c_indexBlockSource, __LINE__)
                 << "Index block: specified lock size " << size << " bytes exceeded size of buffer = " << capacity
                 << " bytes";
             return false;
         }
         m_copy.assign(size, 0);
         offset = 0;
-    } else if (isStatic(m_flags)) {
+    } else if (isStaticBlock(m_flags)) {
         if (!fits(offset, size, m_sizeBytes) || size == 0) {
-            DebugMessage(DTError, c_indexSource, __LINE__) << "index block lock of " << size << " bytes at " << offset
+            DebugMessage(DTError, c_indexBlockSource, __LINE__) << "index block lock of " << size << " bytes at " << offset
                                                            << " passes the block's end at " << m_sizeBytes;
             return false;
         }
         if (m_copy.size() != m_sizeBytes)
             m_copy.assign(m_sizeBytes, 0);
     } else {
-        DebugMessage(DTDebug, c_indexSource, __LINE__) << "index block without a buffer kind can't be locked";
+        DebugMessage(DTDebug, c_indexBlockSource, __LINE__) << "index block without a buffer kind can't be locked";
         return false;
     }
     m_lockOffset = offset;
@@ -387,13 +387,13 @@ bool PCDX8IndexBlock::lockDevice(void** data, uint32_t offset, uint32_t size)
     if (size == 0)
         size = m_sizeBytes;
     void* locked = nullptr;
-    if (isStatic(m_flags)) {
+    if (isStaticBlock(m_flags)) {
         locked = device->lockBuffer(m_buffer, offset + uint32_t(m_firstIndex) * m_stride, size, 0);
     } else if (m_flags & BLDynamic) {
         uint32_t position = m_mapper->getUsage();
         uint32_t capacity = m_mapper->getBufferSize();
         if (size > capacity) {
-            DebugMessage(DTDebug, c_indexSource, __LINE__)
+            DebugMessage(DTDebug, c_indexBlockSource, __LINE__)
                 << "Index block: specified lock size " << size << " bytes exceeded size of buffer = " << capacity
                 << " bytes";
             return false;
@@ -415,7 +415,7 @@ bool PCDX8IndexBlock::lockDevice(void** data, uint32_t offset, uint32_t size)
         return true;
     }
     if (locked == nullptr) {
-        DebugMessage(DTDebug, c_indexSource, __LINE__) << "Lock of the index buffer failed";
+        DebugMessage(DTDebug, c_indexBlockSource, __LINE__) << "Lock of the index buffer failed";
         return false;
     }
     *data = locked;
@@ -426,7 +426,7 @@ bool PCDX8IndexBlock::unlockDevice()
 {
     platform::IGraphicsDevice* device = m_manager != nullptr ? m_manager->getDevice() : nullptr;
     if (device == nullptr || !device->unlockBuffer(m_buffer))
-        DebugMessage(DTDebug, c_indexSource, __LINE__) << "Unlock of the index buffer failed";
+        DebugMessage(DTDebug, c_indexBlockSource, __LINE__) << "Unlock of the index buffer failed";
     return true;
 }
 

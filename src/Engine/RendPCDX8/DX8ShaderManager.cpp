@@ -12,7 +12,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendPCDX8\\DX8ShaderManager";
+const char* const c_dx8ShaderManagerSource = "Engine\\RendPCDX8\\DX8ShaderManager";
 
 // Per kind: 0 pixel, 1 vertex.
 const char* const c_sourceExtension[2] = {".ps", ".vs"};
@@ -219,13 +219,13 @@ bool DX8ShaderManager::loadShaderBinary(const std::string& name, int kind, std::
         // No assembler is run, so a shader that needs one is not made; its
         // binary stays as it is.
         if (haveSource)
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__)
                 << "Can't compile " << c_kindName[kind] << " " << quoted(sourceName) << ": no shader assembler";
         return false;
     }
     INonlinearStream* stream = io::fileManager->open(binaryName, OMOpenExisting, OARead, 0);
     if (stream == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error opening " << c_kindName[kind] << " " << quoted(binaryName);
+        DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__) << "Error opening " << c_kindName[kind] << " " << quoted(binaryName);
         return false;
     }
     // A program is a whole number of 32-bit tokens; read no more than the file holds.
@@ -234,7 +234,7 @@ bool DX8ShaderManager::loadShaderBinary(const std::string& name, int kind, std::
     uint32_t got = size > 0 && size % 4 == 0 ? stream->read(bytes.data(), size) : 0;
     stream->release();
     if (size == 0 || got != size) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__)
             << "Error reading " << c_kindName[kind] << " " << quoted(binaryName) << ": not a whole number of tokens";
         return false;
     }
@@ -280,13 +280,13 @@ void DX8ShaderManager::reload(std::map<std::string, Shader*>& shaders, const std
 {
     auto it = shaders.find(key);
     if (it == shaders.end()) {
-        DebugMessage(DTAssert, c_source, __LINE__, assertion);
+        DebugMessage(DTAssert, c_dx8ShaderManagerSource, __LINE__, assertion);
         return;
     }
     uint32_t handle = 0;
     std::vector<uint32_t> code;
     if (!createShader(key, kind, handle, code)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error reloading " << c_kindName[kind] << " \"" << key << "\"";
+        DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__) << "Error reloading " << c_kindName[kind] << " \"" << key << "\"";
         return;
     }
     it->second->replace(handle, std::move(code));

@@ -20,7 +20,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendPCOpenGL\\GLRenderer";
+const char* const c_glRendererSource = "Engine\\RendPCOpenGL\\GLRenderer";
 
 // Device surface formats, in the numbering the texture manager converts.
 constexpr int32_t c_formatR8G8B8 = 20;
@@ -47,7 +47,7 @@ IBase* GLRenderer::queryInterface(uint32_t iid)
 
 bool GLRenderer::init(const DisplayMode* mode, IBase* window)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "init";
+    DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "init";
     m_focusWindow = nullptr;
     m_initialising = true;
     if (window != nullptr) {
@@ -57,30 +57,30 @@ bool GLRenderer::init(const DisplayMode* mode, IBase* window)
     }
     bool result = true;
     if (!createDevice(m_focusWindow)) {
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to init OpenGL.\n";
+        DebugMessage(DTError, c_glRendererSource, __LINE__) << "Failed to init OpenGL.\n";
         result = false;
     }
     if (m_device != nullptr && !(m_haveLimits = m_device->getLimits(m_limits))) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "get3DCaps(): Failed to retrieve 3D hardware capabilities.\n";
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "get3DCaps(): Failed to retrieve 3D hardware capabilities.\n";
         result = false;
     } else if (m_device == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "get3DCaps(): Failed to retrieve 3D hardware capabilities.\n";
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "get3DCaps(): Failed to retrieve 3D hardware capabilities.\n";
         result = false;
     }
     if (!buildMonitorModes(!g_allowAllRefreshRates))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to find any valid monitor modes.\n";
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Failed to find any valid monitor modes.\n";
     std::vector<DisplayMode> adapterModes = m_monitorModes;
     if (!buildDisplayModes(adapterModes)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to find any valid display modes.\n";
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Failed to find any valid display modes.\n";
         result = false;
     }
     if (mode == nullptr || !createDeviceForMode(*mode)) {
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to create 3d device.";
+        DebugMessage(DTError, c_glRendererSource, __LINE__) << "Failed to create 3d device.";
         result = false;
     }
     m_textureManager = std::make_unique<NullDTextureManager>(this);
     if (!createBackAndDepthBuffer()) {
-        DebugMessage(DTError, c_source, __LINE__) << "Failed to create createBackAndDepthBuffer.";
+        DebugMessage(DTError, c_glRendererSource, __LINE__) << "Failed to create createBackAndDepthBuffer.";
         result = false;
     }
     const DisplayMode* current = getDisplayMode();
@@ -101,14 +101,14 @@ bool GLRenderer::createDevice(platform::NativeWindow* window)
     std::string error;
     m_device.reset(platform::createGLDevice(window, error));
     if (m_device == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "OpenGL device: " << error;
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "OpenGL device: " << error;
         return false;
     }
-    DebugMessage(DTLog, c_source, __LINE__) << "Running on OpenGL " << m_device->getVersionText();
-    DebugMessage(DTLog, c_source, __LINE__) << "Number of adapters:" << 1;
-    DebugMessage(DTLog, c_source, __LINE__) << "Adapter:" << 0;
-    DebugMessage(DTLog, c_source, __LINE__) << "Driver:" << m_device->getVendorText();
-    DebugMessage(DTLog, c_source, __LINE__) << "Description:" << m_device->getRendererText();
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "Running on OpenGL " << m_device->getVersionText();
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "Number of adapters:" << 1;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "Adapter:" << 0;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "Driver:" << m_device->getVendorText();
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "Description:" << m_device->getRendererText();
     return true;
 }
 
@@ -128,9 +128,9 @@ int32_t GLRenderer::findVideoMode(const DisplayMode& mode) { return rend::findVi
 
 bool GLRenderer::applyVideoMode(int32_t index)
 {
-    DebugMessage(DTLog, c_source, __LINE__) << "applyVideoMode";
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "applyVideoMode";
     if (index < 0 || size_t(index) >= m_displayModes.size()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "videoModeIndex >= 0");
+        DebugMessage(DTAssert, c_glRendererSource, __LINE__, "videoModeIndex >= 0");
         return false;
     }
     const DisplayMode& mode = m_displayModes[size_t(index)];
@@ -139,14 +139,14 @@ bool GLRenderer::applyVideoMode(int32_t index)
     m_present.windowed = (mode.flags & c_displayModeWindowed) != 0;
     m_present.enableAutoDepthStencil = true;
     if (m_present.windowed) {
-        DebugMessage(DTLog, c_source, __LINE__) << "Windowed Mode";
+        DebugMessage(DTLog, c_glRendererSource, __LINE__) << "Windowed Mode";
         platform::VideoMode desktop;
         bool known = platform::getDesktopMode(desktop);
         m_present.backBufferFormat =
             known && desktop.bitsPerPixel == 16 ? c_formatR5G6B5 : c_formatX8R8G8B8;
         m_present.refreshRate = 0;
     } else {
-        DebugMessage(DTLog, c_source, __LINE__) << "FullScreen Mode";
+        DebugMessage(DTLog, c_glRendererSource, __LINE__) << "FullScreen Mode";
         m_present.backBufferFormat = mode.bitsPerPixel == 16   ? c_formatR5G6B5
                                      : mode.bitsPerPixel == 24 ? c_formatR8G8B8
                                                                : c_formatX8R8G8B8;
@@ -158,7 +158,7 @@ bool GLRenderer::applyVideoMode(int32_t index)
     m_present.backBufferCount = m_backBufferCount;
     m_present.swapEffect = c_swapEffectDiscard;
     // The window's context always has a 24-bit depth and 8-bit stencil buffer.
-    DebugMessage(DTLog, c_source, __LINE__) << "24:8 bit depth buffer";
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "24:8 bit depth buffer";
     m_present.autoDepthStencilFormat = c_formatD24S8;
     return true;
 }
@@ -167,15 +167,15 @@ bool GLRenderer::createDeviceForMode(const DisplayMode& mode)
 {
     int32_t index = findVideoMode(mode);
     if (index < 0) {
-        DebugMessage(DTError, c_source, __LINE__) << "Invalid videomode specified";
+        DebugMessage(DTError, c_glRendererSource, __LINE__) << "Invalid videomode specified";
         return false;
     }
     applyVideoMode(index);
     if (m_device != nullptr && !m_device->setSwapInterval(m_presentationInterval))
-        DebugMessage(DTDebug, c_source, __LINE__) << "swap interval " << m_presentationInterval << " refused";
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "swap interval " << m_presentationInterval << " refused";
     logPresentParameters();
     if (m_device == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "3DDevice creation failed. Printing debug data.....";
+        DebugMessage(DTError, c_glRendererSource, __LINE__) << "3DDevice creation failed. Printing debug data.....";
         return false;
     }
     return true;
@@ -183,31 +183,31 @@ bool GLRenderer::createDeviceForMode(const DisplayMode& mode)
 
 void GLRenderer::logPresentParameters()
 {
-    DebugMessage(DTLog, c_source, __LINE__) << "D3D Present parameters";
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.BackBufferWidth " << m_present.backBufferWidth;
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.BackBufferHeight " << m_present.backBufferHeight;
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.BackBufferFormat " << m_present.backBufferFormat;
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.BackBufferCount " << m_present.backBufferCount;
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.SwapEffect " << m_present.swapEffect;
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.hDeviceWindow " << static_cast<void*>(m_focusWindow);
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.Windowed " << (m_present.windowed ? 1 : 0);
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.EnableAutoDepthStencil "
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "D3D Present parameters";
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.BackBufferWidth " << m_present.backBufferWidth;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.BackBufferHeight " << m_present.backBufferHeight;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.BackBufferFormat " << m_present.backBufferFormat;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.BackBufferCount " << m_present.backBufferCount;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.SwapEffect " << m_present.swapEffect;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.hDeviceWindow " << static_cast<void*>(m_focusWindow);
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.Windowed " << (m_present.windowed ? 1 : 0);
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.EnableAutoDepthStencil "
                                             << (m_present.enableAutoDepthStencil ? 1 : 0);
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.AutoDepthStencilFormat " << m_present.autoDepthStencilFormat;
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.Flags " << m_present.flags;
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.FullScreen_RefreshRateInHz " << m_present.refreshRate;
-    DebugMessage(DTLog, c_source, __LINE__) << "m_d3dpp.FullScreen_PresentationInterval "
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.AutoDepthStencilFormat " << m_present.autoDepthStencilFormat;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.Flags " << m_present.flags;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.FullScreen_RefreshRateInHz " << m_present.refreshRate;
+    DebugMessage(DTLog, c_glRendererSource, __LINE__) << "m_d3dpp.FullScreen_PresentationInterval "
                                             << (m_presentationInterval != 0 ? 1 : 0);
 }
 
 bool GLRenderer::createBackAndDepthBuffer()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "begin createBackAndDepthBuffer";
+    DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "begin createBackAndDepthBuffer";
     if (m_device == nullptr)
         return false;
     if (m_depthBuffer != nullptr) {
         int32_t count = m_depthBuffer->release();
-        DebugMessage(DTDebug, c_source, __LINE__) << "Depthbuffer released, reference count: " << count;
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Depthbuffer released, reference count: " << count;
         m_depthBuffer = nullptr;
     }
     // Depth textures come with the texture manager of the GL device; until
@@ -218,7 +218,7 @@ bool GLRenderer::createBackAndDepthBuffer()
                                                                  m_present.autoDepthStencilFormat),
                                                              m_multiSampleMode, 0, nullptr);
     m_device->clear(platform::DCTarget | platform::DCZBuffer, 0, 1.0f, 0);
-    DebugMessage(DTDebug, c_source, __LINE__) << "end createBackAndDepthBuffer";
+    DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "end createBackAndDepthBuffer";
     return true;
 }
 
@@ -235,13 +235,13 @@ bool GLRenderer::shutdown()
     m_blockManager.reset();
     if (m_depthBuffer != nullptr) {
         int32_t count = m_depthBuffer->release();
-        DebugMessage(DTDebug, c_source, __LINE__) << "Depthbuffer released, reference count: " << count;
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Depthbuffer released, reference count: " << count;
         m_depthBuffer = nullptr;
     }
     m_textureManager.reset();
     if (m_device != nullptr) {
         m_device.reset();
-        DebugMessage(DTDebug, c_source, __LINE__) << "Device released, reference count: " << 0;
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Device released, reference count: " << 0;
     }
     m_frameNesting = 0;
     return true;
@@ -318,7 +318,7 @@ void GLRenderer::drawPrimitive(int32_t type, int32_t firstVertex, int32_t primit
     if (m_frameNesting == 0 || m_device == nullptr)
         return;
     if (m_binding.getVertexBlock() == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_pCurrentVertexBlock != 0");
+        DebugMessage(DTAssert, c_glRendererSource, __LINE__, "m_pCurrentVertexBlock != 0");
         return;
     }
     if (!m_drawEnable)
@@ -335,7 +335,7 @@ void GLRenderer::drawIndexedPrimitive(int32_t type, int32_t firstIndex, int32_t 
     if (m_frameNesting == 0 || m_device == nullptr)
         return;
     if (m_binding.getVertexBlock() == nullptr || m_binding.getIndexBlock() == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "m_pCurrentIndexBlock!=0 && m_pCurrentVertexBlock!=0")
+        DebugMessage(DTAssert, c_glRendererSource, __LINE__, "m_pCurrentIndexBlock!=0 && m_pCurrentVertexBlock!=0")
             << "No vertex or index block was set!!";
         return;
     }
@@ -393,11 +393,11 @@ bool GLRenderer::release3DDevice()
     const int32_t inFrame = m_frameNesting;
     if (m_forceReinit) {
         m_paused = true;
-        DebugMessage(DTDebug, c_source, __LINE__) << "force reInit3DDevice()";
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "force reInit3DDevice()";
     } else {
         if (m_paused)
             return false;
-        DebugMessage(DTDebug, c_source, __LINE__) << "release3DDevice() and pause rendering inFrame:" << inFrame;
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "release3DDevice() and pause rendering inFrame:" << inFrame;
     }
     m_frameNesting = 1;
     if (inFrame != 0)
@@ -432,12 +432,12 @@ bool GLRenderer::resetDevice(bool reinit)
             m_blockManager->onDeviceReset(false);
         if (m_depthBuffer != nullptr) {
             int32_t count = m_depthBuffer->release();
-            DebugMessage(DTDebug, c_source, __LINE__) << "Depthbuffer released, reference count: " << count;
+            DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Depthbuffer released, reference count: " << count;
             m_depthBuffer = nullptr;
         }
     } else {
-        DebugMessage(DTDebug, c_source, __LINE__) << "reinit device";
-        DebugMessage(DTDebug, c_source, __LINE__) << "Reset d3d-device";
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "reinit device";
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Reset d3d-device";
         // The context survives; only the swap interval and the viewport
         // follow the new present parameters.
         if (m_device != nullptr) {
@@ -465,7 +465,7 @@ bool GLRenderer::forceDeviceReset()
 void GLRenderer::setDeviceBehaviour(int32_t mode)
 {
     if (mode < DBMHardwareVertexProcessing || mode > DBMSoftwareVertexProcessing) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Unknown device behaviour " << mode << " refused";
+        DebugMessage(DTWarning, c_glRendererSource, __LINE__) << "Unknown device behaviour " << mode << " refused";
         return;
     }
     m_deviceBehaviour = mode;

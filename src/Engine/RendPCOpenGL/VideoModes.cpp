@@ -9,7 +9,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendPCOpenGL\\VideoModes";
+const char* const c_videoModesSource = "Engine\\RendPCOpenGL\\VideoModes";
 constexpr int32_t c_alwaysOffered[][2] = {{640, 480}, {800, 600}};
 // Bits per pixel, width, height and frequency of the saved record.
 constexpr size_t c_recordBits = 104;
@@ -52,7 +52,7 @@ std::vector<DisplayMode> selectMonitorModes(const std::vector<platform::VideoMod
         mode.height = entry.height;
         mode.bitsPerPixel = bits;
         mode.refreshRate = refreshOrSixty(entry.refreshRate);
-        DebugMessage(DTWarning, c_source, __LINE__) << "Storing monitor mode  w: " << mode.width << " h: " << mode.height
+        DebugMessage(DTWarning, c_videoModesSource, __LINE__) << "Storing monitor mode  w: " << mode.width << " h: " << mode.height
                                                     << " b: " << mode.bitsPerPixel << " r: " << mode.refreshRate << " ";
         modes.push_back(mode);
     }
@@ -87,7 +87,7 @@ std::vector<DisplayMode> selectDisplayModes(const std::vector<DisplayMode>& moni
             continue;
         DisplayMode stored = mode;
         stored.flags = 0;
-        DebugMessage(DTWarning, c_source, __LINE__) << "Storing disp mode  W: " << stored.width << " H: " << stored.height
+        DebugMessage(DTWarning, c_videoModesSource, __LINE__) << "Storing disp mode  W: " << stored.width << " H: " << stored.height
                                                     << " : B: " << stored.bitsPerPixel << " : R: " << stored.refreshRate;
         modes.push_back(stored);
     }
@@ -112,7 +112,7 @@ int32_t findVideoMode(std::vector<DisplayMode>& modes, const DisplayMode& reques
 bool readDisplayModeRecord(const uint8_t* bytes, size_t size, DisplayMode& mode)
 {
     if (bytes == nullptr || size < c_displayModeRecordSize) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_videoModesSource, __LINE__)
             << "display mode record holds " << size << " bytes, not " << c_displayModeRecordSize << "; ignored";
         return false;
     }
@@ -122,7 +122,7 @@ bool readDisplayModeRecord(const uint8_t* bytes, size_t size, DisplayMode& mode)
     const uint32_t frequency = readLE32(bytes + c_recordFrequency);
     if (!saneSize(width, height) || (bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
         frequency > uint32_t(c_maxRefreshRate)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "display mode record holds " << width << "x" << height << "x"
+        DebugMessage(DTWarning, c_videoModesSource, __LINE__) << "display mode record holds " << width << "x" << height << "x"
                                                     << bits << " at " << frequency << " Hz; ignored";
         return false;
     }

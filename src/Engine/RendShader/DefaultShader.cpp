@@ -9,15 +9,15 @@
 namespace tovi::kov2::rend {
 
 namespace {
-const char* const c_source = "Engine\\RendShader\\DefaultShader";
+const char* const c_defaultShaderSource = "Engine\\RendShader\\DefaultShader";
 }
 
-DefaultShader::DefaultShader() { DebugMessage(DTDebug, c_source, __LINE__) << "DefaultShader constructor"; }
+DefaultShader::DefaultShader() { DebugMessage(DTDebug, c_defaultShaderSource, __LINE__) << "DefaultShader constructor"; }
 
 DefaultShader::~DefaultShader()
 {
     int left = m_texture != nullptr ? m_texture->release() : 0;
-    DebugMessage(DTDebug, c_source, __LINE__) << "DefaultShader destructor. m_texture refCnt:" << left;
+    DebugMessage(DTDebug, c_defaultShaderSource, __LINE__) << "DefaultShader destructor. m_texture refCnt:" << left;
 }
 
 bool DefaultShader::setColour(uint32_t colour)

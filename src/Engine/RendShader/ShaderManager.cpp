@@ -14,7 +14,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendShader\\ShaderManager";
+const char* const c_shaderManagerSource = "Engine\\RendShader\\ShaderManager";
 
 // A colour component 0-1 as a byte: times 255, truncated toward zero, the
 // low 8 bits kept. Values no integer holds count as 0.
@@ -59,7 +59,7 @@ IShader* ShaderManager::load(const std::string& name)
         return shader;
     }
     // Not stored: the name is offered to the handlers again next time.
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_shaderManagerSource, __LINE__)
         << "Couldn't load shader \"" << name << "\", loading default shader instead";
     DefaultShader* shader = defaultShader();
     shader->addRef();
@@ -101,15 +101,15 @@ void ShaderManager::unloadAll()
     // Only the manager's own references go: a builder or default shader
     // that others still hold (the render set-up keeps "PatchTerrain")
     // lives on with them.
-    DebugMessage(DTDebug, c_source, __LINE__) << "Unloading all shader sz:" << m_shaders.size();
+    DebugMessage(DTDebug, c_shaderManagerSource, __LINE__) << "Unloading all shader sz:" << m_shaders.size();
     releaseShaders();
-    DebugMessage(DTDebug, c_source, __LINE__) << "Unloading all shaderBuilders sz:" << m_builders.size();
+    DebugMessage(DTDebug, c_shaderManagerSource, __LINE__) << "Unloading all shaderBuilders sz:" << m_builders.size();
     for (auto& [name, builder] : m_builders)
-        DebugMessage(DTDebug, c_source, __LINE__) << "releaseBuilder:" << static_cast<const void*>(builder.get());
+        DebugMessage(DTDebug, c_shaderManagerSource, __LINE__) << "releaseBuilder:" << static_cast<const void*>(builder.get());
     releaseBuilders();
     if (m_defaultShader) {
         int left = m_defaultShader.release();
-        DebugMessage(DTDebug, c_source, __LINE__) << "m_defaultShader.release() refCnt:" << left;
+        DebugMessage(DTDebug, c_shaderManagerSource, __LINE__) << "m_defaultShader.release() refCnt:" << left;
     }
 }
 
@@ -127,7 +127,7 @@ void ShaderManager::releaseDefaultShader() { m_defaultShader.release(); }
 void ShaderManager::addHandler(IShaderHandler* handler)
 {
     if (handler == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
+        DebugMessage(DTAssert, c_shaderManagerSource, __LINE__, "handler != 0");
         return;
     }
     m_handlers.push_back(RefPtr<IShaderHandler>::share(handler));
@@ -136,7 +136,7 @@ void ShaderManager::addHandler(IShaderHandler* handler)
 bool ShaderManager::removeHandler(IShaderHandler* handler)
 {
     if (handler == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
+        DebugMessage(DTAssert, c_shaderManagerSource, __LINE__, "handler != 0");
         return false;
     }
     auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
@@ -150,18 +150,18 @@ bool ShaderManager::removeHandler(IShaderHandler* handler)
 void ShaderManager::addBuilder(ISubShaderBuilder* builder)
 {
     if (builder == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "builder != 0");
+        DebugMessage(DTAssert, c_shaderManagerSource, __LINE__, "builder != 0");
         return;
     }
-    DebugMessage(DTDebug, c_source, __LINE__) << "addBuilder:" << static_cast<const void*>(builder);
+    DebugMessage(DTDebug, c_shaderManagerSource, __LINE__) << "addBuilder:" << static_cast<const void*>(builder);
     m_builders[builder->getName()] = RefPtr<ISubShaderBuilder>::share(builder);
 }
 
 bool ShaderManager::removeBuilder(ISubShaderBuilder* builder)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "removeBuilder:" << static_cast<const void*>(builder);
+    DebugMessage(DTDebug, c_shaderManagerSource, __LINE__) << "removeBuilder:" << static_cast<const void*>(builder);
     if (builder == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "builder != 0");
+        DebugMessage(DTAssert, c_shaderManagerSource, __LINE__, "builder != 0");
         return false;
     }
     auto it = m_builders.find(builder->getName());
@@ -190,7 +190,7 @@ int ShaderManager::getHandle(const std::string& name)
 ShaderParams& ShaderManager::getParams(int handle)
 {
     if (handle < 0 || static_cast<size_t>(handle) >= m_shaderParams.size()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "handle >= 0 && handle < m_shaderParams.size()");
+        DebugMessage(DTAssert, c_shaderManagerSource, __LINE__, "handle >= 0 && handle < m_shaderParams.size()");
         m_invalidParams = ShaderParams();
         return m_invalidParams;
     }

@@ -9,7 +9,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendTexture\\ScaleFilterSimple";
+const char* const c_scaleFilterSimpleSource = "Engine\\RendTexture\\ScaleFilterSimple";
 
 // 0 after the message for a format the filter does not average.
 uint32_t bytesPerPixel(int32_t format)
@@ -24,7 +24,7 @@ uint32_t bytesPerPixel(int32_t format)
     case TF_P_8:
         return 1;
     default:
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unsupported texture format " << textureFormatName(format);
+        DebugMessage(DTDebug, c_scaleFilterSimpleSource, __LINE__) << "Unsupported texture format " << textureFormatName(format);
         return 0;
     }
 }
@@ -71,7 +71,7 @@ uint32_t atLevel(uint32_t size, int32_t level) { return level >= 32 ? 1 : std::m
 bool ScaleFilterSimple::generateMipmaps(ITexture2D* texture)
 {
     if (texture == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "texture != 0");
+        DebugMessage(DTAssert, c_scaleFilterSimpleSource, __LINE__, "texture != 0");
         return false;
     }
     uint32_t width = texture->getWidth(), height = texture->getHeight();
@@ -81,7 +81,7 @@ bool ScaleFilterSimple::generateMipmaps(ITexture2D* texture)
         return false;
     TextureLock top;
     if (!texture->lock(nullptr, format, 0, top, TLRead)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to lock first mipmap";
+        DebugMessage(DTDebug, c_scaleFilterSimpleSource, __LINE__) << "Unable to lock first mipmap";
         return false;
     }
     Plane from{static_cast<uint8_t*>(top.data), top.pitch, width, height};
@@ -89,7 +89,7 @@ bool ScaleFilterSimple::generateMipmaps(ITexture2D* texture)
     for (int32_t level = 1; level < levels && level < 32; ++level) {
         TextureLock lock;
         if (!texture->lock(nullptr, format, level, lock, TLWrite)) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "Unable to lock mipmap " << level;
+            DebugMessage(DTDebug, c_scaleFilterSimpleSource, __LINE__) << "Unable to lock mipmap " << level;
             texture->unlock(0);
             return false;
         }
@@ -97,7 +97,7 @@ bool ScaleFilterSimple::generateMipmaps(ITexture2D* texture)
         Plane to{static_cast<uint8_t*>(lock.data), lock.pitch, atLevel(width, level), atLevel(height, level)};
         averageBoxes(from, to, std::min(box, width), std::min(box, height), bytes);
         if (!texture->unlock(level)) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "Unable to unlock mipmap " << level;
+            DebugMessage(DTDebug, c_scaleFilterSimpleSource, __LINE__) << "Unable to unlock mipmap " << level;
             texture->unlock(0);
             return false;
         }
@@ -109,11 +109,11 @@ bool ScaleFilterSimple::generateMipmaps(ITexture2D* texture)
 bool ScaleFilterSimple::scale(ITexture2D* source, int32_t sourceLevel, ITexture2D* destination, int32_t destinationLevel)
 {
     if (source == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "sourceTexture != 0");
+        DebugMessage(DTAssert, c_scaleFilterSimpleSource, __LINE__, "sourceTexture != 0");
         return false;
     }
     if (destination == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "destTexture != 0");
+        DebugMessage(DTAssert, c_scaleFilterSimpleSource, __LINE__, "destTexture != 0");
         return false;
     }
     int32_t format = source->getFormat();
@@ -123,12 +123,12 @@ bool ScaleFilterSimple::scale(ITexture2D* source, int32_t sourceLevel, ITexture2
     uint32_t width = atLevel(source->getWidth(), sourceLevel), height = atLevel(source->getHeight(), sourceLevel);
     TextureLock from;
     if (!source->lock(nullptr, format, sourceLevel, from, TLRead)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to lock source texture mipmap " << sourceLevel;
+        DebugMessage(DTDebug, c_scaleFilterSimpleSource, __LINE__) << "Unable to lock source texture mipmap " << sourceLevel;
         return false;
     }
     TextureLock to;
     if (!destination->lock(nullptr, format, destinationLevel, to, TLWrite)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to lock destination texture mipmap " << destinationLevel;
+        DebugMessage(DTDebug, c_scaleFilterSimpleSource, __LINE__) << "Unable to lock destination texture mipmap " << destinationLevel;
         source->unlock(sourceLevel);
         return false;
     }
@@ -140,11 +140,11 @@ bool ScaleFilterSimple::scale(ITexture2D* source, int32_t sourceLevel, ITexture2
     averageBoxes(fromPlane, toPlane, std::min(box, width), std::min(box, height), bytes);
     bool ok = true;
     if (!source->unlock(sourceLevel)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to unlock source texture mipmap " << sourceLevel;
+        DebugMessage(DTDebug, c_scaleFilterSimpleSource, __LINE__) << "Unable to unlock source texture mipmap " << sourceLevel;
         ok = false;
     }
     if (!destination->unlock(destinationLevel)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to unlock destination texture mipmap " << destinationLevel;
+        DebugMessage(DTDebug, c_scaleFilterSimpleSource, __LINE__) << "Unable to unlock destination texture mipmap " << destinationLevel;
         ok = false;
     }
     return ok;

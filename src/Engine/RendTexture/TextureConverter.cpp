@@ -10,7 +10,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendTexture\\TextureConverter";
+const char* const c_textureConverterSource = "Engine\\RendTexture\\TextureConverter";
 
 uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -207,18 +207,18 @@ bool TextureConverter::canConvert(int32_t sourceFormat, int32_t destFormat)
 bool TextureConverter::convert(const TextureConversion& job)
 {
     if (job.destData == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "destData != 0");
+        DebugMessage(DTAssert, c_textureConverterSource, __LINE__, "destData != 0");
         return false;
     }
     if (job.sourceData == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "sourceData != 0");
+        DebugMessage(DTAssert, c_textureConverterSource, __LINE__, "sourceData != 0");
         return false;
     }
     if (job.width < 0 || job.height < 0)
         return false;
     TextureConversion work = job;
     if (work.swizzle && isCompressedFormat(work.destFormat)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Can't swizzle format: " << work.destFormat;
+        DebugMessage(DTDebug, c_textureConverterSource, __LINE__) << "Can't swizzle format: " << work.destFormat;
         work.swizzle = false;
     }
     if (work.sourceFormat == work.destFormat && int64_t(work.sourcePitch) * work.height == int64_t(work.destPitch) * work.height &&

@@ -9,7 +9,7 @@ using namespace TextureIo;
 
 namespace {
 
-const char* const c_source = "Engine\\RendTexture\\TextureHandlerBMP";
+const char* const c_textureHandlerBMPSource = "Engine\\RendTexture\\TextureHandlerBMP";
 constexpr uint32_t c_fileHeaderSize = 14;
 constexpr uint32_t c_infoHeaderSize = 40;
 constexpr uint16_t c_signature = 19778; // "BM"
@@ -42,7 +42,7 @@ ITextureDesc* TextureHandlerBMP::getInfo(IStream* stream)
 {
     BmpHeader header;
     if (!readHeaders(stream, header)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Not a 24-bit uncompressed BMP file";
+        DebugMessage(DTDebug, c_textureHandlerBMPSource, __LINE__) << "Not a 24-bit uncompressed BMP file";
         return nullptr;
     }
     return new TextureDesc2D(TF_RGB_888, 0, int32_t(header.width), int32_t(header.height));
@@ -57,7 +57,7 @@ bool TextureHandlerBMP::load(IStream* stream, ITexture* texture)
         return false;
     TextureLock lock;
     if (!flat->lock(nullptr, TF_RGB_888, 0, lock, TLWrite)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to lock mipmap 0";
+        DebugMessage(DTDebug, c_textureHandlerBMPSource, __LINE__) << "Unable to lock mipmap 0";
         return false;
     }
     // Rows are stored padded to a multiple of four bytes, blue, green, red:
@@ -72,7 +72,7 @@ bool TextureHandlerBMP::load(IStream* stream, ITexture* texture)
         ok = read(stream, target, rowBytes) && (row + 1 == header.height || skip(stream, padding));
     }
     if (!flat->unlock(0)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to unlock mipmap 0";
+        DebugMessage(DTDebug, c_textureHandlerBMPSource, __LINE__) << "Unable to unlock mipmap 0";
         return false;
     }
     if (ok)

@@ -7,7 +7,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendTexture\\TextureHandlerCube";
+const char* const c_textureHandlerCubeSource = "Engine\\RendTexture\\TextureHandlerCube";
 
 // One line without its end; false at the end of the stream before any byte,
 // or for a line longer than the limit.
@@ -49,7 +49,7 @@ bool TextureHandlerCube::parse(IStream* stream, std::array<std::string, 6>& face
         }
     }
     if (!ok)
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error parsing stream";
+        DebugMessage(DTWarning, c_textureHandlerCubeSource, __LINE__) << "Error parsing stream";
     return ok;
 }
 
@@ -64,7 +64,7 @@ ITextureDesc* TextureHandlerCube::getInfo(IStream* stream)
     if (flat != nullptr)
         result = new TextureDescCube(flat->getFormat(), flat->getMipLevels(), flat->getWidth());
     else
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_textureHandlerCubeSource, __LINE__)
             << "Couldn't retrive info about the " << quoted(faces[0]) << " texture!";
     if (face != nullptr)
         face->release();
@@ -82,7 +82,7 @@ bool TextureHandlerCube::load(IStream* stream, ITexture* texture)
         if (face == nullptr)
             return false;
         if (textureManager == nullptr || !textureManager->loadInto(faces[size_t(i)], face)) {
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_textureHandlerCubeSource, __LINE__)
                 << "The cubemap face " << quoted(faces[size_t(i)]) << " couldn't be loaded";
             return false;
         }

@@ -13,7 +13,7 @@ using namespace TextureIo;
 
 namespace {
 
-const char* const c_source = "Engine\\RendTexture\\TextureHandlerDDS";
+const char* const c_textureHandlerDDSSource = "Engine\\RendTexture\\TextureHandlerDDS";
 constexpr uint32_t c_magic = 0x20534444; // "DDS "
 constexpr uint32_t c_descriptionSize = 124;
 constexpr uint32_t c_flagPitch = 0x8;
@@ -72,7 +72,7 @@ bool readHeader(IStream* stream, DdsHeader& header)
         header.height == 0 || header.width > side || header.height > side || (header.isVolume() && header.depth > side))
         return false;
     if (header.levels > fullChain(header.width, header.height, header.isVolume() ? header.depth : 1)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "More mipmaps than the size has: " << header.mipCount;
+        DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__) << "More mipmaps than the size has: " << header.mipCount;
         return false;
     }
     // A pitch or linear size the flags announce must be the level's.
@@ -133,7 +133,7 @@ bool load2D(IStream* stream, const DdsHeader& header, ITexture2D* texture)
         uint64_t size = getLevelByteSize(header.format, width, height);
         if (n < skip) {
             if (!TextureIo::skip(stream, size)) {
-                DebugMessage(DTDebug, c_source, __LINE__)
+                DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__)
                     << "Couldn't skip mipmap " << n << " in stream mipMapSize:" << size;
                 return false;
             }
@@ -143,14 +143,14 @@ bool load2D(IStream* stream, const DdsHeader& header, ITexture2D* texture)
         if (!texture->lock(nullptr, header.format, int32_t(n - skip), lock, TLWrite))
             break;
         if (!readLevel(stream, lock, header.format, width, height, 1)) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "Error reading mipmap " << n << " from stream";
+            DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__) << "Error reading mipmap " << n << " from stream";
             texture->unlock(int32_t(n - skip));
             return false;
         }
         if ((n + 1 == header.levels || n - skip + 1 == textureLevels) && textureContentCheck)
             addToContentCrc(lock, header.format, width, height);
         if (!texture->unlock(int32_t(n - skip))) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "Unable to unlock mipmap " << n;
+            DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__) << "Unable to unlock mipmap " << n;
             return false;
         }
     }
@@ -179,7 +179,7 @@ bool loadVolume(IStream* stream, const DdsHeader& header, ITextureVolume* textur
     // be the texture's.
     if (halved(header.width, skip) != texture->getWidth() || halved(header.height, skip) != texture->getHeight() ||
         halved(header.depth, skip) != texture->getDepth()) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Volume texture size differs from the file's";
+        DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__) << "Volume texture size differs from the file's";
         return false;
     }
     auto textureLevels = uint32_t(std::max(0, texture->getMipLevels()));
@@ -189,7 +189,7 @@ bool loadVolume(IStream* stream, const DdsHeader& header, ITextureVolume* textur
         uint64_t slice = header.format == TF_ARGB_8888 ? uint64_t(width) * height * 4 : 0;
         if (n < skip) {
             if (!TextureIo::skip(stream, slice * depth)) {
-                DebugMessage(DTDebug, c_source, __LINE__) << "Couldn't skip mipmap " << n << " in stream";
+                DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__) << "Couldn't skip mipmap " << n << " in stream";
                 return false;
             }
             continue;
@@ -201,14 +201,14 @@ bool loadVolume(IStream* stream, const DdsHeader& header, ITextureVolume* textur
             TextureLock sliceLock = lock;
             sliceLock.data = static_cast<uint8_t*>(lock.data) + int64_t(k) * lock.slicePitch;
             if (!readLevel(stream, sliceLock, header.format, width, height, 1)) {
-                DebugMessage(DTDebug, c_source, __LINE__)
+                DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__)
                     << "Error reading mipmap " << n << " slice " << k << " from stream";
                 texture->unlock(int32_t(n - skip));
                 return false;
             }
         }
         if (!texture->unlock(int32_t(n - skip))) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "Unable to unlock mipmap " << n;
+            DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__) << "Unable to unlock mipmap " << n;
             return false;
         }
     }
@@ -221,7 +221,7 @@ ITextureDesc* TextureHandlerDDS::getInfo(IStream* stream)
 {
     DdsHeader header;
     if (!readHeader(stream, header)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Not a DDS file this reader takes";
+        DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__) << "Not a DDS file this reader takes";
         return nullptr;
     }
     uint32_t skip = skipLevels(header);
@@ -238,7 +238,7 @@ bool TextureHandlerDDS::load(IStream* stream, ITexture* texture)
     if (texture == nullptr || !readHeader(stream, header))
         return false;
     if (header.format == TF_S3TC2 || header.format == TF_S3TC4) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "DXT2 and DXT4 is not supported!";
+        DebugMessage(DTWarning, c_textureHandlerDDSSource, __LINE__) << "DXT2 and DXT4 is not supported!";
         return false;
     }
     if (auto* flat = queryInterfaceAs<ITexture2D>(texture))

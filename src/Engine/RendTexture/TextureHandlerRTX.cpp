@@ -12,7 +12,7 @@ using namespace TextureIo;
 
 namespace {
 
-const char* const c_source = "Engine\\RendTexture\\TextureHandlerRTX";
+const char* const c_textureHandlerRTXSource = "Engine\\RendTexture\\TextureHandlerRTX";
 
 struct RtxHeader {
     uint32_t kind = 0;
@@ -93,7 +93,7 @@ bool readBlock(IStream* stream, const RtxHeader& header, Texture* texture, uint3
 {
     TextureLock lock;
     if (!texture->lock(nullptr, header.format, int32_t(level), lock, TLWrite)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error locking mipmap " << level;
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error locking mipmap " << level;
         return false;
     }
     uint64_t block = blockSize(header, level), texels = texelBytes(header, level);
@@ -103,11 +103,11 @@ bool readBlock(IStream* stream, const RtxHeader& header, Texture* texture, uint3
                         skip(stream, block - texels)
                   : read(stream, lock.data, block); // a block smaller than one S3TC block
     if (!texture->unlock(int32_t(level))) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error unlocking mipmap " << level;
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error unlocking mipmap " << level;
         return false;
     }
     if (!ok)
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error reading mipmap " << level;
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error reading mipmap " << level;
     return ok;
 }
 
@@ -116,7 +116,7 @@ bool writeBlock(IStream* stream, const RtxHeader& header, Texture* texture, uint
 {
     TextureLock lock;
     if (!texture->lock(nullptr, header.format, int32_t(level), lock, TLRead)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error locking mipmap " << level;
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error locking mipmap " << level;
         return false;
     }
     uint64_t block = blockSize(header, level), texels = texelBytes(header, level);
@@ -126,7 +126,7 @@ bool writeBlock(IStream* stream, const RtxHeader& header, Texture* texture, uint
                         writeZeros(stream, block - texels)
                   : write(stream, lock.data, block);
     if (!texture->unlock(int32_t(level))) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error unlocking mipmap " << level;
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error unlocking mipmap " << level;
         return false;
     }
     return ok;
@@ -143,12 +143,12 @@ bool sameSize(ITextureVolume* texture, const RtxHeader& header)
 ITextureDesc* TextureHandlerRTX::getInfo(IStream* stream)
 {
     if (stream == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "stream != 0");
+        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "stream != 0");
         return nullptr;
     }
     RtxHeader header;
     if (!readKindAndFormat(stream, header) || !readSizes(stream, header)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Not an RTX volume or cube file this reader takes";
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Not an RTX volume or cube file this reader takes";
         return nullptr;
     }
     if (header.kind == ITextureVolume::c_iid)
@@ -160,11 +160,11 @@ ITextureDesc* TextureHandlerRTX::getInfo(IStream* stream)
 bool TextureHandlerRTX::load(IStream* stream, ITexture* texture)
 {
     if (stream == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "stream != 0");
+        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "stream != 0");
         return false;
     }
     if (texture == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "texture != 0");
+        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "texture != 0");
         return false;
     }
     RtxHeader header;
@@ -184,7 +184,7 @@ bool TextureHandlerRTX::load(IStream* stream, ITexture* texture)
         for (int32_t face = 0; face < 6; ++face) {
             ITexture2D* texFace = cube->getFace(face);
             if (texFace == nullptr) {
-                DebugMessage(DTAssert, c_source, __LINE__, "texFace != 0");
+                DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "texFace != 0");
                 return false;
             }
             for (uint32_t level = 0; level < header.levels; ++level)
@@ -201,11 +201,11 @@ bool TextureHandlerRTX::load(IStream* stream, ITexture* texture)
 bool TextureHandlerRTX::save(IStream* stream, ITexture* texture)
 {
     if (stream == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "stream != 0");
+        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "stream != 0");
         return false;
     }
     if (texture == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "texture != 0");
+        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "texture != 0");
         return false;
     }
     RtxHeader header;
@@ -216,7 +216,7 @@ bool TextureHandlerRTX::save(IStream* stream, ITexture* texture)
     if (header.kind == ITextureVolume::c_iid) {
         auto* volume = queryInterfaceAs<ITextureVolume>(texture);
         if (volume == nullptr) {
-            DebugMessage(DTAssert, c_source, __LINE__, "tex3d != 0");
+            DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "tex3d != 0");
             return false;
         }
         header.width = volume->getWidth();
@@ -231,7 +231,7 @@ bool TextureHandlerRTX::save(IStream* stream, ITexture* texture)
     if (header.kind == ITextureCube::c_iid) {
         auto* cube = queryInterfaceAs<ITextureCube>(texture);
         if (cube == nullptr) {
-            DebugMessage(DTAssert, c_source, __LINE__, "texCube != 0");
+            DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "texCube != 0");
             return false;
         }
         header.width = header.height = cube->getSize();
@@ -240,7 +240,7 @@ bool TextureHandlerRTX::save(IStream* stream, ITexture* texture)
         for (int32_t face = 0; ok && face < 6; ++face) {
             ITexture2D* texFace = cube->getFace(face);
             if (texFace == nullptr) {
-                DebugMessage(DTAssert, c_source, __LINE__, "texFace != 0");
+                DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "texFace != 0");
                 return false;
             }
             for (uint32_t level = 0; ok && level < header.levels; ++level)

@@ -13,7 +13,7 @@ using namespace TextureIo;
 
 namespace {
 
-const char* const c_source = "Engine\\RendTexture\\TextureHandlerTarga";
+const char* const c_textureHandlerTargaSource = "Engine\\RendTexture\\TextureHandlerTarga";
 constexpr uint32_t c_headerSize = 18;
 constexpr uint32_t c_mapEntries = 256;
 constexpr uint32_t c_mapBytes = c_mapEntries * 3;
@@ -85,7 +85,7 @@ bool readHeader(IStream* stream, TargaHeader& header)
     // other map would be misread.
     if (header.type == TTColourMapped &&
         (header.mapType != 1 || header.mapFirst != 0 || header.mapLength != c_mapEntries || header.mapEntryBits != 24)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Only colour maps of 256 entries of 24 bits are supported";
+        DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Only colour maps of 256 entries of 24 bits are supported";
         return false;
     }
     return skip(stream, header.idLength);
@@ -123,7 +123,7 @@ bool readRunLength(IStream* stream, const TargaHeader& header, uint8_t* data, in
             return false;
         uint32_t count = (packet & 0x80) != 0 ? packet - 127u : packet + 1u;
         if (count > total - done) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "Run-length packet runs past the image";
+            DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Run-length packet runs past the image";
             return false;
         }
         if ((packet & 0x80) != 0) {
@@ -153,7 +153,7 @@ bool unlockTop(ITexture2D* texture)
 {
     if (texture->unlock(0))
         return true;
-    DebugMessage(DTDebug, c_source, __LINE__) << "Unable to unlock mipmap 0";
+    DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Unable to unlock mipmap 0";
     return false;
 }
 
@@ -166,7 +166,7 @@ bool loadMapped(IStream* stream, const TargaHeader& header, ITexture2D* texture,
     int32_t format = texture->getFormat();
     TextureLock lock;
     if (!texture->lock(nullptr, format, 0, lock, TLWrite)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to lock mipmap 0";
+        DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Unable to lock mipmap 0";
         return false;
     }
     uint8_t map[c_mapBytes];
@@ -201,7 +201,7 @@ ITextureDesc* TextureHandlerTarga::getInfo(IStream* stream)
 {
     TargaHeader header;
     if (!readHeader(stream, header)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Not a Targa file this reader takes";
+        DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Not a Targa file this reader takes";
         return nullptr;
     }
     return new TextureDesc2D(header.format, 0, header.width, header.height);
@@ -210,7 +210,7 @@ ITextureDesc* TextureHandlerTarga::getInfo(IStream* stream)
 bool TextureHandlerTarga::load(IStream* stream, ITexture* texture)
 {
     if (texture == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "texture != 0");
+        DebugMessage(DTAssert, c_textureHandlerTargaSource, __LINE__, "texture != 0");
         return false;
     }
     auto* flat = queryInterfaceAs<ITexture2D>(texture);
@@ -226,7 +226,7 @@ bool TextureHandlerTarga::load(IStream* stream, ITexture* texture)
     int32_t format = header.format == TF_L_8 && own == TF_A_8 ? TF_A_8 : header.format;
     TextureLock lock;
     if (!flat->lock(nullptr, format, 0, lock, TLWrite)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unable to lock mipmap 0";
+        DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Unable to lock mipmap 0";
         return false;
     }
     auto* data = static_cast<uint8_t*>(lock.data);
@@ -242,12 +242,12 @@ bool TextureHandlerTarga::load(IStream* stream, ITexture* texture)
 bool TextureHandlerTarga::save(IStream* stream, ITexture* texture)
 {
     if (texture == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "texture != 0");
+        DebugMessage(DTAssert, c_textureHandlerTargaSource, __LINE__, "texture != 0");
         return false;
     }
     auto* flat = queryInterfaceAs<ITexture2D>(texture);
     if (flat == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Targa only supports 2D textures";
+        DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Targa only supports 2D textures";
         return false;
     }
     int32_t format = flat->getFormat();
@@ -264,7 +264,7 @@ bool TextureHandlerTarga::save(IStream* stream, ITexture* texture)
         type = TTColourMapped;
         break;
     default:
-        DebugMessage(DTWarning, c_source, __LINE__) << "Format not supported!";
+        DebugMessage(DTWarning, c_textureHandlerTargaSource, __LINE__) << "Format not supported!";
         return false;
     }
     uint32_t bytes = uint32_t(getTargaBytesPerPixel(format));
@@ -281,7 +281,7 @@ bool TextureHandlerTarga::save(IStream* stream, ITexture* texture)
     }
     TextureLock lock;
     if (!flat->lock(nullptr, format, 0, lock, TLRead)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Texture lock failed";
+        DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Texture lock failed";
         return false;
     }
     bool ok = write(stream, header, sizeof(header));
@@ -308,11 +308,11 @@ bool TextureHandlerTarga::save(IStream* stream, ITexture* texture)
         }
     }
     if (!flat->unlock(0)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Texture unlock failed";
+        DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Texture unlock failed";
         return false;
     }
     if (!ok)
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error writing the Targa file";
+        DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Error writing the Targa file";
     return ok;
 }
 

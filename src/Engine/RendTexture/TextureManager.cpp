@@ -23,7 +23,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendTexture\\TextureManager";
+const char* const c_textureManagerSource = "Engine\\RendTexture\\TextureManager";
 const char* const c_precacheFile = "texturePreCache.dat";
 const char* const c_averageMipmapFilter = "tovi.kov2.rend.ScaleFilter.AverageMipmap";
 constexpr uint32_t c_precacheVersion = 1;
@@ -94,7 +94,7 @@ ITexture* TextureManager::getTexture(const std::string& fileName)
         if (cubeMap)
             m_mipmaps = textureContentCheck = false;
         if (textureContentCheck)
-            DebugMessage(DTDebug, c_source, __LINE__) << "CRC32: (texture) " << name;
+            DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "CRC32: (texture) " << name;
         texture = loadFromFile(name, extension, nullptr);
         if (cubeMap) {
             m_mipmaps = mipmaps;
@@ -126,7 +126,7 @@ ITexture* TextureManager::loadFromCache(const std::string& name, bool& cached)
     cached = true;
     ITexture* texture = renderer != nullptr ? renderer->loadTexture(stream, name) : nullptr;
     stream->release();
-    DebugMessage(DTDebug, c_source, __LINE__) << "Texture is cached: " << quoted(name);
+    DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Texture is cached: " << quoted(name);
     return texture;
 }
 
@@ -160,7 +160,7 @@ ITexture* TextureManager::load(const std::string& name, const std::string& exten
     ITextureHandler* handler = handlerFor(extension, true, false);
     std::string file = name + "." + extension;
     if (handler == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_textureManagerSource, __LINE__)
             << "Couldn't find a compatible texture handler for texture: " << quoted(file);
         return nullptr;
     }
@@ -175,7 +175,7 @@ ITexture* TextureManager::load(const std::string& name, const std::string& exten
         stream->seek(SOBegin, 0);
         texture = createRenderTexture(name, desc, reuse);
         if (texture == nullptr)
-            DebugMessage(DTDebug, c_source, __LINE__) << "Error creating render texture for file: " << quoted(file);
+            DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Error creating render texture for file: " << quoted(file);
         else if (!streaming->load(stream, texture)) {
             texture->release();
             texture = nullptr;
@@ -187,7 +187,7 @@ ITexture* TextureManager::load(const std::string& name, const std::string& exten
         ITextureDesc* desc = byName->getInfo(file);
         texture = createRenderTexture(name, desc, nullptr);
         if (texture != nullptr && !byName->load(file, texture)) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "Error loading texture: " << quoted(file);
+            DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Error loading texture: " << quoted(file);
             texture->release();
             texture = nullptr;
         }
@@ -245,7 +245,7 @@ ITexture* TextureManager::createRenderTexture(const std::string& name, ITextureD
                 width = nextPowerOfTwo(width);
                 height = nextPowerOfTwo(height);
             } else {
-                DebugMessage(DTDebug, c_source, __LINE__) << "Ignoring non-pow2 texture " << quoted(name);
+                DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Ignoring non-pow2 texture " << quoted(name);
                 return nullptr;
             }
         }
@@ -277,7 +277,7 @@ void TextureManager::logLoaded(const std::string& name, const std::string& exten
         std::snprintf(size, sizeof(size), "%dx%dx6", int(cube->getSize()), int(cube->getSize()));
         bytes = getLevelByteSize(format, cube->getSize(), cube->getSize()) * 6;
     }
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_textureManagerSource, __LINE__)
         << "Texture loaded: " << quoted(name) << " (" << quoted(extension) << ", " << textureFormatName(format)
         << ((texture->getFlags() & 0x20) != 0 ? " linear" : "") << ", " << size << ", " << (bytes >> 10) << "k, "
         << texture->getMipLevels() << " mipmaps)";
@@ -285,7 +285,7 @@ void TextureManager::logLoaded(const std::string& name, const std::string& exten
 
 ITexture* TextureManager::loadFallback(const std::string& name, bool& alreadyRegistered)
 {
-    DebugMessage(DTWarning, c_source, __LINE__)
+    DebugMessage(DTWarning, c_textureManagerSource, __LINE__)
         << "Error loading texture: " << quoted(name) << " Loading defaultTexture instead";
     auto it = m_textures.find(c_defaultTextureName);
     if (it != m_textures.end()) {
@@ -301,7 +301,7 @@ ITexture* TextureManager::loadFallback(const std::string& name, bool& alreadyReg
     if (!cached)
         texture = loadFromFile(c_defaultTextureName, "dds", nullptr);
     if (texture == nullptr)
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error loading texture: " << quoted(c_defaultTextureName);
+        DebugMessage(DTWarning, c_textureManagerSource, __LINE__) << "Error loading texture: " << quoted(c_defaultTextureName);
     m_mipmaps = mipmaps;
     return texture;
 }
@@ -339,7 +339,7 @@ bool TextureManager::loadInto(const std::string& fileName, ITexture* texture)
     }
     ITextureHandler* handler = handlerFor(extension, true, false);
     if (handler == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "not found:" << fileName;
+        DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "not found:" << fileName;
         return false;
     }
     std::string file = name + "." + extension;
@@ -359,7 +359,7 @@ bool TextureManager::loadInto(const std::string& fileName, ITexture* texture)
 bool TextureManager::save(const std::string& fileName, ITexture* texture)
 {
     if (texture == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "texture != 0");
+        DebugMessage(DTAssert, c_textureManagerSource, __LINE__, "texture != 0");
         return false;
     }
     ITextureHandler* handler = handlerFor(extractFileExtension(fileName), false, true);
@@ -403,7 +403,7 @@ bool TextureManager::reload(const std::string& name)
     if (it == m_textures.end())
         it = m_textures.find(replaceSeparatorsCopy(key, '/'));
     if (it == m_textures.end()) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_textureManagerSource, __LINE__)
             << "Can't reload texture " << quoted(name) << " since it haven't been loaded";
         return false;
     }
@@ -413,7 +413,7 @@ bool TextureManager::reload(const std::string& name)
     if (result != texture) {
         if (result != nullptr)
             result->release();
-        DebugMessage(DTDebug, c_source, __LINE__) << "Error reloading texture " << quoted(name);
+        DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Error reloading texture " << quoted(name);
         return false;
     }
     return true;
@@ -450,7 +450,7 @@ void TextureManager::unload(const std::string& name)
     auto it = std::find_if(m_textures.begin(), m_textures.end(),
                            [&](const auto& entry) { return equalsNoCase(entry.first, key); });
     if (it == m_textures.end()) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "failed, texture not found:" << name;
+        DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "failed, texture not found:" << name;
         return;
     }
     m_flags.erase(it->second.texture.get());
@@ -459,14 +459,14 @@ void TextureManager::unload(const std::string& name)
 
 void TextureManager::unloadAll()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Unloading all textures.";
+    DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Unloading all textures.";
     // Only the table's own reference goes: a texture others still hold
     // lives on with them.
     size_t deleted = 0;
     for (auto& [name, entry] : m_textures)
         if (entry.texture.release() == 0)
             ++deleted;
-    DebugMessage(DTDebug, c_source, __LINE__) << "Textures deleted: " << deleted << " of " << m_textures.size();
+    DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Textures deleted: " << deleted << " of " << m_textures.size();
     m_textures.clear();
     m_flags.clear();
 }
@@ -494,7 +494,7 @@ bool TextureManager::getName(ITexture* texture, std::string& name)
 void TextureManager::addHandler(ITextureHandler* handler)
 {
     if (handler == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "handler != 0");
+        DebugMessage(DTAssert, c_textureManagerSource, __LINE__, "handler != 0");
         return;
     }
     m_handlers.push_back(RefPtr<ITextureHandler>::share(handler));
@@ -545,7 +545,7 @@ void TextureManager::writePrecache()
     std::string fileName = m_precacheFolder + c_precacheFile;
     INonlinearStream* stream = io::fileManager->open(fileName, OMCreate, OAWrite, 0);
     if (stream == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Couldn't write " << quoted(fileName);
+        DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Couldn't write " << quoted(fileName);
         return;
     }
     // The count is that of the entries written, so that a reader never runs
@@ -578,7 +578,7 @@ void TextureManager::readPrecache()
     if (!SafeStreamUtil::safeRead(stream, version))
         version = 0; // too short to hold one
     if (version != c_precacheVersion) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_textureManagerSource, __LINE__)
             << "Precache file has wrong version (" << version << " != " << c_precacheVersion;
         stream->release();
         return;
@@ -591,7 +591,7 @@ void TextureManager::readPrecache()
         std::string name;
         uint32_t flags = 0;
         if (!SafeStreamUtil::safeReadString(stream, name) || !SafeStreamUtil::safeRead(stream, flags)) {
-            DebugMessage(DTDebug, c_source, __LINE__) << quoted(fileName) << " ends inside entry " << i;
+            DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << quoted(fileName) << " ends inside entry " << i;
             break;
         }
         if (m_textures.count(name) != 0)
@@ -663,7 +663,7 @@ void TextureManager::preload(const std::string& fileName)
 
 void TextureManager::fileChanged(const std::string& fileName)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Texture file " << quoted(fileName) << " was changed, reloading..";
+    DebugMessage(DTDebug, c_textureManagerSource, __LINE__) << "Texture file " << quoted(fileName) << " was changed, reloading..";
     reload(fileName);
 }
 

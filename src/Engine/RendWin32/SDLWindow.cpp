@@ -10,7 +10,7 @@ namespace tovi::kov2::rend {
 
 namespace {
 
-const char* const c_source = "Engine\\RendWin32\\SDLWindow";
+const char* const c_sdlWindowSource = "Engine\\RendWin32\\SDLWindow";
 
 } // namespace
 
@@ -33,7 +33,7 @@ bool SDLWindow::open(const std::string& title, int32_t width, int32_t height, bo
         std::string error;
         m_native = platform::createWindow(title, width, height, fullScreen, error);
         if (m_native == nullptr) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "SDLWindow::open(): Error creating window: " << error;
+            DebugMessage(DTDebug, c_sdlWindowSource, __LINE__) << "SDLWindow::open(): Error creating window: " << error;
             return false;
         }
         platform::setVideoEventHandler(platform::VHWindow, &SDLWindow::onVideoEvent, this);

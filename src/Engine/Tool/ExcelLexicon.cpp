@@ -13,7 +13,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\Tool\\ExcelLexicon";
+constexpr const char* c_excelLexiconSource = "Engine\\Tool\\ExcelLexicon";
 constexpr size_t c_maxMultibyteText = 1023;
 
 uint8_t lowerByte(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + ('a' - 'A')) : c; }
@@ -25,7 +25,7 @@ int32_t readInt32(const std::vector<uint8_t>& file, size_t offset)
 
 // Lookups in an empty lexicon are a caller's mistake, reported as the
 // assertion the engine has always given for it.
-void reportNotLoaded(int line) { DebugMessage(DTAssert, c_sourcePath, line, "mLexiconMemory != 0"); }
+void reportNotLoaded(int line) { DebugMessage(DTAssert, c_excelLexiconSource, line, "mLexiconMemory != 0"); }
 
 char16_t readChar(const uint8_t* p) { return static_cast<char16_t>(readLE16(p)); }
 
@@ -110,13 +110,13 @@ bool ExcelLexicon::load(const std::string& fileName, const std::string& language
         return false;
     uint32_t size = stream->getSize();
     if (size > c_maxFileSize) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Lexicon \"" << fileName << "\" is too large (" << size
+        DebugMessage(DTError, c_excelLexiconSource, __LINE__) << "Lexicon \"" << fileName << "\" is too large (" << size
                                                       << " bytes)";
         return false;
     }
     std::vector<uint8_t> file(size);
     if (size > 0 && stream->read(file.data(), size) != size) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Couldn't read lexicon \"" << fileName << "\"";
+        DebugMessage(DTError, c_excelLexiconSource, __LINE__) << "Couldn't read lexicon \"" << fileName << "\"";
         return false;
     }
     stream.release();
@@ -136,11 +136,11 @@ bool ExcelLexicon::parse(const std::vector<uint8_t>& file, const std::string& fi
                          const std::string& languageName, bool& languageFound)
 {
     auto malformed = [&](const std::string& why) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "Lexicon \"" << fileName << "\" " << why;
+        DebugMessage(DTError, c_excelLexiconSource, __LINE__) << "Lexicon \"" << fileName << "\" " << why;
         return false;
     };
     auto notFound = [&]() {
-        DebugMessage(DTWarning, c_sourcePath, __LINE__)
+        DebugMessage(DTWarning, c_excelLexiconSource, __LINE__)
             << "Language \"" << languageName << "\" not found in lexicon \"" << fileName << "\"";
     };
 
@@ -212,7 +212,7 @@ bool ExcelLexicon::parse(const std::vector<uint8_t>& file, const std::string& fi
 
             const uint64_t bytes = c == 0 ? chars : 2 * chars;
             if (count + bytes > blockSize) {
-                DebugMessage(DTError, c_sourcePath, __LINE__)
+                DebugMessage(DTError, c_excelLexiconSource, __LINE__)
                     << formatString("Lexicon memory failure %d %d", int(count + bytes), int(blockSize));
                 return false;
             }

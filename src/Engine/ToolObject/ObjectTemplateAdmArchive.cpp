@@ -15,7 +15,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-constexpr const char* c_sourcePath = "Engine\\ToolObject\\ObjectTemplateAdm";
+constexpr const char* c_objectTemplateAdmArchiveSource = "Engine\\ToolObject\\ObjectTemplateAdm";
 
 // Depth first, in the order the directory lists them. Links to folders are
 // not entered: one that leads back up would make the walk endless.
@@ -40,7 +40,7 @@ bool reserveBuffer(std::vector<char>& buffer, size_t size)
     try {
         buffer.resize(size);
     } catch (const std::bad_alloc&) {
-        DebugMessage(DTError, c_sourcePath, __LINE__) << "QXV: unable to allocate memory!";
+        DebugMessage(DTError, c_objectTemplateAdmArchiveSource, __LINE__) << "QXV: unable to allocate memory!";
         return false;
     }
     return true;
@@ -109,7 +109,7 @@ int ObjectTemplateAdm::restoreFolderFromArchive(const std::string& archiveName)
             continue;
         std::string reason;
         if (!io::isSafeArchiveName(entry.name, reason)) {
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_objectTemplateAdmArchiveSource, __LINE__)
                 << "Archive \"" << archiveName << "\": entry \"" << printableText(entry.name) << "\" not restored: " << reason;
             continue;
         }
@@ -121,7 +121,7 @@ int ObjectTemplateAdm::restoreFolderFromArchive(const std::string& archiveName)
         if (writeLooseFile(entry.name, buffer.data(), read))
             ++count;
         else
-            DebugMessage(DTWarning, c_sourcePath, __LINE__)
+            DebugMessage(DTWarning, c_objectTemplateAdmArchiveSource, __LINE__)
                 << "Archive \"" << archiveName << "\": entry \"" << entry.name
                 << "\" not restored: it cannot be written there without passing a link";
     }

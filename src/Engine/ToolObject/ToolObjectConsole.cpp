@@ -22,7 +22,7 @@ namespace {
 
 using namespace world;
 
-const char* const c_source = "Engine\\ToolObject\\ToolObjectConsole";
+const char* const c_toolObjectConsoleSource = "Engine\\ToolObject\\ToolObjectConsole";
 
 // Arguments that may be left out: the command tells a left-out argument
 // (the active object or template) from a given name that names nothing.
@@ -102,7 +102,7 @@ std::string s_defaultTemplatesFile = "object/ObjectTemplates.con";
 // the working folder.
 bool checkPath(const char* command, const std::string& path)
 {
-    return isConsoleSafePath(path) || refuseConsolePath(command, path, c_source, __LINE__);
+    return isConsoleSafePath(path) || refuseConsolePath(command, path, c_toolObjectConsoleSource, __LINE__);
 }
 
 // ---- Object ----

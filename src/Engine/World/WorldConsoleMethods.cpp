@@ -28,7 +28,7 @@ namespace {
 
 using namespace world;
 
-const char* const c_source = "Engine\\World\\WorldConsoleMethods";
+const char* const c_worldConsoleMethodsSource = "Engine\\World\\WorldConsoleMethods";
 
 ConsoleMethodList& methods() { return worldConsoleMethods(); }
 
@@ -162,7 +162,7 @@ std::string listPlayers()
 bool saveAllPlayers(const std::string& fileName)
 {
     if (!isConsoleSafePath(fileName))
-        return refuseConsolePath("Player.saveAll", fileName, c_source, __LINE__);
+        return refuseConsolePath("Player.saveAll", fileName, c_worldConsoleMethodsSource, __LINE__);
     return playerManager != nullptr && playerManager->saveAll(fileName);
 }
 
@@ -302,7 +302,7 @@ void autoInitGrid(int n)
     // Without a single point the extent is inside out: a grid set up from it
     // would be meaningless.
     if (objectManager == nullptr || extent.isEmpty()) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_worldConsoleMethodsSource, __LINE__)
             << "ObjectGrid.autoInit: no saveable object and no track, the grid is left as it is";
         return;
     }

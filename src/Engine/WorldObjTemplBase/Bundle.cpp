@@ -9,7 +9,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\Bundle";
+const char* const c_bundleSource = "Engine\\WorldObjTemplBase\\Bundle";
 
 constexpr int32_t c_eventDestroyed = 21;
 // Speed of a part flung off its vehicle.
@@ -58,7 +58,7 @@ void Bundle::flingOff()
     direction.normalize();
     IPhysicsNode* node = physicsNodeOf(this);
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_bundleSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     node->setVelocity(direction * c_flingSpeed);

@@ -15,7 +15,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\BundleTemplate";
+const char* const c_bundleTemplateSource = "Engine\\WorldObjTemplBase\\BundleTemplate";
 const char* const c_separator = "rem -------------------------------------\n";
 
 // The child template of an entry: with random geometries, the name followed
@@ -124,7 +124,7 @@ bool BundleTemplate::isReachableFrom(const std::string& name)
 int32_t BundleTemplate::addTemplate(const std::string& name)
 {
     if (equalsNoCase(name, m_name) || isReachableFrom(name)) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_bundleTemplateSource, __LINE__)
             << m_name << " addTemplate " << name << " refused: it holds " << m_name;
         return -1;
     }
@@ -208,7 +208,7 @@ std::string BundleTemplate::listChildren()
 void BundleTemplate::addBundleChildren(Bundle* bundle)
 {
     if (templatesBeingBuilt().size() >= c_maxBuildDepth) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_bundleTemplateSource, __LINE__)
             << m_name << " is nested deeper than " << c_maxBuildDepth << " levels: its children are left out";
         return;
     }
@@ -219,14 +219,14 @@ void BundleTemplate::addBundleChildren(Bundle* bundle)
             objectTemplateManager != nullptr ? objectTemplateManager->getTemplateByName(childTemplateName(entry))
                                              : nullptr;
         if (childTemplate == nullptr) {
-            DebugMessage(DTError, c_source, __LINE__)
+            DebugMessage(DTError, c_bundleTemplateSource, __LINE__)
                 << m_name << " addBundleChilds() template not found:" << entry.templateName;
             continue;
         }
         // Entries that became a loop after they were added (random variants,
         // templates made again under an old name) are cut here.
         if (isBeingBuilt(childTemplate)) {
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_bundleTemplateSource, __LINE__)
                 << m_name << " child " << childTemplate->getName() << " left out: it holds " << m_name;
             continue;
         }
@@ -234,7 +234,7 @@ void BundleTemplate::addBundleChildren(Bundle* bundle)
         if (child == nullptr)
             continue;
         if (!isPlayerObject(child)) {
-            DebugMessage(DTAssert, c_source, __LINE__, "playChild") << "Child must be a player object!";
+            DebugMessage(DTAssert, c_bundleTemplateSource, __LINE__, "playChild") << "Child must be a player object!";
             // The world owns what a template creates: an unused child goes at once.
             child->destroy();
             continue;

@@ -18,7 +18,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\Camera";
+const char* const c_cameraSource = "Engine\\WorldObjTemplBase\\Camera";
 
 constexpr int32_t c_eventPlayerEntered = 2;
 constexpr int32_t c_eventPlayerLeft = 3;
@@ -404,7 +404,7 @@ void Camera::computeFlyBy(const Frame& frame, Mat4& out)
 Vec3 Camera::readTraceBuffer(const Vec3& fallback)
 {
     if (m_traceBuffer.empty()) {
-        DebugMessage(DTError, c_source, __LINE__) << "trace buffer size 0.";
+        DebugMessage(DTError, c_cameraSource, __LINE__) << "trace buffer size 0.";
         return fallback;
     }
     float clock = cameraClock();

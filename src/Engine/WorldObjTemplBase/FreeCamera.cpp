@@ -21,7 +21,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\FreeCamera";
+const char* const c_freeCameraSource = "Engine\\WorldObjTemplBase\\FreeCamera";
 
 // The game state in which the death camera ignores its input.
 constexpr int32_t c_gameStateNoDeathCameraInput = 4;
@@ -105,7 +105,7 @@ void FreeCamera::init()
 void FreeCamera::createNetworkable()
 {
     if (!world::createNetworkable(this, c_classIdFreeCameraNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create FreeCamera networkable";
+        DebugMessage(DTDebug, c_freeCameraSource, __LINE__) << "Failed to create FreeCamera networkable";
 }
 
 void FreeCamera::updateInGroup(float dt, uint32_t)
@@ -251,7 +251,7 @@ void FreeCamera::setDeathCamera(bool on, IObject* object)
         invalid = "QXV: setDeathCamera pos = 0,0,0";
     if (invalid == nullptr)
         return;
-    DebugMessage(DTWarning, c_source, __LINE__) << invalid;
+    DebugMessage(DTWarning, c_freeCameraSource, __LINE__) << invalid;
     pickNextTarget(false);
     if (m_targetPlayerId == -1)
         showFallbackView();

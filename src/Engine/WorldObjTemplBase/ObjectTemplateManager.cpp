@@ -12,7 +12,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\ObjectTemplateManager";
+const char* const c_objectTemplateManagerSource = "Engine\\WorldObjTemplBase\\ObjectTemplateManager";
 
 // Depth first through the hierarchy below and including the object: the
 // object, then each child's subtree in sibling order.
@@ -140,7 +140,7 @@ IObjectTemplate* ObjectTemplateManager::createTemplateByClassName(const std::str
 IObjectTemplate* ObjectTemplateManager::createTemplate(uint32_t classId, const std::string& name)
 {
     if (m_names.find(name) != nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_objectTemplateManagerSource, __LINE__)
             << "------------- objecttemplate:" << name << " found. create fails. " << currentScriptDirectory();
         m_activeTemplate = nullptr;
         return nullptr;
@@ -185,7 +185,7 @@ void ObjectTemplateManager::precacheTemplates()
         uint32_t flags = objectTemplate->getFlags();
         if ((flags & OTFPreCacheObject) == 0 || (flags & OTFTemplateHasBeenUsed) != 0)
             continue;
-        DebugMessage(DTDebug, c_source, __LINE__) << "PreCaching template: " << objectTemplate->getName();
+        DebugMessage(DTDebug, c_objectTemplateManagerSource, __LINE__) << "PreCaching template: " << objectTemplate->getName();
         objectTemplate->precache();
     }
 }

@@ -20,7 +20,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\ObjectTemplateUtils";
+const char* const c_objectTemplateUtilsSource = "Engine\\WorldObjTemplBase\\ObjectTemplateUtils";
 
 } // namespace
 
@@ -34,12 +34,12 @@ bool createNetworkable(IObject* object, uint32_t classId)
     auto* networkable =
         static_cast<Networkable*>(classManager->createInstance(classId, Networkable::c_iid, nullptr));
     if (networkable == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Failed to create networkable";
+        DebugMessage(DTWarning, c_objectTemplateUtilsSource, __LINE__) << "Failed to create networkable";
         return false;
     }
     // Without a history the networkable could neither sample nor read.
     if (!networkable->setObject(object)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Failed to create networkable";
+        DebugMessage(DTWarning, c_objectTemplateUtilsSource, __LINE__) << "Failed to create networkable";
         networkable->clearObject();
         networkable->release();
         return false;
@@ -47,7 +47,7 @@ bool createNetworkable(IObject* object, uint32_t classId)
     const std::string& name = objectTemplate->getNetworkableInfo();
     INetworkableInfo* info = networkableInfoManager->getInfoByName(name);
     if (info == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "networkable info " << name << " not found!";
+        DebugMessage(DTWarning, c_objectTemplateUtilsSource, __LINE__) << "networkable info " << name << " not found!";
         networkable->clearObject();
         networkable->release();
         return false;

@@ -8,7 +8,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\PlayerInputNames";
+const char* const c_playerInputNamesSource = "Engine\\WorldObjTemplBase\\PlayerInputNames";
 
 struct InputName {
     int32_t value;
@@ -43,7 +43,7 @@ void appendPlayerInputName(std::string& out, int32_t input)
             return;
         }
     }
-    DebugMessage(DTWarning, c_source, __LINE__) << "Error: Unknown PlayerInputMap";
+    DebugMessage(DTWarning, c_playerInputNamesSource, __LINE__) << "Error: Unknown PlayerInputMap";
 }
 
 int32_t parsePlayerInputName(const std::string& name)
@@ -51,7 +51,7 @@ int32_t parsePlayerInputName(const std::string& name)
     for (const InputName& entry : c_inputNames)
         if (std::string_view(entry.constant).substr(c_prefixLength) == name)
             return entry.value;
-    DebugMessage(DTWarning, c_source, __LINE__) << "Error: " << name << " is not a known PlayerInputMap";
+    DebugMessage(DTWarning, c_playerInputNamesSource, __LINE__) << "Error: " << name << " is not a known PlayerInputMap";
     return -1;
 }
 

@@ -18,9 +18,9 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\RotationalBundle";
+const char* const c_rotationalBundleSource = "Engine\\WorldObjTemplBase\\RotationalBundle";
 
-constexpr int32_t c_eventPlayerLeft = 3;
+constexpr int32_t c_rotationalEventPlayerLeft = 3;
 constexpr float c_criticalInputFactor = 0.2f;
 constexpr float c_maxExcessInput = 40.0f;
 
@@ -171,7 +171,7 @@ void RotationalBundle::handlePlayerInput(IPlayer*, const io::PlayerInput* input,
 
 void RotationalBundle::handleEvent(int32_t type, const void* data)
 {
-    if (type == c_eventPlayerLeft)
+    if (type == c_rotationalEventPlayerLeft)
         m_state.input = Vec3();
     Bundle::handleEvent(type, data);
 }
@@ -207,7 +207,7 @@ void RotationalBundle::applyLesserYawAtSpeed()
 {
     IPhysicsNode* node = physicsNodeOf(getRootParent(this));
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_rotationalBundleSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     float speed = node->getVelocity().length();
@@ -268,7 +268,7 @@ void RotationalBundle::updateRotationSound()
 void RotationalBundle::createNetworkable()
 {
     if (!world::createNetworkable(this, c_classIdRotationalBundleNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create RotationalBundle networkable";
+        DebugMessage(DTDebug, c_rotationalBundleSource, __LINE__) << "Failed to create RotationalBundle networkable";
 }
 
 } // namespace tovi::kov2::world

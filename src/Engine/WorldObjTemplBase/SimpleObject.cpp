@@ -20,7 +20,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\SimpleObject";
+const char* const c_simpleObjectSource = "Engine\\WorldObjTemplBase\\SimpleObject";
 
 // Update flag under which the group update leaves the death timer alone.
 constexpr uint32_t c_updateFlagNoDeathTimer = 0x4;
@@ -88,7 +88,7 @@ SimpleObject::~SimpleObject()
     t->removeResponseComponent(this);
     t->removePhysicsNodeComponent(this);
     if (m_aiObject != nullptr)
-        DebugMessage(DTDebug, c_source, __LINE__) << "vuq: removing the AIObject component of a SimpleObject";
+        DebugMessage(DTDebug, c_simpleObjectSource, __LINE__) << "vuq: removing the AIObject component of a SimpleObject";
     removeAiComponents();
     m_soundObject.reset();
     unregisterFromPortals();
@@ -98,7 +98,7 @@ void SimpleObject::createGeometry(const std::string& name)
 {
     if (object_setGeometry(this, name))
         return;
-    DebugMessage(DTWarning, c_source, __LINE__) << "Couldn't create geometry \"" << name
+    DebugMessage(DTWarning, c_simpleObjectSource, __LINE__) << "Couldn't create geometry \"" << name
                                                 << "\" when creating object of template \"" << templateName() << "\"";
 }
 
@@ -123,7 +123,7 @@ void SimpleObject::init()
 void SimpleObject::createNetworkable()
 {
     if (!world::createNetworkable(this, c_classIdSimpleObjectNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create SimpleObject networkable";
+        DebugMessage(DTDebug, c_simpleObjectSource, __LINE__) << "Failed to create SimpleObject networkable";
 }
 
 void SimpleObject::changeHitPoints(float delta)
@@ -237,7 +237,7 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3* velocity, const V
         text += " me:" + templateName() + " relPos:";
         appendVec3(text, relativePosition);
         text += " mat:" + std::to_string(otherMaterial);
-        DebugMessage(DTError, c_source, __LINE__) << text;
+        DebugMessage(DTError, c_simpleObjectSource, __LINE__) << text;
     }
     if (otherMaterial == c_materialDestroying) {
         if (IGameServer* server = getGameServer())

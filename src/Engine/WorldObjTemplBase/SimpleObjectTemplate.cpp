@@ -18,7 +18,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplBase\\SimpleObjectTemplate";
+const char* const c_simpleObjectTemplateSource = "Engine\\WorldObjTemplBase\\SimpleObjectTemplate";
 
 // The grip values that have a console constant. Other values (bits combined,
 // or 128 which has no constant) are saved as numbers so that they read back.
@@ -56,7 +56,7 @@ std::string folderOf(const std::string& fileName)
 bool managerExists(const void* manager, const char* error)
 {
     if (manager == nullptr)
-        DebugMessage(DTError, c_source, __LINE__) << error;
+        DebugMessage(DTError, c_simpleObjectTemplateSource, __LINE__) << error;
     return manager != nullptr;
 }
 
@@ -129,12 +129,12 @@ uint32_t SimpleObjectTemplate::hitPointsFromFloat(float value)
 
 void SimpleObjectTemplate::setPhysicsComponent(IObject*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "Should not set PhysicsComponent but PhysicsNodeComponent!";
+    DebugMessage(DTError, c_simpleObjectTemplateSource, __LINE__) << "Should not set PhysicsComponent but PhysicsNodeComponent!";
 }
 
 void SimpleObjectTemplate::removePhysicsComponent(IObject*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "Removing physicsComponent, not physicsNodeComponent!";
+    DebugMessage(DTError, c_simpleObjectTemplateSource, __LINE__) << "Removing physicsComponent, not physicsNodeComponent!";
 }
 
 void SimpleObjectTemplate::createPhysicsNodeComponent(IObject* object)

@@ -9,7 +9,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-constexpr const char* c_sourcePath = "WorldObjTemplFx\\DecalManager";
+constexpr const char* c_decalManagerSource = "WorldObjTemplFx\\DecalManager";
 constexpr int32_t c_triangleFan = 6;
 
 DecalManager* g_current = nullptr;
@@ -47,7 +47,7 @@ void DecalSet::addDecal(const Vec3& position, const Vec3& normal, int32_t tag)
     decal->corners[1] = corner(position + top - right, 0.0f, 1.0f);
     decal->corners[2] = corner(position - top - right, 1.0f, 0.0f);
     decal->tag = tag;
-    DebugMessage(DTDebug, c_sourcePath, __LINE__)
+    DebugMessage(DTDebug, c_decalManagerSource, __LINE__)
         << "position: " << position.x << "/" << position.y << "/" << position.z << " top: " << top.x << "/" << top.y
         << "/" << top.z << " right: " << right.x << "/" << right.y << "/" << right.z;
     decal->creationTime = m_manager != nullptr ? m_manager->now() : io::getTime();
@@ -55,7 +55,7 @@ void DecalSet::addDecal(const Vec3& position, const Vec3& normal, int32_t tag)
 
 DecalManager::DecalManager() : m_clock(&engineTime)
 {
-    KOV2_ASSERT_MSG(c_sourcePath, g_current == nullptr, "Duplicate decal manager detected!");
+    KOV2_ASSERT_MSG(c_decalManagerSource, g_current == nullptr, "Duplicate decal manager detected!");
     g_current = this;
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 using namespace world;
 
-const char* const c_source = "Engine\\WorldObjTemplFx\\EffectConsoleMethods";
+const char* const c_effectConsoleMethodsSource = "Engine\\WorldObjTemplFx\\EffectConsoleMethods";
 // The index argument left out: the bundle's current child.
 constexpr int32_t c_currentChild = INT_MIN;
 
@@ -38,7 +38,7 @@ ConsoleMethodList& methods() { return worldObjTemplFxConsoleMethods(); }
 void store(RandomDistribution& field, const RandomDistribution& value, const char* name)
 {
     if (!value.isFinite()) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "ObjectTemplate." << name << ": not a distribution; unchanged";
+        DebugMessage(DTWarning, c_effectConsoleMethodsSource, __LINE__) << "ObjectTemplate." << name << ": not a distribution; unchanged";
         return;
     }
     field = value;

@@ -9,7 +9,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplFx\\EffectServices";
+const char* const c_effectServicesSource = "Engine\\WorldObjTemplFx\\EffectServices";
 constexpr uint32_t c_poolBlockElements = 4096;
 
 IntensityScaleSource g_intensityScale = nullptr;
@@ -44,7 +44,7 @@ void createEffectPool(EffectPool pool, size_t elementSize)
 void* allocateEffectMemory(EffectPool pool, size_t size)
 {
     if (g_pools[pool] == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "mem err";
+        DebugMessage(DTError, c_effectServicesSource, __LINE__) << "mem err";
         return nullptr;
     }
     return g_pools[pool]->alloc(size);

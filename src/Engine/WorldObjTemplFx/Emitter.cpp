@@ -19,11 +19,11 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplFx\\Emitter";
+const char* const c_emitterSource = "Engine\\WorldObjTemplFx\\Emitter";
 
-constexpr int32_t c_eventStart = 0;
-constexpr int32_t c_eventStop = 1;
-constexpr uint32_t c_updateFlagSkip = 0x4;
+constexpr int32_t c_emitterEventStart = 0;
+constexpr int32_t c_emitterEventStop = 1;
+constexpr uint32_t c_emitterUpdateFlagSkip = 0x4;
 constexpr uint32_t c_visibleFrames = 100;
 constexpr float c_epsilon = 1.1920929e-7f;
 constexpr float c_idleInterval = 100.0f;
@@ -182,7 +182,7 @@ void Emitter::init()
 {
     SimpleObject::init();
     if (emitterTemplate()->m_startAtCreation && m_parent == nullptr)
-        handleEvent(c_eventStart, nullptr);
+        handleEvent(c_emitterEventStart, nullptr);
 }
 
 void Emitter::destroy()
@@ -193,9 +193,9 @@ void Emitter::destroy()
 
 void Emitter::handleEvent(int32_t type, const void*)
 {
-    if (type == c_eventStart)
+    if (type == c_emitterEventStart)
         start();
-    else if (type == c_eventStop)
+    else if (type == c_emitterEventStop)
         stop();
 }
 
@@ -311,7 +311,7 @@ float Emitter::emissionInterval(float speed)
 {
     EmitterTemplate* t = emitterTemplate();
     if (!(m_timeToLive > 0.0f))
-        DebugMessage(DTAssert, c_source, __LINE__, "mTimeToLive > 0.0f") << "zero timetolive";
+        DebugMessage(DTAssert, c_emitterSource, __LINE__, "mTimeToLive > 0.0f") << "zero timetolive";
     float speedFactor = t->m_intensityAtSpeed < c_epsilon ? 1.0f : speed / t->m_intensityAtSpeed;
     int32_t index = 0;
     float fraction = 0.0f;
@@ -326,7 +326,7 @@ float Emitter::emissionInterval(float speed)
 void Emitter::trace(const char* text)
 {
     if (isSpawnEffect())
-        DebugMessage(DTDebug, c_source, __LINE__) << text;
+        DebugMessage(DTDebug, c_emitterSource, __LINE__) << text;
 }
 
 bool Emitter::isSuppressed(uint32_t frame) const
@@ -334,13 +334,13 @@ bool Emitter::isSuppressed(uint32_t frame) const
     EmitterTemplate* t = emitterTemplate();
     if (m_childTemplate != nullptr && (m_visibleUntilFrame == 0 || m_visibleUntilFrame < frame)) {
         if (isSpawnEffect())
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_emitterSource, __LINE__)
                 << (m_visibleUntilFrame != 0 ? "T" : "F") << " " << m_visibleUntilFrame << " " << frame;
         return true;
     }
     bool firstPerson = m_firstPersonFov > 0.0f;
     if (isSpawnEffect())
-        DebugMessage(DTDebug, c_source, __LINE__) << (firstPerson ? "X" : "Y") << "Early exit";
+        DebugMessage(DTDebug, c_emitterSource, __LINE__) << (firstPerson ? "X" : "Y") << "Early exit";
     return (firstPerson && t->m_showInThirdPerson) || (!firstPerson && t->m_showInFirstPerson);
 }
 
@@ -360,7 +360,7 @@ void Emitter::skipBacklog()
 
 void Emitter::updateInGroup(float dt, uint32_t updateFlags)
 {
-    if ((updateFlags & c_updateFlagSkip) != 0)
+    if ((updateFlags & c_emitterUpdateFlagSkip) != 0)
         return;
     if (particlesDisabled && !isSpawnEffect())
         return;
@@ -382,7 +382,7 @@ void Emitter::updateInGroup(float dt, uint32_t updateFlags)
     EmitterTemplate* t = emitterTemplate();
     if (m_age >= m_timeToLive || m_timeToLive == 0.0f) {
         if (!t->m_looping) {
-            handleEvent(c_eventStop, nullptr);
+            handleEvent(c_emitterEventStop, nullptr);
             return;
         }
         m_delayLeft = draw(t->m_delay);
@@ -466,7 +466,7 @@ void Emitter::spawnOne(SpawnFrame& frame, float t)
         if (et->m_addChild && asSpriteParticle(child) == nullptr) {
             addChild(child);
             if (child->getParent() == nullptr)
-                DebugMessage(DTError, c_source, __LINE__) << "Emitter add child on non composite object";
+                DebugMessage(DTError, c_emitterSource, __LINE__) << "Emitter add child on non composite object";
             Mat4 local = child->getMatrix();
             local.rotateAroundAxis(local.getRow(2), rotation);
             child->setMatrix(local);
@@ -548,7 +548,7 @@ void Emitter::startChild(IObject* child, Vec3 velocity, const SpawnFrame& frame)
     }
     uint32_t childClass = templateClassOf(child);
     if (childClass != c_classIdSpriteParticleTemplate && childClass != c_classIdParticleTemplate)
-        child->handleEvent(c_eventStart, nullptr);
+        child->handleEvent(c_emitterEventStart, nullptr);
 }
 
 } // namespace tovi::kov2::world

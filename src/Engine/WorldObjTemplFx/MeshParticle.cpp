@@ -17,7 +17,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplFx\\Particle";
+const char* const c_meshParticleSource = "Engine\\WorldObjTemplFx\\Particle";
 
 // Updated every frame; moved as a dynamic object.
 constexpr uint32_t c_particleFlags = OFInUpdateList | OFDynamic;
@@ -41,7 +41,7 @@ geom::IGeometryTemplate* ParticleTemplate::resolveGeometry(const std::string& ob
     if (geom::geometryTemplateManager != nullptr)
         m_geometryTemplate = geom::geometryTemplateManager->getTemplate(m_geometryName);
     if (m_geometryTemplate == nullptr)
-        DebugMessage(DTWarning, c_source, __LINE__) << "Couldn't create geometry \"" << m_geometryName
+        DebugMessage(DTWarning, c_meshParticleSource, __LINE__) << "Couldn't create geometry \"" << m_geometryName
                                                      << "\" when creating object of template \""
                                                      << objectTemplateName << "\"";
     return m_geometryTemplate;
@@ -117,7 +117,7 @@ void Particle::createPhysics()
     if (IPhysicsNode* node = physicsNodeOf(this))
         node->setDrag(m_drag);
     if (physicsNodeManager == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeManager allocated.";
+        DebugMessage(DTError, c_meshParticleSource, __LINE__) << "No physicsNodeManager allocated.";
         return;
     }
     physics->addNode(m_node);

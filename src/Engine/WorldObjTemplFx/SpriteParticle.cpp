@@ -12,7 +12,7 @@ namespace {
 // Out of the grid, invisible and no longer updated.
 constexpr uint32_t c_idleClearFlags = OFVisible | OFInGrid | OFInUpdateList;
 
-bool isConstant(const RandomDistribution& d, float a) { return d.type == CRD_NONE && d.a == a; }
+bool isConstantSpread(const RandomDistribution& d, float a) { return d.type == CRD_NONE && d.a == a; }
 
 } // namespace
 
@@ -43,7 +43,7 @@ std::string SpriteParticleTemplate::propertyBlock()
     std::string text;
     LineWriter line(text);
     auto unlessConstant = [&line](const char* key, const RandomDistribution& d, float a) {
-        if (!isConstant(d, a))
+        if (!isConstantSpread(d, a))
             line.value(key, d);
     };
     auto keyed = [&line](const char* key, const OverTimeDistribution& d) {

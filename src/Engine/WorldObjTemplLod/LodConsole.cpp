@@ -42,7 +42,7 @@ namespace world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplLod\\LodConsole";
+const char* const c_lodConsoleSource = "Engine\\WorldObjTemplLod\\LodConsole";
 
 ILodSelectorTemplateManager* manager() { return lodSelectorTemplateManager; }
 
@@ -69,7 +69,7 @@ bool saveAllChecked(const std::string& fileName)
 {
     // The name comes from a console line: it must stay below the working folder.
     if (!isConsoleSafePath(fileName))
-        return refuseConsolePath("LodSelectorTemplate.saveAll", fileName, c_source, __LINE__);
+        return refuseConsolePath("LodSelectorTemplate.saveAll", fileName, c_lodConsoleSource, __LINE__);
     return saveAllLodSelectorTemplates(fileName);
 }
 

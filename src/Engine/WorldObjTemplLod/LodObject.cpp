@@ -12,9 +12,9 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplLod\\LodObject";
+const char* const c_lodObjectSource = "Engine\\WorldObjTemplLod\\LodObject";
 
-void reportMissingPhysicsNode() { DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!"; }
+void reportMissingPhysicsNode() { DebugMessage(DTError, c_lodObjectSource, __LINE__) << "No physicsNodeComp!"; }
 
 void markDirty(IObject* object)
 {
@@ -99,7 +99,7 @@ void LodObject::markResponsesDirty(IObject* child)
     if (IResponsePhysics* response = responseOf(this))
         response->setDirtyNextToCheck();
     else
-        DebugMessage(DTError, c_source, __LINE__) << "No parent responseComp for:" << templateName();
+        DebugMessage(DTError, c_lodObjectSource, __LINE__) << "No parent responseComp for:" << templateName();
     markDirty(child);
 }
 
@@ -119,7 +119,7 @@ void LodObject::addChild(IObject* child)
 void LodObject::removeChild(IObject* child)
 {
     if (child == nullptr || child->getParent() != this) {
-        DebugMessage(DTError, c_source, __LINE__) << "tried to break a non child->parent relation";
+        DebugMessage(DTError, c_lodObjectSource, __LINE__) << "tried to break a non child->parent relation";
         return;
     }
     releaseChild(child);
@@ -189,7 +189,7 @@ void LodObject::initLodFromTemplate(IObjectTemplate* objectTemplate)
     if (lod == nullptr || lod->getLodSelector().empty())
         return;
     if (!setLodSelector(lod->getLodSelector()))
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_lodObjectSource, __LINE__)
             << "Couldn't create lod selector \"" << lod->getLodSelector() << "\" when creating object of template \""
             << objectTemplate->getName() << "\"";
 }
@@ -202,7 +202,7 @@ bool LodObject::setLodSelector(const std::string& name)
     if (selectorTemplate == nullptr)
         return false;
     if (m_selector != nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "vuq: actually removed an existing lod selector";
+        DebugMessage(DTDebug, c_lodObjectSource, __LINE__) << "vuq: actually removed an existing lod selector";
         m_selector->release();
         m_selector = nullptr;
     }

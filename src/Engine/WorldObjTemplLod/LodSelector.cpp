@@ -12,7 +12,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplLod\\LodSelector";
+const char* const c_lodSelectorSource = "Engine\\WorldObjTemplLod\\LodSelector";
 
 constexpr uint32_t c_poolElements = 1024;
 constexpr size_t c_minElementSize = 100;
@@ -170,7 +170,7 @@ int32_t LodSelector::getLodLevel(IObject* object)
     if (m_evaluating) {
         if (!m_warnedRecursion) {
             m_warnedRecursion = true;
-            DebugMessage(DTWarning, c_source, __LINE__)
+            DebugMessage(DTWarning, c_lodSelectorSource, __LINE__)
                 << "Lod selector path of \"" << (object != nullptr ? templateNameOf(object) : std::string())
                 << "\" leads back into its own object; level 0 used";
         }

@@ -8,7 +8,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplNetwork\\NetworkableInfoManager";
+const char* const c_networkableInfoManagerSource = "Engine\\WorldObjTemplNetwork\\NetworkableInfoManager";
 
 constexpr float c_maxBasePriority = 255.0f;
 
@@ -21,7 +21,7 @@ void NetworkableInfo::setBasePriority(float priority)
 
 NetworkableInfoManager::NetworkableInfoManager() : m_infosByName(c_bucketCount)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "networkableinfomanager()";
+    DebugMessage(DTDebug, c_networkableInfoManagerSource, __LINE__) << "networkableinfomanager()";
 }
 
 NetworkableInfoManager::~NetworkableInfoManager()

@@ -21,7 +21,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplNetwork\\SimpleObjectNetworkable";
+const char* const c_simpleObjectNetworkableSource = "Engine\\WorldObjTemplNetwork\\SimpleObjectNetworkable";
 
 using State = SimpleObjectState;
 using Ring = StateHistory<SimpleObjectState>;
@@ -108,16 +108,16 @@ State loadBaseline(const uint8_t* entry)
     return state;
 }
 
-bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFiniteState(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool isFinite(const State& state)
+bool isFiniteState(const State& state)
 {
     const Quat& q = state.rotation;
-    if (!isFinite(state.position) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
+    if (!isFiniteState(state.position) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
         !std::isfinite(q.w))
         return false;
     return std::all_of(std::begin(c_motionParts), std::end(c_motionParts),
-                       [&state](const MotionPart& part) { return isFinite(state.*part.field); });
+                       [&state](const MotionPart& part) { return isFiniteState(state.*part.field); });
 }
 
 // Hit points as the history keeps them: rounded up, within int32.
@@ -256,7 +256,7 @@ bool SimpleObjectNetworkable::writeState(BitStream* stream, BaselineRecord* base
     if (baseline != nullptr) {
         const uint8_t* entry = baselineEntry(*baseline);
         if (entry == nullptr) {
-            DebugMessage(DTDebug, c_source, __LINE__) << "baseLine offset out of bounds " << baseline->position
+            DebugMessage(DTDebug, c_simpleObjectNetworkableSource, __LINE__) << "baseLine offset out of bounds " << baseline->position
                                                       << " baseLinedatasize " << c_baselineEntryBytes;
             return false;
         }
@@ -352,11 +352,11 @@ void SimpleObjectNetworkable::readState(BitStream* stream, float timeStampMs, bo
     bool sound = baseline == nullptr || entry != nullptr;
     if (sound) {
         mask = readParts(stream, origin, fullRotation, state);
-        sound = !stream->isError() && std::isfinite(timeStampMs) && isFinite(state);
+        sound = !stream->isError() && std::isfinite(timeStampMs) && isFiniteState(state);
     }
     if (!sound) {
         // The peer sent it: a Warning, which no log handler takes for fatal.
-        DebugMessage(DTWarning, c_source, __LINE__) << "error reading data";
+        DebugMessage(DTWarning, c_simpleObjectNetworkableSource, __LINE__) << "error reading data";
         stream->clearError();
         return;
     }
@@ -375,7 +375,7 @@ void SimpleObjectNetworkable::readState(BitStream* stream, float timeStampMs, bo
     else
         m_history.append(state);
     if (trace) {
-        DebugMessage message(DTLog, c_source, __LINE__);
+        DebugMessage message(DTLog, c_simpleObjectNetworkableSource, __LINE__);
         IObjectTemplate* objectTemplate = m_object->getTemplate();
         message << "SNU " << (objectTemplate != nullptr ? objectTemplate->getName() : std::string()) << " id: "
                 << m_networkId << " timeStamp " << timeStampMs * 0.001f;
@@ -422,7 +422,7 @@ bool SimpleObjectNetworkable::writeBaseline(BaselineRecord* record)
 {
     uint8_t* entry = baselineEntry(*record);
     if (entry == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "baseLine offset out of bounds " << record->position
+        DebugMessage(DTDebug, c_simpleObjectNetworkableSource, __LINE__) << "baseLine offset out of bounds " << record->position
                                                   << " baseLinedatasize " << c_baselineEntryBytes;
         return false;
     }
@@ -461,7 +461,7 @@ void SimpleObjectNetworkable::predict(float timeMs)
     case PMUsePhysics:
         break;
     default:
-        DebugMessage(DTDebug, c_source, __LINE__) << "Invalid PredictionMode.";
+        DebugMessage(DTDebug, c_simpleObjectNetworkableSource, __LINE__) << "Invalid PredictionMode.";
         break;
     }
 }

@@ -26,7 +26,7 @@ constexpr uint16_t c_engineBaselineLimit = 497;
 constexpr float c_springPrecision = 0.002f;
 constexpr uint32_t c_springPart = 0x1;
 
-bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFiniteSpringVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace
 
@@ -324,8 +324,8 @@ void SpringNetworkable::readState(BitStream* stream, float timeStampMs, bool app
         state.childPosition = stream->readVec3NearFine(Vec3::zero(), c_springPrecision);
         state.previousSpringLength = stream->readVec3NearFine(Vec3::zero(), c_springPrecision);
     }
-    if (stream->isError() || !std::isfinite(timeStampMs) || !isFinite(state.childPosition) ||
-        !isFinite(state.previousSpringLength)) {
+    if (stream->isError() || !std::isfinite(timeStampMs) || !isFiniteSpringVector(state.childPosition) ||
+        !isFiniteSpringVector(state.previousSpringLength)) {
         readFailed(c_springSource, stream);
         return;
     }

@@ -12,7 +12,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplPortal\\PortalManager";
+const char* const c_portalManagerSource = "Engine\\WorldObjTemplPortal\\PortalManager";
 
 // Steps past a crossing so that the next test does not find it again.
 constexpr float c_crossingNudge = 0.01f;
@@ -72,7 +72,7 @@ void PortalManager::removeObject(IObject* object)
 {
     auto it = m_portalMap.find(object);
     if (it == m_portalMap.end()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "objectIt != m_portalMap.end()") << "Object is not in portalmap!";
+        DebugMessage(DTAssert, c_portalManagerSource, __LINE__, "objectIt != m_portalMap.end()") << "Object is not in portalmap!";
         return;
     }
     // No sector may keep an object that is going away.
@@ -87,7 +87,7 @@ void PortalManager::addSector(IObject* object)
 {
     if (object == nullptr)
         return;
-    DebugMessage(DTDebug, c_source, __LINE__) << "Sector added: " << templateNameOf(object);
+    DebugMessage(DTDebug, c_portalManagerSource, __LINE__) << "Sector added: " << templateNameOf(object);
     if (isSector(object))
         return;
     auto* component = new SectorComponent();
@@ -100,7 +100,7 @@ void PortalManager::removeSector(IObject* object)
 {
     if (object == nullptr)
         return;
-    DebugMessage(DTDebug, c_source, __LINE__) << "Sector removed: " << templateNameOf(object);
+    DebugMessage(DTDebug, c_portalManagerSource, __LINE__) << "Sector removed: " << templateNameOf(object);
     SectorComponent* component = sectorOf(object);
     if (component == nullptr)
         return;
@@ -162,12 +162,12 @@ bool PortalManager::checkAddPortalCollision(IObject* sector, const Vec3& from, c
     KOV2_PROFILE_SCOPE("checkAddPortalCollision");
     auto* collider = queryInterfaceAs<IPortalCollider>(mesh);
     if (collider == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "portalCollider") << "Portal collider interface missing on portal mesh";
+        DebugMessage(DTAssert, c_portalManagerSource, __LINE__, "portalCollider") << "Portal collider interface missing on portal mesh";
         return false;
     }
     SectorComponent* component = sectorOf(sector);
     if (component == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "sector")
+        DebugMessage(DTAssert, c_portalManagerSource, __LINE__, "sector")
             << "Internal error, sector not available in portal collision test.";
         return false;
     }
@@ -208,7 +208,7 @@ void PortalManager::trackObject(IObject* object, Tracked& record)
     bool search = true;
     if (IObject* current = component->getCurrentSector()) {
         if (m_debugLevel > 1)
-            DebugMessage(DTDebug, c_source, __LINE__) << "Object '" << templateNameOf(object)
+            DebugMessage(DTDebug, c_portalManagerSource, __LINE__) << "Object '" << templateNameOf(object)
                                                       << "' currently inside sector '" << templateNameOf(current) << "'";
         if (checkAddPortalCollision(current, s, p, false))
             s = m_crossings.back().point + d * c_crossingNudge;
@@ -224,7 +224,7 @@ void PortalManager::trackObject(IObject* object, Tracked& record)
                 objectManager->getObjectsAlongSegment(record.lastPosition, p - s, m_candidates, &filter, false);
         }
         if (m_debugLevel > 1)
-            DebugMessage(DTDebug, c_source, __LINE__) << "Object '" << templateNameOf(object) << "' has "
+            DebugMessage(DTDebug, c_portalManagerSource, __LINE__) << "Object '" << templateNameOf(object) << "' has "
                                                       << m_candidates.size() << " potential sectors to enter (grid query)";
         for (IObject* sector : m_candidates) {
             Vec3 from = s;
@@ -260,7 +260,7 @@ void PortalManager::pass(IObject* object, PortalPassingComponent* component, con
         return;
     bool exit = dot(direction, crossing.normal) >= 0.0f;
     if (m_debugLevel > 0)
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_portalManagerSource, __LINE__)
             << "Object '" << templateNameOf(object) << "' passed (" << (exit ? "exit" : "enter") << ") portal #"
             << crossing.portalIndex << " in sector '" << templateNameOf(crossing.sector) << "'";
     PortalEvent event(exit ? PEKExit : PEKEnter, object, crossing.sector, crossing.portalIndex);

@@ -27,7 +27,7 @@ bool startEngines = false;
 namespace {
 
 const char* const c_templateSource = "Engine\\WorldObjTemplVehicle\\EngineTemplate";
-const char* const c_source = "Engine\\WorldObjTemplVehicle\\Engine";
+const char* const c_engineSource = "Engine\\WorldObjTemplVehicle\\Engine";
 
 constexpr int32_t c_eventLeftCritical = 19;
 constexpr int32_t c_eventBecameCritical = 20;
@@ -344,7 +344,7 @@ void Engine::updateInGroup(float dt, uint32_t)
         updateRotationAxis(t, 2, dt, m_state);
     EnginePhysicsNode* node = engineNode();
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_engineSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     engineStep(dt, *node);
@@ -406,7 +406,7 @@ void Engine::updateRotationSound()
     }
     EnginePhysicsNode* node = engineNode();
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_engineSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     sound->start();
@@ -425,7 +425,7 @@ void Engine::createNetworkable()
     if (m_template == nullptr || m_template->getNetworkableInfo().empty())
         return;
     if (!world::createNetworkable(this, c_classIdEngineNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create Engine networkable";
+        DebugMessage(DTDebug, c_engineSource, __LINE__) << "Failed to create Engine networkable";
 }
 
 } // namespace tovi::kov2::world

@@ -17,12 +17,12 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplVehicle\\Floatingbundle";
-const char* const c_nodeSource = "Engine\\WorldObjTemplVehicle\\PhysicsFloatingBundle";
+const char* const c_floatingBundleSource = "Engine\\WorldObjTemplVehicle\\Floatingbundle";
+const char* const c_floatingNodeSource = "Engine\\WorldObjTemplVehicle\\PhysicsFloatingBundle";
 
-constexpr int32_t c_eventLeftCritical = 19;
-constexpr int32_t c_eventBecameCritical = 20;
-constexpr int32_t c_eventDestroyed = 21;
+constexpr int32_t c_floatingEventLeftCritical = 19;
+constexpr int32_t c_floatingEventBecameCritical = 20;
+constexpr int32_t c_floatingEventDestroyed = 21;
 
 } // namespace
 
@@ -70,7 +70,7 @@ void FloatingBundle::updateInGroup(float dt, uint32_t)
 {
     auto* node = dynamic_cast<PhysicsFloatingBundle*>(physicsNodeOf(this));
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_floatingBundleSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     FloatingBundleTemplate& t = *floatTemplate();
@@ -93,19 +93,19 @@ void FloatingBundle::handleEvent(int32_t type, const void*)
 {
     auto* node = dynamic_cast<PhysicsFloatingBundle*>(physicsNodeOf(this));
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No pshyicsNodeComp!";
+        DebugMessage(DTError, c_floatingBundleSource, __LINE__) << "No pshyicsNodeComp!";
         return;
     }
-    if (type != c_eventLeftCritical && type != c_eventBecameCritical && type != c_eventDestroyed)
+    if (type != c_floatingEventLeftCritical && type != c_floatingEventBecameCritical && type != c_floatingEventDestroyed)
         return;
     if (!armorConfirms(static_cast<IObject*>(this)))
         return;
-    if (type == c_eventLeftCritical) {
+    if (type == c_floatingEventLeftCritical) {
         m_destroyed = false;
         return;
     }
     m_destroyed = true;
-    if (type != c_eventBecameCritical)
+    if (type != c_floatingEventBecameCritical)
         return;
     IObject* root = getRootParent(this);
     float r = root->getBoundingRadius();
@@ -149,7 +149,7 @@ void PhysicsFloatingBundle::update(float)
     geom::IGeometryInstance* geometry = findObjectGeometry(owner);
     const BoundingBox* box = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
     if (box == nullptr) {
-        DebugMessage(DTError, c_nodeSource, __LINE__) << "No geometry for parent in floatingBundle.";
+        DebugMessage(DTError, c_floatingNodeSource, __LINE__) << "No geometry for parent in floatingBundle.";
         return;
     }
     float area = (box->max.x - box->min.x) * (box->max.z - box->min.z);

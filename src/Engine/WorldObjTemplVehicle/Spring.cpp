@@ -17,12 +17,12 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplVehicle\\Spring";
+const char* const c_springSource = "Engine\\WorldObjTemplVehicle\\Spring";
 const char* const c_nodeSource = "Engine\\WorldObjTemplVehicle\\PhysicsSpring";
 
 constexpr int32_t c_eventPlayerEntered = 2;
 constexpr int32_t c_eventPlayerLeft = 3;
-constexpr int32_t c_eventDestroyed = 21;
+constexpr int32_t c_springEventDestroyed = 21;
 constexpr float c_destroyedWeakening = 0.25f;
 
 IEffectMaterialList* materialsOf(IObject* effect)
@@ -138,7 +138,7 @@ void Spring::handleEvent(int32_t type, const void* data)
     case c_eventPlayerLeft:
         m_occupied = false;
         break;
-    case c_eventDestroyed:
+    case c_springEventDestroyed:
         // The wheel stays on: the event goes no further.
         if (armorConfirms(static_cast<IObject*>(this))) {
             m_destroyed = true;
@@ -159,7 +159,7 @@ void Spring::createNetworkable()
     if (m_template == nullptr || m_template->getNetworkableInfo().empty())
         return;
     if (!world::createNetworkable(this, c_classIdSpringNetworkable))
-        DebugMessage(DTDebug, c_source, __LINE__) << "Failed to create SpringNetworkable";
+        DebugMessage(DTDebug, c_springSource, __LINE__) << "Failed to create SpringNetworkable";
 }
 
 // ---- Physics node ----

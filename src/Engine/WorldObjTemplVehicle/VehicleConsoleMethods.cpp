@@ -19,7 +19,7 @@ namespace tovi::kov2 {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplVehicle\\VehicleConsole";
+const char* const c_vehicleConsoleMethodsSource = "Engine\\WorldObjTemplVehicle\\VehicleConsole";
 
 } // namespace
 
@@ -36,7 +36,7 @@ bool ConsoleType<world::HeatBarType>::parse(const std::string& text, world::Heat
     } else if (upper == "B" || word == "2" || word == "6") {
         value.value = world::c_heatBarBlue;
     } else {
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: " << word << " is an unknown Heat Bar Type.";
+        DebugMessage(DTWarning, c_vehicleConsoleMethodsSource, __LINE__) << "Error: " << word << " is an unknown Heat Bar Type.";
         value.value = world::c_heatBarRed;
     }
     return true;
@@ -55,7 +55,7 @@ void ConsoleType<world::HeatBarType>::format(std::string& out, world::HeatBarTyp
         out += "B";
         break;
     default:
-        DebugMessage(DTWarning, c_source, __LINE__) << "Error: " << value.value << " is an unknown Heat Bar Type";
+        DebugMessage(DTWarning, c_vehicleConsoleMethodsSource, __LINE__) << "Error: " << value.value << " is an unknown Heat Bar Type";
         break;
     }
 }

@@ -17,11 +17,11 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObjTemplVehicle\\Wing";
+const char* const c_wingSource = "Engine\\WorldObjTemplVehicle\\Wing";
 
-constexpr int32_t c_eventLeftCritical = 19;
-constexpr int32_t c_eventBecameCritical = 20;
-constexpr int32_t c_eventDestroyed = 21;
+constexpr int32_t c_wingEventLeftCritical = 19;
+constexpr int32_t c_wingEventBecameCritical = 20;
+constexpr int32_t c_wingEventDestroyed = 21;
 constexpr float c_maxLift = 200.0f;
 constexpr float c_waterLiftFactor = 10.0f;
 constexpr float c_minDamagedShare = 0.1f;
@@ -110,7 +110,7 @@ void Wing::updateInGroup(float dt, uint32_t)
 {
     auto* node = dynamic_cast<WingPhysicsNode*>(physicsNodeOf(this));
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_wingSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     WingTemplate& t = *wingTemplate();
@@ -131,22 +131,22 @@ void Wing::updateInGroup(float dt, uint32_t)
 void Wing::handleEvent(int32_t type, const void*)
 {
     if (physicsNodeOf(this) == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "no physicsNodeComp!";
+        DebugMessage(DTError, c_wingSource, __LINE__) << "no physicsNodeComp!";
         return;
     }
-    if (type != c_eventLeftCritical && type != c_eventBecameCritical && type != c_eventDestroyed)
+    if (type != c_wingEventLeftCritical && type != c_wingEventBecameCritical && type != c_wingEventDestroyed)
         return;
     if (!armorConfirms(static_cast<IObject*>(this)))
         return;
     WingTemplate& t = *wingTemplate();
-    if (type == c_eventLeftCritical) {
+    if (type == c_wingEventLeftCritical) {
         m_destroyed = false;
         m_wingLift = t.m_wingLift;
         m_flapLift = t.m_flapLift;
         return;
     }
     m_destroyed = true;
-    if (type == c_eventDestroyed)
+    if (type == c_wingEventDestroyed)
         return;
     IObject* root = getRootParent(this);
     float r = root->getBoundingRadius();

@@ -13,7 +13,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\BinTreeCuller";
+const char* const c_binTreeCullerSource = "Engine\\WorldObject\\BinTreeCuller";
 
 // Node size of the 32-bit design; ours is larger.
 constexpr uint32_t c_designNodeSize = 32;
@@ -77,7 +77,7 @@ Side classify(const Frustum& frustum, const Vec3& center, float radius)
 
 void logBalance(const char* when, const Node* root)
 {
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_binTreeCullerSource, __LINE__)
         << when << " balanceTree weight: " << weightOf(root) << " (" << weightOf(root->left) << ", "
         << weightOf(root->right) << "), maxDepth: " << heightOf(root) << " (" << heightOf(root->left) << ", "
         << heightOf(root->right) << ")";
@@ -399,7 +399,7 @@ bool BinTreeCuller::saveToFile(const std::string& fileName)
     INonlinearStream* stream =
         io::fileManager != nullptr ? io::fileManager->open(fileName, OMCreate, OAWrite, 0) : nullptr;
     if (stream == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "BinTreeCuller: Error creating " << quoted(fileName);
+        DebugMessage(DTWarning, c_binTreeCullerSource, __LINE__) << "BinTreeCuller: Error creating " << quoted(fileName);
         return false;
     }
     StreamUtil::writeString(stream, "Ver 0.7");
@@ -426,7 +426,7 @@ bool BinTreeCuller::saveToFile(const std::string& fileName)
     for (const auto& [objectTemplate, indexes] : groups) {
         StreamUtil::writeString(stream, objectTemplate->getName());
         StreamUtil::write(stream, static_cast<int32_t>(indexes.size()));
-        DebugMessage(DTInfo, c_source, __LINE__)
+        DebugMessage(DTInfo, c_binTreeCullerSource, __LINE__)
             << "writing: " << objectTemplate->getName() << " num: " << indexes.size();
         for (int32_t index : indexes)
             StreamUtil::write(stream, index);
@@ -441,7 +441,7 @@ bool BinTreeCuller::saveToFile(const std::string& fileName)
             StreamUtil::write(stream, value);
         return true;
     });
-    DebugMessage(DTInfo, c_source, __LINE__)
+    DebugMessage(DTInfo, c_binTreeCullerSource, __LINE__)
         << "BinTreeCuller: saved " << listed << " culler objects to " << quoted(fileName);
     stream->release();
     return true;

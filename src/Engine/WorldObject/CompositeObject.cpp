@@ -13,7 +13,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\CompositeObject";
+const char* const c_compositeObjectSource = "Engine\\WorldObject\\CompositeObject";
 
 // What the Object level handles of a composite's flags; the rest is the
 // composite's own (moves, stale matrices, radius, grid, dynamic state).
@@ -22,7 +22,7 @@ constexpr uint32_t c_objectLevelClearMask = 0xFFFEF7E7;
 
 bool hasPhysicsNode(IObject* object) { return physicsNodeOf(object) != nullptr; }
 
-void reportMissingPhysicsNode() { DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!"; }
+void reportMissingPhysicsNode() { DebugMessage(DTError, c_compositeObjectSource, __LINE__) << "No physicsNodeComp!"; }
 
 // The collision pass reaches children through the chain of collidable
 // descendants of their root: both chains are rebuilt when next used.
@@ -316,7 +316,7 @@ void CompositeObjectBase::removeChild(IObject* child)
     if (child == nullptr || child->getParent() != this) {
         if (child != nullptr && child->getParent() != nullptr)
             child->getParent()->removeChild(child);
-        DebugMessage(DTError, c_source, __LINE__) << "tried to break a non child->parent relation";
+        DebugMessage(DTError, c_compositeObjectSource, __LINE__) << "tried to break a non child->parent relation";
         return;
     }
     if (!hasPhysicsNode(child))
@@ -347,7 +347,7 @@ void CompositeObjectBase::removeSibling(IObject* sibling)
     } else if (m_nextSibling != nullptr) {
         m_nextSibling->removeSibling(sibling);
     } else {
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_compositeObjectSource, __LINE__)
             << "RemoveChild/Sibling: The child or sibling can not be find:"
             << (sibling != nullptr ? templateNameOf(sibling) : std::string());
     }
@@ -367,7 +367,7 @@ void CompositeObjectBase::setParent(IObject* parent)
         mFlags &= ~OFIsRoot;
     } else {
         if (mRelativeMatrix == &identyTrans)
-            DebugMessage(DTError, c_source, __LINE__) << "Should not free &identyTrans to mMat4MemoryPool";
+            DebugMessage(DTError, c_compositeObjectSource, __LINE__) << "Should not free &identyTrans to mMat4MemoryPool";
         else
             returnRelativeMatrix();
         mFlags |= OFIsRoot;
@@ -393,7 +393,7 @@ void CompositeObjectBase::takeRelativeMatrix()
         memory = mMat4MemoryPool->alloc(sizeof(Mat4));
     if (memory == nullptr) {
         // Without the pool the child keeps the shared identity and ignores relative moves.
-        DebugMessage(DTError, c_source, __LINE__) << "mem err";
+        DebugMessage(DTError, c_compositeObjectSource, __LINE__) << "mem err";
         return;
     }
     mRelativeMatrix = static_cast<Mat4*>(memory);

@@ -11,7 +11,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\Object";
+const char* const c_objectSource = "Engine\\WorldObject\\Object";
 
 // Flags an object leaves behind when it is destroyed or freed: every
 // registration with the manager ends with them.
@@ -34,7 +34,7 @@ ObjectBase::ObjectBase(IObjectTemplate* objectTemplate)
     m_absoluteMatrix.setIdentity();
     m_template = objectTemplate;
     mObjectManagerImpl = findObjectManagerForImpl();
-    KOV2_ASSERT_MSG(c_source, mObjectManagerImpl, "There must be an IObjectManagerForImpl!!");
+    KOV2_ASSERT_MSG(c_objectSource, mObjectManagerImpl, "There must be an IObjectManagerForImpl!!");
     if (mObjectManagerImpl != nullptr) {
         m_id = mObjectManagerImpl->nextObjectId();
         mObjectManagerImpl->registerObject(this);
@@ -107,7 +107,7 @@ void ObjectBase::destroy()
 {
     if ((mFlags & OFIsActive) == 0) {
         // The first destroy dropped the world's reference already.
-        DebugMessage(DTAssert, c_source, __LINE__, "mFlags&OFIsActive")
+        DebugMessage(DTAssert, c_objectSource, __LINE__, "mFlags&OFIsActive")
             << "Can not destroy an object twice! " << templateName();
         return;
     }
@@ -119,7 +119,7 @@ void ObjectBase::destroy()
 
 void ObjectBase::finalRelease()
 {
-    DebugMessage(DTError, c_source, __LINE__) << "Should not have come here!!";
+    DebugMessage(DTError, c_objectSource, __LINE__) << "Should not have come here!!";
 }
 
 void ObjectBase::storeComponent(IBase*& field, uint32_t iid, IBase* component)
@@ -295,27 +295,27 @@ void ObjectBase::updateGeometryMatrix()
 
 void ObjectBase::addChild(IObject*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "TRIED TO ADD CHILD FOR A NON COMPOSITE OBJECT";
+    DebugMessage(DTError, c_objectSource, __LINE__) << "TRIED TO ADD CHILD FOR A NON COMPOSITE OBJECT";
 }
 
 void ObjectBase::removeChild(IObject*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "TRIED TO REMOVE CHILD FOR A NON COMPOSITE OBJECT";
+    DebugMessage(DTError, c_objectSource, __LINE__) << "TRIED TO REMOVE CHILD FOR A NON COMPOSITE OBJECT";
 }
 
 void ObjectBase::addSibling(IObject*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "TRIED TO ADD SIBLING FOR A NON COMPOSITE OBJECT";
+    DebugMessage(DTError, c_objectSource, __LINE__) << "TRIED TO ADD SIBLING FOR A NON COMPOSITE OBJECT";
 }
 
 void ObjectBase::removeSibling(IObject*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "TRIED TO REMOVE SIBLING FOR A NON COMPOSITE OBJECT";
+    DebugMessage(DTError, c_objectSource, __LINE__) << "TRIED TO REMOVE SIBLING FOR A NON COMPOSITE OBJECT";
 }
 
 void ObjectBase::setParent(IObject*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "TRIED TO SET PARENT FOR A NON COMPOSITE OBJECT";
+    DebugMessage(DTError, c_objectSource, __LINE__) << "TRIED TO SET PARENT FOR A NON COMPOSITE OBJECT";
 }
 
 bool ObjectBase::save(IStream* stream)

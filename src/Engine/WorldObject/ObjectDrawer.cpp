@@ -12,7 +12,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\ObjectDrawer";
+const char* const c_objectDrawerSource = "Engine\\WorldObject\\ObjectDrawer";
 
 // In this game state the frame loop skips the object manager's frame update.
 constexpr int32_t c_gameStateNoObjectUpdate = 4;
@@ -92,7 +92,7 @@ void ObjectDrawer::setDrawContext(IBase* context)
 bool ObjectDrawer::hasRenderView()
 {
     if (m_renderView == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "mRenderView != 0");
+        DebugMessage(DTAssert, c_objectDrawerSource, __LINE__, "mRenderView != 0");
     return m_renderView != nullptr;
 }
 

@@ -20,7 +20,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\ObjectManager";
+const char* const c_objectGridSource = "Engine\\WorldObject\\ObjectManager";
 
 // Template classes the terrain light sampling looks for.
 constexpr uint32_t c_classIdLodObjectTemplate = c_templateClassLodObject;
@@ -70,7 +70,7 @@ bool clipToSphere(const Vec3& centre, float radius, const Vec3& n, float length,
     t1 = along - half;
     t2 = along + half;
     if (!(t1 <= t2))
-        DebugMessage(DTAssert, c_source, __LINE__, orderCheck);
+        DebugMessage(DTAssert, c_objectGridSource, __LINE__, orderCheck);
     if (!(t1 < length && t2 > 0.0f))
         return false;
     t1 = std::max(t1, 0.0f);
@@ -189,18 +189,18 @@ void ObjectManager::initGrid(const Vec2& min, const Vec2& max, int32_t, const Ve
 {
     // Level scripts give these values.
     if (!std::isfinite(min.x) || !std::isfinite(min.y) || !std::isfinite(max.x) || !std::isfinite(max.y)) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_objectGridSource, __LINE__)
             << "initGrid: refused the extent " << min << " - " << max << ": not a number";
         return;
     }
     float width = max.x - min.x;
     float depth = max.y - min.y;
     if (width != depth)
-        DebugMessage(DTError, c_source, __LINE__) << "grid not sqr";
+        DebugMessage(DTError, c_objectGridSource, __LINE__) << "grid not sqr";
     Vec3 center(min.x + width / 2.0f, 0.0f, min.y + depth / 2.0f);
     float halfDiagonal = std::sqrt(width * width + depth * depth) / 2.0f;
     float radius = halfDiagonal + std::min(width / 2.0f, 1000.0f);
-    DebugMessage(DTDebug, c_source, __LINE__) << "initQuadTreeCuller(). mid:" << center << " radius:" << radius;
+    DebugMessage(DTDebug, c_objectGridSource, __LINE__) << "initQuadTreeCuller(). mid:" << center << " radius:" << radius;
     for (ICuller* culler : {m_dynamicCuller.get(), m_dynamicNoCollisionCuller.get()}) {
         if (culler != nullptr)
             culler->init(center, width * 0.25f, 32.0f, radius);
@@ -210,7 +210,7 @@ void ObjectManager::initGrid(const Vec2& min, const Vec2& max, int32_t, const Ve
 void ObjectManager::addToGrid(IObject* object)
 {
     if ((object->getFlags() & OFIsRoot) == 0)
-        DebugMessage(DTError, c_source, __LINE__)
+        DebugMessage(DTError, c_objectGridSource, __LINE__)
             << "Tried to add a non root parent object to the grid: " << templateNameOf(object);
     bool dynamic = (object->getFlags() & OFDynamic) != 0;
     if ((object->getFlags() & OFCollidable) != 0) {
@@ -291,7 +291,7 @@ void ObjectManager::cullerObjectResized(IObject* object)
 void ObjectManager::enterCuller(IObject* object)
 {
     if (object->getCullerId() != 0) {
-        DebugMessage(DTAssert, c_source, __LINE__, "id == 0")
+        DebugMessage(DTAssert, c_objectGridSource, __LINE__, "id == 0")
             << "Try to create a culler object that already is in the culler";
         return;
     }
@@ -317,7 +317,7 @@ void ObjectManager::enterCuller(IObject* object)
 void ObjectManager::updateCullerEntry(IObject* object)
 {
     if (object->getCullerId() == 0) {
-        DebugMessage(DTAssert, c_source, __LINE__, "cullerId != 0")
+        DebugMessage(DTAssert, c_objectGridSource, __LINE__, "cullerId != 0")
             << "Try to update a culler object that has cullerId 0";
         return;
     }
@@ -472,7 +472,7 @@ void ObjectManager::getObjectsInSphere(const Vec3& center, float radius, ObjectL
 void ObjectManager::getObjectsInSphereKeepStamp(const Vec3& center, float radius, ObjectList& out,
                                                 ObjectFlagFilter* filter)
 {
-    DebugMessage(DTError, c_source, __LINE__)
+    DebugMessage(DTError, c_objectGridSource, __LINE__)
         << "staticCuller doesn't support this, Do not use it. Ask KelvR about it";
     size_t first = out.size();
     if (m_staticCuller)

@@ -12,13 +12,13 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\ObjectManager";
+const char* const c_objectManagerSource = "Engine\\WorldObject\\ObjectManager";
 
 ICuller* createCuller(uint32_t classId, const char* failure)
 {
     IBase* culler = classManager->createInstance(classId, ICuller::c_iid, nullptr);
     if (culler == nullptr)
-        DebugMessage(DTError, c_source, __LINE__) << failure;
+        DebugMessage(DTError, c_objectManagerSource, __LINE__) << failure;
     return static_cast<ICuller*>(culler);
 }
 
@@ -149,7 +149,7 @@ void ObjectManager::postMessage(IObject* target, int32_t message, float delay)
 {
     IObject* object = target != nullptr ? static_cast<IObject*>(target->queryInterface(IObject::c_iid)) : nullptr;
     if (object == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "trying to postMessage to NULL object";
+        DebugMessage(DTError, c_objectManagerSource, __LINE__) << "trying to postMessage to NULL object";
         return;
     }
     if (object->isRemoved())
@@ -278,14 +278,14 @@ IObject* ObjectManager::getCamera()
     if (objectTemplateManager != nullptr)
         cameraTemplate = objectTemplateManager->createTemplateByClassName("Camera", "ObjectManagerCamera");
     if (cameraTemplate == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "can't create camera object template!";
+        DebugMessage(DTError, c_objectManagerSource, __LINE__) << "can't create camera object template!";
         return nullptr;
     }
     // The manager's own template: content scripts never carry it.
     cameraTemplate->setFlags(OTFIsNotSaveable, 0);
     IObject* camera = cameraTemplate->createObject();
     if (camera == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "can't create camera object!";
+        DebugMessage(DTError, c_objectManagerSource, __LINE__) << "can't create camera object!";
         return nullptr;
     }
     camera->setFlags(0, OFInGrid);
@@ -321,7 +321,7 @@ int32_t ObjectManager::addSupplyDepot(IObject* object)
 
 void ObjectManager::addDynamicObject(IObject*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "kelvR 01/12/27. Do not use addDynamicObject()";
+    DebugMessage(DTError, c_objectManagerSource, __LINE__) << "kelvR 01/12/27. Do not use addDynamicObject()";
 }
 
 void ObjectManager::destroyAllObjects()
@@ -339,7 +339,7 @@ void ObjectManager::destroyAllObjects()
     for (uint32_t id : ids) {
         IObject* object = findIn(m_allObjects, id);
         if (object != nullptr && object->getParent() != nullptr)
-            DebugMessage(DTError, c_source, __LINE__) << "should not hold any non root parents here";
+            DebugMessage(DTError, c_objectManagerSource, __LINE__) << "should not hold any non root parents here";
     }
     for (uint32_t id : ids) {
         if (IObject* object = findIn(m_allObjects, id))

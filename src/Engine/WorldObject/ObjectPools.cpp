@@ -6,7 +6,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\Object";
+const char* const c_objectPoolsSource = "Engine\\WorldObject\\Object";
 
 Mat4 makeIdentity()
 {
@@ -50,7 +50,7 @@ void releaseObjectPools()
 void* allocatePoolMemory(IMemoryPool* pool, size_t size)
 {
     if (pool == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "mem err";
+        DebugMessage(DTError, c_objectPoolsSource, __LINE__) << "mem err";
         return nullptr;
     }
     return pool->alloc(size);
@@ -62,7 +62,7 @@ void freePoolMemory(IMemoryPool* pool, void* memory)
         return;
     // The pool's blocks went with the pool; there is nothing to give back to.
     if (pool == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "mem err";
+        DebugMessage(DTError, c_objectPoolsSource, __LINE__) << "mem err";
         return;
     }
     pool->free(memory);

@@ -9,10 +9,10 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldObject\\QuadTreeCuller";
+const char* const c_quadTreeCullerSource = "Engine\\WorldObject\\QuadTreeCuller";
 
 // Record sizes of the 32-bit design; ours are larger.
-constexpr uint32_t c_designNodeSize = 48;
+constexpr uint32_t c_quadDesignNodeSize = 48;
 constexpr uint32_t c_designEntrySize = 36;
 
 using Node = QuadTreeCuller::Node;
@@ -28,7 +28,7 @@ struct SharedPools {
 };
 SharedPools s_pools;
 
-void releasePool(IMemoryPool*& pool)
+void releaseQuadPool(IMemoryPool*& pool)
 {
     if (pool != nullptr)
         pool->release();
@@ -103,8 +103,8 @@ QuadTreeCuller::~QuadTreeCuller()
         m_root = nullptr;
     }
     if (m_holdsPools && --s_pools.users == 0) {
-        releasePool(s_pools.nodes);
-        releasePool(s_pools.entries);
+        releaseQuadPool(s_pools.nodes);
+        releaseQuadPool(s_pools.entries);
     }
 }
 
@@ -113,11 +113,11 @@ bool QuadTreeCuller::acquirePools()
     if (m_holdsPools)
         return true;
     if (s_pools.users == 0) {
-        s_pools.nodes = createCullerPool<Node, c_designNodeSize>();
+        s_pools.nodes = createCullerPool<Node, c_quadDesignNodeSize>();
         s_pools.entries = createCullerPool<Entry, c_designEntrySize>();
         if (s_pools.nodes == nullptr || s_pools.entries == nullptr) {
-            releasePool(s_pools.nodes);
-            releasePool(s_pools.entries);
+            releaseQuadPool(s_pools.nodes);
+            releaseQuadPool(s_pools.entries);
             return false;
         }
     }
@@ -136,13 +136,13 @@ void QuadTreeCuller::nextStamp()
 void QuadTreeCuller::init(const Vec3& center, float, float minNodeRadius, float radius)
 {
     if (!allFinite({center.x, center.z, minNodeRadius, radius})) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_quadTreeCullerSource, __LINE__)
             << "QuadTreeCuller: refused to build a tree at " << center << " with radius " << radius
             << " and minimum node radius " << minNodeRadius;
         return;
     }
     if (!acquirePools()) {
-        DebugMessage(DTError, c_source, __LINE__) << "QuadTreeCuller: no memory pools";
+        DebugMessage(DTError, c_quadTreeCullerSource, __LINE__) << "QuadTreeCuller: no memory pools";
         return;
     }
     float rootRadius = radius + 2.0f;
@@ -153,7 +153,7 @@ void QuadTreeCuller::init(const Vec3& center, float, float minNodeRadius, float 
         ++depth;
     }
     if (leafRadius > minNodeRadius)
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_quadTreeCullerSource, __LINE__)
             << "QuadTreeCuller: tree limited to " << c_maxDepth << " levels below the root; leaves have radius "
             << leafRadius;
 

@@ -12,7 +12,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPhysics\\PhysicsNode";
+const char* const c_physicsNodeSource = "Engine\\WorldPhysics\\PhysicsNode";
 
 // The rest test: a body below all three is still.
 constexpr float c_restAccelerationSquared = 2.5f;
@@ -52,7 +52,7 @@ IPhysicsNode* PhysicsNode::combinedParent() { return m_combinedWithParent ? getP
 void PhysicsNode::setAbsoluteMatrix(const Mat4& matrix)
 {
     if (!isFinite(matrix)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "Mat4 nan for: " << nameOf(m_object);
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__) << "Mat4 nan for: " << nameOf(m_object);
         return;
     }
     PhysicsNodeBase::setAbsoluteMatrix(matrix);
@@ -61,7 +61,7 @@ void PhysicsNode::setAbsoluteMatrix(const Mat4& matrix)
 void PhysicsNode::setAbsolutePosition(const Vec3& position)
 {
     if (!isFinite(position)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << " NaN in physicsNode->setAbsolutePosition()";
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__) << " NaN in physicsNode->setAbsolutePosition()";
         return;
     }
     PhysicsNodeBase::setAbsolutePosition(position);
@@ -112,7 +112,7 @@ void PhysicsNode::addAccelerationAtRelativePoint(const Vec3& point, const Vec3& 
 void PhysicsNode::addFriction(const Vec3& point, const Vec3& friction)
 {
     if (combinedParent() != nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "addFriction only works on rootParents.";
+        DebugMessage(DTError, c_physicsNodeSource, __LINE__) << "addFriction only works on rootParents.";
         return;
     }
     // The tick's friction is the mean over its contacts, not their sum.
@@ -180,10 +180,10 @@ void PhysicsNode::update(float dt)
 
     if (m_drag > 0.0f) {
         if (m_mass < c_minDragMass)
-            DebugMessage(DTError, c_source, __LINE__) << "Mass 0 when calculating drag.";
+            DebugMessage(DTError, c_physicsNodeSource, __LINE__) << "Mass 0 when calculating drag.";
         geom::IGeometryInstance* geometry = findObjectGeometry(m_object);
         if (geometry == nullptr)
-            DebugMessage(DTDebug, c_source, __LINE__) << "No Geometry for physicsNode." << nameOf(m_object);
+            DebugMessage(DTDebug, c_physicsNodeSource, __LINE__) << "No Geometry for physicsNode." << nameOf(m_object);
         else
             applyDrag(geometry->getBoundingBox());
     }
@@ -232,24 +232,24 @@ void PhysicsNode::applyBoxRotationalDrag(const Mat4& matrix, const Vec3& areas, 
 void PhysicsNode::positionalStep(float dt)
 {
     if (zeroIfNotFinite(mPositionalAcceleration))
-        DebugMessage(DTDebug, c_source, __LINE__) << "mPositionalAcceleration nan corrected";
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__) << "mPositionalAcceleration nan corrected";
     if (zeroIfNotFinite(m_positionalFriction))
-        DebugMessage(DTDebug, c_source, __LINE__) << "m_positionalFriction nan corrected";
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__) << "m_positionalFriction nan corrected";
     if (mPositionalAcceleration.lengthSquared() > c_maxAccelerationSquared) {
         mPositionalAcceleration = scaledToLength(mPositionalAcceleration, c_maxAcceleration);
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_physicsNodeSource, __LINE__)
             << "Acceleration too big for (clipped): " << nameOf(m_object) << ": " << mPositionalAcceleration;
     }
     if (m_positionalFriction.lengthSquared() > c_maxFrictionSquared) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
             << "Friction too big for: " << nameOf(m_object) << ": " << m_positionalFriction;
         m_positionalFriction = Vec3();
     }
     if (zeroIfNotFinite(mPositionalAcceleration))
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
             << "Nan was for mPositionalAcceleration:" << nameOf(m_object) << "  deltaTime:" << dt;
     if (zeroIfNotFinite(m_positionalFriction))
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
             << "Nan was for m_positionalFriction:" << nameOf(m_object) << "  deltaTime:" << dt;
     m_velocity += mPositionalAcceleration * dt;
     m_velocity += m_positionalFriction * dt;
@@ -262,41 +262,41 @@ void PhysicsNode::positionalStep(float dt)
 void PhysicsNode::rotationalStep(float dt)
 {
     if (zeroIfNotFinite(m_rotationalFriction))
-        DebugMessage(DTDebug, c_source, __LINE__) << " corrected nan for rotational friction for:" << nameOf(m_object);
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__) << " corrected nan for rotational friction for:" << nameOf(m_object);
     if (zeroIfNotFinite(mRotationalAcceleration))
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
             << " corrected nan for rotational acceleration for:" << nameOf(m_object);
     if (mRotationalAcceleration.lengthSquared() > c_maxAccelerationSquared) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
             << "Rotational Acceleration too big for (clipped): " << nameOf(m_object) << ": " << mRotationalAcceleration;
         mRotationalAcceleration = scaledToLength(mRotationalAcceleration, c_maxAcceleration);
     }
     geom::IGeometryInstance* geometry = findObjectGeometry(m_object);
     const BoundingBox* box = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
     if (zeroIfNotFinite(m_rotationalFriction))
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
             << "Nan was for m_rotationalFriction:" << nameOf(m_object) << "  deltaTime:" << dt;
     if (zeroIfNotFinite(mRotationalAcceleration))
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
             << "Nan was for mRotationalAcceleration:" << nameOf(m_object) << "  deltaTime:" << dt;
 
     Vec3 change;
     if (box == nullptr) {
         change = (mRotationalAcceleration + m_rotationalFriction) * (dt * c_simpleInverseInertia);
         if (change.lengthSquared() > c_maxAccelerationSquared) {
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
                 << "Rotational Acc too big for: " << nameOf(m_object) << ": " << change;
             change = Vec3();
         }
         if (zeroIfNotFinite(change))
-            DebugMessage(DTDebug, c_source, __LINE__) << "Nan was for acc2:" << nameOf(m_object) << "  deltaTime:" << dt;
+            DebugMessage(DTDebug, c_physicsNodeSource, __LINE__) << "Nan was for acc2:" << nameOf(m_object) << "  deltaTime:" << dt;
     } else {
         Vec3 e = box->getSize();
         float ix = (e.y * e.y + e.z * e.z) / 3.0f;
         float iy = (e.x * e.x + e.z * e.z) / 3.0f;
         float iz = (e.x * e.x + e.y * e.y) / 3.0f;
         if (m_rotationalFriction.lengthSquared() > c_maxRotationalFrictionSquared) {
-            DebugMessage(DTDebug, c_source, __LINE__)
+            DebugMessage(DTDebug, c_physicsNodeSource, __LINE__)
                 << "Rotational Friction too big for: " << nameOf(m_object) << ": " << m_rotationalFriction;
             m_rotationalFriction = Vec3();
         }
@@ -306,7 +306,7 @@ void PhysicsNode::rotationalStep(float dt)
                  projectOn(torque, matrix.getRow(1)) * (dt / (iy * m_inertiaModifier.y)) +
                  projectOn(torque, matrix.getRow(0)) * (dt / (ix * m_inertiaModifier.x));
         if (zeroIfNotFinite(change))
-            DebugMessage(DTDebug, c_source, __LINE__) << "Nan was for acc:" << nameOf(m_object);
+            DebugMessage(DTDebug, c_physicsNodeSource, __LINE__) << "Nan was for acc:" << nameOf(m_object);
     }
     m_rotationalVelocity += change;
 

@@ -12,7 +12,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPhysics\\PhysicsNodeManager";
+const char* const c_physicsNodeManagerSource = "Engine\\WorldPhysics\\PhysicsNodeManager";
 
 bool ownerRemoved(IPhysicsNode* node)
 {
@@ -103,9 +103,9 @@ std::string& PhysicsNodeManager::listProperties(std::string& out)
         if (element->node->getParentNode() == nullptr)
             out += propertiesOf(element->node);
     }
-    DebugMessage(DTDebug, c_source, __LINE__) << "\nPhysics properties list:";
-    DebugMessage(DTDebug, c_source, __LINE__) << "\n------------------------";
-    DebugMessage(DTDebug, c_source, __LINE__) << "\n" << out;
+    DebugMessage(DTDebug, c_physicsNodeManagerSource, __LINE__) << "\nPhysics properties list:";
+    DebugMessage(DTDebug, c_physicsNodeManagerSource, __LINE__) << "\n------------------------";
+    DebugMessage(DTDebug, c_physicsNodeManagerSource, __LINE__) << "\n" << out;
     return out;
 }
 

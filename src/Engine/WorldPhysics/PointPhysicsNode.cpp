@@ -12,18 +12,18 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPhysics\\PointPhysicsNode";
+const char* const c_pointPhysicsNodeSource = "Engine\\WorldPhysics\\PointPhysicsNode";
 
 constexpr float c_pi = 3.1415927f;
-constexpr float c_minDragMass = 0.00001f;
-constexpr float c_waterDragFactor = 25.0f;
+constexpr float c_pointMinDragMass = 0.00001f;
+constexpr float c_pointWaterDragFactor = 25.0f;
 constexpr int c_substeps = 4;
 
 // Replaces a non-finite vector by zero and says so.
 void keepFinite(Vec3& v, IObject* object, const char* what)
 {
     if (zeroIfNotFinite(v))
-        DebugMessage(DTDebug, c_source, __LINE__) << what << " nan corrected for: " << nameOf(object);
+        DebugMessage(DTDebug, c_pointPhysicsNodeSource, __LINE__) << what << " nan corrected for: " << nameOf(object);
 }
 
 } // namespace
@@ -48,12 +48,12 @@ void PointPhysicsNode::resetMotion()
 
 void PointPhysicsNode::applyDrag()
 {
-    if (m_mass < c_minDragMass)
-        DebugMessage(DTError, c_source, __LINE__) << "Mass 0 when calculating drag.";
+    if (m_mass < c_pointMinDragMass)
+        DebugMessage(DTError, c_pointPhysicsNodeSource, __LINE__) << "Mass 0 when calculating drag.";
     float radius = getBoundingRadius();
     // Without a radius nothing is submerged (and there is no area to drag).
     float submerged = radius > 0.0f ? std::min(m_depthInWater / radius, 1.0f) : 0.0f;
-    float factor = 1.0f - submerged + c_waterDragFactor * submerged;
+    float factor = 1.0f - submerged + c_pointWaterDragFactor * submerged;
     Vec3 relative = m_velocity * factor - worldWind();
     Vec3 drag = relative * (m_drag * c_pi * radius * radius / m_mass);
     // A massless or absurd mass gives no drag rather than an endless speed.

@@ -11,7 +11,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPhysics\\PointResponse";
+const char* const c_pointResponseSource = "Engine\\WorldPhysics\\PointResponse";
 constexpr int32_t c_waterMaterial = 1;
 
 IShotQueries* s_shotQueries = nullptr;
@@ -24,12 +24,12 @@ PointResponse::PointResponse() : ContactlessResponse(DTError) {}
 
 void PointResponse::setNextToCheck(IResponsePhysics*)
 {
-    DebugMessage(DTError, c_source, __LINE__) << "PointResponsePhysics shouldn't use setNextToCheck";
+    DebugMessage(DTError, c_pointResponseSource, __LINE__) << "PointResponsePhysics shouldn't use setNextToCheck";
 }
 
 void PointResponse::resetNextToCheck()
 {
-    DebugMessage(DTError, c_source, __LINE__) << "PointResponsePhysics shouldn't use resetNextToCheck";
+    DebugMessage(DTError, c_pointResponseSource, __LINE__) << "PointResponsePhysics shouldn't use resetNextToCheck";
 }
 
 geom::IVectorCollider* PointResponse::getCollisionMesh(int32_t) { return cachedCollisionMesh(); }
@@ -74,7 +74,7 @@ void PointResponse::collisionTest(IObject* vertexObject, IObject* faceObject, fl
     }
     IPhysicsNode* vertexNode = physicsNodeOf(vertexObject);
     if (vertexNode == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "vertexPhysicsNode") << "No physicsNodeComp!";
+        DebugMessage(DTAssert, c_pointResponseSource, __LINE__, "vertexPhysicsNode") << "No physicsNodeComp!";
         return;
     }
     IResponsePhysics* faceResponse = responseOf(faceObject);
@@ -83,7 +83,7 @@ void PointResponse::collisionTest(IObject* vertexObject, IObject* faceObject, fl
         return;
     IPhysicsNode* faceRootNode = rootNodeOf(faceObject);
     if (faceRootNode == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "vertexRootPhysicsNode && faceRootPhysicsNode")
+        DebugMessage(DTAssert, c_pointResponseSource, __LINE__, "vertexRootPhysicsNode && faceRootPhysicsNode")
             << "No physicsNodeComp!";
         return;
     }

@@ -9,7 +9,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPhysics\\ResponsePhysics";
+const char* const c_responseBaseSource = "Engine\\WorldPhysics\\ResponsePhysics";
 
 // Program-wide: one chain is rebuilt at a time.
 std::vector<IResponsePhysics*>& chainScratch()
@@ -37,7 +37,7 @@ void ResponseBase::setDirtyNextToCheck()
         return;
     m_nextToCheckDirty = true;
     if (m_object != nullptr && m_object->getParent() != nullptr)
-        DebugMessage(m_nonRootMessageType, c_source, __LINE__, "!m_object->getParent()")
+        DebugMessage(m_nonRootMessageType, c_responseBaseSource, __LINE__, "!m_object->getParent()")
             << "setDirtyNextToCheck on non root parent!";
     IResponsePhysics* element = this;
     while (element != nullptr) {

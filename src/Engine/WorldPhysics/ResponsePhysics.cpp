@@ -16,7 +16,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPhysics\\ResponsePhysics";
+const char* const c_responsePhysicsSource = "Engine\\WorldPhysics\\ResponsePhysics";
 
 constexpr float c_tickRate = 30.0f;
 constexpr float c_contactSpeedSquared = 0.1f;
@@ -34,7 +34,7 @@ constexpr uint32_t c_soldierTerrainVertices = 5;
 constexpr float c_soldierWallSlope = 0.65f;
 constexpr float c_maxWheelTurn = 10000.0f;
 constexpr float c_minWheelRadius = 0.05f;
-constexpr int32_t c_waterMaterial = 1;
+constexpr int32_t c_responseWaterMaterial = 1;
 
 bool isSoldier(IObject* object) { return hasTemplateClass(object, c_templateClassSoldier); }
 bool isProjectile(IObject* object) { return hasTemplateClass(object, c_templateClassProjectile); }
@@ -242,7 +242,7 @@ void ResponsePhysics::frictionUpdate(IPhysicsNode* node, float, float, float, fl
     }
     IPhysicsNode* root = topmostNode(node);
     if (getRootResponse() == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "physicsRoot && rootResponse")
+        DebugMessage(DTAssert, c_responsePhysicsSource, __LINE__, "physicsRoot && rootResponse")
             << "Not physics and response for root in frictionUpdate for" << nameOf(m_object);
 
     // The sliding velocity in the contact plane, this tick's fall included.
@@ -324,7 +324,7 @@ void ResponsePhysics::rotateWheel(float distance)
     float height = box.max.y - box.min.y;
     // A turn that is not a number is as unusable as a huge one.
     if (!(std::fabs(distance) <= c_maxWheelTurn)) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_responsePhysicsSource, __LINE__)
             << nameOf(m_object) << ": CPFIX angle:" << distance << " boundingBoxSize:" << height;
         distance = 0.0f;
     }
@@ -353,7 +353,7 @@ void ResponsePhysics::collisionTestVsTerrain(float)
     Vec3 position = m_object->getAbsolutePosition();
     IPhysicsNode* node = physicsNodeOf(m_object);
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "Not physicsNode in collisionTest vs. terrain.";
+        DebugMessage(DTError, c_responsePhysicsSource, __LINE__) << "Not physicsNode in collisionTest vs. terrain.";
         return;
     }
     IPhysicsNode* top = topmostNode(node);
@@ -415,7 +415,7 @@ void ResponsePhysics::collisionTestVsTerrain(float)
         Vec3 up(0.0f, 1.0f, 0.0f);
         Vec3 surface(0.0f, water - position.y, 0.0f);
         int32_t own = count > 0 ? vertices[0].material : 0;
-        m_object->handleCollision(nullptr, &velocity, &up, &surface, own, c_waterMaterial);
+        m_object->handleCollision(nullptr, &velocity, &up, &surface, own, c_responseWaterMaterial);
     } else {
         node->setDepthInWater(0.0f);
     }
@@ -478,7 +478,7 @@ void ResponsePhysics::collisionTest(IObject* vertexObject, IObject* faceObject, 
     }
     IResponsePhysics* vertexResponse = responseOf(vertexObject);
     if (vertexResponse == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "vertexResponsePhysics")
+        DebugMessage(DTAssert, c_responsePhysicsSource, __LINE__, "vertexResponsePhysics")
             << "Not vertex response in collisionTest for:" << nameOf(vertexObject);
         return;
     }
@@ -487,7 +487,7 @@ void ResponsePhysics::collisionTest(IObject* vertexObject, IObject* faceObject, 
         return;
     IResponsePhysics* faceResponse = responseOf(faceObject);
     if (faceResponse == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "faceResponsePhysics")
+        DebugMessage(DTAssert, c_responsePhysicsSource, __LINE__, "faceResponsePhysics")
             << "Not face response in collisionTest for:" << nameOf(faceObject);
         return;
     }
@@ -515,7 +515,7 @@ void ResponsePhysics::collisionTest(IObject* vertexObject, IObject* faceObject, 
         }
     } else {
         if (faceNode == nullptr || faceRootNode == nullptr) {
-            DebugMessage(DTAssert, c_source, __LINE__, "facePhysicsNode && faceRootPhysicsNode")
+            DebugMessage(DTAssert, c_responsePhysicsSource, __LINE__, "facePhysicsNode && faceRootPhysicsNode")
                 << "Neither vertexObject nor faceObject physicsNode.";
             return;
         }

@@ -15,7 +15,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPhysics\\ResponsePhysicsManager";
+const char* const c_responsePhysicsManagerSource = "Engine\\WorldPhysics\\ResponsePhysicsManager";
 
 // Below both of these radii two bodies are too small to test.
 constexpr float c_tinyRadius = 0.45f;
@@ -36,7 +36,7 @@ bool isAlive(IObject* object)
     return object != nullptr && (object->getFlags() & OFRemoved) == 0 && (object->getFlags() & OFCollidable) != 0;
 }
 
-bool isSoldier(IObject* object) { return hasTemplateClass(object, c_templateClassSoldier); }
+bool isSoldierObject(IObject* object) { return hasTemplateClass(object, c_templateClassSoldier); }
 
 // Squared speed times a quarter tick: a loose margin on the bounding spheres.
 float speedMargin(IPhysicsNode* node, float dt)
@@ -58,7 +58,7 @@ void forEachInChain(IObject* candidate, Visit visit)
     while (object != nullptr) {
         IResponsePhysics* response = responseOf(object);
         if (response == nullptr) {
-            DebugMessage(DTError, c_source, __LINE__) << "No response!";
+            DebugMessage(DTError, c_responsePhysicsManagerSource, __LINE__) << "No response!";
             return;
         }
         visit(object, response);
@@ -142,7 +142,7 @@ ResponseList* ResponsePhysicsManager::listOf(IObject* object)
     case c_classIdStaticResponse:
         return nullptr;
     default:
-        DebugMessage(DTDebug, c_source, __LINE__) << "Unknown ClassID in addObject()";
+        DebugMessage(DTDebug, c_responsePhysicsManagerSource, __LINE__) << "Unknown ClassID in addObject()";
         return nullptr;
     }
 }
@@ -174,7 +174,7 @@ void ResponsePhysicsManager::testMoving(IResponsePhysics* response, float dt, bo
         return;
     IPhysicsNode* node = physicsNodeOf(object);
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "no physicsNode!";
+        DebugMessage(DTError, c_responsePhysicsManagerSource, __LINE__) << "no physicsNode!";
         return;
     }
     if (node->isDisabled() || (skipResting && node->isAtRest()))
@@ -213,13 +213,13 @@ void ResponsePhysicsManager::singleObjectPass(float dt, IObject* object)
         return;
     IPhysicsNode* node = physicsNodeOf(object);
     if (node == nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__)
+        DebugMessage(DTWarning, c_responsePhysicsManagerSource, __LINE__)
             << "Making a seprarate collisionDetection test for not physicsNode object; only resetting.";
         return;
     }
     IResponsePhysics* response = responseOf(object);
     if (response == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No response component!";
+        DebugMessage(DTError, c_responsePhysicsManagerSource, __LINE__) << "No response component!";
         return;
     }
     response->setLastCheckId(s_checkId - 1);
@@ -239,7 +239,7 @@ void ResponsePhysicsManager::testAgainstObjects(IObject* object, float dt)
 {
     IResponsePhysics* response = responseOf(object);
     if (response == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No response component!";
+        DebugMessage(DTError, c_responsePhysicsManagerSource, __LINE__) << "No response component!";
         return;
     }
     uint32_t groups = response->getCollisionGroups();
@@ -283,7 +283,7 @@ void ResponsePhysicsManager::testBodyAgainstObjects(IObject* object, IResponsePh
     bool restingSide = rootNode == nullptr || !rootNode->isMobile() || rootNode->isAtRest();
     bool staticObject = response->getClassId() == c_classIdStaticResponse;
     float margin = speedMargin(rootNode, dt);
-    bool rootIsSoldier = isSoldier(root);
+    bool rootIsSoldier = isSoldierObject(root);
     Vec3 position = object->getAbsolutePosition();
 
     for (IObject* candidate : candidates()) {
@@ -313,7 +313,7 @@ void ResponsePhysicsManager::testBodyAgainstObjects(IObject* object, IResponsePh
             auto objectAgainstOther = [&](float weight) { response->collisionTest(object, other, dt, weight); };
             auto otherAgainstObject = [&](float weight) { otherResponse->collisionTest(other, object, dt, weight); };
             float otherRootRadius = otherRoot->getBoundingRadius();
-            bool otherIsSoldier = isSoldier(otherRoot);
+            bool otherIsSoldier = isSoldierObject(otherRoot);
             if (otherResponse->getClassId() == c_classIdStaticResponse) {
                 objectAgainstOther(1.0f);
             } else if (staticObject) {
@@ -350,7 +350,7 @@ void ResponsePhysicsManager::query(IObject* object, float radius, float dt, bool
 {
     IPhysicsNode* node = rootNodeOf(object);
     if (node == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "No physicsNodeComp!";
+        DebugMessage(DTError, c_responsePhysicsManagerSource, __LINE__) << "No physicsNodeComp!";
         return;
     }
     if (objectManager == nullptr)

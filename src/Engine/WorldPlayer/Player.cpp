@@ -11,7 +11,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPlayer\\Player";
+const char* const c_playerSource = "Engine\\WorldPlayer\\Player";
 
 // Object events a vehicle receives from its occupant.
 constexpr int32_t c_eventPlayerEntered = 2;
@@ -67,7 +67,7 @@ bool PlayerBase::leaveEntryPoint()
     if (entryPoint == nullptr || entryPoint->getOccupant() == nullptr)
         return true;
     if (!entryPoint->exit(this)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "setVehicle mEntryPoint->exit(this) failed";
+        DebugMessage(DTDebug, c_playerSource, __LINE__) << "setVehicle mEntryPoint->exit(this) failed";
         return false;
     }
     if (IObject* vehicle = getVehicle()) {
@@ -100,13 +100,13 @@ bool PlayerBase::setVehicle(IObject* object, int32_t inputId)
     if (!leaveEntryPoint())
         return false;
     if (!entryPoint->enter(this, &m_seat)) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "setVehicle enter failed";
+        DebugMessage(DTDebug, c_playerSource, __LINE__) << "setVehicle enter failed";
         // The old seat is left by now: naming it still would let input and
         // events reach a vehicle the player is no longer in.
         clearVehicle();
         return false;
     }
-    DebugMessage(DTDebug, c_source, __LINE__) << "setVehicle enter ok";
+    DebugMessage(DTDebug, c_playerSource, __LINE__) << "setVehicle enter ok";
     IObject* vehicle = rootOf(entryObject);
     IObject* cameraObject = findInHierarchy(vehicle, ICamera::c_iid, m_seat);
     m_entryPointId = entryObject->getId();

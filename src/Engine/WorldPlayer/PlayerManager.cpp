@@ -19,7 +19,7 @@ namespace tovi::kov2::world {
 
 namespace {
 
-const char* const c_source = "Engine\\WorldPlayer\\PlayerManager";
+const char* const c_playerManagerSource = "Engine\\WorldPlayer\\PlayerManager";
 
 std::string hexPointer(const void* pointer)
 {
@@ -105,7 +105,7 @@ void PlayerManager::removePlayer(IPlayer* player)
 {
     if (player == nullptr)
         return;
-    DebugMessage(DTDebug, c_source, __LINE__)
+    DebugMessage(DTDebug, c_playerManagerSource, __LINE__)
         << "Removing player " << hexPointer(player) << " localPlayer " << hexPointer(m_localPlayer);
     // Only the entries that name this player: another one may hold the name or id.
     if (m_names.find(player->getName()) == player)
@@ -155,7 +155,7 @@ PlayerList& PlayerManager::getRankedPlayers()
             }
         }
         if (best == remaining.size()) {
-            DebugMessage(DTWarning, c_source, __LINE__) << "QXV: Did't fint any player!";
+            DebugMessage(DTWarning, c_playerManagerSource, __LINE__) << "QXV: Did't fint any player!";
             break;
         }
         m_rankedPlayers.push_back(remaining[best]);
@@ -206,11 +206,11 @@ IPlayer* PlayerManager::createPlayer(int32_t classId, const std::string& name, i
         id = firstFreeId();
     } else if (m_byId.count(id) != 0 || m_parked.count(id) != 0) {
         // A parked player keeps its id: it comes back under it.
-        DebugMessage(DTWarning, c_source, __LINE__) << "player id already exists";
+        DebugMessage(DTWarning, c_playerManagerSource, __LINE__) << "player id already exists";
         return nullptr;
     }
     if (m_names.find(name) != nullptr) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "player name already exists";
+        DebugMessage(DTWarning, c_playerManagerSource, __LINE__) << "player name already exists";
         m_activePlayer = nullptr;
         return nullptr;
     }
