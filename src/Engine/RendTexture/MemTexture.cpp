@@ -7,6 +7,7 @@
 #include "Engine/Rend/ITextureDesc.h"
 #include "Engine/Rend/TextureUtil.h"
 #include "Engine/RendTexture/TextureConverter.h"
+#include "Engine/RendTexture/TextureHandlerBase.h"
 
 namespace tovi::kov2::rend {
 
@@ -14,18 +15,6 @@ namespace {
 
 const char* const c_source2D = "Engine\\RendTexture\\MemTexture";
 const char* const c_source3D = "Engine\\RendTexture\\MemTexture3D";
-
-// Levels of the whole chain down to 1 x 1 (x 1).
-int32_t fullChain(int32_t width, int32_t height, int32_t depth)
-{
-    int32_t largest = std::max({width, height, depth});
-    int32_t levels = 1;
-    while (largest > 1) {
-        largest >>= 1;
-        ++levels;
-    }
-    return levels;
-}
 
 uint32_t atLevel(int32_t size, int32_t level) { return std::max(1u, uint32_t(size) >> level); }
 
@@ -47,7 +36,7 @@ bool MemTextureStorage::create(int32_t width, int32_t height, int32_t depth, int
     if (bits == 0)
         return false;
     if (levels == 0)
-        levels = fullChain(width, height, depth);
+        levels = int32_t(TextureIo::fullChain(uint32_t(width), uint32_t(height), uint32_t(depth)));
     std::vector<uint64_t> offsets;
     uint64_t total = 0;
     for (int32_t level = 0; level < levels; ++level) {
