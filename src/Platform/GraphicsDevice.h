@@ -10,7 +10,7 @@
  * (nothing drawn, false).
  *
  *     device->clear(DCTarget | DCZBuffer, 0xff808080, 1.0f, 0);
- *     device->drawUserPrimitives(DPTriangleList, 1, fvf, stride, vertices);
+ *     device->drawUserPrimitives(DPTriangleList, 1, layout, layout.stride, vertices);
  *     device->present();
  */
 #pragma once
@@ -104,11 +104,15 @@ public:
     virtual void setViewport(int32_t, int32_t, int32_t, int32_t, float, float) {}
     // colour is ARGB; flags DeviceClearFlags.
     virtual void clear(uint32_t, uint32_t, float, uint32_t) {}
-    // Shows the back buffer; false when the swap failed.
+    // Shows the back buffer; false when the swap failed or a draw of the
+    // frame raised a driver error (draws don't ask the driver each time).
     virtual bool present() { return false; }
-    // Draws primitiveCount primitives from vertices laid out by the
-    // fixed-function format code fvf with stride bytes per vertex.
-    virtual bool drawUserPrimitives(int32_t, uint32_t, uint32_t, uint32_t, const void*) { return false; }
+    // Draws primitiveCount primitives from vertices in layout (the one
+    // block draws use, see below) with stride bytes per vertex.
+    virtual bool drawUserPrimitives(int32_t, uint32_t, const DeviceVertexLayout&, uint32_t, const void*)
+    {
+        return false;
+    }
 
     // Vertex and index buffers and the draws from them. The caller checks
     // ranges, formats and counts; the device refuses what it can't do.

@@ -208,7 +208,10 @@ EOF
 # serving 127.0.0.1 on a free port ($port), and for a client ($client).
 demo_server_and_client() {
     server=$(new_demo_root --packed) || return 1
-    client=$(new_demo_root --packed) || return 1
+    # The same content: a copy costs nothing, a second generation (archives
+    # made by $halvo) many seconds.
+    client=$(mktemp -d "$e2e_temp/demo.XXXXXX") || return 1
+    cp -a "$server/." "$client/" || return 1
     port=$(free_ports)
     printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
 }

@@ -20,6 +20,9 @@ here=$(dirname "$0")
 source "$here/check.bash"
 source "$here/fixture.bash"
 export DISPLAY=$display
+# The software rasterizer's threads: a few suffice for an 800 x 600 window,
+# and one per core only contend with the server on a busy machine.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
 trap '' PIPE
 demo_server_and_client || exit 1

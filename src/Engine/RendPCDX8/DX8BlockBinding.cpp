@@ -70,9 +70,9 @@ int32_t BlockBinding::checkType(int32_t type)
     return primitive;
 }
 
-bool BlockBinding::bindLayout(platform::IGraphicsDevice* device, uint32_t vertexFormat)
+bool BlockBinding::bindLayout(platform::IGraphicsDevice* device, uint32_t vertexFormat,
+                              platform::DeviceVertexLayout& layout)
 {
-    platform::DeviceVertexLayout layout;
     if (!describeVertexLayout(vertexFormat, layout)) {
         if (m_refusedFormats.insert(vertexFormat).second)
             DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << checkVertexFormat(vertexFormat) << " not drawn: "
@@ -151,7 +151,8 @@ void BlockBinding::drawPrimitive(platform::IGraphicsDevice* device, int32_t type
                                                   << " vertices";
         return;
     }
-    if (!bindLayout(device, block->getVertexFormat()))
+    platform::DeviceVertexLayout layout;
+    if (!bindLayout(device, block->getVertexFormat(), layout))
         return;
     ++counters.drawCalls;
     counters.primitives += count;
@@ -164,7 +165,7 @@ void BlockBinding::drawPrimitive(platform::IGraphicsDevice* device, int32_t type
         // Plain memory has no device buffer: its vertices go as user vertices.
         const uint8_t* memory = block->getSysMemBuffer();
         drawn = memory != nullptr &&
-                device->drawUserPrimitives(primitive, uint32_t(count), block->getFVF(), stride,
+                device->drawUserPrimitives(primitive, uint32_t(count), layout, stride,
                                            memory + size_t(first) * stride);
     } else {
         device->setStreamSource(block->getVertexBuffer(), stride);
@@ -206,7 +207,8 @@ void BlockBinding::drawIndexedPrimitive(platform::IGraphicsDevice* device, int32
                                                   << " vertices";
         return;
     }
-    if (!bindLayout(device, vertices->getVertexFormat()))
+    platform::DeviceVertexLayout layout;
+    if (!bindLayout(device, vertices->getVertexFormat(), layout))
         return;
     ++counters.drawCalls;
     counters.primitives += count;
@@ -234,19 +236,18 @@ void BlockBinding::drawPrimitiveUser(platform::IGraphicsDevice* device, int32_t 
         DebugMessage(DTError, c_dx8BlockBindingSource, __LINE__) << "drawPrimitiveUP of " << count << " primitives without vertices";
         return;
     }
-    if (!bindLayout(nullptr, vertexFormat))
-        return;
     if (vertexFormat != m_userFormat || !m_haveUserFormat) {
-        VertexFormatInfo info = getVertexFormatInfo(vertexFormat);
+        m_haveUserFormat = false;
+        if (!bindLayout(nullptr, vertexFormat, m_userLayout))
+            return;
         m_userFormat = vertexFormat;
-        m_userFvf = info.fvf;
-        m_userStride = info.deviceStride;
+        m_userStride = getVertexFormatInfo(vertexFormat).deviceStride;
         m_haveUserFormat = true;
     }
     ++counters.drawCalls;
     counters.primitives += count;
     if (count > 0 && device != nullptr &&
-        !device->drawUserPrimitives(primitive, uint32_t(count), m_userFvf, m_userStride, vertices))
+        !device->drawUserPrimitives(primitive, uint32_t(count), m_userLayout, m_userStride, vertices))
         DebugMessage(DTDebug, c_dx8BlockBindingSource, __LINE__) << "drawPrimitiveUP failed";
 }
 

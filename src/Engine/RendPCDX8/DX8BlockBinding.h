@@ -19,6 +19,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "Engine/RendPCDX8/DX8BlockInterfaces.h"
+#include "Platform/GraphicsDevice.h"
 
 namespace tovi::platform {
 class IGraphicsDevice;
@@ -66,9 +67,9 @@ public:
 private:
     // The device primitive, or 0 with a Warning the first time a type is seen.
     int32_t checkType(int32_t type);
-    // The format's layout on the device; false (with an Error once per
-    // format) for one it can't lay out.
-    bool bindLayout(platform::IGraphicsDevice* device, uint32_t vertexFormat);
+    // The format's layout on the device, given to it when there is one;
+    // false (with an Error once per format) for one it can't lay out.
+    bool bindLayout(platform::IGraphicsDevice* device, uint32_t vertexFormat, platform::DeviceVertexLayout& layout);
 
     RefPtr<IDX8VertexBlock> m_vertexBlock;
     RefPtr<IDX8IndexBlock> m_indexBlock;
@@ -76,10 +77,11 @@ private:
     int32_t m_baseOffset = 0;
     std::set<int32_t> m_warnedTypes;
     std::set<uint32_t> m_refusedFormats;
-    // The last format drawPrimitiveUser saw and what it means.
+    // The last format drawPrimitiveUser saw and its layout: a repeated
+    // format is described once.
     uint32_t m_userFormat = 0;
     bool m_haveUserFormat = false;
-    uint32_t m_userFvf = 0;
+    platform::DeviceVertexLayout m_userLayout;
     uint32_t m_userStride = 0;
 };
 

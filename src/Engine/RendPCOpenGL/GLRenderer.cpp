@@ -303,8 +303,9 @@ void GLRenderer::clear(int32_t flags, uint32_t colour, float depth, uint32_t ste
 
 void GLRenderer::present()
 {
-    if (m_device != nullptr)
-        m_device->present();
+    // The device collects the frame's driver errors here, not at each draw.
+    if (m_device != nullptr && !m_device->present())
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "present: the frame's draws raised a device error";
     NullDRenderer::present();
 }
 

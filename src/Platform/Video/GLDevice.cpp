@@ -7,64 +7,6 @@
 
 namespace tovi::platform {
 
-namespace {
-
-// Fixed-function format codes: position kinds and the components after it.
-constexpr uint32_t c_fvfPositionMask = 0xE;
-constexpr uint32_t c_fvfXyz = 0x2;
-constexpr uint32_t c_fvfXyzRhw = 0x4;
-constexpr uint32_t c_fvfNormal = 0x10;
-constexpr uint32_t c_fvfDiffuse = 0x40;
-
-constexpr GLuint c_positionSlot = DAPosition;
-constexpr GLuint c_colourSlot = DADiffuse;
-
-
-VertexLayout layoutOf(uint32_t fvf)
-{
-    VertexLayout layout;
-    uint32_t position = fvf & c_fvfPositionMask;
-    uint32_t offset = 12;
-    if (position == c_fvfXyzRhw) {
-        layout.screenSpace = true;
-        layout.positionFloats = 4;
-        offset = 16;
-    } else if (position > c_fvfXyz) {
-        offset = 12 + 4 * ((position - c_fvfXyz) / 2); // blend weights follow the position
-    }
-    if (fvf & c_fvfNormal)
-        offset += 12;
-    if (fvf & c_fvfDiffuse)
-        layout.diffuseOffset = int32_t(offset);
-    return layout;
-}
-
-GLenum toGLPrimitive(int32_t primitive)
-{
-    switch (primitive) {
-    case DPLineList: return GL_LINES;
-    case DPLineStrip: return GL_LINE_STRIP;
-    case DPTriangleList: return GL_TRIANGLES;
-    case DPTriangleStrip: return GL_TRIANGLE_STRIP;
-    case DPTriangleFan: return GL_TRIANGLE_FAN;
-    default: return GL_POINTS;
-    }
-}
-
-uint32_t verticesFor(int32_t primitive, uint32_t count)
-{
-    switch (primitive) {
-    case DPLineList: return count * 2;
-    case DPLineStrip: return count + 1;
-    case DPTriangleList: return count * 3;
-    case DPTriangleStrip:
-    case DPTriangleFan: return count + 2;
-    default: return count;
-    }
-}
-
-} // namespace
-
 std::string glText(GLenum name)
 {
     const GLubyte* text = glGetString(name);
@@ -170,34 +112,17 @@ void GLDevice::clear(uint32_t flags, uint32_t colour, float depth, uint32_t sten
     restoreWriteMasks();
 }
 
-bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, uint32_t fvf, uint32_t stride,
-                                  const void* vertices)
+bool GLDevice::present()
 {
-    uint32_t vertexCount = verticesFor(primitive, primitiveCount);
-    if (!alive() || vertices == nullptr || vertexCount == 0 || stride == 0)
+    if (!alive())
         return false;
-    auto found = m_layouts.find(fvf);
-    if (found == m_layouts.end())
-        found = m_layouts.emplace(fvf, layoutOf(fvf)).first;
-    const VertexLayout& layout = found->second;
-    if (!bindDrawProgram(fvf))
-        return false;
-    glBindVertexArray(m_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
-    // Orphaning keeps the driver from waiting on the previous draw's copy.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(vertexCount) * stride), vertices, GL_STREAM_DRAW);
-    glEnableVertexAttribArray(c_positionSlot);
-    glVertexAttribPointer(c_positionSlot, layout.positionFloats, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
-    if (layout.diffuseOffset >= 0) {
-        glEnableVertexAttribArray(c_colourSlot);
-        glVertexAttribPointer(c_colourSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride),
-                              reinterpret_cast<const void*>(static_cast<uintptr_t>(layout.diffuseOffset)));
-    } else {
-        glDisableVertexAttribArray(c_colourSlot);
-        glVertexAttrib4f(c_colourSlot, 1.0f, 1.0f, 1.0f, 1.0f);
-    }
-    glDrawArrays(toGLPrimitive(primitive), 0, GLsizei(vertexCount));
-    return glGetError() == GL_NO_ERROR;
+    // Draws don't ask the driver (a query can wait for the pipeline): the
+    // frame's errors are collected here, once.
+    bool clean = true;
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+        clean = false;
+    SDL_GL_SwapWindow(m_window);
+    return clean;
 }
 
 bool GLDevice::readPixel(int32_t x, int32_t y, uint32_t& argb)

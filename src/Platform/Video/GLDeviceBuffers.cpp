@@ -183,6 +183,31 @@ void GLDevice::setIndices(uint32_t buffer, uint32_t indexSize, int32_t baseVerte
     m_baseVertex = baseVertex;
 }
 
+void GLDevice::setAttributes(const DeviceVertexLayout& layout, uint32_t stride)
+{
+    bool present[DAAttributeCount] = {};
+    for (uint8_t i = 0; i < layout.elementCount; ++i) {
+        const DeviceVertexElement& e = layout.elements[i];
+        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(e.offset));
+        glEnableVertexAttribArray(e.slot);
+        if (e.type == DVColour)
+            glVertexAttribPointer(e.slot, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), offset);
+        else
+            glVertexAttribPointer(e.slot, e.components, GL_FLOAT, GL_FALSE, GLsizei(stride), offset);
+        present[e.slot] = true;
+    }
+    for (GLuint slot = 0; slot < DAAttributeCount; ++slot) {
+        if (present[slot])
+            continue;
+        glDisableVertexAttribArray(slot);
+        // Without a diffuse colour a vertex is white, the other parts 0.
+        if (slot == DADiffuse)
+            glVertexAttrib4f(slot, 1.0f, 1.0f, 1.0f, 1.0f);
+        else
+            glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, slot == DAPosition ? 1.0f : 0.0f);
+    }
+}
+
 bool GLDevice::prepareBlockDraw()
 {
     GLBufferObject* vertices = findBuffer(m_vertexSource);
@@ -200,27 +225,7 @@ bool GLDevice::prepareBlockDraw()
         sameLayout(m_arrayLayout, m_blockLayout))
         return true;
     glBindBuffer(GL_ARRAY_BUFFER, vertices->name);
-    bool present[DAAttributeCount] = {};
-    for (uint8_t i = 0; i < m_blockLayout.elementCount; ++i) {
-        const DeviceVertexElement& e = m_blockLayout.elements[i];
-        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(e.offset));
-        glEnableVertexAttribArray(e.slot);
-        if (e.type == DVColour)
-            glVertexAttribPointer(e.slot, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(m_vertexSourceStride), offset);
-        else
-            glVertexAttribPointer(e.slot, e.components, GL_FLOAT, GL_FALSE, GLsizei(m_vertexSourceStride), offset);
-        present[e.slot] = true;
-    }
-    for (GLuint slot = 0; slot < DAAttributeCount; ++slot) {
-        if (present[slot])
-            continue;
-        glDisableVertexAttribArray(slot);
-        // Without a diffuse colour a vertex is white, the other parts 0.
-        if (slot == DADiffuse)
-            glVertexAttrib4f(slot, 1.0f, 1.0f, 1.0f, 1.0f);
-        else
-            glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, slot == DAPosition ? 1.0f : 0.0f);
-    }
+    setAttributes(m_blockLayout, m_vertexSourceStride);
     m_arrayBuffer = vertices->name;
     m_arrayStride = m_vertexSourceStride;
     m_arrayLayout = m_blockLayout;
@@ -238,7 +243,7 @@ bool GLDevice::drawPrimitives(int32_t primitive, uint32_t firstVertex, uint32_t 
         uint64_t(firstVertex) + count > vertices->size / m_vertexSourceStride || !prepareBlockDraw())
         return false;
     glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
-    return glGetError() == GL_NO_ERROR;
+    return true;
 }
 
 bool GLDevice::drawIndexedPrimitives(int32_t primitive, uint32_t minIndex, uint32_t vertexCount,
@@ -262,7 +267,30 @@ bool GLDevice::drawIndexedPrimitives(int32_t primitive, uint32_t minIndex, uint3
     GLenum type = m_indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + vertexCount - (vertexCount > 0 ? 1 : 0), GLsizei(count),
                                   type, offset, m_baseVertex);
-    return glGetError() == GL_NO_ERROR;
+    return true;
+}
+
+bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, const DeviceVertexLayout& layout,
+                                  uint32_t stride, const void* vertices)
+{
+    GLenum mode = glPrimitive(primitive);
+    uint32_t count = verticesOf(primitive, primitiveCount);
+    if (!alive() || mode == GL_NONE || count == 0 || vertices == nullptr || !layoutFits(layout, stride) ||
+        !bindDrawProgram(layout.fvf))
+        return false;
+    glBindVertexArray(m_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+    // Orphaning keeps the driver from waiting on the previous draw's copy;
+    // the buffer's name stays, so the array's attributes stay valid.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
+    if (!m_userArrayValid || m_userArrayStride != stride || !sameLayout(m_userArrayLayout, layout)) {
+        setAttributes(layout, stride);
+        m_userArrayStride = stride;
+        m_userArrayLayout = layout;
+        m_userArrayValid = true;
+    }
+    glDrawArrays(mode, 0, GLsizei(count));
+    return true;
 }
 
 } // namespace tovi::platform

@@ -23,13 +23,6 @@ namespace tovi::platform {
 // A driver string (GL_VERSION and the like); empty when the driver has none.
 std::string glText(GLenum name);
 
-// Where a format's position and diffuse colour lie in a vertex.
-struct VertexLayout {
-    bool screenSpace = false;
-    GLint positionFloats = 3;
-    int32_t diffuseOffset = -1;
-};
-
 class GLDevice final : public IGraphicsDevice {
 public:
     GLDevice(NativeWindow* native, SDL_Window* window, SDL_GLContext context)
@@ -56,15 +49,9 @@ public:
     }
     void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) override;
     void clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) override;
-    bool present() override
-    {
-        if (!alive())
-            return false;
-        SDL_GL_SwapWindow(m_window);
-        return true;
-    }
-    bool drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, uint32_t fvf, uint32_t stride,
-                            const void* vertices) override;
+    bool present() override;
+    bool drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, const DeviceVertexLayout& layout,
+                            uint32_t stride, const void* vertices) override;
     bool readPixel(int32_t x, int32_t y, uint32_t& argb) override;
 
     // Vertex and index buffers, vertex layouts and the draws from them go
@@ -98,6 +85,9 @@ private:
     // Sets up the block vertex array for the bound stream, indices and
     // layout, binds the program and its viewport uniforms.
     bool prepareBlockDraw();
+    // Points the bound vertex array's attributes at the bound array buffer;
+    // block and user-primitive draws share it.
+    void setAttributes(const DeviceVertexLayout& layout, uint32_t stride);
 
     std::map<uint32_t, GLBufferObject> m_buffers;
     uint32_t m_nextBuffer = 1;
@@ -114,6 +104,11 @@ private:
     uint32_t m_arrayStride = 0;
     DeviceVertexLayout m_arrayLayout;
     GLuint m_arrayIndexBuffer = 0;
+    // The user-primitive array (m_vertexArray over m_streamBuffer) keeps
+    // its attributes while the layout and stride stay.
+    bool m_userArrayValid = false;
+    uint32_t m_userArrayStride = 0;
+    DeviceVertexLayout m_userArrayLayout;
 
 public:
 
@@ -192,7 +187,6 @@ private:
     GLuint m_vertexArray = 0;
     GLuint m_streamBuffer = 0;
     int32_t m_viewport[4] = {0, 0, 1, 1};
-    std::map<uint32_t, VertexLayout> m_layouts;
 };
 
 } // namespace tovi::platform

@@ -84,8 +84,10 @@ public:
         draws.push_back({true, primitive, first, count});
         return true;
     }
-    bool drawUserPrimitives(int32_t primitive, uint32_t count, uint32_t, uint32_t, const void*) override
+    bool drawUserPrimitives(int32_t primitive, uint32_t count, const DeviceVertexLayout& l, uint32_t,
+                            const void*) override
     {
+        userLayout = l;
         draws.push_back({false, primitive, 0, count});
         return true;
     }
@@ -96,7 +98,7 @@ public:
     std::vector<Draw> draws;
     int released = 0;
     bool failCreate = false;
-    DeviceVertexLayout layout;
+    DeviceVertexLayout layout, userLayout;
     uint32_t stream = 0, streamStride = 0, indices = 0;
     int32_t baseVertex = 0;
 
@@ -476,6 +478,31 @@ TEST_F(BlocksTest, UnknownPrimitiveTypesDrawNothingWithOneWarningEach)
     EXPECT_EQ(capture.texts(DTWarning),
               (std::vector<std::string>{"primitive type 7 is not drawn", "primitive type 8 is not drawn",
                                         "primitive type -1 is not drawn"}));
+}
+
+// A user-primitive draw hands the device its format's whole layout, the one
+// block draws get, and follows a change of format.
+TEST_F(BlocksTest, UserPrimitivesCarryTheWholeLayoutOfTheirFormat)
+{
+    const uint32_t full = c_position | 0x10 | 0x40 | 0x100 | 0x400; // normal, diffuse, specular, uv
+    float vertices[3 * 12] = {};
+    for (uint32_t format : {full, full, c_position, full}) {
+        m_binding.drawPrimitiveUser(&device(), PTTriangleList, 1, format, vertices, m_counters);
+        DeviceVertexLayout wanted;
+        ASSERT_TRUE(describeVertexLayout(format, wanted));
+        const DeviceVertexLayout& got = device().userLayout;
+        ASSERT_EQ(got.elementCount, wanted.elementCount) << format;
+        EXPECT_EQ(got.stride, wanted.stride);
+        EXPECT_EQ(got.fvf, wanted.fvf);
+        for (uint8_t i = 0; i < got.elementCount; ++i) {
+            EXPECT_EQ(got.elements[i].slot, wanted.elements[i].slot);
+            EXPECT_EQ(got.elements[i].offset, wanted.elements[i].offset);
+            EXPECT_EQ(got.elements[i].components, wanted.elements[i].components);
+        }
+    }
+    EXPECT_EQ(device().userLayout.elementCount, 5u);
+    EXPECT_EQ(device().userLayout.elements[4].slot, DATexCoord0);
+    EXPECT_EQ(device().draws.size(), 4u);
 }
 
 TEST_F(BlocksTest, DrawsPastTheBoundBlocksAreRefused)

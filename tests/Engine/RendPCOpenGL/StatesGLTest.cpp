@@ -253,3 +253,81 @@ TEST_F(StatesGLTest, AnEqualKeyReusesItsProgram)
 }
 
 } // namespace
+
+namespace {
+
+// A user-primitive draw feeds every attribute of its format to the program:
+// texture coordinates pick a texel of a two-texel texture, normals turn a
+// directional light on and off. The same format drawn again with other
+// vertices shows their values, and so does a format drawn after another.
+TEST_F(StatesGLTest, UserPrimitivesFeedTextureCoordinatesAndNormals)
+{
+    ASSERT_TRUE(m_ready);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const uint8_t redGreen[2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, redGreen);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto* texture = new TestGLTexture(name);
+
+    States::pushStates();
+    States::setTexture(0, texture);
+    States::setTextureFilter(0, 1, 1, 0);
+    States::setColorCombine(0, 2, 2, 0); // the texture alone
+    TexturedScreenVertex triangle[3];
+    for (float u : {0.75f, 0.25f, 0.75f}) {
+        for (int i = 0; i < 3; ++i) {
+            triangle[i] = c_texturedTriangle[i];
+            triangle[i].u = u;
+            triangle[i].v = 0.5f;
+        }
+        m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+        m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, triangle);
+        EXPECT_TRUE(nearColour(pixel(), u > 0.5f ? 0x00ff00u : 0xff0000u)) << "u " << u;
+    }
+    States::popStates();
+
+    // Position and normal, 10 units ahead; the light shines along +z.
+    struct NormalVertex {
+        float x, y, z;
+        float nx, ny, nz;
+    };
+    tovi::platform::DeviceMaterial material;
+    material.diffuse[0] = material.diffuse[3] = 1.0f;
+    LightDesc light;
+    light.type = 0;
+    light.direction = Vec3(0.0f, 0.0f, 1.0f);
+    States::pushStates();
+    States::setLightingEnable(true);
+    States::setMaterial(material);
+    States::setAmbient(0xff000000u);
+    States::setLight(0, light);
+    States::setLightEnable(0, true);
+    for (float nz : {-1.0f, 1.0f, -1.0f}) {
+        const NormalVertex lit[3] = {{-5.0f, -4.0f, 10.0f, 0.0f, 0.0f, nz},
+                                     {0.0f, 4.0f, 10.0f, 0.0f, 0.0f, nz},
+                                     {5.0f, -4.0f, 10.0f, 0.0f, 0.0f, nz}};
+        m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+        m_renderer->drawPrimitiveUser(PTTriangleList, 1, 0x1 | 0x10, lit);
+        EXPECT_TRUE(nearColour(pixel(), nz < 0.0f ? 0xff0000u : 0x000000u)) << "normal z " << nz;
+    }
+    States::popStates();
+
+    texture->release();
+    glDeleteTextures(1, &name);
+}
+
+// Draws don't ask the driver for errors; present reports the frame's, once.
+TEST_F(StatesGLTest, PresentReportsTheFramesDriverErrorsOnce)
+{
+    ASSERT_TRUE(m_ready);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_TRUE(device()->present());
+    glEnable(GL_NONE); // an invalid enum
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+    EXPECT_FALSE(device()->present());
+    EXPECT_TRUE(device()->present());
+}
+
+} // namespace
