@@ -107,7 +107,7 @@ public:
         }
         return true;
     }
-    bool drawUserPrimitives(int32_t, uint32_t, uint32_t, uint32_t, const void* vertices) override
+    bool drawUserPrimitives(int32_t, uint32_t, const DeviceVertexLayout&, uint32_t, const void* vertices) override
     {
         require(vertices != nullptr, "user draw without vertices");
         return true;
