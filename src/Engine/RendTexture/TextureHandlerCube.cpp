@@ -30,7 +30,14 @@ bool readLine(IStream* stream, std::string& line)
     return any && line.size() <= TextureHandlerCube::c_maxLineLength;
 }
 
-std::string quoted(const std::string& text) { return "\"" + printableText(text) + "\""; }
+// Built by appending: g++ 12 at -O3 takes "x" + string&& for an overflow.
+std::string quoted(const std::string& text)
+{
+    std::string result(1, '"');
+    result += printableText(text);
+    result += '"';
+    return result;
+}
 
 } // namespace
 
