@@ -212,7 +212,8 @@ void RenderSetup::restoreInterpolated()
 
 void RenderSetup::saveStep()
 {
-    if (!m_extrapolateFrame || m_frameInputs.localPlayerIds.empty())
+    // Nothing is drawn headless, so there is nothing to interpolate.
+    if (m_headless || !m_extrapolateFrame || m_frameInputs.localPlayerIds.empty())
         return;
     m_stepStart = now();
     const float rate = m_frameInputs.inputTickRate > 0.0f ? m_frameInputs.inputTickRate : 30.0f;
@@ -220,12 +221,14 @@ void RenderSetup::saveStep()
     FRAME_SECTION(scope, "frameInterpolation_SaveStep");
     IPlayer* player = playerById(m_frameInputs.localPlayerIds.front());
     TWPlayer* game = player != nullptr ? TWPlayer::from(player) : nullptr;
-    rend::IRenderView* view = game != nullptr ? game->getRenderView() : nullptr;
-    if (rend::renderView == nullptr || view == nullptr) {
+    // The step before the first drawn frame makes the player's view as the
+    // frame would.
+    rend::IRenderView* view = game != nullptr ? ownRenderView(game) : nullptr;
+    if (view == nullptr) {
         DebugMessage(DTError, c_renderFrameSource, __LINE__) << "no renderview";
         return;
     }
-    if (!view->isFovLocked())
+    if (rend::renderView != nullptr && !view->isFovLocked())
         view->setFov(rend::renderView->getFov());
     IObject* own = playerInterpolationRoot(player);
     if (world::objectManager != nullptr) {
@@ -260,16 +263,21 @@ void RenderSetup::interpolatePlayerObjects(IPlayer* player, rend::IRenderView* v
 
 // ---- one player's view ----
 
+rend::IRenderView* RenderSetup::ownRenderView(TWPlayer* game)
+{
+    if (game->getRenderView() == nullptr && rend::renderer != nullptr) {
+        RefPtr<rend::IRenderView> made(makeRenderView(m_viewDistance));
+        game->setRenderView(made.get());
+    }
+    return game->getRenderView();
+}
+
 rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRenderView* mainView, bool interpolate)
 {
     TWPlayer* game = player != nullptr ? TWPlayer::from(player) : nullptr;
     if (game == nullptr || rend::renderer == nullptr)
         return nullptr;
-    if (game->getRenderView() == nullptr) {
-        RefPtr<rend::IRenderView> made(makeRenderView(m_viewDistance));
-        game->setRenderView(made.get());
-    }
-    rend::IRenderView* view = game->getRenderView();
+    rend::IRenderView* view = ownRenderView(game);
     if (view == nullptr)
         return nullptr;
     rend::renderView = view;

@@ -40,6 +40,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class ShadowManager;
+class TWPlayer;
 
 // What the application tells the frame about itself before each draw.
 struct FrameInputs {
@@ -171,6 +172,8 @@ public:
     // camera matrix set; null without a renderer or a view. interpolate: the
     // view drawn this frame (objects move to the step, the camera advances);
     // otherwise a second look that repeats the camera.
+    // The player's render view, made when it has none yet.
+    kov2::rend::IRenderView* ownRenderView(TWPlayer* game);
     kov2::rend::IRenderView* preparePlayerView(kov2::world::IPlayer* player, kov2::rend::IRenderView* mainView,
                                                bool interpolate);
     // The current area object's outline while Object.renderLines is on.

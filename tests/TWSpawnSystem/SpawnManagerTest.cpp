@@ -11,6 +11,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/RendMisc/MemBlocks.h"
+#include "Engine/RendMisc/RenderView.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "SpawnTestWorld.h"
@@ -29,10 +30,28 @@ namespace {
 const Vec3 c_inside(100.0f, 10.0f, 100.0f);
 const Vec3 c_outside(-10.0f, 10.0f, 100.0f);
 
-// A renderer whose vertex blocks are memory blocks; it records the vertices
-// of each line strip drawn.
+// A renderer whose vertex blocks are memory blocks; it records each line
+// drawn, as the screen-space vertices the line renderer sends, seen through a
+// camera 20 units behind the origin looking along +z.
 class LineRecordingRenderer : public halvo::test::TestRenderer {
 public:
+    LineRecordingRenderer() : m_kept(rend::renderView)
+    {
+        setViewport(0, 0, 800, 600);
+        m_view->setAspect(0.75f);
+        m_view->setFov(1.5707964f);
+        m_view->setNear(1.0f);
+        m_view->setFar(1000.0f);
+        Mat4 camera = Mat4::identity();
+        camera.m[3][2] = -20.0f;
+        m_view->setCameraMatrix(camera);
+        rend::renderView = m_view;
+    }
+    ~LineRecordingRenderer() override
+    {
+        rend::renderView = m_kept;
+        m_view->release();
+    }
     rend::VertexBlock* createVertexBlock(uint32_t flags, uint32_t format, uint32_t count) override
     {
         auto* block = new rend::MemVertexBlock();
@@ -40,14 +59,23 @@ public:
         created.push_back(count);
         return block;
     }
-    void setVertexBlock(rend::VertexBlock* block, int32_t) override { m_block = block; }
-    void drawPrimitive(int32_t type, int32_t first, int32_t count) override
+    void drawPrimitiveUser(int32_t type, int32_t count, uint32_t, const void* vertices) override
     {
-        const auto* v = static_cast<const float*>(static_cast<rend::MemVertexBlock*>(m_block)->getData());
-        std::vector<Vec3> points;
-        for (int32_t i = 0; i <= count; ++i)
-            points.emplace_back(v[(first + i) * 4], v[(first + i) * 4 + 1], v[(first + i) * 4 + 2]);
-        strips.push_back({type, points, reinterpret_cast<const uint32_t*>(v)[3]});
+        const auto* v = static_cast<const rend::ScreenLineVertex*>(vertices);
+        Strip strip{type, {}, v[0].colour};
+        for (int32_t i = 0; i < count * 2; ++i)
+            strip.points.emplace_back(v[i].x, v[i].y, v[i].z);
+        strips.push_back(strip);
+    }
+    // What a line renderer draws for this world-space strip: what the drawer
+    // under test must have drawn. It draws into the list: take it first.
+    std::vector<Vec3> drawnFor(const std::vector<Vec3>& world)
+    {
+        rend::LineRenderer probe(uint32_t(world.size()), false);
+        probe.drawLineStrip(world, 0);
+        std::vector<Vec3> points = strips.back().points;
+        strips.pop_back();
+        return points;
     }
 
     struct Strip {
@@ -59,7 +87,8 @@ public:
     std::vector<Strip> strips;
 
 private:
-    rend::VertexBlock* m_block = nullptr;
+    rend::IRenderView* m_kept;
+    rend::RenderView* m_view = new rend::RenderView();
 };
 
 TEST(SpawnPointManager, GroupsAreMadeOnSelectionAndOutOfRangeNumbersAreReported)
@@ -257,8 +286,9 @@ TEST(SpawnPointManager, DebugLinesRunFromControlPointsToTheirGroupsPoints)
     m.drawDebug();
     EXPECT_EQ(renderer->created, std::vector<uint32_t>{2000});
     ASSERT_EQ(renderer->strips.size(), 2u);
-    EXPECT_EQ(renderer->strips[0].type, rend::PTLineStrip);
-    EXPECT_EQ(renderer->strips[0].points, (std::vector<Vec3>{Vec3(0.0f, 5.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f)}));
+    EXPECT_EQ(renderer->strips[0].type, rend::PTLineList);
+    const std::vector<Vec3> first = renderer->drawnFor({Vec3(0.0f, 5.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f)});
+    EXPECT_EQ(renderer->strips[0].points, first);
     EXPECT_EQ(renderer->strips[1].colour, 0xFF0000u);
 
     // The lines follow their objects, and twice built they are drawn twice.
@@ -268,7 +298,8 @@ TEST(SpawnPointManager, DebugLinesRunFromControlPointsToTheirGroupsPoints)
     renderer->strips.clear();
     m.drawDebug();
     ASSERT_EQ(renderer->strips.size(), 4u);
-    EXPECT_EQ(renderer->strips[0].points[1], Vec3(3.0f, 0.0f, 0.0f));
+    const std::vector<Vec3> moved = renderer->drawnFor({Vec3(0.0f, 5.0f, 0.0f), Vec3(3.0f, 0.0f, 0.0f)});
+    EXPECT_EQ(renderer->strips[0].points, moved);
 
     // A line whose spawn point has gone is left out.
     b->destroy();
@@ -299,7 +330,9 @@ TEST(LineRenderer, StripsFitTheBlockAndNothingIsDrawnWithoutARenderer)
     lines.drawLineStrip(std::vector<Vec3>(4), 0xFF00FF00); // more than the block holds
     lines.drawLineStrip(std::vector<Vec3>(1), 0xFF00FF00);
     ASSERT_EQ(renderer->strips.size(), 1u);
-    EXPECT_EQ(renderer->strips[0].points, three);
+    EXPECT_EQ(renderer->strips[0].points.size(), 4u); // two lines
+    const std::vector<Vec3> expected = renderer->drawnFor(three);
+    EXPECT_EQ(renderer->strips[0].points, expected);
     EXPECT_EQ(renderer->strips[0].colour, 0xFF00FF00u);
 }
 
