@@ -15,24 +15,10 @@ halvo=$(realpath "$1")
 here=$(dirname "$0")
 source "$here/check.bash"
 source "$here/fixture.bash"
+source "$here/windowed.bash"
 export DISPLAY=$display
 
-trap '' PIPE
-demo_server_and_client || exit 1
-demo=$client
-start_server
-start "$demo" client "$halvo" +joinServer "127.0.0.1:$port" +playerName Painter
-pid=$started
-exec {feed}>"$demo/client.in"
-
-window=""
-for ((i = 0; i < 400; i++)); do
-    [ -z "$window" ] || break
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-    [ -n "$window" ] || sleep 0.05
-done
-check "a window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
-[ -n "$window" ] || { kill "$pid"; exit 1; }
+join_in_window Painter || exit 1
 wait_until "Sending ack to server" "$demo/client.err" "$pid" || check "the client joins" yes no
 
 orange=255/127/0

@@ -19,27 +19,10 @@ halvo=$(realpath "$1")
 here=$(dirname "$0")
 source "$here/check.bash"
 source "$here/fixture.bash"
+source "$here/windowed.bash"
 export DISPLAY=$display
-# The software rasterizer's threads: a few suffice for an 800 x 600 window,
-# and one per core only contend with the server on a busy machine.
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
-trap '' PIPE
-demo_server_and_client || exit 1
-demo=$client
-start_server
-start "$demo" client "$halvo" +joinServer "127.0.0.1:$port" +playerName Shot
-pid=$started
-exec {feed}>"$demo/client.in"
-
-window=""
-for ((i = 0; i < 400; i++)); do
-    [ -z "$window" ] || break
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-    [ -n "$window" ] || sleep 0.05
-done
-check "a window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
-[ -n "$window" ] || { kill "$pid"; exit 1; }
+join_in_window Shot || exit 1
 
 # The window opens before the renderer starts on it.
 wait_until "m_d3dpp.FullScreen_PresentationInterval" "$demo/client.err" "$pid" || check "renderer starts" yes no

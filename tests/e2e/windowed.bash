@@ -1,0 +1,31 @@
+# Shared by the windowed-client scripts: the demo server and a client that
+# joins it in a window on the Xvfb display the script runs under.
+#
+#     source "$here/windowed.bash"
+#     join_in_window Painter || exit 1   # sets demo, pid, feed and window
+#
+# Needs check.bash and fixture.bash sourced and DISPLAY set.
+
+# The software rasterizer's threads: a few suffice for an 800 x 600 window,
+# and one per core only contend with the server on a busy machine.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+
+join_in_window() { # player name
+    trap '' PIPE
+    demo_server_and_client || return 1
+    demo=$client
+    start_server
+    start "$demo" client "$halvo" +joinServer "127.0.0.1:$port" +playerName "$1"
+    pid=$started
+    exec {feed}>"$demo/client.in"
+
+    window=""
+    local i
+    for ((i = 0; i < 400; i++)); do
+        [ -z "$window" ] || break
+        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+        [ -n "$window" ] || sleep 0.05
+    done
+    check "a window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
+    [ -n "$window" ] || { kill "$pid"; return 1; }
+}
