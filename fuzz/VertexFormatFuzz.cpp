@@ -19,6 +19,7 @@
 #include "Engine/RendPCDX8/DX8Blocks.h"
 #include "Engine/RendPCDX8/DX8VertexLayout.h"
 #include "Platform/GraphicsDevice.h"
+#include "tests/Engine/RendPCDX8/DX8BlockRenderer.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
@@ -122,36 +123,7 @@ private:
     uint32_t m_next = 0;
 };
 
-class FuzzRenderer : public NullDRenderer {
-public:
-    IGraphicsDevice* getDevice() override { return &device; }
-    IDX8VertexBlockMapper* createVertexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
-                                                   IGraphicsDevice* d, uint32_t format, uint32_t flags) override
-    {
-        return new PCDX8VertexBlockMapper(manager, cluster, d, format, flags);
-    }
-    IDX8IndexBlockMapper* createIndexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
-                                                 IGraphicsDevice* d, bool is32Bit, uint32_t flags) override
-    {
-        return new PCDX8IndexBlockMapper(manager, cluster, d, is32Bit, flags);
-    }
-    IDX8VertexBlock* createDeviceVertexBlock(DX8BlockManager* manager, uint32_t flags, uint32_t format,
-                                             uint32_t count) override
-    {
-        if (flags & BLSysMem)
-            return new DX8SysmemVertexBlock(manager, flags, format, count);
-        return new PCDX8VertexBlock(manager, flags, format, count);
-    }
-    IDX8IndexBlock* createDeviceIndexBlock(DX8BlockManager* manager, uint32_t flags, bool is32Bit,
-                                           uint32_t count) override
-    {
-        if (flags & BLSysMem)
-            return new DX8SysmemIndexBlock(manager, flags, is32Bit, count);
-        return new PCDX8IndexBlock(manager, flags, is32Bit, count);
-    }
-
-    CheckingDevice device;
-};
+using FuzzRenderer = DX8BlockRenderer<CheckingDevice>;
 
 void checkLayout(uint32_t format)
 {

@@ -17,70 +17,8 @@ namespace {
 
 const char* const c_statesSource = "Engine\\Rend\\States";
 
-// Direct3D 8 render states.
-enum : uint32_t {
-    RSZEnable = 7,
-    RSFillMode = 8,
-    RSShadeMode = 9,
-    RSZWriteEnable = 14,
-    RSAlphaTestEnable = 15,
-    RSSrcBlend = 19,
-    RSDestBlend = 20,
-    RSCullMode = 22,
-    RSZFunc = 23,
-    RSAlphaRef = 24,
-    RSAlphaFunc = 25,
-    RSAlphaBlendEnable = 27,
-    RSFogEnable = 28,
-    RSSpecularEnable = 29,
-    RSFogColor = 34,
-    RSFogTableMode = 35,
-    RSFogStart = 36,
-    RSFogEnd = 37,
-    RSFogDensity = 38,
-    RSZBias = 47,
-    RSRangeFogEnable = 48,
-    RSStencilEnable = 52,
-    RSStencilPass = 55,
-    RSStencilFunc = 56,
-    RSStencilRef = 57,
-    RSTextureFactor = 60,
-    RSLighting = 137,
-    RSAmbient = 139,
-    RSFogVertexMode = 140,
-    RSLocalViewer = 142,
-    RSNormalizeNormals = 143,
-    RSDiffuseMaterialSource = 145,
-    RSPointSize = 154,
-    RSPointSizeMin = 155,
-    RSPointSpriteEnable = 156,
-    RSPointScaleEnable = 157,
-    RSPointScaleA = 158,
-    RSPointScaleB = 159,
-    RSPointScaleC = 160,
-    RSPointSizeMax = 166,
-    RSColorWriteEnable = 168,
-    RSBlendOp = 171,
-};
-
-// Direct3D 8 texture stage states.
-enum : uint32_t {
-    TSSColorOp = 1,
-    TSSColorArg1 = 2,
-    TSSColorArg2 = 3,
-    TSSAlphaOp = 4,
-    TSSAlphaArg1 = 5,
-    TSSAlphaArg2 = 6,
-    TSSTexCoordIndex = 11,
-    TSSAddressU = 13,
-    TSSAddressV = 14,
-    TSSMagFilter = 16,
-    TSSMinFilter = 17,
-    TSSMipFilter = 18,
-    TSSMipmapLodBias = 19,
-    TSSTextureTransformFlags = 24,
-    TSSAddressW = 25,
-};
+using enum platform::DeviceRenderState;
+using enum platform::DeviceStageState;
 
 constexpr uint32_t c_lightDirectional = 3;
 constexpr uint32_t c_handleNone = 0;

@@ -39,6 +39,66 @@ uint32_t endOfLiveRanges(const std::vector<Block*>& blocks, End end)
     return top;
 }
 
+// Gives a device buffer back and counts it gone.
+void releaseDeviceBuffer(platform::IGraphicsDevice* device, uint32_t& buffer, int32_t& count)
+{
+    if (device != nullptr)
+        device->releaseBuffer(buffer);
+    buffer = 0;
+    --count;
+}
+
+// The part of a device reset both mappers share. A dynamic buffer in device
+// memory is lost at a reset: before it (restore false) the blocks drop it and
+// it is released; after it a buffer still held is released. True when the
+// mapper has nothing more to do; false when it must make the buffer anew.
+template <class Block, class SetBuffer>
+bool releaseForReset(bool restore, uint32_t flags, const std::vector<Block*>& blocks, SetBuffer setBuffer,
+                     platform::IGraphicsDevice* device, uint32_t& buffer, int32_t& count, DX8BlockCluster* cluster,
+                     const char* source)
+{
+    if (!restore && buffer == 0)
+        return true;
+    if (!(flags & BLDynamic) || (flags & BLSystemPool))
+        return true;
+    if (!restore) {
+        for (Block* block : blocks)
+            setBuffer(block, 0);
+        releaseDeviceBuffer(device, buffer, count);
+        return true;
+    }
+    if (buffer != 0) {
+        DebugMessage(DTError, source, __LINE__) << "cluster already created:"
+                                                << (cluster != nullptr ? cluster->getName() : "");
+        releaseDeviceBuffer(device, buffer, count);
+    }
+    return false;
+}
+
+// Blocks lose the memory their mapper released: the system-memory copy or
+// the device buffer.
+template <class Block, class SetBuffer>
+void detachBlocks(uint32_t flags, const std::vector<Block*>& blocks, SetBuffer setBuffer)
+{
+    for (Block* block : blocks) {
+        if (flags & BLSysMem)
+            block->setSysMemBuffer(nullptr);
+        else
+            setBuffer(block, 0);
+    }
+}
+
+// Takes a block off its mapper's list; false when it was not on it.
+template <class Block>
+bool removeBlock(std::vector<Block*>& blocks, Block* block)
+{
+    auto it = std::find(blocks.begin(), blocks.end(), block);
+    if (it == blocks.end())
+        return false;
+    blocks.erase(it);
+    return true;
+}
+
 } // namespace
 
 // ---- vertex mapper -------------------------------------------------------
@@ -228,10 +288,7 @@ bool PCDX8VertexBlockMapper::resizeVertexBuffers(uint32_t newSize)
     if (newSize == m_dynamicSize)
         return true;
     if (m_buffer != 0) {
-        if (m_device != nullptr)
-            m_device->releaseBuffer(m_buffer);
-        m_buffer = 0;
-        --g_d3dVertexBufferCount;
+        releaseDeviceBuffer(m_device, m_buffer, g_d3dVertexBufferCount);
         if (m_manager != nullptr) {
             m_manager->getStatistics().add(13, -1);
             m_manager->getStatistics().add(3, -int32_t(m_dynamicSize));
@@ -262,19 +319,11 @@ void PCDX8VertexBlockMapper::releaseBuffers()
                 statistics.add(3, -int32_t(m_dynamicSize));
             }
         }
-        if (m_device != nullptr)
-            m_device->releaseBuffer(m_buffer);
-        m_buffer = 0;
-        --g_d3dVertexBufferCount;
+        releaseDeviceBuffer(m_device, m_buffer, g_d3dVertexBufferCount);
     }
     m_sysMem.reset();
     m_sysMemAllocationSize = 0;
-    for (IDX8VertexBlock* block : m_blocks) {
-        if (m_flags & BLSysMem)
-            block->setSysMemBuffer(nullptr);
-        else
-            block->setVertexBuffer(0);
-    }
+    detachBlocks(m_flags, m_blocks, [](IDX8VertexBlock* block, uint32_t buffer) { block->setVertexBuffer(buffer); });
 }
 
 void PCDX8VertexBlockMapper::releaseVertexBlock(IDX8VertexBlock* block)
@@ -283,10 +332,8 @@ void PCDX8VertexBlockMapper::releaseVertexBlock(IDX8VertexBlock* block)
         DebugMessage(DTDebug, c_vertexSource, __LINE__) << "releaseVertexBlock: null param.";
         return;
     }
-    auto it = std::find(m_blocks.begin(), m_blocks.end(), block);
-    if (it == m_blocks.end())
+    if (!removeBlock(m_blocks, block))
         return;
-    m_blocks.erase(it);
     auto end = [](IDX8VertexBlock* live) {
         return uint32_t(live->getLastVertex() + 1) * live->getDeviceStride();
     };
@@ -358,27 +405,10 @@ bool PCDX8VertexBlockMapper::lockDynamic(void** data, uint32_t size, uint32_t& s
 
 bool PCDX8VertexBlockMapper::onDeviceReset(bool restore, IStream*)
 {
-    if (!restore && m_buffer == 0)
+    auto setBuffer = [](IDX8VertexBlock* block, uint32_t buffer) { block->setVertexBuffer(buffer); };
+    if (releaseForReset(restore, m_flags, m_blocks, setBuffer, m_device, m_buffer, g_d3dVertexBufferCount, m_cluster,
+                        c_vertexSource))
         return true;
-    if (!(m_flags & BLDynamic) || (m_flags & BLSystemPool))
-        return true;
-    if (!restore) {
-        for (IDX8VertexBlock* block : m_blocks)
-            block->setVertexBuffer(0);
-        if (m_device != nullptr)
-            m_device->releaseBuffer(m_buffer);
-        m_buffer = 0;
-        --g_d3dVertexBufferCount;
-        return true;
-    }
-    if (m_buffer != 0) {
-        DebugMessage(DTError, c_vertexSource, __LINE__) << "cluster already created:"
-                                                        << (m_cluster != nullptr ? m_cluster->getName() : "");
-        if (m_device != nullptr)
-            m_device->releaseBuffer(m_buffer);
-        m_buffer = 0;
-        --g_d3dVertexBufferCount;
-    }
     bool ok = createDynamicVertexBuffer();
     if (!ok)
         DebugMessage(DTError, c_vertexSource, __LINE__) << "validate can't recreate vertexBuffer";
@@ -488,18 +518,10 @@ uint32_t PCDX8IndexBlockMapper::getFreeBytes()
 void PCDX8IndexBlockMapper::releaseBuffers()
 {
     if (m_buffer != 0) {
-        if (m_device != nullptr)
-            m_device->releaseBuffer(m_buffer);
-        m_buffer = 0;
-        --g_d3dIndexBufferCount;
+        releaseDeviceBuffer(m_device, m_buffer, g_d3dIndexBufferCount);
     }
     m_sysMem.reset();
-    for (IDX8IndexBlock* block : m_blocks) {
-        if (m_flags & BLSysMem)
-            block->setSysMemBuffer(nullptr);
-        else
-            block->setIndexBuffer(0);
-    }
+    detachBlocks(m_flags, m_blocks, [](IDX8IndexBlock* block, uint32_t buffer) { block->setIndexBuffer(buffer); });
 }
 
 void PCDX8IndexBlockMapper::releaseIndexBlock(IDX8IndexBlock* block)
@@ -508,10 +530,8 @@ void PCDX8IndexBlockMapper::releaseIndexBlock(IDX8IndexBlock* block)
         DebugMessage(DTDebug, c_indexSource, __LINE__) << "releaseIndexBlock: null param.";
         return;
     }
-    auto it = std::find(m_blocks.begin(), m_blocks.end(), block);
-    if (it == m_blocks.end())
+    if (!removeBlock(m_blocks, block))
         return;
-    m_blocks.erase(it);
     auto end = [](IDX8IndexBlock* live) { return uint32_t(live->getLastIndex() + 1) * live->getStride(); };
     if (isStatic(m_flags))
         m_usedBytes = std::min(m_usedBytes, endOfLiveRanges(m_blocks, end));
@@ -543,27 +563,10 @@ void PCDX8IndexBlockMapper::setUsage(uint32_t bytes)
 
 bool PCDX8IndexBlockMapper::onDeviceReset(bool restore, IStream*)
 {
-    if (!restore && m_buffer == 0)
+    auto setBuffer = [](IDX8IndexBlock* block, uint32_t buffer) { block->setIndexBuffer(buffer); };
+    if (releaseForReset(restore, m_flags, m_blocks, setBuffer, m_device, m_buffer, g_d3dIndexBufferCount, m_cluster,
+                        c_indexSource))
         return true;
-    if (!(m_flags & BLDynamic) || (m_flags & BLSystemPool))
-        return true;
-    if (!restore) {
-        for (IDX8IndexBlock* block : m_blocks)
-            block->setIndexBuffer(0);
-        if (m_device != nullptr)
-            m_device->releaseBuffer(m_buffer);
-        m_buffer = 0;
-        --g_d3dIndexBufferCount;
-        return true;
-    }
-    if (m_buffer != 0) {
-        DebugMessage(DTError, c_indexSource, __LINE__) << "cluster already created:"
-                                                       << (m_cluster != nullptr ? m_cluster->getName() : "");
-        if (m_device != nullptr)
-            m_device->releaseBuffer(m_buffer);
-        m_buffer = 0;
-        --g_d3dIndexBufferCount;
-    }
     if (m_device != nullptr)
         m_buffer = m_device->createBuffer(platform::DBIndex, c_dynamicBufferSize, true);
     if (m_buffer == 0) {

@@ -79,8 +79,6 @@ uint32_t MemTextureStorage::levelDepth(int32_t level) const { return atLevel(m_d
 MemTexture::MemTexture() = default;
 MemTexture::~MemTexture() = default;
 
-uint32_t MemTexture::getBitsPerPixel() { return rend::getBitsPerPixel(m_storage.m_format); }
-
 bool MemTexture::create(int32_t width, int32_t height, int32_t levels, int32_t format)
 {
     m_staging.clear();
@@ -159,8 +157,6 @@ bool MemTexture::unlock(int32_t level)
     }
     return true;
 }
-
-uint32_t MemTexture3D::getBitsPerPixel() { return rend::getBitsPerPixel(m_storage.m_format); }
 
 bool MemTexture3D::create(int32_t width, int32_t height, int32_t depth, int32_t levels, int32_t format)
 {

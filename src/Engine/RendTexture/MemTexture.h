@@ -24,6 +24,7 @@
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/TextureUtil.h"
 
 namespace tovi::kov2::rend {
 
@@ -81,31 +82,40 @@ public:
     std::vector<uint64_t> m_offsets;
 };
 
-class MemTexture final : public RefCounted<IMemTexture2D> {
+// What both memory textures answer from their storage alone.
+template <class Interface>
+class MemTextureBase : public RefCounted<Interface> {
 public:
-    static constexpr uint32_t c_classId = c_classIdMemTexture2D;
-    static constexpr const char* c_classIdentifier = "tovi.kov2.rend.Texture.Memory.2D";
-
-    MemTexture();
-
-    uint32_t getKind() override { return ITexture2D::c_iid; }
+    uint32_t getKind() override { return Interface::ParentInterface::c_iid; }
     int32_t getFormat() override { return m_storage.m_format; }
     uint32_t getFlags() override { return 0; }
     int32_t getUserValue() override { return 0; }
     void setUserValue(int32_t) override {}
     int32_t getMipLevels() override { return m_storage.m_levels; }
     int32_t updateLod() override { return -1; }
-
-    bool lock(const void* area, int32_t format, int32_t level, TextureLock& lock, int32_t mode) override;
-    bool unlock(int32_t level) override;
     uint32_t getWidth() override { return uint32_t(m_storage.m_width); }
     uint32_t getHeight() override { return uint32_t(m_storage.m_height); }
-    uint32_t getBitsPerPixel() override;
-
-    bool create(int32_t width, int32_t height, int32_t levels, int32_t format) override;
+    uint32_t getBitsPerPixel() override { return rend::getBitsPerPixel(m_storage.m_format); }
     uint8_t* getData() override { return m_storage.m_data.get(); }
     // Bytes of the data block.
     uint64_t getSize() const { return m_storage.m_size; }
+
+protected:
+    ~MemTextureBase() override = default;
+
+    MemTextureStorage m_storage;
+};
+
+class MemTexture final : public MemTextureBase<IMemTexture2D> {
+public:
+    static constexpr uint32_t c_classId = c_classIdMemTexture2D;
+    static constexpr const char* c_classIdentifier = "tovi.kov2.rend.Texture.Memory.2D";
+
+    MemTexture();
+
+    bool lock(const void* area, int32_t format, int32_t level, TextureLock& lock, int32_t mode) override;
+    bool unlock(int32_t level) override;
+    bool create(int32_t width, int32_t height, int32_t levels, int32_t format) override;
 
 protected:
     ~MemTexture() override;
@@ -121,37 +131,19 @@ private:
 
     bool lockConverted(int32_t format, int32_t level, TextureLock& lock, int32_t mode);
 
-    MemTextureStorage m_storage;
     std::map<int32_t, Staging> m_staging;
     RefPtr<ITextureConverter> m_converter;
 };
 
-class MemTexture3D final : public RefCounted<IMemTexture3D> {
+class MemTexture3D final : public MemTextureBase<IMemTexture3D> {
 public:
     static constexpr uint32_t c_classId = c_classIdMemTexture3D;
     static constexpr const char* c_classIdentifier = "tovi.kov2.rend.Texture.Memory.3D";
 
-    uint32_t getKind() override { return ITextureVolume::c_iid; }
-    int32_t getFormat() override { return m_storage.m_format; }
-    uint32_t getFlags() override { return 0; }
-    int32_t getUserValue() override { return 0; }
-    void setUserValue(int32_t) override {}
-    int32_t getMipLevels() override { return m_storage.m_levels; }
-    int32_t updateLod() override { return -1; }
-
     bool lock(const void* area, int32_t format, int32_t level, TextureLock& lock, int32_t mode) override;
     bool unlock(int32_t) override { return true; }
-    uint32_t getWidth() override { return uint32_t(m_storage.m_width); }
-    uint32_t getHeight() override { return uint32_t(m_storage.m_height); }
     uint32_t getDepth() override { return uint32_t(m_storage.m_depth); }
-    uint32_t getBitsPerPixel() override;
-
     bool create(int32_t width, int32_t height, int32_t depth, int32_t levels, int32_t format) override;
-    uint8_t* getData() override { return m_storage.m_data.get(); }
-    uint64_t getSize() const { return m_storage.m_size; }
-
-private:
-    MemTextureStorage m_storage;
 };
 
 } // namespace tovi::kov2::rend

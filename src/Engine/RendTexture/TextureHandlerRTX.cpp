@@ -86,50 +86,50 @@ uint64_t texelBytes(const RtxHeader& header, uint32_t level)
                       halved(header.depth, level));
 }
 
+// Locks one level in `mode`, moves its block with `move(lock, block bytes,
+// texel bytes)` and unlocks it. `failure`, when given, is logged when the
+// move fails.
+template <class Texture, class Move>
+bool moveBlock(const RtxHeader& header, Texture* texture, uint32_t level, int32_t mode, const char* failure, Move move)
+{
+    TextureLock lock;
+    if (!texture->lock(nullptr, header.format, int32_t(level), lock, mode)) {
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error locking mipmap " << level;
+        return false;
+    }
+    bool ok = move(lock, blockSize(header, level), texelBytes(header, level));
+    if (!texture->unlock(int32_t(level))) {
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error unlocking mipmap " << level;
+        return false;
+    }
+    if (!ok && failure != nullptr)
+        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << failure << level;
+    return ok;
+}
+
 // Reads one block into the level: what the level holds, then the surplus
 // skipped.
 template <class Texture>
 bool readBlock(IStream* stream, const RtxHeader& header, Texture* texture, uint32_t level)
 {
-    TextureLock lock;
-    if (!texture->lock(nullptr, header.format, int32_t(level), lock, TLWrite)) {
-        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error locking mipmap " << level;
-        return false;
-    }
-    uint64_t block = blockSize(header, level), texels = texelBytes(header, level);
-    bool ok = texels <= block
-                  ? readLevel(stream, lock, header.format, halved(header.width, level), halved(header.height, level),
-                              halved(header.depth, level)) &&
-                        skip(stream, block - texels)
-                  : read(stream, lock.data, block); // a block smaller than one S3TC block
-    if (!texture->unlock(int32_t(level))) {
-        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error unlocking mipmap " << level;
-        return false;
-    }
-    if (!ok)
-        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error reading mipmap " << level;
-    return ok;
+    return moveBlock(header, texture, level, TLWrite, "Error reading mipmap ",
+                     [&](TextureLock& lock, uint64_t block, uint64_t texels) {
+                         return texels <= block ? readLevel(stream, lock, header.format, halved(header.width, level),
+                                                            halved(header.height, level), halved(header.depth, level)) &&
+                                                      skip(stream, block - texels)
+                                                : read(stream, lock.data, block); // a block smaller than one S3TC block
+                     });
 }
 
 template <class Texture>
 bool writeBlock(IStream* stream, const RtxHeader& header, Texture* texture, uint32_t level)
 {
-    TextureLock lock;
-    if (!texture->lock(nullptr, header.format, int32_t(level), lock, TLRead)) {
-        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error locking mipmap " << level;
-        return false;
-    }
-    uint64_t block = blockSize(header, level), texels = texelBytes(header, level);
-    bool ok = texels <= block
-                  ? writeLevel(stream, lock, header.format, halved(header.width, level), halved(header.height, level),
-                               halved(header.depth, level)) &&
-                        writeZeros(stream, block - texels)
-                  : write(stream, lock.data, block);
-    if (!texture->unlock(int32_t(level))) {
-        DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Error unlocking mipmap " << level;
-        return false;
-    }
-    return ok;
+    return moveBlock(header, texture, level, TLRead, nullptr, [&](TextureLock& lock, uint64_t block, uint64_t texels) {
+        return texels <= block ? writeLevel(stream, lock, header.format, halved(header.width, level),
+                                            halved(header.height, level), halved(header.depth, level)) &&
+                                     writeZeros(stream, block - texels)
+                               : write(stream, lock.data, block);
+    });
 }
 
 bool sameSize(ITextureVolume* texture, const RtxHeader& header)

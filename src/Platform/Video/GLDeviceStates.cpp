@@ -12,46 +12,6 @@ namespace tovi::platform {
 
 namespace {
 
-enum : uint32_t {
-    RSZEnable = 7,
-    RSFillMode = 8,
-    RSZWriteEnable = 14,
-    RSSrcBlend = 19,
-    RSDestBlend = 20,
-    RSCullMode = 22,
-    RSZFunc = 23,
-    RSAlphaRef = 24,
-    RSAlphaBlendEnable = 27,
-    RSFogColor = 34,
-    RSFogStart = 36,
-    RSFogEnd = 37,
-    RSFogDensity = 38,
-    RSZBias = 47,
-    RSStencilEnable = 52,
-    RSStencilFail = 53,
-    RSStencilZFail = 54,
-    RSStencilPass = 55,
-    RSStencilFunc = 56,
-    RSStencilRef = 57,
-    RSStencilMask = 58,
-    RSStencilWriteMask = 59,
-    RSTextureFactor = 60,
-    RSAmbient = 139,
-    RSPointSize = 154,
-    RSColorWriteEnable = 168,
-    RSBlendOp = 171,
-};
-
-enum : uint32_t {
-    TSSAddressU = 13,
-    TSSAddressV = 14,
-    TSSMagFilter = 16,
-    TSSMinFilter = 17,
-    TSSMipFilter = 18,
-    TSSMipmapLodBias = 19,
-    TSSAddressW = 25,
-};
-
 // Render states the generated programs read: a change picks another program.
 bool readByProgram(uint32_t state)
 {

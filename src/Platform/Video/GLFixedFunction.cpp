@@ -7,39 +7,6 @@ namespace tovi::platform {
 
 namespace {
 
-// Render states and stage states the programs read (Direct3D 8 numbers).
-enum : uint32_t {
-    RSZEnable = 7,
-    RSShadeMode = 9,
-    RSAlphaTestEnable = 15,
-    RSAlphaFunc = 25,
-    RSFogEnable = 28,
-    RSSpecularEnable = 29,
-    RSFogTableMode = 35,
-    RSRangeFogEnable = 48,
-    RSLighting = 137,
-    RSFogVertexMode = 140,
-    RSColorVertex = 141,
-    RSLocalViewer = 142,
-    RSNormalizeNormals = 143,
-    RSDiffuseMaterialSource = 145,
-};
-enum : uint32_t {
-    TSSColorOp = 1,
-    TSSColorArg1 = 2,
-    TSSColorArg2 = 3,
-    TSSAlphaOp = 4,
-    TSSAlphaArg1 = 5,
-    TSSAlphaArg2 = 6,
-    TSSTexCoordIndex = 11,
-    TSSAddressU = 13,
-    TSSAddressV = 14,
-    TSSMagFilter = 16,
-    TSSMinFilter = 17,
-    TSSMipFilter = 18,
-    TSSTextureTransformFlags = 24,
-    TSSAddressW = 25,
-};
 // Texture stage operations.
 enum : uint8_t {
     OpDisable = 1,
@@ -98,25 +65,25 @@ FixedFunctionStates::FixedFunctionStates()
     // What a fresh GL context does: no depth test, no culling, unlit
     // colours through stage 0, the rest as the Direct3D 8 defaults.
     renderStates[RSZEnable] = 0;
-    renderStates[8] = 3;       // solid fill
+    renderStates[RSFillMode] = 3; // solid
     renderStates[RSShadeMode] = 2;
-    renderStates[14] = 1;      // depth writes
-    renderStates[19] = 2;      // blend one
-    renderStates[20] = 1;      // blend zero
-    renderStates[22] = 1;      // no culling
-    renderStates[23] = 4;      // less-equal
+    renderStates[RSZWriteEnable] = 1;
+    renderStates[RSSrcBlend] = 2;  // one
+    renderStates[RSDestBlend] = 1; // zero
+    renderStates[RSCullMode] = 1;  // none
+    renderStates[RSZFunc] = 4;     // less-equal
     renderStates[RSAlphaFunc] = 8;
-    renderStates[56] = 8;      // stencil always
-    renderStates[53] = renderStates[54] = renderStates[55] = 1; // stencil keep
-    renderStates[58] = renderStates[59] = 0xFFFFFFFFu;          // stencil masks
+    renderStates[RSStencilFunc] = 8; // always
+    renderStates[RSStencilFail] = renderStates[RSStencilZFail] = renderStates[RSStencilPass] = 1; // keep
+    renderStates[RSStencilMask] = renderStates[RSStencilWriteMask] = 0xFFFFFFFFu;
     renderStates[RSColorVertex] = 1;
     renderStates[RSLocalViewer] = 1;
-    renderStates[168] = 15;    // colour writes
-    renderStates[171] = 1;     // blend add
+    renderStates[RSColorWriteEnable] = 15;
+    renderStates[RSBlendOp] = 1;   // add
     renderStates[RSDiffuseMaterialSource] = 1; // colour 1
     renderStates[RSDiffuseMaterialSource + 1] = 2;
     const float one = 1.0f;
-    std::memcpy(&renderStates[38], &one, sizeof one); // fog density
+    std::memcpy(&renderStates[RSFogDensity], &one, sizeof one);
     for (uint32_t s = 0; s < c_ffStages; ++s) {
         uint32_t* stage = stageStates[s];
         stage[TSSColorOp] = s == 0 ? OpModulate : OpDisable;
