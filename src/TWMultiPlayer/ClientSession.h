@@ -228,8 +228,10 @@ private:
     bool m_levelLoading = true;
     bool m_levelLoaded = false;
     std::function<bool()> m_waitHook;
-    // The players, kept raw: a player leaves only through destroyClientPlayer,
-    // which clears or erases him here first.
+    // The players, kept raw: they are not world objects, so no console line
+    // deletes one. On a client a player leaves the player manager only
+    // through destroyClientPlayer, which clears or erases him here first;
+    // the manager releases the rest only when it is destroyed, after the game.
     IPlayer* m_localPlayer = nullptr;
     std::map<uint8_t, IPlayer*> m_remotePlayers;
 };
