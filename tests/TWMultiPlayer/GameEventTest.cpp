@@ -446,8 +446,9 @@ TEST_F(GameEventTest, TracesShowTheFieldsAndNeverThePassword)
     EXPECT_EQ(capture.texts(DTDebug), received);
     for (const auto& message : capture.messages()) {
         EXPECT_EQ(message.text.find("hunter2"), std::string::npos);
-        if (message.type == DTDebug)
+        if (message.type == DTDebug) {
             EXPECT_EQ(message.directory, c_receivedEventTraceDirectory);
+        }
     }
 
     // Their switch off, a received event writes no line; a sent one still does.

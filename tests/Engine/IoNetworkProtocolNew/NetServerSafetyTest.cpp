@@ -357,8 +357,9 @@ TEST_F(IdleConnectionsTest, HoldersThatOnlyPingKeepNobodyOut)
             ids.push_back(hold(*holders.back()));
         }
         poll();
-        if (addresses == 1)
+        if (addresses == 1) {
             EXPECT_EQ(server->getConnectionCount(), NetServer::c_maxIdlePerAddress);
+        }
         TestPeer honest(c_ip3, uint16_t(5000 + addresses));
         const int id = hold(honest);
         ASSERT_GE(id, 0);

@@ -47,8 +47,9 @@ TEST(GLFixedFunctionTest, KeysHoldOnlyWhatTheProgramReads)
         change.apply(states);
         const FixedFunctionKey key = buildFixedFunctionKey(states, c_xyzDiffuse);
         EXPECT_EQ(!(key == base), change.changesKey) << change.what;
-        if (!change.changesKey)
+        if (!change.changesKey) {
             EXPECT_EQ(FixedFunctionKeyHash()(key), FixedFunctionKeyHash()(base)) << change.what;
+        }
     }
 }
 

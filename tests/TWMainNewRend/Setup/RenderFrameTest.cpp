@@ -137,10 +137,13 @@ TEST_F(RenderFrameTest, InterpolationMovesOnlyWhatMovedSmoothly)
         EXPECT_EQ(m_render.getRestoreListSize(), c.moved ? 1u : 0u) << c.what;
         EXPECT_NEAR(shown.x, c.shown.x, 1e-4f) << c.what;
         EXPECT_NEAR(shown.y, c.shown.y, 1e-4f) << c.what;
-        if (c.moved && c.t == 1.0f)
-            for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 3; ++col)
+        if (c.moved && c.t == 1.0f) {
+            for (int row = 0; row < 3; ++row) {
+                for (int col = 0; col < 3; ++col) {
                     EXPECT_NEAR(c.object->getAbsoluteMatrix().m[row][col], now.m[row][col], 1e-5f) << c.what;
+                }
+            }
+        }
         m_render.restoreInterpolated();
         EXPECT_EQ(c.object->getAbsoluteMatrix().getTranslation().x, c.to.x) << c.what << ": put back";
         EXPECT_EQ(m_render.getRestoreListSize(), 0u);
