@@ -30,7 +30,8 @@
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*, <directory>/game_requests/*,
-//                               <directory>/cell_map/*, <directory>/strategic_map/*
+//                               <directory>/cell_map/*, <directory>/strategic_map/*,
+//                               <directory>/film/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,7 @@
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/IoFile/ZipBuilder.h"
 #include "tests/Engine/Tool/LexiconFile.h"
+#include "tests/support/TestFilm.h"
 
 using namespace tovi::kov2;
 
@@ -752,6 +754,22 @@ void writeStrategicMapSeeds(const std::string& dir)
     save(dir + "/header.raw", raw.substr(0, 8));
 }
 
+// A 4-frame film, one of two frame rates and picture sizes that are not
+// whole macroblocks.
+void writeFilmSeeds(const std::string& dir)
+{
+    halvo::test::TestFilmSpec spec;
+    spec.colour = [](uint32_t frame, uint32_t x, uint32_t y) { return (frame * 0x402010u + x * 0x10400u + y * 8u) & 0xffffffu; };
+    std::vector<uint8_t> square = halvo::test::writeTestFilm(spec);
+    save(dir + "/square.ogv", std::string(square.begin(), square.end()));
+    spec.width = 20;
+    spec.height = 12;
+    spec.fpsNumerator = 30000;
+    spec.fpsDenominator = 1001;
+    std::vector<uint8_t> odd = halvo::test::writeTestFilm(spec);
+    save(dir + "/odd.ogv", std::string(odd.begin(), odd.end()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -791,6 +809,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
     std::filesystem::create_directories(root + "/strategic_map");
+    std::filesystem::create_directories(root + "/film");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -831,6 +850,7 @@ int main(int argc, char** argv)
     writeServerListSeeds(root + "/server_list");
     writeMasterListSeeds(root + "/master_list");
     writeCellMapSeeds(root + "/cell_map");
+    writeFilmSeeds(root + "/film");
     writeStrategicMapSeeds(root + "/strategic_map");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);

@@ -35,6 +35,14 @@ std::string printableText(std::string_view text)
     return out;
 }
 
+std::string quotedText(std::string_view text)
+{
+    std::string out(1, '"');
+    out += printableText(text);
+    out += '"';
+    return out;
+}
+
 std::string printableMessage(std::string_view text)
 {
     std::string out(text);

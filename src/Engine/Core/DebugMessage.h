@@ -63,6 +63,8 @@ private:
 // escape, CR, LF and NUL, and bytes above 126) replaced by '?', so that it
 // can neither cut nor forge a log line nor drive a terminal.
 std::string printableText(std::string_view text);
+// The printable text in double quotation marks, as messages name files.
+std::string quotedText(std::string_view text);
 
 // The same for a whole log message: line feeds and tabs are the message's own
 // layout (listings, indented reports) and stay.

@@ -1,0 +1,408 @@
+// Ogg Theora films: the Ogg pages are taken from the source a block at a
+// time, only the first Theora stream's packets are decoded, and the picture
+// is kept as x r g b words, so copies into a locked texture need no decoder.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
+#include "Platform/Film/PlatformFilm.h"
+#include "Platform/PlatformTime.h"
+
+namespace tovi::platform {
+
+namespace {
+
+constexpr size_t c_readBlock = 4096;
+// The frame count comes from the last page's granule position: the tail is
+// searched in growing pieces, up to the whole file.
+constexpr uint64_t c_firstTail = 64 * 1024;
+
+inline uint32_t clampByte(int value) { return uint32_t(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+// Rec. 601 video range to full range x r g b, in 8.8 fixed point.
+inline uint32_t toXrgb(int luma, int red, int green, int blue)
+{
+    const int c = 298 * (luma - 16) + 128;
+    return clampByte((c + red) >> 8) << 16 | clampByte((c + green) >> 8) << 8 | clampByte((c + blue) >> 8);
+}
+
+class TheoraFilm final : public Film {
+public:
+    explicit TheoraFilm(std::unique_ptr<FilmSource> source) : m_source(std::move(source))
+    {
+        ogg_sync_init(&m_sync);
+        th_info_init(&m_info);
+        th_comment_init(&m_comment);
+    }
+
+    ~TheoraFilm() override
+    {
+        closeDecoder();
+        th_comment_clear(&m_comment);
+        th_info_clear(&m_info);
+        ogg_sync_clear(&m_sync);
+    }
+
+    bool start(std::string& error);
+
+    uint32_t getWidth() const override { return m_info.pic_width; }
+    uint32_t getHeight() const override { return m_info.pic_height; }
+    uint32_t getFrameCount() const override { return m_frameCount; }
+    uint32_t getCurrentFrame() const override { return m_current; }
+    double getFrameRate() const override { return m_frameRate; }
+
+    bool wait() override { return m_paused || performanceCounter() < m_due; }
+    void doFrame() override;
+    bool copyToBuffer(void* destination, uint32_t pitch, uint32_t height, uint32_t surface) const override;
+    void nextFrame() override;
+
+    void pause(bool paused) override
+    {
+        if (paused == m_paused)
+            return;
+        if (paused)
+            m_pausedAt = performanceCounter();
+        else
+            m_due += performanceCounter() - m_pausedAt;
+        m_paused = paused;
+    }
+
+    void setVolume(uint32_t volume) override { m_volume = volume; }
+    uint32_t getVolume() const override { return m_volume; }
+    void setSoundOn(bool on) override { m_soundOn = on; }
+    void setVideoOn(bool on) override { m_videoOn = on; }
+
+private:
+    bool readPage(ogg_page& page);
+    bool readHeaders(std::string& error);
+    bool countFrames();
+    bool rewind();
+    bool m_rewindDue = false;
+    void closeDecoder();
+    void convertRow(uint32_t row, uint32_t* out) const;
+
+    std::unique_ptr<FilmSource> m_source;
+    uint64_t m_position = 0; // of the source, after the bytes handed to the sync state
+    ogg_sync_state m_sync;
+    ogg_stream_state m_stream{};
+    bool m_haveStream = false;
+    th_info m_info;
+    th_comment m_comment;
+    th_dec_ctx* m_decoder = nullptr;
+
+    uint32_t m_frameCount = 0;
+    uint32_t m_current = 1;
+    double m_frameRate = 1.0;
+    uint64_t m_period = 1; // counter ticks a frame
+    uint64_t m_due = 0;
+    uint64_t m_pausedAt = 0;
+    bool m_paused = false;
+    uint32_t m_volume = 0;
+    bool m_soundOn = true;
+    bool m_videoOn = true;
+    // The decoder's last picture (valid until its next packet); black
+    // before the first one.
+    th_ycbcr_buffer m_planes{};
+    bool m_havePicture = false;
+    mutable std::vector<uint32_t> m_row; // a converted row for the 16-bit copy
+};
+
+bool TheoraFilm::readPage(ogg_page& page)
+{
+    for (;;) {
+        int result = ogg_sync_pageout(&m_sync, &page);
+        if (result == 1)
+            return true;
+        if (result < 0)
+            continue; // bytes skipped to the next page boundary
+        char* buffer = ogg_sync_buffer(&m_sync, long(c_readBlock));
+        if (buffer == nullptr)
+            return false;
+        size_t got = m_source->read(buffer, c_readBlock);
+        if (got == 0)
+            return false;
+        ogg_sync_wrote(&m_sync, long(got));
+        m_position += got;
+    }
+}
+
+bool TheoraFilm::readHeaders(std::string& error)
+{
+    th_setup_info* setup = nullptr;
+    int headers = 0;
+    ogg_page page;
+    ogg_packet packet;
+    // Beginning-of-stream pages come first; the first Theora one is ours.
+    bool pending = false;
+    while (readPage(page)) {
+        if (!ogg_page_bos(&page)) {
+            pending = true;
+            break;
+        }
+        ogg_stream_state candidate;
+        ogg_stream_init(&candidate, ogg_page_serialno(&page));
+        ogg_stream_pagein(&candidate, &page);
+        if (!m_haveStream && ogg_stream_packetout(&candidate, &packet) == 1 &&
+            th_decode_headerin(&m_info, &m_comment, &setup, &packet) > 0) {
+            m_stream = candidate;
+            m_haveStream = true;
+            headers = 1;
+        } else {
+            ogg_stream_clear(&candidate);
+        }
+    }
+    if (!m_haveStream) {
+        error = "no Theora video stream";
+        return false;
+    }
+    while (headers < 3) {
+        int result = ogg_stream_packetout(&m_stream, &packet);
+        if (result > 0) {
+            if (th_decode_headerin(&m_info, &m_comment, &setup, &packet) <= 0) {
+                th_setup_free(setup);
+                error = "broken Theora headers";
+                return false;
+            }
+            ++headers;
+            continue;
+        }
+        if (result < 0)
+            continue;
+        if (!pending && !readPage(page)) {
+            th_setup_free(setup);
+            error = "the file ends within the Theora headers";
+            return false;
+        }
+        pending = false;
+        if (ogg_page_serialno(&page) == m_stream.serialno)
+            ogg_stream_pagein(&m_stream, &page);
+    }
+    // The first data page may have been read already.
+    if (pending && ogg_page_serialno(&page) == m_stream.serialno)
+        ogg_stream_pagein(&m_stream, &page);
+    bool sizes = m_info.pic_width > 0 && m_info.pic_height > 0 && m_info.frame_width <= c_maxSide &&
+                 m_info.frame_height <= c_maxSide && m_info.pic_x + m_info.pic_width <= m_info.frame_width &&
+                 m_info.pic_y + m_info.pic_height <= m_info.frame_height;
+    bool layout = m_info.pixel_fmt == TH_PF_420 || m_info.pixel_fmt == TH_PF_422 || m_info.pixel_fmt == TH_PF_444;
+    if (!sizes || !layout || m_info.fps_numerator == 0 || m_info.fps_denominator == 0) {
+        th_setup_free(setup);
+        error = sizes ? "unsupported Theora picture layout or frame rate" : "Theora picture size out of range";
+        return false;
+    }
+    m_decoder = th_decode_alloc(&m_info, setup);
+    th_setup_free(setup);
+    if (m_decoder == nullptr) {
+        error = "the Theora decoder refused the headers";
+        return false;
+    }
+    return true;
+}
+
+// The last granule position of our stream names the last frame.
+bool TheoraFilm::countFrames()
+{
+    uint64_t size = m_source->size();
+    uint64_t resume = m_position;
+    ogg_int64_t last = -1;
+    for (uint64_t tail = c_firstTail; last < 0; tail *= 2) {
+        uint64_t from = size > tail ? size - tail : 0;
+        if (!m_source->seek(from))
+            break;
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        ogg_page page;
+        for (;;) {
+            int result = ogg_sync_pageout(&sync, &page);
+            if (result == 1) {
+                if (ogg_page_serialno(&page) == m_stream.serialno && ogg_page_granulepos(&page) >= 0)
+                    last = ogg_page_granulepos(&page);
+                continue;
+            }
+            if (result < 0)
+                continue;
+            char* buffer = ogg_sync_buffer(&sync, long(c_readBlock));
+            size_t got = buffer != nullptr ? m_source->read(buffer, c_readBlock) : 0;
+            if (got == 0)
+                break;
+            ogg_sync_wrote(&sync, long(got));
+        }
+        ogg_sync_clear(&sync);
+        if (from == 0)
+            break;
+    }
+    if (!m_source->seek(resume))
+        return false;
+    if (last < 0)
+        return false;
+    ogg_int64_t frame = th_granule_frame(m_decoder, last);
+    if (frame < 0 || frame >= ogg_int64_t(UINT32_MAX))
+        return false;
+    m_frameCount = uint32_t(frame + 1);
+    return true;
+}
+
+bool TheoraFilm::start(std::string& error)
+{
+    if (!readHeaders(error))
+        return false;
+    if (!countFrames()) {
+        error = "no Theora frames";
+        return false;
+    }
+    m_frameRate = double(m_info.fps_numerator) / double(m_info.fps_denominator);
+    m_period = std::max<uint64_t>(1, uint64_t(double(performanceFrequency()) / m_frameRate));
+    m_row.resize(m_info.pic_width);
+    m_due = performanceCounter();
+    return true;
+}
+
+void TheoraFilm::closeDecoder()
+{
+    m_havePicture = false;
+    if (m_decoder != nullptr)
+        th_decode_free(m_decoder);
+    m_decoder = nullptr;
+    if (m_haveStream)
+        ogg_stream_clear(&m_stream);
+    m_haveStream = false;
+}
+
+// After the last frame the film starts again from its headers.
+bool TheoraFilm::rewind()
+{
+    closeDecoder();
+    th_comment_clear(&m_comment);
+    th_info_clear(&m_info);
+    th_info_init(&m_info);
+    th_comment_init(&m_comment);
+    ogg_sync_reset(&m_sync);
+    m_position = 0;
+    std::string ignored;
+    return m_source->seek(0) && readHeaders(ignored);
+}
+
+void TheoraFilm::doFrame()
+{
+    if (m_rewindDue) {
+        m_rewindDue = false;
+        rewind();
+    }
+    if (m_decoder == nullptr)
+        return;
+    ogg_packet packet;
+    for (;;) {
+        int result = ogg_stream_packetout(&m_stream, &packet);
+        if (result > 0)
+            break;
+        if (result < 0)
+            continue; // a gap in the stream: take the next whole packet
+        ogg_page page;
+        if (!readPage(page))
+            return; // the stream ended early: the last picture stays
+        if (ogg_page_serialno(&page) == m_stream.serialno)
+            ogg_stream_pagein(&m_stream, &page);
+    }
+    ogg_int64_t granule = 0;
+    if (th_decode_packetin(m_decoder, &packet, &granule) != 0 || !m_videoOn)
+        return; // a repeated frame, a damaged packet or music
+    m_havePicture = th_decode_ycbcr_out(m_decoder, m_planes) == 0;
+}
+
+// One picture row as x r g b. Two pixels share a chroma sample in the
+// usual layouts, so pairs are converted together.
+void TheoraFilm::convertRow(uint32_t row, uint32_t* out) const
+{
+    const int xShift = m_info.pixel_fmt == TH_PF_444 ? 0 : 1;
+    const int yShift = m_info.pixel_fmt == TH_PF_420 ? 1 : 0;
+    const uint32_t width = m_info.pic_width;
+    const uint32_t y = m_info.pic_y + row;
+    const unsigned char* luma = m_planes[0].data + ptrdiff_t(y) * m_planes[0].stride + m_info.pic_x;
+    const unsigned char* blue = m_planes[1].data + ptrdiff_t(y >> yShift) * m_planes[1].stride;
+    const unsigned char* red = m_planes[2].data + ptrdiff_t(y >> yShift) * m_planes[2].stride;
+    uint32_t column = 0;
+    if (xShift == 1 && m_info.pic_x % 2 == 0) {
+        blue += m_info.pic_x / 2;
+        red += m_info.pic_x / 2;
+        for (; column + 1 < width; column += 2) {
+            const int d = int(blue[column / 2]) - 128, e = int(red[column / 2]) - 128;
+            const int r = 409 * e, g = -100 * d - 208 * e, b = 516 * d;
+            out[column] = toXrgb(luma[column], r, g, b);
+            out[column + 1] = toXrgb(luma[column + 1], r, g, b);
+        }
+        blue -= m_info.pic_x / 2;
+        red -= m_info.pic_x / 2;
+    }
+    for (; column < width; ++column) {
+        const uint32_t x = (m_info.pic_x + column) >> xShift;
+        const int d = int(blue[x]) - 128, e = int(red[x]) - 128;
+        out[column] = toXrgb(luma[column], 409 * e, -100 * d - 208 * e, 516 * d);
+    }
+}
+
+bool TheoraFilm::copyToBuffer(void* destination, uint32_t pitch, uint32_t height, uint32_t surface) const
+{
+    const uint32_t width = m_info.pic_width;
+    const uint32_t bytes = surface == FSXrgb8888 ? 4 : surface == FSRgb565 ? 2 : 0;
+    if (destination == nullptr || bytes == 0 || pitch < width * bytes)
+        return false;
+    const uint32_t rows = std::min(height, m_info.pic_height);
+    for (uint32_t row = 0; row < rows; ++row) {
+        uint8_t* out = static_cast<uint8_t*>(destination) + size_t(row) * pitch;
+        if (!m_havePicture) {
+            std::memset(out, 0, size_t(width) * bytes);
+            continue;
+        }
+        if (bytes == 4) {
+            // The pitch keeps rows 4-byte aligned in every texture we lock.
+            if (reinterpret_cast<uintptr_t>(out) % alignof(uint32_t) == 0) {
+                convertRow(row, reinterpret_cast<uint32_t*>(out));
+            } else {
+                convertRow(row, m_row.data());
+                std::memcpy(out, m_row.data(), size_t(width) * 4);
+            }
+            continue;
+        }
+        convertRow(row, m_row.data());
+        for (uint32_t column = 0; column < width; ++column) {
+            uint32_t p = m_row[column];
+            uint16_t packed = uint16_t((p >> 8 & 0xf800) | (p >> 5 & 0x07e0) | (p >> 3 & 0x001f));
+            std::memcpy(out + size_t(column) * 2, &packed, 2);
+        }
+    }
+    return true;
+}
+
+void TheoraFilm::nextFrame()
+{
+    uint64_t now = performanceCounter();
+    m_due += m_period;
+    // Far behind (a long stall): show the next frames at their pace from now.
+    if (m_due + m_period < now)
+        m_due = now;
+    if (m_current < m_frameCount) {
+        ++m_current;
+        return;
+    }
+    // Started again when the next frame is decoded.
+    m_current = 1;
+    m_rewindDue = true;
+}
+
+} // namespace
+
+std::unique_ptr<Film> Film::open(std::unique_ptr<FilmSource> source, std::string& error)
+{
+    if (source == nullptr) {
+        error = "no source";
+        return nullptr;
+    }
+    auto film = std::make_unique<TheoraFilm>(std::move(source));
+    if (!film->start(error))
+        return nullptr;
+    return film;
+}
+
+} // namespace tovi::platform

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <ogg/ogg.h>
+
+#include "Platform/Film/PlatformFilm.h"
+#include "support/FakeClock.h"
+#include "support/TestFilm.h"
+
+using tovi::platform::Film;
+using tovi::platform::FilmSource;
+
+namespace {
+
+class BytesSource final : public FilmSource {
+public:
+    explicit BytesSource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    size_t read(void* buffer, size_t count) override
+    {
+        size_t n = std::min(count, m_bytes.size() - m_position);
+        if (n > 0)
+            std::memcpy(buffer, m_bytes.data() + m_position, n);
+        m_position += n;
+        return n;
+    }
+    bool seek(uint64_t position) override
+    {
+        if (position > m_bytes.size())
+            return false;
+        m_position = size_t(position);
+        return true;
+    }
+    uint64_t size() override { return m_bytes.size(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_position = 0;
+};
+
+std::unique_ptr<Film> openBytes(std::vector<uint8_t> bytes, std::string& error)
+{
+    return Film::open(std::make_unique<BytesSource>(std::move(bytes)), error);
+}
+
+constexpr uint32_t c_red = 0xd02020, c_green = 0x20d020, c_blue = 0x2020d0;
+
+// Top half red, bottom half blue; later frames as the table says.
+halvo::test::TestFilmSpec halves(uint32_t frames)
+{
+    halvo::test::TestFilmSpec spec;
+    spec.width = 48;
+    spec.height = 32;
+    spec.frames = frames;
+    spec.colour = [](uint32_t frame, uint32_t, uint32_t y) {
+        if (frame % 3 == 1)
+            return c_green;
+        return y < 16 ? c_red : c_blue;
+    };
+    return spec;
+}
+
+void expectNear(uint32_t actual, uint32_t expected, const std::string& what)
+{
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int a = int(actual >> shift & 255), e = int(expected >> shift & 255);
+        EXPECT_NEAR(a, e, 16) << what << " channel at bit " << shift;
+    }
+}
+
+uint32_t pixel(const Film& film, uint32_t x, uint32_t y)
+{
+    std::vector<uint32_t> picture(size_t(film.getWidth()) * film.getHeight());
+    EXPECT_TRUE(film.copyToBuffer(picture.data(), film.getWidth() * 4, film.getHeight(), 3));
+    return picture[size_t(y) * film.getWidth() + x];
+}
+
+TEST(TheoraFilm, DescribesAndDecodesItsPicturesTopRowFirst)
+{
+    std::string error;
+    auto film = openBytes(halvo::test::writeTestFilm(halves(5)), error);
+    ASSERT_NE(film, nullptr) << error;
+    EXPECT_EQ(film->getWidth(), 48u);
+    EXPECT_EQ(film->getHeight(), 32u);
+    EXPECT_EQ(film->getFrameCount(), 5u);
+    EXPECT_EQ(film->getCurrentFrame(), 1u);
+    EXPECT_DOUBLE_EQ(film->getFrameRate(), 25.0);
+    film->doFrame();
+    expectNear(pixel(*film, 20, 2), c_red, "top");
+    expectNear(pixel(*film, 20, 29), c_blue, "bottom");
+
+    // 16 bits: red in the top five bits.
+    std::vector<uint16_t> packed(48 * 32);
+    ASSERT_TRUE(film->copyToBuffer(packed.data(), 48 * 2, 32, 10));
+    EXPECT_NEAR(packed[2 * 48 + 20] >> 11, 0xd0 >> 3, 2);
+    EXPECT_NEAR(packed[29 * 48 + 20] & 31, 0xd0 >> 3, 2);
+    // Too narrow a pitch, an unknown layout.
+    EXPECT_FALSE(film->copyToBuffer(packed.data(), 48, 32, 10));
+    EXPECT_FALSE(film->copyToBuffer(packed.data(), 48 * 4, 32, 7));
+}
+
+TEST(TheoraFilm, FramesComeAtTheFilmsPaceAndPausesHoldIt)
+{
+    halvo::test::FakeClock clock;
+    std::string error;
+    auto film = openBytes(halvo::test::writeTestFilm(halves(5)), error);
+    ASSERT_NE(film, nullptr) << error;
+    EXPECT_FALSE(film->wait()) << "the first frame is due at once";
+    film->doFrame();
+    film->nextFrame();
+    EXPECT_TRUE(film->wait());
+    clock.advance(39);
+    EXPECT_TRUE(film->wait());
+    clock.advance(2);
+    EXPECT_FALSE(film->wait()) << "25 frames a second: one each 40 ms";
+
+    film->pause(true);
+    clock.advance(1000);
+    EXPECT_TRUE(film->wait()) << "paused";
+    film->pause(false);
+    EXPECT_FALSE(film->wait()) << "the frame that was due stays due";
+    film->doFrame();
+    film->nextFrame();
+    EXPECT_TRUE(film->wait()) << "the pause moved the next frame's time";
+}
+
+TEST(TheoraFilm, AfterTheLastFrameItStartsAgain)
+{
+    std::string error;
+    auto film = openBytes(halvo::test::writeTestFilm(halves(3)), error);
+    ASSERT_NE(film, nullptr) << error;
+    const uint32_t expected[] = {c_red, c_green, c_red, c_red, c_green};
+    const uint32_t current[] = {1, 2, 3, 1, 2};
+    for (int step = 0; step < 5; ++step) {
+        EXPECT_EQ(film->getCurrentFrame(), current[step]) << step;
+        film->doFrame();
+        expectNear(pixel(*film, 4, 4), expected[step], "step " + std::to_string(step));
+        film->nextFrame();
+    }
+}
+
+// Recomputes the checksum of every page after a change to a page's body.
+std::vector<uint8_t> rewritePages(const std::vector<uint8_t>& bytes,
+                                  const std::function<void(int index, ogg_page&)>& change)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, long(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    ogg_sync_wrote(&sync, long(bytes.size()));
+    std::vector<uint8_t> out;
+    ogg_page page;
+    for (int index = 0; ogg_sync_pageout(&sync, &page) == 1; ++index) {
+        change(index, page);
+        ogg_page_checksum_set(&page);
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+    ogg_sync_clear(&sync);
+    return out;
+}
+
+std::vector<uint8_t> onlyAnotherStream()
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    unsigned char body[] = "\x01vorbis-not-really";
+    ogg_packet packet{body, long(sizeof body), 1, 0, 0, 0};
+    ogg_stream_packetin(&stream, &packet);
+    std::vector<uint8_t> out;
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) > 0) {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+TEST(TheoraFilm, BadFilesAreRefusedWithAReason)
+{
+    const std::vector<uint8_t> good = halvo::test::writeTestFilm(halves(4));
+    ASSERT_GT(good.size(), 200u);
+    std::vector<uint8_t> junk(300);
+    for (size_t i = 0; i < junk.size(); ++i)
+        junk[i] = uint8_t(i * 37 + 11);
+    // The identification header's frame width in macroblocks (bytes 10-11):
+    // 257 of them is 4112 pixels.
+    auto wide = rewritePages(good, [](int index, ogg_page& page) {
+        if (index == 0) {
+            page.body[10] = 1;
+            page.body[11] = 1;
+        }
+    });
+    auto headersOnly = std::vector<uint8_t>(good.begin(), good.begin() + 100);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"not Ogg", junk},
+        {"cut in the headers", headersOnly},
+        {"another stream only", onlyAnotherStream()},
+        {"frame wider than 4096", wide},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(openBytes(c.bytes, error), nullptr) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+} // namespace

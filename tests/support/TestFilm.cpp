@@ -1,0 +1,107 @@
+#include "support/TestFilm.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <ogg/ogg.h>
+#include <theora/theoraenc.h>
+
+namespace halvo::test {
+
+namespace {
+
+void appendPage(std::vector<uint8_t>& out, const ogg_page& page)
+{
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+uint8_t toByte(double value) { return uint8_t(std::clamp(std::lround(value), 0L, 255L)); }
+
+} // namespace
+
+std::vector<uint8_t> writeTestFilm(const TestFilmSpec& spec)
+{
+    th_info info;
+    th_info_init(&info);
+    info.frame_width = (spec.width + 15) & ~15u;
+    info.frame_height = (spec.height + 15) & ~15u;
+    info.pic_width = spec.width;
+    info.pic_height = spec.height;
+    info.pic_x = 0;
+    info.pic_y = 0;
+    info.colorspace = TH_CS_UNSPECIFIED;
+    info.pixel_fmt = TH_PF_420;
+    info.target_bitrate = 0;
+    info.quality = 56;
+    info.fps_numerator = spec.fpsNumerator;
+    info.fps_denominator = spec.fpsDenominator;
+    info.aspect_numerator = 1;
+    info.aspect_denominator = 1;
+    th_enc_ctx* encoder = th_encode_alloc(&info);
+    th_info_clear(&info);
+    std::vector<uint8_t> out;
+    if (encoder == nullptr)
+        return out;
+
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0x4856);
+    th_comment comment;
+    th_comment_init(&comment);
+    ogg_packet packet;
+    ogg_page page;
+    // The identification header alone on the first page.
+    bool first = true;
+    while (th_encode_flushheader(encoder, &comment, &packet) > 0) {
+        ogg_stream_packetin(&stream, &packet);
+        if (first) {
+            while (ogg_stream_flush(&stream, &page) > 0)
+                appendPage(out, page);
+            first = false;
+        }
+    }
+    while (ogg_stream_flush(&stream, &page) > 0)
+        appendPage(out, page);
+    th_comment_clear(&comment);
+
+    const uint32_t frameWidth = (spec.width + 15) & ~15u;
+    const uint32_t frameHeight = (spec.height + 15) & ~15u;
+    std::vector<uint8_t> luma(size_t(frameWidth) * frameHeight, 16);
+    std::vector<uint8_t> blue(size_t(frameWidth / 2) * (frameHeight / 2), 128);
+    std::vector<uint8_t> red(blue.size(), 128);
+    for (uint32_t frame = 0; frame < spec.frames; ++frame) {
+        std::vector<double> sumBlue(blue.size(), 0.0), sumRed(red.size(), 0.0);
+        for (uint32_t y = 0; y < frameHeight; ++y) {
+            for (uint32_t x = 0; x < frameWidth; ++x) {
+                uint32_t c = spec.colour && x < spec.width && y < spec.height ? spec.colour(frame, x, y) : 0;
+                double r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+                luma[size_t(y) * frameWidth + x] = toByte(16 + (65.738 * r + 129.057 * g + 25.064 * b) / 256);
+                size_t chroma = size_t(y / 2) * (frameWidth / 2) + x / 2;
+                sumBlue[chroma] += 128 + (-37.945 * r - 74.494 * g + 112.439 * b) / 256;
+                sumRed[chroma] += 128 + (112.439 * r - 94.154 * g - 18.285 * b) / 256;
+            }
+        }
+        for (size_t i = 0; i < blue.size(); ++i) {
+            blue[i] = toByte(sumBlue[i] / 4);
+            red[i] = toByte(sumRed[i] / 4);
+        }
+        th_ycbcr_buffer planes;
+        planes[0] = {int(frameWidth), int(frameHeight), int(frameWidth), luma.data()};
+        planes[1] = {int(frameWidth / 2), int(frameHeight / 2), int(frameWidth / 2), blue.data()};
+        planes[2] = {int(frameWidth / 2), int(frameHeight / 2), int(frameWidth / 2), red.data()};
+        if (th_encode_ycbcr_in(encoder, planes) != 0)
+            break;
+        const int last = frame + 1 == spec.frames ? 1 : 0;
+        while (th_encode_packetout(encoder, last, &packet) > 0)
+            ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page) > 0)
+            appendPage(out, page);
+    }
+    while (ogg_stream_flush(&stream, &page) > 0)
+        appendPage(out, page);
+    ogg_stream_clear(&stream);
+    th_encode_free(encoder);
+    return out;
+}
+
+} // namespace halvo::test

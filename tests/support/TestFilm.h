@@ -1,0 +1,23 @@
+// Ogg Theora films made in memory for tests, benchmarks and fuzz seeds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace halvo::test {
+
+struct TestFilmSpec {
+    uint32_t width = 32;
+    uint32_t height = 32;
+    uint32_t frames = 4;
+    uint32_t fpsNumerator = 25;
+    uint32_t fpsDenominator = 1;
+    // x r g b of a pixel of a frame (0-based); black when empty.
+    std::function<uint32_t(uint32_t frame, uint32_t x, uint32_t y)> colour;
+};
+
+// The whole file; empty when the encoder refuses the spec.
+std::vector<uint8_t> writeTestFilm(const TestFilmSpec& spec);
+
+} // namespace halvo::test
