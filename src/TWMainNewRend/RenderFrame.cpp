@@ -60,30 +60,30 @@ constexpr uint32_t c_areaLineColour = 0xffff00;
 constexpr uint32_t c_areaLineCapacity = 100;
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 // Direct3D values the frame's states take.
-constexpr uint32_t c_fillWireframe = 2;
-constexpr uint32_t c_fogLinear = 3;
-constexpr uint32_t c_fogNone = 0;
+constexpr uint32_t c_frameFillWireframe = 2;
+constexpr uint32_t c_frameFogLinear = 3;
+constexpr uint32_t c_frameFogNone = 0;
 // The first-person pass samples the finest mip level whatever the distance.
 constexpr float c_fovPassMipBias = -10000.0f;
 
 // Nothing reaches the render states before they are bound to a device.
-bool statesBound() { return States::getStackDepth() > 0; }
+bool frameStatesBound() { return States::getStackDepth() > 0; }
 
 // A render-state frame around a pass: pushed now, popped at the scope's end.
-class StateFrameScope {
+class FrameStateScope {
 public:
-    StateFrameScope() : m_pushed(statesBound())
+    FrameStateScope() : m_pushed(frameStatesBound())
     {
         if (m_pushed)
             States::pushStates();
     }
-    ~StateFrameScope()
+    ~FrameStateScope()
     {
         if (m_pushed)
             States::popStates();
     }
-    StateFrameScope(const StateFrameScope&) = delete;
-    StateFrameScope& operator=(const StateFrameScope&) = delete;
+    FrameStateScope(const FrameStateScope&) = delete;
+    FrameStateScope& operator=(const FrameStateScope&) = delete;
 
 private:
     bool m_pushed;
@@ -342,7 +342,7 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
             world::objectManager->getCamera()->setMatrix(camera);
     }
     view->setCameraMatrix(camera);
-    if (statesBound()) {
+    if (frameStatesBound()) {
         States::setViewMatrix(*view->getViewMatrix());
         States::setProjectionMatrix(*view->getProjectionMatrix());
     }
@@ -351,7 +351,7 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
 
 void RenderSetup::setSunLighting()
 {
-    if (!statesBound())
+    if (!frameStatesBound())
         return;
     States::setAmbient(m_ambientColor);
     States::setLight(0, m_sunLight);
@@ -368,8 +368,8 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
         FRAME_SECTION(section, "Sky");
         sky->moveClouds(tick);
     }
-    if (statesBound()) {
-        States::setFogMode(c_fogLinear, false);
+    if (frameStatesBound()) {
+        States::setFogMode(c_frameFogLinear, false);
         States::setFogStart(m_fogStart);
         States::setFogEnd(m_fogEnd);
         States::setFogEnable(m_vertexFogEnable);
@@ -383,7 +383,7 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
         geom::standardMeshRenderer->setLightDirection(m_sunDirection);
     {
         FRAME_SECTION(objects, "Objects");
-        StateFrameScope lit;
+        FrameStateScope lit;
         setSunLighting();
         if (auto* drawer = m_objectDrawer ? static_cast<world::IObjectDrawer*>(
                                                 m_objectDrawer->queryInterface(world::IObjectDrawer::c_iid))
@@ -431,18 +431,18 @@ void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
     States::restoreStates();
     if (m_drawTranslucent) {
         FRAME_SECTION(translucent, "Translucent");
-        StateFrameScope unfogged;
-        if (statesBound())
-            States::setFogMode(c_fogNone, false);
+        FrameStateScope unfogged;
+        if (frameStatesBound())
+            States::setFogMode(c_frameFogNone, false);
         rend::renderer->drawTranslucent(view);
     }
     if (m_drawObjects) {
         if (world::IGame* game = m_frameInputs.game; game == nullptr || game->getGameState() != c_gameStatePaused)
             rend::renderer->clear(rend::CFDepth, 0, 1.0f, 0);
         FRAME_SECTION(fov, "StandardMeshFov");
-        StateFrameScope lit;
+        FrameStateScope lit;
         setSunLighting();
-        if (statesBound())
+        if (frameStatesBound())
             States::setTextureMipmapBias(0, c_fovPassMipBias);
         if (geom::standardMeshRenderer != nullptr)
             geom::standardMeshRenderer->drawFovPass(m_drawOpaqueObjects);
@@ -507,8 +507,8 @@ void RenderSetup::inWorldSpace(Draw draw)
     const Mat4 kept = *view->getCameraMatrix();
     view->setCameraMatrix(m_worldCamera);
     {
-        StateFrameScope frame;
-        if (statesBound()) {
+        FrameStateScope frame;
+        if (frameStatesBound()) {
             States::setProjectionMatrix(*view->getProjectionMatrix());
             States::setViewMatrix(*view->getViewMatrix());
             States::setWorldMatrix(Mat4::identity());
@@ -546,8 +546,8 @@ void RenderSetup::renderWorld()
 {
     rend::IRenderView* mainView = rend::renderView;
     {
-        StateFrameScope world;
-        if (statesBound()) {
+        FrameStateScope worldFrame;
+        if (frameStatesBound()) {
             if (mainView != nullptr) {
                 States::setProjectionMatrix(*mainView->getProjectionMatrix());
                 States::setViewMatrix(*mainView->getViewMatrix());
@@ -555,13 +555,13 @@ void RenderSetup::renderWorld()
             for (uint32_t stage = 0; stage < rend::c_stateStages; ++stage)
                 States::setTextureMipmapBias(stage, m_mipMapBias);
             if (m_wireframe)
-                States::setFillMode(c_fillWireframe);
+                States::setFillMode(c_frameFillWireframe);
         }
         if (m_frameInputs.terrainEditorEnabled)
             renderEditorView(mainView);
         else
             renderLocalPlayers(mainView);
-        if (statesBound())
+        if (frameStatesBound())
             States::setFogEnable(false);
         if (world::portalManager != nullptr)
             world::portalManager->drawDebug();

@@ -19,11 +19,11 @@ static_assert(sizeof(ScreenLineVertex) == 20, "a screen vertex is four floats an
 static_assert(sizeof(WorldLineVertex) == 16, "a line vertex is three floats and a colour");
 
 // Direct3D values of the lines' states.
-constexpr uint32_t c_opDisable = 1;
-constexpr uint32_t c_opSelectArg1 = 2;
-constexpr uint32_t c_argDiffuse = 0;
-constexpr uint32_t c_argTexture = 2;
-constexpr uint32_t c_compareAlways = 8;
+constexpr uint32_t c_lineOpDisable = 1;
+constexpr uint32_t c_lineOpSelectArg1 = 2;
+constexpr uint32_t c_lineArgDiffuse = 0;
+constexpr uint32_t c_lineArgTexture = 2;
+constexpr uint32_t c_lineCompareAlways = 8;
 
 VertexBlock* createBlock(uint32_t vertexCount)
 {
@@ -39,7 +39,7 @@ VertexBlock* createBlock(uint32_t vertexCount)
 
 // Writes the strip into the block and draws its count - 1 lines in a state
 // frame of their own; the caller has checked that it fits the block.
-void drawStrip(VertexBlock* block, uint32_t count, const Vec3* points, uint32_t colour, bool depthTest,
+void drawWorldLineStrip(VertexBlock* block, uint32_t count, const Vec3* points, uint32_t colour, bool depthTest,
                bool depthAlways)
 {
     if (renderer == nullptr || block == nullptr || points == nullptr || count < 2)
@@ -57,12 +57,12 @@ void drawStrip(VertexBlock* block, uint32_t count, const Vec3* points, uint32_t 
     if (framed) {
         States::pushStates();
         States::setWorldMatrix(Mat4::identity());
-        States::setColorCombine(0, c_opSelectArg1, c_argDiffuse, 0);
-        States::setColorCombine(1, c_opDisable, c_argTexture, 0);
+        States::setColorCombine(0, c_lineOpSelectArg1, c_lineArgDiffuse, 0);
+        States::setColorCombine(1, c_lineOpDisable, c_lineArgTexture, 0);
         States::setLightingEnable(false);
         States::setDepthBufferMode(depthTest ? 1 : 0);
         if (depthAlways)
-            States::setDepthFunc(c_compareAlways);
+            States::setDepthFunc(c_lineCompareAlways);
     }
     renderer->setVertexBlock(block, 0);
     renderer->drawPrimitive(PTLineStrip, 0, int32_t(count - 1));
@@ -99,7 +99,7 @@ void LineRenderer::drawLineStrip(uint32_t count, const Vec3* points, uint32_t co
     // The block holds capacity vertices: a longer strip does not fit it.
     if (count < 2 || count > m_capacity)
         return;
-    drawStrip(m_block, count, points, colour, m_depthTest, false);
+    drawWorldLineStrip(m_block, count, points, colour, m_depthTest, false);
 }
 
 CircleRenderer::CircleRenderer(uint32_t segments, bool depthTest) : m_segments(segments), m_depthTest(depthTest)
@@ -137,7 +137,7 @@ void CircleRenderer::drawCircle(const Vec3& normal, const Vec3& centre, float ra
     if (m_segments < 2)
         return;
     m_points = circlePoints(normal, centre, radius);
-    drawStrip(m_block, uint32_t(m_points.size()), m_points.data(), colour, m_depthTest, true);
+    drawWorldLineStrip(m_block, uint32_t(m_points.size()), m_points.data(), colour, m_depthTest, true);
 }
 
 } // namespace tovi::kov2::rend
