@@ -16,6 +16,7 @@
 #include "Engine/Math/Quat.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IGame.h"
@@ -42,6 +43,7 @@ using world::IObjectTemplate;
 using world::IPlayer;
 using world::ObjectFlagFilter;
 using world::ObjectList;
+using rend::States;
 
 namespace {
 
@@ -57,6 +59,35 @@ constexpr float c_unsetSavedY = 474711.0f;
 constexpr uint32_t c_areaLineColour = 0xffff00;
 constexpr uint32_t c_areaLineCapacity = 100;
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
+// Direct3D values the frame's states take.
+constexpr uint32_t c_frameFillWireframe = 2;
+constexpr uint32_t c_frameFogLinear = 3;
+constexpr uint32_t c_frameFogNone = 0;
+// The first-person pass samples the finest mip level whatever the distance.
+constexpr float c_fovPassMipBias = -10000.0f;
+
+// Nothing reaches the render states before they are bound to a device.
+bool frameStatesBound() { return States::getStackDepth() > 0; }
+
+// A render-state frame around a pass: pushed now, popped at the scope's end.
+class FrameStateScope {
+public:
+    FrameStateScope() : m_pushed(frameStatesBound())
+    {
+        if (m_pushed)
+            States::pushStates();
+    }
+    ~FrameStateScope()
+    {
+        if (m_pushed)
+            States::popStates();
+    }
+    FrameStateScope(const FrameStateScope&) = delete;
+    FrameStateScope& operator=(const FrameStateScope&) = delete;
+
+private:
+    bool m_pushed;
+};
 
 // A profiler section that exists only while the profiler runs.
 class Section {
@@ -311,7 +342,22 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
             world::objectManager->getCamera()->setMatrix(camera);
     }
     view->setCameraMatrix(camera);
+    if (frameStatesBound()) {
+        States::setViewMatrix(*view->getViewMatrix());
+        States::setProjectionMatrix(*view->getProjectionMatrix());
+    }
     return view;
+}
+
+void RenderSetup::setSunLighting()
+{
+    if (!frameStatesBound())
+        return;
+    States::setAmbient(m_ambientColor);
+    States::setLight(0, m_sunLight);
+    States::setLightingEnable(true);
+    States::setLightEnable(0, true);
+    States::setSpecularEnable(true);
 }
 
 void RenderSetup::renderPasses(rend::IRenderView* view)
@@ -322,7 +368,13 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
         FRAME_SECTION(section, "Sky");
         sky->moveClouds(tick);
     }
-    // Fog and the sun light become device states with the render-state cache.
+    if (frameStatesBound()) {
+        States::setFogMode(c_frameFogLinear, false);
+        States::setFogStart(m_fogStart);
+        States::setFogEnd(m_fogEnd);
+        States::setFogEnable(m_vertexFogEnable);
+        States::setFogColor(m_fogColor);
+    }
     if (sky != nullptr)
         setSunVector(sky->getSunLightDirection());
     if (!m_drawObjects)
@@ -331,6 +383,8 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
         geom::standardMeshRenderer->setLightDirection(m_sunDirection);
     {
         FRAME_SECTION(objects, "Objects");
+        FrameStateScope lit;
+        setSunLighting();
         if (auto* drawer = m_objectDrawer ? static_cast<world::IObjectDrawer*>(
                                                 m_objectDrawer->queryInterface(world::IObjectDrawer::c_iid))
                                           : nullptr) {
@@ -373,14 +427,23 @@ void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
     if (view == nullptr)
         return;
     renderPasses(view);
+    // What the object passes popped comes back now, not at the next draw.
+    States::restoreStates();
     if (m_drawTranslucent) {
         FRAME_SECTION(translucent, "Translucent");
+        FrameStateScope unfogged;
+        if (frameStatesBound())
+            States::setFogMode(c_frameFogNone, false);
         rend::renderer->drawTranslucent(view);
     }
     if (m_drawObjects) {
         if (world::IGame* game = m_frameInputs.game; game == nullptr || game->getGameState() != c_gameStatePaused)
             rend::renderer->clear(rend::CFDepth, 0, 1.0f, 0);
         FRAME_SECTION(fov, "StandardMeshFov");
+        FrameStateScope lit;
+        setSunLighting();
+        if (frameStatesBound())
+            States::setTextureMipmapBias(0, c_fovPassMipBias);
         if (geom::standardMeshRenderer != nullptr)
             geom::standardMeshRenderer->drawFovPass(m_drawOpaqueObjects);
     }
@@ -440,10 +503,19 @@ void RenderSetup::inWorldSpace(Draw draw)
         draw();
         return;
     }
-    const Mat4 kept = *rend::renderView->getCameraMatrix();
-    rend::renderView->setCameraMatrix(m_worldCamera);
-    draw();
-    rend::renderView->setCameraMatrix(kept);
+    rend::IRenderView* view = rend::renderView;
+    const Mat4 kept = *view->getCameraMatrix();
+    view->setCameraMatrix(m_worldCamera);
+    {
+        FrameStateScope frame;
+        if (frameStatesBound()) {
+            States::setProjectionMatrix(*view->getProjectionMatrix());
+            States::setViewMatrix(*view->getViewMatrix());
+            States::setWorldMatrix(Mat4::identity());
+        }
+        draw();
+    }
+    view->setCameraMatrix(kept);
 }
 
 // ---- the frame ----
@@ -473,15 +545,30 @@ void RenderSetup::noteLateness(double time)
 void RenderSetup::renderWorld()
 {
     rend::IRenderView* mainView = rend::renderView;
-    if (m_frameInputs.terrainEditorEnabled)
-        renderEditorView(mainView);
-    else
-        renderLocalPlayers(mainView);
-    if (world::portalManager != nullptr)
-        world::portalManager->drawDebug();
-    drawAreaLines();
-    if (rend::renderView != nullptr)
-        m_worldCamera = *rend::renderView->getCameraMatrix();
+    {
+        FrameStateScope worldFrame;
+        if (frameStatesBound()) {
+            if (mainView != nullptr) {
+                States::setProjectionMatrix(*mainView->getProjectionMatrix());
+                States::setViewMatrix(*mainView->getViewMatrix());
+            }
+            for (uint32_t stage = 0; stage < rend::c_stateStages; ++stage)
+                States::setTextureMipmapBias(stage, m_mipMapBias);
+            if (m_wireframe)
+                States::setFillMode(c_frameFillWireframe);
+        }
+        if (m_frameInputs.terrainEditorEnabled)
+            renderEditorView(mainView);
+        else
+            renderLocalPlayers(mainView);
+        if (frameStatesBound())
+            States::setFogEnable(false);
+        if (world::portalManager != nullptr)
+            world::portalManager->drawDebug();
+        drawAreaLines();
+        if (rend::renderView != nullptr)
+            m_worldCamera = *rend::renderView->getCameraMatrix();
+    }
     rend::renderView = mainView;
 }
 

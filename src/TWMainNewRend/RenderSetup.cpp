@@ -12,6 +12,8 @@
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
@@ -100,12 +102,28 @@ std::string TextScreen::text() const
     return out;
 }
 
-RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!headless) {}
+RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!headless)
+{
+    m_sunLight.type = 0;
+    m_sunLight.direction = m_sunDirection;
+    // The default texture stages take their mip filter from here when the
+    // states are bound.
+    rend::States::setMipFilterChoice(
+        [](void* self) { return static_cast<RenderSetup*>(self)->getMipFilter(); }, this);
+}
 
 RenderSetup::~RenderSetup()
 {
+    rend::States::clearMipFilterChoice(this);
     if (g_loadingSetup == this)
         g_loadingSetup = nullptr;
+}
+
+uint32_t RenderSetup::getMipFilter() const
+{
+    if (rend::renderer == nullptr || rend::renderer->queryInterface(rend::IRenderer::c_iidHardware) == nullptr)
+        return 0;
+    return m_useTrilinearFiltering && rend::renderer->supportsLinearMipFilter() ? 2 : 1;
 }
 
 bool RenderSetup::createShadowManager()
@@ -233,6 +251,7 @@ void RenderSetup::setSunVector(const Vec3& sun)
     if (!(length > 0.0f))
         return;
     m_sunDirection = Vec3(-sun.x / length, -sun.y / length, -sun.z / length);
+    m_sunLight.direction = m_sunDirection;
 }
 
 void RenderSetup::setViewDistance(float distance)

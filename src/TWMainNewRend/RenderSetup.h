@@ -24,6 +24,7 @@
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/Rend/IShader.h"
+#include "Engine/Rend/States.h"
 #include "TWMainNewRend/VideoProfile.h"
 
 namespace tovi::kov2::rend {
@@ -130,6 +131,12 @@ public:
     // light's direction, negated and normalised.
     void setSunVector(const kov2::Vec3& sun);
     const kov2::Vec3& getSunDirection() const { return m_sunDirection; }
+    // Light 0 of every lit pass: directional, white, along the sun direction.
+    const kov2::rend::LightDesc& getSunLight() const { return m_sunLight; }
+    // The default texture stages' mip filter: 0 (none) without a hardware
+    // renderer, 2 (linear) with trilinear filtering on where the renderer
+    // filters between levels, else 1 (point).
+    uint32_t getMipFilter() const;
 
     // Engine objects made at start-up. The shadow manager keeps the colour
     // of the one it replaces.
@@ -275,6 +282,8 @@ private:
     template <class Draw>
     void inWorldSpace(Draw draw);
     double now() const;
+    // Ambient colour, the sun as light 0, lighting, light 0 and specular on.
+    void setSunLighting();
 
     struct RestoreEntry {
         kov2::world::IObject* object;
@@ -305,6 +314,7 @@ private:
     uint32_t m_fogColor = 0x00ffffff;
     int m_numberOfShadows = 10;
     kov2::Vec3 m_sunDirection{0.0f, -0.70710677f, -0.70710677f};
+    kov2::rend::LightDesc m_sunLight;
 
     std::unique_ptr<ShadowManager> m_shadowManager;
     kov2::Vec4 m_savedShadowColor;

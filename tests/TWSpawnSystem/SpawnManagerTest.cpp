@@ -31,27 +31,9 @@ const Vec3 c_inside(100.0f, 10.0f, 100.0f);
 const Vec3 c_outside(-10.0f, 10.0f, 100.0f);
 
 // A renderer whose vertex blocks are memory blocks; it records each line
-// drawn, as the screen-space vertices the line renderer sends, seen through a
-// camera 20 units behind the origin looking along +z.
+// strip drawn from them, as the world-space points the line renderer wrote.
 class LineRecordingRenderer : public halvo::test::TestRenderer {
 public:
-    LineRecordingRenderer() : m_kept(rend::renderView)
-    {
-        setViewport(0, 0, 800, 600);
-        m_view->setAspect(0.75f);
-        m_view->setFov(1.5707964f);
-        m_view->setNear(1.0f);
-        m_view->setFar(1000.0f);
-        Mat4 camera = Mat4::identity();
-        camera.m[3][2] = -20.0f;
-        m_view->setCameraMatrix(camera);
-        rend::renderView = m_view;
-    }
-    ~LineRecordingRenderer() override
-    {
-        rend::renderView = m_kept;
-        m_view->release();
-    }
     rend::VertexBlock* createVertexBlock(uint32_t flags, uint32_t format, uint32_t count) override
     {
         auto* block = new rend::MemVertexBlock();
@@ -59,23 +41,18 @@ public:
         created.push_back(count);
         return block;
     }
-    void drawPrimitiveUser(int32_t type, int32_t count, uint32_t, const void* vertices) override
+    void setVertexBlock(rend::VertexBlock* block, int32_t) override { m_block = block; }
+    void drawPrimitive(int32_t type, int32_t first, int32_t count) override
     {
-        const auto* v = static_cast<const rend::ScreenLineVertex*>(vertices);
+        void* data = nullptr;
+        if (m_block == nullptr || !m_block->lock(&data, 0, 0))
+            return;
+        const auto* v = static_cast<const rend::WorldLineVertex*>(data) + first;
         Strip strip{type, {}, v[0].colour};
-        for (int32_t i = 0; i < count * 2; ++i)
+        for (int32_t i = 0; i <= count; ++i)
             strip.points.emplace_back(v[i].x, v[i].y, v[i].z);
+        m_block->unlock(false);
         strips.push_back(strip);
-    }
-    // What a line renderer draws for this world-space strip: what the drawer
-    // under test must have drawn. It draws into the list: take it first.
-    std::vector<Vec3> drawnFor(const std::vector<Vec3>& world)
-    {
-        rend::LineRenderer probe(uint32_t(world.size()), false);
-        probe.drawLineStrip(world, 0);
-        std::vector<Vec3> points = strips.back().points;
-        strips.pop_back();
-        return points;
     }
 
     struct Strip {
@@ -87,8 +64,7 @@ public:
     std::vector<Strip> strips;
 
 private:
-    rend::IRenderView* m_kept;
-    rend::RenderView* m_view = new rend::RenderView();
+    rend::VertexBlock* m_block = nullptr;
 };
 
 TEST(SpawnPointManager, GroupsAreMadeOnSelectionAndOutOfRangeNumbersAreReported)
@@ -286,9 +262,8 @@ TEST(SpawnPointManager, DebugLinesRunFromControlPointsToTheirGroupsPoints)
     m.drawDebug();
     EXPECT_EQ(renderer->created, std::vector<uint32_t>{2000});
     ASSERT_EQ(renderer->strips.size(), 2u);
-    EXPECT_EQ(renderer->strips[0].type, rend::PTLineList);
-    const std::vector<Vec3> first = renderer->drawnFor({Vec3(0.0f, 5.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f)});
-    EXPECT_EQ(renderer->strips[0].points, first);
+    EXPECT_EQ(renderer->strips[0].type, rend::PTLineStrip);
+    EXPECT_EQ(renderer->strips[0].points, (std::vector<Vec3>{Vec3(0.0f, 5.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f)}));
     EXPECT_EQ(renderer->strips[1].colour, 0xFF0000u);
 
     // The lines follow their objects, and twice built they are drawn twice.
@@ -298,8 +273,7 @@ TEST(SpawnPointManager, DebugLinesRunFromControlPointsToTheirGroupsPoints)
     renderer->strips.clear();
     m.drawDebug();
     ASSERT_EQ(renderer->strips.size(), 4u);
-    const std::vector<Vec3> moved = renderer->drawnFor({Vec3(0.0f, 5.0f, 0.0f), Vec3(3.0f, 0.0f, 0.0f)});
-    EXPECT_EQ(renderer->strips[0].points, moved);
+    EXPECT_EQ(renderer->strips[0].points, (std::vector<Vec3>{Vec3(0.0f, 5.0f, 0.0f), Vec3(3.0f, 0.0f, 0.0f)}));
 
     // A line whose spawn point has gone is left out.
     b->destroy();
@@ -330,9 +304,7 @@ TEST(LineRenderer, StripsFitTheBlockAndNothingIsDrawnWithoutARenderer)
     lines.drawLineStrip(std::vector<Vec3>(4), 0xFF00FF00); // more than the block holds
     lines.drawLineStrip(std::vector<Vec3>(1), 0xFF00FF00);
     ASSERT_EQ(renderer->strips.size(), 1u);
-    EXPECT_EQ(renderer->strips[0].points.size(), 4u); // two lines
-    const std::vector<Vec3> expected = renderer->drawnFor(three);
-    EXPECT_EQ(renderer->strips[0].points, expected);
+    EXPECT_EQ(renderer->strips[0].points, three); // two lines
     EXPECT_EQ(renderer->strips[0].colour, 0xFF00FF00u);
 }
 

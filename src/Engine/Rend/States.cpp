@@ -174,6 +174,22 @@ uint32_t States::m_currentVertexShader = c_handleNone;
 uint32_t States::m_currentPixelShader = c_handleNone;
 bool States::m_pixelShaderChanged = false;
 bool States::m_softwareVertexProcessing = false;
+States::MipFilterChoice States::m_mipFilterChoice = nullptr;
+void* States::m_mipFilterContext = nullptr;
+
+void States::setMipFilterChoice(MipFilterChoice choose, void* context)
+{
+    m_mipFilterChoice = choose;
+    m_mipFilterContext = context;
+}
+
+void States::clearMipFilterChoice(void* context)
+{
+    if (context != m_mipFilterContext)
+        return;
+    m_mipFilterChoice = nullptr;
+    m_mipFilterContext = nullptr;
+}
 
 std::ostream& States::printStateName(std::ostream& out, uint32_t state)
 {
@@ -288,7 +304,9 @@ void States::setDefaultStates()
     setFillMode(3);
     // No mip filtering without a hardware renderer; linear where it can.
     uint32_t mipFilter = 0;
-    if (m_renderer != nullptr && m_renderer->queryInterface(IRenderer::c_iidHardware) != nullptr)
+    if (m_mipFilterChoice != nullptr)
+        mipFilter = m_mipFilterChoice(m_mipFilterContext);
+    else if (m_renderer != nullptr && m_renderer->queryInterface(IRenderer::c_iidHardware) != nullptr)
         mipFilter = m_renderer->supportsLinearMipFilter() ? 2 : 1;
     for (uint32_t stage = 0; stage < c_stateStages; ++stage) {
         const uint32_t op = stage == 0 ? 4 : 1;

@@ -335,6 +335,14 @@ public:
     static uint32_t getCurrentVertexShader() { return m_currentVertexShader; }
     static bool isSoftwareVertexProcessing() { return m_softwareVertexProcessing; }
 
+    // Who picks the default mip filter of the texture stages (the render
+    // set-up, which knows the trilinear switch); without one binding takes
+    // linear where the hardware renderer can, else point. Clearing with a
+    // context that is not the current one changes nothing.
+    using MipFilterChoice = uint32_t (*)(void* context);
+    static void setMipFilterChoice(MipFilterChoice choose, void* context);
+    static void clearMipFilterChoice(void* context);
+
 private:
     static void setDefaultStates();
     static bool applyFromFrame(uint32_t state, const StateFrame& frame);
@@ -363,6 +371,8 @@ private:
     static uint32_t m_currentPixelShader;
     static bool m_pixelShaderChanged;
     static bool m_softwareVertexProcessing;
+    static MipFilterChoice m_mipFilterChoice;
+    static void* m_mipFilterContext;
 };
 
 } // namespace tovi::kov2::rend

@@ -5,8 +5,8 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Mat4.h"
-#include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 
 namespace tovi::kov2::rend {
@@ -16,43 +16,14 @@ namespace {
 const char* const c_lineRendererSource = "Engine\\RendMisc\\LineRenderer";
 
 static_assert(sizeof(ScreenLineVertex) == 20, "a screen vertex is four floats and a colour");
+static_assert(sizeof(WorldLineVertex) == 16, "a line vertex is three floats and a colour");
 
-struct ClipPoint {
-    float x, y, z, w;
-};
-
-ClipPoint toClip(const Vec3& p, const Mat4& m)
-{
-    return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-            p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-            p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2],
-            p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3]};
-}
-
-ClipPoint lerp(const ClipPoint& a, const ClipPoint& b, float t)
-{
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
-}
-
-// Depth 0 is the near plane: a clip z below it lies behind the camera side.
-bool clipToNear(ClipPoint& a, ClipPoint& b)
-{
-    if (a.z < 0.0f && b.z < 0.0f)
-        return false;
-    if (a.z < 0.0f)
-        a = lerp(a, b, a.z / (a.z - b.z));
-    else if (b.z < 0.0f)
-        b = lerp(b, a, b.z / (b.z - a.z));
-    // A point on the camera's own plane cannot be divided by.
-    return a.w > 1e-6f && b.w > 1e-6f;
-}
-
-ScreenLineVertex toScreen(const ClipPoint& c, const int32_t viewport[4], uint32_t colour)
-{
-    const float rhw = 1.0f / c.w;
-    return {float(viewport[0]) + (c.x * rhw + 1.0f) * 0.5f * float(viewport[2]),
-            float(viewport[1]) + (1.0f - c.y * rhw) * 0.5f * float(viewport[3]), c.z * rhw, rhw, colour};
-}
+// Direct3D values of the lines' states.
+constexpr uint32_t c_lineOpDisable = 1;
+constexpr uint32_t c_lineOpSelectArg1 = 2;
+constexpr uint32_t c_lineArgDiffuse = 0;
+constexpr uint32_t c_lineArgTexture = 2;
+constexpr uint32_t c_lineCompareAlways = 8;
 
 VertexBlock* createBlock(uint32_t vertexCount)
 {
@@ -66,40 +37,42 @@ VertexBlock* createBlock(uint32_t vertexCount)
     return block;
 }
 
+// Writes the strip into the block and draws its count - 1 lines in a state
+// frame of their own; the caller has checked that it fits the block.
+void drawWorldLineStrip(VertexBlock* block, uint32_t count, const Vec3* points, uint32_t colour, bool depthTest,
+               bool depthAlways)
+{
+    if (renderer == nullptr || block == nullptr || points == nullptr || count < 2)
+        return;
+    void* data = nullptr;
+    if (!block->lock(&data, 0, count * uint32_t(sizeof(WorldLineVertex))) || data == nullptr)
+        return;
+    auto* vertices = static_cast<WorldLineVertex*>(data);
+    for (uint32_t i = 0; i < count; ++i)
+        vertices[i] = {points[i].x, points[i].y, points[i].z, colour};
+    block->unlock(true);
+    // Before binding there is no frame to push: the lines then draw with
+    // whatever the device has.
+    const bool framed = States::getStackDepth() > 0;
+    if (framed) {
+        States::pushStates();
+        States::setWorldMatrix(Mat4::identity());
+        States::setColorCombine(0, c_lineOpSelectArg1, c_lineArgDiffuse, 0);
+        States::setColorCombine(1, c_lineOpDisable, c_lineArgTexture, 0);
+        States::setLightingEnable(false);
+        States::setDepthBufferMode(depthTest ? 1 : 0);
+        if (depthAlways)
+            States::setDepthFunc(c_lineCompareAlways);
+    }
+    renderer->setVertexBlock(block, 0);
+    renderer->drawPrimitive(PTLineStrip, 0, int32_t(count - 1));
+    if (framed)
+        States::popStates();
+}
+
 } // namespace
 
-bool LineProjector::project(uint32_t count, const Vec3* points, uint32_t colour)
-{
-    m_vertices.clear();
-    if (renderer == nullptr || renderView == nullptr || points == nullptr)
-        return false;
-    Mat4 viewProjection;
-    viewProjection.setProduct4x4(*renderView->getViewMatrix(), *renderView->getProjectionMatrix());
-    int32_t viewport[4] = {0, 0, 0, 0};
-    renderer->getViewport(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
-    if (viewport[2] <= 0 || viewport[3] <= 0)
-        return false;
-    for (uint32_t i = 1; i < count; ++i) {
-        ClipPoint a = toClip(points[i - 1], viewProjection);
-        ClipPoint b = toClip(points[i], viewProjection);
-        if (!clipToNear(a, b))
-            continue;
-        m_vertices.push_back(toScreen(a, viewport, colour));
-        m_vertices.push_back(toScreen(b, viewport, colour));
-    }
-    return true;
-}
-
-void LineProjector::draw() const
-{
-    if (renderer == nullptr || m_vertices.size() < 2)
-        return;
-    renderer->drawPrimitiveUser(PTLineList, int32_t(m_vertices.size() / 2), LineRenderer::c_screenFormat,
-                                m_vertices.data());
-}
-
-LineRenderer::LineRenderer(uint32_t capacity, bool depthTest)
-    : m_capacity(capacity), m_depthTest(depthTest), m_projector(capacity)
+LineRenderer::LineRenderer(uint32_t capacity, bool depthTest) : m_capacity(capacity), m_depthTest(depthTest)
 {
     m_block = createBlock(capacity);
 }
@@ -126,12 +99,10 @@ void LineRenderer::drawLineStrip(uint32_t count, const Vec3* points, uint32_t co
     // The block holds capacity vertices: a longer strip does not fit it.
     if (count < 2 || count > m_capacity)
         return;
-    if (m_projector.project(count, points, colour))
-        m_projector.draw();
+    drawWorldLineStrip(m_block, count, points, colour, m_depthTest, false);
 }
 
-CircleRenderer::CircleRenderer(uint32_t segments, bool depthTest)
-    : m_segments(segments), m_depthTest(depthTest), m_projector(segments)
+CircleRenderer::CircleRenderer(uint32_t segments, bool depthTest) : m_segments(segments), m_depthTest(depthTest)
 {
     m_points.reserve(segments);
     m_block = createBlock(segments);
@@ -166,8 +137,7 @@ void CircleRenderer::drawCircle(const Vec3& normal, const Vec3& centre, float ra
     if (m_segments < 2)
         return;
     m_points = circlePoints(normal, centre, radius);
-    if (m_projector.project(uint32_t(m_points.size()), m_points.data(), colour))
-        m_projector.draw();
+    drawWorldLineStrip(m_block, uint32_t(m_points.size()), m_points.data(), colour, m_depthTest, true);
 }
 
 } // namespace tovi::kov2::rend

@@ -8,10 +8,11 @@
  *     circles.drawCircle(up, centre, 0.2f, 0xFFFFFFFF);
  *
  * Each owns a dynamic vertex block (position and diffuse colour) made
- * through the renderer. The points go through the render view's view and
- * projection on the CPU and are handed to the renderer as screen-space
- * vertices of the current viewport; a segment behind the near plane is cut
- * at it. Without a renderer, or without a render view, nothing is drawn.
+ * through the renderer, writes the world-space points into it and draws a
+ * line strip through the render states, in a state frame of its own: the
+ * world matrix is identity, the view and projection are whatever the caller
+ * set (the frame sets them for each view and for its world-space overlays).
+ * Without a renderer or a block nothing is drawn.
  */
 #pragma once
 
@@ -30,26 +31,17 @@ struct ScreenLineVertex {
     uint32_t colour;
 };
 
-// Turns world-space strips into screen-space line lists through the render
-// view and the renderer's viewport. Shared by the line and circle drawers.
-class LineProjector {
-public:
-    explicit LineProjector(uint32_t capacity) { m_vertices.reserve(size_t(capacity) * 2); }
-    // The visible parts of the strip's count - 1 segments; false without a view or renderer.
-    bool project(uint32_t count, const Vec3* points, uint32_t colour);
-    const std::vector<ScreenLineVertex>& vertices() const { return m_vertices; }
-    // Hands the projected segments to the renderer as a line list.
-    void draw() const;
-
-private:
-    std::vector<ScreenLineVertex> m_vertices;
+// A vertex of the lines' blocks, format 0x41: position and colour.
+struct WorldLineVertex {
+    float x, y, z;
+    uint32_t colour;
 };
 
 class LineRenderer {
 public:
     // Vertex format of the block: position and diffuse colour.
     static constexpr uint32_t c_vertexFormat = 0x41;
-    // Format of what is handed to the renderer: transformed position and colour.
+    // Screen-space lines of the statistics graphs: transformed position and colour.
     static constexpr uint32_t c_screenFormat = 0x44;
 
     LineRenderer(uint32_t capacity, bool depthTest);
@@ -69,7 +61,6 @@ private:
     uint32_t m_capacity;
     bool m_depthTest;
     VertexBlock* m_block = nullptr;
-    LineProjector m_projector;
 };
 
 class CircleRenderer {
@@ -93,7 +84,6 @@ private:
     bool m_depthTest;
     VertexBlock* m_block = nullptr;
     std::vector<Vec3> m_points;
-    LineProjector m_projector;
 };
 
 } // namespace tovi::kov2::rend

@@ -31,6 +31,7 @@ void GLDevice::release()
     if (m_vertexArray != 0)
         glDeleteVertexArrays(1, &m_vertexArray);
     m_streamBuffer = m_vertexArray = 0;
+    m_boundVertexArray = m_boundArrayBuffer = 0;
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(m_context);
     m_context = nullptr;

@@ -67,6 +67,29 @@ bool layoutFits(const DeviceVertexLayout& layout, uint32_t stride)
 
 } // namespace
 
+void GLDevice::bindVertexArray(GLuint array)
+{
+    if (m_boundVertexArray == array)
+        return;
+    glBindVertexArray(array);
+    m_boundVertexArray = array;
+}
+
+void GLDevice::bindArrayBuffer(GLuint buffer)
+{
+    if (m_boundArrayBuffer == buffer)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    m_boundArrayBuffer = buffer;
+}
+
+void GLDevice::forgetArrayBuffer(GLuint buffer)
+{
+    // Deleting a bound buffer unbinds it, and its name may come back.
+    if (m_boundArrayBuffer == buffer)
+        m_boundArrayBuffer = 0;
+}
+
 GLDevice::GLBufferObject* GLDevice::findBuffer(uint32_t handle)
 {
     auto it = m_buffers.find(handle);
@@ -84,6 +107,7 @@ uint32_t GLDevice::createBuffer(uint32_t kind, uint32_t bytes, bool dynamic)
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.name);
     glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes), nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     if (glGetError() != GL_NO_ERROR) {
+        forgetArrayBuffer(buffer.name);
         glDeleteBuffers(1, &buffer.name);
         return 0;
     }
@@ -106,6 +130,7 @@ void GLDevice::releaseBuffer(uint32_t handle)
             glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->name);
             glUnmapBuffer(GL_COPY_WRITE_BUFFER);
         }
+        forgetArrayBuffer(buffer->name);
         glDeleteBuffers(1, &buffer->name);
     }
     if (m_vertexSource == handle)
@@ -220,11 +245,11 @@ bool GLDevice::prepareBlockDraw()
     // keeps its own viewport uniform current.
     if (m_blockVertexArray == 0)
         glGenVertexArrays(1, &m_blockVertexArray);
-    glBindVertexArray(m_blockVertexArray);
+    bindVertexArray(m_blockVertexArray);
     if (m_blockArrayValid && m_arrayBuffer == vertices->name && m_arrayStride == m_vertexSourceStride &&
         sameLayout(m_arrayLayout, m_blockLayout))
         return true;
-    glBindBuffer(GL_ARRAY_BUFFER, vertices->name);
+    bindArrayBuffer(vertices->name);
     setAttributes(m_blockLayout, m_vertexSourceStride);
     m_arrayBuffer = vertices->name;
     m_arrayStride = m_vertexSourceStride;
@@ -275,15 +300,19 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, co
 {
     GLenum mode = glPrimitive(primitive);
     uint32_t count = verticesOf(primitive, primitiveCount);
-    if (!alive() || mode == GL_NONE || count == 0 || vertices == nullptr || !layoutFits(layout, stride) ||
-        !bindDrawProgram(layout.fvf))
+    if (!alive() || mode == GL_NONE || count == 0 || vertices == nullptr)
         return false;
-    glBindVertexArray(m_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+    // A layout already given to the array was checked when it was given.
+    const bool sameArray =
+        m_userArrayValid && m_userArrayStride == stride && sameLayout(m_userArrayLayout, layout);
+    if ((!sameArray && !layoutFits(layout, stride)) || !bindDrawProgram(layout.fvf))
+        return false;
+    bindVertexArray(m_vertexArray);
+    bindArrayBuffer(m_streamBuffer);
     // Orphaning keeps the driver from waiting on the previous draw's copy;
     // the buffer's name stays, so the array's attributes stay valid.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
-    if (!m_userArrayValid || m_userArrayStride != stride || !sameLayout(m_userArrayLayout, layout)) {
+    if (!sameArray) {
         setAttributes(layout, stride);
         m_userArrayStride = stride;
         m_userArrayLayout = layout;

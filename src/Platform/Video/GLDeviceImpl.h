@@ -109,6 +109,13 @@ private:
     bool m_userArrayValid = false;
     uint32_t m_userArrayStride = 0;
     DeviceVertexLayout m_userArrayLayout;
+    // The vertex array and array buffer bound last: a draw like the one
+    // before binds nothing again.
+    void bindVertexArray(GLuint array);
+    void bindArrayBuffer(GLuint buffer);
+    void forgetArrayBuffer(GLuint buffer);
+    GLuint m_boundVertexArray = 0;
+    GLuint m_boundArrayBuffer = 0;
 
 public:
 

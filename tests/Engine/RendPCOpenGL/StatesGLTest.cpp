@@ -10,6 +10,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/States.h"
+#include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/RendPCOpenGL/GLRenderer.h"
 #include "Engine/RendWin32/SDLWindow.h"
 #include "Platform/PlatformEvents.h"
@@ -328,6 +329,39 @@ TEST_F(StatesGLTest, PresentReportsTheFramesDriverErrorsOnce)
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
     EXPECT_FALSE(device()->present());
     EXPECT_TRUE(device()->present());
+}
+
+TEST_F(StatesGLTest, DebugLinesDrawInWorldSpaceThroughTheViewAndProjection)
+{
+    ASSERT_TRUE(m_ready);
+    // The caller's frame moves the world far to the side: the lines' own
+    // frame puts the identity back. Identity view, the default projection
+    // (60 degrees, aspect 0.75): x 0.0096 at z 10 is half a pixel right of
+    // the window's centre.
+    States::pushStates();
+    Mat4 aside = Mat4::identity();
+    aside.m[3][0] = 100.0f;
+    States::setWorldMatrix(aside);
+    LineRenderer lines(4, false);
+    auto rowHas = [&](int32_t y, uint32_t wanted) {
+        for (int32_t x = 398; x <= 402; ++x)
+            if (nearColour(pixel(x, y), wanted))
+                return true;
+        return false;
+    };
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    lines.drawLine(Vec3(0.0096f, -2.0f, 10.0f), Vec3(0.0096f, 2.0f, 10.0f), 0xffff0000u);
+    EXPECT_TRUE(rowHas(300, 0xff0000u)) << "the line crosses the centre";
+    EXPECT_TRUE(rowHas(250, 0xff0000u));
+    EXPECT_FALSE(rowHas(100, 0xff0000u)) << "y 2 at z 10 is 104 pixels above the centre";
+    EXPECT_TRUE(nearColour(pixel(300, 300), 0x0000ffu));
+
+    // Behind the camera: clipped away.
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    lines.drawLine(Vec3(0.0096f, -2.0f, -10.0f), Vec3(0.0096f, 2.0f, -10.0f), 0xffff0000u);
+    EXPECT_FALSE(rowHas(300, 0xff0000u));
+    EXPECT_EQ(States::getStackDepth(), 2u);
+    States::popStates();
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The frame: interpolation between game steps, the local players' viewports,
 // the order of the passes and the frame's exits, on a null renderer that
 // records what the frame asks of it.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,10 +14,12 @@
 #include "Engine/Math/Quat.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/RendTestSupport.h"
+#include "Engine/Rend/States.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
+#include "Platform/GraphicsDevice.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "support/SetupFixture.h"
 
@@ -23,8 +28,59 @@ using halvo::test::MessageCapture;
 using halvo::test::runQuiet;
 using tovi::tw::RenderSetup;
 using tovi::tw::TWPlayer;
+using namespace tovi::platform;
 
 namespace {
+
+// A device that keeps every value each render state and stage state was
+// sent (the last one is what the device holds) and the lights it got.
+class StateDevice : public IGraphicsDevice {
+public:
+    int32_t setRenderState(uint32_t state, uint32_t value) override
+    {
+        renderStates[state].push_back(value);
+        return 0;
+    }
+    int32_t setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
+    {
+        stageStates[stage * 100 + type].push_back(value);
+        return 0;
+    }
+    int32_t setTransform(uint32_t which, const float*) override
+    {
+        transforms.push_back(which);
+        return 0;
+    }
+    int32_t setLight(uint32_t index, const DeviceLight& light) override
+    {
+        lights[index] = light;
+        return 0;
+    }
+    int32_t lightEnable(uint32_t index, bool enable) override
+    {
+        lightEnabled[index].push_back(enable);
+        return 0;
+    }
+    uint32_t last(uint32_t state) { return renderStates[state].empty() ? 0xDEADu : renderStates[state].back(); }
+    uint32_t lastStage(uint32_t stage, uint32_t type)
+    {
+        std::vector<uint32_t>& sent = stageStates[stage * 100 + type];
+        return sent.empty() ? 0xDEADu : sent.back();
+    }
+
+    std::map<uint32_t, std::vector<uint32_t>> renderStates;
+    std::map<uint32_t, std::vector<uint32_t>> stageStates;
+    std::vector<uint32_t> transforms;
+    std::map<uint32_t, DeviceLight> lights;
+    std::map<uint32_t, std::vector<bool>> lightEnabled;
+};
+
+uint32_t bitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 // The null renderer with a display, recording viewports, clears and the
 // frame's ends; its beginFrame can lose the device.
@@ -39,10 +95,32 @@ public:
     void clear(int32_t flags, uint32_t colour, float, uint32_t) override { clears.push_back({flags, int32_t(colour)}); }
     void beginFrame() override
     {
+        inScene = true;
         if (loseDevice != nullptr)
             loseDevice->setDeviceLost(true);
     }
-    void endFrame() override { ++endFrames; }
+    void endFrame() override
+    {
+        inScene = false;
+        ++endFrames;
+    }
+    bool isInFrame() override { return inScene; }
+    IGraphicsDevice* getDevice() override { return &device; }
+    IBase* queryInterface(uint32_t iid) override
+    {
+        if (iid == rend::IRenderer::c_iidHardware)
+            return hardware ? static_cast<rend::IRendererImpl*>(this) : nullptr;
+        return TestRenderer::queryInterface(iid);
+    }
+    bool supportsLinearMipFilter() override { return linearMips; }
+    // The states the device holds while the translucent pass draws.
+    void drawTranslucent(rend::IRenderView*) override
+    {
+        atTranslucent = device.renderStates;
+        stagesAtTranslucent = device.stageStates;
+        fogAtTranslucent = rend::fogInfo;
+        depthAtTranslucent = rend::States::getStackDepth();
+    }
     void present() override { ++presents; }
     bool getVSyncEnabled() override { return vsync; }
 
@@ -52,6 +130,14 @@ public:
     int endFrames = 0;
     int presents = 0;
     bool vsync = false;
+    bool inScene = false;
+    bool hardware = false;
+    bool linearMips = false;
+    StateDevice device;
+    std::map<uint32_t, std::vector<uint32_t>> atTranslucent;
+    std::map<uint32_t, std::vector<uint32_t>> stagesAtTranslucent;
+    rend::FogInfo fogAtTranslucent;
+    uint32_t depthAtTranslucent = 0;
 };
 
 class RenderFrameTest : public ::testing::Test {
@@ -296,6 +382,99 @@ TEST_F(RenderFrameTest, VerticalSyncSetsTheFrameRateLimitInFullScreen)
     m_renderer->vsync = true;
     m_render.renderFrame();
     EXPECT_EQ(limit, 75.0f);
+}
+
+// The states are bound to the recording device for one test and let go after it.
+class BoundStates {
+public:
+    BoundStates() { rend::States::bindDevice(); }
+    ~BoundStates() { rend::States::unbindRenderer(static_cast<rend::IRendererImpl*>(rend::renderer)); }
+    BoundStates(const BoundStates&) = delete;
+    BoundStates& operator=(const BoundStates&) = delete;
+};
+
+TEST_F(RenderFrameTest, FogSunWireframeAndMipBiasGoThroughTheStates)
+{
+    addPlayer("FrameStates", 0.0f, 0.0f, 1.0f, 1.0f);
+    BoundStates bound;
+    const uint32_t depth = rend::States::getStackDepth();
+    StateDevice& device = m_renderer->device;
+    m_render.setFogColor(Vec3(1.0f, 0.5f, 0.0f));
+    m_render.m_mipMapBias = 0.5f;
+    struct Case {
+        const char* what;
+        bool fog;
+        bool wireframe;
+    } cases[] = {{"fog on, wireframe", true, true}, {"fog off, solid", false, false}};
+    for (const Case& c : cases) {
+        m_render.m_vertexFogEnable = c.fog;
+        m_render.m_wireframe = c.wireframe;
+        device.transforms.clear();
+        device.lights.clear();
+        EXPECT_TRUE(m_render.renderFrame()) << c.what;
+
+        // Inside the world's frame and the translucent pass's own.
+        EXPECT_EQ(m_renderer->depthAtTranslucent, depth + 2) << c.what;
+        EXPECT_EQ(m_renderer->fogAtTranslucent.enabled, c.fog) << c.what;
+        EXPECT_EQ(m_renderer->fogAtTranslucent.start, 75.0f) << c.what;
+        EXPECT_EQ(m_renderer->fogAtTranslucent.end, 500.0f) << c.what;
+        std::map<uint32_t, std::vector<uint32_t>>& held = m_renderer->atTranslucent;
+        EXPECT_EQ(held[RSFogColor].back(), 0x00ff7f00u) << c.what;
+        EXPECT_EQ(held[RSFogVertexMode].back(), 0u) << c.what << ": the translucent pass draws unfogged";
+        EXPECT_EQ(held[RSFillMode].back(), c.wireframe ? 2u : 3u) << c.what;
+        EXPECT_EQ(held[RSLighting].back(), 0u) << c.what << ": the objects' lighting is restored before it";
+        for (uint32_t stage = 0; stage < 4; ++stage)
+            EXPECT_EQ(m_renderer->stagesAtTranslucent[stage * 100 + TSSMipmapLodBias].back(), bitsOf(0.5f))
+                << c.what << " stage " << stage;
+
+        // The views' matrices; the sun lit the objects as light 0.
+        EXPECT_NE(std::count(device.transforms.begin(), device.transforms.end(), uint32_t(DTView)), 0) << c.what;
+        EXPECT_NE(std::count(device.transforms.begin(), device.transforms.end(), uint32_t(DTProjection)), 0)
+            << c.what;
+        ASSERT_EQ(device.lights.count(0), 1u) << c.what;
+        EXPECT_EQ(device.lights[0].type, 3u) << c.what << ": directional";
+        EXPECT_EQ(device.lights[0].direction[1], m_render.getSunDirection().y) << c.what;
+        EXPECT_EQ(device.lightEnabled[0].back(), true) << c.what;
+
+        // Fog is off once the views are drawn; every frame was popped.
+        EXPECT_FALSE(rend::fogInfo.enabled) << c.what;
+        EXPECT_EQ(rend::States::getStackDepth(), depth) << c.what;
+    }
+    // Default; each frame: objects (the second frame's lighting is still on
+    // from the first's first-person pass), restored before the translucent
+    // pass, first-person pass.
+    EXPECT_EQ(device.renderStates[RSLighting], (std::vector<uint32_t>{0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(device.stageStates[TSSMipmapLodBias].back(), bitsOf(-10000.0f)) << "the first-person pass's stage 0";
+
+    // The next draw puts back what the frame changed.
+    m_renderer->inScene = true;
+    rend::States::restoreStates();
+    m_renderer->inScene = false;
+    EXPECT_EQ(device.last(RSFillMode), 3u);
+    EXPECT_EQ(device.last(RSLighting), 0u);
+    EXPECT_EQ(device.lightEnabled[0].back(), false);
+    for (uint32_t stage = 0; stage < 4; ++stage)
+        EXPECT_EQ(device.lastStage(stage, TSSMipmapLodBias), 0u) << stage;
+    EXPECT_EQ(device.renderStates[RSFillMode], (std::vector<uint32_t>{3, 2, 3})) << "wireframe was set once";
+}
+
+TEST_F(RenderFrameTest, TrilinearSwitchChoosesTheDefaultMipFilter)
+{
+    struct Case {
+        bool hardware;
+        bool linear;
+        bool trilinear;
+        uint32_t filter;
+    } cases[] = {{false, true, true, 0}, {true, true, true, 2}, {true, true, false, 1}, {true, false, true, 1}};
+    for (const Case& c : cases) {
+        m_renderer->hardware = c.hardware;
+        m_renderer->linearMips = c.linear;
+        m_render.m_useTrilinearFiltering = c.trilinear;
+        EXPECT_EQ(m_render.getMipFilter(), c.filter);
+        BoundStates bound;
+        for (uint32_t stage = 0; stage < 4; ++stage)
+            EXPECT_EQ(m_renderer->device.lastStage(stage, TSSMipFilter), c.filter) << stage;
+    }
 }
 
 } // namespace
