@@ -23,6 +23,10 @@
 
 namespace tovi::kov2 {
 
+// The benchmark's class ("tovi.kov2.tool.Benchmark", in its own folder): the
+// default class of the interface and of the singleton.
+constexpr uint32_t c_classIdBenchmark = 850008;
+
 class IToolBenchmark : public ITool {
 public:
     static constexpr uint32_t c_iid = 850007;

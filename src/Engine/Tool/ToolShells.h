@@ -15,7 +15,6 @@
 namespace tovi::kov2 {
 
 constexpr uint32_t c_classIdObjectEditor = 241001;
-constexpr uint32_t c_classIdBenchmark = 850008;
 constexpr uint32_t c_classIdObjectAssembler = 341801;
 
 // Appends the registrations of the shells.

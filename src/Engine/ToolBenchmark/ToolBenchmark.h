@@ -27,7 +27,7 @@ class CurveCursor;
 
 class ToolBenchmark : public RefCounted<IToolBenchmark> {
 public:
-    static constexpr uint32_t c_classId = 850008;
+    static constexpr uint32_t c_classId = c_classIdBenchmark;
     static constexpr const char* c_classIdentifier = "tovi.kov2.tool.Benchmark";
 
     ToolBenchmark() = default;

@@ -123,7 +123,7 @@ TEST_F(ToolBenchmarkTest, ClassAnswersTheToolInterfaces)
     ASSERT_NE(made.get(), nullptr);
     for (uint32_t iid : {IBase::c_iid, ITool::c_iid, IToolBenchmark::c_iid})
         EXPECT_NE(made->queryInterface(iid), nullptr) << iid;
-    EXPECT_EQ(made->queryInterface(850008), nullptr);
+    EXPECT_EQ(made->queryInterface(ToolBenchmark::c_classId), nullptr);
 }
 
 // Each frame places the camera where the position was, then moves on by
