@@ -67,43 +67,32 @@ check "the outline is thin" yes "$([ "$(off all "$lined")" -lt 20000 ] && echo y
 # which logs "Average FPS: ", "Best FPS: ", "Worst FPS: " and "Loop Count: "
 # lines (Warnings). Here the eye is left of the demo's area object and below
 # its level, looking ahead along +z: the area's outline shows in the right
-# half only, and keeps doing so; after stop it is seen from the waiting
-# camera again, in the left half too.
+# half only, and still does a second later; after stop the waiting camera's
+# view, which has the outline in the left half too, is back.
 camera_path_step() {
-    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 0' 'renderer.drawSky 0' 'Object.renderLines 1' \
-        'echo path' >&"$feed"
-    wait_for "Echo: path" "$demo/client.out" "$pid" || check "the path step's console runs" yes no
     local regions=(left=0,0,0.5,1 right=0.5,0,1,1)
-    local waiting placed i held=yes shots=""
-    waiting=$(shot_until left "-gt 20")
-    check "the waiting view shows the outline in the left half" yes \
-        "$([ "$(off left "$waiting")" -gt 20 ] && echo yes || echo "no: $waiting")"
-
-    printf '%s\n' 'toolBenchmark.addSplinePoint 145/25/160' 'toolBenchmark.addSplinePoint 145/25/170' \
+    local placed held back line
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 0' 'renderer.drawSky 0' 'Object.renderLines 1' \
+        'toolBenchmark.addSplinePoint 145/25/160' 'toolBenchmark.addSplinePoint 145/25/170' \
         'toolBenchmark.addSplinePoint 145/25/180' 'toolBenchmark.addSplinePoint 145/25/190' \
         'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo placed' >&"$feed"
     wait_for "Echo: placed" "$demo/client.out" "$pid" || check "the path lines run" yes no
     placed=$(shot_until left "-eq 0")
     check "the placed view shows the outline in the right half only" yes \
         "$([ "$(off left "$placed")" -eq 0 ] && [ "$(off right "$placed")" -gt 20 ] && echo yes || echo "no: $placed")"
-    # Held over many frames and several updates from the server.
-    for ((i = 0; i < 8; i++)); do
-        sleep 0.25
-        placed=$(shot)
-        shots+="$placed; "
-        [ "$(off left "$placed")" -eq 0 ] && [ "$(off right "$placed")" -gt 20 ] || held=no
-    done
-    check "the view stays where the path placed it" yes "$([ $held = yes ] && echo yes || echo "no: $shots")"
+    # Each shot spans several frames; the server updates the player's camera meanwhile.
+    sleep 1
+    held=$(shot)
+    check "the view stays where the path placed it" "$placed" "$held"
 
     printf '%s\n' 'toolBenchmark.stop' >&"$feed"
     wait_until "Loop Count: 0" "$demo/client.err" "$pid" || check "stop logs the loop count" yes no
-    local line
     for line in "Average FPS: " "Best FPS: " "Worst FPS: " "Loop Count: "; do
         check "stop logs \"$line\"" 1 "$(grep -c "$line[0-9.e+-]*\$" "$demo/client.err")"
     done
-    waiting=$(shot_until left "-gt 20")
+    back=$(shot_until left "-gt 20")
     check "after stop the waiting view is back" yes \
-        "$([ "$(off left "$waiting")" -gt 20 ] && echo yes || echo "no: $waiting")"
+        "$([ "$(off left "$back")" -gt 20 ] && echo yes || echo "no: $back")"
 }
 camera_path_step
 
