@@ -18,6 +18,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
+#include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
@@ -189,6 +190,17 @@ IObject* playerInterpolationRoot(IPlayer* player)
 
 IPlayer* playerById(int id) { return world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr; }
 
+// While the fly-through benchmark runs, it has moved the world's camera
+// object this frame, and the first local player's view is drawn from it
+// rather than from the player's camera (which the server keeps placing).
+IObject* toolBenchmarkCamera(IPlayer* player, const std::vector<int>& localPlayerIds)
+{
+    if (toolBenchmark == nullptr || !toolBenchmark->isRunning() || world::objectManager == nullptr ||
+        localPlayerIds.empty() || player->getId() != localPlayerIds.front())
+        return nullptr;
+    return world::objectManager->getCamera();
+}
+
 } // namespace
 
 double RenderSetup::now() const { return m_clock ? m_clock() : io::getTime(); }
@@ -337,7 +349,10 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
     for (IObject* object : {game->getCameraObject(), player->getVehicle()})
         if (source == nullptr && object != nullptr)
             source = static_cast<world::ICamera*>(object->queryInterface(world::ICamera::c_iid));
-    if (source != nullptr && source->computeCameraMatrix(interpolate ? m_frameInputs.tickLength : 0.0f, camera)) {
+    if (IObject* flown = toolBenchmarkCamera(player, m_frameInputs.localPlayerIds)) {
+        camera = flown->getAbsoluteMatrix();
+    } else if (source != nullptr &&
+               source->computeCameraMatrix(interpolate ? m_frameInputs.tickLength : 0.0f, camera)) {
         if (world::objectManager != nullptr && world::objectManager->getCamera() != nullptr)
             world::objectManager->getCamera()->setMatrix(camera);
     }

@@ -10,6 +10,7 @@
 #include "Engine/IoFile/IFileChangeManager.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Io/RemoteConsoleServer.h"
+#include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -38,6 +39,17 @@ unsigned s_fileManagerSlot = Profiler::NoTimerId;
 unsigned s_fileChangeSlot = Profiler::NoTimerId;
 unsigned s_consoleSlot = Profiler::NoTimerId;
 unsigned s_standardUpdateSlot = Profiler::NoTimerId;
+
+// The fly-through benchmark moves the world's camera object once a frame
+// while it runs; the first local player's view is drawn from that camera
+// then (RenderSetup::preparePlayerView).
+void flyToolBenchmark(float frameTime, bool hasLocalPlayer)
+{
+    if (toolBenchmark == nullptr || !toolBenchmark->isRunning() || !hasLocalPlayer || world::objectManager == nullptr)
+        return;
+    toolBenchmark->setCamera(world::objectManager->getCamera());
+    toolBenchmark->advance(frameTime);
+}
 
 } // namespace
 
@@ -141,6 +153,7 @@ bool Setup::runFrameBody()
     }
 
     if (m_clientShell.m_rendering) {
+        flyToolBenchmark(frameTime, hasLocalPlayer());
         getRenderSetup()->frameInputs().gameUpdateTime = g_lastGameUpdateTime;
         getRenderSetup()->renderFrame();
     }

@@ -54,6 +54,48 @@ check "the area's outline shows in the middle third" yes "$([ "${outline:-0}" -g
 # Only the outline: the rest of the window keeps the fog colour.
 check "the outline is thin" yes "$([ "$(off all "$lined")" -lt 20000 ] && echo yes || echo "no: $lined")"
 
+# ---- The camera path: the view held where the console lines place it ----
+# Later checks place the first local player's view with these lines on the
+# joined client's console (four points; the view sits on the first, looking
+# toward the second; speed 0 holds it there while the server keeps sending
+# the player's own camera):
+#     toolBenchmark.addSplinePoint X/Y/Z      (four lines, one per point)
+#     toolBenchmark.setSpeed 0
+#     toolBenchmark.start 0
+# and give the view back with
+#     toolBenchmark.stop
+# which logs "Average FPS: ", "Best FPS: ", "Worst FPS: " and "Loop Count: "
+# lines (Warnings). Here the eye is left of the demo's area object and below
+# its level, looking ahead along +z: the area's outline shows in the right
+# half only, and still does a second later; after stop the waiting camera's
+# view, which has the outline in the left half too, is back.
+camera_path_step() {
+    local regions=(left=0,0,0.5,1 right=0.5,0,1,1)
+    local placed held back line
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 0' 'renderer.drawSky 0' 'Object.renderLines 1' \
+        'toolBenchmark.addSplinePoint 145/25/160' 'toolBenchmark.addSplinePoint 145/25/170' \
+        'toolBenchmark.addSplinePoint 145/25/180' 'toolBenchmark.addSplinePoint 145/25/190' \
+        'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo placed' >&"$feed"
+    wait_for "Echo: placed" "$demo/client.out" "$pid" || check "the path lines run" yes no
+    placed=$(shot_until left "-eq 0")
+    check "the placed view shows the outline in the right half only" yes \
+        "$([ "$(off left "$placed")" -eq 0 ] && [ "$(off right "$placed")" -gt 20 ] && echo yes || echo "no: $placed")"
+    # Each shot spans several frames; the server updates the player's camera meanwhile.
+    sleep 1
+    held=$(shot)
+    check "the view stays where the path placed it" "$placed" "$held"
+
+    printf '%s\n' 'toolBenchmark.stop' >&"$feed"
+    wait_until "Loop Count: 0" "$demo/client.err" "$pid" || check "stop logs the loop count" yes no
+    for line in "Average FPS: " "Best FPS: " "Worst FPS: " "Loop Count: "; do
+        check "stop logs \"$line\"" 1 "$(grep -c "$line[0-9.e+-]*\$" "$demo/client.err")"
+    done
+    back=$(shot_until left "-gt 20")
+    check "after stop the waiting view is back" yes \
+        "$([ "$(off left "$back")" -gt 20 ] && echo yes || echo "no: $back")"
+}
+camera_path_step
+
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
 check "closing the window ends the program" 0 "$?"

@@ -9,8 +9,8 @@
  *     tool->handleInput(frameTime, playerInput, gameInput, camera);
  *     tool->draw(font, camera);
  *
- * Until the tools themselves are built, the three classes are shells that
- * do nothing (ToolShells.h).
+ * The camera benchmark is built (IToolBenchmark.h); until the other two
+ * are, their classes are shells that do nothing (ToolShells.h).
  */
 #pragma once
 

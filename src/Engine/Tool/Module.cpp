@@ -1,5 +1,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Tool/ExcelLexicon.h"
+#include "Engine/Tool/IToolBenchmark.h"
+#include "Engine/Tool/ToolBenchmarkConsole.h"
 #include "Engine/Tool/ToolShells.h"
 
 namespace tovi::kov2 {
@@ -14,6 +16,25 @@ public:
     {
         classes.emplace_back(c_classIdExcelLexicon, "tovi.kov2.tool.Lexicon.Excel", createClassInstance<ExcelLexicon>);
         addToolShellClasses(classes);
+    }
+
+    // The benchmark's class lives in its own folder; the console reaches
+    // the singleton made from it.
+    void getSingletons(std::vector<SingletonInfo>& singletons) override
+    {
+        singletons.push_back({"ToolBenchmark", &toolBenchmark, IToolBenchmark::c_iid, c_classIdBenchmark});
+    }
+
+    bool init() override
+    {
+        ConsoleMethodRegistry::instance().registerMethods(toolBenchmarkConsoleMethods());
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        ConsoleMethodRegistry::instance().unregisterMethods(toolBenchmarkConsoleMethods());
+        return true;
     }
 };
 

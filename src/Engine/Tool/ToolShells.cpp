@@ -22,8 +22,6 @@ void addToolShellClasses(std::vector<ClassInfo>& classes)
 {
     classes.emplace_back(c_classIdObjectEditor, "tovi.kov2.tool.ObjectEditor",
                          createClassInstance<ToolShell<c_classIdObjectEditor>>);
-    classes.emplace_back(c_classIdBenchmark, "tovi.kov2.tool.Benchmark",
-                         createClassInstance<ToolShell<c_classIdBenchmark>>);
     classes.emplace_back(c_classIdObjectAssembler, "tovi.kov2.tool.ObjectAssembler",
                          createClassInstance<ToolShell<c_classIdObjectAssembler>>);
 }

@@ -1,7 +1,9 @@
 /*
- * Stand-ins for the three editor tools the application creates at start-up:
- * each answers the tool interface with its own class id and does nothing
- * else. They go when the tools' own folders register the real classes.
+ * Stand-ins for the editor tools the application creates at start-up that
+ * are not built yet (the object editor and the object assembler): each
+ * answers the tool interface with its own class id and does nothing else.
+ * They go when the tools' own folders register the real classes; the
+ * benchmark's folder registers its class already.
  */
 #pragma once
 
@@ -13,10 +15,9 @@
 namespace tovi::kov2 {
 
 constexpr uint32_t c_classIdObjectEditor = 241001;
-constexpr uint32_t c_classIdBenchmark = 850008;
 constexpr uint32_t c_classIdObjectAssembler = 341801;
 
-// Appends the registrations of the three shells.
+// Appends the registrations of the shells.
 void addToolShellClasses(std::vector<ClassInfo>& classes);
 
 } // namespace tovi::kov2
