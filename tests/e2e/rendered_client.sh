@@ -54,6 +54,41 @@ check "the area's outline shows in the middle third" yes "$([ "${outline:-0}" -g
 # Only the outline: the rest of the window keeps the fog colour.
 check "the outline is thin" yes "$([ "$(off all "$lined")" -lt 20000 ] && echo yes || echo "no: $lined")"
 
+# Screenshots: each request saves the back buffer as the next Targa file, of
+# the window's size and in the fog colour; a demo texture reloads, and none
+# of the demo's textures fell back to the default.
+screenshots() {
+    local n shot
+    printf '%s\n' 'Object.renderLines 0' 'echo unlined' >&"$feed"
+    wait_for "Echo: unlined" "$demo/client.out" "$pid" || check "renderLines is switched off" yes no
+    for n in 0 1; do
+        printf '%s\n' 'renderer.createBackBufferImage' "echo shot$n" >&"$feed"
+        wait_for "Echo: shot$n" "$demo/client.out" "$pid" || check "shot $n is asked for" yes no
+        shot=$demo/ScreenShots/ScreenShot$n.tga
+        e2e_poll 10 "$shot" "$shot" "$pid" test -s "$shot"
+        check "ScreenShot$n.tga is written" yes "$([ -s "$shot" ] && echo yes || echo no)"
+        local measured
+        measured=$(python3 "$here/image_regions.py" "$shot" --size --expect "$orange" --tolerance 24 "${regions[@]}")
+        check "ScreenShot$n.tga is 800 x 600" "size 800x600" "$(head -1 <<<"$measured")"
+        local name mean
+        for name in all middle; do
+            mean=$(sed -n "s/^$name mean=\([0-9/]*\) .*/\1/p" <<<"$measured")
+            check "ScreenShot$n.tga $name is orange" yes "$(python3 -c '
+import sys
+got = [int(v) for v in sys.argv[1].split("/")]
+want = [int(v) for v in sys.argv[2].split("/")]
+print("yes" if all(abs(a - b) <= 24 for a, b in zip(got, want)) else "no: " + sys.argv[1])
+' "$mean" "$orange")"
+        done
+    done
+    printf '%s\n' 'textureManager.reload effects/spark' 'echo reloaded' >&"$feed"
+    wait_for "Echo: reloaded" "$demo/client.out" "$pid" || check "reload runs" yes no
+    check "effects/spark reloads" true "$(grep -a -B1 -x 'Echo: reloaded' "$demo/client.out" | head -1)"
+    check "no demo texture falls back to the default" "" \
+        "$(grep -ah 'Loading defaultTexture instead' "$demo/client.out" "$demo/client.err" | head -3)"
+}
+screenshots
+
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
 check "closing the window ends the program" 0 "$?"
