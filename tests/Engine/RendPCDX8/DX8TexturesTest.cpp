@@ -21,7 +21,7 @@ using namespace tovi::kov2::rend;
 using namespace tovi::platform;
 using halvo::test::MessageCapture;
 
-namespace {
+namespace dx8texturestest {
 
 // Every format GL 3.3 core offers, without the compressed ones.
 const std::set<int32_t> c_coreFormats = {DTFR8G8B8,   DTFA8R8G8B8, DTFX8R8G8B8, DTFR5G6B5, DTFX1R5G5B5,
@@ -233,4 +233,4 @@ TEST(DX8TextureFormatsTest, MultisampleTypesConvertBothWays)
     EXPECT_EQ(PCDX8TextureManager::fromD3DFormat(PCDX8TextureManager::toD3DFormat(TF_L_8)), TF_L_8);
 }
 
-} // namespace
+} // namespace dx8texturestest
