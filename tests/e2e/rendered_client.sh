@@ -81,11 +81,13 @@ print("yes" if all(abs(a - b) <= 24 for a, b in zip(got, want)) else "no: " + sy
 ' "$mean" "$orange")"
         done
     done
-    printf '%s\n' 'textureManager.reload effects/spark' 'echo reloaded' >&"$feed"
+    # The sprites load by their folder's name; the console shows true as 1.
+    printf '%s\n' 'textureManager.reload texture/effects/spark' 'echo reloaded' >&"$feed"
     wait_for "Echo: reloaded" "$demo/client.out" "$pid" || check "reload runs" yes no
-    check "effects/spark reloads" true "$(grep -a -B1 -x 'Echo: reloaded' "$demo/client.out" | head -1)"
+    check "effects/spark reloads" 1 "$(grep -a -B1 -x '> echo reloaded' "$demo/client.out" | head -1)"
     check "no demo texture falls back to the default" "" \
-        "$(grep -ah 'Loading defaultTexture instead' "$demo/client.out" "$demo/client.err" | head -3)"
+        "$(grep -ah 'effects/.*Loading defaultTexture instead\|demo_.*Loading defaultTexture instead' \
+            "$demo/client.out" "$demo/client.err" | head -3)"
 }
 screenshots
 
