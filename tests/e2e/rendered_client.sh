@@ -57,8 +57,18 @@ check "the outline is thin" yes "$([ "$(off all "$lined")" -lt 20000 ] && echo y
 # Screenshots: each request saves the back buffer as the next Targa file, of
 # the window's size and in the fog colour; a demo texture reloads, and none
 # of the demo's textures fell back to the default.
+near_orange() { # R/G/B: each channel within 24 of orange's
+    local got want i d
+    IFS=/ read -ra got <<<"$1"
+    IFS=/ read -ra want <<<"$orange"
+    for i in 0 1 2; do
+        d=$((${got[i]:-999} - ${want[i]}))
+        [ "${d#-}" -le 24 ] || { echo "no: $1"; return; }
+    done
+    echo yes
+}
 screenshots() {
-    local n shot
+    local n shot measured name
     printf '%s\n' 'Object.renderLines 0' 'echo unlined' >&"$feed"
     wait_for "Echo: unlined" "$demo/client.out" "$pid" || check "renderLines is switched off" yes no
     for n in 0 1; do
@@ -66,19 +76,15 @@ screenshots() {
         wait_for "Echo: shot$n" "$demo/client.out" "$pid" || check "shot $n is asked for" yes no
         shot=$demo/ScreenShots/ScreenShot$n.tga
         e2e_poll 10 "$shot" "$shot" "$pid" test -s "$shot"
+    done
+    for n in 0 1; do
+        shot=$demo/ScreenShots/ScreenShot$n.tga
         check "ScreenShot$n.tga is written" yes "$([ -s "$shot" ] && echo yes || echo no)"
-        local measured
-        measured=$(python3 "$here/image_regions.py" "$shot" --size --expect "$orange" --tolerance 24 "${regions[@]}")
+        measured=$(python3 "$here/image_regions.py" "$shot" --size "${regions[@]}")
         check "ScreenShot$n.tga is 800 x 600" "size 800x600" "$(head -1 <<<"$measured")"
-        local name mean
         for name in all middle; do
-            mean=$(sed -n "s/^$name mean=\([0-9/]*\) .*/\1/p" <<<"$measured")
-            check "ScreenShot$n.tga $name is orange" yes "$(python3 -c '
-import sys
-got = [int(v) for v in sys.argv[1].split("/")]
-want = [int(v) for v in sys.argv[2].split("/")]
-print("yes" if all(abs(a - b) <= 24 for a, b in zip(got, want)) else "no: " + sys.argv[1])
-' "$mean" "$orange")"
+            check "ScreenShot$n.tga $name is orange" yes \
+                "$(near_orange "$(sed -n "s/^$name mean=\([0-9/]*\) .*/\1/p" <<<"$measured")")"
         done
     done
     # The sprites load by their folder's name; the console shows true as 1.
