@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/IoResource/CacheManager.h"
+#include "Engine/IoResource/ResourceManager.h"
 #include "Engine/RendPCDX8/DX8BlockRenderer.h"
 #include "Engine/RendPCDX8/DX8Textures.h"
 #include "Engine/RendTexture/TextureConverter.h"
 #include "Platform/GraphicsDevice.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -30,18 +33,30 @@ const std::set<int32_t> c_coreFormats = {DTFR8G8B8,   DTFA8R8G8B8, DTFX8R8G8B8, 
 class TextureDevice : public IGraphicsDevice {
 public:
     bool supportsTextureFormat(int32_t format) override { return formats.count(format) != 0; }
-    uint32_t createTexture(uint32_t, int32_t format, uint32_t, uint32_t, uint32_t, uint32_t levels) override
+    uint32_t createTexture(uint32_t, int32_t format, uint32_t, uint32_t height, uint32_t, uint32_t levels) override
     {
         if (formats.count(format) == 0)
             return 0;
         created.push_back(levels);
+        heights[m_next + 1] = height;
         return ++m_next;
+    }
+    // Level 0 only: enough for the cache tests.
+    bool readTextureLevel(uint32_t texture, uint32_t, uint32_t level, void* data, uint32_t pitch) override
+    {
+        auto it = levels.find(texture);
+        if (level != 0 || it == levels.end() || it->second.size() != size_t(pitch) * heights[texture])
+            return false;
+        std::memcpy(data, it->second.data(), it->second.size());
+        return true;
     }
     void releaseTexture(uint32_t texture) override { released.push_back(texture); }
     bool writeTextureLevel(uint32_t texture, uint32_t, uint32_t level, const void* data, uint32_t pitch) override
     {
         const auto* bytes = static_cast<const uint8_t*>(data);
         uploads.push_back({texture, level, pitch, std::vector<uint8_t>(bytes, bytes + pitch)});
+        if (level == 0)
+            levels[texture].assign(bytes, bytes + size_t(pitch) * heights[texture]);
         return true;
     }
 
@@ -53,6 +68,8 @@ public:
     std::vector<uint32_t> created;
     std::vector<uint32_t> released;
     std::vector<Upload> uploads;
+    std::map<uint32_t, uint32_t> heights;
+    std::map<uint32_t, std::vector<uint8_t>> levels;
 
 private:
     uint32_t m_next = 0;
@@ -220,6 +237,49 @@ TEST_F(DX8TexturesTest, StatisticsListEqualSizesInListOrder)
     EXPECT_EQ(lines[2], "Total textures: 2, 0k");
     flat->release();
     depth->release();
+}
+
+TEST_F(DX8TexturesTest, ANamedTextureWrittenWholeIsCachedAndComesBackFromItsCacheFile)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Cache/keep", "");
+    RefPtr<ICacheManager> cache(new CacheManager());
+    RefPtr<IResourceManager> resources(new NullResourceManager());
+    ICacheManager* previousCache = io::cacheManager;
+    IResourceManager* previousResources = io::resourceManager;
+    io::cacheManager = cache.get();
+    io::resourceManager = resources.get();
+    {
+        PCDX8TextureManager manager(m_renderer);
+        ITexture2D* texture = manager.createTexture2D(4, 4, 1, TF_ARGB_8888, 0, "tex", nullptr);
+        ASSERT_NE(texture, nullptr);
+        TextureLock lock;
+        ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+        for (int i = 0; i < 64; ++i)
+            static_cast<uint8_t*>(lock.data)[i] = uint8_t(i);
+        ASSERT_TRUE(texture->unlock(0));
+        EXPECT_TRUE(cache->cacheFileExists("tex"));
+        texture->release();
+
+        IAsyncStream* stream = cache->openCacheFile("tex");
+        ASSERT_NE(stream, nullptr);
+        ITexture2D* cached = manager.createTextureFromStream(stream, "tex");
+        stream->release();
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(cached->getWidth(), 4u);
+        ASSERT_FALSE(device().uploads.empty());
+        EXPECT_EQ(device().uploads.back().firstRow[5], 5);
+        cached->release();
+
+        // A texture of the name with other flags finds the file stale.
+        ITexture2D* other = manager.createTexture2D(4, 4, 1, TF_ARGB_8888, TXFDynamic, "tex", nullptr);
+        EXPECT_FALSE(cache->cacheFileExists("tex"));
+        other->release();
+    }
+    io::cacheManager = previousCache;
+    io::resourceManager = previousResources;
 }
 
 TEST(DX8TextureFormatsTest, MultisampleTypesConvertBothWays)
