@@ -738,8 +738,8 @@ def sky_face(colour, side=16):
 def texture_files():
     """The demo's textures: the effects' sprites, the ground detail and a sky cube map."""
     files = {
-        "effects/blood.tga": targa(blood_picture(), run_length=True),
-        "effects/spark.tga": targa(spark_picture()),
+        "texture/effects/blood.tga": targa(blood_picture(), run_length=True),
+        "texture/effects/spark.tga": targa(spark_picture()),
         "texture/demo_ground_detail.dds": dds_dxt1(ground_detail_picture()),
         "texture/demo_sky.rcm": cube_map([name + ".tga" for name in CUBE_FACES]),
     }

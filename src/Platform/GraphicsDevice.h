@@ -88,6 +88,44 @@ struct DeviceVertexLayout {
     DeviceVertexElement elements[DAAttributeCount];
 };
 
+// Texture kinds and the texture formats a device may offer (the Direct3D 8
+// format numbers; the compressed ones are four-character codes).
+enum DeviceTextureKind : uint32_t { DTKTexture2D = 1, DTKTextureCube = 2, DTKTexture3D = 3, DTKDepth = 4 };
+enum DeviceTextureFormat : int32_t {
+    DTFR8G8B8 = 20,
+    DTFA8R8G8B8 = 21,
+    DTFX8R8G8B8 = 22,
+    DTFR5G6B5 = 23,
+    DTFX1R5G5B5 = 24,
+    DTFA1R5G5B5 = 25,
+    DTFA4R4G4B4 = 26,
+    DTFR3G3B2 = 27,
+    DTFA8 = 28,
+    DTFA8R3G3B2 = 29,
+    DTFX4R4G4B4 = 30,
+    DTFA8P8 = 40,
+    DTFP8 = 41,
+    DTFL8 = 50,
+    DTFA8L8 = 51,
+    DTFA4L4 = 52,
+    DTFV8U8 = 60,
+    DTFL6V5U5 = 61,
+    DTFX8L8V8U8 = 62,
+    DTFQ8W8V8U8 = 63,
+    DTFV16U16 = 64,
+    DTFW11V11U10 = 65,
+    DTFD32 = 71,
+    DTFD24S8 = 75,
+    DTFD16 = 80,
+    DTFUYVY = 0x59565955,
+    DTFYUY2 = 0x32595559,
+    DTFDXT1 = 0x31545844,
+    DTFDXT2 = 0x32545844,
+    DTFDXT3 = 0x33545844,
+    DTFDXT4 = 0x34545844,
+    DTFDXT5 = 0x35545844,
+};
+
 class IGraphicsDevice {
 public:
     virtual ~IGraphicsDevice() = default;
@@ -168,6 +206,33 @@ public:
     // Four floats a register: vertex registers c[0-95], pixel pc[0-7].
     virtual int32_t setVertexShaderConstant(uint32_t, const float*, uint32_t) { return 0; }
     virtual int32_t setPixelShaderConstant(uint32_t, const float*, uint32_t) { return 0; }
+
+    // Textures. A texture is a handle the device gives out (0 is none) of a
+    // DeviceTextureKind in a DeviceTextureFormat (the Direct3D 8 numbers the
+    // engine's texture manager keeps). A level is written or read whole, as
+    // rows of pitch bytes in the format's own layout, row 0 at the top.
+    //
+    //     if (device->supportsTextureFormat(DTFA8R8G8B8)) {
+    //         uint32_t t = device->createTexture(DTKTexture2D, DTFA8R8G8B8, 64, 64, 1, 7);
+    //         device->writeTextureLevel(t, 0, 0, pixels, 64 * 4);
+    //     }
+    //
+    // Whether textures of the format can be made.
+    virtual bool supportsTextureFormat(int32_t) { return false; }
+    // kind, format, width, height, depth (volumes; else 1) and level count
+    // (at least 1); 0 when refused.
+    virtual uint32_t createTexture(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+    virtual void releaseTexture(uint32_t) {}
+    // texture, face (cube 0-5, else 0), level, bytes, row pitch. Volume
+    // levels are slices of height rows one after the other.
+    virtual bool writeTextureLevel(uint32_t, uint32_t, uint32_t, const void*, uint32_t) { return false; }
+    virtual bool readTextureLevel(uint32_t, uint32_t, uint32_t, void*, uint32_t) { return false; }
+    // A rectangle of the current target (x, y from the top, width, height)
+    // as A8R8G8B8 rows of pitch bytes, the top row first.
+    virtual bool readBackBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) { return false; }
+    // Draws go to level 0 of a colour texture and a depth texture (0 and 0:
+    // the window's own buffers); false when the pair cannot be drawn into.
+    virtual bool setRenderTarget(uint32_t, uint32_t) { return false; }
 };
 
 } // namespace tovi::platform

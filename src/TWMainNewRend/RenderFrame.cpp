@@ -17,6 +17,10 @@
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/States.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Platform/PlatformFile.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/World/ICamera.h"
@@ -622,6 +626,38 @@ void RenderSetup::renderOverlays(rend::IRenderView*)
     drawStatistics();
 }
 
+static std::string screenshotFileName(int32_t number)
+{
+    return "ScreenShots/ScreenShot" + std::to_string(number) + ".tga";
+}
+
+void RenderSetup::findFirstFreeScreenshot()
+{
+    while (io::fileManager != nullptr && io::fileManager->exists(screenshotFileName(m_screenshotNumber)))
+        ++m_screenshotNumber;
+}
+
+// A missing renderer interface or a failed copy skips the shot silently.
+bool RenderSetup::takeScreenshot()
+{
+    auto* device = queryInterfaceAs<rend::IRendererImpl>(rend::renderer);
+    if (device == nullptr || rend::textureManager == nullptr)
+        return false;
+    const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
+    rend::ITexture2D* shot = device->copyFrame(mode->width, mode->height, 0, 0);
+    if (shot == nullptr)
+        return false;
+    // The folder may not exist yet; an existing one refuses quietly.
+    platform::createDirectory("ScreenShots");
+    const std::string fileName = screenshotFileName(m_screenshotNumber);
+    const bool saved = rend::textureManager->save(fileName, shot);
+    if (!saved)
+        DebugMessage(DTDebug, c_renderFrameSource, __LINE__) << "Could not save " << fileName;
+    ++m_screenshotNumber;
+    shot->release();
+    return saved;
+}
+
 void RenderSetup::finishFrame()
 {
     FRAME_SECTION(end, "d3dStuffEnd");
@@ -630,8 +666,8 @@ void RenderSetup::finishFrame()
         rend::renderer->endFrame();
     }
     FRAME_SECTION(update, "d3dStuffEnd_Update");
-    // Back-buffer copies need textures the renderer cannot make yet: the
-    // request is dropped without a word, as a failed copy would be.
+    if (m_screenshotRequest)
+        takeScreenshot();
     m_screenshotRequest = false;
     if (m_pumpMessages)
         m_pumpMessages();

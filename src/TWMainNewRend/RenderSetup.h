@@ -265,6 +265,12 @@ public:
     bool m_useDynamicEnvmap = true;
     uint32_t m_coverPlaneRemovalHeight = 150;
     bool m_screenshotRequest = false;
+    // The number the next screenshot file gets.
+    int32_t m_screenshotNumber = 0;
+    // From the running number on, the first n without "ScreenShots/ScreenShot<n>.tga".
+    void findFirstFreeScreenshot();
+    // Saves the back buffer as the next screenshot file; false when it could not.
+    bool takeScreenshot();
     bool m_deviceLost = false;
     bool m_showClientPredictionStatus = false;
     bool m_drawFpsGraph = false;

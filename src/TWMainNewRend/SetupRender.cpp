@@ -125,6 +125,8 @@ bool Setup::initRenderer()
     // The mesh renderer takes the builder now that the shader manager has it.
     if (m_clientShell.m_rendering && geom::standardMeshRenderer != nullptr)
         geom::standardMeshRenderer->init();
+    if (m_clientShell.m_rendering)
+        render.findFirstFreeScreenshot();
     return true;
 }
 

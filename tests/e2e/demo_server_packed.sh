@@ -13,8 +13,6 @@ packed=$(new_demo_root --packed) || exit 1
 # settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 SinglePlayer/Skirmish.con
-effects/blood.tga
-effects/spark.tga
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
@@ -38,6 +36,8 @@ texture/demo_sky_2.tga
 texture/demo_sky_3.tga
 texture/demo_sky_4.tga
 texture/demo_sky_5.tga
+texture/effects/blood.tga
+texture/effects/spark.tga
 waterColor.vso" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 gates packed "$packed"

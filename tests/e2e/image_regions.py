@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Mean colours of named regions of an X window dump (xwd), for screenshot
-checks that compare colours with a tolerance, never exact pixels.
+"""Mean colours of named regions of an X window dump (xwd) or an
+uncompressed 24 or 32 bit Targa file (.tga), for screenshot checks that
+compare colours with a tolerance, never exact pixels.
 
-    image_regions.py SHOT.xwd [--expect R/G/B] [--tolerance N] NAME=X0,Y0,X1,Y1 ...
+    image_regions.py SHOT.xwd|SHOT.tga [--expect R/G/B] [--tolerance N] [--size] NAME=X0,Y0,X1,Y1 ...
 
 Region corners are fractions of the image (0..1; x1 and y1 excluded). For
 each region one line is printed:
@@ -11,8 +12,9 @@ each region one line is printed:
 
 mean is the region's mean colour; with --expect, off counts the pixels
 whose channels differ from the expected colour by more than the tolerance
-(default 8) in any channel, out of N pixels. Exit status 2 on a file that
-is no ZPixmap dump of 24 or 32 bits per pixel.
+(default 8) in any channel, out of N pixels. --size first prints
+"size WxH". Exit status 2 on a file that is no ZPixmap dump or Targa file
+of 24 or 32 bits per pixel.
 """
 import struct
 import sys
@@ -45,6 +47,27 @@ class Image:
         raw = self.data[at:at + self.step]
         value = int.from_bytes(raw, "little" if self.little else "big")
         return tuple((value & mask) >> shift for mask, shift in self.masks)
+
+
+class TargaImage(Image):
+    """An uncompressed true-colour Targa file, its rows put top row first."""
+
+    def __init__(self, data):  # pylint: disable=super-init-not-called
+        if len(data) < 18 or data[2] != 2 or data[16] not in (24, 32):
+            raise ValueError("not an uncompressed 24 or 32 bit Targa file")
+        width, height = struct.unpack("<HH", data[12:16])
+        start = 18 + data[0] + (struct.unpack("<H", data[5:7])[0] * ((data[7] + 7) // 8) if data[1] else 0)
+        step = data[16] // 8
+        pitch = width * step
+        if width == 0 or height == 0 or start + pitch * height > len(data):
+            raise ValueError("pixel data shorter than the header says")
+        rows = [data[start + y * pitch:start + (y + 1) * pitch] for y in range(height)]
+        if not data[17] & 0x20:
+            rows.reverse()  # stored bottom-up
+        self.width, self.height = width, height
+        self.data, self.start, self.pitch, self.step = b"".join(rows), 0, pitch, step
+        self.little = True
+        self.masks = [(0xFF0000, 16), (0xFF00, 8), (0xFF, 0)]
 
 
 def parse_region(text):
@@ -97,7 +120,7 @@ def measure(image, corners, expect, tolerance):
 
 
 def main(argv):
-    args, expect, tolerance = [], None, 8
+    args, expect, tolerance, size = [], None, 8, False
     i = 1
     while i < len(argv):
         if argv[i] == "--expect":
@@ -106,6 +129,9 @@ def main(argv):
         elif argv[i] == "--tolerance":
             tolerance = int(argv[i + 1])
             i += 2
+        elif argv[i] == "--size":
+            size = True
+            i += 1
         else:
             args.append(argv[i])
             i += 1
@@ -114,11 +140,14 @@ def main(argv):
         return 2
     try:
         with open(args[0], "rb") as f:
-            image = Image(f.read())
+            data = f.read()
+        image = TargaImage(data) if args[0].lower().endswith(".tga") else Image(data)
         regions = [parse_region(a) for a in args[1:]]
     except (OSError, ValueError) as error:
         print("image_regions: %s" % error, file=sys.stderr)
         return 2
+    if size:
+        print("size %dx%d" % (image.width, image.height))
     for name, corners in regions:
         mean, off, count = measure(image, corners, expect, tolerance)
         print("%s mean=%d/%d/%d off=%d of=%d" % (name, mean[0], mean[1], mean[2], off, count))

@@ -96,6 +96,49 @@ camera_path_step() {
 }
 camera_path_step
 
+# Screenshots: each request saves the back buffer as the next Targa file, of
+# the window's size and in the fog colour; a demo texture reloads, and none
+# of the demo's textures fell back to the default.
+near_orange() { # R/G/B: each channel within 24 of orange's
+    local got want i d
+    IFS=/ read -ra got <<<"$1"
+    IFS=/ read -ra want <<<"$orange"
+    for i in 0 1 2; do
+        d=$((${got[i]:-999} - ${want[i]}))
+        [ "${d#-}" -le 24 ] || { echo "no: $1"; return; }
+    done
+    echo yes
+}
+screenshots() {
+    local n shot measured name
+    printf '%s\n' 'Object.renderLines 0' 'echo unlined' >&"$feed"
+    wait_for "Echo: unlined" "$demo/client.out" "$pid" || check "renderLines is switched off" yes no
+    for n in 0 1; do
+        printf '%s\n' 'renderer.createBackBufferImage' "echo shot$n" >&"$feed"
+        wait_for "Echo: shot$n" "$demo/client.out" "$pid" || check "shot $n is asked for" yes no
+        shot=$demo/ScreenShots/ScreenShot$n.tga
+        e2e_poll 10 "$shot" "$shot" "$pid" test -s "$shot"
+    done
+    for n in 0 1; do
+        shot=$demo/ScreenShots/ScreenShot$n.tga
+        check "ScreenShot$n.tga is written" yes "$([ -s "$shot" ] && echo yes || echo no)"
+        measured=$(python3 "$here/image_regions.py" "$shot" --size "${regions[@]}")
+        check "ScreenShot$n.tga is 800 x 600" "size 800x600" "$(head -1 <<<"$measured")"
+        for name in all middle; do
+            check "ScreenShot$n.tga $name is orange" yes \
+                "$(near_orange "$(sed -n "s/^$name mean=\([0-9/]*\) .*/\1/p" <<<"$measured")")"
+        done
+    done
+    # The sprites load by their folder's name; the console shows true as 1.
+    printf '%s\n' 'textureManager.reload texture/effects/spark' 'echo reloaded' >&"$feed"
+    wait_for "Echo: reloaded" "$demo/client.out" "$pid" || check "reload runs" yes no
+    check "effects/spark reloads" 1 "$(grep -a -B1 -x '> echo reloaded' "$demo/client.out" | head -1)"
+    check "no demo texture falls back to the default" "" \
+        "$(grep -ah 'effects/.*Loading defaultTexture instead\|demo_.*Loading defaultTexture instead' \
+            "$demo/client.out" "$demo/client.err" | head -3)"
+}
+screenshots
+
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
 check "closing the window ends the program" 0 "$?"

@@ -1,12 +1,13 @@
 #include "Engine/RendPCOpenGL/GLRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/ITextureDesc.h"
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
-#include "Engine/RendNullD/NullDTextureManager.h"
 #include "Engine/RendPCOpenGL/VideoModes.h"
 #include "Engine/RendPCDX8/DX8BlockManager.h"
 #include "Engine/RendPCDX8/DX8BlockMappers.h"
@@ -78,7 +79,8 @@ bool GLRenderer::init(const DisplayMode* mode, IBase* window)
         DebugMessage(DTError, c_glRendererSource, __LINE__) << "Failed to create 3d device.";
         result = false;
     }
-    m_textureManager = std::make_unique<NullDTextureManager>(this);
+    if (m_device != nullptr)
+        m_deviceTextures = std::make_unique<PCDX8TextureManager>(this);
     if (!createBackAndDepthBuffer()) {
         DebugMessage(DTError, c_glRendererSource, __LINE__) << "Failed to create createBackAndDepthBuffer.";
         result = false;
@@ -210,13 +212,13 @@ bool GLRenderer::createBackAndDepthBuffer()
         DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Depthbuffer released, reference count: " << count;
         m_depthBuffer = nullptr;
     }
-    // Depth textures come with the texture manager of the GL device; until
-    // then the window's own depth buffer is the only depth target.
-    if (m_textureManager != nullptr)
-        m_depthBuffer = m_textureManager->createDepthTexture(m_present.backBufferWidth, m_present.backBufferHeight,
-                                                             m_textureManager->toTextureFormat(
-                                                                 m_present.autoDepthStencilFormat),
-                                                             m_multiSampleMode, 0, nullptr);
+    // The window's own depth buffer, wrapped as a texture without a device
+    // object of its own.
+    if (m_deviceTextures != nullptr)
+        m_depthBuffer = m_deviceTextures->createDepthTexture(
+            uint32_t(m_present.backBufferWidth), uint32_t(m_present.backBufferHeight),
+            PCDX8TextureManager::fromD3DFormat(m_present.autoDepthStencilFormat), uint32_t(m_multiSampleMode), 0,
+            nullptr);
     m_device->clear(platform::DCTarget | platform::DCZBuffer, 0, 1.0f, 0);
     DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "end createBackAndDepthBuffer";
     return true;
@@ -226,7 +228,7 @@ bool GLRenderer::shutdown()
 {
     m_displayModes.clear();
     m_currentMode = -1;
-    if (m_shaderManager == nullptr && m_blockManager == nullptr && m_textureManager == nullptr && m_device == nullptr)
+    if (m_shaderManager == nullptr && m_blockManager == nullptr && m_deviceTextures == nullptr && m_device == nullptr)
         return true;
     States::restoreStates();
     States::unbindRenderer(this);
@@ -238,7 +240,10 @@ bool GLRenderer::shutdown()
         DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Depthbuffer released, reference count: " << count;
         m_depthBuffer = nullptr;
     }
-    m_textureManager.reset();
+    m_colourTarget = RefPtr<ITexture>();
+    m_depthTarget = RefPtr<ITexture>();
+    // Textures the engine still holds let go of their device objects here.
+    m_deviceTextures.reset();
     if (m_device != nullptr) {
         m_device.reset();
         DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "Device released, reference count: " << 0;
@@ -429,6 +434,9 @@ bool GLRenderer::resetDevice(bool reinit)
     States::restoreStates();
     if (!reinit) {
         m_binding.clear();
+        setRenderTarget(nullptr, nullptr);
+        if (m_deviceTextures != nullptr)
+            m_deviceTextures->releaseDynamicTextures();
         if (m_blockManager != nullptr)
             m_blockManager->onDeviceReset(false);
         if (m_depthBuffer != nullptr) {
@@ -504,6 +512,161 @@ int32_t GLRenderer::getFrameBufferMemory()
 {
     const DisplayMode* mode = getDisplayMode();
     return int32_t((int64_t(m_present.backBufferCount) + 1) * mode->width * mode->height * mode->bitsPerPixel / 8);
+}
+
+ITexture2D* GLRenderer::loadTexture(IStream* stream, const std::string& name)
+{
+    return m_deviceTextures != nullptr ? m_deviceTextures->createTextureFromStream(stream, name) : nullptr;
+}
+
+ITexture2D* GLRenderer::createDepthTexture(int32_t width, int32_t height, int32_t format, int32_t multiSampleMode,
+                                           uint32_t flags, ITexture2D* existing)
+{
+    if (m_deviceTextures == nullptr || width <= 0 || height <= 0)
+        return nullptr;
+    return m_deviceTextures->createDepthTexture(uint32_t(width), uint32_t(height), format, uint32_t(multiSampleMode),
+                                                flags, existing);
+}
+
+ITexture2D* GLRenderer::createTexture(int32_t width, int32_t height, int32_t mipLevels, int32_t format,
+                                      uint32_t flags, const std::string& name, ITexture2D* existing)
+{
+    if (m_deviceTextures == nullptr || mipLevels < 0)
+        return nullptr;
+    return m_deviceTextures->createTexture2D(uint32_t(std::max(width, 0)), uint32_t(std::max(height, 0)),
+                                             uint32_t(mipLevels), format, flags, name, existing);
+}
+
+ITextureVolume* GLRenderer::createVolumeTexture(int32_t width, int32_t height, int32_t depth, int32_t mipLevels,
+                                                int32_t format, uint32_t flags, const std::string& name)
+{
+    if (m_deviceTextures == nullptr || mipLevels < 0)
+        return nullptr;
+    return m_deviceTextures->createTexture3D(uint32_t(std::max(width, 0)), uint32_t(std::max(height, 0)),
+                                             uint32_t(std::max(depth, 0)), uint32_t(mipLevels), format, flags, name);
+}
+
+ITextureCube* GLRenderer::createCubeTexture(int32_t edge, int32_t mipLevels, int32_t format, uint32_t flags,
+                                            const std::string& name)
+{
+    if (m_deviceTextures == nullptr || mipLevels < 0)
+        return nullptr;
+    return m_deviceTextures->createTextureCube(uint32_t(std::max(edge, 0)), uint32_t(mipLevels), format, flags, name);
+}
+
+bool GLRenderer::isTextureFormatSupported(int32_t format)
+{
+    return m_deviceTextures != nullptr && m_deviceTextures->hasDeviceFormat(format);
+}
+
+int32_t GLRenderer::getBackBufferTextureFormat() { return PCDX8TextureManager::fromD3DFormat(m_backBufferFormat); }
+
+int32_t GLRenderer::getTexturesLoaded() { return PCDX8TextureManager::getTextureCount(); }
+
+int32_t GLRenderer::getTexturesLoadedBytes() { return int32_t(PCDX8TextureManager::getTextureMemoryTotal()); }
+
+namespace {
+
+// The device handle behind a texture; 0 for none (the window's buffers).
+uint32_t glRendererDeviceHandle(ITexture* texture)
+{
+    auto* device = queryInterfaceAs<IDeviceTexture>(texture);
+    return device != nullptr ? *device->getDeviceTextureAddress() : 0;
+}
+
+// The format a texture is locked in for a copy of back-buffer pixels: its
+// own when that is a 32-bit one, else ARGB 8888 converted by the texture.
+int32_t glRendererCopyFormat(ITexture2D* texture)
+{
+    const int32_t format = texture->getFormat();
+    return format == TF_ARGB_8888 || format == TF_XRGB_8888 ? format : TF_ARGB_8888;
+}
+
+} // namespace
+
+void GLRenderer::setRenderTarget(ITexture* colour, ITexture* depth)
+{
+    if (colour != nullptr && queryInterfaceAs<ITexture2D>(colour) == nullptr) {
+        DebugMessage(DTAssert, c_glRendererSource, __LINE__, "dx8tex != 0");
+        return;
+    }
+    if (colour != nullptr)
+        colour->addRef();
+    if (depth != nullptr)
+        depth->addRef();
+    m_colourTarget = RefPtr<ITexture>(colour);
+    m_depthTarget = RefPtr<ITexture>(depth);
+    if (m_device == nullptr)
+        return;
+    if (!m_device->setRenderTarget(glRendererDeviceHandle(colour), glRendererDeviceHandle(depth)))
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "SetRenderTarget failed";
+}
+
+void GLRenderer::getRenderTarget(ITexture** colour, ITexture** depth)
+{
+    if (colour != nullptr)
+        *colour = m_colourTarget.get();
+    if (depth != nullptr)
+        *depth = m_depthTarget.get();
+}
+
+ITexture2D* GLRenderer::copyFrame(int32_t width, int32_t height, int32_t, int32_t usage)
+{
+    if (m_device == nullptr) {
+        DebugMessage(DTAssert, c_glRendererSource, __LINE__, "m_pDevice!=0") << "copyFrame(): No d3d device!!!";
+        return nullptr;
+    }
+    const int32_t format = getBackBufferTextureFormat();
+    if (m_deviceTextures == nullptr || !m_deviceTextures->isFormatSupported(format, uint32_t(usage))) {
+        DebugMessage(DTWarning, c_glRendererSource, __LINE__) << "format not supported";
+        return nullptr;
+    }
+    ITexture2D* texture = createTexture(width, height, 1, format, TXFRenderTarget, std::string(), nullptr);
+    if (texture != nullptr && !copyTexture(nullptr, nullptr, nullptr, texture))
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "copyFrame: the back buffer could not be copied";
+    return texture;
+}
+
+bool GLRenderer::copyTexture(const void*, const void*, ITexture* source, ITexture* destination)
+{
+    if (m_device == nullptr)
+        return false;
+    auto* from = queryInterfaceAs<ITexture2D>(source);
+    auto* to = queryInterfaceAs<ITexture2D>(destination);
+    if ((source != nullptr && from == nullptr) || (destination != nullptr && to == nullptr))
+        return false;
+    if (to == nullptr) {
+        // Textures reach the window by drawing them, not by copies.
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "copyRects: the back buffer is no copy destination";
+        return false;
+    }
+    const int32_t format = glRendererCopyFormat(to);
+    TextureLock target;
+    if (!to->lock(nullptr, format, 0, target, TLWrite))
+        return false;
+    int32_t width = int32_t(to->getWidth()), height = int32_t(to->getHeight());
+    bool copied = false;
+    if (from == nullptr) {
+        int32_t backWidth = 0, backHeight = 0;
+        m_device->getBackBufferSize(backWidth, backHeight);
+        width = std::min(width, backWidth);
+        height = std::min(height, backHeight);
+        copied = width > 0 && height > 0 &&
+                 m_device->readBackBuffer(0, 0, width, height, target.data, uint32_t(target.pitch));
+    } else {
+        TextureLock read;
+        if (from->lock(nullptr, format, 0, read, TLRead)) {
+            width = std::min(width, int32_t(from->getWidth()));
+            height = std::min(height, int32_t(from->getHeight()));
+            for (int32_t row = 0; row < height; ++row)
+                std::memcpy(static_cast<uint8_t*>(target.data) + int64_t(row) * target.pitch,
+                            static_cast<const uint8_t*>(read.data) + int64_t(row) * read.pitch, size_t(width) * 4);
+            from->unlock(0);
+            copied = true;
+        }
+    }
+    to->unlock(0);
+    return copied;
 }
 
 } // namespace tovi::kov2::rend

@@ -20,6 +20,7 @@
 
 #include "Engine/RendNullD/NullDRenderer.h"
 #include "Engine/RendPCDX8/DX8BlockBinding.h"
+#include "Engine/RendPCDX8/DX8Textures.h"
 #include "Platform/GraphicsDevice.h"
 
 namespace tovi::platform {
@@ -96,6 +97,28 @@ public:
 
     int32_t getFrameBufferMemory() override;
 
+    // Textures: the device texture manager makes them; frame copies and
+    // render targets go through the device.
+    ITexture2D* copyFrame(int32_t width, int32_t height, int32_t ignored, int32_t usage) override;
+    bool copyTexture(const void* ignored1, const void* ignored2, ITexture* source, ITexture* destination) override;
+    ITexture2D* loadTexture(IStream* stream, const std::string& name) override;
+    ITexture2D* createDepthTexture(int32_t width, int32_t height, int32_t format, int32_t multiSampleMode,
+                                   uint32_t flags, ITexture2D* existing) override;
+    ITexture2D* createTexture(int32_t width, int32_t height, int32_t mipLevels, int32_t format, uint32_t flags,
+                              const std::string& name, ITexture2D* existing) override;
+    ITextureVolume* createVolumeTexture(int32_t width, int32_t height, int32_t depth, int32_t mipLevels,
+                                        int32_t format, uint32_t flags, const std::string& name) override;
+    ITextureCube* createCubeTexture(int32_t edge, int32_t mipLevels, int32_t format, uint32_t flags,
+                                    const std::string& name) override;
+    ITexture2D* getDepthTexture() override { return m_depthBuffer; }
+    void setRenderTarget(ITexture* colour, ITexture* depth) override;
+    void getRenderTarget(ITexture** colour, ITexture** depth) override;
+    bool isTextureFormatSupported(int32_t format) override;
+    int32_t getBackBufferTextureFormat() override;
+    int32_t getTexturesLoaded() override;
+    int32_t getTexturesLoadedBytes() override;
+    PCDX8TextureManager* getDeviceTextureManager() const { return m_deviceTextures.get(); }
+
     // Index of the display mode with that size and bits (and refresh rate
     // unless 0); it takes the request's windowed flag. -1 when none.
     int32_t findVideoMode(const DisplayMode& mode);
@@ -155,6 +178,10 @@ private:
     bool m_resetGuard = false;
     bool m_paused = false;
     ITexture2D* m_depthBuffer = nullptr;
+    std::unique_ptr<PCDX8TextureManager> m_deviceTextures;
+    // The current render targets (null: the window's own buffers).
+    RefPtr<ITexture> m_colourTarget;
+    RefPtr<ITexture> m_depthTarget;
     // The bound blocks and the draws from them.
     BlockBinding m_binding;
 };

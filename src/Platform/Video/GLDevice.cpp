@@ -25,6 +25,7 @@ void GLDevice::release()
     if (!alive())
         return;
     SDL_GL_MakeCurrent(m_window, m_context);
+    releaseTextures();
     releaseStates();
     if (m_streamBuffer != 0)
         glDeleteBuffers(1, &m_streamBuffer);
@@ -77,6 +78,8 @@ void GLDevice::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, 
     int32_t drawableWidth = 0, drawableHeight = 0;
     getBackBufferSize(drawableWidth, drawableHeight);
     // GL counts rows from the bottom, the engine from the top.
+    if (m_targetHeight != 0)
+        drawableHeight = m_targetHeight;
     glViewport(x, drawableHeight - (y + height), width, height);
     glDepthRange(minZ, maxZ);
     m_viewport[0] = x;

@@ -181,6 +181,37 @@ public:
     // there is none to bind.
     bool bindDrawProgram(uint32_t fvf);
 
+public:
+    // Textures, render targets and back-buffer reads (implemented in a file
+    // of their own). The handle of a texture is its GL name.
+    bool supportsTextureFormat(int32_t format) override;
+    uint32_t createTexture(uint32_t kind, int32_t format, uint32_t width, uint32_t height, uint32_t depth,
+                           uint32_t levels) override;
+    void releaseTexture(uint32_t texture) override;
+    bool writeTextureLevel(uint32_t texture, uint32_t face, uint32_t level, const void* data, uint32_t pitch) override;
+    bool readTextureLevel(uint32_t texture, uint32_t face, uint32_t level, void* data, uint32_t pitch) override;
+    bool readBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch) override;
+    bool setRenderTarget(uint32_t colour, uint32_t depth) override;
+    // GL_TEXTURE_2D for a 2D texture or one the device did not make, else its target.
+    GLenum textureTarget(uint32_t texture) const;
+
+private:
+    struct GLTextureObject {
+        uint32_t kind = DTKTexture2D;
+        int32_t format = 0;
+        uint32_t width = 0, height = 0, depth = 1, levels = 1;
+    };
+    GLTextureObject* findTexture(uint32_t texture);
+    // Binds a texture on unit 0 for an upload or a read; the stage's own
+    // binding comes back with restoreStageZero.
+    void bindForTransfer(const GLTextureObject& object, uint32_t texture);
+    void restoreStageZero(const GLTextureObject& object);
+    void releaseTextures();
+    std::map<uint32_t, GLTextureObject> m_textures;
+    // Framebuffer objects by (colour, depth) texture pair.
+    std::map<std::pair<uint32_t, uint32_t>, GLuint> m_framebuffers;
+    int32_t m_targetHeight = 0; // the bound framebuffer object's height; 0: the window
+
 private:
     // The context goes with the window: a device whose window was
     // destroyed first answers like one without operations.

@@ -396,7 +396,8 @@ int32_t GLDevice::setTexture(uint32_t stage, uint32_t texture)
     m_states.textures[stage] = texture;
     if (alive()) {
         glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        // The stage programs sample 2D textures: another kind leaves it empty.
+        glBindTexture(GL_TEXTURE_2D, textureTarget(texture) == GL_TEXTURE_2D ? texture : 0);
         glActiveTexture(GL_TEXTURE0);
     }
     return DROk;

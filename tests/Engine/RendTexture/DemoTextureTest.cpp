@@ -70,8 +70,8 @@ TEST(DemoTextures, LoadThroughTheirHandlers)
         uint32_t kind;
         int32_t format;
     };
-    for (const Case& c : {Case{"effects/blood.tga", ITexture2D::c_iid, TF_ARGB_8888},
-                          Case{"effects/spark.tga", ITexture2D::c_iid, TF_ARGB_8888},
+    for (const Case& c : {Case{"texture/effects/blood.tga", ITexture2D::c_iid, TF_ARGB_8888},
+                          Case{"texture/effects/spark.tga", ITexture2D::c_iid, TF_ARGB_8888},
                           Case{"texture/demo_ground_detail.dds", ITexture2D::c_iid, TF_S3TC1},
                           Case{"texture/demo_sky.rcm", ITextureCube::c_iid, TF_RGB_888}}) {
         SCOPED_TRACE(c.file);
@@ -89,7 +89,7 @@ TEST(DemoTextures, LoadThroughTheirHandlers)
 
     // Texels: the spark is bright in its middle, the sky's first face
     // orange at the top.
-    ITexture* spark = manager->getTexture("effects/spark");
+    ITexture* spark = manager->getTexture("texture/effects/spark");
     const uint8_t* texel = static_cast<MemTexture*>(spark)->getData() + (8 * 16 + 8) * 4;
     EXPECT_GT(texel[3], 150);
     EXPECT_EQ(static_cast<MemTexture*>(spark)->getData()[3], 0);

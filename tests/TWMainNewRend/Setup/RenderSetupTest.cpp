@@ -232,6 +232,18 @@ TEST(RenderSetupStartUp, RunsOnTheNullRenderer)
     rend::renderer->shutdown();
 }
 
+TEST_F(RenderSetupAppTest, ScreenshotsStartAtTheFirstFreeNumber)
+{
+    for (int n = 0; n < 5; ++n)
+        m_dir.writeFile("ScreenShots/ScreenShot" + std::to_string(n) + ".tga", "x");
+    m_dir.writeFile("ScreenShots/ScreenShot6.tga", "x");
+    render().findFirstFreeScreenshot();
+    EXPECT_EQ(render().m_screenshotNumber, 5);
+    // Without a device renderer the request is skipped and the number kept.
+    EXPECT_FALSE(render().takeScreenshot());
+    EXPECT_EQ(render().m_screenshotNumber, 5);
+}
+
 TEST_F(RenderSetupAppTest, FogCommandsKeepTheirOrder)
 {
     EXPECT_FLOAT_EQ(runFloat("game.viewDistance"), 500.0f);

@@ -1,0 +1,296 @@
+// The device texture manager and its textures against a device that offers
+// a chosen set of formats and keeps uploaded levels in memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/IoResource/CacheManager.h"
+#include "Engine/IoResource/ResourceManager.h"
+#include "Engine/RendPCDX8/DX8BlockRenderer.h"
+#include "Engine/RendPCDX8/DX8Textures.h"
+#include "Engine/RendTexture/TextureConverter.h"
+#include "Platform/GraphicsDevice.h"
+#include "support/DiskFiles.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::rend;
+using namespace tovi::platform;
+using halvo::test::MessageCapture;
+
+namespace dx8texturestest {
+
+// Every format GL 3.3 core offers, without the compressed ones.
+const std::set<int32_t> c_coreFormats = {DTFR8G8B8,   DTFA8R8G8B8, DTFX8R8G8B8, DTFR5G6B5, DTFX1R5G5B5,
+                                         DTFA1R5G5B5, DTFA4R4G4B4, DTFA8,       DTFL8,     DTFD24S8, DTFD16};
+
+class TextureDevice : public IGraphicsDevice {
+public:
+    bool supportsTextureFormat(int32_t format) override { return formats.count(format) != 0; }
+    uint32_t createTexture(uint32_t, int32_t format, uint32_t, uint32_t height, uint32_t, uint32_t levels) override
+    {
+        if (formats.count(format) == 0)
+            return 0;
+        created.push_back(levels);
+        heights[m_next + 1] = height;
+        return ++m_next;
+    }
+    // Level 0 only: enough for the cache tests.
+    bool readTextureLevel(uint32_t texture, uint32_t, uint32_t level, void* data, uint32_t pitch) override
+    {
+        auto it = levels.find(texture);
+        if (level != 0 || it == levels.end() || it->second.size() != size_t(pitch) * heights[texture])
+            return false;
+        std::memcpy(data, it->second.data(), it->second.size());
+        return true;
+    }
+    void releaseTexture(uint32_t texture) override { released.push_back(texture); }
+    bool writeTextureLevel(uint32_t texture, uint32_t, uint32_t level, const void* data, uint32_t pitch) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        uploads.push_back({texture, level, pitch, std::vector<uint8_t>(bytes, bytes + pitch)});
+        if (level == 0)
+            levels[texture].assign(bytes, bytes + size_t(pitch) * heights[texture]);
+        return true;
+    }
+
+    struct Upload {
+        uint32_t texture, level, pitch;
+        std::vector<uint8_t> firstRow;
+    };
+    std::set<int32_t> formats = c_coreFormats;
+    std::vector<uint32_t> created;
+    std::vector<uint32_t> released;
+    std::vector<Upload> uploads;
+    std::map<uint32_t, uint32_t> heights;
+    std::map<uint32_t, std::vector<uint8_t>> levels;
+
+private:
+    uint32_t m_next = 0;
+};
+
+using TextureRenderer = DX8BlockRenderer<TextureDevice>;
+
+class DX8TexturesTest : public ::testing::Test {
+protected:
+    DX8TexturesTest() { m_renderer->init(nullptr, nullptr); }
+    ~DX8TexturesTest() override
+    {
+        m_renderer->shutdown();
+        m_renderer->release();
+    }
+    TextureDevice& device() { return m_renderer->device; }
+
+    TextureRenderer* m_renderer = new TextureRenderer();
+};
+
+TEST_F(DX8TexturesTest, FallbackChainsFollowTheDeviceAndTheTwoOptions)
+{
+    struct Case {
+        const char* what;
+        std::set<int32_t> formats;
+        bool only16Bit, compressed;
+        int32_t engine, expected;
+    };
+    std::set<int32_t> withDxt = c_coreFormats;
+    withDxt.insert({DTFDXT1, DTFDXT3, DTFDXT5});
+    const Case cases[] = {
+        {"S3TC present", withDxt, false, true, TF_S3TC1, DTFDXT1},
+        {"S3TC absent: R8G8B8 first", c_coreFormats, false, true, TF_S3TC1, DTFR8G8B8},
+        {"S3TC absent, no R8G8B8", {DTFA8R8G8B8, DTFR5G6B5}, false, true, TF_S3TC1, DTFA8R8G8B8},
+        {"S3TC absent, 16-bit only device", {DTFR5G6B5, DTFX1R5G5B5}, false, true, TF_S3TC1, DTFR5G6B5},
+        {"compression not permitted", withDxt, false, false, TF_S3TC1, DTFR8G8B8},
+        {"DXT2 has no GL format", withDxt, false, true, TF_S3TC2, DTFR8G8B8},
+        {"DXT5 without S3TC keeps alpha", c_coreFormats, false, true, TF_S3TC5, DTFA8R8G8B8},
+        {"16-bit textures forced", c_coreFormats, true, true, TF_ARGB_8888, DTFA4R4G4B4},
+        {"16-bit textures forced, RGB", c_coreFormats, true, true, TF_RGB_888, DTFR5G6B5},
+        {"P8 falls back", c_coreFormats, false, true, TF_P_8, DTFR8G8B8},
+        {"one-channel alpha", c_coreFormats, false, true, TF_A_8, DTFA8},
+    };
+    for (const Case& c : cases) {
+        device().formats = c.formats;
+        m_renderer->setPrefer16BitTextures(c.only16Bit);
+        m_renderer->setUseCompressedTextures(c.compressed);
+        PCDX8TextureManager manager(m_renderer);
+        EXPECT_EQ(manager.getDeviceFormat(c.engine), c.expected) << c.what;
+    }
+}
+
+TEST_F(DX8TexturesTest, AFormatWithoutSupportIsWarnedOnceAndLeftUnmapped)
+{
+    device().formats = {DTFA8};
+    MessageCapture capture;
+    PCDX8TextureManager manager(m_renderer);
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "No rendering support for TF_P_8 texture engine format"), 1);
+    EXPECT_EQ(manager.getDeviceFormat(TF_P_8), 0);
+    EXPECT_EQ(manager.getDeviceFormat(TF_A_8), DTFA8);
+    EXPECT_TRUE(manager.hasDeviceFormat(TF_A_8));
+    EXPECT_FALSE(manager.hasDeviceFormat(TF_L_8));
+}
+
+TEST_F(DX8TexturesTest, DimensionsMustBePowersOfTwoUnlessTheFlagsSayOtherwise)
+{
+    PCDX8TextureManager manager(m_renderer);
+    {
+        MessageCapture capture;
+        EXPECT_EQ(manager.createTexture2D(640, 480, 1, TF_ARGB_8888, 0, "", nullptr), nullptr);
+        EXPECT_TRUE(capture.contains(DTWarning, "Invalid texture dimensions: 640x480"));
+    }
+    struct Case {
+        uint32_t width, height, flags;
+        bool made;
+    };
+    const Case cases[] = {{640, 480, TXFRenderTarget, true},
+                          {640, 480, TXFSystemMemory, true},
+                          {4096, 1, 0, true},
+                          {8192, 8192, 0, false},
+                          {0, 4, TXFSystemMemory, false}};
+    for (const Case& c : cases) {
+        ITexture2D* texture = manager.createTexture2D(c.width, c.height, 1, TF_ARGB_8888, c.flags, "", nullptr);
+        EXPECT_EQ(texture != nullptr, c.made) << c.width << "x" << c.height << " flags " << c.flags;
+        if (texture != nullptr) {
+            texture->release();
+        }
+    }
+    EXPECT_EQ(manager.createTexture3D(1024, 4, 4, 1, TF_ARGB_8888, 0, ""), nullptr);
+    ITextureVolume* volume = manager.createTexture3D(64, 64, 64, 0, TF_ARGB_8888, 0, "");
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->getMipLevels(), 7);
+    volume->release();
+}
+
+TEST_F(DX8TexturesTest, ALockInAnotherFormatIsConvertedIntoTheDeviceLevelAtTheLastUnlock)
+{
+    device().formats = {DTFA8R8G8B8};
+    PCDX8TextureManager manager(m_renderer);
+    RefPtr<ITextureConverter> converter(new TextureConverter());
+    manager.setConverter(converter.get());
+    ASSERT_EQ(manager.getDeviceFormat(TF_RGB_888), DTFA8R8G8B8);
+    ITexture2D* texture = manager.createTexture2D(4, 4, 1, TF_RGB_888, 0, "", nullptr);
+    ASSERT_NE(texture, nullptr);
+    TextureLock first, second;
+    ASSERT_TRUE(texture->lock(nullptr, TF_RGB_888, 0, first, TLWrite));
+    EXPECT_EQ(first.pitch, 4 * 3);
+    ASSERT_TRUE(texture->lock(nullptr, TF_RGB_888, 0, second, TLWrite));
+    EXPECT_EQ(second.data, first.data);
+    auto* row = static_cast<uint8_t*>(first.data);
+    row[0] = 0x10, row[1] = 0x20, row[2] = 0x30; // blue, green, red
+    EXPECT_TRUE(texture->unlock(0));
+    EXPECT_TRUE(device().uploads.empty()) << "only the outer unlock reaches the device";
+    EXPECT_TRUE(texture->unlock(0));
+    ASSERT_EQ(device().uploads.size(), 1u);
+    EXPECT_EQ(device().uploads[0].pitch, 16u);
+    const std::vector<uint8_t> expected = {0x10, 0x20, 0x30, 0xff};
+    EXPECT_EQ(std::vector<uint8_t>(device().uploads[0].firstRow.begin(), device().uploads[0].firstRow.begin() + 4),
+              expected);
+    texture->release();
+}
+
+TEST_F(DX8TexturesTest, TheMemoryTotalFollowsAChainMadeByTheDevice)
+{
+    const uint32_t before = PCDX8TextureManager::getTextureMemoryTotal();
+    PCDX8TextureManager manager(m_renderer);
+    ITexture2D* texture = manager.createTexture2D(8, 8, 0, TF_ARGB_8888, 0, "", nullptr);
+    ASSERT_NE(texture, nullptr);
+    TextureLock lock;
+    ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite)); // the device texture is made now
+    EXPECT_EQ(texture->getMipLevels(), 4);
+    EXPECT_EQ(PCDX8TextureManager::getTextureMemoryTotal() - before, (64u + 16u + 4u + 1u) * 4u);
+    texture->unlock(0);
+    texture->release();
+    EXPECT_EQ(PCDX8TextureManager::getTextureMemoryTotal(), before);
+}
+
+TEST_F(DX8TexturesTest, TexturesOutlivingTheirManagerLetGoOfIt)
+{
+    auto manager = std::make_unique<PCDX8TextureManager>(m_renderer);
+    ITexture2D* texture = manager->createTexture2D(4, 4, 1, TF_ARGB_8888, TXFCreateNow, "", nullptr);
+    ITextureCube* cube = manager->createTextureCube(4, 1, TF_ARGB_8888, TXFRenderTarget, "");
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(cube, nullptr);
+    manager.reset();
+    TextureLock lock;
+    EXPECT_FALSE(texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+    EXPECT_EQ(cube->getFace(0)->getWidth(), 4u);
+    texture->release();
+    cube->release();
+}
+
+TEST_F(DX8TexturesTest, StatisticsListEqualSizesInListOrder)
+{
+    PCDX8TextureManager manager(m_renderer);
+    ITexture2D* depth = manager.createDepthTexture(4, 4, TF_D24S8, 1, 0, nullptr);
+    ITexture2D* flat = manager.createTexture2D(4, 4, 1, TF_ARGB_8888, 0, "flat", nullptr);
+    MessageCapture capture;
+    manager.logTextureStatistics();
+    const std::vector<std::string> lines = capture.texts(DTInfo);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Texture Depth: 4x4, 0k, ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("Texture 2D: 4x4, 0k, LOST, ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "Total textures: 2, 0k");
+    flat->release();
+    depth->release();
+}
+
+TEST_F(DX8TexturesTest, ANamedTextureWrittenWholeIsCachedAndComesBackFromItsCacheFile)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Cache/keep", "");
+    RefPtr<ICacheManager> cache(new CacheManager());
+    RefPtr<IResourceManager> resources(new NullResourceManager());
+    ICacheManager* previousCache = io::cacheManager;
+    IResourceManager* previousResources = io::resourceManager;
+    io::cacheManager = cache.get();
+    io::resourceManager = resources.get();
+    {
+        PCDX8TextureManager manager(m_renderer);
+        ITexture2D* texture = manager.createTexture2D(4, 4, 1, TF_ARGB_8888, 0, "tex", nullptr);
+        ASSERT_NE(texture, nullptr);
+        TextureLock lock;
+        ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+        for (int i = 0; i < 64; ++i)
+            static_cast<uint8_t*>(lock.data)[i] = uint8_t(i);
+        ASSERT_TRUE(texture->unlock(0));
+        EXPECT_TRUE(cache->cacheFileExists("tex"));
+        texture->release();
+
+        IAsyncStream* stream = cache->openCacheFile("tex");
+        ASSERT_NE(stream, nullptr);
+        ITexture2D* cached = manager.createTextureFromStream(stream, "tex");
+        stream->release();
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(cached->getWidth(), 4u);
+        ASSERT_FALSE(device().uploads.empty());
+        EXPECT_EQ(device().uploads.back().firstRow[5], 5);
+        cached->release();
+
+        // A texture of the name with other flags finds the file stale.
+        ITexture2D* other = manager.createTexture2D(4, 4, 1, TF_ARGB_8888, TXFDynamic, "tex", nullptr);
+        EXPECT_FALSE(cache->cacheFileExists("tex"));
+        other->release();
+    }
+    io::cacheManager = previousCache;
+    io::resourceManager = previousResources;
+}
+
+TEST(DX8TextureFormatsTest, MultisampleTypesConvertBothWays)
+{
+    EXPECT_EQ(PCDX8TextureManager::fromD3DMultiSampleType(4), 32u);
+    EXPECT_EQ(PCDX8TextureManager::toD3DMultiSampleType(32), 4);
+    MessageCapture capture;
+    EXPECT_EQ(PCDX8TextureManager::toD3DMultiSampleType(64), 0);
+    EXPECT_TRUE(capture.contains(DTError, "MSM4SamplesMultiSampleGaussian Not supported"));
+    EXPECT_STREQ(PCDX8TextureManager::getFormatName(11), "TF_NOT_SUPPORTED");
+    EXPECT_EQ(PCDX8TextureManager::fromD3DFormat(PCDX8TextureManager::toD3DFormat(TF_L_8)), TF_L_8);
+}
+
+} // namespace dx8texturestest

@@ -1,0 +1,171 @@
+// Device textures on the OpenGL device: what is locked in shows on a drawn
+// quad, and frame copies read the back buffer back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Engine/Core/IModule.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/States.h"
+#include "Engine/RendPCOpenGL/GLRenderer.h"
+#include "Engine/RendWin32/SDLWindow.h"
+#include "Platform/PlatformEvents.h"
+#include "Platform/Video/PlatformVideo.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::rend;
+
+namespace dx8texturesgltest {
+
+// An 800 x 600 window on the offscreen driver with the GL renderer on it,
+// the states bound inside an open frame.
+class DX8TexturesGLTest : public ::testing::Test {
+protected:
+    DX8TexturesGLTest()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        const bool started = tovi::platform::startVideo(error);
+        EXPECT_TRUE(started) << error;
+        m_window.reset(new SDLWindow());
+        m_renderer = static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
+        DisplayMode mode;
+        mode.width = 800;
+        mode.height = 600;
+        mode.bitsPerPixel = 32;
+        mode.flags = c_displayModeWindowed;
+        m_ready = started && m_window->open("Halvo (Ver: test)", 800, 600, false, false, -1) &&
+                  m_renderer->init(&mode, m_window.get());
+        m_previous = renderer;
+        renderer = m_renderer;
+        if (m_ready) {
+            States::bindDevice();
+            m_renderer->beginFrame();
+        }
+    }
+    ~DX8TexturesGLTest() override
+    {
+        States::setTexture(0, nullptr);
+        if (m_ready)
+            m_renderer->endFrame();
+        renderer = m_previous;
+        m_renderer->release();
+        m_window.reset();
+        tovi::platform::clearEvents();
+    }
+    uint32_t pixel(int32_t x, int32_t y)
+    {
+        uint32_t argb = 0;
+        EXPECT_TRUE(m_renderer->getDevice()->readPixel(x, y, argb));
+        return argb & 0x00ffffffu;
+    }
+    // The texture alone, point-sampled, on a quad over the whole window.
+    void drawQuad(ITexture* texture)
+    {
+        struct Vertex {
+            float x, y, z, rhw;
+            uint32_t diffuse;
+            float u, v;
+        };
+        const Vertex quad[6] = {
+            {0, 0, 0.5f, 1, ~0u, 0, 0},     {800, 0, 0.5f, 1, ~0u, 1, 0}, {800, 600, 0.5f, 1, ~0u, 1, 1},
+            {0, 0, 0.5f, 1, ~0u, 0, 0},     {800, 600, 0.5f, 1, ~0u, 1, 1}, {0, 600, 0.5f, 1, ~0u, 0, 1},
+        };
+        m_renderer->clear(CFTarget | CFDepth, 0xff000000u, 1.0f, 0);
+        States::setTexture(0, texture);
+        States::setTextureFilter(0, 1, 1, 0);
+        States::setColorCombine(0, 2, 2, 0);
+        m_renderer->drawPrimitiveUser(PTTriangleList, 2, 0x4 | 0x40 | 0x400, quad);
+    }
+
+    bool m_ready = false;
+    RefPtr<SDLWindow> m_window;
+    IRendererImpl* m_renderer = nullptr;
+    IRenderer* m_previous = nullptr;
+};
+
+::testing::AssertionResult textureNearColour(uint32_t rgb, uint32_t wanted, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = int((rgb >> shift) & 0xff), b = int((wanted >> shift) & 0xff);
+        if (a - b > tolerance || b - a > tolerance)
+            return ::testing::AssertionFailure() << std::hex << rgb << " is not near " << wanted;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(DX8TexturesGLTest, ALockedTextureShowsOnAQuadTopRowAtTheTop)
+{
+    ASSERT_TRUE(m_ready);
+    ITexture2D* texture = m_renderer->createTexture(2, 2, 1, TF_ARGB_8888, 0, "quad", nullptr);
+    ASSERT_NE(texture, nullptr);
+    TextureLock lock;
+    ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+    const uint32_t colours[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(lock.data) + y * lock.pitch, colours + 2 * y, 8);
+    ASSERT_TRUE(texture->unlock(0));
+
+    drawQuad(texture);
+    EXPECT_TRUE(textureNearColour(pixel(200, 150), 0xff0000u));
+    EXPECT_TRUE(textureNearColour(pixel(600, 150), 0x00ff00u));
+    EXPECT_TRUE(textureNearColour(pixel(200, 450), 0x0000ffu));
+    EXPECT_TRUE(textureNearColour(pixel(600, 450), 0xffffffu));
+
+    // A frame copy reads the back buffer with its top row first.
+    ITexture2D* frame = m_renderer->copyFrame(800, 600, 0, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getWidth(), 800u);
+    TextureLock read;
+    ASSERT_TRUE(frame->lock(nullptr, frame->getFormat(), 0, read, TLRead));
+    EXPECT_EQ(frame->getBitsPerPixel(), 32u);
+    auto at = [&read](int x, int y) {
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<const uint8_t*>(read.data) + y * read.pitch + x * 4, 4);
+        return value & 0x00ffffffu;
+    };
+    EXPECT_TRUE(textureNearColour(at(200, 150), 0xff0000u));
+    EXPECT_TRUE(textureNearColour(at(600, 450), 0xffffffu));
+    frame->unlock(0);
+    frame->release();
+    texture->release();
+}
+
+TEST_F(DX8TexturesGLTest, OneChannelAndSixteenBitFormatsReadAsTheirColours)
+{
+    ASSERT_TRUE(m_ready);
+    struct Case {
+        int32_t format;
+        uint16_t texel; // the low byte alone for one-channel formats
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {TF_L_8, 0x80, 0x808080u},      // grey
+        {TF_A_8, 0xff, 0x000000u},      // alpha alone: black
+        {TF_RGB_565, 0xf800, 0xff0000u}, // red
+        {TF_ARGB_4444, 0xf0f0, 0x00ff00u}, // opaque green
+        {TF_ARGB_1555, 0x801f, 0x0000ffu}, // opaque blue
+    };
+    for (const Case& c : cases) {
+        ITexture2D* texture = m_renderer->createTexture(2, 2, 1, c.format, 0, "", nullptr);
+        ASSERT_NE(texture, nullptr) << c.format;
+        TextureLock lock;
+        ASSERT_TRUE(texture->lock(nullptr, c.format, 0, lock, TLWrite)) << c.format;
+        const int bytes = int(texture->getBitsPerPixel() / 8);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                std::memcpy(static_cast<uint8_t*>(lock.data) + y * lock.pitch + x * bytes, &c.texel, size_t(bytes));
+        ASSERT_TRUE(texture->unlock(0));
+        drawQuad(texture);
+        EXPECT_TRUE(textureNearColour(pixel(400, 300), c.colour, 4)) << "format " << c.format;
+        States::setTexture(0, nullptr);
+        texture->release();
+    }
+}
+
+} // namespace dx8texturesgltest
