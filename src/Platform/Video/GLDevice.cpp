@@ -25,6 +25,7 @@ void GLDevice::release()
     if (!alive())
         return;
     SDL_GL_MakeCurrent(m_window, m_context);
+    releasePrograms();
     releaseStates();
     if (m_streamBuffer != 0)
         glDeleteBuffers(1, &m_streamBuffer);
