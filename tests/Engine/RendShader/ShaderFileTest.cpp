@@ -8,6 +8,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/IShader.h"
+#include "Engine/Rend/RendTestSupport.h"
 #include "Engine/RendShader/ShaderHandler.h"
 #include "Engine/RendShader/ShaderManager.h"
 #include "Engine/RendShader/ShaderParser.h"
@@ -42,7 +43,18 @@ public:
         m_block = name + " " + variant;
         return variant != "Bad";
     }
-    IShader* endSubShader() override { return m_block.find("Empty") == 0 ? nullptr : new NamedShader(m_block); }
+    IShader* endSubShader() override
+    {
+        if (m_block.find("Empty") == 0)
+            return nullptr;
+        // A block named Env reads the manager's "envmap" parameter, as a mesh builder does.
+        if (m_block.find("Env ") == 0 && shaderManager != nullptr) {
+            const int handle = shaderManager->getHandle("envmap");
+            m_block += shaderManager->getTextureParam(handle) != nullptr ? " envmap=texture" : " envmap=none";
+            m_block += " scale=" + std::to_string(shaderManager->getFloatParam(handle));
+        }
+        return new NamedShader(m_block);
+    }
     void setString(const std::string& key, const std::string& value) override { m_block += " " + key + "=s:" + value; }
     void setFloat(const std::string& key, float value) override
     {
@@ -309,4 +321,14 @@ TEST_F(ShaderHandlerTest, RegistrationsEndWithTheHandler)
     m_handler->release();
     m_handler = new ShaderHandler();
     EXPECT_TRUE(m_changes->files().empty());
+}
+
+TEST_F(ShaderHandlerTest, BuildersReadTheManagersParametersWhileAFileIsBuilt)
+{
+    m_dir.writeFile("Shaders/Env.rs", "subshader Env Test/a { }\nsubshader Env2 Test/a { }\n");
+    auto* texture = new halvo::test::FakeTexture2D(4, 4, TF_ARGB_8888, 32);
+    m_manager->setTextureParam(m_manager->getHandle("EnvMap"), texture);
+    m_manager->setFloatParam(m_manager->getHandle("ENVMAP"), 0.5f);
+    texture->release();
+    EXPECT_EQ(describe("Shaders/Env/Env"), "Env a envmap=texture scale=0.500000");
 }
