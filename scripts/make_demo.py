@@ -767,9 +767,6 @@ def content_files():
             "MaterialManager.materialDamage 25",
             "MaterialManager.attGroup 2",
             "MaterialManager.setCell 1 1.0"),
-        # The water's vertex program, which a renderer with blocks loads: a
-        # version token and the end token (no assembler runs: it ships built).
-        "waterColor.vso": struct.pack("<2I", 0xFFFE0101, 0x0000FFFF),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
@@ -802,8 +799,47 @@ def content_files():
     files.update(mesh_files())
     files.update(effect_files())
     files.update(texture_files())
+    files.update(shader_files())
     files.update(player_files())
     return files
+
+
+# The water's vertex program, which a renderer with blocks loads: it places
+# the grid by the view-projection rows in constants 0-3 and passes the colour
+# stream on, writing every output the fixed-function pixel part reads.
+WATER_VERTEX_PROGRAM = """#version 330 core
+layout(location = 0) in vec4 a_position;
+layout(location = 4) in vec4 a_diffuse;
+uniform vec4 c[96];
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec4 v_tex[4];
+out float v_fog;
+out float v_depth;
+void main()
+{
+    vec4 position = vec4(a_position.xyz, 1.0);
+    gl_Position = vec4(dot(position, c[0]), dot(position, c[1]), dot(position, c[2]), dot(position, c[3]));
+    v_diffuse = a_diffuse;
+    v_specular = vec4(0.0);
+    for (int i = 0; i < 4; ++i)
+        v_tex[i] = vec4(0.0);
+    v_fog = 1.0;
+    v_depth = gl_Position.z;
+}
+"""
+
+
+def shader_files():
+    """The demo's shader file, one block per builder the demo has, and the
+    water's vertex program as GLSL text."""
+    return {
+        "Shaders/demo.rs": lines(
+            "subshader Ground PatchTerrain/Single",
+            "{",
+            "}"),
+        "waterColor.vert": WATER_VERTEX_PROGRAM.encode(),
+    }
 
 
 def level_files(name, seed):
@@ -1462,9 +1498,9 @@ PACKED = [
 
 # Content that stays loose in the packed form too: the AI mesh export reads
 # its folder from the disk, the single-player script and the textures'
-# folders have no archive, and the water's vertex program is looked up by its
-# bare name, which no archive holds.
-LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con", "waterColor.vso"] + sorted(texture_files())
+# folders have no archive, the shader file's folder has none either, and the
+# water's vertex program is looked up by its bare name, which no archive holds.
+LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(shader_files()) + sorted(texture_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -233,6 +233,23 @@ public:
     // Draws go to level 0 of a colour texture and a depth texture (0 and 0:
     // the window's own buffers); false when the pair cannot be drawn into.
     virtual bool setRenderTarget(uint32_t, uint32_t) { return false; }
+
+    // Programs: GLSL 330 core vertex and pixel programs the engine loads by
+    // name. A vertex program reads the DeviceAttribute slots and "uniform
+    // vec4 c[96]"; a pixel program "uniform vec4 pc[8]" and the stages'
+    // textures as "uniform sampler2D u_sampler[4]", writing "out vec4
+    // o_colour". Either may be paired with the other or with the
+    // fixed-function part of the states, which passes and reads v_diffuse,
+    // v_specular, v_tex[4], v_fog and v_depth; each pair is linked once.
+    // A handle is odd, never a vertex format code, and never 0.
+    //
+    //     uint32_t vp = device->createVertexProgram(source, log);   // 0: log says why
+    //     device->setVertexShader(vp);  ... draws ...  device->setVertexShader(0);
+    //
+    virtual uint32_t createVertexProgram(const std::string&, std::string&) { return 0; }
+    virtual uint32_t createPixelProgram(const std::string&, std::string&) { return 0; }
+    // Frees the program and the pairs linked with it; a bound one is unbound.
+    virtual void releaseProgram(uint32_t) {}
 };
 
 } // namespace tovi::platform

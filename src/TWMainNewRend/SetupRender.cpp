@@ -45,7 +45,7 @@ void addStandardMeshBuilder()
 // Targa, DDS.
 constexpr uint32_t c_textureHandlerClasses[] = {rend::c_classIdTextureHandlerBink, rend::c_classIdTextureHandlerCube,
                                                rend::c_classIdTextureHandlerTarga, rend::c_classIdTextureHandlerDDS};
-constexpr uint32_t c_standardShaderHandlerClass = 1182517247;
+constexpr uint32_t c_standardShaderHandlerClass = rend::c_classIdShaderHandler;
 
 template <class Handler>
 Handler* createHandler(uint32_t classId)

@@ -9,9 +9,10 @@ packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
 # them from the disk), the single-player script, the textures (their folders
-# have no archive) and the water's vertex program: the mod's start script and
-# settings besides.
+# have no archive), the shader file and the water's vertex program: the mod's
+# start script and settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
+Shaders/demo.rs
 SinglePlayer/Skirmish.con
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
@@ -38,7 +39,7 @@ texture/demo_sky_4.tga
 texture/demo_sky_5.tga
 texture/effects/blood.tga
 texture/effects/spark.tga
-waterColor.vso" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+waterColor.vert" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 gates packed "$packed"
 wait_gates

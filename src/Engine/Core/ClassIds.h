@@ -118,6 +118,7 @@ constexpr uint32_t c_classIdMemTexture2D = 510013;
 constexpr uint32_t c_classIdMemTexture3D = 0x4E01C2FE;
 constexpr uint32_t c_classIdScaleFilterAverageMipmap = 0xCD3279FB;
 constexpr uint32_t c_classIdShaderManager = 1182517246;
+constexpr uint32_t c_classIdShaderHandler = 1182517247;
 
 } // namespace rend
 

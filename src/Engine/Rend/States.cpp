@@ -1093,9 +1093,15 @@ bool States::applyVertexShader(IVertexShader* shader)
             if (m_renderer != nullptr)
                 m_renderer->setSoftwareVertexProcessing(false);
             m_softwareVertexProcessing = false;
-            m_currentVertexShader = c_handleNone;
         }
-        return false;
+        // The device's draws name no vertex format, so it must hear that
+        // its program is gone to draw through the fixed-function path again.
+        if (m_currentVertexShader == c_handleNone)
+            return false;
+        m_currentVertexShader = c_handleNone;
+        if (m_device != nullptr)
+            report(m_device->setVertexShader(c_handleNone));
+        return true;
     }
     return applyVertexShaderHandle(deviceHandle(shader));
 }

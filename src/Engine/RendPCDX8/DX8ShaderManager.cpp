@@ -1,12 +1,12 @@
 #include "Engine/RendPCDX8/DX8ShaderManager.h"
 
-#include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/IFileChangeManager.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/FileChangeForwarder.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Platform/GraphicsDevice.h"
 
 namespace tovi::kov2::rend {
 
@@ -15,9 +15,11 @@ namespace {
 const char* const c_dx8ShaderManagerSource = "Engine\\RendPCDX8\\DX8ShaderManager";
 
 // Per kind: 0 pixel, 1 vertex.
-const char* const c_sourceExtension[2] = {".ps", ".vs"};
-const char* const c_binaryExtension[2] = {".pso", ".vso"};
+const char* const c_sourceExtension[2] = {".frag", ".vert"};
 const char* const c_kindName[2] = {"pixelshader", "vertexshader"};
+const char* const c_loadErrorName[2] = {"pixel shader", "vertex shader"};
+// A program's source is text of a few kilobytes; a larger file is not one.
+constexpr uint32_t c_shaderSourceLimit = 1u << 20;
 
 constexpr uint32_t c_streamToken = 0x20000000;
 constexpr uint32_t c_registerToken = 0x40000000;
@@ -42,6 +44,15 @@ constexpr DeclarationRow c_declarationRows[] = {
 };
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The source's bytes as little-endian words, the last one zero-padded.
+std::vector<uint32_t> packedSource(const std::string& source)
+{
+    std::vector<uint32_t> words((source.size() + 3) / 4, 0u);
+    for (size_t i = 0; i < source.size(); ++i)
+        words[i / 4] |= uint32_t(uint8_t(source[i])) << (8 * (i % 4));
+    return words;
+}
 
 } // namespace
 
@@ -128,6 +139,7 @@ void DX8ShaderManager::detachAll(std::map<std::string, Shader*>& shaders, int ki
 {
     for (auto& [key, shader] : shaders) {
         shader->detachManager();
+        releaseDeviceProgram(shader->getHandle());
         if (!key.empty())
             unwatch(key, kind);
     }
@@ -181,9 +193,9 @@ void DX8ShaderManager::fileChanged(const std::string& fileName)
 {
     std::string key = stripFileExtension(fileName);
     const std::string extension = extractFileExtension(fileName);
-    if (equalsNoCase(extension, "vso") || equalsNoCase(extension, "vs"))
+    if (equalsNoCase(extension, "vert"))
         reload(m_vertexShaders, key, c_vertexKind, "it != m_vertexShaders.end()");
-    else if (equalsNoCase(extension, "pso") || equalsNoCase(extension, "ps"))
+    else if (equalsNoCase(extension, "frag"))
         reload(m_pixelShaders, key, c_pixelKind, "it != m_pixelShaders.end()");
 }
 
@@ -194,6 +206,7 @@ void DX8ShaderManager::onShaderReleased(DX8PixelShader* shader) { forget(m_pixel
 template <class Shader>
 void DX8ShaderManager::forget(std::map<std::string, Shader*>& shaders, Shader* shader, int kind)
 {
+    releaseDeviceProgram(shader->getHandle());
     for (auto it = shaders.begin(); it != shaders.end(); ++it) {
         if (it->second == shader) {
             if (!it->first.empty())
@@ -204,74 +217,67 @@ void DX8ShaderManager::forget(std::map<std::string, Shader*>& shaders, Shader* s
     }
 }
 
-bool DX8ShaderManager::loadShaderBinary(const std::string& name, int kind, std::vector<uint32_t>& code)
+bool DX8ShaderManager::loadShaderSource(const std::string& name, int kind, std::string& source)
 {
     if (io::fileManager == nullptr)
         return false;
-    std::string binaryName = name + c_binaryExtension[kind];
-    std::string sourceName = name + c_sourceExtension[kind];
-    FileInfo binary;
-    FileInfo source;
-    bool haveBinary = io::fileManager->getFileInfo(binaryName, binary);
-    bool haveSource = io::fileManager->getFileInfo(sourceName, source);
-    bool mustAssemble = !haveBinary || (haveSource && source.lastWriteTime > binary.lastWriteTime);
-    if (mustAssemble) {
-        // No assembler is run, so a shader that needs one is not made; its
-        // binary stays as it is.
-        if (haveSource)
-            DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__)
-                << "Can't compile " << c_kindName[kind] << " " << quoted(sourceName) << ": no shader assembler";
+    const std::string fileName = name + c_sourceExtension[kind];
+    // A name with no source is no program; the caller decides whether to say so.
+    INonlinearStream* stream = io::fileManager->open(fileName, OMOpenExisting, OARead, 0);
+    if (stream == nullptr)
         return false;
-    }
-    INonlinearStream* stream = io::fileManager->open(binaryName, OMOpenExisting, OARead, 0);
-    if (stream == nullptr) {
-        DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__) << "Error opening " << c_kindName[kind] << " " << quoted(binaryName);
-        return false;
-    }
-    // A program is a whole number of 32-bit tokens; read no more than the file holds.
-    uint32_t size = stream->getSize();
-    std::vector<uint8_t> bytes(size);
-    uint32_t got = size > 0 && size % 4 == 0 ? stream->read(bytes.data(), size) : 0;
+    const uint32_t size = stream->getSize();
+    source.assign(size > 0 && size <= c_shaderSourceLimit ? size : 0, '\0');
+    const uint32_t got = source.empty() ? 0 : stream->read(source.data(), size);
     stream->release();
-    if (size == 0 || got != size) {
+    if (source.empty() || got != size) {
         DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__)
-            << "Error reading " << c_kindName[kind] << " " << quoted(binaryName) << ": not a whole number of tokens";
+            << "Error reading " << c_kindName[kind] << " " << quoted(fileName) << ": empty, unreadable or larger than "
+            << c_shaderSourceLimit << " bytes";
         return false;
     }
-    code.resize(size / 4);
-    for (size_t i = 0; i < code.size(); ++i)
-        code[i] = readLE32(bytes.data() + 4 * i);
     return true;
 }
 
-// Device shaders come with the device's shader operations; until then, and
-// on a renderer without a device, a shader's handle is 0. A vertex shader
+// On a renderer without a device a shader's handle is 0. A vertex shader
 // without a name only declares a vertex layout and has no program.
 bool DX8ShaderManager::createShader(const std::string& name, int kind, uint32_t& handle, std::vector<uint32_t>& code)
 {
-    bool declarationOnly = kind == c_vertexKind && name.empty();
-    if (!declarationOnly && !loadShaderBinary(name, kind, code))
-        return false;
     handle = 0;
+    if (kind == c_vertexKind && name.empty())
+        return true;
+    std::string source;
+    if (!loadShaderSource(name, kind, source))
+        return false;
+    code = packedSource(source);
+    if (m_device == nullptr)
+        return true;
+    std::string log;
+    handle = kind == c_vertexKind ? m_device->createVertexProgram(source, log) : m_device->createPixelProgram(source, log);
+    if (handle == 0) {
+        DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__)
+            << "Error loading " << c_loadErrorName[kind] << " " << quoted(name) << ": " << log;
+        return false;
+    }
     return true;
 }
 
-// With no assembler a new program arrives as a new binary, so the binary is
-// watched beside the source.
+void DX8ShaderManager::releaseDeviceProgram(uint32_t handle)
+{
+    if (m_device != nullptr && handle != 0)
+        m_device->releaseProgram(handle);
+}
+
 void DX8ShaderManager::watch(const std::string& key, int kind)
 {
-    if (io::fileChangeManager == nullptr)
-        return;
-    io::fileChangeManager->addListener(m_listener, key + c_sourceExtension[kind], 0);
-    io::fileChangeManager->addListener(m_listener, key + c_binaryExtension[kind], 0);
+    if (io::fileChangeManager != nullptr)
+        io::fileChangeManager->addListener(m_listener, key + c_sourceExtension[kind], 0);
 }
 
 void DX8ShaderManager::unwatch(const std::string& key, int kind)
 {
-    if (io::fileChangeManager == nullptr)
-        return;
-    io::fileChangeManager->removeListener(m_listener, key + c_sourceExtension[kind]);
-    io::fileChangeManager->removeListener(m_listener, key + c_binaryExtension[kind]);
+    if (io::fileChangeManager != nullptr)
+        io::fileChangeManager->removeListener(m_listener, key + c_sourceExtension[kind]);
 }
 
 template <class Shader>
@@ -289,7 +295,10 @@ void DX8ShaderManager::reload(std::map<std::string, Shader*>& shaders, const std
         DebugMessage(DTDebug, c_dx8ShaderManagerSource, __LINE__) << "Error reloading " << c_kindName[kind] << " \"" << key << "\"";
         return;
     }
+    // The object takes the new program; the old one goes from the device.
+    const uint32_t old = it->second->getHandle();
     it->second->replace(handle, std::move(code));
+    releaseDeviceProgram(old);
 }
 
 } // namespace tovi::kov2::rend

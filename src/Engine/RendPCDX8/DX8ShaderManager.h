@@ -1,14 +1,14 @@
 /*
  * The device shader manager: gives both renderers their vertex and pixel
- * shaders by name. A shader lives as assembled binary beside its source
- * ("Shaders/Skinning.vso" beside ".vs", pixel shaders ".pso" beside ".ps"),
- * read through io::fileManager. Objects are shared by name ("\" counts as
- * "/"); each watches its source and binary and takes a new program when
- * they change, so shaders can be replaced while the game runs.
- *
- * No shader assembler runs: a shader whose binary is missing or older than
- * its source is not made. Without a device a shader's handle is 0 and it
- * still carries its program and declaration.
+ * programs by name. A program is GLSL 330 core source read through
+ * io::fileManager (so archives and mod paths apply): the vertex program of
+ * "Shaders/Skinning" is "Shaders/Skinning.vert", the pixel program
+ * "Shaders/Skinning.frag". The device compiles it; one that does not
+ * compile gives null, with the compiler's log at Debug. Objects are shared
+ * by name ("\" counts as "/"); each watches its source and takes the new
+ * program when it changes, so programs can be edited while the game runs.
+ * Without a device a shader's handle is 0 and it still carries its program
+ * (the source's bytes packed into little-endian words) and declaration.
  */
 #pragma once
 
@@ -95,8 +95,8 @@ public:
     // makes a declaration-only shader, new on every call.
     IVertexShader* getVertexShader(const std::string& name, const std::vector<uint32_t>& vertexFormats);
     IPixelShader* getPixelShader(const std::string& name);
-    // A watched file changed: ".vs"/".vso" reload the vertex shader of its
-    // name, ".ps"/".pso" the pixel shader.
+    // A watched file changed: ".vert" reloads the vertex shader of its
+    // name, ".frag" the pixel shader.
     void fileChanged(const std::string& fileName);
 
     // The shader objects leave the manager as they are destroyed.
@@ -105,8 +105,9 @@ public:
 
 private:
     static std::string shaderKey(const std::string& name);
-    // Reads the binary of the name; false when there is none to read.
-    bool loadShaderBinary(const std::string& name, int kind, std::vector<uint32_t>& code);
+    // Reads the program source of the name; false when there is none to read.
+    bool loadShaderSource(const std::string& name, int kind, std::string& source);
+    void releaseDeviceProgram(uint32_t handle);
     bool createShader(const std::string& name, int kind, uint32_t& handle, std::vector<uint32_t>& code);
     void watch(const std::string& key, int kind);
     void unwatch(const std::string& key, int kind);

@@ -21,8 +21,9 @@ public:
     DefaultShader();
 
     int getNumPasses() override { return 1; }
-    void beginPass(int) override {}
-    void endPass(int) override {}
+    // The texture's colour on both sides, whatever the geometry's vertex colours.
+    void beginPass(int pass) override;
+    void endPass(int pass) override;
     bool isTransparent() override { return false; }
 
     // Fills the texture with the colour (ARGB); false when the renderer

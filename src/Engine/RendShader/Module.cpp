@@ -1,11 +1,12 @@
 #include "Engine/Core/IModule.h"
+#include "Engine/RendShader/ShaderHandler.h"
 #include "Engine/RendShader/ShaderManager.h"
 
 namespace tovi::kov2 {
 
 namespace {
 
-// The shader file handler comes with the shader file reader.
+// The shader manager and its handler of shader files.
 class RendShaderModule : public Module {
 public:
     RendShaderModule() : Module("RendShader") {}
@@ -14,6 +15,7 @@ public:
     {
         classes.emplace_back(rend::ShaderManager::c_classId, rend::ShaderManager::c_classIdentifier,
                              &createClassInstance<rend::ShaderManager>);
+        addClass<rend::ShaderHandler>(classes);
     }
 };
 

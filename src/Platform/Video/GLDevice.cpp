@@ -26,6 +26,7 @@ void GLDevice::release()
         return;
     SDL_GL_MakeCurrent(m_window, m_context);
     releaseTextures();
+    releasePrograms();
     releaseStates();
     if (m_streamBuffer != 0)
         glDeleteBuffers(1, &m_streamBuffer);

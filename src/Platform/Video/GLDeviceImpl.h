@@ -212,6 +212,36 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, GLuint> m_framebuffers;
     int32_t m_targetHeight = 0; // the bound framebuffer object's height; 0: the window
 
+public:
+    // Device programs (implemented in a file of their own): engine vertex
+    // and pixel programs by odd handle, and the programs linked from them
+    // per pair with each other or with the fixed-function part.
+    uint32_t createVertexProgram(const std::string& source, std::string& log) override;
+    uint32_t createPixelProgram(const std::string& source, std::string& log) override;
+    void releaseProgram(uint32_t handle) override;
+    size_t getLinkedProgramCount() const { return m_programPairs.size(); }
+
+private:
+    struct EngineProgram {
+        GLuint shader = 0;
+        bool vertex = false;
+    };
+    struct LinkedPair {
+        uint32_t vertexProgram = 0, pixelProgram = 0; // 0: the fixed-function part
+        FixedProgram uniforms;
+        GLint vertexConstants = -1, pixelConstants = -1;
+        uint64_t constantsSeen = 0;
+    };
+    uint32_t createProgram(bool vertex, const std::string& source, std::string& log);
+    bool engineProgramBound() const;
+    // Links or finds the pair of the bound programs and binds it.
+    bool bindEngineProgram(uint32_t fvf);
+    void releasePrograms();
+    std::map<uint32_t, EngineProgram> m_programs;
+    uint32_t m_nextProgram = 1;
+    std::unordered_map<std::string, LinkedPair> m_programPairs; // by the bytes of the pair's key
+    uint64_t m_programConstantVersion = 1; // bumped by each constant upload
+
 private:
     // The context goes with the window: a device whose window was
     // destroyed first answers like one without operations.

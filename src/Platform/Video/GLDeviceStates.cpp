@@ -420,6 +420,7 @@ int32_t GLDevice::setVertexShaderConstant(uint32_t first, const float* values, u
     if (values == nullptr || first >= 96 || count > 96 - first)
         return DRInvalidCall;
     std::memcpy(&m_vertexConstants[first * 4], values, size_t(count) * 4 * sizeof(float));
+    ++m_programConstantVersion;
     return DROk;
 }
 
@@ -428,6 +429,7 @@ int32_t GLDevice::setPixelShaderConstant(uint32_t first, const float* values, ui
     if (values == nullptr || first >= 8 || count > 8 - first)
         return DRInvalidCall;
     std::memcpy(&m_pixelConstants[first * 4], values, size_t(count) * 4 * sizeof(float));
+    ++m_programConstantVersion;
     return DROk;
 }
 
@@ -538,8 +540,9 @@ bool GLDevice::bindDrawProgram(uint32_t fvf)
 {
     if (!alive())
         return false;
-    // No engine vertex program can be made on this device yet, so every
-    // handle draws through the fixed-function program of the states.
+    // A bound engine program takes precedence over the fixed-function program.
+    if (engineProgramBound())
+        return bindEngineProgram(fvf);
     FixedProgram* program = fixedProgramFor(fvf);
     if (program == nullptr || program->program == 0)
         return false;

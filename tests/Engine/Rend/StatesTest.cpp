@@ -457,7 +457,11 @@ TEST_F(StatesTest, ShadersSwitchVertexProcessingAndSendThePixelShaderAtTheDraw)
     EXPECT_EQ(device().calls, (Calls{"vs 21", "vs 22"}));
     EXPECT_EQ(m_renderer->softwareSwitches, (std::vector<bool>{true, false}));
     States::setVertexShader(program);
-    States::setVertexShader(nullptr); // switches back, no device call
+    device().calls.clear();
+    States::setVertexShader(nullptr); // switches back; the device returns to its fixed-function path
+    EXPECT_EQ(device().calls, Calls{"vs 0"});
+    States::setVertexShader(nullptr);
+    EXPECT_EQ(device().calls, Calls{"vs 0"});
     EXPECT_EQ(m_renderer->softwareSwitches, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(States::getCurrentVertexShader(), 0u);
     m_renderer->shaderVersion = 0x01010000; // hardware with enough constants: no switch

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "Engine/Rend/IDeviceShader.h"
 #include "Engine/RendNullD/NullDRenderer.h"
 #include "Engine/RendPCDX8/DX8ShaderManager.h"
+#include "Engine/RendPCDX8/DX8BlockRenderer.h"
+#include "Platform/GraphicsDevice.h"
+#include "support/RecordingFileChanges.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
@@ -24,13 +28,12 @@ using halvo::test::MessageCapture;
 
 namespace {
 
-std::string tokens(const std::vector<uint32_t>& values)
+std::vector<uint32_t> packed(const std::string& text)
 {
-    std::string bytes;
-    for (uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<char>(v >> (8 * i)));
-    return bytes;
+    std::vector<uint32_t> words((text.size() + 3) / 4, 0u);
+    for (size_t i = 0; i < text.size(); ++i)
+        words[i / 4] |= uint32_t(uint8_t(text[i])) << (8 * (i % 4));
+    return words;
 }
 
 // Shader files below a temporary working folder, served by a null renderer's
@@ -49,12 +52,6 @@ protected:
     }
 
     void write(const std::string& name, const std::string& bytes) { m_dir.writeFile(name, bytes); }
-    // Makes the file's last write time older than the other files'.
-    void age(const std::string& name)
-    {
-        auto path = std::filesystem::path(m_dir.path()) / name;
-        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
-    }
     DX8ShaderManager* manager() { return m_renderer->getShaderManager(); }
 
     halvo::test::TempDir m_dir;
@@ -102,132 +99,170 @@ TEST_F(ShaderFilesTest, DeclarationOnlyShadersAreNewEachTime)
     second->release();
 }
 
-TEST_F(ShaderFilesTest, BinariesAreSharedByNameWithEitherSeparator)
+TEST_F(ShaderFilesTest, SourcesAreSharedByNameWithEitherSeparator)
 {
-    write("shaders/skin.vso", tokens({0xFFFE0101, 0x0000FFFF}));
-    write("shaders/skin.vs", "vs.1.1\n");
-    age("shaders/skin.vs");
+    write("shaders/skin.vert", "void main() {}\n");
     IVertexShader* shader = m_renderer->loadVertexShader("shaders/skin", {0x41});
     ASSERT_NE(shader, nullptr);
-    EXPECT_EQ(shader->getCode(), (std::vector<uint32_t>{0xFFFE0101, 0x0000FFFF}));
-    EXPECT_EQ(shader->getHandle(), 0u);
+    EXPECT_EQ(shader->getCode(), packed("void main() {}\n"));
+    EXPECT_EQ(shader->getHandle(), 0u); // no device
     IVertexShader* again = m_renderer->loadVertexShader("shaders\\skin", {0x2541, 0x41});
     EXPECT_EQ(again, shader);
     EXPECT_EQ(shader->release(), 1);
     // The declaration stays that of the first request.
     EXPECT_EQ(again->getDeclaration().size(), 4u);
 
-    write("shaders/water.pso", tokens({0xFFFF0101, 0x0000FFFF}));
+    write("shaders/water.frag", "x");
     IPixelShader* pixel = m_renderer->loadPixelShader("shaders\\water");
     ASSERT_NE(pixel, nullptr);
     EXPECT_EQ(pixel->queryInterface(1100080), static_cast<IBase*>(pixel));
     EXPECT_EQ(pixel->queryInterface(500031), static_cast<IBase*>(pixel));
     EXPECT_EQ(pixel->queryInterface(500032), nullptr);
-    EXPECT_EQ(pixel->getCode().size(), 2u);
+    EXPECT_EQ(pixel->getCode(), (std::vector<uint32_t>{'x'}));
     EXPECT_EQ(m_renderer->loadPixelShader("shaders/water"), pixel);
     EXPECT_EQ(pixel->release(), 1);
     // Released, a shader leaves the manager: the next request reads the file again.
-    write("shaders/water.pso", tokens({1, 2, 3}));
+    write("shaders/water.frag", "longer");
     EXPECT_EQ(pixel->release(), 0);
     pixel = m_renderer->loadPixelShader("shaders/water");
     ASSERT_NE(pixel, nullptr);
-    EXPECT_EQ(pixel->getCode().size(), 3u);
+    EXPECT_EQ(pixel->getCode(), packed("longer"));
     pixel->release();
     again->release();
 }
 
-TEST_F(ShaderFilesTest, AShaderThatNeedsAssemblyIsNotMadeAndItsBinaryStays)
+TEST_F(ShaderFilesTest, MissingSourcesAreSilentAndEmptyOnesAreReported)
 {
-    write("shaders/old.vso", tokens({0xFFFE0101, 0x0000FFFF}));
-    age("shaders/old.vso");
-    write("shaders/old.vs", "vs.1.1\n");
-    write("shaders/source.ps", "ps.1.1\n");
     MessageCapture capture;
-    EXPECT_EQ(m_renderer->loadVertexShader("shaders/old", {0x41}), nullptr);
-    EXPECT_EQ(capture.texts(DTDebug),
-              std::vector<std::string>{"Can't compile vertexshader \"shaders/old.vs\": no shader assembler"});
-    EXPECT_TRUE(std::filesystem::exists(m_dir.path() + "/shaders/old.vso"));
-    capture.clear();
-    EXPECT_EQ(m_renderer->loadPixelShader("shaders/source"), nullptr);
-    EXPECT_EQ(capture.texts(DTDebug),
-              std::vector<std::string>{"Can't compile pixelshader \"shaders/source.ps\": no shader assembler"});
-    capture.clear();
-    EXPECT_EQ(m_renderer->loadPixelShader("shaders/missing"), nullptr); // neither file: silently
+    EXPECT_EQ(m_renderer->loadPixelShader("shaders/missing"), nullptr);
+    EXPECT_EQ(m_renderer->loadVertexShader("shaders/missing", {0x41}), nullptr);
     EXPECT_TRUE(capture.messages().empty());
-}
-
-TEST_F(ShaderFilesTest, BinariesThatAreNotWholeTokensAreRefused)
-{
-    const std::pair<const char*, std::string> cases[] = {
-        {"empty", ""}, {"odd", std::string("\x01\x02\x03\x04\x05\x06", 6)}, {"three", "abc"}};
-    for (const auto& [name, bytes] : cases) {
-        write(std::string("shaders/") + name + ".vso", bytes);
-        MessageCapture capture;
-        EXPECT_EQ(m_renderer->loadVertexShader(std::string("shaders/") + name, {0x41}), nullptr) << name;
-        EXPECT_EQ(capture.texts(DTDebug),
-                  std::vector<std::string>{std::string("Error reading vertexshader \"shaders/") + name +
-                                           ".vso\": not a whole number of tokens"});
-    }
+    write("shaders/empty.vert", "");
+    EXPECT_EQ(m_renderer->loadVertexShader("shaders/empty", {0x41}), nullptr);
+    EXPECT_EQ(capture.texts(DTDebug),
+              std::vector<std::string>{
+                  "Error reading vertexshader \"shaders/empty.vert\": empty, unreadable or larger than 1048576 bytes"});
 }
 
 TEST_F(ShaderFilesTest, AChangedFileGivesTheObjectItsNewProgram)
 {
-    write("shaders/skin.vso", tokens({1, 2}));
+    write("shaders/skin.vert", "one");
     IVertexShader* shader = m_renderer->loadVertexShader("shaders/skin", {0x41});
     ASSERT_NE(shader, nullptr);
-    write("shaders/skin.vso", tokens({3, 4, 5}));
-    manager()->fileChanged("shaders/skin.vso");
-    EXPECT_EQ(shader->getCode(), (std::vector<uint32_t>{3, 4, 5}));
+    write("shaders/skin.vert", "two!two");
+    manager()->fileChanged("shaders/skin.VERT");
+    EXPECT_EQ(shader->getCode(), packed("two!two"));
     manager()->fileChanged("shaders/skin.txt"); // not a shader file
-    // A source newer than the binary can't be assembled: the old program stays.
-    write("shaders/skin.vs", "vs.1.1\n");
-    age("shaders/skin.vso");
+    // A source that can't be read keeps the old program.
+    write("shaders/skin.vert", "");
     MessageCapture capture;
-    manager()->fileChanged("shaders/skin.VS");
-    EXPECT_EQ(shader->getCode(), (std::vector<uint32_t>{3, 4, 5}));
+    manager()->fileChanged("shaders/skin.vert");
+    EXPECT_EQ(shader->getCode(), packed("two!two"));
     EXPECT_TRUE(capture.contains(DTDebug, "Error reloading vertexshader \"shaders/skin\""));
-    manager()->fileChanged("shaders/other.pso");
+    manager()->fileChanged("shaders/other.frag");
     EXPECT_EQ(capture.messages().back().expression, "it != m_pixelShaders.end()");
     shader->release();
 }
 
 TEST_F(ShaderFilesTest, ShadersOutliveTheirManager)
 {
-    write("shaders/skin.vso", tokens({1, 2}));
+    write("shaders/skin.vert", "abcd");
     IVertexShader* shader = m_renderer->loadVertexShader("shaders/skin", {0x41});
     ASSERT_NE(shader, nullptr);
     m_renderer->shutdown();
-    EXPECT_EQ(shader->getCode().size(), 2u);
+    EXPECT_EQ(shader->getCode().size(), 1u);
     EXPECT_EQ(shader->release(), 0);
     m_renderer->init(nullptr, nullptr);
 }
 
-TEST_F(ShaderFilesTest, ReloadsWhenTheFileChangeManagerReportsTheBinary)
-{
-    io::initTime();
-    RefPtr<FileChangeManager> changes(new FileChangeManager());
-    changes->setEnabled(true);
-    changes->setDelayTime(0.05f);
-    IFileChangeManager* previous = io::fileChangeManager;
-    io::fileChangeManager = changes.get();
+namespace {
 
-    write("shaders/skin.vso", tokens({1, 2}));
-    IVertexShader* shader = m_renderer->loadVertexShader("shaders/skin", {0x41});
-    ASSERT_NE(shader, nullptr);
-    // File times have a coarse grain on some file systems: wait it out.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    write("shaders/skin.vso", tokens({7, 8, 9}));
-    double end = io::getTime() + 5;
-    while (shader->getCode().size() != 3 && io::getTime() < end) {
-        io::fileManager->update();
-        changes->update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Compiles any source but one holding "error", whose log it gives; records
+// the programs it holds.
+class ProgramDevice : public tovi::platform::IGraphicsDevice {
+public:
+    uint32_t createVertexProgram(const std::string& source, std::string& log) override { return create(source, log); }
+    uint32_t createPixelProgram(const std::string& source, std::string& log) override { return create(source, log); }
+    void releaseProgram(uint32_t handle) override { live.erase(handle); }
+
+    uint32_t create(const std::string& source, std::string& log)
+    {
+        if (source.find("error") != std::string::npos) {
+            log = "0:1(1): error: syntax error";
+            return 0;
+        }
+        live[next] = source;
+        next += 2;
+        return next - 2;
     }
-    EXPECT_EQ(shader->getCode(), (std::vector<uint32_t>{7, 8, 9}));
-    shader->release();
+    std::map<uint32_t, std::string> live;
+    uint32_t next = 1;
+};
 
-    auto* notifier = queryInterfaceAs<IFileChangeNotifier>(io::fileManager->getBaseSystem());
-    if (notifier != nullptr)
-        notifier->removeListener(changes.get());
-    io::fileChangeManager = previous;
+class DeviceProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_renderer = new DX8BlockRenderer<ProgramDevice>();
+        m_renderer->init(nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        m_renderer->shutdown();
+        m_renderer->release();
+        m_changes->uninstall();
+    }
+    ProgramDevice& device() { return m_renderer->device; }
+
+    halvo::test::TempDir m_dir;
+    halvo::test::WorkingFolder m_workingFolder{m_dir.path()};
+    halvo::test::DiskFileManager m_files;
+    RefPtr<halvo::test::RecordingFileChanges> m_changes{new halvo::test::RecordingFileChanges()};
+    DX8BlockRenderer<ProgramDevice>* m_renderer = nullptr;
+};
+
+} // namespace
+
+TEST_F(DeviceProgramTest, AProgramThatFailsIsNullAndLoggedOncePerLoad)
+{
+    m_dir.writeFile("Shaders/Bad.vert", "an error here");
+    for (int load = 1; load <= 2; ++load) {
+        MessageCapture capture;
+        EXPECT_EQ(m_renderer->loadVertexShader("Shaders/Bad", {0x41}), nullptr);
+        EXPECT_EQ(capture.texts(DTDebug), std::vector<std::string>{
+                                              "Error loading vertex shader \"Shaders/Bad\": 0:1(1): error: syntax error"});
+    }
+    EXPECT_TRUE(device().live.empty());
+    EXPECT_TRUE(m_changes->files().empty());
+}
+
+TEST_F(DeviceProgramTest, ReloadSwapsTheDeviceProgramAndRegistrationsEndWithTheManager)
+{
+    m_dir.writeFile("Shaders/Glow.vert", "first");
+    m_dir.writeFile("Shaders/Glow.frag", "pixel");
+    IVertexShader* vertex = m_renderer->loadVertexShader("Shaders\\Glow", {0x41});
+    IPixelShader* pixel = m_renderer->loadPixelShader("Shaders/Glow");
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(pixel, nullptr);
+    EXPECT_EQ(m_changes->files(), (std::vector<std::string>{"Shaders/Glow.vert", "Shaders/Glow.frag"}));
+    const uint32_t before = vertex->getHandle();
+    EXPECT_EQ(device().live.at(before), "first");
+
+    m_dir.writeFile("Shaders/Glow.vert", "second");
+    m_changes->report("Shaders/Glow.vert");
+    EXPECT_NE(vertex->getHandle(), before);
+    EXPECT_EQ(device().live.count(before), 0u);
+    EXPECT_EQ(device().live.at(vertex->getHandle()), "second");
+    // A source that no longer compiles leaves the working program in place.
+    m_dir.writeFile("Shaders/Glow.vert", "error");
+    const uint32_t working = vertex->getHandle();
+    m_changes->report("Shaders/Glow.vert");
+    EXPECT_EQ(vertex->getHandle(), working);
+
+    m_renderer->shutdown();
+    EXPECT_TRUE(m_changes->files().empty());
+    EXPECT_TRUE(device().live.empty());
+    vertex->release();
+    pixel->release();
+    m_renderer->init(nullptr, nullptr);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +11,8 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Rend/IShader.h"
+#include "Engine/Rend/States.h"
+#include "Platform/GraphicsDevice.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/RendShader/DefaultShader.h"
 #include "Engine/RendShader/ShaderManager.h"
@@ -332,14 +335,84 @@ TEST_F(ShaderManagerTest, UnloadAllKeepsWhatOthersHold)
     handler->release();
 }
 
-TEST(RendShaderModule, RegistersTheShaderManager)
+TEST(RendShaderModule, RegistersTheShaderManagerAndTheFileHandler)
 {
     std::vector<ClassInfo> classes = halvo::test::moduleClasses(
-        createModule_Engine_RendShader(), {{1182517246u, "tovi.kov2.rend.ShaderManager.Standard"}});
-    ASSERT_EQ(classes.size(), 1u);
+        createModule_Engine_RendShader(), {{1182517246u, "tovi.kov2.rend.ShaderManager.Standard"},
+                                           {1182517247u, "tovi.kov2.rend.ShaderHandler.Standard"}});
+    ASSERT_EQ(classes.size(), 2u);
+    IBase* handler = classes[1].factory(IShaderHandler::c_iid, nullptr);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(static_cast<IShaderHandler*>(handler)->getPrefix(), "");
+    handler->release();
     IBase* manager = classes[0].factory(IShaderManager::c_iid, nullptr);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->queryInterface(1), manager);
     EXPECT_EQ(classes[0].factory(IShader::c_iid, nullptr), nullptr);
     manager->release();
+}
+
+namespace {
+
+// States bound to a renderer whose device records the stage and render
+// states a pass sends, inside an open frame.
+class PassDevice : public tovi::platform::IGraphicsDevice {
+public:
+    int32_t setRenderState(uint32_t state, uint32_t value) override
+    {
+        if (state == 22)
+            calls.push_back("cull=" + std::to_string(value));
+        return 0;
+    }
+    int32_t setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
+    {
+        if (stage == 0 && type >= 1 && type <= 3)
+            calls.push_back("tss " + std::to_string(type) + "=" + std::to_string(value));
+        return 0;
+    }
+    int32_t setTexture(uint32_t stage, uint32_t) override
+    {
+        calls.push_back("texture " + std::to_string(stage));
+        return 0;
+    }
+    std::vector<std::string> calls;
+};
+
+class PassRenderer : public TestRenderer {
+public:
+    tovi::platform::IGraphicsDevice* getDevice() override { return &device; }
+    bool isInFrame() override { return true; }
+    PassDevice device;
+};
+
+} // namespace
+
+TEST(DefaultShaderPass, DrawsTheTextureAloneOnBothSidesAndRestoresAfter)
+{
+    auto* passRenderer = new PassRenderer();
+    passRenderer->makeTextures = true;
+    ScopedRenderer scope{passRenderer};
+    States::bindDevice();
+    auto* manager =
+        static_cast<IShaderManager*>(createClassInstance<ShaderManager>(IShaderManager::c_iid, nullptr));
+    EXPECT_TRUE(manager->setDefaultShaderSolidColor(0.0f, 1.0f, 0.0f));
+    IShader* shader = manager->load("no/such/shader");
+    ASSERT_NE(static_cast<DefaultShader*>(shader)->getTexture(), nullptr);
+    passRenderer->device.calls.clear();
+    shader->beginPass(0);
+    States::restoreStates();
+    std::vector<std::string> calls = passRenderer->device.calls;
+    std::sort(calls.begin(), calls.end());
+    // The fake texture is no device texture: stage 0 keeps handle 0.
+    EXPECT_EQ(calls, (std::vector<std::string>{"cull=1", "tss 1=2", "tss 2=2", "tss 3=2"}));
+    passRenderer->device.calls.clear();
+    shader->endPass(0);
+    States::restoreStates();
+    calls = passRenderer->device.calls;
+    // The frame's culling and stage operation come back at the next draw.
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "cull=3"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "tss 1=4"), calls.end());
+    shader->release();
+    manager->release();
+    States::unbindRenderer(passRenderer);
 }

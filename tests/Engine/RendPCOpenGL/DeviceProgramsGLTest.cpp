@@ -1,0 +1,172 @@
+// Engine vertex and pixel programs on the OpenGL device: loaded by name from
+// GLSL files, drawn in place of the fixed-function program, rebuilt when
+// their file changes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/IModule.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Rend/IDeviceShader.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/States.h"
+#include "Engine/RendPCOpenGL/GLRenderer.h"
+#include "Engine/RendWin32/SDLWindow.h"
+#include "Platform/PlatformEvents.h"
+#include "Platform/Video/GLDeviceImpl.h"
+#include "Platform/Video/PlatformVideo.h"
+#include "support/DiskFiles.h"
+#include "support/RecordingFileChanges.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::rend;
+using halvo::test::MessageCapture;
+
+namespace {
+
+// An 800 x 600 window on the offscreen driver inside an open frame, with
+// program files in a temporary working folder.
+class DeviceProgramsGLTest : public ::testing::Test {
+protected:
+    DeviceProgramsGLTest()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        const bool started = tovi::platform::startVideo(error);
+        EXPECT_TRUE(started) << error;
+        m_window.reset(new SDLWindow());
+        m_renderer = static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
+        DisplayMode mode;
+        mode.width = 800;
+        mode.height = 600;
+        mode.bitsPerPixel = 32;
+        mode.flags = c_displayModeWindowed;
+        m_ready = started && m_window->open("Halvo (Ver: test)", 800, 600, false, false, -1) &&
+                  m_renderer->init(&mode, m_window.get());
+        m_previous = renderer;
+        renderer = m_renderer;
+        if (m_ready) {
+            States::bindDevice();
+            m_renderer->beginFrame();
+        }
+    }
+    ~DeviceProgramsGLTest() override
+    {
+        if (m_ready)
+            m_renderer->endFrame();
+        renderer = m_previous;
+        m_renderer->release();
+        m_window.reset();
+        tovi::platform::clearEvents();
+        m_changes->uninstall();
+    }
+    uint32_t drawnColour()
+    {
+        m_renderer->clear(CFTarget | CFDepth, 0xff000000u, 1.0f, 0);
+        m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenFormat, c_triangle);
+        uint32_t argb = 0;
+        EXPECT_TRUE(m_renderer->getDevice()->readPixel(400, 300, argb));
+        return argb & 0x00ffffffu;
+    }
+
+    // Pre-transformed positions and a white diffuse colour.
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        uint32_t diffuse;
+    };
+    static constexpr uint32_t c_screenFormat = 0x4 | 0x40;
+    static constexpr ScreenVertex c_triangle[3] = {
+        {100.0f, 500.0f, 0.5f, 1.0f, 0xffffffffu},
+        {400.0f, 50.0f, 0.5f, 1.0f, 0xffffffffu},
+        {700.0f, 500.0f, 0.5f, 1.0f, 0xffffffffu},
+    };
+
+    halvo::test::TempDir m_dir;
+    halvo::test::WorkingFolder m_workingFolder{m_dir.path()};
+    halvo::test::DiskFileManager m_files;
+    RefPtr<halvo::test::RecordingFileChanges> m_changes{new halvo::test::RecordingFileChanges()};
+    bool m_ready = false;
+    RefPtr<SDLWindow> m_window;
+    IRendererImpl* m_renderer = nullptr;
+    IRenderer* m_previous = nullptr;
+};
+
+// Places the window's pixels in clip space and colours from constant 1, the
+// varyings the fixed-function part reads all written.
+std::string vertexProgram(const char* colour)
+{
+    return std::string("#version 330 core\n"
+                       "layout(location = 0) in vec4 a_position;\n"
+                       "uniform vec4 c[96];\n"
+                       "out vec4 v_diffuse;\nout vec4 v_specular;\nout vec4 v_tex[4];\nout float v_fog;\n"
+                       "out float v_depth;\n"
+                       "void main()\n{\n"
+                       "    gl_Position = vec4(a_position.x / 400.0 - 1.0, 1.0 - a_position.y / 300.0, 0.0, 1.0);\n"
+                       "    v_diffuse = ") +
+           colour +
+           ";\n    v_specular = vec4(0.0);\n"
+           "    for (int i = 0; i < 4; ++i) v_tex[i] = vec4(0.0);\n"
+           "    v_fog = 1.0;\n    v_depth = 0.0;\n}\n";
+}
+
+} // namespace
+
+TEST_F(DeviceProgramsGLTest, AProgramEditedOnDiskIsRebuiltAndTheNextDrawUsesIt)
+{
+    ASSERT_TRUE(m_ready);
+    m_dir.writeFile("Shaders/Tint.vert", vertexProgram("c[1]"));
+    IVertexShader* shader = m_renderer->loadVertexShader("Shaders\\Tint", {0x1 | 0x40});
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(m_renderer->loadVertexShader("Shaders/Tint", {0x1 | 0x40}), shader);
+    shader->release();
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    States::setVertexShaderConstant(1, red, 1);
+    States::setVertexShader(shader);
+    EXPECT_EQ(drawnColour(), 0xff0000u);
+
+    m_dir.writeFile("Shaders/Tint.vert", vertexProgram("vec4(0.0, 1.0, 0.0, 1.0)"));
+    m_changes->report("Shaders/Tint.vert");
+    States::setVertexShader(shader);
+    EXPECT_EQ(drawnColour(), 0x00ff00u);
+
+    // Without the program the fixed-function path draws the white vertices.
+    States::setVertexShader(nullptr);
+    EXPECT_EQ(drawnColour(), 0xffffffu);
+    shader->release();
+}
+
+TEST_F(DeviceProgramsGLTest, APixelProgramPairsWithTheFixedFunctionVertexPart)
+{
+    ASSERT_TRUE(m_ready);
+    m_dir.writeFile("Shaders/Flat.frag", "#version 330 core\nuniform vec4 pc[8];\nout vec4 o_colour;\n"
+                                         "void main()\n{\n    o_colour = pc[2];\n}\n");
+    IPixelShader* pixel = m_renderer->loadPixelShader("Shaders/Flat");
+    ASSERT_NE(pixel, nullptr);
+    States::setPixelShader(pixel);
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    States::setPixelShaderConstant(2, blue, 1);
+    EXPECT_EQ(drawnColour(), 0x0000ffu);
+    States::setPixelShader(nullptr);
+    EXPECT_EQ(drawnColour(), 0xffffffu);
+    pixel->release();
+}
+
+TEST_F(DeviceProgramsGLTest, ProgramsThatDoNotCompileAreNullAndLoggedOncePerLoad)
+{
+    ASSERT_TRUE(m_ready);
+    m_dir.writeFile("Shaders/Bad.frag", "#version 330 core\nvoid main() { this is not glsl }\n");
+    m_dir.writeFile("Shaders/NoMain.vert", "#version 330 core\nuniform vec4 c[96];\n");
+    for (int load = 0; load < 2; ++load) {
+        MessageCapture capture;
+        EXPECT_EQ(m_renderer->loadPixelShader("Shaders/Bad"), nullptr);
+        EXPECT_EQ(m_renderer->loadVertexShader("Shaders/NoMain", {0x41}), nullptr);
+        const std::vector<std::string> lines = capture.texts(DTDebug);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("Error loading pixel shader \"Shaders/Bad\": ", 0), 0u) << lines[0];
+        EXPECT_GT(lines[0].size(), std::string("Error loading pixel shader \"Shaders/Bad\": ").size());
+        EXPECT_EQ(lines[1].rfind("Error loading vertex shader \"Shaders/NoMain\": ", 0), 0u) << lines[1];
+    }
+}
