@@ -44,19 +44,8 @@ uint32_t quantizeUnit(float x, uint32_t n)
     return product > 0.0 ? uint32_t(product) : 0;
 }
 
-float dequantizeUnit(uint32_t q, uint32_t n)
-{
-    uint32_t max = unitFloatMax(n);
-    return max == 0 ? 0.0f : float(double(q) / double(max));
-}
-
-// Bits of a ranged integer. A range of all 2^32 values has no 33-bit form;
-// it takes 32 bits so that no value is dropped.
-uint32_t rangeBits(uint32_t min, uint32_t max)
-{
-    uint32_t count = max - min + 1;
-    return count == 0 ? 32 : bitsForValue(count);
-}
+// readSignedUnitFloat's value of a field q whose largest value is max (not 0).
+float signedUnitOf(uint32_t q, uint32_t max) { return 2.0f * float(double(q) / double(max)) - 1.0f; }
 
 } // namespace
 
@@ -86,6 +75,7 @@ void BitStream::freeBuffer()
         m_size = 0;
         m_readPosition = 0;
         m_writePosition = 0;
+        updateReadEnd();
     }
 }
 
@@ -102,6 +92,7 @@ void BitStream::reset()
     m_writePosition = 0;
     m_size = 0;
     m_savedWritePosition = BitStreamPosition();
+    updateReadEnd();
     if (m_data != nullptr && m_capacity > 0)
         std::memset(m_data, 0, m_capacity);
 }
@@ -129,6 +120,14 @@ void BitStream::updateWriteEnd()
     m_writeEndBits = m_writeLimitBits != 0 && m_writeLimitBits < capacityBits ? m_writeLimitBits : capacityBits;
 }
 
+void BitStream::updateReadEnd()
+{
+    // A field starting at bit p loads the 8 bytes from p / 8 on: a field
+    // ending at or before 8 (capacity - 7) starts at most at byte capacity - 8.
+    const uint64_t loadable = m_capacity >= 8 ? (uint64_t(m_capacity) - 7) * 8 : 0;
+    m_readFastEndBits = m_mode != c_modeRead ? 0 : m_size < loadable ? m_size : loadable;
+}
+
 void BitStream::setSize(uint32_t bytes)
 {
     if (bytes > m_capacity) {
@@ -136,6 +135,7 @@ void BitStream::setSize(uint32_t bytes)
         return;
     }
     m_size = bytes * 8;
+    updateReadEnd();
 }
 
 uint32_t BitStream::getBitPosition() const { return m_mode == c_modeRead ? m_readPosition : m_writePosition; }
@@ -176,6 +176,7 @@ bool BitStream::setPosition(const BitStreamPosition& position)
     else
         m_writePosition = position.position;
     m_mode = position.mode;
+    updateReadEnd();
     return true;
 }
 
@@ -245,7 +246,7 @@ inline bool BitStream::canWrite(uint32_t n)
 // Stores the low n bits (1..32) of value at the write position. Bits of the
 // stream outside the field keep their values, so a field can be patched in
 // place. The caller has checked room.
-inline void BitStream::putBits(uint32_t value, uint32_t n)
+[[gnu::always_inline]] inline void BitStream::putBits(uint32_t value, uint32_t n)
 {
     value = lowBits(value, n);
     uint8_t* p = m_data + (m_writePosition >> 3);
@@ -373,16 +374,7 @@ inline bool BitStream::putUInt(uint32_t value, uint32_t n)
 
 bool BitStream::writeUInt(uint32_t value, uint32_t n) { return putUInt(value, n); }
 
-// The common case inline into every reader of this file: a field of 1 to 32
-// bits within the data, in read mode; else the checked path.
-inline uint32_t BitStream::takeUInt(uint32_t n)
-{
-    if (m_mode == c_modeRead && n - 1 < 32 && uint64_t(m_readPosition) + n <= m_size) [[likely]]
-        return takeBits(n);
-    return readUInt(n);
-}
-
-uint32_t BitStream::readUInt(uint32_t n)
+uint32_t BitStream::readUIntChecked(uint32_t n)
 {
     if (m_mode == c_modeRead && n - 1 < 32 && uint64_t(m_readPosition) + n <= m_size)
         return takeBits(n);
@@ -409,19 +401,6 @@ bool BitStream::writeRange(uint32_t value, uint32_t min, uint32_t max)
         return false;
     }
     return putUInt(value - min, rangeBits(min, max));
-}
-
-uint32_t BitStream::readRange(uint32_t min, uint32_t max)
-{
-    uint32_t offset = takeUInt(rangeBits(min, max));
-    // A width holds more values than the range (a range of 2^k values takes
-    // k + 1 bits), so a garbled packet can carry one above max: flag it and
-    // give min, so that no caller indexes with it.
-    if (min > max || offset > max - min) {
-        setError(c_errorRange);
-        return min;
-    }
-    return min + offset;
 }
 
 bool BitStream::writeSignedInt(int32_t value, uint32_t n)
@@ -454,8 +433,6 @@ inline bool BitStream::putUnitFloat(float x, uint32_t n)
 
 bool BitStream::writeUnitFloat(float x, uint32_t n) { return putUnitFloat(x, n); }
 
-float BitStream::readUnitFloat(uint32_t n) { return dequantizeUnit(takeUInt(n), n); }
-
 inline bool BitStream::putSignedUnitFloat(float x, uint32_t n)
 {
     if (x < -1.0f || x > 1.0f) {
@@ -469,8 +446,6 @@ inline bool BitStream::putSignedUnitFloat(float x, uint32_t n)
 bool BitStream::writeSignedUnitFloat(float x, uint32_t n) { return putSignedUnitFloat(x, n); }
 
 inline void BitStream::putSignedUnitUnchecked(float x, uint32_t n) { putBits(quantizeUnit((x + 1.0f) * 0.5f, n), n); }
-
-float BitStream::readSignedUnitFloat(uint32_t n) { return 2.0f * readUnitFloat(n) - 1.0f; }
 
 bool BitStream::checkScaled(float x, float scale, const char* message)
 {
@@ -494,8 +469,6 @@ bool BitStream::writeScaledFloat(float x, uint32_t n, float scale)
     return putSignedUnitFloat(x / scale, n);
 }
 
-float BitStream::readScaledFloat(uint32_t n, float scale) { return readSignedUnitFloat(n) * scale; }
-
 bool BitStream::writeScaledUnsignedFloat(float x, uint32_t n, float scale)
 {
     if (!checkScaled(x, scale, "Value out of range -scale > scale scale = "))
@@ -513,7 +486,7 @@ float BitStream::quantizeUnitFloat(float x, uint32_t n)
         BITSTREAM_MESSAGE(DTDebug) << "float value out of range > 1: " << x;
         return 0.0f;
     }
-    return dequantizeUnit(lowBits(quantizeUnit(x, n), n), n);
+    return unitFloatOf(lowBits(quantizeUnit(x, n), n), n);
 }
 
 float BitStream::quantizeSignedUnitFloat(float x, uint32_t n)
@@ -583,6 +556,15 @@ Vec3 normalFromAngles(float phi, float theta)
 
 Vec3 BitStream::readNormalVector(uint32_t n)
 {
+    // Both angles through one load and one check when they fit in it.
+    if (n - 1 < 28 && uint64_t(m_readPosition) + 2 * n <= m_readFastEndBits) [[likely]] {
+        uint64_t word = readLE64(m_data + (m_readPosition >> 3)) >> (m_readPosition & 7);
+        m_readPosition += 2 * n;
+        uint32_t max = (1u << n) - 1;
+        float phi = signedUnitOf(uint32_t(word) & max, max) * c_bitStreamPi;
+        float theta = signedUnitOf(uint32_t(word >> n) & max, max) * c_bitStreamPi;
+        return normalFromAngles(phi, theta);
+    }
     float phi = readSignedUnitFloat(n) * c_bitStreamPi;
     float theta = readSignedUnitFloat(n) * c_bitStreamPi;
     return normalFromAngles(phi, theta);
@@ -746,6 +728,7 @@ bool BitStream::cancelMarkedWrite()
     }
     setPosition(m_markedPosition);
     m_size = m_markedSize;
+    updateReadEnd();
     m_markedWrite = false;
     m_error = false;
     m_errorCode = c_errorNone;

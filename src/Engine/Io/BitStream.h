@@ -19,8 +19,10 @@
  */
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
+#include "Engine/Core/ByteOrder.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Math/Vector.h"
 
@@ -70,7 +72,11 @@ public:
     uint8_t* getData() { return m_data; }
     uint32_t getCapacity() const { return m_capacity; }
 
-    void setMode(uint32_t mode) { m_mode = mode; }
+    void setMode(uint32_t mode)
+    {
+        m_mode = mode;
+        updateReadEnd();
+    }
     uint32_t getMode() const { return m_mode; }
     // 0 removes the limit.
     void setWriteLimit(uint32_t bytes);
@@ -100,23 +106,51 @@ public:
     bool writeBits(const void* source, uint32_t n);
     bool readBits(void* destination, uint32_t n);
     bool writeUInt(uint32_t value, uint32_t n);
-    uint32_t readUInt(uint32_t n);
+    // Inline: a field of 1 to 32 bits within the size, in read mode and away
+    // from the buffer's end is one check and one load; anything else takes
+    // the checked path.
+    uint32_t readUInt(uint32_t n)
+    {
+        if (n - 1 < 32 && uint64_t(m_readPosition) + n <= m_readFastEndBits) [[likely]] {
+            uint64_t word = readLE64(m_data + (m_readPosition >> 3)) >> (m_readPosition & 7);
+            m_readPosition += n;
+            return uint32_t(word & ((uint64_t(1) << n) - 1));
+        }
+        return readUIntChecked(n);
+    }
     bool writeBool(bool b);
     bool readBool();
 
     // Ranged integer in bitsForValue(max - min + 1) bits.
     bool writeRange(uint32_t value, uint32_t min, uint32_t max);
-    uint32_t readRange(uint32_t min, uint32_t max);
+    uint32_t readRange(uint32_t min, uint32_t max)
+    {
+        uint32_t offset = readUInt(rangeBits(min, max));
+        // A width holds more values than the range (a range of 2^k values
+        // takes k + 1 bits), so a garbled packet can carry one above max:
+        // flag it and give min, so that no caller indexes with it.
+        if (min > max || offset > max - min) [[unlikely]] {
+            setError(c_errorRange);
+            return min;
+        }
+        return min + offset;
+    }
     // Sign bit, then the magnitude in n - 1 bits.
     bool writeSignedInt(int32_t value, uint32_t n);
     int32_t readSignedInt(uint32_t n);
 
     bool writeUnitFloat(float x, uint32_t n);
-    float readUnitFloat(uint32_t n);
+    float readUnitFloat(uint32_t n) { return unitFloatOf(readUInt(n), n); }
     bool writeSignedUnitFloat(float x, uint32_t n);
-    float readSignedUnitFloat(uint32_t n);
+    float readSignedUnitFloat(uint32_t n) { return 2.0f * readUnitFloat(n) - 1.0f; }
     bool writeScaledFloat(float x, uint32_t n, float scale);
-    float readScaledFloat(uint32_t n, float scale);
+    float readScaledFloat(uint32_t n, float scale) { return readSignedUnitFloat(n) * scale; }
+    // The unit float of an n-bit field q: q / (2^n - 1), formed in double.
+    static float unitFloatOf(uint32_t q, uint32_t n)
+    {
+        uint32_t max = n >= 32 ? 0xffffffffu : (1u << n) - 1;
+        return max == 0 ? 0.0f : float(double(q) / double(max));
+    }
     bool writeScaledUnsignedFloat(float x, uint32_t n, float scale);
     float readScaledUnsignedFloat(uint32_t n, float scale);
     // The value a reader would get for x; nothing is written.
@@ -154,15 +188,26 @@ public:
     bool resetWritePosition();
 
 private:
+    // Bits of a ranged integer. A range of all 2^32 values has no 33-bit
+    // form; it takes 32 bits so that no value is dropped.
+    static uint32_t rangeBits(uint32_t min, uint32_t max)
+    {
+        uint32_t count = max - min + 1;
+        return count == 0 ? 32 : uint32_t(std::bit_width(count));
+    }
     bool writeVec3NearWith(const Vec3& v, const Vec3& origin, float scale, const uint32_t* widths);
     Vec3 readVec3NearWith(const Vec3& origin, float scale, const uint32_t* widths);
     bool canWrite(uint32_t n);
     bool hasRoom(uint32_t n, uint32_t count) const;
     // The room writes may fill: the capacity, or the write limit when it is smaller.
     void updateWriteEnd();
+    // See m_readFastEndBits; called wherever the mode, the size or the buffer changes.
+    void updateReadEnd();
     void putBits(uint32_t value, uint32_t n);
     uint32_t takeBits(uint32_t n);
-    uint32_t takeUInt(uint32_t n);
+    // readUInt past its inline case: the mode, the width and the size
+    // checked, a refusal reported.
+    uint32_t readUIntChecked(uint32_t n);
     // The writers' shared steps (writeUInt, writeUnitFloat and
     // writeSignedUnitFloat), inlined into each encoding in BitStream.cpp.
     bool putUInt(uint32_t value, uint32_t n);
@@ -180,6 +225,12 @@ private:
     uint32_t m_writeLimit = 0;
     uint64_t m_writeLimitBits = 0; // 8 x the byte limit, wide enough for any capacity
     uint64_t m_writeEndBits = 0;   // see updateWriteEnd
+    // A read of 1 to 32 bits ending at or before this bit needs no other
+    // check: 0 outside read mode, never past the size, and short enough of
+    // the capacity for a 64-bit load at the field's first byte. Only ever
+    // too small (a write in read mode grows the size): reads beyond it take
+    // the checked path.
+    uint64_t m_readFastEndBits = 0;
     bool m_ownsBuffer = false;
     uint32_t m_readPosition = 0;
     uint32_t m_writePosition = 0;

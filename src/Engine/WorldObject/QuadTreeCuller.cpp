@@ -189,6 +189,7 @@ QuadTreeCuller::Node* QuadTreeCuller::buildTree(const Vec3& center, float radius
         for (int i = 0; i < 4; ++i) {
             Node* child = constructIn<Node>(s_pools.nodes);
             child->parent = p.node;
+            child->indexInParent = uint8_t(i);
             child->center = Vec3(p.node->center.x + c_side[i][0] * p.offset, 0.0f,
                                  p.node->center.z + c_side[i][1] * p.offset);
             child->radius = p.node->radius * 0.5f;
@@ -228,11 +229,12 @@ void QuadTreeCuller::collectEntries(std::vector<Entry*>& entries)
 template <class Visit>
 void QuadTreeCuller::forEachNewEntry(const Node* node, Visit visit)
 {
-    for (Link* l = node->links; l != nullptr; l = l->next) {
-        Entry* entry = l->entry;
-        if (entry->stamp == m_stamp)
+    for (size_t i = node->links.size(); i-- > 0;) {
+        Entry* entry = node->links[i].entry;
+        uint32_t& stamp = stampOf(entry);
+        if (stamp == m_stamp)
             continue;
-        entry->stamp = m_stamp;
+        stamp = m_stamp;
         visit(entry);
     }
 }
@@ -259,34 +261,37 @@ bool QuadTreeCuller::link(Entry* entry)
     entry->links.resize(m_targets.size());
     for (size_t i = 0; i < m_targets.size(); ++i) {
         Node* node = m_targets[i];
-        Link& l = entry->links[i];
-        l.node = node;
-        l.entry = entry;
-        l.objectPosition = entry->currentPosition;
-        l.objectRadius = entry->currentRadius;
-        l.exact = entry->copy == c_copyComplete;
-        l.previous = nullptr;
-        l.next = node->links;
-        if (node->links != nullptr)
-            node->links->previous = &l;
-        node->links = &l;
-        for (Node* n = node; n != nullptr; n = n->parent)
-            ++n->count;
+        entry->links[i] = LinkSlot{node, uint32_t(node->links.size())};
+        node->links.push_back(
+            Link{entry->currentPosition, entry->currentRadius, entry, entry->object, entry->slot,
+                 entry->copy == c_copyComplete});
+        for (Node* n = node; n != nullptr; n = n->parent) {
+            if (n->count++ == 0 && n->parent != nullptr)
+                n->parent->usedChildren |= uint8_t(1u << n->indexInParent);
+        }
     }
     return true;
 }
 
 void QuadTreeCuller::unlink(Entry* entry)
 {
-    for (Link& l : entry->links) {
-        if (l.previous != nullptr)
-            l.previous->next = l.next;
-        else
-            l.node->links = l.next;
-        if (l.next != nullptr)
-            l.next->previous = l.previous;
-        for (Node* n = l.node; n != nullptr; n = n->parent)
-            --n->count;
+    for (const LinkSlot& slot : entry->links) {
+        Node* node = slot.node;
+        // The newer links move down one place, keeping the list's order;
+        // their entries follow them.
+        node->links.erase(node->links.begin() + slot.index);
+        for (size_t i = slot.index; i < node->links.size(); ++i) {
+            for (LinkSlot& moved : node->links[i].entry->links) {
+                if (moved.node == node) {
+                    moved.index = uint32_t(i);
+                    break;
+                }
+            }
+        }
+        for (Node* n = node; n != nullptr; n = n->parent) {
+            if (--n->count == 0 && n->parent != nullptr)
+                n->parent->usedChildren &= uint8_t(~(1u << n->indexInParent));
+        }
     }
     entry->links.clear();
 }
@@ -300,11 +305,30 @@ CullerId QuadTreeCuller::addObject(const Vec3& position, float radius, IObject* 
     entry->position = position;
     entry->object = object;
     entry->radius = radius;
+    entry->slot = takeSlot();
     if (!link(entry)) {
-        destroyIn(s_pools.entries, entry);
+        freeEntry(entry);
         return 0;
     }
     return reinterpret_cast<CullerId>(entry);
+}
+
+uint32_t QuadTreeCuller::takeSlot()
+{
+    if (m_freeSlots.empty()) {
+        m_stamps.push_back(0);
+        return uint32_t(m_stamps.size() - 1);
+    }
+    uint32_t slot = m_freeSlots.back();
+    m_freeSlots.pop_back();
+    m_stamps[slot] = 0;
+    return slot;
+}
+
+void QuadTreeCuller::freeEntry(Entry* entry)
+{
+    m_freeSlots.push_back(entry->slot);
+    destroyIn(s_pools.entries, entry);
 }
 
 void QuadTreeCuller::removeObject(CullerId id)
@@ -313,7 +337,7 @@ void QuadTreeCuller::removeObject(CullerId id)
         return;
     Entry* entry = reinterpret_cast<Entry*>(id);
     unlink(entry);
-    destroyIn(s_pools.entries, entry);
+    freeEntry(entry);
 }
 
 CullerId QuadTreeCuller::updateObject(CullerId id, const Vec3& position, float radius)
@@ -365,7 +389,8 @@ void QuadTreeCuller::objectResized(CullerId id)
 void QuadTreeCuller::copyToLinks(Entry* entry)
 {
     bool exact = entry->copy == c_copyComplete;
-    for (Link& l : entry->links) {
+    for (const LinkSlot& slot : entry->links) {
+        Link& l = slot.node->links[slot.index];
         l.objectPosition = entry->currentPosition;
         l.objectRadius = entry->currentRadius;
         l.exact = exact;
@@ -394,35 +419,57 @@ void QuadTreeCuller::getObjectsInSphere(const Vec3& center, float radius, Object
     if (m_root == nullptr)
         return;
     nextStamp();
-    visitSphere(m_root, SphereQuery{center, radius, &objects, filter});
+    getObjectsInSphereKeepStamp(center, radius, objects, filter);
 }
 
 void QuadTreeCuller::getObjectsInSphereKeepStamp(const Vec3& center, float radius, ObjectList& objects,
                                                  ObjectFlagFilter* filter)
 {
-    if (m_root != nullptr)
-        visitSphere(m_root, SphereQuery{center, radius, &objects, filter});
+    if (m_root == nullptr || !overlaps(m_root, center, radius))
+        return;
+    const Circle circle{m_root->center.x, m_root->center.z, m_root->radius, m_root->radius / (2.0f * std::sqrt(2.0f))};
+    visitSphere(m_root, circle, SphereQuery{center, radius, &objects, filter});
 }
 
-void QuadTreeCuller::visitSphere(const Node* node, const SphereQuery& query)
+void QuadTreeCuller::visitSphere(const Node* node, const Circle& circle, const SphereQuery& query)
 {
-    if (!overlaps(node, query.center, query.radius))
-        return;
-    visitSphereLinks(node, query);
-    if (node->isLeaf())
-        return;
-    // The children's circles follow from this node's as the tree was built,
-    // so a child the sphere misses is passed over without reading it.
+    // The children's circles follow from this node's as the tree was built
+    // (the same values as the children hold), so the walk reads no circle
+    // and a child the sphere misses is not read at all. The children met are
+    // fetched while this node's links are tested.
     static const float c_side[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-    float offset = node->radius / (2.0f * std::sqrt(2.0f));
-    float reach = node->radius * 0.5f + query.radius;
-    for (int i = 0; i < 4; ++i) {
-        float dx = node->center.x + c_side[i][0] * offset - query.center.x;
-        float dz = node->center.z + c_side[i][1] * offset - query.center.z;
-        const Node* child = node->children[i];
-        if (reach * reach >= dx * dx + dz * dz && child->count != 0)
-            visitSphere(child, query);
+    const Link* links = node->links.data();
+    const size_t linkCount = node->links.size();
+    __builtin_prefetch(links);
+    const Node* met[4];
+    Circle metCircles[4];
+    int metCount = 0;
+    if (node->usedChildren != 0) {
+        float radius = circle.radius * 0.5f;
+        float reach = radius + query.radius;
+        for (int i = 0; i < 4; ++i) {
+            if ((node->usedChildren & (1u << i)) == 0)
+                continue;
+            float x = circle.x + c_side[i][0] * circle.offset;
+            float z = circle.z + c_side[i][1] * circle.offset;
+            float dx = x - query.center.x;
+            float dz = z - query.center.z;
+            if (reach * reach >= dx * dx + dz * dz) {
+                const Node* child = node->children[i];
+                __builtin_prefetch(child);
+                met[metCount] = child;
+                metCircles[metCount] = Circle{x, z, radius, circle.offset * 0.5f};
+                ++metCount;
+            }
+        }
     }
+    if (linkCount != 0)
+        visitSphereLinks(node, query);
+    // The children have come in by now: fetch their links together.
+    for (int i = 0; i < metCount; ++i)
+        __builtin_prefetch(met[i]->links.data());
+    for (int i = 0; i < metCount; ++i)
+        visitSphere(met[i], metCircles[i], query);
 }
 
 void QuadTreeCuller::visitSphereLinks(const Node* node, const SphereQuery& query)
@@ -430,21 +477,25 @@ void QuadTreeCuller::visitSphereLinks(const Node* node, const SphereQuery& query
     if (query.filter == nullptr) {
         // The link's exact copy decides first: an entry missed once is
         // missed in each of its nodes, so only a hit needs the entry's stamp
-        // to report it once. A miss is stamped all the same (a store, which
-        // does not wait for the entry's memory), as every entry met is.
-        for (Link* l = node->links; l != nullptr; l = l->next) {
-            Entry* entry = l->entry;
+        // to report it once. A miss is stamped all the same, as every entry
+        // met is. The stamps lie in one small array and the link names the
+        // object, so an exact link never reads its entry.
+        const Link* links = node->links.data();
+        for (size_t i = node->links.size(); i-- > 0;) {
+            const Link* l = &links[i];
+            uint32_t& stamp = m_stamps[l->slot];
             if (l->exact) {
                 float reach = l->objectRadius + query.radius;
                 bool hit = squaredDistance(query.center, l->objectPosition) < reach * reach;
-                if (hit && entry->stamp != m_stamp)
-                    query.out->push_back(entry->object);
-                entry->stamp = m_stamp;
+                if (hit && stamp != m_stamp)
+                    query.out->push_back(l->object);
+                stamp = m_stamp;
                 continue;
             }
-            if (entry->stamp == m_stamp)
+            if (stamp == m_stamp)
                 continue;
-            entry->stamp = m_stamp;
+            stamp = m_stamp;
+            Entry* entry = l->entry;
             readCopy(entry);
             float reach = entry->currentRadius + query.radius;
             if (squaredDistance(query.center, entry->currentPosition) < reach * reach)
@@ -481,9 +532,10 @@ bool QuadTreeCuller::takeForFrustum(Entry* entry, const FrustumQuery& query)
     // Invisible objects are passed over unstamped when the flag decides.
     if (query.byVisibleFlag && (entry->object->getFlags() & OFVisible) == 0)
         return false;
-    if (entry->stamp == m_stamp)
+    uint32_t& stamp = stampOf(entry);
+    if (stamp == m_stamp)
         return false;
-    entry->stamp = m_stamp;
+    stamp = m_stamp;
     return query.byVisibleFlag || query.filter->accept(entry->object);
 }
 
@@ -504,17 +556,18 @@ void QuadTreeCuller::visitFrustum(const Node* node, const FrustumQuery& query)
         collectInside(node, node, query);
         return;
     }
-    for (Link* l = node->links; l != nullptr; l = l->next) {
-        if (takeForFrustum(l->entry, query))
-            query.partly->push_back(l->entry->object);
+    for (size_t i = node->links.size(); i-- > 0;) {
+        Entry* entry = node->links[i].entry;
+        if (takeForFrustum(entry, query))
+            query.partly->push_back(entry->object);
     }
     forEachUsedChild(node, [&](const Node* child) { visitFrustum(child, query); });
 }
 
 void QuadTreeCuller::collectInside(const Node* node, const Node* top, const FrustumQuery& query)
 {
-    for (Link* l = node->links; l != nullptr; l = l->next) {
-        Entry* entry = l->entry;
+    for (size_t i = node->links.size(); i-- > 0;) {
+        Entry* entry = node->links[i].entry;
         if (!takeForFrustum(entry, query))
             continue;
         IObject* object = entry->object;

@@ -29,30 +29,45 @@ public:
     struct Entry;
     struct Node;
 
-    // One entry in one node's list (newest first).
+    // One entry in one node's list. A node keeps its links side by side in
+    // the order they came (a query walks them newest first), so the sphere
+    // query reads a node's copies in one run of memory.
     struct Link {
-        Node* node;
-        Entry* entry;
-        Link* previous;
-        Link* next;
-        // The entry's copy, repeated in each of its links so that the
-        // sphere query meets it in the list it walks; valid while exact.
+        // The entry's copy, repeated in each of its links; valid while exact.
         Vec3 objectPosition;
         float objectRadius;
+        Entry* entry;
+        // The entry's object, so that a hit needs no read of the entry.
+        IObject* object;
+        // The entry's place among the culler's stamps (Entry::slot).
+        uint32_t slot;
         bool exact;
     };
 
     struct Node {
+        // What the sphere query reads of a node comes first.
+        // This node's links, oldest first.
+        std::vector<Link> links;
+        // (-x, -z), (+x, -z), (+x, +z), (-x, +z); all null in a leaf.
+        Node* children[4] = {};
+        // Bit i: children[i] has a link in or below it (its count is not 0).
+        uint8_t usedChildren = 0;
+        // This node's place in its parent's children.
+        uint8_t indexInParent = 0;
         // Links in this node and every node below it.
         int32_t count = 0;
         Node* parent = nullptr;
-        // (-x, -z), (+x, -z), (+x, +z), (-x, +z); all null in a leaf.
-        Node* children[4] = {};
         Vec3 center;
         float radius = 0.0f;
-        Link* links = nullptr;
 
         bool isLeaf() const { return children[0] == nullptr; }
+    };
+
+    // Where one of an entry's links sits: its node and its place in the
+    // node's list.
+    struct LinkSlot {
+        Node* node;
+        uint32_t index;
     };
 
     // What an entry's copy holds (Entry::copy).
@@ -68,7 +83,9 @@ public:
         // As given to addObject; a moving object refreshes it only past 1 unit.
         Vec3 position;
         IObject* object = nullptr;
-        uint32_t stamp = 0;
+        // Its stamp's place in the culler's stamps, which lie side by side
+        // so that the queries' stamping stays within a small array.
+        uint32_t slot = 0;
         // Bits of CopyBits: which of the two copies below are exact.
         uint8_t copy = 0;
         // The object's current position and bounding radius, which the
@@ -77,8 +94,8 @@ public:
         float currentRadius = 0.0f;
         // As entered, so that a rebuilt tree can link the entry again.
         float radius = 0.0f;
-        // Sized once per linking: the node lists point into it.
-        std::vector<Link> links;
+        // The entry's links, one per node it is linked into.
+        std::vector<LinkSlot> links;
     };
 
     QuadTreeCuller() = default;
@@ -119,6 +136,13 @@ protected:
     ~QuadTreeCuller() override;
 
 private:
+    // A node's circle as the sphere query works it out, and the offset of
+    // its children's centres.
+    struct Circle {
+        float x, z;
+        float radius;
+        float offset;
+    };
     struct SphereQuery {
         Vec3 center;
         float radius;
@@ -146,6 +170,10 @@ private:
 
     bool acquirePools();
     void nextStamp();
+    uint32_t& stampOf(const Entry* entry) { return m_stamps[entry->slot]; }
+    // A stamp for a new entry, 0 (met by no query yet).
+    uint32_t takeSlot();
+    void freeEntry(Entry* entry);
     Node* buildTree(const Vec3& center, float radius, float minNodeRadius, int depth);
     void freeTree(Node* root);
     // Every entry linked into the tree, each once, unlinked from nothing.
@@ -162,7 +190,8 @@ private:
     // Stamps and visits every entry of the node not yet met by this query.
     template <class Visit>
     void forEachNewEntry(const Node* node, Visit visit);
-    void visitSphere(const Node* node, const SphereQuery& query);
+    // The sphere query below a node whose circle it overlaps.
+    void visitSphere(const Node* node, const Circle& circle, const SphereQuery& query);
     void visitSphereLinks(const Node* node, const SphereQuery& query);
     void visitFrustum(const Node* node, const FrustumQuery& query);
     void collectInside(const Node* node, const Node* top, const FrustumQuery& query);
@@ -172,6 +201,9 @@ private:
 
     Node* m_root = nullptr;
     uint32_t m_stamp = 0;
+    // Each entry's stamp: the last query that met it; and the unused places.
+    std::vector<uint32_t> m_stamps;
+    std::vector<uint32_t> m_freeSlots;
     bool m_holdsPools = false;
     // Nodes an insertion links into; kept to spare an allocation per insert.
     std::vector<Node*> m_targets;

@@ -537,6 +537,61 @@ TEST(BitStreamErrors, ModeMismatchIsReportedButRuns)
     EXPECT_TRUE(capture.contains(DTError, "cant readBits when stream in writeMode"));
 }
 
+// Reads take the size, mode and buffer as they stand after each call that
+// changes them: a read mode stream of 64 bits is cut short (or loses its
+// buffer) while it stays in read mode, then read past its new end.
+TEST(BitStreamErrors, ReadsFollowEveryChangeOfSizeModeAndBuffer)
+{
+    struct Case {
+        const char* what;
+        std::function<void(BitStream&)> change;
+        uint32_t readable; // bits left to read from the start
+    };
+    const Case cases[] = {
+        {"setSize", [](BitStream& s) { s.setSize(2); }, 16},
+        {"cancelMarkedWrite",
+         [](BitStream& s) {
+             s.setSize(1);
+             ASSERT_TRUE(s.beginMarkedWrite());
+             s.seek(2);
+             s.writeUInt(0x55, 8); // a write in read mode runs, and grows the size
+             EXPECT_EQ(s.getSizeInBits(), 16u);
+             ASSERT_TRUE(s.cancelMarkedWrite());
+         },
+         8},
+        {"freeBuffer", [](BitStream& s) { s.freeBuffer(); }, 0},
+    };
+    for (const Case& c : cases) {
+        MessageCapture capture;
+        BitStream s(64);
+        s.writeUInt(0xAAAAAAAA, 32);
+        s.writeUInt(0xAAAAAAAA, 32);
+        s.setMode(BitStream::c_modeRead);
+        EXPECT_EQ(s.readUInt(8), 0xAAu) << c.what;
+        c.change(s);
+        s.seek(0);
+        for (uint32_t bit = 0; bit < c.readable; bit += 8) {
+            EXPECT_EQ(s.readUInt(8), 0xAAu) << c.what << " " << bit;
+        }
+        EXPECT_FALSE(s.isError()) << c.what;
+        EXPECT_EQ(s.readUInt(8), 0u) << c.what;
+        EXPECT_EQ(s.getErrorCode(), BitStream::c_errorUnderrun) << c.what;
+    }
+
+    // Back to write mode by a saved position: reads are reported again.
+    MessageCapture capture;
+    BitStream s(64);
+    s.writeUInt(0xAAAAAAAA, 32);
+    s.setMode(BitStream::c_modeRead);
+    BitStreamPosition start;
+    s.getPosition(start);
+    EXPECT_EQ(s.readUInt(8), 0xAAu);
+    EXPECT_FALSE(capture.contains(DTError, "cant readBits when stream in writeMode"));
+    ASSERT_TRUE(s.setPosition(BitStreamPosition{0, BitStream::c_modeWrite}));
+    EXPECT_EQ(s.readUInt(8), 0xAAu);
+    EXPECT_TRUE(capture.contains(DTError, "cant readBits when stream in writeMode"));
+}
+
 TEST(BitStreamErrors, RangeReadAboveMaxIsFlaggedAndGivesMin)
 {
     BitStream w(2);

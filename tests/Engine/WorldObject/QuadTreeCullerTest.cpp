@@ -50,20 +50,17 @@ Shape shapeOf(const QuadNode* node, int depth = 0)
     return shape;
 }
 
-int linksIn(const QuadNode* node)
-{
-    int n = 0;
-    for (auto* l = node->links; l != nullptr; l = l->next)
-        ++n;
-    return n;
-}
+int linksIn(const QuadNode* node) { return static_cast<int>(node->links.size()); }
 
-// Counts of every node, depth first.
+// Counts of every node, depth first; each node's marks of its used
+// children agree with them.
 std::vector<int> counts(const QuadNode* node)
 {
     std::vector<int> all{node->count};
     if (!node->isLeaf()) {
-        for (const QuadNode* child : node->children) {
+        for (int i = 0; i < 4; ++i) {
+            const QuadNode* child = node->children[i];
+            EXPECT_EQ((node->usedChildren >> i & 1) != 0, child->count != 0);
             std::vector<int> below = counts(child);
             all.insert(all.end(), below.begin(), below.end());
         }
@@ -264,6 +261,47 @@ TEST_F(QuadTreeCullerTest, SphereQueriesReadAKeptCopyUntilItsObjectReportsAChang
     culler->getObjectsInSphereKeepStamp(probe, 5.0f, found, nullptr);
     EXPECT_EQ(found, ObjectList{object});
     culler->removeObject(id);
+}
+
+// A node lists its links newest first; a removal closes the gap in the
+// node's list, and the links that moved keep taking their objects' moves.
+TEST_F(QuadTreeCullerTest, ANodeKeepsItsLinksInOrderThroughRemovalsAndMoves)
+{
+    // One leaf of 32 around (-67.9, -67.9) holds all four.
+    const Vec3 spot(-68, 10, -68);
+    CullerId ids[4] = {};
+    IObject* objects[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        objects[i] = add(spot + Vec3(float(i), 0, 0), 0.5f, &ids[i]);
+        culler->keepCopy(ids[i]);
+        EXPECT_EQ(QuadTreeCuller::entryOf(ids[i])->links.size(), 1u) << i;
+    }
+    auto sphere = [this](const Vec3& center, float radius) {
+        ObjectList found;
+        culler->getObjectsInSphere(center, radius, found, nullptr);
+        return found;
+    };
+    EXPECT_EQ(sphere(spot, 10.0f), (ObjectList{objects[3], objects[2], objects[1], objects[0]}));
+    culler->removeObject(ids[1]);
+    EXPECT_EQ(counts(culler->getRoot()).front(), 3);
+    EXPECT_EQ(sphere(spot, 10.0f), (ObjectList{objects[3], objects[2], objects[0]}));
+
+    const Vec3 above = spot + Vec3(2, 20, 0);
+    objects[2]->setAbsolutePosition(above);
+    culler->objectMoved(ids[2], &above);
+    EXPECT_EQ(sphere(spot, 10.0f), (ObjectList{objects[3], objects[0]}));
+    EXPECT_EQ(sphere(above, 1.0f), ObjectList{objects[2]});
+    const Vec3 higher = spot + Vec3(3, 40, 0);
+    objects[3]->setAbsolutePosition(higher);
+    culler->objectMoved(ids[3], &higher);
+    EXPECT_EQ(sphere(spot, 10.0f), ObjectList{objects[0]});
+    EXPECT_EQ(sphere(higher, 1.0f), ObjectList{objects[3]});
+    EXPECT_EQ(sphere(above, 1.0f), ObjectList{objects[2]});
+
+    for (CullerId id : {ids[0], ids[2], ids[3]})
+        culler->removeObject(id);
+    EXPECT_EQ(counts(culler->getRoot()), std::vector<int>(21, 0));
+    EXPECT_EQ(sphere(spot, 100.0f), ObjectList{});
 }
 
 TEST_F(QuadTreeCullerTest, FrustumQueriesTestNodesAgainstAnUprightCopy)
