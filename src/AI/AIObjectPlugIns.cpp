@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "AI/IAISettings.h"
 #include "AI/InformationManager.h"
 #include "AIKnowledge/AITemplate.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -654,10 +655,12 @@ AIObjectPlugIn* AI::createObjectPlugIn(AIObject& object, AITemplatePlugIn& plugI
         break;
     case PKMobile: {
         auto* t = static_cast<AITemplateMobile*>(&plugIn);
-        IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+        // The level's objects are made before its pathfinding declares its
+        // vehicles, so the number is held to the vehicle types of the settings.
+        const IAISettings* settings = IAISettings::getInstance();
         if (t->m_vehicleNumber < -1)
             kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "miVehicleNumber >= -1");
-        else if (pathfinding != nullptr && t->m_vehicleNumber >= pathfinding->getNVehicles())
+        else if (settings != nullptr && t->m_vehicleNumber >= settings->getVehicleCount())
             kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__,
                                "miVehicleNumber < IAIPathfinding::getInstance()->getNVehicles()")
                 << object.getObjectTemplateName() << " has invalid vehicle number " << t->m_vehicleNumber;
