@@ -136,6 +136,13 @@ kov2::IBase* AIMain::createAIComponent(const std::string& name, kov2::world::IOb
     return nullptr;
 }
 
+void AIMain::sendRadioMessage(int32_t message, int32_t team, int32_t senderId, const kov2::Vec3& position,
+                              float radius, bool toAll)
+{
+    if (AIRadio* radio = AIRadio::getInstance())
+        radio->sendMessage(message, team, senderId, position, radius, toAll);
+}
+
 void AIMain::initAIComponent(kov2::IBase* component, uint32_t iid)
 {
     if (component == nullptr)

@@ -12,6 +12,7 @@
 #include "AI/AIInformationGrid.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlayer.h"
 #include "AI/AIRadio.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
@@ -519,6 +520,25 @@ TEST_F(PlugInConsoleTest, StrengthsOutsideTheirTablesAreReportedAndNotStored)
     EXPECT_EQ(unit->getBattleStrength(5), 9);
     EXPECT_EQ(unit->getBattleStrengthCount(), 6u);
     EXPECT_EQ(unit->getStrategicStrengthCount(), 2u);
+}
+
+// ---- player views ----
+
+TEST(AIPlayerView, AViewWithoutPlayerAnswersAsForNone)
+{
+    MessageCapture capture;
+    AIPlayer view(nullptr);
+    EXPECT_TRUE(capture.contains(DTAssert, "NULL Player not accepted!"));
+    EXPECT_EQ(view.getPlayer(), nullptr);
+    EXPECT_EQ(view.getName(), "");
+    EXPECT_EQ(view.getVehicleAIObject(), nullptr);
+    // Every view without a camera answers the one identity.
+    const Mat4& eye = view.getCameraTransform();
+    EXPECT_EQ(&eye, &AIPlayer::defaultTransform());
+    EXPECT_EQ(&AIPlayer(nullptr).getCameraTransform(), &eye);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(eye.m[i][j], i == j ? 1.0f : 0.0f);
 }
 
 } // namespace

@@ -54,6 +54,10 @@ public:
     virtual IBase* createAIComponent(const std::string& name, IObject* object, uint32_t& iid) = 0;
     // Activates a component made so (the object is initialised).
     virtual void initAIComponent(IBase* component, uint32_t iid) = 0;
+    // A radio message a player sent: the bots of the team hear it, all of
+    // them or those within radius of the position.
+    virtual void sendRadioMessage(int32_t message, int32_t team, int32_t senderId, const Vec3& position, float radius,
+                                  bool toAll) = 0;
 
 protected:
     ~IAIMain() = default;

@@ -488,6 +488,7 @@ public:
         return new Marker(iid);
     }
     void initAIComponent(IBase*, uint32_t iid) override { initialised.push_back(iid); }
+    void sendRadioMessage(int32_t, int32_t, int32_t, const Vec3&, float, bool) override {}
     std::vector<uint32_t> initialised;
 };
 
