@@ -116,8 +116,10 @@ bool AIMain::restart()
 
 void AIMain::updateObject(kov2::IBase* aiObject)
 {
-    if (aiObject != nullptr)
-        static_cast<AIObject*>(static_cast<IAIObject*>(aiObject))->updateGrid();
+    if (aiObject == nullptr)
+        return;
+    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+        object->updateGrid();
 }
 
 kov2::IBase* AIMain::createAIComponent(const std::string& name, kov2::world::IObject* object, uint32_t& iid)
@@ -147,10 +149,14 @@ void AIMain::initAIComponent(kov2::IBase* component, uint32_t iid)
 {
     if (component == nullptr)
         return;
-    if (iid == kov2::world::c_iidAIObject)
-        static_cast<AIObject*>(static_cast<IAIObject*>(component))->init();
-    else if (iid == kov2::world::c_iidAIWeapon)
-        static_cast<WeaponFireArm*>(component)->init();
+    if (iid == kov2::world::c_iidAIObject) {
+        if (auto* object = dynamic_cast<AIObject*>(component))
+            object->init();
+    }
+    else if (iid == kov2::world::c_iidAIWeapon) {
+        if (auto* weapon = dynamic_cast<WeaponFireArm*>(component))
+            weapon->init();
+    }
 }
 
 void AIMain::addTime(float step)

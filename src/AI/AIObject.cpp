@@ -65,8 +65,8 @@ AIObject* AI::aiObjectOf(kov2::world::IObject* object)
     if (object == nullptr)
         return nullptr;
     kov2::IBase* component = object->getComponent(kov2::world::c_iidAIObject, kov2::world::c_iidAIObject);
-    // Only AI objects are filed under the AI object component.
-    return static_cast<AIObject*>(static_cast<IAIObject*>(component));
+    // Other holders of the component id (the pathfinding's stand-ins) are not ours.
+    return component != nullptr ? dynamic_cast<AIObject*>(component) : nullptr;
 }
 
 bool AIObject::isSameObject(const AIObject* other) const

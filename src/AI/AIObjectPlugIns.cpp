@@ -59,7 +59,7 @@ WeaponFireArm* weaponComponentOf(kov2::world::IObject* object)
 {
     if (object == nullptr)
         return nullptr;
-    return static_cast<WeaponFireArm*>(object->getComponent(WeaponFireArm::c_iid, WeaponFireArm::c_iid));
+    return dynamic_cast<WeaponFireArm*>(object->getComponent(WeaponFireArm::c_iid, WeaponFireArm::c_iid));
 }
 
 // The weapon components of the object's player control object.
