@@ -6,7 +6,8 @@
 //   "#b <word>"      a brush
 //   "#n <text>"      a list of numbers
 //   "#p <text>"      a list of points
-//   "#e<k> <word>"   enumeration k (a to p), read and written back
+//   "#e<k> <word>"   enumeration k (a to q), read and written back (q, a
+//                    radio message, is read only)
 //   anything else    a console line with full rights
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,12 @@ void readEnumeration(int kind, const std::string& word)
     case 12: readAndWrite<ai::BAPStatementType>(word); break;
     case 13: readAndWrite<ai::LandingZoneDirection>(word); break;
     case 14: readAndWrite<ai::MapStatus>(word); break;
+    case 16: {
+        ai::RadioMessage message{};
+        std::istringstream in(word);
+        in >> message;
+        break;
+    }
     default: {
         io::PlayerInputMap input{};
         std::istringstream in(word);
@@ -107,7 +114,7 @@ void readWord(const std::string& line)
     }
     case 'e':
         if (line.size() > 2)
-            readEnumeration((line[2] - 'a') & 15, line.size() > 4 ? line.substr(4) : std::string());
+            readEnumeration((line[2] - 'a') & 31, line.size() > 4 ? line.substr(4) : std::string());
         break;
     default:
         break;

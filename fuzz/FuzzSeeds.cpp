@@ -621,7 +621,42 @@ void writeAIScriptSeeds(const std::string& dir)
          "aiSettings.getViewDistance\nAI.reset\nkitTemplate.create Scout 0\n");
     save(dir + "/words.txt", "#b -*-/***/-*-\n#b **/***\n#b *x/**\n#n 1/2/30 rest\n#p 100/100,400/400\n"
                              "#ec Infantery\n#ej HeavyNaval\n#ej BattleShip\n#ek Sniper\n#em AImAt\n"
-                             "#en -1\n#eo Owned\n#ep PIMenuSelect1\n#ea ITTargetTemperature\n#ei Neutral\n");
+                             "#en -1\n#eo Owned\n#ep PIMenuSelect1\n#ea ITTargetTemperature\n#ei Neutral\n"
+                             "#eq RMPickup\n#eq RMNumberOfRadioMessages\n#eq Pickup\n");
+    // The demo's AI templates (objects/demo/ai/*.con), then the plug-in rows
+    // of every kind, their enumeration words and the radio.
+    save(dir + "/demo_ai.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setMaxNBots 12\naiSettings.setNSides 2\n"
+         "AITemplatePlugIn.create Physical DemoSoldierPhysical\nAITemplatePlugIn.setStrType CSTInfantry\n"
+         "AITemplatePlugIn.create Mobile DemoSoldierMobile\nAITemplatePlugIn.vehicleNumber 0\n"
+         "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.setSoundSphereRadius 5 30\n"
+         "AITemplatePlugIn.create Unit DemoSoldierUnit\nAITemplatePlugIn.equipmentType 0\n"
+         "AITemplatePlugIn.create Armament DemoSoldierArmament\nAITemplatePlugIn.create ControlInfo DemoSoldierControl\n"
+         "AITemplatePlugIn.driveThrottleControl PIThrottle\nAITemplatePlugIn.driveTurnControl PIMouseLookX\n"
+         "AITemplatePlugIn.setCameraRelativeMinRotationDeg -180/-60/0\n"
+         "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 180/60/0\nAITemplate.create DemoSoldierAI\n"
+         "AITemplate.addType ITSoldier\nAITemplate.addType ITUnit\nAITemplate.addType ITMobile\n"
+         "AITemplate.addType ITGround\nAITemplate.addPlugIn DemoSoldierPhysical\nAITemplate.addPlugIn DemoSoldierMobile\n"
+         "AITemplate.addPlugIn DemoSoldierUnit\nAITemplate.addPlugIn DemoSoldierArmament\n"
+         "AITemplate.addPlugIn DemoSoldierControl\nweaponTemplate.create DemoRifleAI\nweaponTemplate.minRange 1\n"
+         "weaponTemplate.maxRange 100\nweaponTemplate.weaponFire PIFire\nweaponTemplate.setStrength CSTInfantry 30\n"
+         "AITemplatePlugIn.create Mobile DemoCarMobile\nAITemplatePlugIn.vehicleNumber 1\n"
+         "AITemplate.create DemoCarAI\nAITemplate.addType ITGround\nAITemplate.addPlugIn DemoCarMobile\n"
+         "AIRadio.subscribeToMessage RMPickup 10 0.5\nAIRadio.subscribeToMessage RMReinforcement\n");
+    save(dir + "/plug_in_rows.con",
+         "AITemplatePlugIn.create Cover C\nAITemplatePlugIn.coverValue -1\nAITemplatePlugIn.transparency 0.5\n"
+         "AITemplatePlugIn.create Physical P\nAITemplatePlugIn.setStrType CSTNumberOfTypes\nAITemplatePlugIn.getStrType\n"
+         "AITemplatePlugIn.create Unit U\nAITemplatePlugIn.setBattleStrength 6 1\n"
+         "AITemplatePlugIn.setStrategicStrength -1 2\nAITemplatePlugIn.selectKey PIMenuSelect9\n"
+         "AITemplatePlugIn.setUseNoPathfindingToGetToObject 1\nAITemplatePlugIn.setHasExposedSoldier 1\n"
+         "AITemplatePlugIn.setAlwaysTargetSoldier 1\nAITemplatePlugIn.create Armament A\n"
+         "AITemplatePlugIn.setIsAntiAircraft 1\nAITemplatePlugIn.create ControlInfo3d F\n"
+         "AITemplatePlugIn.throttleSensitivity 2\nAITemplatePlugIn.maxClimbAngle 30\n"
+         "AITemplatePlugIn.driveRollControl PIRoll\nAITemplatePlugIn.aimRollControl PINone\n"
+         "AITemplatePlugIn.driveControls\nAITemplatePlugIn.aimControls\nAITemplatePlugIn.lookControls\n"
+         "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 90/400/-400\nAITemplatePlugIn.isTurnable 1\n"
+         "aiSettings.setMaxNBots 2\nAIRadio.subscribeToMessage RMNumberOfRadioMessages\n"
+         "AIRadio.subscribeToMessage RMRoger 0\nAIRadio.subscribeToMessage RMRoger -4 2\nObject.aiSide 7\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.

@@ -792,6 +792,10 @@ def content_files():
             "ObjectTemplate.setGroup 4") + area_template_lines() + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
             + goal_template_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
+        # Read on AI levels only (the folder name "ai").
+        "objects/demo/ai/soldier.con": ai_soldier_lines(),
+        "objects/demo/ai/rifle.con": ai_rifle_lines(),
+        "objects/demo/ai/car.con": ai_car_lines(),
         "SinglePlayer/Skirmish.con": b"",
     }
     for name, seed in LEVELS:
@@ -849,7 +853,8 @@ def level_files(name, seed):
     level = "Levels/" + name + "/"
     return {
         level + "Init.con": lines(
-            "game.isAiLevel 1",
+            # Ridge runs without the AI: its objects get no AI objects.
+            "game.isAiLevel " + ("0" if name == "Ridge" else "1"),
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con"),
@@ -883,6 +888,10 @@ def level_files(name, seed):
             "aiSettings.setNBehaviours 6",
             "aiSettings.setNSides 2",
             "aiSettings.setWorldMapSize 512 512",
+            # The calls the bots listen to, once the radio exists.
+            "AIRadio.subscribeToMessage RMPickup 10 0.5",
+            "AIRadio.subscribeToMessage RMReinforcement 20 0.5",
+            "AIRadio.subscribeToMessage RMLocalCoverMe 5 0.8",
             "AI.init 0"),
         # The maps are declared once: a map restart runs this again.
         level + "AI/Pathfinding.con": lines(
@@ -1034,6 +1043,7 @@ def car_lines():
         "ObjectTemplate.setEnterOnSpawn 1",
         "NetworkableInfo.createNewInfo CarInfo",
         "ObjectTemplate.create PlayerControlObject DemoCar",
+        "ObjectTemplate.aiTemplate DemoCarAI",
         "ObjectTemplate.networkableInfo CarInfo",
         "ObjectTemplate.hasMobilePhysics 1",
         "ObjectTemplate.hasCollisionPhysics 1",
@@ -1297,6 +1307,7 @@ def rifle_lines():
         # Carried in kits, below the root: the weapon keeps its own id.
         "NetworkableInfo.setForceNetworkableId 1",
         "ObjectTemplate.create HandFireArms DemoRifle",
+        "ObjectTemplate.aiTemplate DemoRifleAI",
         "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
@@ -1337,6 +1348,76 @@ def kit_lines():
         "ObjectTemplate.type KTScout",
         "ObjectTemplate.addTemplate DemoSentryRifle",
         "ObjectTemplate.networkableInfo KitInfo")
+
+
+def ai_soldier_lines():
+    """How the AI sees the demo soldier: a mobile ground unit on foot
+    (vehicle 0, Infantry), with his weapons and the inputs that drive him."""
+    return lines(
+        "AITemplatePlugIn.create Physical DemoSoldierPhysical",
+        "AITemplatePlugIn.setStrType CSTInfantry",
+        "AITemplatePlugIn.create Mobile DemoSoldierMobile",
+        "AITemplatePlugIn.vehicleNumber 0",
+        "AITemplatePlugIn.maxSpeed 5",
+        "AITemplatePlugIn.setSoundSphereRadius 5 30",
+        "AITemplatePlugIn.create Unit DemoSoldierUnit",
+        "AITemplatePlugIn.equipmentType 0",
+        "AITemplatePlugIn.create Armament DemoSoldierArmament",
+        "AITemplatePlugIn.create ControlInfo DemoSoldierControl",
+        "AITemplatePlugIn.driveThrottleControl PIThrottle",
+        "AITemplatePlugIn.driveTurnControl PIMouseLookX",
+        "AITemplatePlugIn.setCameraRelativeMinRotationDeg -180/-60/0",
+        "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 180/60/0",
+        "AITemplate.create DemoSoldierAI",
+        "AITemplate.addType ITSoldier",
+        "AITemplate.addType ITUnit",
+        "AITemplate.addType ITMobile",
+        "AITemplate.addType ITGround",
+        "AITemplate.degeneration 10",
+        "AITemplate.allowedTimeDiff 0.5",
+        "AITemplate.basicTemp 1",
+        "AITemplate.addPlugIn DemoSoldierPhysical",
+        "AITemplate.addPlugIn DemoSoldierMobile",
+        "AITemplate.addPlugIn DemoSoldierUnit",
+        "AITemplate.addPlugIn DemoSoldierArmament",
+        "AITemplate.addPlugIn DemoSoldierControl")
+
+
+def ai_rifle_lines():
+    """The demo rifle as the bots use it: fired with the fire input, good
+    from 1 to 100 against infantry, less so against cars."""
+    return lines(
+        "weaponTemplate.create DemoRifleAI",
+        "weaponTemplate.minRange 1",
+        "weaponTemplate.maxRange 100",
+        "weaponTemplate.weaponFire PIFire",
+        "weaponTemplate.burst 1",
+        "weaponTemplate.soundSphereRadius 60",
+        "weaponTemplate.setStrength CSTInfantry 30",
+        "weaponTemplate.setStrength CSTLightArmour 5")
+
+
+def ai_car_lines():
+    """How the AI sees the demo car: a mobile ground unit of vehicle 1 (Car)."""
+    return lines(
+        "AITemplatePlugIn.create Physical DemoCarPhysical",
+        "AITemplatePlugIn.setStrType CSTLightArmour",
+        "AITemplatePlugIn.create Mobile DemoCarMobile",
+        "AITemplatePlugIn.vehicleNumber 1",
+        "AITemplatePlugIn.maxSpeed 8",
+        "AITemplatePlugIn.turnRadius 6",
+        "AITemplatePlugIn.create Unit DemoCarUnit",
+        "AITemplatePlugIn.equipmentType 1",
+        "AITemplate.create DemoCarAI",
+        "AITemplate.addType ITGround",
+        "AITemplate.addType ITUnit",
+        "AITemplate.addType ITMobile",
+        "AITemplate.degeneration 20",
+        "AITemplate.allowedTimeDiff 0.5",
+        "AITemplate.basicTemp 1",
+        "AITemplate.addPlugIn DemoCarPhysical",
+        "AITemplate.addPlugIn DemoCarMobile",
+        "AITemplate.addPlugIn DemoCarUnit")
 
 
 def soldier_object_lines():
@@ -1419,6 +1500,7 @@ def soldier_template_lines():
         "ObjectTemplate.create Camera DemoSoldierCamera",
         "NetworkableInfo.createNewInfo SoldierInfo",
         "ObjectTemplate.create TWSoldier DemoSoldier",
+        "ObjectTemplate.aiTemplate DemoSoldierAI",
         "ObjectTemplate.networkableInfo SoldierInfo",
         "ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
         "ObjectTemplate.addTemplate DemoSoldierBody",

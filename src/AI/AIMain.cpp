@@ -4,6 +4,11 @@
 #include <new>
 
 #include "AI/AIDebugRenderer.h"
+#include "AI/AIInformationGrid.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AIRadio.h"
+#include "AI/AITemplateManagers.h"
 #include "AI/AIPathfinding.h"
 #include "AI/IAISettings.h"
 #include "AIPathFinding/MapGeometry.h"
@@ -38,6 +43,7 @@ AIMain::~AIMain()
 {
     m_debugRenderer.reset();
     m_pathfinding.reset();
+    AI::destroyInformationGrids();
     if (kov2::world::aiMain == this)
         kov2::world::aiMain = nullptr;
     AI::leaveInstance(s_instance, this);
@@ -76,6 +82,13 @@ void AIMain::build()
     restartFrameTimer();
     m_pathfinding.reset(new (std::nothrow) AIPathfinding);
     m_debugRenderer.reset(new (std::nothrow) AIDebugRenderer);
+    // Two information grids per side over the map.
+    const int32_t sides = settings != nullptr ? settings->getNSides() : 2;
+    const int32_t dimension = settings != nullptr ? settings->getInformationGridDimension() : 32;
+    AI::createInformationGrids(sides, dimension, 0.0f, 0.0f, sizeX > 0.0f ? sizeX : 1.0f,
+                               sizeZ > 0.0f ? sizeZ : 1.0f);
+    if (AIRadio* radio = AIRadio::getInstance())
+        radio->setLastDecayTime(m_time);
 }
 
 void AIMain::restartFrameTimer() { m_frameStart = platform::performanceCounter(); }
@@ -101,7 +114,50 @@ bool AIMain::restart()
     return true;
 }
 
-void AIMain::updateObject(kov2::IBase*) {}
+void AIMain::updateObject(kov2::IBase* aiObject)
+{
+    if (aiObject == nullptr)
+        return;
+    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+        object->updateGrid();
+}
+
+kov2::IBase* AIMain::createAIComponent(const std::string& name, kov2::world::IObject* object, uint32_t& iid)
+{
+    iid = 0;
+    if (AITemplateManager* templates = AITemplateManager::getInstance())
+        if (AITemplate* aiTemplate = templates->getTemplate(name)) {
+            iid = kov2::world::c_iidAIObject;
+            return static_cast<IAIObject*>(AI::createAIObject(*aiTemplate, object));
+        }
+    if (WeaponTemplateManager* weapons = WeaponTemplateManager::getInstance())
+        if (WeaponTemplate* weapon = weapons->getTemplate(name)) {
+            iid = kov2::world::c_iidAIWeapon;
+            return AI::createWeaponComponent(*weapon, object);
+        }
+    return nullptr;
+}
+
+void AIMain::sendRadioMessage(int32_t message, int32_t team, int32_t senderId, const kov2::Vec3& position,
+                              float radius, bool toAll)
+{
+    if (AIRadio* radio = AIRadio::getInstance())
+        radio->sendMessage(message, team, senderId, position, radius, toAll);
+}
+
+void AIMain::initAIComponent(kov2::IBase* component, uint32_t iid)
+{
+    if (component == nullptr)
+        return;
+    if (iid == kov2::world::c_iidAIObject) {
+        if (auto* object = dynamic_cast<AIObject*>(component))
+            object->init();
+    }
+    else if (iid == kov2::world::c_iidAIWeapon) {
+        if (auto* weapon = dynamic_cast<WeaponFireArm*>(component))
+            weapon->init();
+    }
+}
 
 void AIMain::addTime(float step)
 {
@@ -115,6 +171,8 @@ bool AIMain::update()
     restartFrameTimer();
     // The strategic AIs, the collision handler, the bot manager, the level
     // of detail manager and the radio join the frame here as they come.
+    if (AIRadio* radio = AIRadio::getInstance())
+        radio->update();
     if (getElapsedTime() > budget)
         return true;
     if (m_debugRenderer != nullptr) {

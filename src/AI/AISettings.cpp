@@ -1,5 +1,7 @@
 #include "AI/AISettings.h"
 
+#include <new>
+
 #include "AIUtils/AISingleton.h"
 #include "AI/IBotManager.h"
 #include "AIUtils/IndexCheck.h"
@@ -88,8 +90,11 @@ void AISettings::setMaxBotCount(int32_t count)
 {
     // Player ids are 8 bits wide.
     if (acceptCount(m_maxBotCount, count, c_maxBots, "bots", "m_maxBotCount == -1", "Bot count has already been set!",
-                    false))
+                    false)) {
         m_maxBotCount = count;
+        m_radio.reset();
+        m_radio.reset(new (std::nothrow) AIRadio(count));
+    }
 }
 
 void AISettings::setVehicleCount(int32_t count)
@@ -449,7 +454,8 @@ bool AISettings::activateDefaultInterpreter(int32_t vehicleTypeId, ai::BAPStatem
 
 void AISettings::reset()
 {
-    // The AI radio joins the reset when it exists.
+    if (m_radio != nullptr)
+        m_radio->reset();
     m_behaviourPool.clear();
     m_defaultBehaviours.clear();
     m_planGeneratorPool.clear();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIRadio.h"
 #include "AI/IAISettings.h"
 #include "AIBotBehaviour/BotBehaviour.h"
 
@@ -112,6 +113,8 @@ private:
     float validatedWorldSize(float size, const char* expression, const char* text, float engineSize) const;
 
     int32_t m_maxBotCount = -1;
+    // Made when the bot count is set; lives with the settings.
+    std::unique_ptr<AIRadio> m_radio;
     int32_t m_vehicleCount = -1;
     int32_t m_behaviourCount = -1;
     float m_worldMapSizeX = 0.0f;

@@ -32,6 +32,10 @@ public:
     virtual void setViewDistance(float distance) = 0;
     // Renames the bot's player.
     virtual void setPlayerName(const std::string& name) = 0;
+    virtual int32_t getTeam() const { return 0; }
+    virtual int32_t getPlayerId() const { return -1; }
+    // The handle of the bot's own information record; 0 for none.
+    virtual uint32_t getInformation() const { return 0; }
 };
 
 class IBotManager {

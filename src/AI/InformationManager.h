@@ -39,6 +39,8 @@ public:
     void setInformation(uint32_t handle, Information* record);
     // Frees the entry of a live handle; stale and 0 handles are ignored.
     void removeInformation(uint32_t handle);
+    // Whether the handle names an entry in use (its record may be null).
+    bool isLive(uint32_t handle) const { return liveEntry(handle) != nullptr; }
 
 private:
     struct Entry {

@@ -5,8 +5,10 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/World/IGame.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/WorldServices.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -175,7 +177,13 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
         GERadioMessage event(messageId, broadcast, uint8_t(sender->getId()));
         connection->getGameEventManager()->sendEvent(&event);
     }
-    // The AI's radio listener comes with the AI.
+    // On an AI level the bots of the sender's team hear it too.
+    world::IGame* current = world::getCurrentGame();
+    if (current != nullptr && current->isAiLevel() && world::aiMain != nullptr && world::aiMain->isActive()) {
+        const Vec3 origin = senderObject != nullptr ? senderObject->getAbsolutePosition() : Vec3(0.0f, 0.0f, 0.0f);
+        world::aiMain->sendRadioMessage(int32_t(messageId), game->getTeam(), sender->getId(), origin, c_radioRange,
+                                        broadcast);
+    }
 }
 
 // ---- the server's forwarders ----

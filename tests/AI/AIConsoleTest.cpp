@@ -65,7 +65,23 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
     EXPECT_EQ(names(AI::ACOTemplate),
               (std::vector<std::string>{"create", "active", "types", "degeneration", "allowedTimeDiff", "basicTemp",
                                         "commonKnowledge", "secondary", "addType", "addPlugIn"}));
-    EXPECT_EQ(names(AI::ACOTemplatePlugIn), (std::vector<std::string>{"create", "active"}));
+    EXPECT_EQ(names(AI::ACOTemplatePlugIn),
+              (std::vector<std::string>{
+                  "create", "active", "coverValue", "transparency", "vehicleNumber", "maxSpeed", "lodHeight",
+                  "turnRadius", "coverSearchRadius", "avoidCollisionLookAhead", "isTurnable", "setSoundSphereRadius",
+                  "setHearingProbability", "getStrType", "setStrType", "setIsAntiAircraft", "equipmentType",
+                  "setBattleStrength", "setStrategicStrength", "selectKey", "setUseNoPathfindingToGetToObject",
+                  "setHasExposedSoldier", "setAlwaysTargetSoldier", "driveControls", "aimControls", "lookControls",
+                  "throttleSensitivity", "pitchSensitivity", "rollSensitivity", "yawSensitivity", "throttleLookAhead",
+                  "pitchLookAhead", "rollLookAhead", "yawLookAhead", "throttleScale", "pitchScale", "rollScale",
+                  "yawScale", "lookVerticalSensitivity", "lookHorizontalSensitivity", "lookVerticalLookAhead",
+                  "lookHorizontalLookAhead", "lookVerticalScale", "lookHorizontalScale", "maxSpeedBumpinessFallOff",
+                  "driveThrottleControl", "driveTurnControl", "aimVerticalControl", "aimHorizontalControl",
+                  "lookVerticalControl", "lookHorizontalControl", "setCameraRelativeMinRotationDeg",
+                  "setCameraRelativeMaxRotationDeg", "maxClimbAngle", "maxRollAngle", "driveRollControl",
+                  "drivePitchControl", "aimThrottleControl", "aimRollControl"}));
+    EXPECT_EQ(names(AI::ACORadio), (std::vector<std::string>{"subscribeToMessage"}));
+    EXPECT_EQ(names(AI::ACOObject), (std::vector<std::string>{"aiSide"}));
     EXPECT_EQ(names(AI::ACOWeaponTemplate),
               (std::vector<std::string>{"create", "active", "burst", "deviation", "deviationCorrectionTime", "indirect",
                                         "healing", "useAimerOnly", "drag", "minRange", "maxRange", "weaponActivate",

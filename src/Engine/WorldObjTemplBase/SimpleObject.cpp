@@ -15,6 +15,7 @@
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "Engine/WorldObject/ILodObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/WorldObject/WorldServices.h"
 
 namespace tovi::kov2::world {
 
@@ -75,7 +76,8 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* objectTemplate)
         setFlags(OFInUpdateList, 0);
         t.createArmorComponent(this);
     }
-    // AI components are made only while the AI runs, which it cannot yet.
+    if (!t.m_aiTemplate.empty())
+        createAiComponent(t.m_aiTemplate);
     createSound(objectTemplate);
     if (t.m_isPortalPassing)
         if (IPortalManager* portals = portalsOnAiLevel())
@@ -102,6 +104,36 @@ void SimpleObject::createGeometry(const std::string& name)
                                                 << "\" when creating object of template \"" << templateName() << "\"";
 }
 
+void SimpleObject::createAiComponent(const std::string& name)
+{
+    IGame* game = getCurrentGame();
+    if (game == nullptr || !game->isAiLevel() || aiMain == nullptr)
+        return;
+    uint32_t iid = 0;
+    IBase* component = aiMain->createAIComponent(name, this, iid);
+    if (iid == c_iidAIObject) {
+        if (component == nullptr) {
+            DebugMessage(DTAssert, c_simpleObjectSource, __LINE__, "aiObject")
+                << "Failed to create aiobject component from template: " << name;
+            return;
+        }
+        setComponent(c_iidAIObject, component);
+        const int count = component->release();
+        DebugMessage(DTDebug, c_simpleObjectSource, __LINE__) << "after setting the AI object; rc = " << count;
+    } else if (iid == c_iidAIWeapon) {
+        if (component == nullptr) {
+            DebugMessage(DTAssert, c_simpleObjectSource, __LINE__, "weapon")
+                << "Failed to create weapon component from template: " << name;
+            return;
+        }
+        setComponent(c_iidAIWeapon, component);
+        component->release();
+    } else {
+        DebugMessage(DTAssert, c_simpleObjectSource, __LINE__, "false")
+            << "Ai related template '" << name << "' doesn't exist";
+    }
+}
+
 void SimpleObject::removeAiComponents()
 {
     setComponent(c_iidAIWeapon, nullptr);
@@ -111,13 +143,19 @@ void SimpleObject::removeAiComponents()
 void SimpleObject::init()
 {
     PlayerObject::init();
-    // AI object and weapon components, which init activates, come with the AI.
+    // A player control object activates its AI object itself.
+    if (aiMain != nullptr && queryInterface(c_iidPlayerControlObject) == nullptr)
+        if (IBase* aiObject = getComponent(c_iidAIObject, c_iidAIObject))
+            aiMain->initAIComponent(aiObject, c_iidAIObject);
     if (m_parent == nullptr)
         if (IPortalManager* portals = portalsOnAiLevel()) {
             auto* mesh = static_cast<IPortalMesh*>(findPortalMesh(this));
             if (mesh != nullptr && mesh->getPortalCount() > 0)
                 portals->addSector(this);
         }
+    if (aiMain != nullptr)
+        if (IBase* weapon = getComponent(c_iidAIWeapon, c_iidAIWeapon))
+            aiMain->initAIComponent(weapon, c_iidAIWeapon);
 }
 
 void SimpleObject::createNetworkable()

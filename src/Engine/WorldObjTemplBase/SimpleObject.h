@@ -99,6 +99,9 @@ private:
     // Tells the game of a contact that the armor has not handled yet.
     void reportDamage(IObject* other, const Vec3* velocity, const Vec3* normal, const Vec3* relativePosition,
                       int32_t ownMaterial, int32_t otherMaterial);
+    // The AI object or AI weapon component of the template's aiTemplate, on
+    // an AI level while the AI runs.
+    void createAiComponent(const std::string& name);
     void removeAiComponents();
 };
 static_assert(fitsObjectPool<SimpleObject>, "SimpleObject is larger than an object pool element");

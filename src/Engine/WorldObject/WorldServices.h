@@ -11,12 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::kov2::world {
+
+class IObject;
 
 // Normalised direction towards the sun; (0, 0.707, 0.707) until set.
 const Vec3& getSunDirection();
@@ -44,6 +47,17 @@ public:
     // Seconds added to the AI's clock.
     virtual void addTime(float step) = 0;
     virtual bool update() = 0;
+    // The AI component that the AI template (iid 9990001) or else the
+    // weapon template (9990004) of that name makes for the object, with one
+    // reference; null when making it failed. iid 0: no AI related template
+    // has the name.
+    virtual IBase* createAIComponent(const std::string& name, IObject* object, uint32_t& iid) = 0;
+    // Activates a component made so (the object is initialised).
+    virtual void initAIComponent(IBase* component, uint32_t iid) = 0;
+    // A radio message a player sent: the bots of the team hear it, all of
+    // them or those within radius of the position.
+    virtual void sendRadioMessage(int32_t message, int32_t team, int32_t senderId, const Vec3& position, float radius,
+                                  bool toAll) = 0;
 
 protected:
     ~IAIMain() = default;

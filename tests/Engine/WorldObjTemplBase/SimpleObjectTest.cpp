@@ -16,6 +16,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
+#include "Engine/WorldObject/WorldServices.h"
 #include "StandInGame.h"
 #include "TemplateTestWorld.h"
 #include "support/TestSupport.h"
@@ -462,6 +463,80 @@ TEST_F(SimpleObjectTest, SoundIsMadeFromTheTemplatesScripts)
     disableSoundScript = true;
     EXPECT_EQ(place(t, Vec3())->getSoundObject(), nullptr);
     disableSoundScript = false;
+}
+
+// ---- AI components ----
+
+// The AI main object as the objects see it: AI templates "Ai" and "AiBroken"
+// (an AI object that cannot be made), weapon templates "Gun" and "GunBroken".
+class StandInAIMain final : public IAIMain {
+public:
+    StandInAIMain() { aiMain = this; }
+    ~StandInAIMain() { aiMain = nullptr; }
+    int addRef() override { return 1; }
+    int release() override { return 1; }
+    IBase* queryInterface(uint32_t) override { return nullptr; }
+    bool isActive() override { return true; }
+    void updateObject(IBase*) override {}
+    void addTime(float) override {}
+    bool update() override { return true; }
+    IBase* createAIComponent(const std::string& name, IObject*, uint32_t& iid) override
+    {
+        iid = name.rfind("Ai", 0) == 0 ? c_iidAIObject : name.rfind("Gun", 0) == 0 ? c_iidAIWeapon : 0;
+        if (iid == 0 || name.find("Broken") != std::string::npos)
+            return nullptr;
+        return new Marker(iid);
+    }
+    void initAIComponent(IBase*, uint32_t iid) override { initialised.push_back(iid); }
+    void sendRadioMessage(int32_t, int32_t, int32_t, const Vec3&, float, bool) override {}
+    std::vector<uint32_t> initialised;
+};
+
+TEST_F(SimpleObjectTest, AITemplatesGiveTheirComponentOnAILevelsWhileTheAIRuns)
+{
+    struct Case {
+        const char* name;
+        bool aiLevel;
+        bool aiRuns;
+        uint32_t attached;
+        const char* assertText;
+    };
+    const Case cases[] = {
+        {"AiSoldier", true, true, c_iidAIObject, nullptr},
+        {"GunRifle", true, true, c_iidAIWeapon, nullptr},
+        {"AiBroken", true, true, 0, "Failed to create aiobject component from template: AiBroken"},
+        {"GunBroken", true, true, 0, "Failed to create weapon component from template: GunBroken"},
+        {"Nothing", true, true, 0, "Ai related template 'Nothing' doesn't exist"},
+        {"AiSoldier", false, true, 0, nullptr},
+        {"AiSoldier", true, false, 0, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.aiLevel ? " on an AI level" : "") + (c.aiRuns ? " with the AI" : ""));
+        StandInGame game;
+        game->aiLevel = c.aiLevel;
+        std::unique_ptr<StandInAIMain> ai(c.aiRuns ? new StandInAIMain : nullptr);
+        halvo::test::MessageCapture capture;
+        SimpleObject* object = place(scripted("AiT" + std::to_string(n++), {"ObjectTemplate.aiTemplate " + std::string(c.name)}),
+                                     Vec3());
+        for (uint32_t iid : {c_iidAIObject, c_iidAIWeapon})
+            EXPECT_EQ(object->getComponent(iid, iid) != nullptr, iid == c.attached) << iid;
+        const std::vector<std::string> asserts = capture.texts(DTAssert);
+        EXPECT_EQ(asserts.size(), c.assertText != nullptr ? 1u : 0u);
+        if (c.assertText != nullptr && !asserts.empty()) {
+            EXPECT_EQ(asserts[0], c.assertText);
+        }
+        if (c.attached == c_iidAIObject) {
+            EXPECT_TRUE(capture.contains(DTDebug, "after setting the AI object; rc = 1"));
+        }
+        if (ai != nullptr) {
+            EXPECT_EQ(ai->initialised, c.attached != 0 ? std::vector<uint32_t>{c.attached} : std::vector<uint32_t>{});
+        }
+        object->handleEvent(21, nullptr);
+        EXPECT_EQ(object->getComponent(c_iidAIObject, c_iidAIObject), nullptr);
+        EXPECT_EQ(object->getComponent(c_iidAIWeapon, c_iidAIWeapon), nullptr);
+        object->destroy();
+    }
 }
 
 } // namespace

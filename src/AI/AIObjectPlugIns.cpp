@@ -1,0 +1,690 @@
+#include "AI/AIObjectPlugIns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "AI/IAISettings.h"
+#include "AI/InformationManager.h"
+#include "AIKnowledge/AITemplate.h"
+#include "AIPathFinding/AIInterfaces.h"
+#include "AIUtils/CheckPointer.h"
+#include "AIUtils/Curves.h"
+#include "AIUtils/MemoryPool.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+
+namespace tovi::tw {
+
+namespace {
+
+const char* const c_aiObjectPlugInsSource = "AIKnowledge\\AIObjectPlugIns";
+const char* const c_weaponFireArmSource = "AIKnowledge\\WeaponFireArm";
+
+AI::MemoryPool s_physicalPool(sizeof(AIObjectPhysical), 64, -1);
+AI::MemoryPool s_mobilePool(sizeof(AIObjectMobile), 64, -1);
+AI::MemoryPool s_unitPool(sizeof(AIObjectUnit), 64, -1);
+AI::MemoryPool s_armamentPool(sizeof(AIObjectArmament), 64, -1);
+AI::MemoryPool s_controlInfoPool(sizeof(AIObjectControlInfo), 64, -1);
+AI::MemoryPool s_weaponFireArmPool(sizeof(WeaponFireArm), 64, -1);
+
+IAIGameQueries* s_gameQueries = nullptr;
+
+// A secondary's body is its primary's.
+AIObject* bodyOf(const Information* info)
+{
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    if (object != nullptr && !object->isPrimary() && object->getPrimary() != nullptr)
+        return object->getPrimary();
+    return object;
+}
+
+kov2::world::IPlayerControlObject* controlObjectOf(kov2::world::IObject* object)
+{
+    return object != nullptr ? static_cast<kov2::world::IPlayerControlObject*>(
+                                   object->queryInterface(kov2::world::IPlayerControlObject::c_iid))
+                             : nullptr;
+}
+
+kov2::world::IArmor* armorOf(kov2::world::IObject* object)
+{
+    return object != nullptr ? static_cast<kov2::world::IArmor*>(kov2::world::findArmor(object)) : nullptr;
+}
+
+WeaponFireArm* weaponComponentOf(kov2::world::IObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    return dynamic_cast<WeaponFireArm*>(object->getComponent(WeaponFireArm::c_iid, WeaponFireArm::c_iid));
+}
+
+// The weapon components of the object's player control object.
+std::vector<WeaponFireArm*> weaponsOf(kov2::world::IObject* object)
+{
+    std::vector<WeaponFireArm*> weapons;
+    kov2::world::IPlayerControlObject* pco = controlObjectOf(object);
+    if (pco == nullptr)
+        return weapons;
+    for (kov2::world::IObject* weapon : pco->getWeapons())
+        if (WeaponFireArm* component = weaponComponentOf(weapon))
+            weapons.push_back(component);
+    return weapons;
+}
+
+} // namespace
+
+#define HALVO_AI_POOL_OPERATORS(Name, pool)                                                   \
+    void* Name::operator new(size_t size) noexcept { return pool.allocate(size); }                     \
+    void Name::operator delete(void* block, size_t size) { pool.deallocate(block, size); }
+HALVO_AI_POOL_OPERATORS(AIObjectPhysical, s_physicalPool)
+HALVO_AI_POOL_OPERATORS(AIObjectMobile, s_mobilePool)
+HALVO_AI_POOL_OPERATORS(AIObjectUnit, s_unitPool)
+HALVO_AI_POOL_OPERATORS(AIObjectArmament, s_armamentPool)
+HALVO_AI_POOL_OPERATORS(AIObjectControlInfo, s_controlInfoPool)
+HALVO_AI_POOL_OPERATORS(WeaponFireArm, s_weaponFireArmPool)
+#undef HALVO_AI_POOL_OPERATORS
+
+IAIGameQueries* AI::gameQueries() { return s_gameQueries; }
+void AI::setGameQueries(IAIGameQueries* queries) { s_gameQueries = queries; }
+
+Information* AIObjectPlugIn::recordOf(uint32_t handle) const
+{
+    Information* info = informationManager != nullptr ? informationManager->getInformation(handle) : nullptr;
+    if (info == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "pInfo")
+            << "Information isn't registered. Handle: " << handle;
+    return info;
+}
+
+// ---- Cover ----
+
+InformationPlugIn* AIObjectCover::createInformationPlugIn(uint32_t handle, bool)
+{
+    Information* info = recordOf(handle);
+    return info != nullptr ? new (std::nothrow) PlainInformationPlugIn(info, IPIIndexCover) : nullptr;
+}
+
+// ---- Physical ----
+
+AIObjectPhysical::AIObjectPhysical(AIObject* object, AITemplatePhysical* t)
+    : AIObjectPlugIn(object, PKPhysical), m_template(t), m_initialHealthMargin(t->m_initialHealthMargin)
+{
+}
+
+void AIObjectPhysical::update()
+{
+    m_initialHealthMargin = m_template->m_initialHealthMargin;
+    if (m_template->m_initialised)
+        return;
+    kov2::world::IObject* object = m_object->getObject();
+    if (object == nullptr)
+        return;
+    if (kov2::world::IArmor* armor = armorOf(object))
+        m_template->m_initialHealthMargin = armor->getHitPoints() - armor->getCriticalDamage();
+    m_template->m_radius = object->getBoundingRadius();
+    m_template->m_initialised = true;
+    m_initialHealthMargin = m_template->m_initialHealthMargin;
+}
+
+float AIObjectPhysical::getHealthMargin() const
+{
+    kov2::world::IArmor* armor = armorOf(m_object->getObject());
+    return armor != nullptr ? armor->getHitPoints() - armor->getCriticalDamage() : 0.0f;
+}
+
+InformationPlugIn* AIObjectPhysical::createInformationPlugIn(uint32_t handle, bool real)
+{
+    Information* info = recordOf(handle);
+    return info != nullptr ? new (std::nothrow) PhysicalInformation(info, real) : nullptr;
+}
+
+float PhysicalInformation::getHealthFraction() const
+{
+    if (!m_real)
+        return m_healthFraction;
+    AIObject* body = bodyOf(m_info);
+    auto* physical = body != nullptr ? static_cast<AIObjectPhysical*>(body->getPlugIn(PKPhysical)) : nullptr;
+    if (physical == nullptr)
+        return 1.0f;
+    const float initial = physical->getTemplate()->m_initialHealthMargin;
+    return initial != 0.0f ? physical->getHealthMargin() / initial : 0.0f;
+}
+
+float PhysicalInformation::getBoundingRadius() const
+{
+    AIObject* body = bodyOf(m_info);
+    auto* physical = body != nullptr ? static_cast<AIObjectPhysical*>(body->getPlugIn(PKPhysical)) : nullptr;
+    return physical != nullptr ? physical->getTemplate()->m_radius : 0.0f;
+}
+
+void PhysicalInformation::update(float)
+{
+    if (!m_real) {
+        m_real = true;
+        m_healthFraction = getHealthFraction();
+        m_real = false;
+    }
+    m_condition = 0.5f + 0.5f * AI::curveSmoothStep(std::clamp(getHealthFraction(), 0.0f, 1.0f));
+}
+
+// ---- Mobile ----
+
+AIObjectMobile::AIObjectMobile(AIObject* object, const AITemplateMobile* t)
+    : AIObjectPlugIn(object, PKMobile), m_template(t)
+{
+}
+
+namespace {
+
+bool knownVehicle(int32_t vehicle)
+{
+    IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+    return pathfinding != nullptr && vehicle >= 0 && vehicle < pathfinding->getNVehicles() &&
+           pathfinding->isVehicleUsed(vehicle);
+}
+
+bool acceptedPosition(int32_t vehicle, const kov2::Vec3& position)
+{
+    kov2::Vec2 ground;
+    ground.x = position.x;
+    ground.y = position.z;
+    return IAIPathfinding::getInstance()->isValidPosition(vehicle, ground);
+}
+
+} // namespace
+
+void AIObjectMobile::update()
+{
+    kov2::world::IObject* object = m_object->getObject();
+    if (object == nullptr)
+        return;
+    if (object->getComponent(kov2::world::c_iidPhysicsNode, kov2::world::c_iidPhysicsNode) == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "physicsNode")
+            << "Mobile plugin can only be used on object with IPhysicsNode component";
+    const int32_t vehicle = m_template->m_vehicleNumber;
+    if (!knownVehicle(vehicle)) {
+        kov2::DebugMessage(kov2::DTDebug, c_aiObjectPlugInsSource, __LINE__) << "Unused vehicle spawned of type: "
+                                                                             << vehicle;
+        return;
+    }
+    const kov2::Vec3 position = object->getAbsolutePosition();
+    if (acceptedPosition(vehicle, position)) {
+        m_lastValidPosition = position;
+        m_lastValidPositionSet = true;
+    } else {
+        kov2::DebugMessage(kov2::DTDebug, c_aiObjectPlugInsSource, __LINE__)
+            << m_object->getObjectTemplateName() << "(" << m_object->getAITemplateName() << ")"
+            << " is spawn on a invalid pathfinding position " << position.x << "/" << position.y << "/" << position.z;
+    }
+}
+
+void AIObjectMobile::checkPosition()
+{
+    kov2::world::IObject* object = m_object->getObject();
+    if (object == nullptr || !knownVehicle(m_template->m_vehicleNumber))
+        return;
+    const kov2::Vec3 position = object->getAbsolutePosition();
+    if (acceptedPosition(m_template->m_vehicleNumber, position)) {
+        m_lastValidPosition = position;
+        m_lastValidPositionSet = true;
+    }
+}
+
+bool AIObjectMobile::getLastValidPosition(kov2::Vec3& position) const
+{
+    position = m_lastValidPosition;
+    return m_lastValidPositionSet;
+}
+
+kov2::Vec3 AIObjectMobile::getVelocity() const
+{
+    kov2::world::IObject* object = m_object->getObject();
+    auto* node = object != nullptr ? static_cast<kov2::world::IPhysicsNode*>(object->getComponent(
+                                         kov2::world::c_iidPhysicsNode, kov2::world::c_iidPhysicsNode))
+                                   : nullptr;
+    return node != nullptr ? node->getVelocity() : kov2::Vec3(0.0f, 0.0f, 0.0f);
+}
+
+float AIObjectMobile::soundRadius(const AITemplateMobile& t, float speed)
+{
+    if (speed >= t.m_maxSpeed)
+        return t.m_atSpeedSoundRadius;
+    const float share = speed / t.m_maxSpeed;
+    return t.m_restSoundRadius * (1.0f - share) + t.m_atSpeedSoundRadius * share;
+}
+
+float AIObjectMobile::getSoundRadius() const { return soundRadius(*m_template, getVelocity().length()); }
+
+InformationPlugIn* AIObjectMobile::createInformationPlugIn(uint32_t handle, bool real)
+{
+    Information* info = recordOf(handle);
+    return info != nullptr ? new (std::nothrow) MobileInformation(info, real) : nullptr;
+}
+
+namespace {
+
+AIObjectMobile* mobileOf(const Information* info)
+{
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    return object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
+}
+
+} // namespace
+
+void MobileInformation::update(float time)
+{
+    if (m_real)
+        return;
+    if (AIObjectMobile* mobile = mobileOf(m_info))
+        m_velocity = mobile->getVelocity();
+    m_snapshotTime = time;
+}
+
+kov2::Vec3 MobileInformation::getVelocity() const
+{
+    if (!m_real)
+        return m_velocity;
+    AIObjectMobile* mobile = mobileOf(m_info);
+    return mobile != nullptr ? mobile->getVelocity() : kov2::Vec3(0.0f, 0.0f, 0.0f);
+}
+
+float MobileInformation::getSoundRadius() const
+{
+    AIObjectMobile* mobile = mobileOf(m_info);
+    return mobile != nullptr ? mobile->getSoundRadius() : 0.0f;
+}
+
+// ---- Unit ----
+
+AIObjectUnit::AIObjectUnit(AIObject* object, AITemplateUnit* t)
+    : AIObjectPlugIn(object, PKUnit), m_template(t), m_battleStrengths(t->getBattleStrengthCount(), 0),
+      m_strategicStrengths(t->getStrategicStrengthCount(), 0)
+{
+}
+
+void AIObjectUnit::update()
+{
+    kov2::world::IObject* object = m_object->getObject();
+    if (!m_template->m_measured && object != nullptr) {
+        if (controlObjectOf(object) == nullptr) {
+            kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__,
+                               "getPlayerControlObject(mpObject->getObject()) != 0")
+                << "AIUnit created on non PCO:" << m_object->getAITemplateName();
+        } else {
+            m_template->resetMeasurement();
+            for (WeaponFireArm* weapon : weaponsOf(object)) {
+                const int32_t rounds = weapon->getRounds();
+                if (rounds == 0)
+                    continue;
+                if (rounds > 0)
+                    m_template->m_totalAmmunition += rounds;
+                for (size_t kind = 0; kind < m_template->getBattleStrengthCount(); ++kind)
+                    m_template->raiseBattleStrength(
+                        kind, weapon->getTemplate()->getStrength(ai::CombatStrengthType(kind)));
+            }
+        }
+    }
+    for (size_t i = 0; i < m_strategicStrengths.size(); ++i)
+        m_strategicStrengths[i] = m_template->getStrategicStrength(int32_t(i));
+}
+
+InformationPlugIn* AIObjectUnit::createInformationPlugIn(uint32_t handle, bool)
+{
+    Information* info = recordOf(handle);
+    return info != nullptr ? new (std::nothrow) UnitInformation(info) : nullptr;
+}
+
+float UnitInformation::getAmmunitionRatio(float time)
+{
+    if (time <= m_ammunitionRatioTime)
+        return m_ammunitionRatio;
+    m_ammunitionRatioTime = time;
+    m_ammunitionRatio = 1.0f;
+    auto* armament = static_cast<ArmamentInformation*>(m_info->getPlugIn(IPIIndexArmament));
+    AIObject* object = m_info->getAIObject();
+    auto* unit = object != nullptr ? static_cast<AIObjectUnit*>(object->getPlugIn(PKUnit)) : nullptr;
+    AIObjectArmament* weapons = armament != nullptr ? armament->getArmament() : nullptr;
+    if (weapons == nullptr || unit == nullptr)
+        return m_ammunitionRatio;
+    int64_t sum = 0;
+    for (size_t i = 0; i < weapons->getWeaponCount(); ++i) {
+        WeaponFireArm* weapon = weapons->getWeapon(int32_t(i));
+        if (weapon == nullptr)
+            continue;
+        const int32_t rounds = weapon->getRounds();
+        if (rounds < 0)
+            return m_ammunitionRatio;
+        sum += rounds;
+    }
+    const int32_t total = unit->getTemplate()->m_totalAmmunition;
+    if (total > 0)
+        m_ammunitionRatio = float(sum) / float(total);
+    return m_ammunitionRatio;
+}
+
+void UnitInformation::setStrengthFactor(float healthFraction, float time)
+{
+    const float ratio = std::clamp(getAmmunitionRatio(time), 0.0f, 1.0f);
+    const float health = std::clamp(healthFraction, 0.0f, 1.0f);
+    m_strengthFactor = std::clamp(0.25f + 0.5f * AI::curveSmoothStep(ratio) + 0.25f * AI::curveSmoothStep(health),
+                                  0.0f, 1.0f);
+    AIObject* object = m_info->getAIObject();
+    auto* unit = object != nullptr ? static_cast<AIObjectUnit*>(object->getPlugIn(PKUnit)) : nullptr;
+    if (unit == nullptr)
+        return;
+    const std::vector<int32_t>& battle = unit->getBattleStrengths();
+    m_battleStrengths.resize(battle.size());
+    for (size_t i = 0; i < battle.size(); ++i)
+        m_battleStrengths[i] = float(battle[i]) * m_strengthFactor;
+    const std::vector<int32_t>& strategic = unit->getStrategicStrengths();
+    m_strategicStrengths.resize(strategic.size());
+    for (size_t i = 0; i < strategic.size(); ++i)
+        m_strategicStrengths[i] = float(strategic[i]) * m_strengthFactor;
+}
+
+void UnitInformation::update(float time)
+{
+    auto* physical = static_cast<PhysicalInformation*>(m_info->getPlugIn(IPIIndexPhysical));
+    setStrengthFactor(physical != nullptr ? physical->getHealthFraction() : 1.0f, time);
+}
+
+// ---- Armament ----
+
+AIObjectArmament::AIObjectArmament(AIObject* object, AITemplateArmament* t)
+    : AIObjectPlugIn(object, PKArmament), m_template(t), m_weapons(c_slotCount, nullptr)
+{
+}
+
+AIObjectArmament::~AIObjectArmament() { setWeapons({}); }
+
+int32_t AIObjectArmament::activationIndex(const WeaponTemplate& weapon)
+{
+    using namespace kov2::io;
+    const PlayerInputMap activate = weapon.m_weaponActivate;
+    if (activate >= PIMenuSelect1 && activate <= PIMenuSelect8)
+        return int32_t(activate) - int32_t(PIMenuSelect1);
+    if (activate == PINone)
+        return weapon.m_weaponFire == PIFire ? 0 : 1;
+    kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "false")
+        << int32_t(activate) << " is an unknown activation Id.";
+    return -1;
+}
+
+void AIObjectArmament::setWeapons(const std::vector<WeaponFireArm*>& weapons)
+{
+    for (WeaponFireArm*& weapon : m_weapons)
+        if (weapon != nullptr) {
+            weapon->release();
+            weapon = nullptr;
+        }
+    m_weapons.assign(c_slotCount, nullptr);
+    for (WeaponFireArm* weapon : weapons) {
+        if (weapon == nullptr || weapon->getTemplate() == nullptr)
+            continue;
+        weapon->init();
+        const int32_t index = activationIndex(*weapon->getTemplate());
+        if (index < 0 || size_t(index) >= m_weapons.size()) {
+            kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__,
+                               "tempIndex >= 0 && tempIndex < mWeapons.size()");
+            continue;
+        }
+        weapon->addRef();
+        if (m_weapons[size_t(index)] != nullptr)
+            m_weapons[size_t(index)]->release();
+        m_weapons[size_t(index)] = weapon;
+    }
+}
+
+void AIObjectArmament::update()
+{
+    kov2::world::IObject* object = m_object->getObject();
+    if (object == nullptr)
+        return;
+    if (controlObjectOf(object) == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "pPCObject");
+        return;
+    }
+    setWeapons(weaponsOf(object));
+    m_template->m_analysed = true;
+    setUnitStrengths();
+}
+
+void AIObjectArmament::setUnitStrengths()
+{
+    if (!m_object->isUnit())
+        return;
+    auto* unit = static_cast<AIObjectUnit*>(m_object->getPlugIn(PKUnit));
+    if (unit == nullptr)
+        return;
+    std::vector<int32_t>& strengths = unit->getBattleStrengths();
+    std::fill(strengths.begin(), strengths.end(), 0);
+    for (WeaponFireArm* weapon : m_weapons) {
+        if (weapon == nullptr || weapon->getRounds() == 0 || weapon->getTemplate()->m_healing)
+            continue;
+        for (size_t kind = 0; kind < strengths.size(); ++kind)
+            strengths[kind] =
+                std::max(strengths[kind], weapon->getTemplate()->getStrength(ai::CombatStrengthType(kind)));
+    }
+}
+
+void AIObjectArmament::refresh()
+{
+    update();
+    for (auto it = m_handles.begin(); it != m_handles.end();) {
+        Information* info = informationManager != nullptr ? informationManager->getInformation(*it) : nullptr;
+        if (info == nullptr) {
+            it = m_handles.erase(it);
+            continue;
+        }
+        if (info->getPlugIn(IPIIndexArmament) == nullptr)
+            kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "false") << "Armament plugin is lost";
+        ++it;
+    }
+}
+
+InformationPlugIn* AIObjectArmament::createInformationPlugIn(uint32_t handle, bool real)
+{
+    Information* info = recordOf(handle);
+    if (info == nullptr)
+        return nullptr;
+    m_handles.insert(handle);
+    return new (std::nothrow) ArmamentInformation(info, real);
+}
+
+int32_t AIObjectArmament::getActiveWeaponIndex() const
+{
+    kov2::world::IObject* object = m_object->getObject();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (object != nullptr && queries != nullptr && queries->isSoldier(object)) {
+        const int32_t item = queries->getActiveItem(object);
+        return item < 0 ? -1 : item - 1;
+    }
+    const int32_t count = int32_t(m_weapons.size());
+    int32_t start = m_selected >= 0 && m_selected < count && m_weapons[size_t(m_selected)] != nullptr ? m_selected : 0;
+    for (int32_t i = start; i < count; ++i)
+        if (m_weapons[size_t(i)] != nullptr)
+            return i;
+    return -1;
+}
+
+void AIObjectArmament::selectWeapon(int32_t index, int32_t side)
+{
+    if (side != m_object->getSide())
+        return;
+    m_selected = index >= 0 && index < int32_t(m_weapons.size()) ? index : 0;
+}
+
+WeaponFireArm* AIObjectArmament::getWeapon(int32_t index) const
+{
+    return index >= 0 && index < int32_t(m_weapons.size()) ? m_weapons[size_t(index)] : nullptr;
+}
+
+WeaponFireArm* AIObjectArmament::getLastUsedWeapon() const
+{
+    WeaponFireArm* last = nullptr;
+    for (WeaponFireArm* weapon : m_weapons)
+        if (weapon != nullptr && weapon->getLastUseTime() > -1.0f &&
+            (last == nullptr || weapon->getLastUseTime() > last->getLastUseTime()))
+            last = weapon;
+    return last;
+}
+
+void AIObjectArmament::simulateReloadAll(float seconds, int32_t side)
+{
+    if (side != m_object->getSide())
+        return;
+    for (WeaponFireArm* weapon : m_weapons)
+        if (weapon != nullptr)
+            weapon->simulateReload(seconds);
+}
+
+AIObjectArmament* ArmamentInformation::getArmament() const
+{
+    AIObject* object = m_info->getAIObject();
+    auto* armament = object != nullptr ? static_cast<AIObjectArmament*>(object->getPlugIn(PKArmament)) : nullptr;
+    if (armament == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "objArm")
+            << "IPIArmament, AIObjectArmament parent missing.";
+    return armament;
+}
+
+// ---- ControlInfo ----
+
+InformationPlugIn* AIObjectControlInfo::createInformationPlugIn(uint32_t handle, bool real)
+{
+    Information* info = recordOf(handle);
+    return info != nullptr && real ? new (std::nothrow) PlainInformationPlugIn(info, IPIIndexControlInfo) : nullptr;
+}
+
+bool AIObjectControlInfo::isDirectionInLimits(const kov2::Vec3& direction) const
+{
+    const float length = direction.length();
+    if (!(length > 0.0f))
+        return false;
+    const kov2::Vec3 d(direction.x / length, direction.y / length, direction.z / length);
+    const kov2::Vec3& lo = m_template->m_cameraMinRotation;
+    const kov2::Vec3& hi = m_template->m_cameraMaxRotation;
+    const float pi = kov2::c_pi;
+    if (!(lo.y == -pi && hi.y == pi)) {
+        const float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f));
+        if (pitch < lo.y || pitch > hi.y)
+            return false;
+    }
+    if (lo.x == -pi && hi.x == pi)
+        return true;
+    float yaw = std::asin(std::clamp(d.x, -1.0f, 1.0f));
+    if (d.z < 0.0f)
+        yaw = (yaw < 0.0f ? -pi : pi) - yaw;
+    return yaw >= lo.x && yaw <= hi.x;
+}
+
+// ---- WeaponFireArm ----
+
+WeaponFireArm::WeaponFireArm(WeaponTemplate* weaponTemplate, kov2::world::IObject* fireArm)
+    : m_template(weaponTemplate), m_fireArm(fireArm)
+{
+}
+
+WeaponFireArm::~WeaponFireArm() = default;
+
+int WeaponFireArm::release()
+{
+    const int count = --m_refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+kov2::IBase* WeaponFireArm::queryInterface(uint32_t iid)
+{
+    if (iid == kov2::IBase::c_iid || iid == c_iid || iid == kov2::world::IObjectComponent::c_iid)
+        return this;
+    return nullptr;
+}
+
+int32_t WeaponFireArm::getRounds() const
+{
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    return fireArm != nullptr && queries != nullptr ? queries->getRounds(fireArm) : 0;
+}
+
+int32_t WeaponFireArm::getMagazineCount() const
+{
+    if (getRounds() < 0)
+        return -1;
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    return fireArm != nullptr && queries != nullptr ? queries->getMagazineCount(fireArm) : 0;
+}
+
+void WeaponFireArm::markUsed() { m_lastUse = AI::aiTimeNow(); }
+
+void WeaponFireArm::simulateReload(float seconds)
+{
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (fireArm == nullptr || queries == nullptr)
+        return;
+    const float goal = queries->getReloadRate(fireArm) * seconds + m_reloadRemainder;
+    if (!(goal >= 0.0f)) {
+        kov2::DebugMessage(kov2::DTAssert, c_weaponFireArmSource, __LINE__, "reloadGoal >= 0.0f");
+        return;
+    }
+    const float whole = std::floor(goal);
+    m_reloadRemainder = goal - whole;
+    if (whole > 0.0f)
+        queries->addRounds(fireArm, int32_t(whole));
+}
+
+// ---- factories ----
+
+AIObjectPlugIn* AI::createObjectPlugIn(AIObject& object, AITemplatePlugIn& plugIn)
+{
+    AIObjectPlugIn* made = nullptr;
+    switch (plugIn.getKind()) {
+    case PKCover:
+        made = new (std::nothrow) AIObjectCover(&object, static_cast<AITemplateCover*>(&plugIn));
+        break;
+    case PKPhysical:
+        made = new AIObjectPhysical(&object, static_cast<AITemplatePhysical*>(&plugIn));
+        break;
+    case PKMobile: {
+        auto* t = static_cast<AITemplateMobile*>(&plugIn);
+        // The level's objects are made before its pathfinding declares its
+        // vehicles, so the number is held to the vehicle types of the settings.
+        const IAISettings* settings = IAISettings::getInstance();
+        if (t->m_vehicleNumber < -1)
+            kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "miVehicleNumber >= -1");
+        else if (settings != nullptr && t->m_vehicleNumber >= settings->getVehicleCount())
+            kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__,
+                               "miVehicleNumber < IAIPathfinding::getInstance()->getNVehicles()")
+                << object.getObjectTemplateName() << " has invalid vehicle number " << t->m_vehicleNumber;
+        made = new AIObjectMobile(&object, t);
+        break;
+    }
+    case PKUnit:
+        made = new AIObjectUnit(&object, static_cast<AITemplateUnit*>(&plugIn));
+        break;
+    case PKArmament:
+        made = new AIObjectArmament(&object, static_cast<AITemplateArmament*>(&plugIn));
+        break;
+    case PKControlInfo:
+        made = new AIObjectControlInfo(&object, static_cast<AITemplateControlInfo*>(&plugIn));
+        break;
+    default:
+        break;
+    }
+    return AI::checkPointer(made);
+}
+
+WeaponFireArm* AI::createWeaponComponent(WeaponTemplate& weaponTemplate, kov2::world::IObject* fireArm)
+{
+    return AI::checkPointer(new WeaponFireArm(&weaponTemplate, fireArm));
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,326 @@
+/*
+ * The per-object plug-ins of AI objects and the information plug-ins they
+ * put into the object's records: Cover (0), Physical (1: health, mass,
+ * boxes), Mobile (2: velocity, sound radius, last valid pathfinding
+ * position), Unit (3: strengths scaled by health and ammunition), Armament
+ * (4: the weapons by activation slot) and ControlInfo (5: camera limits).
+ * Each is made from its template plug-in (AITemplatePlugIn.h) when the AI
+ * object is made:
+ *
+ *     AIObjectPlugIn* plugIn = AI::createObjectPlugIn(*aiObject, *templatePlugIn);
+ *     aiObject->addPlugIn(plugIn);
+ *
+ * The weapons' AI components (WeaponFireArm, component 9990004 of a fire
+ * arm) read the fire arm through the game's queries (IAIGameQueries), which
+ * the game installs; without them a weapon reads as empty. Main thread only.
+ */
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "AI/AIObject.h"
+#include "AI/Information.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIKnowledge/WeaponTemplate.h"
+
+namespace tovi::tw {
+
+// What the AI asks the game about soldiers and fire arms.
+class IAIGameQueries {
+public:
+    virtual ~IAIGameQueries() = default;
+    virtual bool isSoldier(kov2::world::IObject* object) = 0;
+    // The soldier's active item number (0: none).
+    virtual int32_t getActiveItem(kov2::world::IObject* soldier) = 0;
+    // Rounds in the magazine; negative for unlimited.
+    virtual int32_t getRounds(kov2::world::IObject* fireArm) = 0;
+    virtual int32_t getMagazineCount(kov2::world::IObject* fireArm) = 0;
+    virtual void addRounds(kov2::world::IObject* fireArm, int32_t rounds) = 0;
+    // Rounds per second a reload gives.
+    virtual float getReloadRate(kov2::world::IObject* fireArm) = 0;
+};
+
+namespace AI {
+IAIGameQueries* gameQueries();
+void setGameQueries(IAIGameQueries* queries);
+} // namespace AI
+
+class AIObjectPlugIn {
+public:
+    AIObjectPlugIn(AIObject* object, int32_t kind) : m_object(object), m_kind(kind) {}
+    virtual ~AIObjectPlugIn() = default;
+    AIObjectPlugIn(const AIObjectPlugIn&) = delete;
+    AIObjectPlugIn& operator=(const AIObjectPlugIn&) = delete;
+
+    int32_t getKind() const { return m_kind; }
+    // A live or a snapshot information plug-in for the record of the
+    // handle; null when this kind makes none for it.
+    virtual InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) = 0;
+    virtual void update() {}
+    virtual void refresh() {}
+    virtual void detach() {}
+
+protected:
+    // The record of a handle, reported when it does not resolve.
+    Information* recordOf(uint32_t handle) const;
+
+    // The AI object owns its plug-ins.
+    AIObject* m_object;
+    int32_t m_kind;
+};
+
+// A simple information plug-in that only names its index.
+class PlainInformationPlugIn : public InformationPlugIn {
+public:
+    PlainInformationPlugIn(Information* info, int32_t index) : InformationPlugIn(info), m_index(index) {}
+    int32_t getIndex() const override { return m_index; }
+    void update(float) override {}
+
+private:
+    int32_t m_index;
+};
+
+class AIObjectCover final : public AIObjectPlugIn {
+public:
+    AIObjectCover(AIObject* object, const AITemplateCover* t) : AIObjectPlugIn(object, PKCover), m_template(t) {}
+    InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;
+    const AITemplateCover* getTemplate() const { return m_template; }
+
+private:
+    const AITemplateCover* m_template;
+};
+
+class AIObjectPhysical final : public AIObjectPlugIn {
+public:
+    AIObjectPhysical(AIObject* object, AITemplatePhysical* t);
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
+    InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;
+    void update() override;
+    // Armour hit points above the critical value; 0 without armour.
+    float getHealthMargin() const;
+    const AITemplatePhysical* getTemplate() const { return m_template; }
+
+private:
+    AITemplatePhysical* m_template;
+    float m_initialHealthMargin;
+};
+
+class PhysicalInformation final : public InformationPlugIn {
+public:
+    PhysicalInformation(Information* info, bool real) : InformationPlugIn(info), m_real(real) {}
+    int32_t getIndex() const override { return IPIIndexPhysical; }
+    void update(float time) override;
+    // Health margin over the template's initial margin (snapshot: stored).
+    float getHealthFraction() const;
+    float getCondition() const { return m_condition; }
+    float getBoundingRadius() const;
+
+private:
+    bool m_real;
+    float m_condition = 1.0f;
+    float m_healthFraction = 0.0f;
+};
+
+class AIObjectMobile final : public AIObjectPlugIn {
+public:
+    AIObjectMobile(AIObject* object, const AITemplateMobile* t);
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
+    InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;
+    void update() override;
+    // Stores the position when the pathfinding accepts it.
+    void detach() override { checkPosition(); }
+    void checkPosition();
+    kov2::Vec3 getVelocity() const;
+    // Rest radius at speed 0, rising linearly to the at-speed radius at maxSpeed.
+    float getSoundRadius() const;
+    static float soundRadius(const AITemplateMobile& t, float speed);
+    bool getLastValidPosition(kov2::Vec3& position) const;
+    const AITemplateMobile* getTemplate() const { return m_template; }
+
+private:
+    const AITemplateMobile* m_template;
+    kov2::Vec3 m_lastValidPosition{-1.0f, -1.0f, -1.0f};
+    bool m_lastValidPositionSet = false;
+};
+
+class MobileInformation final : public InformationPlugIn {
+public:
+    MobileInformation(Information* info, bool real) : InformationPlugIn(info), m_real(real) {}
+    int32_t getIndex() const override { return IPIIndexMobile; }
+    void update(float time) override;
+    kov2::Vec3 getVelocity() const;
+    float getSpeed() const { return getVelocity().length(); }
+    float getSoundRadius() const;
+
+private:
+    bool m_real;
+    kov2::Vec3 m_velocity{0.0f, 0.0f, 0.0f};
+    float m_snapshotTime = 0.0f;
+};
+
+class AIObjectUnit final : public AIObjectPlugIn {
+public:
+    AIObjectUnit(AIObject* object, AITemplateUnit* t);
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
+    InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;
+    void update() override;
+    void refresh() override { update(); }
+    AITemplateUnit* getTemplate() const { return m_template; }
+    std::vector<int32_t>& getBattleStrengths() { return m_battleStrengths; }
+    const std::vector<int32_t>& getStrategicStrengths() const { return m_strategicStrengths; }
+    float getSideChangeStamp() const { return m_sideChangeStamp; }
+    void setSideChangeStamp(float stamp) { m_sideChangeStamp = stamp; }
+
+private:
+    AITemplateUnit* m_template;
+    std::vector<int32_t> m_battleStrengths;
+    std::vector<int32_t> m_strategicStrengths;
+    float m_sideChangeStamp = 0.0f;
+};
+
+class UnitInformation final : public InformationPlugIn {
+public:
+    explicit UnitInformation(Information* info) : InformationPlugIn(info) {}
+    int32_t getIndex() const override { return IPIIndexUnit; }
+    void update(float time) override;
+    // From the health fraction and the ammunition ratio, clamped to [0, 1].
+    void setStrengthFactor(float healthFraction, float time);
+    float getStrengthFactor() const { return m_strengthFactor; }
+    // Rounds of every weapon over the template's total; 1 without weapons,
+    // with a weapon of unlimited rounds or a total of 0 or less.
+    float getAmmunitionRatio(float time);
+    const std::vector<float>& getBattleStrengths() const { return m_battleStrengths; }
+
+private:
+    std::vector<float> m_battleStrengths;
+    std::vector<float> m_strategicStrengths;
+    float m_strengthFactor = 1.0f;
+    float m_ammunitionRatio = 1.0f;
+    float m_ammunitionRatioTime = -1.0e30f;
+};
+
+class WeaponFireArm;
+
+class AIObjectArmament final : public AIObjectPlugIn {
+public:
+    static constexpr size_t c_slotCount = 8;
+
+    AIObjectArmament(AIObject* object, AITemplateArmament* t);
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
+    InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;
+    // Rebuilds the slots from the weapons, then the unit's strengths.
+    void update() override;
+    void refresh() override;
+    // Slots from a list of weapon components, later ones winning a slot.
+    void setWeapons(const std::vector<WeaponFireArm*>& weapons);
+    int32_t getActiveWeaponIndex() const;
+    void selectWeapon(int32_t index, int32_t side);
+    WeaponFireArm* getWeapon(int32_t index) const;
+    WeaponFireArm* getLastUsedWeapon() const;
+    void simulateReloadAll(float seconds, int32_t side);
+    // The activation slot of a weapon template; -1 (reported) for none.
+    static int32_t activationIndex(const WeaponTemplate& weapon);
+    size_t getWeaponCount() const { return m_weapons.size(); }
+
+private:
+    void setUnitStrengths();
+
+    AITemplateArmament* m_template;
+    // The weapon components are held counted: a weapon dropped or destroyed
+    // mid-frame leaves a component that reads as empty.
+    std::vector<WeaponFireArm*> m_weapons;
+    int32_t m_selected = 0;
+    std::set<uint32_t> m_handles;
+
+public:
+    ~AIObjectArmament() override;
+};
+
+class ArmamentInformation final : public InformationPlugIn {
+public:
+    ArmamentInformation(Information* info, bool real) : InformationPlugIn(info), m_real(real) {}
+    int32_t getIndex() const override { return IPIIndexArmament; }
+    void update(float) override {}
+    AIObjectArmament* getArmament() const;
+    bool isReal() const { return m_real; }
+
+private:
+    bool m_real;
+};
+
+class AIObjectControlInfo final : public AIObjectPlugIn {
+public:
+    AIObjectControlInfo(AIObject* object, AITemplateControlInfo* t) : AIObjectPlugIn(object, PKControlInfo), m_template(t) {}
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
+    // Only the owning side's record gets one.
+    InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;
+    const AITemplateControlInfo* getTemplate() const { return m_template; }
+    // Directions in the object's frame (x right, y up, z forward).
+    bool isDirectionInLimits(const kov2::Vec3& direction) const;
+
+private:
+    AITemplateControlInfo* m_template;
+};
+
+// The AI component of one fire arm (component 9990004).
+class WeaponFireArm final : public kov2::world::IObjectComponent {
+public:
+    static constexpr uint32_t c_iid = kov2::world::c_iidAIWeapon;
+
+    WeaponFireArm(WeaponTemplate* weaponTemplate, kov2::world::IObject* fireArm);
+    ~WeaponFireArm();
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
+    int addRef() override { return ++m_refCount; }
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
+    void setOwner(kov2::world::IObject* owner) override { m_fireArm = owner; }
+
+    int32_t getWeaponKind() const { return 0; }
+    void init() {}
+    kov2::world::IObject* getFireArm() const { return m_fireArm.get(); }
+    WeaponTemplate* getTemplate() const { return m_template; }
+    // 0 once the fire arm is gone.
+    int32_t getRounds() const;
+    int32_t getMagazineCount() const;
+    float getLastUseTime() const { return m_lastUse; }
+    void markUsed();
+    // Whole rounds of reload rate x seconds, the fraction carried over.
+    void simulateReload(float seconds);
+    float getReloadRemainder() const { return m_reloadRemainder; }
+
+private:
+    int m_refCount = 1;
+    // Weapon templates live as long as their manager, beyond any level.
+    WeaponTemplate* m_template;
+    kov2::world::ObjectRef m_fireArm;
+    float m_lastUse = -1.0f;
+    float m_reloadRemainder = 0.0f;
+};
+
+namespace AI {
+
+// The object plug-in of a template plug-in's kind, or null.
+AIObjectPlugIn* createObjectPlugIn(AIObject& object, AITemplatePlugIn& plugIn);
+
+// A weapon component for a fire arm; one reference.
+WeaponFireArm* createWeaponComponent(WeaponTemplate& weaponTemplate, kov2::world::IObject* fireArm);
+
+} // namespace AI
+
+} // namespace tovi::tw

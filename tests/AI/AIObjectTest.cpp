@@ -1,0 +1,545 @@
+// AI objects on real world objects: records per side, side changes,
+// temperatures, secondaries, the plug-ins' values, the information grid and
+// the radio, with a clock the test sets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "../Engine/WorldObjTemplBase/TemplateTestWorld.h"
+#include "../support/TestSupport.h"
+#include "AI/AIInformationGrid.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlayer.h"
+#include "AI/AIRadio.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AITestSupport.h"
+#include "AIUtils/Curves.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/MathUtil.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::world;
+using namespace tovi::tw;
+using halvo::test::MessageCapture;
+using halvo::test::TemplateTestWorld;
+
+namespace aiObjectTest {
+namespace {
+
+class TestClock final : public IAITimer {
+public:
+    float getTime() override { return now; }
+    float getFrameTime() override { return 0.0f; }
+    double getElapsedTime() override { return 0.0; }
+    bool restart() override { return true; }
+    float now = 0.0f;
+};
+
+// Fire arms and soldiers as the game would answer for them.
+class FakeGame final : public IAIGameQueries {
+public:
+    FakeGame() { AI::setGameQueries(this); }
+    ~FakeGame() override { AI::setGameQueries(nullptr); }
+    bool isSoldier(IObject* object) override { return soldiers.count(object) != 0; }
+    int32_t getActiveItem(IObject* soldier) override { return soldiers[soldier]; }
+    int32_t getRounds(IObject* fireArm) override { return rounds[fireArm]; }
+    int32_t getMagazineCount(IObject*) override { return 1; }
+    void addRounds(IObject* fireArm, int32_t count) override { rounds[fireArm] += count; }
+    float getReloadRate(IObject*) override { return reloadRate; }
+    std::map<IObject*, int32_t> soldiers;
+    std::map<IObject*, int32_t> rounds;
+    float reloadRate = 3.0f;
+};
+
+Information* infoOf(uint32_t handle) { return informationManager->getInformation(handle); }
+
+class AIObjectTest : public ::testing::Test {
+protected:
+    AIObjectTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        AI::buildCurveSmoothStep();
+        halvo::test::runAI("aiSettings.setNSides 2");
+        AI::createInformationGrids(2, 8, 0.0f, 0.0f, 512.0f, 512.0f);
+        TemplateTestWorld::run("ObjectTemplate.create SimpleObject Box");
+    }
+    ~AIObjectTest() override
+    {
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
+            (*it)->release();
+        AI::destroyInformationGrids();
+        AI::kill();
+    }
+
+    // An AI template made by script lines run after its create line.
+    AITemplate& aiTemplate(const std::string& name, const std::vector<std::string>& lines = {})
+    {
+        halvo::test::runAI("AITemplate.create " + name);
+        for (const std::string& line : lines)
+            if (!line.empty())
+                halvo::test::runAI(line);
+        return *AITemplateManager::getInstance()->getTemplate(name);
+    }
+
+    IObject* object(const Vec3& position)
+    {
+        IObject* made = objectTemplateManager->getTemplateByName("Box")->createObject();
+        made->setAbsolutePosition(position);
+        m_objects.push_back(made);
+        return made;
+    }
+
+    AIObject* attach(IObject* to, AITemplate& t)
+    {
+        AIObject* ai = AI::createAIObject(t, to);
+        to->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
+        ai->release();
+        return ai;
+    }
+
+    AIObjectReal* real(const Vec3& position, AITemplate& t)
+    {
+        return static_cast<AIObjectReal*>(attach(object(position), t));
+    }
+
+    TemplateTestWorld m_world;
+    TestClock m_clock;
+    std::vector<IObject*> m_objects;
+};
+
+TEST_F(AIObjectTest, TheTemplateFlagsChooseTheClass)
+{
+    struct Case {
+        const char* lines;
+        bool primary;
+        bool answersComponent;
+        int32_t marker;
+    };
+    const Case cases[] = {
+        {"", true, true, 0},
+        {"AITemplate.secondary 1", false, true, -1},
+        {"AITemplate.commonKnowledge 1", true, false, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        AITemplate& t = aiTemplate("Flags" + std::to_string(n++), {c.lines});
+        AIObject* ai = attach(object(Vec3(10.0f, 0.0f, 10.0f)), t);
+        EXPECT_EQ(ai->isPrimary(), c.primary) << c.lines;
+        EXPECT_EQ(ai->queryInterface(IObjectComponent::c_iid) != nullptr, c.answersComponent) << c.lines;
+        EXPECT_EQ(ai->getSecondaryMarker(), c.marker) << c.lines;
+        EXPECT_EQ(ai->getSide(), 0);
+        EXPECT_EQ(ai->getPlugInMask(), 0u);
+        EXPECT_FALSE(ai->isPhysical() || ai->isMobile() || ai->isUnit());
+    }
+}
+
+TEST_F(AIObjectTest, ANewObjectHasSideZeroAndNoInformation)
+{
+    AIObjectReal* ai = real(Vec3(1.0f, 0.0f, 1.0f), aiTemplate("Plain"));
+    MessageCapture capture;
+    EXPECT_EQ(ai->getInformation(0), 0u);
+    EXPECT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].expression, "iSide != 0");
+    for (int32_t side = 0; side <= 2; ++side)
+        EXPECT_EQ(ai->getHandle(side), 0u);
+    int32_t iterator = 5;
+    EXPECT_EQ(ai->getNextSecondary(iterator), nullptr);
+    EXPECT_EQ(iterator, -1);
+}
+
+TEST_F(AIObjectTest, ASideChangeMovesTheRealRecordAndLeavesAKnownOne)
+{
+    AITemplate& t = aiTemplate("Soldierish", {"AITemplatePlugIn.create Unit SoldierUnit", "AITemplate.active Soldierish",
+                                              "AITemplate.addPlugIn SoldierUnit"});
+    AIObjectReal* ai = real(Vec3(100.0f, 0.0f, 100.0f), t);
+    auto* unit = static_cast<AIObjectUnit*>(ai->getPlugIn(PKUnit));
+    ASSERT_NE(unit, nullptr);
+    ai->setSide(1);
+    const uint32_t side1 = ai->getHandle(1);
+    Information* live = infoOf(side1);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->getInformationSort(), Information::Real);
+    EXPECT_EQ(unit->getSideChangeStamp(), -1000.0f);
+    unit->setSideChangeStamp(0.0f);
+
+    ai->setSide(2);
+    EXPECT_EQ(ai->getSide(), 2);
+    EXPECT_EQ(infoOf(ai->getHandle(2)), live);
+    ASSERT_NE(infoOf(side1), nullptr);
+    EXPECT_EQ(infoOf(side1)->getInformationSort(), Information::Known);
+    EXPECT_EQ(unit->getSideChangeStamp(), -1000.0f);
+    EXPECT_EQ(live->getOwnerSide(), 2);
+    // Each side's grid holds its own view of the object.
+    EXPECT_TRUE(AI::informationGrid(2, true)->contains(ai->getHandle(2)));
+    EXPECT_TRUE(AI::informationGrid(1, true)->contains(side1));
+}
+
+TEST_F(AIObjectTest, ASideOutsideTheTableIsRefusedWithAWarning)
+{
+    AIObjectReal* ai = real(Vec3(1.0f, 0.0f, 1.0f), aiTemplate("Sided"));
+    ai->setSide(1);
+    MessageCapture capture;
+    ai->setSide(7);
+    ai->setSide(-1);
+    EXPECT_EQ(ai->createInformation(0.0f, 3), 0u);
+    EXPECT_EQ(ai->getSide(), 1);
+    EXPECT_EQ(capture.texts(DTWarning).size(), 3u);
+    EXPECT_TRUE(capture.texts(DTAssert).empty());
+    EXPECT_EQ(ai->getHandle(3), 0u);
+}
+
+TEST_F(AIObjectTest, KnownKnowledgeCoolsOverTheDegenerationTime)
+{
+    AIObjectReal* ai = real(Vec3(1.0f, 0.0f, 1.0f), aiTemplate("Cooling", {"AITemplate.degeneration 10"}));
+    ai->setSide(1);
+    Information* known = infoOf(ai->getInformation(2));
+    Information* live = infoOf(ai->getHandle(1));
+    ASSERT_NE(known, nullptr);
+    ASSERT_EQ(known->getInformationSort(), Information::Known);
+    const struct {
+        float time;
+        float known;
+    } cases[] = {{0.0f, 1.0f}, {5.0f, 0.5f}, {10.0f, 0.0f}, {25.0f, 0.0f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(known->getTemperatureAt(c.time), c.known, 0.02f) << c.time;
+        EXPECT_EQ(live->getTemperatureAt(c.time), 1.0f) << c.time;
+    }
+    // Raising to 0 changes nothing.
+    known->raise(30.0f, 0.0f);
+    EXPECT_EQ(known->getTemperatureAt(30.0f), 0.0f);
+}
+
+TEST_F(AIObjectTest, RemovedRecordsAndGoneObjectsLeaveNoHandleBehind)
+{
+    AITemplate& t = aiTemplate("Gone");
+    AIObjectReal* ai = real(Vec3(200.0f, 0.0f, 200.0f), t);
+    ai->setSide(1);
+    const uint32_t known = ai->getInformation(2);
+    ai->removeInformation(2);
+    ai->removeInformation(2);
+    EXPECT_EQ(infoOf(known), nullptr);
+    EXPECT_EQ(ai->getHandle(2), 0u);
+    EXPECT_FALSE(AI::informationGrid(2, false)->contains(known));
+
+    // The object goes: its handles go stale and leave the grids.
+    const uint32_t own = ai->getHandle(1);
+    IObject* gone = m_objects.back();
+    m_objects.pop_back();
+    gone->release();
+    EXPECT_EQ(infoOf(own), nullptr);
+    std::vector<uint32_t> found;
+    AI::informationGrid(1, false)->collectInRadius(200.0f, 200.0f, 75.0f, found, nullptr);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST_F(AIObjectTest, ASecondarysSideChangeMovesItsPrimaryAndSiblings)
+{
+    AITemplate& body = aiTemplate("Body");
+    AITemplate& part = aiTemplate("Part", {"AITemplate.secondary 1"});
+    IObject* root = object(Vec3(50.0f, 0.0f, 50.0f));
+    IObject* turret = object(Vec3(0.0f, 0.0f, 0.0f));
+    IObject* seat = object(Vec3(0.0f, 0.0f, 0.0f));
+    root->addChild(turret);
+    root->addChild(seat);
+    AIObject* primary = attach(root, body);
+    AIObject* first = attach(turret, part);
+    AIObject* second = attach(seat, part);
+    primary->init();
+    ASSERT_TRUE(primary->hasSecondaries());
+    EXPECT_EQ(first->getPrimary(), primary);
+    EXPECT_EQ(second->getPrimary(), primary);
+
+    first->setSide(2);
+    EXPECT_EQ(primary->getSide(), 2);
+    EXPECT_EQ(second->getSide(), 2);
+    // Secondaries stay out of the grids.
+    EXPECT_TRUE(AI::informationGrid(2, false)->contains(static_cast<AIObjectReal*>(primary)->getHandle(2)));
+    EXPECT_FALSE(AI::informationGrid(2, false)->contains(static_cast<AIObjectReal*>(first)->getHandle(2)));
+}
+
+TEST_F(AIObjectTest, SoundRadiusRisesWithSpeedToMaxSpeed)
+{
+    AITemplateMobile t;
+    t.m_maxSpeed = 20.0f;
+    const struct {
+        float speed;
+        float radius;
+    } cases[] = {{0.0f, 10.0f}, {10.0f, 55.0f}, {20.0f, 100.0f}, {40.0f, 100.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(AIObjectMobile::soundRadius(t, c.speed), c.radius) << c.speed;
+}
+
+TEST_F(AIObjectTest, WeaponsTakeTheirActivationSlots)
+{
+    using namespace tovi::kov2::io;
+    const struct {
+        PlayerInputMap activate;
+        PlayerInputMap fire;
+        int32_t index;
+    } cases[] = {{PIMenuSelect1, PINone, 0}, {PIMenuSelect8, PINone, 7}, {PINone, PIFire, 0},
+                 {PINone, PIAltFire, 1}, {PIFire, PIFire, -1}};
+    for (const auto& c : cases) {
+        WeaponTemplate weapon("W", 6);
+        weapon.m_weaponActivate = c.activate;
+        weapon.m_weaponFire = c.fire;
+        EXPECT_EQ(AIObjectArmament::activationIndex(weapon), c.index) << int(c.activate);
+    }
+}
+
+TEST_F(AIObjectTest, ArmamentSlotsActiveWeaponAndReloads)
+{
+    FakeGame game;
+    AITemplate& t = aiTemplate("Armed", {"AITemplatePlugIn.create Armament Arms", "AITemplatePlugIn.create Unit ArmedUnit",
+                                         "AITemplate.active Armed", "AITemplate.addPlugIn Arms",
+                                         "AITemplate.addPlugIn ArmedUnit"});
+    AIObjectReal* ai = real(Vec3(1.0f, 0.0f, 1.0f), t);
+    auto* arms = static_cast<AIObjectArmament*>(ai->getPlugIn(PKArmament));
+    WeaponTemplate rifle("Rifle", 6);
+    rifle.m_weaponActivate = tovi::kov2::io::PIMenuSelect2;
+    IObject* firstGun = object(Vec3(0.0f, 0.0f, 0.0f));
+    IObject* secondGun = object(Vec3(0.0f, 0.0f, 0.0f));
+    WeaponFireArm* first = AI::createWeaponComponent(rifle, firstGun);
+    WeaponFireArm* second = AI::createWeaponComponent(rifle, secondGun);
+    arms->setWeapons({first, second});
+    EXPECT_EQ(arms->getWeapon(1), second);
+    EXPECT_EQ(arms->getActiveWeaponIndex(), 1);
+
+    // A soldier's active item 0 is no weapon.
+    game.soldiers[m_objects.front()] = 0;
+    EXPECT_EQ(arms->getActiveWeaponIndex(), -1);
+    game.soldiers[m_objects.front()] = 3;
+    EXPECT_EQ(arms->getActiveWeaponIndex(), 2);
+
+    // Reloads in small steps give the rounds of one step.
+    game.rounds[firstGun] = 0;
+    game.rounds[secondGun] = 0;
+    for (int i = 0; i < 8; ++i)
+        first->simulateReload(0.125f);
+    second->simulateReload(1.0f);
+    EXPECT_EQ(game.rounds[firstGun], game.rounds[secondGun]);
+    EXPECT_EQ(game.rounds[secondGun], 3);
+
+    // A template total of 0 reads as full ammunition.
+    ai->setSide(1);
+    auto* unit = static_cast<UnitInformation*>(infoOf(ai->getHandle(1))->getPlugIn(IPIIndexUnit));
+    ASSERT_NE(unit, nullptr);
+    static_cast<AIObjectUnit*>(ai->getPlugIn(PKUnit))->getTemplate()->m_totalAmmunition = 0;
+    EXPECT_EQ(unit->getAmmunitionRatio(100.0f), 1.0f);
+    first->release();
+    second->release();
+}
+
+// ---- the grid ----
+
+TEST_F(AIObjectTest, GridFilesElementsByPositionAndRadius)
+{
+    AITemplate& t = aiTemplate("Point");
+    AIObjectReal* inside = real(Vec3(100.0f, 0.0f, 100.0f), t);
+    AIObjectReal* outside = real(Vec3(-50.0f, 0.0f, 600.0f), t);
+    inside->setSide(1);
+    outside->setSide(1);
+    AIInformationGrid& grid = *AI::informationGrid(1, false);
+    EXPECT_EQ(grid.cellCountOf(inside->getHandle(1)), 1u);
+    EXPECT_EQ(grid.cellCountOf(outside->getHandle(1)), 1u);
+
+    std::vector<uint32_t> found;
+    grid.collectInRadius(-40.0f, 590.0f, 20.0f, found, nullptr);
+    EXPECT_EQ(found, std::vector<uint32_t>{outside->getHandle(1)});
+    found.clear();
+    // Radius 0 and distance exactly 0: strictly inside only.
+    grid.collectInRadius(100.0f, 100.0f, 0.0f, found, nullptr);
+    EXPECT_TRUE(found.empty());
+    grid.collectInBox(90.0f, 90.0f, 100.0f, 100.0f, found, nullptr);
+    EXPECT_EQ(found, std::vector<uint32_t>{inside->getHandle(1)});
+    found.clear();
+    grid.collectAll(found, nullptr, nullptr);
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_LT(found[0], found[1]);
+}
+
+TEST_F(AIObjectTest, GridSkipsAndPurgesDeadRecords)
+{
+    AIObjectReal* ai = real(Vec3(100.0f, 0.0f, 100.0f), aiTemplate("Dead"));
+    ai->setSide(1);
+    const uint32_t handle = ai->getHandle(1);
+    AIInformationGrid grid(1, 8, 8, 0.0f, 0.0f, 512.0f, 512.0f);
+    grid.addOrUpdate(handle);
+    // The record dies behind the grid's back.
+    Information* live = infoOf(handle);
+    informationManager->removeInformation(handle);
+    MessageCapture capture;
+    std::vector<uint32_t> found;
+    grid.collectInRadius(100.0f, 100.0f, 50.0f, found, nullptr);
+    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(capture.contains(DTWarning, "Invalid information found in AIInformationGrid!"));
+    struct Everything : AIInformationFilter {
+        bool accept(const Information&) const override { return true; }
+    } everything;
+    grid.collectAll(found, &everything, nullptr);
+    EXPECT_FALSE(grid.contains(handle));
+    // Its handle is stale now: the object no longer reaches the record.
+    delete live;
+}
+
+// ---- the radio ----
+
+class RadioBots final : public IBotManager {
+public:
+    struct RadioBot final : Bot {
+        bool isDeactivated() const override { return false; }
+        void setViewDistance(float) override {}
+        void setPlayerName(const std::string&) override {}
+        int32_t getTeam() const override { return team; }
+        int32_t getPlayerId() const override { return id; }
+        uint32_t getInformation() const override { return handle; }
+        int32_t team = 1;
+        int32_t id = 0;
+        uint32_t handle = 0;
+    };
+    uint32_t getBotCount() override { return 2; }
+    uint32_t getNumberOfActiveBots() override { return 2; }
+    uint32_t getNumberOfDeactivatedBots() override { return 0; }
+    Bot* getBotOfObject(IAIObject*) override { return nullptr; }
+    Bot* getBot(uint32_t index) override { return &bots[index]; }
+    Bot* getBotOrNull(uint32_t index) override { return index < 2 ? &bots[index] : nullptr; }
+    Bot* getBotOfPlayerId(int32_t) override { return nullptr; }
+    Bot* findBotByName(const std::string&) override { return nullptr; }
+    Bot* getLastAddedBot() override { return nullptr; }
+    void onEquipmentChanged(int32_t, IAIObject*) override {}
+    void onBotKilled(int32_t) override {}
+    void onBotSpawned(int32_t) override {}
+    void addDamage(float, uint32_t, uint32_t) override {}
+    IObject* getVehicleWantedBy(IPlayer*) override { return nullptr; }
+    void onPlayerUsedBotVehicle(IPlayer*, IPlayer*) override {}
+    bool reset() override { return true; }
+    void setShowBotSense(bool) override {}
+    bool getShowBotSense() override { return false; }
+    RadioBot bots[2];
+};
+
+TEST_F(AIObjectTest, RadioLevelsRiseWithMessagesAndDecayWithTime)
+{
+    RadioBots bots;
+    bots.bots[1].id = 7;
+    AIObjectReal* ai = real(Vec3(135.0f, 0.0f, 100.0f), aiTemplate("Listener"));
+    ai->setSide(1);
+    bots.bots[0].handle = ai->getHandle(1);
+    AIRadio radio(2);
+    ASSERT_TRUE(radio.subscribe(ai::RMRoger, 10.0f, 0.5f));
+
+    radio.sendMessage(ai::RMRoger, 1, 7, Vec3(0.0f, 0.0f, 0.0f), 70.0f, true);
+    EXPECT_FLOAT_EQ(radio.getMessageLevel(ai::RMRoger, 0), 0.5f);
+    radio.sendMessage(ai::RMRoger, 1, 7, Vec3(0.0f, 0.0f, 0.0f), 70.0f, true);
+    EXPECT_FLOAT_EQ(radio.getMessageLevel(ai::RMRoger, 0), 0.75f);
+    // The sender and the other team take nothing.
+    EXPECT_EQ(radio.getMessageLevel(ai::RMRoger, 1), 0.0f);
+    radio.sendMessage(ai::RMRoger, 2, 9, Vec3(0.0f, 0.0f, 0.0f), 70.0f, true);
+    EXPECT_FLOAT_EQ(radio.getMessageLevel(ai::RMRoger, 0), 0.75f);
+
+    // Decay waits for half a second of AI time, then takes it all.
+    radio.setLastDecayTime(0.0);
+    radio.update(0.3);
+    EXPECT_FLOAT_EQ(radio.getMessageLevel(ai::RMRoger, 0), 0.75f);
+    radio.update(0.5);
+    EXPECT_FLOAT_EQ(radio.getMessageLevel(ai::RMRoger, 0), 0.7f);
+    radio.update(20.0);
+    EXPECT_EQ(radio.getMessageLevel(ai::RMRoger, 0), 0.0f);
+
+    // 35 away within radius 70 raises 0 to 1; beyond the radius nothing.
+    radio.sendMessage(ai::RMRoger, 1, 7, Vec3(100.0f, 0.0f, 100.0f), 70.0f, false);
+    EXPECT_FLOAT_EQ(radio.getMessageLevel(ai::RMRoger, 0), 1.0f);
+    radio.update(21.0);
+    radio.update(40.0);
+    radio.sendMessage(ai::RMRoger, 1, 7, Vec3(300.0f, 0.0f, 100.0f), 70.0f, false);
+    EXPECT_EQ(radio.getMessageLevel(ai::RMRoger, 0), 0.0f);
+}
+
+TEST_F(AIObjectTest, RadioRefusesKindsOutsideAndEndlessRates)
+{
+    AIRadio radio(1);
+    MessageCapture capture;
+    EXPECT_FALSE(radio.subscribe(60));
+    EXPECT_FALSE(radio.subscribe(ai::RMRoger, 0.0f));
+    EXPECT_FALSE(radio.subscribe(ai::RMRoger, -2.0f));
+    EXPECT_EQ(capture.texts(DTWarning).size(), 3u);
+    EXPECT_FALSE(radio.isSubscribed(ai::RMRoger));
+    EXPECT_TRUE(radio.subscribe(ai::RMRoger));
+    EXPECT_FLOAT_EQ(radio.getDecayRate(ai::RMRoger), 0.1f);
+    EXPECT_FLOAT_EQ(radio.getGain(ai::RMRoger), 0.5f);
+}
+
+// ---- the plug-in properties ----
+
+using PlugInConsoleTest = halvo::test::AIConsoleTestBase;
+using halvo::test::runAI;
+
+TEST_F(PlugInConsoleTest, PropertiesAreFoundOnlyForTheActiveKind)
+{
+    runAI("AITemplatePlugIn.create Mobile M");
+    EXPECT_EQ(runAI("AITemplatePlugIn.maxSpeed"), "0");
+    EXPECT_EQ(runAI("AITemplatePlugIn.coverValue"), "Unknown object or method!");
+    runAI("AITemplatePlugIn.create ControlInfo C");
+    EXPECT_EQ(runAI("AITemplatePlugIn.driveControls"), "8388608");
+    EXPECT_EQ(runAI("AITemplatePlugIn.maxClimbAngle"), "Unknown object or method!");
+    runAI("AITemplatePlugIn.setCameraRelativeMaxRotationDeg 90/400/-400");
+    auto* control = static_cast<AITemplateControlInfo*>(AITemplatePlugInManager::getInstance()->getTemplate("C"));
+    EXPECT_FLOAT_EQ(control->m_cameraMaxRotation.x, c_pi / 2.0f);
+    EXPECT_FLOAT_EQ(control->m_cameraMaxRotation.y, c_pi);
+    EXPECT_FLOAT_EQ(control->m_cameraMaxRotation.z, -c_pi);
+    runAI("AITemplatePlugIn.create ControlInfo3d C3");
+    EXPECT_EQ(runAI("AITemplatePlugIn.throttleSensitivity"), "0");
+    EXPECT_EQ(runAI("AITemplatePlugIn.maxClimbAngle"), "0");
+    runAI("AITemplatePlugIn.create Unit U");
+    EXPECT_EQ(runAI("AITemplatePlugIn.equipmentType"), "777");
+    EXPECT_EQ(runAI("AITemplatePlugIn.selectKey"), "PIMenuSelect1");
+}
+
+TEST_F(PlugInConsoleTest, StrengthsOutsideTheirTablesAreReportedAndNotStored)
+{
+    runAI("AITemplatePlugIn.create Physical P");
+    MessageCapture capture;
+    runAI("AITemplatePlugIn.setStrType CSTAir");
+    EXPECT_EQ(runAI("AITemplatePlugIn.getStrType"), "5");
+    runAI("AITemplatePlugIn.setStrType CSTNumberOfTypes");
+    EXPECT_EQ(runAI("AITemplatePlugIn.getStrType"), "6");
+    EXPECT_TRUE(capture.contains(DTAssert, "Invalid strenght type. Check the log for the error."));
+
+    runAI("AITemplatePlugIn.create Unit U");
+    auto* unit = static_cast<AITemplateUnit*>(AITemplatePlugInManager::getInstance()->getTemplate("U"));
+    capture.clear();
+    for (const char* line : {"AITemplatePlugIn.setBattleStrength 6 9", "AITemplatePlugIn.setBattleStrength -1 9",
+                             "AITemplatePlugIn.setStrategicStrength 2 9"})
+        runAI(line);
+    EXPECT_EQ(capture.texts(DTAssert).size(), 3u);
+    runAI("AITemplatePlugIn.setBattleStrength 5 9");
+    EXPECT_EQ(unit->getBattleStrength(5), 9);
+    EXPECT_EQ(unit->getBattleStrengthCount(), 6u);
+    EXPECT_EQ(unit->getStrategicStrengthCount(), 2u);
+}
+
+// ---- player views ----
+
+TEST(AIPlayerView, AViewWithoutPlayerAnswersAsForNone)
+{
+    MessageCapture capture;
+    AIPlayer view(nullptr);
+    EXPECT_TRUE(capture.contains(DTAssert, "NULL Player not accepted!"));
+    EXPECT_EQ(view.getPlayer(), nullptr);
+    EXPECT_EQ(view.getName(), "");
+    EXPECT_EQ(view.getVehicleAIObject(), nullptr);
+    // Every view without a camera answers the one identity.
+    const Mat4& eye = view.getCameraTransform();
+    EXPECT_EQ(&eye, &AIPlayer::defaultTransform());
+    EXPECT_EQ(&AIPlayer(nullptr).getCameraTransform(), &eye);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(eye.m[i][j], i == j ? 1.0f : 0.0f);
+}
+
+} // namespace
+} // namespace aiObjectTest
