@@ -16,6 +16,7 @@
 #include "Engine/Math/Quat.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IGame.h"
@@ -375,7 +376,11 @@ void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
     renderPasses(view);
     if (m_drawTranslucent) {
         FRAME_SECTION(translucent, "Translucent");
+        // Sprites draw unfogged by the vertex fog of the passes before.
+        rend::States::pushStates();
+        rend::States::setFogMode(0, false);
         rend::renderer->drawTranslucent(view);
+        rend::States::popStates();
     }
     if (m_drawObjects) {
         if (world::IGame* game = m_frameInputs.game; game == nullptr || game->getGameState() != c_gameStatePaused)
