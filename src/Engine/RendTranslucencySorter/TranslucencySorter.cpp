@@ -545,6 +545,7 @@ bool TranslucencySorter::writeFallbackVertices(const SpriteItem& owner)
     if (!unlockSorterVertices(m_fallbackVertices))
         return false;
     // The fixed-function path places world-space corners with the view's own matrices.
+    States::applyVertexShader(nullptr);
     States::applyVertexShaderHandle(getVertexFormatInfo(c_fallbackVertexFormat).fvf);
     if (!m_fallbackMatricesSet && m_view != nullptr) {
         States::applyWorldMatrix(Mat4::identity());
@@ -594,6 +595,7 @@ void TranslucencySorter::flushTriangles()
         }
     }
     if (written) {
+        States::applyVertexShader(nullptr);
         States::applyVertexShaderHandle(getVertexFormatInfo(c_triangleVertexFormat).fvf);
         m_renderer->setVertexBlock(m_triangleVertexBlock, 0);
         m_renderer->setIndexBlock(m_triangleIndexBlock, 0);
