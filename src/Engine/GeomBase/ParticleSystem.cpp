@@ -19,15 +19,15 @@ namespace {
 
 const char* const c_particleSystemSource = "Engine\\GeomBase\\ParticleSystem";
 constexpr float c_particleGravity = 9.82f;
-constexpr float c_pi = 3.14159265358979f;
+constexpr float c_particlePi = 3.14159265358979f;
 
 uint32_t g_liveParticles = 0;
 uint32_t g_filedThisFrame = 0;
 int32_t g_filedFrame = -1;
 
-int32_t currentFrame() { return rend::renderer != nullptr ? rend::renderer->getFrameNumber() : 0; }
+int32_t particleFrameNow() { return rend::renderer != nullptr ? rend::renderer->getFrameNumber() : 0; }
 
-uint32_t colourChannel(float value)
+uint32_t particleColourChannel(float value)
 {
     // Above 255 saturates; below 0 (a negative colour offset) stays black.
     if (!(value > 0.0f))
@@ -35,7 +35,7 @@ uint32_t colourChannel(float value)
     return value >= 255.0f ? 255u : uint32_t(value);
 }
 
-Vec4 sampleColour(const OverTimeVec4Distribution& colour, float t)
+Vec4 sampleParticleColour(const OverTimeVec4Distribution& colour, float t)
 {
     return Vec4(colour.channel(0).getValue(t), colour.channel(1).getValue(t), colour.channel(2).getValue(t),
                 colour.channel(3).getValue(t));
@@ -52,7 +52,7 @@ void ParticleSystem::operator delete(void* memory) { particleSystemPool.free(mem
 
 uint32_t ParticleSystem::getLiveParticleCount() { return g_liveParticles; }
 
-uint32_t ParticleSystem::getFiledThisFrame() { return g_filedFrame == currentFrame() ? g_filedThisFrame : 0; }
+uint32_t ParticleSystem::getFiledThisFrame() { return g_filedFrame == particleFrameNow() ? g_filedThisFrame : 0; }
 
 ParticleSystem::ParticleSystem(ParticleSystemTemplate* owner) : m_template(RefPtr<ParticleSystemTemplate>::share(owner))
 {
@@ -86,7 +86,7 @@ void ParticleSystem::emit(const Vec3& position, const Vec3& velocity, float colo
     particle->position = p.anchoring ? m_anchor : position;
     particle->sprite.position = particle->position;
     particle->sprite.previousPosition = particle->position;
-    particle->sprite.rotation = p.initRotation.getValue() * c_pi / 180.0f;
+    particle->sprite.rotation = p.initRotation.getValue() * c_particlePi / 180.0f;
     particle->rotationSpeed = p.rotationSpeed.getValue();
     particle->sprite.phase = p.initAnimationFrame.getValue();
     particle->animationSpeed = p.animationSpeed.getValue();
@@ -98,7 +98,7 @@ void ParticleSystem::emit(const Vec3& position, const Vec3& velocity, float colo
     particle->sprite.kind = rend::TKSprite;
     particle->colourPosition = colourPosition;
     particle->alphaScale = m_alphaScale;
-    particle->birthFrame = currentFrame();
+    particle->birthFrame = particleFrameNow();
     m_particles.push_back(particle);
     ++g_liveParticles;
     if (m_particles.size() >= c_maxSystemParticles)
@@ -124,7 +124,7 @@ void ParticleSystem::update(float dt)
     Vec3 wind;
     if (world::physicsSystem != nullptr)
         world::physicsSystem->getWind(wind);
-    const int32_t frame = currentFrame();
+    const int32_t frame = particleFrameNow();
     Vec3 low(999999.0f, 999999.0f, 999999.0f), high(-999999.0f, -999999.0f, -999999.0f);
     float largestHalfSize = -1.0f;
     size_t kept = 0;
@@ -178,12 +178,12 @@ void ParticleSystem::update(float dt)
 bool ParticleSystem::colourOf(const Particle& particle, float t, uint32_t& colour) const
 {
     const ParticleParameters& p = m_template->parameters();
-    Vec4 rgba = sampleColour(p.colorRGBAOverTime, t);
+    Vec4 rgba = sampleParticleColour(p.colorRGBAOverTime, t);
     const float alpha = rgba.w * particle.alphaScale;
     if (!(alpha > 8.0f))
         return false;
     if (p.hasStaticColor) {
-        const Vec4 fixed = sampleColour(p.colorRGBAOverTime, std::clamp(particle.colourPosition, 0.0f, 1.0f));
+        const Vec4 fixed = sampleParticleColour(p.colorRGBAOverTime, std::clamp(particle.colourPosition, 0.0f, 1.0f));
         rgba.x = fixed.x;
         rgba.y = fixed.y;
         rgba.z = fixed.z;
@@ -192,8 +192,8 @@ bool ParticleSystem::colourOf(const Particle& particle, float t, uint32_t& colou
         rgba.y += particle.colourOffset;
         rgba.z += particle.colourOffset;
     }
-    colour = colourChannel(alpha) << 24 | colourChannel(rgba.x) << 16 | colourChannel(rgba.y) << 8 |
-             colourChannel(rgba.z);
+    colour = particleColourChannel(alpha) << 24 | particleColourChannel(rgba.x) << 16 | particleColourChannel(rgba.y) << 8 |
+             particleColourChannel(rgba.z);
     return true;
 }
 
@@ -202,12 +202,12 @@ void ParticleSystem::turn(Particle& particle, float t, const Mat4& viewMatrix)
     if (particle.turnsInMovingDirection) {
         const Vec3 now = viewMatrix.transformPoint(particle.position);
         const Vec3 before = viewMatrix.transformPoint(particle.sprite.previousPosition);
-        particle.sprite.rotation = std::atan2(now.y - before.y, now.x - before.x) - c_pi / 2.0f;
+        particle.sprite.rotation = std::atan2(now.y - before.y, now.x - before.x) - c_particlePi / 2.0f;
         particle.sprite.previousPosition = particle.position;
         return;
     }
     particle.sprite.rotation += m_template->parameters().rotationSpeedOverTime.getValue(t) * particle.rotationSpeed *
-                                m_lastStep * c_pi / 180.0f;
+                                m_lastStep * c_particlePi / 180.0f;
 }
 
 void ParticleSystem::animate(Particle& particle, float t)
