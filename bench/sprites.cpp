@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchRatio.h"
+#include "BenchSupport.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/States.h"
