@@ -223,6 +223,7 @@ void reference(benchmark::State& state)
         referenceFrame();
 }
 
+// In this order: the reference changes GL behind the device's back.
 BENCHMARK(sorter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
 BENCHMARK(reference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
 
@@ -246,15 +247,17 @@ int main(int argc, char** argv)
     g_renderer->clear(CFTarget, 0xff000000u, 1.0f, 0);
     sorterFrame();
     const int ours = drawnPixels();
-    g_renderer->clear(CFTarget, 0xff000000u, 1.0f, 0);
-    referenceFrame();
-    const int peer = drawnPixels();
+    // The sorter runs first: the reference changes GL behind the device's back.
     halvo::bench::RatioReporter reporter;
     halvo::bench::runAll(argc, argv, reporter);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    referenceFrame();
+    const int peer = drawnPixels();
     reporter.printTimeRatio("5,000 sprites of 4 materials in runs, sorter / pre-sorted reference", "sorter",
                             "reference", "<= 2");
-    std::printf("pixels drawn: sorter %d, reference %d (both should cover most of the %d)\n", ours, peer,
-                c_width * c_height);
+    std::printf("pixels drawn of %d: sorter %d, reference %d (the same on both sides)\n", c_width * c_height, ours,
+                peer);
     std::printf("sprite programs: %s\n", g_renderer->getTranslucencySorter()->getSpriteShader(2) != nullptr
                                              ? "loaded"
                                              : "missing: corners placed on the CPU, fixed-function drawing");
@@ -262,5 +265,5 @@ int main(int argc, char** argv)
     renderer = nullptr;
     g_renderer->release();
     g_window.reset();
-    return ours > 0 && peer > 0 ? 0 : 1;
+    return ours > 0 && ours == peer ? 0 : 1;
 }
