@@ -98,7 +98,7 @@ void ParticleSystem::emit(const Vec3& position, const Vec3& velocity, float colo
     particle->sprite.kind = rend::TKSprite;
     particle->colourPosition = colourPosition;
     particle->alphaScale = m_alphaScale;
-    particle->birthFrame = particleFrameNow();
+    particle->birthUpdate = m_updates;
     m_particles.push_back(particle);
     ++g_liveParticles;
     if (m_particles.size() >= c_maxSystemParticles)
@@ -124,13 +124,15 @@ void ParticleSystem::update(float dt)
     Vec3 wind;
     if (world::physicsSystem != nullptr)
         world::physicsSystem->getWind(wind);
-    const int32_t frame = particleFrameNow();
+    // Counted by the system, not by the renderer's frames: a server's renderer
+    // counts none, and its particles would never age.
+    const uint32_t thisUpdate = m_updates++;
     Vec3 low(999999.0f, 999999.0f, 999999.0f), high(-999999.0f, -999999.0f, -999999.0f);
     float largestHalfSize = -1.0f;
     size_t kept = 0;
     for (Particle* particle : m_particles) {
-        // Born in this frame: its life counts from the next update.
-        if (particle->birthFrame == frame) {
+        // Born since the last update: its life counts from the next one.
+        if (particle->birthUpdate == thisUpdate) {
             particle->birthTime += double(dt);
             particle->deathTime += double(dt);
         }

@@ -47,7 +47,8 @@ struct Particle {
     float colourPosition = 0.0f;
     float colourOffset = 0.0f;
     float alphaScale = 1.0f;
-    int32_t birthFrame = 0;
+    // The system's count of updates at emission: the update that follows does not age it.
+    uint32_t birthUpdate = 0;
 };
 
 class ParticleSystem final : public RefCounted<IGeometryInstance> {
@@ -105,6 +106,7 @@ private:
     std::vector<Particle*> m_particles;
     double m_time = 0.0;
     float m_lastStep = 0.0f;
+    uint32_t m_updates = 0;
     Vec3 m_anchor;
     float m_alphaScale = 1.0f;
 };

@@ -79,6 +79,19 @@ TEST_F(ParticleSystemTest, AParticleAtRestFallsUnderGravity)
     EXPECT_NEAR(system().getParticle(0)->position.y, 5.0f - 1.2275f, 1e-5f);
 }
 
+TEST_F(ParticleSystemTest, ParticlesAgeFromTheUpdateAfterTheirBirthEvenWithoutRendererFrames)
+{
+    // The renderer here never counts a frame, as a server's does not.
+    m_template->parameters().timeToLive = RandomDistribution::constant(0.5f);
+    system().emit(Vec3(), Vec3(), 0.0f);
+    system().update(0.1f); // the update of its birth: no age
+    for (int i = 0; i < 4; ++i)
+        system().update(0.1f);
+    EXPECT_EQ(system().getParticleCount(), 1u);
+    system().update(0.1f);
+    EXPECT_EQ(system().getParticleCount(), 0u);
+}
+
 TEST_F(ParticleSystemTest, LiveParticlesInFrontAreFiledAsSpritesOfTheTemplatesMaterial)
 {
     m_template->setDestBlendMode(rend::BMOne);
