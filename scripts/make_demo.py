@@ -577,6 +577,88 @@ def effect_files():
     }
 
 
+# The sorter's sprite vertex programs (GLSL 330). They read the sprite vertex
+# at the shared attribute slots (centre 0, colour 4, corner offset 6, sine and
+# cosine of the turn 7, texture coordinates 8) and the constants c[96]: c0-c3
+# and c4-c7 the transposed view and projection matrices, c8 (0, 1, 0, 0.5),
+# c10 the fog (start, end, 1 / (end - start), 255), c17-c21 a lit material's
+# gradient, c26 its second stage. Their outputs are what the fixed-function
+# fragment part reads.
+SPRITE_PROGRAM_HEAD = """#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 a_diffuse;
+layout(location = 6) in vec2 a_corner;
+layout(location = 7) in vec2 a_sinCos;
+layout(location = 8) in vec3 a_uvw;
+uniform vec4 c[96];
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec4 v_tex[4];
+out float v_fog;
+out float v_depth;
+void main()
+{
+    vec4 centre = vec4(a_position, 1.0);
+    vec4 view = vec4(dot(centre, c[0]), dot(centre, c[1]), dot(centre, c[2]), 1.0);
+"""
+
+SPRITE_PROGRAM_TAIL = """    vec4 clip = vec4(dot(view, c[4]), dot(view, c[5]), dot(view, c[6]), dot(view, c[7]));
+    v_depth = clip.w != 0.0 ? clip.z / clip.w : clip.z;
+    clip.z = clip.z * 2.0 - clip.w;
+    gl_Position = clip;
+    v_specular = vec4(0.0);
+    v_tex[1] = vec4(uv, 0.0, 1.0);
+    v_tex[2] = vec4(0.0, 0.0, 0.0, 1.0);
+    v_tex[3] = vec4(0.0, 0.0, 0.0, 1.0);
+}
+"""
+
+# The corner turned about the view axis, then the texture coordinates as given.
+SPRITE_TURNED_CORNER = """    vec2 corner = vec2(a_corner.x * a_sinCos.y - a_corner.y * a_sinCos.x,
+                       a_corner.x * a_sinCos.x + a_corner.y * a_sinCos.y);
+    view.xy += corner;
+    vec2 uv = a_uvw.xy;
+    v_tex[0] = vec4(a_uvw, 1.0);
+"""
+
+# The quad stays upright; its texture turns about its middle instead.
+SPRITE_TURNED_TEXTURE = """    view.xy += a_corner;
+    vec2 middle = a_uvw.xy - vec2(c[8].w);
+    vec2 uv = vec2(middle.x * a_sinCos.y - middle.y * a_sinCos.x,
+                   middle.x * a_sinCos.x + middle.y * a_sinCos.y) + vec2(c[8].w);
+    v_tex[0] = vec4(uv, a_uvw.z, 1.0);
+"""
+
+SPRITE_PLAIN_COLOUR = """    v_diffuse = a_diffuse;
+    v_fog = c[8].y;
+"""
+
+SPRITE_FOGGED_COLOUR = """    v_diffuse = a_diffuse;
+    v_fog = clamp((c[10].y - view.z) * c[10].z, 0.0, 1.0);
+"""
+
+# The gradient: c17 at the sprite's foot to c21 at its head, in five steps.
+SPRITE_LIT_COLOUR = """    float height = clamp(a_corner.y * c[8].w / max(abs(a_corner.y), 0.0001) + c[8].w, 0.0, 1.0) * 4.0;
+    int band = min(int(height), 3);
+    vec4 light = mix(c[17 + band], c[18 + band], height - float(band));
+    v_diffuse = vec4(a_diffuse.rgb * light.rgb, a_diffuse.a);
+    v_fog = c[8].y;
+"""
+
+
+def sprite_program_files():
+    """The five sprite vertex programs the translucency sorter loads."""
+    parts = {
+        "Sprite": (SPRITE_TURNED_CORNER, SPRITE_PLAIN_COLOUR),
+        "SpriteFog": (SPRITE_TURNED_CORNER, SPRITE_FOGGED_COLOUR),
+        "SpriteLighting": (SPRITE_TURNED_CORNER, SPRITE_LIT_COLOUR),
+        "SpriteUVRot": (SPRITE_TURNED_TEXTURE, SPRITE_PLAIN_COLOUR),
+        "SpriteUVRotLighting": (SPRITE_TURNED_TEXTURE, SPRITE_LIT_COLOUR),
+    }
+    return {"Shaders/%s.vert" % name: (SPRITE_PROGRAM_HEAD + placing + colour + SPRITE_PROGRAM_TAIL).encode()
+            for name, (placing, colour) in parts.items()}
+
+
 # Textures: Targa files (uncompressed or run-length, rows top-down or
 # bottom-up), DXT1 DDS files with their mip chains, and RCM cube maps that
 # name six Targa faces. Pictures are lists of rows, top row first, of
@@ -802,6 +884,7 @@ def content_files():
         files.update(level_files(name, seed))
     files.update(mesh_files())
     files.update(effect_files())
+    files.update(sprite_program_files())
     files.update(texture_files())
     files.update(shader_files())
     files.update(player_files())
@@ -1583,6 +1666,8 @@ PACKED = [
 # folders have no archive, the shader file's folder has none either, and the
 # water's vertex program is looked up by its bare name, which no archive holds.
 LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(shader_files()) + sorted(texture_files())
+# The sprite programs are read by name below "Shaders", which no archive holds.
+LOOSE_ALWAYS += sorted(sprite_program_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

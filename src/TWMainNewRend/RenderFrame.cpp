@@ -450,6 +450,7 @@ void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
     States::restoreStates();
     if (m_drawTranslucent) {
         FRAME_SECTION(translucent, "Translucent");
+        // Sprites draw unfogged by the vertex fog of the passes before.
         FrameStateScope unfogged;
         if (frameStatesBound())
             States::setFogMode(c_frameFogNone, false);

@@ -9,9 +9,15 @@ packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
 # them from the disk), the single-player script, the textures (their folders
-# have no archive), the shader file and the water's vertex program: the mod's
-# start script and settings besides.
+# have no archive), the shader file, the water's vertex program and the sprite
+# programs (no archive holds "Shaders"): the mod's start script and settings
+# besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
+Shaders/Sprite.vert
+Shaders/SpriteFog.vert
+Shaders/SpriteLighting.vert
+Shaders/SpriteUVRot.vert
+Shaders/SpriteUVRotLighting.vert
 Shaders/demo.rs
 SinglePlayer/Skirmish.con
 mods/Halvo/Animations.rfa

@@ -1,6 +1,7 @@
 #include "Engine/GeomBase/GeometryPools.h"
 
 #include "Engine/Core/MemoryPool.h"
+#include "Engine/GeomBase/ParticleSystem.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
 
@@ -8,6 +9,8 @@ namespace tovi::kov2::geom {
 
 GeometryPool standardMeshInstancePool;
 GeometryPool skeletonCollisionMeshPool;
+GeometryPool particleSystemPool;
+GeometryPool particlePool;
 
 void GeometryPool::create(uint32_t elementSize, uint32_t elementsPerBlock)
 {
@@ -61,12 +64,16 @@ void createGeometryPools()
                                     c_standardMeshInstancesPerBlock);
     skeletonCollisionMeshPool.create(static_cast<uint32_t>(sizeof(SkeletonCollisionMesh)),
                                      c_skeletonCollisionMeshesPerBlock);
+    particleSystemPool.create(static_cast<uint32_t>(sizeof(ParticleSystem)), c_particlesPerBlock);
+    particlePool.create(static_cast<uint32_t>(sizeof(Particle)), c_particlesPerBlock);
 }
 
 void releaseGeometryPools()
 {
     standardMeshInstancePool.release();
     skeletonCollisionMeshPool.release();
+    particleSystemPool.release();
+    particlePool.release();
 }
 
 } // namespace tovi::kov2::geom

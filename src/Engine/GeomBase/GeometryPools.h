@@ -54,6 +54,11 @@ extern GeometryPool standardMeshInstancePool;
 constexpr uint32_t c_skeletonCollisionMeshesPerBlock = 256;
 extern GeometryPool skeletonCollisionMeshPool;
 
+// Particle systems and their particles, 1024 a block each.
+constexpr uint32_t c_particlesPerBlock = 1024;
+extern GeometryPool particleSystemPool;
+extern GeometryPool particlePool;
+
 // The module's pools, in its order.
 void createGeometryPools();
 void releaseGeometryPools();

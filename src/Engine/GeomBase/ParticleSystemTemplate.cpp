@@ -1,6 +1,9 @@
 #include "Engine/GeomBase/ParticleSystemTemplate.h"
 
+#include <cmath>
+
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/GeomBase/ParticleSystem.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
@@ -60,7 +63,24 @@ void ParticleSystemTemplate::takeAnimationFrom(rend::ITexture* texture)
 IGeometryInstance* ParticleSystemTemplate::createGeometry()
 {
     ensureLoaded();
-    return nullptr;
+    return new ParticleSystem(this);
+}
+
+const rend::SpriteMaterial& ParticleSystemTemplate::spriteMaterial()
+{
+    m_material.kind = uint32_t(c_spriteMaterialKind);
+    m_material.texture = m_texture.get();
+    m_material.sourceBlend = uint32_t(m_srcBlend);
+    m_material.destinationBlend = uint32_t(m_destBlend);
+    return m_material;
+}
+
+uint32_t ParticleSystemTemplate::framesPerSide(uint32_t frames)
+{
+    uint32_t side = uint32_t(std::sqrt(double(frames)));
+    while (uint64_t(side) * side < frames)
+        ++side;
+    return side;
 }
 
 void ParticleSystemTemplate::setTexture(const std::string& name)

@@ -13,7 +13,8 @@
  * The template loads on first use: the time to live becomes a constant (its
  * b takes its a, the random sign goes) and the texture is loaded. A process
  * without graphics loads no texture; the name is kept all the same.
- * Particle systems themselves are not built yet: createGeometry makes none.
+ * createGeometry makes a particle system (ParticleSystem.h); its sprites are
+ * drawn with the template's sprite material.
  */
 #pragma once
 
@@ -27,6 +28,7 @@
 #include "Engine/Math/Random.h"
 #include "Engine/Rend/BlendMode.h"
 #include "Engine/Rend/ITexture.h"
+#include "Engine/RendTranslucencySorter/TranslucencySorter.h"
 
 namespace tovi::kov2::geom {
 
@@ -70,8 +72,8 @@ public:
     uint32_t getClassId() override { return c_classId; }
     void setName(const std::string& name) override { m_name = name; }
     const std::string& getName() override { return m_name; }
-    // Loads the template first; null while it does not load. Particle
-    // systems are not built yet, so null in any case.
+    // Loads the template first; a new particle system, null when the
+    // geometry module's pool gives none.
     IGeometryInstance* createGeometry() override;
 
     ParticleParameters& parameters() { return m_parameters; }
@@ -100,6 +102,12 @@ public:
     // Loads on first use; false while the texture does not load.
     bool ensureLoaded();
 
+    // The batch key of the systems' sprites, brought up to date with the
+    // texture and the blend modes.
+    const rend::SpriteMaterial& spriteMaterial();
+    // The side of the smallest square grid that holds that many frames.
+    static uint32_t framesPerSide(uint32_t frames);
+
 protected:
     ~ParticleSystemTemplate() override = default;
 
@@ -121,6 +129,7 @@ private:
     uint32_t m_numAnimationFrames = 0;
     bool m_animated = false;
     bool m_frameGrid = false;
+    rend::SpriteMaterial m_material;
 };
 
 } // namespace tovi::kov2::geom

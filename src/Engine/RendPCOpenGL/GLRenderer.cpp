@@ -13,6 +13,7 @@
 #include "Engine/RendPCDX8/DX8BlockMappers.h"
 #include "Engine/RendPCDX8/DX8Blocks.h"
 #include "Engine/RendPCDX8/DX8ShaderManager.h"
+#include "Engine/RendTranslucencySorter/TranslucencySorter.h"
 #include "Engine/RendWin32/IWindow.h"
 #include "Platform/Video/GLDevice.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -90,6 +91,8 @@ bool GLRenderer::init(const DisplayMode* mode, IBase* window)
     setDepthRange(0.0f, 1.0f);
     m_blockManager = std::make_unique<DX8BlockManager>(this);
     m_shaderManager = std::make_unique<DX8ShaderManager>(this);
+    if (result)
+        m_sorter = std::make_unique<TranslucencySorter>(this);
     if (!result)
         shutdown();
     m_initialising = false;
@@ -231,6 +234,8 @@ bool GLRenderer::shutdown()
     if (m_shaderManager == nullptr && m_blockManager == nullptr && m_deviceTextures == nullptr && m_device == nullptr)
         return true;
     States::restoreStates();
+    // Its blocks and programs go back to the managers before these go.
+    m_sorter.reset();
     States::unbindRenderer(this);
     m_shaderManager.reset();
     m_binding.clear();
@@ -289,6 +294,10 @@ void GLRenderer::beginFrame()
     // While released (paused) no frame opens, so draw calls do nothing.
     if (m_device == nullptr || m_paused)
         return;
+    // Items live in their producers' memory for one frame only: a frame that
+    // never drew them (translucent pass off) must not hand them on.
+    if (m_frameNesting == 0 && m_sorter != nullptr)
+        m_sorter->clear();
     ++m_frameNesting;
 }
 
@@ -362,6 +371,56 @@ void GLRenderer::drawPrimitiveUser(int32_t type, int32_t primitiveCount, uint32_
     m_binding.drawPrimitiveUser(m_device.get(), type, primitiveCount, vertexFormat, vertices, counters);
     m_drawCalls += counters.drawCalls;
     m_primitives += counters.primitives;
+}
+
+namespace {
+
+// The item's view depth d over the maximum distance f, in bucket units:
+// (buckets - 10) * d / f + 10, so anything in front of the camera lies at 10 or beyond.
+float bucketDepth(float viewDepth, float maxDistance)
+{
+    return float(TranslucencySorter::c_bucketCount - 10) * viewDepth / maxDistance + 10.0f;
+}
+
+} // namespace
+
+void GLRenderer::addTranslucent(TranslucentItem* item, float maxDistance, float depth)
+{
+    if (!m_drawEnable || m_sorter == nullptr || item == nullptr)
+        return;
+    if (depth == -1.0f) {
+        depth = bucketDepth(item->depth, maxDistance);
+        item->depth = depth;
+    }
+    m_sorter->add(item, depth);
+}
+
+void GLRenderer::addTranslucentOfKind3(TranslucentItem* item, float maxDistance)
+{
+    if (!m_drawEnable || m_sorter == nullptr || item == nullptr)
+        return;
+    item->kind = TKSelfDrawing;
+    item->depth = bucketDepth(item->depth, maxDistance);
+    m_sorter->add(item, item->depth);
+}
+
+void GLRenderer::addTranslucentOfKind5(TranslucentItem* item, float maxDistance)
+{
+    if (!m_drawEnable || m_sorter == nullptr || item == nullptr)
+        return;
+    item->kind = TKTriangles;
+    item->depth = bucketDepth(item->depth, maxDistance);
+    m_sorter->add(item, item->depth);
+}
+
+void GLRenderer::drawTranslucent(IRenderView* view)
+{
+    if (m_sorter == nullptr)
+        return;
+    if (m_drawEnable)
+        m_sorter->draw(view);
+    else
+        m_sorter->clear();
 }
 
 IDX8VertexBlockMapper* GLRenderer::createVertexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,

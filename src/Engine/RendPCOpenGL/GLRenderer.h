@@ -21,6 +21,7 @@
 #include "Engine/RendNullD/NullDRenderer.h"
 #include "Engine/RendPCDX8/DX8BlockBinding.h"
 #include "Engine/RendPCDX8/DX8Textures.h"
+#include "Engine/RendTranslucencySorter/TranslucencySorter.h"
 #include "Platform/GraphicsDevice.h"
 
 namespace tovi::platform {
@@ -57,6 +58,15 @@ public:
     void drawPrimitive(int32_t type, int32_t firstVertex, int32_t primitiveCount) override;
     void drawIndexedPrimitive(int32_t type, int32_t firstIndex, int32_t primitiveCount) override;
     void drawPrimitiveUser(int32_t type, int32_t primitiveCount, uint32_t vertexFormat, const void* vertices) override;
+
+    // Translucent items go to the sorter made at init; a depth of -1 maps the
+    // item's view depth over the maximum distance into the sorter's buckets.
+    void addTranslucent(TranslucentItem* item, float maxDistance, float depth) override;
+    void addTranslucentOfKind3(TranslucentItem* item, float maxDistance) override;
+    void addTranslucentOfKind5(TranslucentItem* item, float maxDistance) override;
+    void drawTranslucent(IRenderView* view) override;
+    // Null before init and after shutdown.
+    TranslucencySorter* getTranslucencySorter() const { return m_sorter.get(); }
 
     // The device objects behind blocks: mappers owning GL buffers, and blocks.
     IDX8VertexBlockMapper* createVertexBlockMapper(DX8BlockManager* manager, DX8BlockCluster* cluster,
@@ -184,6 +194,8 @@ private:
     RefPtr<ITexture> m_depthTarget;
     // The bound blocks and the draws from them.
     BlockBinding m_binding;
+    // The frame's translucent items, drawn far to near.
+    std::unique_ptr<TranslucencySorter> m_sorter;
 };
 
 } // namespace tovi::kov2::rend

@@ -11,6 +11,8 @@ namespace {
 
 // Out of the grid, invisible and no longer updated.
 constexpr uint32_t c_idleClearFlags = OFVisible | OFInGrid | OFInUpdateList;
+// In the grid and visible while it has particles.
+constexpr uint32_t c_activeFlags = OFVisible | OFInGrid;
 
 bool isConstantSpread(const RandomDistribution& d, float a) { return d.type == CRD_NONE && d.a == a; }
 
@@ -98,18 +100,19 @@ std::string SpriteParticleTemplate::propertyBlock()
 SpriteParticle::SpriteParticle(SpriteParticleTemplate* objectTemplate)
     : CountedObject<ObjectBase, c_classIdObject>(objectTemplate)
 {
-    if (IBase* system = objectTemplate->system().createGeometry()) {
+    if (geom::IGeometryInstance* system = objectTemplate->system().createGeometry()) {
         setComponent(c_iidGeometry, system);
-        m_system = system;
+        m_system = static_cast<geom::ParticleSystem*>(system);
         // The geometry component holds the object's one reference.
         system->release();
     }
     setFlags(OFDynamic, 0);
 }
 
-void SpriteParticle::addParticle(const Vec3&, const Vec3&, float)
+void SpriteParticle::addParticle(const Vec3& position, const Vec3& velocity, float staticColorTime)
 {
-    // Particle systems hold no particles yet; with one, the particle goes to it.
+    if (m_system != nullptr)
+        m_system->emit(position, velocity, staticColorTime);
 }
 
 void SpriteParticle::end()
@@ -121,12 +124,20 @@ void SpriteParticle::end()
     removeFromWorld();
 }
 
-void SpriteParticle::updateInGroup(float, uint32_t)
+void SpriteParticle::updateInGroup(float dt, uint32_t)
 {
-    // Without particles (and without a system, which holds none) the object
-    // idles out of the grid and the updates until it is fed again.
-    setFlags(0, c_idleClearFlags);
-    if (m_finished)
+    if (m_system != nullptr && m_system->getParticleCount() > 0) {
+        m_system->update(dt);
+        // The object stands at the centre of its particles for the grid and the culling.
+        setAbsoluteMatrix(m_system->getTransform());
+        m_radius = m_system->getRadius();
+        setFlags(c_activeFlags, 0);
+    } else {
+        // Without particles the object idles out of the grid and the updates
+        // until it is fed again.
+        setFlags(0, c_idleClearFlags);
+    }
+    if (m_finished && (m_system == nullptr || m_system->getParticleCount() == 0))
         end();
 }
 

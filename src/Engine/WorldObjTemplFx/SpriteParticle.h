@@ -10,9 +10,9 @@
  *     sprite->finish();                       // the emitter is done with it
  *
  * An object holds itself in the grid and the updates while it has particles
- * and ends itself once it is finished and they are gone. Particle systems
- * are not built yet: objects have none, hold no particles, and a finished
- * one ends at its next update.
+ * and ends itself once it is finished and they are gone. Without the
+ * geometry module's particle pools an object has no system: it holds no
+ * particles, and a finished one ends at its next update.
  */
 #pragma once
 
@@ -20,6 +20,7 @@
 #include <string>
 
 #include "Engine/Core/RefPtr.h"
+#include "Engine/GeomBase/ParticleSystem.h"
 #include "Engine/GeomBase/ParticleSystemTemplate.h"
 #include "Engine/WorldObjTemplFx/ParticleTemplateBase.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
@@ -68,7 +69,7 @@ public:
     // The emitter no longer feeds this object.
     void finish() { m_finished = true; }
     bool isFinished() const { return m_finished; }
-    IBase* getParticleSystem() const { return m_system; }
+    geom::ParticleSystem* getParticleSystem() const { return m_system; }
 
 protected:
     ~SpriteParticle() override = default;
@@ -77,7 +78,7 @@ private:
     void end();
 
     // The reference the template handed out; the geometry component holds another.
-    IBase* m_system = nullptr;
+    geom::ParticleSystem* m_system = nullptr;
     float m_radius = 1.0f;
     bool m_finished = false;
 };

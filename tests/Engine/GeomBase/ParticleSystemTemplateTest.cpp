@@ -46,7 +46,6 @@ TEST_F(ParticleSystemTemplateTest, WithoutGraphicsTheNameStaysAndNothingLoads)
     system->setTexture("sparks/hot");
     EXPECT_EQ(system->getTextureName(), "sparks/hot");
     EXPECT_EQ(system->getTexture(), nullptr);
-    EXPECT_EQ(system->createGeometry(), nullptr);
     EXPECT_TRUE(capture.texts(DTWarning).empty());
     EXPECT_TRUE(capture.texts(DTAssert).empty());
 }

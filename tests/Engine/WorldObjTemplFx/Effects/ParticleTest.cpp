@@ -59,7 +59,6 @@ TEST_F(ParticleTest, AnIdleSpriteObjectLeavesTheUpdatesUntilFinished)
     auto* t = EffectTestWorld::make<SpriteParticleTemplate>("SpriteParticle", "Smoke");
     auto* sprite = EffectTestWorld::place<SpriteParticle>(t);
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->getParticleSystem(), nullptr) << "no particle systems are built yet";
     sprite->setFlags(OFInUpdateList, 0);
     EffectTestWorld::tick(0.1f);
     EXPECT_FALSE(sprite->hasFlags(OFInUpdateList));
