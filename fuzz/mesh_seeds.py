@@ -75,6 +75,9 @@ def mesh_seeds(collision):
         "lightmap.sm": sm(BOX, [], [[block(200)], [block(100)], [block(50)]], version=10, lightmap=1),
         "points.sm": sm(BOX, [simple], [[dict(block(9, stride=40), primitive=1)]], version=10),
         "building.sm": sm(BOX, [floor, simple], [[block(36)]], version=9, portal=portals),
+        # Unit boxes whose corners the animated reading's skin covers.
+        "animated.sm": sm(BOX, [], [[make_demo.box_render_block("skin"), make_demo.box_render_block("cap")],
+                                    [make_demo.box_render_block("skin")]]),
     }
 
 
