@@ -1,7 +1,10 @@
 // A downloaded ".sm" file from arbitrary bytes, read as the demo server reads
 // its meshes but with a renderer whose blocks keep their data: the template
 // builds or is refused, and a built one makes instances whose collision
-// queries and collision levels answer without reading past anything.
+// queries and collision levels answer without reading past anything. The
+// same bytes are then read as an animated mesh with a skin over the corners
+// of a unit box, and a built one is prepared for hardware skinning (falling
+// back to software past 28 bones) and, read again, for software skinning.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,7 +13,11 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/GeometryPools.h"
+#include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/GeomBase/AnimatedMeshTemplate.h"
+#include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
+#include "Engine/IoFile/MemStream.h"
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IRenderer.h"
@@ -42,7 +49,89 @@ public:
         block->init(flags & ~2u, is32Bit ? 1 : 0, count);
         return block;
     }
+    // Hardware skinning is chosen unless Renderer.forceSwSkinning is set.
+    uint32_t getVertexShaderVersion() override { return 0x101; }
 };
+
+template <class T>
+void put(std::string& out, T value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+// The eight corners of a unit box (where the generator's boxes have
+// vertices), each on one of two bones, the top ones also on the other.
+std::string boxSkin()
+{
+    std::string out;
+    put<int32_t>(out, 1);
+    put<int32_t>(out, 8);
+    for (int i = 0; i < 8; ++i) {
+        float corner[3] = {-0.5f + float(i & 1), -0.5f + float((i >> 1) & 1), -0.5f + float((i >> 2) & 1)};
+        for (float c : corner)
+            put(out, c);
+        bool top = (i & 2) != 0;
+        put<uint8_t>(out, top ? 2 : 1);
+        put<uint16_t>(out, top ? 1 : 0);
+        put(out, top ? 0.6f : 1.0f);
+        for (float c : corner)
+            put(out, c);
+        if (top) {
+            put<uint16_t>(out, 0);
+            put(out, 0.4f);
+            for (float c : corner)
+                put(out, c);
+        }
+    }
+    put<uint16_t>(out, 2);
+    for (const char* name : {"fuzz root", "fuzz top"}) {
+        put<uint16_t>(out, 8);
+        out.append(name, 8);
+    }
+    return out;
+}
+
+const Skeleton& boxSkeleton()
+{
+    static Skeleton skeleton = [] {
+        std::string file;
+        put<int32_t>(file, 2);
+        put<int32_t>(file, 2);
+        const char* names[] = {"fuzz root", "fuzz top"};
+        for (uint16_t i = 0; i < 2; ++i) {
+            put<uint16_t>(file, 8);
+            file.append(names[i], 8);
+            put<uint16_t>(file, i == 0 ? 0xFFFF : 0);
+            for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, float(i), 0.0f})
+                put(file, f);
+        }
+        RefPtr<IMemStream> stream(new MemStream());
+        stream->write(file.data(), static_cast<uint32_t>(file.size()));
+        stream->seek(SOBegin, 0);
+        Skeleton loaded;
+        bool ok = false;
+        loaded.load("fuzz.ske", ok, stream.get());
+        return loaded;
+    }();
+    return skeleton;
+}
+
+void skinAnimated(bool software)
+{
+    forceSwSkinning = software;
+    RefPtr<AnimatedMeshTemplate> animated(new AnimatedMeshTemplate());
+    animated->setName("fuzz");
+    animated->setFile("fuzz");
+    animated->setSkin("fuzz.skn");
+    if (animated->build(true)) {
+        BoundingBox box;
+        float radius = 0;
+        animated->prepareSkinning(boxSkeleton(), box, radius);
+        std::vector<Vec3> positions;
+        animated->getVertexData(positions);
+    }
+    forceSwSkinning = false;
+}
 
 void setUp()
 {
@@ -63,6 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     setUp();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());
     disk->putBytes("StandardMesh/fuzz.sm", data, size);
+    static const std::string skin = boxSkin();
+    disk->putBytes("fuzz.skn", reinterpret_cast<const uint8_t*>(skin.data()), skin.size());
     RefPtr<FileManager> files(new FileManager());
     files->setBaseSystem(disk.get());
     io::fileManager = files.get();
@@ -89,6 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
+    skinAnimated(false);
+    skinAnimated(true);
     io::fileManager = nullptr;
     return 0;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Seeds of the mesh fuzz targets, written with the demo generator's own
-writers: ".sm" files of every version and shape the reader takes, and
+writers: ".sm" files of every version and shape the reader takes,
 collision mesh streams (first byte: the class, 0 the simple collision mesh,
-1 the grid collision mesh, 2 the portal mesh).
+1 the grid collision mesh, 2 the portal mesh), and ".samples" light
+sampling files.
 
-    python3 fuzz/mesh_seeds.py CORPUS   # CORPUS/standard_mesh/*.sm, CORPUS/collision_mesh/*
+    python3 fuzz/mesh_seeds.py CORPUS   # CORPUS/standard_mesh/*.sm, CORPUS/collision_mesh/*, CORPUS/light_sampling/*
 """
 
 import os
@@ -74,6 +75,27 @@ def mesh_seeds(collision):
         "lightmap.sm": sm(BOX, [], [[block(200)], [block(100)], [block(50)]], version=10, lightmap=1),
         "points.sm": sm(BOX, [simple], [[dict(block(9, stride=40), primitive=1)]], version=10),
         "building.sm": sm(BOX, [floor, simple], [[block(36)]], version=9, portal=portals),
+        # Unit boxes whose corners the animated reading's skin covers.
+        "animated.sm": sm(BOX, [], [[make_demo.box_render_block("skin"), make_demo.box_render_block("cap")],
+                                    [make_demo.box_render_block("skin")]]),
+    }
+
+
+def samples_file(width, height, lit):
+    """A ".samples" file: the sizes, then a position and normal per texel;
+    texels not in lit are uncovered (position 0, 0, 0)."""
+    out = struct.pack("<ii", width, height)
+    for i in range(width * height):
+        position = (float(i % width), 0.5, float(i // width)) if i in lit else (0.0, 0.0, 0.0)
+        out += struct.pack("<6f", *position, 0.0, 1.0, 0.0)
+    return out
+
+
+def light_sampling_seeds():
+    return {
+        "centre.samples": samples_file(7, 7, {24}),
+        "rows.samples": samples_file(8, 4, set(range(0, 32, 3))),
+        "dark.samples": samples_file(2, 2, set()),
     }
 
 
@@ -85,6 +107,7 @@ def main(argv):
     folders = {
         "collision_mesh": {name: struct.pack("<B", kind) + data for name, (kind, data) in collision.items()},
         "standard_mesh": mesh_seeds(collision),
+        "light_sampling": light_sampling_seeds(),
     }
     for folder, files in folders.items():
         os.makedirs(os.path.join(argv[0], folder), exist_ok=True)

@@ -1293,6 +1293,36 @@ def skeleton_file(bones, version):
     return out
 
 
+def skin_file(vertices, bones, version=2):
+    """vertices: (position, [(skin bone, weight, offset), ...]); bones: the
+    skin bones' names, looked up in the skeleton by name."""
+    out = i32(version) + i32(len(vertices))
+    for position, influences in vertices:
+        out += vec3(position) + u8(len(influences))
+        for bone, weight, offset in influences:
+            out += u16(bone) + struct.pack("<f", weight) + vec3(offset)
+    out += u16(len(bones))
+    for name in bones:
+        raw = name.encode("ascii")
+        out += u16(len(raw)) + raw
+    return out
+
+
+def sample_skins():
+    """Skins of the fuzz seeds: one and two influences, more than two, light
+    ones only, a vertex without influence and a bone the skeleton lacks."""
+    names = [name for name, _, _ in DEMO_BONES[:4]] + ["Bip01 Tail"]
+    vertices = [
+        ((0.0, 1.0, 0.0), [(1, 1.0, (0.0, 0.1, 0.0))]),
+        ((0.1, 1.1, 0.0), [(2, 0.5, (0.1, 0.0, 0.0)), (3, 0.3, (0.0, 0.0, 0.1)), (0, 0.2, (0.0, 0.0, 0.0))]),
+        ((0.2, 1.2, 0.0), [(2, 0.005, (0.0, 0.0, 0.0)), (3, 0.004, (0.0, 0.1, 0.0))]),
+        ((0.3, 1.3, 0.0), [(b, 0.2, (0.0, 0.0, 0.0)) for b in range(5)]),
+        ((0.4, 1.4, 0.0), []),
+        ((0.5, 1.5, 0.0), [(4, 1.0, (0.0, 0.0, 0.0))]),
+    ]
+    return {"skin/mixed_v1.skn": skin_file(vertices, names, 1), "skin/mixed_v2.skn": skin_file(vertices, names, 2)}
+
+
 def bone_rotation(index):
     """Bip01 turns the root's quarter turn back; every other bone its own small turn."""
     return axis_angle((1.0, 0.0, 0.0), DEMO_ROOT_TURN) if index == 0 else demo_rotation(index)
@@ -1641,6 +1671,7 @@ def animation_samples():
         "bone_animation/run.baf": run_clip(),
         "animation_cache/demo.dat": animation_cache(["Animations/demo/stand.baf", "Animations/demo/run.baf"]),
         "animation_cache/empty.dat": animation_cache([]),
+        **sample_skins(),
     }
 
 

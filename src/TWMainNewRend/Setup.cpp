@@ -14,6 +14,7 @@
 #include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -308,6 +309,7 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
         break;
     case CLWorkingFolder:
         g_workingFolder = value;
+        geom::lightSamplingWorkingFolder = value;
         break;
     case CLMakeArchive:
     case CLWriteExeCrc:

@@ -98,6 +98,8 @@ namespace geom {
 constexpr uint32_t c_iidGeometryBase = 0xADCBF4FC;
 constexpr uint32_t c_classIdHeightMap = 0x8b039bfd;
 constexpr uint32_t c_classIdTerrainNull = 0x173be5ff;
+// The skinned mesh template.
+constexpr uint32_t c_classIdAnimatedMesh = 0x870CA650;
 
 } // namespace geom
 

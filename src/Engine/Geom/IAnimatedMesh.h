@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Geom/IGeometryTemplate.h"
 #include "Engine/Math/Vector.h"
 
@@ -20,7 +21,7 @@ namespace tovi::kov2::geom {
 
 class IAnimatedMesh : public IGeometryTemplate {
 public:
-    static constexpr uint32_t c_classId = 0x870CA650;
+    static constexpr uint32_t c_classId = c_classIdAnimatedMesh;
 
     // Appends every vertex position; false when the mesh has none to give.
     virtual bool getVertexData(std::vector<Vec3>& positions) = 0;

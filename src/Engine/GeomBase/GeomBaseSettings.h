@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tovi::kov2::geom {
 
@@ -14,6 +15,9 @@ extern int32_t drawCollisionLods;
 extern int32_t simplifyMeshes;
 // Animated meshes skin in software even where the hardware could.
 extern bool forceSwSkinning;
+// Where written light maps go (the "workingFolder" command-line option);
+// empty by default.
+extern std::string lightSamplingWorkingFolder;
 // Stored and reported; nothing reads it yet.
 extern float particleCullFactorScale;
 

@@ -70,4 +70,16 @@ protected:
     ~IStandardMeshTemplate() = default;
 };
 
+// Animated mesh templates: the skin file their vertices follow, read at the
+// next load (GeometryTemplate.setSkin).
+class ISkinnedMeshTemplate : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x0d73939f;
+
+    virtual void setSkin(const std::string& name) = 0;
+
+protected:
+    ~ISkinnedMeshTemplate() = default;
+};
+
 } // namespace tovi::kov2::geom

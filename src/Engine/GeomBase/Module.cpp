@@ -1,5 +1,6 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
+#include "Engine/GeomBase/AnimatedMeshTemplate.h"
 #include "Engine/GeomBase/GeomBaseConsole.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/GeometryTemplateManager.h"
@@ -16,10 +17,10 @@ namespace tovi::kov2 {
 namespace {
 
 // The geometry classes: the template manager, the simple geometry kind, the
-// particle system template, the standard mesh template, the standard mesh
-// renderer, the StandardMesh sub-shader builder, the height map and the
-// skeleton collision mesh template so far (the trees, the particle systems'
-// pools and animated meshes come with their classes), the instance pools and
+// particle system template, the standard and animated mesh templates, the
+// standard mesh renderer, the StandardMesh sub-shader builder, the height
+// map and the skeleton collision mesh template so far (the trees and the
+// particle systems' pools come with their classes), the instance pools and
 // the commands of these kinds.
 class GeomBaseModule : public Module {
 public:
@@ -33,6 +34,7 @@ public:
         addClass<SimpleGeom>(classes);
         addClass<SimpleGeomTemplate>(classes);
         addClass<StandardMeshTemplate>(classes);
+        addClass<AnimatedMeshTemplate>(classes);
         addClass<StandardMeshRenderer>(classes);
         addClass<StandardMeshShaderBuilder>(classes);
         addClass<HeightMap>(classes);

@@ -62,8 +62,19 @@ void setMeshFile(IStandardMeshTemplate& meshTemplate, const std::string& file)
         refuseConsolePath("GeometryTemplate.file", file, "Engine\\GeomBase\\StandardMeshConsole", __LINE__);
 }
 
+// The skin is read from this name at the next load: the same rule as the mesh file.
+void setSkinFile(ISkinnedMeshTemplate& meshTemplate, const std::string& name)
+{
+    if (name.empty() || isConsoleSafePath(name))
+        meshTemplate.setSkin(name);
+    else
+        refuseConsolePath("GeometryTemplate.setSkin", name, "Engine\\GeomBase\\StandardMeshConsole", __LINE__);
+}
+
 ConsoleObjectScope s_templateScope("GeometryTemplate", c_fullAccess);
 auto s_file = meshProperty("file", &IStandardMeshTemplate::getFile, &setMeshFile);
+auto s_setSkin =
+    consoleInstanceCommand(methods(), "setSkin", &activeTemplateAs<ISkinnedMeshTemplate>, &setSkinFile);
 auto s_lods = consoleInstanceReadOnlyProperty(methods(), "lods", &activeStandardMesh, &IStandardMeshTemplate::lods);
 auto s_setLodRange = consoleCommand(methods(), "setLodRange", &setLodRange);
 auto s_setLodDistance =

@@ -28,6 +28,10 @@ const char* const c_statCategory = "StandardMeshTemplate";
 // Block usages of the renderer.
 constexpr uint32_t c_usageStatic = 1;
 constexpr uint32_t c_usageIndexShadow = 4;
+// Animated meshes' vertex blocks: separate, in system memory, read back when skinning is prepared.
+constexpr uint32_t c_usageAnimatedVertices = 12;
+// Position, normal and one texture coordinate pair: the vertices animated meshes skin.
+constexpr uint32_t c_animatedVertexBytes = 32;
 // A block header is at least this long: an empty material name, the
 // reserved bytes and six 32-bit fields.
 constexpr uint64_t c_minBlockHeaderBytes = 4 + 12 + 6 * 4;
@@ -320,6 +324,7 @@ bool StandardMeshTemplate::loadLods(IStream* stream)
         // A LOD read while skipping goes to the next free slot and is dropped.
         if (!loadLod(stream, m_lodBlocks[kept], kept))
             return false;
+        lodLoaded();
         if (!m_skipLods)
             ++kept;
         if (m_hasLightmap || (!isAnimated() && m_lastVertexCount < c_smallLodVertices))
@@ -435,6 +440,10 @@ bool StandardMeshTemplate::readBlockHeaders(IStream* stream, uint32_t count, std
             return refuse(std::to_string(header.vertexCount) + " vertices in a block");
         // The renderer's block takes the format's bytes a vertex: data that
         // does not fill it is refused, so no block outgrows the file.
+        // Skinning reads the vertices of animated meshes in one layout.
+        if (isAnimated() && header.stride != c_animatedVertexBytes)
+            return refuse("vertex stride " + std::to_string(header.stride) + " in an animated mesh, whose vertices are " +
+                          std::to_string(c_animatedVertexBytes) + " bytes");
         uint32_t formatStride = rend::getVertexFormatInfo(header.vertexFormat).engineStride;
         if (header.stride < formatStride)
             return refuse("vertex stride " + std::to_string(header.stride) + " is below the format's " +
@@ -448,7 +457,7 @@ bool StandardMeshTemplate::readBlockHeaders(IStream* stream, uint32_t count, std
 }
 
 void StandardMeshTemplate::createBlocks(const std::string& cluster, const std::vector<BlockHeader>& headers,
-                                        MeshLod& lod, uint32_t indexUsage)
+                                        MeshLod& lod, uint32_t vertexUsage, uint32_t indexUsage)
 {
     lod.clear();
     lod.resize(headers.size());
@@ -466,7 +475,7 @@ void StandardMeshTemplate::createBlocks(const std::string& cluster, const std::v
     rend::renderer->beginBlockCluster(cluster, 0, 0, "");
     for (size_t i = 0; i < headers.size(); ++i) {
         lod[i].vertexBlock.reset(
-            rend::renderer->createVertexBlock(c_usageStatic, headers[i].vertexFormat, headers[i].vertexCount));
+            rend::renderer->createVertexBlock(vertexUsage, headers[i].vertexFormat, headers[i].vertexCount));
         lod[i].indexBlock.reset(rend::renderer->CreateIndexBlock(indexUsage, false, headers[i].indexCount));
     }
     rend::renderer->endBlockCluster();
@@ -526,7 +535,10 @@ bool StandardMeshTemplate::loadLod(IStream* stream, MeshLod& lod, uint32_t lodIn
     }
     if (m_merging)
         takeMergeFormats(headers, lodIndex);
-    createBlocks(m_merging ? std::string() : "StandardMesh/" + m_name, headers, lod, c_usageStatic);
+    if (isAnimated())
+        createBlocks("StandardMesh/" + m_name, headers, lod, c_usageAnimatedVertices, c_usageIndexShadow);
+    else
+        createBlocks(m_merging ? std::string() : "StandardMesh/" + m_name, headers, lod, c_usageStatic, c_usageStatic);
     for (size_t i = 0; i < headers.size(); ++i)
         if (!readBlockData(stream, headers[i], lod[i]))
             return false;
@@ -569,7 +581,7 @@ bool StandardMeshTemplate::loadShadowLod(IStream* stream, MeshLod& lod)
     if (!readBlockCount(stream, count) || !readBlockHeaders(stream, count, headers))
         return false;
     std::string cluster = !m_globalClusterName.empty() ? m_globalClusterName : "ShadowStandardMesh/" + m_name;
-    createBlocks(cluster, headers, lod, c_usageIndexShadow);
+    createBlocks(cluster, headers, lod, c_usageStatic, c_usageIndexShadow);
     for (size_t i = 0; i < headers.size(); ++i)
         if (!readBlockData(stream, headers[i], lod[i]))
             return false;

@@ -150,6 +150,10 @@ protected:
 
     // The instance of this class of template; null without the pool.
     virtual IGeometryInstance* createInstance();
+    // Called after each LOD list has been read.
+    virtual void lodLoaded() {}
+    // The LODs, for the classes that rework their blocks once loaded.
+    std::vector<MeshLod>& changeLodBlocks() { return m_lodBlocks; }
 
 private:
     struct BlockHeader;
@@ -175,7 +179,7 @@ private:
     bool readBlockHeaders(IStream* stream, uint32_t count, std::vector<BlockHeader>& headers);
     bool readBlockData(IStream* stream, const BlockHeader& header, MeshBlock& block);
     void createBlocks(const std::string& cluster, const std::vector<BlockHeader>& headers, MeshLod& lod,
-                      uint32_t indexUsage);
+                      uint32_t vertexUsage, uint32_t indexUsage);
     void uploadPending(MeshLod& lod);
     bool refuse(const std::string& what);
     void clearCollision();

@@ -19,6 +19,8 @@ struct MeshFileBlock {
     uint32_t flags = 0;
     // Each index is its position modulo the vertex count unless given.
     std::vector<uint16_t> indexes;
+    // The vertex bytes when given; else a byte pattern.
+    std::string vertexData;
 };
 
 using MeshFileLod = std::vector<MeshFileBlock>;
@@ -70,7 +72,9 @@ inline std::string blockList(const MeshFileLod& blocks)
         w.value(b.primitive).value(b.format).value(b.stride).value(b.vertexCount).value(b.indexCount).value(b.flags);
     }
     for (const MeshFileBlock& b : blocks) {
-        for (uint32_t i = 0; i < b.stride * b.vertexCount; ++i)
+        if (!b.vertexData.empty())
+            w.out += b.vertexData;
+        for (uint32_t i = 0; b.vertexData.empty() && i < b.stride * b.vertexCount; ++i)
             w.value<uint8_t>(static_cast<uint8_t>(i));
         for (uint32_t i = 0; i < b.indexCount; ++i)
             w.value<uint16_t>(i < b.indexes.size() ? b.indexes[i]
