@@ -61,8 +61,8 @@ def main(argv):
     demo = make_demo.texture_files()
     seeds = {
         "targa": {
-            "blood.tga": demo["effects/blood.tga"],
-            "spark.tga": demo["effects/spark.tga"],
+            "blood.tga": demo["texture/effects/blood.tga"],
+            "spark.tga": demo["texture/effects/spark.tga"],
             "sky.tga": demo["texture/demo_sky_0.tga"],
             "small24.tga": make_demo.targa(SMALL, depth=24, top_down=True),
             "small_rle24.tga": make_demo.targa(SMALL, depth=24, run_length=True),
