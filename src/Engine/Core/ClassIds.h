@@ -121,4 +121,11 @@ constexpr uint32_t c_classIdShaderManager = 1182517246;
 
 } // namespace rend
 
+namespace fx {
+
+// The renderer's bitmap font (interface fx::IFont).
+constexpr uint32_t c_classIdFont = 81003;
+
+} // namespace fx
+
 } // namespace tovi::kov2
