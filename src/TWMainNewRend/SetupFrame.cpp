@@ -142,6 +142,7 @@ bool Setup::runFrameBody()
 
     if (m_clientShell.m_rendering) {
         getRenderSetup()->frameInputs().gameUpdateTime = g_lastGameUpdateTime;
+        getRenderSetup()->frameInputs().frameTime = frameTime;
         getRenderSetup()->renderFrame();
     }
     updateSound(frameTime);
