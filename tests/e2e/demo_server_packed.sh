@@ -8,13 +8,15 @@ source "$(dirname "$0")/demo_server.bash"
 packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
-# them from the disk), the single-player script, the textures (their folders
-# have no archive) and the water's vertex program: the mod's start script and
-# settings besides.
+# them from the disk), the single-player script, the textures and the font
+# (their folders have no archive) and the water's vertex program: the mod's
+# start script and settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 SinglePlayer/Skirmish.con
 effects/blood.tga
 effects/spark.tga
+font/Halvo.font
+font/Halvo.tga
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
