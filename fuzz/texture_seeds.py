@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Seeds of the texture fuzz targets: the demo generator's textures (Targa
-sprites, the DXT1 ground detail, the sky's RCM file and faces) and small
-files of the other kinds and layouts each reader takes.
+sprites, the DXT1 ground detail, the sky's RCM file and faces, the font's
+glyph texture and description) and small files of the other kinds and
+layouts each reader takes.
 
-    python3 fuzz/texture_seeds.py CORPUS   # CORPUS/{targa,dds,bmp,rcm,rtx}/*
+    python3 fuzz/texture_seeds.py CORPUS   # CORPUS/{targa,dds,bmp,rcm,rtx,font}/*
 """
 
 import os
@@ -59,6 +60,7 @@ def rtx_cube(edge, levels, fmt=9, bits=8):
 def main(argv):
     root = argv[1]
     demo = make_demo.texture_files()
+    demo.update(make_demo.font_files())
     seeds = {
         "targa": {
             "blood.tga": demo["texture/effects/blood.tga"],
@@ -67,6 +69,7 @@ def main(argv):
             "small24.tga": make_demo.targa(SMALL, depth=24, top_down=True),
             "small_rle24.tga": make_demo.targa(SMALL, depth=24, run_length=True),
             "mapped.tga": targa_mapped(4, 3),
+            "font.tga": demo["font/Halvo.tga"],
         },
         "dds": {
             "ground_detail.dds": demo["texture/demo_ground_detail.dds"],
@@ -79,6 +82,8 @@ def main(argv):
         "bmp": {"odd_width.bmp": bmp(3, 2), "square.bmp": bmp(4, 4)},
         "rcm": {"sky.rcm": demo["texture/demo_sky.rcm"],
                 "crlf.rcm": demo["texture/demo_sky.rcm"].replace(b"\n", b"\r\n")},
+        "font": {"Halvo.font": demo["font/Halvo.font"],
+                 "crlf.font": demo["font/Halvo.font"].replace(b"\n", b"\r\n")},
         "rtx": {"volume.rtx": rtx_volume(4, 4, 4, 3), "cube.rtx": rtx_cube(4, 2), "cube_one.rtx": rtx_cube(8, 1)},
     }
     for folder, files in seeds.items():

@@ -830,6 +830,72 @@ def texture_files():
     return files
 
 
+# The text font: a 5 x 7 pixel font kept here as rows of bits (bit 4 the
+# left column), drawn white into a Targa glyph texture whose alpha marks the
+# glyph's pixels, and its font description. Lower-case letters are drawn
+# with the capitals' glyphs.
+PIXEL_FONT = {
+    "0": "0E 11 13 15 19 11 0E", "1": "04 0C 04 04 04 04 0E", "2": "0E 11 01 02 04 08 1F",
+    "3": "1F 02 04 02 01 11 0E", "4": "02 06 0A 12 1F 02 02", "5": "1F 10 1E 01 01 11 0E",
+    "6": "06 08 10 1E 11 11 0E", "7": "1F 01 02 04 08 08 08", "8": "0E 11 11 0E 11 11 0E",
+    "9": "0E 11 11 0F 01 02 0C", "A": "0E 11 11 11 1F 11 11", "B": "1E 11 11 1E 11 11 1E",
+    "C": "0E 11 10 10 10 11 0E", "D": "1C 12 11 11 11 12 1C", "E": "1F 10 10 1E 10 10 1F",
+    "F": "1F 10 10 1E 10 10 10", "G": "0E 11 10 17 11 11 0F", "H": "11 11 11 1F 11 11 11",
+    "I": "0E 04 04 04 04 04 0E", "J": "07 02 02 02 02 12 0C", "K": "11 12 14 18 14 12 11",
+    "L": "10 10 10 10 10 10 1F", "M": "11 1B 15 15 11 11 11", "N": "11 11 19 15 13 11 11",
+    "O": "0E 11 11 11 11 11 0E", "P": "1E 11 11 1E 10 10 10", "Q": "0E 11 11 11 15 12 0D",
+    "R": "1E 11 11 1E 14 12 11", "S": "0F 10 10 0E 01 01 1E", "T": "1F 04 04 04 04 04 04",
+    "U": "11 11 11 11 11 11 0E", "V": "11 11 11 11 11 0A 04", "W": "11 11 11 15 15 15 0A",
+    "X": "11 11 0A 04 0A 11 11", "Y": "11 11 11 0A 04 04 04", "Z": "1F 01 02 04 08 10 1F",
+    ".": "00 00 00 00 00 0C 0C", ",": "00 00 00 00 0C 04 08", ":": "00 0C 0C 00 0C 0C 00",
+    ";": "00 0C 0C 00 0C 04 08", "-": "00 00 00 1F 00 00 00", "+": "00 04 04 1F 04 04 00",
+    "=": "00 00 1F 00 1F 00 00", "/": "00 01 02 04 08 10 00", "(": "02 04 08 08 08 04 02",
+    ")": "08 04 02 02 02 04 08", "%": "18 19 02 04 08 13 03", "!": "04 04 04 04 04 00 04",
+    "?": "0E 11 01 02 04 00 04", '"': "0A 0A 0A 00 00 00 00", "'": "04 04 08 00 00 00 00",
+    "_": "00 00 00 00 00 00 1F", "*": "00 04 15 0E 15 04 00", "#": "0A 0A 1F 0A 1F 0A 0A",
+    "<": "02 04 08 10 08 04 02", ">": "08 04 02 01 02 04 08", "[": "0E 08 08 08 08 08 0E",
+    "]": "0E 02 02 02 02 02 0E", "|": "04 04 04 04 04 04 04", "&": "0C 12 14 08 15 12 0D",
+    "@": "0E 11 01 0D 15 15 0E",
+}
+FONT_TEXTURE = "font/Halvo.tga"
+FONT_SIZE = (256, 32)
+FONT_CELL = (8, 10)  # a glyph's cell in the texture; its pixels start one row down
+FONT_LINE_HEIGHT = 9
+
+
+def font_cells():
+    """Each glyph of the table and the top-left corner of its cell."""
+    per_row = FONT_SIZE[0] // FONT_CELL[0]
+    return [(c, (i % per_row) * FONT_CELL[0], (i // per_row) * FONT_CELL[1]) for i, c in enumerate(PIXEL_FONT)]
+
+
+def font_picture():
+    width, height = FONT_SIZE
+    rows = [[(255, 255, 255, 0)] * width for _ in range(height)]
+    for c, left, top in font_cells():
+        for y, bits in enumerate(int(row, 16) for row in PIXEL_FONT[c].split()):
+            for x in range(5):
+                if bits & (0x10 >> x):
+                    rows[top + 1 + y][left + x] = (255, 255, 255, 255)
+    return rows
+
+
+def font_description():
+    """The font description: the header, then "character left top right" per glyph."""
+    glyphs = []
+    for c, left, top in font_cells():
+        glyphs.append("%s %d %d %d" % (c, left, top, left + 4))
+        if c.isalpha():
+            glyphs.append("%s %d %d %d" % (c.lower(), left, top, left + 4))
+    return lines("Texture = " + FONT_TEXTURE, "TextureWidth = %d" % FONT_SIZE[0], "TextureHeight = %d" % FONT_SIZE[1],
+                 "BetweenWidth = 1", "SpaceWidth = 4", "Height = %d" % FONT_LINE_HEIGHT, "AlphaTest = 1",
+                 "AlphaBlend = 0", "Glyphs: character, left x, top y, right x", *glyphs)
+
+
+def font_files():
+    return {"font/Halvo.font": font_description(), FONT_TEXTURE: targa(font_picture())}
+
+
 def content_files():
     """The game's content: common scripts, object templates and the level."""
     files = {
@@ -887,6 +953,7 @@ def content_files():
     files.update(sprite_program_files())
     files.update(texture_files())
     files.update(shader_files())
+    files.update(font_files())
     files.update(player_files())
     return files
 
@@ -1694,9 +1761,11 @@ PACKED = [
 
 # Content that stays loose in the packed form too: the AI mesh export reads
 # its folder from the disk, the single-player script and the textures'
-# folders have no archive, the shader file's folder has none either, and the
-# water's vertex program is looked up by its bare name, which no archive holds.
-LOOSE_ALWAYS = ["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(shader_files()) + sorted(texture_files())
+# folders have no archive, the shader file's and the font's folders have none
+# either, and the water's vertex program is looked up by its bare name, which
+# no archive holds.
+LOOSE_ALWAYS = (["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(shader_files()) + sorted(texture_files())
+                + sorted(font_files()))
 # The sprite programs are read by name below "Shaders", which no archive holds.
 LOOSE_ALWAYS += sorted(sprite_program_files())
 

@@ -595,7 +595,9 @@ void RenderSetup::renderWorld()
 void RenderSetup::drawStatistics()
 {
     FRAME_SECTION(stats, "Stats");
-    // The texts of the statistics wait for the renderer's fonts.
+    // No render statistics yet: with them on, the frame rate alone.
+    if (m_frameInputs.showStats || m_frameInputs.showFPS)
+        drawFrameRate(m_frameInputs.frameTime);
     if (m_frameInputs.showNetGraph || m_showClientPredictionStatus)
         inWorldSpace([] { io::NetworkStats::draw(); });
     world::IGame* game = m_frameInputs.game;

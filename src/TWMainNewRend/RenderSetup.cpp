@@ -13,6 +13,7 @@
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Platform/PlatformMemoryStatus.h"
@@ -199,6 +200,48 @@ void RenderSetup::release()
         DebugMessage(DTDebug, c_renderSetupSource, __LINE__) << "patchShaderBuilder release";
         m_patchShaderBuilder.release();
     }
+    m_textFont.release();
+    m_secondFont.release();
+}
+
+bool RenderSetup::loadFonts()
+{
+    if (m_headless)
+        return true;
+    // The glyph texture is drawn at its own size: no mip maps.
+    rend::ITextureManager* textures = rend::textureManager;
+    const bool mipmaps = textures != nullptr && textures->getMipmaps();
+    if (textures != nullptr)
+        textures->setMipmaps(false);
+    const char* const file = "font/Halvo.font";
+    auto loadOne = [&](kov2::InterfacePtr<fx::IFont>& font, const char* createError) {
+        if (!font.createInstance(fx::c_classIdFont)) {
+            DebugMessage(DTError, c_renderSetupSource, __LINE__) << createError;
+            return;
+        }
+        if (!font->load(file))
+            DebugMessage(DTError, c_renderSetupSource, __LINE__)
+                << "Failed to load font \"" << file << "\", aborting.";
+    };
+    loadOne(m_textFont, "Error creating font, aborting");
+    loadOne(m_secondFont, "Error creating font, aborting.");
+    if (textures != nullptr)
+        textures->setMipmaps(mipmaps);
+    return true;
+}
+
+bool RenderSetup::canDrawText(OverlayText kind)
+{
+    if (m_headless || m_textFont)
+        return true;
+    if ((m_missingFontReported & kind) == 0) {
+        m_missingFontReported |= kind;
+        DebugMessage(DTError, c_renderSetupSource, __LINE__)
+            << "No text font: the " << (kind == OTFrameRate ? "frame rate" : kind == OTConsole ? "console"
+                                        : kind == OTStatistics ? "statistics" : "load progress")
+            << " is not drawn";
+    }
+    return false;
 }
 
 void RenderSetup::detectMachineClass()
@@ -307,9 +350,10 @@ Vec3 RenderSetup::unpackColor(uint32_t packed)
 
 void RenderSetup::drawText(int x, int y, const std::string& text)
 {
-    // No font exists yet: a rendering process draws nothing.
     if (m_headless)
         m_textScreen.drawText(x + 13, y + 30, text);
+    else if (m_textFont)
+        m_textFont->draw(float(x), float(y), text);
 }
 
 void RenderSetup::drawTextModeConsole(const std::deque<std::string>& lines)
@@ -338,6 +382,8 @@ float RenderSetup::getAverageFrameRate(float frameTime)
 void RenderSetup::drawFrameRate(float frameTime)
 {
     appendFrameTime(frameTime);
+    if (!canDrawText(OTFrameRate))
+        return;
     float sum = 0.0f, minimum = 999.0f, maximum = 0.0f;
     for (float value : m_frameRing) {
         sum += value;

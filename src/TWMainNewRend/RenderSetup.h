@@ -21,6 +21,7 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/FxVisual/IFont.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/Rend/IShader.h"
@@ -63,6 +64,8 @@ struct FrameInputs {
     float inputTickRate = 30.0f;
     // The duration of the frame's game update, in seconds.
     float gameUpdateTime = 0.0f;
+    // Seconds since the previous frame.
+    float frameTime = 0.0f;
     // renderer.lockFps, which vertical sync changes in full screen.
     float* frameRateLimit = nullptr;
 };
@@ -154,8 +157,25 @@ public:
     kov2::IBase* getObjectDrawer() const { return m_objectDrawer.get(); }
     // While the device is lost no shadow manager exists.
     void setDeviceLost(bool lost);
-    // Shutdown: the managers and the drawer go.
+    // Shutdown: the managers, the drawer and the fonts go.
     void release();
+
+    // Fonts. A rendering process makes the text font and the second font
+    // and loads "font/Halvo.font" into both, without mip maps; a failure is
+    // an Error. True.
+    bool loadFonts();
+    kov2::fx::IFont* getTextFont() const { return m_textFont.get(); }
+    kov2::fx::IFont* getSecondFont() const { return m_secondFont.get(); }
+    // Kinds of overlay text, for the one Error a missing font gives each.
+    enum OverlayText : uint32_t {
+        OTFrameRate = 1,
+        OTConsole = 2,
+        OTStatistics = 4,
+        OTLoadProgress = 8,
+    };
+    // Whether texts of the kind can be drawn: always in text mode; with a
+    // text font when rendering, else false after one Error for the kind.
+    bool canDrawText(OverlayText kind);
     // Draws one frame (see RenderFrame.cpp); false only when the device was
     // found lost at its start.
     bool renderFrame();
@@ -329,6 +349,9 @@ private:
     kov2::InterfacePtr<kov2::rend::ISubShaderBuilder> m_patchShaderBuilder;
 
     TextScreen m_textScreen;
+    kov2::InterfacePtr<kov2::fx::IFont> m_textFont;
+    kov2::InterfacePtr<kov2::fx::IFont> m_secondFont;
+    uint32_t m_missingFontReported = 0;
     float m_frameRing[c_frameRingSize] = {};
     int m_frameRingPos = 0;
 

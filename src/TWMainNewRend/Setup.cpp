@@ -522,8 +522,9 @@ void Setup::logSystemInfo()
 
 bool Setup::start(const std::string&)
 {
-    // The render set-up's font is drawn by the renderer, which this program
-    // does not drive yet. Without a sound driver the game runs silent.
+    if (m_clientShell.m_rendering && !getRenderSetup()->loadFonts())
+        return false;
+    // Without a sound driver the game runs silent.
     initSound();
     if (!loadSettings())
         return false;

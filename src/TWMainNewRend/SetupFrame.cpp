@@ -155,6 +155,7 @@ bool Setup::runFrameBody()
     if (m_clientShell.m_rendering) {
         flyToolBenchmark(frameTime, hasLocalPlayer());
         getRenderSetup()->frameInputs().gameUpdateTime = g_lastGameUpdateTime;
+        getRenderSetup()->frameInputs().frameTime = frameTime;
         getRenderSetup()->renderFrame();
     }
     updateSound(frameTime);

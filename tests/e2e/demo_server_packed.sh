@@ -8,10 +8,10 @@ source "$(dirname "$0")/demo_server.bash"
 packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
-# them from the disk), the single-player script, the textures (their folders
-# have no archive), the shader file, the water's vertex program and the sprite
-# programs (no archive holds "Shaders"): the mod's start script and settings
-# besides.
+# them from the disk), the single-player script, the textures and the font
+# (their folders have no archive), the shader file, the water's vertex program
+# and the sprite programs (no archive holds "Shaders"): the mod's start script
+# and settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Shaders/Sprite.vert
 Shaders/SpriteFog.vert
@@ -20,6 +20,8 @@ Shaders/SpriteUVRot.vert
 Shaders/SpriteUVRotLighting.vert
 Shaders/demo.rs
 SinglePlayer/Skirmish.con
+font/Halvo.font
+font/Halvo.tga
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa

@@ -124,4 +124,11 @@ constexpr uint32_t c_classIdShaderHandler = 1182517247;
 
 } // namespace rend
 
+namespace fx {
+
+// The renderer's bitmap font (interface fx::IFont).
+constexpr uint32_t c_classIdFont = 81003;
+
+} // namespace fx
+
 } // namespace tovi::kov2

@@ -1,6 +1,7 @@
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/FxVisual/FxVisualConsole.h"
+#include "Engine/FxVisual/NewRendFont.h"
 #include "Engine/FxVisual/NewSky.h"
 #include "Engine/FxVisual/NewWeather.h"
 
@@ -9,8 +10,7 @@ namespace tovi::kov2 {
 namespace {
 
 // The visual environment module: the sky and the weather store with their
-// Sky, Cloud, Weather and WPart commands. The renderer font comes with the
-// drawing.
+// Sky, Cloud, Weather and WPart commands, and the renderer's bitmap font.
 class FxVisualModule : public Module {
 public:
     FxVisualModule() : Module("FxVisual")
@@ -19,6 +19,8 @@ public:
         fx::sky();
         fx::weather();
     }
+
+    void getClasses(std::vector<ClassInfo>& classes) override { addClass<fx::NewRendFont>(classes); }
 
     bool init() override
     {

@@ -240,8 +240,15 @@ bool NewWeather::buildScript(std::string& text) const
     text += "\nWPart.speed ";
     appendVector(text, e.m_speed);
     text += "\nWPart.numParticles " + std::to_string(e.getParticleCount()) + "\n";
-    for (uint32_t slot = 0; slot < WeatherEffect::c_textureSlots; ++slot)
-        text += "WPart.setTexture " + std::to_string(slot) + " " + e.getTexture(slot) + "\n";
+    // Appended piece by piece: g++ 12 sees a false bounds error in the chain
+    // of temporaries when this file shares a unity batch.
+    for (uint32_t slot = 0; slot < WeatherEffect::c_textureSlots; ++slot) {
+        text += "WPart.setTexture ";
+        text += std::to_string(slot);
+        text += ' ';
+        text += e.getTexture(slot);
+        text += '\n';
+    }
     if (e.m_random != 0.0f) {
         text += "WPart.random ";
         appendNumber(text, e.m_random);

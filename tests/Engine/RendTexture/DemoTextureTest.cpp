@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/FxVisual/NewRendFont.h"
 #include "Engine/Rend/ITextureDesc.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/RendTexture/MemCubeTexture.h"
@@ -47,7 +48,8 @@ void addHandler(ITextureManager* manager, ITextureHandler* handler)
 } // namespace
 
 // The demo generator's textures load through the render set-up's handlers
-// (cube maps, Targa, DDS), none falling back to the default texture.
+// (cube maps, Targa, DDS), none falling back to the default texture, and
+// its font through the renderer font.
 TEST(DemoTextures, LoadThroughTheirHandlers)
 {
     halvo::test::TempDir dir;
@@ -98,6 +100,25 @@ TEST(DemoTextures, LoadThroughTheirHandlers)
     EXPECT_EQ(sky->face(0)->getData()[2], 200);
     EXPECT_EQ(sky->face(0)->getMipLevels(), 1);
     sky->release();
+
+    // The font: its description and glyph texture, loaded without mip maps
+    // as the render set-up does; A's top row has its middle three texels.
+    manager->setMipmaps(false);
+    auto* font = new fx::NewRendFont();
+    EXPECT_TRUE(font->load("font/Halvo.font"));
+    manager->setMipmaps(true);
+    ASSERT_NE(font->getTexture(), nullptr);
+    EXPECT_EQ(font->getTexture()->getMipLevels(), 1);
+    EXPECT_EQ(font->getHeight(), 9);
+    EXPECT_EQ(font->getTextWidth("Aa 1"), 6 + 6 + 4 + 6);
+    const uint8_t* glyphs = static_cast<MemTexture*>(font->getTexture())->getData();
+    const uint32_t width = font->getTexture()->getWidth();
+    EXPECT_EQ(glyphs[(1 * width + 80) * 4 + 3], 0);
+    EXPECT_EQ(glyphs[(1 * width + 81) * 4 + 3], 255);
+    EXPECT_EQ(glyphs[(1 * width + 83) * 4 + 3], 255);
+    EXPECT_EQ(glyphs[(1 * width + 84) * 4 + 3], 0);
+    font->release();
+    EXPECT_TRUE(capture.texts(DTWarning).empty());
 
     textureManager = previous;
     manager->release();

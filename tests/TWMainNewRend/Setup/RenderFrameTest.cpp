@@ -15,6 +15,7 @@
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/Rend/States.h"
+#include "Engine/RendMisc/MemBlocks.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -123,6 +124,19 @@ public:
     }
     void present() override { ++presents; }
     bool getVSyncEnabled() override { return vsync; }
+    // Blocks in memory; each draw is written down as its type, count and
+    // the vertex format of the block drawn from.
+    rend::VertexBlock* createVertexBlock(uint32_t flags, uint32_t format, uint32_t count) override
+    {
+        auto* block = new rend::MemVertexBlock();
+        block->init(flags, format, count);
+        return block;
+    }
+    void setVertexBlock(rend::VertexBlock* block, int32_t) override { bound = block; }
+    void drawPrimitive(int32_t type, int32_t, int32_t count) override
+    {
+        draws.push_back({type, count, bound != nullptr ? int32_t(bound->getVertexFormat()) : 0});
+    }
 
     std::vector<std::vector<int32_t>> viewports;
     std::vector<std::vector<int32_t>> clears;
@@ -138,6 +152,8 @@ public:
     std::map<uint32_t, std::vector<uint32_t>> stagesAtTranslucent;
     rend::FogInfo fogAtTranslucent;
     uint32_t depthAtTranslucent = 0;
+    rend::VertexBlock* bound = nullptr;
+    std::vector<std::vector<int32_t>> draws;
 };
 
 class RenderFrameTest : public ::testing::Test {
@@ -478,3 +494,36 @@ TEST_F(RenderFrameTest, TrilinearSwitchChoosesTheDefaultMipFilter)
 }
 
 } // namespace
+
+TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
+{
+    MessageCapture capture;
+    // No font file here: the fonts exist without glyphs and draw empty quads.
+    m_render.loadFonts();
+    ASSERT_NE(m_render.getTextFont(), nullptr);
+    auto fontDraws = [this] {
+        int count = 0;
+        for (const std::vector<int32_t>& draw : m_renderer->draws)
+            count += draw[2] == 0x444 ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        bool showFPS, showStats;
+        int draws;
+    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 6}};
+    for (const Case& c : cases) {
+        m_renderer->draws.clear();
+        m_render.frameInputs().showFPS = c.showFPS;
+        m_render.frameInputs().showStats = c.showStats;
+        m_render.frameInputs().frameTime = 0.02f;
+        EXPECT_TRUE(m_render.renderFrame());
+        EXPECT_EQ(fontDraws(), c.draws) << "showFPS " << c.showFPS << ", showStats " << c.showStats;
+    }
+    // "FPS: 50.0" has 8 characters that are not blanks: 16 triangles.
+    ASSERT_FALSE(m_renderer->draws.empty());
+    bool found = false;
+    for (const std::vector<int32_t>& draw : m_renderer->draws)
+        found = found || (draw[2] == 0x444 && draw[0] == rend::PTTriangleList && draw[1] == 16);
+    EXPECT_TRUE(found);
+    m_render.release();
+}

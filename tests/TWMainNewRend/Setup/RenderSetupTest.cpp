@@ -3,6 +3,7 @@
 // exists.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
@@ -10,6 +11,7 @@
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "support/SetupFixture.h"
@@ -110,11 +112,20 @@ TEST(RenderSetupText, FrameRateLinesInTextMode)
     EXPECT_NE(msf.find("(20.0, 20.0, 0.0%)"), std::string::npos) << msf;
 }
 
-TEST(RenderSetupText, RenderingProcessDrawsNothingWithoutFont)
+TEST(RenderSetupText, AMissingFontLogsOneErrorPerKindOfText)
 {
     RenderSetup render(false);
-    render.drawFrameRate(0.02f);
+    MessageCapture capture;
+    for (int frame = 0; frame < 3; ++frame) {
+        render.drawFrameRate(0.02f);
+        EXPECT_FALSE(render.canDrawText(RenderSetup::OTConsole));
+    }
     EXPECT_EQ(render.textScreen().text(), "");
+    EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"No text font: the frame rate is not drawn",
+                                                                "No text font: the console is not drawn"}));
+    // Text mode needs no font.
+    render.setHeadless(true);
+    EXPECT_TRUE(render.canDrawText(RenderSetup::OTStatistics));
 }
 
 TEST(RenderSetupText, ScreenIgnoresPositionsOffIt)
@@ -242,6 +253,27 @@ TEST_F(RenderSetupAppTest, ScreenshotsStartAtTheFirstFreeNumber)
     // Without a device renderer the request is skipped and the number kept.
     EXPECT_FALSE(render().takeScreenshot());
     EXPECT_EQ(render().m_screenshotNumber, 5);
+}
+
+TEST_F(RenderSetupAppTest, FontsLoadOnlyWhenRenderingAndSayWhatFailed)
+{
+    MessageCapture capture;
+    render().setHeadless(true);
+    EXPECT_TRUE(render().loadFonts());
+    EXPECT_EQ(render().getTextFont(), nullptr);
+    render().setHeadless(false);
+    ASSERT_NE(rend::textureManager, nullptr);
+    rend::textureManager->setMipmaps(true);
+    // No font file in this folder: both fonts exist, unloaded, an Error each.
+    EXPECT_TRUE(render().loadFonts());
+    EXPECT_NE(render().getTextFont(), nullptr);
+    EXPECT_NE(render().getSecondFont(), nullptr);
+    EXPECT_NE(render().getTextFont(), render().getSecondFont());
+    EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"Failed to load font \"font/Halvo.font\", aborting.",
+                                                                "Failed to load font \"font/Halvo.font\", aborting."}));
+    EXPECT_TRUE(rend::textureManager->getMipmaps());
+    render().release();
+    EXPECT_EQ(render().getTextFont(), nullptr);
 }
 
 TEST_F(RenderSetupAppTest, FogCommandsKeepTheirOrder)
