@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchGL.h"
 #include "BenchSupport.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
@@ -31,22 +32,8 @@ IRendererImpl* g_renderer = nullptr;
 
 bool setUp()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    if (!tovi::platform::startVideo(error)) {
-        std::fprintf(stderr, "no video: %s\n", error.c_str());
-        return false;
-    }
-    g_window.reset(new SDLWindow());
-    if (!g_window->open("gl_frame", 800, 600, false, false, -1))
-        return false;
-    g_renderer = static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
-    DisplayMode mode;
-    mode.width = 800;
-    mode.height = 600;
-    mode.bitsPerPixel = 32;
-    mode.flags = c_displayModeWindowed;
-    return g_renderer->init(&mode, g_window.get());
+    g_renderer = halvo::bench::openGLRenderer("gl_frame", 800, 600, g_window);
+    return g_renderer != nullptr;
 }
 
 void renderer(benchmark::State& state)

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchGL.h"
 #include "BenchSupport.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
@@ -76,43 +77,13 @@ out vec4 o_colour;
 void main() { o_colour = u_factor; }
 )";
 
-GLuint compile(GLenum kind, const char* source)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
-GLuint link(const char* fragment)
-{
-    GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, c_vertexSource));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
-    glLinkProgram(program);
-    return program;
-}
+GLuint link(const char* fragment) { return halvo::bench::linkProgram(c_vertexSource, fragment); }
 
 bool setUp()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    if (!tovi::platform::startVideo(error)) {
-        std::fprintf(stderr, "no video: %s\n", error.c_str());
+    g_renderer = halvo::bench::openGLRenderer("render_states", 800, 600, g_window);
+    if (g_renderer == nullptr)
         return false;
-    }
-    g_window.reset(new SDLWindow());
-    if (!g_window->open("render_states", 800, 600, false, false, -1))
-        return false;
-    g_renderer = static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
-    DisplayMode mode;
-    mode.width = 800;
-    mode.height = 600;
-    mode.bitsPerPixel = 32;
-    mode.flags = c_displayModeWindowed;
-    if (!g_renderer->init(&mode, g_window.get()))
-        return false;
-    renderer = g_renderer;
     States::bindDevice();
     States::setDepthBufferMode(0);
     States::setAlphaBlendEnable(true);

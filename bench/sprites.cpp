@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGL.h"
 #include "BenchSupport.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
@@ -79,14 +80,6 @@ out vec4 o_colour;
 void main() { o_colour = v_diffuse; }
 )";
 
-GLuint compile(GLenum kind, const char* source)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 GLenum glBlend(uint32_t factor) { return factor == 2 ? GL_ONE : factor == 5 ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA; }
 
 // A wall of sprites 8 to 58 units ahead, filed far to near in runs of one material.
@@ -126,24 +119,8 @@ void makeSprites()
 
 bool setUp()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    if (!tovi::platform::startVideo(error)) {
-        std::fprintf(stderr, "no video: %s\n", error.c_str());
-        return false;
-    }
-    g_window.reset(new SDLWindow());
-    if (!g_window->open("sprites", c_width, c_height, false, false, -1))
-        return false;
-    g_renderer = static_cast<GLRenderer*>(
-        static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr)));
-    DisplayMode mode;
-    mode.width = c_width;
-    mode.height = c_height;
-    mode.bitsPerPixel = 32;
-    mode.flags = c_displayModeWindowed;
-    renderer = g_renderer;
-    if (!g_renderer->init(&mode, g_window.get()))
+    g_renderer = halvo::bench::openGLRenderer("sprites", c_width, c_height, g_window);
+    if (g_renderer == nullptr)
         return false;
     States::bindDevice();
     States::setDepthBufferMode(0);
@@ -157,10 +134,7 @@ bool setUp()
     g_view->setCameraMatrix(camera);
     makeSprites();
 
-    g_program = glCreateProgram();
-    glAttachShader(g_program, compile(GL_VERTEX_SHADER, c_vertexSource));
-    glAttachShader(g_program, compile(GL_FRAGMENT_SHADER, c_fragmentSource));
-    glLinkProgram(g_program);
+    g_program = halvo::bench::linkProgram(c_vertexSource, c_fragmentSource);
     g_viewProjection = glGetUniformLocation(g_program, "u_viewProjection");
     glGenVertexArrays(1, &g_vertexArray);
     glGenBuffers(1, &g_vertexBuffer);

@@ -2,6 +2,8 @@
 // quad, and frame copies read the back buffer back.
 #include <gtest/gtest.h>
 
+#include "GLWindowFixture.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,46 +26,10 @@ namespace dx8texturesgltest {
 
 // An 800 x 600 window on the offscreen driver with the GL renderer on it,
 // the states bound inside an open frame.
-class DX8TexturesGLTest : public ::testing::Test {
+class DX8TexturesGLTest : public halvo::test::GLWindowFixture {
 protected:
-    DX8TexturesGLTest()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        const bool started = tovi::platform::startVideo(error);
-        EXPECT_TRUE(started) << error;
-        m_window.reset(new SDLWindow());
-        m_renderer = static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
-        DisplayMode mode;
-        mode.width = 800;
-        mode.height = 600;
-        mode.bitsPerPixel = 32;
-        mode.flags = c_displayModeWindowed;
-        m_ready = started && m_window->open("Halvo (Ver: test)", 800, 600, false, false, -1) &&
-                  m_renderer->init(&mode, m_window.get());
-        m_previous = renderer;
-        renderer = m_renderer;
-        if (m_ready) {
-            States::bindDevice();
-            m_renderer->beginFrame();
-        }
-    }
-    ~DX8TexturesGLTest() override
-    {
-        States::setTexture(0, nullptr);
-        if (m_ready)
-            m_renderer->endFrame();
-        renderer = m_previous;
-        m_renderer->release();
-        m_window.reset();
-        tovi::platform::clearEvents();
-    }
-    uint32_t pixel(int32_t x, int32_t y)
-    {
-        uint32_t argb = 0;
-        EXPECT_TRUE(m_renderer->getDevice()->readPixel(x, y, argb));
-        return argb & 0x00ffffffu;
-    }
+    DX8TexturesGLTest() { openWindow(true); }
+    ~DX8TexturesGLTest() override { States::setTexture(0, nullptr); }
     // The texture alone, point-sampled, on a quad over the whole window.
     void drawQuad(ITexture* texture)
     {
@@ -83,10 +49,6 @@ protected:
         m_renderer->drawPrimitiveUser(PTTriangleList, 2, 0x4 | 0x40 | 0x400, quad);
     }
 
-    bool m_ready = false;
-    RefPtr<SDLWindow> m_window;
-    IRendererImpl* m_renderer = nullptr;
-    IRenderer* m_previous = nullptr;
 };
 
 ::testing::AssertionResult textureNearColour(uint32_t rgb, uint32_t wanted, int tolerance = 2)

@@ -3,6 +3,8 @@
 // their file changes.
 #include <gtest/gtest.h>
 
+#include "GLWindowFixture.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -29,47 +31,19 @@ namespace {
 
 // An 800 x 600 window on the offscreen driver inside an open frame, with
 // program files in a temporary working folder.
-class DeviceProgramsGLTest : public ::testing::Test {
+class DeviceProgramsGLTest : public halvo::test::GLWindowFixture {
 protected:
-    DeviceProgramsGLTest()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        const bool started = tovi::platform::startVideo(error);
-        EXPECT_TRUE(started) << error;
-        m_window.reset(new SDLWindow());
-        m_renderer = static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
-        DisplayMode mode;
-        mode.width = 800;
-        mode.height = 600;
-        mode.bitsPerPixel = 32;
-        mode.flags = c_displayModeWindowed;
-        m_ready = started && m_window->open("Halvo (Ver: test)", 800, 600, false, false, -1) &&
-                  m_renderer->init(&mode, m_window.get());
-        m_previous = renderer;
-        renderer = m_renderer;
-        if (m_ready) {
-            States::bindDevice();
-            m_renderer->beginFrame();
-        }
-    }
+    DeviceProgramsGLTest() { openWindow(true); }
     ~DeviceProgramsGLTest() override
     {
-        if (m_ready)
-            m_renderer->endFrame();
-        renderer = m_previous;
-        m_renderer->release();
-        m_window.reset();
-        tovi::platform::clearEvents();
+        closeWindow();
         m_changes->uninstall();
     }
     uint32_t drawnColour()
     {
         m_renderer->clear(CFTarget | CFDepth, 0xff000000u, 1.0f, 0);
         m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenFormat, c_triangle);
-        uint32_t argb = 0;
-        EXPECT_TRUE(m_renderer->getDevice()->readPixel(400, 300, argb));
-        return argb & 0x00ffffffu;
+        return pixel();
     }
 
     // Pre-transformed positions and a white diffuse colour.
@@ -88,10 +62,6 @@ protected:
     halvo::test::WorkingFolder m_workingFolder{m_dir.path()};
     halvo::test::DiskFileManager m_files;
     RefPtr<halvo::test::RecordingFileChanges> m_changes{new halvo::test::RecordingFileChanges()};
-    bool m_ready = false;
-    RefPtr<SDLWindow> m_window;
-    IRendererImpl* m_renderer = nullptr;
-    IRenderer* m_previous = nullptr;
 };
 
 // Places the window's pixels in clip space and colours from constant 1, the

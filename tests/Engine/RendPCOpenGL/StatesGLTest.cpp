@@ -1,6 +1,8 @@
 // The render states on the OpenGL device: what they set shows in the pixels.
 #include <gtest/gtest.h>
 
+#include "GLWindowFixture.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -40,53 +42,10 @@ private:
     uint32_t m_name;
 };
 
-// An 800 x 600 window on the offscreen driver, the renderer on it installed
-// as the singleton, and the states bound to it inside an open frame.
-class StatesGLTest : public ::testing::Test {
+// The window and renderer, the states bound inside an open frame.
+class StatesGLTest : public halvo::test::GLWindowFixture {
 protected:
-    StatesGLTest()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        const bool started = tovi::platform::startVideo(error);
-        EXPECT_TRUE(started) << error;
-        m_window.reset(new SDLWindow());
-        m_renderer = static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
-        DisplayMode mode;
-        mode.width = 800;
-        mode.height = 600;
-        mode.bitsPerPixel = 32;
-        mode.flags = c_displayModeWindowed;
-        m_ready = started && m_window->open("Halvo (Ver: test)", 800, 600, false, false, -1) &&
-                  m_renderer->init(&mode, m_window.get());
-        m_previous = renderer;
-        renderer = m_renderer;
-        if (m_ready) {
-            States::bindDevice();
-            m_renderer->beginFrame();
-        }
-    }
-    ~StatesGLTest() override
-    {
-        if (m_ready)
-            m_renderer->endFrame();
-        renderer = m_previous;
-        m_renderer->release();
-        m_window.reset();
-        tovi::platform::clearEvents();
-    }
-    uint32_t pixel(int32_t x = 400, int32_t y = 300)
-    {
-        uint32_t argb = 0;
-        EXPECT_TRUE(m_renderer->getDevice()->readPixel(x, y, argb));
-        return argb & 0x00ffffffu;
-    }
-    tovi::platform::GLDevice* device() { return static_cast<tovi::platform::GLDevice*>(m_renderer->getDevice()); }
-
-    bool m_ready = false;
-    RefPtr<SDLWindow> m_window;
-    IRendererImpl* m_renderer = nullptr;
-    IRenderer* m_previous = nullptr;
+    StatesGLTest() { openWindow(true); }
 };
 
 // Every channel within 2 of the wanted colour (rasterizers round differently).

@@ -3,6 +3,8 @@
 // (their producers' storage lasts one frame only).
 #include <gtest/gtest.h>
 
+#include "GLWindowFixture.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,28 +33,11 @@ struct CountedItem final : TranslucentItem {
 
 // An 800 x 600 window on the offscreen driver, the renderer on it as the
 // singleton with the states bound, and a view from the origin along +z.
-class TranslucentGLTest : public ::testing::Test {
+class TranslucentGLTest : public halvo::test::GLWindowFixture {
 protected:
     TranslucentGLTest()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        const bool started = tovi::platform::startVideo(error);
-        EXPECT_TRUE(started) << error;
-        m_window.reset(new SDLWindow());
-        m_renderer = static_cast<GLRenderer*>(
-            static_cast<IRendererImpl*>(createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr)));
-        DisplayMode mode;
-        mode.width = 800;
-        mode.height = 600;
-        mode.bitsPerPixel = 32;
-        mode.flags = c_displayModeWindowed;
-        m_previous = renderer;
-        renderer = m_renderer;
-        m_ready = started && m_window->open("Halvo (Ver: test)", 800, 600, false, false, -1) &&
-                  m_renderer->init(&mode, m_window.get());
-        if (m_ready)
-            States::bindDevice();
+        openWindow(false);
         m_view = new RenderView();
         m_view->setViewport(0, 0, 800, 600);
         m_view->setAspect(0.75f);
@@ -62,25 +47,8 @@ protected:
         camera.setIdentity();
         m_view->setCameraMatrix(camera);
     }
-    ~TranslucentGLTest() override
-    {
-        m_view->release();
-        renderer = m_previous;
-        m_renderer->release();
-        m_window.reset();
-        tovi::platform::clearEvents();
-    }
-    uint32_t pixel(int32_t x, int32_t y)
-    {
-        uint32_t argb = 0;
-        EXPECT_TRUE(m_renderer->getDevice()->readPixel(x, y, argb));
-        return argb & 0x00ffffffu;
-    }
+    ~TranslucentGLTest() override { m_view->release(); }
 
-    bool m_ready = false;
-    RefPtr<SDLWindow> m_window;
-    GLRenderer* m_renderer = nullptr;
-    IRenderer* m_previous = nullptr;
     RenderView* m_view = nullptr;
 };
 
@@ -97,12 +65,12 @@ TEST_F(TranslucentGLTest, ASpriteFiledForTheViewIsDrawnFacingTheCamera)
     sprite.depth = 10.0f;
     m_renderer->beginFrame();
     m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
-    m_renderer->addTranslucent(&sprite, 100.0f, -1.0f);
-    m_renderer->drawTranslucent(m_view);
+    glRenderer()->addTranslucent(&sprite, 100.0f, -1.0f);
+    glRenderer()->drawTranslucent(m_view);
     m_renderer->endFrame();
     EXPECT_EQ(pixel(400, 300), 0xff2000u);
     EXPECT_EQ(pixel(5, 5), 0x0000ffu);
-    EXPECT_EQ(m_renderer->getTranslucencySorter()->getItemCount(), 0u);
+    EXPECT_EQ(glRenderer()->getTranslucencySorter()->getItemCount(), 0u);
 }
 
 TEST_F(TranslucentGLTest, ItemsAFrameDidNotDrawAreForgotten)
@@ -111,24 +79,24 @@ TEST_F(TranslucentGLTest, ItemsAFrameDidNotDrawAreForgotten)
     CountedItem item;
     // Filed, but the frame's translucent pass was off.
     m_renderer->beginFrame();
-    m_renderer->addTranslucent(&item, 100.0f, 50.0f);
+    glRenderer()->addTranslucent(&item, 100.0f, 50.0f);
     m_renderer->endFrame();
     m_renderer->beginFrame();
-    m_renderer->drawTranslucent(m_view);
+    glRenderer()->drawTranslucent(m_view);
     m_renderer->endFrame();
     EXPECT_EQ(item.draws, 0);
     // Filed, then drawing switched off before the pass.
     m_renderer->beginFrame();
-    m_renderer->addTranslucent(&item, 100.0f, 50.0f);
+    glRenderer()->addTranslucent(&item, 100.0f, 50.0f);
     m_renderer->setDrawEnable(false);
-    m_renderer->drawTranslucent(m_view);
+    glRenderer()->drawTranslucent(m_view);
     m_renderer->setDrawEnable(true);
-    m_renderer->drawTranslucent(m_view);
+    glRenderer()->drawTranslucent(m_view);
     m_renderer->endFrame();
     EXPECT_EQ(item.draws, 0);
     m_renderer->beginFrame();
-    m_renderer->addTranslucent(&item, 100.0f, 50.0f);
-    m_renderer->drawTranslucent(m_view);
+    glRenderer()->addTranslucent(&item, 100.0f, 50.0f);
+    glRenderer()->drawTranslucent(m_view);
     m_renderer->endFrame();
     EXPECT_EQ(item.draws, 1);
 }
