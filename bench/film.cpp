@@ -21,15 +21,15 @@ constexpr uint32_t c_width = 640, c_height = 360, c_frames = 25;
 const std::vector<uint8_t>& film()
 {
     static const std::vector<uint8_t> bytes = [] {
-        halvo::test::TestFilmSpec spec;
-        spec.width = c_width;
-        spec.height = c_height;
-        spec.frames = c_frames;
+        halvo::test::TestFilmShape shape;
+        shape.width = c_width;
+        shape.height = c_height;
+        shape.frames = c_frames;
         // Moving bands, so that every frame has new content.
-        spec.colour = [](uint32_t frame, uint32_t x, uint32_t y) {
+        shape.colour = [](uint32_t frame, uint32_t x, uint32_t y) {
             return ((x + frame * 8) / 32 % 2 ? 0xc04020u : 0x2040c0u) ^ ((y + frame * 4) / 24 % 2 ? 0x1f1f1fu : 0u);
         };
-        return halvo::test::writeTestFilm(spec);
+        return halvo::test::writeTestFilm(shape);
     }();
     return bytes;
 }

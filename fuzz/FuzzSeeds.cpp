@@ -793,15 +793,15 @@ void writeStrategicMapSeeds(const std::string& dir)
 // whole macroblocks.
 void writeFilmSeeds(const std::string& dir)
 {
-    halvo::test::TestFilmSpec spec;
-    spec.colour = [](uint32_t frame, uint32_t x, uint32_t y) { return (frame * 0x402010u + x * 0x10400u + y * 8u) & 0xffffffu; };
-    std::vector<uint8_t> square = halvo::test::writeTestFilm(spec);
+    halvo::test::TestFilmShape shape;
+    shape.colour = [](uint32_t frame, uint32_t x, uint32_t y) { return (frame * 0x402010u + x * 0x10400u + y * 8u) & 0xffffffu; };
+    std::vector<uint8_t> square = halvo::test::writeTestFilm(shape);
     save(dir + "/square.ogv", std::string(square.begin(), square.end()));
-    spec.width = 20;
-    spec.height = 12;
-    spec.fpsNumerator = 30000;
-    spec.fpsDenominator = 1001;
-    std::vector<uint8_t> odd = halvo::test::writeTestFilm(spec);
+    shape.width = 20;
+    shape.height = 12;
+    shape.fpsNumerator = 30000;
+    shape.fpsDenominator = 1001;
+    std::vector<uint8_t> odd = halvo::test::writeTestFilm(shape);
     save(dir + "/odd.ogv", std::string(odd.begin(), odd.end()));
 }
 

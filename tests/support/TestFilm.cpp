@@ -20,22 +20,22 @@ uint8_t toByte(double value) { return uint8_t(std::clamp(std::lround(value), 0L,
 
 } // namespace
 
-std::vector<uint8_t> writeTestFilm(const TestFilmSpec& spec)
+std::vector<uint8_t> writeTestFilm(const TestFilmShape& shape)
 {
     th_info info;
     th_info_init(&info);
-    info.frame_width = (spec.width + 15) & ~15u;
-    info.frame_height = (spec.height + 15) & ~15u;
-    info.pic_width = spec.width;
-    info.pic_height = spec.height;
+    info.frame_width = (shape.width + 15) & ~15u;
+    info.frame_height = (shape.height + 15) & ~15u;
+    info.pic_width = shape.width;
+    info.pic_height = shape.height;
     info.pic_x = 0;
     info.pic_y = 0;
     info.colorspace = TH_CS_UNSPECIFIED;
     info.pixel_fmt = TH_PF_420;
     info.target_bitrate = 0;
     info.quality = 56;
-    info.fps_numerator = spec.fpsNumerator;
-    info.fps_denominator = spec.fpsDenominator;
+    info.fps_numerator = shape.fpsNumerator;
+    info.fps_denominator = shape.fpsDenominator;
     info.aspect_numerator = 1;
     info.aspect_denominator = 1;
     th_enc_ctx* encoder = th_encode_alloc(&info);
@@ -64,16 +64,16 @@ std::vector<uint8_t> writeTestFilm(const TestFilmSpec& spec)
         appendPage(out, page);
     th_comment_clear(&comment);
 
-    const uint32_t frameWidth = (spec.width + 15) & ~15u;
-    const uint32_t frameHeight = (spec.height + 15) & ~15u;
+    const uint32_t frameWidth = (shape.width + 15) & ~15u;
+    const uint32_t frameHeight = (shape.height + 15) & ~15u;
     std::vector<uint8_t> luma(size_t(frameWidth) * frameHeight, 16);
     std::vector<uint8_t> blue(size_t(frameWidth / 2) * (frameHeight / 2), 128);
     std::vector<uint8_t> red(blue.size(), 128);
-    for (uint32_t frame = 0; frame < spec.frames; ++frame) {
+    for (uint32_t frame = 0; frame < shape.frames; ++frame) {
         std::vector<double> sumBlue(blue.size(), 0.0), sumRed(red.size(), 0.0);
         for (uint32_t y = 0; y < frameHeight; ++y) {
             for (uint32_t x = 0; x < frameWidth; ++x) {
-                uint32_t c = spec.colour && x < spec.width && y < spec.height ? spec.colour(frame, x, y) : 0;
+                uint32_t c = shape.colour && x < shape.width && y < shape.height ? shape.colour(frame, x, y) : 0;
                 double r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
                 luma[size_t(y) * frameWidth + x] = toByte(16 + (65.738 * r + 129.057 * g + 25.064 * b) / 256);
                 size_t chroma = size_t(y / 2) * (frameWidth / 2) + x / 2;
@@ -91,7 +91,7 @@ std::vector<uint8_t> writeTestFilm(const TestFilmSpec& spec)
         planes[2] = {int(frameWidth / 2), int(frameHeight / 2), int(frameWidth / 2), red.data()};
         if (th_encode_ycbcr_in(encoder, planes) != 0)
             break;
-        const int last = frame + 1 == spec.frames ? 1 : 0;
+        const int last = frame + 1 == shape.frames ? 1 : 0;
         while (th_encode_packetout(encoder, last, &packet) > 0)
             ogg_stream_packetin(&stream, &packet);
         while (ogg_stream_pageout(&stream, &page) > 0)

@@ -7,7 +7,7 @@
 
 namespace halvo::test {
 
-struct TestFilmSpec {
+struct TestFilmShape {
     uint32_t width = 32;
     uint32_t height = 32;
     uint32_t frames = 4;
@@ -17,7 +17,7 @@ struct TestFilmSpec {
     std::function<uint32_t(uint32_t frame, uint32_t x, uint32_t y)> colour;
 };
 
-// The whole file; empty when the encoder refuses the spec.
-std::vector<uint8_t> writeTestFilm(const TestFilmSpec& spec);
+// The whole file; empty when the encoder refuses the shape.
+std::vector<uint8_t> writeTestFilm(const TestFilmShape& shape);
 
 } // namespace halvo::test

@@ -80,7 +80,6 @@ private:
     bool readHeaders(std::string& error);
     bool countFrames();
     bool rewind();
-    bool m_rewindDue = false;
     void closeDecoder();
     void convertRow(uint32_t row, uint32_t* out) const;
 
@@ -107,6 +106,7 @@ private:
     // before the first one.
     th_ycbcr_buffer m_planes{};
     bool m_havePicture = false;
+    bool m_rewindDue = false; // the last frame was shown: start again at the next decode
     mutable std::vector<uint32_t> m_row; // a converted row for the 16-bit copy
 };
 

@@ -31,12 +31,12 @@ protected:
 
     void writeFilm(const std::string& name, uint32_t width, uint32_t height, uint32_t frames)
     {
-        halvo::test::TestFilmSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.frames = frames;
-        spec.colour = [](uint32_t, uint32_t, uint32_t) { return 0x3060c0u; };
-        writeBytes(name, halvo::test::writeTestFilm(spec));
+        halvo::test::TestFilmShape shape;
+        shape.width = width;
+        shape.height = height;
+        shape.frames = frames;
+        shape.colour = [](uint32_t, uint32_t, uint32_t) { return 0x3060c0u; };
+        writeBytes(name, halvo::test::writeTestFilm(shape));
     }
     void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes)
     {

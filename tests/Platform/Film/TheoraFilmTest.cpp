@@ -49,18 +49,18 @@ std::unique_ptr<Film> openBytes(std::vector<uint8_t> bytes, std::string& error)
 constexpr uint32_t c_red = 0xd02020, c_green = 0x20d020, c_blue = 0x2020d0;
 
 // Top half red, bottom half blue; later frames as the table says.
-halvo::test::TestFilmSpec halves(uint32_t frames)
+halvo::test::TestFilmShape halves(uint32_t frames)
 {
-    halvo::test::TestFilmSpec spec;
-    spec.width = 48;
-    spec.height = 32;
-    spec.frames = frames;
-    spec.colour = [](uint32_t frame, uint32_t, uint32_t y) {
+    halvo::test::TestFilmShape shape;
+    shape.width = 48;
+    shape.height = 32;
+    shape.frames = frames;
+    shape.colour = [](uint32_t frame, uint32_t, uint32_t y) {
         if (frame % 3 == 1)
             return c_green;
         return y < 16 ? c_red : c_blue;
     };
-    return spec;
+    return shape;
 }
 
 void expectNear(uint32_t actual, uint32_t expected, const std::string& what)
