@@ -78,10 +78,9 @@ void GLDevice::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, 
         return;
     int32_t drawableWidth = 0, drawableHeight = 0;
     getBackBufferSize(drawableWidth, drawableHeight);
-    // GL counts rows from the bottom, the engine from the top.
-    if (m_targetHeight != 0)
-        drawableHeight = m_targetHeight;
-    glViewport(x, drawableHeight - (y + height), width, height);
+    // GL counts the window's rows from the bottom, the engine from the top;
+    // a target is drawn turned over (targetFlip), so its rows count as the engine's.
+    glViewport(x, m_targetHeight != 0 ? y : drawableHeight - (y + height), width, height);
     glDepthRange(minZ, maxZ);
     m_viewport[0] = x;
     m_viewport[1] = y;

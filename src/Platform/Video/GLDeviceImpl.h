@@ -147,10 +147,17 @@ private:
         GLint worldView = -1, projection = -1, textureMatrix = -1, viewport = -1, fog = -1, ambient = -1;
         GLint material = -1, power = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
         GLint lightPosition = -1, lightDirection = -1, lightFactors = -1, lightCone = -1;
-        GLint sampler = -1, textureFactor = -1, fogColor = -1, alphaRef = -1;
+        GLint sampler = -1, textureFactor = -1, fogColor = -1, alphaRef = -1, targetFlip = -1;
         uint64_t uploaded = 0;
         int32_t viewportSeen[4] = {0, 0, 0, 0}; // the viewport its uniform holds
+        float flipSeen = 0.0f;                  // the y factor its uniform holds (GL starts it at 0)
     };
+    // Looks up a linked program's uniforms, binds it and points its
+    // samplers at their stages' units.
+    void findUniforms(FixedProgram& program);
+    // Sends the viewport and the target's y factor where the program's
+    // uniforms hold others.
+    void uploadTargetUniforms(FixedProgram& program);
     FixedProgram* fixedProgramFor(uint32_t fvf);
     void uploadUniforms(FixedProgram& program);
     void applySampler(uint32_t stage);
@@ -211,6 +218,9 @@ private:
     // Framebuffer objects by (colour, depth) texture pair.
     std::map<std::pair<uint32_t, uint32_t>, GLuint> m_framebuffers;
     int32_t m_targetHeight = 0; // the bound framebuffer object's height; 0: the window
+    // Programs turn clip-space y over while a target is bound, so that a
+    // texture's row 0 is the picture's top as in every other texture.
+    float targetFlip() const { return m_targetHeight != 0 ? -1.0f : 1.0f; }
 
 public:
     // Device programs (implemented in a file of their own): engine vertex

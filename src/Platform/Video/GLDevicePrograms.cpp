@@ -96,7 +96,10 @@ uint32_t GLDevice::createProgram(bool vertex, const std::string& source, std::st
         log = "no device";
         return 0;
     }
-    GLuint shader = glDevicePrograms::compileStage(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source, log);
+    // A vertex program's main runs inside the device's, which turns y over
+    // while a target is bound.
+    GLuint shader = glDevicePrograms::compileStage(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                                                   vertex ? wrapVertexProgram(source) : source, log);
     if (shader == 0)
         return 0;
     // Linked alone once, so that what only the linker finds (a missing
@@ -199,34 +202,9 @@ bool GLDevice::bindEngineProgram(uint32_t fvf)
         if (pair.uniforms.program == 0) {
             debuggerOutput(("GL program pair does not link: " + log + "\n").c_str());
         } else {
-            const GLuint p = pair.uniforms.program;
-            FixedProgram& u = pair.uniforms;
-            u.worldView = glGetUniformLocation(p, "u_worldView");
-            u.projection = glGetUniformLocation(p, "u_projection");
-            u.textureMatrix = glGetUniformLocation(p, "u_textureMatrix");
-            u.viewport = glGetUniformLocation(p, "u_viewport");
-            u.fog = glGetUniformLocation(p, "u_fog");
-            u.ambient = glGetUniformLocation(p, "u_ambient");
-            u.material = glGetUniformLocation(p, "u_material");
-            u.power = glGetUniformLocation(p, "u_power");
-            u.lightDiffuse = glGetUniformLocation(p, "u_lightDiffuse");
-            u.lightSpecular = glGetUniformLocation(p, "u_lightSpecular");
-            u.lightAmbient = glGetUniformLocation(p, "u_lightAmbient");
-            u.lightPosition = glGetUniformLocation(p, "u_lightPosition");
-            u.lightDirection = glGetUniformLocation(p, "u_lightDirection");
-            u.lightFactors = glGetUniformLocation(p, "u_lightFactors");
-            u.lightCone = glGetUniformLocation(p, "u_lightCone");
-            u.sampler = glGetUniformLocation(p, "u_sampler");
-            u.textureFactor = glGetUniformLocation(p, "u_textureFactor");
-            u.fogColor = glGetUniformLocation(p, "u_fogColor");
-            u.alphaRef = glGetUniformLocation(p, "u_alphaRef");
-            pair.vertexConstants = glGetUniformLocation(p, "c");
-            pair.pixelConstants = glGetUniformLocation(p, "pc");
-            glUseProgram(p);
-            m_boundProgram = p;
-            const GLint units[c_ffStages] = {0, 1, 2, 3};
-            if (u.sampler >= 0)
-                glUniform1iv(u.sampler, GLsizei(c_ffStages), units);
+            findUniforms(pair.uniforms);
+            pair.vertexConstants = glGetUniformLocation(pair.uniforms.program, "c");
+            pair.pixelConstants = glGetUniformLocation(pair.uniforms.program, "pc");
         }
         found = m_programPairs.emplace(std::move(key), pair).first;
     }
@@ -248,12 +226,7 @@ bool GLDevice::bindEngineProgram(uint32_t fvf)
             glUniform4fv(pair.pixelConstants, 8, m_pixelConstants);
         pair.constantsSeen = m_programConstantVersion;
     }
-    FixedProgram& u = pair.uniforms;
-    if (u.viewport >= 0 && std::memcmp(u.viewportSeen, m_viewport, sizeof m_viewport) != 0) {
-        glUniform4f(u.viewport, float(m_viewport[0]), float(m_viewport[1]), float(m_viewport[2]),
-                    float(m_viewport[3]));
-        std::memcpy(u.viewportSeen, m_viewport, sizeof m_viewport);
-    }
+    uploadTargetUniforms(pair.uniforms);
     return true;
 }
 

@@ -164,7 +164,7 @@ void GLDevice::initStates()
 {
     // Direct3D's front faces are clockwise on the screen, which NDC and GL's
     // window both show the same way up; its flat shading takes the first vertex.
-    glFrontFace(GL_CW);
+    glFrontFace(m_targetHeight != 0 ? GL_CCW : GL_CW);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glGenSamplers(GLsizei(c_ffStages), m_samplers);
     for (uint32_t stage = 0; stage < c_ffStages; ++stage) {
@@ -391,13 +391,21 @@ int32_t GLDevice::setTexture(uint32_t stage, uint32_t texture)
         return DRInvalidCall;
     if (alive() && texture != 0 && glIsTexture(texture) == GL_FALSE)
         return DRInvalidCall;
-    if ((m_states.textures[stage] != 0) != (texture != 0))
+    const GLenum previousTarget = textureTarget(m_states.textures[stage]);
+    const GLenum target = textureTarget(texture);
+    const uint8_t kind = target == GL_TEXTURE_CUBE_MAP ? FFSamplerCube
+                         : target == GL_TEXTURE_3D     ? FFSampler3D
+                                                       : FFSampler2D;
+    if ((m_states.textures[stage] != 0) != (texture != 0) || m_states.textureKinds[stage] != kind)
         m_keyDirty = true;
     m_states.textures[stage] = texture;
+    m_states.textureKinds[stage] = kind;
     if (alive()) {
+        // Each kind binds to its own target; the unit keeps no other.
         glActiveTexture(GL_TEXTURE0 + stage);
-        // The stage programs sample 2D textures: another kind leaves it empty.
-        glBindTexture(GL_TEXTURE_2D, textureTarget(texture) == GL_TEXTURE_2D ? texture : 0);
+        if (previousTarget != target)
+            glBindTexture(previousTarget, 0);
+        glBindTexture(target, texture);
         glActiveTexture(GL_TEXTURE0);
     }
     return DROk;
@@ -444,30 +452,7 @@ GLDevice::FixedProgram* GLDevice::fixedProgramFor(uint32_t fvf)
         // A key whose program does not build keeps program 0, so it is not tried at every draw.
         made.program = linkProgram(key);
         if (made.program != 0) {
-            const GLuint p = made.program;
-            made.worldView = glGetUniformLocation(p, "u_worldView");
-            made.projection = glGetUniformLocation(p, "u_projection");
-            made.textureMatrix = glGetUniformLocation(p, "u_textureMatrix");
-            made.viewport = glGetUniformLocation(p, "u_viewport");
-            made.fog = glGetUniformLocation(p, "u_fog");
-            made.ambient = glGetUniformLocation(p, "u_ambient");
-            made.material = glGetUniformLocation(p, "u_material");
-            made.power = glGetUniformLocation(p, "u_power");
-            made.lightDiffuse = glGetUniformLocation(p, "u_lightDiffuse");
-            made.lightSpecular = glGetUniformLocation(p, "u_lightSpecular");
-            made.lightAmbient = glGetUniformLocation(p, "u_lightAmbient");
-            made.lightPosition = glGetUniformLocation(p, "u_lightPosition");
-            made.lightDirection = glGetUniformLocation(p, "u_lightDirection");
-            made.lightFactors = glGetUniformLocation(p, "u_lightFactors");
-            made.lightCone = glGetUniformLocation(p, "u_lightCone");
-            made.sampler = glGetUniformLocation(p, "u_sampler");
-            made.textureFactor = glGetUniformLocation(p, "u_textureFactor");
-            made.fogColor = glGetUniformLocation(p, "u_fogColor");
-            made.alphaRef = glGetUniformLocation(p, "u_alphaRef");
-            glUseProgram(p);
-            m_boundProgram = p;
-            const GLint units[c_ffStages] = {0, 1, 2, 3};
-            glUniform1iv(made.sampler, GLsizei(c_ffStages), units);
+            findUniforms(made);
         }
         found = m_fixedPrograms.emplace(key, made).first;
     }
@@ -475,6 +460,57 @@ GLDevice::FixedProgram* GLDevice::fixedProgramFor(uint32_t fvf)
     m_currentFixedFvf = fvf;
     m_keyDirty = false;
     return m_currentFixed;
+}
+
+void GLDevice::findUniforms(FixedProgram& u)
+{
+    const GLuint p = u.program;
+    u.worldView = glGetUniformLocation(p, "u_worldView");
+    u.projection = glGetUniformLocation(p, "u_projection");
+    u.textureMatrix = glGetUniformLocation(p, "u_textureMatrix");
+    u.viewport = glGetUniformLocation(p, "u_viewport");
+    u.fog = glGetUniformLocation(p, "u_fog");
+    u.ambient = glGetUniformLocation(p, "u_ambient");
+    u.material = glGetUniformLocation(p, "u_material");
+    u.power = glGetUniformLocation(p, "u_power");
+    u.lightDiffuse = glGetUniformLocation(p, "u_lightDiffuse");
+    u.lightSpecular = glGetUniformLocation(p, "u_lightSpecular");
+    u.lightAmbient = glGetUniformLocation(p, "u_lightAmbient");
+    u.lightPosition = glGetUniformLocation(p, "u_lightPosition");
+    u.lightDirection = glGetUniformLocation(p, "u_lightDirection");
+    u.lightFactors = glGetUniformLocation(p, "u_lightFactors");
+    u.lightCone = glGetUniformLocation(p, "u_lightCone");
+    u.sampler = glGetUniformLocation(p, "u_sampler");
+    u.textureFactor = glGetUniformLocation(p, "u_textureFactor");
+    u.fogColor = glGetUniformLocation(p, "u_fogColor");
+    u.alphaRef = glGetUniformLocation(p, "u_alphaRef");
+    u.targetFlip = glGetUniformLocation(p, c_targetFlipUniform);
+    glUseProgram(p);
+    m_boundProgram = p;
+    // Loaded pixel programs sample an array of 2D textures; generated ones
+    // one sampler a stage, of the kind of the texture bound there.
+    const GLint units[c_ffStages] = {0, 1, 2, 3};
+    if (u.sampler >= 0)
+        glUniform1iv(u.sampler, GLsizei(c_ffStages), units);
+    for (uint32_t stage = 0; stage < c_ffStages; ++stage) {
+        const GLint location = glGetUniformLocation(p, stageSamplerName(stage).c_str());
+        if (location >= 0)
+            glUniform1i(location, GLint(stage));
+    }
+}
+
+void GLDevice::uploadTargetUniforms(FixedProgram& u)
+{
+    if (u.viewport >= 0 && std::memcmp(u.viewportSeen, m_viewport, sizeof m_viewport) != 0) {
+        glUniform4f(u.viewport, float(m_viewport[0]), float(m_viewport[1]), float(m_viewport[2]),
+                    float(m_viewport[3]));
+        std::memcpy(u.viewportSeen, m_viewport, sizeof m_viewport);
+    }
+    const float flip = targetFlip();
+    if (u.targetFlip >= 0 && u.flipSeen != flip) {
+        glUniform1f(u.targetFlip, flip);
+        u.flipSeen = flip;
+    }
 }
 
 void GLDevice::uploadUniforms(FixedProgram& p)
@@ -552,13 +588,9 @@ bool GLDevice::bindDrawProgram(uint32_t fvf)
     }
     if (program->uploaded != m_uniformVersion)
         uploadUniforms(*program);
-    // The viewport of pre-transformed positions goes to the program only
-    // when it changed; the draw's own uniform calls then have nothing to set.
-    if (program->viewport >= 0 && std::memcmp(program->viewportSeen, m_viewport, sizeof m_viewport) != 0) {
-        glUniform4f(program->viewport, float(m_viewport[0]), float(m_viewport[1]), float(m_viewport[2]),
-                    float(m_viewport[3]));
-        std::memcpy(program->viewportSeen, m_viewport, sizeof m_viewport);
-    }
+    // The viewport and the target's y factor go to the program only when
+    // they changed; the draw's own uniform calls then have nothing to set.
+    uploadTargetUniforms(*program);
     return true;
 }
 

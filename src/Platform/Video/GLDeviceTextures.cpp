@@ -113,7 +113,7 @@ void GLDevice::bindForTransfer(const GLTextureObject& object, uint32_t texture)
 void GLDevice::restoreStageZero(const GLTextureObject& object)
 {
     const GLenum target = bindTarget(object.kind);
-    glBindTexture(target, target == GL_TEXTURE_2D ? m_states.textures[0] : 0);
+    glBindTexture(target, textureTarget(m_states.textures[0]) == target ? m_states.textures[0] : 0);
 }
 
 uint32_t GLDevice::createTexture(uint32_t kind, int32_t format, uint32_t width, uint32_t height, uint32_t depth,
@@ -286,18 +286,21 @@ bool GLDevice::readBackBuffer(int32_t x, int32_t y, int32_t width, int32_t heigh
         return false;
     while (glGetError() != GL_NO_ERROR) {
     }
-    // GL's rows run from the bottom: read them whole, then turn them over.
+    // The window's rows run from the bottom: read them whole, then turn
+    // them over. A target is drawn the other way up, its rows as a texture's.
+    const bool window = m_targetHeight == 0;
     std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
-    glReadBuffer(m_targetHeight == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
+    glReadBuffer(window ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, targetHeight - (y + height), width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    glReadPixels(x, window ? targetHeight - (y + height) : y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 rows.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (glGetError() != GL_NO_ERROR)
         return false;
     auto* out = static_cast<uint8_t*>(argb);
     for (int32_t row = 0; row < height; ++row)
-        std::memcpy(out + size_t(row) * pitch, rows.data() + size_t(height - 1 - row) * size_t(width) * 4,
-                    size_t(width) * 4);
+        std::memcpy(out + size_t(row) * pitch,
+                    rows.data() + size_t(window ? height - 1 - row : row) * size_t(width) * 4, size_t(width) * 4);
     return true;
 }
 
@@ -341,6 +344,8 @@ bool GLDevice::setRenderTarget(uint32_t colour, uint32_t depth)
         height = int32_t(colourObject->height);
         m_targetHeight = height;
     }
+    // Turned over in clip space, a target's faces wind the other way.
+    glFrontFace(m_targetHeight != 0 ? GL_CCW : GL_CW);
     // A new target is drawn whole, as a viewport of its size.
     glViewport(0, 0, width, height);
     m_viewport[0] = m_viewport[1] = 0;

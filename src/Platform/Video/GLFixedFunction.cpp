@@ -1,6 +1,7 @@
 #include "Platform/Video/GLFixedFunction.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace tovi::platform {
@@ -60,6 +61,7 @@ FixedFunctionStates::FixedFunctionStates()
     std::memset(renderStates, 0, sizeof renderStates);
     std::memset(stageStates, 0, sizeof stageStates);
     std::memset(textures, 0, sizeof textures);
+    std::memset(textureKinds, 0, sizeof textureKinds);
     for (bool& enabled : lightEnabled)
         enabled = false;
     // What a fresh GL context does: no depth test, no culling, unlit
@@ -169,9 +171,34 @@ FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32
             stage.texGen = uint8_t((ts[TSSTexCoordIndex] >> 16) & 3);
             stage.transformCount = uint8_t(ts[TSSTextureTransformFlags] & 7);
             stage.projected = (ts[TSSTextureTransformFlags] & 256) != 0 ? 1 : 0;
+            stage.sampler = states.textureKinds[s] <= FFSampler3D ? states.textureKinds[s] : uint8_t(FFSampler2D);
         }
     }
     return key;
+}
+
+std::string stageSamplerName(uint32_t stage) { return "u_stageSampler" + std::to_string(stage); }
+
+std::string wrapVertexProgram(const std::string& source)
+{
+    // Every "main" token is renamed (GLSL allows the name for nothing else;
+    // one in a comment does no harm); the text keeps its lines, so the
+    // compiler's messages still point at the author's.
+    auto identifier = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    std::string out;
+    out.reserve(source.size() + 128);
+    for (size_t i = 0; i < source.size();) {
+        if (source.compare(i, 4, "main") == 0 && (i == 0 || !identifier(source[i - 1])) &&
+            (i + 4 >= source.size() || !identifier(source[i + 4]))) {
+            out += c_programMainName;
+            i += 4;
+        } else {
+            out += source[i++];
+        }
+    }
+    out += std::string("\nuniform float ") + c_targetFlipUniform + ";\nvoid main()\n{\n    " + c_programMainName +
+           "();\n    gl_Position.y *= " + c_targetFlipUniform + ";\n}\n";
+    return out;
 }
 
 namespace {
@@ -276,6 +303,7 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
           "uniform vec4 u_lightDirection[8];\n" // view space, towards the light's aim
           "uniform vec4 u_lightFactors[8];\n"   // attenuation 0-2, falloff
           "uniform vec4 u_lightCone[8];\n"      // cos(theta / 2), cos(phi / 2)
+          "uniform float u_targetFlip;\n"
        << interpolation << "out vec4 v_diffuse;\n"
        << interpolation << "out vec4 v_specular;\n"
        << "out vec4 v_tex[4];\n"
@@ -403,7 +431,8 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
     } else {
         vs << "    v_fog = specular.a;\n";
     }
-    vs << "}\n";
+    vs << "    gl_Position.y *= u_targetFlip;\n"
+          "}\n";
     vertex = vs.str();
 
     std::ostringstream fs;
@@ -413,13 +442,18 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
        << "in vec4 v_tex[4];\n"
           "in float v_fog;\n"
           "in float v_depth;\n"
-          "uniform sampler2D u_sampler[4];\n"
           "uniform vec4 u_textureFactor;\n"
           "uniform vec4 u_fog;\n"
           "uniform vec4 u_fogColor;\n"
           "uniform float u_alphaRef;\n"
-          "out vec4 o_colour;\n"
-          "void main()\n{\n"
+          "out vec4 o_colour;\n";
+    for (uint32_t s = 0; s < c_ffStages; ++s) {
+        static const char* const types[3] = {"sampler2D", "samplerCube", "sampler3D"};
+        if (key.stages[s].textured)
+            fs << "uniform " << types[key.stages[s].sampler <= 2 ? key.stages[s].sampler : 0] << " "
+               << stageSamplerName(s) << ";\n";
+    }
+    fs << "void main()\n{\n"
           "    vec4 current = v_diffuse;\n"
           "    vec4 temp = vec4(0.0);\n";
     for (uint32_t s = 0; s < c_ffStages; ++s) {
@@ -429,10 +463,14 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
         const std::string tex = "tex" + std::to_string(s);
         if (stage.textured) {
             const std::string v = "v_tex[" + std::to_string(s) + "]";
-            std::string lookup = v + ".xy";
-            if (stage.projected && stage.transformCount >= 2)
-                lookup = v + ".xy / " + v + "[" + std::to_string(stage.transformCount - 1) + "]";
-            fs << "    vec4 " << tex << " = texture(u_sampler[" << s << "], " << lookup << ");\n";
+            // Cube and volume textures read three coordinates (a cube's a
+            // direction, which no division changes).
+            const bool three = stage.sampler != FFSampler2D;
+            std::string lookup = v + (three ? ".xyz" : ".xy");
+            const uint32_t last = three ? 3u : 2u;
+            if (stage.projected && stage.transformCount > last - (three ? 0u : 1u) && stage.sampler != FFSamplerCube)
+                lookup += " / " + v + "[" + std::to_string(stage.transformCount - 1) + "]";
+            fs << "    vec4 " << tex << " = texture(" << stageSamplerName(s) << ", " << lookup << ");\n";
         } else {
             // A stage without a texture reads white.
             fs << "    vec4 " << tex << " = vec4(1.0);\n";

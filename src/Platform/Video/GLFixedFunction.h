@@ -35,9 +35,14 @@ struct FixedFunctionStates {
     uint32_t renderStates[c_ffRenderStates];
     uint32_t stageStates[c_ffStages][c_ffStageStates];
     uint32_t textures[c_ffStages];
+    uint8_t textureKinds[c_ffStages]; // FixedFunctionSampler of each bound texture
     bool lightEnabled[c_ffLights];
     DeviceLight lights[c_ffLights];
 };
+
+// The sampler a textured stage declares: cube and volume textures read
+// three coordinates.
+enum FixedFunctionSampler : uint8_t { FFSampler2D = 0, FFSamplerCube = 1, FFSampler3D = 2 };
 
 // Every field a byte; zeroed where the program does not read the state, so
 // that equal programs have equal keys.
@@ -67,6 +72,7 @@ struct FixedFunctionKey {
         uint8_t transformCount = 0;
         uint8_t projected = 0;
         uint8_t textured = 0;
+        uint8_t sampler = 0; // FixedFunctionSampler of a textured stage
     } stages[c_ffStages];
 
     bool operator==(const FixedFunctionKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
@@ -76,6 +82,15 @@ static_assert(alignof(FixedFunctionKey) == 1, "bytes only: a key has no padding 
 struct FixedFunctionKeyHash {
     size_t operator()(const FixedFunctionKey& key) const;
 };
+
+// The y factor of clip space every program applies (-1 while a target is
+// bound), and the names a loaded vertex program must not define: its main
+// is renamed and called from the device's own.
+constexpr const char* c_targetFlipUniform = "u_targetFlip";
+constexpr const char* c_programMainName = "halvoProgramMain";
+std::string wrapVertexProgram(const std::string& source);
+// The generated programs' sampler of a stage.
+std::string stageSamplerName(uint32_t stage);
 
 FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32_t fvf);
 void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& vertex, std::string& fragment);

@@ -13,6 +13,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/States.h"
+#include "Engine/RendPCDX8/DX8Textures.h"
 #include "Engine/RendPCOpenGL/GLRenderer.h"
 #include "Engine/RendWin32/SDLWindow.h"
 #include "Platform/PlatformEvents.h"
@@ -47,6 +48,48 @@ protected:
         States::setTextureFilter(0, 1, 1, 0);
         States::setColorCombine(0, 2, 2, 0);
         m_renderer->drawPrimitiveUser(PTTriangleList, 2, 0x4 | 0x40 | 0x400, quad);
+    }
+    // The texture alone on a quad over the whole window, every vertex with
+    // the same three coordinates (a cube's direction, a volume's point).
+    void drawQuad3(ITexture* texture, float u, float v, float w)
+    {
+        struct Vertex {
+            float x, y, z, rhw;
+            uint32_t diffuse;
+            float u, v, w;
+        };
+        const Vertex quad[6] = {
+            {0, 0, 0.5f, 1, ~0u, u, v, w},   {800, 0, 0.5f, 1, ~0u, u, v, w}, {800, 600, 0.5f, 1, ~0u, u, v, w},
+            {0, 0, 0.5f, 1, ~0u, u, v, w},   {800, 600, 0.5f, 1, ~0u, u, v, w}, {0, 600, 0.5f, 1, ~0u, u, v, w},
+        };
+        m_renderer->clear(CFTarget | CFDepth, 0xff000000u, 1.0f, 0);
+        States::setTexture(0, texture);
+        States::setTextureFilter(0, 1, 1, 0);
+        States::setColorCombine(0, 2, 2, 0);
+        m_renderer->drawPrimitiveUser(PTTriangleList, 2, 0x4 | 0x40 | 0x800, quad);
+    }
+    // An untextured rectangle of one colour in pre-transformed pixels,
+    // clockwise on the screen.
+    void drawRect(float left, float top, float right, float bottom, uint32_t colour)
+    {
+        struct Vertex {
+            float x, y, z, rhw;
+            uint32_t diffuse;
+        };
+        const Vertex rect[6] = {
+            {left, top, 0.5f, 1, colour},     {right, top, 0.5f, 1, colour}, {right, bottom, 0.5f, 1, colour},
+            {left, top, 0.5f, 1, colour},     {right, bottom, 0.5f, 1, colour}, {left, bottom, 0.5f, 1, colour},
+        };
+        States::setTexture(0, nullptr);
+        States::setColorCombine(0, 2, 0, 0); // the diffuse colour
+        m_renderer->drawPrimitiveUser(PTTriangleList, 2, 0x4 | 0x40, rect);
+    }
+    // The bound target's pixel, y from the top, without alpha.
+    uint32_t targetPixel(int32_t x, int32_t y)
+    {
+        uint32_t argb = 0;
+        EXPECT_TRUE(device()->readBackBuffer(x, y, 1, 1, &argb, 4));
+        return argb & 0x00ffffffu;
     }
 
 };
@@ -128,6 +171,112 @@ TEST_F(DX8TexturesGLTest, OneChannelAndSixteenBitFormatsReadAsTheirColours)
         States::setTexture(0, nullptr);
         texture->release();
     }
+}
+
+TEST_F(DX8TexturesGLTest, CubeFacesShowByDirectionAndAVolumeBySlice)
+{
+    ASSERT_TRUE(m_ready);
+    ITextureCube* cube = m_renderer->createCubeTexture(4, 1, TF_ARGB_8888, 0, "");
+    ASSERT_NE(cube, nullptr);
+    // Faces +x, -x, +y, -y, +z, -z.
+    const uint32_t colours[6] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffff00u, 0xffff00ffu, 0xff00ffffu};
+    for (int32_t face = 0; face < 6; ++face) {
+        ITexture2D* surface = cube->getFace(face);
+        ASSERT_NE(surface, nullptr);
+        TextureLock lock;
+        ASSERT_TRUE(surface->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(static_cast<uint8_t*>(lock.data) + y * lock.pitch + x * 4, &colours[face], 4);
+        ASSERT_TRUE(surface->unlock(0));
+    }
+    const float directions[6][3] = {{1, 0.1f, 0.2f}, {-1, 0.2f, 0.1f}, {0.1f, 1, 0.2f},
+                                    {0.2f, -1, 0.1f}, {0.1f, 0.2f, 1},  {0.2f, 0.1f, -1}};
+    for (int face = 0; face < 6; ++face) {
+        drawQuad3(cube, directions[face][0], directions[face][1], directions[face][2]);
+        EXPECT_TRUE(textureNearColour(pixel(), colours[face] & 0xffffffu)) << "face " << face;
+    }
+
+    ITextureVolume* volume = m_renderer->createVolumeTexture(2, 2, 2, 1, TF_ARGB_8888, 0, "");
+    ASSERT_NE(volume, nullptr);
+    TextureLock lock;
+    ASSERT_TRUE(volume->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+    const uint32_t slices[2] = {0xffff0000u, 0xff00ff00u};
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                std::memcpy(static_cast<uint8_t*>(lock.data) + z * lock.slicePitch + y * lock.pitch + x * 4,
+                            &slices[z], 4);
+    ASSERT_TRUE(volume->unlock(0));
+    drawQuad3(volume, 0.5f, 0.5f, 0.25f);
+    EXPECT_TRUE(textureNearColour(pixel(), 0xff0000u));
+    drawQuad3(volume, 0.5f, 0.5f, 0.75f);
+    EXPECT_TRUE(textureNearColour(pixel(), 0x00ff00u));
+
+    // A 2D texture on the same stage afterwards samples as before.
+    ITexture2D* flat = m_renderer->createTexture(2, 2, 1, TF_ARGB_8888, 0, "", nullptr);
+    ASSERT_NE(flat, nullptr);
+    ASSERT_TRUE(flat->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            std::memcpy(static_cast<uint8_t*>(lock.data) + y * lock.pitch + x * 4, &colours[2], 4);
+    ASSERT_TRUE(flat->unlock(0));
+    drawQuad(flat);
+    EXPECT_TRUE(textureNearColour(pixel(), 0x0000ffu));
+    States::setTexture(0, nullptr);
+    flat->release();
+    volume->release();
+    cube->release();
+}
+
+TEST_F(DX8TexturesGLTest, APictureDrawnIntoATargetReadsAndDrawsTopUp)
+{
+    ASSERT_TRUE(m_ready);
+    ITexture2D* target = m_renderer->createTexture(256, 256, 1, TF_ARGB_8888, TXFRenderTarget, "", nullptr);
+    ASSERT_NE(target, nullptr);
+    m_renderer->setRenderTarget(target, nullptr);
+    m_renderer->clear(CFTarget, 0xff0000ffu, 1.0f, 0);
+    // The top half red through a viewport of the target's top half.
+    m_renderer->setViewport(0, 0, 256, 128);
+    drawRect(0, 0, 256, 128, 0xffff0000u);
+    EXPECT_TRUE(textureNearColour(targetPixel(128, 20), 0xff0000u));
+    EXPECT_TRUE(textureNearColour(targetPixel(128, 230), 0x0000ffu));
+    m_renderer->setRenderTarget(nullptr, nullptr);
+    m_renderer->setViewport(0, 0, 800, 600);
+
+    // Its rows are a texture's: the red half shows at the top of the window.
+    drawQuad(target);
+    EXPECT_TRUE(textureNearColour(pixel(400, 100), 0xff0000u));
+    EXPECT_TRUE(textureNearColour(pixel(400, 500), 0x0000ffu));
+    States::setTexture(0, nullptr);
+    target->release();
+}
+
+TEST_F(DX8TexturesGLTest, CullingIntoATargetMatchesTheWindow)
+{
+    ASSERT_TRUE(m_ready);
+    ITexture2D* target = m_renderer->createTexture(256, 256, 1, TF_ARGB_8888, TXFRenderTarget, "", nullptr);
+    ASSERT_NE(target, nullptr);
+    struct Case {
+        uint32_t cullMode;
+        bool shown; // the clockwise rectangle
+    };
+    const Case cases[] = {{1, true}, {3, true}, {2, false}}; // none, counter-clockwise, clockwise
+    for (const Case& c : cases) {
+        States::setCullMode(c.cullMode);
+        m_renderer->clear(CFTarget, 0xff000000u, 1.0f, 0);
+        drawRect(0, 0, 256, 256, 0xff00ff00u);
+        const uint32_t window = pixel(128, 128);
+        m_renderer->setRenderTarget(target, nullptr);
+        m_renderer->clear(CFTarget, 0xff000000u, 1.0f, 0);
+        drawRect(0, 0, 256, 256, 0xff00ff00u);
+        const uint32_t drawn = targetPixel(128, 128);
+        m_renderer->setRenderTarget(nullptr, nullptr);
+        EXPECT_TRUE(textureNearColour(window, c.shown ? 0x00ff00u : 0u)) << "cull mode " << c.cullMode;
+        EXPECT_TRUE(textureNearColour(drawn, c.shown ? 0x00ff00u : 0u)) << "cull mode " << c.cullMode;
+    }
+    States::setCullMode(1);
+    target->release();
 }
 
 } // namespace dx8texturesgltest

@@ -14,6 +14,8 @@
 #include "Engine/Rend/IDeviceShader.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/States.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/RendPCDX8/DX8Textures.h"
 #include "Engine/RendPCOpenGL/GLRenderer.h"
 #include "Engine/RendWin32/SDLWindow.h"
 #include "Platform/PlatformEvents.h"
@@ -139,4 +141,33 @@ TEST_F(DeviceProgramsGLTest, ProgramsThatDoNotCompileAreNullAndLoggedOncePerLoad
         EXPECT_GT(lines[0].size(), std::string("Error loading pixel shader \"Shaders/Bad\": ").size());
         EXPECT_EQ(lines[1].rfind("Error loading vertex shader \"Shaders/NoMain\": ", 0), 0u) << lines[1];
     }
+}
+
+TEST_F(DeviceProgramsGLTest, ALoadedVertexProgramDrawsIntoATargetTopUp)
+{
+    ASSERT_TRUE(m_ready);
+    m_dir.writeFile("Shaders/Tint.vert", vertexProgram("c[1]"));
+    IVertexShader* shader = m_renderer->loadVertexShader("Shaders/Tint", {0x4 | 0x40});
+    ASSERT_NE(shader, nullptr);
+    ITexture2D* target = m_renderer->createTexture(256, 256, 1, TF_ARGB_8888, TXFRenderTarget, "", nullptr);
+    ASSERT_NE(target, nullptr);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    States::setVertexShaderConstant(1, red, 1);
+    States::setVertexShader(shader);
+    m_renderer->setRenderTarget(target, nullptr);
+    m_renderer->clear(CFTarget, 0xff000000u, 1.0f, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenFormat, c_triangle);
+    // The triangle's apex lies at the top, its wide base near the bottom.
+    auto at = [this](int32_t x, int32_t y) {
+        uint32_t argb = 0;
+        EXPECT_TRUE(device()->readBackBuffer(x, y, 1, 1, &argb, 4));
+        return argb & 0x00ffffffu;
+    };
+    EXPECT_EQ(at(128, 30), 0xff0000u);
+    EXPECT_EQ(at(60, 200), 0xff0000u);
+    EXPECT_EQ(at(60, 30), 0x000000u);
+    m_renderer->setRenderTarget(nullptr, nullptr);
+    States::setVertexShader(nullptr);
+    target->release();
+    shader->release();
 }

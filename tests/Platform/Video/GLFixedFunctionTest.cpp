@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "Platform/Video/GLFixedFunction.h"
@@ -90,6 +92,58 @@ TEST(GLFixedFunctionTest, SourcesFollowTheKey)
     EXPECT_NE(fragment.find("result.rgb = u_textureFactor.rgb;"), std::string::npos);
     EXPECT_NE(fragment.find("mix(u_fogColor.rgb"), std::string::npos);
     EXPECT_EQ(vertex.find("a_normal"), std::string::npos);
+}
+
+TEST(GLFixedFunctionTest, ATexturedStageDeclaresTheSamplerOfItsTexturesKind)
+{
+    struct Case {
+        uint8_t kind;
+        const char* declaration;
+        const char* lookup;
+    };
+    const Case cases[] = {
+        {FFSampler2D, "uniform sampler2D u_stageSampler0;", "texture(u_stageSampler0, v_tex[0].xy)"},
+        {FFSamplerCube, "uniform samplerCube u_stageSampler0;", "texture(u_stageSampler0, v_tex[0].xyz)"},
+        {FFSampler3D, "uniform sampler3D u_stageSampler0;", "texture(u_stageSampler0, v_tex[0].xyz)"},
+    };
+    FixedFunctionStates states;
+    states.textures[0] = 7;
+    const FixedFunctionKey plain = buildFixedFunctionKey(states, c_xyzNormalTex1);
+    for (const Case& c : cases) {
+        states.textureKinds[0] = c.kind;
+        const FixedFunctionKey key = buildFixedFunctionKey(states, c_xyzNormalTex1);
+        EXPECT_EQ(key.stages[0].sampler, c.kind);
+        EXPECT_EQ(key == plain, c.kind == FFSampler2D) << "the kind is part of the key";
+        std::string vertex, fragment;
+        generateFixedFunctionSource(key, vertex, fragment);
+        EXPECT_NE(fragment.find(c.declaration), std::string::npos) << fragment;
+        EXPECT_NE(fragment.find(c.lookup), std::string::npos) << fragment;
+        EXPECT_NE(vertex.find("gl_Position.y *= u_targetFlip;"), std::string::npos);
+    }
+    // An untextured stage declares no sampler, whatever was bound before.
+    states.textures[0] = 0;
+    std::string vertex, fragment;
+    generateFixedFunctionSource(buildFixedFunctionKey(states, c_xyzNormalTex1), vertex, fragment);
+    EXPECT_EQ(fragment.find("u_stageSampler"), std::string::npos);
+}
+
+TEST(GLFixedFunctionTest, ALoadedVertexProgramsMainRunsInsideTheDevicesOwn)
+{
+    const std::string source = "#version 330 core\n// main entry\nvoid mainly() {}\nvoid main ()\n{\n"
+                               "    gl_Position = vec4(0.0);\n}\n";
+    const std::string wrapped = wrapVertexProgram(source);
+    EXPECT_EQ(wrapped.rfind("#version 330 core\n// halvoProgramMain entry\nvoid mainly() {}\n"
+                            "void halvoProgramMain ()\n",
+                            0),
+              0u)
+        << wrapped;
+    EXPECT_NE(wrapped.find("void main()\n{\n    halvoProgramMain();\n    gl_Position.y *= u_targetFlip;\n}\n"),
+              std::string::npos);
+    // The author's lines keep their numbers: the device's part follows them.
+    const auto lines = [](const std::string& text, size_t end) {
+        return std::count(text.begin(), text.begin() + std::ptrdiff_t(end), '\n');
+    };
+    EXPECT_EQ(lines(wrapped, wrapped.find("\nuniform float u_targetFlip;")), lines(source, source.size()));
 }
 
 } // namespace
