@@ -241,6 +241,9 @@ public:
     // o_colour". Either may be paired with the other or with the
     // fixed-function part of the states, which passes and reads v_diffuse,
     // v_specular, v_tex[4], v_fog and v_depth; each pair is linked once.
+    // A vertex program's main runs inside the device's own (which turns y
+    // over while a render target is bound), so a program defines neither
+    // "halvoProgramMain" nor "u_targetFlip".
     // A handle is odd, never a vertex format code, and never 0.
     //
     //     uint32_t vp = device->createVertexProgram(source, log);   // 0: log says why

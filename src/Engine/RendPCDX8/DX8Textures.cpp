@@ -32,11 +32,92 @@ uint32_t deviceLevelBytes(int32_t engineFormat, uint32_t width, uint32_t height)
 
 using namespace dx8textures;
 
+IAsyncRequest* TextureCacheLoad::start(const std::string& name, const int32_t* header, uint32_t words, uint32_t bytes)
+{
+    cancel();
+    if (io::cacheManager == nullptr || bytes == 0)
+        return nullptr;
+    IAsyncStream* stream = io::cacheManager->openCacheFile(name);
+    if (stream == nullptr)
+        return nullptr;
+    // Every word must match: a file that no longer fits the texture would
+    // otherwise fill it with another shape's bytes.
+    std::vector<int32_t> read(words, 0);
+    const uint32_t headerBytes = words * uint32_t(sizeof(int32_t));
+    if (stream->read(read.data(), headerBytes) != headerBytes ||
+        std::memcmp(read.data(), header, headerBytes) != 0) {
+        stream->release();
+        return nullptr;
+    }
+    m_bytes.assign(bytes, 0);
+    IAsyncRequest* request = stream->beginRead(m_bytes.data(), headerBytes, bytes);
+    if (request == nullptr) {
+        stream->release();
+        m_bytes.clear();
+        return nullptr;
+    }
+    request->addRef();
+    m_stream = stream;
+    m_request = request;
+    return request;
+}
+
+std::vector<uint8_t> TextureCacheLoad::finish(IAsyncRequest* request)
+{
+    std::vector<uint8_t> bytes;
+    if (m_stream == nullptr || request == nullptr || request != m_request)
+        return bytes;
+    const uint32_t moved = m_stream->endRead(request);
+    if (moved == m_bytes.size())
+        bytes.swap(m_bytes);
+    m_request->release();
+    m_request = nullptr;
+    m_stream->release();
+    m_stream = nullptr;
+    m_bytes.clear();
+    return bytes;
+}
+
+void TextureCacheLoad::cancel()
+{
+    if (m_stream == nullptr)
+        return;
+    m_stream->endRead(m_request); // the transfer writes into m_bytes until it ends
+    m_request->release();
+    m_request = nullptr;
+    m_stream->release();
+    m_stream = nullptr;
+    m_bytes.clear();
+}
+
+void TextureRegistration::add(IResource* resource, const std::string& name)
+{
+    if (name.empty() || io::resourceManager == nullptr)
+        return;
+    io::resourceManager->addRef();
+    manager = RefPtr<IResourceManager>(io::resourceManager);
+    manager->addResource(resource, 0);
+}
+
+void TextureRegistration::remove(IResource* resource)
+{
+    if (manager)
+        manager->removeResource(resource);
+    manager = RefPtr<IResourceManager>();
+}
+
+void TextureRegistration::touch(IResource* resource, float priority) const
+{
+    if (manager)
+        manager->updatePriority(resource, priority);
+}
+
 PCDX8Texture2D::PCDX8Texture2D(PCDX8TextureManager* manager, uint32_t width, uint32_t height, uint32_t levels,
                                int32_t format, uint32_t flags, const std::string& name)
     : m_manager(manager), m_name(name)
 {
     reinit(width, height, levels, format, flags);
+    m_registration.add(this, m_name);
 }
 
 PCDX8Texture2D::PCDX8Texture2D(PCDX8TextureCube* cube, uint32_t index)
@@ -47,6 +128,8 @@ PCDX8Texture2D::PCDX8Texture2D(PCDX8TextureCube* cube, uint32_t index)
 
 PCDX8Texture2D::~PCDX8Texture2D()
 {
+    m_registration.remove(this);
+    m_load.cancel();
     releaseNativeTexture();
     if (m_manager != nullptr && m_parent == nullptr)
         m_manager->removeTexture2D(this);
@@ -382,7 +465,65 @@ bool PCDX8Texture2D::save()
         return false;
     bool saved = serialise(stream, false);
     stream->release();
+    // Half a file would pass the header check and reload short.
+    if (!saved)
+        io::cacheManager->deleteCacheFile(m_name);
     return saved;
+}
+
+bool PCDX8Texture2D::canLoad()
+{
+    return m_valid && m_parent == nullptr && m_manager != nullptr && m_cachingEnabled && io::cacheManager != nullptr &&
+           io::cacheManager->cacheFileExists(m_name);
+}
+
+IAsyncRequest* PCDX8Texture2D::startLoad()
+{
+    if (!canLoad())
+        return nullptr;
+    const int32_t format = PCDX8TextureManager::fromD3DFormat(m_deviceFormat);
+    const int32_t header[6] = {int32_t(ITexture2D::c_iid), int32_t(m_width), int32_t(m_height),
+                               int32_t(m_numLods),         format,            int32_t(m_flags)};
+    uint64_t bytes = 0;
+    for (uint32_t level = 0; level < m_numLods; ++level)
+        bytes += deviceLevelBytes(format, levelWidth(level), levelHeight(level));
+    if (bytes == 0 || bytes > UINT32_MAX)
+        return nullptr;
+    return m_load.start(m_name, header, 6, uint32_t(bytes));
+}
+
+void PCDX8Texture2D::finishLoad(IAsyncRequest* request)
+{
+    const std::vector<uint8_t> bytes = m_load.finish(request);
+    if (bytes.empty() || m_manager == nullptr) {
+        DebugMessage(DTDebug, c_dx8TexturesSource, __LINE__) << "Failed to load texture \"" << m_name << "\" from its cache";
+        return;
+    }
+    const int32_t format = PCDX8TextureManager::fromD3DFormat(m_deviceFormat);
+    size_t offset = 0;
+    for (uint32_t level = 0; level < m_numLods; ++level) {
+        const uint32_t size = deviceLevelBytes(format, levelWidth(level), levelHeight(level));
+        TextureLock lock;
+        if (offset + size > bytes.size() || !lockDeviceLevel(level, lock, TLWrite))
+            return;
+        std::memcpy(lock.data, bytes.data() + offset, size);
+        offset += size;
+        if (!unlockDeviceLevel(level))
+            return;
+        m_locks[level].written = true;
+    }
+}
+
+bool PCDX8Texture2D::unload()
+{
+    // Only what the cache file holds whole may go: texels never written
+    // there would be lost.
+    if (!canLoad() || m_deviceTexture == 0 ||
+        std::any_of(m_locks.begin(), m_locks.end(), [](const LockRecord& r) { return r.deviceLocked; }))
+        return false;
+    releaseNativeTexture();
+    m_locks.clear(); // the levels come back written by the reload
+    return true;
 }
 
 bool PCDX8Texture2D::serialise(IStream* stream, bool read)

@@ -23,6 +23,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/IoResource/IResourceManager.h"
 #include "Engine/Rend/IDeviceTexture.h"
 #include "Engine/Rend/ITexture.h"
 
@@ -32,6 +33,8 @@ class IGraphicsDevice;
 
 namespace tovi::kov2 {
 class IStream;
+class IAsyncStream;
+class IAsyncRequest;
 }
 
 namespace tovi::kov2::rend {
@@ -50,8 +53,41 @@ enum DX8TextureFlags : uint32_t {
     TXFCreateNow = 64,
 };
 
-// A 2D texture, or one face of a cube texture.
-class PCDX8Texture2D final : public RefCounted<ITexture2D, IDeviceTexture> {
+// A reload from a texture's cache file: the header is read and checked at
+// once, the levels' bytes after it in one asynchronous transfer.
+class TextureCacheLoad {
+public:
+    TextureCacheLoad() = default;
+    TextureCacheLoad(const TextureCacheLoad&) = delete;
+    TextureCacheLoad& operator=(const TextureCacheLoad&) = delete;
+    ~TextureCacheLoad() { cancel(); }
+    // Null when the file is missing, its header differs from the one given
+    // in any word, or the transfer does not start.
+    IAsyncRequest* start(const std::string& name, const int32_t* header, uint32_t words, uint32_t bytes);
+    // The levels' bytes when the request brought them whole; else empty.
+    std::vector<uint8_t> finish(IAsyncRequest* request);
+    // Waits for a transfer still running into the buffer, then lets go.
+    void cancel();
+
+private:
+    IAsyncStream* m_stream = nullptr;
+    IAsyncRequest* m_request = nullptr;
+    std::vector<uint8_t> m_bytes;
+};
+
+// The resource manager a named texture registered with (kept, so it leaves
+// the same one), and the registration's two ends.
+struct TextureRegistration {
+    void add(IResource* resource, const std::string& name);
+    void remove(IResource* resource);
+    void touch(IResource* resource, float priority) const;
+    RefPtr<IResourceManager> manager;
+};
+
+// A 2D texture, or one face of a cube texture. A named one (not a face)
+// registers with the resource manager, which may unload it once its cache
+// file exists and reload it from there.
+class PCDX8Texture2D final : public RefCounted<ITexture2D, IDeviceTexture, IResource> {
 public:
     PCDX8Texture2D(PCDX8TextureManager* manager, uint32_t width, uint32_t height, uint32_t levels, int32_t format,
                    uint32_t flags, const std::string& name);
@@ -85,7 +121,18 @@ public:
     bool isFace() const { return m_parent != nullptr; }
     // False without a device object (a face asks its cube).
     bool hasDeviceObject() const;
-    const std::string& getName() const { return m_name; }
+    // How urgently the texture is wanted, for the resource manager; a face
+    // hands on nothing.
+    void touch(float priority) { m_registration.touch(this, priority); }
+
+    // The resource manager's side.
+    IAsyncRequest* startLoad() override;
+    void finishLoad(IAsyncRequest* request) override;
+    bool unload() override;
+    std::string getName() override { return m_name; }
+    uint32_t getSize() override { return m_engineSize; }
+    bool canLoad() override;
+    bool isLost() override { return !hasDeviceObject(); }
     // Writes the cache file; false when caching is off or the write fails.
     bool save();
     // Reads (read true) or writes the header and every level.
@@ -135,6 +182,8 @@ private:
     bool m_cachingEnabled = false;
     std::string m_name;
     std::vector<LockRecord> m_locks;
+    TextureRegistration m_registration;
+    TextureCacheLoad m_load;
 };
 
 class PCDX8TextureCube final : public RefCounted<ITextureCube, IDeviceTexture> {
@@ -182,7 +231,8 @@ private:
     std::string m_name;
 };
 
-class PCDX8Texture3D final : public RefCounted<ITextureVolume, IDeviceTexture> {
+// A volume texture; a named one is cached and registered like a 2D texture.
+class PCDX8Texture3D final : public RefCounted<ITextureVolume, IDeviceTexture, IResource> {
 public:
     PCDX8Texture3D(PCDX8TextureManager* manager, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
                    int32_t format, uint32_t flags, const std::string& name);
@@ -207,12 +257,30 @@ public:
     uint32_t getDeviceTexture() const { return m_volumeTexture; }
     void setDeviceTexture(uint32_t texture) { m_volumeTexture = texture; }
     void setMipCount(uint32_t count) { m_numLods = count; }
-    const std::string& getName() const { return m_name; }
     void releaseNativeTexture();
     void detach();
+    // Writes the cache file (the header of seven words, then every level);
+    // false when caching is off or the write fails, and a file that failed
+    // partway is deleted.
+    bool save();
+    bool serialise(IStream* stream, bool read);
+    void touch(float priority) { m_registration.touch(this, priority); }
+
+    // The resource manager's side.
+    IAsyncRequest* startLoad() override;
+    void finishLoad(IAsyncRequest* request) override;
+    bool unload() override;
+    std::string getName() override { return m_name; }
+    uint32_t getSize() override { return m_memorySize; }
+    bool canLoad() override;
+    bool isLost() override { return m_volumeTexture == 0; }
 
 private:
     ~PCDX8Texture3D() override;
+    void validateCache();
+    void header(int32_t* words) const;
+    // Bytes of a level in the device format, as the cache file holds it.
+    uint32_t levelBytes(uint32_t level) const;
 
     struct LockRecord {
         std::vector<uint8_t> staging;
@@ -236,8 +304,11 @@ private:
     uint32_t m_engineBits = 0;
     uint32_t m_memorySize = 0;
     bool m_valid = true;
+    bool m_cachingEnabled = false;
     std::string m_name;
     std::vector<LockRecord> m_locks;
+    TextureRegistration m_registration;
+    TextureCacheLoad m_load;
 };
 
 // A depth buffer: the window's own (no device object, flags without 8) or

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/IoFile/IStream.h"
+#include "Engine/IoResource/ICacheManager.h"
 #include "Engine/Rend/ITextureDesc.h"
 #include "Engine/Rend/TextureUtil.h"
 #include "Engine/RendPCDX8/DX8Textures.h"
@@ -145,10 +147,157 @@ PCDX8Texture3D::PCDX8Texture3D(PCDX8TextureManager* manager, uint32_t width, uin
     for (uint32_t level = 0; level < m_numLods; ++level)
         m_memorySize += uint32_t(uint64_t(levelSize(width, level)) * levelSize(height, level) *
                                  levelSize(depth, level) * m_deviceBits / 8);
+    m_cachingEnabled = !m_name.empty() && io::resourceManager != nullptr && io::cacheManager != nullptr;
+    validateCache();
+    m_registration.add(this, m_name);
+}
+
+void PCDX8Texture3D::header(int32_t* words) const
+{
+    words[0] = int32_t(ITextureVolume::c_iid);
+    words[1] = int32_t(m_width);
+    words[2] = int32_t(m_height);
+    words[3] = int32_t(m_depth);
+    words[4] = int32_t(m_numLods);
+    words[5] = PCDX8TextureManager::fromD3DFormat(m_deviceFormat);
+    words[6] = int32_t(m_flags);
+}
+
+uint32_t PCDX8Texture3D::levelBytes(uint32_t level) const
+{
+    const int32_t format = PCDX8TextureManager::fromD3DFormat(m_deviceFormat);
+    if (isCompressedFormat(format))
+        return 0;
+    return uint32_t(uint64_t(levelSize(m_width, level)) * levelSize(m_height, level) * levelSize(m_depth, level) *
+                    formatBits(format) / 8);
+}
+
+void PCDX8Texture3D::validateCache()
+{
+    if (m_name.empty() || io::cacheManager == nullptr || !io::cacheManager->cacheFileExists(m_name))
+        return;
+    IAsyncStream* stream = io::cacheManager->openCacheFile(m_name);
+    int32_t words[7] = {};
+    const bool read = stream != nullptr && stream->read(words, sizeof words) == sizeof words;
+    if (stream != nullptr)
+        stream->release();
+    int32_t own[7];
+    header(own);
+    // The kind is not compared; every other word is.
+    if (!read || std::memcmp(words + 1, own + 1, sizeof own - sizeof own[0]) != 0)
+        io::cacheManager->deleteCacheFile(m_name);
+}
+
+bool PCDX8Texture3D::save()
+{
+    if (!m_cachingEnabled || io::cacheManager == nullptr)
+        return false;
+    INonlinearStream* stream = io::cacheManager->createCacheFile(m_name);
+    if (stream == nullptr) {
+        DebugMessage(DTDebug, c_dx8TexturesDepthVolumeSource, __LINE__)
+            << "Can't save 3d texture cache, unable to create cache stream";
+        return false;
+    }
+    const bool saved = serialise(stream, false);
+    stream->release();
+    // Half a file would pass the header check and reload short.
+    if (!saved)
+        io::cacheManager->deleteCacheFile(m_name);
+    return saved;
+}
+
+bool PCDX8Texture3D::serialise(IStream* stream, bool read)
+{
+    if (stream == nullptr || m_manager == nullptr)
+        return false;
+    int32_t words[7];
+    if (read) {
+        // Loads go through the resource manager's asynchronous reload.
+        if (stream->read(words, sizeof words) != sizeof words)
+            return false;
+        DebugMessage(DTAssert, c_dx8TexturesDepthVolumeSource, __LINE__, "") << "use doCaching() instead to load!!!!!";
+        return false;
+    }
+    header(words);
+    if (stream->write(words, sizeof words) != sizeof words)
+        return false;
+    if (isCompressedFormat(words[5])) {
+        DebugMessage(DTAssert, c_dx8TexturesDepthVolumeSource, __LINE__, "")
+            << "No cache support for compressed 3D textures!!!";
+        return true;
+    }
+    if (m_volumeTexture == 0)
+        return false;
+    std::vector<uint8_t> bytes;
+    for (uint32_t level = 0; level < m_numLods; ++level) {
+        const uint32_t size = levelBytes(level);
+        bytes.assign(size, 0);
+        const uint32_t pitch = std::max(levelSize(m_width, level) * m_deviceBits / 8, 1u);
+        if (!m_manager->getDevice()->readTextureLevel(m_volumeTexture, 0, level, bytes.data(), pitch) ||
+            stream->write(bytes.data(), size) != size)
+            return false;
+    }
+    return true;
+}
+
+bool PCDX8Texture3D::canLoad()
+{
+    return m_valid && m_manager != nullptr && m_cachingEnabled && io::cacheManager != nullptr &&
+           io::cacheManager->cacheFileExists(m_name) && !isCompressedFormat(PCDX8TextureManager::fromD3DFormat(m_deviceFormat));
+}
+
+IAsyncRequest* PCDX8Texture3D::startLoad()
+{
+    if (!canLoad())
+        return nullptr;
+    int32_t words[7];
+    header(words);
+    uint64_t bytes = 0;
+    for (uint32_t level = 0; level < m_numLods; ++level)
+        bytes += levelBytes(level);
+    if (bytes == 0 || bytes > UINT32_MAX)
+        return nullptr;
+    return m_load.start(m_name, words, 7, uint32_t(bytes));
+}
+
+void PCDX8Texture3D::finishLoad(IAsyncRequest* request)
+{
+    const std::vector<uint8_t> bytes = m_load.finish(request);
+    if (bytes.empty() || m_manager == nullptr ||
+        (m_volumeTexture == 0 && !m_manager->createNativeTexture3D(this))) {
+        DebugMessage(DTDebug, c_dx8TexturesDepthVolumeSource, __LINE__)
+            << "Failed to load 3d texture \"" << m_name << "\" from its cache";
+        return;
+    }
+    if (m_locks.size() < m_numLods)
+        m_locks.resize(m_numLods);
+    size_t offset = 0;
+    for (uint32_t level = 0; level < m_numLods; ++level) {
+        const uint32_t size = levelBytes(level);
+        const uint32_t pitch = std::max(levelSize(m_width, level) * m_deviceBits / 8, 1u);
+        if (offset + size > bytes.size() ||
+            !m_manager->getDevice()->writeTextureLevel(m_volumeTexture, 0, level, bytes.data() + offset, pitch))
+            return;
+        offset += size;
+        m_locks[level].written = true;
+    }
+}
+
+bool PCDX8Texture3D::unload()
+{
+    // As a 2D texture: only once the cache file holds every level.
+    if (!canLoad() || m_volumeTexture == 0 ||
+        std::any_of(m_locks.begin(), m_locks.end(), [](const LockRecord& r) { return !r.staging.empty(); }))
+        return false;
+    releaseNativeTexture();
+    m_locks.clear();
+    return true;
 }
 
 PCDX8Texture3D::~PCDX8Texture3D()
 {
+    m_registration.remove(this);
+    m_load.cancel();
     releaseNativeTexture();
     DebugMessage(DTDebug, c_dx8TexturesDepthVolumeSource, __LINE__) << "3D Texture released";
     if (m_manager != nullptr)
@@ -271,9 +420,15 @@ bool PCDX8Texture3D::unlock(int32_t level)
                                                                 std::max(rowPitch, 1u));
     record.staging.clear();
     record.written = sent;
-    if (!sent)
+    if (!sent) {
         DebugMessage(DTDebug, c_dx8TexturesDepthVolumeSource, __LINE__) << "uploading volume level " << level << " failed";
-    return sent;
+        return false;
+    }
+    const bool allWritten = m_locks.size() == m_numLods &&
+                            std::all_of(m_locks.begin(), m_locks.end(), [](const LockRecord& r) { return r.written; });
+    if (allWritten && io::cacheManager != nullptr && m_cachingEnabled && !save())
+        DebugMessage(DTDebug, c_dx8TexturesDepthVolumeSource, __LINE__) << "Failed to cache texture.";
+    return true;
 }
 
 } // namespace tovi::kov2::rend

@@ -33,24 +33,29 @@ const std::set<int32_t> c_coreFormats = {DTFR8G8B8,   DTFA8R8G8B8, DTFX8R8G8B8, 
 class TextureDevice : public IGraphicsDevice {
 public:
     bool supportsTextureFormat(int32_t format) override { return formats.count(format) != 0; }
-    uint32_t createTexture(uint32_t, int32_t format, uint32_t, uint32_t height, uint32_t, uint32_t levels) override
+    uint32_t createTexture(uint32_t, int32_t format, uint32_t, uint32_t height, uint32_t depth,
+                           uint32_t levels) override
     {
         if (formats.count(format) == 0)
             return 0;
         created.push_back(levels);
-        heights[m_next + 1] = height;
+        heights[m_next + 1] = height * (depth != 0 ? depth : 1); // a volume's slices one after the other
         return ++m_next;
     }
     // Level 0 only: enough for the cache tests.
     bool readTextureLevel(uint32_t texture, uint32_t, uint32_t level, void* data, uint32_t pitch) override
     {
         auto it = levels.find(texture);
-        if (level != 0 || it == levels.end() || it->second.size() != size_t(pitch) * heights[texture])
+        if (failReads || level != 0 || it == levels.end() || it->second.size() != size_t(pitch) * heights[texture])
             return false;
         std::memcpy(data, it->second.data(), it->second.size());
         return true;
     }
-    void releaseTexture(uint32_t texture) override { released.push_back(texture); }
+    void releaseTexture(uint32_t texture) override
+    {
+        released.push_back(texture);
+        levels.erase(texture);
+    }
     bool writeTextureLevel(uint32_t texture, uint32_t, uint32_t level, const void* data, uint32_t pitch) override
     {
         const auto* bytes = static_cast<const uint8_t*>(data);
@@ -59,6 +64,7 @@ public:
             levels[texture].assign(bytes, bytes + size_t(pitch) * heights[texture]);
         return true;
     }
+    bool failReads = false;
 
     struct Upload {
         uint32_t texture, level, pitch;
@@ -280,6 +286,141 @@ TEST_F(DX8TexturesTest, ANamedTextureWrittenWholeIsCachedAndComesBackFromItsCach
     }
     io::cacheManager = previousCache;
     io::resourceManager = previousResources;
+}
+
+// A working folder with a cache folder, and the cache and resource
+// managers installed for the test's length.
+class DX8TextureCacheTest : public DX8TexturesTest {
+protected:
+    DX8TextureCacheTest()
+    {
+        m_dir.writeFile("Cache/keep", "");
+        m_previousCache = io::cacheManager;
+        m_previousResources = io::resourceManager;
+        io::cacheManager = m_cache.get();
+        io::resourceManager = m_resources.get();
+    }
+    ~DX8TextureCacheTest() override
+    {
+        io::cacheManager = m_previousCache;
+        io::resourceManager = m_previousResources;
+    }
+    uint32_t registered()
+    {
+        return queryInterfaceAs<IResourceStatistics>(m_resources.get())->getResourceCount();
+    }
+    std::string cacheFile(const std::string& name) { return m_dir.readFile("Cache/" + name + ".cache"); }
+    // Every byte of level 0 from 0 up.
+    template <class Texture>
+    void fill(Texture* texture, size_t bytes)
+    {
+        TextureLock lock;
+        ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+        for (size_t i = 0; i < bytes; ++i)
+            static_cast<uint8_t*>(lock.data)[i] = uint8_t(i);
+        ASSERT_TRUE(texture->unlock(0));
+    }
+    // What the resource manager does with a lost texture: an asynchronous
+    // load from its cache file, waited for.
+    static void reload(IResource* resource)
+    {
+        ASSERT_TRUE(resource->canLoad());
+        IAsyncRequest* request = resource->startLoad();
+        ASSERT_NE(request, nullptr);
+        request->wait(5000); // false for a read that finished at once
+        resource->finishLoad(request);
+        request->release();
+    }
+
+    halvo::test::TempDir m_dir;
+    halvo::test::WorkingFolder m_folder{m_dir.path()};
+    halvo::test::DiskFileManager m_files;
+    RefPtr<ICacheManager> m_cache{new CacheManager()};
+    RefPtr<IResourceManager> m_resources{new ResourceManager()};
+    ICacheManager* m_previousCache = nullptr;
+    IResourceManager* m_previousResources = nullptr;
+};
+
+TEST_F(DX8TextureCacheTest, AVolumeWrittenWholeIsCachedUnderItsSevenWordHeader)
+{
+    PCDX8TextureManager manager(m_renderer);
+    ITextureVolume* volume = manager.createTexture3D(4, 4, 2, 1, TF_ARGB_8888, 0, "vol");
+    ASSERT_NE(volume, nullptr);
+    fill(volume, 4 * 4 * 2 * 4);
+    const std::string file = cacheFile("vol");
+    ASSERT_EQ(file.size(), 28u + 128u);
+    int32_t header[7];
+    std::memcpy(header, file.data(), sizeof header);
+    const int32_t wanted[7] = {int32_t(ITextureVolume::c_iid), 4, 4, 2, 1, TF_ARGB_8888, 0};
+    EXPECT_EQ(std::memcmp(header, wanted, sizeof header), 0);
+    EXPECT_EQ(uint8_t(file[28 + 127]), 127);
+    volume->release();
+
+    // Another shape of the name finds the file stale and deletes it.
+    ITextureVolume* other = manager.createTexture3D(4, 4, 4, 1, TF_ARGB_8888, 0, "vol");
+    EXPECT_FALSE(m_cache->cacheFileExists("vol"));
+
+    // A file that fails partway (the level cannot be read back) is deleted.
+    device().failReads = true;
+    MessageCapture capture;
+    fill(other, 4 * 4 * 4 * 4);
+    EXPECT_FALSE(m_cache->cacheFileExists("vol"));
+    EXPECT_TRUE(capture.contains(DTDebug, "Failed to cache texture."));
+    other->release();
+}
+
+TEST_F(DX8TextureCacheTest, NamedTexturesRegisterAndUnloadOnlyOnceTheirCacheFileExists)
+{
+    PCDX8TextureManager manager(m_renderer);
+    ITexture2D* named = manager.createTexture2D(4, 4, 1, TF_ARGB_8888, 0, "tex", nullptr);
+    ITextureVolume* volume = manager.createTexture3D(2, 2, 2, 1, TF_ARGB_8888, 0, "vol");
+    ITexture2D* unnamed = manager.createTexture2D(4, 4, 1, TF_ARGB_8888, 0, "", nullptr);
+    ITextureCube* cube = manager.createTextureCube(4, 1, TF_ARGB_8888, 0, "cube");
+    ASSERT_TRUE(named != nullptr && volume != nullptr && unnamed != nullptr && cube != nullptr);
+    EXPECT_EQ(registered(), 2u) << "named 2D and volume textures; not unnamed ones, cubes or faces";
+
+    auto* resource2D = queryInterfaceAs<IResource>(named);
+    auto* resource3D = queryInterfaceAs<IResource>(volume);
+    ASSERT_TRUE(resource2D != nullptr && resource3D != nullptr);
+    EXPECT_FALSE(resource2D->unload()) << "nothing cached yet";
+    EXPECT_FALSE(resource2D->canLoad());
+
+    fill(named, 64);
+    fill(volume, 32);
+    struct Case {
+        const char* what;
+        IResource* resource;
+        uint32_t handle;
+    };
+    const Case cases[] = {{"2D", resource2D, *static_cast<PCDX8Texture2D*>(named)->getDeviceTextureAddress()},
+                          {"volume", resource3D, static_cast<PCDX8Texture3D*>(volume)->getDeviceTexture()}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> before = device().levels[c.handle];
+        ASSERT_FALSE(before.empty()) << c.what;
+        EXPECT_FALSE(c.resource->isLost()) << c.what;
+        EXPECT_TRUE(c.resource->unload()) << c.what;
+        EXPECT_TRUE(c.resource->isLost()) << c.what;
+        reload(c.resource);
+        EXPECT_FALSE(c.resource->isLost()) << c.what;
+        const uint32_t handle = c.resource == resource2D
+                                    ? *static_cast<PCDX8Texture2D*>(named)->getDeviceTextureAddress()
+                                    : static_cast<PCDX8Texture3D*>(volume)->getDeviceTexture();
+        EXPECT_EQ(device().levels[handle], before) << c.what << ": the same bytes come back";
+    }
+
+    // A priority handed over shows in the manager's list.
+    static_cast<PCDX8Texture2D*>(named)->touch(0.75f);
+    MessageCapture capture;
+    m_resources->printPriorityList();
+    const std::vector<std::string> lines = capture.texts(DTInfo);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Resource: \"tex\", lastUsed: 0, priority: 0.75, size: 64"),
+              lines.end());
+
+    named->release();
+    volume->release();
+    EXPECT_EQ(registered(), 0u);
+    unnamed->release();
+    cube->release();
 }
 
 TEST(DX8TextureFormatsTest, MultisampleTypesConvertBothWays)

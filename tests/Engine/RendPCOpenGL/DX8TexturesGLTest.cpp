@@ -18,6 +18,9 @@
 #include "Engine/RendWin32/SDLWindow.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/Video/PlatformVideo.h"
+#include "Engine/IoResource/CacheManager.h"
+#include "Engine/IoResource/ResourceManager.h"
+#include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -227,6 +230,49 @@ TEST_F(DX8TexturesGLTest, CubeFacesShowByDirectionAndAVolumeBySlice)
     flat->release();
     volume->release();
     cube->release();
+}
+
+TEST_F(DX8TexturesGLTest, ATextureReloadedFromItsCacheFileDrawsTheSamePixels)
+{
+    ASSERT_TRUE(m_ready);
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Cache/keep", "");
+    RefPtr<ICacheManager> cache(new CacheManager());
+    RefPtr<IResourceManager> resources(new ResourceManager());
+    ICacheManager* previousCache = io::cacheManager;
+    IResourceManager* previousResources = io::resourceManager;
+    io::cacheManager = cache.get();
+    io::resourceManager = resources.get();
+
+    ITexture2D* texture = m_renderer->createTexture(2, 2, 1, TF_ARGB_8888, 0, "texture/reloaded", nullptr);
+    ASSERT_NE(texture, nullptr);
+    TextureLock lock;
+    ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
+    const uint32_t colours[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(lock.data) + y * lock.pitch, colours + 2 * y, 8);
+    ASSERT_TRUE(texture->unlock(0));
+    auto* resource = queryInterfaceAs<IResource>(texture);
+    ASSERT_NE(resource, nullptr);
+    ASSERT_TRUE(resource->unload());
+    ASSERT_TRUE(resource->isLost());
+
+    // The resource manager brings it back within its memory limit.
+    resources->update(1.0f);
+    for (int i = 0; i < 100 && resource->isLost(); ++i)
+        resources->update(1.0f);
+    ASSERT_FALSE(resource->isLost());
+    drawQuad(texture);
+    EXPECT_TRUE(textureNearColour(pixel(200, 150), 0xff0000u));
+    EXPECT_TRUE(textureNearColour(pixel(600, 150), 0x00ff00u));
+    EXPECT_TRUE(textureNearColour(pixel(200, 450), 0x0000ffu));
+    EXPECT_TRUE(textureNearColour(pixel(600, 450), 0xffffffu));
+    States::setTexture(0, nullptr);
+    texture->release();
+    io::cacheManager = previousCache;
+    io::resourceManager = previousResources;
 }
 
 TEST_F(DX8TexturesGLTest, APictureDrawnIntoATargetReadsAndDrawsTopUp)
