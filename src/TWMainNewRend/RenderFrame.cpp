@@ -600,6 +600,9 @@ void RenderSetup::drawStatistics()
         drawFrameRate(m_frameInputs.frameTime);
     if (m_frameInputs.showNetGraph || m_showClientPredictionStatus)
         inWorldSpace([] { io::NetworkStats::draw(); });
+    // The fly-through benchmark's progress line and path, while it is active.
+    if (toolBenchmark != nullptr && !m_headless)
+        inWorldSpace([this] { toolBenchmark->draw(m_textFont.get(), nullptr); });
     world::IGame* game = m_frameInputs.game;
     auto* server = game != nullptr ? dynamic_cast<GameServer*>(game) : nullptr;
     if (server == nullptr)

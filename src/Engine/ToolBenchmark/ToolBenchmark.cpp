@@ -1,11 +1,15 @@
 #include "Engine/ToolBenchmark/ToolBenchmark.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/FxVisual/IFont.h"
 #include "Engine/GeomBase/BSpline.h"
 #include "Engine/Io/FileUtil.h"
 #include "Engine/Math/Mat4.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/States.h"
 #include "Engine/World/IObject.h"
 
 namespace tovi::kov2 {
@@ -22,12 +26,24 @@ constexpr uint32_t c_benchmarkSplineSamples = 10;
 constexpr float c_unsetBest = -999999.0f;
 constexpr float c_unsetWorst = 999999.0f;
 
+// The drawn path: segments, their colour (opaque black) and its vertex format
+// (position and diffuse colour).
+constexpr uint32_t c_pathSegments = 1000;
+constexpr uint32_t c_pathColour = 0xff000000u;
+constexpr uint32_t c_pathVertexFormat = 0x41;
+// Direct3D values of the path's stage states.
+constexpr uint32_t c_pathOpDisable = 1;
+constexpr uint32_t c_pathOpSelectArg1 = 2;
+constexpr uint32_t c_pathArgDiffuse = 0;
+constexpr uint32_t c_pathArgTexture = 2;
+
 } // namespace
 
 ToolBenchmark::~ToolBenchmark() { releaseSpline(); }
 
 void ToolBenchmark::releaseSpline()
 {
+    m_pathVertices.clear();
     if (m_cursor != nullptr)
         m_cursor->destroy();
     m_cursor = nullptr;
@@ -47,6 +63,7 @@ void ToolBenchmark::addSplinePoint(const Vec3& point)
 {
     DebugMessage(DTInfo, c_toolBenchmarkSource, __LINE__) << "addSplinePoint:" << point;
     m_points.push_back(point);
+    m_pathVertices.clear();
     buildSpline();
 }
 
@@ -127,6 +144,67 @@ void ToolBenchmark::advance(float frameTime)
     if (rate > m_best)
         m_best = rate;
     m_average = m_average == 0.0f ? rate : (rate + m_average) * 0.5f;
+}
+
+std::string ToolBenchmark::getProgressText() const
+{
+    if (m_spline == nullptr)
+        return "Tool Benchmark";
+    const float span = m_spline->getLength() - m_spline->getMinLength();
+    const float percent = span > 0.0f ? m_position / span * 100.0f : 0.0f;
+    char text[160];
+    std::snprintf(text, sizeof text, "Tool Benchmark %.2f%% FPS A=%.2f B=%.2f W=%.2f", double(percent),
+                  double(m_average), double(m_best), double(m_worst));
+    return text;
+}
+
+void ToolBenchmark::draw(fx::IFont* font, world::IObject*)
+{
+    if (!m_active || rend::renderer == nullptr)
+        return;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    rend::renderer->getViewport(&x, &y, &width, &height);
+    if (font != nullptr)
+        font->draw(float(x + 50), float(y + height - 32), getProgressText());
+    if (m_showSpline && m_spline != nullptr)
+        drawPath();
+}
+
+void ToolBenchmark::drawPath()
+{
+    if (m_pathVertices.empty()) {
+        // Each segment joins the previous sample to the next; the first
+        // starts at the world's origin.
+        geom::CurveCursor* cursor = m_spline->createCursor();
+        const float start = m_spline->getMinLength();
+        const float step = (m_spline->getLength() - start) * 0.001f;
+        Vec3 previous(0.0f, 0.0f, 0.0f);
+        m_pathVertices.reserve(2 * c_pathSegments);
+        for (uint32_t i = 0; i < c_pathSegments; ++i) {
+            Vec3 next;
+            m_spline->getPointAtLength(next, start + step * float(i), cursor);
+            m_pathVertices.push_back({previous.x, previous.y, previous.z, c_pathColour});
+            m_pathVertices.push_back({next.x, next.y, next.z, c_pathColour});
+            previous = next;
+        }
+        cursor->destroy();
+    }
+    // Drawn from memory each frame, so the tool keeps no device object that
+    // could outlive the renderer.
+    using rend::States;
+    const bool framed = States::getStackDepth() > 0;
+    if (framed) {
+        States::pushStates();
+        States::setWorldMatrix(Mat4::identity());
+        States::setTexture(0, nullptr);
+        States::setColorCombine(0, c_pathOpSelectArg1, c_pathArgDiffuse, 0);
+        States::setColorCombine(1, c_pathOpDisable, c_pathArgTexture, 0);
+        States::setLightingEnable(false);
+    }
+    rend::renderer->drawPrimitiveUser(rend::PTLineList, int32_t(c_pathSegments), c_pathVertexFormat,
+                                      m_pathVertices.data());
+    if (framed)
+        States::popStates();
 }
 
 bool ToolBenchmark::save(const std::string& fileName)

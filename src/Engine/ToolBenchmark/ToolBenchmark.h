@@ -41,8 +41,9 @@ public:
     // The tool manager's frame: the camera, then advance.
     void handleInput(float frameTime, const io::PlayerInput& playerInput, const io::GameInput& gameInput,
                      world::IObject* camera) override;
-    // The progress line needs the font, which the renderer does not offer yet.
-    void draw(fx::IFont*, world::IObject*) override {}
+    // While active: the progress line through the font at the viewport's
+    // lower left, and the path as black lines when showSpline asked for it.
+    void draw(fx::IFont* font, world::IObject* camera) override;
 
     // ---- IToolBenchmark ----
     void setCamera(world::IObject* camera) override { m_camera = camera; }
@@ -68,12 +69,22 @@ public:
     int32_t getLoopCount() const { return m_loopCount; }
     // The path's length; 0 without a spline.
     float getPathLength() const;
+    // "Tool Benchmark", with the progress and the rates once there is a path.
+    std::string getProgressText() const;
 
 protected:
     ~ToolBenchmark() override;
 
 private:
     void releaseSpline();
+    // The path as 1000 line segments, sampled once per spline.
+    void drawPath();
+
+    struct PathVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    std::vector<PathVertex> m_pathVertices;
 
     bool m_active = false;
     bool m_running = false;

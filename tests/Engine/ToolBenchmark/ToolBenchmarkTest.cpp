@@ -11,7 +11,10 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/FxVisual/IFont.h"
 #include "Engine/GeomBase/BSpline.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/RendNullD/NullDRenderer.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/ToolBenchmark/ToolBenchmark.h"
@@ -82,7 +85,94 @@ protected:
     world::IObject* m_camera = nullptr;
 };
 
+// Records the user primitives drawn; its viewport is set at creation.
+class DrawRecordingRenderer : public rend::NullDRenderer {
+public:
+    void drawPrimitiveUser(int32_t type, int32_t count, uint32_t format, const void* vertices) override
+    {
+        struct Vertex {
+            float x, y, z;
+            uint32_t colour;
+        };
+        const auto* first = static_cast<const Vertex*>(vertices);
+        draws.push_back({type, count, format, first[0].colour, Vec3(first[1].x, first[1].y, first[1].z),
+                         Vec3(first[0].x, first[0].y, first[0].z)});
+    }
+    struct Draw {
+        int32_t type, count;
+        uint32_t format, colour;
+        Vec3 firstSample, origin;
+    };
+    std::vector<Draw> draws;
+};
+
+// Records the lines drawn through it.
+class RecordingFont : public RefCounted<fx::IFont> {
+public:
+    bool load(const std::string&) override { return true; }
+    void draw(float x, float y, const std::string& text) override { lines.push_back({x, y, text}); }
+    int32_t getHeight() override { return 16; }
+    int32_t getCharWidth(char) override { return 8; }
+    int32_t getTextWidth(const std::string& text) override { return int32_t(text.size()) * 8; }
+    void setScale(float, float) override {}
+    void getScale(float& x, float& y) override { x = y = 1.0f; }
+    void setColor(uint32_t) override {}
+    uint32_t getColor() override { return ~0u; }
+    struct Line {
+        float x, y;
+        std::string text;
+    };
+    std::vector<Line> lines;
+};
+
 } // namespace
+
+TEST_F(ToolBenchmarkTest, TheProgressLineAndThePathDrawWhileActive)
+{
+    RefPtr<DrawRecordingRenderer> recording(new DrawRecordingRenderer());
+    recording->setViewport(10, 20, 800, 600);
+    rend::IRenderer* previous = rend::renderer;
+    rend::renderer = recording.get();
+    RefPtr<RecordingFont> font(new RecordingFont());
+
+    m_tool->draw(font.get(), nullptr);
+    EXPECT_TRUE(font->lines.empty()) << "nothing while inactive";
+    m_tool->setActive(true);
+    m_tool->draw(font.get(), nullptr);
+    ASSERT_EQ(font->lines.size(), 1u);
+    EXPECT_EQ(font->lines[0].text, "Tool Benchmark");
+    EXPECT_EQ(font->lines[0].x, 60.0f);
+    EXPECT_EQ(font->lines[0].y, 20.0f + 600.0f - 32.0f);
+
+    addPath();
+    m_tool->start(false);
+    m_tool->setSpeed(m_tool->getPathLength() / 4.0f);
+    m_tool->advance(0.02f);
+    m_tool->advance(0.04f);
+    font->lines.clear();
+    m_tool->draw(font.get(), nullptr);
+    ASSERT_EQ(font->lines.size(), 1u);
+    EXPECT_EQ(font->lines[0].text, "Tool Benchmark 50.00% FPS A=37.50 B=50.00 W=25.00");
+    EXPECT_TRUE(recording->draws.empty()) << "the path only when asked for";
+
+    // The path: 1000 opaque black segments of position and colour, the
+    // first from the world's origin to the path's start.
+    m_tool->showSpline(true);
+    m_tool->draw(font.get(), nullptr);
+    ASSERT_EQ(recording->draws.size(), 1u);
+    const DrawRecordingRenderer::Draw& path = recording->draws[0];
+    EXPECT_EQ(path.type, rend::PTLineList);
+    EXPECT_EQ(path.count, 1000);
+    EXPECT_EQ(path.format, 0x41u);
+    EXPECT_EQ(path.colour, 0xff000000u);
+    expectNear(path.origin, Vec3(0, 0, 0), "the first segment's start");
+    geom::BSpline reference;
+    ASSERT_TRUE(reference.build(3, c_path, 10, true));
+    Vec3 start;
+    reference.getPointAtLength(start, 0.0f, nullptr);
+    expectNear(path.firstSample, start, "the first sample");
+    rend::renderer = previous;
+}
 
 // The lines later checks place the camera with: the console singleton
 // holds the camera on the first point, looking along the path.
