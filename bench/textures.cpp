@@ -2,19 +2,33 @@
 // through the texture converter, beside a plain reference decoder written
 // here from the same rules (the peer; checked to give the same bytes). Goal:
 // the converter takes at most 1.5 times the reference's time (ratio >= 0.67).
+//
+// Demo textures cold and warm: the generated demo's Targa and DDS textures
+// read from their files and loaded through their handlers into memory
+// textures (cold), beside the same loads from bytes already in memory
+// (warm); the ratio shows what the file reads add. No goal.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BenchRatio.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/IoFile/MemStream.h"
 #include "Engine/Rend/ITextureDesc.h"
+#include "Engine/RendTexture/MemTexture.h"
 #include "Engine/RendTexture/TextureConverter.h"
+#include "Engine/RendTexture/TextureHandlerDDS.h"
+#include "Engine/RendTexture/TextureHandlerTarga.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
@@ -160,11 +174,101 @@ void Reference(benchmark::State& state)
 BENCHMARK(Converter)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Reference)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The demo folder the generator writes once per run.
+std::string g_demo;
+const char* const c_demoTextures[] = {"texture/effects/blood.tga", "texture/effects/spark.tga",
+                                      "texture/demo_ground_detail.dds"};
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One file's bytes through its handler into a memory texture of its description.
+bool loadTexture(const char* name, const std::vector<uint8_t>& bytes)
+{
+    RefPtr<ITextureStreamHandler> handler(std::string(name).ends_with(".dds")
+                                              ? static_cast<ITextureStreamHandler*>(new TextureHandlerDDS())
+                                              : new TextureHandlerTarga());
+    RefPtr<IMemStream> stream(static_cast<IMemStream*>(new MemStream()));
+    stream->write(bytes.data(), uint32_t(bytes.size()));
+    stream->seek(SOBegin, 0);
+    ITextureDesc* desc = handler->getInfo(stream.get());
+    auto* flat = queryInterfaceAs<ITextureDesc2D>(desc);
+    bool loaded = false;
+    if (flat != nullptr) {
+        RefPtr<MemTexture> texture(new MemTexture());
+        texture->create(flat->getWidth(), flat->getHeight(), flat->getMipLevels(), flat->getFormat());
+        stream->seek(SOBegin, 0);
+        loaded = handler->load(stream.get(), texture.get());
+    }
+    if (desc != nullptr)
+        desc->release();
+    return loaded;
+}
+
+void DemoCold(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const char* name : c_demoTextures)
+            if (!loadTexture(name, readFile(g_demo + "/" + name))) {
+                state.SkipWithError("a demo texture does not load");
+                return;
+            }
+}
+
+void DemoWarm(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> files;
+    for (const char* name : c_demoTextures)
+        files.push_back(readFile(g_demo + "/" + name));
+    for (auto _ : state)
+        for (size_t i = 0; i < files.size(); ++i)
+            if (!loadTexture(c_demoTextures[i], files[i])) {
+                state.SkipWithError("a demo texture does not load");
+                return;
+            }
+}
+
+BENCHMARK(DemoCold)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DemoWarm)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Writes the demo into a fresh temporary folder with the project's generator.
+bool makeDemo()
+{
+    char folder[] = "/tmp/halvo_bench_textures_XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return false;
+    g_demo = folder;
+    std::string script = __FILE__;
+    script = script.substr(0, script.rfind('/')) + "/../scripts/make_demo.py";
+    const std::string command = "python3 '" + script + "' '" + g_demo + "' > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+void removeDemo()
+{
+    std::error_code ignored;
+    if (!g_demo.empty())
+        std::filesystem::remove_all(g_demo, ignored);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return halvo::bench::runWithRatios(argc, argv,
-                                       {{"DXT1 1024 x 1024 to ARGB 8888", "Converter/1", "Reference/1", 0.67},
-                                        {"DXT5 1024 x 1024 to ARGB 8888", "Converter/5", "Reference/5", 0.67}});
+    if (!makeDemo()) {
+        std::fprintf(stderr, "the demo could not be generated\n");
+        removeDemo();
+        return 1;
+    }
+    // The cold-to-warm goal of 0 only reports the ratio.
+    const int result = halvo::bench::runWithRatios(
+        argc, argv,
+        {{"DXT1 1024 x 1024 to ARGB 8888", "Converter/1", "Reference/1", 0.67},
+         {"DXT5 1024 x 1024 to ARGB 8888", "Converter/5", "Reference/5", 0.67},
+         {"demo textures, warm time over cold", "DemoCold", "DemoWarm", 0.0}});
+    removeDemo();
+    return result;
 }
