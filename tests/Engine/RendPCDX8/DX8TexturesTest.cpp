@@ -34,11 +34,11 @@ class TextureDevice : public IGraphicsDevice {
 public:
     bool supportsTextureFormat(int32_t format) override { return formats.count(format) != 0; }
     uint32_t createTexture(uint32_t, int32_t format, uint32_t, uint32_t height, uint32_t depth,
-                           uint32_t levels) override
+                           uint32_t levelCount) override
     {
         if (formats.count(format) == 0)
             return 0;
-        created.push_back(levels);
+        created.push_back(levelCount);
         heights[m_next + 1] = height * (depth != 0 ? depth : 1); // a volume's slices one after the other
         return ++m_next;
     }
