@@ -96,6 +96,24 @@ camera_path_step() {
 }
 camera_path_step
 
+# The benchmark's progress line: with toolBenchmark.setActive 1 it is drawn
+# through the text font at the viewport's lower left (50 pixels in, 32 up
+# from the bottom), and it goes with setActive 0.
+benchmark_line_step() {
+    local regions=(line=0.05,0.93,0.6,0.99 above=0,0,1,0.9)
+    local shown gone
+    printf '%s\n' 'Object.renderLines 0' 'toolBenchmark.setActive 1' 'echo active' >&"$feed"
+    wait_for "Echo: active" "$demo/client.out" "$pid" || check "setActive runs" yes no
+    shown=$(shot_until line "-gt 20")
+    check "the progress line shows at the lower left" yes \
+        "$([ "$(off line "$shown")" -gt 20 ] && [ "$(off above "$shown")" -eq 0 ] && echo yes || echo "no: $shown")"
+    printf '%s\n' 'toolBenchmark.setActive 0' 'echo inactive' >&"$feed"
+    wait_for "Echo: inactive" "$demo/client.out" "$pid" || check "setActive 0 runs" yes no
+    gone=$(shot_until line "-eq 0")
+    check "the progress line goes with setActive 0" 0 "$(off line "$gone")"
+}
+benchmark_line_step
+
 # Screenshots: each request saves the back buffer as the next Targa file, of
 # the window's size and in the fog colour; a demo texture reloads, and none
 # of the demo's textures fell back to the default.
