@@ -341,7 +341,7 @@ protected:
     IResourceManager* m_previousResources = nullptr;
 };
 
-TEST_F(DX8TextureCacheTest, AVolumeWrittenWholeIsCachedUnderItsSevenWordHeader)
+TEST_F(DX8TextureCacheTest, AVolumeWrittenWholeIsCachedUnderItsSevenWordHeaderAndAFailedFileIsDeleted)
 {
     PCDX8TextureManager manager(m_renderer);
     ITextureVolume* volume = manager.createTexture3D(4, 4, 2, 1, TF_ARGB_8888, 0, "vol");
@@ -367,6 +367,11 @@ TEST_F(DX8TextureCacheTest, AVolumeWrittenWholeIsCachedUnderItsSevenWordHeader)
     EXPECT_FALSE(m_cache->cacheFileExists("vol"));
     EXPECT_TRUE(capture.contains(DTDebug, "Failed to cache texture."));
     other->release();
+    // So is a 2D texture's.
+    ITexture2D* flat = manager.createTexture2D(4, 4, 1, TF_ARGB_8888, 0, "flat", nullptr);
+    fill(flat, 64);
+    EXPECT_FALSE(m_cache->cacheFileExists("flat"));
+    flat->release();
 }
 
 TEST_F(DX8TextureCacheTest, NamedTexturesRegisterAndUnloadOnlyOnceTheirCacheFileExists)
