@@ -5,6 +5,9 @@
 // one draw per material with a trivial program. One frame is one iteration;
 // both end with glFinish. SDL's offscreen driver (Mesa's software
 // rasterizer), 640 x 480. Goal: the sorter's frame at most 2 x the reference's.
+// The sorter draws with the demo's sprite programs: the demo generator's
+// text of them is written into a temporary working folder first, and read
+// from there through a file manager over the disk.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,8 @@
 #include "BenchSupport.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/IoFile/FileManager.h"
+#include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/RendPCOpenGL/GLRenderer.h"
@@ -81,6 +87,33 @@ void main() { o_colour = v_diffuse; }
 )";
 
 GLenum glBlend(uint32_t factor) { return factor == 2 ? GL_ONE : factor == 5 ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA; }
+
+// The generator's sprite programs in a new temporary folder, made the working
+// folder, with io::fileManager reading the disk; the folder's path, empty when
+// the generator failed.
+std::filesystem::path writeSpritePrograms()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench_sprites.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return {};
+    const std::string script = "import sys; sys.path.insert(0, sys.argv[1]); import make_demo, pathlib\n"
+                               "for name, text in make_demo.sprite_program_files().items():\n"
+                               "    path = pathlib.Path(sys.argv[2]) / name\n"
+                               "    path.parent.mkdir(parents=True, exist_ok=True)\n"
+                               "    path.write_bytes(text)\n";
+    const std::string command = "python3 -c '" + script + "' '" HALVO_SCRIPTS_DIR "' '" + pattern + "'";
+    if (std::system(command.c_str()) != 0) {
+        std::filesystem::remove_all(pattern);
+        return {};
+    }
+    std::filesystem::current_path(pattern);
+    auto* files = new FileManager;
+    auto* disk = new Win32FileSystem;
+    files->setBaseSystem(disk);
+    disk->release();
+    io::fileManager = files;
+    return pattern;
+}
 
 // A wall of sprites 8 to 58 units ahead, filed far to near in runs of one material.
 void makeSprites()
@@ -216,7 +249,15 @@ int drawnPixels()
 
 int main(int argc, char** argv)
 {
-    if (!setUp())
+    const std::filesystem::path programs = writeSpritePrograms();
+    if (programs.empty())
+        std::fprintf(stderr, "the sprite programs could not be written\n");
+    const bool ready = setUp();
+    if (!programs.empty()) {
+        std::filesystem::current_path(programs.parent_path());
+        std::filesystem::remove_all(programs);
+    }
+    if (!ready)
         return 1;
     g_renderer->clear(CFTarget, 0xff000000u, 1.0f, 0);
     sorterFrame();

@@ -558,9 +558,15 @@ def effect_files():
             "ObjectTemplate.timeToLive CRD_NONE/0.1/0/0",
             "ObjectTemplate.intensity CRD_NONE/100/0/0",
             "ObjectTemplate.positionalSpeedInUp CRD_UNIFORM/1/3/0",
+            # Sparks glow for a second (a sprite particle lives as long as its
+            # distribution's first value) and drag keeps them within a few
+            # units of the blast: a screenshot finds them where the explosion
+            # was made however late in that second a loaded machine takes it.
             "ObjectTemplate.create SpriteParticle DemoSpark",
-            "ObjectTemplate.timeToLive CRD_UNIFORM/0.3/0.6/0",
-            "ObjectTemplate.size CRD_NONE/0.05/0/0",
+            "ObjectTemplate.timeToLive CRD_NONE/1/0/0",
+            "ObjectTemplate.size CRD_NONE/0.3/0/0",
+            "ObjectTemplate.drag CRD_NONE/4/0/0",
+            "ObjectTemplate.gravityModifier CRD_NONE/0.2/0/0",
             "ObjectTemplate.texture effects/spark",
             "ObjectTemplate.srcBlendMode BMSourceAlpha",
             "ObjectTemplate.destBlendMode BMOne",
@@ -569,8 +575,9 @@ def effect_files():
             "ObjectTemplate.startAtCreation 1",
             "ObjectTemplate.timeToLive CRD_NONE/0.2/0/0",
             "ObjectTemplate.intensity CRD_NONE/200/0/0",
-            "ObjectTemplate.positionalSpeedInUp CRD_UNIFORM/5/15/0",
-            "ObjectTemplate.positionalSpeedInRight CRD_NORMAL/0/5/0",
+            "ObjectTemplate.positionalSpeedInDof CRD_NORMAL/0/3/0",
+            "ObjectTemplate.positionalSpeedInUp CRD_UNIFORM/2/8/0",
+            "ObjectTemplate.positionalSpeedInRight CRD_NORMAL/0/3/0",
             "ObjectTemplate.create EffectBundle DemoExplosion",
             "ObjectTemplate.addTemplate DemoExplosionSparks",
             "ObjectTemplate.timeToLive CRD_NONE/2/0/0"),
@@ -782,14 +789,16 @@ def blood_picture(side=32):
 
 
 def spark_picture(side=16):
-    """A white-yellow star: bright on its axes and in the middle."""
+    """A yellow star, bright on its axes, with a white-hot core."""
     rows = []
     for y in range(side):
         row = []
         for x in range(side):
             dx, dy = abs(x - side / 2 + 0.5), abs(y - side / 2 + 0.5)
             v = max(0.0, 1.0 - min(dx, dy) / 2.0) * max(0.0, 1.0 - max(dx, dy) / (side / 2))
-            row.append((255, 240, 150, int(255 * v)))
+            # White within a quarter of the side from the middle, yellow beyond.
+            hot = max(0.0, 1.0 - max(dx, dy) / (side / 4))
+            row.append((255, int(240 + 15 * hot), int(150 + 105 * hot), int(255 * v)))
         rows.append(row)
     return rows
 
@@ -984,10 +993,28 @@ void main()
 """
 
 
+# A pixel program (GLSL 330) that pairs with the fixed-function vertex part:
+# the diffuse colour tinted by the pixel constant pc0.
+TINT_PIXEL_PROGRAM = """#version 330 core
+in vec4 v_diffuse;
+in vec4 v_specular;
+in vec4 v_tex[4];
+in float v_fog;
+in float v_depth;
+uniform vec4 pc[8];
+out vec4 o_colour;
+void main()
+{
+    o_colour = clamp(v_diffuse * pc[0], 0.0, 1.0);
+}
+"""
+
+
 def shader_files():
-    """The demo's shader file, one block per builder the demo has, and the
-    water's vertex program as GLSL text."""
+    """The demo's shader file, one block per builder the demo has, the
+    water's vertex program and a tinting pixel program as GLSL text."""
     return {
+        "Shaders/demoTint.frag": TINT_PIXEL_PROGRAM.encode(),
         "Shaders/demo.rs": lines(
             "subshader Ground PatchTerrain/Single",
             "{",
@@ -1762,8 +1789,9 @@ PACKED = [
 # Content that stays loose in the packed form too: the AI mesh export reads
 # its folder from the disk, the single-player script and the textures'
 # folders have no archive, the shader file's and the font's folders have none
-# either, and the water's vertex program is looked up by its bare name, which
-# no archive holds.
+# either (the tinting pixel program is read by name below "Shaders", which no
+# archive holds), and the water's vertex program is looked up by its bare
+# name, which no archive holds.
 LOOSE_ALWAYS = (["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(shader_files()) + sorted(texture_files())
                 + sorted(font_files()))
 # The sprite programs are read by name below "Shaders", which no archive holds.

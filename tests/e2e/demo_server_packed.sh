@@ -10,7 +10,7 @@ packed=$(new_demo_root --packed) || exit 1
 # The packed form holds no loose content but the AI's meshes (the export reads
 # them from the disk), the single-player script, the textures and the font
 # (their folders have no archive), the shader file, the water's vertex program
-# and the sprite programs (no archive holds "Shaders"): the mod's start script
+# and the sprite and tinting programs (no archive holds "Shaders"): the mod's start script
 # and settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Shaders/Sprite.vert
@@ -19,6 +19,7 @@ Shaders/SpriteLighting.vert
 Shaders/SpriteUVRot.vert
 Shaders/SpriteUVRotLighting.vert
 Shaders/demo.rs
+Shaders/demoTint.frag
 SinglePlayer/Skirmish.con
 font/Halvo.font
 font/Halvo.tga

@@ -3,7 +3,8 @@
 uncompressed 24 or 32 bit Targa file (.tga), for screenshot checks that
 compare colours with a tolerance, never exact pixels.
 
-    image_regions.py SHOT.xwd|SHOT.tga [--expect R/G/B] [--tolerance N] [--size] NAME=X0,Y0,X1,Y1 ...
+    image_regions.py SHOT.xwd|SHOT.tga [--expect R/G/B] [--tolerance N] [--size] [--bright P]
+                     NAME=X0,Y0,X1,Y1 ...
 
 Region corners are fractions of the image (0..1; x1 and y1 excluded). For
 each region one line is printed:
@@ -13,9 +14,13 @@ each region one line is printed:
 mean is the region's mean colour; with --expect, off counts the pixels
 whose channels differ from the expected colour by more than the tolerance
 (default 8) in any channel, out of N pixels. --size first prints
-"size WxH". Exit status 2 on a file that is no ZPixmap dump or Targa file
+"size WxH". --bright P adds " bright=R/G/B" to each line: the mean colour
+of the region's brightest P per cent of pixels (by the sum of their
+channels, at least one pixel), so that a few bright spots show beside a
+dark or coloured background. Exit status 2 on a file that is no ZPixmap dump or Targa file
 of 24 or 32 bits per pixel.
 """
+import heapq
 import struct
 import sys
 
@@ -90,7 +95,22 @@ def channel_offsets(image):
     return offsets
 
 
-def measure(image, corners, expect, tolerance):
+def brightest(image, x0, y0, x1, y1, share):
+    """Mean colour of the brightest share (0..1) of the box's pixels."""
+    offsets = channel_offsets(image)
+    pixels = []
+    for y in range(y0, y1):
+        if offsets is None:
+            pixels.extend(image.pixel(x, y) for x in range(x0, x1))
+            continue
+        at = image.start + y * image.pitch
+        row = image.data[at + x0 * image.step:at + x1 * image.step]
+        pixels.extend(zip(*(row[o::image.step] for o in offsets)))
+    top = heapq.nlargest(max(1, int(len(pixels) * share)), pixels, key=sum)
+    return [round(sum(p[i] for p in top) / len(top)) for i in range(3)]
+
+
+def measure(image, corners, expect, tolerance, bright=None):
     x0, y0 = int(corners[0] * image.width), int(corners[1] * image.height)
     x1, y1 = max(x0 + 1, int(corners[2] * image.width)), max(y0 + 1, int(corners[3] * image.height))
     x1, y1 = min(x1, image.width), min(y1, image.height)
@@ -116,11 +136,12 @@ def measure(image, corners, expect, tolerance):
                 flags |= int.from_bytes(channel.translate(tables[i]), "big")
         off += bin(flags).count("1")
     mean = [round(s / count) if count else 0 for s in sums]
-    return mean, off, count
+    top = brightest(image, x0, y0, x1, y1, bright / 100.0) if bright is not None and count else None
+    return mean, off, count, top
 
 
 def main(argv):
-    args, expect, tolerance, size = [], None, 8, False
+    args, expect, tolerance, size, bright = [], None, 8, False, None
     i = 1
     while i < len(argv):
         if argv[i] == "--expect":
@@ -128,6 +149,9 @@ def main(argv):
             i += 2
         elif argv[i] == "--tolerance":
             tolerance = int(argv[i + 1])
+            i += 2
+        elif argv[i] == "--bright":
+            bright = float(argv[i + 1])
             i += 2
         elif argv[i] == "--size":
             size = True
@@ -149,8 +173,11 @@ def main(argv):
     if size:
         print("size %dx%d" % (image.width, image.height))
     for name, corners in regions:
-        mean, off, count = measure(image, corners, expect, tolerance)
-        print("%s mean=%d/%d/%d off=%d of=%d" % (name, mean[0], mean[1], mean[2], off, count))
+        mean, off, count, top = measure(image, corners, expect, tolerance, bright)
+        line = "%s mean=%d/%d/%d off=%d of=%d" % (name, mean[0], mean[1], mean[2], off, count)
+        if top is not None:
+            line += " bright=%d/%d/%d" % tuple(top)
+        print(line)
     return 0
 
 

@@ -8,7 +8,7 @@
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
-    HALVO_E2E_XVFB=1 exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    HALVO_E2E_XVFB=1 exec timeout 140 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
@@ -156,6 +156,106 @@ screenshots() {
             "$demo/client.out" "$demo/client.err" | head -3)"
 }
 screenshots
+
+# ---- An explosion's sparks ----
+# The view is placed by the camera path (see camera_path_step), 10 units west
+# of Crate1 (which rests at 256/34.7/256) looking east at it, and on the
+# console "Object.create DemoExplosion" makes the demo's explosion 2 units in
+# front of the crate. New objects start just in front of the camera, and an
+# explosion bursts where it is made: so the view first stands where the
+# explosion belongs, and the lines that make it also step the view back.
+# The sparks glow for about a second of game time, and the game's ticks keep
+# up with the clock however slowly frames come: the shot is the program's own
+# (taken at the end of the frame after the one that read the request), asked
+# for 0.1 s after the console printed the explosion's lines, with nothing
+# started between (a process started on a loaded machine may take longer than
+# the sparks live). It shows bright spark pixels in the window's centre (each
+# channel of the brightest 1 % above 200); before the explosion and one 3 s
+# later none show.
+sparks_step() {
+    local centre=(centre=0.333,0.333,0.667,0.667)
+    local out nap part pending="" line="" n shot made sent seen
+    path_lines() { # the view on x, looking along +x at the crate's height
+        printf '%s\n' 'toolBenchmark.clearAllSplinePoints' \
+            "toolBenchmark.addSplinePoint $1/34.7/256" "toolBenchmark.addSplinePoint $(($1 + 2))/34.7/256" \
+            "toolBenchmark.addSplinePoint $(($1 + 4))/34.7/256" "toolBenchmark.addSplinePoint $(($1 + 6))/34.7/256" \
+            'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0'
+    }
+    next_shot() { # the file the next screenshot is written to
+        n=0
+        while [ -e "$demo/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
+        shot=$demo/ScreenShots/ScreenShot$n.tga
+    }
+    take_shot() {
+        next_shot
+        printf '%s\n' 'renderer.createBackBufferImage' "echo sparkshot$n" >&"$feed"
+        wait_for "Echo: sparkshot$n" "$demo/client.out" "$pid" || check "shot $n is asked for" yes no
+        e2e_poll 10 "$shot" "$shot" "$pid" test -s "$shot"
+    }
+    sparks() { # "yes" or "no", then what was measured
+        local measured c i
+        # The file may still be being written.
+        for ((i = 0; i < 20; i++)); do
+            measured=$(python3 "$here/image_regions.py" "$1" --bright 1 "${centre[@]}" 2>&1) && break
+            sleep 0.1
+        done
+        IFS=/ read -ra c <<<"$(sed -n 's/.* bright=\([0-9/]*\)$/\1/p' <<<"$measured")"
+        if [ "${c[0]:-0}" -gt 200 ] && [ "${c[1]:-0}" -gt 200 ] && [ "${c[2]:-0}" -gt 200 ]; then
+            echo "yes: $measured"
+        else
+            echo "no: $measured"
+        fi
+    }
+
+    { printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawSky 0' 'renderer.drawObjects 1' 'Object.renderLines 0'
+      path_lines 254
+      echo 'echo aimed'; } >&"$feed"
+    wait_for "Echo: aimed" "$demo/client.out" "$pid" || check "the view stands where the explosion belongs" yes no
+    take_shot
+    made=$(sparks "$shot")
+    check "before the explosion no sparks show" no "${made%%: *}"
+    [ "${made%%: *}" = no ] || echo "$made"
+
+    # Waits with nothing started: reading the console's output as it grows,
+    # and napping on a pipe nobody writes to.
+    [ -p "$demo/nap" ] || mkfifo "$demo/nap"
+    exec {nap}<>"$demo/nap"
+    exec {out}<"$demo/client.out"
+    while IFS= read -r -u "$out" part; do :; done
+    next_shot
+    # The console that reads these lines runs after its frame placed the view.
+    { printf '%s\n' 'Object.create DemoExplosion' 'Object.absolutePosition'; path_lines 246; echo 'echo exploded'; } >&"$feed"
+    sent=$EPOCHREALTIME
+    while [ "$line" != "Echo: exploded" ] && [ "${EPOCHREALTIME%.*}" -lt "$((${sent%.*} + e2e_cap))" ]; do
+        if IFS= read -r -u "$out" part; then
+            line=$pending$part
+            pending=""
+        else
+            pending+=$part
+            read -r -t 0.01 -u "$nap" || true
+        fi
+    done
+    seen=$EPOCHREALTIME
+    read -r -t 0.1 -u "$nap" || true
+    printf '%s\n' 'renderer.createBackBufferImage' >&"$feed"
+    exec {out}<&- {nap}<&-
+    check "the explosion is made" "Echo: exploded" "$line"
+    e2e_poll 10 "$shot" "$shot" "$pid" test -s "$shot"
+    made=$(grep -a -A1 -x '> Object.absolutePosition' "$demo/client.out" | tail -1)
+    check "the explosion stands 2 units in front of the crate" "254/34.7/256" "$made"
+    made=$(sparks "$shot")
+    check "sparks show in the centre" yes "${made%%: *}"
+    [ "${made%%: *}" = yes ] ||
+        echo "$made; lines sent at $sent, their echo seen at $seen, the shot written at $(stat -c %.Y "$shot")"
+
+    sleep 3
+    take_shot
+    made=$(sparks "$shot")
+    check "3 s later no sparks show" no "${made%%: *}"
+    [ "${made%%: *}" = no ] || echo "$made"
+    printf '%s\n' 'toolBenchmark.stop' >&"$feed"
+}
+sparks_step
 
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/IModule.h"
@@ -17,11 +18,13 @@
 #include "Engine/Rend/ITexture.h"
 #include "Engine/RendPCDX8/DX8Textures.h"
 #include "Engine/RendPCOpenGL/GLRenderer.h"
+#include "Engine/RendTranslucencySorter/TranslucencySorter.h"
 #include "Engine/RendWin32/SDLWindow.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/Video/GLDeviceImpl.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "support/DiskFiles.h"
+#include "support/Generator.h"
 #include "support/RecordingFileChanges.h"
 #include "support/TestSupport.h"
 
@@ -170,4 +173,47 @@ TEST_F(DeviceProgramsGLTest, ALoadedVertexProgramDrawsIntoATargetTopUp)
     States::setVertexShader(nullptr);
     target->release();
     shader->release();
+}
+
+// The demo generator's programs: the sprite programs compile with the
+// sorter's vertex format, and the tinting pixel program, paired with the
+// fixed-function vertex part, tints the white triangle by constant 0.
+TEST_F(DeviceProgramsGLTest, TheDemoGeneratorsProgramsCompileAndTheTintDraws)
+{
+    ASSERT_TRUE(m_ready);
+    // Name, NUL, text, NUL, for each program.
+    const std::string listing = halvo::test::generatorBytes(
+        "files = dict(make_demo.sprite_program_files())\n"
+        "files.update((k, v) for k, v in make_demo.shader_files().items() if k.endswith('.frag'))\n"
+        "data = b''.join(k.encode() + b'\\0' + v + b'\\0' for k, v in sorted(files.items()))");
+    std::vector<std::string> vertex, pixel;
+    for (size_t at = 0; at < listing.size();) {
+        const size_t nameEnd = listing.find('\0', at);
+        const size_t textEnd = listing.find('\0', nameEnd + 1);
+        ASSERT_NE(textEnd, std::string::npos);
+        const std::string name = listing.substr(at, nameEnd - at);
+        m_dir.writeFile(name, listing.substr(nameEnd + 1, textEnd - nameEnd - 1));
+        const std::string stem = name.substr(0, name.rfind('.'));
+        (name.ends_with(".vert") ? vertex : pixel).push_back(stem);
+        at = textEnd + 1;
+    }
+    EXPECT_EQ(vertex.size(), 5u);
+    ASSERT_EQ(pixel, std::vector<std::string>{"Shaders/demoTint"});
+
+    MessageCapture capture;
+    for (const std::string& name : vertex) {
+        IVertexShader* shader = m_renderer->loadVertexShader(name, {TranslucencySorter::c_spriteVertexFormat});
+        EXPECT_NE(shader, nullptr) << name;
+        if (shader != nullptr)
+            shader->release();
+    }
+    IPixelShader* tint = m_renderer->loadPixelShader(pixel[0]);
+    ASSERT_NE(tint, nullptr);
+    States::setPixelShader(tint);
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    States::setPixelShaderConstant(0, blue, 1);
+    EXPECT_EQ(drawnColour(), 0x0000ffu);
+    States::setPixelShader(nullptr);
+    tint->release();
+    EXPECT_TRUE(capture.texts(DTDebug).empty());
 }
