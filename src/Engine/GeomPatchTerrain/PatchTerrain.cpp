@@ -34,16 +34,6 @@ uint32_t log2Of(uint32_t v)
     return shift;
 }
 
-IHeightMapFile* heightMapFile()
-{
-    auto* file = queryInterfaceAs<IHeightMapFile>(heightMap);
-    if (file == nullptr && classManager != nullptr) {
-        classManager->setSingletonClass("HeightMap", c_classIdHeightMap);
-        file = queryInterfaceAs<IHeightMapFile>(heightMap);
-    }
-    return file;
-}
-
 Vec3 normalised(const Vec3& v)
 {
     float length = v.length();
