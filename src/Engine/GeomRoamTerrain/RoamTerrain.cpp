@@ -275,8 +275,9 @@ void RoamTerrain::updateView(const Mat4& cameraMatrix)
 
 int32_t RoamTerrain::sample(int32_t x, int32_t z) const
 {
-    return m_heightMap != nullptr ? std::max(m_heightMap->getSample(x, z), 0)
-                                  : (heightMap != nullptr ? std::max(heightMap->getSample(x, z), 0) : 0);
+    // A terrain that failed to initialise answers from whatever the map holds, which may be nothing.
+    IHeightMap* map = m_heightMap != nullptr ? m_heightMap : heightMap;
+    return map != nullptr && map->getWidth() > 0 ? std::max(map->getSample(x, z), 0) : 0;
 }
 
 float RoamTerrain::toSamples(float world) const
