@@ -131,7 +131,8 @@ bool RoamWater::init(int32_t capacity, float waterLevel, float heightScale)
         rend::renderer->beginBlockCluster("", 0, 0, "");
         m_indexBlock.reset(rend::renderer->CreateIndexBlock(rend::BLDynamic, false, static_cast<uint32_t>(24 * m_capacity)));
         rend::renderer->endBlockCluster();
-        if (rend::textureManager != nullptr) {
+        // A dedicated server's manager loads nothing: no texture is missed there.
+        if (rend::textureManager != nullptr && !rend::textureManager->getDisabled()) {
             rend::textureManager->setSkipMipmapsOverride(0);
             m_layer1.reset(rend::textureManager->getTexture("texture/wadif1"));
             rend::textureManager->setSkipMipmapsOverride(-1);
