@@ -81,6 +81,9 @@ public:
     bool wasWaterDrawn() override { return m_waterDrawn; }
     float getSampleSpacing() override { return m_sampleSpacing; }
     void setLightDirection(const Vec3& direction) override;
+    void drawLand(rend::IRenderView*) override {}
+    bool drawAtLevel(rend::IRenderView*, int32_t) override { return false; }
+    void drawWater(rend::IRenderView*, int32_t) override { m_waterDrawn = false; }
     float getTextureLodFactor() override { return m_textureLodFactor; }
     void setTextureLodFactor(float factor) override { m_textureLodFactor = factor; }
 
