@@ -77,7 +77,7 @@ public:
     int endBlockCluster() override { return 0; }
     rend::VertexBlock* createVertexBlock(uint32_t, uint32_t format, uint32_t count) override
     {
-        return new FakeVertexBlock(format, count, failColourLocks && format == 64);
+        return new FakeVertexBlock(format, count, failColourLocks && format == WaterPatch::c_blockFormat);
     }
     rend::IndexBlock* CreateIndexBlock(uint32_t, bool, uint32_t count) override
     {
