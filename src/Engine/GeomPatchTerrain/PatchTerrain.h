@@ -137,6 +137,9 @@ public:
     int32_t levelAt(float distance, float fov) const;
     // The +x and +z neighbour code of a record drawn this frame.
     int32_t neighbourCode(const PatchCellCache::Record& record) const;
+    // The code of a cell at level whose +x and +z neighbours are drawn at
+    // those levels: 1 / 4 for a coarser / finer +x one, 2 / 8 for +z.
+    static int32_t stitchCode(int32_t level, int32_t xNeighbour, int32_t zNeighbour);
     const std::vector<Patch*>& getVisiblePatches() const { return m_visiblePatches; }
 
 protected:

@@ -144,11 +144,13 @@ int32_t PatchTerrain::neighbourCode(const PatchCellCache::Record& record) const
         // A neighbour not drawn this frame counts as the same level.
         return other != nullptr && other->stamp == now ? other->level : record.level;
     };
-    int32_t code = 0;
-    const int32_t x = levelOf(record.cellX + 1, record.cellZ);
-    const int32_t z = levelOf(record.cellX, record.cellZ + 1);
-    code |= x > record.level ? 1 : x < record.level ? 4 : 0;
-    code |= z > record.level ? 2 : z < record.level ? 8 : 0;
+    return stitchCode(record.level, levelOf(record.cellX + 1, record.cellZ), levelOf(record.cellX, record.cellZ + 1));
+}
+
+int32_t PatchTerrain::stitchCode(int32_t level, int32_t xNeighbour, int32_t zNeighbour)
+{
+    int32_t code = xNeighbour > level ? 1 : xNeighbour < level ? 4 : 0;
+    code |= zNeighbour > level ? 2 : zNeighbour < level ? 8 : 0;
     return code;
 }
 
