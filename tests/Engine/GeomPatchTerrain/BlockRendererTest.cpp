@@ -1,15 +1,18 @@
 // The terrain's renderer blocks with a renderer that makes them: cache pairs
-// come only with both blocks, and water colour streams whose locks fail are
-// given up after a few tries.
+// come only with both blocks, water colour streams whose locks fail are
+// given up after a few tries, and the land and water passes draw the
+// visible cells and water blocks from those blocks.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "TerrainTestSupport.h"
@@ -21,6 +24,7 @@ using namespace tovi::kov2::geom;
 namespace {
 
 int g_liveBlocks = 0;
+int g_writes = 0;
 
 template <class Interface>
 class FakeBlock : public RefCounted<Interface> {
@@ -39,7 +43,11 @@ public:
         *data = m_bytes.data();
         return true;
     }
-    bool write(const void*, uint32_t, uint32_t) override { return !m_failLocks; }
+    bool write(const void*, uint32_t, uint32_t) override
+    {
+        ++g_writes;
+        return !m_failLocks;
+    }
     uint32_t getFlags() override { return 0; }
     uint32_t getStride() override { return 4; }
     uint32_t getSizeBytes() override { return uint32_t(m_bytes.size()); }
@@ -77,26 +85,35 @@ public:
     int endBlockCluster() override { return 0; }
     rend::VertexBlock* createVertexBlock(uint32_t, uint32_t format, uint32_t count) override
     {
-        return new FakeVertexBlock(format, count, failColourLocks && format == 64);
+        return new FakeVertexBlock(format, count, failColourLocks && format == WaterPatch::c_blockFormat);
     }
     rend::IndexBlock* CreateIndexBlock(uint32_t, bool, uint32_t count) override
     {
         return makeIndexBlocks ? new FakeIndexBlock(count, false) : nullptr;
     }
 
+    void setVertexBlock(rend::VertexBlock* block, int32_t) override { bound = block; }
+    void drawIndexedPrimitive(int32_t, int32_t, int32_t count) override
+    {
+        draws.push_back({bound != nullptr ? bound->getVertexCount() : 0u, count});
+    }
+
     bool makeIndexBlocks = true;
     bool failColourLocks = false;
+    rend::VertexBlock* bound = nullptr;
+    // Per draw: the bound block's vertex count and the triangle count.
+    std::vector<std::pair<uint32_t, int32_t>> draws;
 };
 
 class BlockRendererTest : public ::testing::Test {
 protected:
-    PatchTerrain* build(BlockRenderer* renderer)
+    PatchTerrain* build(BlockRenderer* renderer, const std::string& water = "10")
     {
         renderer->addRef();
         halvo::test::ScopedRenderer scope(renderer);
         halvo::test::runConsole("GeometryTemplate.deleteAll\nGeometryTemplate.create PatchTerrain T\n"
                                 "GeometryTemplate.file map\nGeometryTemplate.worldSize 512\n"
-                                "GeometryTemplate.waterLevel 10\nGeometryTemplate.materialMap none");
+                                "GeometryTemplate.waterLevel " + water + "\nGeometryTemplate.materialMap none");
         auto* t = queryInterfaceAs<IGeometryTemplate>(geometryTemplateManager->getActiveTemplate());
         terrain.reset(t != nullptr ? t->createGeometry() : nullptr);
         return static_cast<PatchTerrain*>(terrain.get());
@@ -106,6 +123,20 @@ protected:
         terrain.reset();
         halvo::test::runConsole("GeometryTemplate.deleteAll");
         EXPECT_EQ(g_liveBlocks, 0);
+    }
+
+    // A view 300 units above the map's middle, looking straight down.
+    static RefPtr<rend::IRenderView> downwardView()
+    {
+        RefPtr<rend::IRenderView> view(static_cast<rend::IRenderView*>(classManager->createInstanceByName(
+            "tovi.kov2.rend.RenderView.Standard", rend::IRenderView::c_iid, nullptr)));
+        Mat4 camera = Mat4::identity();
+        camera.setRow(1, Vec3(0.0f, 0.0f, 1.0f));
+        camera.setRow(2, Vec3(0.0f, -1.0f, 0.0f));
+        camera.setRow(3, Vec3(256.0f, 300.0f, 256.0f));
+        if (view.get() != nullptr)
+            view->setCameraMatrix(camera);
+        return view;
     }
 
     halvo::test::TempDir dir;
@@ -162,6 +193,119 @@ TEST_F(BlockRendererTest, ColourStreamsThatCannotBeLockedAreGivenUp)
     ASSERT_NE(t, nullptr);
     for (const auto& block : t->getWater()->getBlocks())
         EXPECT_EQ(block.colours != nullptr, !block.dry);
+    renderer->release();
+}
+
+TEST(PatchTerrainStitching, CodesFollowTheNeighboursLevels)
+{
+    struct Case {
+        int32_t level, x, z, code;
+    } cases[] = {
+        {1, 2, 1, 1},  // +x coarser
+        {2, 1, 2, 4},  // +x finer
+        {0, 1, 0, 1},  // level 0 beside level 1: geometry 257
+        {1, 1, 2, 2},  // +z coarser
+        {2, 2, 1, 8},  // +z finer
+        {2, 1, 3, 6},  // +x finer, +z coarser
+        {1, 2, 0, 9},  // +x coarser, +z finer
+        {3, 2, 2, 12}, // both finer
+        {2, 2, 2, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PatchTerrain::stitchCode(c.level, c.x, c.z), c.code) << c.level << " " << c.x << " " << c.z;
+}
+
+TEST_F(BlockRendererTest, LandPassDrawsVisibleCellsAndRefillsOnlyWhatChanged)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    RefPtr<rend::IRenderView> view = downwardView();
+    ASSERT_NE(view.get(), nullptr);
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    t->drawLand(view.get());
+    ASSERT_FALSE(renderer->draws.empty());
+    const auto& geometries = t->getCellGeometries();
+    int records = 0;
+    for (const Patch* patch : t->getVisiblePatches())
+        for (auto* r = patch->visibleCells; r != nullptr; r = r->nextVisible) {
+            ++records;
+            EXPECT_EQ(r->geometryIndex >> 8, 1 << r->level);
+            ASSERT_EQ(geometries.count(uint16_t(r->geometryIndex)), 1u) << r->geometryIndex;
+            EXPECT_EQ(r->triangleCount * 3, int32_t(geometries.at(uint16_t(r->geometryIndex))->getCorners().size()));
+        }
+    EXPECT_EQ(int(renderer->draws.size()), records);
+    // The same view again: every record keeps its blocks.
+    const int writes = g_writes;
+    renderer->draws.clear();
+    t->drawLand(view.get());
+    EXPECT_EQ(g_writes, writes);
+    EXPECT_EQ(int(renderer->draws.size()), records);
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, DrawAtLevelTakesOnlyTheFourLevels)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    RefPtr<rend::IRenderView> view = downwardView();
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    halvo::test::MessageCapture capture;
+    for (int level : {-1, 4, 256}) {
+        EXPECT_FALSE(t->drawAtLevel(view.get(), level));
+        EXPECT_TRUE(capture.contains(DTWarning, "PatchTerrain::drawAtLevel, no level " + std::to_string(level)));
+    }
+    EXPECT_TRUE(renderer->draws.empty());
+    EXPECT_TRUE(t->drawAtLevel(view.get(), 3));
+    ASSERT_FALSE(renderer->draws.empty());
+    for (const auto& draw : renderer->draws)
+        EXPECT_EQ(draw.second, 8); // level 3 without stitching: 24 corners
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, CellsUnderTheWaterAreNotDrawnAndItsBlocksTakeTheCoarseGrid)
+{
+    auto* renderer = new BlockRenderer();
+    // Ground at 11.7 and the sea floor (5): everything lies 10 and more under water at 40.
+    PatchTerrain* t = build(renderer, "40");
+    ASSERT_NE(t, nullptr);
+    for (const auto& block : t->getWater()->getBlocks()) {
+        EXPECT_EQ(block.submerged, 1);
+        ASSERT_NE(block.colours, nullptr);
+        EXPECT_EQ(block.colours->getVertexCount(), 81u);
+    }
+    RefPtr<rend::IRenderView> view = downwardView();
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    t->drawLand(view.get());
+    EXPECT_TRUE(renderer->draws.empty());
+    t->getWater()->collectVisible(view.get());
+    EXPECT_FALSE(t->getWater()->getVisible().empty());
+    t->drawWater(view.get(), 0);
+    EXPECT_TRUE(t->wasWaterDrawn());
+    ASSERT_EQ(renderer->draws.size(), t->getWater()->getVisible().size());
+    for (const auto& draw : renderer->draws)
+        EXPECT_EQ(draw, std::make_pair(81u, 128));
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, PartlyWetBlocksKeepTheFineGrid)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    int fine = 0;
+    for (const auto& block : t->getWater()->getBlocks()) {
+        EXPECT_EQ(block.submerged, 0);
+        if (block.colours != nullptr) {
+            EXPECT_EQ(block.colours->getVertexCount(), 289u);
+            ++fine;
+        }
+    }
+    EXPECT_EQ(fine, 2);
     renderer->release();
 }
 
