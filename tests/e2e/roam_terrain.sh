@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
-# The demo's level under the ROAM terrain: a copy of Demo named RoamDemo whose
-# terrain script creates a RoamTerrain over the same height map (the patch
-# water's own lines, which mean nothing there, left out), packed into its
-# level archive by Halvo as the demo's levels are. A dedicated server runs
-# it: the live terrain is the ROAM one, and the crate falls onto its ground
-# where it lands on the patch terrain. A headless client joins and loads the
+# The demo's level under the ROAM terrain (RoamDemo, roam_demo.bash): a
+# dedicated server runs it, the live terrain is the ROAM one, and the crate
+# falls onto its ground where it lands on the patch terrain. A headless client joins and loads the
 # level. Every process exits 0 and nothing logs an error or an assertion.
 set -u
 
@@ -13,25 +10,8 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
 
-server=$(new_demo_root) || exit 1
-level=$server/Levels/RoamDemo
-cp -a "$server/Levels/Demo" "$level"
-find "$level" -name '*.con' -exec sed -i -e 's|Levels/Demo/|Levels/RoamDemo/|g' {} +
-sed -i -e 's|^GeometryTemplate.create PatchTerrain |GeometryTemplate.create RoamTerrain |' -e '/^Water\./d' \
-    "$level/Terrain.con"
-check "terrain script" "GeometryTemplate.create RoamTerrain DemoTerrain
-GeometryTemplate.file Levels/RoamDemo/Heightmap" "$(head -2 "$level/Terrain.con")"
-# The level's archive, made by the program; the loose copy goes.
-(cd "$server" && XDG_DATA_HOME=$server/pack.data timeout 120 "$halvo" +makeArchive Levels/RoamDemo \
-    </dev/null >/dev/null 2>"$server/pack.err")
-check "archive made" 0 "$?"
-mkdir -p "$server/mods/Halvo/Levels" && mv "$server/Levels/RoamDemo.rfa" "$server/mods/Halvo/Levels/RoamDemo.rfa" && rm -rf "$level" "$server/pack.data"
-printf 'game.addLevel RoamDemo GPM_CQ Halvo\ngame.setCurrentLevel RoamDemo GPM_CQ Halvo\n' \
-    >"$server/mods/Halvo/Settings/maplist.con"
-client=$(mktemp -d "$e2e_temp/demo.XXXXXX")
-cp -a "$server/." "$client/"
-port=$(free_ports)
-printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+source "$(dirname "$0")/roam_demo.bash"
+roam_server_and_client || exit 1
 printf 'ControlMap.create defaultPlayerInputControlMap\n' >>"$client/mods/Halvo/Settings/Default.con"
 
 start_server

@@ -194,13 +194,18 @@ public:
     float getSampleSpacing() override { return m_spacing; }
     // Rebuilds the water's cube map for the vector.
     void setLightDirection(const Vec3& direction) override;
+    // The frame's land pass draws the whole terrain, its water last; the
+    // water pass has nothing left to draw.
+    void drawLand(rend::IRenderView* view) override { draw(view); }
+    void drawWater(rend::IRenderView*, int32_t) override {}
     float getTextureLodFactor() override { return 0.0f; }
     void setTextureLodFactor(float) override {}
     float getSeaFloorLevel() const { return m_seaFloorLevel; }
     void setSeaFloorLevel(float level) { m_seaFloorLevel = level; }
 
-    // The geometry interface: render draws the terrain with the view.
-    void render(rend::IRenderView* view, IDrawContext*) override { draw(view); }
+    // The geometry interface; the frame's terrain pass draws the terrain
+    // (drawLand), so the ground object's render adds nothing.
+    void render(rend::IRenderView*, IDrawContext*) override {}
     int32_t getRenderType() override { return 1; }
     bool acceptsContext(IDrawContext* context) override { return context == nullptr; }
     IGeometryTemplate* getTemplate() override;
