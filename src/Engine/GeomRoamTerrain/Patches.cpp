@@ -228,6 +228,8 @@ void RoamTerrain::selectPatches()
                 const RoamPatch& from = m_static[static_cast<size_t>(n) * static_cast<size_t>(wrap(z, n)) +
                                                  static_cast<size_t>(wrap(x, n))].patch;
                 if (from.kind == RPKUnderSeaFloor || from.roots[0] == nullptr) {
+                    // Given back at once: it is the one just taken.
+                    ++m_dynamicFree;
                     patch = nullptr;
                 } else {
                     *patch = from;
@@ -240,8 +242,10 @@ void RoamTerrain::selectPatches()
                     patch->boxMax = from.boxMax + origin;
                     patch->roots[0] = m_pool.take();
                     patch->roots[1] = m_pool.take();
-                    if (patch->roots[0] == nullptr || patch->roots[1] == nullptr)
+                    if (patch->roots[0] == nullptr || patch->roots[1] == nullptr) {
+                        ++m_dynamicFree;
                         patch = nullptr;
+                    }
                 }
             }
             if (patch != nullptr) {

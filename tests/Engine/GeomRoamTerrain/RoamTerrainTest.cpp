@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -420,6 +421,39 @@ TEST_F(RoamTerrainTest, WaterRecordsScrollAndRebuildsItsCubeMapOnce)
     t->setLightDirection(Vec3(0.1f, 0.9f, 0.2f));
     t->setLightDirection(Vec3(0.1f, 0.9f, 0.2f));
     EXPECT_EQ(water.getCubeRebuilds(), before + 1);
+}
+
+// Patches by their ground: all under the sea floor gives water only, a shore
+// gives terrain and water, dry ground terrain only.
+TEST_F(RoamTerrainTest, PatchesUnderTheSeaFloorDrawOnlyWater)
+{
+    // yScale 0.5: a sample of 512 is one unit. Patch column 0 lies at 1 unit,
+    // column 1 reaches from 1 to 40 units, columns 2 and 3 stand at 40.
+    RoamTerrain* t = build(makeTemplate(256, [](int x, int) {
+        return uint16_t(x < 64 ? 512 : x < 128 ? 512 + (x - 64) * 320 : 20480);
+    }, "GeometryTemplate.worldSize 256\nGeometryTemplate.waterLevel 10\nGeometryTemplate.seaFloorLevel 5\n"));
+    ASSERT_TRUE(t->isInitialised());
+    EXPECT_EQ(t->getStaticPatch(0, 0).kind, RPKUnderSeaFloor);
+    EXPECT_EQ(t->getStaticPatch(0, 0).roots[0], nullptr);
+    EXPECT_EQ(t->getStaticPatch(1, 0).kind, RPKShore);
+    EXPECT_EQ(t->getStaticPatch(2, 0).kind, RPKDry);
+    t->setViewParameters(1.0f, 400.0f, 1.5f, 1.0f);
+    t->updateView(lookingDown(96.0f, 200.0f, 32.0f));
+    t->update();
+    std::vector<std::pair<int, int>> land, water;
+    for (const RoamPatch* p : t->getActivePatches())
+        land.emplace_back(p->patchX, p->patchZ);
+    for (int i = 0; i < t->getRoamWater().getPatchCount(); ++i)
+        water.emplace_back(t->getRoamWater().getRecords()[i].x, t->getRoamWater().getRecords()[i].z);
+    auto has = [](const std::vector<std::pair<int, int>>& v, int x, int z) {
+        return std::find(v.begin(), v.end(), std::make_pair(x, z)) != v.end();
+    };
+    EXPECT_FALSE(has(land, 0, 0));
+    EXPECT_TRUE(has(water, 0, 0));
+    EXPECT_TRUE(has(land, 1, 0));
+    EXPECT_TRUE(has(water, 1, 0));
+    EXPECT_TRUE(has(land, 2, 0));
+    EXPECT_FALSE(has(water, 2, 0));
 }
 
 TEST_F(RoamTerrainTest, ConsoleReachesTheLiveTerrainsTemplate)
