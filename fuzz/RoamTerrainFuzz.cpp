@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (terrain != nullptr) {
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const float inf = std::numeric_limits<float>::infinity();
-        const float size = settings->getWorldSize();
-        const float places[] = {0.0f, 1.5f, 33.3f, size, -7.25f, 1e30f, -1e30f, nan, inf};
+        const float worldSize = settings->getWorldSize();
+        const float places[] = {0.0f, 1.5f, 33.3f, worldSize, -7.25f, 1e30f, -1e30f, nan, inf};
         Vec3 normal, point;
         float approach = 0, depth = 0, distance = 0;
         for (float x : places)
@@ -96,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 terrain->collide(0, Mat4::identity(), Vec3(x, 300.0f, z), Vec3(z * 0.1f, -400.0f, 3.0f), normal, point,
                                  approach, depth, distance, nullptr);
             }
-        terrain->fillRect(size * 0.3f, size * 0.6f, 3.0f, 5.0f, 40.0f);
+        terrain->fillRect(worldSize * 0.3f, worldSize * 0.6f, 3.0f, 5.0f, 40.0f);
         std::vector<geom::RoamVertex> vertices(geom::RoamTerrain::c_vertexCapacity);
         std::vector<uint16_t> indexes(geom::RoamTerrain::c_indexCapacity);
-        for (float x : {size * 0.5f, 3.0f, size * 7.0f}) {
+        for (float x : {worldSize * 0.5f, 3.0f, worldSize * 7.0f}) {
             Mat4 camera = Mat4::identity();
             camera.m[3][0] = x, camera.m[3][1] = 100.0f, camera.m[3][2] = x * 0.5f;
             terrain->updateView(camera);
