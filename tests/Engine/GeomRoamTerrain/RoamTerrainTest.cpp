@@ -20,6 +20,8 @@
 #include "Engine/IoFile/IStream.h"
 #include "Engine/IoFile/MemStream.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/RendTexture/MemTexture.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "support/DiskFiles.h"
 #include "support/StartedEngine.h"
@@ -421,6 +423,54 @@ TEST_F(RoamTerrainTest, WaterRecordsScrollAndRebuildsItsCubeMapOnce)
     t->setLightDirection(Vec3(0.1f, 0.9f, 0.2f));
     t->setLightDirection(Vec3(0.1f, 0.9f, 0.2f));
     EXPECT_EQ(water.getCubeRebuilds(), before + 1);
+}
+
+// The water's cube map: each texel holds the half vector of its lookup
+// direction and the light, as a colour.
+// A cube of six memory faces (the null renderer makes none).
+class MemCube final : public RefCounted<rend::ITextureCube> {
+public:
+    explicit MemCube(int32_t edge) : m_edge(edge)
+    {
+        for (auto& face : m_faces) {
+            face.reset(new rend::MemTexture());
+            face->create(edge, edge, 1, rend::TF_ARGB_8888);
+        }
+    }
+    uint32_t getKind() override { return rend::ITextureCube::c_iid; }
+    int32_t getFormat() override { return rend::TF_ARGB_8888; }
+    uint32_t getFlags() override { return 0; }
+    int32_t getUserValue() override { return 0; }
+    void setUserValue(int32_t) override {}
+    int32_t getMipLevels() override { return 1; }
+    int32_t updateLod() override { return -1; }
+    rend::ITexture2D* getFace(int32_t index) override { return index >= 0 && index < 6 ? m_faces[index].get() : nullptr; }
+    uint32_t getSize() override { return static_cast<uint32_t>(m_edge); }
+    void setFace(int32_t, rend::ITexture2D*) override {}
+
+private:
+    int32_t m_edge;
+    RefPtr<rend::MemTexture> m_faces[6];
+};
+
+TEST_F(RoamTerrainTest, HalfVectorCubeMapEncodesTheHalfVector)
+{
+    RefPtr<MemCube> cube(new MemCube(65));
+    ASSERT_TRUE(calcHalfVectorCubeMap(cube.get(), 65, Vec3(0.0f, 0.0f, 2.0f)));
+    auto texel = [&cube](int face, int s, int t) {
+        rend::ITexture2D* f = cube->getFace(face);
+        rend::TextureLock lock;
+        EXPECT_TRUE(f->lock(nullptr, f->getFormat(), 0, lock, rend::TLRead));
+        uint32_t v = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lock.data) + t * lock.pitch)[s];
+        f->unlock(0);
+        return v;
+    };
+    // Face 4 looks along +z: its centre's half vector with (0, 0, 1) is (0, 0, 1).
+    EXPECT_EQ(texel(4, 32, 32), 0xFF8080FFu);
+    // Face 0's centre looks along +x: the half vector is (1, 0, 1) normalised.
+    EXPECT_EQ(texel(0, 32, 32), 0xFFD980D9u);
+    ASSERT_TRUE(calcHalfVectorCubeMap(cube.get(), 65, Vec3(1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(texel(0, 32, 32), 0xFFFF8080u);
 }
 
 // Patches by their ground: all under the sea floor gives water only, a shore
