@@ -344,6 +344,41 @@ TEST_F(RoamTerrainTest, FullySplitTreeFitsItsBlockAndSmallerOutputsAreNotOverrun
     }
 }
 
+// A split vertex blends in: a priority just above the threshold (by half the
+// morph ramp) puts it halfway between its edge's mean and its true height.
+TEST_F(RoamTerrainTest, SplitVertexMorphsInAboveTheThreshold)
+{
+    RoamTerrain* t = build(makeTemplate(128, [](int x, int z) { return uint16_t(x == 32 && z == 32 ? 26600 : 1000); },
+                                        "GeometryTemplate.worldSize 128\nGeometryTemplate.yScale 0.01\n"
+                                        "GeometryTemplate.seaFloorLevel 0\n"));
+    ASSERT_TRUE(t->isInitialised());
+    t->setViewParameters(1.0f, 2000.0f, 1.5f, 1.0f);
+    t->updateView(lookingDown(32.0f, 100.0f, 96.0f));
+    const RoamPatch& still = t->getStaticPatch(0, 0);
+    ASSERT_EQ(still.variance[0][1], still.variance[1][1]);
+    const float p = t->priority(still, 0, 1, 32, 32);
+    t->setThreshold(p - 0.0005f);
+    t->update();
+    const RoamPatch* patch = nullptr;
+    for (const RoamPatch* a : t->getActivePatches())
+        if (a->patchX == 0 && a->patchZ == 0)
+            patch = a;
+    ASSERT_NE(patch, nullptr);
+    std::vector<RoamVertex> vertices(RoamTerrain::c_vertexCapacity);
+    std::vector<uint16_t> indexes(RoamTerrain::c_indexCapacity);
+    RoamTreeOutput out;
+    out.vertices = vertices.data();
+    out.vertexCapacity = RoamTerrain::c_vertexCapacity;
+    out.indexes = indexes.data();
+    out.indexCapacity = RoamTerrain::c_indexCapacity;
+    ASSERT_TRUE(t->emitTree(*patch, 0, out));
+    ASSERT_EQ(out.vertexCount, 4);
+    EXPECT_EQ(out.triangleCount, 2);
+    EXPECT_FLOAT_EQ(vertices[3].x, 32.0f);
+    EXPECT_FLOAT_EQ(vertices[3].z, 32.0f);
+    EXPECT_NEAR(vertices[3].y, 1000.0f + 0.5f * 25600.0f, 50.0f);
+}
+
 // Under a moderate threshold the tessellation follows the budget and the
 // texture distance follows the camera each frame.
 TEST_F(RoamTerrainTest, FramesSplitNearTheCameraAndMeasureTextureDistance)
