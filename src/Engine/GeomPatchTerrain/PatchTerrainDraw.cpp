@@ -216,13 +216,21 @@ void PatchTerrain::visibilityPass(rend::IRenderView* view)
 
 int32_t PatchTerrain::neighbourCode(const PatchCellCache::Record& record) const
 {
-    const uint32_t now = m_caches[0]->getFrame();
+    // The neighbour is the record of the same copy of the map: a far view
+    // wraps the map, a cell is then seen in several copies at their own
+    // levels, and its per-level slot holds only the copy fetched last.
+    // Stitching to another copy's level would open cracks. The copy's
+    // record is in its patch's list of this frame.
     const auto levelOf = [&](int32_t x, int32_t z) {
-        const PatchCell& cell = m_cells[static_cast<size_t>(x & static_cast<int32_t>(m_cellMask)) +
-                                        (static_cast<size_t>(z & static_cast<int32_t>(m_cellMask)) << m_cellShift)];
-        const PatchCellCache::Record* other = cell.records[cell.currentLevel];
+        const int32_t mask = static_cast<int32_t>(m_cellMask);
+        const Patch& patch = m_patches[static_cast<size_t>((x & mask) >> 2) +
+                                       (static_cast<size_t>((z & mask) >> 2) << m_patchShift)];
+        if (patch.inVisibleList)
+            for (const PatchCellCache::Record* other = patch.visibleCells; other != nullptr; other = other->nextVisible)
+                if (other->cellX == x && other->cellZ == z)
+                    return other->level;
         // A neighbour not drawn this frame counts as the same level.
-        return other != nullptr && other->stamp == now ? other->level : record.level;
+        return record.level;
     };
     return stitchCode(record.level, levelOf(record.cellX + 1, record.cellZ), levelOf(record.cellX, record.cellZ + 1));
 }

@@ -4,6 +4,8 @@
 // visible cells and water blocks from those blocks.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
@@ -242,6 +244,44 @@ TEST_F(BlockRendererTest, LandPassDrawsVisibleCellsAndRefillsOnlyWhatChanged)
     t->drawLand(view.get());
     EXPECT_EQ(g_writes, writes);
     EXPECT_EQ(int(renderer->draws.size()), records);
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, StitchingFollowsTheNeighbourOfTheSameMapCopy)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    // Low and looking along +x with a far plane past two map widths: cells
+    // are seen in several copies of the map at different levels.
+    RefPtr<rend::IRenderView> view = downwardView();
+    Mat4 camera = Mat4::identity();
+    camera.setRow(0, Vec3(0.0f, 0.0f, -1.0f));
+    camera.setRow(2, Vec3(1.0f, 0.0f, 0.0f));
+    camera.setRow(3, Vec3(10.0f, 40.0f, 256.0f));
+    view->setCameraMatrix(camera);
+    view->setFar(1400.0f);
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    t->drawLand(view.get());
+    std::map<std::pair<int32_t, int32_t>, const PatchCellCache::Record*> drawn;
+    for (const Patch* patch : t->getVisiblePatches())
+        for (auto* r = patch->visibleCells; r != nullptr; r = r->nextVisible)
+            drawn[{r->cellX, r->cellZ}] = r;
+    std::set<int32_t> levels;
+    int checked = 0;
+    for (const auto& [at, r] : drawn) {
+        levels.insert(r->level);
+        auto x = drawn.find({at.first + 1, at.second});
+        auto z = drawn.find({at.first, at.second + 1});
+        const int32_t xLevel = x != drawn.end() ? x->second->level : r->level;
+        const int32_t zLevel = z != drawn.end() ? z->second->level : r->level;
+        EXPECT_EQ(r->geometryIndex & 0xFF, PatchTerrain::stitchCode(r->level, xLevel, zLevel))
+            << at.first << "," << at.second;
+        checked += x != drawn.end() && x->second->level != r->level;
+    }
+    EXPECT_GT(levels.size(), 2u);
+    EXPECT_GT(checked, 0);
     renderer->release();
 }
 
