@@ -31,6 +31,9 @@ constexpr float c_minWaterFar = 200.0f;
 // A far distance beyond a few map widths only visits copies of the same
 // cells again; the range is bounded so a huge far value cannot stall a frame.
 constexpr float c_maxViewRadiusInMaps = 8.0f;
+constexpr float c_maxViewRadiusInCells = 256.0f;
+// Cameras farther out than this see nothing: their cell numbers would not fit.
+constexpr float c_maxCamera = 1.0e7f;
 
 } // namespace
 
@@ -181,11 +184,12 @@ void PatchTerrain::visibilityPass(rend::IRenderView* view)
     const float a = std::tan(std::clamp(fov * aspect * 0.5f, -1000.0f, 1000.0f));
     const float b = std::tan(std::clamp(fov * 0.5f, -1000.0f, 1000.0f));
     float viewRadius = far * std::sqrt(a * a + b * b + 1.0f);
-    viewRadius = std::min(viewRadius, c_maxViewRadiusInMaps * static_cast<float>(m_worldSize));
-    if (!std::isfinite(viewRadius) || !std::isfinite(camera.x) || !std::isfinite(camera.z))
+    const float cellSize = 16.0f * m_sampleSpacing;
+    viewRadius = std::min({viewRadius, c_maxViewRadiusInMaps * static_cast<float>(m_worldSize),
+                           c_maxViewRadiusInCells * cellSize});
+    if (!(viewRadius >= 0.0f) || !(std::fabs(camera.x) < c_maxCamera) || !(std::fabs(camera.z) < c_maxCamera))
         return;
     const Frustum* frustum = view->getFrustum();
-    const float cellSize = 16.0f * m_sampleSpacing;
     const auto first = [&](float c) { return static_cast<int32_t>(std::floor((c - viewRadius) * m_inverseSpacing)) >> 4; };
     const auto last = [&](float c) { return static_cast<int32_t>(std::floor((c + viewRadius) * m_inverseSpacing)) >> 4; };
     const float waterLevel = m_water.getWaterLevel();
