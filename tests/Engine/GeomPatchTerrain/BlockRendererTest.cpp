@@ -231,6 +231,9 @@ TEST_F(BlockRendererTest, LandPassDrawsVisibleCellsAndRefillsOnlyWhatChanged)
     ASSERT_NE(view.get(), nullptr);
     renderer->addRef();
     halvo::test::ScopedRenderer scope(renderer);
+    // The ground object's own draw leaves the land to the frame's terrain section.
+    terrain->render(view.get(), nullptr);
+    EXPECT_TRUE(renderer->draws.empty());
     t->drawLand(view.get());
     ASSERT_FALSE(renderer->draws.empty());
     const auto& geometries = t->getCellGeometries();
