@@ -381,6 +381,17 @@ void writeVideoModeSeeds(const std::string& dir)
 
 } // namespace
 
+namespace {
+
+// Two rows of 4 texels: the first lit then shadowed (2, 2), the second lit.
+std::string shadowBitRecords()
+{
+    const uint8_t bytes[] = {4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0x20, 4, 0};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+} // namespace
+
 // Height maps from our generator: a slope, 8-bit with its detail file, with
 // a material map, and damaged ones.
 void writeTerrainSeeds(const std::string& dir)
@@ -410,6 +421,24 @@ void writeTerrainSeeds(const std::string& dir)
     save(dir + "/small.bin", joinTerrainInput(0, 0, "", "", map16(16)));
     save(dir + "/short.bin", joinTerrainInput(0, 1, "", "", map16(64).substr(0, 5000)));
     save(dir + "/flatscale.bin", joinTerrainInput(0, 9, "", "", map16(64)));
+    // A 16-bit map reads no detail file: its bytes serve as the shadow bits
+    // of the one patch (two rows, lit then shadowed).
+    save(dir + "/shadowbits.bin", joinTerrainInput(0, 1, shadowBitRecords(), "", map16(64)));
+}
+
+// Shadow-bit files: one record, a record without bits, two records, and
+// damaged ones (runs past the row, rows past the file).
+void writeShadowBitsSeeds(const std::string& dir)
+{
+    std::string one = shadowBitRecords();
+    std::string none("\0\0\0\0", 4);
+    save(dir + "/one.lsb", one);
+    save(dir + "/none.lsb", none);
+    save(dir + "/two.lsb", one + none + one);
+    std::string pastRow = one;
+    pastRow[pastRow.size() - 2] = 9;
+    save(dir + "/pastrow.lsb", pastRow);
+    save(dir + "/pastfile.lsb", one.substr(0, 12));
 }
 
 // ROAM terrain lines and height maps: a plain level, water and a small
@@ -896,6 +925,7 @@ int main(int argc, char** argv)
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
     writeRoamTerrainSeeds(root + "/roam_terrain");
+    writeShadowBitsSeeds(root + "/shadow_bits");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");

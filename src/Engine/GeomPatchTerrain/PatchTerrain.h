@@ -17,6 +17,7 @@
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/GeomPatchTerrain/PatchCellCache.h"
 #include "Engine/GeomPatchTerrain/PatchCellGeometry.h"
+#include "Engine/GeomPatchTerrain/ShadowBits.h"
 #include "Engine/GeomPatchTerrain/WaterPatch.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Rend/ITexture.h"
@@ -48,6 +49,7 @@ struct Patch {
     PatchCellCache::Record* visibleCells = nullptr;
     bool inVisibleList = false;
     RefPtr<rend::ITexture> texture;
+    ShadowBits shadowBits;
 };
 
 class PatchTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVectorCollider> {
@@ -77,8 +79,9 @@ public:
     WaterPatch* getWater() override { return &m_water; }
     void setShadowStaticObjectsCullBox(const Vec3& v) override { m_shadowStaticObjectsCullBox = v; }
     const Vec3& getShadowStaticObjectsCullBox() override { return m_shadowStaticObjectsCullBox; }
-    // Full light until the light maps exist.
-    float getLightAt(const Vec3&) override { return 255.0f; }
+    // The brightness of the patch texture's block under a shadowed point
+    // (DXT1 textures only), 255 elsewhere.
+    float getLightAt(const Vec3& position) override;
     float getHeight(float x, float z) override;
     float getHeightAbove(const Vec3& p) override { return p.y - getHeight(p.x, p.z); }
     int32_t getMaterial(float x, float z) override;
@@ -169,6 +172,8 @@ private:
     bool loadMaterialMap();
     void buildCells();
     void setUpPatches();
+    // The shadow-bit file's bytes; empty when there is none.
+    std::vector<uint8_t> readShadowBitFile() const;
     void loadDetailTexture();
     // Takes the texture of the name, else of the name with ".tga"; null when neither exists.
     static rend::ITexture* findTexture(const std::string& name);

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/GeomPatchTerrain/PatchTerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/IStream.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITextureManager.h"
@@ -28,6 +31,9 @@ constexpr float c_minWaterFar = 200.0f;
 // A far distance beyond a few map widths only visits copies of the same
 // cells again; the range is bounded so a huge far value cannot stall a frame.
 constexpr float c_maxViewRadiusInMaps = 8.0f;
+constexpr float c_maxViewRadiusInCells = 256.0f;
+// Cameras farther out than this see nothing: their cell numbers would not fit.
+constexpr float c_maxCamera = 1.0e7f;
 
 } // namespace
 
@@ -53,6 +59,11 @@ void PatchTerrain::setUpPatches()
     const int32_t limitZ = offsetZ < 0 ? perSide + offsetZ : perSide - offsetZ;
     m_patches.clear();
     m_patches.resize(static_cast<size_t>(m_patchesPerSide) * m_patchesPerSide);
+    // One record per textured patch, in the order below; after a damaged
+    // one the place of the next is unknown, so the rest go without.
+    const std::vector<uint8_t> bits = readShadowBitFile();
+    bool bitsReadable = !bits.empty();
+    size_t bitsAt = 0;
     if (rend::textureManager != nullptr)
         rend::textureManager->setSkipMipmaps(0);
     for (int32_t z = 0; z < perSide; ++z)
@@ -72,12 +83,84 @@ void PatchTerrain::setUpPatches()
                 rend::renderer->preloadTexture(patch.texture.get());
             else if (rend::renderer != nullptr && rend::textureManager != nullptr)
                 DebugMessage(DTDebug, c_patchTerrainDrawSource, __LINE__) << "Failed to load terrain patch texture = " << name;
+            std::string why;
+            if (bitsReadable && !patch.shadowBits.read(bits.data(), bits.size(), bitsAt, why)) {
+                DebugMessage(DTWarning, c_patchTerrainDrawSource, __LINE__)
+                    << "LightmapShadowBits.lsb: the record of patch " << x << "," << z << " is refused: " << why
+                    << "; the patches after it get no shadow bits";
+                bitsReadable = false;
+            }
             DebugMessage(DTDebug, c_patchTerrainDrawSource, __LINE__) << "Load: x,y = " << x << " " << z;
         }
     if (rend::textureManager != nullptr) {
         rend::textureManager->setSkipMipmaps(-1);
         m_defaultTexture.reset(findTexture("Textures/terrainDefault"));
     }
+}
+
+std::vector<uint8_t> PatchTerrain::readShadowBitFile() const
+{
+    std::vector<uint8_t> bytes;
+    const std::string& base = m_template->getTexBaseName();
+    size_t slash = base.find_last_of('/');
+    if (slash == std::string::npos)
+        slash = base.find_last_of('\\');
+    const std::string name = (slash == std::string::npos ? base : base.substr(0, slash)) + "\\LightmapShadowBits.lsb";
+    RefPtr<INonlinearStream> stream(io::fileManager != nullptr
+                                        ? io::fileManager->open(name, OMOpenExisting, OARead, 0)
+                                        : nullptr);
+    if (stream.get() == nullptr) {
+        DebugMessage(DTDebug, c_patchTerrainDrawSource, __LINE__) << "Failed to open lightmapbits file!";
+        return bytes;
+    }
+    bytes.resize(stream->getSize());
+    bytes.resize(stream->read(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    return bytes;
+}
+
+float PatchTerrain::getLightAt(const Vec3& position)
+{
+    constexpr float c_fullLight = 255.0f;
+    constexpr int32_t c_formatDxt1 = 12;
+    constexpr int c_lockAttempts = 8;
+    rend::IRenderer* r = rend::renderer;
+    if (r == nullptr || m_patches.empty() || !r->isTextureFormatSupported(c_formatDxt1))
+        return c_fullLight;
+    const float sizeX = static_cast<float>(m_patchWorldSizeX), sizeZ = static_cast<float>(m_patchWorldSizeZ);
+    const float perSide = static_cast<float>(m_patchesPerSide);
+    if (!(position.x >= 0.0f && position.z >= 0.0f && position.x <= perSide * sizeX && position.z <= perSide * sizeZ) ||
+        sizeX <= 0.0f || sizeZ <= 0.0f)
+        return c_fullLight;
+    const uint32_t px = static_cast<uint32_t>(position.x / sizeX) % m_patchesPerSide;
+    const uint32_t pz = static_cast<uint32_t>(position.z / sizeZ) % m_patchesPerSide;
+    if (getHeightAbove(position) > m_shadowSamplingCullY)
+        return c_fullLight;
+    const Patch& patch = m_patches[px + (pz << m_patchShift)];
+    auto* texture = patch.texture ? queryInterfaceAs<rend::ITexture2D>(patch.texture.get()) : nullptr;
+    if (texture == nullptr || texture->getFormat() != c_formatDxt1 || patch.shadowBits.empty())
+        return c_fullLight;
+    const float fx = (position.x - sizeX * static_cast<float>(px)) / sizeX;
+    const float fz = (position.z - sizeZ * static_cast<float>(pz)) / sizeZ;
+    if (!patch.shadowBits.lookup(fx, fz))
+        return c_fullLight;
+    const int32_t blocksX = static_cast<int32_t>(texture->getWidth() / 4);
+    const int32_t blocksZ = static_cast<int32_t>(texture->getHeight() / 4);
+    if (blocksX <= 0 || blocksZ <= 0)
+        return c_fullLight;
+    const int32_t column = std::clamp(static_cast<int32_t>(static_cast<float>(blocksX) * fx), 0, blocksX - 1);
+    const int32_t row = std::clamp(static_cast<int32_t>(fz * static_cast<float>(blocksZ)), 0, blocksZ - 1);
+    rend::TextureLock lock;
+    int attempt = 0;
+    while (attempt < c_lockAttempts && (!texture->lock(nullptr, 0, 0, lock, 0) || lock.data == nullptr))
+        ++attempt;
+    if (attempt == c_lockAttempts)
+        return c_fullLight;
+    const int32_t pitch = lock.pitch > 0 ? lock.pitch : blocksX * 8;
+    uint8_t block[8];
+    std::memcpy(block, static_cast<const uint8_t*>(lock.data) + static_cast<size_t>(row) * pitch + column * 8, 8);
+    if (!texture->unlock(0))
+        DebugMessage(DTError, c_patchTerrainDrawSource, __LINE__) << "Failed to unlock texture!!!";
+    return blockBrightness(block);
 }
 
 int32_t PatchTerrain::levelAt(float distance, float fov) const
@@ -101,11 +184,12 @@ void PatchTerrain::visibilityPass(rend::IRenderView* view)
     const float a = std::tan(std::clamp(fov * aspect * 0.5f, -1000.0f, 1000.0f));
     const float b = std::tan(std::clamp(fov * 0.5f, -1000.0f, 1000.0f));
     float viewRadius = far * std::sqrt(a * a + b * b + 1.0f);
-    viewRadius = std::min(viewRadius, c_maxViewRadiusInMaps * static_cast<float>(m_worldSize));
-    if (!std::isfinite(viewRadius) || !std::isfinite(camera.x) || !std::isfinite(camera.z))
+    const float cellSize = 16.0f * m_sampleSpacing;
+    viewRadius = std::min({viewRadius, c_maxViewRadiusInMaps * static_cast<float>(m_worldSize),
+                           c_maxViewRadiusInCells * cellSize});
+    if (!(viewRadius >= 0.0f) || !(std::fabs(camera.x) < c_maxCamera) || !(std::fabs(camera.z) < c_maxCamera))
         return;
     const Frustum* frustum = view->getFrustum();
-    const float cellSize = 16.0f * m_sampleSpacing;
     const auto first = [&](float c) { return static_cast<int32_t>(std::floor((c - viewRadius) * m_inverseSpacing)) >> 4; };
     const auto last = [&](float c) { return static_cast<int32_t>(std::floor((c + viewRadius) * m_inverseSpacing)) >> 4; };
     const float waterLevel = m_water.getWaterLevel();
@@ -136,13 +220,21 @@ void PatchTerrain::visibilityPass(rend::IRenderView* view)
 
 int32_t PatchTerrain::neighbourCode(const PatchCellCache::Record& record) const
 {
-    const uint32_t now = m_caches[0]->getFrame();
+    // The neighbour is the record of the same copy of the map: a far view
+    // wraps the map, a cell is then seen in several copies at their own
+    // levels, and its per-level slot holds only the copy fetched last.
+    // Stitching to another copy's level would open cracks. The copy's
+    // record is in its patch's list of this frame.
     const auto levelOf = [&](int32_t x, int32_t z) {
-        const PatchCell& cell = m_cells[static_cast<size_t>(x & static_cast<int32_t>(m_cellMask)) +
-                                        (static_cast<size_t>(z & static_cast<int32_t>(m_cellMask)) << m_cellShift)];
-        const PatchCellCache::Record* other = cell.records[cell.currentLevel];
+        const int32_t mask = static_cast<int32_t>(m_cellMask);
+        const Patch& patch = m_patches[static_cast<size_t>((x & mask) >> 2) +
+                                       (static_cast<size_t>((z & mask) >> 2) << m_patchShift)];
+        if (patch.inVisibleList)
+            for (const PatchCellCache::Record* other = patch.visibleCells; other != nullptr; other = other->nextVisible)
+                if (other->cellX == x && other->cellZ == z)
+                    return other->level;
         // A neighbour not drawn this frame counts as the same level.
-        return other != nullptr && other->stamp == now ? other->level : record.level;
+        return record.level;
     };
     return stitchCode(record.level, levelOf(record.cellX + 1, record.cellZ), levelOf(record.cellX, record.cellZ + 1));
 }

@@ -237,8 +237,8 @@ void WaterPatch::collectVisible(rend::IRenderView* view)
     const float b = std::tan(std::clamp(fov * 0.5f, -1000.0f, 1000.0f));
     float viewRadius = view->getFar() * std::sqrt(a * a + b * b + 1.0f);
     // Beyond a few map widths only copies of the same blocks come again.
-    viewRadius = std::min(viewRadius, 8.0f * c_blockSize * static_cast<float>(perSide));
-    if (!std::isfinite(viewRadius) || !std::isfinite(camera.x) || !std::isfinite(camera.z))
+    viewRadius = std::min({viewRadius, 8.0f * c_blockSize * static_cast<float>(perSide), 64.0f * c_blockSize});
+    if (!(viewRadius >= 0.0f) || !(std::fabs(camera.x) < 1.0e7f) || !(std::fabs(camera.z) < 1.0e7f))
         return;
     const Frustum* frustum = view->getFrustum();
     const float radius = 2.0f * std::sqrt(m_waveHeight * m_waveHeight + 32768.0f);

@@ -4,6 +4,8 @@
 // visible cells and water blocks from those blocks.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
@@ -12,7 +14,12 @@
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
+#include "Engine/GeomPatchTerrain/ShadowBits.h"
 #include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/RendTexture/TextureHandlerDDS.h"
+#include "Engine/RendTexture/TextureManager.h"
+#include "Engine/RendTexture/TextureFiles.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "TerrainTestSupport.h"
@@ -107,13 +114,13 @@ public:
 
 class BlockRendererTest : public ::testing::Test {
 protected:
-    PatchTerrain* build(BlockRenderer* renderer, const std::string& water = "10")
+    PatchTerrain* build(BlockRenderer* renderer, const std::string& water = "10", const std::string& more = "")
     {
         renderer->addRef();
         halvo::test::ScopedRenderer scope(renderer);
         halvo::test::runConsole("GeometryTemplate.deleteAll\nGeometryTemplate.create PatchTerrain T\n"
                                 "GeometryTemplate.file map\nGeometryTemplate.worldSize 512\n"
-                                "GeometryTemplate.waterLevel " + water + "\nGeometryTemplate.materialMap none");
+                                "GeometryTemplate.waterLevel " + water + "\nGeometryTemplate.materialMap none\n" + more);
         auto* t = queryInterfaceAs<IGeometryTemplate>(geometryTemplateManager->getActiveTemplate());
         terrain.reset(t != nullptr ? t->createGeometry() : nullptr);
         return static_cast<PatchTerrain*>(terrain.get());
@@ -224,6 +231,9 @@ TEST_F(BlockRendererTest, LandPassDrawsVisibleCellsAndRefillsOnlyWhatChanged)
     ASSERT_NE(view.get(), nullptr);
     renderer->addRef();
     halvo::test::ScopedRenderer scope(renderer);
+    // The ground object's own draw leaves the land to the frame's terrain section.
+    terrain->render(view.get(), nullptr);
+    EXPECT_TRUE(renderer->draws.empty());
     t->drawLand(view.get());
     ASSERT_FALSE(renderer->draws.empty());
     const auto& geometries = t->getCellGeometries();
@@ -242,6 +252,97 @@ TEST_F(BlockRendererTest, LandPassDrawsVisibleCellsAndRefillsOnlyWhatChanged)
     t->drawLand(view.get());
     EXPECT_EQ(g_writes, writes);
     EXPECT_EQ(int(renderer->draws.size()), records);
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, StitchingFollowsTheNeighbourOfTheSameMapCopy)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    // Low and looking along +x with a far plane past two map widths: cells
+    // are seen in several copies of the map at different levels.
+    RefPtr<rend::IRenderView> view = downwardView();
+    Mat4 camera = Mat4::identity();
+    camera.setRow(0, Vec3(0.0f, 0.0f, -1.0f));
+    camera.setRow(2, Vec3(1.0f, 0.0f, 0.0f));
+    camera.setRow(3, Vec3(10.0f, 40.0f, 256.0f));
+    view->setCameraMatrix(camera);
+    view->setFar(1400.0f);
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    t->drawLand(view.get());
+    std::map<std::pair<int32_t, int32_t>, const PatchCellCache::Record*> drawn;
+    for (const Patch* patch : t->getVisiblePatches())
+        for (auto* r = patch->visibleCells; r != nullptr; r = r->nextVisible)
+            drawn[{r->cellX, r->cellZ}] = r;
+    std::set<int32_t> levels;
+    int checked = 0;
+    for (const auto& [at, r] : drawn) {
+        levels.insert(r->level);
+        auto x = drawn.find({at.first + 1, at.second});
+        auto z = drawn.find({at.first, at.second + 1});
+        const int32_t xLevel = x != drawn.end() ? x->second->level : r->level;
+        const int32_t zLevel = z != drawn.end() ? z->second->level : r->level;
+        EXPECT_EQ(r->geometryIndex & 0xFF, PatchTerrain::stitchCode(r->level, xLevel, zLevel))
+            << at.first << "," << at.second;
+        checked += x != drawn.end() && x->second->level != r->level;
+    }
+    EXPECT_GT(levels.size(), 2u);
+    EXPECT_GT(checked, 0);
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, LightUnderAShadowedPointIsItsTextureBlocksBrightness)
+{
+    // Patch 0,0: an 8 x 8 DXT1 texture, its top blocks pure red (left) and
+    // pure green (right); its shadow bits: the left half in shadow.
+    halvo::test::Bytes dds = halvo::test::ddsHeader(8, 8, 1, rend::TF_S3TC1);
+    for (uint16_t colour : {0xF800, 0x07E0, 0xF800, 0x07E0}) {
+        halvo::test::put16(dds, colour);
+        halvo::test::put16(dds, 0);
+        halvo::test::put32(dds, 0);
+    }
+    dir.writeFile("lsb/tx00x00.dds", std::string(dds.begin(), dds.end()));
+    ShadowBits bits;
+    bits.reset(2, 2);
+    for (int row = 0; row < 2; ++row)
+        for (bool b : {true, false})
+            bits.append(row, b);
+    std::vector<uint8_t> file;
+    bits.write(file);
+    file.resize(file.size() + 4 * 15, 0); // the other 15 patches have none
+    dir.writeFile("lsb/LightmapShadowBits.lsb", std::string(file.begin(), file.end()));
+    auto* renderer = new BlockRenderer();
+    renderer->makeTextures = true;
+    // A texture manager that reads DDS files into the renderer's textures.
+    auto* manager = static_cast<rend::ITextureManager*>(
+        createClassInstance<rend::TextureManager>(rend::ITextureManager::c_iid, nullptr));
+    RefPtr<rend::ITextureManager> held(manager);
+    rend::ITextureManager* previous = rend::textureManager;
+    rend::textureManager = manager;
+    auto* handler = new rend::TextureHandlerDDS();
+    manager->addHandler(handler);
+    handler->release();
+    PatchTerrain* t = build(renderer, "10",
+                            "GeometryTemplate.texBaseName lsb/tx\nGeometryTemplate.texOffsetX 0\n"
+                            "GeometryTemplate.texOffsetY 0");
+    ASSERT_NE(t, nullptr);
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    const float ground = t->getHeight(10.0f, 10.0f);
+    ASSERT_NE(t->getPatch(0, 0).texture.get(), nullptr);
+    EXPECT_EQ(t->getPatch(0, 0).texture->getFormat(), rend::TF_S3TC1);
+    EXPECT_EQ(t->getPatch(0, 0).shadowBits.getBitsPerRow(), 2);
+    EXPECT_NEAR(t->getLightAt(Vec3(10.0f, ground + 1.0f, 10.0f)), 0.3f * 248.0f, 0.01f);
+    // Lit, too high above the ground, or outside the map: full light.
+    EXPECT_EQ(t->getLightAt(Vec3(100.0f, ground + 1.0f, 10.0f)), 255.0f);
+    EXPECT_EQ(t->getLightAt(Vec3(10.0f, ground + 20.0f, 10.0f)), 255.0f);
+    EXPECT_EQ(t->getLightAt(Vec3(-1.0f, ground, 10.0f)), 255.0f);
+    // Patch 1,0 has neither texture nor shadow bits.
+    EXPECT_EQ(t->getLightAt(Vec3(140.0f, t->getHeight(140.0f, 10.0f), 10.0f)), 255.0f);
+    terrain.reset();
+    rend::textureManager = previous;
     renderer->release();
 }
 
