@@ -46,6 +46,7 @@
 #include "Engine/IoFile/FlatArchive.h"
 #include "FuzzSupport.h"
 #include "TerrainInput.h"
+#include "RoamTerrainInput.h"
 #include "Platform/PlatformRegistry.h"
 #include "NetworkManagerInput.h"
 #include "NetworkableStateInput.h"
@@ -380,6 +381,17 @@ void writeVideoModeSeeds(const std::string& dir)
 
 } // namespace
 
+namespace {
+
+// Two rows of 4 texels: the first lit then shadowed (2, 2), the second lit.
+std::string shadowBitRecords()
+{
+    const uint8_t bytes[] = {4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0x20, 4, 0};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+} // namespace
+
 // Height maps from our generator: a slope, 8-bit with its detail file, with
 // a material map, and damaged ones.
 void writeTerrainSeeds(const std::string& dir)
@@ -409,6 +421,49 @@ void writeTerrainSeeds(const std::string& dir)
     save(dir + "/small.bin", joinTerrainInput(0, 0, "", "", map16(16)));
     save(dir + "/short.bin", joinTerrainInput(0, 1, "", "", map16(64).substr(0, 5000)));
     save(dir + "/flatscale.bin", joinTerrainInput(0, 9, "", "", map16(64)));
+    // A 16-bit map reads no detail file: its bytes serve as the shadow bits
+    // of the one patch (two rows, lit then shadowed).
+    save(dir + "/shadowbits.bin", joinTerrainInput(0, 1, shadowBitRecords(), "", map16(64)));
+}
+
+// Shadow-bit files: one record, a record without bits, two records, and
+// damaged ones (runs past the row, rows past the file).
+void writeShadowBitsSeeds(const std::string& dir)
+{
+    std::string one = shadowBitRecords();
+    std::string none("\0\0\0\0", 4);
+    save(dir + "/one.lsb", one);
+    save(dir + "/none.lsb", none);
+    save(dir + "/two.lsb", one + none + one);
+    std::string pastRow = one;
+    pastRow[pastRow.size() - 2] = 9;
+    save(dir + "/pastrow.lsb", pastRow);
+    save(dir + "/pastfile.lsb", one.substr(0, 12));
+}
+
+// ROAM terrain lines and height maps: a plain level, water and a small
+// budget, a map too small for a patch, a short map and refused settings.
+void writeRoamTerrainSeeds(const std::string& dir)
+{
+    auto map16 = [](int side) {
+        std::string bytes(static_cast<size_t>(side) * side * 2, '\0');
+        for (int i = 0; i < side * side; ++i) {
+            uint16_t v = static_cast<uint16_t>(((i % side) * 7919 + (i / side) * 104729) % 61 * 1000);
+            bytes[2 * i] = static_cast<char>(v & 0xFF);
+            bytes[2 * i + 1] = static_cast<char>(v >> 8);
+        }
+        return bytes;
+    };
+    using halvo::fuzz::joinRoamTerrainInput;
+    save(dir + "/plain.bin", joinRoamTerrainInput("GeometryTemplate.worldSize 512\n", map16(128)));
+    save(dir + "/water.bin", joinRoamTerrainInput("GeometryTemplate.waterLevel 40\nGeometryTemplate.yScale 0.6\n"
+                                                  "GeometryTemplate.targetTriCount 50\n",
+                                                  map16(128)));
+    save(dir + "/small.bin", joinRoamTerrainInput("", map16(32)));
+    save(dir + "/short.bin", joinRoamTerrainInput("", map16(128).substr(0, 3000)));
+    save(dir + "/refused.bin", joinRoamTerrainInput("GeometryTemplate.worldSize 0\nGeometryTemplate.yScale nan\n"
+                                                    "GeometryTemplate.targetTriCount -4\n",
+                                                    map16(64)));
 }
 
 void writeTransportSeeds(const std::string& dir)
@@ -823,6 +878,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
+    std::filesystem::create_directories(root + "/roam_terrain");
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
     std::filesystem::create_directories(root + "/score_state");
@@ -868,6 +924,8 @@ int main(int argc, char** argv)
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
+    writeRoamTerrainSeeds(root + "/roam_terrain");
+    writeShadowBitsSeeds(root + "/shadow_bits");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");

@@ -1,7 +1,8 @@
 // A downloaded level's terrain files from arbitrary bytes: the height map
 // (with its detail file) loads or is refused, the patch terrain initialises
-// or fails, and its queries and ground collider answer any position without
-// reading outside the samples.
+// or fails (reading the detail bytes as its shadow-bit file too), and its
+// queries, light and ground collider answer any position without reading
+// outside the samples.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());
     disk->putBytes("level/hm.raw", reinterpret_cast<const uint8_t*>(input.heightMap.data()), input.heightMap.size());
     disk->putBytes("level/hm_d.raw", reinterpret_cast<const uint8_t*>(input.detail.data()), input.detail.size());
+    disk->putBytes("level/LightmapShadowBits.lsb", reinterpret_cast<const uint8_t*>(input.detail.data()),
+                   input.detail.size());
     disk->putBytes("level/mat.raw", reinterpret_cast<const uint8_t*>(input.material.data()), input.material.size());
     RefPtr<FileManager> files(new FileManager());
     files->setBaseSystem(disk.get());
@@ -41,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings->setWorldSize(input.worldSize);
     settings->setYScale(input.yScale);
     settings->setWaterLevel(20.0f);
+    settings->setTexBaseName("level/tx");
+    settings->setTexOffsetX(0);
+    settings->setTexOffsetY(0);
     RefPtr<geom::IGeometryInstance> terrain(settings->createGeometry());
     if (geom::ITerrain* ground = queryInterfaceAs<geom::ITerrain>(terrain.get())) {
         const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -54,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 ground->getHeightAndNormal(x, z, normal);
                 ground->getMaterial(x, z);
                 ground->getSlope(x, z);
+                ground->getLightAt(Vec3(x, 25.0f, z));
                 collider->collide(0, Mat4::identity(), Vec3(x, 300.0f, z), Vec3(z * 0.1f, -400.0f, 3.0f), normal,
                                   point, approach, depth, distance, nullptr);
             }

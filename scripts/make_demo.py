@@ -834,6 +834,7 @@ def texture_files():
         "texture/demo_ground_detail.dds": dds_dxt1(ground_detail_picture()),
         "texture/demo_sky.rcm": cube_map([name + ".tga" for name in CUBE_FACES]),
     }
+    files.update(water_texture_files())
     for name, colour in zip(CUBE_FACES, CUBE_FACE_COLOURS):
         files[name + ".tga"] = targa(sky_face(colour), depth=24)
     return files
@@ -1018,8 +1019,141 @@ def shader_files():
         "Shaders/demo.rs": lines(
             "subshader Ground PatchTerrain/Single",
             "{",
+            "}",
+            "subshader WaterElala PatchTerrain/Water",
+            "{",
             "}"),
         "waterColor.vert": WATER_VERTEX_PROGRAM.encode(),
+    }
+
+
+# The lake of Demo: a round basin north-east of the plateau, centred on
+# world (330, 330), with the water at 20.0. Its floor lies at 12.0 (5120);
+# the ground rises to 21.2 at the rim (46 units out; the water's edge lies
+# about 43 units out) and back to the hills' own height 28 units further.
+# Everything placed in the level stands more than 80 units from its centre.
+LAKE_CENTRE = (165, 165)
+LAKE_RADIUS = 23
+LAKE_SLOPE = 0.6
+LAKE_FLOOR = 5120
+LAKE_RIM = 9045
+WATER_LEVEL = 20
+# Elsewhere no ground lies under the water: lower samples are raised to 20.6.
+DRY_GROUND = 8790
+
+
+def dig_lake(samples):
+    """The samples with the lake's basin dug and every other low spot raised above the water."""
+    values = list(struct.unpack("<%dH" % (HEIGHTMAP_SIDE * HEIGHTMAP_SIDE), samples))
+    cx, cz = LAKE_CENTRE
+    for z in range(HEIGHTMAP_SIDE):
+        for x in range(HEIGHTMAP_SIDE):
+            d = math.hypot(x - cx, z - cz) / LAKE_RADIUS
+            i = z * HEIGHTMAP_SIDE + x
+            v = values[i]
+            if d <= 1.0:
+                v = min(v, int(LAKE_FLOOR + (LAKE_RIM - LAKE_FLOOR) * d * d))
+            elif d < 1.0 + LAKE_SLOPE:
+                t = (d - 1.0) / LAKE_SLOPE
+                t = t * t * (3.0 - 2.0 * t)
+                v = min(v, int(LAKE_RIM + (v - LAKE_RIM) * t)) if v > LAKE_RIM else v
+                v = max(v, DRY_GROUND)
+            else:
+                v = max(v, DRY_GROUND)
+            values[i] = v
+    return struct.pack("<%dH" % len(values), *values)
+
+
+def level_heightmap(name, seed):
+    """A level's height map: Demo has the lake."""
+    samples = heightmap(seed)
+    return dig_lake(samples) if name == "Demo" else samples
+
+
+def terrain_script(name):
+    """A level's Terrain.con: the patch terrain with its colour and detail
+    textures, and on Demo the lake's water and its look."""
+    level = "Levels/" + name + "/"
+    out = [
+        "GeometryTemplate.create PatchTerrain DemoTerrain",
+        "GeometryTemplate.file " + level + "Heightmap",
+        "GeometryTemplate.worldSize 512",
+        "GeometryTemplate.yScale 0.6",
+        "GeometryTemplate.waterLevel " + (str(WATER_LEVEL) if name == "Demo" else "0"),
+        "GeometryTemplate.texBaseName " + level + "Textures/tx",
+        "GeometryTemplate.texOffsetX 0",
+        "GeometryTemplate.texOffsetY 0",
+        "GeometryTemplate.detailTexName texture/demo_ground_detail",
+        "GeometryTemplate.detailTexScale 0.25",
+        "ObjectTemplate.create SimpleObject DemoGround",
+        "ObjectTemplate.geometry DemoTerrain",
+        "Object.create DemoGround"]
+    if name == "Demo":
+        out += [
+            "Water.texLayer1 texture/wadif1",
+            "Water.texLayer2 texture/wadif2",
+            "Water.normalmap texture/normalMap",
+            "Water.tileLayer1 0.25",
+            "Water.tileLayer2 0.5",
+            "Water.scrollLayer1 0.02",
+            "Water.scrollLayer2 0.03",
+            "Water.shallowColor 0.7/0.85/1",
+            "Water.deepColor 0.25/0.4/0.7",
+            "Water.waterAlphaDepth 1.5",
+            "Water.waterColorDepth 6"]
+    return lines(*out)
+
+
+# Patch colour textures: one 64 x 64 texel DXT1 texture per patch of 64 x 64
+# samples, a texel per sample: sand by the lake's water, rock grey on slopes
+# steeper than about 25 degrees, grass green on the rest.
+PATCH_TEXELS = 64
+SAND_HEIGHT = 22.0
+ROCK_NORMAL_Y = 0.9
+
+
+def ground_colour(values, x, z):
+    n = HEIGHTMAP_SIDE
+    scale = 0.6 / 256.0
+    def at(i, j):
+        return values[(j % n) * n + (i % n)] * scale
+    h = at(x, z)
+    gx = (at(x + 1, z) - at(x - 1, z)) / 4.0
+    gz = (at(x, z + 1) - at(x, z - 1)) / 4.0
+    normal_y = 1.0 / math.sqrt(1.0 + gx * gx + gz * gz)
+    grain = ((x * 73856093) ^ (z * 19349663)) >> 3 & 15
+    near_lake = math.hypot(x - LAKE_CENTRE[0], z - LAKE_CENTRE[1]) < LAKE_RADIUS * (1.0 + LAKE_SLOPE)
+    if h < SAND_HEIGHT and near_lake:
+        return (190 + grain, 172 + grain, 120)
+    if normal_y < ROCK_NORMAL_Y:
+        return (120 + grain, 120 + grain, 118 + grain)
+    return (60 + grain, 128 + grain, 44)
+
+
+def patch_texture_files(name, seed):
+    """The level's patch textures "Textures/txXXxZZ.dds", one per patch."""
+    samples = level_heightmap(name, seed)
+    values = struct.unpack("<%dH" % (HEIGHTMAP_SIDE * HEIGHTMAP_SIDE), samples)
+    per_side = HEIGHTMAP_SIDE // PATCH_TEXELS
+    files = {}
+    for pz in range(per_side):
+        for px in range(per_side):
+            picture = [[ground_colour(values, px * PATCH_TEXELS + i, pz * PATCH_TEXELS + j) + (255,)
+                        for i in range(PATCH_TEXELS)] for j in range(PATCH_TEXELS)]
+            files["Levels/%s/Textures/tx%02dx%02d.dds" % (name, px, pz)] = dds_dxt1(picture)
+    return files
+
+
+def water_texture_files():
+    """The water's two layers and its normal map."""
+    def ripples(base, swing, side=32):
+        return [[tuple(min(255, c + swing * (((x * 5 + y * 3) // 4) % 3 - 1)) for c in base) + (255,)
+                 for x in range(side)] for y in range(side)]
+    flat = [[(128, 128, 255, 255)] * 16 for _ in range(16)]
+    return {
+        "texture/wadif1.dds": dds_dxt1(ripples((70, 120, 210), 12)),
+        "texture/wadif2.dds": dds_dxt1(ripples((190, 215, 250), 8)),
+        "texture/normalMap.dds": dds_dxt1(flat),
     }
 
 
@@ -1035,16 +1169,9 @@ def level_files(name, seed):
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con"),
-        level + "Terrain.con": lines(
-            "GeometryTemplate.create PatchTerrain DemoTerrain",
-            "GeometryTemplate.file " + level + "Heightmap",
-            "GeometryTemplate.worldSize 512",
-            "GeometryTemplate.yScale 0.6",
-            "GeometryTemplate.waterLevel 0",
-            "ObjectTemplate.create SimpleObject DemoGround",
-            "ObjectTemplate.geometry DemoTerrain",
-            "Object.create DemoGround"),
-        level + "Heightmap.raw": heightmap(seed),
+        level + "Terrain.con": terrain_script(name),
+        level + "Heightmap.raw": level_heightmap(name, seed),
+        **patch_texture_files(name, seed),
         # A client runs the mode scripts with "join": the game server's own
         # rows stay on the "host" side, where they exist.
         level + "conquest.con": lines(

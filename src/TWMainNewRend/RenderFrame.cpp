@@ -417,10 +417,14 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
         }
         if (m_drawTerrain) {
             FRAME_SECTION(terrain, "Terrain");
-            // The terrain takes the sun once; its land has no drawing yet.
-            if (!m_terrainSunSet && geom::terrainBase != nullptr) {
-                geom::terrainBase->setLightDirection(m_sunDirection);
-                m_terrainSunSet = true;
+            // The terrain takes the sun once, before its first draw.
+            if (geom::terrainBase != nullptr) {
+                if (!m_terrainSunSet) {
+                    // The sky's sun vector points at the sun: the sun light's direction reversed.
+                    geom::terrainBase->setLightDirection(m_sunDirection * -1.0f);
+                    m_terrainSunSet = true;
+                }
+                geom::terrainBase->drawLand(view);
             }
         }
         if (m_frameInputs.shadowsOn) {
@@ -428,6 +432,8 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
         }
         if (m_drawTerrain) {
             FRAME_SECTION(water, "Terrain_Water");
+            if (geom::terrainBase != nullptr)
+                geom::terrainBase->drawWater(view, 0);
         }
         {
             FRAME_SECTION(transparent, "StandardMeshTransparent");

@@ -15,12 +15,13 @@ p=$(new_demo_root --packed)
 q=$(new_demo_root --packed)
 check "packed form: same bytes twice" "" "$(diff -r "$p" "$q")"
 
-# 256 x 256 16-bit samples, each in 8192..16383, and not all alike.
-check "height map" "131072 8192 16383 yes" "$(python3 -c '
+# 256 x 256 16-bit samples, each in 5120..16383 (the lake's floor lies at
+# 5120), and not all alike.
+check "height map" "131072 5120 16383 yes" "$(python3 -c '
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 v = struct.unpack("<%dH" % (len(data) // 2), data)
-print(len(data), 8192 if min(v) >= 8192 else min(v), 16383 if max(v) <= 16383 else max(v),
+print(len(data), 5120 if min(v) >= 5120 else min(v), 16383 if max(v) <= 16383 else max(v),
       "yes" if len(set(v)) > 1000 else "no")' "$a/Levels/Demo/Heightmap.raw")"
 check "settings only for the owner" "600 600 600 644" "$(cd "$a/mods/Halvo/Settings" &&
     stat -c %a ServerSettings.con AdminSettings.con banlist.con maplist.con | tr '\n' ' ' | sed 's/ $//')"

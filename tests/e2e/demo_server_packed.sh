@@ -48,6 +48,9 @@ texture/demo_sky_4.tga
 texture/demo_sky_5.tga
 texture/effects/blood.tga
 texture/effects/spark.tga
+texture/normalMap.dds
+texture/wadif1.dds
+texture/wadif2.dds
 waterColor.vert" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 gates packed "$packed"

@@ -8,7 +8,7 @@
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
-    HALVO_E2E_XVFB=1 exec timeout 140 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    HALVO_E2E_XVFB=1 exec timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
@@ -256,6 +256,45 @@ sparks_step() {
     printf '%s\n' 'toolBenchmark.stop' >&"$feed"
 }
 sparks_step
+# ---- The lake: the demo's terrain and water drawn ----
+# The view placed above the lake's east shore, looking north along it with
+# the water on the left (the lake lies at (330, 330), its water at 20): the
+# lower-left region is water blue, the lower-right grass green, and the
+# upper third, where the far hills stand, is not the fog colour.
+blue_water() { # R/G/B: blue above red and green by 30
+    local c
+    IFS=/ read -ra c <<<"$1"
+    [ "${c[2]:-0}" -gt $((${c[0]:-255} + 30)) ] && [ "${c[2]:-0}" -gt $((${c[1]:-255} + 30)) ] && echo yes || echo "no: $1"
+}
+green_grass() { # R/G/B: green above red and blue by 20
+    local c
+    IFS=/ read -ra c <<<"$1"
+    [ "${c[1]:-0}" -gt $((${c[0]:-255} + 20)) ] && [ "${c[1]:-0}" -gt $((${c[2]:-255} + 20)) ] && echo yes || echo "no: $1"
+}
+lake_step() {
+    local regions=(water=0.05,0.7,0.4,0.95 grass=0.6,0.7,0.95,0.95 upper=0,0,1,0.333)
+    local measured i mean
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 1' 'renderer.drawTerrain 1' 'renderer.drawSky 0' \
+        'toolBenchmark.clearAllSplinePoints' \
+        'toolBenchmark.addSplinePoint 378/42/300' 'toolBenchmark.addSplinePoint 374/32/320' \
+        'toolBenchmark.addSplinePoint 374/32/340' 'toolBenchmark.addSplinePoint 374/32/360' \
+        'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo lake' >&"$feed"
+    wait_for "Echo: lake" "$demo/client.out" "$pid" || check "the lake view is placed" yes no
+    # A frame under load may come late: shots until the water shows.
+    for ((i = 0; i < 20; i++)); do
+        xwd -id "$window" -silent >"$demo/lake.xwd"
+        measured=$(python3 "$here/image_regions.py" "$demo/lake.xwd" --expect "$orange" --tolerance 24 "${regions[@]}")
+        mean=$(sed -n "s/^water mean=\([0-9/]*\) .*/\1/p" <<<"$measured")
+        [ "$(blue_water "$mean")" = yes ] && break
+        sleep 0.25
+    done
+    check "lower left is water blue" yes "$(blue_water "$mean")"
+    check "lower right is grass green" yes "$(green_grass "$(sed -n "s/^grass mean=\([0-9/]*\) .*/\1/p" <<<"$measured")")"
+    check "the upper third shows the far hills, not fog" yes \
+        "$([ "$(off upper "$measured")" -gt 80000 ] && echo yes || echo "no: $measured")"
+    printf '%s\n' 'toolBenchmark.stop' >&"$feed"
+}
+lake_step
 
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"

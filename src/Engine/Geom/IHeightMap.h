@@ -61,4 +61,9 @@ protected:
 
 extern IHeightMap* heightMap;
 
+// The singleton's file interface, naming the engine's height-map class for
+// the singleton first when none exists; null without a class manager. What
+// every terrain loads its map through.
+IHeightMapFile* heightMapFile();
+
 } // namespace tovi::kov2::geom

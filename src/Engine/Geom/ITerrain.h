@@ -7,8 +7,10 @@
  *     Vec3 normal;
  *     float ground = geom::terrainBase->getHeightAndNormal(x, z, normal);
  *
- * Only the queries the world uses are declared so far; the terrain adds its
- * drawing operations (between setLightDirection and getTextureLodFactor).
+ * The frame draws the terrain in two passes: drawLand after the opaque
+ * objects and drawWater after the shadows, both with the view being drawn.
+ * A terrain without drawing (the null terrain, test terrains) keeps the
+ * defaults, which draw nothing.
  */
 #pragma once
 
@@ -16,6 +18,10 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::rend {
+class IRenderView;
+}
 
 namespace tovi::kov2::geom {
 
@@ -66,6 +72,15 @@ public:
     virtual bool wasWaterDrawn() = 0;
     virtual float getSampleSpacing() = 0;
     virtual void setLightDirection(const Vec3& direction) = 0;
+    // The land pass: the ground seen from the view, each cell at the detail
+    // its distance asks for.
+    virtual void drawLand(rend::IRenderView*) {}
+    // Every visible cell at one detail level (0-3) without stitching; false
+    // when nothing could be drawn or the level is out of range.
+    virtual bool drawAtLevel(rend::IRenderView*, int32_t) { return false; }
+    // The water pass; flag 0 draws, anything else only records that no
+    // water was drawn.
+    virtual void drawWater(rend::IRenderView*, int32_t) {}
     virtual float getTextureLodFactor() = 0;
     virtual void setTextureLodFactor(float factor) = 0;
     virtual ~ITerrain() = default;

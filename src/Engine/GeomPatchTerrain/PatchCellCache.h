@@ -2,6 +2,11 @@
 // block and an index block of the level's capacities) and the cell records
 // that borrow them, least recently used first. A record without a pair draws
 // nothing; a pair exists only with both its blocks.
+//
+// Each frame the terrain advances every cache, fetches a record per visible
+// cell (fetch), refills it when its geometry changed (fill) and draws it
+// (draw). A record touched in the last 5 frames is never taken by another
+// cell, so cells at the edge of the view do not steal each other's blocks.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +21,7 @@ class IndexBlock;
 
 namespace tovi::kov2::geom {
 
+class IHeightMap;
 class PatchCellGeometry;
 struct PatchCell;
 
@@ -41,7 +47,12 @@ public:
         int32_t cellZ = 0;
         int32_t level = 0;
         int32_t geometryIndex = 0;
+        // The next record of its patch's list this frame.
+        Record* nextVisible = nullptr;
     };
+
+    // Frames a record stays with its cell after its last use.
+    static constexpr uint32_t c_keepFrames = 5;
 
     // Makes the initial pairs through the renderer (none without one).
     PatchCellCache(rend::IRenderer* renderer, bool growable, int32_t initialPairs, int32_t level);
@@ -55,10 +66,24 @@ public:
     uint32_t getFrame() const { return m_frame; }
     void advance() { ++m_frame; }
 
+    // The record serving the visited cell (cellX, cellZ unmasked, so each
+    // wrapped copy has its own) at this cache's level, touched this frame.
+    Record* fetch(PatchCell* cell, int32_t cellX, int32_t cellZ);
+    // Writes the cell's vertices (sample units) and the geometry's corners
+    // into the record's blocks unless they already hold that geometry.
+    bool fill(Record* record, const PatchCellGeometry* geometry, uint32_t cellMask, int32_t originX,
+              int32_t originZ, float detailTexScale, IHeightMap* heights);
+    // Draws the record's triangles; false without blocks or triangles.
+    bool draw(Record* record);
+
 private:
     // A pair with both blocks, or null (and nothing kept) when either is missing.
     BlockPair* createPair();
     Record* createRecord(BlockPair* pair);
+    Record* allocate();
+    void bind(Record* record, PatchCell* cell, int32_t cellX, int32_t cellZ);
+    void touch(Record* record);
+    void unlink(Record* record);
 
     rend::IRenderer* m_renderer;
     bool m_growable;

@@ -1,8 +1,10 @@
 #include "Engine/GeomPatchTerrain/PatchCellGeometry.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Geom/TriangleStrips.h"
 
 namespace tovi::kov2::geom {
 
@@ -132,6 +134,32 @@ void PatchCellGeometry::build(int32_t geometryIndex)
         }
         m_corners.push_back(static_cast<uint16_t>(numbers[g]));
     }
+    reorder();
+}
+
+void PatchCellGeometry::reorder()
+{
+    setStripListsOnly(true);
+    std::vector<StripGroup> groups = generateStrips(m_corners.data(), static_cast<uint32_t>(m_corners.size()));
+    if (groups.size() != 1) {
+        DebugMessage(DTAssert, c_patchCellGeometrySource, __LINE__, "false") << "More than one group..";
+        return;
+    }
+    // The order changes, the triangles do not: a list that lost or gained
+    // one would leave a hole in the ground, so the built order stays then.
+    const auto triangles = [](const std::vector<uint16_t>& corners) {
+        std::vector<std::array<uint16_t, 3>> out;
+        for (size_t i = 0; i + 2 < corners.size(); i += 3)
+            out.push_back({corners[i], corners[i + 1], corners[i + 2]});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    if (triangles(groups[0].indexes) != triangles(m_corners)) {
+        DebugMessage(DTAssert, c_patchCellGeometrySource, __LINE__, "same triangles")
+            << "PatchCellGeometry " << m_geometryIndex << ": the reordered list differs";
+        return;
+    }
+    m_corners = std::move(groups[0].indexes);
 }
 
 } // namespace tovi::kov2::geom

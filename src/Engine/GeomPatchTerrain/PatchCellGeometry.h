@@ -3,6 +3,8 @@
 // neighbour without cracks. geometryIndex: high byte 1 << level, low byte the
 // neighbour code (1 +x coarser, 2 +z coarser, 4 +x finer, 8 +z finer).
 // Vertices hold the grid column in the high byte and the row in the low byte.
+// The triangles are reordered for the vertex cache by the strip builder in
+// list mode.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,9 @@ public:
     const std::vector<uint16_t>& getCorners() const { return m_corners; }
 
 private:
+    // The list in the strip builder's cache-friendly order.
+    void reorder();
+
     int32_t m_geometryIndex = 0;
     std::vector<uint16_t> m_vertices;
     std::vector<uint16_t> m_corners;

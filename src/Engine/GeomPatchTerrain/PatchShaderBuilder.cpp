@@ -4,7 +4,11 @@
 #include <strings.h>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/Rend/States.h"
+#include "Engine/GeomPatchTerrain/TerrainStates.h"
 
 namespace tovi::kov2::geom {
 
@@ -13,6 +17,35 @@ namespace {
 const char* const c_patchShaderBuilderSource = "Engine\\GeomPatchTerrain\\PatchShaderBuilder";
 
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+using namespace terrainStates;
+
+// Layer 1, layer 2 and the normal map scroll on for the whole process.
+float s_scrollClock[3] = {0.0f, 0.0f, 0.0f};
+
+// Large offsets lose precision; whole texture widths change nothing.
+float reduced(float v) { return std::fabs(v) >= 10.0f ? v - std::trunc(v) : v; }
+
+Mat4 layerMatrix(float clock, const Vec2& direction, float tile)
+{
+    Mat4 m = Mat4::identity();
+    m.m[0][0] = tile;
+    m.m[1][1] = tile;
+    m.m[2][0] = reduced(clock * direction.x);
+    m.m[2][1] = reduced(clock * direction.y);
+    return m;
+}
+
+rend::ITexture* loadTexture(const std::string& name)
+{
+    rend::ITextureManager* manager = rend::textureManager;
+    if (manager == nullptr || name.empty())
+        return nullptr;
+    manager->setSkipMipmaps(0);
+    rend::ITexture* texture = manager->exists(name) ? manager->getTexture(name) : nullptr;
+    manager->setSkipMipmaps(-1);
+    return texture;
+}
 
 } // namespace
 
@@ -83,6 +116,121 @@ void PatchShaderBuilder::forgetShader(const std::string& name, PatchTerrainShade
     m_shaders.erase(it);
 }
 
+void PatchShaderBuilder::resetScrollClocks()
+{
+    for (float& clock : s_scrollClock)
+        clock = 0.0f;
+}
+
+void PatchShaderBuilder::loadLayerTextures()
+{
+    if (!m_layerTexture1)
+        m_layerTexture1.reset(loadTexture(texLayer1));
+    if (!m_layerTexture2)
+        m_layerTexture2.reset(loadTexture(texLayer2));
+    if (!m_normalmapTexture) {
+        m_normalmapTexture.reset(loadTexture(normalmap));
+        if (!m_normalmapTexture)
+            m_normalmapTexture.reset(loadTexture("texture/normalmap"));
+    }
+}
+
+Mat4 PatchShaderBuilder::beginWater(rend::IRenderView* view, float waterLevel)
+{
+    using rend::States;
+    loadLayerTextures();
+    States::pushStates();
+    States::setLightingEnable(false);
+    States::setAlphaBlendEnable(true);
+    States::setAlphaTestRef(0);
+    States::setCullMode(c_cullNone);
+    const Mat4 camera = view != nullptr ? *view->getCameraMatrix() : Mat4::identity();
+    m_cameraAboveWater = std::fabs(camera.getTranslation().y - waterLevel);
+    if (m_renderMethod == 2)
+        return m_reflection;
+    s_scrollClock[0] += scrollLayer1 * m_frameTime;
+    s_scrollClock[1] += scrollLayer2 * m_frameTime;
+    m_layerMatrix[0] = layerMatrix(s_scrollClock[0], scrollDirection1, tileLayer1);
+    m_layerMatrix[1] = layerMatrix(s_scrollClock[1], scrollDirection2, tileLayer2);
+    if (m_specularEnable) {
+        s_scrollClock[2] += scrollNormalmap * m_frameTime;
+        m_layerMatrix[2] = layerMatrix(s_scrollClock[2], scrollDirectionNormalmap, tileNormalmap);
+    }
+    Mat4 reflection = camera;
+    reflection.setRow(3, Vec3(0.0f, 0.0f, 0.0f));
+    reflection.inverseOrthonormalInPlace();
+    reflection.rotateY(180.0f);
+    m_reflection = reflection;
+    return m_reflection;
+}
+
+void PatchShaderBuilder::setLayerStates()
+{
+    using rend::States;
+    States::setBlendMode(c_blendSourceAlpha, c_blendInverseSourceAlpha);
+    States::setColorCombine(0, c_opModulate, c_argTexture, c_argDiffuse);
+    States::setAlphaCombine(0, c_opModulate, c_argTexture, c_argDiffuse);
+    const uint32_t second = addBlendEnable ? c_opAdd : c_opModulate;
+    States::setColorCombine(1, second, c_argTexture, c_argCurrent);
+    States::setAlphaCombine(1, second, c_argTexture, c_argCurrent);
+    States::setColorCombine(2, c_opDisable, c_argTexture, c_argCurrent);
+    States::setAlphaCombine(2, c_opDisable, c_argTexture, c_argCurrent);
+    States::setTexture(0, m_layerTexture1.get());
+    States::setTexture(1, m_layerTexture2.get());
+    States::setTextureTransform(0, c_transformCount2);
+    States::setTextureMatrix(0, m_layerMatrix[0]);
+    States::setTextureTransform(1, c_transformCount2);
+    States::setTextureMatrix(1, m_layerMatrix[1]);
+    // Both layers take the grid's one coordinate set.
+    States::setTextureCoord(1, 0);
+}
+
+bool PatchShaderBuilder::setupPass(int index)
+{
+    using rend::States;
+    switch (m_renderMethod) {
+    case 0:
+        if (index > 1) {
+            DebugMessage(DTAssert, c_patchShaderBuilderSource, __LINE__, "index <= 1") << "Illegal pass!";
+            return false;
+        }
+        if (index == 1)
+            // The specular pass needs the half-vector cube map, which this build does not make yet.
+            return m_specularTexture.get() != nullptr;
+        States::setTextureAddressMode(0, c_addressWrap, c_addressWrap, c_addressClamp);
+        States::setTextureAddressMode(1, c_addressWrap, c_addressWrap, c_addressClamp);
+        States::setDepthWriteEnable(false);
+        setLayerStates();
+        return true;
+    case 1:
+        if (index != 0) {
+            DebugMessage(DTAssert, c_patchShaderBuilderSource, __LINE__, "!index") << "Illegal pass!";
+            return false;
+        }
+        States::setTextureAddressMode(0, c_addressWrap, c_addressWrap, c_addressClamp);
+        States::setTextureAddressMode(1, c_addressWrap, c_addressWrap, c_addressClamp);
+        setLayerStates();
+        return true;
+    case 2:
+        if (index != 0) {
+            DebugMessage(DTAssert, c_patchShaderBuilderSource, __LINE__, "!index") << "Illegal pass!";
+            return false;
+        }
+        States::setTextureAddressMode(0, c_addressWrap, c_addressWrap, c_addressClamp);
+        States::setTexture(0, m_layerTexture1.get());
+        States::setColorCombine(0, c_opModulate, c_argTexture, c_argDiffuse);
+        States::setAlphaCombine(0, c_opModulate, c_argTexture, c_argDiffuse);
+        States::setColorCombine(1, c_opDisable, c_argTexture, c_argCurrent);
+        States::setAlphaCombine(1, c_opDisable, c_argTexture, c_argCurrent);
+        return true;
+    default:
+        DebugMessage(DTError, c_patchShaderBuilderSource, __LINE__) << "Illegal render method!";
+        return false;
+    }
+}
+
+void PatchShaderBuilder::endWater() { rend::States::popStates(); }
+
 void PatchShaderBuilder::reset()
 {
     m_lightDirection = Vec3(0.0f, 0.0f, 0.0f);
@@ -128,22 +276,28 @@ void PatchShaderBuilder::setRenderMethod(int32_t v)
 void PatchShaderBuilder::setTexLayer1(const std::string& name)
 {
     DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "Loading Water LayerTex1 " << name;
-    if (!name.empty())
+    if (!name.empty() && name != texLayer1) {
         texLayer1 = name;
+        m_layerTexture1.reset();
+    }
 }
 
 void PatchShaderBuilder::setTexLayer2(const std::string& name)
 {
     DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "Loading Water LayerTex2 " << name;
-    if (!name.empty())
+    if (!name.empty() && name != texLayer2) {
         texLayer2 = name;
+        m_layerTexture2.reset();
+    }
 }
 
 void PatchShaderBuilder::setNormalmap(const std::string& name)
 {
     DebugMessage(DTDebug, c_patchShaderBuilderSource, __LINE__) << "Loading Water normalmap " << normalmap;
-    if (!name.empty())
+    if (!name.empty() && name != normalmap) {
         normalmap = name;
+        m_normalmapTexture.reset();
+    }
 }
 
 } // namespace tovi::kov2::geom

@@ -9,8 +9,15 @@
 #include <string>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Rend/ITexture.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/Rend/IShader.h"
+
+namespace tovi::kov2::rend {
+class IRenderView;
+}
 
 namespace tovi::kov2::geom {
 
@@ -57,6 +64,20 @@ public:
     void reset();
     void forgetShader(const std::string& name, PatchTerrainShader* shader);
 
+    // The water pass: beginWater pushes the states, advances the scroll
+    // clocks and returns the reflection matrix; each pass is set up by
+    // setupPass (false: the pass cannot be drawn and is skipped); endWater
+    // pops the states.
+    Mat4 beginWater(rend::IRenderView* view, float waterLevel);
+    int getPassCount() const { return m_renderMethod == 0 ? 2 : 1; }
+    bool setupPass(int index);
+    void endPass(int) {}
+    void endWater();
+    const Mat4& getLayerMatrix(int layer) const { return m_layerMatrix[layer]; }
+    float getCameraHeightAboveWater() const { return m_cameraAboveWater; }
+    // The scroll clocks are shared by every builder of the process.
+    static void resetScrollClocks();
+
     void setSpecularStreakFactor(float v);
     float getSpecularStreakFactor() const { return m_specularStreakFactor; }
     void setLightDirection(const Vec3& v);
@@ -90,7 +111,19 @@ protected:
     ~PatchShaderBuilder() override;
 
 private:
+    void setLayerStates();
+    void loadLayerTextures();
+
     std::map<std::string, PatchTerrainShader*> m_shaders;
+    RefPtr<rend::ITexture> m_layerTexture1;
+    RefPtr<rend::ITexture> m_layerTexture2;
+    RefPtr<rend::ITexture> m_normalmapTexture;
+    // The half-vector cube map of the specular pass; none while the bump-map tools are missing.
+    RefPtr<rend::ITexture> m_specularTexture;
+    // Layer 1, layer 2, the normal map.
+    Mat4 m_layerMatrix[3] = {Mat4::identity(), Mat4::identity(), Mat4::identity()};
+    Mat4 m_reflection = Mat4::identity();
+    float m_cameraAboveWater = 0.0f;
     std::string m_current;
     std::string m_currentKind;
     Vec3 m_lightDirection;

@@ -14,6 +14,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/IStream.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
 
 namespace tovi::kov2::geom {
 
@@ -32,16 +33,6 @@ uint32_t log2Of(uint32_t v)
     while ((1u << shift) < v)
         ++shift;
     return shift;
-}
-
-IHeightMapFile* heightMapFile()
-{
-    auto* file = queryInterfaceAs<IHeightMapFile>(heightMap);
-    if (file == nullptr && classManager != nullptr) {
-        classManager->setSingletonClass("HeightMap", c_classIdHeightMap);
-        file = queryInterfaceAs<IHeightMapFile>(heightMap);
-    }
-    return file;
 }
 
 Vec3 normalised(const Vec3& v)
@@ -90,6 +81,9 @@ void PatchTerrain::reset()
         cache.reset();
     m_cells.clear();
     m_patches.clear();
+    m_visiblePatches.clear();
+    m_detailTexture.reset();
+    m_defaultTexture.reset();
     if (m_heightMap != nullptr)
         m_heightMap->release();
     m_heightMap = nullptr;
@@ -154,13 +148,10 @@ bool PatchTerrain::init()
     m_bounds.min = Vec3(0.0f, 0.0f, 0.0f);
     m_bounds.max = Vec3(static_cast<float>(m_worldSize), m_heightScale * 65535.0f, static_cast<float>(m_worldSize));
     m_bounds.updateRadius();
-    buildCells();
 
-    // Patch textures and shadow bits come with drawing; a server needs none.
-    m_patches.assign(static_cast<size_t>(m_patchesPerSide) * m_patchesPerSide, Patch());
-    for (uint32_t z = 0; z < m_patchesPerSide; ++z)
-        for (uint32_t x = 0; x < m_patchesPerSide; ++x)
-            m_patches[x + (z << m_patchShift)] = Patch{static_cast<int32_t>(64 * x), static_cast<int32_t>(64 * z)};
+    loadDetailTexture();
+    buildCells();
+    setUpPatches();
 
     if (!loadMaterialMap())
         return false;
@@ -201,6 +192,16 @@ void PatchTerrain::buildCells()
             cell.maxY = box.max.y;
             cell.minY = box.min.y;
         }
+}
+
+void PatchTerrain::loadDetailTexture()
+{
+    rend::ITextureManager* manager = rend::textureManager;
+    if (manager == nullptr)
+        return;
+    manager->setSkipMipmaps(0);
+    m_detailTexture.reset(findTexture(m_template->getDetailTexName()));
+    manager->setSkipMipmaps(-1);
 }
 
 bool PatchTerrain::loadMaterialMap()

@@ -12,13 +12,20 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/GeomPatchTerrain/PatchCellCache.h"
 #include "Engine/GeomPatchTerrain/PatchCellGeometry.h"
+#include "Engine/GeomPatchTerrain/ShadowBits.h"
 #include "Engine/GeomPatchTerrain/WaterPatch.h"
 #include "Engine/Math/BoundingBox.h"
+#include "Engine/Rend/ITexture.h"
 #include "Engine/World/IGeometryInstance.h"
+
+namespace tovi::kov2::rend {
+class IRenderView;
+} // namespace tovi::kov2::rend
 
 namespace tovi::kov2::geom {
 
@@ -38,6 +45,11 @@ struct PatchCell {
 struct Patch {
     int32_t originX = 0;
     int32_t originZ = 0;
+    // This frame's cell records, linked through nextVisible.
+    PatchCellCache::Record* visibleCells = nullptr;
+    bool inVisibleList = false;
+    RefPtr<rend::ITexture> texture;
+    ShadowBits shadowBits;
 };
 
 class PatchTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVectorCollider> {
@@ -67,8 +79,9 @@ public:
     WaterPatch* getWater() override { return &m_water; }
     void setShadowStaticObjectsCullBox(const Vec3& v) override { m_shadowStaticObjectsCullBox = v; }
     const Vec3& getShadowStaticObjectsCullBox() override { return m_shadowStaticObjectsCullBox; }
-    // Full light until the light maps exist.
-    float getLightAt(const Vec3&) override { return 255.0f; }
+    // The brightness of the patch texture's block under a shadowed point
+    // (DXT1 textures only), 255 elsewhere.
+    float getLightAt(const Vec3& position) override;
     float getHeight(float x, float z) override;
     float getHeightAbove(const Vec3& p) override { return p.y - getHeight(p.x, p.z); }
     int32_t getMaterial(float x, float z) override;
@@ -81,10 +94,19 @@ public:
     bool wasWaterDrawn() override { return m_waterDrawn; }
     float getSampleSpacing() override { return m_sampleSpacing; }
     void setLightDirection(const Vec3& direction) override;
+    void drawLand(rend::IRenderView* view) override { draw(view, false); }
+    bool drawAtLevel(rend::IRenderView* view, int32_t level) override;
+    void drawWater(rend::IRenderView* view, int32_t flag) override;
+    // The land pass; keepStates leaves the caller's stage set-up alone.
+    void draw(rend::IRenderView* view, bool keepStates);
+    // The patches the visibility pass finds, their flags cleared.
+    void collectVisiblePatches(rend::IRenderView* view, std::vector<Patch*>& list);
     float getTextureLodFactor() override { return m_textureLodFactor; }
     void setTextureLodFactor(float factor) override { m_textureLodFactor = factor; }
 
-    // The geometry interface; drawing comes with the renderer's terrain pass.
+    // The geometry interface. The frame's terrain sections draw the terrain
+    // (drawLand, drawWater): the ground object that holds it draws nothing,
+    // or the land would be drawn twice.
     void render(rend::IRenderView*, IDrawContext*) override {}
     int32_t getRenderType() override { return 1; }
     bool acceptsContext(IDrawContext* context) override { return context == nullptr; }
@@ -113,6 +135,15 @@ public:
     const std::map<uint16_t, std::unique_ptr<PatchCellGeometry>>& getCellGeometries() const { return m_cellGeometry; }
     const PatchCell& getCell(uint32_t x, uint32_t z) const { return m_cells[x + (z << m_cellShift)]; }
     PatchCellCache* getCache(int level) const { return m_caches[level].get(); }
+    const Patch& getPatch(uint32_t x, uint32_t z) const { return m_patches[x + (z << m_patchShift)]; }
+    // The level the visibility pass gives a cell at distance d.
+    int32_t levelAt(float distance, float fov) const;
+    // The +x and +z neighbour code of a record drawn this frame.
+    int32_t neighbourCode(const PatchCellCache::Record& record) const;
+    // The code of a cell at level whose +x and +z neighbours are drawn at
+    // those levels: 1 / 4 for a coarser / finer +x one, 2 / 8 for +z.
+    static int32_t stitchCode(int32_t level, int32_t xNeighbour, int32_t zNeighbour);
+    const std::vector<Patch*>& getVisiblePatches() const { return m_visiblePatches; }
 
 protected:
     ~PatchTerrain() override;
@@ -140,6 +171,16 @@ private:
     void reset();
     bool loadMaterialMap();
     void buildCells();
+    void setUpPatches();
+    // The shadow-bit file's bytes; empty when there is none.
+    std::vector<uint8_t> readShadowBitFile() const;
+    void loadDetailTexture();
+    // Takes the texture of the name, else of the name with ".tga"; null when neither exists.
+    static rend::ITexture* findTexture(const std::string& name);
+    void visibilityPass(rend::IRenderView* view);
+    void buildRecords(bool stitched, int32_t level);
+    void drawRecords(const Patch& patch, const Vec3& camera);
+    void setLandStates();
 
     PatchTerrainTemplate* m_template;
     WaterPatch m_water;
@@ -173,6 +214,9 @@ private:
     float m_materialCellSize = 0.0f;
     int32_t m_materialSize = 0;
     Mat4 m_sampleToWorld;
+    std::vector<Patch*> m_visiblePatches;
+    RefPtr<rend::ITexture> m_detailTexture;
+    RefPtr<rend::ITexture> m_defaultTexture;
 };
 
 } // namespace tovi::kov2::geom

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
-#include "Engine/Rend/IDeviceShader.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/GeomPatchTerrain/PatchShaderBuilder.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/States.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/VertexBlock.h"
@@ -17,9 +21,6 @@ namespace tovi::kov2::geom {
 namespace {
 
 const char* const c_waterPatchSource = "Engine\\GeomPatchTerrain\\WaterPatch";
-constexpr uint32_t c_gridFormat = 1041;     // position, normal, one coordinate set: 32 bytes
-constexpr uint32_t c_gridFormatAti = 9233;  // and a second coordinate set: 40 bytes
-constexpr uint32_t c_colourFormat = 64;     // one A8R8G8B8 colour
 constexpr float c_maxBlocksPerSide = 4096.0f;
 
 // Colour streams are named on across all water blocks.
@@ -78,16 +79,14 @@ WaterPatch::~WaterPatch() { release(); }
 
 void WaterPatch::release()
 {
+    m_visible.clear();
     for (Block& block : m_blocks)
         if (block.colours != nullptr)
             block.colours->release();
     m_blocks.clear();
-    m_fineVertices.release();
-    m_coarseVertices.release();
     m_fineIndexes.release();
     m_coarseIndexes.release();
     m_shader.release();
-    m_vertexShader.release();
 }
 
 uint32_t WaterPatch::vertexColour(float ground) const
@@ -129,12 +128,17 @@ bool WaterPatch::init(PatchTerrainTemplate* owner, ITerrain* terrain, float wate
             block.transform = Mat4::identity();
             block.transform.setRow(3, Vec3(c_blockSize * x + 128.0f, waterLevel, c_blockSize * z + 128.0f));
             block.dry = true;
-            for (int32_t j = 0; j < c_gridSide && block.dry; ++j)
-                for (int32_t i = 0; i < c_gridSide && block.dry; ++i) {
+            bool under = true;
+            for (int32_t j = 0; j < c_gridSide; ++j)
+                for (int32_t i = 0; i < c_gridSide; ++i) {
                     Vec3 p = block.transform.transformPoint(Vec3(16.0f * i, 0.0f, 16.0f * j));
-                    if (!(terrain->getHeight(p.x, p.z) > waterLevel))
+                    if (terrain->getHeight(p.x, p.z) > waterLevel)
+                        under = false;
+                    else
                         block.dry = false;
                 }
+            // Wholly under water the depth varies little: the coarse grid serves.
+            block.submerged = under ? 1 : 0;
             if (!block.dry)
                 buildColours(block);
         }
@@ -147,20 +151,14 @@ void WaterPatch::buildGrids()
     rend::IRenderer* r = rend::renderer;
     if (r == nullptr)
         return;
-    uint32_t format = useATIWin98Fix ? c_gridFormatAti : c_gridFormat;
     r->beginBlockCluster("WaterGeometry1", 0, 0, "");
-    m_fineVertices.assign(r->createVertexBlock(rend::BLStatic, format, 289));
     m_fineIndexes.assign(r->CreateIndexBlock(rend::BLStatic, false, 1536));
     r->endBlockCluster();
     r->beginBlockCluster("LodWaterGeom", 0, 0, "");
-    m_coarseVertices.assign(r->createVertexBlock(rend::BLStatic, format, 81));
     m_coarseIndexes.assign(r->CreateIndexBlock(rend::BLStatic, false, 384));
     r->endBlockCluster();
-    if (!m_fineVertices)
+    if (!m_fineIndexes)
         return;
-    m_vertexShader.assign(r->loadVertexShader("waterColor", {format, c_colourFormat}));
-    if (!m_vertexShader)
-        DebugMessage(DTError, c_waterPatchSource, __LINE__) << "could not create waterColor NULL vertexShader";
     std::vector<uint16_t> fine;
     std::vector<uint16_t> coarse;
     fillQuads(fine, 17);
@@ -184,7 +182,7 @@ void WaterPatch::buildColours(Block& block)
     int32_t side = block.submerged != 0 ? 9 : 17;
     float step = block.submerged != 0 ? 32.0f : 16.0f;
     r->beginBlockCluster("WaterColorBlock" + std::to_string(s_colourBlockNumber++), 0, 0, "");
-    rend::VertexBlock* colours = r->createVertexBlock(rend::BLStatic, c_colourFormat, static_cast<uint32_t>(side * side));
+    rend::VertexBlock* colours = r->createVertexBlock(rend::BLStatic, c_blockFormat, static_cast<uint32_t>(side * side));
     r->endBlockCluster();
     // A renderer without a device makes no stream: the block goes without colours.
     if (colours == nullptr)
@@ -199,11 +197,19 @@ void WaterPatch::buildColours(Block& block)
         colours->release();
         return;
     }
-    auto* out = static_cast<uint32_t*>(data);
+    // Grid coordinates count fine quads, so both grids tile the layers alike.
+    const float coordinateStep = block.submerged != 0 ? 2.0f : 1.0f;
+    auto* out = static_cast<uint8_t*>(data);
     for (int32_t j = 0; j < side; ++j)
         for (int32_t i = 0; i < side; ++i) {
             Vec3 p = block.transform.transformPoint(Vec3(step * i, 0.0f, step * j));
-            out[i + j * side] = vertexColour(m_terrain->getHeight(p.x, p.z));
+            const float v[6] = {step * i, 0.0f, step * j, 0.0f, 1.0f, 0.0f};
+            const uint32_t colour = vertexColour(m_terrain->getHeight(p.x, p.z));
+            const float uv[2] = {coordinateStep * i, coordinateStep * j};
+            uint8_t* vertex = out + static_cast<size_t>(i + j * side) * c_blockVertexBytes;
+            std::memcpy(vertex, v, sizeof v);
+            std::memcpy(vertex + 24, &colour, 4);
+            std::memcpy(vertex + 28, uv, sizeof uv);
         }
     colours->unlock(true);
     block.colours = colours;
@@ -214,6 +220,80 @@ void WaterPatch::recolour()
     for (Block& block : m_blocks)
         if (!block.dry)
             buildColours(block);
+}
+
+void WaterPatch::collectVisible(rend::IRenderView* view)
+{
+    m_visible.clear();
+    if (waterAlphaDepth < 0.0f || m_blocks.empty() || view == nullptr)
+        return;
+    const int32_t perSide = static_cast<int32_t>(std::lround(std::sqrt(static_cast<double>(m_blocks.size()))));
+    // Blocks per side come from the world size and need not be a power of
+    // two: the copies beyond the edge are found by remainder.
+    const auto wrap = [perSide](int32_t b) { return ((b % perSide) + perSide) % perSide; };
+    const Vec3 camera = view->getCameraMatrix()->getTranslation();
+    const float fov = view->getFov();
+    const float a = std::tan(std::clamp(fov * view->getAspect() * 0.5f, -1000.0f, 1000.0f));
+    const float b = std::tan(std::clamp(fov * 0.5f, -1000.0f, 1000.0f));
+    float viewRadius = view->getFar() * std::sqrt(a * a + b * b + 1.0f);
+    // Beyond a few map widths only copies of the same blocks come again.
+    viewRadius = std::min({viewRadius, 8.0f * c_blockSize * static_cast<float>(perSide), 64.0f * c_blockSize});
+    if (!(viewRadius >= 0.0f) || !(std::fabs(camera.x) < 1.0e7f) || !(std::fabs(camera.z) < 1.0e7f))
+        return;
+    const Frustum* frustum = view->getFrustum();
+    const float radius = 2.0f * std::sqrt(m_waveHeight * m_waveHeight + 32768.0f);
+    const auto first = [&](float c) { return static_cast<int32_t>(std::floor((c - viewRadius) / c_blockSize)); };
+    const auto last = [&](float c) { return static_cast<int32_t>(std::floor((c + viewRadius) / c_blockSize)); };
+    for (int32_t bz = first(camera.z); bz <= last(camera.z); ++bz)
+        for (int32_t bx = first(camera.x); bx <= last(camera.x); ++bx) {
+            const Block& block = m_blocks[static_cast<size_t>(wrap(bx) + wrap(bz) * perSide)];
+            if (block.dry)
+                continue;
+            const Vec3 centre((static_cast<float>(bx) + 0.5f) * c_blockSize, m_waterLevel,
+                              (static_cast<float>(bz) + 0.5f) * c_blockSize);
+            if (frustum != nullptr && !frustum->isSphereInside(centre, radius))
+                continue;
+            Visible visible;
+            visible.block = &block;
+            visible.transform = Mat4::identity();
+            visible.transform.setRow(3, centre);
+            m_visible.push_back(visible);
+        }
+}
+
+void WaterPatch::draw(rend::IRenderView* view)
+{
+    rend::IRenderer* r = rend::renderer;
+    if (m_visible.empty() || r == nullptr || !m_fineIndexes || !m_coarseIndexes)
+        return;
+    KOV2_PROFILE_SCOPE("PatchTerrain_drawWater");
+    auto* builder = m_template->getShaderBuilder() != nullptr
+                        ? static_cast<PatchShaderBuilder*>(
+                              m_template->getShaderBuilder()->queryInterface(PatchShaderBuilder::c_iidSettings))
+                        : nullptr;
+    if (builder == nullptr)
+        return;
+    // The level's water sub-shader forwards its passes to this builder; the
+    // builder is asked directly, so a shader file that names another
+    // builder cannot draw the water with foreign states.
+    builder->beginWater(view, m_waterLevel);
+    const int passes = builder->getPassCount();
+    for (int pass = 0; pass < passes; ++pass) {
+        if (!builder->setupPass(pass))
+            continue;
+        for (const Visible& visible : m_visible) {
+            const Block& block = *visible.block;
+            if (block.colours == nullptr)
+                continue;
+            const bool coarse = block.submerged != 0;
+            r->setVertexBlock(block.colours, 0);
+            r->setIndexBlock(coarse ? m_coarseIndexes.get() : m_fineIndexes.get(), 0);
+            rend::States::setWorldMatrix(visible.transform);
+            r->drawIndexedPrimitive(rend::PTTriangleList, 0, (coarse ? m_coarseIndexCount : m_fineIndexCount) / 3);
+        }
+        builder->endPass(pass);
+    }
+    builder->endWater();
 }
 
 } // namespace tovi::kov2::geom

@@ -1,8 +1,17 @@
 // The water plane of a patch terrain level: square blocks of 256 world
-// units at the water level, each with its own stream of vertex colours that
-// encode the depth of the water under each vertex (shallow to deep colour,
-// alpha from depth). Blocks whose ground lies above the water everywhere are
-// dry: they get no colour stream and are never drawn.
+// units at the water level, each with its own vertices whose colours encode
+// the depth of the water under each vertex (shallow to deep colour, alpha
+// from depth). Blocks whose ground lies above the water everywhere are dry:
+// they get no vertices and are never drawn. Blocks wholly under water take
+// the coarse grid (9 x 9 vertices), the others the fine one (17 x 17).
+//
+// The device binds one vertex stream, so each block's stream carries the
+// grid's position, normal and coordinates beside its colour; the grids'
+// index blocks are shared by all blocks.
+//
+// Each frame: collectVisible(view) finds the wet blocks (and their copies
+// beyond the map's edge) in the view, draw(view) draws them with the passes
+// of the terrain's shader builder.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +23,7 @@
 #include "Engine/Math/Vector.h"
 
 namespace tovi::kov2::rend {
+class IRenderView;
 class VertexBlock;
 class IndexBlock;
 class IShader;
@@ -31,13 +41,23 @@ public:
     // Lock attempts on a colour stream before the block goes without colours.
     static constexpr int c_lockAttempts = 8;
 
+    // The vertex format of a block: position, normal, colour, one coordinate set.
+    static constexpr uint32_t c_blockFormat = 0x451;
+    static constexpr uint32_t c_blockVertexBytes = 36;
+
     struct Block {
         int32_t x = 0;
         int32_t z = 0;
         Mat4 transform;
         bool dry = false;
+        // 1: every test point lies under the water, the coarse grid serves.
         int32_t submerged = 0;
         rend::VertexBlock* colours = nullptr;
+    };
+
+    struct Visible {
+        const Block* block = nullptr;
+        Mat4 transform;
     };
 
     WaterPatch();
@@ -52,6 +72,12 @@ public:
     void recolour();
     // The colour (A8R8G8B8) of a water vertex over ground at height ground.
     uint32_t vertexColour(float ground) const;
+    // Refills the visible list from the view.
+    void collectVisible(rend::IRenderView* view);
+    // Draws the visible blocks with the water passes.
+    void draw(rend::IRenderView* view);
+    const std::vector<Visible>& getVisible() const { return m_visible; }
+    int32_t getCoarseIndexCount() const { return m_coarseIndexCount; }
 
     float getWaterLevel() const { return m_waterLevel; }
     void setWaterLevel(float level) { m_waterLevel = level; }
@@ -80,12 +106,10 @@ private:
     int32_t m_coarseIndexCount = 0;
     float m_blockDiameter = 0.0f;
     std::vector<Block> m_blocks;
+    std::vector<Visible> m_visible;
     InterfacePtr<rend::IShader> m_shader;
-    InterfacePtr<rend::VertexBlock> m_fineVertices;
-    InterfacePtr<rend::VertexBlock> m_coarseVertices;
     InterfacePtr<rend::IndexBlock> m_fineIndexes;
     InterfacePtr<rend::IndexBlock> m_coarseIndexes;
-    InterfacePtr<IBase> m_vertexShader;
 };
 
 } // namespace tovi::kov2::geom

@@ -1,15 +1,25 @@
 // The terrain's renderer blocks with a renderer that makes them: cache pairs
-// come only with both blocks, and water colour streams whose locks fail are
-// given up after a few tries.
+// come only with both blocks, water colour streams whose locks fail are
+// given up after a few tries, and the land and water passes draw the
+// visible cells and water blocks from those blocks.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
+#include "Engine/GeomPatchTerrain/ShadowBits.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/RendTexture/TextureHandlerDDS.h"
+#include "Engine/RendTexture/TextureManager.h"
+#include "Engine/RendTexture/TextureFiles.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "TerrainTestSupport.h"
@@ -21,6 +31,7 @@ using namespace tovi::kov2::geom;
 namespace {
 
 int g_liveBlocks = 0;
+int g_writes = 0;
 
 template <class Interface>
 class FakeBlock : public RefCounted<Interface> {
@@ -39,7 +50,11 @@ public:
         *data = m_bytes.data();
         return true;
     }
-    bool write(const void*, uint32_t, uint32_t) override { return !m_failLocks; }
+    bool write(const void*, uint32_t, uint32_t) override
+    {
+        ++g_writes;
+        return !m_failLocks;
+    }
     uint32_t getFlags() override { return 0; }
     uint32_t getStride() override { return 4; }
     uint32_t getSizeBytes() override { return uint32_t(m_bytes.size()); }
@@ -77,26 +92,35 @@ public:
     int endBlockCluster() override { return 0; }
     rend::VertexBlock* createVertexBlock(uint32_t, uint32_t format, uint32_t count) override
     {
-        return new FakeVertexBlock(format, count, failColourLocks && format == 64);
+        return new FakeVertexBlock(format, count, failColourLocks && format == WaterPatch::c_blockFormat);
     }
     rend::IndexBlock* CreateIndexBlock(uint32_t, bool, uint32_t count) override
     {
         return makeIndexBlocks ? new FakeIndexBlock(count, false) : nullptr;
     }
 
+    void setVertexBlock(rend::VertexBlock* block, int32_t) override { bound = block; }
+    void drawIndexedPrimitive(int32_t, int32_t, int32_t count) override
+    {
+        draws.push_back({bound != nullptr ? bound->getVertexCount() : 0u, count});
+    }
+
     bool makeIndexBlocks = true;
     bool failColourLocks = false;
+    rend::VertexBlock* bound = nullptr;
+    // Per draw: the bound block's vertex count and the triangle count.
+    std::vector<std::pair<uint32_t, int32_t>> draws;
 };
 
 class BlockRendererTest : public ::testing::Test {
 protected:
-    PatchTerrain* build(BlockRenderer* renderer)
+    PatchTerrain* build(BlockRenderer* renderer, const std::string& water = "10", const std::string& more = "")
     {
         renderer->addRef();
         halvo::test::ScopedRenderer scope(renderer);
         halvo::test::runConsole("GeometryTemplate.deleteAll\nGeometryTemplate.create PatchTerrain T\n"
                                 "GeometryTemplate.file map\nGeometryTemplate.worldSize 512\n"
-                                "GeometryTemplate.waterLevel 10\nGeometryTemplate.materialMap none");
+                                "GeometryTemplate.waterLevel " + water + "\nGeometryTemplate.materialMap none\n" + more);
         auto* t = queryInterfaceAs<IGeometryTemplate>(geometryTemplateManager->getActiveTemplate());
         terrain.reset(t != nullptr ? t->createGeometry() : nullptr);
         return static_cast<PatchTerrain*>(terrain.get());
@@ -106,6 +130,20 @@ protected:
         terrain.reset();
         halvo::test::runConsole("GeometryTemplate.deleteAll");
         EXPECT_EQ(g_liveBlocks, 0);
+    }
+
+    // A view 300 units above the map's middle, looking straight down.
+    static RefPtr<rend::IRenderView> downwardView()
+    {
+        RefPtr<rend::IRenderView> view(static_cast<rend::IRenderView*>(classManager->createInstanceByName(
+            "tovi.kov2.rend.RenderView.Standard", rend::IRenderView::c_iid, nullptr)));
+        Mat4 camera = Mat4::identity();
+        camera.setRow(1, Vec3(0.0f, 0.0f, 1.0f));
+        camera.setRow(2, Vec3(0.0f, -1.0f, 0.0f));
+        camera.setRow(3, Vec3(256.0f, 300.0f, 256.0f));
+        if (view.get() != nullptr)
+            view->setCameraMatrix(camera);
+        return view;
     }
 
     halvo::test::TempDir dir;
@@ -162,6 +200,213 @@ TEST_F(BlockRendererTest, ColourStreamsThatCannotBeLockedAreGivenUp)
     ASSERT_NE(t, nullptr);
     for (const auto& block : t->getWater()->getBlocks())
         EXPECT_EQ(block.colours != nullptr, !block.dry);
+    renderer->release();
+}
+
+TEST(PatchTerrainStitching, CodesFollowTheNeighboursLevels)
+{
+    struct Case {
+        int32_t level, x, z, code;
+    } cases[] = {
+        {1, 2, 1, 1},  // +x coarser
+        {2, 1, 2, 4},  // +x finer
+        {0, 1, 0, 1},  // level 0 beside level 1: geometry 257
+        {1, 1, 2, 2},  // +z coarser
+        {2, 2, 1, 8},  // +z finer
+        {2, 1, 3, 6},  // +x finer, +z coarser
+        {1, 2, 0, 9},  // +x coarser, +z finer
+        {3, 2, 2, 12}, // both finer
+        {2, 2, 2, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PatchTerrain::stitchCode(c.level, c.x, c.z), c.code) << c.level << " " << c.x << " " << c.z;
+}
+
+TEST_F(BlockRendererTest, LandPassDrawsVisibleCellsAndRefillsOnlyWhatChanged)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    RefPtr<rend::IRenderView> view = downwardView();
+    ASSERT_NE(view.get(), nullptr);
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    // The ground object's own draw leaves the land to the frame's terrain section.
+    terrain->render(view.get(), nullptr);
+    EXPECT_TRUE(renderer->draws.empty());
+    t->drawLand(view.get());
+    ASSERT_FALSE(renderer->draws.empty());
+    const auto& geometries = t->getCellGeometries();
+    int records = 0;
+    for (const Patch* patch : t->getVisiblePatches())
+        for (auto* r = patch->visibleCells; r != nullptr; r = r->nextVisible) {
+            ++records;
+            EXPECT_EQ(r->geometryIndex >> 8, 1 << r->level);
+            ASSERT_EQ(geometries.count(uint16_t(r->geometryIndex)), 1u) << r->geometryIndex;
+            EXPECT_EQ(r->triangleCount * 3, int32_t(geometries.at(uint16_t(r->geometryIndex))->getCorners().size()));
+        }
+    EXPECT_EQ(int(renderer->draws.size()), records);
+    // The same view again: every record keeps its blocks.
+    const int writes = g_writes;
+    renderer->draws.clear();
+    t->drawLand(view.get());
+    EXPECT_EQ(g_writes, writes);
+    EXPECT_EQ(int(renderer->draws.size()), records);
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, StitchingFollowsTheNeighbourOfTheSameMapCopy)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    // Low and looking along +x with a far plane past two map widths: cells
+    // are seen in several copies of the map at different levels.
+    RefPtr<rend::IRenderView> view = downwardView();
+    Mat4 camera = Mat4::identity();
+    camera.setRow(0, Vec3(0.0f, 0.0f, -1.0f));
+    camera.setRow(2, Vec3(1.0f, 0.0f, 0.0f));
+    camera.setRow(3, Vec3(10.0f, 40.0f, 256.0f));
+    view->setCameraMatrix(camera);
+    view->setFar(1400.0f);
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    t->drawLand(view.get());
+    std::map<std::pair<int32_t, int32_t>, const PatchCellCache::Record*> drawn;
+    for (const Patch* patch : t->getVisiblePatches())
+        for (auto* r = patch->visibleCells; r != nullptr; r = r->nextVisible)
+            drawn[{r->cellX, r->cellZ}] = r;
+    std::set<int32_t> levels;
+    int checked = 0;
+    for (const auto& [at, r] : drawn) {
+        levels.insert(r->level);
+        auto x = drawn.find({at.first + 1, at.second});
+        auto z = drawn.find({at.first, at.second + 1});
+        const int32_t xLevel = x != drawn.end() ? x->second->level : r->level;
+        const int32_t zLevel = z != drawn.end() ? z->second->level : r->level;
+        EXPECT_EQ(r->geometryIndex & 0xFF, PatchTerrain::stitchCode(r->level, xLevel, zLevel))
+            << at.first << "," << at.second;
+        checked += x != drawn.end() && x->second->level != r->level;
+    }
+    EXPECT_GT(levels.size(), 2u);
+    EXPECT_GT(checked, 0);
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, LightUnderAShadowedPointIsItsTextureBlocksBrightness)
+{
+    // Patch 0,0: an 8 x 8 DXT1 texture, its top blocks pure red (left) and
+    // pure green (right); its shadow bits: the left half in shadow.
+    halvo::test::Bytes dds = halvo::test::ddsHeader(8, 8, 1, rend::TF_S3TC1);
+    for (uint16_t colour : {0xF800, 0x07E0, 0xF800, 0x07E0}) {
+        halvo::test::put16(dds, colour);
+        halvo::test::put16(dds, 0);
+        halvo::test::put32(dds, 0);
+    }
+    dir.writeFile("lsb/tx00x00.dds", std::string(dds.begin(), dds.end()));
+    ShadowBits bits;
+    bits.reset(2, 2);
+    for (int row = 0; row < 2; ++row)
+        for (bool b : {true, false})
+            bits.append(row, b);
+    std::vector<uint8_t> file;
+    bits.write(file);
+    file.resize(file.size() + 4 * 15, 0); // the other 15 patches have none
+    dir.writeFile("lsb/LightmapShadowBits.lsb", std::string(file.begin(), file.end()));
+    auto* renderer = new BlockRenderer();
+    renderer->makeTextures = true;
+    // A texture manager that reads DDS files into the renderer's textures.
+    auto* manager = static_cast<rend::ITextureManager*>(
+        createClassInstance<rend::TextureManager>(rend::ITextureManager::c_iid, nullptr));
+    RefPtr<rend::ITextureManager> held(manager);
+    rend::ITextureManager* previous = rend::textureManager;
+    rend::textureManager = manager;
+    auto* handler = new rend::TextureHandlerDDS();
+    manager->addHandler(handler);
+    handler->release();
+    PatchTerrain* t = build(renderer, "10",
+                            "GeometryTemplate.texBaseName lsb/tx\nGeometryTemplate.texOffsetX 0\n"
+                            "GeometryTemplate.texOffsetY 0");
+    ASSERT_NE(t, nullptr);
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    const float ground = t->getHeight(10.0f, 10.0f);
+    ASSERT_NE(t->getPatch(0, 0).texture.get(), nullptr);
+    EXPECT_EQ(t->getPatch(0, 0).texture->getFormat(), rend::TF_S3TC1);
+    EXPECT_EQ(t->getPatch(0, 0).shadowBits.getBitsPerRow(), 2);
+    EXPECT_NEAR(t->getLightAt(Vec3(10.0f, ground + 1.0f, 10.0f)), 0.3f * 248.0f, 0.01f);
+    // Lit, too high above the ground, or outside the map: full light.
+    EXPECT_EQ(t->getLightAt(Vec3(100.0f, ground + 1.0f, 10.0f)), 255.0f);
+    EXPECT_EQ(t->getLightAt(Vec3(10.0f, ground + 20.0f, 10.0f)), 255.0f);
+    EXPECT_EQ(t->getLightAt(Vec3(-1.0f, ground, 10.0f)), 255.0f);
+    // Patch 1,0 has neither texture nor shadow bits.
+    EXPECT_EQ(t->getLightAt(Vec3(140.0f, t->getHeight(140.0f, 10.0f), 10.0f)), 255.0f);
+    terrain.reset();
+    rend::textureManager = previous;
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, DrawAtLevelTakesOnlyTheFourLevels)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    RefPtr<rend::IRenderView> view = downwardView();
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    halvo::test::MessageCapture capture;
+    for (int level : {-1, 4, 256}) {
+        EXPECT_FALSE(t->drawAtLevel(view.get(), level));
+        EXPECT_TRUE(capture.contains(DTWarning, "PatchTerrain::drawAtLevel, no level " + std::to_string(level)));
+    }
+    EXPECT_TRUE(renderer->draws.empty());
+    EXPECT_TRUE(t->drawAtLevel(view.get(), 3));
+    ASSERT_FALSE(renderer->draws.empty());
+    for (const auto& draw : renderer->draws)
+        EXPECT_EQ(draw.second, 8); // level 3 without stitching: 24 corners
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, CellsUnderTheWaterAreNotDrawnAndItsBlocksTakeTheCoarseGrid)
+{
+    auto* renderer = new BlockRenderer();
+    // Ground at 11.7 and the sea floor (5): everything lies 10 and more under water at 40.
+    PatchTerrain* t = build(renderer, "40");
+    ASSERT_NE(t, nullptr);
+    for (const auto& block : t->getWater()->getBlocks()) {
+        EXPECT_EQ(block.submerged, 1);
+        ASSERT_NE(block.colours, nullptr);
+        EXPECT_EQ(block.colours->getVertexCount(), 81u);
+    }
+    RefPtr<rend::IRenderView> view = downwardView();
+    renderer->addRef();
+    halvo::test::ScopedRenderer scope(renderer);
+    t->drawLand(view.get());
+    EXPECT_TRUE(renderer->draws.empty());
+    t->getWater()->collectVisible(view.get());
+    EXPECT_FALSE(t->getWater()->getVisible().empty());
+    t->drawWater(view.get(), 0);
+    EXPECT_TRUE(t->wasWaterDrawn());
+    ASSERT_EQ(renderer->draws.size(), t->getWater()->getVisible().size());
+    for (const auto& draw : renderer->draws)
+        EXPECT_EQ(draw, std::make_pair(81u, 128));
+    renderer->release();
+}
+
+TEST_F(BlockRendererTest, PartlyWetBlocksKeepTheFineGrid)
+{
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer);
+    ASSERT_NE(t, nullptr);
+    int fine = 0;
+    for (const auto& block : t->getWater()->getBlocks()) {
+        EXPECT_EQ(block.submerged, 0);
+        if (block.colours != nullptr) {
+            EXPECT_EQ(block.colours->getVertexCount(), 289u);
+            ++fine;
+        }
+    }
+    EXPECT_EQ(fine, 2);
     renderer->release();
 }
 

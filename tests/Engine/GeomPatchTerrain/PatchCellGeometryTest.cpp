@@ -17,6 +17,8 @@ TEST(PatchCellGeometry, CornerAndVertexCountsOfAllIndexes)
                  {1026, 90, 23},   {1027, 84, 21},   {1028, 108, 29},  {1032, 108, 29},  {1030, 102, 27},
                  {1033, 102, 27},  {1036, 120, 33},  {2048, 24, 9},    {2052, 30, 11},   {2056, 30, 11},
                  {2060, 36, 13}};
+    // The strip builder's reordering keeps every triangle: it asserts otherwise.
+    halvo::test::MessageCapture capture;
     for (const auto& c : cases) {
         PatchCellGeometry g;
         g.build(c.index);
@@ -25,6 +27,7 @@ TEST(PatchCellGeometry, CornerAndVertexCountsOfAllIndexes)
         for (uint16_t corner : g.getCorners())
             ASSERT_LT(corner, g.getVertices().size());
     }
+    EXPECT_TRUE(capture.texts(DTAssert).empty());
 }
 
 TEST(PatchCellGeometry, CornerQuadOfLevelZeroCode3)
