@@ -682,7 +682,9 @@ bool RenderSetup::renderFrame()
 {
     if (m_loading)
         setLoading(false, m_loadingFolder);
-    if (m_headless || rend::renderer == nullptr || m_deviceLost)
+    if (m_headless || rend::renderer == nullptr)
+        return true;
+    if (drawBinkFrame() || m_deviceLost)
         return true;
     if (m_frameInputs.dedicatedServer && !m_frameInputs.menuActive)
         return true;

@@ -181,6 +181,7 @@ void RenderSetup::setDeviceLost(bool lost)
         return;
     m_deviceLost = lost;
     if (lost) {
+        releaseBinkVertexBlock();
         if (m_shadowManager)
             m_savedShadowColor = m_shadowManager->getShadowColor();
         m_shadowManager.reset();
@@ -191,6 +192,8 @@ void RenderSetup::setDeviceLost(bool lost)
 
 void RenderSetup::release()
 {
+    releaseBinkVertexBlock();
+    m_films.clear();
     m_decalManager.release();
     if (m_shadowManager)
         m_savedShadowColor = m_shadowManager->getShadowColor();
