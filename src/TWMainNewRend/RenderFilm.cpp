@@ -146,6 +146,8 @@ void RenderSetup::drawFilmFrame(rend::ITexture* frame)
     }
     rend::renderer->setVertexBlock(m_binkVertexBlock, 0);
     rend::renderer->drawPrimitive(rend::PTTriangleList, 0, 2);
+    // Unbound again, so that a device loss or the shutdown can let the quad go.
+    rend::renderer->setVertexBlock(nullptr, 0);
     if (framed)
         States::popStates();
     rend::renderer->endFrame();
