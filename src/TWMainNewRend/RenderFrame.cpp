@@ -33,6 +33,7 @@
 #include "Engine/WorldObject/IObjectDrawer.h"
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ShadowManager.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -595,7 +596,8 @@ void RenderSetup::renderWorld()
 void RenderSetup::drawStatistics()
 {
     FRAME_SECTION(stats, "Stats");
-    // No render statistics yet: with them on, the frame rate alone.
+    if (m_frameInputs.showStats)
+        drawRenderStatistics(m_frameInputs.frameTime);
     if (m_frameInputs.showStats || m_frameInputs.showFPS)
         drawFrameRate(m_frameInputs.frameTime);
     if (m_frameInputs.showNetGraph || m_showClientPredictionStatus)
@@ -617,6 +619,10 @@ void RenderSetup::renderOverlays(rend::IRenderView*)
     const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
     {
         FRAME_SECTION(hud, "MenuHud");
+        IPlayer* local = m_frameInputs.localPlayerIds.empty() ? nullptr : playerById(m_frameInputs.localPlayerIds.front());
+        TWPlayer* own = local != nullptr ? TWPlayer::from(local) : nullptr;
+        if (own != nullptr && m_frameInputs.nameTags != nullptr)
+            m_frameInputs.nameTags->draw(local, m_textFont.get(), own->getRenderView());
     }
     {
         FRAME_SECTION(d3d, "d3dStuff");
@@ -624,6 +630,12 @@ void RenderSetup::renderOverlays(rend::IRenderView*)
     }
     if (m_frameInputs.useHud) {
         FRAME_SECTION(menu, "Menu");
+    }
+    // The console's lines take the place of the graphs and statistics.
+    if (m_frameInputs.consoleShown) {
+        FRAME_SECTION(console, "Console");
+        drawConsole();
+        return;
     }
     Profiler::drawGraphs();
     drawStatistics();

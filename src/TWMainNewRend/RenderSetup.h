@@ -33,6 +33,7 @@
 namespace tovi::kov2::rend {
 class IRenderView;
 class LineRenderer;
+class SimpleLineGraphD3D;
 class VertexBlock;
 } // namespace tovi::kov2::rend
 
@@ -44,6 +45,7 @@ class IPlayer;
 
 namespace tovi::tw {
 
+class NameTagDrawer;
 class ShadowManager;
 class TWPlayer;
 
@@ -73,6 +75,8 @@ struct FrameInputs {
     float* frameRateLimit = nullptr;
     // The sound options' volume in percent: films play at it.
     float soundVolume = 100.0f;
+    // The application's name-tag drawer; null for none.
+    NameTagDrawer* nameTags = nullptr;
 };
 
 // The window system of a client that shows a window. Starts it when the
@@ -271,6 +275,14 @@ public:
     void drawFrameRate(float frameTime);
     // The console's last 20 lines at x 8, y 30, 44, ... of the text screen.
     void drawTextModeConsole(const std::deque<std::string>& lines);
+    // Rendering only (see RenderOverlays.cpp): the renderer's counters, the
+    // process's memory, interpolation and file counts; the console's last
+    // 20 lines, a line height apart; the frame-rate graph of
+    // console.drawFpsGraph.
+    void drawRenderStatistics(float frameTime);
+    void drawConsole();
+    void drawFrameRateGraph(float frameTime);
+    kov2::rend::SimpleLineGraphD3D* getFrameRateGraph() const { return m_fpsGraph.get(); }
     // Appends the frame time and gives 1 / the ring's mean.
     float getAverageFrameRate(float frameTime);
 
@@ -324,6 +336,8 @@ private:
     void noteLateness(double now);
     void renderWorld();
     void renderOverlays(kov2::rend::IRenderView* mainView);
+    // One frame of load progress: three white lines on black.
+    void drawLoadProgressFrame(double now);
     void drawStatistics();
     void finishFrame();
     void renderPasses(kov2::rend::IRenderView* view);
@@ -391,6 +405,7 @@ private:
     kov2::InterfacePtr<kov2::fx::IFont> m_textFont;
     kov2::InterfacePtr<kov2::fx::IFont> m_secondFont;
     uint32_t m_missingFontReported = 0;
+    std::unique_ptr<kov2::rend::SimpleLineGraphD3D> m_fpsGraph;
     float m_frameRing[c_frameRingSize] = {};
     int m_frameRingPos = 0;
 

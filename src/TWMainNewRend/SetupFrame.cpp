@@ -73,6 +73,7 @@ void Setup::fillFrameInputs()
     in.inputTickRate = float(InputState::c_sampleRate);
     in.frameRateLimit = &m_clientShell.m_frameRateLimit;
     in.soundVolume = m_clientShell.m_soundOptionsVolume;
+    in.nameTags = getNameTagDrawer();
 }
 
 void Setup::setFrameClock(const FrameClock& clock) { m_pacer.setClock(clock); }
