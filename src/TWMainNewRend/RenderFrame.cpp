@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AI/AIMain.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -397,6 +398,11 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
     }
     if (sky != nullptr)
         setSunVector(sky->getSunLightDirection());
+    if (AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr) {
+        FrameStateScope lit;
+        setSunLighting();
+        ai->debugRender(0);
+    }
     if (!m_drawObjects)
         return;
     if (geom::standardMeshRenderer != nullptr)

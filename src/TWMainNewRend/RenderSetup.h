@@ -62,6 +62,8 @@ struct FrameInputs {
     bool showFPS = false;
     bool showStats = false;
     bool showNetGraph = false;
+    // game.showAIStats: the AI's debug drawing in each player's view.
+    bool showAIStats = false;
     bool terrainEditorEnabled = false;
     bool shadowsOn = false;
     float tickLength = 1.0f / 30.0f;
