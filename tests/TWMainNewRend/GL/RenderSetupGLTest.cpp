@@ -1,14 +1,16 @@
-// A film played by the render set-up on the GL renderer: each presented
-// frame, read back before it is shown, is the film's frame in order.
+// The render set-up on the GL renderer: a film's frames and the network
+// graphs, read back from each frame before it is presented.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/RendPCOpenGL/GLWindowFixture.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -30,7 +32,8 @@ public:
 };
 ::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
-// Keeps the centre pixel of every frame it presents.
+// Keeps the centre pixel of every frame it presents, and lets a test look
+// at the frame before it goes.
 class PresentRecorder : public rend::GLRenderer {
 public:
     void present() override
@@ -38,14 +41,17 @@ public:
         uint32_t argb = 0;
         if (getDevice() != nullptr && getDevice()->readPixel(400, 300, argb))
             presented.push_back(argb & 0x00ffffffu);
+        if (beforePresent)
+            beforePresent();
         GLRenderer::present();
     }
     std::vector<uint32_t> presented;
+    std::function<void()> beforePresent;
 };
 
-class FilmGLTest : public halvo::test::GLWindowFixture {
+class RenderSetupGLTest : public halvo::test::GLWindowFixture {
 protected:
-    FilmGLTest()
+    RenderSetupGLTest()
     {
         openWindow(false);
         m_render.setFullScreen(false);
@@ -56,7 +62,7 @@ protected:
         if (m_handler != nullptr && rend::textureManager != nullptr)
             rend::textureManager->addHandler(m_handler);
     }
-    ~FilmGLTest() override
+    ~RenderSetupGLTest() override
     {
         m_render.release();
         if (m_handler != nullptr) {
@@ -92,7 +98,7 @@ bool near(uint32_t colour, uint32_t expected)
     return true;
 }
 
-TEST_F(FilmGLTest, RedGreenBlueAndWhiteArePresentedInOrder)
+TEST_F(RenderSetupGLTest, RedGreenBlueAndWhiteArePresentedInOrder)
 {
     ASSERT_TRUE(m_ready);
     ASSERT_NE(m_handler, nullptr);
@@ -119,6 +125,36 @@ TEST_F(FilmGLTest, RedGreenBlueAndWhiteArePresentedInOrder)
     for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(near(m_recorder->presented[i], colours[i]))
             << "frame " << i << ": " << std::hex << m_recorder->presented[i] << " for " << colours[i];
+}
+
+// The network graphs of console.showNetGraph reach the screen with the
+// frame: a sent-kilobytes line at half its range shows in its colour inside
+// its rectangle, left of the received packet-rate graph.
+TEST_F(RenderSetupGLTest, NetworkGraphsReachTheScreen)
+{
+    ASSERT_TRUE(m_ready);
+    io::NetworkStats::init();
+    for (int i = 0; i < 200; ++i)
+        io::NetworkStats::addLineSample(io::NGSentKiloBytes, 6.0f);
+    m_render.setFogColor(Vec3(0.0f, 0.0f, 0.0f));
+    m_render.frameInputs().showNetGraph = true;
+    int inColour = 0, outside = 0;
+    m_recorder->beforePresent = [&] {
+        for (int32_t y = 480; y < 600; ++y) {
+            for (int32_t x = 0; x < 240; x += 4) {
+                uint32_t argb = 0;
+                if (!m_renderer->getDevice()->readPixel(x, y, argb))
+                    continue;
+                const bool sent = (argb & 0x00ffffffu) == 0xff6464u;
+                const bool inside = x < 200 && y >= 500 && y < 580;
+                inColour += sent && inside ? 1 : 0;
+                outside += sent && !inside ? 1 : 0;
+            }
+        }
+    };
+    m_render.renderFrame();
+    EXPECT_GT(inColour, 10) << "the line of the sent kilobytes";
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace
