@@ -120,7 +120,7 @@ void RenderSetup::drawLoadProgressFrame(double now)
         return;
     rend::renderer->clear(rend::CFTarget | rend::CFDepth, 0, 1.0f, 0);
     rend::renderer->beginFrame();
-    if (!m_deviceLost && m_textFont) {
+    if (!m_deviceLost && canDrawText(OTLoadProgress)) {
         fx::IFont* font = m_textFont.get();
         const uint32_t kept = font->getColor();
         font->setColor(c_loadTextColour);
