@@ -6,11 +6,14 @@
 
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/AISingleton.h"
+#include "Engine/FxVisual/IFont.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/RendMisc/LineRenderer.h"
+#include "Engine/RendMisc/RenderView.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
@@ -201,6 +204,21 @@ void AIDebugRenderer::drawPathRibbon(const std::list<kov2::Vec3>& points, uint32
     if (framed)
         States::popStates();
     m_ribbonIndex = (m_ribbonIndex + 1) % c_ribbonBlocks;
+}
+
+void AIDebugRenderer::renderTexts(kov2::fx::IFont& drawer)
+{
+    if (!m_enabled || kov2::rend::renderView == nullptr)
+        return;
+    const uint32_t kept = drawer.getColor();
+    for (const Text& text : m_texts) {
+        kov2::Vec3 screen;
+        if (!kov2::worldToScreen(text.position, screen, *kov2::rend::renderView))
+            continue;
+        drawer.setColor(text.colour);
+        drawer.draw(screen.x, screen.y, text.text);
+    }
+    drawer.setColor(kept);
 }
 
 void AIDebugRenderer::render()

@@ -23,6 +23,9 @@
 
 #include "Engine/Math/Vector.h"
 
+namespace tovi::kov2::fx {
+class IFont;
+}
 namespace tovi::kov2::rend {
 class CircleRenderer;
 class LineRenderer;
@@ -46,6 +49,9 @@ public:
     virtual void addText(const kov2::Vec3& position, const std::string& text, uint32_t colour, float lifetime) = 0;
     // Empties the line, circle and text lists; the paths stay.
     virtual bool reset() = 0;
+    // The texts at their positions on the screen of the current render
+    // view, each in its colour, through the drawer.
+    virtual void renderTexts(kov2::fx::IFont& drawer) = 0;
     virtual void render() = 0;
     // Drops the expired primitives.
     virtual void update() = 0;
@@ -90,6 +96,7 @@ public:
     void addPath(const std::list<kov2::Vec3>& points, uint32_t colour, float width, float lifetime) override;
     void addText(const kov2::Vec3& position, const std::string& text, uint32_t colour, float lifetime) override;
     bool reset() override;
+    void renderTexts(kov2::fx::IFont& drawer) override;
     void render() override;
     void update() override;
     // Switching off empties the display first.

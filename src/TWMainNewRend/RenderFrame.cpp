@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
@@ -608,6 +609,10 @@ void RenderSetup::drawStatistics()
         drawFrameRate(m_frameInputs.frameTime);
     if (m_frameInputs.showNetGraph || m_showClientPredictionStatus)
         inWorldSpace([] { io::NetworkStats::draw(); });
+    // The AI's debug texts, where the world camera sees their positions.
+    AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr;
+    if (ai != nullptr && ai->getDebugRenderer() != nullptr && m_textFont)
+        inWorldSpace([&] { ai->getDebugRenderer()->renderTexts(*m_textFont.get()); });
     world::IGame* game = m_frameInputs.game;
     auto* server = game != nullptr ? dynamic_cast<GameServer*>(game) : nullptr;
     if (server == nullptr)

@@ -10,7 +10,9 @@
 #include "AIPathFinding/PathfindingTestSupport.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/RendMisc/LineRenderer.h"
+#include "Engine/FxVisual/IFont.h"
 #include "Engine/RendMisc/MemBlocks.h"
+#include "Engine/RendMisc/RenderView.h"
 
 using namespace tovi::kov2;
 using tovi::tw::AIDebugRenderer;
@@ -79,6 +81,59 @@ TEST(AIDebugRendererDrawing, LinesRibbonsAndCirclesReachTheRenderer)
         if (draw[0] == triangles)
             ribbons.push_back(draw[1]);
     EXPECT_EQ(ribbons, (std::vector<int32_t>{4, 2, 340})) << "the first path again, then the two new ones";
+}
+
+} // namespace
+
+namespace {
+
+// Keeps what it is asked to draw, with the colour it had.
+class TextRecorder final : public fx::IFont {
+public:
+    virtual ~TextRecorder() = default;
+    int addRef() override { return 1; }
+    int release() override { return 1; }
+    IBase* queryInterface(uint32_t) override { return nullptr; }
+    bool load(const std::string&) override { return true; }
+    void draw(float x, float y, const std::string& text) override { drawn.push_back({x, y, text, colour}); }
+    int32_t getHeight() override { return 12; }
+    int32_t getCharWidth(char) override { return 8; }
+    int32_t getTextWidth(const std::string& text) override { return int32_t(text.size()) * 8; }
+    void setScale(float, float) override {}
+    void getScale(float& x, float& y) override { x = y = 1.0f; }
+    void setColor(uint32_t value) override { colour = value; }
+    uint32_t getColor() override { return colour; }
+
+    struct Drawn {
+        float x, y;
+        std::string text;
+        uint32_t colour;
+    };
+    std::vector<Drawn> drawn;
+    uint32_t colour = 0xFF000000u;
+};
+
+TEST(AIDebugRendererDrawing, TextsShowWhereTheViewSeesThem)
+{
+    halvo::test::FakeAITimer timer;
+    halvo::test::ScopedRenderer scope(new halvo::test::TestRenderer(800, 600));
+    RefPtr<rend::RenderView> view(new rend::RenderView());
+    view->setViewport(0, 0, 800, 600);
+    view->setCameraMatrix(Mat4::identity());
+    rend::IRenderView* kept = rend::renderView;
+    rend::renderView = view.get();
+    AIDebugRenderer debug;
+    debug.addText(Vec3(0, 0, 10), "ahead", 0xFF00FF00, 5.0f);
+    debug.addText(Vec3(0, 0, -10), "behind", 0xFFFF0000, 5.0f);
+    TextRecorder font;
+    debug.renderTexts(font);
+    rend::renderView = kept;
+    ASSERT_EQ(font.drawn.size(), 1u) << "the text behind the camera is not drawn";
+    EXPECT_EQ(font.drawn[0].text, "ahead");
+    EXPECT_NEAR(font.drawn[0].x, 400.0f, 0.5f);
+    EXPECT_NEAR(font.drawn[0].y, 300.0f, 0.5f);
+    EXPECT_EQ(font.drawn[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(font.colour, 0xFF000000u) << "the drawer's colour comes back";
 }
 
 } // namespace
