@@ -9,6 +9,7 @@
 #include "TWGame/TWPlayer.h"
 
 #include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectLookup.h"
 #include "Engine/World/WorldManagers.h"
@@ -115,10 +116,34 @@ bool NameTagDrawer::projectToScreen(rend::IRenderView& camera, const Vec3& point
     return true;
 }
 
+void NameTagDrawer::drawAllVehicles(fx::IFont& font, rend::IRenderView& camera)
+{
+    if (world::objectManager == nullptr)
+        return;
+    const uint32_t kept = font.getColor();
+    for (const auto& entry : world::objectManager->getControllableObjects()) {
+        world::IObject* object = entry.second;
+        world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
+        if (objectTemplate == nullptr)
+            continue;
+        const Vec3 position = object->getAbsolutePosition();
+        Vec3 screen;
+        if (!projectToScreen(camera, Vec3(position.x, position.y + 1.5f * object->getBoundingRadius(), position.z),
+                             screen))
+            continue;
+        const std::string text = "[" + objectTemplate->getName() + "]";
+        font.setColor(0xff000000u | teamColour(object->getTeam()));
+        font.draw(screen.x - float(font.getTextWidth(text)) * 0.5f, screen.y, text);
+    }
+    font.setColor(kept);
+}
+
 void NameTagDrawer::draw(world::IPlayer* local, fx::IFont* font, rend::IRenderView* camera)
 {
     world::IPlayerManager* players = world::playerManager;
-    if (players != nullptr && font != nullptr && camera != nullptr) {
+    if (m_showAllVehicles && font != nullptr && camera != nullptr) {
+        drawAllVehicles(*font, *camera);
+    } else if (players != nullptr && font != nullptr && camera != nullptr) {
         TWPlayer* own = local != nullptr ? TWPlayer::from(local) : nullptr;
         const Vec3 eye = camera->getCameraMatrix()->getTranslation();
         const uint32_t kept = font->getColor();

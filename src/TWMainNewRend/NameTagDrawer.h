@@ -51,7 +51,8 @@ public:
 
     void update(float frameTime);
     void markDrawn() { m_drawn = true; }
-    // The tags of every other living player with an object, through the
+    // The tags of every other living player with an object (or, with
+    // m_showAllVehicles, of every player-controlled object), through the
     // font, as the view's camera sees them; ends the draw pass.
     void draw(kov2::world::IPlayer* local, kov2::fx::IFont* font, kov2::rend::IRenderView* camera);
     // The alpha (0-255) of a tag at distance d, -1 for none; looking at the
@@ -59,6 +60,9 @@ public:
     int tagAlpha(Spotting& spotting, float d, bool teamMate) const;
     // 0x00RRGGBB by team number modulo 3.
     static uint32_t teamColour(int32_t team);
+    // Game.debugShowAllVehicleNameTags: "[template name]" over every
+    // player-controlled object, opaque in its team's colour.
+    void drawAllVehicles(kov2::fx::IFont& font, kov2::rend::IRenderView& camera);
     // The screen position (x, y, 1 / depth) of a world point; false behind the camera.
     static bool projectToScreen(kov2::rend::IRenderView& camera, const kov2::Vec3& point, kov2::Vec3& out);
     void setWatchTest(WatchTest test) { m_watchTest = std::move(test); }

@@ -695,6 +695,18 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
         tags.draw(local, m_render.getTextFont(), view);
         EXPECT_EQ(fontDraws(*m_renderer), c.draws) << c.what;
     }
+    // The debug mode labels every player-controlled object instead, the
+    // living and the dead players' alike.
+    tags.m_showAllVehicles = true;
+    world::objectManager->addControllableObject(body);
+    m_renderer->draws.clear();
+    tags.draw(local, m_render.getTextFont(), view);
+    int inFront = 0;
+    for (const auto& entry : world::objectManager->getControllableObjects())
+        inFront += entry.second->getTemplate() != nullptr && entry.second->getAbsolutePosition().z > 0.0f ? 1 : 0;
+    EXPECT_GE(inFront, 1);
+    EXPECT_EQ(fontDraws(*m_renderer), inFront);
+    world::objectManager->removeControllableObject(body);
     mate->setVehicle(nullptr, 0);
     body->removeFromWorld();
     world::objectManager->processRemovalList();
