@@ -14,12 +14,23 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::fx {
+class IFont;
+}
+namespace tovi::kov2::rend {
+class CircleRenderer;
+class LineRenderer;
+class VertexBlock;
+} // namespace tovi::kov2::rend
 
 namespace tovi::tw {
 
@@ -38,6 +49,9 @@ public:
     virtual void addText(const kov2::Vec3& position, const std::string& text, uint32_t colour, float lifetime) = 0;
     // Empties the line, circle and text lists; the paths stay.
     virtual bool reset() = 0;
+    // The texts at their positions on the screen of the current render
+    // view, each in its colour, through the drawer.
+    virtual void renderTexts(kov2::fx::IFont& drawer) = 0;
     virtual void render() = 0;
     // Drops the expired primitives.
     virtual void update() = 0;
@@ -48,6 +62,12 @@ private:
 
 class AIDebugRenderer final : public IAIDebugRenderer {
 public:
+    static constexpr uint32_t c_ribbonBlocks = 8;
+    static constexpr uint32_t c_ribbonBlockVertices = 1024;
+
+    AIDebugRenderer();
+    ~AIDebugRenderer() override;
+
     struct Line {
         kov2::Vec3 from, to;
         uint32_t colour;
@@ -76,6 +96,7 @@ public:
     void addPath(const std::list<kov2::Vec3>& points, uint32_t colour, float width, float lifetime) override;
     void addText(const kov2::Vec3& position, const std::string& text, uint32_t colour, float lifetime) override;
     bool reset() override;
+    void renderTexts(kov2::fx::IFont& drawer) override;
     void render() override;
     void update() override;
     // Switching off empties the display first.
@@ -90,8 +111,21 @@ public:
     // The segments a ribbon of that many points draws: 170 at most, a
     // single point one (zero length).
     static int32_t ribbonSegments(size_t points);
+    // A flat band of the width along the points, as a triangle list from the
+    // next block of a ring of eight (so eight ribbons can be in flight).
+    void drawPathRibbon(const std::list<kov2::Vec3>& points, uint32_t colour, float width);
 
 private:
+    // The lines' and circles' renderers and the ribbons' blocks, made with
+    // the first drawing that has a renderer.
+    bool makeDrawers();
+    void releaseDrawers();
+
+    std::unique_ptr<kov2::rend::LineRenderer> m_lineRenderer;
+    std::unique_ptr<kov2::rend::CircleRenderer> m_circleRenderer;
+    std::array<kov2::rend::VertexBlock*, c_ribbonBlocks> m_ribbonRing{};
+    uint32_t m_ribbonIndex = 0;
+    bool m_ringMade = false;
     bool m_enabled = true;
     std::vector<Line> m_lines;
     std::vector<Path> m_paths;

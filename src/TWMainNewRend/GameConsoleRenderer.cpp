@@ -91,6 +91,10 @@ auto s_coverPlaneRemovalHeight = consoleInstanceProperty(
 auto s_rendererShadows = numberOfShadows(GCGRendererFull);
 auto s_useTrilinearFiltering =
     renderFlag(GCGRendererFull, "useTrilinearFiltering", &RenderSetup::m_useTrilinearFiltering);
+auto s_playBink = consoleInstanceCommand(twMainConsoleMethods(GCGRendererFull), "playBink", &renderSetup,
+                                         [](RenderSetup& r, const std::string& fileName, float seconds) {
+                                             r.playBink(fileName, seconds);
+                                         });
 
 ConsoleObjectScope s_shadowScope("Shadow", c_fullAccess);
 

@@ -7,7 +7,7 @@
  *
  *     NameTagDrawer tags(75.0f, 300.0f);
  *     tags.update(frameTime);      // works once after each drawn frame
- *     tags.markDrawn();            // the end of a draw pass
+ *     tags.draw(local, font, view); // "[name]" over each player it shows
  */
 #pragma once
 
@@ -15,6 +15,14 @@
 #include <functional>
 #include <map>
 
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::fx {
+class IFont;
+}
+namespace tovi::kov2::rend {
+class IRenderView;
+}
 namespace tovi::kov2::world {
 class IObject;
 class IPlayer;
@@ -43,6 +51,20 @@ public:
 
     void update(float frameTime);
     void markDrawn() { m_drawn = true; }
+    // The tags of every other living player with an object (or, with
+    // m_showAllVehicles, of every player-controlled object), through the
+    // font, as the view's camera sees them; ends the draw pass.
+    void draw(kov2::world::IPlayer* local, kov2::fx::IFont* font, kov2::rend::IRenderView* camera);
+    // The alpha (0-255) of a tag at distance d, -1 for none; looking at the
+    // player closely enough (spot level above d / scope x 0.1) triggers his tag.
+    int tagAlpha(Spotting& spotting, float d, bool teamMate) const;
+    // 0x00RRGGBB by team number modulo 3.
+    static uint32_t teamColour(int32_t team);
+    // Game.debugShowAllVehicleNameTags: "[template name]" over every
+    // player-controlled object, opaque in its team's colour.
+    void drawAllVehicles(kov2::fx::IFont& font, kov2::rend::IRenderView& camera);
+    // The screen position (x, y, 1 / depth) of a world point; false behind the camera.
+    static bool projectToScreen(kov2::rend::IRenderView& camera, const kov2::Vec3& point, kov2::Vec3& out);
     void setWatchTest(WatchTest test) { m_watchTest = std::move(test); }
     Spotting& spotting(int32_t playerId) { return m_spotting[playerId]; }
 

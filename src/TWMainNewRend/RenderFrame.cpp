@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AI/AIDebugRenderer.h"
+#include "AI/AIMain.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -33,6 +35,7 @@
 #include "Engine/WorldObject/IObjectDrawer.h"
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ShadowManager.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -396,6 +399,11 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
     }
     if (sky != nullptr)
         setSunVector(sky->getSunLightDirection());
+    if (AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr) {
+        FrameStateScope lit;
+        setSunLighting();
+        ai->debugRender(0);
+    }
     if (!m_drawObjects)
         return;
     if (geom::standardMeshRenderer != nullptr)
@@ -601,7 +609,8 @@ void RenderSetup::renderWorld()
 void RenderSetup::drawStatistics()
 {
     FRAME_SECTION(stats, "Stats");
-    // No render statistics yet: with them on, the frame rate alone.
+    if (m_frameInputs.showStats)
+        drawRenderStatistics(m_frameInputs.frameTime);
     if (m_frameInputs.showStats || m_frameInputs.showFPS)
         drawFrameRate(m_frameInputs.frameTime);
     if (m_frameInputs.showNetGraph || m_showClientPredictionStatus)
@@ -609,6 +618,10 @@ void RenderSetup::drawStatistics()
     // The fly-through benchmark's progress line and path, while it is active.
     if (toolBenchmark != nullptr && !m_headless)
         inWorldSpace([this] { toolBenchmark->draw(m_textFont.get(), nullptr); });
+    // The AI's debug texts, where the world camera sees their positions.
+    AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr;
+    if (ai != nullptr && ai->getDebugRenderer() != nullptr && m_textFont)
+        inWorldSpace([&] { ai->getDebugRenderer()->renderTexts(*m_textFont.get()); });
     world::IGame* game = m_frameInputs.game;
     auto* server = game != nullptr ? dynamic_cast<GameServer*>(game) : nullptr;
     if (server == nullptr)
@@ -626,6 +639,10 @@ void RenderSetup::renderOverlays(rend::IRenderView*)
     const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
     {
         FRAME_SECTION(hud, "MenuHud");
+        IPlayer* local = m_frameInputs.localPlayerIds.empty() ? nullptr : playerById(m_frameInputs.localPlayerIds.front());
+        TWPlayer* own = local != nullptr ? TWPlayer::from(local) : nullptr;
+        if (own != nullptr && m_frameInputs.nameTags != nullptr)
+            m_frameInputs.nameTags->draw(local, m_textFont.get(), own->getRenderView());
     }
     {
         FRAME_SECTION(d3d, "d3dStuff");
@@ -633,6 +650,12 @@ void RenderSetup::renderOverlays(rend::IRenderView*)
     }
     if (m_frameInputs.useHud) {
         FRAME_SECTION(menu, "Menu");
+    }
+    // The console's lines take the place of the graphs and statistics.
+    if (m_frameInputs.consoleShown) {
+        FRAME_SECTION(console, "Console");
+        drawConsole();
+        return;
     }
     Profiler::drawGraphs();
     drawStatistics();
@@ -691,7 +714,9 @@ bool RenderSetup::renderFrame()
 {
     if (m_loading)
         setLoading(false, m_loadingFolder);
-    if (m_headless || rend::renderer == nullptr || m_deviceLost)
+    if (m_headless || rend::renderer == nullptr)
+        return true;
+    if (drawBinkFrame() || m_deviceLost)
         return true;
     if (m_frameInputs.dedicatedServer && !m_frameInputs.menuActive)
         return true;

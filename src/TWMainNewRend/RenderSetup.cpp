@@ -16,6 +16,7 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
+#include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
 
@@ -181,6 +182,7 @@ void RenderSetup::setDeviceLost(bool lost)
         return;
     m_deviceLost = lost;
     if (lost) {
+        releaseBinkVertexBlock();
         if (m_shadowManager)
             m_savedShadowColor = m_shadowManager->getShadowColor();
         m_shadowManager.reset();
@@ -191,6 +193,8 @@ void RenderSetup::setDeviceLost(bool lost)
 
 void RenderSetup::release()
 {
+    releaseBinkVertexBlock();
+    m_films.clear();
     m_decalManager.release();
     if (m_shadowManager)
         m_savedShadowColor = m_shadowManager->getShadowColor();
@@ -202,6 +206,7 @@ void RenderSetup::release()
     }
     m_textFont.release();
     m_secondFont.release();
+    m_fpsGraph.reset();
 }
 
 bool RenderSetup::loadFonts()
@@ -382,6 +387,7 @@ float RenderSetup::getAverageFrameRate(float frameTime)
 void RenderSetup::drawFrameRate(float frameTime)
 {
     appendFrameTime(frameTime);
+    drawFrameRateGraph(frameTime);
     if (!canDrawText(OTFrameRate))
         return;
     float sum = 0.0f, minimum = 999.0f, maximum = 0.0f;
@@ -450,7 +456,9 @@ bool RenderSetup::drawLoadProgress(double now)
     if (m_pumpMessages)
         m_pumpMessages();
     m_nextLoadRedraw = now + c_loadRedrawPeriod;
-    if (m_headless && loadStat != nullptr) {
+    if (!m_headless) {
+        drawLoadProgressFrame(now);
+    } else if (loadStat != nullptr) {
         char line[96];
         m_textScreen.clear();
         std::snprintf(line, sizeof line, "Loaded:%.0f percent %dKB(%dKB)", double(loadStat->getProgress()),

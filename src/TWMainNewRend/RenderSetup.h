@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "Engine/FxVisual/IFont.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/Rend/IBinkTexture.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/States.h"
 #include "TWMainNewRend/VideoProfile.h"
@@ -31,6 +33,8 @@
 namespace tovi::kov2::rend {
 class IRenderView;
 class LineRenderer;
+class SimpleLineGraphD3D;
+class VertexBlock;
 } // namespace tovi::kov2::rend
 
 namespace tovi::kov2::world {
@@ -41,6 +45,7 @@ class IPlayer;
 
 namespace tovi::tw {
 
+class NameTagDrawer;
 class ShadowManager;
 class TWPlayer;
 
@@ -57,6 +62,8 @@ struct FrameInputs {
     bool showFPS = false;
     bool showStats = false;
     bool showNetGraph = false;
+    // game.showAIStats: the AI's debug drawing in each player's view.
+    bool showAIStats = false;
     bool terrainEditorEnabled = false;
     bool shadowsOn = false;
     float tickLength = 1.0f / 30.0f;
@@ -68,6 +75,10 @@ struct FrameInputs {
     float frameTime = 0.0f;
     // renderer.lockFps, which vertical sync changes in full screen.
     float* frameRateLimit = nullptr;
+    // The sound options' volume in percent: films play at it.
+    float soundVolume = 100.0f;
+    // The application's name-tag drawer; null for none.
+    NameTagDrawer* nameTags = nullptr;
 };
 
 // The window system of a client that shows a window. Starts it when the
@@ -176,6 +187,24 @@ public:
     // Whether texts of the kind can be drawn: always in text mode; with a
     // text font when rendering, else false after one Error for the kind.
     bool canDrawText(OverlayText kind);
+    // Films (see RenderFilm.cpp), played whole-screen one after the other:
+    //
+    //     render.playBink("Movies/intro.bik", 2.0f);  // keys end it after 2 s
+    //
+    // A ".bik" name is found through the ".ogv" file of the same base name.
+    // Ignored without graphics and when the first queued film has the name.
+    void playBink(const std::string& fileName, float minimumTime);
+    // The film step at the start of each frame: true when it took the frame.
+    bool drawBinkFrame();
+    bool isPlayingBink() const { return !m_films.empty(); }
+    // The names queued, the playing film first.
+    std::vector<std::string> getBinkQueue() const;
+    // The whole-screen quad films are drawn with; null until the first film
+    // frame, and again after a device loss or shutdown.
+    kov2::rend::VertexBlock* getBinkVertexBlock() const { return m_binkVertexBlock; }
+    // Takes the window's key-pressed flag (tests set their own).
+    std::function<bool()> m_takeKeyPressed;
+
     // Draws one frame (see RenderFrame.cpp); false only when the device was
     // found lost at its start.
     bool renderFrame();
@@ -248,6 +277,14 @@ public:
     void drawFrameRate(float frameTime);
     // The console's last 20 lines at x 8, y 30, 44, ... of the text screen.
     void drawTextModeConsole(const std::deque<std::string>& lines);
+    // Rendering only (see RenderOverlays.cpp): the renderer's counters, the
+    // process's memory, interpolation and file counts; the console's last
+    // 20 lines, a line height apart; the frame-rate graph of
+    // console.drawFpsGraph.
+    void drawRenderStatistics(float frameTime);
+    void drawConsole();
+    void drawFrameRateGraph(float frameTime);
+    kov2::rend::SimpleLineGraphD3D* getFrameRateGraph() const { return m_fpsGraph.get(); }
     // Appends the frame time and gives 1 / the ring's mean.
     float getAverageFrameRate(float frameTime);
 
@@ -301,6 +338,8 @@ private:
     void noteLateness(double now);
     void renderWorld();
     void renderOverlays(kov2::rend::IRenderView* mainView);
+    // One frame of load progress: three white lines on black.
+    void drawLoadProgressFrame(double now);
     void drawStatistics();
     void finishFrame();
     void renderPasses(kov2::rend::IRenderView* view);
@@ -310,6 +349,22 @@ private:
     double now() const;
     // Ambient colour, the sun as light 0, lighting, light 0 and specular on.
     void setSunLighting();
+    // Films: the first entry's start (false when it is no film), its quad and
+    // draw, and its end.
+    bool startFirstFilm(double time);
+    bool makeBinkVertexBlock(uint32_t filmWidth, uint32_t filmHeight, uint32_t textureWidth, uint32_t textureHeight);
+    void drawFilmFrame(kov2::rend::ITexture* frame);
+    void endFirstFilm(bool started);
+    void releaseBinkVertexBlock();
+    bool takeKeyPressedFlag();
+
+    struct FilmEntry {
+        std::string fileName;
+        // Before the start the minimum play time; after it the time from
+        // which a key press ends the film.
+        double minimumTime = 0.0;
+        kov2::RefPtr<kov2::rend::IBinkTexture> control;
+    };
 
     struct RestoreEntry {
         kov2::world::IObject* object;
@@ -352,8 +407,13 @@ private:
     kov2::InterfacePtr<kov2::fx::IFont> m_textFont;
     kov2::InterfacePtr<kov2::fx::IFont> m_secondFont;
     uint32_t m_missingFontReported = 0;
+    std::unique_ptr<kov2::rend::SimpleLineGraphD3D> m_fpsGraph;
     float m_frameRing[c_frameRingSize] = {};
     int m_frameRingPos = 0;
+
+    std::list<FilmEntry> m_films;
+    kov2::rend::VertexBlock* m_binkVertexBlock = nullptr;
+    float m_lastFilmPosition = 0.0f;
 
     bool m_loading = false;
     bool m_inLoadRedraw = false;

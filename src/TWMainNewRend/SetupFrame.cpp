@@ -30,6 +30,8 @@ namespace {
 constexpr int32_t c_gameStateEnding = 6;
 
 float g_lastGameUpdateTime = 0.0f;
+// The time of the previous frame while a film plays.
+double g_filmClock = 0.0;
 
 // Profiler slots of the frame's sections, in the order they run.
 unsigned s_inputSlot = Profiler::NoTimerId;
@@ -66,10 +68,13 @@ void Setup::fillFrameInputs()
     in.showFPS = m_clientShell.m_showFPS;
     in.showStats = m_clientShell.m_showStats;
     in.showNetGraph = m_clientShell.m_showNetGraph;
+    in.showAIStats = m_clientShell.m_showAIStats;
     in.tickLength = m_inputState.m_tickLength;
     in.inputTicks = m_inputState.m_sampleCount;
     in.inputTickRate = float(InputState::c_sampleRate);
     in.frameRateLimit = &m_clientShell.m_frameRateLimit;
+    in.soundVolume = m_clientShell.m_soundOptionsVolume;
+    in.nameTags = getNameTagDrawer();
 }
 
 void Setup::setFrameClock(const FrameClock& clock) { m_pacer.setClock(clock); }
@@ -88,7 +93,15 @@ bool Setup::updateFrame()
     // already turned it into the quit flag.
     if (m_quit)
         return false;
-    // No film playback in this program: every frame is a game frame.
+    // While a film plays the frame only draws it.
+    if (m_clientShell.m_rendering && getRenderSetup()->isPlayingBink()) {
+        const double t = m_pacer.now();
+        const float frameTime = float((t - g_filmClock) * double(m_session.m_engineSpeed));
+        g_filmClock = t;
+        getRenderSetup()->frameInputs().frameTime = std::max(frameTime, 0.01f);
+        getRenderSetup()->renderFrame();
+        return true;
+    }
     return runFrameBody();
 }
 

@@ -295,6 +295,57 @@ lake_step() {
     printf '%s\n' 'toolBenchmark.stop' >&"$feed"
 }
 lake_step
+# ---- Text: the frame-rate lines through the demo font ----
+# console.showFPS 1 draws the lines at the window's top left: pixels of
+# another colour than the fog show in its top-left 160 x 40; with it off
+# there are none.
+overlay_text_step() {
+    local regions=(text=0,0,0.2,0.0667) lines
+    printf '%s\n' 'console.showFPS 1' 'echo fps' >&"$feed"
+    wait_for "Echo: fps" "$demo/client.out" "$pid" || check "showFPS is taken" yes no
+    lines=$(shot_until text "-gt 20")
+    check "console.showFPS 1 draws text at the top left" yes \
+        "$([ "$(off text "$lines")" -gt 20 ] && echo yes || echo "no: $lines")"
+    printf '%s\n' 'console.showFPS 0' 'echo nofps' >&"$feed"
+    wait_for "Echo: nofps" "$demo/client.out" "$pid" || check "showFPS is switched off" yes no
+    lines=$(shot_until text "-eq 0")
+    check "no text with it off" 0 "$(off text "$lines")"
+}
+overlay_text_step
+
+# ---- Films: a 2 s solid-blue film asked for by its ".bik" name ----
+# renderer.playBink finds Movies/test.ogv through the name Movies/test.bik
+# and the film takes the window: it turns blue, and 3 s later the world (the
+# fog colour) is back. A screenshot asked for with the film waits for the
+# world's frame.
+film_step() {
+    local writer=${HALVO_WRITE_TEST_FILM:-$(dirname "$halvo")/../tests/write_test_film}
+    local blue=0/0/255 film last shot measured
+    # The mod's loose files sit in the client's working folder.
+    mkdir -p "$demo/Movies"
+    "$writer" "$demo/Movies/test.ogv" 64 64 50 25 0000ff
+    check "the test film is written" 0 "$?"
+    printf '%s\n' 'renderer.playBink Movies/test.bik 0' 'renderer.createBackBufferImage' 'echo film' >&"$feed"
+    film=""
+    # Shots for as long as the film lasts and a little more.
+    local until=$((SECONDS + 6))
+    while [ "$SECONDS" -lt "$until" ]; do
+        xwd -id "$window" -silent >"$demo/film.xwd"
+        last=$(python3 "$here/image_regions.py" "$demo/film.xwd" --expect "$blue" --tolerance 24 all=0,0,1,1)
+        [ "$(off all "$last")" -eq 0 ] && { film=yes; break; }
+    done
+    check "the film turns the window blue" yes "${film:-no: $last}"
+    sleep 3
+    last=$(shot_until all "-eq 0")
+    check "3 s later the world is back" 0 "$(off all "$last")"
+    wait_for "Echo: film" "$demo/client.out" "$pid" || check "the console goes on after the film" yes no
+    shot=$demo/ScreenShots/ScreenShot2.tga
+    e2e_poll 10 "$shot" "$shot" "$pid" test -s "$shot"
+    measured=$(python3 "$here/image_regions.py" "$shot" all=0,0,1,1)
+    check "the screenshot asked for with the film shows the world" yes \
+        "$(near_orange "$(sed -n "s/^all mean=\([0-9/]*\) .*/\1/p" <<<"$measured")")"
+}
+film_step
 
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"

@@ -26,7 +26,7 @@ public:
     virtual int32_t getLength() = 0;
     virtual uint32_t getFilmWidth() = 0;
     virtual uint32_t getFilmHeight() = 0;
-    // Current frame number / frame count.
+    // The number of the frame on show / frame count: 1 while the last shows.
     virtual float getProgress() = 0;
     virtual void playMusic(bool on) = 0;
     virtual void control(float value) = 0;

@@ -116,7 +116,11 @@ BinkTexture::~BinkTexture()
 int32_t BinkTexture::currentFormat() { return s_currentFormat.load(); }
 BinkTexture* BinkTexture::playingMusic() { return s_music.running ? s_music.texture : nullptr; }
 
-void BinkTexture::closeFilm() { m_film.reset(); }
+void BinkTexture::closeFilm()
+{
+    m_film.reset();
+    m_shownFrame = 0;
+}
 
 bool BinkTexture::open(const std::string& fileName)
 {
@@ -174,6 +178,9 @@ void BinkTexture::update()
     if (m_film->wait())
         return;
     m_film->doFrame();
+    // The film counts on to the frame after this one: progress is taken
+    // from the frame on show, so the last frame reads 1 and is still drawn.
+    m_shownFrame = m_film->getCurrentFrame();
     if (m_renderTexture) {
         TextureLock lock;
         if (!m_renderTexture->lock(nullptr, m_format, 0, lock, TLWrite))
@@ -218,7 +225,7 @@ float BinkTexture::getProgress()
 {
     if (m_film == nullptr || m_film->getFrameCount() == 0)
         return 0.0f;
-    return float(m_film->getCurrentFrame()) / float(m_film->getFrameCount());
+    return float(m_shownFrame) / float(m_film->getFrameCount());
 }
 
 void BinkTexture::control(float value)

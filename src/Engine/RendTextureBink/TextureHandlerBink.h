@@ -88,6 +88,8 @@ private:
     RefPtr<ITexture2D> m_renderTexture;
     std::string m_fileName;
     int m_firstFrames = 0;
+    // The number of the frame last decoded (1 for the first), 0 before it.
+    uint32_t m_shownFrame = 0;
     int32_t m_format = TF_XRGB_8888;
     uint32_t m_surfaceType = 3;
     std::atomic<uint32_t> m_volume{0};

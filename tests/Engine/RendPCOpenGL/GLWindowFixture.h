@@ -33,8 +33,7 @@ protected:
         const bool started = tovi::platform::startVideo(error);
         EXPECT_TRUE(started) << error;
         m_window.reset(new tovi::kov2::rend::SDLWindow());
-        m_renderer = static_cast<IRendererImpl*>(
-            tovi::kov2::createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
+        m_renderer = createRenderer();
         DisplayMode mode;
         mode.width = 800;
         mode.height = 600;
@@ -51,6 +50,13 @@ protected:
         }
     }
     ~GLWindowFixture() override { closeWindow(); }
+
+    // The GL renderer the window gets; a fixture may give one of its own kind.
+    virtual tovi::kov2::rend::IRendererImpl* createRenderer()
+    {
+        using namespace tovi::kov2::rend;
+        return static_cast<IRendererImpl*>(tovi::kov2::createClassInstance<GLRenderer>(IRendererImpl::c_iid, nullptr));
+    }
 
     // Ends the frame, puts the previous renderer back and closes the window;
     // a fixture that must act after that calls it first.

@@ -107,12 +107,23 @@ TEST_F(FilmTextureTest, LengthProgressAndVolume)
     RefPtr<BinkTexture> film = open("movies/long.ogv");
     ASSERT_NE(film.get(), nullptr);
     EXPECT_EQ(film->getLength(), 2000) << "60 frames at 25 a second: 2 whole seconds";
-    EXPECT_FLOAT_EQ(film->getProgress(), 2.0f / 60.0f) << "the first frame was shown at open";
+    EXPECT_FLOAT_EQ(film->getProgress(), 1.0f / 60.0f) << "the first frame was shown at open";
     film->getTexture();
-    EXPECT_FLOAT_EQ(film->getProgress(), 2.0f / 60.0f) << "the next frame is not due yet";
+    EXPECT_FLOAT_EQ(film->getProgress(), 1.0f / 60.0f) << "the next frame is not due yet";
     clock.advance(40);
     film->getTexture();
-    EXPECT_FLOAT_EQ(film->getProgress(), 3.0f / 60.0f);
+    EXPECT_FLOAT_EQ(film->getProgress(), 2.0f / 60.0f);
+    // The last frame reads 1 while it shows (a frame early before), and the
+    // film then starts again.
+    for (int frame = 3; frame <= 60; ++frame) {
+        EXPECT_LT(film->getProgress(), 1.0f) << "frame " << frame - 1;
+        clock.advance(40);
+        film->getTexture();
+    }
+    EXPECT_FLOAT_EQ(film->getProgress(), 1.0f);
+    clock.advance(40);
+    film->getTexture();
+    EXPECT_FLOAT_EQ(film->getProgress(), 1.0f / 60.0f);
 
     const std::pair<float, uint32_t> volumes[] = {{0.0f, 100}, {1.0f, 65535}, {0.5f, 32767}, {2.0f, 65535},
                                                   {-1.0f, 100}, {NAN, 100}};

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/LoadStat.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Io/Console.h"
+#include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/RendTestSupport.h"
@@ -21,7 +24,9 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "Platform/GraphicsDevice.h"
+#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
@@ -507,10 +512,15 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
             count += draw[2] == 0x444 ? 1 : 0;
         return count;
     };
+    // The statistics: 17 counter lines of the renderer, 2 memory lines, the
+    // interpolation line and 3 file counts, then the 6 frame-rate lines.
     struct Case {
         bool showFPS, showStats;
         int draws;
-    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 6}};
+    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 29}};
+    LoadStat stats;
+    LoadStat* const kept = loadStat;
+    loadStat = &stats;
     for (const Case& c : cases) {
         m_renderer->draws.clear();
         m_render.frameInputs().showFPS = c.showFPS;
@@ -525,5 +535,180 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
     for (const std::vector<int32_t>& draw : m_renderer->draws)
         found = found || (draw[2] == 0x444 && draw[0] == rend::PTTriangleList && draw[1] == 16);
     EXPECT_TRUE(found);
+    loadStat = kept;
+    m_render.release();
+}
+
+namespace {
+
+int fontDraws(const FrameRenderer& renderer)
+{
+    int count = 0;
+    for (const std::vector<int32_t>& draw : renderer.draws)
+        count += draw[2] == 0x444 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatistics)
+{
+    MessageCapture capture;
+    m_render.loadFonts();
+    for (int i = 0; i < 25; ++i)
+        io::mainConsole->print("console line " + std::to_string(i));
+    m_render.frameInputs().showFPS = true;
+    m_render.frameInputs().consoleShown = true;
+    m_renderer->draws.clear();
+    EXPECT_TRUE(m_render.renderFrame());
+    EXPECT_EQ(fontDraws(*m_renderer), 20) << "the last 20 lines, no frame rate";
+    m_render.frameInputs().consoleShown = false;
+    m_renderer->draws.clear();
+    EXPECT_TRUE(m_render.renderFrame());
+    EXPECT_EQ(fontDraws(*m_renderer), 6);
+    m_render.release();
+
+    // Without a font each kind of text says so once, however many frames.
+    m_render.frameInputs().consoleShown = true;
+    for (int frame = 0; frame < 3; ++frame)
+        m_render.renderFrame();
+    m_render.frameInputs().consoleShown = false;
+    for (int frame = 0; frame < 3; ++frame)
+        m_render.renderFrame();
+    std::vector<std::string> missing;
+    for (const std::string& text : capture.texts(DTError))
+        if (text.rfind("No text font", 0) == 0)
+            missing.push_back(text);
+    EXPECT_EQ(missing, (std::vector<std::string>{"No text font: the console is not drawn",
+                                                 "No text font: the frame rate is not drawn"}));
+}
+
+TEST_F(RenderFrameTest, FrameRateGraphSpansTheDisplayBelowTheTexts)
+{
+    float limit = 100.0f;
+    m_render.frameInputs().frameRateLimit = &limit;
+    m_render.frameInputs().showFPS = true;
+    m_render.frameInputs().frameTime = 0.02f;
+    m_render.renderFrame();
+    EXPECT_EQ(m_render.getFrameRateGraph(), nullptr) << "console.drawFpsGraph is off";
+    m_render.m_drawFpsGraph = true;
+    m_render.renderFrame();
+    m_render.renderFrame();
+    rend::SimpleLineGraphD3D* graph = m_render.getFrameRateGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->getDimension().left, 0);
+    EXPECT_EQ(graph->getDimension().top, 100);
+    EXPECT_EQ(graph->getDimension().right, 1024);
+    EXPECT_EQ(graph->getDimension().bottom, 668);
+    EXPECT_EQ(graph->getMaximum(), 200.0f) << "twice the frame-rate limit";
+    EXPECT_EQ(graph->getValues(), (std::vector<float>{50.0f, 50.0f}));
+    m_render.release();
+    EXPECT_EQ(m_render.getFrameRateGraph(), nullptr);
+}
+
+TEST_F(RenderFrameTest, LoadProgressDrawsWholeFramesAtMost30ASecond)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
+    LoadStat stats;
+    LoadStat* const kept = loadStat;
+    loadStat = &stats;
+    m_render.loadFonts();
+    m_render.setLoading(true, "Levels/frames/");
+    loadStat->open("Levels/frames/a.con");
+    m_renderer->draws.clear();
+    const int presents = m_renderer->presents;
+    int drawn = 0;
+    for (int ms = 0; ms < 1000; ++ms)
+        drawn += m_render.drawLoadProgress(ms / 1000.0) ? 1 : 0;
+    EXPECT_GE(drawn, 29);
+    EXPECT_LE(drawn, 30);
+    EXPECT_EQ(m_renderer->presents - presents, drawn);
+    EXPECT_EQ(m_renderer->endFrames, m_renderer->presents);
+    EXPECT_EQ(fontDraws(*m_renderer), 3 * drawn);
+    ASSERT_FALSE(m_renderer->clears.empty());
+    EXPECT_EQ(m_renderer->clears.back(), (std::vector<int32_t>{rend::CFTarget | rend::CFDepth, 0}));
+    m_render.setLoading(false, "Levels/frames/");
+    loadStat = kept;
+    m_render.release();
+}
+
+TEST(NameTagAlpha, FollowsDistanceTeamAndWatching)
+{
+    tovi::tw::NameTagDrawer tags(75.0f, 300.0f);
+    struct Case {
+        const char* what;
+        float spotLevel, tagFactor, d;
+        bool teamMate;
+        int alpha;
+    } cases[] = {
+        {"a team mate at 50 of 75", 0.0f, 0.0f, 50.0f, true, 127},
+        {"a team mate past the distance", 0.0f, 0.0f, 80.0f, true, -1},
+        {"an enemy never looked at", 0.0f, 0.0f, 10.0f, false, -1},
+        {"an enemy watched well enough shows", 0.5f, 0.0f, 100.0f, false, 220},
+        {"an enemy exactly at the scope still gets a tag", 0.0f, 1.0f, 300.0f, false, 0},
+        {"just beyond the scope none", 0.0f, 1.0f, 300.5f, false, -1},
+        {"a triggered tag fades with its factor", 0.0f, 0.5f, 100.0f, false, 110},
+    };
+    for (const Case& c : cases) {
+        tovi::tw::NameTagDrawer::Spotting s{c.spotLevel, c.tagFactor};
+        EXPECT_EQ(tags.tagAlpha(s, c.d, c.teamMate), c.alpha) << c.what;
+    }
+    EXPECT_EQ(tovi::tw::NameTagDrawer::teamColour(4), 0xff2828u);
+    EXPECT_EQ(tovi::tw::NameTagDrawer::teamColour(2), 0x1030ffu);
+}
+
+TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
+{
+    m_render.loadFonts();
+    TWPlayer* local = addPlayer("TagLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    TWPlayer* mate = addPlayer("TagMate", 0.0f, 0.0f, 1.0f, 1.0f);
+    m_render.frameInputs().localPlayerIds.resize(1);
+    local->setTeam(1);
+    mate->setTeam(1);
+    mate->setAlive(true);
+    world::IObject* body = makeObject("FreeCamera", "TagBody");
+    ASSERT_NE(body, nullptr);
+    body->setAbsolutePosition(Vec3(0.0f, 0.0f, 10.0f));
+    mate->setVehicle(body, 0);
+    ASSERT_EQ(mate->getVehicle(), body);
+    rend::IRenderView* view = m_render.ownRenderView(local);
+    ASSERT_NE(view, nullptr);
+    view->setCameraMatrix(Mat4::identity());
+
+    // Straight ahead: the middle of the screen.
+    Vec3 screen;
+    ASSERT_TRUE(tovi::tw::NameTagDrawer::projectToScreen(*view, Vec3(0.0f, 0.0f, 10.0f), screen));
+    EXPECT_NEAR(screen.x, 512.0f, 1e-3f);
+    EXPECT_NEAR(screen.y, 384.0f, 1e-3f);
+    EXPECT_FALSE(tovi::tw::NameTagDrawer::projectToScreen(*view, Vec3(0.0f, 0.0f, -10.0f), screen));
+
+    tovi::tw::NameTagDrawer tags(75.0f, 300.0f);
+    struct Case {
+        const char* what;
+        bool alive;
+        int draws;
+    } cases[] = {{"a living team mate", true, 1}, {"a dead one has none", false, 0}};
+    for (const Case& c : cases) {
+        mate->setAlive(c.alive);
+        m_renderer->draws.clear();
+        tags.draw(local, m_render.getTextFont(), view);
+        EXPECT_EQ(fontDraws(*m_renderer), c.draws) << c.what;
+    }
+    // The debug mode labels every player-controlled object instead, the
+    // living and the dead players' alike.
+    tags.m_showAllVehicles = true;
+    world::objectManager->addControllableObject(body);
+    m_renderer->draws.clear();
+    tags.draw(local, m_render.getTextFont(), view);
+    int inFront = 0;
+    for (const auto& entry : world::objectManager->getControllableObjects())
+        inFront += entry.second->getTemplate() != nullptr && entry.second->getAbsolutePosition().z > 0.0f ? 1 : 0;
+    EXPECT_GE(inFront, 1);
+    EXPECT_EQ(fontDraws(*m_renderer), inFront);
+    world::objectManager->removeControllableObject(body);
+    mate->setVehicle(nullptr, 0);
+    body->removeFromWorld();
+    world::objectManager->processRemovalList();
     m_render.release();
 }

@@ -5,6 +5,7 @@
 
 #include "TWGame/Game.h"
 #include "TWMainNewRend/MapListScan.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "support/SetupFixture.h"
 
 namespace {
@@ -288,6 +289,26 @@ TEST_F(FrameLoopTest, TheQuitFlagEndsTheLoop)
     m_setup.setQuit();
     EXPECT_FALSE(m_setup.updateFrame());
     EXPECT_EQ(0.0, m_setup.getFrameStartTime());
+}
+
+TEST_F(FrameLoopTest, AFilmFrameOnlyDraws)
+{
+    halvo::test::DiskFileManager files;
+    m_dir.writeFile("Movies/none.ogv", "not a film");
+    tovi::tw::RenderSetup& render = *m_setup.getRenderSetup();
+    m_setup.clientShell().m_rendering = true;
+    render.setHeadless(false);
+    render.setFullScreen(false);
+    m_setup.setGame(&m_server);
+    render.playBink("Movies/none.ogv", 0.0f);
+    ASSERT_TRUE(render.isPlayingBink());
+    ASSERT_TRUE(m_setup.updateFrame());
+    EXPECT_TRUE(m_server.updates.empty()) << "a film's frame runs no game update";
+    EXPECT_FALSE(render.isPlayingBink()) << "a file that is no film is dropped at its start";
+    ASSERT_TRUE(m_setup.updateFrame());
+    EXPECT_EQ(m_server.updates.size(), 1u);
+    render.setHeadless(true);
+    m_setup.clientShell().m_rendering = false;
 }
 
 // ---------------------------------------------------------------------------
