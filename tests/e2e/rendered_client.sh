@@ -301,7 +301,8 @@ lake_step
 # there are none.
 overlay_text_step() {
     local regions=(text=0,0,0.2,0.0667) lines
-    printf '%s\n' 'console.showFPS 1' 'echo fps' >&"$feed"
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 0' 'renderer.drawSky 0' \
+        'renderer.drawTerrain 0' 'Object.renderLines 0' 'console.showFPS 1' 'echo fps' >&"$feed"
     wait_for "Echo: fps" "$demo/client.out" "$pid" || check "showFPS is taken" yes no
     lines=$(shot_until text "-gt 20")
     check "console.showFPS 1 draws text at the top left" yes \
@@ -325,6 +326,14 @@ film_step() {
     mkdir -p "$demo/Movies"
     "$writer" "$demo/Movies/test.ogv" 64 64 50 25 0000ff
     check "the test film is written" 0 "$?"
+    # The world here is the fog colour alone, whatever earlier steps drew.
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 0' 'renderer.drawSky 0' \
+        'renderer.drawTerrain 0' 'Object.renderLines 0' 'console.showFPS 0' 'echo plain' >&"$feed"
+    wait_for "Echo: plain" "$demo/client.out" "$pid" || check "the world is plain before the film" yes no
+    shot_until all "-eq 0" >/dev/null
+    shot=0
+    while [ -e "$demo/ScreenShots/ScreenShot$shot.tga" ]; do shot=$((shot + 1)); done
+    shot=$demo/ScreenShots/ScreenShot$shot.tga
     printf '%s\n' 'renderer.playBink Movies/test.bik 0' 'renderer.createBackBufferImage' 'echo film' >&"$feed"
     film=""
     # Shots for as long as the film lasts and a little more.
@@ -339,7 +348,6 @@ film_step() {
     last=$(shot_until all "-eq 0")
     check "3 s later the world is back" 0 "$(off all "$last")"
     wait_for "Echo: film" "$demo/client.out" "$pid" || check "the console goes on after the film" yes no
-    shot=$demo/ScreenShots/ScreenShot2.tga
     e2e_poll 10 "$shot" "$shot" "$pid" test -s "$shot"
     measured=$(python3 "$here/image_regions.py" "$shot" all=0,0,1,1)
     check "the screenshot asked for with the film shows the world" yes \
