@@ -83,6 +83,9 @@ public:
     void endPass(int pass) override;
     bool isTransparent() override { return m_transparent; }
 
+    // For materials whose texture is made in code rather than named.
+    void setTexture(rend::ITexture* texture) { m_texture = RefPtr<rend::ITexture>::share(texture); }
+
     // What the builder read (tests and the mesh drawing look).
     rend::ITexture* getTexture() const { return m_texture.get(); }
     bool isLit() const { return m_lighting; }
