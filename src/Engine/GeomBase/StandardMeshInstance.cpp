@@ -193,8 +193,9 @@ int32_t StandardMeshInstance::chooseLod(rend::IRenderView* view, float& measure)
     const float zoom = view->getZoom();
     const float percent = rend::renderer->getGlobalLodPercent();
     const float lodRadius = rend::renderer->getGlobalLodRadius();
-    // Small instances scale the distances by their radius.
-    const bool small = lodRadius > m_radius;
+    // Small static instances scale the distances by their radius and are
+    // culled past their last LOD; animated ones keep the distances as they are.
+    const bool small = !m_template->isAnimated() && lodRadius > m_radius;
     const float f = small ? m_radius / (rend::renderer->getGlobalLodRadiusScaleFactor() * m_template->getCullFactor())
                           : 1.0f;
     const auto count = static_cast<int32_t>(m_template->lods());
