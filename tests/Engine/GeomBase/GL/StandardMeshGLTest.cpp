@@ -209,6 +209,15 @@ TEST_F(StandardMeshGLTest, AlphaTestAndBlending)
     EXPECT_TRUE(near(pixel(400, 300), c_background));
     draw({quad(glass, 10.0f, 2.0f)}, SMPTranslucent);
     EXPECT_TRUE(near(pixel(400, 300), 0x80007fu, 4));
+    // A faded instance (a dying object, a mesh particle) draws its opaque
+    // blocks blended by its alpha in the translucent pass, and only there.
+    ITexture* red = texture(0xffff0000u, 0xffff0000u);
+    RefPtr<IShader> solid = shader(red, {{"lighting", false}});
+    beginScene();
+    draw({quad(solid, 10.0f, 2.0f)}, SMPTranslucent, 255);
+    EXPECT_TRUE(near(pixel(400, 300), c_background));
+    draw({quad(solid, 10.0f, 2.0f)}, SMPTranslucent, 0x40);
+    EXPECT_TRUE(near(pixel(400, 300), 0x4000bfu, 4));
 }
 
 TEST_F(StandardMeshGLTest, OneSidedMaterialsCullTheirBackFaces)
