@@ -25,7 +25,8 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IShader.h"
-#include "Platform/DeviceStates.h"
+// The device material record comes with the render states.
+#include "Engine/Rend/States.h"
 
 namespace tovi::kov2::rend {
 class IRenderView;
