@@ -85,7 +85,7 @@ public:
     bool isTransparent() override { return m_transparent; }
 
     // For materials whose texture is made in code rather than named.
-    void setTexture(rend::ITexture* texture) { m_texture = RefPtr<rend::ITexture>::share(texture); }
+    void setTexture(rend::ITexture* texture);
 
     // What the builder read (tests and the mesh drawing look).
     rend::ITexture* getTexture() const { return m_texture.get(); }
