@@ -12,6 +12,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/ResourceStats.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/GeomBase/AnimatedMeshTemplate.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
 #include "Engine/GeomBase/StandardMeshRenderer.h"
@@ -22,8 +23,10 @@
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/RendNullD/NullDRenderer.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IGeometryAlpha.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "BlockRecordingRenderer.h"
 #include "GeomBaseTestSupport.h"
 #include "MeshFiles.h"
 #include "support/Generator.h"
@@ -32,6 +35,7 @@
 using namespace tovi::kov2;
 using namespace tovi::kov2::geom;
 using namespace halvo::test;
+using halvo::test::BlockRecordingRenderer;
 
 namespace {
 
@@ -366,6 +370,29 @@ TEST(StandardMeshInstance, LevelOfDetailByDistance)
         EXPECT_EQ(choice.kind, c.lod < 0 ? StandardMeshDrawChoice::DCNothing : StandardMeshDrawChoice::DCLod);
     }
 
+    // An animated template of the same size keeps its distances and is never culled.
+    {
+        MeshFile f;
+        f.boxMin[0] = -1.0f;
+        f.boxMax[0] = 1.0f;
+        f.boxMin[1] = f.boxMin[2] = f.boxMax[1] = f.boxMax[2] = 0;
+        MeshFileBlock big;
+        big.vertexCount = 300;
+        f.lods.assign(2, MeshFileLod{big});
+        meshDisk().put("StandardMesh/lodanimated.sm", f.bytes());
+        RefPtr<AnimatedMeshTemplate> animated(new AnimatedMeshTemplate());
+        animated->setName("lodanimated");
+        animated->setFile("lodanimated");
+        ASSERT_TRUE(animated->build(false));
+        animated->setCullFactor(0.2f);
+        animated->setLodDistance(1, 100);
+        RefPtr<IGeometryInstance> a(animated->createGeometry());
+        ASSERT_NE(a.get(), nullptr);
+        float animatedMeasure = 0;
+        EXPECT_EQ(asInstance(a.get())->chooseLod(viewFrom(Vec3(100, 0, 50.02f)).get(), animatedMeasure), 1);
+        EXPECT_EQ(asInstance(a.get())->chooseLod(viewFrom(Vec3(0, 0, 5000)).get(), animatedMeasure), 1);
+    }
+
     // Its own field of view: LOD 0 at any distance.
     smallInstance->setFov(1.0f);
     float measure = 0;
@@ -415,6 +442,34 @@ TEST(StandardMeshInstance, CollisionMeshesDrawnInsteadWhenAskedFor)
         EXPECT_EQ(asInstance(p.get())->chooseDraw(view.get()).kind, c.noMeshes) << c.value;
     }
     EXPECT_EQ(runMeshConsole("StandardMesh.drawCollisionLods"), "5");
+
+    // Drawn: the crate box's 8 corners with unit normals, its 12 faces as a
+    // triangle list, made once for the level.
+    runMeshConsole("StandardMesh.drawCollisionLods 1");
+    {
+        auto* recording = new BlockRecordingRenderer();
+        halvo::test::ScopedRenderer scope(recording);
+        asInstance(g.get())->draw(view.get(), nullptr);
+        asInstance(g.get())->draw(view.get(), nullptr);
+        EXPECT_EQ(recording->calls, (std::vector<std::string>{"vertices", "indexes", "draw indexed 4", "vertices",
+                                                               "indexes", "draw indexed 4"}));
+        EXPECT_EQ(recording->clusters, 1);
+        auto* vertices = static_cast<rend::MemVertexBlock*>(t->getCollisionDebugVertices());
+        auto* indexes = t->getCollisionDebugIndexes();
+        ASSERT_NE(vertices, nullptr);
+        ASSERT_EQ(vertices->getVertexCount(), 8u);
+        ASSERT_EQ(indexes->getIndexCount(), 36u);
+        const auto* data = static_cast<const float*>(vertices->getData());
+        ICollisionLods* mesh = t->getCollisionMesh(1);
+        for (uint32_t i = 0; i < 8; ++i) {
+            const float* v = data + i * 8;
+            EXPECT_EQ(Vec3(v[0], v[1], v[2]), mesh->getVertices()[i].position) << i;
+            EXPECT_NEAR(Vec3(v[3], v[4], v[5]).length(), 1.0f, 1e-5f) << i;
+            EXPECT_EQ(Vec2(v[6], v[7]), Vec2()) << i;
+        }
+        t->unload();
+        EXPECT_EQ(t->getCollisionDebugVertices(), nullptr);
+    }
     runMeshConsole("StandardMesh.drawCollisionLods -1");
 }
 
@@ -436,6 +491,13 @@ TEST(StandardMeshInstance, ContextsAndBrightness)
     instance->draw(nullptr, shadow.get());
     instance->draw(nullptr, nullptr);
     EXPECT_TRUE(capture.texts(DTError).empty());
+
+    // Faders reach the instance's alpha through the mesh instance id.
+    IGeometryInstance* mesh = meshAlphaOf(g.get());
+    ASSERT_EQ(mesh, static_cast<IGeometryInstance*>(g.get()));
+    mesh->setAlpha(100);
+    EXPECT_EQ(g->getAlpha(), 100);
+    EXPECT_EQ(meshAlphaOf(replace.get()), nullptr);
 
     // Brightness: -1 jumps to the target; without a fade time so does any step.
     g->fadeBrightness(40.0f, -1.0f);
