@@ -150,6 +150,24 @@ auto s_init = consoleInstanceCommand(methods(), "init", &console, [](AIConsole&,
 auto s_reset = consoleCommand(methods(), "reset", [] { return aiMainRuns("reset") ? std::string() : AI::reset(); });
 auto s_kill = consoleCommand(methods(), "kill", [] { return aiMainRuns("kill") ? std::string() : AI::kill(); });
 
+// --- the AI's share of the frame ------------------------------------------------------
+
+AIMain* mainObject() { return AIMain::getInstance(); }
+
+auto s_aiSystemQuotient = consoleInstanceProperty(
+    methods(), "aiSystemQuotient", &mainObject, [](AIMain& main) { return main.getSystemQuotient(); },
+    [](AIMain& main, double quotient) { main.setSystemQuotient(quotient); });
+auto s_setAISystemComponentsQuotient =
+    consoleInstanceCommand(methods(), "setAISystemComponentsQuotient", &mainObject,
+                           [](AIMain& main, uint32_t botManager, uint32_t sai) { main.setComponentQuotients(botManager, sai); });
+auto s_getBotManagerQuotient = consoleInstanceCommand(methods(), "getBotManagerQuotient", &mainObject,
+                                                      [](AIMain& main) { return main.getBotManagerQuotient(); });
+auto s_getSAIQuotient =
+    consoleInstanceCommand(methods(), "getSAIQuotient", &mainObject, [](AIMain& main) { return main.getSAIQuotient(); });
+auto s_botStatisticUpdateSpeed = consoleInstanceProperty(
+    methods(), "botStatisticUpdateSpeed", &mainObject, [](AIMain& main) { return main.getBotStatisticUpdateSpeed(); },
+    [](AIMain& main, double seconds) { main.setBotStatisticUpdateSpeed(seconds); });
+
 // --- pathfinding maps and searches ----------------------------------------------------
 
 auto s_numAStarResources = consoleInstanceProperty(

@@ -103,6 +103,9 @@ bool AIMain::restart()
     m_debugRenderer.reset();
     m_pathfinding.reset();
     m_active = false;
+    m_saiEnabled = false;
+    m_showBotUrgencies = false;
+    m_botStatisticUpdateSpeed = 3.0;
     m_systemQuotient = 0.2;
     m_botManagerQuotient = 0.75;
     m_saiQuotient = 0.25;
@@ -169,8 +172,9 @@ bool AIMain::update()
 {
     const double budget = double(m_step) * m_systemQuotient;
     restartFrameTimer();
-    // The strategic AIs, the collision handler, the bot manager, the level
-    // of detail manager and the radio join the frame here as they come.
+    // The strategic AIs, the collision handler and the level of detail
+    // manager join the frame here as they come.
+    m_lastBotManagerShare = botManagerShare(budget);
     if (AIRadio* radio = AIRadio::getInstance())
         radio->update();
     if (getElapsedTime() > budget)
@@ -180,6 +184,26 @@ bool AIMain::update()
         m_debugRenderer->update();
     }
     return true;
+}
+
+double AIMain::botManagerShare(double budget) const
+{
+    return m_saiEnabled ? budget * m_botManagerQuotient * 0.95 : budget * 0.95;
+}
+
+void AIMain::showAll(bool on)
+{
+    m_showBotUrgencies = on;
+    m_showStrategies = on;
+    m_showSAIStats = on;
+    m_showBotStats = on;
+    m_showStrategicAreas = on;
+}
+
+void AIMain::showBot(bool on)
+{
+    m_showBotUrgencies = on;
+    m_showBotStats = on;
 }
 
 void AIMain::debugRender(int32_t renderArgument)

@@ -73,7 +73,8 @@ public:
         playerId = -1;
         return false;
     }
-    bool isSAIEnabled() const { return false; }
+    bool isSAIEnabled() const { return m_saiEnabled; }
+    void setSAIEnabled(bool enabled) { m_saiEnabled = enabled; }
     SAI* getSAI(int32_t) const { return nullptr; }
     bool resetForMapRestart() { return true; }
 
@@ -85,6 +86,25 @@ public:
     void setComponentQuotients(uint32_t botManager, uint32_t sai);
     double getBotManagerQuotient() const { return m_botManagerQuotient; }
     double getSAIQuotient() const { return m_saiQuotient; }
+    // The bot manager's share of a frame's AI budget (seconds): 5 % of it
+    // is slack, and the strategic AI takes its part first when it runs.
+    double botManagerShare(double budget) const;
+    // The share the last update gave the bot manager.
+    double getLastBotManagerShare() const { return m_lastBotManagerShare; }
+    // Seconds over which the bot statistics are averaged; set as an absolute value.
+    double getBotStatisticUpdateSpeed() const { return m_botStatisticUpdateSpeed; }
+    void setBotStatisticUpdateSpeed(double seconds) { m_botStatisticUpdateSpeed = seconds < 0.0 ? -seconds : seconds; }
+    // The debug drawing switches: showAll sets the bot urgencies,
+    // strategies, strategic AI and bot statistics and strategic areas.
+    void showAll(bool on);
+    void showBot(bool on);
+    void setShowStrategicAreas(bool on) { m_showStrategicAreas = on; }
+    void setShowStrategies(bool on) { m_showStrategies = on; }
+    bool getShowBotUrgencies() const { return m_showBotUrgencies; }
+    bool getShowBotStats() const { return m_showBotStats; }
+    bool getShowStrategies() const { return m_showStrategies; }
+    bool getShowStrategicAreas() const { return m_showStrategicAreas; }
+    bool getShowSAIStats() const { return m_showSAIStats; }
 
     AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
     AIDebugRenderer* getDebugRenderer() const { return m_debugRenderer.get(); }
@@ -110,6 +130,14 @@ private:
     double m_systemQuotient = 0.2;
     double m_botManagerQuotient = 0.875;
     double m_saiQuotient = 0.125;
+    double m_botStatisticUpdateSpeed = 3.0;
+    double m_lastBotManagerShare = 0.0;
+    bool m_saiEnabled = false;
+    bool m_showBotUrgencies = false;
+    bool m_showBotStats = false;
+    bool m_showStrategies = false;
+    bool m_showStrategicAreas = false;
+    bool m_showSAIStats = false;
     std::deque<int32_t> m_values;
     bool m_active = false;
     uint64_t m_frameStart = 0;

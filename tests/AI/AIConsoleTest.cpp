@@ -52,7 +52,8 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
     EXPECT_EQ(AI::c_aiConsoleObjects[AI::ACOCheats].access, c_endUserAccess);
     EXPECT_EQ(names(AI::ACOAI),
               (std::vector<std::string>{
-                  "init", "reset", "kill", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
+                  "init", "reset", "kill", "aiSystemQuotient", "setAISystemComponentsQuotient",
+                  "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
                   "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
                   "mapObjectsRendering", "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope",
                   "getSearchMapMaxSlope", "setWaterDepth", "getWaterDepth", "setWaterCutOffDepth",

@@ -96,3 +96,25 @@ TEST_F(AIPathfindingConsoleTest, DeclaringMapsAndVehicles)
 }
 
 } // namespace
+
+TEST_F(AIPathfindingConsoleTest, TheFrameShareRowsNeedTheAIMainObject)
+{
+    MessageCapture capture;
+    EXPECT_EQ(runAI("AI.aiSystemQuotient"), "Unknown object or method!") << "no AI main object";
+    AIMain main;
+    main.init();
+    struct Row {
+        const char* line;
+        const char* result;
+    };
+    for (const Row& row : {Row{"AI.aiSystemQuotient", "0.2"}, Row{"AI.aiSystemQuotient 1.5", ""},
+                           Row{"AI.aiSystemQuotient", "0.2"}, Row{"AI.aiSystemQuotient 1", ""},
+                           Row{"AI.aiSystemQuotient", "1"}, Row{"AI.setAISystemComponentsQuotient 3 1", ""},
+                           Row{"AI.getBotManagerQuotient", "0.75"}, Row{"AI.getSAIQuotient", "0.25"},
+                           Row{"AI.setAISystemComponentsQuotient 0 0", ""}, Row{"AI.getSAIQuotient", "0.25"},
+                           Row{"AI.botStatisticUpdateSpeed", "3"}, Row{"AI.botStatisticUpdateSpeed -2", ""},
+                           Row{"AI.botStatisticUpdateSpeed", "2"}})
+        EXPECT_EQ(runAI(row.line), row.result) << row.line;
+    EXPECT_TRUE(logged(capture, "System quotient must be in [0,1]"));
+    EXPECT_TRUE(logged(capture, "Total cant be zero"));
+}
