@@ -27,6 +27,10 @@
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/WeaponTemplate.h"
 
+namespace tovi::kov2::world {
+class IPlayer;
+}
+
 namespace tovi::tw {
 
 // What the AI asks the game about soldiers and fire arms.
@@ -42,6 +46,22 @@ public:
     virtual void addRounds(kov2::world::IObject* fireArm, int32_t rounds) = 0;
     // Rounds per second a reload gives.
     virtual float getReloadRate(kov2::world::IObject* fireArm) = 0;
+
+    // The game's side of the debug codes (aiCheats.code); neutral answers
+    // where the game keeps no such switch.
+    // The player's team; -1 for none.
+    virtual int32_t getPlayerTeam(kov2::world::IPlayer*) { return -1; }
+    virtual bool isCoopGame() { return false; }
+    // False without a game server; else the new state in on.
+    virtual bool toggleGodMode(bool& on)
+    {
+        on = false;
+        return false;
+    }
+    // The new states.
+    virtual bool toggleSpawnAtCamera() { return false; }
+    virtual bool toggleAIStatistics() { return false; }
+    virtual void killPlayer(int32_t /*playerId*/) {}
 };
 
 namespace AI {

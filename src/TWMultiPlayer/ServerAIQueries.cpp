@@ -1,10 +1,12 @@
 // What the AI asks the game about soldiers and fire arms, answered from the
-// server's objects. Every live server installs the answers; they stay until
+// server's objects, and the game's switches that the AI's debug codes turn. Every live server installs the answers; they stay until
 // the last one goes, so servers that overlap (tests, a restart) never leave
 // the AI with answers that were taken away under a living server.
 #include <algorithm>
 
 #include "AI/AIObjectPlugIns.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -63,6 +65,47 @@ public:
             return 0.0f;
         return t->m_reloadTime > 0.0f ? float(t->m_magSize) / t->m_reloadTime : float(t->m_magSize);
     }
+
+    int32_t getPlayerTeam(world::IPlayer* player) override
+    {
+        TWPlayer* game = TWPlayer::from(player);
+        return game != nullptr ? game->getTeam() : -1;
+    }
+    bool isCoopGame() override
+    {
+        GameServer* server = currentServer();
+        return server != nullptr && server->getGamePlayMode() == GPM_COOP;
+    }
+    bool toggleGodMode(bool& on) override
+    {
+        GameServer* server = currentServer();
+        on = false;
+        if (server == nullptr)
+            return false;
+        on = server->round().godMode = !server->round().godMode;
+        return true;
+    }
+    bool toggleSpawnAtCamera() override
+    {
+        GameServer* server = currentServer();
+        if (server == nullptr)
+            return false;
+        server->setSpawnAtCameraPosition(!server->getSpawnAtCameraPosition());
+        return server->getSpawnAtCameraPosition();
+    }
+    bool toggleAIStatistics() override
+    {
+        IGameApplication* application = getGameApplication();
+        return application != nullptr && application->toggleAIStatistics();
+    }
+    void killPlayer(int32_t playerId) override
+    {
+        if (GameServer* server = currentServer())
+            server->killPlayerById(playerId);
+    }
+
+private:
+    static GameServer* currentServer() { return dynamic_cast<GameServer*>(world::getGameServer()); }
 };
 
 ServerAIQueries g_aiQueries;

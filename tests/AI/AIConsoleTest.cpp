@@ -82,6 +82,7 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
                   "setCameraRelativeMaxRotationDeg", "maxClimbAngle", "maxRollAngle", "driveRollControl",
                   "drivePitchControl", "aimThrottleControl", "aimRollControl"}));
     EXPECT_EQ(names(AI::ACORadio), (std::vector<std::string>{"subscribeToMessage"}));
+    EXPECT_EQ(names(AI::ACOCheats), (std::vector<std::string>{"code"}));
     EXPECT_EQ(names(AI::ACOObject), (std::vector<std::string>{"aiSide"}));
     EXPECT_EQ(names(AI::ACOWeaponTemplate),
               (std::vector<std::string>{"create", "active", "burst", "deviation", "deviationCorrectionTime", "indirect",

@@ -1,12 +1,17 @@
 // The AI's questions about soldiers and fire arms, answered by the game
-// server: a spawned soldier of the hosted demo level and his rifle.
+// server: a spawned soldier of the hosted demo level and his rifle; and the
+// AI's debug codes (aiCheats.code) turning the server's switches.
 #include <gtest/gtest.h>
 
 #include "HostedRoundTest.h"
 
 #include "AIKnowledge/WeaponTemplate.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIConsoleMethods.h"
+#include "AI/AIManagers.h"
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Io/Console.h"
+#include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
@@ -32,6 +37,40 @@ protected:
             m_server->update(1, 1.0f / 30.0f);
         return made->isAlive() ? made : nullptr;
     }
+};
+
+// The hosted level made an AI level with the AI's console, Alice of team 1
+// the local player with 10 tickets.
+class ServerAICheatsTest : public halvo::test::HostedRoundTest {
+protected:
+    ServerAICheatsTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        if (m_server == nullptr)
+            return;
+        m_server->setIsAiLevel(true);
+        m_alice = world::playerManager->getPlayerById(m_server->addLocalPlayer("Alice", 1));
+        world::playerManager->setLocalPlayer(m_alice);
+        world::scoreManager->getTeamScore(1).setTickets(10);
+        if (world::physicsSystem != nullptr)
+            m_gravity = world::physicsSystem->getGravity();
+    }
+    ~ServerAICheatsTest() override
+    {
+        AI::kill();
+        if (world::physicsSystem != nullptr)
+            world::physicsSystem->setGravity(m_gravity);
+    }
+    static std::string code(const std::string& text, int access = c_endUserAccess)
+    {
+        std::string result;
+        io::mainConsole->executeLine("aiCheats.code " + text, result, access);
+        return result;
+    }
+
+    world::IPlayer* m_alice = nullptr;
+    float m_gravity = 0.0f;
 };
 
 } // namespace
@@ -77,4 +116,76 @@ TEST_F(ServerAIQueriesTest, TheAIReadsASpawnedSoldiersActiveItemAndHisRifle)
     EXPECT_EQ(queries->getActiveItem(rifle), 0);
     EXPECT_EQ(queries->getRounds(soldier), 0);
     EXPECT_EQ(queries->getReloadRate(soldier), 0.0f);
+}
+
+TEST_F(ServerAICheatsTest, CodesSwitchTheGameAndCostTheTeamTicketsBookedAsTeamKills)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(m_alice, nullptr);
+    ASSERT_NE(world::physicsSystem, nullptr);
+    struct Case {
+        const char* code;
+        int32_t ticketsBefore;
+        const char* message;
+        int32_t ticketsAfter;
+    };
+    const Case cases[] = {
+        {"ZOKEL", 10, "QWERTY!", 10},
+        {"Pieter.Vranquelist", 10, "Turning SAI 0", 3},
+        {"Pieter.Vr\xF6nquelist", 10, "Turning SAI 0", 3},
+        {"LunarHop", 10, "GRAVITY set to MOON. Let's dance!", 7},
+        {"vacuumhop", 10, "GRAVITY set to SPACE. Better hold on tight!", 5},
+        {"GroundHop", 10, "GRAVITY set to EARTH. Home sweet home.", 10},
+        {"DroidsBendRules", 10, "The bots are CHEATING now, be aware.", 7},
+        {"TestTheSiliconBrain", 10, "There goes the FRAME RATE.", 7},
+        {"LetMeWin", 10, "Trying to cheat? \nShame on you! \n Feel my Wrath.", 1},
+        {"LetMeWin", 0, "Trying to cheat? \nShame on you! \n Feel my Wrath.", 0},
+        {"Merovan.Plitzkerund", 10, "Error, game must be running for this command.", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        world::TeamScore& team = world::scoreManager->getTeamScore(1);
+        team.setTickets(c.ticketsBefore);
+        const int32_t teamKills = team.getTKs();
+        EXPECT_EQ(code(c.code), c.message);
+        EXPECT_EQ(team.getTickets(), c.ticketsAfter);
+        EXPECT_EQ(team.getTKs() - teamKills, c.ticketsBefore - c.ticketsAfter) << "one event a lost ticket";
+        if (std::string(c.code) == "LunarHop") {
+            EXPECT_FLOAT_EQ(world::physicsSystem->getGravity(), -1.67f);
+        }
+    }
+    EXPECT_FLOAT_EQ(world::physicsSystem->getGravity(), -10.0f);
+
+    // The server's switches, each toggled and answered with its new state.
+    EXPECT_EQ(code("ULRIK.FENSTAMOV"), "Turning GOD MODE 1");
+    EXPECT_TRUE(m_server->round().godMode);
+    EXPECT_EQ(code("Ulrik.Fenstamov"), "Turning GOD MODE 0");
+    EXPECT_FALSE(m_server->round().godMode);
+    EXPECT_EQ(code("MarchingFeelsSoDreadful"),
+              "SPAWNING AT CAMERA position is enabled. Let's have a nice gathering - right HERE!");
+    EXPECT_TRUE(m_server->getSpawnAtCameraPosition());
+    EXPECT_EQ(code("MarchingFeelsSoDreadful"), "SPAWNING AT CAMERA position is disabled.");
+    // Without a game application the statistics display stays off.
+    EXPECT_EQ(code("AQuietLanternAboveTheBotWorkshop"), "AI STATS are turned off.");
+
+    // While playing, the enemy bots need a bot manager.
+    m_server->update(1, 1.0f / 30.0f);
+    ASSERT_EQ(m_server->getGameState(), 1);
+    world::scoreManager->getTeamScore(1).setTickets(10);
+    EXPECT_EQ(code("Merovan.Plitzkerund"), "Error, no active BotManager found.");
+    EXPECT_EQ(world::scoreManager->getTeamScore(1).getTickets(), 10);
+}
+
+TEST_F(ServerAICheatsTest, TheCodeIsForEndUsersOnAILevelsOutsideCoOperativePlay)
+{
+    ASSERT_NE(m_server, nullptr);
+    EXPECT_EQ(code("ZOKEL"), "QWERTY!");
+    EXPECT_EQ(code("ZOKEL", c_fullAccess), "Unauthorised method!");
+    m_server->setGamePlayMode(tovi::tw::GPM_COOP);
+    EXPECT_EQ(code("ZOKEL"), "Unknown object or method!");
+    m_server->setGamePlayMode(tovi::tw::GPM_CQ);
+    world::playerManager->setLocalPlayer(nullptr);
+    EXPECT_EQ(code("ZOKEL"), "Error, could not find local player.");
+    m_server->setIsAiLevel(false);
+    EXPECT_EQ(code("ZOKEL"), "Unknown object or method!");
 }
