@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "../Engine/Geom/FlatTerrain.h"
 #include "../Engine/WorldObjTemplBase/TemplateTestWorld.h"
 #include "../support/TestSupport.h"
 #include "AI/AIInformationGrid.h"
@@ -177,6 +178,23 @@ TEST_F(AIObjectTest, ASideChangeMovesTheRealRecordAndLeavesAKnownOne)
     // Each side's grid holds its own view of the object.
     EXPECT_TRUE(AI::informationGrid(2, true)->contains(ai->getHandle(2)));
     EXPECT_TRUE(AI::informationGrid(1, true)->contains(side1));
+}
+
+TEST_F(AIObjectTest, AltitudeIsOverTheNearerOfGroundAndWaterAlsoAlongAWay)
+{
+    halvo::test::LiveTerrain terrain(10.0f, 0, -50.0f);
+    AIObjectReal* ai = real(Vec3(100.0f, 20.0f, 100.0f), aiTemplate("Flyer"));
+    ai->setSide(1);
+    Information* info = infoOf(ai->getHandle(1));
+    ASSERT_NE(info, nullptr);
+    EXPECT_FLOAT_EQ(info->getAltitude(), 10.0f);
+    terrain->waterLevel = 12.0f;
+    EXPECT_FLOAT_EQ(info->getAltitude(), 8.0f) << "the water is nearer";
+    terrain->waterLevel = -50.0f;
+    EXPECT_FLOAT_EQ(info->getMinAltitudeAlong(Vec3(0.0f, 0.0f, 0.0f)), 10.0f);
+    EXPECT_FLOAT_EQ(info->getMinAltitudeAlong(Vec3(40.0f, 0.0f, 0.0f)), 10.0f) << "level flight";
+    // Diving 15 down: the way ends 5 below the ground.
+    EXPECT_NEAR(info->getMinAltitudeAlong(Vec3(0.0f, -15.0f, 0.0f)), -5.0f, 1e-3f);
 }
 
 TEST_F(AIObjectTest, ASideOutsideTheTableIsRefusedWithAWarning)
