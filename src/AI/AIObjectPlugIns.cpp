@@ -14,6 +14,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -713,6 +714,39 @@ InformationPlugIn* AIObjectControlInfo::createInformationPlugIn(uint32_t handle,
 {
     Information* info = recordOf(handle);
     return info != nullptr && real ? new (std::nothrow) PlainInformationPlugIn(info, IPIIndexControlInfo) : nullptr;
+}
+
+void AIObjectControlInfo::update()
+{
+    if (m_template->m_initialised)
+        return;
+    kov2::world::IObject* object = m_object->getObject();
+    kov2::world::IPlayerControlObject* pco = controlObjectOf(object);
+    if (pco == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "pco")
+            << "AIObject is not attached to a playercontrolobject";
+        return;
+    }
+    kov2::world::CameraList& cameras = pco->getCameras();
+    if (cameras.empty()) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "!cameras.empty()")
+            << "No camera attached to pco...." << m_object->getObjectTemplateName();
+        return;
+    }
+    kov2::world::ICamera* camera = cameras.front();
+    auto* cameraObject = camera != nullptr ? static_cast<kov2::world::IObject*>(
+                                                 camera->queryInterface(kov2::world::IObject::c_iid))
+                                           : nullptr;
+    if (cameraObject == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "cameraObj")
+            << "ICameraObject doesn't support IObject interface";
+        return;
+    }
+    kov2::Mat4 objectInverse;
+    objectInverse.setInverseOrthonormal(object->getAbsoluteMatrix());
+    m_template->m_cameraToObject.setProduct(cameraObject->getAbsoluteMatrix(), objectInverse);
+    m_template->m_objectToCamera.setInverseOrthonormal(m_template->m_cameraToObject);
+    m_template->m_initialised = true;
 }
 
 bool AIObjectControlInfo::isDirectionInLimits(const kov2::Vec3& direction) const

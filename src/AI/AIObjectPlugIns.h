@@ -323,6 +323,9 @@ public:
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block, size_t size);
 
+    // Measures the template once: the transforms between the object and its first camera.
+    void update() override;
+
     // Only the owning side's record gets one.
     InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;
     const AITemplateControlInfo* getTemplate() const { return m_template; }
