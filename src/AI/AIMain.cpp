@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AI/AIDebugRenderer.h"
+#include "AI/BotManager.h"
 #include "AI/AIInformationGrid.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -41,6 +42,7 @@ AIMain::AIMain()
 
 AIMain::~AIMain()
 {
+    m_botManager.reset();
     m_debugRenderer.reset();
     m_pathfinding.reset();
     AI::destroyInformationGrids();
@@ -82,6 +84,9 @@ void AIMain::build()
     restartFrameTimer();
     m_pathfinding.reset(new (std::nothrow) AIPathfinding);
     m_debugRenderer.reset(new (std::nothrow) AIDebugRenderer);
+    // A stand-in bot manager made elsewhere (tests) keeps the singleton.
+    if (IBotManager::getInstance() == nullptr)
+        m_botManager.reset(new (std::nothrow) BotManager);
     // Two information grids per side over the map.
     const int32_t sides = settings != nullptr ? settings->getNSides() : 2;
     const int32_t dimension = settings != nullptr ? settings->getInformationGridDimension() : 32;
@@ -100,6 +105,7 @@ double AIMain::getElapsedTime()
 
 bool AIMain::restart()
 {
+    m_botManager.reset();
     m_debugRenderer.reset();
     m_pathfinding.reset();
     m_active = false;
@@ -114,6 +120,8 @@ bool AIMain::restart()
         m_debugRenderer->reset();
     if (m_pathfinding != nullptr)
         m_pathfinding->reset();
+    if (m_botManager != nullptr)
+        m_botManager->reset();
     return true;
 }
 
@@ -175,6 +183,8 @@ bool AIMain::update()
     // The strategic AIs, the collision handler and the level of detail
     // manager join the frame here as they come.
     m_lastBotManagerShare = botManagerShare(budget);
+    if (m_botManager != nullptr)
+        m_botManager->update(m_lastBotManagerShare);
     if (AIRadio* radio = AIRadio::getInstance())
         radio->update();
     if (getElapsedTime() > budget)

@@ -12,9 +12,9 @@
  *         world::aiMain->update();
  *     }
  *
- * The bot manager, the collision handler, the strategic AIs and the debug
- * renderer come with later parts of the AI; until then update skips them
- * and the bot operations answer as with no bots. Main thread only.
+ * The bot manager gets its share of each frame; the collision handler and
+ * the strategic AIs come with later parts of the AI, and until then the bot
+ * operations answer as with no bots. Main thread only.
  */
 #pragma once
 
@@ -33,6 +33,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class AIDebugRenderer;
+class BotManager;
 class SAI;
 class AIPathfinding;
 
@@ -107,6 +108,7 @@ public:
     bool getShowSAIStats() const { return m_showSAIStats; }
 
     AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
+    BotManager* getBotManager() const { return m_botManager.get(); }
     AIDebugRenderer* getDebugRenderer() const { return m_debugRenderer.get(); }
 
     // The render code's debug pass: the posted primitives and the AI meshes.
@@ -143,6 +145,7 @@ private:
     uint64_t m_frameStart = 0;
     uint64_t m_frequency = 1;
     std::unique_ptr<AIPathfinding> m_pathfinding;
+    std::unique_ptr<BotManager> m_botManager;
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
     float m_lastDebugRenderTime = -3.4028235e38f;
     float m_lastStatisticsRenderTime = -3.4028235e38f;

@@ -36,6 +36,34 @@ public:
     virtual int32_t getPlayerId() const { return -1; }
     // The handle of the bot's own information record; 0 for none.
     virtual uint32_t getInformation() const { return 0; }
+
+    // What the bot manager's frame asks of a bot. A stand-in bot answers
+    // as one without plan that decides nothing.
+    // The information handle of the bot's current vehicle; 0 for none.
+    virtual uint32_t getCurrentEquipment() const { return 0; }
+    virtual void setCurrentEquipment(uint32_t) {}
+    // 0 Full, 1 Medium, 2 Light.
+    virtual int32_t getLodLevel() const { return 0; }
+    virtual bool isDead() const { return false; }
+    virtual bool hasPlan() const { return false; }
+    virtual bool isPlanFinished() const { return true; }
+    virtual void executePlanStep() {}
+    // Hands the control values to the bot's player; a bot not stepped this
+    // frame releases its inputs first.
+    virtual void outputControls(bool /*skipped*/) {}
+    virtual int32_t makeDecision(double /*share*/) { return 0; }
+    // True while the search goes on or ended well.
+    virtual bool updatePathfinding(double /*share*/, bool& running, bool& waiting)
+    {
+        running = false;
+        waiting = false;
+        return false;
+    }
+    virtual void sense(double /*share*/) {}
+    virtual void updateMemory(double /*share*/) {}
+    virtual void hear(uint32_t /*information*/) {}
+    virtual void resetState() {}
+    virtual std::string getPlayerName() const { return std::string(); }
 };
 
 class IBotManager {
