@@ -52,19 +52,123 @@ BotManager::Record* BotManager::Queue::pop()
 
 // ---- the roster ----
 
-int32_t BotManager::addBotRecord(std::unique_ptr<Bot> bot)
+int32_t BotManager::createBot(std::unique_ptr<Bot> bot)
 {
+    m_lastAddedBot = nullptr;
     if (bot == nullptr)
         return -1;
     Record record;
     record.bot = bot.get();
     record.index = int32_t(m_bots.size());
     record.state = 2;
+    m_deadBots.push_back(record.index);
     m_bots.push_back(record);
+    mapPlayer(bot->getPlayerId(), record.index);
     m_lastAddedBot = bot.get();
     m_ownedBots.push_back(std::move(bot));
-    m_deadBots.push_back(record.index);
     return record.index;
+}
+
+void BotManager::mapPlayer(int32_t playerId, int32_t index)
+{
+    if (playerId < 0)
+        return;
+    if (size_t(playerId) >= m_playerToBot.size())
+        m_playerToBot.resize(size_t(playerId) + 1, -1);
+    m_playerToBot[size_t(playerId)] = index;
+}
+
+bool BotManager::reactivateBot(int32_t playerId, int32_t side)
+{
+    if (m_deactivatedBots.empty())
+        return false;
+    const int32_t index = m_deactivatedBots.front();
+    Bot& bot = *m_bots[size_t(index)].bot;
+    const int32_t oldSide = bot.getTeam();
+    bot.setPlayerId(playerId);
+    bot.setSide(side);
+    bot.setDeactivated(false);
+    mapPlayer(playerId, index);
+    m_deadBots.push_back(index);
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << oldSide << " " << side << " " << bot.getPlayerName();
+    m_deactivatedBots.pop_front();
+    return true;
+}
+
+void BotManager::deactivate(Record& record)
+{
+    const int32_t playerId = record.bot->getPlayerId();
+    record.bot->setDeactivated(true);
+    record.bot->setPlayerId(-1);
+    if (playerId >= 0 && size_t(playerId) < m_playerToBot.size())
+        m_playerToBot[size_t(playerId)] = -1;
+    m_deactivatedBots.push_back(record.index);
+}
+
+int32_t BotManager::deactivateDeadBotOfSide(int32_t side)
+{
+    for (auto it = m_deadBots.begin(); it != m_deadBots.end(); ++it) {
+        Record& record = m_bots[size_t(*it)];
+        if (record.bot->getTeam() != side)
+            continue;
+        m_deadBots.erase(it);
+        deactivate(record);
+        DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << "Grunlik: deactivating " << record.index;
+        return record.index;
+    }
+    return -1;
+}
+
+int32_t BotManager::deactivateBotOfPlayer(int32_t playerId)
+{
+    if (playerId < 0 || size_t(playerId) >= m_playerToBot.size() || m_playerToBot[size_t(playerId)] < 0)
+        return -1;
+    const int32_t index = m_playerToBot[size_t(playerId)];
+    Record& record = m_bots[size_t(index)];
+    auto dead = std::find(m_deadBots.begin(), m_deadBots.end(), index);
+    if (dead != m_deadBots.end()) {
+        m_deadBots.erase(dead);
+        deactivate(record);
+        DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << "Grunlik: deactivating " << playerId;
+        return index;
+    }
+    // A living bot cannot be taken from its player.
+    if (!record.bot->isDead())
+        return -1;
+    auto alive = std::find(m_aliveBots.begin(), m_aliveBots.end(), index);
+    if (alive == m_aliveBots.end()) {
+        DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__,
+                     "std::find(m_aliveBots.begin(), m_aliveBots.end(), deacId) != m_aliveBots.end()")
+            << "Grunlik: deactivating " << playerId;
+        return -1;
+    }
+    m_aliveBots.erase(alive);
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+        << "Grunlik: deactivating " << playerId << " " << record.bot->getPlayerName();
+    deactivate(record);
+    return index;
+}
+
+void BotManager::setSensingQuotient(uint32_t sensing, uint32_t memory)
+{
+    const double total = double(sensing) + double(memory);
+    if (total == 0.0) {
+        DebugMessage(kov2::DTWarning, c_botManagerSource, __LINE__) << "Total quotient cant be zero";
+        return;
+    }
+    m_tuning.sensingQuotient = double(sensing) / total;
+    m_tuning.memoryQuotient = 1.0 - m_tuning.sensingQuotient;
+}
+
+void BotManager::setSystemQuotient(uint32_t decisions, uint32_t pathfinding, uint32_t sensing)
+{
+    const double total = double(decisions) + double(pathfinding) + double(sensing);
+    if (total == 0.0) {
+        DebugMessage(kov2::DTWarning, c_botManagerSource, __LINE__) << "Total quotient cant be zero";
+        return;
+    }
+    m_tuning.decisionQuotient = double(decisions) / total;
+    m_tuning.pathfindingQuotient = double(pathfinding) / total;
 }
 
 const BotManager::Record* BotManager::getRecord(uint32_t index) const
@@ -87,10 +191,9 @@ Bot* BotManager::getBotOrNull(uint32_t index) { return index < m_bots.size() ? m
 
 Bot* BotManager::getBotOfPlayerId(int32_t playerId)
 {
-    for (Record& record : m_bots)
-        if (record.bot->getPlayerId() == playerId && !record.bot->isDeactivated())
-            return record.bot;
-    return nullptr;
+    if (playerId < 0 || size_t(playerId) >= m_playerToBot.size() || m_playerToBot[size_t(playerId)] < 0)
+        return nullptr;
+    return getBotOrNull(uint32_t(m_playerToBot[size_t(playerId)]));
 }
 
 Bot* BotManager::findBotByName(const std::string& name)
@@ -127,6 +230,9 @@ bool BotManager::reset()
     m_bots.clear();
     m_ownedBots.clear();
     m_lastAddedBot = nullptr;
+    // The deactivated bots and the player table go with their records:
+    // indexes kept past them would name bots that are gone.
+    m_playerToBot.assign(256, -1);
     m_tuning = Tuning();
     AI::reportLimiter().clearAll();
     return true;

@@ -78,9 +78,24 @@ public:
     // One frame of bot work within the share (seconds).
     void update(double share);
 
-    // Takes the bot into the roster (owned); it waits among the dead until
-    // it lives. The new bot's index.
-    int32_t addBotRecord(std::unique_ptr<Bot> bot);
+    // Takes the bot into the roster (owned) under the next index, for the
+    // player it plays; it waits among the dead until its soldier lives.
+    // The new bot's index, -1 for none.
+    int32_t createBot(std::unique_ptr<Bot> bot);
+    // The first deactivated bot plays the player on the side; false when none waits.
+    bool reactivateBot(int32_t playerId, int32_t side);
+    // The first dead bot of the side stops playing; its index or -1.
+    int32_t deactivateDeadBotOfSide(int32_t side);
+    // The player's bot stops playing unless it lives; its index or -1.
+    int32_t deactivateBotOfPlayer(int32_t playerId);
+    // The bot index by player id; -1 entries where no bot plays.
+    const std::vector<int32_t>& getPlayerToBot() const { return m_playerToBot; }
+
+    // The tuning of the split (IBotManagerModifier): each a share of its
+    // total; a total of 0 is refused with a warning.
+    void setSensingQuotient(uint32_t sensing, uint32_t memory);
+    void setSystemQuotient(uint32_t decisions, uint32_t pathfinding, uint32_t sensing);
+    double getSystemSensingQuotient() const { return 1.0 - m_tuning.pathfindingQuotient - m_tuning.decisionQuotient; }
     Tuning& tuning() { return m_tuning; }
     // The record of a bot index; null (reported) outside the roster.
     const Record* getRecord(uint32_t index) const;
@@ -129,6 +144,8 @@ private:
     };
 
     static double elapsed();
+    void mapPlayer(int32_t playerId, int32_t index);
+    void deactivate(Record& record);
     static Information* equipmentOf(const Bot& bot);
     void revive();
     void rebuild();
@@ -155,6 +172,7 @@ private:
     std::list<int32_t> m_pathfindingActive;
     std::vector<int32_t> m_selected;
     std::array<uint32_t, 3> m_lodCount{0, 0, 0};
+    std::vector<int32_t> m_playerToBot = std::vector<int32_t>(256, -1);
     Bot* m_lastAddedBot = nullptr;
     bool m_showBotSense = false;
 };

@@ -64,6 +64,10 @@ public:
     virtual void hear(uint32_t /*information*/) {}
     virtual void resetState() {}
     virtual std::string getPlayerName() const { return std::string(); }
+    // The roster's changes: a reused bot plays another player on a side.
+    virtual void setDeactivated(bool) {}
+    virtual void setPlayerId(int32_t) {}
+    virtual void setSide(int32_t) {}
 };
 
 class IBotManager {

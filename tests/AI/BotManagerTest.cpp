@@ -35,7 +35,12 @@ public:
 class FakeBot final : public Bot {
 public:
     FakeBot(BotClock& clock, std::string name) : m_clock(clock), m_name(std::move(name)) {}
-    bool isDeactivated() const override { return false; }
+    bool isDeactivated() const override { return deactivated; }
+    int32_t getPlayerId() const override { return playerId; }
+    int32_t getTeam() const override { return side; }
+    void setDeactivated(bool on) override { deactivated = on; }
+    void setPlayerId(int32_t id) override { playerId = id; }
+    void setSide(int32_t s) override { side = s; }
     void setViewDistance(float) override {}
     void setPlayerName(const std::string& name) override { m_name = name; }
     std::string getPlayerName() const override { return m_name; }
@@ -58,6 +63,9 @@ public:
     void outputControls(bool skipped) override { skippedOutputs += skipped ? 1 : 0; }
 
     uint32_t equipment = 0;
+    int32_t playerId = -1;
+    int32_t side = 1;
+    bool deactivated = false;
     int32_t lod = 0;
     bool dead = false;
     bool plan = false;
@@ -97,7 +105,7 @@ protected:
             auto bot = std::make_unique<FakeBot>(m_clock, "Bot" + std::to_string(i));
             bot->equipment = m_equipment;
             bots.push_back(bot.get());
-            m_manager->addBotRecord(std::move(bot));
+            m_manager->createBot(std::move(bot));
         }
         m_manager->update(0.0);
         return bots;
@@ -213,7 +221,7 @@ TEST_F(BotManagerTest, BotsDieAndLiveAgainWithTheirDebugLines)
     FakeBot* alpha = made.get();
     alpha->dead = true;
     alpha->equipment = m_equipment;
-    EXPECT_EQ(m_manager->addBotRecord(std::move(made)), 0);
+    EXPECT_EQ(m_manager->createBot(std::move(made)), 0);
     frames(2, 1.0);
     EXPECT_EQ(m_manager->getAliveCount(), 0u) << "a bot lives only after its soldier spawned";
     alpha->dead = false;
@@ -255,4 +263,88 @@ TEST_F(BotManagerTest, IndexesOutsideTheRosterAreReportedAndChangeNothing)
     EXPECT_EQ(m_manager->getBotOrNull(2), nullptr);
     EXPECT_EQ(capture.texts(DTAssert).size(), 4u);
     EXPECT_EQ(m_manager->getRecord(0)->pendingDamage, 0.0f);
+}
+
+TEST_F(BotManagerTest, ThePlayerTableGrowsWithEmptyEntriesForALargeId)
+{
+    auto bot = std::make_unique<FakeBot>(m_clock, "Far");
+    bot->playerId = 300;
+    FakeBot* far = bot.get();
+    EXPECT_EQ(m_manager->createBot(std::move(bot)), 0);
+    EXPECT_EQ(m_manager->getLastAddedBot(), far);
+    const std::vector<int32_t>& table = m_manager->getPlayerToBot();
+    ASSERT_EQ(table.size(), 301u);
+    EXPECT_EQ(table[300], 0);
+    for (size_t id = 0; id < 300; ++id)
+        ASSERT_EQ(table[id], -1) << id;
+    EXPECT_EQ(m_manager->getBotOfPlayerId(300), far);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(299), nullptr);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(-1), nullptr);
+}
+
+TEST_F(BotManagerTest, ALivingBotStaysADeadOneIsDeactivatedAndReusedByTheNextPlayer)
+{
+    std::vector<FakeBot*> bots = living(2);
+    bots[0]->playerId = 255;
+    bots[1]->playerId = 254;
+    m_manager->reset();
+    bots.clear();
+    for (int32_t id : {255, 254}) {
+        auto bot = std::make_unique<FakeBot>(m_clock, "P" + std::to_string(id));
+        bot->playerId = id;
+        bot->side = id == 255 ? 1 : 2;
+        bot->equipment = m_equipment;
+        bots.push_back(bot.get());
+        m_manager->createBot(std::move(bot));
+    }
+    frames(1, 0.0);
+    ASSERT_EQ(m_manager->getAliveCount(), 2u);
+    EXPECT_EQ(m_manager->deactivateBotOfPlayer(255), -1) << "a living bot cannot be removed";
+    EXPECT_EQ(m_manager->getNumberOfActiveBots(), 2u);
+
+    bots[0]->dead = true;
+    EXPECT_EQ(m_manager->deactivateBotOfPlayer(255), 0) << "dead, not yet moved by a frame";
+    EXPECT_TRUE(bots[0]->deactivated);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(255), nullptr);
+    EXPECT_EQ(m_manager->getNumberOfDeactivatedBots(), 1u);
+    EXPECT_EQ(m_manager->getNumberOfActiveBots(), 1u);
+
+    // The next player that needs a bot gets the deactivated one.
+    ASSERT_TRUE(m_manager->reactivateBot(253, 2));
+    EXPECT_FALSE(bots[0]->deactivated);
+    EXPECT_EQ(bots[0]->playerId, 253);
+    EXPECT_EQ(bots[0]->side, 2);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(253), bots[0]);
+    EXPECT_FALSE(m_manager->reactivateBot(252, 1)) << "none waits";
+    // It lives again only once its soldier does.
+    frames(1, 0.0);
+    EXPECT_EQ(m_manager->getAliveCount(), 1u);
+    bots[0]->dead = false;
+    frames(1, 0.0);
+    EXPECT_EQ(m_manager->getAliveCount(), 2u);
+
+    bots[1]->dead = true;
+    frames(1, 0.0);
+    EXPECT_EQ(m_manager->deactivateDeadBotOfSide(1), -1);
+    EXPECT_EQ(m_manager->deactivateDeadBotOfSide(2), 1);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(254), nullptr);
+}
+
+TEST_F(BotManagerTest, TheTuningQuotientsAreSharesOfTheirTotals)
+{
+    MessageCapture capture;
+    m_manager->setSystemQuotient(1, 1, 2);
+    EXPECT_DOUBLE_EQ(m_manager->tuning().decisionQuotient, 0.25);
+    EXPECT_DOUBLE_EQ(m_manager->tuning().pathfindingQuotient, 0.25);
+    EXPECT_DOUBLE_EQ(m_manager->getSystemSensingQuotient(), 0.5);
+    m_manager->setSystemQuotient(0, 0, 0);
+    m_manager->setSensingQuotient(0, 0);
+    EXPECT_DOUBLE_EQ(m_manager->tuning().decisionQuotient, 0.25);
+    m_manager->setSensingQuotient(3, 1);
+    EXPECT_DOUBLE_EQ(m_manager->tuning().sensingQuotient, 0.75);
+    EXPECT_DOUBLE_EQ(m_manager->tuning().memoryQuotient, 0.25);
+    EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Total quotient cant be zero", "Total quotient cant be zero"}));
+    m_manager->reset();
+    EXPECT_DOUBLE_EQ(m_manager->tuning().decisionQuotient, 0.2);
+    EXPECT_DOUBLE_EQ(m_manager->getSystemSensingQuotient(), 0.4);
 }
