@@ -662,7 +662,9 @@ void writeAIScriptSeeds(const std::string& dir)
          "AI.aiSystemQuotient 1.5\nAI.aiSystemQuotient\nAI.setAISystemComponentsQuotient 0 0\n"
          "AI.setAISystemComponentsQuotient 3 1\nAI.getBotManagerQuotient\nAI.getSAIQuotient\n"
          "AI.botStatisticUpdateSpeed -2\nAI.botStatisticUpdateSpeed\naiCheats.code ZOKEL\n"
-         "aiCheats.code Ulrik.Fenstamov\naiCheats.code\n");
+         "aiCheats.code Ulrik.Fenstamov\naiCheats.code\nAI.getBotCount\nAI.getNumberOfDeactivedBots\n"
+         "AIBotManager.setSystemQuotient 0 0 0\nAIBotManager.setSensingQuotient 3 0\n"
+         "AIBotManager.setLodLevelTicks 4294967295 0 1\nAIBotManager.getSystemSensingQuotient\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.

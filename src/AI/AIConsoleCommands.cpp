@@ -12,6 +12,7 @@
 #include "AI/AIConsoleMethods.h"
 #include "AI/AIMain.h"
 #include "AI/AIManagers.h"
+#include "AI/BotManager.h"
 #include "AI/AIStreamOperators.h"
 #include "AI/IAIPathfindingSetup.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -167,6 +168,16 @@ auto s_getSAIQuotient =
 auto s_botStatisticUpdateSpeed = consoleInstanceProperty(
     methods(), "botStatisticUpdateSpeed", &mainObject, [](AIMain& main) { return main.getBotStatisticUpdateSpeed(); },
     [](AIMain& main, double seconds) { main.setBotStatisticUpdateSpeed(seconds); });
+
+// --- bots -----------------------------------------------------------------------------
+
+BotManager* bots() { return BotManager::getManager(); }
+
+auto s_getBotCount = consoleInstanceCommand(methods(), "getBotCount", &bots, [](BotManager& m) { return m.getBotCount(); });
+auto s_getNumberOfActiveBots = consoleInstanceCommand(methods(), "getNumberOfActiveBots", &bots,
+                                                      [](BotManager& m) { return m.getNumberOfActiveBots(); });
+auto s_getNumberOfDeactivedBots = consoleInstanceCommand(methods(), "getNumberOfDeactivedBots", &bots,
+                                                         [](BotManager& m) { return m.getNumberOfDeactivatedBots(); });
 
 // --- pathfinding maps and searches ----------------------------------------------------
 

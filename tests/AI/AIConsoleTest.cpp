@@ -53,7 +53,8 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
     EXPECT_EQ(names(AI::ACOAI),
               (std::vector<std::string>{
                   "init", "reset", "kill", "aiSystemQuotient", "setAISystemComponentsQuotient",
-                  "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
+                  "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "getBotCount",
+                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
                   "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
                   "mapObjectsRendering", "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope",
                   "getSearchMapMaxSlope", "setWaterDepth", "getWaterDepth", "setWaterCutOffDepth",
@@ -83,6 +84,18 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
                   "drivePitchControl", "aimThrottleControl", "aimRollControl"}));
     EXPECT_EQ(names(AI::ACORadio), (std::vector<std::string>{"subscribeToMessage"}));
     EXPECT_EQ(names(AI::ACOCheats), (std::vector<std::string>{"code"}));
+    EXPECT_EQ(names(AI::ACOBotManager),
+              (std::vector<std::string>{
+                  "setLodLevelTicks", "setLodLevelPriority", "setPlannedDecisionMakingThreshold",
+                  "setUnplannedDecisionMakingThreshold", "setDecisionMakingInterleave", "setSensingQuotient",
+                  "setSystemQuotient", "getLodLevelFullTicks", "getLodLevelMediumTicks", "getLodLevelLightTicks",
+                  "getLodLevelFullPriority", "getLodLevelMediumPriority", "getLodLevelLightPriority",
+                  "getPlannedDecisionMakingThresholdFull", "getPlannedDecisionMakingThresholdMedium",
+                  "getPlannedDecisionMakingThresholdLight", "getUnplannedDecisionMakingThresholdFull",
+                  "getUnplannedDecisionMakingThresholdMedium", "getUnplannedDecisionMakingThresholdLight",
+                  "getPlannedDecisionMakingInterleave", "getUnplannedDecisionMakingInterleave", "getSensingQuotient",
+                  "getMemoryUpdateQuotient", "getSystemDecisionMakingQuotient", "getSystemPathfindingQuotient",
+                  "getSystemSensingQuotient", "enableBotScriptDebugger"}));
     EXPECT_EQ(names(AI::ACOObject), (std::vector<std::string>{"aiSide"}));
     EXPECT_EQ(names(AI::ACOWeaponTemplate),
               (std::vector<std::string>{"create", "active", "burst", "deviation", "deviationCorrectionTime", "indirect",
