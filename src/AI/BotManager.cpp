@@ -1,6 +1,7 @@
 #include "AI/BotManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "AI/IAISettings.h"
@@ -19,6 +20,14 @@ namespace {
 constexpr const char* c_botManagerSource = "AI\\BotManager";
 
 int32_t levelOf(const Bot& bot) { return std::clamp(bot.getLodLevel(), 0, 2); }
+
+// Priorities grow every frame a bot waits; a script's huge priority must
+// not wrap them round.
+void grow(int32_t& priority, int32_t by)
+{
+    const int64_t sum = int64_t(priority) + int64_t(by);
+    priority = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 } // namespace
 
@@ -358,8 +367,8 @@ void BotManager::executePlans(double share)
             stepped = true;
         }
         const int32_t level = levelOf(bot);
-        record.priority += m_tuning.lodPriority[size_t(level)];
-        record.sensingPriority += m_tuning.lodPriority[size_t(level)];
+        grow(record.priority, m_tuning.lodPriority[size_t(level)]);
+        grow(record.sensingPriority, m_tuning.lodPriority[size_t(level)]);
         ++m_lodCount[size_t(level)];
         const bool running = bot.hasPlan() && !bot.isPlanFinished();
         if (running && record.timeSinceDecision > m_tuning.plannedThreshold[size_t(level)])
@@ -450,7 +459,7 @@ void BotManager::updatePathfinding(double share)
         }
         else if (ok && waiting) {
             record->waitingForPathfinding = true;
-            record->pathfindingPriority += m_tuning.lodPriority[size_t(levelOf(*record->bot))];
+            grow(record->pathfindingPriority, m_tuning.lodPriority[size_t(levelOf(*record->bot))]);
         }
         else {
             record->pathfindingPriority = 0;

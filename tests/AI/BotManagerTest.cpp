@@ -4,6 +4,7 @@
 // advances only by what the bots spend.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -347,4 +348,13 @@ TEST_F(BotManagerTest, TheTuningQuotientsAreSharesOfTheirTotals)
     m_manager->reset();
     EXPECT_DOUBLE_EQ(m_manager->tuning().decisionQuotient, 0.2);
     EXPECT_DOUBLE_EQ(m_manager->getSystemSensingQuotient(), 0.4);
+}
+
+TEST_F(BotManagerTest, AHugePriorityGrowthStopsAtTheLargestPriority)
+{
+    living(1);
+    m_manager->tuning().lodPriority = {INT32_MAX, INT32_MAX, INT32_MAX};
+    m_manager->tuning().unplannedThreshold = {100.0, 100.0, 100.0};
+    frames(3, 1.0);
+    EXPECT_EQ(m_manager->getRecord(0)->priority, INT32_MAX);
 }
