@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "AI/AICollisionHandler.h"
 #include "AI/AIDebugRenderer.h"
 #include "AI/BotManager.h"
 #include "AI/AIInformationGrid.h"
@@ -42,6 +43,7 @@ AIMain::AIMain()
 
 AIMain::~AIMain()
 {
+    m_collisionHandler.reset();
     m_botManager.reset();
     m_debugRenderer.reset();
     m_pathfinding.reset();
@@ -87,6 +89,9 @@ void AIMain::build()
     // A stand-in bot manager made elsewhere (tests) keeps the singleton.
     if (IBotManager::getInstance() == nullptr)
         m_botManager.reset(new (std::nothrow) BotManager);
+    if (IAICollisionHandler::getInstance() == nullptr)
+        m_collisionHandler.reset(
+            new (std::nothrow) AICollisionHandler(settings != nullptr ? settings->getMaxBotCount() : 0));
     // Two information grids per side over the map.
     const int32_t sides = settings != nullptr ? settings->getNSides() : 2;
     const int32_t dimension = settings != nullptr ? settings->getInformationGridDimension() : 32;
@@ -105,6 +110,7 @@ double AIMain::getElapsedTime()
 
 bool AIMain::restart()
 {
+    m_collisionHandler.reset();
     m_botManager.reset();
     m_debugRenderer.reset();
     m_pathfinding.reset();
@@ -182,6 +188,8 @@ bool AIMain::update()
     restartFrameTimer();
     // The strategic AIs, the collision handler and the level of detail
     // manager join the frame here as they come.
+    if (m_collisionHandler != nullptr)
+        m_collisionHandler->update();
     m_lastBotManagerShare = botManagerShare(budget);
     if (m_botManager != nullptr)
         m_botManager->update(m_lastBotManagerShare);
@@ -193,6 +201,13 @@ bool AIMain::update()
         m_debugRenderer->setEnabled(wereStatisticsRenderedRecently());
         m_debugRenderer->update();
     }
+    return true;
+}
+
+bool AIMain::resetForMapRestart()
+{
+    if (m_collisionHandler != nullptr)
+        m_collisionHandler->reset();
     return true;
 }
 

@@ -12,9 +12,10 @@
  *         world::aiMain->update();
  *     }
  *
- * The bot manager gets its share of each frame; the collision handler and
- * the strategic AIs come with later parts of the AI, and until then the bot
- * operations answer as with no bots. Main thread only.
+ * The collision handler follows tracked shots and the bot manager gets its
+ * share of each frame; the strategic AIs come with a later part of the AI,
+ * and until the game makes bots the bot operations answer as with none.
+ * Main thread only.
  */
 #pragma once
 
@@ -34,6 +35,7 @@ namespace tovi::tw {
 
 class AIDebugRenderer;
 class BotManager;
+class AICollisionHandler;
 class SAI;
 class AIPathfinding;
 
@@ -77,7 +79,8 @@ public:
     bool isSAIEnabled() const { return m_saiEnabled; }
     void setSAIEnabled(bool enabled) { m_saiEnabled = enabled; }
     SAI* getSAI(int32_t) const { return nullptr; }
-    bool resetForMapRestart() { return true; }
+    // The collision handler starts over; true.
+    bool resetForMapRestart();
 
     // Sets active; the text the console logs.
     std::string init();
@@ -109,6 +112,7 @@ public:
 
     AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
     BotManager* getBotManager() const { return m_botManager.get(); }
+    AICollisionHandler* getCollisionHandler() const { return m_collisionHandler.get(); }
     AIDebugRenderer* getDebugRenderer() const { return m_debugRenderer.get(); }
 
     // The render code's debug pass: the posted primitives and the AI meshes.
@@ -146,6 +150,7 @@ private:
     uint64_t m_frequency = 1;
     std::unique_ptr<AIPathfinding> m_pathfinding;
     std::unique_ptr<BotManager> m_botManager;
+    std::unique_ptr<AICollisionHandler> m_collisionHandler;
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
     float m_lastDebugRenderTime = -3.4028235e38f;
     float m_lastStatisticsRenderTime = -3.4028235e38f;

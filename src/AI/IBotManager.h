@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,17 @@ class IPlayer;
 namespace tovi::tw {
 
 class IAIObject;
+
+// What a bot is told of a shot that hit it, passed close or was heard.
+struct ThreatRecord {
+    // 1 for a hit, 0 for a shot that passed or was heard.
+    int32_t hit = 0;
+    std::array<float, 6> categories{};
+    kov2::Vec3 from;
+    kov2::Vec3 to;
+    float time = 0.0f;
+    float weight = 1.0f;
+};
 
 // One bot, as the bot manager hands it out.
 class Bot {
@@ -66,6 +78,9 @@ public:
     virtual std::string getPlayerName() const { return std::string(); }
     // The roster's changes: a reused bot plays another player on a side.
     virtual void setDeactivated(bool) {}
+    // A threat with the shooter's information handle (-1 for a shot that
+    // only passed or was heard).
+    virtual void addThreat(const ThreatRecord&, int32_t /*information*/) {}
     virtual void setPlayerId(int32_t) {}
     virtual void setSide(int32_t) {}
 };

@@ -9,6 +9,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
@@ -97,6 +98,11 @@ public:
     {
         IGameApplication* application = getGameApplication();
         return application != nullptr && application->toggleAIStatistics();
+    }
+    int32_t getProjectileOwner(world::IObject* projectile) override
+    {
+        auto* shot = dynamic_cast<world::Projectile*>(projectile);
+        return shot != nullptr ? shot->getOwnerPlayer() : -1;
     }
     void killPlayer(int32_t playerId) override
     {
