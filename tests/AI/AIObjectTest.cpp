@@ -17,6 +17,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayer.h"
 #include "AI/AIRadio.h"
+#include "AI/AITemplateManagers.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AITestSupport.h"
