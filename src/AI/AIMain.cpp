@@ -5,6 +5,7 @@
 
 #include "AI/AICollisionHandler.h"
 #include "AI/AIDebugRenderer.h"
+#include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/AIInformationGrid.h"
 #include "AI/AIObject.h"
@@ -202,6 +203,20 @@ bool AIMain::update()
         m_debugRenderer->update();
     }
     return true;
+}
+
+bool AIMain::addBot(kov2::world::IPlayer* player, int32_t side, const std::string& kit)
+{
+    if (m_botManager == nullptr || player == nullptr)
+        return false;
+    if (m_botManager->reactivateBot(player->getId(), side))
+        return true;
+    return m_botManager->createBot(std::make_unique<BotMain>(player->getId(), side, kit, player->getName())) >= 0;
+}
+
+bool AIMain::removeBot(int32_t playerId)
+{
+    return m_botManager != nullptr && m_botManager->deactivateBotOfPlayer(playerId) >= 0;
 }
 
 bool AIMain::resetForMapRestart()

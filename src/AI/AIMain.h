@@ -67,10 +67,9 @@ public:
     void resetClock() { m_time = 0.0f; }
     void pushValue(int32_t value) { m_values.push_back(value); }
     int32_t popValue();
-    // No bot manager and no strategic AI yet: no bot is added, removed or
-    // deactivated, and no side has a strategic AI.
-    bool addBot(kov2::world::IPlayer*, int32_t, const std::string&) { return false; }
-    bool removeBot(int32_t) { return false; }
+    // Bots are stand-ins until the bots' minds exist; no side has a strategic AI yet.
+    bool addBot(kov2::world::IPlayer* player, int32_t side, const std::string& kit) override;
+    bool removeBot(int32_t playerId) override;
     bool deactivateBotOfSide(int32_t& playerId, int32_t)
     {
         playerId = -1;

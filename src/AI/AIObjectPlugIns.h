@@ -69,6 +69,8 @@ public:
     virtual bool toggleSpawnAtCamera() { return false; }
     virtual bool toggleAIStatistics() { return false; }
     virtual void killPlayer(int32_t /*playerId*/) {}
+    // Whether the player's soldier lives.
+    virtual bool isPlayerAlive(kov2::world::IPlayer*) { return false; }
     // The player who fired a projectile; -1 for none.
     virtual int32_t getProjectileOwner(kov2::world::IObject* /*projectile*/) { return -1; }
 };

@@ -99,6 +99,11 @@ public:
         IGameApplication* application = getGameApplication();
         return application != nullptr && application->toggleAIStatistics();
     }
+    bool isPlayerAlive(world::IPlayer* player) override
+    {
+        TWPlayer* game = TWPlayer::from(player);
+        return game != nullptr && game->isAlive();
+    }
     int32_t getProjectileOwner(world::IObject* projectile) override
     {
         auto* shot = dynamic_cast<world::Projectile*>(projectile);

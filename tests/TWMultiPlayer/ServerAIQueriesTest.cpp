@@ -8,6 +8,8 @@
 #include "AIKnowledge/WeaponTemplate.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIConsoleMethods.h"
+#include "AI/AIMain.h"
+#include "AI/BotManager.h"
 #include "AI/AIManagers.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/Console.h"
@@ -188,4 +190,99 @@ TEST_F(ServerAICheatsTest, TheCodeIsForEndUsersOnAILevelsOutsideCoOperativePlay)
     EXPECT_EQ(code("ZOKEL"), "Error, could not find local player.");
     m_server->setIsAiLevel(false);
     EXPECT_EQ(code("ZOKEL"), "Unknown object or method!");
+}
+
+// The hosted level with the AI running: bot players get bots.
+class ServerBotsTest : public halvo::test::HostedRoundTest {
+protected:
+    ServerBotsTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        // Fresh AI managers, then the demo's AI templates again.
+        for (const char* line : {"aiSettings.setNVehiclesTypes 2", "aiSettings.setNBehaviours 6", "aiSettings.setNSides 2",
+                                 "aiSettings.setMaxNBots 4", "aiSettings.setWorldMapSize 512 512",
+                                 "run objects/demo/ai/soldier.con", "run objects/demo/ai/rifle.con",
+                                 "run objects/demo/ai/car.con"}) {
+            std::string result;
+            io::mainConsole->executeLine(line, result, c_totalAccess);
+        }
+        m_main = std::make_unique<AIMain>();
+        m_main->init();
+    }
+    ~ServerBotsTest() override
+    {
+        if (m_server != nullptr) {
+            const world::PlayerList players = world::playerManager->getPlayers();
+            for (world::IPlayer* p : players)
+                m_server->destroyPlayer(p);
+        }
+        m_main.reset();
+        AI::kill();
+    }
+    std::unique_ptr<AIMain> m_main;
+};
+
+TEST_F(ServerBotsTest, AnAIPlayerGetsABotWhichIsDeactivatedWithItsPlayerAndReused)
+{
+    ASSERT_NE(m_server, nullptr);
+    BotManager* bots = m_main->getBotManager();
+    ASSERT_NE(bots, nullptr);
+    const int32_t bravo = m_server->addUnspawnedAIPlayer("Bravo", 2);
+    ASSERT_GE(bravo, 0);
+    EXPECT_EQ(bots->getBotCount(), 1u);
+    Bot* bot = bots->getBotOfPlayerId(bravo);
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->getTeam(), 2);
+    EXPECT_EQ(bot->getPlayerName(), "Bravo");
+    EXPECT_TRUE(bot->isDead()) << "not spawned";
+
+    // Its player destroyed: the bot stops playing and waits for the next.
+    ASSERT_TRUE(m_server->destroyPlayer(world::playerManager->getPlayerById(bravo)));
+    EXPECT_EQ(bots->getNumberOfDeactivatedBots(), 1u);
+    EXPECT_EQ(bots->getBotOfPlayerId(bravo), nullptr);
+    const int32_t charlie = m_server->addUnspawnedAIPlayer("Charlie", 1);
+    ASSERT_GE(charlie, 0);
+    EXPECT_EQ(bots->getBotCount(), 1u) << "the deactivated bot is reused";
+    EXPECT_EQ(bots->getNumberOfDeactivatedBots(), 0u);
+    EXPECT_EQ(bots->getBotOfPlayerId(charlie), bot);
+    EXPECT_EQ(bot->getTeam(), 1);
+    // Frames of the AI step no bot whose player is gone or dead.
+    for (int i = 0; i < 3; ++i) {
+        m_main->addTime(1.0f / 30.0f);
+        m_main->update();
+    }
+    EXPECT_EQ(bots->getAliveCount(), 0u);
+}
+
+TEST_F(ServerBotsTest, ABotLivesOnlyOnceItsSoldierSpawned)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setIsAiLevel(true);
+    halvo::test::MessageCapture capture;
+    const int32_t id = m_server->addUnspawnedAIPlayer("Alpha", 1);
+    TWPlayer* alpha = TWPlayer::from(world::playerManager->getPlayerById(id));
+    ASSERT_NE(alpha, nullptr);
+    BotManager* bots = m_main->getBotManager();
+    m_main->addTime(1.0f / 30.0f);
+    m_main->update();
+    EXPECT_EQ(bots->getAliveCount(), 0u);
+    alpha->setSpawnGroup(3);
+    alpha->setKit(1);
+    m_server->update(1, 1.0f / 30.0f);
+    for (int i = 0; i < 4 && !alpha->isAlive(); ++i)
+        m_server->spawnPlayer(alpha);
+    ASSERT_TRUE(alpha->isAlive());
+    m_main->addTime(1.0f / 30.0f);
+    m_main->update();
+    EXPECT_EQ(bots->getAliveCount(), 1u);
+    EXPECT_TRUE(capture.contains(DTDebug, "Bot 0 alive 'Alpha'"));
+    EXPECT_TRUE(capture.texts(DTWarning).empty() || capture.texts(DTWarning)[0].find("no equipment") == std::string::npos);
+    // Killed: the next frame counts it among the dead.
+    ASSERT_TRUE(m_server->killPlayerById(id));
+    m_main->addTime(1.0f / 30.0f);
+    m_main->update();
+    EXPECT_EQ(bots->getAliveCount(), 0u);
+    EXPECT_TRUE(capture.contains(DTDebug, "Bot 0 dead 'Alpha'"));
+    EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
 }
