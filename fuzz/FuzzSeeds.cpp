@@ -664,7 +664,8 @@ void writeAIScriptSeeds(const std::string& dir)
          "AI.botStatisticUpdateSpeed -2\nAI.botStatisticUpdateSpeed\naiCheats.code ZOKEL\n"
          "aiCheats.code Ulrik.Fenstamov\naiCheats.code\nAI.getBotCount\nAI.getNumberOfDeactivedBots\n"
          "AIBotManager.setSystemQuotient 0 0 0\nAIBotManager.setSensingQuotient 3 0\n"
-         "AIBotManager.setLodLevelTicks 4294967295 0 1\nAIBotManager.getSystemSensingQuotient\n");
+         "AIBotManager.setLodLevelTicks 4294967295 0 1\nAIBotManager.getSystemSensingQuotient\n"
+         "AI.killBotId -1\nAI.killBotId 300\nAI.killBotName Nobody\nAI.killAllBots\nAI.deactivateBot 300\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.

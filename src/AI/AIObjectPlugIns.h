@@ -68,7 +68,8 @@ public:
     // The new states.
     virtual bool toggleSpawnAtCamera() { return false; }
     virtual bool toggleAIStatistics() { return false; }
-    virtual void killPlayer(int32_t /*playerId*/) {}
+    // True when the game killed the player.
+    virtual bool killPlayer(int32_t /*playerId*/) { return false; }
     // Whether the player's soldier lives.
     virtual bool isPlayerAlive(kov2::world::IPlayer*) { return false; }
     // The player who fired a projectile; -1 for none.

@@ -109,10 +109,10 @@ public:
         auto* shot = dynamic_cast<world::Projectile*>(projectile);
         return shot != nullptr ? shot->getOwnerPlayer() : -1;
     }
-    void killPlayer(int32_t playerId) override
+    bool killPlayer(int32_t playerId) override
     {
-        if (GameServer* server = currentServer())
-            server->killPlayerById(playerId);
+        GameServer* server = currentServer();
+        return server != nullptr && server->killPlayerById(playerId);
     }
 
 private:

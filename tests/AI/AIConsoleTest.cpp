@@ -54,7 +54,8 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
               (std::vector<std::string>{
                   "init", "reset", "kill", "aiSystemQuotient", "setAISystemComponentsQuotient",
                   "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "getBotCount",
-                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
+                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "deactivateBot", "killBotId", "killBotName",
+                  "killAllBots", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
                   "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
                   "mapObjectsRendering", "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope",
                   "getSearchMapMaxSlope", "setWaterDepth", "getWaterDepth", "setWaterCutOffDepth",

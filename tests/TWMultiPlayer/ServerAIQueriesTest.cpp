@@ -278,8 +278,17 @@ TEST_F(ServerBotsTest, ABotLivesOnlyOnceItsSoldierSpawned)
     EXPECT_EQ(bots->getAliveCount(), 1u);
     EXPECT_TRUE(capture.contains(DTDebug, "Bot 0 alive 'Alpha'"));
     EXPECT_TRUE(capture.texts(DTWarning).empty() || capture.texts(DTWarning)[0].find("no equipment") == std::string::npos);
-    // Killed: the next frame counts it among the dead.
-    ASSERT_TRUE(m_server->killPlayerById(id));
+    // Killed from the console: the next frame counts it among the dead.
+    auto run = [](const std::string& line) {
+        std::string result;
+        io::mainConsole->executeLine(line, result, c_totalAccess);
+        return result;
+    };
+    EXPECT_EQ(run("AI.killBotName alpha"), "Failed to find bot with name: alpha. Check caps.");
+    EXPECT_EQ(run("AI.killBotId 4"), "Failed to find bot with id: 4.");
+    EXPECT_EQ(run("AI.deactivateBot " + std::to_string(id)), "0") << "a living bot stays";
+    EXPECT_EQ(run("AI.killBotId 0"), "Bot Alpha id: 0 has been killed.");
+    EXPECT_FALSE(alpha->isAlive());
     m_main->addTime(1.0f / 30.0f);
     m_main->update();
     EXPECT_EQ(bots->getAliveCount(), 0u);
