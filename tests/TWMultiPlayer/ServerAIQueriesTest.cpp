@@ -12,6 +12,7 @@
 #include "AI/BotManager.h"
 #include "AI/AIManagers.h"
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/IObject.h"
