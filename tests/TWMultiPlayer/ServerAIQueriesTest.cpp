@@ -296,3 +296,32 @@ TEST_F(ServerBotsTest, ABotLivesOnlyOnceItsSoldierSpawned)
     EXPECT_TRUE(capture.contains(DTDebug, "Bot 0 dead 'Alpha'"));
     EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
 }
+
+TEST_F(ServerBotsTest, ABotWhosePlayerIsDestroyedWhileAliveIsDeactivatedAndNeverSteppedAgain)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->setIsAiLevel(true);
+    const int32_t id = m_server->addUnspawnedAIPlayer("Delta", 1);
+    TWPlayer* delta = TWPlayer::from(world::playerManager->getPlayerById(id));
+    ASSERT_NE(delta, nullptr);
+    delta->setSpawnGroup(3);
+    delta->setKit(1);
+    m_server->update(1, 1.0f / 30.0f);
+    for (int i = 0; i < 4 && !delta->isAlive(); ++i)
+        m_server->spawnPlayer(delta);
+    ASSERT_TRUE(delta->isAlive());
+    BotManager* bots = m_main->getBotManager();
+    m_main->addTime(1.0f / 30.0f);
+    m_main->update();
+    ASSERT_EQ(bots->getAliveCount(), 1u);
+    // Kicked alive: the bot leaves the living at once and waits for a player.
+    ASSERT_TRUE(m_server->destroyPlayer(delta));
+    EXPECT_EQ(bots->getAliveCount(), 0u);
+    EXPECT_EQ(bots->getNumberOfDeactivatedBots(), 1u);
+    EXPECT_EQ(bots->getBotOfPlayerId(id), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        m_main->addTime(1.0f / 30.0f);
+        m_main->update();
+    }
+    EXPECT_EQ(bots->getRecord(0)->planExecutionCount, 1) << "stepped only while its player lived";
+}
