@@ -358,3 +358,20 @@ TEST_F(BotManagerTest, AHugePriorityGrowthStopsAtTheLargestPriority)
     frames(3, 1.0);
     EXPECT_EQ(m_manager->getRecord(0)->priority, INT32_MAX);
 }
+
+TEST_F(BotManagerTest, AResetKeepsNoIndexOfABotItDeleted)
+{
+    std::vector<FakeBot*> bots = living(2);
+    bots[0]->playerId = 300;
+    bots[0]->dead = true;
+    frames(1, 0.0);
+    ASSERT_EQ(m_manager->deactivateDeadBotOfSide(1), 0);
+    ASSERT_EQ(m_manager->getNumberOfDeactivatedBots(), 1u);
+    m_manager->reset();
+    bots.clear();
+    EXPECT_EQ(m_manager->getBotCount(), 0u);
+    EXPECT_EQ(m_manager->getNumberOfDeactivatedBots(), 0u);
+    EXPECT_FALSE(m_manager->reactivateBot(7, 1)) << "no deactivated bot survives its record";
+    EXPECT_EQ(m_manager->getPlayerToBot(), std::vector<int32_t>(256, -1));
+    frames(2, 1.0);
+}
