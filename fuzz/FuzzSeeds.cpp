@@ -712,6 +712,15 @@ void writeAIScriptSeeds(const std::string& dir)
          "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 90/400/-400\nAITemplatePlugIn.isTurnable 1\n"
          "aiSettings.setMaxNBots 2\nAIRadio.subscribeToMessage RMNumberOfRadioMessages\n"
          "AIRadio.subscribeToMessage RMRoger 0\nAIRadio.subscribeToMessage RMRoger -4 2\nObject.aiSide 7\n");
+    // The AI frame's share rows and the debug codes, with bad values.
+    save(dir + "/frame_rows.con",
+         "AI.aiSystemQuotient 1.5\nAI.aiSystemQuotient\nAI.setAISystemComponentsQuotient 0 0\n"
+         "AI.setAISystemComponentsQuotient 3 1\nAI.getBotManagerQuotient\nAI.getSAIQuotient\n"
+         "AI.botStatisticUpdateSpeed -2\nAI.botStatisticUpdateSpeed\naiCheats.code ZOKEL\n"
+         "aiCheats.code Ulrik.Fenstamov\naiCheats.code\nAI.getBotCount\nAI.getNumberOfDeactivedBots\n"
+         "AIBotManager.setSystemQuotient 0 0 0\nAIBotManager.setSensingQuotient 3 0\n"
+         "AIBotManager.setLodLevelTicks 4294967295 0 1\nAIBotManager.getSystemSensingQuotient\n"
+         "AI.killBotId -1\nAI.killBotId 300\nAI.killBotName Nobody\nAI.killAllBots\nAI.deactivateBot 300\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.

@@ -10,6 +10,8 @@
  */
 #pragma once
 
+#include <string>
+
 namespace tovi::tw {
 
 class AIConsole {
@@ -23,6 +25,8 @@ public:
     static AIConsole* getInstance() { return s_instance; }
 
     virtual bool clearAll() { return true; }
+    // The debug code's effect on the running game; the text to print.
+    std::string code(const std::string& text);
 
 private:
     static AIConsole* s_instance;

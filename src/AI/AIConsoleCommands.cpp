@@ -12,6 +12,8 @@
 #include "AI/AIConsoleMethods.h"
 #include "AI/AIMain.h"
 #include "AI/AIManagers.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/BotManager.h"
 #include "AI/AIStreamOperators.h"
 #include "AI/IAIPathfindingSetup.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -149,6 +151,76 @@ auto s_init = consoleInstanceCommand(methods(), "init", &console, [](AIConsole&,
                                      consoleDefaults(0));
 auto s_reset = consoleCommand(methods(), "reset", [] { return aiMainRuns("reset") ? std::string() : AI::reset(); });
 auto s_kill = consoleCommand(methods(), "kill", [] { return aiMainRuns("kill") ? std::string() : AI::kill(); });
+
+// --- the AI's share of the frame ------------------------------------------------------
+
+AIMain* mainObject() { return AIMain::getInstance(); }
+
+auto s_aiSystemQuotient = consoleInstanceProperty(
+    methods(), "aiSystemQuotient", &mainObject, [](AIMain& main) { return main.getSystemQuotient(); },
+    [](AIMain& main, double quotient) { main.setSystemQuotient(quotient); });
+auto s_setAISystemComponentsQuotient =
+    consoleInstanceCommand(methods(), "setAISystemComponentsQuotient", &mainObject,
+                           [](AIMain& main, uint32_t botManager, uint32_t sai) { main.setComponentQuotients(botManager, sai); });
+auto s_getBotManagerQuotient = consoleInstanceCommand(methods(), "getBotManagerQuotient", &mainObject,
+                                                      [](AIMain& main) { return main.getBotManagerQuotient(); });
+auto s_getSAIQuotient =
+    consoleInstanceCommand(methods(), "getSAIQuotient", &mainObject, [](AIMain& main) { return main.getSAIQuotient(); });
+auto s_botStatisticUpdateSpeed = consoleInstanceProperty(
+    methods(), "botStatisticUpdateSpeed", &mainObject, [](AIMain& main) { return main.getBotStatisticUpdateSpeed(); },
+    [](AIMain& main, double seconds) { main.setBotStatisticUpdateSpeed(seconds); });
+
+// --- bots -----------------------------------------------------------------------------
+
+BotManager* bots() { return BotManager::getManager(); }
+
+auto s_getBotCount = consoleInstanceCommand(methods(), "getBotCount", &bots, [](BotManager& m) { return m.getBotCount(); });
+auto s_getNumberOfActiveBots = consoleInstanceCommand(methods(), "getNumberOfActiveBots", &bots,
+                                                      [](BotManager& m) { return m.getNumberOfActiveBots(); });
+auto s_getNumberOfDeactivedBots = consoleInstanceCommand(methods(), "getNumberOfDeactivedBots", &bots,
+                                                         [](BotManager& m) { return m.getNumberOfDeactivatedBots(); });
+auto s_deactivateBot = consoleInstanceCommand(methods(), "deactivateBot", &mainObject,
+                                              [](AIMain& main, int playerId) { return main.removeBot(playerId); });
+
+// The game kills the bot's player; the text tells how it went.
+std::string killBot(Bot* bot, const std::string& name, uint32_t index)
+{
+    IAIGameQueries* queries = gameQueries();
+    const bool killed = queries != nullptr && bot->getPlayerId() >= 0 && queries->killPlayer(bot->getPlayerId());
+    return killed ? "Bot " + name + " id: " + std::to_string(index) + " has been killed."
+                  : "Failed to kill bot " + name + " id: " + std::to_string(index) + ".";
+}
+
+auto s_killBotId = consoleInstanceCommand(methods(), "killBotId", &console, [](AIConsole&, int index) -> std::string {
+    BotManager* manager = bots();
+    if (manager == nullptr)
+        return "No active BotManager found.";
+    Bot* bot = index >= 0 ? manager->getBotOrNull(uint32_t(index)) : nullptr;
+    if (bot == nullptr)
+        return "Failed to find bot with id: " + std::to_string(index) + ".";
+    return killBot(bot, bot->getPlayerName(), uint32_t(index));
+});
+auto s_killBotName =
+    consoleInstanceCommand(methods(), "killBotName", &console, [](AIConsole&, const std::string& name) -> std::string {
+        BotManager* manager = bots();
+        if (manager == nullptr)
+            return "No active BotManager found.";
+        for (uint32_t i = 0; i < manager->getBotCount(); ++i)
+            if (Bot* bot = manager->getBotOrNull(i); bot != nullptr && bot->getPlayerName() == name)
+                return killBot(bot, name, i);
+        return "Failed to find bot with name: " + name + ". Check caps.";
+    });
+auto s_killAllBots = consoleInstanceCommand(methods(), "killAllBots", &console, [](AIConsole&) {
+    BotManager* manager = bots();
+    if (manager == nullptr) {
+        warn("No active BotManager found.");
+        return;
+    }
+    IAIGameQueries* queries = gameQueries();
+    for (uint32_t i = 0; i < manager->getBotCount() && queries != nullptr; ++i)
+        if (Bot* bot = manager->getBotOrNull(i); bot != nullptr && bot->getPlayerId() >= 0)
+            queries->killPlayer(bot->getPlayerId());
+});
 
 // --- pathfinding maps and searches ----------------------------------------------------
 

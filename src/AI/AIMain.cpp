@@ -3,7 +3,10 @@
 #include <cmath>
 #include <new>
 
+#include "AI/AICollisionHandler.h"
 #include "AI/AIDebugRenderer.h"
+#include "AI/BotMain.h"
+#include "AI/BotManager.h"
 #include "AI/AIInformationGrid.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -41,6 +44,8 @@ AIMain::AIMain()
 
 AIMain::~AIMain()
 {
+    m_collisionHandler.reset();
+    m_botManager.reset();
     m_debugRenderer.reset();
     m_pathfinding.reset();
     AI::destroyInformationGrids();
@@ -82,6 +87,12 @@ void AIMain::build()
     restartFrameTimer();
     m_pathfinding.reset(new (std::nothrow) AIPathfinding);
     m_debugRenderer.reset(new (std::nothrow) AIDebugRenderer);
+    // A stand-in bot manager made elsewhere (tests) keeps the singleton.
+    if (IBotManager::getInstance() == nullptr)
+        m_botManager.reset(new (std::nothrow) BotManager);
+    if (IAICollisionHandler::getInstance() == nullptr)
+        m_collisionHandler.reset(
+            new (std::nothrow) AICollisionHandler(settings != nullptr ? settings->getMaxBotCount() : 0));
     // Two information grids per side over the map.
     const int32_t sides = settings != nullptr ? settings->getNSides() : 2;
     const int32_t dimension = settings != nullptr ? settings->getInformationGridDimension() : 32;
@@ -100,9 +111,14 @@ double AIMain::getElapsedTime()
 
 bool AIMain::restart()
 {
+    m_collisionHandler.reset();
+    m_botManager.reset();
     m_debugRenderer.reset();
     m_pathfinding.reset();
     m_active = false;
+    m_saiEnabled = false;
+    m_showBotUrgencies = false;
+    m_botStatisticUpdateSpeed = 3.0;
     m_systemQuotient = 0.2;
     m_botManagerQuotient = 0.75;
     m_saiQuotient = 0.25;
@@ -111,6 +127,8 @@ bool AIMain::restart()
         m_debugRenderer->reset();
     if (m_pathfinding != nullptr)
         m_pathfinding->reset();
+    if (m_botManager != nullptr)
+        m_botManager->reset();
     return true;
 }
 
@@ -169,8 +187,13 @@ bool AIMain::update()
 {
     const double budget = double(m_step) * m_systemQuotient;
     restartFrameTimer();
-    // The strategic AIs, the collision handler, the bot manager, the level
-    // of detail manager and the radio join the frame here as they come.
+    // The strategic AIs, the collision handler and the level of detail
+    // manager join the frame here as they come.
+    if (m_collisionHandler != nullptr)
+        m_collisionHandler->update();
+    m_lastBotManagerShare = botManagerShare(budget);
+    if (m_botManager != nullptr)
+        m_botManager->update(m_lastBotManagerShare);
     if (AIRadio* radio = AIRadio::getInstance())
         radio->update();
     if (getElapsedTime() > budget)
@@ -180,6 +203,47 @@ bool AIMain::update()
         m_debugRenderer->update();
     }
     return true;
+}
+
+bool AIMain::addBot(kov2::world::IPlayer* player, int32_t side, const std::string& kit)
+{
+    if (m_botManager == nullptr || player == nullptr)
+        return false;
+    if (m_botManager->reactivateBot(player->getId(), side))
+        return true;
+    return m_botManager->createBot(std::make_unique<BotMain>(player->getId(), side, kit, player->getName())) >= 0;
+}
+
+bool AIMain::removeBot(int32_t playerId)
+{
+    return m_botManager != nullptr && m_botManager->deactivateBotOfPlayer(playerId) >= 0;
+}
+
+bool AIMain::resetForMapRestart()
+{
+    if (m_collisionHandler != nullptr)
+        m_collisionHandler->reset();
+    return true;
+}
+
+double AIMain::botManagerShare(double budget) const
+{
+    return m_saiEnabled ? budget * m_botManagerQuotient * 0.95 : budget * 0.95;
+}
+
+void AIMain::showAll(bool on)
+{
+    m_showBotUrgencies = on;
+    m_showStrategies = on;
+    m_showSAIStats = on;
+    m_showBotStats = on;
+    m_showStrategicAreas = on;
+}
+
+void AIMain::showBot(bool on)
+{
+    m_showBotUrgencies = on;
+    m_showBotStats = on;
 }
 
 void AIMain::debugRender(int32_t renderArgument)

@@ -12,9 +12,10 @@
  *         world::aiMain->update();
  *     }
  *
- * The bot manager, the collision handler, the strategic AIs and the debug
- * renderer come with later parts of the AI; until then update skips them
- * and the bot operations answer as with no bots. Main thread only.
+ * The collision handler follows tracked shots and the bot manager gets its
+ * share of each frame; the strategic AIs come with a later part of the AI,
+ * and until the game makes bots the bot operations answer as with none.
+ * Main thread only.
  */
 #pragma once
 
@@ -33,6 +34,8 @@ class IPlayer;
 namespace tovi::tw {
 
 class AIDebugRenderer;
+class BotManager;
+class AICollisionHandler;
 class SAI;
 class AIPathfinding;
 
@@ -64,18 +67,19 @@ public:
     void resetClock() { m_time = 0.0f; }
     void pushValue(int32_t value) { m_values.push_back(value); }
     int32_t popValue();
-    // No bot manager and no strategic AI yet: no bot is added, removed or
-    // deactivated, and no side has a strategic AI.
-    bool addBot(kov2::world::IPlayer*, int32_t, const std::string&) { return false; }
-    bool removeBot(int32_t) { return false; }
+    // Bots are stand-ins until the bots' minds exist; no side has a strategic AI yet.
+    bool addBot(kov2::world::IPlayer* player, int32_t side, const std::string& kit) override;
+    bool removeBot(int32_t playerId) override;
     bool deactivateBotOfSide(int32_t& playerId, int32_t)
     {
         playerId = -1;
         return false;
     }
-    bool isSAIEnabled() const { return false; }
+    bool isSAIEnabled() const { return m_saiEnabled; }
+    void setSAIEnabled(bool enabled) { m_saiEnabled = enabled; }
     SAI* getSAI(int32_t) const { return nullptr; }
-    bool resetForMapRestart() { return true; }
+    // The collision handler starts over; true.
+    bool resetForMapRestart();
 
     // Sets active; the text the console logs.
     std::string init();
@@ -85,8 +89,29 @@ public:
     void setComponentQuotients(uint32_t botManager, uint32_t sai);
     double getBotManagerQuotient() const { return m_botManagerQuotient; }
     double getSAIQuotient() const { return m_saiQuotient; }
+    // The bot manager's share of a frame's AI budget (seconds): 5 % of it
+    // is slack, and the strategic AI takes its part first when it runs.
+    double botManagerShare(double budget) const;
+    // The share the last update gave the bot manager.
+    double getLastBotManagerShare() const { return m_lastBotManagerShare; }
+    // Seconds over which the bot statistics are averaged; set as an absolute value.
+    double getBotStatisticUpdateSpeed() const { return m_botStatisticUpdateSpeed; }
+    void setBotStatisticUpdateSpeed(double seconds) { m_botStatisticUpdateSpeed = seconds < 0.0 ? -seconds : seconds; }
+    // The debug drawing switches: showAll sets the bot urgencies,
+    // strategies, strategic AI and bot statistics and strategic areas.
+    void showAll(bool on);
+    void showBot(bool on);
+    void setShowStrategicAreas(bool on) { m_showStrategicAreas = on; }
+    void setShowStrategies(bool on) { m_showStrategies = on; }
+    bool getShowBotUrgencies() const { return m_showBotUrgencies; }
+    bool getShowBotStats() const { return m_showBotStats; }
+    bool getShowStrategies() const { return m_showStrategies; }
+    bool getShowStrategicAreas() const { return m_showStrategicAreas; }
+    bool getShowSAIStats() const { return m_showSAIStats; }
 
     AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
+    BotManager* getBotManager() const { return m_botManager.get(); }
+    AICollisionHandler* getCollisionHandler() const { return m_collisionHandler.get(); }
     AIDebugRenderer* getDebugRenderer() const { return m_debugRenderer.get(); }
 
     // The render code's debug pass: the posted primitives and the AI meshes.
@@ -110,11 +135,21 @@ private:
     double m_systemQuotient = 0.2;
     double m_botManagerQuotient = 0.875;
     double m_saiQuotient = 0.125;
+    double m_botStatisticUpdateSpeed = 3.0;
+    double m_lastBotManagerShare = 0.0;
+    bool m_saiEnabled = false;
+    bool m_showBotUrgencies = false;
+    bool m_showBotStats = false;
+    bool m_showStrategies = false;
+    bool m_showStrategicAreas = false;
+    bool m_showSAIStats = false;
     std::deque<int32_t> m_values;
     bool m_active = false;
     uint64_t m_frameStart = 0;
     uint64_t m_frequency = 1;
     std::unique_ptr<AIPathfinding> m_pathfinding;
+    std::unique_ptr<BotManager> m_botManager;
+    std::unique_ptr<AICollisionHandler> m_collisionHandler;
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
     float m_lastDebugRenderTime = -3.4028235e38f;
     float m_lastStatisticsRenderTime = -3.4028235e38f;

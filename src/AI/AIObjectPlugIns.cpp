@@ -14,6 +14,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -100,12 +101,130 @@ Information* AIObjectPlugIn::recordOf(uint32_t handle) const
     return info;
 }
 
+// ---- geometry ----
+
+namespace {
+
+bool isVehiclePart(kov2::world::IObject* part)
+{
+    kov2::world::IObjectTemplate* t = part->getTemplate();
+    return t != nullptr && t->getClassId() == kov2::world::c_templateClassPlayerControlObject;
+}
+
+// Depth first from the object, not entering vehicles below it.
+kov2::geom::IGeometryInstance* firstGeometryBelow(kov2::world::IObject* part, bool root)
+{
+    if (part == nullptr || (!root && isVehiclePart(part)))
+        return nullptr;
+    if (kov2::geom::IGeometryInstance* geometry = kov2::world::findObjectGeometry(part))
+        return geometry;
+    for (kov2::world::IObject* child = part->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (kov2::geom::IGeometryInstance* geometry = firstGeometryBelow(child, false))
+            return geometry;
+    return nullptr;
+}
+
+void reportMissingGeometry(int line, const std::string& what)
+{
+    kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, line, "pGeometry != 0")
+        << what << "\nThis is NOT, I repeat NOT,\n"
+        << " an AI problem. It is you who has buggered up the freaking collision mesh,\n"
+        << "and/or made headless changes in .con-files without respecting the AI,\n"
+        << "Don't come buggering me about it.\n";
+}
+
+} // namespace
+
+kov2::geom::IGeometryInstance* AI::firstGeometry(kov2::world::IObject* object)
+{
+    return firstGeometryBelow(object, true);
+}
+
 // ---- Cover ----
+
+void AIObjectCover::measure(AITemplateCover& t, kov2::world::IObject* object, const std::string& templateName)
+{
+    if (t.m_measured || object == nullptr)
+        return;
+    t.m_outline = AIPolygon();
+    t.m_hasOutline = false;
+    kov2::geom::IGeometryInstance* geometry = AI::firstGeometry(object);
+    const kov2::BoundingBox* box = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
+    if (box == nullptr)
+        reportMissingGeometry(__LINE__, "No valid geometry found in: " + templateName);
+    else {
+        const kov2::Vec3 size = box->max - box->min;
+        const float volume = size.x * size.y * size.z;
+        const kov2::Mat4& matrix = object->getAbsoluteMatrix();
+        const std::array<kov2::Vec3, 8> corners = AI::placeBoxCorners(box->min, box->max, matrix);
+        t.m_outline = AIPolygon::fromBox(corners, matrix);
+        t.m_hasOutline = true;
+        float low = corners[0].y;
+        float high = corners[0].y;
+        for (const kov2::Vec3& corner : corners) {
+            low = std::min(low, corner.y);
+            high = std::max(high, corner.y);
+        }
+        t.m_height = high - low;
+        if (t.m_coverValue == -1.0f) {
+            kov2::world::IArmor* armor = armorOf(object);
+            t.m_coverValue = armor != nullptr && armor->getHitPoints() != 0.0f ? volume / armor->getHitPoints()
+                                                                              : volume * 100000.0f;
+        }
+    }
+    t.m_measured = true;
+}
+
+void AIObjectCover::update()
+{
+    kov2::world::IObject* object = m_object->getObject();
+    if (object == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "object");
+        return;
+    }
+    measure(*m_template, object, m_object->getObjectTemplateName());
+}
+
+bool AIObjectCover::getOutline(AIPolygon& outline) const
+{
+    kov2::world::IObject* object = m_object->getObject();
+    if (!m_template->m_hasOutline || object == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "polygon")
+            << m_object->getObjectTemplateName() << " has no outline.";
+        return false;
+    }
+    outline = m_template->m_outline.transformed(object->getAbsoluteMatrix());
+    return true;
+}
 
 InformationPlugIn* AIObjectCover::createInformationPlugIn(uint32_t handle, bool)
 {
     Information* info = recordOf(handle);
-    return info != nullptr ? new (std::nothrow) PlainInformationPlugIn(info, IPIIndexCover) : nullptr;
+    if (info == nullptr)
+        return nullptr;
+    AIPolygon outline;
+    if (!m_template->m_hasOutline) {
+        // Without a measured outline the body's oriented box stands in.
+        auto* physical = static_cast<AIObjectPhysical*>(m_object->getPlugIn(PKPhysical));
+        kov2::world::IObject* object = m_object->getObject();
+        std::array<kov2::Vec3, 8> corners;
+        if (physical != nullptr && object != nullptr && physical->getOrientedBox(corners)) {
+            const kov2::Mat4& matrix = object->getAbsoluteMatrix();
+            outline = AIPolygon::fromBox(corners, matrix).transformed(matrix);
+        }
+    }
+    else
+        getOutline(outline);
+    return new (std::nothrow) CoverInformation(info, std::move(outline));
+}
+
+void CoverInformation::update(float)
+{
+    AIObject* object = m_info->getAIObject();
+    auto* cover = object != nullptr ? static_cast<AIObjectCover*>(object->getPlugIn(PKCover)) : nullptr;
+    AIPolygon outline;
+    if (cover != nullptr && cover->getTemplate()->m_hasOutline && cover->getOutline(outline))
+        m_outline = std::move(outline);
 }
 
 // ---- Physical ----
@@ -125,9 +244,46 @@ void AIObjectPhysical::update()
         return;
     if (kov2::world::IArmor* armor = armorOf(object))
         m_template->m_initialHealthMargin = armor->getHitPoints() - armor->getCriticalDamage();
-    m_template->m_radius = object->getBoundingRadius();
+    auto* node = static_cast<kov2::world::IPhysicsNode*>(
+        object->getComponent(kov2::world::c_iidPhysicsNode, kov2::world::c_iidPhysicsNode));
+    if (node != nullptr)
+        m_template->m_mass = node->getMass();
+    else
+        kov2::DebugMessage(kov2::DTError, c_aiObjectPlugInsSource, __LINE__)
+            << "IPhysicsNode not available for object of template: " << m_object->getObjectTemplateName();
+    kov2::geom::IGeometryInstance* geometry = AI::firstGeometry(object);
+    const kov2::BoundingBox* box = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
+    if (box != nullptr) {
+        const kov2::Vec3 size = box->max - box->min;
+        m_template->m_volume = size.x * size.y * size.z;
+        m_template->m_radius = geometry->getRadius();
+    }
+    else {
+        reportMissingGeometry(__LINE__, "No valid geometry found in: " + m_object->getObjectTemplateName());
+        m_template->m_radius = object->getBoundingRadius();
+    }
     m_template->m_initialised = true;
     m_initialHealthMargin = m_template->m_initialHealthMargin;
+}
+
+bool AIObjectPhysical::getBox(kov2::BoundingBox& box) const
+{
+    kov2::geom::IGeometryInstance* geometry = AI::firstGeometry(m_object->getObject());
+    const kov2::BoundingBox* found = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
+    if (found == nullptr)
+        return false;
+    box = *found;
+    return true;
+}
+
+bool AIObjectPhysical::getOrientedBox(std::array<kov2::Vec3, 8>& corners, const kov2::Mat4* transform) const
+{
+    kov2::world::IObject* object = m_object->getObject();
+    kov2::BoundingBox box;
+    if (object == nullptr || !getBox(box))
+        return false;
+    corners = AI::placeBoxCorners(box.min, box.max, transform != nullptr ? *transform : object->getAbsoluteMatrix());
+    return true;
 }
 
 float AIObjectPhysical::getHealthMargin() const
@@ -558,6 +714,39 @@ InformationPlugIn* AIObjectControlInfo::createInformationPlugIn(uint32_t handle,
 {
     Information* info = recordOf(handle);
     return info != nullptr && real ? new (std::nothrow) PlainInformationPlugIn(info, IPIIndexControlInfo) : nullptr;
+}
+
+void AIObjectControlInfo::update()
+{
+    if (m_template->m_initialised)
+        return;
+    kov2::world::IObject* object = m_object->getObject();
+    kov2::world::IPlayerControlObject* pco = controlObjectOf(object);
+    if (pco == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "pco")
+            << "AIObject is not attached to a playercontrolobject";
+        return;
+    }
+    kov2::world::CameraList& cameras = pco->getCameras();
+    if (cameras.empty()) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "!cameras.empty()")
+            << "No camera attached to pco...." << m_object->getObjectTemplateName();
+        return;
+    }
+    kov2::world::ICamera* camera = cameras.front();
+    auto* cameraObject = camera != nullptr ? static_cast<kov2::world::IObject*>(
+                                                 camera->queryInterface(kov2::world::IObject::c_iid))
+                                           : nullptr;
+    if (cameraObject == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "cameraObj")
+            << "ICameraObject doesn't support IObject interface";
+        return;
+    }
+    kov2::Mat4 objectInverse;
+    objectInverse.setInverseOrthonormal(object->getAbsoluteMatrix());
+    m_template->m_cameraToObject.setProduct(cameraObject->getAbsoluteMatrix(), objectInverse);
+    m_template->m_objectToCamera.setInverseOrthonormal(m_template->m_cameraToObject);
+    m_template->m_initialised = true;
 }
 
 bool AIObjectControlInfo::isDirectionInLimits(const kov2::Vec3& direction) const

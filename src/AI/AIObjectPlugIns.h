@@ -20,12 +20,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "AI/AIObject.h"
 #include "AI/Information.h"
+#include "AIUtils/AIPolygon.h"
+#include "Engine/Math/BoundingBox.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/WeaponTemplate.h"
+
+namespace tovi::kov2::world {
+class IPlayer;
+}
+namespace tovi::kov2::geom {
+class IGeometryInstance;
+}
 
 namespace tovi::tw {
 
@@ -42,11 +53,35 @@ public:
     virtual void addRounds(kov2::world::IObject* fireArm, int32_t rounds) = 0;
     // Rounds per second a reload gives.
     virtual float getReloadRate(kov2::world::IObject* fireArm) = 0;
+
+    // The game's side of the debug codes (aiCheats.code); neutral answers
+    // where the game keeps no such switch.
+    // The player's team; -1 for none.
+    virtual int32_t getPlayerTeam(kov2::world::IPlayer*) { return -1; }
+    virtual bool isCoopGame() { return false; }
+    // False without a game server; else the new state in on.
+    virtual bool toggleGodMode(bool& on)
+    {
+        on = false;
+        return false;
+    }
+    // The new states.
+    virtual bool toggleSpawnAtCamera() { return false; }
+    virtual bool toggleAIStatistics() { return false; }
+    // True when the game killed the player.
+    virtual bool killPlayer(int32_t /*playerId*/) { return false; }
+    // Whether the player's soldier lives.
+    virtual bool isPlayerAlive(kov2::world::IPlayer*) { return false; }
+    // The player who fired a projectile; -1 for none.
+    virtual int32_t getProjectileOwner(kov2::world::IObject* /*projectile*/) { return -1; }
 };
 
 namespace AI {
 IAIGameQueries* gameQueries();
 void setGameQueries(IAIGameQueries* queries);
+// The geometry of the object's first part that has one, depth first, not
+// entering vehicles below it; null for none.
+kov2::geom::IGeometryInstance* firstGeometry(kov2::world::IObject* object);
 } // namespace AI
 
 class AIObjectPlugIn {
@@ -86,12 +121,34 @@ private:
 
 class AIObjectCover final : public AIObjectPlugIn {
 public:
-    AIObjectCover(AIObject* object, const AITemplateCover* t) : AIObjectPlugIn(object, PKCover), m_template(t) {}
+    AIObjectCover(AIObject* object, AITemplateCover* t) : AIObjectPlugIn(object, PKCover), m_template(t) {}
     InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;
+    // Measures the template once.
+    void update() override;
+    // The template's outline moved by the object's world transform; false
+    // (reported) when the template has none.
+    bool getOutline(AIPolygon& outline) const;
     const AITemplateCover* getTemplate() const { return m_template; }
 
+    // Outline, height and, for a cover value of -1, the value from the
+    // volume (over the armour's hit points); once per template.
+    static void measure(AITemplateCover& t, kov2::world::IObject* object, const std::string& templateName);
+
 private:
-    const AITemplateCover* m_template;
+    AITemplateCover* m_template;
+};
+
+// The cover record (index 1): the object's outline in world space.
+class CoverInformation final : public InformationPlugIn {
+public:
+    CoverInformation(Information* info, AIPolygon outline) : InformationPlugIn(info), m_outline(std::move(outline)) {}
+    int32_t getIndex() const override { return IPIIndexCover; }
+    // Takes the Cover plug-in's current outline.
+    void update(float time) override;
+    const AIPolygon& getOutline() const { return m_outline; }
+
+private:
+    AIPolygon m_outline;
 };
 
 class AIObjectPhysical final : public AIObjectPlugIn {
@@ -104,6 +161,11 @@ public:
     void update() override;
     // Armour hit points above the critical value; 0 without armour.
     float getHealthMargin() const;
+    // The object's geometry box in its own frame; false without a geometry.
+    bool getBox(kov2::BoundingBox& box) const;
+    // The box's eight corners placed by the object's world transform, or by
+    // the given one (corner order of AI::placeBoxCorners); false without a geometry.
+    bool getOrientedBox(std::array<kov2::Vec3, 8>& corners, const kov2::Mat4* transform = nullptr) const;
     const AITemplatePhysical* getTemplate() const { return m_template; }
 
 private:
@@ -265,6 +327,9 @@ public:
     AIObjectControlInfo(AIObject* object, AITemplateControlInfo* t) : AIObjectPlugIn(object, PKControlInfo), m_template(t) {}
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block, size_t size);
+
+    // Measures the template once: the transforms between the object and its first camera.
+    void update() override;
 
     // Only the owning side's record gets one.
     InformationPlugIn* createInformationPlugIn(uint32_t handle, bool real) override;

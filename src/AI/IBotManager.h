@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,17 @@ class IPlayer;
 namespace tovi::tw {
 
 class IAIObject;
+
+// What a bot is told of a shot that hit it, passed close or was heard.
+struct ThreatRecord {
+    // 1 for a hit, 0 for a shot that passed or was heard.
+    int32_t hit = 0;
+    std::array<float, 6> categories{};
+    kov2::Vec3 from;
+    kov2::Vec3 to;
+    float time = 0.0f;
+    float weight = 1.0f;
+};
 
 // One bot, as the bot manager hands it out.
 class Bot {
@@ -36,6 +48,41 @@ public:
     virtual int32_t getPlayerId() const { return -1; }
     // The handle of the bot's own information record; 0 for none.
     virtual uint32_t getInformation() const { return 0; }
+
+    // What the bot manager's frame asks of a bot. A stand-in bot answers
+    // as one without plan that decides nothing.
+    // The information handle of the bot's current vehicle; 0 for none.
+    virtual uint32_t getCurrentEquipment() const { return 0; }
+    virtual void setCurrentEquipment(uint32_t) {}
+    // 0 Full, 1 Medium, 2 Light.
+    virtual int32_t getLodLevel() const { return 0; }
+    virtual bool isDead() const { return false; }
+    virtual bool hasPlan() const { return false; }
+    virtual bool isPlanFinished() const { return true; }
+    virtual void executePlanStep() {}
+    // Hands the control values to the bot's player; a bot not stepped this
+    // frame releases its inputs first.
+    virtual void outputControls(bool /*skipped*/) {}
+    virtual int32_t makeDecision(double /*share*/) { return 0; }
+    // True while the search goes on or ended well.
+    virtual bool updatePathfinding(double /*share*/, bool& running, bool& waiting)
+    {
+        running = false;
+        waiting = false;
+        return false;
+    }
+    virtual void sense(double /*share*/) {}
+    virtual void updateMemory(double /*share*/) {}
+    virtual void hear(uint32_t /*information*/) {}
+    virtual void resetState() {}
+    virtual std::string getPlayerName() const { return std::string(); }
+    // The roster's changes: a reused bot plays another player on a side.
+    virtual void setDeactivated(bool) {}
+    // A threat with the shooter's information handle (-1 for a shot that
+    // only passed or was heard).
+    virtual void addThreat(const ThreatRecord&, int32_t /*information*/) {}
+    virtual void setPlayerId(int32_t) {}
+    virtual void setSide(int32_t) {}
 };
 
 class IBotManager {

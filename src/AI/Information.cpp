@@ -9,6 +9,7 @@
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/Curves.h"
 #include "AIUtils/MemoryPool.h"
+#include "Engine/Geom/ITerrain.h"
 
 namespace tovi::tw {
 
@@ -53,6 +54,34 @@ kov2::Mat4 Information::getTransform() const
     if (m_object != nullptr)
         return m_object->getTransform();
     return kov2::Mat4::identity();
+}
+
+float Information::altitudeAt(const kov2::Vec3& position)
+{
+    kov2::geom::ITerrain* terrain = kov2::geom::terrainBase;
+    if (terrain == nullptr)
+        return position.y;
+    const float aboveWater = position.y - terrain->getWaterLevel(position.x, position.z);
+    const float aboveGround = position.y - terrain->getHeight(position.x, position.z);
+    return std::min(aboveWater, aboveGround);
+}
+
+float Information::getMinAltitudeAlong(const kov2::Vec3& vector) const
+{
+    kov2::Vec3 position = getPosition();
+    float lowest = altitudeAt(position);
+    const kov2::Vec3 step = vector * 0.1f;
+    const float stepLength = step.length();
+    const float length = vector.length();
+    position += step;
+    // Ten steps at most: a bound that float sums cannot stretch.
+    float travelled = stepLength;
+    for (int i = 0; i < 10 && travelled < length; ++i) {
+        position += step;
+        travelled += stepLength;
+        lowest = std::min(lowest, altitudeAt(position));
+    }
+    return lowest;
 }
 
 int32_t Information::getOwnerSide() const { return m_object != nullptr ? m_object->getSide() : 0; }

@@ -75,6 +75,12 @@ public:
     virtual kov2::Mat4 getTransform() const;
     kov2::Vec3 getForward() const { return getTransform().getRow(2); }
     virtual int32_t getOwnerSide() const;
+    // Height above ground or water, whichever is nearer (snapshot position
+    // for a Known record); the position's height without a terrain.
+    float getAltitude() const { return altitudeAt(getPosition()); }
+    // The least altitude on the way along the vector, sampled in tenths of it.
+    float getMinAltitudeAlong(const kov2::Vec3& vector) const;
+    static float altitudeAt(const kov2::Vec3& position);
 
     // Takes the plug-in; false (and the plug-in destroyed) when its index
     // is outside 0 to 5 or the slot is taken.

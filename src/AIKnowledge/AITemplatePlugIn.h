@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AIUtils/AIEnums.h"
+#include "AIUtils/AIPolygon.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
@@ -61,8 +62,16 @@ private:
 class AITemplateCover final : public AITemplatePlugIn {
 public:
     AITemplateCover() : AITemplatePlugIn(PKCover, 0) {}
+    // -1 makes the measurement compute it from the volume.
     float m_coverValue = 1.0f;
     float m_transparency = 0.0f;
+
+    // Measured once, from the first object: the ground outline in the
+    // object's own frame and the box's height.
+    AIPolygon m_outline;
+    bool m_hasOutline = false;
+    float m_height = 0.0f;
+    bool m_measured = false;
 };
 
 class AITemplatePhysical final : public AITemplatePlugIn {

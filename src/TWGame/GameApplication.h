@@ -86,6 +86,8 @@ public:
     // Whether the network graphs are shown (console.showNetGraph): the
     // client feeds them its packets then.
     virtual bool isNetworkStatisticsOn() const { return false; }
+    // Switches the AI statistics display (console.showAIStats); the new state.
+    virtual bool toggleAIStatistics() { return false; }
 
     // The end of a server's last round. The game mode (TWGameMode) says
     // whether rounds are played over the network; the next level's mod

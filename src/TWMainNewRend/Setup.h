@@ -385,6 +385,7 @@ public:
     // go to the network graphs once a frame.
     void updateNetworkGraphs();
     bool isNetworkStatisticsOn() const override { return m_clientShell.m_showNetGraph; }
+    bool toggleAIStatistics() override { return m_clientShell.m_showAIStats = !m_clientShell.m_showAIStats; }
 
     // Sound (SoundSetup.h).
     SoundSetup* getSoundSetup() const { return m_clientShell.getSoundSetup(); }

@@ -102,11 +102,13 @@ GameServer::GameServer()
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
     installShotQueries();
+    installAIQueries();
 }
 
 GameServer::~GameServer()
 {
     removeShotQueries();
+    removeAIQueries();
     stopServer();
     if (world::getCurrentGame() == static_cast<IGame*>(static_cast<Game*>(this)))
         world::setCurrentGame(nullptr);

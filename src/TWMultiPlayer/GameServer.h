@@ -444,6 +444,10 @@ public:
     // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
     void installShotQueries();
     void removeShotQueries();
+    // ---- the AI's questions about soldiers and fire arms (ServerAIQueries.cpp) ----
+    // Counted over servers: the answers stay while any server lives.
+    void installAIQueries();
+    void removeAIQueries();
 
     // ---- ghosting (ServerGhosts) ----
     ServerGhosts& ghosting() { return *m_ghosts; }
@@ -495,6 +499,7 @@ private:
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;
     std::shared_ptr<kov2::world::IShotQueries> m_shotQueries;
+    bool m_aiQueriesInstalled = false;
 };
 
 } // namespace tovi::tw

@@ -178,8 +178,10 @@ int32_t ServerPlayers::CreatePlayer(const std::string& name, int32_t team, rend:
         game->setFlagA(true);
         game->setFlagB(true);
         game->setConnected(true);
-        // The AI takes its bots over once bots exist.
         DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "CreatePlayer (AI): #" << id;
+        // A bot plays the player: one reused or made.
+        if (!world::aiMain->addBot(player, team, std::string()))
+            DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "No bot for AI player #" << id;
     } else {
         player->setFlags({world::c_playerIsAi.clear, world::c_playerIsAi.set});
         player->setFlags({world::c_playerIsNetwork.clear, world::c_playerIsNetwork.set});
@@ -258,10 +260,14 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
         io::networkManager->removeObject(game->getNetworkId());
     if (ClientConnection* connection = m_server.getConnection(id); connection != nullptr && connection->getPlayer() == player)
         connection->setPlayer(nullptr);
+    const bool bot = player->testFlags(world::c_playerIsAi);
     if (world::playerManager != nullptr && world::playerManager->getPlayerById(id) == player) {
         world::playerManager->removePlayer(player);
         player->release();
     }
+    // After the player is gone: its bot, living or not, reads as dead and stops playing.
+    if (bot && world::aiMain != nullptr)
+        world::aiMain->removeBot(id);
     m_server.closeInputQueue(id);
     m_savedCameraModes.erase(id);
     return true;

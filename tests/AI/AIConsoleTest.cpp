@@ -52,7 +52,10 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
     EXPECT_EQ(AI::c_aiConsoleObjects[AI::ACOCheats].access, c_endUserAccess);
     EXPECT_EQ(names(AI::ACOAI),
               (std::vector<std::string>{
-                  "init", "reset", "kill", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
+                  "init", "reset", "kill", "aiSystemQuotient", "setAISystemComponentsQuotient",
+                  "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "getBotCount",
+                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "deactivateBot", "killBotId", "killBotName",
+                  "killAllBots", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
                   "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
                   "mapObjectsRendering", "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope",
                   "getSearchMapMaxSlope", "setWaterDepth", "getWaterDepth", "setWaterCutOffDepth",
@@ -81,6 +84,19 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
                   "setCameraRelativeMaxRotationDeg", "maxClimbAngle", "maxRollAngle", "driveRollControl",
                   "drivePitchControl", "aimThrottleControl", "aimRollControl"}));
     EXPECT_EQ(names(AI::ACORadio), (std::vector<std::string>{"subscribeToMessage"}));
+    EXPECT_EQ(names(AI::ACOCheats), (std::vector<std::string>{"code"}));
+    EXPECT_EQ(names(AI::ACOBotManager),
+              (std::vector<std::string>{
+                  "setLodLevelTicks", "setLodLevelPriority", "setPlannedDecisionMakingThreshold",
+                  "setUnplannedDecisionMakingThreshold", "setDecisionMakingInterleave", "setSensingQuotient",
+                  "setSystemQuotient", "getLodLevelFullTicks", "getLodLevelMediumTicks", "getLodLevelLightTicks",
+                  "getLodLevelFullPriority", "getLodLevelMediumPriority", "getLodLevelLightPriority",
+                  "getPlannedDecisionMakingThresholdFull", "getPlannedDecisionMakingThresholdMedium",
+                  "getPlannedDecisionMakingThresholdLight", "getUnplannedDecisionMakingThresholdFull",
+                  "getUnplannedDecisionMakingThresholdMedium", "getUnplannedDecisionMakingThresholdLight",
+                  "getPlannedDecisionMakingInterleave", "getUnplannedDecisionMakingInterleave", "getSensingQuotient",
+                  "getMemoryUpdateQuotient", "getSystemDecisionMakingQuotient", "getSystemPathfindingQuotient",
+                  "getSystemSensingQuotient", "enableBotScriptDebugger"}));
     EXPECT_EQ(names(AI::ACOObject), (std::vector<std::string>{"aiSide"}));
     EXPECT_EQ(names(AI::ACOWeaponTemplate),
               (std::vector<std::string>{"create", "active", "burst", "deviation", "deviationCorrectionTime", "indirect",

@@ -7,13 +7,17 @@
 #include <map>
 #include <vector>
 
+#include "../Engine/Geom/FlatTerrain.h"
 #include "../Engine/WorldObjTemplBase/TemplateTestWorld.h"
 #include "../support/TestSupport.h"
+#include "AI/AICollisionHandler.h"
 #include "AI/AIInformationGrid.h"
+#include "AI/BotManager.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayer.h"
 #include "AI/AIRadio.h"
+#include "AI/AITemplateManagers.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AITestSupport.h"
@@ -177,6 +181,23 @@ TEST_F(AIObjectTest, ASideChangeMovesTheRealRecordAndLeavesAKnownOne)
     // Each side's grid holds its own view of the object.
     EXPECT_TRUE(AI::informationGrid(2, true)->contains(ai->getHandle(2)));
     EXPECT_TRUE(AI::informationGrid(1, true)->contains(side1));
+}
+
+TEST_F(AIObjectTest, AltitudeIsOverTheNearerOfGroundAndWaterAlsoAlongAWay)
+{
+    halvo::test::LiveTerrain terrain(10.0f, 0, -50.0f);
+    AIObjectReal* ai = real(Vec3(100.0f, 20.0f, 100.0f), aiTemplate("Flyer"));
+    ai->setSide(1);
+    Information* info = infoOf(ai->getHandle(1));
+    ASSERT_NE(info, nullptr);
+    EXPECT_FLOAT_EQ(info->getAltitude(), 10.0f);
+    terrain->waterLevel = 12.0f;
+    EXPECT_FLOAT_EQ(info->getAltitude(), 8.0f) << "the water is nearer";
+    terrain->waterLevel = -50.0f;
+    EXPECT_FLOAT_EQ(info->getMinAltitudeAlong(Vec3(0.0f, 0.0f, 0.0f)), 10.0f);
+    EXPECT_FLOAT_EQ(info->getMinAltitudeAlong(Vec3(40.0f, 0.0f, 0.0f)), 10.0f) << "level flight";
+    // Diving 15 down: the way ends 5 below the ground.
+    EXPECT_NEAR(info->getMinAltitudeAlong(Vec3(0.0f, -15.0f, 0.0f)), -5.0f, 1e-3f);
 }
 
 TEST_F(AIObjectTest, ASideOutsideTheTableIsRefusedWithAWarning)
@@ -542,4 +563,100 @@ TEST(AIPlayerView, AViewWithoutPlayerAnswersAsForNone)
 }
 
 } // namespace
+} // namespace aiObjectTest
+
+namespace aiObjectTest {
+namespace {
+
+// A bot that counts the threats it is given.
+class ThreatenedBot final : public Bot {
+public:
+    ThreatenedBot(int32_t side, uint32_t equipment) : m_side(side), m_equipment(equipment) {}
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    int32_t getTeam() const override { return m_side; }
+    uint32_t getCurrentEquipment() const override { return m_equipment; }
+    void addThreat(const ThreatRecord& threat, int32_t information) override
+    {
+        threats.push_back(threat);
+        EXPECT_EQ(information, -1);
+    }
+    std::vector<ThreatRecord> threats;
+
+private:
+    int32_t m_side;
+    uint32_t m_equipment;
+};
+
+} // namespace
+
+TEST_F(AIObjectTest, ShotsAlarmEnemyBotsNearTheShooterOrThePath)
+{
+    AITemplate& t = aiTemplate("Trooper");
+    AIObject* shooter = real(Vec3(100.0f, 0.0f, 100.0f), t);
+    shooter->setSide(1);
+    BotManager bots;
+    struct Placed {
+        Vec3 at;
+        int32_t side;
+        size_t fireAlarms;
+        size_t pathAlarms;
+    };
+    // Fired from (100, 100) towards (200, 100).
+    const Placed placed[] = {
+        {Vec3(149.9f, 0.0f, 100.0f), 2, 1, 1},   // 49.9 from the shooter, on the path
+        {Vec3(100.0f, 0.0f, 150.0f), 2, 0, 0},   // 50 away, off the path
+        {Vec3(180.0f, 5.0f, 109.9f), 2, 0, 1},   // 9.9 beside the path (height ignored)
+        {Vec3(180.0f, 0.0f, 110.0f), 2, 0, 0},   // 10 beside it
+        {Vec3(205.0f, 0.0f, 100.0f), 2, 0, 1},   // 5 beyond its end
+        {Vec3(110.0f, 0.0f, 100.0f), 1, 0, 0},   // the shooter's own side
+    };
+    std::vector<ThreatenedBot*> threatened;
+    for (const Placed& p : placed) {
+        AIObject* vehicle = real(p.at, t);
+        vehicle->setSide(p.side);
+        auto bot = std::make_unique<ThreatenedBot>(p.side, vehicle->getInformation(p.side));
+        threatened.push_back(bot.get());
+        bots.createBot(std::move(bot));
+    }
+    AICollisionHandler handler(8);
+    const Vec3 from(100.0f, 0.0f, 100.0f);
+    handler.alarm(shooter, 1, from, Vec3(100.0f, 1.0f, 100.0f), false);
+    for (size_t i = 0; i < threatened.size(); ++i)
+        EXPECT_EQ(threatened[i]->threats.size(), placed[i].fireAlarms) << "fired, bot " << i;
+    for (ThreatenedBot* bot : threatened)
+        bot->threats.clear();
+    handler.alarm(shooter, 1, from, Vec3(200.0f, 0.0f, 100.0f), true);
+    for (size_t i = 0; i < threatened.size(); ++i)
+        EXPECT_EQ(threatened[i]->threats.size(), placed[i].pathAlarms) << "path, bot " << i;
+    ASSERT_FALSE(threatened[0]->threats.empty());
+    EXPECT_EQ(threatened[0]->threats[0].hit, 0);
+    EXPECT_EQ(threatened[0]->threats[0].to.x, 200.0f);
+}
+
+TEST_F(AIObjectTest, ATrackedShotFinishesAtItsTargetDistanceAndDamageStaysWithinThePossible)
+{
+    IObject* projectile = object(Vec3(0.0f, 10.0f, 0.0f));
+    AICollisionHandler handler(2);
+    handler.trackShot(1, projectile, Vec3(30.0f, 10.0f, 0.0f));
+    handler.trackShot(2, projectile, Vec3()) ;  // no record for bot 2
+    EXPECT_EQ(handler.getShot(2), nullptr);
+    projectile->setAbsolutePosition(Vec3(20.0f, 14.0f, 0.0f));
+    handler.update();
+    EXPECT_FALSE(handler.isShotFinished(1));
+    EXPECT_EQ(handler.getShot(1)->lastPosition.x, 20.0f);
+    projectile->setAbsolutePosition(Vec3(31.0f, 9.0f, 0.0f));
+    handler.update();
+    ASSERT_TRUE(handler.isShotFinished(1));
+    EXPECT_EQ(handler.getShot(1)->endPosition.x, 31.0f);
+    EXPECT_EQ(handler.getShot(1)->lastPosition.x, 20.0f);
+    EXPECT_EQ(handler.getShot(1)->apexHeight, 14.0f);
+    handler.clearBotCollision(1);
+    EXPECT_FALSE(handler.getShot(1)->active);
+
+    EXPECT_EQ(AICollisionHandler::countDamage(10.0f, 30.0f, 20.0f), 30.0f);
+    EXPECT_EQ(AICollisionHandler::countDamage(10.0f, 30.0f, 20.5f), 10.0f) << "not counted at all";
+}
+
 } // namespace aiObjectTest

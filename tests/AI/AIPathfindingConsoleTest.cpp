@@ -96,3 +96,52 @@ TEST_F(AIPathfindingConsoleTest, DeclaringMapsAndVehicles)
 }
 
 } // namespace
+
+TEST_F(AIPathfindingConsoleTest, TheFrameShareRowsNeedTheAIMainObject)
+{
+    MessageCapture capture;
+    EXPECT_EQ(runAI("AI.aiSystemQuotient"), "Unknown object or method!") << "no AI main object";
+    AIMain main;
+    main.init();
+    struct Row {
+        const char* line;
+        const char* result;
+    };
+    for (const Row& row : {Row{"AI.aiSystemQuotient", "0.2"}, Row{"AI.aiSystemQuotient 1.5", ""},
+                           Row{"AI.aiSystemQuotient", "0.2"}, Row{"AI.aiSystemQuotient 1", ""},
+                           Row{"AI.aiSystemQuotient", "1"}, Row{"AI.setAISystemComponentsQuotient 3 1", ""},
+                           Row{"AI.getBotManagerQuotient", "0.75"}, Row{"AI.getSAIQuotient", "0.25"},
+                           Row{"AI.setAISystemComponentsQuotient 0 0", ""}, Row{"AI.getSAIQuotient", "0.25"},
+                           Row{"AI.botStatisticUpdateSpeed", "3"}, Row{"AI.botStatisticUpdateSpeed -2", ""},
+                           Row{"AI.botStatisticUpdateSpeed", "2"}})
+        EXPECT_EQ(runAI(row.line), row.result) << row.line;
+    EXPECT_TRUE(logged(capture, "System quotient must be in [0,1]"));
+    EXPECT_TRUE(logged(capture, "Total cant be zero"));
+}
+
+TEST_F(AIPathfindingConsoleTest, TheBotManagerRowsTuneTheSplitWhileTheBotManagerExists)
+{
+    MessageCapture capture;
+    EXPECT_EQ(runAI("AIBotManager.getSystemSensingQuotient"), "Unknown object or method!");
+    EXPECT_EQ(runAI("AI.getBotCount"), "Unknown object or method!");
+    AIMain main;
+    main.init();
+    struct Row {
+        const char* line;
+        const char* result;
+    };
+    for (const Row& row : {Row{"AI.getBotCount", "0"}, Row{"AI.getNumberOfActiveBots", "0"},
+                           Row{"AI.getNumberOfDeactivedBots", "0"}, Row{"AIBotManager.getLodLevelFullTicks", "3"},
+                           Row{"AIBotManager.getUnplannedDecisionMakingThresholdFull", "0.3"},
+                           Row{"AIBotManager.setSystemQuotient 1 1 2", ""},
+                           Row{"AIBotManager.getSystemDecisionMakingQuotient", "0.25"},
+                           Row{"AIBotManager.getSystemSensingQuotient", "0.5"},
+                           Row{"AIBotManager.setSensingQuotient 0 0", ""}, Row{"AIBotManager.getSensingQuotient", "0.5"},
+                           Row{"AIBotManager.setSensingQuotient 3 0", ""}, Row{"AIBotManager.getSensingQuotient", "1"},
+                           Row{"AIBotManager.getMemoryUpdateQuotient", "0"},
+                           Row{"AIBotManager.setLodLevelTicks 4 3 2", ""}, Row{"AIBotManager.getLodLevelLightTicks", "2"},
+                           Row{"AIBotManager.setDecisionMakingInterleave 5 6", ""},
+                           Row{"AIBotManager.getUnplannedDecisionMakingInterleave", "6"}})
+        EXPECT_EQ(runAI(row.line), row.result) << row.line;
+    EXPECT_TRUE(logged(capture, "Total quotient cant be zero"));
+}

@@ -288,6 +288,33 @@ TEST(AIMainClock, StepsAddUpAndTheSharesAreChecked)
     EXPECT_TRUE(warned(capture, "Total cant be zero"));
 }
 
+TEST(AIMainClock, TheBotManagersShareOfATickLeavesSlackAndTheStrategicAIsPart)
+{
+    MessageCapture capture;
+    AIMain main;
+    main.init();
+    // A world tick of 1/30 s: the AI may spend 0.2 of it.
+    const double budget = (1.0 / 30.0) * main.getSystemQuotient();
+    EXPECT_NEAR(budget * 1000.0, 6.667, 0.0005);
+    EXPECT_NEAR(main.botManagerShare(budget) * 1000.0, 6.333, 0.0005);
+    main.setSAIEnabled(true);
+    EXPECT_NEAR(main.botManagerShare(budget) * 1000.0, 5.542, 0.0005);
+    // The frame hands the bot manager that share of the step it was given.
+    main.addTime(1.0f / 30.0f);
+    main.update();
+    EXPECT_NEAR(main.getLastBotManagerShare() * 1000.0, 5.542, 0.0005);
+    main.setSAIEnabled(false);
+    main.addTime(0.0f);
+    main.update();
+    EXPECT_EQ(main.getLastBotManagerShare(), 0.0) << "a step of 0 gives a share of 0";
+    main.setBotStatisticUpdateSpeed(-2.0);
+    EXPECT_EQ(main.getBotStatisticUpdateSpeed(), 2.0);
+    main.setSAIEnabled(true);
+    EXPECT_TRUE(main.restart());
+    EXPECT_FALSE(main.isSAIEnabled());
+    EXPECT_EQ(main.getBotStatisticUpdateSpeed(), 3.0);
+}
+
 TEST(AIMainClock, WithoutAWorldSizeTheGeometryStays)
 {
     GeometryScope geometry(7, 7);

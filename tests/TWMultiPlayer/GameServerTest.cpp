@@ -1,5 +1,6 @@
 // The game server without a transport: its interfaces, start, frame update
 // and world tick, with the engine's managers and a counting portal manager.
+#include "AI/AIObjectPlugIns.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
@@ -518,3 +519,20 @@ TEST_F(GameServerTest, AKitMadeOnAllClientsRegistersItsWeaponsNetworkables)
 }
 
 } // namespace
+
+TEST_F(GameServerTest, TheAIsGameQueriesStayUntilTheLastServerGoes)
+{
+    tovi::tw::IAIGameQueries* queries = tovi::tw::AI::gameQueries();
+    ASSERT_NE(queries, nullptr);
+    auto* second = dynamic_cast<GameServer*>(
+        static_cast<world::IGame*>(classManager->createInstance(GameServer::c_classId, 120000, nullptr)));
+    ASSERT_NE(second, nullptr);
+    m_server->release();
+    EXPECT_EQ(tovi::tw::AI::gameQueries(), queries);
+    second->release();
+    EXPECT_EQ(tovi::tw::AI::gameQueries(), nullptr);
+    m_server = dynamic_cast<GameServer*>(
+        static_cast<world::IGame*>(classManager->createInstance(GameServer::c_classId, 120000, nullptr)));
+    ASSERT_NE(m_server, nullptr);
+    EXPECT_EQ(tovi::tw::AI::gameQueries(), queries);
+}

@@ -20,6 +20,7 @@
 namespace tovi::kov2::world {
 
 class IObject;
+class IPlayer;
 
 // Normalised direction towards the sun; (0, 0.707, 0.707) until set.
 const Vec3& getSunDirection();
@@ -58,6 +59,11 @@ public:
     // them or those within radius of the position.
     virtual void sendRadioMessage(int32_t message, int32_t team, int32_t senderId, const Vec3& position, float radius,
                                   bool toAll) = 0;
+    // A bot plays the (AI) player on the side: a deactivated bot is reused,
+    // else a new one is made; false when none can be.
+    virtual bool addBot(IPlayer* player, int32_t side, const std::string& kit) = 0;
+    // The player's bot stops playing (the player is gone); false when it has none.
+    virtual bool removeBot(int32_t playerId) = 0;
 
 protected:
     ~IAIMain() = default;

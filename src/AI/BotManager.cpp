@@ -1,0 +1,533 @@
+#include "AI/BotManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "AI/IAISettings.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIPathFinding/AIInterfaces.h"
+#include "AIUtils/ReportLimiter.h"
+#include "Engine/Core/DebugMessage.h"
+
+namespace tovi::tw {
+
+using kov2::DebugMessage;
+
+namespace {
+
+constexpr const char* c_botManagerSource = "AI\\BotManager";
+
+int32_t levelOf(const Bot& bot) { return std::clamp(bot.getLodLevel(), 0, 2); }
+
+// Priorities grow every frame a bot waits; a script's huge priority must
+// not wrap them round.
+void grow(int32_t& priority, int32_t by)
+{
+    const int64_t sum = int64_t(priority) + int64_t(by);
+    priority = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+BotManager* BotManager::s_manager = nullptr;
+
+BotManager::BotManager() { s_manager = this; }
+
+BotManager::~BotManager()
+{
+    if (s_manager == this)
+        s_manager = nullptr;
+}
+
+// ---- the queues ----
+
+void BotManager::Queue::push(Record* record)
+{
+    m_heap.push_back(record);
+    std::push_heap(m_heap.begin(), m_heap.end(), [this](const Record* a, const Record* b) { return less(a, b); });
+}
+
+BotManager::Record* BotManager::Queue::pop()
+{
+    if (m_heap.empty())
+        return nullptr;
+    std::pop_heap(m_heap.begin(), m_heap.end(), [this](const Record* a, const Record* b) { return less(a, b); });
+    Record* top = m_heap.back();
+    m_heap.pop_back();
+    return top;
+}
+
+// ---- the roster ----
+
+int32_t BotManager::createBot(std::unique_ptr<Bot> bot)
+{
+    m_lastAddedBot = nullptr;
+    if (bot == nullptr)
+        return -1;
+    Record record;
+    record.bot = bot.get();
+    record.index = int32_t(m_bots.size());
+    record.state = 2;
+    m_deadBots.push_back(record.index);
+    m_bots.push_back(record);
+    mapPlayer(bot->getPlayerId(), record.index);
+    m_lastAddedBot = bot.get();
+    m_ownedBots.push_back(std::move(bot));
+    return record.index;
+}
+
+void BotManager::mapPlayer(int32_t playerId, int32_t index)
+{
+    if (playerId < 0)
+        return;
+    if (size_t(playerId) >= m_playerToBot.size())
+        m_playerToBot.resize(size_t(playerId) + 1, -1);
+    m_playerToBot[size_t(playerId)] = index;
+}
+
+bool BotManager::reactivateBot(int32_t playerId, int32_t side)
+{
+    if (m_deactivatedBots.empty())
+        return false;
+    const int32_t index = m_deactivatedBots.front();
+    Bot& bot = *m_bots[size_t(index)].bot;
+    const int32_t oldSide = bot.getTeam();
+    bot.setPlayerId(playerId);
+    bot.setSide(side);
+    bot.setDeactivated(false);
+    mapPlayer(playerId, index);
+    m_deadBots.push_back(index);
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << oldSide << " " << side << " " << bot.getPlayerName();
+    m_deactivatedBots.pop_front();
+    return true;
+}
+
+void BotManager::deactivate(Record& record)
+{
+    const int32_t playerId = record.bot->getPlayerId();
+    record.bot->setDeactivated(true);
+    record.bot->setPlayerId(-1);
+    if (playerId >= 0 && size_t(playerId) < m_playerToBot.size())
+        m_playerToBot[size_t(playerId)] = -1;
+    m_deactivatedBots.push_back(record.index);
+}
+
+int32_t BotManager::deactivateDeadBotOfSide(int32_t side)
+{
+    for (auto it = m_deadBots.begin(); it != m_deadBots.end(); ++it) {
+        Record& record = m_bots[size_t(*it)];
+        if (record.bot->getTeam() != side)
+            continue;
+        m_deadBots.erase(it);
+        deactivate(record);
+        DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << "Grunlik: deactivating " << record.index;
+        return record.index;
+    }
+    return -1;
+}
+
+int32_t BotManager::deactivateBotOfPlayer(int32_t playerId)
+{
+    if (playerId < 0 || size_t(playerId) >= m_playerToBot.size() || m_playerToBot[size_t(playerId)] < 0)
+        return -1;
+    const int32_t index = m_playerToBot[size_t(playerId)];
+    Record& record = m_bots[size_t(index)];
+    auto dead = std::find(m_deadBots.begin(), m_deadBots.end(), index);
+    if (dead != m_deadBots.end()) {
+        m_deadBots.erase(dead);
+        deactivate(record);
+        DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << "Grunlik: deactivating " << playerId;
+        return index;
+    }
+    // A living bot cannot be taken from its player.
+    if (!record.bot->isDead())
+        return -1;
+    auto alive = std::find(m_aliveBots.begin(), m_aliveBots.end(), index);
+    if (alive == m_aliveBots.end()) {
+        DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__,
+                     "std::find(m_aliveBots.begin(), m_aliveBots.end(), deacId) != m_aliveBots.end()")
+            << "Grunlik: deactivating " << playerId;
+        return -1;
+    }
+    m_aliveBots.erase(alive);
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+        << "Grunlik: deactivating " << playerId << " " << record.bot->getPlayerName();
+    deactivate(record);
+    return index;
+}
+
+void BotManager::setSensingQuotient(uint32_t sensing, uint32_t memory)
+{
+    const double total = double(sensing) + double(memory);
+    if (total == 0.0) {
+        DebugMessage(kov2::DTWarning, c_botManagerSource, __LINE__) << "Total quotient cant be zero";
+        return;
+    }
+    m_tuning.sensingQuotient = double(sensing) / total;
+    m_tuning.memoryQuotient = 1.0 - m_tuning.sensingQuotient;
+}
+
+void BotManager::setSystemQuotient(uint32_t decisions, uint32_t pathfinding, uint32_t sensing)
+{
+    const double total = double(decisions) + double(pathfinding) + double(sensing);
+    if (total == 0.0) {
+        DebugMessage(kov2::DTWarning, c_botManagerSource, __LINE__) << "Total quotient cant be zero";
+        return;
+    }
+    m_tuning.decisionQuotient = double(decisions) / total;
+    m_tuning.pathfindingQuotient = double(pathfinding) / total;
+}
+
+const BotManager::Record* BotManager::getRecord(uint32_t index) const
+{
+    if (index >= m_bots.size()) {
+        DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__, "index < m_bots.size()")
+            << "Bot index " << index << " is outside the " << m_bots.size() << " bots";
+        return nullptr;
+    }
+    return &m_bots[index];
+}
+
+Bot* BotManager::getBot(uint32_t index)
+{
+    const Record* record = getRecord(index);
+    return record != nullptr ? record->bot : nullptr;
+}
+
+Bot* BotManager::getBotOrNull(uint32_t index) { return index < m_bots.size() ? m_bots[index].bot : nullptr; }
+
+Bot* BotManager::getBotOfPlayerId(int32_t playerId)
+{
+    if (playerId < 0 || size_t(playerId) >= m_playerToBot.size() || m_playerToBot[size_t(playerId)] < 0)
+        return nullptr;
+    return getBotOrNull(uint32_t(m_playerToBot[size_t(playerId)]));
+}
+
+Bot* BotManager::findBotByName(const std::string& name)
+{
+    for (Record& record : m_bots)
+        if (record.bot->getPlayerName() == name)
+            return record.bot;
+    return nullptr;
+}
+
+void BotManager::addDamage(float amount, uint32_t targetIndex, uint32_t sourceIndex)
+{
+    // Both must be bots of the roster: damage is never booked outside it.
+    if (targetIndex >= m_bots.size() || sourceIndex >= m_bots.size()) {
+        DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__, "targetIndex < m_bots.size()")
+            << "Damage between bots " << sourceIndex << " and " << targetIndex << " outside the " << m_bots.size()
+            << " bots";
+        return;
+    }
+    m_bots[targetIndex].pendingDamage += amount;
+    m_bots[targetIndex].damageSource = int32_t(sourceIndex);
+}
+
+bool BotManager::reset()
+{
+    m_planned.clear();
+    m_unplanned.clear();
+    m_sensingQueue.clear();
+    m_pathfindingInactiveQueue.clear();
+    m_pathfindingActive.clear();
+    m_aliveBots.clear();
+    m_deadBots.clear();
+    m_deactivatedBots.clear();
+    m_bots.clear();
+    m_ownedBots.clear();
+    m_lastAddedBot = nullptr;
+    // The deactivated bots and the player table go with their records:
+    // indexes kept past them would name bots that are gone.
+    m_playerToBot.assign(256, -1);
+    m_tuning = Tuning();
+    AI::reportLimiter().clearAll();
+    return true;
+}
+
+// ---- the frame ----
+
+double BotManager::elapsed()
+{
+    IAITimer* timer = IAITimer::getInstance();
+    return timer != nullptr ? timer->getElapsedTime() : 0.0;
+}
+
+Information* BotManager::equipmentOf(const Bot& bot)
+{
+    return informationManager != nullptr ? informationManager->getInformation(bot.getCurrentEquipment()) : nullptr;
+}
+
+void BotManager::update(double share)
+{
+    revive();
+    rebuild();
+    applyDamage();
+    executePlans(share * 0.4);
+    const double rest = share * 0.6;
+    const double remainder = 1.0 - m_tuning.pathfindingQuotient - m_tuning.decisionQuotient;
+    makeDecisions(rest * m_tuning.decisionQuotient);
+    updatePathfinding(rest * m_tuning.pathfindingQuotient);
+    // Hearing (rest x remainder x 0.1) waits for the bots' senses.
+    sense(rest * remainder * 0.9);
+}
+
+void BotManager::revive()
+{
+    for (auto it = m_deadBots.begin(); it != m_deadBots.end();) {
+        if (size_t(*it) >= m_bots.size()) {
+            DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__, "*deadIt < m_bots.size()");
+            it = m_deadBots.erase(it);
+            continue;
+        }
+        Record& record = m_bots[size_t(*it)];
+        if (record.bot->isDead() || record.bot->isDeactivated()) {
+            ++it;
+            continue;
+        }
+        if (equipmentOf(*record.bot) == nullptr)
+            DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__,
+                         "informationManager->getInformation(botInfo->m_bot->getCurrentEquipment()) != 0")
+                << "No equipment found.";
+        DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+            << "Bot " << record.index << " alive '" << record.bot->getPlayerName() << "'";
+        record.timeSinceDecision = 0.0;
+        record.priority = 0;
+        record.state = 0;
+        record.pathfindingActive = false;
+        m_aliveBots.push_back(record.index);
+        it = m_deadBots.erase(it);
+    }
+}
+
+void BotManager::rebuild()
+{
+    m_pathfindingInactiveQueue.clear();
+    for (int32_t index : m_aliveBots) {
+        Record& record = m_bots[size_t(index)];
+        Information* equipment = equipmentOf(*record.bot);
+        // Flag value 4: the equipment is mobile.
+        if (!record.pathfindingActive && equipment != nullptr && (equipment->getFlags() & 4u) != 0)
+            m_pathfindingInactiveQueue.push(&record);
+    }
+}
+
+void BotManager::applyDamage()
+{
+    // The game environment that deals the damage comes with the bots' senses;
+    // until then the frame's damage is dropped.
+    for (Record& record : m_bots)
+        record.pendingDamage = 0.0f;
+}
+
+void BotManager::executePlans(double share)
+{
+    const double deadline = elapsed() + share;
+    m_planned.clear();
+    m_unplanned.clear();
+    m_sensingQueue.clear();
+    m_lodCount = {0, 0, 0};
+    IAITimer* timer = IAITimer::getInstance();
+    const double step = timer != nullptr ? double(timer->getFrameTime()) : 0.0;
+    size_t count = m_aliveBots.size();
+    auto it = m_aliveBots.begin();
+    for (size_t visited = 0; visited < count && it != m_aliveBots.end(); ++visited) {
+        Record& record = m_bots[size_t(*it)];
+        Bot& bot = *record.bot;
+        if (bot.isDead()) {
+            DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+                << "Bot " << record.index << " dead '" << bot.getPlayerName() << "'";
+            record.state = 2;
+            bot.resetState();
+            bot.setCurrentEquipment(0);
+            m_deadBots.push_back(record.index);
+            it = m_aliveBots.erase(it);
+            continue;
+        }
+        if (equipmentOf(bot) == nullptr) {
+            // Every frame until the bot has its vehicle: reported once a coming.
+            uint32_t times = 0;
+            if (AI::reportLimiter().raise(record.index, RCNoEquipment, times))
+                DebugMessage(kov2::DTWarning, c_botManagerSource, __LINE__)
+                    << "Bot is alive and has no equipment '" << bot.getPlayerName() << ", skipping update. (" << times
+                    << (times == 1 ? " time)" : " times)");
+            ++it;
+            continue;
+        }
+        AI::reportLimiter().clear(record.index, RCNoEquipment);
+        record.timeSinceDecision += step;
+        bool stepped = false;
+        const double start = elapsed();
+        if (start < deadline) {
+            bot.executePlanStep();
+            record.planExecutionTime += elapsed() - start;
+            ++record.planExecutionCount;
+            stepped = true;
+        }
+        const int32_t level = levelOf(bot);
+        grow(record.priority, m_tuning.lodPriority[size_t(level)]);
+        grow(record.sensingPriority, m_tuning.lodPriority[size_t(level)]);
+        ++m_lodCount[size_t(level)];
+        const bool running = bot.hasPlan() && !bot.isPlanFinished();
+        if (running && record.timeSinceDecision > m_tuning.plannedThreshold[size_t(level)])
+            m_planned.push(&record);
+        else if (!running && record.timeSinceDecision > m_tuning.unplannedThreshold[size_t(level)])
+            m_unplanned.push(&record);
+        m_sensingQueue.push(&record);
+        bot.outputControls(!stepped);
+        if (stepped) {
+            m_aliveBots.push_back(*it);
+            it = m_aliveBots.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+bool BotManager::select(Queue& queue, std::array<uint32_t, 3>& counts, const char* expression)
+{
+    Record* record = queue.pop();
+    if (record == nullptr)
+        return false;
+    if (!queue.empty() && queue.top()->priority > record->priority)
+        DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__, expression);
+    m_selected.push_back(record->index);
+    ++counts[size_t(levelOf(*record->bot))];
+    return true;
+}
+
+void BotManager::makeDecisions(double share)
+{
+    const double deadline = elapsed() + share;
+    std::array<uint32_t, 3> counts{0, 0, 0};
+    m_selected.clear();
+    const size_t plannedWaiting = m_planned.size();
+    const size_t unplannedLimit =
+        m_tuning.unplannedInterleave +
+        (m_tuning.plannedInterleave > plannedWaiting ? m_tuning.plannedInterleave - plannedWaiting : 0);
+    while (m_selected.size() < unplannedLimit &&
+           select(m_unplanned, counts, "m_unplanned->empty() || m_unplanned->top()->m_priority <= botInfo->m_priority"))
+        ;
+    for (uint32_t i = 0; i < m_tuning.plannedInterleave &&
+                         select(m_planned, counts, "m_planned->empty() || m_planned->top()->m_priority <= botInfo->m_priority");
+         ++i)
+        ;
+    double weight = 0.0;
+    for (size_t level = 0; level < 3; ++level)
+        weight += double(m_tuning.lodTicks[level]) * double(counts[level]);
+    if (m_selected.empty() || weight == 0.0)
+        return;
+    const double perTick = share / weight;
+    for (int32_t index : m_selected) {
+        Record& record = m_bots[size_t(index)];
+        if (equipmentOf(*record.bot) == nullptr)
+            DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__,
+                         "informationManager->getInformation(botInfo->m_bot->getCurrentEquipment())")
+                << "Bot has no information, contact ai-team asap";
+        const double botShare = perTick * double(m_tuning.lodTicks[size_t(levelOf(*record.bot))]);
+        if (botShare > 0.0) {
+            const double start = elapsed();
+            record.decisionResultTotal += record.bot->makeDecision(botShare);
+            ++record.decisionCount;
+            record.decisionTime += elapsed() - start;
+            record.timeSinceDecision = 0.0;
+        }
+        record.priority = 0;
+        if (elapsed() > deadline)
+            return;
+    }
+}
+
+void BotManager::updatePathfinding(double share)
+{
+    const double deadline = elapsed() + share;
+    while (Record* record = m_pathfindingInactiveQueue.pop()) {
+        Information* equipment = equipmentOf(*record->bot);
+        if (equipment == nullptr || (equipment->getFlags() & 4u) == 0)
+            continue;
+        bool running = false;
+        bool waiting = false;
+        const double start = elapsed();
+        const bool ok = record->bot->updatePathfinding(0.0, running, waiting);
+        if (ok && running) {
+            record->pathfindingTime = elapsed() - start;
+            record->pathfindingActive = true;
+            m_pathfindingActive.push_back(record->index);
+            record->pathfindingPriority = 0;
+        }
+        else if (ok && waiting) {
+            record->waitingForPathfinding = true;
+            grow(record->pathfindingPriority, m_tuning.lodPriority[size_t(levelOf(*record->bot))]);
+        }
+        else {
+            record->pathfindingPriority = 0;
+            record->pathfindingActive = false;
+        }
+    }
+    if (m_pathfindingActive.empty() || elapsed() > deadline)
+        return;
+    double left = deadline - elapsed();
+    for (auto it = m_pathfindingActive.begin(); it != m_pathfindingActive.end();) {
+        Record& record = m_bots[size_t(*it)];
+        if (record.bot->isDead()) {
+            record.pathfindingActive = false;
+            record.pathfindingPriority = 0;
+            it = m_pathfindingActive.erase(it);
+        }
+        else {
+            bool running = false;
+            bool waiting = false;
+            const double start = elapsed();
+            const bool ok = record.bot->updatePathfinding(left, running, waiting);
+            record.pathfindingTime += elapsed() - start;
+            if (ok && running) {
+                ++it;
+                continue;
+            }
+            record.lastSearchSucceeded = ok;
+            record.pathfindingPriority = 0;
+            record.pathfindingActive = false;
+            it = m_pathfindingActive.erase(it);
+        }
+        if (elapsed() > deadline)
+            return;
+        left = deadline - elapsed();
+    }
+}
+
+void BotManager::sense(double share)
+{
+    const double deadline = elapsed() + share;
+    m_selected.clear();
+    while (m_selected.size() < 2 && !m_sensingQueue.empty()) {
+        Record* record = m_sensingQueue.pop();
+        if (equipmentOf(*record->bot) == nullptr)
+            continue;
+        if (!m_sensingQueue.empty() && m_sensingQueue.top()->sensingPriority > record->sensingPriority)
+            DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__,
+                         "m_sensingQueue->empty() || m_sensingQueue->top()->m_sensingPriority <= "
+                         "botInfo->m_sensingPriority");
+        m_selected.push_back(record->index);
+    }
+    const double weight = double(m_selected.size()) * double(m_tuning.lodTicks[0]);
+    if (weight == 0.0)
+        return;
+    const double botShare = double(m_tuning.lodTicks[0]) * (share / weight);
+    for (int32_t index : m_selected) {
+        Record& record = m_bots[size_t(index)];
+        if (botShare > 0.0) {
+            const double start = elapsed();
+            record.bot->sense(botShare * m_tuning.sensingQuotient);
+            record.bot->updateMemory(botShare * m_tuning.memoryQuotient);
+            ++record.sensingCount;
+            record.sensingPriority = 0;
+            record.sensingTime += elapsed() - start;
+        }
+        if (elapsed() > deadline)
+            return;
+    }
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,180 @@
+/*
+ * The bot manager: every bot of the AI, and each AI frame the split of the
+ * bot manager's time share between the bots' kinds of work. AIMain::update
+ * hands it its share in seconds once a frame:
+ *
+ *     botManager->update(share);   // revival, rebuild, damage, then the passes
+ *
+ * The plan-execution pass gets 0.4 of the share, the rest (0.6) goes to
+ * decisions (x decision quotient), path searches (x pathfinding quotient),
+ * hearing (x the remainder x 0.1) and sensing (x the remainder x 0.9). Each
+ * pass measures real time against its own deadline (IAITimer's elapsed
+ * time), so what one pass leaves is not carried over. Bots with a higher
+ * level of detail gain priority faster and get larger decision shares.
+ * A bot's index stays its own while the manager lives. Main thread only.
+ */
+#pragma once
+
+#include <array>
+#include <deque>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AI/IBotManager.h"
+
+namespace tovi::tw {
+
+class Information;
+
+class BotManager final : public IBotManager {
+public:
+    // The level of detail tuning, indexed by level (0 Full, 1 Medium, 2 Light).
+    struct Tuning {
+        std::array<uint32_t, 3> lodTicks{3, 2, 1};
+        std::array<int32_t, 3> lodPriority{3, 2, 1};
+        std::array<double, 3> plannedThreshold{0.5, 1.0, 3.0};
+        std::array<double, 3> unplannedThreshold{0.3, 0.8, 2.0};
+        uint32_t plannedInterleave = 2;
+        uint32_t unplannedInterleave = 2;
+        double decisionQuotient = 0.2;
+        double pathfindingQuotient = 0.4;
+        double sensingQuotient = 0.5;
+        double memoryQuotient = 0.5;
+    };
+
+    // One bot's record.
+    struct Record {
+        Bot* bot = nullptr;
+        int32_t index = 0;
+        // 0 alive, 2 dead.
+        int32_t state = 0;
+        int32_t priority = 0;
+        int32_t pathfindingPriority = 0;
+        int32_t sensingPriority = 0;
+        bool pathfindingActive = false;
+        double timeSinceDecision = 0.0;
+        int32_t decisionResultTotal = 0;
+        int32_t planExecutionCount = 0;
+        int32_t decisionCount = 0;
+        int32_t sensingCount = 0;
+        double planExecutionTime = 0.0;
+        double decisionTime = 0.0;
+        double sensingTime = 0.0;
+        bool lastSearchSucceeded = true;
+        bool waitingForPathfinding = false;
+        double pathfindingTime = 0.0;
+        float pendingDamage = 0.0f;
+        int32_t damageSource = 0;
+    };
+
+    BotManager();
+    ~BotManager() override;
+
+    static BotManager* getManager() { return s_manager; }
+
+    // One frame of bot work within the share (seconds).
+    void update(double share);
+
+    // Takes the bot into the roster (owned) under the next index, for the
+    // player it plays; it waits among the dead until its soldier lives.
+    // The new bot's index, -1 for none.
+    int32_t createBot(std::unique_ptr<Bot> bot);
+    // The first deactivated bot plays the player on the side; false when none waits.
+    bool reactivateBot(int32_t playerId, int32_t side);
+    // The first dead bot of the side stops playing; its index or -1.
+    int32_t deactivateDeadBotOfSide(int32_t side);
+    // The player's bot stops playing unless it lives; its index or -1.
+    int32_t deactivateBotOfPlayer(int32_t playerId);
+    // The bot index by player id; -1 entries where no bot plays.
+    const std::vector<int32_t>& getPlayerToBot() const { return m_playerToBot; }
+
+    // The tuning of the split (IBotManagerModifier): each a share of its
+    // total; a total of 0 is refused with a warning.
+    void setSensingQuotient(uint32_t sensing, uint32_t memory);
+    void setSystemQuotient(uint32_t decisions, uint32_t pathfinding, uint32_t sensing);
+    double getSystemSensingQuotient() const { return 1.0 - m_tuning.pathfindingQuotient - m_tuning.decisionQuotient; }
+    Tuning& tuning() { return m_tuning; }
+    // The record of a bot index; null (reported) outside the roster.
+    const Record* getRecord(uint32_t index) const;
+    const std::array<uint32_t, 3>& getLodCount() const { return m_lodCount; }
+    size_t getAliveCount() const { return m_aliveBots.size(); }
+    size_t getPlannedQueueSize() const { return m_planned.size(); }
+    size_t getUnplannedQueueSize() const { return m_unplanned.size(); }
+
+    // IBotManager.
+    uint32_t getBotCount() override { return uint32_t(m_bots.size()); }
+    uint32_t getNumberOfActiveBots() override { return uint32_t(m_bots.size() - m_deactivatedBots.size()); }
+    uint32_t getNumberOfDeactivatedBots() override { return uint32_t(m_deactivatedBots.size()); }
+    Bot* getBotOfObject(IAIObject*) override { return nullptr; }
+    Bot* getBot(uint32_t index) override;
+    Bot* getBotOrNull(uint32_t index) override;
+    Bot* getBotOfPlayerId(int32_t playerId) override;
+    Bot* findBotByName(const std::string& name) override;
+    Bot* getLastAddedBot() override { return m_lastAddedBot; }
+    void onEquipmentChanged(int32_t, IAIObject*) override {}
+    void onBotKilled(int32_t) override {}
+    void onBotSpawned(int32_t) override {}
+    // Damage one bot dealt another this frame; applied at the next update.
+    void addDamage(float amount, uint32_t targetIndex, uint32_t sourceIndex) override;
+    kov2::world::IObject* getVehicleWantedBy(kov2::world::IPlayer*) override { return nullptr; }
+    void onPlayerUsedBotVehicle(kov2::world::IPlayer*, kov2::world::IPlayer*) override {}
+    bool reset() override;
+    void setShowBotSense(bool on) override { m_showBotSense = on; }
+    bool getShowBotSense() override { return m_showBotSense; }
+
+private:
+    // A max-heap of records by one of their priorities.
+    class Queue {
+    public:
+        explicit Queue(int32_t Record::*priority) : m_priority(priority) {}
+        void push(Record* record);
+        Record* pop();
+        Record* top() const { return m_heap.empty() ? nullptr : m_heap.front(); }
+        bool empty() const { return m_heap.empty(); }
+        size_t size() const { return m_heap.size(); }
+        void clear() { m_heap.clear(); }
+
+    private:
+        bool less(const Record* a, const Record* b) const { return a->*m_priority < b->*m_priority; }
+        int32_t Record::*m_priority;
+        std::vector<Record*> m_heap;
+    };
+
+    static double elapsed();
+    void mapPlayer(int32_t playerId, int32_t index);
+    void deactivate(Record& record);
+    static Information* equipmentOf(const Bot& bot);
+    void revive();
+    void rebuild();
+    void applyDamage();
+    void executePlans(double share);
+    void makeDecisions(double share);
+    void updatePathfinding(double share);
+    void sense(double share);
+    // Pops the top of a queue into selected, counting its level; false when empty.
+    bool select(Queue& queue, std::array<uint32_t, 3>& counts, const char* expression);
+
+    static BotManager* s_manager;
+    Tuning m_tuning;
+    std::vector<std::unique_ptr<Bot>> m_ownedBots;
+    // A deque: records keep their place as bots are added.
+    std::deque<Record> m_bots;
+    std::list<int32_t> m_aliveBots;
+    std::list<int32_t> m_deadBots;
+    std::list<int32_t> m_deactivatedBots;
+    Queue m_planned{&Record::priority};
+    Queue m_unplanned{&Record::priority};
+    Queue m_sensingQueue{&Record::sensingPriority};
+    Queue m_pathfindingInactiveQueue{&Record::pathfindingPriority};
+    std::list<int32_t> m_pathfindingActive;
+    std::vector<int32_t> m_selected;
+    std::array<uint32_t, 3> m_lodCount{0, 0, 0};
+    std::vector<int32_t> m_playerToBot = std::vector<int32_t>(256, -1);
+    Bot* m_lastAddedBot = nullptr;
+    bool m_showBotSense = false;
+};
+
+} // namespace tovi::tw

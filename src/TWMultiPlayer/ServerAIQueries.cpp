@@ -1,0 +1,145 @@
+// What the AI asks the game about soldiers and fire arms, answered from the
+// server's objects, and the game's switches that the AI's debug codes turn. Every live server installs the answers; they stay until
+// the last one goes, so servers that overlap (tests, a restart) never leave
+// the AI with answers that were taken away under a living server.
+#include <algorithm>
+
+#include "AI/AIObjectPlugIns.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/Projectile.h"
+#include "WorldObjTemplTW/TWSoldier.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+
+world::FireArms* fireArmOf(world::IObject* object) { return dynamic_cast<world::FireArms*>(object); }
+
+class ServerAIQueries final : public IAIGameQueries {
+public:
+    bool isSoldier(world::IObject* object) override { return dynamic_cast<world::TWSoldier*>(object) != nullptr; }
+
+    // The AI numbers items from 1; the soldier's slots count from 0 with -1 for none.
+    int32_t getActiveItem(world::IObject* soldier) override
+    {
+        auto* body = dynamic_cast<world::TWSoldier*>(soldier);
+        return body != nullptr ? std::max(body->getActiveItemIndex(), -1) + 1 : 0;
+    }
+
+    int32_t getRounds(world::IObject* fireArm) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr)
+            return 0;
+        return weapon->getTotalAmmo() < 0 ? -1 : weapon->getCurrentMagazine();
+    }
+
+    int32_t getMagazineCount(world::IObject* fireArm) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        return weapon != nullptr ? int32_t(weapon->getMagazines().size()) : 0;
+    }
+
+    void addRounds(world::IObject* fireArm, int32_t rounds) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr || rounds <= 0)
+            return;
+        weapon->addAmmo(rounds);
+        weapon->updateAmmoCount();
+    }
+
+    // One magazine per reload time: the rate at which a soldier who keeps
+    // reloading would refill the weapon.
+    float getReloadRate(world::IObject* fireArm) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr)
+            return 0.0f;
+        const world::FireArmsTemplate* t = weapon->fireArmsTemplate();
+        if (t == nullptr || t->m_magSize <= 0)
+            return 0.0f;
+        return t->m_reloadTime > 0.0f ? float(t->m_magSize) / t->m_reloadTime : float(t->m_magSize);
+    }
+
+    int32_t getPlayerTeam(world::IPlayer* player) override
+    {
+        TWPlayer* game = TWPlayer::from(player);
+        return game != nullptr ? game->getTeam() : -1;
+    }
+    bool isCoopGame() override
+    {
+        GameServer* server = currentServer();
+        return server != nullptr && server->getGamePlayMode() == GPM_COOP;
+    }
+    bool toggleGodMode(bool& on) override
+    {
+        GameServer* server = currentServer();
+        on = false;
+        if (server == nullptr)
+            return false;
+        on = server->round().godMode = !server->round().godMode;
+        return true;
+    }
+    bool toggleSpawnAtCamera() override
+    {
+        GameServer* server = currentServer();
+        if (server == nullptr)
+            return false;
+        server->setSpawnAtCameraPosition(!server->getSpawnAtCameraPosition());
+        return server->getSpawnAtCameraPosition();
+    }
+    bool toggleAIStatistics() override
+    {
+        IGameApplication* application = getGameApplication();
+        return application != nullptr && application->toggleAIStatistics();
+    }
+    bool isPlayerAlive(world::IPlayer* player) override
+    {
+        TWPlayer* game = TWPlayer::from(player);
+        return game != nullptr && game->isAlive();
+    }
+    int32_t getProjectileOwner(world::IObject* projectile) override
+    {
+        auto* shot = dynamic_cast<world::Projectile*>(projectile);
+        return shot != nullptr ? shot->getOwnerPlayer() : -1;
+    }
+    bool killPlayer(int32_t playerId) override
+    {
+        GameServer* server = currentServer();
+        return server != nullptr && server->killPlayerById(playerId);
+    }
+
+private:
+    static GameServer* currentServer() { return dynamic_cast<GameServer*>(world::getGameServer()); }
+};
+
+ServerAIQueries g_aiQueries;
+int g_aiQueryUsers = 0;
+
+} // namespace
+
+void GameServer::installAIQueries()
+{
+    if (m_aiQueriesInstalled)
+        return;
+    m_aiQueriesInstalled = true;
+    if (g_aiQueryUsers++ == 0)
+        AI::setGameQueries(&g_aiQueries);
+}
+
+void GameServer::removeAIQueries()
+{
+    if (!m_aiQueriesInstalled)
+        return;
+    m_aiQueriesInstalled = false;
+    if (--g_aiQueryUsers == 0 && AI::gameQueries() == &g_aiQueries)
+        AI::setGameQueries(nullptr);
+}
+
+} // namespace tovi::tw
