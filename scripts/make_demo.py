@@ -595,7 +595,8 @@ def sky_material_blocks():
 
 
 def inward_box_block(material, size):
-    """The box's block with every triangle turned to face inwards."""
+    """The box's block with each triangle in both windings, so that it shows
+    from inside whatever the cull mode."""
     block = box_render_block(material, size)
     indexes = block["indexes"]
     block["indexes"] = indexes + [i for k in range(0, len(indexes), 3) for i in (indexes[k], indexes[k + 2], indexes[k + 1])]
@@ -603,7 +604,7 @@ def inward_box_block(material, size):
 
 
 def sky_mesh_files():
-    """StandardMesh/skybox.sm (seen from inside) and StandardMesh/cloud.sm (a
+    """StandardMesh/skybox.sm (seen from inside too) and StandardMesh/cloud.sm (a
     thin square the sky flattens and widens); neither has collision."""
     half = SKY_BOX_SIZE / 2
     sky_box = ((-half, -half, -half), (half, half, half))
