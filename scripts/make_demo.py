@@ -546,7 +546,84 @@ def slab_mesh():
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
-            "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh()}
+            "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files()}
+
+
+# The sky: a box about the camera showing a blue gradient on its inside, and
+# a flat cloud layer whose white texture is mostly see-through. Both are
+# unlit, so a screenshot reads the sky's blue as it is.
+SKY_BOX_SIZE = 20.0
+SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud"}
+SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga"}
+
+
+def sky_gradient_picture(side=16):
+    """Deep blue at the top row to pale blue at the bottom; blue leads by at least 60 everywhere."""
+    top, bottom = (50, 110, 230), (130, 175, 245)
+    return [[tuple(t + (b - t) * y // (side - 1) for t, b in zip(top, bottom)) + (255,) for _ in range(side)]
+            for y in range(side)]
+
+
+def cloud_picture(side=32):
+    """White puffs: alpha from a few overlapping rings, at most 96."""
+    centres = ((8, 8, 7), (22, 12, 9), (14, 24, 8))
+    rows = []
+    for y in range(side):
+        row = []
+        for x in range(side):
+            a = 0
+            for cx, cy, r in centres:
+                d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+                a = max(a, int(96 * max(0.0, 1.0 - d / r)))
+            row.append((255, 255, 255, a))
+        rows.append(row)
+    return rows
+
+
+def sky_texture_files():
+    return {SKY_TEXTURES["sky"]: targa(sky_gradient_picture(), depth=24),
+            SKY_TEXTURES["cloud"]: targa(cloud_picture())}
+
+
+def sky_material_blocks():
+    """The sky's and the clouds' blocks of the demo's shader file."""
+    out = []
+    for name in SKY_MATERIALS:
+        out += ["subshader %s StandardMesh/Default" % name, "{", "    texture %s;" % SKY_TEXTURES[name],
+                "    lighting false;", "}"]
+    return out
+
+
+def inward_box_block(material, size):
+    """The box's block with each triangle in both windings, so that it shows
+    from inside whatever the cull mode."""
+    block = box_render_block(material, size)
+    indexes = block["indexes"]
+    block["indexes"] = indexes + [i for k in range(0, len(indexes), 3) for i in (indexes[k], indexes[k + 2], indexes[k + 1])]
+    return block
+
+
+def sky_mesh_files():
+    """StandardMesh/skybox.sm (seen from inside too) and StandardMesh/cloud.sm (a
+    thin square the sky flattens and widens); neither has collision."""
+    half = SKY_BOX_SIZE / 2
+    sky_box = ((-half, -half, -half), (half, half, half))
+    cloud_size = (100.0, 1.0, 100.0)
+    cloud_box = ((-50.0, -0.5, -50.0), (50.0, 0.5, 50.0))
+    return {"StandardMesh/skybox.sm": standard_mesh(sky_box, [], [[inward_box_block(SKY_MATERIALS["sky"], (SKY_BOX_SIZE,) * 3)]]),
+            "StandardMesh/cloud.sm": standard_mesh(cloud_box, [], [[box_render_block(SKY_MATERIALS["cloud"], cloud_size)]])}
+
+
+def sky_geometry_lines():
+    """The geometry templates the sky draws: "SkyBox" and "Cloud"."""
+    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file skybox",
+            "GeometryTemplate.create StandardMesh Cloud", "GeometryTemplate.file cloud")
+
+
+def sky_level_lines():
+    """Levels/Demo/Sky.con: the sky's geometry templates (the level's init runs
+    before the object scripts), then the sky with one slowly drifting cloud layer."""
+    return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4", "Cloud.setSpeed 0.01 0.005")
 
 
 def settings_files():
@@ -879,6 +956,7 @@ def texture_files():
     for name, colour in zip(CUBE_FACES, CUBE_FACE_COLOURS):
         files[name + ".tga"] = targa(sky_face(colour), depth=24)
     files.update(mesh_texture_files())
+    files.update(sky_texture_files())
     return files
 
 
@@ -1065,7 +1143,8 @@ def shader_files():
             "subshader WaterElala PatchTerrain/Water",
             "{",
             "}",
-            *mesh_material_blocks()),
+            *mesh_material_blocks(),
+            *sky_material_blocks()),
         "waterColor.vert": WATER_VERTEX_PROGRAM.encode(),
     }
 
@@ -1211,10 +1290,12 @@ def level_files(name, seed):
             "game.isAiLevel " + ("0" if name == "Ridge" else "1"),
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
-            "run Terrain.con"),
+            "run Terrain.con",
+            *(["run Sky.con"] if name == "Demo" else [])),
         level + "Terrain.con": terrain_script(name),
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
+        **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
         # A client runs the mode scripts with "join": the game server's own
         # rows stay on the "host" side, where they exist.
         level + "conquest.con": lines(

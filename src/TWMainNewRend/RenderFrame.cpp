@@ -389,6 +389,7 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
     if (sky != nullptr && m_drawSky) {
         FRAME_SECTION(section, "Sky");
         sky->moveClouds(tick);
+        sky->render(view);
     }
     if (frameStatesBound()) {
         States::setFogMode(c_frameFogLinear, false);

@@ -39,8 +39,10 @@ mods/Halvo/Settings/maplist.con
 mods/Halvo/StandardMesh.rfa
 mods/Halvo/init.con
 texture/demo/car.tga
+texture/demo/cloud.tga
 texture/demo/crate.tga
 texture/demo/rock.tga
+texture/demo/sky.tga
 texture/demo/slab.tga
 texture/demo_ground_detail.dds
 texture/demo_sky.rcm

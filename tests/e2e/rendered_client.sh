@@ -403,6 +403,33 @@ crate_brown=150/100/50
 slab_grey=128/128/128
 standard_mesh_step
 
+# The sky: the view held on the plateau looking west (along -x), the sky
+# drawn before the objects; the window's top band shows the sky box's blue, its blue
+# channel above red and green by 40 or more.
+blue_lead() { # R/G/B: blue less the larger of red and green
+    local c
+    IFS=/ read -ra c <<<"$1"
+    echo $((${c[2]:-0} - (${c[0]:-255} > ${c[1]:-255} ? ${c[0]:-255} : ${c[1]:-255})))
+}
+sky_step() {
+    local regions=(top=0,0,1,0.15) i measured lead=0
+    printf '%s\n' 'renderer.drawObjects 1' 'renderer.drawSky 1' 'toolBenchmark.clearAllSplinePoints' \
+        'toolBenchmark.addSplinePoint 140/32/110' 'toolBenchmark.addSplinePoint 130/32/110' \
+        'toolBenchmark.addSplinePoint 120/32/110' 'toolBenchmark.addSplinePoint 110/32/110' \
+        'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo sky' >&"$feed"
+    wait_for "Echo: sky" "$demo/client.out" "$pid" || check "the sky lines run" yes no
+    for ((i = 0; i < 20; i++)); do
+        xwd -id "$window" -silent >"$demo/shot.xwd"
+        measured=$(python3 "$here/image_regions.py" "$demo/shot.xwd" "${regions[@]}")
+        lead=$(blue_lead "$(sed -n "s/^top mean=\([0-9/]*\) .*/\1/p" <<<"$measured")")
+        [ "$lead" -ge 40 ] && break
+        sleep 0.25
+    done
+    check "the top band is sky blue" yes "$([ "$lead" -ge 40 ] && echo yes || echo "no: $measured")"
+    printf '%s\n' 'toolBenchmark.stop' 'renderer.drawSky 0' >&"$feed"
+}
+sky_step
+
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
 check "closing the window ends the program" 0 "$?"

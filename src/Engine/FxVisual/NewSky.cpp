@@ -7,12 +7,14 @@
 #include "Engine/Core/ConsoleTypes.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "Engine/Rend/States.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplFx/LensFlare.h"
@@ -28,6 +30,36 @@ constexpr float c_skyNear = 0.1f;
 constexpr float c_skyFar = 40000.0f;
 // The sun object is marked dynamic.
 constexpr uint32_t c_sunFlags = 0x8;
+constexpr float c_sunDistance = 4096.0f;
+constexpr float c_cloudWidening = 20.0f;
+constexpr uint32_t c_compareGreater = 5;
+constexpr uint32_t c_fogLinear = 3;
+constexpr float c_cloudFogStart = 500.0f;
+constexpr float c_cloudFogEnd = 1000.0f;
+constexpr uint32_t c_cloudFogColour = 0xFFFFFFFFu;
+// Three components of the texture coordinates go through the texture matrix.
+constexpr uint32_t c_textureTransformCount3 = 3;
+
+geom::IGeometryInstance* geometryOf(IBase* base)
+{
+    return base != nullptr ? static_cast<geom::IGeometryInstance*>(base->queryInterface(geom::IGeometryInstance::c_iid))
+                           : nullptr;
+}
+
+// One geometry drawn at once with the view between the mesh renderer's
+// brackets; texturesOnly keeps the states in force but for the texture.
+void drawDirect(IBase* base, const Mat4* world, rend::IRenderView* view, bool texturesOnly)
+{
+    geom::IGeometryInstance* geometry = geometryOf(base);
+    if (geometry == nullptr)
+        return;
+    geometry->setTransform(world);
+    if (geom::standardMeshRenderer != nullptr)
+        geom::standardMeshRenderer->beginDirectDraw(view, texturesOnly);
+    geometry->render(view, nullptr);
+    if (geom::standardMeshRenderer != nullptr)
+        geom::standardMeshRenderer->endDirectDraw();
+}
 
 // A new geometry of the named template; null (and the Warning) without one.
 IBase* createSkyGeometry(const char* templateName)
@@ -228,6 +260,78 @@ void NewSky::moveClouds(float seconds)
         layer->textureMatrix.m[2][1] += seconds * layer->speed.y;
         layer->textureMatrix.m[2][2] += seconds * layer->speed.z;
     }
+}
+
+void NewSky::render(rend::IRenderView* view)
+{
+    if (view == nullptr)
+        view = rend::renderView;
+    if (!m_skyBox || !m_skyView || view == nullptr || view->getCameraMatrix() == nullptr)
+        return;
+    const Mat4& camera = *view->getCameraMatrix();
+    m_skyView->setCameraMatrix(camera);
+    if (view->getFov() != m_skyView->getFov() || view->getAspect() != m_skyView->getAspect()) {
+        m_skyView->setFov(view->getFov());
+        m_skyView->setAspect(view->getAspect());
+    }
+    const Vec3 eye = camera.getTranslation();
+    if (world::IObject* sun = getSunObject())
+        sun->setAbsolutePosition(eye + m_sunLightDirection * c_sunDistance);
+    // Without a render-state frame (no device) there is nothing to draw into.
+    if (rend::States::getStackDepth() == 0)
+        return;
+    renderSkyBox();
+    renderClouds();
+}
+
+void NewSky::renderSkyBox()
+{
+    using rend::States;
+    m_skyBoxMatrix.setIdentity();
+    m_skyBoxMatrix.setRotationY(m_rotationAngle);
+    m_skyBoxMatrix.setRow(3, m_skyView->getCameraMatrix()->getTranslation() + Vec3(0.0f, m_skyHeightOffset, 0.0f));
+    States::pushStates();
+    States::setLightingEnable(false);
+    States::setProjectionMatrix(*m_skyView->getProjectionMatrix());
+    States::setDepthBufferMode(0);
+    drawDirect(m_skyBox.get(), &m_skyBoxMatrix, m_skyView.get(), false);
+    States::popStates();
+}
+
+void NewSky::renderClouds()
+{
+    using rend::States;
+    const Mat4& projection = *m_skyView->getProjectionMatrix();
+    const Vec3 eye = m_skyView->getCameraMatrix()->getTranslation();
+    States::pushStates();
+    States::setProjectionMatrix(projection);
+    States::setDepthBufferMode(0);
+    States::setAlphaBlendEnable(true);
+    States::setAlphaTestEnable(true);
+    States::setAlphaFunc(c_compareGreater, 0);
+    States::setFogEnable(true);
+    States::setFogMode(c_fogLinear, true);
+    States::setFogStart(c_cloudFogStart);
+    States::setFogEnd(c_cloudFogEnd);
+    States::setFogColor(c_cloudFogColour);
+    for (const std::unique_ptr<CloudLayer>& layer : m_layers) {
+        if (!layer->geometry)
+            continue;
+        // Flattened onto a plane and widened, at the layer's height over the camera.
+        layer->worldMatrix = Mat4::identity();
+        layer->worldMatrix.scale(Vec3(c_cloudWidening, 0.0f, c_cloudWidening));
+        layer->worldMatrix.setRow(3, eye + Vec3(0.0f, layer->height, 0.0f));
+        States::pushStates();
+        States::setProjectionMatrix(projection);
+        States::setDepthBufferMode(0);
+        States::setBlendMode(static_cast<uint32_t>(layer->sourceBlend), static_cast<uint32_t>(layer->destinationBlend));
+        States::setTextureMatrix(0, layer->textureMatrix);
+        States::setTextureTransform(0, c_textureTransformCount3);
+        States::setWorldMatrix(layer->worldMatrix);
+        drawDirect(layer->geometry.get(), &layer->worldMatrix, m_skyView.get(), true);
+        States::popStates();
+    }
+    States::popStates();
 }
 
 bool NewSky::buildScript(std::string& text) const

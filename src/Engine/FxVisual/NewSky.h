@@ -10,9 +10,10 @@
  *     Cloud.setSpeed 0.01 0.02
  *     Sky.sunLightDirectionVec 0/0.8/0.6
  *
- * Clearing the world closes the sky (closeSky). The sky is not drawn yet:
- * without graphics nothing needs it but its sun direction, which the world
- * and the render set-up read.
+ * Clearing the world closes the sky (closeSky). The render set-up scrolls
+ * the clouds with the frame time (moveClouds) and draws the sky (render)
+ * before the scene; without graphics nothing needs the sky but its sun
+ * direction, which the world and the render set-up read.
  */
 #pragma once
 
@@ -46,6 +47,8 @@ struct CloudLayer {
     rend::BlendMode sourceBlend = rend::BMSourceAlpha;
     rend::BlendMode destinationBlend = rend::BMInvSourceAlpha;
     InterfacePtr<IBase> geometry;
+    // The geometry keeps a pointer to its matrix: it lives with the layer.
+    Mat4 worldMatrix = Mat4::identity();
     float textureScale = 1.0f;
     float height = 0.0f;
 
@@ -98,6 +101,9 @@ public:
     void setSkyTextures(const std::array<std::string, 6>& names);
     // Scrolls every layer's texture by its speed.
     void moveClouds(float seconds);
+    // The sky box around the view's camera, then the cloud layers above it;
+    // nothing without a sky box. A null view is the render view.
+    void render(rend::IRenderView* view);
 
     CloudLayer* getCurrentLayer() const { return m_current; }
     // Newest first.
@@ -117,6 +123,8 @@ public:
 private:
     void assignHeights();
     void loadFaceTextures();
+    void renderSkyBox();
+    void renderClouds();
 
     std::string m_textureName;
     CloudLayer* m_current = nullptr;
@@ -135,6 +143,8 @@ private:
     float m_randomTexturePosition = 0.0f;
     InterfacePtr<rend::IRenderView> m_skyView;
     InterfacePtr<IBase> m_skyBox;
+    // The sky box geometry keeps a pointer to it.
+    Mat4 m_skyBoxMatrix = Mat4::identity();
     std::array<std::string, 6> m_faceTextureNames;
     std::array<InterfacePtr<rend::ITexture>, 6> m_faceTextures;
 };

@@ -1,7 +1,8 @@
 // The sky and the weather store through their console commands: cloud
 // layers and their heights, blend values, texture positions and scrolling,
 // the saved scripts, the sun light direction the world takes over, weather
-// particles and their placement, and the values refused on the way in.
+// particles and their placement, the values refused on the way in, and the
+// sky drawn from a view: its own near and far planes and the sun it places.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/FxVisual/NewSky.h"
 #include "Engine/FxVisual/NewWeather.h"
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/WorldObject/WorldServices.h"
 #include "support/TestSupport.h"
@@ -196,6 +198,68 @@ TEST_F(SkyAndWeatherTest, TheWeatherScriptHoldsTheFirstEffect)
                     "WPart.setTexture 5 \nWPart.setTexture 6 \nWPart.setTexture 7 \nWPart.random 1\n"
                     "WPart.displacement 0/0/0\n");
     EXPECT_EQ(ask("Weather.saveAll /etc/weather.con"), "0");
+}
+
+} // namespace
+
+namespace tovi::kov2 {
+IModule* createModule_Engine_Geom();
+IModule* createModule_Engine_GeomBase();
+IModule* createModule_Engine_RendMisc();
+}
+
+namespace {
+
+// The sky drawn from a view: with its sky box it follows the view's camera
+// and places the sun along the sun light direction; without one it does nothing.
+class SkyRenderTest : public ::testing::Test {
+protected:
+    SkyRenderTest()
+        : world({createModule_Engine_FxVisual(), createModule_Engine_Geom(), createModule_Engine_GeomBase(),
+                 createModule_Engine_RendMisc()})
+    {
+        sky()->closeSky();
+        rend::setHeadless(true);
+    }
+    ~SkyRenderTest() override
+    {
+        sky()->closeSky();
+        rend::setHeadless(false);
+    }
+
+    TemplateTestWorld world;
+};
+
+TEST_F(SkyRenderTest, TheSunFollowsTheCameraOnlyWithASkyBox)
+{
+    world::IObject* ball = TemplateTestWorld::simple("SunBall")->createObject();
+    ASSERT_NE(ball, nullptr);
+    ball->setAbsolutePosition(Vec3(1.0f, 2.0f, 3.0f));
+    ball->init();
+    ball->setName("Sun");
+    TemplateTestWorld::run("Sky.setSun Sun");
+    TemplateTestWorld::run("Sky.sunLightDirectionVec 0/0.6/0.8");
+    world::IObject* sun = sky()->getSunObject();
+    ASSERT_NE(sun, nullptr);
+    sky()->render(nullptr);
+    EXPECT_EQ(sun->getAbsolutePosition(), Vec3(1.0f, 2.0f, 3.0f)) << "no sky box: nothing moves";
+
+    TemplateTestWorld::run("GeometryTemplate.create SimpleGeom SkyBox");
+    TemplateTestWorld::run("Sky.initSky");
+    ASSERT_NE(sky()->getSkyBox(), nullptr);
+    rend::IRenderView* view = sky()->getSkyView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getNear(), 0.1f);
+    EXPECT_EQ(view->getFar(), 40000.0f);
+    Mat4 camera = Mat4::identity();
+    camera.setRow(3, Vec3(10.0f, 20.0f, 30.0f));
+    view->setCameraMatrix(camera);
+    sky()->render(view);
+    const Vec3 placed = sun->getAbsolutePosition();
+    EXPECT_FLOAT_EQ(placed.x, 10.0f);
+    EXPECT_FLOAT_EQ(placed.y, 20.0f + 0.6f * 4096.0f);
+    EXPECT_FLOAT_EQ(placed.z, 30.0f + 0.8f * 4096.0f);
+    TemplateTestWorld::run("Sky.sunLightDirectionVec 0/0.707/0.707");
 }
 
 } // namespace
