@@ -29,6 +29,19 @@ using namespace halvo::test;
 
 namespace {
 
+// A program that is only a name: hardware preparation needs the skinning program.
+class NamedVertexShader final : public RefCounted<rend::IVertexShader> {
+public:
+    uint32_t getHandle() override { return 0; }
+    const std::vector<uint32_t>& getCode() override { return m_none; }
+    const std::vector<uint32_t>& getDeclaration() override { return m_none; }
+    uint32_t* getHandleAddress() override { return &m_handle; }
+
+private:
+    std::vector<uint32_t> m_none;
+    uint32_t m_handle = 0;
+};
+
 // Plain-memory blocks and, when asked, vertex program support.
 class SkinningRenderer final : public TestRenderer {
 public:
@@ -46,6 +59,10 @@ public:
         return block;
     }
     uint32_t getVertexShaderVersion() override { return m_shaderVersion; }
+    rend::IVertexShader* loadVertexShader(const std::string&, const std::vector<uint32_t>&) override
+    {
+        return m_shaderVersion != 0 ? new NamedVertexShader() : nullptr;
+    }
 
 private:
     uint32_t m_shaderVersion;
