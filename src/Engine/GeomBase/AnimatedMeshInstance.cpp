@@ -13,6 +13,7 @@
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomBase/AnimatedMeshTemplate.h"
 #include "Engine/GeomBase/GeometryPools.h"
+#include "Engine/GeomBase/StandardMeshDrawing.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
 #include "Engine/Rend/IDeviceShader.h"
 #include "Engine/Rend/IRenderView.h"
@@ -254,6 +255,7 @@ void AnimatedMeshInstance::drawSkinned(rend::IRenderView* view, IDrawContext* co
         if (lod < 0)
             return;
         firstBoneOnly = !(measure < c_fullBlendMeasure);
+        m_measure = measure;
     }
     m_lodInUse = lod;
     m_lastLod = lod;
@@ -276,6 +278,7 @@ void AnimatedMeshInstance::drawUnposed(rend::IRenderView* view, IDrawContext* co
     int32_t lod = isContext(context, c_contextShadow) ? static_cast<int32_t>(lods.size()) - 1 : chooseLod(view, measure);
     if (lod < 0)
         return;
+    m_measure = measure;
     m_lodInUse = lod;
     m_lastLod = lod;
     const MeshLod& blocks = lods[static_cast<size_t>(lod)];
@@ -285,9 +288,9 @@ void AnimatedMeshInstance::drawUnposed(rend::IRenderView* view, IDrawContext* co
         setHardwareConstants(view, false);
         float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
         rend::States::setVertexShaderConstant(c_paletteRegister, identity, c_paletteRegistersPerBone);
-        drawBlocks(blocks, m_template->getSkinningProgram());
+        drawBlocks(view, blocks, m_template->getSkinningProgram(), nullptr);
     } else {
-        drawBlocks(blocks, nullptr);
+        drawBlocks(view, blocks, nullptr, m_template->getSkinnedVertexBlock());
     }
     m_lodInUse = -1;
 }
@@ -367,14 +370,16 @@ void AnimatedMeshInstance::drawHardware(rend::IRenderView* view, const MeshLod& 
     setHardwareConstants(view, shadow);
     setPaletteConstants(static_cast<uint32_t>(m_lodInUse));
     if (shadow) {
+        rend::States::restoreStates();
         rend::States::applyVertexShader(m_template->getShadowProgram());
         drawShadowCaster(lod);
+        rend::States::applyVertexShader(nullptr);
         rend::States::queueRestore(rend::SVertexShader);
         return;
     }
     const float brightness = m_brightness;
     m_brightness *= animatedMeshSunFactor;
-    drawBlocks(lod, m_template->getSkinningProgram());
+    drawBlocks(view, lod, m_template->getSkinningProgram(), nullptr);
     m_brightness = brightness;
 }
 
@@ -437,7 +442,7 @@ void AnimatedMeshInstance::growRadius(const MeshLod&)
     m_box.updateRadius();
 }
 
-bool AnimatedMeshInstance::drawSoftware(rend::IRenderView*, const MeshLod& lod, bool shadow, bool firstBoneOnly)
+bool AnimatedMeshInstance::drawSoftware(rend::IRenderView* view, const MeshLod& lod, bool shadow, bool firstBoneOnly)
 {
     KOV2_PROFILE_SCOPE("drawSwAnimatedMesh");
     rend::VertexBlock* target = shadow ? m_template->getShadowVertexBlock() : m_template->getSkinnedVertexBlock();
@@ -450,7 +455,7 @@ bool AnimatedMeshInstance::drawSoftware(rend::IRenderView*, const MeshLod& lod, 
     }
     const float brightness = m_brightness;
     m_brightness *= animatedMeshSunFactor;
-    drawBlocks(lod, nullptr);
+    drawBlocks(view, lod, nullptr, target);
     m_brightness = brightness;
     return true;
 }
@@ -479,41 +484,37 @@ void AnimatedMeshInstance::drawShadowCaster(const MeshLod& lod)
     }
 }
 
-void AnimatedMeshInstance::drawBlocks(const MeshLod& lod, rend::IVertexShader* program)
+void AnimatedMeshInstance::drawBlocks(rend::IRenderView* view, const MeshLod& lod, rend::IVertexShader* program,
+                                      rend::VertexBlock* vertexOverride)
 {
     if (rend::renderer == nullptr)
         return;
-    if (IStandardMeshShaderBuilder* builder = m_template->getShaderBuilder()) {
-        builder->setTransparencyEnabled(true);
-        builder->setLightmapTexture(nullptr);
+    MeshLodDraw draw;
+    draw.lod = &lod;
+    draw.world = &worldMatrix();
+    draw.ownProjection = m_fov != -1.0f ? &m_ownProjection : nullptr;
+    draw.view = view;
+    draw.builder = m_template->getShaderBuilder();
+    draw.lightmap = m_template->getLightmap();
+    draw.vertexOverride = vertexOverride;
+    draw.measure = m_measure;
+    draw.alpha = m_alpha;
+    draw.brightness = m_brightness;
+    draw.shadowAmbient = m_template->getShadowAmbient();
+    draw.textureFadeMaxDist = m_template->getTextureFadeMaxDist();
+    draw.alphaLodDistance = m_template->getAlphaLodDistance();
+    if (program == nullptr) {
+        drawMeshLod(draw);
+        return;
     }
-    standardMeshDrawState.translucent = m_alpha != 255;
-    standardMeshDrawState.dimmed = m_brightness < 255.0f;
-    rend::States::applyWorldMatrix(worldMatrix());
-    if (m_fov != -1.0f)
-        rend::States::applyProjectionMatrix(m_ownProjection);
-    for (const MeshBlock& block : lod) {
-        if (block.vertexBlock.get() == nullptr || block.indexBlock.get() == nullptr)
-            continue;
-        rend::IShader* shader = block.shader.get();
-        const int passes = shader != nullptr ? shader->getNumPasses() : 1;
-        for (int pass = 0; pass < passes; ++pass) {
-            if (shader != nullptr)
-                shader->beginPass(pass);
-            // After the material's pass: the skinned format draws through the program only.
-            if (program != nullptr)
-                rend::States::applyVertexShader(program);
-            rend::renderer->setVertexBlock(block.vertexBlock.get(), 0);
-            rend::renderer->setIndexBlock(block.indexBlock.get(), 0);
-            rend::renderer->drawIndexedPrimitive(block.primitiveType, 0, 0);
-            if (shader != nullptr)
-                shader->endPass(pass);
-        }
-    }
-    if (program != nullptr)
-        rend::States::queueRestore(rend::SVertexShader);
-    if (m_fov != -1.0f)
-        rend::States::queueRestore(rend::SProjectionMatrix);
+    // Restores queued by earlier draws run first, so that none of them takes
+    // the program away before these blocks draw; the skinned format draws
+    // through the program only.
+    rend::States::restoreStates();
+    rend::States::applyVertexShader(program);
+    drawMeshLod(draw);
+    rend::States::applyVertexShader(nullptr);
+    rend::States::queueRestore(rend::SVertexShader);
 }
 
 } // namespace tovi::kov2::geom

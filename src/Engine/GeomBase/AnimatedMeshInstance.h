@@ -119,8 +119,10 @@ private:
     void setPaletteConstants(uint32_t lod);
     bool fillSkinnedVertices(const MeshLod& lod, rend::VertexBlock* target, bool firstBoneOnly);
     void growRadius(const MeshLod& lod);
-    // The blocks of the LOD in use with the world transform and their shaders.
-    void drawBlocks(const MeshLod& lod, rend::IVertexShader* program);
+    // The blocks of the LOD in use through the shared LOD drawing; with the
+    // program for hardware-skinned blocks, from the dynamic block for software.
+    void drawBlocks(rend::IRenderView* view, const MeshLod& lod, rend::IVertexShader* program,
+                    rend::VertexBlock* vertexOverride);
     void drawShadowCaster(const MeshLod& lod);
 
     AnimatedMeshTemplate* m_template;
@@ -139,6 +141,7 @@ private:
     Mat4 m_ownProjection;
     float m_brightness = 255.0f;
     int32_t m_lodInUse = -1;
+    float m_measure = 0.0f;
     int32_t m_lastLod = -1;
 };
 

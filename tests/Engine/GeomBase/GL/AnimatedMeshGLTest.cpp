@@ -4,7 +4,7 @@
 // and an instance without skeleton draws the file's vertices.
 #include <gtest/gtest.h>
 
-#include "../../RendPCOpenGL/GLWindowFixture.h"
+#include "Engine/RendPCOpenGL/GLWindowFixture.h"
 
 #include <cmath>
 #include <cstdlib>
