@@ -503,14 +503,14 @@ void AnimatedMeshInstance::drawBlocks(rend::IRenderView* view, const MeshLod& lo
     draw.shadowAmbient = m_template->getShadowAmbient();
     draw.textureFadeMaxDist = m_template->getTextureFadeMaxDist();
     draw.alphaLodDistance = m_template->getAlphaLodDistance();
+    // Restores queued by earlier draws run first, so that none of them takes
+    // back what the blocks' materials set (or the program) at the first draw.
+    rend::States::restoreStates();
     if (program == nullptr) {
         drawMeshLod(draw);
         return;
     }
-    // Restores queued by earlier draws run first, so that none of them takes
-    // the program away before these blocks draw; the skinned format draws
-    // through the program only.
-    rend::States::restoreStates();
+    // The skinned format draws through the program only.
     rend::States::applyVertexShader(program);
     drawMeshLod(draw);
     rend::States::applyVertexShader(nullptr);
