@@ -1722,8 +1722,9 @@ SOLDIER_GREEN = (40, 170, 40)
 SOLDIER_SKIN = "objects/demo/demosoldier.skn"
 
 
-def soldier_box_size(bone):
-    return 0.12 + 0.004 * bone
+def soldier_box_size(bone, layer=0):
+    """Layers (the benchmark's heavier soldier) nest boxes a little larger."""
+    return 0.12 + 0.004 * bone + 0.07 * layer
 
 
 def soldier_bone_places():
@@ -1737,21 +1738,21 @@ def soldier_bone_places():
     return places
 
 
-def soldier_corners(bone):
+def soldier_corners(bone, layer=0):
     """(place, offset) of a bone box's eight corners, in BOX_CORNERS order."""
     place = soldier_bone_places()[bone]
-    offsets = box_corners((soldier_box_size(bone),) * 3)
+    offsets = box_corners((soldier_box_size(bone, layer),) * 3)
     return [(tuple(f32(p + o) for p, o in zip(place, offset)), offset) for offset in offsets]
 
 
-def soldier_mesh():
+def soldier_mesh(layers=1):
     """StandardMesh/demosoldier.sm: one LOD of one block, 24 vertices (a side
-    each) and 36 indexes per bone; no collision mesh."""
+    each) and 36 indexes per bone and layer; no collision mesh."""
     vertices = b""
     indexes = []
     uv = ((0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0))
-    for bone in range(len(DEMO_BONES)):
-        corners = soldier_corners(bone)
+    for bone, layer in [(b, l) for b in range(len(DEMO_BONES)) for l in range(layers)]:
+        corners = soldier_corners(bone, layer)
         for axis, side, order in BOX_SIDES:
             normal = tuple(float(side) if k == axis else 0.0 for k in range(3))
             base = len(vertices) // MESH_VERTEX_STRIDE
@@ -1763,11 +1764,11 @@ def soldier_mesh():
     return standard_mesh(box, [None], [[block]])
 
 
-def soldier_skin():
+def soldier_skin(layers=1):
     """The skin of the soldier's mesh: every corner with one influence."""
     vertices = []
-    for bone in range(len(DEMO_BONES)):
-        vertices += [(place, [(bone, 1.0, offset)]) for place, offset in soldier_corners(bone)]
+    for bone, layer in [(b, l) for b in range(len(DEMO_BONES)) for l in range(layers)]:
+        vertices += [(place, [(bone, 1.0, offset)]) for place, offset in soldier_corners(bone, layer)]
     return skin_file(vertices, [name for name, _, _ in DEMO_BONES])
 
 
