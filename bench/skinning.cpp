@@ -221,6 +221,7 @@ int main(int argc, char** argv)
         }
         for (Army& army : g_armies) {
             army.soldiers.clear();
+            army.skeletons.clear();
             army.mesh.reset();
         }
         g_view->release();
