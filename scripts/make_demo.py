@@ -1934,6 +1934,8 @@ LOOSE_ALWAYS = (["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(sh
                 + sorted(font_files()))
 # The sprite programs are read by name below "Shaders", which no archive holds.
 LOOSE_ALWAYS += sorted(sprite_program_files())
+# So are the skinning programs; the soldier's texture lies with the others.
+LOOSE_ALWAYS += sorted(skinning_program_files()) + [SOLDIER_TEXTURE]
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -8,7 +8,7 @@
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
-    HALVO_E2E_XVFB=1 exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    HALVO_E2E_XVFB=1 exec timeout 160 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
@@ -195,9 +195,7 @@ soldier_step() {
     quit_fed "Alice's" "$a" "$alice_pid"
     check "no errors in Alice's client" "" "$(faults "$alice/alice.err" | head -3)"
 }
-# Not run yet: on the joined client her soldier draws untextured white, and
-# some 25 units ahead of where the server has her, so the strip shows no green.
-# soldier_step
+soldier_step
 
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
