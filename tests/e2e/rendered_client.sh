@@ -8,7 +8,7 @@
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
-    HALVO_E2E_XVFB=1 exec timeout 160 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    HALVO_E2E_XVFB=1 exec timeout 130 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
@@ -142,12 +142,12 @@ screenshots
 # ---- The soldier: a second player's skinned soldier drawn in green ----
 # Alice, a second client (headless), joins and takes team 1 (the map starts
 # over for two players), spawns at group 3 on the plateau (110/30/100,
-# facing +z) and runs: her scripted keyboard holds W. The view stands 6
-# units behind her spawn at her middle's height, looking along her way,
-# with the ground off (its grass is near her green) and the sky off (the
-# fog colour behind her). Once she shows, a strip down the window's middle
-# is soldier green, and it changes between two shots 0.5 s apart as she
-# runs and her legs swing.
+# facing +z; 200 units from Crate1) and runs: her scripted keyboard holds W.
+# Two seconds on, the view is placed 6 units behind where the server has
+# her, looking along her way, with the ground off (its grass is near her
+# green) and the sky off (the fog colour behind her). A strip down the
+# window's middle is soldier green, and it changes between two shots 0.5 s
+# apart as she runs and her legs swing.
 soldier_step() {
     local alice alice_pid a regions first="" second i green_first green_second x y z points
     regions=(strip=0.4,0.15,0.6,0.95)
