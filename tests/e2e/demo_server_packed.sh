@@ -39,6 +39,10 @@ mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
 mods/Halvo/StandardMesh.rfa
 mods/Halvo/init.con
+texture/demo/car.tga
+texture/demo/crate.tga
+texture/demo/rock.tga
+texture/demo/slab.tga
 texture/demo/soldier.tga
 texture/demo_ground_detail.dds
 texture/demo_sky.rcm
