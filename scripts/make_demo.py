@@ -1067,7 +1067,7 @@ def content_files():
             "ObjectTemplate.create SpawnPoint SP3",
             "ObjectTemplate.setGroup 3",
             "ObjectTemplate.create SpawnPoint SP4",
-            "ObjectTemplate.setGroup 4") + area_template_lines() + soldier_object_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
+            "ObjectTemplate.setGroup 4") + area_template_lines() + soldier_object_lines() + soldier_mesh_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
             + goal_template_lines(),
         "objects/demo/soldier.con": soldier_template_lines(),
         # Read on AI levels only (the folder name "ai").
@@ -1085,6 +1085,8 @@ def content_files():
     files.update(shader_files())
     files.update(font_files())
     files.update(player_files())
+    files.update(soldier_files())
+    files["Shaders/demo.rs"] += soldier_material_lines()
     return files
 
 
@@ -1969,6 +1971,7 @@ def soldier_template_lines():
         "ObjectTemplate.addTemplate DemoSoldierBody",
         "ObjectTemplate.addTemplate DemoSoldierCamera",
         "ObjectTemplate.setPosition 0/0.75/0",
+        "ObjectTemplate.addTemplate DemoSoldierSkin",
         "ObjectTemplate.setPoseCameraPos 0 0/0.75/0",
         "ObjectTemplate.setPoseCameraPos 1 0/0.2/0",
         "ObjectTemplate.setPoseCameraPos 2 0/-0.55/0",
@@ -1989,6 +1992,169 @@ def soldier_template_lines():
         # the shooter: a soldier takes full damage from any side.
         "ObjectTemplate.angleMod 1",
         "ObjectTemplate.material 41")
+
+
+# The demo soldier's drawn body: a box round each bone of the demo
+# skeleton, every corner bound with weight 1 to its bone (its offset is the
+# corner in the bone's space). Sizes grow a little from bone to bone so that
+# no two corners share a position (the engine matches mesh vertices to skin
+# vertices by position).
+SOLDIER_MATERIAL = "/Shaders/demo/soldier"
+SOLDIER_TEXTURE = "texture/demo/soldier.tga"
+SOLDIER_GREEN = (40, 170, 40)
+SOLDIER_SKIN = "objects/demo/demosoldier.skn"
+
+
+def soldier_box_size(bone, layer=0):
+    """Layers (the benchmark's heavier soldier) nest boxes a little larger."""
+    return 0.12 + 0.004 * bone + 0.07 * layer
+
+
+def soldier_bone_places():
+    """Where each bone roughly lies with the skeleton at rest: the sum of the
+    local positions up its chain. Only used to give every corner a position
+    of its own and the mesh a box."""
+    places = []
+    for name, parent, position in DEMO_BONES:
+        base = places[parent] if parent is not None else (0.0, 0.0, 0.0)
+        places.append(tuple(b + p for b, p in zip(base, position)))
+    return places
+
+
+def soldier_corners(bone, layer=0):
+    """(place, offset) of a bone box's eight corners, in BOX_CORNERS order."""
+    place = soldier_bone_places()[bone]
+    offsets = box_corners((soldier_box_size(bone, layer),) * 3)
+    return [(tuple(f32(p + o) for p, o in zip(place, offset)), offset) for offset in offsets]
+
+
+def soldier_mesh(layers=1):
+    """StandardMesh/demosoldier.sm: one LOD of one block, 24 vertices (a side
+    each) and 36 indexes per bone and layer; no collision mesh."""
+    vertices = b""
+    indexes = []
+    uv = ((0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0))
+    for bone, layer in [(b, l) for b in range(len(DEMO_BONES)) for l in range(layers)]:
+        corners = soldier_corners(bone, layer)
+        for axis, side, order in BOX_SIDES:
+            normal = tuple(float(side) if k == axis else 0.0 for k in range(3))
+            base = len(vertices) // MESH_VERTEX_STRIDE
+            for corner, (u, v) in zip(order, uv):
+                vertices += vec3(corners[corner][0]) + vec3(normal) + struct.pack("<2f", u, v)
+            indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
+    block = {"material": SOLDIER_MATERIAL, "vertices": vertices, "indexes": indexes}
+    box = ((-1.0, -1.0, -1.0), (1.0, 2.0, 1.0))
+    return standard_mesh(box, [None], [[block]])
+
+
+def soldier_skin(layers=1):
+    """The skin of the soldier's mesh: every corner with one influence."""
+    vertices = []
+    for bone, layer in [(b, l) for b in range(len(DEMO_BONES)) for l in range(layers)]:
+        vertices += [(place, [(bone, 1.0, offset)]) for place, offset in soldier_corners(bone, layer)]
+    return skin_file(vertices, [name for name, _, _ in DEMO_BONES])
+
+
+def soldier_mesh_lines():
+    """The soldier's drawn mesh and the part that carries it, for objects/demo/demo.con."""
+    return lines(
+        "GeometryTemplate.create AnimatedMesh DemoSoldierMesh",
+        "GeometryTemplate.file demosoldier",
+        "GeometryTemplate.setSkin " + SOLDIER_SKIN,
+        "ObjectTemplate.create SimpleObject DemoSoldierSkin",
+        "ObjectTemplate.geometry DemoSoldierMesh")
+
+
+def soldier_material_lines():
+    """The soldier's material block of Shaders/demo.rs: unlit green."""
+    return lines(
+        "subshader soldier StandardMesh/Default",
+        "{",
+        "    texture %s;" % SOLDIER_TEXTURE,
+        "    lighting false;",
+        "}")
+
+
+# The skinning programs (GLSL 330) of the hardware-skinned vertex format: the
+# texture coordinate at slot 0, the weights at 1, the normal at 3, the two
+# influences' palette registers as bytes at 4 and their bone-space positions
+# at 6 and 7. Constants: c0-c3 the transposed world-view-projection, c4
+# (256, 1, -u shift, 0), c5 the fog line, c6 the light direction in the
+# mesh's axes, c7 the light colour, c8 the ambient colour, c9-c11 the
+# identity and from c12 three columns per palette bone.
+SKINNING_PROGRAM_HEAD = """#version 330 core
+layout(location = 0) in vec3 a_texCoord;
+layout(location = 1) in vec3 a_weights;
+layout(location = 3) in vec3 a_normal;
+layout(location = 4) in vec4 a_registers;
+layout(location = 6) in vec3 a_offset0;
+layout(location = 7) in vec3 a_offset1;
+uniform vec4 c[96];
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec4 v_tex[4];
+out float v_fog;
+out float v_depth;
+vec3 bonePoint(int r, vec3 p)
+{
+    vec4 q = vec4(p, 1.0);
+    return vec3(dot(q, c[r]), dot(q, c[r + 1]), dot(q, c[r + 2]));
+}
+vec3 boneVector(int r, vec3 n)
+{
+    return vec3(dot(n, c[r].xyz), dot(n, c[r + 1].xyz), dot(n, c[r + 2].xyz));
+}
+void main()
+{
+    int r0 = 9 + int(a_registers.x * 255.0 + 0.5);
+    int r1 = 9 + int(a_registers.y * 255.0 + 0.5);
+"""
+
+SKINNING_PROGRAM_BLEND = """    vec3 position = bonePoint(r0, a_offset0) * a_weights.x + bonePoint(r1, a_offset1) * a_weights.y;
+    vec3 normal = boneVector(r0, a_normal) * a_weights.x + boneVector(r1, a_normal) * a_weights.y;
+"""
+
+SKINNING_PROGRAM_FIRST_BONE = """    vec3 position = bonePoint(r0, a_offset0);
+    vec3 normal = boneVector(r0, a_normal);
+"""
+
+SKINNING_PROGRAM_TAIL = """    vec4 q = vec4(position, 1.0);
+    vec4 clip = vec4(dot(q, c[0]), dot(q, c[1]), dot(q, c[2]), dot(q, c[3]));
+    v_depth = clip.w != 0.0 ? clip.z / clip.w : clip.z;
+    v_fog = clamp(c[5].x + c[5].y * clip.w, 0.0, 1.0);
+    clip.z = clip.z * 2.0 - clip.w;
+    gl_Position = clip;
+    float lambert = max(dot(normalize(normal), c[6].xyz), 0.0);
+    v_diffuse = vec4(clamp(c[8].rgb + c[7].rgb * lambert, 0.0, 1.0), 1.0);
+    v_specular = vec4(0.0);
+    v_tex[0] = vec4(a_texCoord.x + c[4].z, a_texCoord.y, 0.0, 1.0);
+    v_tex[1] = vec4(0.0, 0.0, 0.0, 1.0);
+    v_tex[2] = vec4(0.0, 0.0, 0.0, 1.0);
+    v_tex[3] = vec4(0.0, 0.0, 0.0, 1.0);
+}
+"""
+
+
+def skinning_program_files():
+    """The two programs of hardware skinning: drawing (two bones) and the
+    shadow caster (first bone only)."""
+    return {
+        "Shaders/SkinningShader2Bones.vert":
+            (SKINNING_PROGRAM_HEAD + SKINNING_PROGRAM_BLEND + SKINNING_PROGRAM_TAIL).encode(),
+        "Shaders/SkinningShadowGen.vert":
+            (SKINNING_PROGRAM_HEAD + SKINNING_PROGRAM_FIRST_BONE + SKINNING_PROGRAM_TAIL).encode(),
+    }
+
+
+def soldier_files():
+    """The soldier's mesh, skin, texture and skinning programs."""
+    files = {
+        "StandardMesh/demosoldier.sm": soldier_mesh(),
+        SOLDIER_SKIN: soldier_skin(),
+        SOLDIER_TEXTURE: targa([[SOLDIER_GREEN + (255,)] * 8 for _ in range(8)], depth=24),
+    }
+    files.update(skinning_program_files())
+    return files
 
 
 def animation_cache(names):
@@ -2052,6 +2218,8 @@ LOOSE_ALWAYS = (["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(sh
                 + sorted(font_files()))
 # The sprite programs are read by name below "Shaders", which no archive holds.
 LOOSE_ALWAYS += sorted(sprite_program_files())
+# So are the skinning programs; the soldier's texture lies with the others.
+LOOSE_ALWAYS += sorted(skinning_program_files()) + [SOLDIER_TEXTURE]
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -9,6 +9,7 @@
 #include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/IAnimatedMesh.h"
+#include "Engine/GeomBase/ISkinnedGeometry.h"
 #include "Engine/Io/FileUtil.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -327,11 +328,35 @@ IBase* AnimatedBundle::queryInterface(uint32_t iid)
     return Bundle::queryInterface(iid);
 }
 
+namespace {
+
+geom::ISkinnedGeometry* skinnedMeshOf(IObject* object)
+{
+    return object != nullptr ? static_cast<geom::ISkinnedGeometry*>(
+                                   object->getComponent(c_iidGeometry, geom::ISkinnedGeometry::c_iid))
+                             : nullptr;
+}
+
+} // namespace
+
+void AnimatedBundle::bindMeshes()
+{
+    geom::Skeleton* skeleton = getSkeleton();
+    if (skeleton == nullptr)
+        return;
+    // The bundle, its children, and each further level the children of the
+    // previous level's first object.
+    if (geom::ISkinnedGeometry* mesh = skinnedMeshOf(this))
+        mesh->setSkeleton(skeleton);
+    for (IObject* level = getFirstChild(); level != nullptr; level = level->getFirstChild())
+        for (IObject* part = level; part != nullptr; part = part->getNextSibling())
+            if (geom::ISkinnedGeometry* mesh = skinnedMeshOf(part))
+                mesh->setSkeleton(skeleton);
+}
+
 void AnimatedBundle::bindParts()
 {
-    // The meshes of the bundle, of its children and of the first child's
-    // line of first children are bound to the skeleton by the drawn
-    // geometry, which a server has not. The children bind to bones here.
+    bindMeshes();
     const auto& listed = animatedTemplate()->getSkeletonParts();
     for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling()) {
         int32_t index = child->getPlayerByteA();
@@ -396,6 +421,8 @@ void AnimatedBundle::setGeometry(const std::string& name)
     }
     setFlags(0, OFRemoved);
     object_setGeometry(this, name);
+    if (geom::ISkinnedGeometry* mesh = skinnedMeshOf(this); mesh != nullptr && getSkeleton() != nullptr)
+        mesh->setSkeleton(getSkeleton());
 }
 
 // ---- The animation update ----
@@ -478,6 +505,8 @@ void AnimatedBundle::scrollTexture()
         factor = drive->getDrive(getPosition().x) * drive->getGearFactor();
     m_textureMatrix.m[3][0] += factor * speed.x;
     m_textureMatrix.m[3][1] += factor * speed.y;
+    if (geom::ISkinnedGeometry* mesh = skinnedMeshOf(this))
+        mesh->setTextureMatrix(m_textureMatrix);
 }
 
 void AnimatedBundle::updateBoneChildren(geom::Skeleton& skeleton)

@@ -175,6 +175,8 @@ protected:
 
 private:
     void bindParts();
+    // The mesh instances of the bundle's levels follow its skeleton.
+    void bindMeshes();
     void updateSkeletonIK();
     void updateSkeletonAndParts();
     void scrollTexture();

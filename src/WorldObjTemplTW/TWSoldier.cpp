@@ -11,6 +11,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomBase/ISkinnedGeometry.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
 #include "Engine/Math/Random.h"
 #include "Engine/World/IArmor.h"
@@ -169,13 +170,18 @@ void TWSoldier::bindParts(TWSoldierTemplate* t)
             m_boneMap.push_back(BoundPart{part, binding->boneIndex, binding->count});
     }
     // Each further level is the children of the previous level's first object.
-    // Parts of animated meshes bind to the first instance once those meshes exist.
+    // Collision meshes follow the second skeleton, drawn meshes the first.
     for (IObject* level = getFirstChild(); level != nullptr; level = level->getFirstChild())
-        for (IObject* part = level; part != nullptr; part = part->getNextSibling())
+        for (IObject* part = level; part != nullptr; part = part->getNextSibling()) {
             if (geom::ISkeletonCollisionMesh* mesh = skeletonMeshOf(part)) {
                 mesh->setSkeleton(m_collisionSkeleton);
                 m_secondSkeletonPart = part;
             }
+            auto* drawn = static_cast<geom::ISkinnedGeometry*>(
+                part->getComponent(c_iidGeometry, geom::ISkinnedGeometry::c_iid));
+            if (drawn != nullptr && m_skeleton != nullptr)
+                drawn->setSkeleton(m_skeleton);
+        }
 }
 
 void TWSoldier::restPose()

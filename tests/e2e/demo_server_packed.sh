@@ -10,9 +10,11 @@ packed=$(new_demo_root --packed) || exit 1
 # The packed form holds no loose content but the AI's meshes (the export reads
 # them from the disk), the single-player script, the textures and the font
 # (their folders have no archive), the shader file, the water's vertex program
-# and the sprite and tinting programs (no archive holds "Shaders"): the mod's start script
+# and the sprite, tinting and skinning programs (no archive holds "Shaders"): the mod's start script
 # and settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
+Shaders/SkinningShader2Bones.vert
+Shaders/SkinningShadowGen.vert
 Shaders/Sprite.vert
 Shaders/SpriteFog.vert
 Shaders/SpriteLighting.vert
@@ -44,6 +46,7 @@ texture/demo/crate.tga
 texture/demo/rock.tga
 texture/demo/sky.tga
 texture/demo/slab.tga
+texture/demo/soldier.tga
 texture/demo_ground_detail.dds
 texture/demo_sky.rcm
 texture/demo_sky_0.tga

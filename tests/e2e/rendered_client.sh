@@ -9,7 +9,7 @@
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
-    HALVO_E2E_XVFB=1 exec timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    HALVO_E2E_XVFB=1 exec timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
@@ -429,6 +429,63 @@ sky_step() {
     printf '%s\n' 'toolBenchmark.stop' 'renderer.drawSky 0' >&"$feed"
 }
 sky_step
+# ---- The soldier: a second player's skinned soldier drawn in green ----
+# Alice, a second client (headless), joins and takes team 1 (the map starts
+# over for two players), spawns at group 3 on the plateau (110/30/100,
+# facing +z; 200 units from Crate1) and runs: her scripted keyboard holds W.
+# Two seconds on, the view is placed 6 units behind where the server has
+# her, looking along her way, with the ground off (its grass is near her
+# green) and the sky off (the fog colour behind her). A strip down the
+# window's middle is soldier green, and it changes between two shots 0.5 s
+# apart as she runs and her legs swing.
+soldier_step() {
+    local alice alice_pid a regions first="" second i green_first green_second x y z points
+    regions=(strip=0.4,0.15,0.6,0.95)
+    alice=$(mktemp -d "$e2e_temp/demo.XXXXXX") || { check "Alice's folder" yes no; return; }
+    cp -a "$server/mods" "$server/Shaders" "$server/texture" "$server/font" "$server/SinglePlayer" "$server/AIMeshes" \
+        "$server/waterColor.vert" "$alice/" 2>/dev/null
+    printf '1 1000000 IDKey_W\n' >"$alice/keys.txt"
+    start "$alice" alice env -u DISPLAY HALVO_INPUT_SCRIPT="$alice/keys.txt" "$halvo" +joinServer "127.0.0.1:$port" \
+        +playerName Alice
+    alice_pid=$started
+    exec {a}>"$alice/alice.in"
+    wait_until "conn:1 player is connected" "$server/server.err" "$server_pid" || check "Alice connects" yes no
+    printf 'game.setTeam 1\n' >&"$a"
+    wait_until "setting team for player Alice team 1" "$server/server.out" "$server_pid" || check "Alice's team" 1 no
+    for i in 0 1; do
+        wait_until "conn:$i Ghosting is enabled" "$server/server.err" "$server_pid" ||
+            check "conn:$i ghosting after the restart" yes no
+    done
+    printf '%s\n' 'Player.active Alice' 'Player.kit 1' 'Player.spawnGroup 3' 'echo alice' >&"$server_feed"
+    wait_until "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
+        check "Alice spawns" yes no
+    # Where she runs now (the server's word); the view goes 6 units behind her.
+    sleep 2
+    printf '%s\n' 'Object.active AliceDemoSoldier' 'Object.absolutePosition' 'echo where' >&"$server_feed"
+    wait_until "Echo: where" "$server/server.out" "$server_pid" || check "the server answers" yes no
+    IFS=/ read -r x y z <<<"$(grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1)"
+    points=$(awk -v x="$x" -v y="$y" -v z="$z" 'BEGIN { for (i = 0; i < 4; i++) printf "toolBenchmark.addSplinePoint %g/%g/%g\n", x, y - 0.1, z - 6 + 10 * i }')
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 1' 'renderer.drawSky 0' 'renderer.drawTerrain 0' \
+        'Object.renderLines 0' 'toolBenchmark.clearAllSplinePoints' "$points" 'toolBenchmark.setSpeed 0' \
+        'toolBenchmark.start 0' 'echo behind' >&"$feed"
+    wait_for "Echo: behind" "$demo/client.out" "$pid" || check "the view is placed" yes no
+    green() { awk '{ sub("off=", "", $3); sub("of=", "", $4); print $4 - $3 }' <<<"$1"; }
+    sleep 0.3
+    xwd -id "$window" -silent >"$demo/alice0.xwd"
+    sleep 0.5
+    xwd -id "$window" -silent >"$demo/alice1.xwd"
+    first=$(python3 "$here/image_regions.py" "$demo/alice0.xwd" --expect 40/170/40 --tolerance 60 "${regions[@]}")
+    second=$(python3 "$here/image_regions.py" "$demo/alice1.xwd" --expect 40/170/40 --tolerance 60 "${regions[@]}")
+    green_first=$(green "$first")
+    green_second=$(green "$second")
+    check "her strip shows soldier green" yes \
+        "$([ "$green_first" -gt 100 ] && [ "$green_second" -gt 100 ] && echo yes || echo "no: $first / $second")"
+    check "her strip changes as she runs" yes "$([ "$first" != "$second" ] && echo yes || echo "no: $first")"
+    printf '%s\n' 'toolBenchmark.stop' 'renderer.drawTerrain 1' >&"$feed"
+    quit_fed "Alice's" "$a" "$alice_pid"
+    check "no errors in Alice's client" "" "$(faults "$alice/alice.err" | head -3)"
+}
+soldier_step
 
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"

@@ -35,6 +35,8 @@ constexpr uint32_t c_iidNetworkable = 0x58165FFE;
 constexpr uint32_t c_iidNetworkableInfoManager = 0x8e29a2fd;
 constexpr uint32_t c_iidGeometry = 0x492FE0FE;
 constexpr uint32_t c_iidStandardMeshInstance = 0x282B76FF;
+// A geometry that follows a skeleton (the animated mesh instance).
+constexpr uint32_t c_iidSkinnedGeometry = 0x1F246123;
 constexpr uint32_t c_iidGeometryPriority = 0x499309FE;
 // Two interfaces that share one id: an object's owner mark and a
 // networkable's client side are never asked of the same object.

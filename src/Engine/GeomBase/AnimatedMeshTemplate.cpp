@@ -6,6 +6,7 @@
 
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/GeomBase/AnimatedMeshInstance.h"
 #include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/Rend/IDeviceShader.h"
 #include "Engine/Rend/IRenderer.h"
@@ -16,6 +17,7 @@ namespace {
 
 const char* const c_animatedMeshTemplateSource = "Engine\\GeomBase\\AnimatedMeshTemplate";
 const char* const c_shadowProgram = "Shaders/SkinningShadowGen";
+const char* const c_skinningProgram = "Shaders/SkinningShader2Bones";
 // Renderer block usages.
 constexpr uint32_t c_usageStaticIndexes = 1;
 constexpr uint32_t c_usageShadowIndexes = 4;
@@ -120,6 +122,8 @@ IBase* AnimatedMeshTemplate::queryInterface(uint32_t iid)
         return static_cast<IBase*>(static_cast<ISkinnedMeshTemplate*>(this));
     return StandardMeshTemplate::queryInterface(iid);
 }
+
+IGeometryInstance* AnimatedMeshTemplate::createInstance() { return AnimatedMeshInstance::create(this); }
 
 void AnimatedMeshTemplate::lodLoaded()
 {
@@ -436,6 +440,11 @@ bool AnimatedMeshTemplate::prepareHardware(const Skeleton& skeleton, BoundingBox
 {
     std::vector<MeshLod>& lods = changeLodBlocks();
     if (rend::renderer != nullptr) {
+        // The blocks are drawn only through the skinning program: without
+        // it the mesh skins in software (the renderer reported the Error).
+        m_skinningProgram.reset(rend::renderer->loadVertexShader(c_skinningProgram, {c_skinnedVertexFormat}));
+        if (m_skinningProgram.get() == nullptr)
+            return false;
         m_shadowProgram.reset(rend::renderer->loadVertexShader(c_shadowProgram, {c_skinnedVertexFormat}));
         if (m_shadowProgram.get() == nullptr)
             DebugMessage(DTError, c_animatedMeshTemplateSource, __LINE__) << c_shadowProgram << " vertex shader not created";

@@ -134,10 +134,15 @@ public:
     const AnimatedBlockData* getBlockData(uint32_t lod, uint32_t block) const;
     rend::VertexBlock* getSkinnedVertexBlock() const { return m_skinnedVertexBlock.get(); }
     rend::VertexBlock* getShadowVertexBlock() const { return m_shadowVertexBlock.get(); }
+    // The programs of hardware skinning; null before it was prepared.
+    rend::IVertexShader* getSkinningProgram() const { return m_skinningProgram.get(); }
+    rend::IVertexShader* getShadowProgram() const { return m_shadowProgram.get(); }
 
 protected:
     ~AnimatedMeshTemplate() override;
     void lodLoaded() override;
+    // An animated mesh instance; null without its pool.
+    IGeometryInstance* createInstance() override;
 
 private:
     AnimatedBlockData& blockData(uint32_t lod, uint32_t block);
@@ -158,6 +163,7 @@ private:
     uint32_t m_bonePalette[c_maxLods][c_maxPaletteBones] = {};
     uint32_t m_paletteCount[c_maxLods] = {};
     RefPtr<rend::IVertexShader> m_shadowProgram;
+    RefPtr<rend::IVertexShader> m_skinningProgram;
     bool m_hardwareSkinning = false;
     bool m_prepared = false;
 };

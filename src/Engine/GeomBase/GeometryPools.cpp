@@ -1,6 +1,7 @@
 #include "Engine/GeomBase/GeometryPools.h"
 
 #include "Engine/Core/MemoryPool.h"
+#include "Engine/GeomBase/AnimatedMeshInstance.h"
 #include "Engine/GeomBase/ParticleSystem.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
@@ -8,6 +9,7 @@
 namespace tovi::kov2::geom {
 
 GeometryPool standardMeshInstancePool;
+GeometryPool animatedMeshInstancePool;
 GeometryPool skeletonCollisionMeshPool;
 GeometryPool particleSystemPool;
 GeometryPool particlePool;
@@ -62,6 +64,8 @@ void createGeometryPools()
 {
     standardMeshInstancePool.create(static_cast<uint32_t>(sizeof(StandardMeshInstance)),
                                     c_standardMeshInstancesPerBlock);
+    animatedMeshInstancePool.create(static_cast<uint32_t>(sizeof(AnimatedMeshInstance)),
+                                    c_animatedMeshInstancesPerBlock);
     skeletonCollisionMeshPool.create(static_cast<uint32_t>(sizeof(SkeletonCollisionMesh)),
                                      c_skeletonCollisionMeshesPerBlock);
     particleSystemPool.create(static_cast<uint32_t>(sizeof(ParticleSystem)), c_particlesPerBlock);
@@ -71,6 +75,7 @@ void createGeometryPools()
 void releaseGeometryPools()
 {
     standardMeshInstancePool.release();
+    animatedMeshInstancePool.release();
     skeletonCollisionMeshPool.release();
     particleSystemPool.release();
     particlePool.release();

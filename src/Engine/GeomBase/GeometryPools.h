@@ -50,6 +50,9 @@ private:
 // Pool 1: standard mesh instances, 4096 a block.
 constexpr uint32_t c_standardMeshInstancesPerBlock = 4096;
 extern GeometryPool standardMeshInstancePool;
+// Pool 2: animated mesh instances, 1024 a block.
+constexpr uint32_t c_animatedMeshInstancesPerBlock = 1024;
+extern GeometryPool animatedMeshInstancePool;
 // Pool 3: skeleton collision geometries, 256 a block.
 constexpr uint32_t c_skeletonCollisionMeshesPerBlock = 256;
 extern GeometryPool skeletonCollisionMeshPool;

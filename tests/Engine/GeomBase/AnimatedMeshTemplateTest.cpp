@@ -1,6 +1,7 @@
 // Animated mesh templates: the skin loaded with the file, vertex matching
 // through the bucket hash, and the preparation for software and hardware
-// skinning (with the refusals that fall back to software).
+// skinning (with the refusals that fall back to software); their instances'
+// skeletons and software-skinned vertices.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/GeomBase/AnimatedMeshInstance.h"
 #include "Engine/GeomBase/AnimatedMeshTemplate.h"
 #include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/Rend/RendTestSupport.h"
@@ -29,6 +31,19 @@ using namespace halvo::test;
 
 namespace {
 
+// A program that is only a name: hardware preparation needs the skinning program.
+class NamedVertexShader final : public RefCounted<rend::IVertexShader> {
+public:
+    uint32_t getHandle() override { return 0; }
+    const std::vector<uint32_t>& getCode() override { return m_none; }
+    const std::vector<uint32_t>& getDeclaration() override { return m_none; }
+    uint32_t* getHandleAddress() override { return &m_handle; }
+
+private:
+    std::vector<uint32_t> m_none;
+    uint32_t m_handle = 0;
+};
+
 // Plain-memory blocks and, when asked, vertex program support.
 class SkinningRenderer final : public TestRenderer {
 public:
@@ -36,7 +51,8 @@ public:
     rend::VertexBlock* createVertexBlock(uint32_t flags, uint32_t format, uint32_t count) override
     {
         auto* block = new rend::MemVertexBlock();
-        block->init(flags, format, count);
+        // A dynamic block takes fresh room at each lock: here room for a few.
+        block->init(flags, format, (flags & 2) != 0 && count == 0 ? 64 : count);
         return block;
     }
     rend::IndexBlock* CreateIndexBlock(uint32_t flags, bool is32Bit, uint32_t count) override
@@ -46,6 +62,10 @@ public:
         return block;
     }
     uint32_t getVertexShaderVersion() override { return m_shaderVersion; }
+    rend::IVertexShader* loadVertexShader(const std::string&, const std::vector<uint32_t>&) override
+    {
+        return m_shaderVersion != 0 ? new NamedVertexShader() : nullptr;
+    }
 
 private:
     uint32_t m_shaderVersion;
@@ -400,4 +420,75 @@ TEST(AnimatedMeshTemplate, ConsoleCreatesItAndSetsItsSkin)
     EXPECT_EQ(found->getSkinName(), "objects/demo/soldier.skn");
     // The tools find it as an animated mesh.
     EXPECT_NE(dynamic_cast<IAnimatedMesh*>(geometryTemplateManager->getTemplate("ConsoleSoldier")), nullptr);
+}
+
+// Posed in software: every vertex of the LOD from the skin's blend (or its
+// stored position), u moved back by the texture scroll, and the box the
+// cube of the grown radius about the origin, which holds every vertex.
+TEST(AnimatedMeshInstance, SoftwareSkinningWritesPosedVerticesAndGrowsTheBoxToACube)
+{
+    ScopedRenderer renderer(new SkinningRenderer(0x101));
+    ForceSoftware software(true);
+    MeshFile file;
+    file.lods = {{vertexBlock({Vec3(7, 0.5f, 0), Vec3(3, 0.5f, 0), Vec3(9, 0.5f, 0), Vec3(0.5f, 0.25f, 0)},
+                              {0, 1, 2, 1, 2, 3})}};
+    RefPtr<AnimatedMeshTemplate> mesh =
+        animatedMesh("posed", file, animatedSkinFile(lineOfSkinVertices(12, 3), boneNames(3)));
+    Skeleton skeleton;
+    loadChain(skeleton, 3);
+    skeleton.updateBones(&Mat4::identity(), -1);
+    RefPtr<AnimatedMeshInstance> instance(static_cast<AnimatedMeshInstance*>(mesh->createGeometry()));
+    ASSERT_NE(instance.get(), nullptr);
+    const float unposedRadius = instance->getRadius();
+    instance->setSkeleton(&skeleton);
+    ASSERT_TRUE(mesh->isPrepared());
+    Mat4 scroll = Mat4::identity();
+    scroll.m[3][0] = 0.25f;
+    instance->setTextureMatrix(scroll);
+    MessageCapture capture;
+    instance->draw(nullptr, nullptr);
+    EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>());
+    EXPECT_EQ(instance->getLastLod(), 0);
+
+    // Skin vertex i sits on bone i % 3 (i + 1 units up) at depth i.
+    std::vector<float> f = vertexFloats(mesh->getSkinnedVertexBlock());
+    ASSERT_GE(f.size(), 4u * 8);
+    const Vec3 expected[] = {Vec3(0, 2, 7), Vec3(0, 1, 3), Vec3(0, 1, 9), Vec3(0.5f, 0.25f, 0)};
+    for (size_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(Vec3(f[v * 8], f[v * 8 + 1], f[v * 8 + 2]), expected[v]) << v;
+        EXPECT_FLOAT_EQ(f[v * 8 + 6], float(v) - 0.25f) << v;
+    }
+    const float r = std::sqrt(82.0f);
+    EXPECT_GT(r, unposedRadius);
+    EXPECT_FLOAT_EQ(instance->getRadius(), r);
+    const BoundingBox* box = instance->getBoundingBox();
+    EXPECT_EQ(box->min, Vec3(-r, -r, -r));
+    EXPECT_EQ(box->max, Vec3(r, r, r));
+}
+
+TEST(AnimatedMeshInstance, KeepsItsSkeletonUnlessTheNextHasAsManyBones)
+{
+    ScopedRenderer renderer(new SkinningRenderer(0x101));
+    ForceSoftware software(true);
+    MeshFile file;
+    file.lods = {{vertexBlock({Vec3(0, 0.5f, 0), Vec3(1, 0.5f, 0), Vec3(2, 0.5f, 0)}, {0, 1, 2})}};
+    RefPtr<AnimatedMeshTemplate> mesh =
+        animatedMesh("rebound", file, animatedSkinFile(lineOfSkinVertices(3, 3), boneNames(3)));
+    Skeleton first, shorter, same;
+    loadChain(first, 3);
+    loadChain(shorter, 2);
+    loadChain(same, 3);
+    RefPtr<AnimatedMeshInstance> instance(static_cast<AnimatedMeshInstance*>(mesh->createGeometry()));
+    ASSERT_NE(instance.get(), nullptr);
+    instance->setSkeleton(nullptr);
+    EXPECT_EQ(instance->getSkeleton(), nullptr);
+    EXPECT_FALSE(mesh->isPrepared());
+    instance->setSkeleton(&first);
+    EXPECT_TRUE(mesh->isPrepared());
+    instance->setSkeleton(&shorter);
+    EXPECT_EQ(instance->getSkeleton(), &first);
+    instance->setSkeleton(&same);
+    EXPECT_EQ(instance->getSkeleton(), &same);
+    // The geometry answers the skinning interface the owners look for.
+    EXPECT_NE(instance->queryInterface(ISkinnedGeometry::c_iid), nullptr);
 }

@@ -12,6 +12,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/ResourceStats.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/GeomBase/AnimatedMeshInstance.h"
 #include "Engine/GeomBase/AnimatedMeshTemplate.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
@@ -389,8 +390,10 @@ TEST(StandardMeshInstance, LevelOfDetailByDistance)
         RefPtr<IGeometryInstance> a(animated->createGeometry());
         ASSERT_NE(a.get(), nullptr);
         float animatedMeasure = 0;
-        EXPECT_EQ(asInstance(a.get())->chooseLod(viewFrom(Vec3(100, 0, 50.02f)).get(), animatedMeasure), 1);
-        EXPECT_EQ(asInstance(a.get())->chooseLod(viewFrom(Vec3(0, 0, 5000)).get(), animatedMeasure), 1);
+        // Its instances are animated mesh instances, with their own share of the LOD percent.
+        auto* instance = static_cast<AnimatedMeshInstance*>(a.get());
+        EXPECT_EQ(instance->chooseLod(viewFrom(Vec3(100, 0, 50.02f)).get(), animatedMeasure), 1);
+        EXPECT_EQ(instance->chooseLod(viewFrom(Vec3(0, 0, 5000)).get(), animatedMeasure), 1);
     }
 
     // Its own field of view: LOD 0 at any distance.
