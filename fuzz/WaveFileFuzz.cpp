@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Sample.h"
 

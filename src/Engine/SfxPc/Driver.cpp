@@ -33,6 +33,12 @@ int environmentSources()
 
 } // namespace
 
+platform::SoundDevice* soundDevice()
+{
+    IDriver* driver = IDriver::getDriver();
+    return driver ? driver->getDevice() : nullptr;
+}
+
 void logDeviceError(const char* source, int line, const std::string& call)
 {
     IDriver* driver = IDriver::getDriver();

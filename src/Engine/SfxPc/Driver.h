@@ -110,6 +110,9 @@ private:
     std::string m_capturePath;
 };
 
+// The driver's output device; null without a driver or device.
+platform::SoundDevice* soundDevice();
+
 // Logs a failing device call at Debug level with its error name.
 void logDeviceError(const char* source, int line, const std::string& call);
 

@@ -10,12 +10,6 @@ namespace {
 const char* const c_listenerSource = "Engine\\SfxPc\\Listener3d";
 Listener3d* s_listener = nullptr;
 
-platform::SoundDevice* device()
-{
-    IDriver* driver = IDriver::getDriver();
-    return driver ? driver->getDevice() : nullptr;
-}
-
 } // namespace
 
 bool Listener3d::createListener()
@@ -35,7 +29,7 @@ Listener3d* Listener3d::getListener() { return s_listener; }
 
 bool Listener3d::init()
 {
-    m_bound = device() != nullptr;
+    m_bound = soundDevice() != nullptr;
     return m_bound;
 }
 
@@ -43,7 +37,7 @@ bool Listener3d::init()
 // listener leaves the device's own default in place.
 void Listener3d::setDopplerFactor(float factor)
 {
-    platform::SoundDevice* out = m_bound ? device() : nullptr;
+    platform::SoundDevice* out = m_bound ? soundDevice() : nullptr;
     if (!out || factor == m_dopplerFactor)
         return;
     m_dopplerFactor = factor;
@@ -55,7 +49,7 @@ void Listener3d::setDopplerFactor(float factor)
 
 void Listener3d::setDistanceFactor(float factor)
 {
-    platform::SoundDevice* out = m_bound ? device() : nullptr;
+    platform::SoundDevice* out = m_bound ? soundDevice() : nullptr;
     if (!out || factor == m_distanceFactor)
         return;
     m_distanceFactor = factor;
@@ -69,7 +63,7 @@ void Listener3d::setDistanceFactor(float factor)
 // The device has no global rolloff: 3D sources take it from here at their commit.
 void Listener3d::setRolloffFactor(float factor)
 {
-    if (!m_bound || !device() || factor == m_rolloffFactor)
+    if (!m_bound || !soundDevice() || factor == m_rolloffFactor)
         return;
     m_rolloffFactor = factor;
     ++m_deviceCalls;
@@ -77,7 +71,7 @@ void Listener3d::setRolloffFactor(float factor)
 
 void Listener3d::setOrientation(const Vec3& front, const Vec3& top)
 {
-    platform::SoundDevice* out = m_bound ? device() : nullptr;
+    platform::SoundDevice* out = m_bound ? soundDevice() : nullptr;
     if (!out)
         return;
     m_front = front;
@@ -94,7 +88,7 @@ void Listener3d::setOrientation(const Vec3& front, const Vec3& top)
 
 void Listener3d::setPosition(const Vec3& position)
 {
-    platform::SoundDevice* out = m_bound ? device() : nullptr;
+    platform::SoundDevice* out = m_bound ? soundDevice() : nullptr;
     if (!out)
         return;
     m_position = position;
@@ -107,7 +101,7 @@ void Listener3d::setPosition(const Vec3& position)
 
 void Listener3d::setVelocity(const Vec3& velocity)
 {
-    platform::SoundDevice* out = m_bound ? device() : nullptr;
+    platform::SoundDevice* out = m_bound ? soundDevice() : nullptr;
     if (!out)
         return;
     m_velocity = velocity;
@@ -126,7 +120,7 @@ void Listener3d::getOrientation(Vec3& front, Vec3& top) const
 
 void Listener3d::commitSettings()
 {
-    platform::SoundDevice* out = m_bound ? device() : nullptr;
+    platform::SoundDevice* out = m_bound ? soundDevice() : nullptr;
     if (out)
         out->processUpdates();
 }

@@ -73,20 +73,4 @@ void freeSampleData(SampleEntry& entry);
 // Reloads every entry from its file at the new rate.
 bool reloadAllSamples(uint32_t rate);
 
-// What the table needs of a sample buffer: its entry and its rate.
-class BufferData {
-public:
-    BufferData();
-    virtual ~BufferData();
-    BufferData(const BufferData&) = delete;
-    BufferData& operator=(const BufferData&) = delete;
-
-    SampleTable::iterator m_bufferIterator;
-    std::string m_sampleName;
-    uint32_t m_frequency = 0;
-
-    // Every living buffer, for the rate change after a reload.
-    static std::vector<BufferData*>& allBuffers();
-};
-
 } // namespace tovi::kov2::sfx

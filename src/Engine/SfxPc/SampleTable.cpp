@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Sample.h"
 
@@ -130,20 +131,6 @@ bool reloadAllSamples(uint32_t rate)
     for (BufferData* buffer : BufferData::allBuffers())
         buffer->m_frequency = rate;
     return true;
-}
-
-BufferData::BufferData() : m_bufferIterator(s_loadedBuffers.end()) { allBuffers().push_back(this); }
-
-BufferData::~BufferData()
-{
-    auto& all = allBuffers();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
-
-std::vector<BufferData*>& BufferData::allBuffers()
-{
-    static std::vector<BufferData*> buffers;
-    return buffers;
 }
 
 } // namespace tovi::kov2::sfx

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Sample.h"
 #include "support/ScopedEnvironment.h"
