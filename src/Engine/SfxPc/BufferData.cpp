@@ -10,6 +10,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/SfxPc/Driver.h"
+#include "Engine/SfxPc/Listener3d.h"
 #include "Platform/Sound/PlatformSound.h"
 
 namespace tovi::kov2::sfx {
@@ -18,6 +19,7 @@ namespace {
 
 const char* const c_bufferSource = "Engine\\SfxPc\\BufferData";
 const char* const c_buffer2dSource = "Engine\\SfxPc\\Buffer2dData";
+const char* const c_buffer3dSource = "Engine\\SfxPc\\Buffer3dData";
 
 } // namespace
 
@@ -357,6 +359,171 @@ void Buffer2dData::applyAllSettings()
     out->setRelative(m_voice->getSource(), true);
     out->setDistances(m_voice->getSource(), 1.0f, 1.0f, 0.0f);
     sendPan();
+}
+
+} // namespace tovi::kov2::sfx
+
+namespace tovi::kov2::sfx {
+
+namespace {
+
+bool sameVector(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+float listenerRolloff()
+{
+    Listener3d* listener = Listener3d::getListener();
+    return listener ? listener->getRolloffFactor() : 1.0f;
+}
+
+} // namespace
+
+void Buffer3dData::setPosition(const Vec3& position)
+{
+    if (sameVector(position, m_position))
+        return;
+    m_position = position;
+    m_pendingChanges.push_back(BCPosition);
+}
+
+void Buffer3dData::setVelocity(const Vec3& velocity)
+{
+    if (sameVector(velocity, m_velocity))
+        return;
+    m_velocity = velocity;
+    m_pendingChanges.push_back(BCVelocity);
+}
+
+void Buffer3dData::setMaxDistance(float distance)
+{
+    if (distance == m_maxDistance)
+        return;
+    m_maxDistance = distance;
+    m_pendingChanges.push_back(BCMaxDistance);
+}
+
+void Buffer3dData::setMinDistance(float distance)
+{
+    if (distance == m_minDistance)
+        return;
+    m_minDistance = distance;
+    m_pendingChanges.push_back(BCMinDistance);
+}
+
+void Buffer3dData::setConeAngles(unsigned inside, unsigned outside)
+{
+    if (inside == m_coneInside && outside == m_coneOutside)
+        return;
+    m_coneInside = inside;
+    m_coneOutside = outside;
+    m_pendingChanges.push_back(BCConeAngles);
+}
+
+bool Buffer3dData::getConeAngles(unsigned& inside, unsigned& outside) const
+{
+    if (m_bufferIterator == loadedBuffers().end() || !m_bufferIterator->second.buffer)
+        return false;
+    inside = m_coneInside;
+    outside = m_coneOutside;
+    return true;
+}
+
+void Buffer3dData::setConeOrientation(const Vec3& orientation)
+{
+    if (sameVector(orientation, m_coneOrientation))
+        return;
+    m_coneOrientation = orientation;
+    m_pendingChanges.push_back(BCConeOrientation);
+}
+
+void Buffer3dData::setConeOutsideVolume(float volume)
+{
+    if (volume == m_coneOutsideVolume)
+        return;
+    volume = std::min(volume, 1.0f);
+    m_coneOutsideVolume = volume;
+    m_coneOutsideMillibels = gainToMillibels(volume);
+    m_pendingChanges.push_back(BCConeOutsideVolume);
+}
+
+void Buffer3dData::send(int change)
+{
+    platform::SoundDevice* out = soundDevice();
+    const uint32_t src = source();
+    switch (change) {
+    case BCPosition: {
+        const Vec3 p = Listener3d::toDevice(m_position);
+        out->setPosition(src, p.x, p.y, p.z);
+        break;
+    }
+    case BCVelocity: {
+        const Vec3 v = Listener3d::toDevice(m_velocity);
+        out->setVelocity(src, v.x, v.y, v.z);
+        break;
+    }
+    case BCMaxDistance:
+    case BCMinDistance:
+        m_appliedRolloff = listenerRolloff();
+        out->setDistances(src, m_minDistance, m_maxDistance, m_appliedRolloff);
+        break;
+    case BCConeAngles:
+    case BCConeOutsideVolume:
+        out->setCone(src, float(m_coneInside), float(m_coneOutside), millibelsToGain(m_coneOutsideMillibels));
+        break;
+    case BCConeOrientation: {
+        const Vec3 d = Listener3d::toDevice(m_coneOrientation);
+        out->setDirection(src, d.x, d.y, d.z);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Buffer3dData::updateMute()
+{
+    Listener3d* listener = Listener3d::getListener();
+    const Vec3 at = listener ? listener->getPosition() : Vec3();
+    const float dx = m_position.x - at.x, dy = m_position.y - at.y, dz = m_position.z - at.z;
+    const bool beyond = dx * dx + dy * dy + dz * dz > m_maxDistance * m_maxDistance;
+    if (beyond != m_muted) {
+        m_muted = beyond;
+        soundDevice()->setGain(source(), beyond ? 0.0f : millibelsToGain(m_millibels));
+    }
+}
+
+void Buffer3dData::commitSettings()
+{
+    if (!m_voice || !soundDevice())
+        return;
+    commitBase();
+    soundDevice()->deferUpdates();
+    for (auto it = m_pendingChanges.begin(); it != m_pendingChanges.end();) {
+        if (*it >= BCPosition && *it <= BCConeOutsideVolume) {
+            send(*it);
+            it = m_pendingChanges.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (listenerRolloff() != m_appliedRolloff)
+        send(BCMinDistance);
+    // The base walk may just have sent the volume: mute again when beyond.
+    if (m_muted)
+        soundDevice()->setGain(source(), 0.0f);
+    updateMute();
+    logDeviceError(c_buffer3dSource, __LINE__, "commitSettings");
+}
+
+void Buffer3dData::applyAllSettings()
+{
+    BufferData::applyAllSettings();
+    if (!m_voice || !soundDevice())
+        return;
+    soundDevice()->setRelative(source(), false);
+    for (int change : {BCPosition, BCVelocity, BCMinDistance, BCConeAngles, BCConeOrientation})
+        send(change);
+    m_muted = false;
+    updateMute();
 }
 
 } // namespace tovi::kov2::sfx

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Math/Vector.h"
 #include "Engine/SfxPc/Sample.h"
 
 namespace tovi::kov2::sfx {
@@ -46,6 +47,13 @@ enum BufferChange : int {
     BCPitchFrequency = 1,
     BCFrequency = 2,
     BCPan = 3,
+    BCPosition = 4,
+    BCVelocity = 5,
+    BCMaxDistance = 6,
+    BCMinDistance = 7,
+    BCConeAngles = 8,
+    BCConeOrientation = 9,
+    BCConeOutsideVolume = 10,
 };
 
 // Millibels of a linear gain: ln g x 865.617 truncated, -10000..0.
@@ -141,6 +149,46 @@ public:
 private:
     void sendPan();
     float m_pan = 0.0f;
+};
+
+// A buffer placed in the world: inverse distance from the minimum distance,
+// silent beyond the maximum; 3D changes wait for the listener's commit.
+class Buffer3dData : public BufferData {
+public:
+    virtual void setPosition(const Vec3& position);
+    virtual void setVelocity(const Vec3& velocity);
+    virtual Vec3 getPosition() const { return m_position; }
+    virtual Vec3 getVelocity() const { return m_velocity; }
+    virtual void setMaxDistance(float distance);
+    virtual float getMaxDistance() const { return m_maxDistance; }
+    virtual void setMinDistance(float distance);
+    virtual float getMinDistance() const { return m_minDistance; }
+    virtual void setConeAngles(unsigned inside, unsigned outside);
+    // False while no sample data is loaded.
+    virtual bool getConeAngles(unsigned& inside, unsigned& outside) const;
+    virtual void setConeOrientation(const Vec3& orientation);
+    virtual Vec3 getConeOrientation() const { return m_coneOrientation; }
+    virtual void setConeOutsideVolume(float volume);
+    virtual float getConeOutsideVolume() const { return m_coneOutsideVolume; }
+    void commitSettings() override;
+    void applyAllSettings() override;
+
+private:
+    void send(int change);
+    // Beyond the maximum distance from the listener the buffer is silent.
+    void updateMute();
+
+    Vec3 m_position;
+    Vec3 m_velocity;
+    float m_maxDistance = 60.0f;
+    float m_minDistance = 10.0f;
+    unsigned m_coneInside = 360;
+    unsigned m_coneOutside = 360;
+    Vec3 m_coneOrientation{0.1f, 0.0f, 0.0f};
+    float m_coneOutsideVolume = 1.0f;
+    int m_coneOutsideMillibels = 0;
+    float m_appliedRolloff = -1.0f;
+    bool m_muted = false;
 };
 
 } // namespace tovi::kov2::sfx

@@ -376,6 +376,20 @@ void SoundDevice::setDistances(uint32_t source, float reference, float maximum, 
     m_impl->check();
 }
 
+void SoundDevice::setCone(uint32_t source, float inner, float outer, float outerGain)
+{
+    alSourcef(source, AL_CONE_INNER_ANGLE, inner);
+    alSourcef(source, AL_CONE_OUTER_ANGLE, outer);
+    alSourcef(source, AL_CONE_OUTER_GAIN, outerGain);
+    m_impl->check();
+}
+
+void SoundDevice::setDirection(uint32_t source, float x, float y, float z)
+{
+    alSource3f(source, AL_DIRECTION, x, y, z);
+    m_impl->check();
+}
+
 void SoundDevice::setListenerPosition(float x, float y, float z) { alListener3f(AL_POSITION, x, y, z); m_impl->check(); }
 void SoundDevice::setListenerVelocity(float x, float y, float z) { alListener3f(AL_VELOCITY, x, y, z); m_impl->check(); }
 

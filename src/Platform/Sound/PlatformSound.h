@@ -91,6 +91,9 @@ public:
     void setPosition(uint32_t source, float x, float y, float z);
     void setVelocity(uint32_t source, float x, float y, float z);
     void setDistances(uint32_t source, float reference, float maximum, float rolloff);
+    // Cone angles in degrees, the gain outside the outer cone, and its axis.
+    void setCone(uint32_t source, float inner, float outer, float outerGain);
+    void setDirection(uint32_t source, float x, float y, float z);
 
     void setListenerPosition(float x, float y, float z);
     void setListenerVelocity(float x, float y, float z);

@@ -6,6 +6,7 @@
 
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
+#include "Engine/SfxPc/Listener3d.h"
 #include "Platform/Sound/PlatformSound.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SoundSignal.h"
@@ -14,6 +15,7 @@
 
 using namespace tovi::kov2::sfx;
 using halvo::test::ScopedEnvironment;
+using tovi::kov2::Vec3;
 using tovi::platform::SoundDevice;
 
 namespace {
@@ -221,6 +223,55 @@ TEST_F(BufferDataTest, StopRequestEndsTheLoopAtTheEndOfItsPass)
     EXPECT_GT(rms(rest, 0.0, 0.25), 0.25);
     EXPECT_FALSE(buffer.isPlaying());
     EXPECT_LT(rms(rest, 0.4, 0.2), 1e-4);
+}
+
+// Inverse distance from the minimum distance: twice as far is half as loud;
+// beyond the maximum distance nothing is heard.
+TEST_F(BufferDataTest, ThreeDimensionalVoiceByDistance)
+{
+    ASSERT_TRUE(Listener3d::createListener());
+    Listener3d* listener = Listener3d::getListener();
+    ASSERT_TRUE(listener->init());
+    listener->setOrientation(Vec3(0, 0, 1), Vec3(0, 1, 0));
+    listener->setPosition(Vec3(5, 0, 5));
+    const auto loudnessAt = [&](float distance) {
+        TestRing ring(1, 100, false);
+        Buffer3dData buffer;
+        EXPECT_TRUE(buffer.loadSample("tone_44kHz.wav"));
+        buffer.setMinDistance(2.0f);
+        buffer.setMaxDistance(20.0f);
+        buffer.setPosition(Vec3(5, 0, 5 + distance));
+        buffer.attachVoice(&ring);
+        buffer.commitSettings();
+        listener->commitSettings();
+        const std::vector<int16_t> out = run(buffer, 0.3);
+        // The mixer settles a new source's gains over its first update.
+        const double loudness = rms(out, 0.05, 0.25);
+        buffer.stop();
+        return loudness;
+    };
+    const double near = loudnessAt(2.0f);
+    EXPECT_GT(near, 0.1);
+    EXPECT_NEAR(tovi::test::decibels(loudnessAt(4.0f) / near), -6.02, 0.2);
+    EXPECT_LT(loudnessAt(21.0f), 1e-4);
+
+    // Moving past the maximum at a later commit silences a playing buffer.
+    TestRing ring(1, 100, false);
+    Buffer3dData moving;
+    ASSERT_TRUE(moving.loadSample("tone_44kHz.wav"));
+    moving.setMaxDistance(20.0f);
+    moving.setPosition(Vec3(5, 0, 8));
+    moving.attachVoice(&ring);
+    listener->commitSettings();
+    EXPECT_GT(rms(run(moving, 0.1), 0.0, 0.1), 0.1);
+    moving.setPosition(Vec3(5, 0, 30));
+    moving.commitSettings();
+    listener->commitSettings();
+    EXPECT_LT(rms(run(moving, 0.1), 0.02, 0.08), 1e-4);
+    unsigned inside = 0, outside = 0;
+    EXPECT_TRUE(moving.getConeAngles(inside, outside));
+    EXPECT_EQ(inside, 360u);
+    Listener3d::destroyListener();
 }
 
 } // namespace
