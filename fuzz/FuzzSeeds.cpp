@@ -31,7 +31,7 @@
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*, <directory>/game_requests/*,
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
-//                               <directory>/film/*
+//                               <directory>/film/*, <directory>/wave/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +76,7 @@
 #include "tests/Engine/IoFile/ZipBuilder.h"
 #include "tests/Engine/Tool/LexiconFile.h"
 #include "tests/support/TestFilm.h"
+#include "tests/support/WaveFile.h"
 
 using namespace tovi::kov2;
 
@@ -869,6 +870,27 @@ void writeFilmSeeds(const std::string& dir)
     save(dir + "/odd.ogv", std::string(odd.begin(), odd.end()));
 }
 
+// WAVE files: 16-bit mono and stereo, 8-bit, a list chunk, a claimed data
+// size past the end and a non-PCM format.
+void writeWaveSeeds(const std::string& directory)
+{
+    using tovi::test::makeWave;
+    const std::vector<uint8_t> data(64, 9);
+    const std::pair<const char*, tovi::test::WaveSpec> specs[] = {
+        {"mono16", {}},
+        {"stereo16", {.channels = 2}},
+        {"mono8", {.bits = 8}},
+        {"list", {.listChunk = true}},
+        {"long_claim", {.claimedDataSize = 100000}},
+        {"float", {.formatTag = 3, .bits = 32}},
+        {"format18", {.formatSize = 18}},
+    };
+    for (const auto& [name, spec] : specs) {
+        const std::vector<uint8_t> bytes = makeWave(data, spec);
+        save(directory + "/" + name + ".wav", std::string(bytes.begin(), bytes.end()));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -910,6 +932,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/cell_map");
     std::filesystem::create_directories(root + "/strategic_map");
     std::filesystem::create_directories(root + "/film");
+    std::filesystem::create_directories(root + "/wave");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -953,6 +976,7 @@ int main(int argc, char** argv)
     writeMasterListSeeds(root + "/master_list");
     writeCellMapSeeds(root + "/cell_map");
     writeFilmSeeds(root + "/film");
+    writeWaveSeeds(root + "/wave");
     writeStrategicMapSeeds(root + "/strategic_map");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);

@@ -1,0 +1,87 @@
+/*
+ * The voice manager: a fixed pool of voices that tones borrow by kind (3D,
+ * 2D mono, 2D stereo) and priority, and the sound thread's refill of the
+ * voices in use. Once per sound update the main thread runs beginFrame,
+ * lets the tone pools request voices, then updateVoices, which hands the
+ * voices in use to the sound thread; threadUpdate (the thread's tick)
+ * streams their buffers. Lock order: the manager's mutex, then one buffer's.
+ *
+ *     VoiceManager::setSettings(settings);   // reservations, detail, options
+ *     VoiceManager::createMutex();
+ *     VoiceManager::setMaxVoices(24);
+ *     VoiceManager::beginFrame(); ... requestVoice(tone, loop) ...; VoiceManager::updateVoices(dt);
+ */
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "TWSoundEngine/Voice.h"
+
+namespace tovi::kov2::sfx {
+class BufferData;
+}
+
+namespace tovi::tw::sound {
+
+// What the voice manager asks of a tone.
+class IVoiceTone {
+public:
+    virtual ~IVoiceTone() = default;
+    virtual bool is3d() const = 0;
+    virtual bool isStereo() const = 0;
+    virtual int getPriority() const = 0;
+    virtual float getDistance() const = 0;
+    virtual bool isPlaying() const = 0;
+    virtual void stop() = 0;
+    virtual void update(float dt) = 0;
+    virtual void play(Voice* voice) = 0;
+    // The sample buffer the sound thread streams; null when none.
+    virtual kov2::sfx::BufferData* getSampleBuffer() = 0;
+};
+
+// The game's settings the pool is laid out by.
+struct VoiceManagerSettings {
+    float reserve2dMono[3] = {4, 4, 4};
+    float reserve2dStereo[3] = {2, 2, 2};
+    float relaxHwReservations[3] = {0.5f, 0.5f, 0.5f};
+    int soundDetail = 3; // 1 to 3
+    VoiceOptions options;
+};
+
+struct VoiceCounters {
+    int used[3] = {};    // 3D, 2D mono, 2D stereo
+    int refused[3] = {};
+};
+
+class VoiceManager {
+public:
+    static void setSettings(const VoiceManagerSettings& settings);
+    static const VoiceManagerSettings& getSettings();
+    // The mutex the sound set-up makes; without it the manager does nothing.
+    static void createMutex();
+    static void destroyMutex();
+
+    static void allocateVoices();
+    static void releaseAllVoices();
+    static void setMaxVoices(unsigned count);
+    static unsigned getMaxVoices();
+    // 0, 1, 2: 11025, 22050, 44100 Hz; reloads every sample at the rate.
+    static void setQuality(int quality);
+
+    static void requestVoice(IVoiceTone* tone, bool loop);
+    static void beginFrame();
+    static void updateVoices(float dt);
+    // The sound thread's tick.
+    static void threadUpdate();
+
+    static unsigned getVoiceCount();
+    static unsigned getFreeVoiceCount();
+    static const std::vector<std::unique_ptr<Voice>>& getAllVoices();
+    static VoiceCounters takeCounters();
+};
+
+} // namespace tovi::tw::sound

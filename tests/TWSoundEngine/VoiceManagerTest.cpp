@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/SfxPc/BufferData.h"
+#include "support/WaveFile.h"
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/SfxPc/Driver.h"
+#include "TWSoundEngine/VoiceManager.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::tw::sound;
+using tovi::kov2::sfx::IDriver;
+
+namespace {
+
+class FakeTone final : public IVoiceTone {
+public:
+    FakeTone(int type, int priority, float distance) : m_type(type), m_priority(priority), m_distance(distance) {}
+    bool is3d() const override { return m_type == Voice::c_3d; }
+    bool isStereo() const override { return m_type == Voice::c_2dStereo; }
+    int getPriority() const override { return m_priority; }
+    float getDistance() const override { return m_distance; }
+    bool isPlaying() const override { return playing; }
+    void stop() override
+    {
+        playing = false;
+        ++stops;
+    }
+    void update(float) override { ++updates; }
+    void play(Voice* voice) override
+    {
+        playing = true;
+        playedOn = voice;
+    }
+    tovi::kov2::sfx::BufferData* getSampleBuffer() override { return nullptr; }
+
+    bool playing = false;
+    int stops = 0;
+    int updates = 0;
+    Voice* playedOn = nullptr;
+
+private:
+    int m_type;
+    int m_priority;
+    float m_distance;
+};
+
+class VoiceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", "unused.wav");
+        halvo::test::ScopedEnvironment sources("HALVO_SOUND_SOURCES", "64");
+        ASSERT_TRUE(IDriver::createDriver());
+        ASSERT_TRUE(IDriver::getDriver()->init(nullptr, nullptr));
+        VoiceManagerSettings settings;
+        settings.options = VoiceOptions{1, 100, true};
+        VoiceManager::setSettings(settings);
+        VoiceManager::createMutex();
+    }
+    void TearDown() override
+    {
+        VoiceManager::setMaxVoices(0);
+        VoiceManager::destroyMutex();
+        IDriver::destroyDriver();
+    }
+
+    // The pool as type letters: m mono, s stereo, 3 3D; capitals in software.
+    static std::string layout()
+    {
+        std::string text;
+        for (const auto& voice : VoiceManager::getAllVoices()) {
+            char c = voice->getType() == Voice::c_3d ? '3' : voice->getType() == Voice::c_2dMono ? 'm' : 's';
+            if (!voice->isInHardware() && c != '3')
+                c = char(std::toupper(c));
+            text += c;
+        }
+        return text;
+    }
+
+    // One sound update: begin, requests, update.
+    static void frame(const std::vector<FakeTone*>& requests)
+    {
+        VoiceManager::beginFrame();
+        for (FakeTone* tone : requests)
+            VoiceManager::requestVoice(tone, false);
+        VoiceManager::updateVoices(0.066f);
+    }
+};
+
+TEST_F(VoiceManagerTest, PoolLayoutsWithReservations)
+{
+    struct Case {
+        unsigned maxVoices;
+        int detail;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {16, 3, "MMmmSs3333333333333"},              // 16 + int(6 x 0.5) = 19
+        {40, 3, "mmmmss3333333333333333333333333333333333"}, // r = 0
+        {3, 3, "MMmmSs"},                             // 3 + int(6 x 0.5): the reservations come first
+        {16, 9, "MMmmSs3333333333333"},              // detail clamped to 3
+        {0, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxVoices);
+        VoiceManagerSettings settings = VoiceManager::getSettings();
+        settings.soundDetail = c.detail;
+        VoiceManager::setSettings(settings);
+        VoiceManager::setMaxVoices(c.maxVoices);
+        EXPECT_EQ(layout(), c.layout);
+        EXPECT_EQ(VoiceManager::getVoiceCount(), std::string(c.layout).size());
+        EXPECT_EQ(VoiceManager::getFreeVoiceCount(), VoiceManager::getVoiceCount());
+    }
+}
+
+TEST_F(VoiceManagerTest, ThreeDimensionalStealingByPriorityAndDistance)
+{
+    VoiceManagerSettings settings = VoiceManager::getSettings();
+    settings.reserve2dMono[2] = 0;
+    settings.reserve2dStereo[2] = 0;
+    VoiceManager::setSettings(settings);
+    VoiceManager::setMaxVoices(2);
+    ASSERT_EQ(layout(), "33");
+    FakeTone nearA(Voice::c_3d, 1, 5.0f), farB(Voice::c_3d, 1, 50.0f);
+    frame({&nearA, &farB});
+    EXPECT_TRUE(nearA.playing && farB.playing);
+    EXPECT_EQ(VoiceManager::getFreeVoiceCount(), 0u);
+
+    struct Case {
+        const char* what;
+        int priority;
+        float distance;
+        bool takes;
+    };
+    // Only the first 3D voice by address is compared; which tone holds it
+    // depends on the addresses, so the holder is read back.
+    const Case cases[] = {
+        {"lower priority", 0, 1.0f, false},
+        {"equal priority, farther", 1, 1000.0f, false},
+        {"higher priority", 2, 1000.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTone requester(Voice::c_3d, c.priority, c.distance);
+        frame({&requester});
+        EXPECT_EQ(requester.playing, c.takes);
+        EXPECT_EQ(nearA.playing && farB.playing, !c.takes);
+        if (c.takes) {
+            // Give the voice back for the next case: the requester ends.
+            requester.playing = false;
+            frame({nearA.playing ? &farB : &nearA});
+        }
+    }
+    const VoiceCounters counters = VoiceManager::takeCounters();
+    EXPECT_EQ(counters.refused[0], 2);
+    VoiceManager::releaseAllVoices(); // before the tones go
+}
+
+TEST_F(VoiceManagerTest, TwoDimensionalRequestsTakeTheFirstHolderAndVoicesComeBack)
+{
+    VoiceManagerSettings settings = VoiceManager::getSettings();
+    settings.reserve2dMono[2] = 1;
+    settings.reserve2dStereo[2] = 0;
+    settings.relaxHwReservations[0] = 0.0f;
+    VoiceManager::setSettings(settings);
+    VoiceManager::setMaxVoices(1);
+    ASSERT_EQ(layout(), "m");
+    FakeTone first(Voice::c_2dMono, 9, 0.0f), second(Voice::c_2dMono, 0, 0.0f);
+    frame({&first});
+    EXPECT_TRUE(first.playing);
+    frame({&second});
+    EXPECT_TRUE(second.playing);
+    EXPECT_EQ(first.stops, 1);
+    EXPECT_EQ(second.playedOn, first.playedOn);
+
+    // A stereo tone has no voice of its kind: refused.
+    FakeTone stereo(Voice::c_2dStereo, 9, 0.0f);
+    frame({&stereo});
+    EXPECT_FALSE(stereo.playing);
+    EXPECT_EQ(VoiceManager::takeCounters().refused[2], 1);
+
+    // The tone ends: its voice is free at the next frame.
+    second.playing = false;
+    frame({});
+    EXPECT_EQ(VoiceManager::getFreeVoiceCount(), 1u);
+    VoiceManager::releaseAllVoices();
+}
+
+TEST_F(VoiceManagerTest, QualityChangeRebuildsThePoolAtTheNewRate)
+{
+    VoiceManager::setMaxVoices(20);
+    halvo::test::MessageCapture messages;
+    VoiceManager::setQuality(7);
+    EXPECT_EQ(messages.texts(tovi::kov2::DTError).front(), "Invalid quality setting");
+    EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), 11025u);
+    EXPECT_EQ(VoiceManager::getMaxVoices(), 20u);
+    ASSERT_FALSE(VoiceManager::getAllVoices().empty());
+    EXPECT_EQ(VoiceManager::getAllVoices().front()->getRate(), 11025);
+    VoiceManager::setQuality(2);
+    EXPECT_EQ(VoiceManager::getAllVoices().front()->getRate(), 44100);
+}
+
+// A tone with a real sample buffer: it plays on its voice and stops under
+// the buffer's mutex, as the sound thread streams it.
+class StreamingTone final : public IVoiceTone {
+public:
+    explicit StreamingTone(int type) : m_type(type) { buffer.loadSample("tone.wav"); }
+    bool is3d() const override { return m_type == Voice::c_3d; }
+    bool isStereo() const override { return false; }
+    int getPriority() const override { return 0; }
+    float getDistance() const override { return 1.0f; }
+    bool isPlaying() const override
+    {
+        std::lock_guard lock(const_cast<StreamingTone*>(this)->buffer.getMutex());
+        return buffer.isPlaying();
+    }
+    void stop() override
+    {
+        std::lock_guard lock(buffer.getMutex());
+        buffer.stop();
+    }
+    void update(float) override {}
+    void play(Voice* voice) override
+    {
+        std::lock_guard lock(buffer.getMutex());
+        buffer.attachVoice(voice);
+    }
+    tovi::kov2::sfx::BufferData* getSampleBuffer() override { return &buffer; }
+
+    tovi::kov2::sfx::Buffer2dData buffer;
+
+private:
+    int m_type;
+};
+
+// Requests, steals and releases on the main thread against the sound thread.
+TEST_F(VoiceManagerTest, RequestsAndReleasesAgainstTheSoundThread)
+{
+    tovi::kov2::sfx::MemorySoundFileSource files;
+    files.addFile("tone.wav", tovi::test::makeWave(std::vector<uint8_t>(8820, 0)));
+    IDriver::destroyDriver();
+    {
+        halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", "unused.wav");
+        ASSERT_TRUE(IDriver::createDriver());
+        ASSERT_TRUE(IDriver::getDriver()->init(nullptr, &files));
+        ASSERT_TRUE(IDriver::getDriver()->setPrimaryBufferFormat(1));
+    }
+    VoiceManager::setMaxVoices(4);
+    {
+        std::vector<std::unique_ptr<StreamingTone>> tones;
+        for (int i = 0; i < 12; ++i)
+            tones.push_back(std::make_unique<StreamingTone>(i % 2 ? Voice::c_3d : Voice::c_2dMono));
+        std::atomic<bool> quit{false};
+        std::thread soundThread([&] {
+            while (!quit) {
+                VoiceManager::threadUpdate();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+            VoiceManager::beginFrame();
+            for (int i = 0; i < 3; ++i)
+                VoiceManager::requestVoice(tones[size_t(round * 3 + i) % tones.size()].get(), round % 2 == 0);
+            VoiceManager::updateVoices(0.01f);
+            if (round % 7 == 0)
+                VoiceManager::releaseAllVoices();
+        }
+        quit = true;
+        soundThread.join();
+        VoiceManager::releaseAllVoices();
+    }
+    VoiceManager::setMaxVoices(0);
+}
+
+} // namespace
