@@ -39,9 +39,9 @@ done
 # The level's settings come with the join; the fog line goes after them.
 wait_until "Sending ack to server" "$demo/client.err" "$pid" || check "the client joins" yes no
 
-# The frame clears to the fog colour: 51/102/153 here (the terrain, which
-# the waiting view may see in the middle, switched off).
-printf 'renderer.drawTerrain 0\nrenderer.fogColorVec 0.2/0.4/0.6\necho fog_set\n' >&"$feed"
+# The frame clears to the fog colour: 51/102/153 here (the terrain and the
+# sky, which the waiting view may see in the middle, switched off).
+printf 'renderer.drawTerrain 0\nrenderer.drawSky 0\nrenderer.fogColorVec 0.2/0.4/0.6\necho fog_set\n' >&"$feed"
 wait_for "Echo: fog_set" "$demo/client.out" "$pid" || check "console runs" yes no
 sleep 0.5
 xwd -id "$window" -silent >"$demo/shot.xwd"
