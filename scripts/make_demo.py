@@ -464,13 +464,54 @@ def box_render_block(material, size=(1.0, 1.0, 1.0)):
     return {"material": material, "vertices": vertices, "indexes": indexes}
 
 
+# The demo's mesh materials: blocks of "Shaders/demo.rs", each with a Targa
+# texture of one colour. The crate and the slab are unlit, so a screenshot
+# reads their colours as they are; the rock and the car take the sun.
+MESH_MATERIAL_COLOURS = {"crate": (150, 100, 50), "slab": (128, 128, 128), "rock": (60, 55, 50),
+                         "car": (200, 40, 40)}
+MESH_UNLIT = ("crate", "slab")
+MESH_MATERIALS = {name: "/Shaders/demo/" + name for name in MESH_MATERIAL_COLOURS}
+
+
+def mesh_texture_name(name):
+    return "texture/demo/%s.tga" % name
+
+
+def mesh_texture_files():
+    """One 8 x 8 Targa texture of its colour per mesh material."""
+    return {mesh_texture_name(name): targa([[colour + (255,)] * 8 for _ in range(8)], depth=24)
+            for name, colour in MESH_MATERIAL_COLOURS.items()}
+
+
+def mesh_material_blocks():
+    """The "StandardMesh" blocks of the demo's shader file."""
+    out = []
+    for name in MESH_MATERIAL_COLOURS:
+        out += ["subshader %s StandardMesh/Default" % name, "{",
+                "    texture %s;" % mesh_texture_name(name)]
+        if name in MESH_UNLIT:
+            out.append("    lighting false;")
+        out.append("}")
+    return out
+
+
+def car_body_mesh():
+    """StandardMesh/carbody.sm: the crate's box and collision mesh with the
+    car's red material, at the crate's size (the car's physics stay those of
+    the crate box)."""
+    faces = [tri + (0,) for tri in box_triangles()]
+    collision = simple_collision_mesh(BOX_CORNERS, faces)
+    box = ((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5))
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block(MESH_MATERIALS["car"])]])
+
+
 def crate_mesh():
     """StandardMesh/crate.sm: version 8, the unit box as one collision mesh
     and one LOD of one triangle-list block."""
     faces = [tri + (0,) for tri in box_triangles()]
     collision = simple_collision_mesh(BOX_CORNERS, faces)
     box = ((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5))
-    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("crate")]])
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block(MESH_MATERIALS["crate"])]])
 
 
 # The rock's AI mesh: a pyramid of four triangles over a square base.
@@ -498,14 +539,14 @@ def slab_mesh():
     collision = simple_collision_mesh(corners, faces)
     half = tuple(s / 2 for s in SLAB_SIZE)
     box = (tuple(-h for h in half), half)
-    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block("slab", SLAB_SIZE)]],
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block(MESH_MATERIALS["slab"], SLAB_SIZE)]],
                          version=9)
 
 
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
-            "AIMeshes/rock_a1.sm": rock_ai_mesh()}
+            "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh()}
 
 
 def settings_files():
@@ -827,6 +868,7 @@ def texture_files():
     }
     for name, colour in zip(CUBE_FACES, CUBE_FACE_COLOURS):
         files[name + ".tga"] = targa(sky_face(colour), depth=24)
+    files.update(mesh_texture_files())
     return files
 
 
@@ -991,7 +1033,8 @@ def shader_files():
         "Shaders/demo.rs": lines(
             "subshader Ground PatchTerrain/Single",
             "{",
-            "}"),
+            "}",
+            *mesh_material_blocks()),
         "waterColor.vert": WATER_VERTEX_PROGRAM.encode(),
     }
 
@@ -1140,21 +1183,26 @@ def area_template_lines():
         "ObjectTemplate.addLinePoint -3/3")
 
 
+def car_body_lines():
+    """The car body's geometry template, read from StandardMesh/carbody.sm."""
+    return ["GeometryTemplate.create StandardMesh carbody", "GeometryTemplate.file carbody"]
+
+
 def car_lines():
-    """DemoCar: a driver's position with a crate-box body, an engine on four
+    """DemoCar: a driver's position with a red box body (the crate's box), an engine on four
     springs, an entry point on its left, a camera, a driver's seat and a
     level of detail whose third child is the wreck."""
     wheels = [("-1/-0.5/1.5"), ("1/-0.5/1.5"), ("-1/-0.5/-1.5"), ("1/-0.5/-1.5")]
-    out = [
+    out = car_body_lines() + [
         "LodSelectorTemplate.create DistCompareSelector2 DemoCarLods",
         "LodSelectorTemplate.addLodDistance 50",
         "LodSelectorTemplate.hasDestroyedLod 1",
         "ObjectTemplate.create SimpleObject DemoCarIntact",
-        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.geometry carbody",
         "ObjectTemplate.create SimpleObject DemoCarFar",
-        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.geometry carbody",
         "ObjectTemplate.create SimpleObject DemoCarWreck",
-        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.geometry carbody",
         "ObjectTemplate.create LodObject DemoCarLod",
         "ObjectTemplate.lodSelector DemoCarLods",
         "ObjectTemplate.addTemplate DemoCarIntact",
@@ -1198,7 +1246,7 @@ def car_lines():
         "ObjectTemplate.hasMobilePhysics 1",
         "ObjectTemplate.hasCollisionPhysics 1",
         "ObjectTemplate.mass 10",
-        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.geometry carbody",
         "ObjectTemplate.hasArmor 1",
         "ObjectTemplate.hitPoints 120",
         "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",

@@ -417,6 +417,10 @@ public:
     std::string getLevelPath() override { return m_mods.m_levelPath; }
     void setViewDistance(float distance);
     float getViewDistance() const override;
+    // The video options' environment-map switch: stored, and the standard
+    // meshes' environment maps follow it.
+    void setEnvironmentMaps(bool on);
+    bool getEnvironmentMaps() const { return m_clientShell.m_environmentMaps; }
     // A request marks the toggle; the end of the frame carries it out.
     bool toggleGamePause(bool outputMessage);
     bool isTogglePausePending() const { return m_session.m_togglePause; }

@@ -1,6 +1,7 @@
 // Application properties the console and menus change, the game pause and
 // the menu's start state.
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Geom/IStandardMeshRenderer.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -33,6 +34,12 @@ const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_session
 void Setup::setViewDistance(float distance) { getRenderSetup()->setViewDistance(distance); }
 
 float Setup::getViewDistance() const { return getRenderSetup()->getViewDistance(); }
+
+void Setup::setEnvironmentMaps(bool on)
+{
+    m_clientShell.m_environmentMaps = on;
+    kov2::geom::setEnvironmentMapsEnabled(on);
+}
 
 void Setup::setNameTagDistance(float distance, float scope)
 {

@@ -37,6 +37,10 @@ mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
 mods/Halvo/StandardMesh.rfa
 mods/Halvo/init.con
+texture/demo/car.tga
+texture/demo/crate.tga
+texture/demo/rock.tga
+texture/demo/slab.tga
 texture/demo_ground_detail.dds
 texture/demo_sky.rcm
 texture/demo_sky_0.tga

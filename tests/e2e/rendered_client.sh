@@ -3,12 +3,13 @@
 # frames. With an orange fog colour and neither objects nor sky drawn, the
 # window is orange everywhere; with Object.renderLines on, the outline of
 # the demo's area object (a square ahead of the waiting camera) shows as
-# pixels of another colour in the window's middle third. Nothing logs an
-# Error or an Assert. Runs itself under xvfb-run.
+# pixels of another colour in the window's middle third; placed beside the
+# demo's crates, the view shows them and the slab in their materials'
+# colours. Nothing logs an Error or an Assert. Runs itself under xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
-    HALVO_E2E_XVFB=1 exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    HALVO_E2E_XVFB=1 exec timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
@@ -156,6 +157,55 @@ screenshots() {
             "$demo/client.out" "$demo/client.err" | head -3)"
 }
 screenshots
+
+# ---- Standard meshes: the crate and the slab in their materials' colours ----
+# The camera path (above) places the view 12 units west of Crate1, at a
+# soldier's eye height (1.7) over the ground the crate rests on, looking
+# east: the crate (unlit brown) shows a little below the window's middle,
+# and ahead to the right Crate2 rests on the slab (unlit grey). Crate1 fell
+# from 200 at the level's start; its resting place is read from the client.
+standard_mesh_step() {
+    local i position="" previous="" x y z point measured
+    local regions=(crate=0.48,0.56,0.52,0.61 slab=0.74,0.53,0.78,0.59)
+    for ((i = 0; i < 40; i++)); do
+        printf '%s\n' 'Object.active Crate1' 'Object.absolutePosition' "echo crate$i" >&"$feed"
+        wait_for "Echo: crate$i" "$demo/client.out" "$pid" || break
+        position=$(grep -a -A1 -x '> Object.absolutePosition' "$demo/client.out" | tail -1)
+        [ -n "$position" ] && [ "$position" = "$previous" ] && break
+        previous=$position
+        sleep 0.25
+    done
+    IFS=/ read -r x y z <<<"$position"
+    check "Crate1 comes to rest" yes "$([ -n "${z:-}" ] && [ "$position" = "$previous" ] && echo yes ||
+        echo "no: $position")"
+    # The camera path's points of the step above go first.
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 1' 'renderer.drawSky 0' 'Object.renderLines 0' \
+        'toolBenchmark.clearAllSplinePoints' >&"$feed"
+    for i in 0 1 2 3; do
+        point=$(python3 -c 'import sys; x, y, z, i = map(float, sys.argv[1:]); print("%g/%g/%g" % (x - 12 + i, y + 1.2, z))' \
+            "$x" "$y" "$z" "$i")
+        printf '%s\n' "toolBenchmark.addSplinePoint $point" >&"$feed"
+    done
+    printf '%s\n' 'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo meshes' >&"$feed"
+    wait_for "Echo: meshes" "$demo/client.out" "$pid" || check "the mesh view is placed" yes no
+    # Shots until the crate shows (a frame under load may come late).
+    for ((i = 0; i < 20; i++)); do
+        xwd -id "$window" -silent >"$demo/meshes.xwd"
+        measured=$(python3 "$here/image_regions.py" "$demo/meshes.xwd" --expect "$crate_brown" --tolerance 12 \
+            "${regions[0]}")
+        [ "$(off crate "$measured")" = 0 ] && break
+        sleep 0.25
+    done
+    check "crate brown at Crate1" yes "$([ "$(off crate "$measured")" = 0 ] && echo yes || echo "no: $measured")"
+    measured=$(python3 "$here/image_regions.py" "$demo/meshes.xwd" --expect "$slab_grey" --tolerance 12 \
+        "${regions[1]}")
+    check "slab grey under Crate2" yes "$([ "$(off slab "$measured")" = 0 ] && echo yes || echo "no: $measured")"
+    printf '%s\n' 'toolBenchmark.stop' 'echo unplaced' >&"$feed"
+    wait_for "Echo: unplaced" "$demo/client.out" "$pid" || check "the mesh view is given back" yes no
+}
+crate_brown=150/100/50
+slab_grey=128/128/128
+standard_mesh_step
 
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"

@@ -60,8 +60,13 @@ struct StandardMeshDrawState {
     // Set by each instance before it draws its blocks.
     bool translucent = false;
     bool dimmed = false;
+    // The video options' switch: no environment maps anywhere.
+    bool environmentMapsDisabled = false;
 };
 extern StandardMeshDrawState standardMeshDrawState;
+
+// Environment maps of the standard meshes on or off (the video options).
+inline void setEnvironmentMapsEnabled(bool on) { standardMeshDrawState.environmentMapsDisabled = !on; }
 
 class IStandardMeshRenderer : public IBase {
 public:

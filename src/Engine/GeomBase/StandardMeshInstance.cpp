@@ -10,6 +10,7 @@
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/GeomBase/GeometryPools.h"
+#include "Engine/GeomBase/StandardMeshDrawing.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
 #include "Engine/IoFile/IStream.h"
 #include "Engine/Math/MathConsoleTypes.h"
@@ -159,17 +160,25 @@ void StandardMeshInstance::drawNormal(rend::IRenderView* view)
     StandardMeshDrawChoice choice = chooseDraw(view);
     if (choice.kind != StandardMeshDrawChoice::DCLod)
         return;
+    const auto& lods = m_template->getLodBlocks();
+    if (static_cast<size_t>(choice.index) >= lods.size())
+        return;
     if (rend::renderer != nullptr)
         rend::renderer->setTextureLodFactor(std::min(choice.measure * c_textureLodScale, 1.0f));
-    if (IStandardMeshShaderBuilder* builder = m_template->getShaderBuilder()) {
-        builder->setTransparencyEnabled(true);
-        builder->setLightmapTexture(m_template->getLightmap() != nullptr ? m_template->getLightmap()
-                                                                         : m_lightmap.get());
-    }
-    standardMeshDrawState.translucent = m_alpha != 255;
-    standardMeshDrawState.dimmed = m_brightness < 255.0f;
-    // The blocks of the LOD go to the device with the world transform and
-    // the colour state of the device layer.
+    MeshLodDraw draw;
+    draw.lod = &lods[static_cast<size_t>(choice.index)];
+    draw.world = m_scaled ? &m_scaledWorld : m_world;
+    draw.ownProjection = m_fov != -1.0f ? &m_ownProjection : nullptr;
+    draw.view = view;
+    draw.builder = m_template->getShaderBuilder();
+    draw.lightmap = m_template->getLightmap() != nullptr ? m_template->getLightmap() : m_lightmap.get();
+    draw.measure = choice.measure;
+    draw.alpha = m_alpha;
+    draw.brightness = m_brightness;
+    draw.shadowAmbient = m_template->getShadowAmbient();
+    draw.textureFadeMaxDist = m_template->getTextureFadeMaxDist();
+    draw.alphaLodDistance = m_template->getAlphaLodDistance();
+    drawMeshLod(draw);
     if (rend::renderer != nullptr)
         rend::renderer->setTextureLodFactor(-1.0f);
 }
@@ -184,8 +193,9 @@ int32_t StandardMeshInstance::chooseLod(rend::IRenderView* view, float& measure)
     const float zoom = view->getZoom();
     const float percent = rend::renderer->getGlobalLodPercent();
     const float lodRadius = rend::renderer->getGlobalLodRadius();
-    // Small instances scale the distances by their radius.
-    const bool small = lodRadius > m_radius;
+    // Small static instances scale the distances by their radius and are
+    // culled past their last LOD; animated ones keep the distances as they are.
+    const bool small = !m_template->isAnimated() && lodRadius > m_radius;
     const float f = small ? m_radius / (rend::renderer->getGlobalLodRadiusScaleFactor() * m_template->getCullFactor())
                           : 1.0f;
     const auto count = static_cast<int32_t>(m_template->lods());

@@ -12,6 +12,7 @@
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/World/IGame.h"
 
 namespace tovi::kov2::geom {
@@ -224,10 +225,34 @@ void StandardMeshRenderer::loadLightmaps()
         return;
     // Light maps are the level's, not textures to precache.
     bool recording = rend::textureManager != nullptr ? rend::textureManager->setRecordFlags(false) : false;
+    // Without palettized textures the Targa reader turns the light maps'
+    // indexes into colours through the level's palette.
+    rend::TextureHandlerTarga* targa = nullptr;
+    const uint8_t* previousPalette = nullptr;
+    std::array<uint8_t, 768> colours{};
+    if (!paletteTexturesSupported() && rend::textureManager != nullptr)
+        targa = dynamic_cast<rend::TextureHandlerTarga*>(rend::textureManager->findHandler("TGA"));
+    if (targa != nullptr) {
+        for (size_t i = 0; i < m_palette.size(); ++i) {
+            colours[3 * i] = m_palette[i][2];
+            colours[3 * i + 1] = m_palette[i][1];
+            colours[3 * i + 2] = m_palette[i][0];
+        }
+        previousPalette = targa->getPalette();
+        targa->setPalette(colours.data());
+        rend::textureManager->setSkipMipmapsOverride(1);
+        bool prefer16 = rend::renderer != nullptr && rend::renderer->getPrefer16BitTextures();
+        rend::textureManager->setFormatOverride(rend::TF_P_8, prefer16 ? rend::TF_RGB_565 : rend::TF_RGB_888);
+    }
     // Copied: a light map load may register or remove meshes.
     MeshList meshes = m_meshes;
     for (IStandardMeshGeometry* mesh : meshes)
         mesh->loadLightmap();
+    if (targa != nullptr) {
+        targa->setPalette(previousPalette);
+        rend::textureManager->setSkipMipmapsOverride(-1);
+        rend::textureManager->clearFormatOverrides();
+    }
     if (rend::textureManager != nullptr)
         rend::textureManager->setRecordFlags(recording);
     m_lightmapsLoaded = true;

@@ -1,29 +1,25 @@
 /*
- * The see-through level of a mesh geometry, asked of an object's geometry
- * (IGeometryInstance.h) by id; meshes answer it, other geometries do not.
- * Destroyed objects fade out through it before they are removed:
+ * The see-through level of a mesh geometry. A mesh instance answers the
+ * mesh instance id (c_iidStandardMeshInstance) with its geometry layout, so
+ * callers reach it through meshAlphaOf and set the alpha on that; other
+ * geometries answer null. Destroyed objects and mesh particles fade through
+ * it:
  *
- *     if (auto* alpha = queryInterfaceAs<geom::IGeometryAlpha>(geometry))
- *         alpha->setAlpha(128);
+ *     if (geom::IGeometryInstance* mesh = geom::meshAlphaOf(geometry))
+ *         mesh->setAlpha(128);
  */
 #pragma once
 
-#include <cstdint>
-
-#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
+#include "Engine/World/IGeometryInstance.h"
 
 namespace tovi::kov2::geom {
 
-class IGeometryAlpha : public IBase {
-public:
-    static constexpr uint32_t c_iid = kov2::world::c_iidStandardMeshInstance;
-
-    // 0 invisible .. 255 opaque.
-    virtual void setAlpha(uint8_t alpha) = 0;
-
-protected:
-    ~IGeometryAlpha() = default;
-};
+// The geometry as a mesh instance whose alpha may be set, or null.
+inline IGeometryInstance* meshAlphaOf(IBase* geometry)
+{
+    return geometry != nullptr ? static_cast<IGeometryInstance*>(geometry->queryInterface(c_iidStandardMeshInstance))
+                               : nullptr;
+}
 
 } // namespace tovi::kov2::geom

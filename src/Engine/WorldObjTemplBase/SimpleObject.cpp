@@ -247,7 +247,7 @@ void SimpleObject::fade()
     float alpha = std::min(m_deathTimer / span, 1.0f);
     // The LOD child is read as the drawing would choose it.
     lodDistanceSelectionEnabled = 1;
-    auto* target = queryInterfaceAs<geom::IGeometryAlpha>(fadingGeometry());
+    geom::IGeometryInstance* target = geom::meshAlphaOf(fadingGeometry());
     lodDistanceSelectionEnabled = 0;
     if (target == nullptr)
         return;

@@ -175,8 +175,8 @@ void Particle::fadeGeometry(float alpha)
     auto level = static_cast<uint8_t>(representable ? static_cast<int32_t>(alpha) : 0);
     if (level == 255 || geometry() == nullptr)
         return;
-    if (auto* transparency = queryInterfaceAs<geom::IGeometryAlpha>(geometry()))
-        transparency->setAlpha(level);
+    if (geom::IGeometryInstance* mesh = geom::meshAlphaOf(geometry()))
+        mesh->setAlpha(level);
 }
 
 } // namespace tovi::kov2::world

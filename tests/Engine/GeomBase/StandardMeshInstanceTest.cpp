@@ -12,6 +12,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/ResourceStats.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/GeomBase/AnimatedMeshTemplate.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/StandardMeshInstance.h"
 #include "Engine/GeomBase/StandardMeshRenderer.h"
@@ -22,6 +23,7 @@
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/RendNullD/NullDRenderer.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IGeometryAlpha.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "GeomBaseTestSupport.h"
@@ -366,6 +368,29 @@ TEST(StandardMeshInstance, LevelOfDetailByDistance)
         EXPECT_EQ(choice.kind, c.lod < 0 ? StandardMeshDrawChoice::DCNothing : StandardMeshDrawChoice::DCLod);
     }
 
+    // An animated template of the same size keeps its distances and is never culled.
+    {
+        MeshFile f;
+        f.boxMin[0] = -1.0f;
+        f.boxMax[0] = 1.0f;
+        f.boxMin[1] = f.boxMin[2] = f.boxMax[1] = f.boxMax[2] = 0;
+        MeshFileBlock big;
+        big.vertexCount = 300;
+        f.lods.assign(2, MeshFileLod{big});
+        meshDisk().put("StandardMesh/lodanimated.sm", f.bytes());
+        RefPtr<AnimatedMeshTemplate> animated(new AnimatedMeshTemplate());
+        animated->setName("lodanimated");
+        animated->setFile("lodanimated");
+        ASSERT_TRUE(animated->build(false));
+        animated->setCullFactor(0.2f);
+        animated->setLodDistance(1, 100);
+        RefPtr<IGeometryInstance> a(animated->createGeometry());
+        ASSERT_NE(a.get(), nullptr);
+        float animatedMeasure = 0;
+        EXPECT_EQ(asInstance(a.get())->chooseLod(viewFrom(Vec3(100, 0, 50.02f)).get(), animatedMeasure), 1);
+        EXPECT_EQ(asInstance(a.get())->chooseLod(viewFrom(Vec3(0, 0, 5000)).get(), animatedMeasure), 1);
+    }
+
     // Its own field of view: LOD 0 at any distance.
     smallInstance->setFov(1.0f);
     float measure = 0;
@@ -436,6 +461,13 @@ TEST(StandardMeshInstance, ContextsAndBrightness)
     instance->draw(nullptr, shadow.get());
     instance->draw(nullptr, nullptr);
     EXPECT_TRUE(capture.texts(DTError).empty());
+
+    // Faders reach the instance's alpha through the mesh instance id.
+    IGeometryInstance* mesh = meshAlphaOf(g.get());
+    ASSERT_EQ(mesh, static_cast<IGeometryInstance*>(g.get()));
+    mesh->setAlpha(100);
+    EXPECT_EQ(g->getAlpha(), 100);
+    EXPECT_EQ(meshAlphaOf(replace.get()), nullptr);
 
     // Brightness: -1 jumps to the target; without a fade time so does any step.
     g->fadeBrightness(40.0f, -1.0f);

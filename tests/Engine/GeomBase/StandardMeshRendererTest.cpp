@@ -4,14 +4,22 @@
 // the instances.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/StandardMeshRenderer.h"
 #include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "Engine/RendMisc/RenderView.h"
+#include "Engine/RendNullD/NullDRenderer.h"
+#include "Engine/RendTexture/MemTexture.h"
+#include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "GeomBaseTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -38,7 +46,12 @@ public:
     void reload() override {}
     void setAlpha(uint8_t a) override { alpha = a; }
     uint8_t getAlpha() override { return alpha; }
-    void loadLightmap() override { m_log.push_back("load " + m_name); }
+    void loadLightmap() override
+    {
+        m_log.push_back("load " + m_name);
+        if (onLoad)
+            onLoad();
+    }
     void unloadLightmap() override { m_log.push_back("unload " + m_name); }
     void draw(rend::IRenderView*, IDrawContext*) override
     {
@@ -47,6 +60,7 @@ public:
     }
     float getFov() override { return fov; }
 
+    std::function<void()> onLoad;
     int32_t renderType = 1;
     uint8_t alpha = 255;
     float fov = -1.0f;
@@ -213,4 +227,88 @@ TEST_F(StandardMeshRendererTest, PaletteFiles)
     EXPECT_EQ(renderer->getPalette()[3], (StandardMeshRenderer::PaletteEntry{3, 252, 7, 255}));
     meshDisk().deleteFile("ObjectLightmaps/Palette.pal");
     meshDisk().deleteFile("ObjectLightmaps/Palette.act");
+}
+
+namespace {
+
+// The engine's null renderer without palettized textures, whose textures
+// are memory textures the test can read.
+class PalettelessRenderer final : public rend::NullDRenderer {
+public:
+    bool isTextureFormatSupported(int32_t format) override { return format != rend::TF_P_8; }
+    rend::ITexture2D* createTexture(int32_t width, int32_t height, int32_t levels, int32_t format, uint32_t,
+                                    const std::string&, rend::ITexture2D*) override
+    {
+        auto* made = static_cast<rend::IMemTexture2D*>(
+            classManager->createInstance(rend::c_classIdMemTexture2D, rend::IMemTexture2D::c_iid, nullptr));
+        if (made != nullptr && !made->create(width, height, levels, format)) {
+            made->release();
+            return nullptr;
+        }
+        return made;
+    }
+};
+
+// A 2 x 1 colour-mapped Targa image of indexes 3 and 200 over a map of zeros.
+std::string indexedTarga()
+{
+    std::string file(18, '\0');
+    file[1] = 1;             // a colour map
+    file[2] = 1;             // colour-mapped
+    file[6] = 1;             // 256 entries
+    file[7] = 24;            // of 24 bits
+    file[12] = 2;            // 2 wide
+    file[14] = 1;            // 1 high
+    file[16] = 8;            // 8-bit indexes
+    file += std::string(768, '\0');
+    file += std::string{3, static_cast<char>(200)};
+    return file;
+}
+
+} // namespace
+
+TEST_F(StandardMeshRendererTest, WithoutPalettizedTexturesLightMapsReadThroughTheLevelsPalette)
+{
+    ASSERT_NE(rend::textureManager, nullptr);
+    // The program registers its texture readers at start-up; here the Targa one.
+    RefPtr<rend::TextureHandlerTarga> targa(new rend::TextureHandlerTarga());
+    rend::textureManager->addHandler(targa.get());
+    RefPtr<PalettelessRenderer> paletteless(new PalettelessRenderer());
+    paletteless->init(nullptr, nullptr);
+    rend::IRenderer* saved = rend::renderer;
+    rend::renderer = paletteless.get();
+    std::string act;
+    for (int i = 0; i < 256; ++i)
+        act += std::string{static_cast<char>(i), 10, static_cast<char>(255 - i)};
+    meshDisk().put("ObjectLightmaps/Palette.act", act);
+    // The texture manager asks for the reader's extension as it is.
+    meshDisk().put("ObjectLightmaps/lightmaptest.TGA", indexedTarga());
+    renderer->loadLightmapPalette();
+
+    int32_t format = -1;
+    std::vector<uint8_t> texels;
+    mesh("lit")->onLoad = [&] {
+        RefPtr<rend::ITexture> texture(rend::textureManager->getTexture("ObjectLightmaps/lightmaptest.tga"));
+        auto* flat = queryInterfaceAs<rend::ITexture2D>(texture.get());
+        ASSERT_NE(flat, nullptr);
+        format = flat->getFormat();
+        rend::TextureLock lock;
+        ASSERT_TRUE(flat->lock(nullptr, rend::TF_RGB_888, 0, lock, rend::TLRead));
+        texels.assign(static_cast<uint8_t*>(lock.data), static_cast<uint8_t*>(lock.data) + 6);
+        flat->unlock(0);
+    };
+    renderer->loadLightmaps();
+    rend::textureManager->unload("ObjectLightmaps/lightmaptest.tga");
+    rend::renderer = saved;
+    paletteless->shutdown();
+    rend::textureManager->removeHandler(targa.get());
+    meshDisk().deleteFile("ObjectLightmaps/Palette.act");
+
+    // Colour texels, blue green red: entry 3 is (3, 10, 252), entry 200 (200, 10, 55).
+    EXPECT_EQ(format, rend::TF_RGB_888);
+    EXPECT_EQ(texels, (std::vector<uint8_t>{252, 10, 3, 55, 10, 200}));
+    // The overrides last for the load only.
+    int32_t replacement = 0;
+    EXPECT_FALSE(rend::textureManager->getFormatOverride(rend::TF_P_8, replacement));
+    EXPECT_EQ(rend::textureManager->getSkipMipmapsOverride(), -1);
 }

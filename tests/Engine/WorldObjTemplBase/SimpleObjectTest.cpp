@@ -93,9 +93,14 @@ void attachMarker(IObject* object, uint32_t iid)
     marker->release();
 }
 
-// A mesh geometry that keeps the alphas it is given.
-class FadingGeometry final : public halvo::test::UndrawnGeometry<geom::IGeometryAlpha> {
+// A mesh geometry that keeps the alphas it is given; like a mesh instance
+// it answers the mesh instance id with its geometry layout.
+class FadingGeometry final : public halvo::test::UndrawnGeometry<> {
 public:
+    IBase* queryInterface(uint32_t iid) override
+    {
+        return iid == geom::c_iidStandardMeshInstance ? asComponent() : UndrawnGeometry::queryInterface(iid);
+    }
     const BoundingBox* getBoundingBox() override { return &box; }
     float getRadius() override { return 1.0f; }
     void setTransform(const Mat4*) override {}

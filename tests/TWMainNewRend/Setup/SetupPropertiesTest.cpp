@@ -9,6 +9,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/Io/Console.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
@@ -152,6 +153,17 @@ TEST_F(SetupPropertiesTest, ValuesReadBack)
     EXPECT_FLOAT_EQ(AppSetup::correctAspectRatio(1.6f), 0.75f);
     EXPECT_TRUE(m_setup.clientShell().initMenuState());
     EXPECT_FALSE(m_setup.clientShell().isMenuShown());
+}
+
+TEST_F(SetupPropertiesTest, EnvironmentMapsSwitchTheStandardMeshes)
+{
+    EXPECT_TRUE(m_setup.getEnvironmentMaps());
+    m_setup.setEnvironmentMaps(false);
+    EXPECT_FALSE(m_setup.getEnvironmentMaps());
+    EXPECT_TRUE(geom::standardMeshDrawState.environmentMapsDisabled);
+    m_setup.setEnvironmentMaps(true);
+    EXPECT_TRUE(m_setup.getEnvironmentMaps());
+    EXPECT_FALSE(geom::standardMeshDrawState.environmentMapsDisabled);
 }
 
 TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
