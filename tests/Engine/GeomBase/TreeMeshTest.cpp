@@ -261,6 +261,28 @@ TEST(TreeMeshTemplate, RefusesBadFiles)
     EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"TreeMesh file \"fuzzed\" contains 0 triangles!"});
 }
 
+TEST(TreeMeshTemplate, ReadsTheGeneratedTrees)
+{
+    const auto& files = generatedTreeFiles();
+    ASSERT_EQ(files.size(), 3u);
+    for (const auto& [name, bytes] : files) {
+        MessageCapture capture;
+        EXPECT_TRUE(reads(bytes)) << name;
+        for (const std::string& text : capture.texts(DTWarning))
+            EXPECT_EQ(text.find("TreeMesh"), std::string::npos) << name << ": " << text;
+    }
+    // The demo tree: a trunk of twelve triangles, a crown of four, one collider slot.
+    meshDisk().put("TreeMesh/demotreetest.tm", files[0].second);
+    RefPtr<TreeMeshTemplate> t(new TreeMeshTemplate());
+    t->setFile("demotreetest");
+    IGeometryInstance* g = t->createGeometry();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(t->getBatches(TreeMeshTemplate::TLTrunk)[0].triangleCount, 12);
+    EXPECT_EQ(t->getBatches(TreeMeshTemplate::TLFoliage)[0].triangleCount, 4);
+    EXPECT_EQ(t->getCollisionLodCount(), 1);
+    g->release();
+}
+
 TEST(TreeMesh, ScaleShrinksEachAxisOnItsOwn)
 {
     RefPtr<TreeMeshTemplate> t = treeTemplate("scaletree");
