@@ -4,11 +4,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Core/ClassIds.h"
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/TreeMesh.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/Rend/IShader.h"
 #include "Engine/Rend/States.h"
+#include "Engine/RendTexture/MemTexture.h"
 
 namespace tovi::kov2::geom {
 
@@ -340,8 +347,70 @@ void TreeRenderer::setBillboardLightScale(const Vec3& scale)
         tree->updateBillboardColor();
 }
 
+namespace {
+
+// Draws the alpha of a slice: each layer multiplies the target alpha (1 at
+// the start) by its transparency, so the target ends as the pixel's.
+class BillboardCaptureContext final : public RefCounted<IReplaceShaderContext, rend::IShader> {
+public:
+    uint32_t getType() override { return 0xEBBB18FA; }
+    rend::IShader* getReplacementShader(IBase*, const std::string&, int32_t value) override
+    {
+        m_value = value;
+        return this;
+    }
+    int getNumPasses() override { return 1; }
+    void beginPass(int) override
+    {
+        using rend::States;
+        States::pushStates();
+        States::setBlendMode(c_blendDestColour, c_blendZero);
+        States::setAlphaCombine(0, c_opSelectArg1, c_argTexture | c_argComplement, c_argDiffuse);
+        States::setAlphaTestEnable(false);
+    }
+    void endPass(int) override { rend::States::popStates(); }
+    bool isTransparent() override { return false; }
+
+private:
+    static constexpr uint32_t c_blendZero = 1;
+    static constexpr uint32_t c_blendDestColour = 9;
+    static constexpr uint32_t c_argComplement = 0x10;
+    int32_t m_value = 0;
+};
+
+// The copy's pixels with the coverage divided out of their colour, into
+// slice i of the strip.
+void storeBillboardSlice(rend::ITexture2D* copy, rend::IMemTexture2D* strip, uint32_t slice, uint32_t sliceCount)
+{
+    rend::TextureLock lock;
+    if (!copy->lock(nullptr, rend::TF_ARGB_8888, 0, lock, rend::TLReadWriteRaw) || lock.data == nullptr)
+        return;
+    const uint32_t width = copy->getWidth();
+    const uint32_t height = copy->getHeight();
+    const uint32_t stripWidth = strip->getWidth();
+    uint8_t* out = strip->getData();
+    for (uint32_t y = 0; y < height && out != nullptr && y < strip->getHeight(); ++y) {
+        auto* row = static_cast<uint8_t*>(lock.data) + static_cast<size_t>(y) * static_cast<size_t>(lock.pitch);
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = row + x * 4;
+            p[3] = static_cast<uint8_t>(255 - p[3]);
+            float a = p[3] / 255.0f;
+            if (a != 0.0f)
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<uint8_t>(std::min(p[c] / 255.0f / a * 255.0f, 255.0f));
+        }
+        size_t at = (static_cast<size_t>(y) * stripWidth + static_cast<size_t>(slice) * (stripWidth / sliceCount)) * 4;
+        if (slice * (stripWidth / sliceCount) + width <= stripWidth)
+            std::memcpy(out + at, row, static_cast<size_t>(width) * 4);
+    }
+    copy->unlock(0);
+}
+
+} // namespace
+
 void TreeRenderer::generateBillboard(ITreeMeshTemplate* treeTemplate)
 {
+    using rend::States;
     if (treeTemplate == nullptr) {
         DebugMessage(DTAssert, c_treeRendererSource, __LINE__, "treeTemplate != 0");
         return;
@@ -350,6 +419,98 @@ void TreeRenderer::generateBillboard(ITreeMeshTemplate* treeTemplate)
         return;
     DebugMessage(DTInfo, c_treeRendererSource, __LINE__)
         << "Generating billboard texture for TreeMesh \"" << treeTemplate->getName() << "\"";
+    auto* t = static_cast<TreeMeshTemplate*>(treeTemplate);
+    rend::IRenderer* r = rend::renderer;
+    if (r == nullptr || classManager == nullptr)
+        return;
+    t->setBillboard(false);
+    bool swayWas = m_swayEnable;
+    m_swayEnable = false;
+    RefPtr<BillboardCaptureContext> context(new BillboardCaptureContext());
+    IGeometryInstance* geometry = t->createGeometry();
+    RefPtr<rend::IRenderView> view(static_cast<rend::IRenderView*>(
+        classManager->createInstance(rend::c_classIdRenderView, rend::IRenderView::c_iid, nullptr)));
+    const BaseVector3<uint32_t> resolution = t->getBillboardResolution();
+    const uint32_t w = resolution.x;
+    const uint32_t h = resolution.y;
+    const uint32_t n = std::max<uint32_t>(resolution.z, 1);
+    RefPtr<rend::IMemTexture2D> strip(static_cast<rend::IMemTexture2D*>(
+        classManager->createInstance(rend::c_classIdMemTexture2D, rend::IMemTexture2D::c_iid, nullptr)));
+    if (geometry == nullptr || !view || !strip ||
+        !strip->create(static_cast<int32_t>(n * w), static_cast<int32_t>(h), 1, rend::TF_ARGB_8888)) {
+        if (geometry != nullptr)
+            geometry->release();
+        m_swayEnable = swayWas;
+        t->setBillboard(true);
+        return;
+    }
+    auto* tree = static_cast<TreeMesh*>(geometry);
+    tree->setScale(Vec3(1.0f, 1.0f, 1.0f));
+    tree->setTransform(&Mat4::identity());
+    const Vec3& half = t->getBillboardHalfSize();
+    view->setNear(0.01f);
+    view->setFar(500.0f);
+    view->setProjectionType(rend::IRenderView::c_projectionOrthographic);
+    view->setOrthoWidth(2.0f * half.x);
+    view->setOrthoHeight(2.0f * half.y);
+    States::pushStates();
+    States::setLightingEnable(false);
+    States::setSpecularEnable(false);
+    States::setFogEnable(false);
+    States::setCullMode(c_billboardCullNone);
+    States::setDepthWriteEnable(false);
+    States::setBlendMode(c_blendSourceAlpha, c_blendInvSourceAlpha);
+    States::setAlphaTestEnable(false);
+    States::setColorCombine(0, c_opModulate, c_argTexture, c_argFactor);
+    States::setAlphaCombine(0, c_opModulate, c_argTexture, c_argFactor);
+    States::setColorCombine(1, c_opDisable, c_argTexture, c_argFactor);
+    States::setAlphaCombine(1, c_opDisable, c_argTexture, c_argFactor);
+    States::setProjectionMatrix(*view->getProjectionMatrix());
+    RefPtr<rend::ITexture2D> target(r->createTexture(static_cast<int32_t>(w), static_cast<int32_t>(h), 1,
+                                                     rend::TF_ARGB_8888, 0x28, "", nullptr));
+    RefPtr<rend::ITexture2D> depth(r->createDepthTexture(static_cast<int32_t>(w), static_cast<int32_t>(h), 18, 1,
+                                                         0x28, nullptr));
+    if (target)
+        r->setRenderTarget(target.get(), depth.get());
+    BoundingBox bounds = t->getBounds();
+    bounds.updateRadius();
+    const float radius = 2.0f * bounds.radius;
+    const float centreY = bounds.getCenter().y;
+    for (uint32_t i = 0; i < n && target; ++i) {
+        float degrees = 360.0f / static_cast<float>(n) * (static_cast<float>(i) + 0.5f);
+        DebugMessage(DTDebug, c_treeRendererSource, __LINE__)
+            << "Generating billboard slice " << i + 1 << " of " << n << ", angle: " << degrees;
+        float a = degrees * c_treeRendererPi / 180.0f;
+        Mat4 camera;
+        camera.setLookAt(Vec3(std::sin(a) * radius, centreY, std::cos(a) * radius), Vec3(0.0f, centreY, 0.0f),
+                         Vec3(0.0f, 1.0f, 0.0f));
+        view->setCameraMatrix(camera);
+        r->clear(3, 0xFF000000u, 1.0f, 0);
+        r->beginFrame();
+        uint32_t brightness = tree->getBrightnessColor();
+        tree->setBrightnessColor(0xFFFFFFFFu);
+        States::setColorWrite(7);
+        States::setViewMatrix(*view->getViewMatrix());
+        tree->draw(view.get(), nullptr, true);
+        States::setColorWrite(8);
+        States::setViewMatrix(*view->getViewMatrix());
+        tree->draw(view.get(), context.get(), true);
+        tree->setBrightnessColor(brightness);
+        r->endFrame();
+        RefPtr<rend::ITexture2D> copy(r->createTexture(static_cast<int32_t>(w), static_cast<int32_t>(h), 1,
+                                                       rend::TF_ARGB_8888, 0x44, "", nullptr));
+        if (copy && r->copyTexture(nullptr, nullptr, target.get(), copy.get()))
+            storeBillboardSlice(copy.get(), strip.get(), i, n);
+    }
+    States::popStates();
+    r->setRenderTarget(nullptr, r->getDepthTexture());
+    // Without a render target (no device) there is no picture to keep.
+    if (target && rend::textureManager != nullptr)
+        rend::textureManager->save(m_billboardPath + "/" + t->getName() + ".tga", strip.get());
+    m_swayEnable = swayWas;
+    t->setBillboard(true);
+    t->reloadBillboardTexture();
+    geometry->release();
 }
 
 } // namespace tovi::kov2::geom
