@@ -125,10 +125,29 @@ public:
     TreeRecordingRenderer() { makeTextures = true; }
     void beginBlockCluster(const std::string&, int32_t, int32_t, const std::string&) override {}
     int endBlockCluster() override { return 0; }
+    // Fails its first lock when asked to, as a lost device does.
+    class BillboardBlock final : public rend::MemVertexBlock {
+    public:
+        bool lock(void** data, uint32_t offset, uint32_t size) override
+        {
+            if (failNext) {
+                failNext = false;
+                return false;
+            }
+            return MemVertexBlock::lock(data, offset, size);
+        }
+        bool failNext = false;
+    };
+
     rend::VertexBlock* createVertexBlock(uint32_t flags, uint32_t format, uint32_t count) override
     {
+        if (count == 0) {
+            billboardBlock = new BillboardBlock();
+            billboardBlock->init(flags, format, 600);
+            return billboardBlock;
+        }
         auto* block = new rend::MemVertexBlock();
-        block->init(flags, format, count == 0 ? 600 : count);
+        block->init(flags, format, count);
         return block;
     }
     rend::IndexBlock* CreateIndexBlock(uint32_t flags, bool is32Bit, uint32_t count) override
@@ -137,7 +156,12 @@ public:
         block->init(flags, is32Bit ? 1 : 0, count);
         return block;
     }
-    void drawPrimitive(int32_t, int32_t, int32_t count) override { calls.push_back("billboards " + std::to_string(count)); }
+    void drawPrimitive(int32_t, int32_t, int32_t count) override
+    {
+        calls.push_back("billboards " + std::to_string(count) + " texture " +
+                        std::to_string(rend::States::getCurrentTexture(0)));
+    }
+    BillboardBlock* billboardBlock = nullptr;
     void drawIndexedPrimitive(int32_t, int32_t first, int32_t count) override
     {
         calls.push_back("mesh " + std::to_string(first) + " " + std::to_string(count));
@@ -411,6 +435,10 @@ TEST(TreeRenderer, BillboardsDrawInBatchesOfOneTexture)
     ASSERT_NE(trees, nullptr);
     std::string savedPath = trees->getBillboardPath();
     trees->setBillboardPath("BillboardTest");
+    // A renderer of its own: its billboard block comes from the recording renderer.
+    RefPtr<TreeRenderer> drawing(new TreeRenderer());
+    drawing->init();
+    ASSERT_NE(recording->billboardBlock, nullptr);
     meshDisk().put("BillboardTest/treea.TGA", targa(0, 200, 0));
     meshDisk().put("BillboardTest/treeb.TGA", targa(0, 100, 0));
     RefPtr<TreeMeshTemplate> a = treeTemplate("treea");
@@ -433,13 +461,30 @@ TEST(TreeRenderer, BillboardsDrawInBatchesOfOneTexture)
         {{ta, tb}, {"billboards 2", "billboards 2"}},
         {{ta, tb, ta2}, {"billboards 2", "billboards 2", "billboards 2"}},
     };
-    for (const auto& c : cases) {
+    auto draws = [&](const std::vector<IGeometryInstance*>& order) {
         recording->calls.clear();
-        for (IGeometryInstance* g : c.order)
-            trees->queueTreeMesh(asTree(g), view.get(), nullptr);
-        trees->render(true);
-        EXPECT_EQ(recording->calls, c.draws);
-    }
+        for (IGeometryInstance* g : order)
+            drawing->queueTreeMesh(asTree(g), view.get(), nullptr);
+        drawing->render(true);
+        std::vector<std::string> counts;
+        for (const std::string& call : recording->calls)
+            counts.push_back(call.substr(0, call.find(" texture")));
+        return counts;
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(draws(c.order), c.draws);
+    // A failed lock skips that batch alone; the next batch binds its own texture.
+    recording->billboardBlock->failNext = true;
+    MessageCapture capture;
+    recording->calls.clear();
+    drawing->queueTreeMesh(asTree(ta), view.get(), nullptr);
+    drawing->queueTreeMesh(asTree(tb), view.get(), nullptr);
+    drawing->render(true);
+    EXPECT_EQ(capture.texts(DTError),
+              std::vector<std::string>{"Failed to lock billboard vertex buffer -- DirectX problem"});
+    ASSERT_EQ(recording->calls.size(), 1u);
+    EXPECT_EQ(recording->calls[0],
+              "billboards 2 texture " + std::to_string(rend::States::resolveTextureHandle(b->getBillboardTexture())));
     ta->release();
     tb->release();
     ta2->release();
