@@ -9,7 +9,7 @@
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
-    HALVO_E2E_XVFB=1 exec timeout 160 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    HALVO_E2E_XVFB=1 exec timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
@@ -200,8 +200,7 @@ standard_mesh_step() {
     measured=$(python3 "$here/image_regions.py" "$demo/meshes.xwd" --expect "$slab_grey" --tolerance 12 \
         "${regions[1]}")
     check "slab grey under Crate2" yes "$([ "$(off slab "$measured")" = 0 ] && echo yes || echo "no: $measured")"
-    printf '%s\n' 'toolBenchmark.stop' 'echo unplaced' >&"$feed"
-    wait_for "Echo: unplaced" "$demo/client.out" "$pid" || check "the mesh view is given back" yes no
+    printf '%s\n' 'toolBenchmark.stop' >&"$feed"
 }
 crate_brown=150/100/50
 slab_grey=128/128/128

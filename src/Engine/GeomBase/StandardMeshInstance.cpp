@@ -17,6 +17,7 @@
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "Engine/Rend/States.h"
 #include "Engine/World/IGame.h"
 
 namespace tovi::kov2::geom {
@@ -158,6 +159,8 @@ void StandardMeshInstance::draw(rend::IRenderView* view, IDrawContext* context)
 void StandardMeshInstance::drawNormal(rend::IRenderView* view)
 {
     StandardMeshDrawChoice choice = chooseDraw(view);
+    if (choice.kind == StandardMeshDrawChoice::DCCollisionMesh)
+        drawCollisionMesh(static_cast<uint32_t>(choice.index));
     if (choice.kind != StandardMeshDrawChoice::DCLod)
         return;
     const auto& lods = m_template->getLodBlocks();
@@ -181,6 +184,23 @@ void StandardMeshInstance::drawNormal(rend::IRenderView* view)
     drawMeshLod(draw);
     if (rend::renderer != nullptr)
         rend::renderer->setTextureLodFactor(-1.0f);
+}
+
+// Lit, opaque and untextured, inside the renderer's bracket, which puts
+// these states back.
+void StandardMeshInstance::drawCollisionMesh(uint32_t level)
+{
+    if (rend::renderer == nullptr || !m_template->makeCollisionDebugMesh(level))
+        return;
+    using rend::States;
+    States::applyWorldMatrix(m_scaled ? m_scaledWorld : *m_world);
+    rend::renderer->setVertexBlock(m_template->getCollisionDebugVertices(), 0);
+    rend::renderer->setIndexBlock(m_template->getCollisionDebugIndexes(), 0);
+    States::applyLightingEnable(true);
+    States::applyAlphaBlendEnable(false);
+    States::applyDepthWriteEnable(true);
+    States::applyTexture(0, nullptr);
+    rend::renderer->drawIndexedPrimitive(rend::PTTriangleList, 0, 0);
 }
 
 int32_t StandardMeshInstance::chooseLod(rend::IRenderView* view, float& measure)

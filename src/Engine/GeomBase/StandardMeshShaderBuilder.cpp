@@ -298,6 +298,8 @@ StandardMeshShader::~StandardMeshShader()
     }
 }
 
+void StandardMeshShader::setTexture(rend::ITexture* texture) { m_texture = RefPtr<rend::ITexture>::share(texture); }
+
 void StandardMeshShader::beginPass(int)
 {
     using rend::States;

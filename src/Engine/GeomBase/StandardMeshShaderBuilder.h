@@ -25,7 +25,8 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IShader.h"
-#include "Platform/DeviceStates.h"
+// The device material record comes with the render states.
+#include "Engine/Rend/States.h"
 
 namespace tovi::kov2::rend {
 class IRenderView;
@@ -84,7 +85,7 @@ public:
     bool isTransparent() override { return m_transparent; }
 
     // For materials whose texture is made in code rather than named.
-    void setTexture(rend::ITexture* texture) { m_texture = RefPtr<rend::ITexture>::share(texture); }
+    void setTexture(rend::ITexture* texture);
 
     // What the builder read (tests and the mesh drawing look).
     rend::ITexture* getTexture() const { return m_texture.get(); }

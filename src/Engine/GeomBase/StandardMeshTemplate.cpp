@@ -25,6 +25,10 @@ using SafeStreamUtil::safeRead;
 const char* const c_standardMeshTemplateSource = "Engine\\GeomBase\\StandardMeshTemplate";
 const char* const c_statCategory = "StandardMeshTemplate";
 
+// The collision debug mesh: a block of its own, position, normal and a
+// texture coordinate pair.
+constexpr uint32_t c_debugMeshUsage = 4;
+constexpr uint32_t c_debugMeshFormat = 1041;
 // Block usages of the renderer.
 constexpr uint32_t c_usageStatic = 1;
 constexpr uint32_t c_usageIndexShadow = 4;
@@ -143,6 +147,9 @@ void StandardMeshTemplate::reload()
 void StandardMeshTemplate::unload()
 {
     m_lodBlocks.clear();
+    m_debugVertices.reset();
+    m_debugIndexes.reset();
+    m_debugLevel = -1;
     m_shaderBuilder.reset();
     m_built = false;
 }
@@ -167,6 +174,66 @@ void StandardMeshTemplate::clearCollision()
             mesh->release();
     m_colliders.clear();
     m_collisionMeshes.clear();
+    m_debugVertices.reset();
+    m_debugIndexes.reset();
+    m_debugLevel = -1;
+}
+
+bool StandardMeshTemplate::makeCollisionDebugMesh(uint32_t level)
+{
+    if (m_debugLevel == int64_t(level) && m_debugVertices.get() != nullptr)
+        return true;
+    m_debugVertices.reset();
+    m_debugIndexes.reset();
+    m_debugLevel = -1;
+    ICollisionLods* mesh = getCollisionMesh(level);
+    if (mesh == nullptr || rend::renderer == nullptr || mesh->getVertexCount() == 0 || mesh->getFaceCount() == 0)
+        return false;
+    const uint32_t vertexCount = mesh->getVertexCount();
+    const uint32_t faceCount = mesh->getFaceCount();
+    rend::renderer->beginBlockCluster("Dynamic:256", 0, 0, "");
+    m_debugVertices.reset(rend::renderer->createVertexBlock(c_debugMeshUsage, c_debugMeshFormat, vertexCount));
+    m_debugIndexes.reset(rend::renderer->CreateIndexBlock(c_debugMeshUsage, false, 3 * faceCount));
+    rend::renderer->endBlockCluster();
+    if (m_debugVertices.get() == nullptr || m_debugIndexes.get() == nullptr) {
+        m_debugVertices.reset();
+        m_debugIndexes.reset();
+        return false;
+    }
+    // Position, normal, then zeros: 32 bytes a vertex.
+    std::vector<float> vertices(size_t(vertexCount) * 8, 0.0f);
+    const BspVertex* points = mesh->getVertices();
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        vertices[size_t(i) * 8] = points[i].position.x;
+        vertices[size_t(i) * 8 + 1] = points[i].position.y;
+        vertices[size_t(i) * 8 + 2] = points[i].position.z;
+    }
+    std::vector<uint16_t> indexes(size_t(faceCount) * 3, 0);
+    const CollisionFace* faces = mesh->getFaces();
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const uint16_t* corner = faces[f].vertices;
+        // A face naming a vertex the mesh lacks is left out (degenerate).
+        if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount)
+            continue;
+        const Vec3& p0 = points[corner[0]].position;
+        const Vec3& p1 = points[corner[1]].position;
+        const Vec3& p2 = points[corner[2]].position;
+        Vec3 normal = cross(p0 - p1, p1 - p2);
+        float length = normal.length();
+        if (length > 0.0f)
+            normal *= 1.0f / length;
+        for (int c = 0; c < 3; ++c) {
+            float* at = &vertices[size_t(corner[c]) * 8 + 3];
+            at[0] = normal.x;
+            at[1] = normal.y;
+            at[2] = normal.z;
+            indexes[size_t(f) * 3 + size_t(c)] = corner[c];
+        }
+    }
+    m_debugVertices->write(vertices.data(), 0, 0);
+    m_debugIndexes->write(indexes.data(), 0, 0);
+    m_debugLevel = level;
+    return true;
 }
 
 bool StandardMeshTemplate::build(bool quiet)

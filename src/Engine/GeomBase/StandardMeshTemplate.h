@@ -145,6 +145,14 @@ public:
     void setCollisionLod(uint32_t level) { m_collisionLod = level; }
     uint32_t getCollisionLod() const { return m_collisionLod; }
 
+    // The debug mesh of a collision level (StandardMesh.drawCollisionLods):
+    // a vertex per collision vertex with the normal of its last face, the
+    // faces as a triangle list. One level is kept at a time; false without
+    // a renderer or for a level without a mesh.
+    bool makeCollisionDebugMesh(uint32_t level);
+    rend::VertexBlock* getCollisionDebugVertices() const { return m_debugVertices.get(); }
+    rend::IndexBlock* getCollisionDebugIndexes() const { return m_debugIndexes.get(); }
+
 protected:
     ~StandardMeshTemplate() override;
 
@@ -206,6 +214,9 @@ private:
     Vec3 m_shadowAmbient;
     float m_cullFactor = 0.03f;
     uint32_t m_collisionLod = 0;
+    RefPtr<rend::VertexBlock> m_debugVertices;
+    RefPtr<rend::IndexBlock> m_debugIndexes;
+    int64_t m_debugLevel = -1;
     std::vector<IVectorCollider*> m_colliders;
     std::vector<ICollisionLods*> m_collisionMeshes;
     RefPtr<IBase> m_portalMesh;

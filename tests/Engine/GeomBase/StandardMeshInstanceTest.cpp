@@ -26,6 +26,7 @@
 #include "Engine/World/IGeometryAlpha.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "BlockRecordingRenderer.h"
 #include "GeomBaseTestSupport.h"
 #include "MeshFiles.h"
 #include "support/Generator.h"
@@ -34,6 +35,7 @@
 using namespace tovi::kov2;
 using namespace tovi::kov2::geom;
 using namespace halvo::test;
+using halvo::test::BlockRecordingRenderer;
 
 namespace {
 
@@ -440,6 +442,34 @@ TEST(StandardMeshInstance, CollisionMeshesDrawnInsteadWhenAskedFor)
         EXPECT_EQ(asInstance(p.get())->chooseDraw(view.get()).kind, c.noMeshes) << c.value;
     }
     EXPECT_EQ(runMeshConsole("StandardMesh.drawCollisionLods"), "5");
+
+    // Drawn: the crate box's 8 corners with unit normals, its 12 faces as a
+    // triangle list, made once for the level.
+    runMeshConsole("StandardMesh.drawCollisionLods 1");
+    {
+        auto* recording = new BlockRecordingRenderer();
+        halvo::test::ScopedRenderer scope(recording);
+        asInstance(g.get())->draw(view.get(), nullptr);
+        asInstance(g.get())->draw(view.get(), nullptr);
+        EXPECT_EQ(recording->calls, (std::vector<std::string>{"vertices", "indexes", "draw indexed 4", "vertices",
+                                                               "indexes", "draw indexed 4"}));
+        EXPECT_EQ(recording->clusters, 1);
+        auto* vertices = static_cast<rend::MemVertexBlock*>(t->getCollisionDebugVertices());
+        auto* indexes = t->getCollisionDebugIndexes();
+        ASSERT_NE(vertices, nullptr);
+        ASSERT_EQ(vertices->getVertexCount(), 8u);
+        ASSERT_EQ(indexes->getIndexCount(), 36u);
+        const auto* data = static_cast<const float*>(vertices->getData());
+        ICollisionLods* mesh = t->getCollisionMesh(1);
+        for (uint32_t i = 0; i < 8; ++i) {
+            const float* v = data + i * 8;
+            EXPECT_EQ(Vec3(v[0], v[1], v[2]), mesh->getVertices()[i].position) << i;
+            EXPECT_NEAR(Vec3(v[3], v[4], v[5]).length(), 1.0f, 1e-5f) << i;
+            EXPECT_EQ(Vec2(v[6], v[7]), Vec2()) << i;
+        }
+        t->unload();
+        EXPECT_EQ(t->getCollisionDebugVertices(), nullptr);
+    }
     runMeshConsole("StandardMesh.drawCollisionLods -1");
 }
 

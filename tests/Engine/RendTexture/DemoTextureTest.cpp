@@ -75,7 +75,9 @@ TEST(DemoTextures, LoadThroughTheirHandlers)
     for (const Case& c : {Case{"texture/effects/blood.tga", ITexture2D::c_iid, TF_ARGB_8888},
                           Case{"texture/effects/spark.tga", ITexture2D::c_iid, TF_ARGB_8888},
                           Case{"texture/demo_ground_detail.dds", ITexture2D::c_iid, TF_S3TC1},
-                          Case{"texture/demo_sky.rcm", ITextureCube::c_iid, TF_RGB_888}}) {
+                          Case{"texture/demo_sky.rcm", ITextureCube::c_iid, TF_RGB_888},
+                          Case{"texture/demo/crate.tga", ITexture2D::c_iid, TF_RGB_888},
+                          Case{"texture/demo/car.tga", ITexture2D::c_iid, TF_RGB_888}}) {
         SCOPED_TRACE(c.file);
         ITexture* texture = manager->getTexture(c.file);
         ASSERT_NE(texture, nullptr);

@@ -220,8 +220,12 @@ TEST(RenderSetupStartUp, RunsOnTheNullRenderer)
     rend::ISubShaderBuilder* builder = rend::shaderManager->getBuilder("StandardMesh");
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(builder->getName(), "StandardMesh");
-    EXPECT_FALSE(builder->beginSubShader("a", "b"));
-    EXPECT_EQ(builder->endSubShader(), nullptr);
+    // It builds a material shader of any block.
+    EXPECT_TRUE(builder->beginSubShader("a", "b"));
+    RefPtr<rend::IShader> shader(builder->endSubShader());
+    ASSERT_NE(shader.get(), nullptr);
+    EXPECT_FALSE(shader->isTransparent());
+    shader.reset();
     // The default sun vector (0, 0.707, 0.707), negated and normalised.
     EXPECT_NEAR(render().getSunDirection().y, -0.70710677f, 1e-6f);
     EXPECT_NEAR(render().getSunDirection().z, -0.70710677f, 1e-6f);

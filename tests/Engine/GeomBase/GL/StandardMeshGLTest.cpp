@@ -16,6 +16,7 @@
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "Engine/RendMisc/RenderView.h"
+#include "Engine/RendShader/ShaderManager.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
@@ -294,6 +295,33 @@ TEST_F(StandardMeshGLTest, FadingBlocksDrawInTheTranslucentPassFadedByDistance)
         States::restoreStates();
         EXPECT_TRUE(near(pixel(400, 300), c.wanted, 4)) << c.measure;
     }
+}
+
+TEST_F(StandardMeshGLTest, EnvironmentMapsShowWhereTheTextureLetsThemUnlessSwitchedOff)
+{
+    ASSERT_TRUE(m_ready);
+    // The shader manager's texture "envmap", green all over. (A flat one:
+    // the GL device's fixed-function stages sample flat textures only.)
+    auto* manager = static_cast<IShaderManager*>(createClassInstance<ShaderManager>(IShaderManager::c_iid, nullptr));
+    IShaderManager* previous = shaderManager;
+    shaderManager = manager;
+    manager->setTextureParam(manager->getHandle("envmap"), texture(0xff00ff00u, 0xff00ff00u));
+    // Half the red texture's alpha lets the reflection through.
+    RefPtr<IShader> chrome = shader(texture(0x80ff0000u, 0x80ff0000u), {{"lighting", false}, {"envmap", true}});
+    struct Case {
+        bool enabled;
+        uint32_t wanted;
+    };
+    for (const Case& c : {Case{true, 0x7f8000u}, Case{false, 0xff0000u}, Case{true, 0x7f8000u}}) {
+        setEnvironmentMapsEnabled(c.enabled);
+        beginScene();
+        draw({quad(chrome, 10.0f, 2.0f)}, SMPOpaque);
+        EXPECT_TRUE(near(pixel(400, 300), c.wanted, 4)) << "enabled " << c.enabled;
+    }
+    m_lods.clear();
+    chrome.reset();
+    shaderManager = previous;
+    manager->release();
 }
 
 } // namespace standardmeshgltest
