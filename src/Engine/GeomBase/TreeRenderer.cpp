@@ -1,6 +1,7 @@
 #include "Engine/GeomBase/TreeRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -166,6 +167,10 @@ void TreeRenderer::flush()
         return;
     if (m_billboardQueue.empty() && m_meshQueue.empty())
         return;
+    // The frame's own bias (the render set-up's renderer.mipMapBias) comes back afterwards.
+    float frameBias = 0.0f;
+    if (const rend::StateFrame* frame = States::getTopFrame())
+        frameBias = std::bit_cast<float>(frame->m_words[rend::STextureMipmapBias0]);
     States::setTextureMipmapBias(0, m_mipmapBias);
     States::setTextureMipmapBias(1, m_mipmapBias);
     if (!m_billboardQueue.empty())
@@ -193,9 +198,8 @@ void TreeRenderer::flush()
     m_meshQueue.clear();
     if (rend::renderer != nullptr)
         rend::renderer->setTextureLodFactor(-1.0f);
-    // The game's own mipmap bias (renderer.mipMapBias) is 0 unless set.
-    States::setTextureMipmapBias(0, 0.0f);
-    States::setTextureMipmapBias(1, 0.0f);
+    States::setTextureMipmapBias(0, frameBias);
+    States::setTextureMipmapBias(1, frameBias);
 }
 
 void TreeRenderer::applyBillboardStates()
