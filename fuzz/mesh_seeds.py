@@ -2,10 +2,11 @@
 """Seeds of the mesh fuzz targets, written with the demo generator's own
 writers: ".sm" files of every version and shape the reader takes,
 collision mesh streams (first byte: the class, 0 the simple collision mesh,
-1 the grid collision mesh, 2 the portal mesh), and ".samples" light
-sampling files.
+1 the grid collision mesh, 2 the portal mesh), ".samples" light
+sampling files and ".tm" tree files.
 
-    python3 fuzz/mesh_seeds.py CORPUS   # CORPUS/standard_mesh/*.sm, CORPUS/collision_mesh/*, CORPUS/light_sampling/*
+    python3 fuzz/mesh_seeds.py CORPUS   # CORPUS/standard_mesh/*.sm, CORPUS/collision_mesh/*, CORPUS/light_sampling/*,
+                                        # CORPUS/tree_mesh/*.tm
 """
 
 import os
@@ -99,6 +100,12 @@ def light_sampling_seeds():
     }
 
 
+def tree_seeds(collision):
+    """The demo's tree, and the same tree with the box as its collider."""
+    return {"demotree.tm": make_demo.tree_mesh(),
+            "collider.tm": make_demo.tree_mesh((make_demo.SIMPLE_COLLISION_MESH, collision["box"][1]))}
+
+
 def main(argv):
     if len(argv) != 1:
         print("usage: mesh_seeds.py CORPUS", file=sys.stderr)
@@ -108,6 +115,7 @@ def main(argv):
         "collision_mesh": {name: struct.pack("<B", kind) + data for name, (kind, data) in collision.items()},
         "standard_mesh": mesh_seeds(collision),
         "light_sampling": light_sampling_seeds(),
+        "tree_mesh": tree_seeds(collision),
     }
     for folder, files in folders.items():
         os.makedirs(os.path.join(argv[0], folder), exist_ok=True)

@@ -626,6 +626,141 @@ def sky_level_lines():
     return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4", "Cloud.setSpeed 0.01 0.005")
 
 
+# Trees: "TreeMesh/demotree.tm" (version 3), a trunk box and a crown of two
+# crossed quads, each a batch with its Targa texture, and the billboard strip
+# the tree renderer would generate for it, so a fresh demo needs no
+# createBillboards run.
+TREE_MESH_VERSION = 3
+TREE_VERTEX_FORMAT_BYTES = 44
+TREE_BARK = (110, 70, 30)
+TREE_LEAVES = (40, 150, 40)
+TREE_TRUNK_SIZE = (0.5, 2.5, 0.5)
+TREE_CROWN = ((-2.0, 2.0, -2.0), (2.0, 6.0, 2.0))
+TREE_BOUNDS = ((-2.0, 0.0, -2.0), (2.0, 6.0, 2.0))
+# Slice width, slice height, slice count of the demo tree's billboard.
+TREE_BILLBOARD = (32, 64, 8)
+TREE_BILLBOARD_PATH = "Billboards"
+# Eight trees in a row along the plateau's north edge (flat at height 30).
+TREE_ROW = [(82.0 + 8.0 * i, 30.0, 138.0) for i in range(8)]
+
+
+def tree_texture_name(name):
+    return "texture/demo/tree_%s.tga" % name
+
+
+def leaves_covered(x, y, side):
+    """The leaves' shape: a disc filling the texture."""
+    r = side / 2.0
+    return (x + 0.5 - r) ** 2 + (y + 0.5 - r) ** 2 <= r * r
+
+
+def tree_texture_files():
+    """Bark brown and opaque; leaves green, transparent outside their disc."""
+    side = 16
+    leaves = [[TREE_LEAVES + (255,) if leaves_covered(x, y, side) else TREE_LEAVES + (0,) for x in range(side)]
+              for y in range(side)]
+    return {tree_texture_name("bark"): targa([[TREE_BARK + (255,)] * 8 for _ in range(8)]),
+            tree_texture_name("leaves"): targa(leaves)}
+
+
+def tree_vertex(position, normal, uv):
+    """Vertex format 0x2451: position, normal, white diffuse, two coordinate pairs."""
+    return vec3(position) + vec3(normal) + u32(0xFFFFFFFF) + struct.pack("<4f", uv[0], uv[1], 0.0, 0.0)
+
+
+def tree_batch_list(batches):
+    return i32(len(batches)) + b"".join(i32(first) + i32(triangles) + mesh_string(texture)
+                                        for first, triangles, texture in batches)
+
+
+def tree_mesh(collider=None):
+    """The demo tree: the trunk box (list 1), then the crossed crown quads
+    (list 0, one sort direction); collider is (class id, stream data) or none."""
+    vertices = b""
+    indexes = []
+    uv = ((0.0, 1.0), (1.0, 1.0), (1.0, 0.0), (0.0, 0.0))
+    lift = TREE_TRUNK_SIZE[1] / 2.0
+    for side_index, (axis, side, corners) in enumerate(BOX_SIDES):
+        normal = tuple(float(side) if k == axis else 0.0 for k in range(3))
+        for corner, texel in zip(corners, uv):
+            x, y, z = box_corners(TREE_TRUNK_SIZE)[corner]
+            vertices += tree_vertex((x, y + lift, z), normal, texel)
+        base = side_index * 4
+        indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
+    (x0, y0, z0), (x1, y1, z1) = TREE_CROWN
+    quads = [([(x0, y0, 0.0), (x1, y0, 0.0), (x1, y1, 0.0), (x0, y1, 0.0)], (0.0, 0.0, 1.0)),
+             ([(0.0, y0, z0), (0.0, y0, z1), (0.0, y1, z1), (0.0, y1, z0)], (1.0, 0.0, 0.0))]
+    for quad, normal in quads:
+        base = len(vertices) // TREE_VERTEX_FORMAT_BYTES
+        for corner, texel in zip(quad, uv):
+            vertices += tree_vertex(corner, normal, texel)
+        indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
+    out = i32(TREE_MESH_VERSION) + i32(0) + i32(1)
+    out += struct.pack("<6f", *TREE_BOUNDS[0], *TREE_BOUNDS[1]) + struct.pack("<6f", *TREE_CROWN[0], *TREE_CROWN[1])
+    out += tree_batch_list([(36, 4, tree_texture_name("leaves"))])
+    out += tree_batch_list([(0, 12, tree_texture_name("bark"))])
+    out += tree_batch_list([]) + tree_batch_list([])
+    out += u32(collider[0]) + collider[1] if collider else u32(0)
+    out += i32(len(vertices) // TREE_VERTEX_FORMAT_BYTES) + vertices
+    return out + i32(len(indexes)) + b"".join(u16(i) for i in indexes)
+
+
+def tree_billboard_slice(width, height):
+    """The tree seen from the side: the crown's disc of leaves over the
+    brown trunk, transparent around them (colours with coverage divided out)."""
+    (bx0, by0, _), (bx1, by1, _) = TREE_BOUNDS
+    half_width = max(abs(bx0), abs(bx1))
+    rows = []
+    for py in range(height):
+        y = by1 - (py + 0.5) / height * (by1 - by0)
+        row = []
+        for px in range(width):
+            x = -half_width + (px + 0.5) / width * 2.0 * half_width
+            cx = (x - TREE_CROWN[0][0]) / (TREE_CROWN[1][0] - TREE_CROWN[0][0]) * 16
+            cy = (TREE_CROWN[1][1] - y) / (TREE_CROWN[1][1] - TREE_CROWN[0][1]) * 16
+            if 0 <= cx < 16 and 0 <= cy < 16 and leaves_covered(int(cx), int(cy), 16):
+                row.append(TREE_LEAVES + (255,))
+            elif abs(x) <= TREE_TRUNK_SIZE[0] / 2.0 and y <= TREE_TRUNK_SIZE[1]:
+                row.append(TREE_BARK + (255,))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def tree_billboard_files():
+    """The billboard strip of the demo tree: its slices side by side."""
+    width, height, count = TREE_BILLBOARD
+    piece = tree_billboard_slice(width, height)
+    strip = [row * count for row in piece]
+    return {"%s/DemoTree.tga" % TREE_BILLBOARD_PATH: targa(strip)}
+
+
+def tree_template_lines():
+    """The tree template and its object template."""
+    return ["treeRenderer.billboardPath " + TREE_BILLBOARD_PATH,
+            "GeometryTemplate.create TreeMesh DemoTree",
+            "GeometryTemplate.file demotree",
+            "GeometryTemplate.billboard 1",
+            "GeometryTemplate.billboardDistance 120",
+            "GeometryTemplate.billboardResolution %d/%d/%d" % TREE_BILLBOARD,
+            "ObjectTemplate.create SimpleObject DemoTree",
+            "ObjectTemplate.geometry DemoTree"]
+
+
+def tree_level_lines():
+    """The eight demo trees, the first named DemoTree1."""
+    out = []
+    for i, (x, y, z) in enumerate(TREE_ROW):
+        out += ["Object.create DemoTree", "Object.absolutePosition %g/%g/%g" % (x, y, z),
+                "Object.name DemoTree%d" % (i + 1)]
+    return out
+
+
+def tree_files():
+    return {"TreeMesh/demotree.tm": tree_mesh()}
+
+
 def settings_files():
     """The mod folder: start script, logs folder and settings (always loose)."""
     files = {
@@ -782,6 +917,69 @@ def sprite_program_files():
     }
     return {"Shaders/%s.vert" % name: (SPRITE_PROGRAM_HEAD + placing + colour + SPRITE_PROGRAM_TAIL).encode()
             for name, (placing, colour) in parts.items()}
+
+
+# The tree sprite programs: corners of the sprite list placed by c0-c7 and
+# scaled by c8, shaded along the crown's light gradient (c9, c10, c13)
+# between the light (c11) and shadow (c12) colours; the fog variant fogs by
+# c15 itself. The billboard pixel program blends the two slices by the
+# specular alpha and takes the diffuse colour (doubled) and alpha.
+TREE_SPRITE_PROGRAM = """#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 a_diffuse;
+layout(location = 6) in vec2 a_tex0;
+layout(location = 7) in vec2 a_tex1;
+uniform vec4 c[96];
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec4 v_tex[4];
+out float v_fog;
+out float v_depth;
+void main()
+{
+    vec4 p = vec4(a_position, 1.0);
+    vec4 view = vec4(dot(p, c[0]), dot(p, c[1]), dot(p, c[2]), 1.0);
+    view.xy += a_tex1 * c[8].xy;
+    vec3 q = (a_position - c[9].xyz) * c[13].xyz;
+    float shade = clamp(length(q) * c[10].x, 0.0, 1.0);
+    v_diffuse = vec4(mix(c[11].rgb, c[12].rgb, shade) * a_diffuse.rgb, a_diffuse.a);
+    v_fog = %s;
+    vec4 clip = vec4(dot(view, c[4]), dot(view, c[5]), dot(view, c[6]), dot(view, c[7]));
+    v_depth = clip.w != 0.0 ? clip.z / clip.w : clip.z;
+    clip.z = clip.z * 2.0 - clip.w;
+    gl_Position = clip;
+    v_specular = vec4(0.0);
+    v_tex[0] = vec4(a_tex0, 0.0, 1.0);
+    v_tex[1] = vec4(0.0, 0.0, 0.0, 1.0);
+    v_tex[2] = vec4(0.0, 0.0, 0.0, 1.0);
+    v_tex[3] = vec4(0.0, 0.0, 0.0, 1.0);
+}
+"""
+
+TREE_BILLBOARD_PROGRAM = """#version 330 core
+in vec4 v_diffuse;
+in vec4 v_specular;
+in vec4 v_tex[4];
+in float v_fog;
+in float v_depth;
+uniform sampler2D u_stageSampler0;
+uniform sampler2D u_stageSampler1;
+out vec4 o_colour;
+void main()
+{
+    vec4 first = texture(u_stageSampler0, v_tex[0].xy);
+    vec4 second = texture(u_stageSampler1, v_tex[1].xy);
+    vec4 texel = mix(second, first, v_specular.a);
+    o_colour = vec4(clamp(texel.rgb * v_diffuse.rgb * 2.0, 0.0, 1.0), texel.a * v_diffuse.a);
+}
+"""
+
+
+def tree_program_files():
+    """The tree renderer's sprite vertex programs and billboard pixel program."""
+    return {"Shaders/Tree/Sprite.vert": (TREE_SPRITE_PROGRAM % "1.0").encode(),
+            "Shaders/Tree/SpriteFog.vert": (TREE_SPRITE_PROGRAM % "clamp((c[15].y - view.z) * c[15].z, 0.0, 1.0)").encode(),
+            "Shaders/Tree/Billboard.frag": TREE_BILLBOARD_PROGRAM.encode()}
 
 
 # Textures: Targa files (uncompressed or run-length, rows top-down or
@@ -957,6 +1155,8 @@ def texture_files():
         files[name + ".tga"] = targa(sky_face(colour), depth=24)
     files.update(mesh_texture_files())
     files.update(sky_texture_files())
+    files.update(tree_texture_files())
+    files.update(tree_billboard_files())
     return files
 
 
@@ -1068,7 +1268,7 @@ def content_files():
             "ObjectTemplate.setGroup 3",
             "ObjectTemplate.create SpawnPoint SP4",
             "ObjectTemplate.setGroup 4") + area_template_lines() + soldier_object_lines() + soldier_mesh_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
-            + goal_template_lines(),
+            + goal_template_lines() + lines(*tree_template_lines()),
         "objects/demo/soldier.con": soldier_template_lines(),
         # Read on AI levels only (the folder name "ai").
         "objects/demo/ai/soldier.con": ai_soldier_lines(),
@@ -1079,6 +1279,8 @@ def content_files():
     for name, seed in LEVELS:
         files.update(level_files(name, seed))
     files.update(mesh_files())
+    files.update(tree_files())
+    files.update(tree_program_files())
     files.update(effect_files())
     files.update(sprite_program_files())
     files.update(texture_files())
@@ -1401,6 +1603,7 @@ def level_files(name, seed):
             "Object.create DemoArea",
             "Object.absolutePosition 150/30/175",
             "Object.name DemoArea1",
+            *tree_level_lines(),
             "game.isAiLevel -> v_ai",
             "if v_ai == 1",
             "run AI/Pathfinding.con",
@@ -2206,6 +2409,7 @@ PACKED = [
     ("Animations", MOD + "Animations.rfa"),
 ] + [("Levels/" + name, MOD + "Levels/" + name + ".rfa") for name, _ in LEVELS] + [
     ("StandardMesh", MOD + "StandardMesh.rfa"),
+    ("TreeMesh", MOD + "TreeMesh.rfa"),
 ]
 
 # Content that stays loose in the packed form too: the AI mesh export reads
@@ -2220,6 +2424,8 @@ LOOSE_ALWAYS = (["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(sh
 LOOSE_ALWAYS += sorted(sprite_program_files())
 # So are the skinning programs; the soldier's texture lies with the others.
 LOOSE_ALWAYS += sorted(skinning_program_files()) + [SOLDIER_TEXTURE]
+# So are the tree programs, below "Shaders/Tree".
+LOOSE_ALWAYS += sorted(tree_program_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -5,6 +5,10 @@
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/GeomBase/TreeRenderer.h"
+#include "Engine/GeomBase/TreeMeshTemplate.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
@@ -36,7 +40,27 @@ void setQuotedText(std::string& field, const std::string& value, const char* wha
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
 // Tree billboards come with the tree renderer; there is none to hand meshes to.
-auto s_createBillboards = consoleInstanceCommand(methods(), "createBillboards", &setup, [](Setup&) {});
+// A billboard for each distinct tree template among the objects' geometries.
+void createBillboards()
+{
+    geom::ITreeRenderer* trees = geom::theTreeRenderer();
+    if (trees == nullptr || world::objectManager == nullptr)
+        return;
+    std::vector<geom::ITreeMeshTemplate*> done;
+    for (const auto& [id, object] : world::objectManager->getAllObjects()) {
+        auto* geometry = object != nullptr ? static_cast<geom::IGeometryInstance*>(object->getComponent(
+                                                 world::c_iidGeometry, world::c_iidGeometry))
+                                           : nullptr;
+        auto* treeTemplate =
+            geometry != nullptr ? queryInterfaceAs<geom::ITreeMeshTemplate>(geometry->getTemplate()) : nullptr;
+        if (treeTemplate == nullptr || std::find(done.begin(), done.end(), treeTemplate) != done.end())
+            continue;
+        done.push_back(treeTemplate);
+        trees->generateBillboard(treeTemplate);
+    }
+}
+
+auto s_createBillboards = consoleInstanceCommand(methods(), "createBillboards", &setup, [](Setup&) { createBillboards(); });
 auto s_gamePlayMode = consoleInstanceProperty(
     methods(), "gamePlayMode", &setup, [](Setup& s) { return GamePlayMode(s.session().m_gamePlayMode); },
     [](Setup& s, GamePlayMode mode) { s.setGamePlayMode(mode); });

@@ -13,6 +13,7 @@
 #include "Engine/FxVisual/NewSky.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomBase/TreeRenderer.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/Math/Quat.h"
@@ -451,6 +452,8 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
         }
         {
             FRAME_SECTION(trees, "Trees");
+            if (geom::ITreeRenderer* treeRenderer = geom::theTreeRenderer())
+                treeRenderer->render(m_drawTrees);
         }
     }
 }
@@ -580,6 +583,9 @@ void RenderSetup::noteLateness(double time)
 void RenderSetup::renderWorld()
 {
     rend::IRenderView* mainView = rend::renderView;
+    // The sway clock runs with the rendered frames.
+    if (geom::ITreeRenderer* trees = geom::theTreeRenderer())
+        trees->addTime(m_frameInputs.frameTime);
     {
         FrameStateScope worldFrame;
         if (frameStatesBound()) {

@@ -8,6 +8,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/FxVisual/NewSky.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
+#include "Engine/GeomBase/TreeRenderer.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
@@ -125,6 +126,10 @@ bool Setup::initRenderer()
     // The mesh renderer takes the builder now that the shader manager has it.
     if (m_clientShell.m_rendering && geom::standardMeshRenderer != nullptr)
         geom::standardMeshRenderer->init();
+    if (geom::ITreeRenderer* trees = geom::theTreeRenderer()) {
+        trees->setBillboardPath("TreeMesh/Billboards");
+        trees->setSwayEnable(true);
+    }
     if (m_clientShell.m_rendering)
         render.findFirstFreeScreenshot();
     return true;

@@ -8,11 +8,12 @@ source "$(dirname "$0")/demo_server.bash"
 packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
-# them from the disk), the single-player script, the textures and the font
-# (their folders have no archive), the shader file, the water's vertex program
-# and the sprite, tinting and skinning programs (no archive holds "Shaders"): the mod's start script
-# and settings besides.
+# them from the disk), the single-player script, the textures, the trees'
+# billboards and the font (their folders have no archive), the shader file,
+# the water's vertex program, the sprite, tinting, skinning and tree programs
+# (no archive holds "Shaders"): the mod's start script and settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
+Billboards/DemoTree.tga
 Shaders/SkinningShader2Bones.vert
 Shaders/SkinningShadowGen.vert
 Shaders/Sprite.vert
@@ -20,6 +21,9 @@ Shaders/SpriteFog.vert
 Shaders/SpriteLighting.vert
 Shaders/SpriteUVRot.vert
 Shaders/SpriteUVRotLighting.vert
+Shaders/Tree/Billboard.frag
+Shaders/Tree/Sprite.vert
+Shaders/Tree/SpriteFog.vert
 Shaders/demo.rs
 Shaders/demoTint.frag
 SinglePlayer/Skirmish.con
@@ -39,6 +43,7 @@ mods/Halvo/Settings/VideoDefault.con
 mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con
 mods/Halvo/StandardMesh.rfa
+mods/Halvo/TreeMesh.rfa
 mods/Halvo/init.con
 texture/demo/car.tga
 texture/demo/cloud.tga
@@ -47,6 +52,8 @@ texture/demo/rock.tga
 texture/demo/sky.tga
 texture/demo/slab.tga
 texture/demo/soldier.tga
+texture/demo/tree_bark.tga
+texture/demo/tree_leaves.tga
 texture/demo_ground_detail.dds
 texture/demo_sky.rcm
 texture/demo_sky_0.tga

@@ -486,6 +486,54 @@ soldier_step() {
     check "no errors in Alice's client" "" "$(faults "$alice/alice.err" | head -3)"
 }
 soldier_step
+# ---- Trees: meshes near, billboards far, nothing with treeRenderer.enable 0 ----
+# The camera path places the view 20 units south of DemoTree1 (on the
+# plateau's north edge, ground height 30) at eye height, looking north: its
+# leaves show green in the middle of the window, its bark brown below them
+# (both doubled by the trees' colour stage). 200 units south the row of
+# trees shows as green billboards a little right of the middle; with the
+# tree renderer off the same regions show the background.
+tree_views=0
+tree_view() { # distance south of the tree, shot file
+    local i point
+    tree_views=$((tree_views + 1))
+    printf '%s\n' 'toolBenchmark.clearAllSplinePoints' >&"$feed"
+    for i in 0 1 2 3; do
+        point=$(python3 -c 'import sys; d, i = map(float, sys.argv[1:]); print("82/31.7/%g" % (138 - d + i))' "$1" "$i")
+        printf '%s\n' "toolBenchmark.addSplinePoint $point" >&"$feed"
+    done
+    printf '%s\n' 'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' "echo treeview$tree_views" >&"$feed"
+    wait_for "Echo: treeview$tree_views" "$demo/client.out" "$pid" || check "the tree view is placed" yes no
+    sleep 1
+    xwd -id "$window" -silent >"$2"
+}
+tree_step() {
+    local near far off
+    local regions=(leaves=0.49,0.36,0.51,0.42 bark=0.497,0.52,0.503,0.55 row=0.5,0.47,0.7,0.5)
+    printf '%s\n' 'renderer.drawObjects 1' 'renderer.drawSky 0' 'Object.renderLines 0' >&"$feed"
+    tree_view 20 "$demo/tree_near.xwd"
+    near=$(python3 "$here/image_regions.py" "$demo/tree_near.xwd" "${regions[@]}")
+    check "leaf green at DemoTree1" yes "$(near_colour leaves "$near" 80/255/80)"
+    check "bark brown below its leaves" yes "$(near_colour bark "$near" 220/140/60)"
+    tree_view 200 "$demo/tree_far.xwd"
+    far=$(python3 "$here/image_regions.py" "$demo/tree_far.xwd" --expect "$orange" --tolerance 8 "${regions[2]}")
+    check "billboards green along the row far away" yes "$([ "$(off row "$far")" -gt 20 ] && echo yes || echo "no: $far")"
+    printf '%s\n' 'treeRenderer.enable 0' >&"$feed"
+    tree_view 20 "$demo/tree_off.xwd"
+    off=$(python3 "$here/image_regions.py" "$demo/tree_off.xwd" --expect "$orange" --tolerance 8 "${regions[@]:0:2}")
+    check "no trees with treeRenderer.enable 0" "0 0" "$(off leaves "$off") $(off bark "$off")"
+    printf '%s\n' 'treeRenderer.enable 1' 'toolBenchmark.stop' 'echo untreed' >&"$feed"
+    wait_for "Echo: untreed" "$demo/client.out" "$pid" || check "the tree view is given back" yes no
+}
+# yes when the region's mean is within 24 of the colour in every channel.
+near_colour() { # region, measured lines, R/G/B
+    python3 -c 'import sys
+m = [int(v) for v in sys.argv[1].split("/")]
+e = [int(v) for v in sys.argv[2].split("/")]
+print("yes" if all(abs(a - b) <= 24 for a, b in zip(m, e)) else "no: " + sys.argv[1])' \
+        "$(sed -n "s/^$1 mean=\([0-9/]*\) .*/\1/p" <<<"$2")" "$3"
+}
+tree_step
 
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"

@@ -11,6 +11,8 @@
 #include "Engine/GeomBase/StandardMeshRenderer.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
+#include "Engine/GeomBase/TreeMeshTemplate.h"
+#include "Engine/GeomBase/TreeRenderer.h"
 
 namespace tovi::kov2 {
 
@@ -19,8 +21,8 @@ namespace {
 // The geometry classes: the template manager, the simple geometry kind, the
 // particle system template, the standard and animated mesh templates, the
 // standard mesh renderer, the StandardMesh sub-shader builder, the height
-// map and the skeleton collision mesh template so far (the trees and the
-// particle systems' pools come with their classes), the instance pools and
+// map, the skeleton collision mesh template, the tree template and the tree
+// renderer (the particle systems' pools come with their classes), the instance pools and
 // the commands of these kinds.
 class GeomBaseModule : public Module {
 public:
@@ -39,6 +41,8 @@ public:
         addClass<StandardMeshShaderBuilder>(classes);
         addClass<HeightMap>(classes);
         addClass<SkeletonCollisionMeshTemplate>(classes);
+        addClass<TreeMeshTemplate>(classes);
+        addClass<TreeRenderer>(classes);
     }
 
     bool init() override

@@ -90,6 +90,24 @@ struct ConsoleType<BaseVector2<uint32_t>> {
 };
 
 template <>
+struct ConsoleType<BaseVector3<uint32_t>> {
+    static const char* name() { return "BaseVector3<uint>"; }
+    static bool parse(const std::string& text, BaseVector3<uint32_t>& v)
+    {
+        uint32_t* const c[] = {&v.x, &v.y, &v.z};
+        return parseConsoleUnsignedVector(text, c, 3);
+    }
+    static void format(std::string& out, const BaseVector3<uint32_t>& v)
+    {
+        formatConsoleUnsigned(out, v.x);
+        out += '/';
+        formatConsoleUnsigned(out, v.y);
+        out += '/';
+        formatConsoleUnsigned(out, v.z);
+    }
+};
+
+template <>
 struct ConsoleType<RandomDistribution> {
     static const char* name() { return "RandomDistribution"; }
     static bool parse(const std::string& text, RandomDistribution& value)

@@ -102,6 +102,18 @@ struct BaseVector2 {
     bool operator==(const BaseVector2& v) const { return x == v.x && y == v.y; }
 };
 
+// Three counts (a resolution and a count); text form "128/128/8".
+template <class T>
+struct BaseVector3 {
+    T x{};
+    T y{};
+    T z{};
+
+    BaseVector3() = default;
+    BaseVector3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
+    bool operator==(const BaseVector3& v) const { return x == v.x && y == v.y && z == v.z; }
+};
+
 static_assert(sizeof(Vec3) == 12, "Vec3 is three packed floats (file and wire images rely on it)");
 
 inline Vec2 operator+(Vec2 a, const Vec2& b) { return a += b; }

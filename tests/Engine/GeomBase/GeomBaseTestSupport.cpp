@@ -61,11 +61,12 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-void collect(const std::filesystem::path& folder, std::vector<std::pair<std::string, std::string>>& files)
+void collect(const std::filesystem::path& folder, std::vector<std::pair<std::string, std::string>>& files,
+             const char* extension = ".sm")
 {
     std::vector<std::filesystem::path> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".sm")
+        if (entry.path().extension() == extension)
             names.push_back(entry.path());
     std::sort(names.begin(), names.end());
     for (const auto& path : names)
@@ -83,9 +84,14 @@ std::string runMeshConsole(const std::string& lines)
     return result;
 }
 
-const std::vector<std::pair<std::string, std::string>>& generatedMeshFiles()
+namespace {
+
+using FileList = std::vector<std::pair<std::string, std::string>>;
+
+// Standard meshes first, tree meshes second, generated once per run.
+const std::pair<FileList, FileList>& generatedFiles()
 {
-    static std::vector<std::pair<std::string, std::string>> files;
+    static std::pair<FileList, FileList> files;
     static bool made = false;
     if (!made) {
         made = true;
@@ -95,11 +101,19 @@ const std::vector<std::pair<std::string, std::string>>& generatedMeshFiles()
         std::string command = "python3 '" + source + "/scripts/make_demo.py' '" + demo.path() + "' && python3 '" +
                               source + "/fuzz/mesh_seeds.py' '" + seeds.path() + "'";
         if (std::system(command.c_str()) == 0) {
-            collect(std::filesystem::path(demo.path()) / "StandardMesh", files);
-            collect(std::filesystem::path(seeds.path()) / "standard_mesh", files);
+            collect(std::filesystem::path(demo.path()) / "StandardMesh", files.first);
+            collect(std::filesystem::path(seeds.path()) / "standard_mesh", files.first);
+            collect(std::filesystem::path(demo.path()) / "TreeMesh", files.second, ".tm");
+            collect(std::filesystem::path(seeds.path()) / "tree_mesh", files.second, ".tm");
         }
     }
     return files;
 }
+
+} // namespace
+
+const std::vector<std::pair<std::string, std::string>>& generatedMeshFiles() { return generatedFiles().first; }
+
+const std::vector<std::pair<std::string, std::string>>& generatedTreeFiles() { return generatedFiles().second; }
 
 } // namespace halvo::test

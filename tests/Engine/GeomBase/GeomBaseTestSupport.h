@@ -19,5 +19,7 @@ std::string runMeshConsole(const std::string& lines);
 // The demo generator's files, then the mesh fuzz seeds' ".sm" files, each as
 // (name, bytes), made once per run by the project's scripts.
 const std::vector<std::pair<std::string, std::string>>& generatedMeshFiles();
+// The demo's ".tm" tree files, then the tree fuzz seeds.
+const std::vector<std::pair<std::string, std::string>>& generatedTreeFiles();
 
 } // namespace halvo::test
