@@ -1,3 +1,4 @@
+#include "Engine/GeomBase/MeshStageValues.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 
 #include <algorithm>
@@ -20,20 +21,10 @@ const char* const c_standardMeshShaderSource = "Engine\\GeomBase\\StandardMeshSh
 
 // Device values the states take: texture stage operations and arguments,
 // cull modes, compare functions and texture coordinate generation.
-constexpr uint32_t c_opDisable = 1;
-constexpr uint32_t c_opSelectArg1 = 2;
-constexpr uint32_t c_opModulate = 4;
-constexpr uint32_t c_opModulate2x = 5;
 constexpr uint32_t c_opBlendCurrentAlpha = 16;
-constexpr uint32_t c_argDiffuse = 0;
-constexpr uint32_t c_argCurrent = 1;
-constexpr uint32_t c_argTexture = 2;
-constexpr uint32_t c_argFactor = 3;
 constexpr uint32_t c_cullNone = 1;
 constexpr uint32_t c_cullCounterClockwise = 3;
 constexpr uint32_t c_compareGreater = 5;
-constexpr uint32_t c_blendSourceAlpha = 5;
-constexpr uint32_t c_blendInvSourceAlpha = 6;
 constexpr uint32_t c_transformCount3 = 3;
 constexpr uint32_t c_transformDisabled = 0;
 constexpr uint32_t c_coordCameraSpaceReflection = 0x00030000;

@@ -1,3 +1,4 @@
+#include "Engine/GeomBase/MeshStageValues.h"
 #include "Engine/GeomBase/TreeRenderer.h"
 
 #include <algorithm>
@@ -26,17 +27,7 @@ const char* const c_treeRendererSource = "Engine\\GeomBase\\TreeRenderer";
 constexpr float c_treeRendererPi = 3.14159265358979f;
 constexpr int32_t c_billboardTriangleList = 4;
 // Device values of the fixed-function states the billboards set.
-constexpr uint32_t c_blendSourceAlpha = 5;
-constexpr uint32_t c_blendInvSourceAlpha = 6;
-constexpr uint32_t c_opDisable = 1;
-constexpr uint32_t c_opSelectArg1 = 2;
-constexpr uint32_t c_opModulate = 4;
-constexpr uint32_t c_opModulate2x = 5;
 constexpr uint32_t c_opBlendDiffuseAlpha = 12;
-constexpr uint32_t c_argDiffuse = 0;
-constexpr uint32_t c_argCurrent = 1;
-constexpr uint32_t c_argTexture = 2;
-constexpr uint32_t c_argFactor = 3;
 constexpr uint32_t c_billboardCompareGreater = 5;
 constexpr uint32_t c_billboardCullNone = 1;
 constexpr uint32_t c_addressWrap = 1;
