@@ -4,6 +4,7 @@
 // visible cells and water blocks from those blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -18,9 +19,11 @@
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
 #include "Engine/GeomPatchTerrain/ShadowBits.h"
 #include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/ITextureDesc.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/RendTexture/MemTexture.h"
 #include "Engine/RendTexture/TextureHandlerDDS.h"
+#include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/RendTexture/TextureManager.h"
 #include "Engine/RendTexture/TextureFiles.h"
 #include "Engine/Rend/RendTestSupport.h"
@@ -517,4 +520,79 @@ TEST(PatchShaderBuilderSpecular, HalfVectorMapFollowsTheLight)
     EXPECT_TRUE(builder->setupPass(1));
     builder->endPass(1);
     builder->endWater();
+}
+
+namespace {
+
+// A top-down Targa file: 8-bit indexes with a 256-entry grey map, or 24-bit colours.
+std::string targa(int width, int height, bool indexed, const std::vector<uint8_t>& pixels)
+{
+    std::string out(18, '\0');
+    out[1] = indexed ? 1 : 0;
+    out[2] = indexed ? 1 : 2;
+    if (indexed) {
+        out[5] = 0;
+        out[6] = 1; // 256 entries
+        out[7] = 24;
+    }
+    out[12] = char(width);
+    out[14] = char(height);
+    out[16] = char(indexed ? 8 : 24);
+    out[17] = 0x20;
+    if (indexed)
+        for (int i = 0; i < 256; ++i)
+            out += std::string(3, char(i));
+    out.append(pixels.begin(), pixels.end());
+    return out;
+}
+
+} // namespace
+
+// The merge of patch 01x02's colour texture (4 x 4) with its light map
+// (2 x 2, left lit, right dark): shadow bits of two runs a row, the lit
+// texture under Merged/, and one .lsb record for each textured patch.
+TEST_F(BlockRendererTest, MergeLightmapsWritesLitTexturesAndShadowBits)
+{
+    dir.writeFile("tx/tw01x02_lgt.tga", targa(2, 2, true, {255, 0, 255, 0}));
+    dir.writeFile("tx/tw01x02.tga", targa(4, 4, false, std::vector<uint8_t>(4 * 4 * 3, 100)));
+    auto* manager = static_cast<rend::ITextureManager*>(
+        createClassInstance<rend::TextureManager>(rend::ITextureManager::c_iid, nullptr));
+    RefPtr<rend::ITextureManager> held(manager);
+    rend::ITextureManager* previous = rend::textureManager;
+    rend::textureManager = manager;
+    auto* handler = new rend::TextureHandlerTarga();
+    manager->addHandler(handler);
+    handler->release();
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer, "10",
+                            "GeometryTemplate.texBaseName tx/tw\nGeometryTemplate.texOffsetX 0\n"
+                            "GeometryTemplate.texOffsetY 0");
+    ASSERT_NE(t, nullptr);
+    halvo::test::MessageCapture capture;
+    halvo::test::runConsole("GeometryTemplate.mergeLightmaps 1.5 0.2");
+    const ShadowBits& bits = t->getPatch(1, 2).shadowBits;
+    ASSERT_EQ(bits.getBitsPerRow(), 4);
+    ASSERT_EQ(bits.getRowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        ASSERT_EQ(bits.getRuns(row).size(), 2u);
+        EXPECT_EQ(bits.getRuns(row)[0], 2);
+        EXPECT_EQ(bits.getRuns(row)[1], ShadowBits::c_valueBit | 2);
+    }
+    EXPECT_TRUE(capture.contains(DTInfo, "Saved:tx/Merged/tw01x02.tga"));
+    // Red 100 * 1.5 under the lit half, 0 under the dark; blue and green 0 (the grey ramp is red only).
+    RefPtr<rend::ITextureDesc> merged(manager->getInfo("tx/Merged/tw01x02.tga"));
+    EXPECT_NE(merged.get(), nullptr);
+    const std::string lit = dir.readFile("tx/Merged/tw01x02.tga");
+    ASSERT_GE(lit.size(), 18u + 48u);
+    const std::string pixels = lit.substr(lit.size() - 48);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), char(150)), 8);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), char(0)), 40);
+    const std::string lsb = dir.readFile("tx/LightmapShadowBits.lsb");
+    std::vector<uint8_t> expected(4 * 9, 0); // patches 0-8 (z = 0, 1 and x 0 of z = 2) have none
+    bits.write(expected);
+    expected.resize(expected.size() + 4 * 6, 0);
+    EXPECT_EQ(lsb, std::string(expected.begin(), expected.end()));
+    terrain.reset();
+    rend::textureManager = previous;
+    renderer->release();
 }
