@@ -292,7 +292,8 @@ lake_step() {
     check "lower right is grass green" yes "$(green_grass "$(sed -n "s/^grass mean=\([0-9/]*\) .*/\1/p" <<<"$measured")")"
     check "the upper third shows the far hills, not fog" yes \
         "$([ "$(off upper "$measured")" -gt 80000 ] && echo yes || echo "no: $measured")"
-    printf '%s\n' 'toolBenchmark.stop' >&"$feed"
+    # The steps after this one measure against a window of fog colour.
+    printf '%s\n' 'toolBenchmark.stop' 'renderer.drawTerrain 0' 'renderer.drawObjects 0' >&"$feed"
 }
 lake_step
 # ---- Text: the frame-rate lines through the demo font ----
@@ -325,6 +326,9 @@ film_step() {
     mkdir -p "$demo/Movies"
     "$writer" "$demo/Movies/test.ogv" 64 64 50 25 0000ff
     check "the test film is written" 0 "$?"
+    # The shot takes the next free number after the earlier steps' shots.
+    local n=0
+    while [ -e "$demo/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
     printf '%s\n' 'renderer.playBink Movies/test.bik 0' 'renderer.createBackBufferImage' 'echo film' >&"$feed"
     film=""
     # Shots for as long as the film lasts and a little more.
@@ -339,7 +343,7 @@ film_step() {
     last=$(shot_until all "-eq 0")
     check "3 s later the world is back" 0 "$(off all "$last")"
     wait_for "Echo: film" "$demo/client.out" "$pid" || check "the console goes on after the film" yes no
-    shot=$demo/ScreenShots/ScreenShot2.tga
+    shot=$demo/ScreenShots/ScreenShot$n.tga
     e2e_poll 10 "$shot" "$shot" "$pid" test -s "$shot"
     measured=$(python3 "$here/image_regions.py" "$shot" all=0,0,1,1)
     check "the screenshot asked for with the film shows the world" yes \
