@@ -1,11 +1,12 @@
 // One frame of a terrain from 20 cameras on a circle, drawn by the GL
 // renderer on SDL's offscreen driver (Mesa's software rasterizer): the
 // patch terrain's land pass (visibility, levels of detail, stitching, the
-// cached cell blocks) beside a brute-force draw of the same map's full
-// resolution grid from blocks built once, both with the same world matrix
-// and states and finished with glFinish. Each reports time and triangles
-// per frame. Goal: the patch terrain at most 0.5 times the brute force's
-// time (ratio >= 2.0).
+// cached cell blocks) and the ROAM terrain's (patch selection, splits to a
+// budget of 20,000 triangles, one dynamic block a frame) beside a
+// brute-force draw of the same map's full resolution grid from blocks built
+// once, all finished with glFinish. Each reports time and triangles per
+// frame. Goal: each terrain at most 0.5 times the brute force's time
+// (ratio >= 2.0).
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -17,6 +18,8 @@
 #include "Engine/GeomBase/HeightMap.h"
 #include "Engine/GeomPatchTerrain/PatchTerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
+#include "Engine/GeomRoamTerrain/RoamTerrain.h"
+#include "Engine/GeomRoamTerrain/RoamTerrainTemplate.h"
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
@@ -33,6 +36,7 @@ constexpr float c_yScale = 0.6f;
 constexpr int c_cameras = 20;
 constexpr uint32_t c_format = 9217; // the cells' own: position and two coordinate sets
 constexpr int c_quarter = c_side / 2;
+constexpr int32_t c_roamBudget = 20000;
 
 uint16_t generatedSample(int x, int z)
 {
@@ -50,6 +54,9 @@ struct Scene {
     RefPtr<geom::PatchTerrainTemplate> settings;
     RefPtr<geom::IGeometryInstance> geometry;
     geom::PatchTerrain* terrain = nullptr;
+    RefPtr<geom::RoamTerrainTemplate> roamSettings;
+    RefPtr<geom::IGeometryInstance> roamGeometry;
+    geom::RoamTerrain* roam = nullptr;
     RefPtr<rend::IRenderView> view;
     // The brute force's grid: four quarters of 129 x 129 vertexes.
     std::vector<rend::VertexBlock*> vertexes;
@@ -80,6 +87,14 @@ struct Scene {
         settings->setWaterLevel(0.0f);
         geometry.reset(settings->createGeometry());
         terrain = static_cast<geom::PatchTerrain*>(geometry.get());
+        roamSettings.reset(new geom::RoamTerrainTemplate());
+        roamSettings->setFile("hm");
+        roamSettings->setWorldSize(c_worldSize);
+        roamSettings->setYScale(c_yScale);
+        roamSettings->setWaterLevel(0.0f);
+        roamSettings->setTargetTriCount(c_roamBudget);
+        roamGeometry.reset(roamSettings->createGeometry());
+        roam = static_cast<geom::RoamTerrain*>(roamGeometry.get());
         view.reset(new rend::RenderView());
         view->setViewport(0, 0, 800, 600);
         view->setFar(800.0f);
@@ -188,6 +203,14 @@ void Patch(benchmark::State& state)
     });
 }
 
+void Roam(benchmark::State& state)
+{
+    frames(state, [] {
+        g_scene->roam->drawLand(g_scene->view.get());
+        return g_scene->roam->getDrawnTriangles();
+    });
+}
+
 void Brute(benchmark::State& state)
 {
     frames(state, [] {
@@ -197,6 +220,7 @@ void Brute(benchmark::State& state)
 }
 
 BENCHMARK(Patch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+BENCHMARK(Roam)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(Brute)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 
 } // namespace
@@ -207,7 +231,8 @@ int main(int argc, char** argv)
     if (g_renderer == nullptr)
         return 1;
     g_scene = new Scene();
-    const int result = halvo::bench::runWithRatios(argc, argv, {{"20 frames, brute force / patch", "Patch", "Brute", 2.0}});
+    const int result = halvo::bench::runWithRatios(argc, argv, {{"20 frames, brute force / patch", "Patch", "Brute", 2.0},
+                                                                    {"20 frames, brute force / ROAM", "Roam", "Brute", 2.0}});
     for (auto* b : g_scene->vertexes)
         b->release();
     for (auto* b : g_scene->indexes)

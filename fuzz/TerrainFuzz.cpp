@@ -2,16 +2,21 @@
 // (with its detail file) loads or is refused, the patch terrain initialises
 // or fails (reading the detail bytes as its shadow-bit file too), and its
 // queries, light and ground collider answer any position without reading
-// outside the samples.
+// outside the samples. The light-map merge's files take the same bytes: the
+// detail bytes as a patch list and as palettes, the material map as a light
+// map over a colour texture cut from the height map.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/IHeightMap.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomBase/HeightMap.h"
+#include "Engine/GeomPatchTerrain/Lightmaps.h"
 #include "Engine/GeomPatchTerrain/PatchTerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
 #include "Engine/IoFile/FileManager.h"
@@ -31,9 +36,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     disk->putBytes("level/LightmapShadowBits.lsb", reinterpret_cast<const uint8_t*>(input.detail.data()),
                    input.detail.size());
     disk->putBytes("level/mat.raw", reinterpret_cast<const uint8_t*>(input.material.data()), input.material.size());
+    disk->putBytes("level/pal.pal", reinterpret_cast<const uint8_t*>(input.detail.data()), input.detail.size());
+    disk->putBytes("level/pal.act", reinterpret_cast<const uint8_t*>(input.detail.data()), input.detail.size());
     RefPtr<FileManager> files(new FileManager());
     files->setBaseSystem(disk.get());
     io::fileManager = files.get();
+
+    {
+        const auto* detail = reinterpret_cast<const uint8_t*>(input.detail.data());
+        geom::readLightmapList(detail, input.detail.size());
+        geom::TerrainPalette palette;
+        geom::loadTerrainPalette("level/pal", palette);
+        geom::parseActPalette(detail, input.detail.size(), palette);
+        // The light map is the material map's square; the colour texture
+        // takes whole texels of the height map, two texels wide.
+        const int32_t side = input.materialSize;
+        if (side > 0 && input.material.size() == static_cast<size_t>(side) * side && input.heightMap.size() >= 6) {
+            const int32_t rows = static_cast<int32_t>(std::min<size_t>(input.heightMap.size() / 6, 512));
+            geom::ShadowBits bits;
+            std::vector<uint8_t> lit;
+            geom::mergePatch(reinterpret_cast<const uint8_t*>(input.heightMap.data()), 2, rows,
+                             reinterpret_cast<const uint8_t*>(input.material.data()), side, side, palette, 1.5f, 0.3f,
+                             lit, bits);
+        }
+    }
     RefPtr<geom::HeightMap> map(new geom::HeightMap());
     geom::heightMap = map.get();
 

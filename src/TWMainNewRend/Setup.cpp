@@ -15,6 +15,7 @@
 #include "Engine/Io/System.h"
 #include "Engine/Geom/IGeometryTemplate.h"
 #include "Engine/GeomBase/GeomBaseSettings.h"
+#include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -310,6 +311,7 @@ Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
     case CLWorkingFolder:
         g_workingFolder = value;
         geom::lightSamplingWorkingFolder = value;
+        geom::lightmapWorkingFolder = value;
         break;
     case CLMakeArchive:
     case CLWriteExeCrc:

@@ -293,7 +293,8 @@ lake_step() {
     check "lower right is grass green" yes "$(green_grass "$(sed -n "s/^grass mean=\([0-9/]*\) .*/\1/p" <<<"$measured")")"
     check "the upper third shows the far hills, not fog" yes \
         "$([ "$(off upper "$measured")" -gt 80000 ] && echo yes || echo "no: $measured")"
-    printf '%s\n' 'toolBenchmark.stop' >&"$feed"
+    # The steps after this one measure against a window of fog colour.
+    printf '%s\n' 'toolBenchmark.stop' 'renderer.drawTerrain 0' 'renderer.drawObjects 0' >&"$feed"
 }
 lake_step
 # ---- Text: the frame-rate lines through the demo font ----

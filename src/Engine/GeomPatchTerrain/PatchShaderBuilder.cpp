@@ -1,5 +1,6 @@
 #include "Engine/GeomPatchTerrain/PatchShaderBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <strings.h>
 
@@ -8,6 +9,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
+#include "Engine/RendMisc/BumpmapUtil.h"
 #include "Engine/GeomPatchTerrain/TerrainStates.h"
 
 namespace tovi::kov2::geom {
@@ -15,6 +17,7 @@ namespace tovi::kov2::geom {
 namespace {
 
 const char* const c_patchShaderBuilderSource = "Engine\\GeomPatchTerrain\\PatchShaderBuilder";
+constexpr int32_t c_specularCubeEdge = 64;
 
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -135,8 +138,9 @@ void PatchShaderBuilder::loadLayerTextures()
     }
 }
 
-Mat4 PatchShaderBuilder::beginWater(rend::IRenderView* view, float waterLevel)
+Mat4 PatchShaderBuilder::beginWater(rend::IRenderView* view, float waterLevel, bool useATIWin98Fix)
 {
+    m_useATIWin98Fix = useATIWin98Fix;
     using rend::States;
     loadLayerTextures();
     States::pushStates();
@@ -194,9 +198,13 @@ bool PatchShaderBuilder::setupPass(int index)
             DebugMessage(DTAssert, c_patchShaderBuilderSource, __LINE__, "index <= 1") << "Illegal pass!";
             return false;
         }
-        if (index == 1)
-            // The specular pass needs the half-vector cube map, which this build does not make yet.
-            return m_specularTexture.get() != nullptr;
+        if (index == 1) {
+            // No light direction yet, no half-vector map: the highlight is left out.
+            if (m_specularTexture.get() == nullptr)
+                return false;
+            setSpecularStates();
+            return true;
+        }
         States::setTextureAddressMode(0, c_addressWrap, c_addressWrap, c_addressClamp);
         States::setTextureAddressMode(1, c_addressWrap, c_addressWrap, c_addressClamp);
         States::setDepthWriteEnable(false);
@@ -229,6 +237,35 @@ bool PatchShaderBuilder::setupPass(int index)
     }
 }
 
+void PatchShaderBuilder::setSpecularStates()
+{
+    using rend::States;
+    States::setDepthWriteEnable(true);
+    States::setTextureAddressMode(0, c_addressClamp, c_addressClamp, c_addressClamp);
+    // The sun's half vector, looked up along the reflected view ray, dotted
+    // with the normal map and tinted by the sun colour.
+    States::setColorCombine(0, c_opSelectArg1, c_argTexture, c_argCurrent);
+    States::setColorCombine(1, c_opDotProduct3, c_argTexture, c_argCurrent);
+    States::setColorCombine(2, c_opModulate, c_argFactor, c_argCurrent);
+    States::setColorCombine(3, c_opDisable, c_argTexture, c_argCurrent);
+    for (uint32_t stage = 0; stage < 3; ++stage)
+        States::setAlphaCombine(stage, c_opSelectArg1, c_argDiffuse, c_argCurrent);
+    States::setAlphaCombine(3, c_opDisable, c_argTexture, c_argCurrent);
+    States::setTexture(0, m_specularTexture.get());
+    States::setTexture(1, m_normalmapTexture.get());
+    States::setTextureTransform(0, c_transformCount3);
+    States::setTextureMatrix(0, m_reflection);
+    States::setTextureCoord(0, c_texCoordCameraReflection);
+    if (!m_useATIWin98Fix) {
+        States::setTextureTransform(1, c_transformCount2);
+        States::setTextureMatrix(1, m_layerMatrix[2]);
+        States::setTextureCoord(1, 0);
+    }
+    States::setTextureFactor(colourOf(sunSpecColor));
+    States::setBlendMode(c_blendSourceAlpha, c_blendOne);
+    States::setTextureMipmapBias(1, specularMipmapBias(m_cameraAboveWater));
+}
+
 void PatchShaderBuilder::endWater() { rend::States::popStates(); }
 
 void PatchShaderBuilder::reset()
@@ -239,11 +276,41 @@ void PatchShaderBuilder::reset()
 
 void PatchShaderBuilder::setSpecularStreakFactor(float v)
 {
-    // The half-vector cube map it shapes comes with drawing.
+    if (v == m_specularStreakFactor)
+        return;
     m_specularStreakFactor = v;
+    rebuildSpecularTexture();
 }
 
-void PatchShaderBuilder::setLightDirection(const Vec3& v) { m_lightDirection = v; }
+void PatchShaderBuilder::setLightDirection(const Vec3& v)
+{
+    if (v.x == m_lightDirection.x && v.y == m_lightDirection.y && v.z == m_lightDirection.z)
+        return;
+    m_lightDirection = v;
+    rebuildSpecularTexture();
+}
+
+void PatchShaderBuilder::rebuildSpecularTexture()
+{
+    // Without a renderer (a tool, a test) there is nothing to draw with.
+    if (rend::renderer == nullptr)
+        return;
+    Vec3 light(m_lightDirection.x, m_lightDirection.y * m_specularStreakFactor, m_lightDirection.z);
+    m_specularTexture.reset(rend::makeNormalizedHalfVectorCubeMap(c_specularCubeEdge, rend::TF_ARGB_8888, light, false));
+}
+
+float PatchShaderBuilder::specularMipmapBias(float cameraAboveWater)
+{
+    return std::min(0.0f, 0.3f * cameraAboveWater - 5.0f);
+}
+
+uint32_t PatchShaderBuilder::colourOf(const Vec3& colour)
+{
+    auto channel = [](float c) {
+        return static_cast<uint32_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f) & 0xFFu;
+    };
+    return 0xFF000000u | channel(colour.x) << 16 | channel(colour.y) << 8 | channel(colour.z);
+}
 
 Vec2 PatchShaderBuilder::normalisedDirection(const Vec2& v)
 {

@@ -68,8 +68,11 @@ public:
     // clocks and returns the reflection matrix; each pass is set up by
     // setupPass (false: the pass cannot be drawn and is skipped); endWater
     // pops the states.
-    Mat4 beginWater(rend::IRenderView* view, float waterLevel);
+    Mat4 beginWater(rend::IRenderView* view, float waterLevel, bool useATIWin98Fix = false);
     int getPassCount() const { return m_renderMethod == 0 ? 2 : 1; }
+    // The normal map's mipmap bias in the specular pass: sharper close to the water.
+    static float specularMipmapBias(float cameraAboveWater);
+    rend::ITexture* getSpecularTexture() const { return m_specularTexture.get(); }
     bool setupPass(int index);
     void endPass(int) {}
     void endWater();
@@ -113,17 +116,22 @@ protected:
 private:
     void setLayerStates();
     void loadLayerTextures();
+    void rebuildSpecularTexture();
+    void setSpecularStates();
+    static uint32_t colourOf(const Vec3& colour);
 
     std::map<std::string, PatchTerrainShader*> m_shaders;
     RefPtr<rend::ITexture> m_layerTexture1;
     RefPtr<rend::ITexture> m_layerTexture2;
     RefPtr<rend::ITexture> m_normalmapTexture;
-    // The half-vector cube map of the specular pass; none while the bump-map tools are missing.
+    // The half-vector cube map of the specular pass, rebuilt when the light
+    // direction or the streak factor changes.
     RefPtr<rend::ITexture> m_specularTexture;
     // Layer 1, layer 2, the normal map.
     Mat4 m_layerMatrix[3] = {Mat4::identity(), Mat4::identity(), Mat4::identity()};
     Mat4 m_reflection = Mat4::identity();
     float m_cameraAboveWater = 0.0f;
+    bool m_useATIWin98Fix = false;
     std::string m_current;
     std::string m_currentKind;
     Vec3 m_lightDirection;

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Engine/Core/ClassIds.h"
@@ -132,6 +133,11 @@ public:
     void setSmoothNormals(bool on) { m_smoothNormals = on; }
     uint32_t getCellsPerSide() const { return m_cellsPerSide; }
     uint32_t getPatchesPerSide() const { return m_patchesPerSide; }
+    // Multiplies each textured patch's colour texture by its light map
+    // through the terrain palette, saves the lit textures under "Merged/",
+    // replaces the patches' shadow bits and writes them all to
+    // "LightmapShadowBits.lsb". Patches missing either texture keep theirs.
+    void mergeLightmaps(float brightness, float shadowThreshold, const std::string& workingFolder);
     const std::map<uint16_t, std::unique_ptr<PatchCellGeometry>>& getCellGeometries() const { return m_cellGeometry; }
     const PatchCell& getCell(uint32_t x, uint32_t z) const { return m_cells[x + (z << m_cellShift)]; }
     PatchCellCache* getCache(int level) const { return m_caches[level].get(); }

@@ -62,7 +62,8 @@ public:
     void setShadowPrecision(float v) override { m_shadowPrecision = v; }
     float getShadowPrecision() override { return m_shadowPrecision; }
     // Waits for the light-map tools.
-    void mergeLightmaps(float, float) override {}
+    // Merges the last terrain's colour textures with their light maps.
+    void mergeLightmaps(float brightness, float shadowThreshold) override;
 
     void setCullBackFaces(bool v) { m_cullBackFaces = v; }
     bool getCullBackFaces() const { return m_cullBackFaces; }
@@ -103,5 +104,8 @@ private:
 
 // The terrain the last createGeometry of any template made; for the light-map merge.
 extern PatchTerrain* lastPatchTerrain;
+// The folder the light-map merge reads and writes under (the tools'
+// working folder); empty by default.
+extern std::string lightmapWorkingFolder;
 
 } // namespace tovi::kov2::geom

@@ -276,7 +276,7 @@ void WaterPatch::draw(rend::IRenderView* view)
     // The level's water sub-shader forwards its passes to this builder; the
     // builder is asked directly, so a shader file that names another
     // builder cannot draw the water with foreign states.
-    builder->beginWater(view, m_waterLevel);
+    builder->beginWater(view, m_waterLevel, useATIWin98Fix);
     const int passes = builder->getPassCount();
     for (int pass = 0; pass < passes; ++pass) {
         if (!builder->setupPass(pass))

@@ -463,6 +463,7 @@ void RoamTerrain::draw(rend::IRenderView* view)
     if (!m_initialised || view == nullptr || rend::renderer == nullptr)
         return;
     KOV2_PROFILE_SCOPE("RoamTerrain_draw");
+    m_drawnTriangles = 0;
     using rend::States;
     States::pushStates();
     States::setWorldMatrix(m_template->getWorldMatrix());
@@ -549,6 +550,7 @@ void RoamTerrain::drawTrees(rend::IRenderView*)
                 States::pushStates();
                 States::setTexture(0, patch->texture);
                 rend::renderer->drawIndexedPrimitive(rend::PTTriangleList, 0, out.triangleCount);
+                m_drawnTriangles += out.triangleCount;
                 States::popStates();
             }
         }

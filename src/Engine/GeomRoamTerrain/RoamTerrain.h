@@ -265,6 +265,8 @@ public:
     float getThreshold() const { return m_threshold; }
     void setThreshold(float threshold) { m_threshold = threshold; }
     int32_t getTriangleBudget() const { return m_triangleBudget; }
+    // The triangles the last draw sent.
+    int64_t getDrawnTriangles() const { return m_drawnTriangles; }
     TrianglePool& getPool() { return m_pool; }
     int32_t getViewRadius() const { return m_viewRadius; }
     int32_t getCameraPatchX() const { return m_cameraPatchX; }
@@ -359,6 +361,7 @@ private:
     TrianglePool m_pool;
     float m_threshold = 0.06f;
     int32_t m_triangleBudget = 5000;
+    int64_t m_drawnTriangles = 0;
     int32_t m_textureLevels = -1;
     RefPtr<rend::VertexBlock> m_vertexBlock;
     RefPtr<rend::IndexBlock> m_indexBlock;

@@ -10,6 +10,7 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
+#include "Engine/RendMisc/BumpmapUtil.h"
 
 namespace tovi::kov2::geom {
 
@@ -23,85 +24,7 @@ constexpr uint32_t c_waterWhite = 0xFFFFFFFFu;
 constexpr int32_t c_maxPatches = 65536 / 9;
 constexpr int32_t c_cubeEdge = 64;
 
-Vec3 normalisedOrZero(const Vec3& v)
-{
-    float length = v.length();
-    return length > 0.0f ? v * (1.0f / length) : Vec3();
-}
-
-uint32_t encodeDirection(const Vec3& v)
-{
-    auto channel = [](float c) { return static_cast<uint32_t>(static_cast<int32_t>(c * 127.0f + 128.0f)) & 0xFFu; };
-    return 0xFF000000u | (channel(v.x) << 16) | (channel(v.y) << 8) | channel(v.z);
-}
-
-Vec3 faceDirection(int face, float u, float v)
-{
-    switch (face) {
-    case 0: return Vec3(1.0f, -v, -u);
-    case 1: return Vec3(-1.0f, -v, u);
-    case 2: return Vec3(u, 1.0f, v);
-    case 3: return Vec3(u, -1.0f, -v);
-    case 4: return Vec3(u, -v, 1.0f);
-    default: return Vec3(-u, -v, -1.0f);
-    }
-}
-
 } // namespace
-
-bool calcHalfVectorCubeMap(rend::ITextureCube* cube, int32_t edge, Vec3 light)
-{
-    if (cube == nullptr || edge < 2)
-        return false;
-    light = normalisedOrZero(light);
-    for (int face = 0; face < 6; ++face) {
-        rend::ITexture2D* texture = cube->getFace(face);
-        if (texture == nullptr) {
-            DebugMessage(DTError, c_waterSource, __LINE__) << "calcCubeMap() could not get cube face " << face
-                                                           << "...aborting.";
-            return false;
-        }
-        rend::TextureLock lock;
-        // Texels are written as 32-bit words: a face of another size is not touched.
-        if (texture->getBitsPerPixel() != 32 ||
-            !texture->lock(nullptr, texture->getFormat(), 0, lock, rend::TLWrite) || lock.data == nullptr) {
-            DebugMessage(DTWarning, c_waterSource, __LINE__) << "Could not retrieve face data...aborting";
-            return false;
-        }
-        // The face is written at its own size, whatever edge was asked for.
-        int32_t n = std::min<int32_t>(edge, static_cast<int32_t>(texture->getWidth()));
-        int32_t rows = std::min<int32_t>(n, static_cast<int32_t>(texture->getHeight()));
-        const size_t pitch = lock.pitch >= 4 * n ? static_cast<size_t>(lock.pitch) : 4 * static_cast<size_t>(n);
-        for (int32_t t = 0; t < rows; ++t)
-            for (int32_t s = 0; s < n; ++s) {
-                float u = static_cast<float>(s) / static_cast<float>(n - 1) * 2.0f - 1.0f;
-                float v = static_cast<float>(t) / static_cast<float>(n - 1) * 2.0f - 1.0f;
-                Vec3 d = normalisedOrZero(faceDirection(face, u, v));
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lock.data) + static_cast<size_t>(t) * pitch);
-                row[s] = encodeDirection(normalisedOrZero(d + light));
-            }
-        texture->unlock(0);
-    }
-    return true;
-}
-
-rend::ITextureCube* makeNormalizedHalfVectorCubeMap(int32_t edge, int32_t format, const Vec3& light)
-{
-    if (rend::renderer == nullptr) {
-        DebugMessage(DTError, c_waterSource, __LINE__) << "No renderer available....aborting.";
-        return nullptr;
-    }
-    if (!rend::renderer->supportsCubeTextures())
-        return nullptr;
-    rend::ITextureCube* cube = rend::renderer->createCubeTexture(edge, 1, format, 0, "");
-    if (cube == nullptr) {
-        if (rend::renderer->queryInterface(rend::IRenderer::c_iidNullDevice) == nullptr)
-            DebugMessage(DTError, c_waterSource, __LINE__) << "makeNormalizedHalfVectorCubeMap() Failed to create cubemap";
-        return nullptr;
-    }
-    calcHalfVectorCubeMap(cube, edge, light);
-    return cube;
-}
 
 RoamWater::RoamWater() { resetLayers(); }
 
@@ -141,7 +64,8 @@ bool RoamWater::init(int32_t capacity, float waterLevel, float heightScale)
             if (m_normalMap.get() == nullptr)
                 DebugMessage(DTWarning, c_waterSource, __LINE__) << "Failed to load normal map";
         }
-        m_cubeMap.reset(makeNormalizedHalfVectorCubeMap(c_cubeEdge, rend::TF_ARGB_8888, m_light));
+        Vec3 light = m_light;
+        m_cubeMap.reset(rend::makeNormalizedHalfVectorCubeMap(c_cubeEdge, rend::TF_ARGB_8888, light, false));
     }
     resetLayers();
     m_waterLevel = waterLevel;
@@ -300,8 +224,10 @@ void RoamWater::setLightVector(const Vec3& light)
     m_light = light;
     DebugMessage(DTDebug, c_waterSource, __LINE__) << "Rebuilding cubemap";
     ++m_cubeRebuilds;
+    Vec3 normalised = m_light;
     if (m_cubeMap.get() != nullptr)
-        calcHalfVectorCubeMap(m_cubeMap.get(), static_cast<int32_t>(m_cubeMap->getSize()), m_light);
+        rend::calcCubeMap(m_cubeMap.get(), static_cast<int32_t>(m_cubeMap->getSize()), normalised, false,
+                          rend::CMLHalfVector);
 }
 
 } // namespace tovi::kov2::geom

@@ -24,12 +24,6 @@ class IndexBlock;
 
 namespace tovi::kov2::geom {
 
-// Fills a cube texture whose texels encode normalise(d + L) for each lookup
-// direction d; false (with an error) when a face cannot be written.
-bool calcHalfVectorCubeMap(rend::ITextureCube* cube, int32_t edge, Vec3 light);
-// A new half-vector cube map of that edge, or null.
-rend::ITextureCube* makeNormalizedHalfVectorCubeMap(int32_t edge, int32_t format, const Vec3& light);
-
 class RoamWater {
 public:
     struct Layer {

@@ -4,6 +4,8 @@
 // visible cells and water blocks from those blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
@@ -13,11 +15,15 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomPatchTerrain/PatchTerrain.h"
+#include "Engine/GeomPatchTerrain/PatchShaderBuilder.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
 #include "Engine/GeomPatchTerrain/ShadowBits.h"
 #include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/ITextureDesc.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "Engine/RendTexture/MemTexture.h"
 #include "Engine/RendTexture/TextureHandlerDDS.h"
+#include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/RendTexture/TextureManager.h"
 #include "Engine/RendTexture/TextureFiles.h"
 #include "Engine/Rend/RendTestSupport.h"
@@ -411,3 +417,182 @@ TEST_F(BlockRendererTest, PartlyWetBlocksKeepTheFineGrid)
 }
 
 } // namespace
+
+namespace {
+
+// A cube of six memory faces.
+class MemCube final : public RefCounted<rend::ITextureCube> {
+public:
+    explicit MemCube(int32_t edge) : m_edge(edge)
+    {
+        for (auto& face : m_faces) {
+            face.reset(new rend::MemTexture());
+            face->create(edge, edge, 1, rend::TF_ARGB_8888);
+        }
+    }
+    uint32_t getKind() override { return rend::ITextureCube::c_iid; }
+    int32_t getFormat() override { return rend::TF_ARGB_8888; }
+    uint32_t getFlags() override { return 0; }
+    int32_t getUserValue() override { return 0; }
+    void setUserValue(int32_t) override {}
+    int32_t getMipLevels() override { return 1; }
+    int32_t updateLod() override { return -1; }
+    rend::ITexture2D* getFace(int32_t index) override { return index >= 0 && index < 6 ? m_faces[index].get() : nullptr; }
+    uint32_t getSize() override { return static_cast<uint32_t>(m_edge); }
+    void setFace(int32_t, rend::ITexture2D*) override {}
+
+private:
+    int32_t m_edge;
+    RefPtr<rend::MemTexture> m_faces[6];
+};
+
+// A renderer with the caps specular water needs; it counts the cube maps it makes.
+class SpecularRenderer final : public halvo::test::TestRenderer {
+public:
+    bool supportsCubeTextures() override { return true; }
+    bool supportsDotProduct3() override { return true; }
+    bool supportsTextureCoordinateGeneration() override { return true; }
+    rend::ITextureCube* createCubeTexture(int32_t edge, int32_t, int32_t, uint32_t, const std::string&) override
+    {
+        ++cubes;
+        return new MemCube(edge);
+    }
+    int cubes = 0;
+};
+
+uint32_t centreTexel(rend::ITexture* texture, int32_t face);
+
+// The texel nearest a face's centre (an even edge has none at it exactly):
+// whether it encodes `colour`, each channel within 2.
+bool centreNear(rend::ITexture* texture, int32_t face, uint32_t colour)
+{
+    uint32_t v = centreTexel(texture, face);
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((v >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+uint32_t centreTexel(rend::ITexture* texture, int32_t face)
+{
+    rend::ITexture2D* f = static_cast<rend::ITextureCube*>(texture)->getFace(face);
+    rend::TextureLock lock;
+    EXPECT_TRUE(f->lock(nullptr, f->getFormat(), 0, lock, rend::TLRead));
+    const int32_t c = static_cast<int32_t>(f->getWidth()) / 2;
+    uint32_t v = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lock.data) + c * lock.pitch)[c];
+    f->unlock(0);
+    return v;
+}
+
+} // namespace
+
+// The specular pass: its half-vector cube map follows the light direction
+// and the streak factor, and is rebuilt only when one of them changes.
+TEST(PatchShaderBuilderSpecular, HalfVectorMapFollowsTheLight)
+{
+    auto* renderer = new SpecularRenderer();
+    halvo::test::ScopedRenderer scope(renderer);
+    RefPtr<PatchShaderBuilder> builder(new PatchShaderBuilder());
+    ASSERT_TRUE(builder->getSpecularEnable());
+    EXPECT_EQ(builder->getPassCount(), 2);
+    builder->beginWater(nullptr, 0.0f);
+    EXPECT_FALSE(builder->setupPass(1)); // no light yet: no highlight
+    builder->endWater();
+
+    builder->setLightDirection(Vec3(0.0f, 0.0f, 1.0f));
+    ASSERT_NE(builder->getSpecularTexture(), nullptr);
+    EXPECT_EQ(renderer->cubes, 1);
+    EXPECT_EQ(static_cast<rend::ITextureCube*>(builder->getSpecularTexture())->getSize(), 64u);
+    // Face 4 looks along +z: its half vector with the light is +z.
+    EXPECT_TRUE(centreNear(builder->getSpecularTexture(), 4, 0xFF8080FFu));
+    builder->setLightDirection(Vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(renderer->cubes, 1);
+
+    // The streak factor scales the light's height: (1, 1, 0) with factor 0 is +x.
+    builder->setLightDirection(Vec3(1.0f, 1.0f, 0.0f));
+    builder->setSpecularStreakFactor(0.0f);
+    EXPECT_EQ(renderer->cubes, 3);
+    EXPECT_TRUE(centreNear(builder->getSpecularTexture(), 0, 0xFFFF8080u));
+    builder->setSpecularStreakFactor(0.0f);
+    EXPECT_EQ(renderer->cubes, 3);
+
+    builder->beginWater(nullptr, 0.0f);
+    EXPECT_TRUE(builder->setupPass(1));
+    builder->endPass(1);
+    builder->endWater();
+}
+
+namespace {
+
+// A top-down Targa file: 8-bit indexes with a 256-entry grey map, or 24-bit colours.
+std::string targa(int width, int height, bool indexed, const std::vector<uint8_t>& pixels)
+{
+    std::string out(18, '\0');
+    out[1] = indexed ? 1 : 0;
+    out[2] = indexed ? 1 : 2;
+    if (indexed) {
+        out[5] = 0;
+        out[6] = 1; // 256 entries
+        out[7] = 24;
+    }
+    out[12] = char(width);
+    out[14] = char(height);
+    out[16] = char(indexed ? 8 : 24);
+    out[17] = 0x20;
+    if (indexed)
+        for (int i = 0; i < 256; ++i)
+            out += std::string(3, char(i));
+    out.append(pixels.begin(), pixels.end());
+    return out;
+}
+
+} // namespace
+
+// The merge of patch 01x02's colour texture (4 x 4) with its light map
+// (2 x 2, left lit, right dark): shadow bits of two runs a row, the lit
+// texture under Merged/, and one .lsb record for each textured patch.
+TEST_F(BlockRendererTest, MergeLightmapsWritesLitTexturesAndShadowBits)
+{
+    dir.writeFile("tx/tw01x02_lgt.tga", targa(2, 2, true, {255, 0, 255, 0}));
+    dir.writeFile("tx/tw01x02.tga", targa(4, 4, false, std::vector<uint8_t>(4 * 4 * 3, 100)));
+    auto* manager = static_cast<rend::ITextureManager*>(
+        createClassInstance<rend::TextureManager>(rend::ITextureManager::c_iid, nullptr));
+    RefPtr<rend::ITextureManager> held(manager);
+    rend::ITextureManager* previous = rend::textureManager;
+    rend::textureManager = manager;
+    auto* handler = new rend::TextureHandlerTarga();
+    manager->addHandler(handler);
+    handler->release();
+    auto* renderer = new BlockRenderer();
+    PatchTerrain* t = build(renderer, "10",
+                            "GeometryTemplate.texBaseName tx/tw\nGeometryTemplate.texOffsetX 0\n"
+                            "GeometryTemplate.texOffsetY 0");
+    ASSERT_NE(t, nullptr);
+    halvo::test::MessageCapture capture;
+    halvo::test::runConsole("GeometryTemplate.mergeLightmaps 1.5 0.2");
+    const ShadowBits& bits = t->getPatch(1, 2).shadowBits;
+    ASSERT_EQ(bits.getBitsPerRow(), 4);
+    ASSERT_EQ(bits.getRowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        ASSERT_EQ(bits.getRuns(row).size(), 2u);
+        EXPECT_EQ(bits.getRuns(row)[0], 2);
+        EXPECT_EQ(bits.getRuns(row)[1], ShadowBits::c_valueBit | 2);
+    }
+    EXPECT_TRUE(capture.contains(DTInfo, "Saved:tx/Merged/tw01x02.tga"));
+    // Red 100 * 1.5 under the lit half, 0 under the dark; blue and green 0 (the grey ramp is red only).
+    RefPtr<rend::ITextureDesc> merged(manager->getInfo("tx/Merged/tw01x02.tga"));
+    EXPECT_NE(merged.get(), nullptr);
+    const std::string lit = dir.readFile("tx/Merged/tw01x02.tga");
+    ASSERT_GE(lit.size(), 18u + 48u);
+    const std::string pixels = lit.substr(lit.size() - 48);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), char(150)), 8);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), char(0)), 40);
+    const std::string lsb = dir.readFile("tx/LightmapShadowBits.lsb");
+    std::vector<uint8_t> expected(4 * 9, 0); // patches 0-8 (z = 0, 1 and x 0 of z = 2) have none
+    bits.write(expected);
+    expected.resize(expected.size() + 4 * 6, 0);
+    EXPECT_EQ(lsb, std::string(expected.begin(), expected.end()));
+    terrain.reset();
+    rend::textureManager = previous;
+    renderer->release();
+}

@@ -360,3 +360,10 @@ TEST(GeometryTemplateConsole, CreateFindAndSave)
 }
 
 } // namespace
+
+TEST(PatchShaderBuilder, SpecularMipmapBiasFollowsTheCameraHeight)
+{
+    const std::pair<float, float> cases[] = {{0.0f, -5.0f}, {10.0f, -2.0f}, {16.0f, -0.2f}, {20.0f, 0.0f}, {500.0f, 0.0f}};
+    for (const auto& [height, bias] : cases)
+        EXPECT_NEAR(PatchShaderBuilder::specularMipmapBias(height), bias, 1e-5f) << "camera " << height;
+}

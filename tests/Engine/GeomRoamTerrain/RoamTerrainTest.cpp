@@ -21,6 +21,7 @@
 #include "Engine/IoFile/MemStream.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/ITexture.h"
+#include "Engine/RendMisc/BumpmapUtil.h"
 #include "Engine/RendTexture/MemTexture.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "support/DiskFiles.h"
@@ -491,7 +492,8 @@ private:
 TEST_F(RoamTerrainTest, HalfVectorCubeMapEncodesTheHalfVector)
 {
     RefPtr<MemCube> cube(new MemCube(65));
-    ASSERT_TRUE(calcHalfVectorCubeMap(cube.get(), 65, Vec3(0.0f, 0.0f, 2.0f)));
+    Vec3 light(0.0f, 0.0f, 2.0f);
+    ASSERT_TRUE(rend::calcCubeMap(cube.get(), 65, light, false, rend::CMLHalfVector));
     auto texel = [&cube](int face, int s, int t) {
         rend::ITexture2D* f = cube->getFace(face);
         rend::TextureLock lock;
@@ -504,7 +506,8 @@ TEST_F(RoamTerrainTest, HalfVectorCubeMapEncodesTheHalfVector)
     EXPECT_EQ(texel(4, 32, 32), 0xFF8080FFu);
     // Face 0's centre looks along +x: the half vector is (1, 0, 1) normalised.
     EXPECT_EQ(texel(0, 32, 32), 0xFFD980D9u);
-    ASSERT_TRUE(calcHalfVectorCubeMap(cube.get(), 65, Vec3(1.0f, 0.0f, 0.0f)));
+    light = Vec3(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(rend::calcCubeMap(cube.get(), 65, light, false, rend::CMLHalfVector));
     EXPECT_EQ(texel(0, 32, 32), 0xFFFF8080u);
 }
 
