@@ -511,7 +511,9 @@ tree_view() { # distance south of the tree, shot file
 tree_step() {
     local near far off
     local regions=(leaves=0.49,0.36,0.51,0.42 bark=0.497,0.52,0.503,0.55 row=0.5,0.47,0.7,0.5)
-    printf '%s\n' 'renderer.drawObjects 1' 'renderer.drawSky 0' 'Object.renderLines 0' >&"$feed"
+    # Trees against the fog colour alone: the terrain and the sky are off.
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 1' 'renderer.drawSky 0' \
+        'renderer.drawTerrain 0' 'Object.renderLines 0' >&"$feed"
     tree_view 20 "$demo/tree_near.xwd"
     near=$(python3 "$here/image_regions.py" "$demo/tree_near.xwd" "${regions[@]}")
     check "leaf green at DemoTree1" yes "$(near_colour leaves "$near" 80/255/80)"

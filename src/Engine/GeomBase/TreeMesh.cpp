@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomBase/TreeRenderer.h"
@@ -22,7 +23,6 @@ namespace {
 
 const char* const c_treeMeshSource = "Engine\\GeomBase\\TreeMesh";
 constexpr float c_treePi = 3.14159265358979f;
-constexpr uint32_t c_iidGeometryAlt = 0xADCBF4FC;
 constexpr uint32_t c_contextReplaceShaderType = 0xEBBB18FA;
 constexpr uint32_t c_contextRayTracerType = 0xDF868DFB;
 constexpr int32_t c_treeTriangleList = 4;
@@ -160,7 +160,7 @@ TreeMesh::~TreeMesh()
 
 IBase* TreeMesh::queryInterface(uint32_t iid)
 {
-    if (iid == c_iidGeometryAlt)
+    if (iid == c_iidGeometryBase)
         return asBase<IGeometryInstance>();
     return RefCounted::queryInterface(iid);
 }
