@@ -95,4 +95,27 @@ void drawMeshLod(const MeshLodDraw& draw)
         States::applyProjectionMatrix(*draw.view->getProjectionMatrix());
 }
 
+Mat4 scaledWorldMatrix(const Mat4& world, const Vec3& scale)
+{
+    Mat4 scaling;
+    scaling.setIdentity();
+    scaling.m[0][0] = scale.x;
+    scaling.m[1][1] = scale.y;
+    scaling.m[2][2] = scale.z;
+    Mat4 rotation = world;
+    rotation.setRow(3, Vec3());
+    Mat4 out;
+    out.setProduct(scaling, rotation);
+    out.setRow(3, world.getTranslation());
+    return out;
+}
+
+float fadedBrightness(float current, float target, float dt)
+{
+    float fadeTime = terrainBase != nullptr ? terrainBase->getShadowBorderFadeTime() : 0.0f;
+    float step = std::min(dt, fadeTime);
+    float f = step == -1.0f || fadeTime <= 0.0f ? 1.0f : step / fadeTime;
+    return (1.0f - f) * current + f * target;
+}
+
 } // namespace tovi::kov2::geom

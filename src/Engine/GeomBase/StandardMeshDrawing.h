@@ -70,4 +70,12 @@ uint32_t meshBlockColour(const MeshLodDraw& draw, bool fadingPass, const Vec3& t
 // Draws the LOD's blocks as the pass mode asks.
 void drawMeshLod(const MeshLodDraw& draw);
 
+// The world matrix of a scaled instance: the scale acts in the mesh's own
+// axes, then the rotation, then the world translation.
+Mat4 scaledWorldMatrix(const Mat4& world, const Vec3& scale);
+
+// Brightness moved toward the target over the terrain's shadow border fade
+// time; without a fade time it jumps to the target.
+float fadedBrightness(float current, float target, float dt);
+
 } // namespace tovi::kov2::geom

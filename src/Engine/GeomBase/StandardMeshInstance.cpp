@@ -103,28 +103,11 @@ void StandardMeshInstance::setTransform(const Mat4* matrix)
         updateScaledTransform();
 }
 
-void StandardMeshInstance::updateScaledTransform()
-{
-    // The scale acts in the mesh's own axes: scale first, then the rotation,
-    // then the world translation.
-    Mat4 scale;
-    scale.setIdentity();
-    scale.m[0][0] = m_scale.x;
-    scale.m[1][1] = m_scale.y;
-    scale.m[2][2] = m_scale.z;
-    Mat4 rotation = *m_world;
-    rotation.setRow(3, Vec3());
-    m_scaledWorld.setProduct(scale, rotation);
-    m_scaledWorld.setRow(3, m_world->getTranslation());
-}
+void StandardMeshInstance::updateScaledTransform() { m_scaledWorld = scaledWorldMatrix(*m_world, m_scale); }
 
 void StandardMeshInstance::fadeBrightness(float target, float dt)
 {
-    float fadeTime = terrainBase != nullptr ? terrainBase->getShadowBorderFadeTime() : 0.0f;
-    float step = std::min(dt, fadeTime);
-    // Without a fade time (0/0) the brightness jumps to the target.
-    float f = step == -1.0f || fadeTime <= 0.0f ? 1.0f : step / fadeTime;
-    m_brightness = (1.0f - f) * m_brightness + f * target;
+    m_brightness = fadedBrightness(m_brightness, target, dt);
     m_previousBrightness = m_brightness;
 }
 
