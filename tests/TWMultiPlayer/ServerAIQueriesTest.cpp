@@ -61,6 +61,8 @@ protected:
     }
     ~ServerAICheatsTest() override
     {
+        if (world::objectManager != nullptr)
+            world::objectManager->clearWorld();
         AI::kill();
         if (world::physicsSystem != nullptr)
             world::physicsSystem->setGravity(m_gravity);
@@ -218,6 +220,10 @@ protected:
             for (world::IPlayer* p : players)
                 m_server->destroyPlayer(p);
         }
+        // The world's AI objects read their templates as they go: the world
+        // goes before the AI's managers do.
+        if (world::objectManager != nullptr)
+            world::objectManager->clearWorld();
         m_main.reset();
         AI::kill();
     }
