@@ -415,7 +415,9 @@ bool PCDX8Texture2D::lockDeviceLevel(uint32_t level, TextureLock& lock, int32_t 
                                           size_t(record.devicePitch) * height),
                          0);
     // The device keeps no copy the engine can write into: a read fetches it.
-    if (mode != TLWrite && record.written) {
+    // A render target holds what the device drew into it from the start,
+    // though no lock ever wrote it.
+    if (mode != TLWrite && (record.written || (m_flags & TXFRenderTarget) != 0)) {
         const uint32_t texture = m_parent != nullptr ? m_parent->getDeviceTexture() : m_deviceTexture;
         if (!m_manager->getDevice()->readTextureLevel(texture, m_faceIndex, level, record.device.data(),
                                                       uint32_t(std::max(record.devicePitch, 1)))) {

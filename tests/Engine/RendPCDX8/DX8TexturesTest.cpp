@@ -199,6 +199,29 @@ TEST_F(DX8TexturesTest, ALockInAnotherFormatIsConvertedIntoTheDeviceLevelAtTheLa
     texture->release();
 }
 
+// A render target is drawn by the device, never written through a lock: its
+// first read fetches what the device holds. A plain texture never written
+// has nothing there to fetch.
+TEST_F(DX8TexturesTest, TheFirstReadOfARenderTargetFetchesWhatTheDeviceDrew)
+{
+    device().formats = {DTFA8R8G8B8};
+    PCDX8TextureManager manager(m_renderer);
+    for (auto [flags, green] : {std::pair{uint32_t(TXFRenderTarget), 0xff}, std::pair{0u, 0}}) {
+        SCOPED_TRACE(flags);
+        // What the device will hold for the next texture: 2 x 2 opaque green.
+        std::vector<uint8_t>& drawn = device().levels[uint32_t(device().created.size() + 1)];
+        for (int i = 0; i < 4; ++i)
+            drawn.insert(drawn.end(), {0x00, 0xff, 0x00, 0xff});
+        RefPtr<ITexture2D> texture(manager.createTexture2D(2, 2, 1, TF_ARGB_8888, flags, "", nullptr));
+        ASSERT_TRUE(texture);
+        TextureLock read;
+        ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, read, TLRead));
+        EXPECT_EQ(static_cast<uint8_t*>(read.data)[1], green);
+        EXPECT_EQ(static_cast<uint8_t*>(read.data)[read.pitch + 5], green);
+        texture->unlock(0);
+    }
+}
+
 TEST_F(DX8TexturesTest, TheMemoryTotalFollowsAChainMadeByTheDevice)
 {
     const uint32_t before = PCDX8TextureManager::getTextureMemoryTotal();
