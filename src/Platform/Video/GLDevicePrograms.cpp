@@ -174,6 +174,8 @@ bool GLDevice::bindEngineProgram(uint32_t fvf)
     if (vertexProgram == 0 || pixelProgram == 0) {
         fixed = buildFixedFunctionKey(m_states, fvf);
         fixed.flatShade = 0;
+        if (pixelProgram != 0)
+            passEveryStageCoordinates(fixed, m_states);
     }
     std::string key(2 * sizeof(uint32_t) + sizeof fixed, '\0');
     std::memcpy(&key[0], &vertexProgram, sizeof vertexProgram);

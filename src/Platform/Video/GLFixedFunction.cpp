@@ -54,6 +54,16 @@ bool usesTexture(const FixedFunctionKey::Stage& stage)
            opReads(stage.colorOp) || opReads(stage.alphaOp);
 }
 
+// A stage's texture coordinates as its states choose them.
+void takeStageCoordinates(FixedFunctionKey::Stage& stage, const uint32_t* ts)
+{
+    stage.textured = 1;
+    stage.texCoordSet = uint8_t(ts[TSSTexCoordIndex] & 7);
+    stage.texGen = uint8_t((ts[TSSTexCoordIndex] >> 16) & 3);
+    stage.transformCount = uint8_t(ts[TSSTextureTransformFlags] & 7);
+    stage.projected = (ts[TSSTextureTransformFlags] & 256) != 0 ? 1 : 0;
+}
+
 } // namespace
 
 FixedFunctionStates::FixedFunctionStates()
@@ -166,15 +176,18 @@ FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32
             stage.alphaArg2 = argOf(ts[TSSAlphaArg2]);
         }
         if (usesTexture(stage) && states.textures[s] != 0) {
-            stage.textured = 1;
-            stage.texCoordSet = uint8_t(ts[TSSTexCoordIndex] & 7);
-            stage.texGen = uint8_t((ts[TSSTexCoordIndex] >> 16) & 3);
-            stage.transformCount = uint8_t(ts[TSSTextureTransformFlags] & 7);
-            stage.projected = (ts[TSSTextureTransformFlags] & 256) != 0 ? 1 : 0;
+            takeStageCoordinates(stage, ts);
             stage.sampler = states.textureKinds[s] <= FFSampler3D ? states.textureKinds[s] : uint8_t(FFSampler2D);
         }
     }
     return key;
+}
+
+void passEveryStageCoordinates(FixedFunctionKey& key, const FixedFunctionStates& states)
+{
+    for (uint32_t s = 0; s < c_ffStages; ++s)
+        if (!key.stages[s].textured)
+            takeStageCoordinates(key.stages[s], states.stageStates[s]);
 }
 
 std::string stageSamplerName(uint32_t stage) { return "u_stageSampler" + std::to_string(stage); }

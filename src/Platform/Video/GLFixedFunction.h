@@ -93,6 +93,10 @@ std::string wrapVertexProgram(const std::string& source);
 std::string stageSamplerName(uint32_t stage);
 
 FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32_t fvf);
+// For a vertex part that feeds a loaded pixel program: every stage passes
+// its texture coordinates, whatever its operations, as the program reads
+// the coordinates of any stage.
+void passEveryStageCoordinates(FixedFunctionKey& key, const FixedFunctionStates& states);
 void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& vertex, std::string& fragment);
 
 

@@ -129,6 +129,38 @@ TEST_F(DeviceProgramsGLTest, APixelProgramPairsWithTheFixedFunctionVertexPart)
     pixel->release();
 }
 
+// The program reads the coordinates of stages whose operations are off (as
+// they are at rest): the vertex part passes them all the same.
+TEST_F(DeviceProgramsGLTest, APixelProgramReadsTheCoordinatesOfEveryStage)
+{
+    ASSERT_TRUE(m_ready);
+    m_dir.writeFile("Shaders/Coords.frag", "#version 330 core\nin vec4 v_tex[4];\nout vec4 o_colour;\n"
+                                           "void main()\n{\n    o_colour = vec4(v_tex[1].xy, v_tex[0].x, 1.0);\n}\n");
+    IPixelShader* program = m_renderer->loadPixelShader("Shaders/Coords");
+    ASSERT_NE(program, nullptr);
+    struct CoordVertex {
+        float x, y, z, rhw;
+        uint32_t diffuse;
+        float u0, v0, u1, v1;
+    };
+    const CoordVertex triangle[3] = {{100.0f, 500.0f, 0.5f, 1.0f, 0xffffffffu, 0.25f, 0.0f, 0.5f, 1.0f},
+                                     {400.0f, 50.0f, 0.5f, 1.0f, 0xffffffffu, 0.25f, 0.0f, 0.5f, 1.0f},
+                                     {700.0f, 500.0f, 0.5f, 1.0f, 0xffffffffu, 0.25f, 0.0f, 0.5f, 1.0f}};
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+        States::setColorCombine(stage, 1, 2, 0);
+        States::setAlphaCombine(stage, 1, 2, 0);
+    }
+    States::setPixelShader(program);
+    m_renderer->clear(CFTarget | CFDepth, 0xff000000u, 1.0f, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenFormat | 0x400 | 0x2000, triangle);
+    const uint32_t drawn = pixel();
+    EXPECT_NEAR(int(drawn >> 16), 0x80, 2) << std::hex << drawn;
+    EXPECT_EQ((drawn >> 8) & 0xff, 0xffu) << std::hex << drawn;
+    EXPECT_NEAR(int(drawn & 0xff), 0x40, 2) << std::hex << drawn;
+    States::setPixelShader(nullptr);
+    program->release();
+}
+
 TEST_F(DeviceProgramsGLTest, ProgramsThatDoNotCompileAreNullAndLoggedOncePerLoad)
 {
     ASSERT_TRUE(m_ready);
