@@ -3,6 +3,7 @@
 // queue and billboard batches, and the tree console commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -490,6 +491,60 @@ TEST(TreeRenderer, BillboardsDrawInBatchesOfOneTexture)
     ta2->release();
     trees->setBillboardPath(savedPath);
     rend::textureManager->removeHandler(handler.get());
+}
+
+// A replacement shader's passes around each batch; a context of the
+// replace-shader type without its interface is asserted and the batch drawn
+// plainly.
+class PassRecordingContext final : public RefCounted<IReplaceShaderContext, rend::IShader> {
+public:
+    explicit PassRecordingContext(std::vector<std::string>& calls) : m_calls(calls) {}
+    uint32_t getType() override { return IReplaceShaderContext::c_iid; }
+    rend::IShader* getReplacementShader(IBase*, const std::string&, int32_t) override { return this; }
+    int getNumPasses() override { return 2; }
+    void beginPass(int pass) override { m_calls.push_back("begin " + std::to_string(pass)); }
+    void endPass(int pass) override { m_calls.push_back("end " + std::to_string(pass)); }
+    bool isTransparent() override { return false; }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+class TypeOnlyContext final : public RefCounted<IDrawContext> {
+public:
+    uint32_t getType() override { return IReplaceShaderContext::c_iid; }
+};
+
+TEST(TreeMesh, AReplaceShaderContextWrapsEachBatchInItsPasses)
+{
+    auto* recording = new TreeRecordingRenderer();
+    ScopedRenderer scoped(recording);
+    RefPtr<TreeMeshTemplate> t = treeTemplate("passtree");
+    IGeometryInstance* g = t->createGeometry();
+    RefPtr<rend::IRenderView> view = treeViewFrom(Vec3(0, 0, 10));
+    RefPtr<PassRecordingContext> passes(new PassRecordingContext(recording->calls));
+    RefPtr<TypeOnlyContext> typeOnly(new TypeOnlyContext());
+    struct {
+        IDrawContext* context;
+        std::vector<std::string> calls;
+        size_t asserted;
+    } cases[] = {
+        {passes.get(), {"begin 0", "mesh 0 2", "end 0", "begin 1", "mesh 0 2", "end 1"}, 0},
+        {typeOnly.get(), {"mesh 0 2"}, 1},
+    };
+    for (const auto& c : cases) {
+        recording->calls.clear();
+        MessageCapture capture;
+        asTree(g)->draw(view.get(), c.context, true);
+        EXPECT_EQ(recording->calls, c.calls);
+        const auto& messages = capture.messages();
+        EXPECT_EQ(size_t(std::count_if(messages.begin(), messages.end(),
+                                       [](const CapturedMessage& m) {
+                                           return m.type == DTAssert && m.expression == "replaceShaderContext != 0";
+                                       })),
+                  c.asserted);
+    }
+    g->release();
 }
 
 TEST(TreeConsole, TemplateRowsAndObjectCommands)
