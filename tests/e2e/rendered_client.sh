@@ -491,9 +491,13 @@ soldier_step
 # The camera path places the view 20 units south of DemoTree1 (on the
 # plateau's north edge, ground height 30) at eye height, looking north: its
 # leaves show green in the middle of the window, its bark brown below them
-# (both doubled by the trees' colour stage). 200 units south the row of
-# trees shows as green billboards a little right of the middle; with the
-# tree renderer off the same regions show the background.
+# (both doubled by the trees' colour stage). 200 units south DemoTree1 is a
+# billboard, straight ahead: its crown shows green in the window's middle
+# (from due south the billboard draws its second slice's coordinates).
+# With the tree renderer off the near regions show the background.
+# game.createBillboards draws the tree from its eight sides and rewrites
+# its billboard file: each slice's mean colour stays within 8 of the one the
+# demo generator wrote.
 tree_views=0
 tree_view() { # distance south of the tree, shot file
     local i point
@@ -510,7 +514,7 @@ tree_view() { # distance south of the tree, shot file
 }
 tree_step() {
     local near far off
-    local regions=(leaves=0.49,0.36,0.51,0.42 bark=0.497,0.52,0.503,0.55 row=0.5,0.47,0.7,0.5)
+    local regions=(leaves=0.49,0.36,0.51,0.42 bark=0.497,0.52,0.503,0.55 crown=0.495,0.488,0.505,0.498)
     # Trees against the fog colour alone: the terrain and the sky are off.
     printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 1' 'renderer.drawSky 0' \
         'renderer.drawTerrain 0' 'Object.renderLines 0' >&"$feed"
@@ -520,13 +524,44 @@ tree_step() {
     check "bark brown below its leaves" yes "$(near_colour bark "$near" 220/140/60)"
     tree_view 200 "$demo/tree_far.xwd"
     far=$(python3 "$here/image_regions.py" "$demo/tree_far.xwd" --expect "$orange" --tolerance 8 "${regions[2]}")
-    check "billboards green along the row far away" yes "$([ "$(off row "$far")" -gt 20 ] && echo yes || echo "no: $far")"
+    check "DemoTree1's billboard green far away" yes "$(green_region crown "$far")"
     printf '%s\n' 'treeRenderer.enable 0' >&"$feed"
     tree_view 20 "$demo/tree_off.xwd"
     off=$(python3 "$here/image_regions.py" "$demo/tree_off.xwd" --expect "$orange" --tolerance 8 "${regions[@]:0:2}")
     check "no trees with treeRenderer.enable 0" "0 0" "$(off leaves "$off") $(off bark "$off")"
-    printf '%s\n' 'treeRenderer.enable 1' 'toolBenchmark.stop' 'echo untreed' >&"$feed"
+    cp "$demo/Billboards/DemoTree.tga" "$demo/billboard_demo.tga"
+    printf '%s\n' 'treeRenderer.enable 1' 'game.createBillboards' 'echo billboarded' >&"$feed"
+    wait_for "Echo: billboarded" "$demo/client.out" "$pid" || check "createBillboards runs" yes no
+    check "createBillboards draws DemoTree" 1 "$(grep -c 'Generating billboard texture for TreeMesh "DemoTree"' "$demo/client.err")"
+    check "the same billboard picture" yes "$(same_slices "$demo/billboard_demo.tga" "$demo/Billboards/DemoTree.tga")"
+    printf '%s\n' 'toolBenchmark.stop' 'echo untreed' >&"$feed"
     wait_for "Echo: untreed" "$demo/client.out" "$pid" || check "the tree view is given back" yes no
+}
+# yes when the region is all off the fog colour and its mean green leads red
+# and blue by 60.
+green_region() { # region, measured lines
+    local mean
+    mean=$(sed -n "s/^$1 mean=\([0-9/]*\) .*/\1/p" <<<"$2")
+    python3 -c 'import sys
+r, g, b = map(int, sys.argv[1].split("/"))
+print("yes" if sys.argv[2] == sys.argv[3] and g - max(r, b) >= 60 else "no: " + sys.argv[4])' \
+        "${mean:-0/0/0}" "$(sed -n "s/^$1 .* off=\([0-9]*\) .*/\1/p" <<<"$2")" \
+        "$(sed -n "s/^$1 .* of=\([0-9]*\).*/\1/p" <<<"$2")" "$2"
+}
+# yes when both strips have eight slices whose mean colours differ by 8 per
+# channel at most, and the second file is a new one.
+same_slices() { # demo strip, rewritten strip
+    local slices=(s0=0,0,0.125,1 s1=0.125,0,0.25,1 s2=0.25,0,0.375,1 s3=0.375,0,0.5,1 s4=0.5,0,0.625,1
+                  s5=0.625,0,0.75,1 s6=0.75,0,0.875,1 s7=0.875,0,1,1)
+    if cmp -s "$1" "$2"; then
+        echo "no: the file was not rewritten"
+        return
+    fi
+    python3 -c 'import sys
+means = [[[int(v) for v in l.split()[1][5:].split("/")] for l in text.splitlines()] for text in sys.argv[1:3]]
+worst = max(abs(a - b) for s, t in zip(*means) for a, b in zip(s, t)) if all(len(m) == 8 for m in means) else 999
+print("yes" if worst <= 8 else "no: %s / %s" % tuple(sys.argv[1:3]))' \
+        "$(python3 "$here/image_regions.py" "$1" "${slices[@]}")" "$(python3 "$here/image_regions.py" "$2" "${slices[@]}")"
 }
 # yes when the region's mean is within 24 of the colour in every channel.
 near_colour() { # region, measured lines, R/G/B
