@@ -493,7 +493,8 @@ soldier_step
 # leaves show green in the middle of the window, its bark brown below them
 # (both doubled by the trees' colour stage). 200 units south DemoTree1 is a
 # billboard, straight ahead: its crown shows green in the window's middle
-# (from due south the billboard draws its second slice's coordinates).
+# (seen from due south its picture comes through the second set of texture
+# coordinates).
 # With the tree renderer off the near regions show the background.
 # game.createBillboards draws the tree from its eight sides and rewrites
 # its billboard file: each slice's mean colour stays within 8 of the one the
