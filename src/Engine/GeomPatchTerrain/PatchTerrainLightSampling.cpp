@@ -73,6 +73,18 @@ RefPtr<rend::IMemTexture2D> loadMemTexture(const std::string& name, int32_t form
 
 void assertion(const char* text, int line) { DebugMessage(DTAssert, c_samplingSource, line, text) << text; }
 
+// Whether the patch's colour texture file exists. A headless renderer
+// makes no textures of some formats, and the tracer runs headless.
+bool hasColourTexture(const std::string& base, const PatchTerrainLightSampling::Lightmap& lightmap)
+{
+    if (rend::textureManager == nullptr)
+        return false;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%02dx%02d", lightmap.tx, lightmap.tz);
+    const std::string name = base + suffix;
+    return rend::textureManager->exists(name) || rend::textureManager->exists(name + ".tga");
+}
+
 // A light value 0-1 as a light-map byte; values outside would wrap around.
 uint8_t lightByte(float value)
 {
@@ -117,7 +129,7 @@ bool PatchTerrainLightSampling::setUp()
             const bool listed =
                 list.empty() || std::find(list.begin(), list.end(),
                                           std::make_pair(uint8_t(lightmap.tx), uint8_t(lightmap.tz))) != list.end();
-            if (patch.texture.get() == nullptr || !listed)
+            if (!listed || !(patch.texture.get() != nullptr || hasColourTexture(t.getTexBaseName(), lightmap)))
                 continue;
             lightmap.bounds.min = Vec3(bounds.min.x + float(x) * perPatch.x, bounds.min.y, bounds.min.z + float(z) * perPatch.z);
             lightmap.bounds.max = Vec3(bounds.min.x + float(x + 1) * perPatch.x, bounds.min.y + perPatch.y,
