@@ -131,7 +131,8 @@ bool PatchTerrainLightSampling::setUp()
                                           std::make_pair(uint8_t(lightmap.tx), uint8_t(lightmap.tz))) != list.end();
             if (!listed || !(patch.texture.get() != nullptr || hasColourTexture(t.getTexBaseName(), lightmap)))
                 continue;
-            lightmap.bounds.min = Vec3(bounds.min.x + float(x) * perPatch.x, bounds.min.y, bounds.min.z + float(z) * perPatch.z);
+            lightmap.bounds.min =
+                Vec3(bounds.min.x + float(x) * perPatch.x, bounds.min.y, bounds.min.z + float(z) * perPatch.z);
             lightmap.bounds.max = Vec3(bounds.min.x + float(x + 1) * perPatch.x, bounds.min.y + perPatch.y,
                                        bounds.min.z + float(z + 1) * perPatch.z);
             lightmap.bounds.updateRadius();

@@ -79,8 +79,10 @@ int32_t RayTracer::traceSampling(geom::ITerrain& terrain, geom::ILightSampling& 
             const int32_t got = sampling.getSamples(block, std::min(remaining, c_batchSize), records.data());
             if (got <= 0)
                 break;
-            for (int32_t i = 0; i < got; ++i)
-                records[size_t(i)].intensity = lightAt(terrain, records[size_t(i)].position, records[size_t(i)].normal, ceiling);
+            for (int32_t i = 0; i < got; ++i) {
+                geom::LightSampleRecord& record = records[size_t(i)];
+                record.intensity = lightAt(terrain, record.position, record.normal, ceiling);
+            }
             sampling.storeResults();
             remaining -= got;
         }
@@ -97,7 +99,8 @@ int32_t RayTracer::traceTerrain(const std::string& name)
     geom::ILightSampling* sampling = source != nullptr && source->hasLightSampling() ? source->createLightSampling()
                                                                                    : nullptr;
     if (sampling == nullptr) {
-        DebugMessage(DTError, c_rayTracerSource, __LINE__) << "RayTracer: the terrain has no light sampling (" << name << ")";
+        DebugMessage(DTError, c_rayTracerSource, __LINE__)
+            << "RayTracer: the terrain has no light sampling (" << name << ")";
         return -1;
     }
     DebugMessage(DTInfo, c_rayTracerSource, __LINE__) << "RayTracer: tracing terrain " << name;

@@ -72,7 +72,8 @@ protected:
     {
         runConsole("GeometryTemplate.deleteAll\nGeometryTemplate.create PatchTerrain T\n"
                    "GeometryTemplate.file map\nGeometryTemplate.worldSize 128\nGeometryTemplate.yScale 0.5\n"
-                   "GeometryTemplate.waterLevel 0\nGeometryTemplate.materialMap none\nGeometryTemplate.materialSize 128\n"
+                   "GeometryTemplate.waterLevel 0\nGeometryTemplate.materialMap none\n"
+                   "GeometryTemplate.materialSize 128\n"
                    "GeometryTemplate.texBaseName tx/tw\nGeometryTemplate.texOffsetX 0\n"
                    "GeometryTemplate.texOffsetY 0\nGeometryTemplate.shadowPrecision 0.125");
         auto* t = queryInterfaceAs<IGeometryTemplate>(geometryTemplateManager->getActiveTemplate());
