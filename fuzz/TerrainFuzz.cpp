@@ -4,7 +4,9 @@
 // queries, light and ground collider answer any position without reading
 // outside the samples. The light-map merge's files take the same bytes: the
 // detail bytes as a patch list and as palettes, the material map as a light
-// map over a colour texture cut from the height map.
+// map over a colour texture cut from the height map. The terrain's light
+// sampling reads the detail bytes as its patch list and refuses batches of
+// bad light maps and sizes.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,6 +16,7 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/IHeightMap.h"
+#include "Engine/Geom/ILightSampling.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomBase/HeightMap.h"
 #include "Engine/GeomPatchTerrain/Lightmaps.h"
@@ -38,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     disk->putBytes("level/mat.raw", reinterpret_cast<const uint8_t*>(input.material.data()), input.material.size());
     disk->putBytes("level/pal.pal", reinterpret_cast<const uint8_t*>(input.detail.data()), input.detail.size());
     disk->putBytes("level/pal.act", reinterpret_cast<const uint8_t*>(input.detail.data()), input.detail.size());
+    disk->putBytes("level/lmList.dat", reinterpret_cast<const uint8_t*>(input.detail.data()), input.detail.size());
     RefPtr<FileManager> files(new FileManager());
     files->setBaseSystem(disk.get());
     io::fileManager = files.get();
@@ -90,6 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 collider->collide(0, Mat4::identity(), Vec3(x, 300.0f, z), Vec3(z * 0.1f, -400.0f, 3.0f), normal,
                                   point, approach, depth, distance, nullptr);
             }
+        auto* source = queryInterfaceAs<geom::ILightSamplingSource>(ground);
+        if (geom::ILightSampling* sampling = source != nullptr ? source->createLightSampling() : nullptr) {
+            std::vector<geom::LightSampleRecord> records(16);
+            for (int32_t block : {-1, 0, sampling->getBlockCount()})
+                for (int32_t max : {-3, 0, 1, 16}) {
+                    sampling->getSamples(block, max, records.data());
+                    sampling->storeResults();
+                }
+            source->releaseLightSampling(sampling);
+        }
     }
     terrain.reset();
     geom::setTerrain(nullptr);

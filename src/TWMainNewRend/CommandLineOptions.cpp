@@ -48,8 +48,8 @@ const OptionInfo c_options[Setup::CLOptionCount] = {
     {"statusMonitor", "<any>", "accepted, no effect"},
     {"overlayPath", "<any>", "accepted, no effect"},
     {"priorityDaemon", "<any>", "accepted, no effect"},
-    {"traceTerrainShadows", "<level>", "light-map tool (not in this build)"},
-    {"mergeTerrainShadows", "'<level> <n> <n>'", "light-map tool (not in this build)"},
+    {"traceTerrainShadows", "<level>", "trace the level's terrain light maps and exit"},
+    {"mergeTerrainShadows", "'<level> <n> <n>'", "merge the terrain light maps (brightness, shadow threshold) and exit"},
     {"traceObjectShadows", "<level>", "light-map tool (not in this build)"},
     {"workingFolder", "<folder>", "the folder light-map output goes to"},
 };

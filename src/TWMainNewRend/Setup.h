@@ -433,6 +433,11 @@ private:
     // renderer, the engine and the text logs.
     bool startEngineForTool();
     OptionResult runTool(int id, const std::string& value);
+    // The light-map tool: mode 0 traces the terrain of the level named by
+    // text, mode 2 merges its traced light maps (text: level, brightness,
+    // shadow threshold). Starts and shuts down the engine itself.
+    OptionResult traceLightmaps(const std::string& text, int mode);
+    bool loadLevelForLightmaps(const std::string& levelPath, int mode);
     // The value of a +game or +config option may name a file or folder.
     static bool isSafeNameOption(const char* option, const std::string& value);
     // Why such a value is refused; null when it is not.

@@ -154,8 +154,10 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         {"+checkForPatch 1 +dedicated 1", true, 0, DTWarning},
         {"+checkForAvailablePatch 1", true, 0, DTWarning},
         {"+checkForPatch yes", false, 0, -1},
-        {"+traceTerrainShadows Ridgeway +dedicated 1", true, 1, DTError},
-        {"+mergeTerrainShadows 'Ridgeway 0 1'", true, 1, DTError},
+        // Refused before the engine starts: a level name that is a path, a
+        // merge without its two numbers.
+        {"+traceTerrainShadows ../Ridgeway +dedicated 1", true, 1, DTWarning},
+        {"+mergeTerrainShadows 'Ridgeway 0'", true, 1, DTError},
         {"+traceObjectShadows Ridgeway", true, 1, DTError},
     };
     for (const Case& c : cases) {
@@ -165,7 +167,10 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         EXPECT_EQ(result.finished, c.finished) << c.line;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.line;
         EXPECT_FALSE(setup.launchOptions().m_dedicated) << c.line; // options behind a finished one are not acted on
-        if (c.level == DTWarning) {
+        if (c.level == DTWarning && c.line.find("Shadows") != std::string::npos) {
+            EXPECT_TRUE(capture.contains(DTWarning, "Command-line option 'traceTerrainShadows' ignored: its value holds "
+                                                    "a path separator or drive"));
+        } else if (c.level == DTWarning) {
             EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"QXV: Error while checking for new patch!"});
         } else if (c.level == DTError) {
             EXPECT_EQ(capture.texts(DTError).size(), 1u) << c.line;

@@ -11,6 +11,9 @@
  *         sampling->storeResults();
  *     }
  *     sampling->release();
+ *
+ * A terrain that can be light-mapped hands out its sampling object through
+ * ILightSamplingSource; give it back through the same source.
  */
 #pragma once
 
@@ -52,6 +55,21 @@ public:
 
 protected:
     ~ILightSampling() = default;
+};
+
+// How the light-map tools ask a terrain for its light sampling.
+class ILightSamplingSource : public IBase {
+public:
+    static constexpr uint32_t c_iid = 3114241788u;
+
+    virtual bool hasLightSampling() = 0;
+    // Null when the terrain cannot be light-mapped.
+    virtual ILightSampling* createLightSampling() = 0;
+    // False for null.
+    virtual bool releaseLightSampling(ILightSampling* sampling) = 0;
+
+protected:
+    ~ILightSamplingSource() = default;
 };
 
 } // namespace tovi::kov2::geom

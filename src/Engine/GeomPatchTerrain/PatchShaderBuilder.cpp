@@ -21,6 +21,9 @@ constexpr int32_t c_specularCubeEdge = 64;
 
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+// Red, green and blue halved; alpha kept.
+uint32_t halvedColour(uint32_t colour) { return (colour & 0xFF000000u) | ((colour >> 1) & 0x007F7F7Fu); }
+
 using namespace terrainStates;
 
 // Layer 1, layer 2 and the normal map scroll on for the whole process.
@@ -144,6 +147,10 @@ Mat4 PatchShaderBuilder::beginWater(rend::IRenderView* view, float waterLevel, b
     using rend::States;
     loadLayerTextures();
     States::pushStates();
+    // Render method 0 blends two passes over each other: each is fogged
+    // with half the colour.
+    const uint32_t fog = States::getCurrentWord(rend::SFogColor);
+    States::setFogColor(m_renderMethod == 0 ? halvedColour(fog) : fog);
     States::setLightingEnable(false);
     States::setAlphaBlendEnable(true);
     States::setAlphaTestRef(0);

@@ -14,6 +14,7 @@
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Geom/ILightSampling.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/GeomPatchTerrain/PatchCellCache.h"
@@ -53,7 +54,7 @@ struct Patch {
     ShadowBits shadowBits;
 };
 
-class PatchTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVectorCollider> {
+class PatchTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVectorCollider, ILightSamplingSource> {
 public:
     // The ids the render set-up and the template use for the geometry interface.
     static constexpr uint32_t c_iidGeometry = kov2::world::c_iidGeometry;
@@ -133,11 +134,12 @@ public:
     void setSmoothNormals(bool on) { m_smoothNormals = on; }
     uint32_t getCellsPerSide() const { return m_cellsPerSide; }
     uint32_t getPatchesPerSide() const { return m_patchesPerSide; }
-    // Multiplies each textured patch's colour texture by its light map
-    // through the terrain palette, saves the lit textures under "Merged/",
-    // replaces the patches' shadow bits and writes them all to
-    // "LightmapShadowBits.lsb". Patches missing either texture keep theirs.
-    void mergeLightmaps(float brightness, float shadowThreshold, const std::string& workingFolder);
+    // The light sampling of the light-map tools: a PatchTerrainLightSampling
+    // over this terrain's textured patches, working under the light-map
+    // working folder.
+    bool hasLightSampling() override { return true; }
+    ILightSampling* createLightSampling() override;
+    bool releaseLightSampling(ILightSampling* sampling) override;
     const std::map<uint16_t, std::unique_ptr<PatchCellGeometry>>& getCellGeometries() const { return m_cellGeometry; }
     const PatchCell& getCell(uint32_t x, uint32_t z) const { return m_cells[x + (z << m_cellShift)]; }
     PatchCellCache* getCache(int level) const { return m_caches[level].get(); }
@@ -155,6 +157,8 @@ protected:
     ~PatchTerrain() override;
 
 private:
+    friend class PatchTerrainLightSampling;
+
     // Sample-space position of a world coordinate, wrapped into one map width
     // when far out; a non-finite one reads as 0.
     float toSamples(float world) const;

@@ -61,7 +61,6 @@ public:
     float getSeaFloorLevel() override { return m_seaFloorLevel; }
     void setShadowPrecision(float v) override { m_shadowPrecision = v; }
     float getShadowPrecision() override { return m_shadowPrecision; }
-    // Waits for the light-map tools.
     // Merges the last terrain's colour textures with their light maps.
     void mergeLightmaps(float brightness, float shadowThreshold) override;
 

@@ -38,19 +38,6 @@ namespace tovi::kov2::geom {
 
 class RoamTerrainTemplate;
 
-// How the light-map tools ask a terrain for its light sampling.
-class ILightSamplingSource : public IBase {
-public:
-    static constexpr uint32_t c_iid = 3114241788u;
-
-    virtual bool hasLightSampling() = 0;
-    virtual ILightSampling* createLightSampling() = 0;
-    virtual bool releaseLightSampling(ILightSampling* sampling) = 0;
-
-protected:
-    ~ILightSamplingSource() = default;
-};
-
 // One node of a binary triangle tree.
 struct TriNode {
     TriNode* base = nullptr;

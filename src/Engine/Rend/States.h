@@ -333,6 +333,8 @@ public:
     // The device texture last sent to a stage; the vertex shader handle.
     static uint32_t getCurrentTexture(uint32_t stage) { return stage < c_stateStages ? m_currentTextures[stage] : 0; }
     static uint32_t getCurrentVertexShader() { return m_currentVertexShader; }
+    // The value last sent for a one-word state (its device cache).
+    static uint32_t getCurrentWord(uint32_t state) { return state < NumStates ? m_deviceStates.m_words[state] : 0u; }
     static bool isSoftwareVertexProcessing() { return m_softwareVertexProcessing; }
 
     // Who picks the default mip filter of the texture stages (the render

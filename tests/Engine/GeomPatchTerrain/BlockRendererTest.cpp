@@ -27,6 +27,7 @@
 #include "Engine/RendTexture/TextureManager.h"
 #include "Engine/RendTexture/TextureFiles.h"
 #include "Engine/Rend/RendTestSupport.h"
+#include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "TerrainTestSupport.h"
 #include "support/DiskFiles.h"
@@ -595,4 +596,25 @@ TEST_F(BlockRendererTest, MergeLightmapsWritesLitTexturesAndShadowBits)
     terrain.reset();
     rend::textureManager = previous;
     renderer->release();
+}
+
+// The water's fog: render method 0 blends two passes and takes half the
+// fog colour (alpha kept); the one-pass methods take it whole. The colour
+// comes back when the water ends.
+TEST(PatchShaderBuilderSpecular, TwoPassWaterHalvesTheFogColour)
+{
+    halvo::test::ScopedRenderer scope(new SpecularRenderer());
+    RefPtr<PatchShaderBuilder> builder(new PatchShaderBuilder());
+    const std::pair<int32_t, uint32_t> cases[] = {{0, 0xFF402010u}, {1, 0xFF804021u}, {2, 0xFF804021u}};
+    for (const auto& [method, fog] : cases) {
+        builder->setRenderMethod(method);
+        ASSERT_EQ(builder->getRenderMethod(), method);
+        rend::States::pushStates();
+        rend::States::setFogColor(0xFF804021u);
+        builder->beginWater(nullptr, 0.0f);
+        EXPECT_EQ(rend::States::getTopFrame()->m_words[rend::SFogColor], fog) << "method " << method;
+        builder->endWater();
+        EXPECT_EQ(rend::States::getTopFrame()->m_words[rend::SFogColor], 0xFF804021u) << "method " << method;
+        rend::States::popStates();
+    }
 }

@@ -1,0 +1,113 @@
+#include "Engine/ToolRayTracer/RayTracer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Geom/ILightSampling.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/WorldObject/WorldServices.h"
+
+namespace tovi::kov2 {
+
+namespace {
+
+const char* const c_rayTracerSource = "Engine\\ToolRayTracer\\RayTracer";
+// Height above the ground a ray may pass and still count as clear: the
+// height map's own rounding.
+constexpr float c_clearance = 0.01f;
+
+} // namespace
+
+void RayTracer::setSunDirection(const Vec3& direction)
+{
+    m_sun = direction;
+    m_sunSet = true;
+}
+
+Vec3 RayTracer::sunDirection() const
+{
+    const Vec3 sun = m_sunSet ? m_sun : world::getSunDirection();
+    const float length = sun.length();
+    return length > 0.0f && std::isfinite(length) ? sun * (1.0f / length) : Vec3(0.0f, 1.0f, 0.0f);
+}
+
+float RayTracer::highestGround(geom::ITerrain& terrain)
+{
+    const float step = terrain.getSampleSpacing();
+    const float sizeX = terrain.getSizeX(), sizeZ = terrain.getSizeZ();
+    float highest = -1e30f;
+    if (!(step > 0.0f) || !(sizeX > 0.0f) || !(sizeZ > 0.0f))
+        return terrain.getHeight(0.0f, 0.0f);
+    const auto countX = static_cast<int64_t>(sizeX / step), countZ = static_cast<int64_t>(sizeZ / step);
+    for (int64_t z = 0; z <= countZ; ++z)
+        for (int64_t x = 0; x <= countX; ++x)
+            highest = std::max(highest, terrain.getHeight(float(x) * step, float(z) * step));
+    return highest;
+}
+
+float RayTracer::lightAt(geom::ITerrain& terrain, const Vec3& point, const Vec3& normal, float ceiling) const
+{
+    const Vec3 sun = sunDirection();
+    const float facing = dot(normal, sun);
+    if (!(facing > 0.0f))
+        return m_ambient;
+    // Half a height sample apart: no ridge between two steps is missed by much.
+    const float step = std::max(terrain.getSampleSpacing() * 0.5f, 1e-3f);
+    const float reach = std::max(terrain.getSizeX(), terrain.getSizeZ());
+    const auto steps = static_cast<int64_t>(reach / step);
+    for (int64_t i = 1; i <= steps; ++i) {
+        const Vec3 at = point + sun * (float(i) * step);
+        if (at.y > ceiling)
+            break;
+        if (terrain.getHeight(at.x, at.z) > at.y + c_clearance)
+            return m_ambient;
+    }
+    return std::min(1.0f, m_ambient + (1.0f - m_ambient) * facing);
+}
+
+int32_t RayTracer::traceSampling(geom::ITerrain& terrain, geom::ILightSampling& sampling)
+{
+    const float ceiling = highestGround(terrain);
+    std::vector<geom::LightSampleRecord> records(c_batchSize);
+    const int32_t count = sampling.getBlockCount();
+    int32_t traced = 0;
+    for (int32_t block = 0; block < count; ++block) {
+        int32_t remaining = sampling.getBlockInfo(block).sampleCount;
+        while (remaining > 0) {
+            const int32_t got = sampling.getSamples(block, std::min(remaining, c_batchSize), records.data());
+            if (got <= 0)
+                break;
+            for (int32_t i = 0; i < got; ++i) {
+                geom::LightSampleRecord& record = records[size_t(i)];
+                record.intensity = lightAt(terrain, record.position, record.normal, ceiling);
+            }
+            sampling.storeResults();
+            remaining -= got;
+        }
+        ++traced;
+        DebugMessage(DTDebug, c_rayTracerSource, __LINE__) << "Traced lightmap " << block + 1 << " of " << count;
+    }
+    return traced;
+}
+
+int32_t RayTracer::traceTerrain(const std::string& name)
+{
+    geom::ITerrain* terrain = geom::terrainBase;
+    auto* source = terrain != nullptr ? queryInterfaceAs<geom::ILightSamplingSource>(terrain) : nullptr;
+    geom::ILightSampling* sampling = source != nullptr && source->hasLightSampling() ? source->createLightSampling()
+                                                                                   : nullptr;
+    if (sampling == nullptr) {
+        DebugMessage(DTError, c_rayTracerSource, __LINE__)
+            << "RayTracer: the terrain has no light sampling (" << name << ")";
+        return -1;
+    }
+    DebugMessage(DTInfo, c_rayTracerSource, __LINE__) << "RayTracer: tracing terrain " << name;
+    const int32_t traced = traceSampling(*terrain, *sampling);
+    source->releaseLightSampling(sampling);
+    DebugMessage(DTInfo, c_rayTracerSource, __LINE__) << "RayTracer: " << traced << " terrain lightmaps traced";
+    return traced;
+}
+
+} // namespace tovi::kov2

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The light-map tool of the command line on the demo: +traceTerrainShadows
+# traces one 8-bit palettised light map per patch, the ground behind the
+# hills darker than the ground facing the sun; +mergeTerrainShadows lights a
+# patch colour texture with its light map and writes the shadow bits; level
+# names that are paths, and levels without the tool's script, are refused.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+
+root=$(new_demo_root) || exit 1
+textures=$root/Levels/Demo/Textures
+# Light maps of 16 x 16 texels keep the trace short.
+printf 'GeometryTemplate.active DemoTerrain\nGeometryTemplate.shadowPrecision 0.125\n' \
+    >"$root/Levels/Demo/terrainLightmap.con"
+(cd "$root" && "$halvo" +traceTerrainShadows Demo </dev/null >/dev/null 2>&1)
+check "trace: exit code" 0 "$?"
+check "trace: one light map per patch" 16 "$(find "$textures" -name '*_lgt.tga' | wc -l)"
+# Every map 16 x 16 palettised texels; ambient light alone (0.3) is 76.
+check "trace: palettised maps, shadowed and lit ground" "16 shadow lit" "$(python3 -c '
+import glob, sys
+maps = sorted(glob.glob(sys.argv[1] + "/*_lgt.tga"))
+texels = b""
+good = 0
+for name in maps:
+    d = open(name, "rb").read()
+    if d[1] == 1 and d[2] == 1 and d[12] | d[13] << 8 == 16 and d[14] | d[15] << 8 == 16 and d[16] == 8 \
+            and len(d) == 18 + 768 + 256:
+        good += 1
+        texels += d[18 + 768:]
+print(good, "shadow" if min(texels) == 76 else min(texels), "lit" if max(texels) > 200 else max(texels))' "$textures")"
+check "trace: no error or assertion" "" "$(faults "$root"/mods/Halvo/Logs/Debug_*.log)"
+
+# A 24-bit colour texture for patch 01x01 (16 x 16, grey 100): merged with
+# its light map into Merged/, and its shadow bits 16 texels a row.
+python3 -c '
+import sys
+header = bytes([0, 0, 2] + [0] * 9 + [16, 0, 16, 0, 24, 0x20])
+open(sys.argv[1], "wb").write(header + bytes([100]) * (16 * 16 * 3))' "$textures/tx01x01.tga"
+(cd "$root" && "$halvo" +mergeTerrainShadows "Demo 2.0 0.5" </dev/null >/dev/null 2>&1)
+check "merge: exit code" 0 "$?"
+holds "merge: the lit texture" test -s "$textures/Merged/tx01x01.tga"
+# Records in z-then-x order; patch (1, 1) is the sixth. Its runs cover 16 texels a row.
+check "merge: shadow bits" "16 records, patch 1 1: 16 x 16" "$(python3 -c '
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+at, records, found = 0, 0, ""
+while at < len(d):
+    bits, = struct.unpack_from("<i", d, at); at += 4
+    if bits:
+        rows, = struct.unpack_from("<i", d, at); at += 4
+        extra = struct.unpack_from("<%di" % rows, d, at); at += 4 * rows
+        runs = struct.unpack_from("<%dH" % (rows + sum(extra)), d, at); at += 2 * len(runs)
+        if sum(r & 0x1FFF for r in runs) == bits * rows and records == 5:
+            found = "patch 1 1: %d x %d" % (bits, rows)
+    records += 1
+print(records, "records,", found)' "$textures/LightmapShadowBits.lsb")"
+check "merge: no error or assertion" "" "$(faults "$root"/mods/Halvo/Logs/Debug_*.log)"
+
+out=$(cd "$root" && "$halvo" +traceTerrainShadows ../Demo </dev/null 2>&1)
+check "path as level: exit code" 1 "$?"
+check "path as level: refused" 1 \
+    "$(grep -c "option 'traceTerrainShadows' ignored: its value holds a path separator" <<<"$out")"
+out=$(cd "$root" && "$halvo" +traceTerrainShadows Ridge </dev/null 2>&1)
+check "level without the script: exit code" 1 "$?"
+holds "level without the script: said" grep -q "^Couldn't run Levels/Ridge/terrainLightmap.con" <<<"$out"
+check "level without the script: nothing traced" 0 "$(find "$root/Levels/Ridge" -name '*_lgt.tga' | wc -l)"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
