@@ -785,11 +785,16 @@ def settings_files():
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
-    # the start-up script): W and S drive, LeftCtrl fires.
+    # the start-up script): W and S drive, the mouse looks, LeftCtrl fires;
+    # F12 saves a screenshot.
     files[MOD + "Settings/Default.con"] = lines(
         "ControlMap.create defaultPlayerInputControlMap",
         "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
-        "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold")
+        "ControlMap.addAxisToAxisMapping c_PIMouseLookX IDFMouse IDAxis_0 0",
+        "ControlMap.addAxisToAxisMapping c_PIMouseLookY IDFMouse IDAxis_1 0",
+        "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold",
+        "ControlMap.create defaultGameControlMap",
+        "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive")
     # Players spawn as soon as their spawn delay has passed, not with waves;
     # a round over moves on after three seconds.
     files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0", "game.timeBeforeRestartMap 3")
@@ -2208,9 +2213,14 @@ SOLDIER_GREEN = (40, 170, 40)
 SOLDIER_SKIN = "objects/demo/demosoldier.skn"
 
 
+# The pelvis and the spine's four bones carry a body broad enough to see
+# from 20 units away; the head and limbs are thinner boxes.
+SOLDIER_BODY_BONES = range(1, 6)
+
+
 def soldier_box_size(bone, layer=0):
     """Layers (the benchmark's heavier soldier) nest boxes a little larger."""
-    return 0.12 + 0.004 * bone + 0.07 * layer
+    return (0.3 if bone in SOLDIER_BODY_BONES else 0.12) + 0.004 * bone + 0.07 * layer
 
 
 def soldier_bone_places():

@@ -91,6 +91,12 @@ std::string takeEnvironmentValue(const std::string& name)
     return taken;
 }
 
+std::string environmentValue(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr ? value : "";
+}
+
 void exitProcess(int code)
 {
     std::fflush(nullptr);

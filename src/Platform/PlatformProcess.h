@@ -77,5 +77,7 @@ bool setOwnerReadWrite(const std::string& path);
 bool setEnvironmentValue(const std::string& name, const std::string& value);
 // The value of the name, removed from the environment; empty when unset.
 std::string takeEnvironmentValue(const std::string& name);
+// The variable's value, empty when unset; the variable stays.
+std::string environmentValue(const std::string& name);
 
 } // namespace tovi::platform

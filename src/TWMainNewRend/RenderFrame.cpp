@@ -23,6 +23,7 @@
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Platform/Platform.h"
 #include "Platform/PlatformFile.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/Tool/IToolBenchmark.h"
@@ -713,8 +714,31 @@ void RenderSetup::finishFrame()
     m_screenshotRequest = false;
     if (m_pumpMessages)
         m_pumpMessages();
+    if (m_benchStats.enabled)
+        countBenchStats();
     if (!m_deviceLost)
         rend::renderer->present();
+}
+
+void RenderSetup::countBenchStats()
+{
+    // The renderer's counters go back to 0 at present: read them before.
+    auto* stats = queryInterfaceAs<rend::IRendererStatistics>(rend::renderer);
+    if (stats == nullptr)
+        return;
+    const double now = platform::monotonicSeconds();
+    if (m_benchStats.frames == 0 && m_benchStats.since == 0.0)
+        m_benchStats.since = now;
+    ++m_benchStats.frames;
+    m_benchStats.triangles += stats->getPrimitives();
+    m_benchStats.drawCalls += stats->getDrawCalls();
+    if (now - m_benchStats.since < 1.0)
+        return;
+    DebugMessage(DTLog, c_renderFrameSource, __LINE__)
+        << "Bench stats: frames " << m_benchStats.frames << " seconds " << (now - m_benchStats.since)
+        << " triangles per frame " << m_benchStats.triangles / m_benchStats.frames << " draw calls per frame "
+        << m_benchStats.drawCalls / m_benchStats.frames;
+    m_benchStats = BenchStats{true, now, 0, 0, 0};
 }
 
 bool RenderSetup::renderFrame()

@@ -17,6 +17,7 @@
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
+#include "Platform/PlatformProcess.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
 
@@ -106,6 +107,7 @@ std::string TextScreen::text() const
 
 RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!headless)
 {
+    m_benchStats.enabled = !headless && !platform::environmentValue("HALVO_BENCH_STATS").empty();
     m_sunLight.type = 0;
     m_sunLight.direction = m_sunDirection;
     // The default texture stages take their mip filter from here when the

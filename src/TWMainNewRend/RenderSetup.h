@@ -322,6 +322,16 @@ public:
     bool m_useDynamicEnvmap = true;
     uint32_t m_coverPlaneRemovalHeight = 150;
     bool m_screenshotRequest = false;
+    // HALVO_BENCH_STATS set: a log line a second with the frames drawn and
+    // the renderer's triangles and draw calls per frame over that second.
+    struct BenchStats {
+        bool enabled = false;
+        double since = 0.0;
+        int64_t frames = 0;
+        int64_t triangles = 0;
+        int64_t drawCalls = 0;
+    } m_benchStats;
+    void countBenchStats();
     // The number the next screenshot file gets.
     int32_t m_screenshotNumber = 0;
     // From the running number on, the first n without "ScreenShots/ScreenShot<n>.tga".

@@ -1,0 +1,293 @@
+#!/usr/bin/env bash
+# The rendered client's walk-through, in real time: the demo server, Alice
+# (headless, her input script empty) and Carl, a client drawing in a
+# 640 x 480 window, each in a demo folder and XDG_DATA_HOME of its own, on
+# 127.0.0.1 (a free port). Only Carl sees the display.
+#
+# 1. Alice takes team 2, Carl team 1; Carl's log names the video mode and
+#    his local player, and no headless client.
+# 2. Carl's console places his view with toolBenchmark (setActive 1): over
+#    Crate1 from the plateau's south-west towards the lake. An explosion
+#    made 3 units west of Crate1 shows 0.1 s later in the program's own
+#    screenshot beside the crate (brown), the slab under Crate2 (grey),
+#    the ground 40 units ahead (grass green), the lake's centre (water
+#    blue) and the sky in rows 0-40. Then the view stands beside DemoCar1
+#    and Alice, spawned by the server at group 4: the car shows red and her
+#    chest soldier green. Every region is a 9 x 9 square around a world
+#    point projected with the placed camera (gate_view.py); the script
+#    asserts first that each falls inside the image.
+# 3. toolBenchmark.stop; the server spawns Carl at group 3, facing Alice 20
+#    units away: his view shows her green in its centre and ground, not
+#    sky, in the bottom band. W held 1 s carries him 2 units or more on
+#    (the server's word) and she fills more of the centre.
+# 4. F12 writes the next screenshot; "quit" ends all three with 0; no Error
+#    or Assert in any log. Runs once on the packed demo and once on the
+#    loose one. Every wait stops after 20 s.
+set -u
+
+if [ -z "${HALVO_E2E_XVFB:-}" ]; then
+    HALVO_E2E_XVFB=1 exec timeout 300 xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
+fi
+display=$DISPLAY
+halvo=$(realpath "$1")
+here=$(dirname "$0")
+source "$here/check.bash"
+source "$here/fixture.bash"
+trap '' PIPE
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+
+width=640
+height=480
+
+# The path lines that hold the view on EYE looking toward LOOK (X/Y/Z each).
+view_lines() {
+    python3 - "$1" "$2" <<'EOF'
+import sys
+eye = [float(v) for v in sys.argv[1].split("/")]
+look = [float(v) for v in sys.argv[2].split("/")]
+way = [b - a for a, b in zip(eye, look)]
+length = sum(c * c for c in way) ** 0.5
+print("toolBenchmark.clearAllSplinePoints")
+for i in range(4):
+    print("toolBenchmark.addSplinePoint %g/%g/%g" % tuple(a + c / length * 2 * i for a, c in zip(eye, way)))
+print("toolBenchmark.setSpeed 0")
+print("toolBenchmark.start 0")
+EOF
+}
+
+# The console's one-line answer to a query, after the echo that follows it.
+answer() { # file, command, echo
+    awk -v c="> $2" -v e="Echo: $3" '$0 == c { getline; got = $0 } $0 == e { print got; exit }' "$1"
+}
+
+mean_of() { sed -n "s/^$1 mean=\([0-9/]*\) .*/\1/p" <<<"$2"; }
+# yes when every channel is within 30 of the colour's.
+near() { # R/G/B measured, R/G/B wanted
+    local got want i d
+    IFS=/ read -ra got <<<"$1"
+    IFS=/ read -ra want <<<"$2"
+    for i in 0 1 2; do
+        d=$((${got[i]:-999} - ${want[i]}))
+        [ "${d#-}" -le 30 ] || { echo "no: $1"; return; }
+    done
+    echo yes
+}
+# yes when the channel (0 red, 1 green, 2 blue) leads the other two by the margin.
+leads() { # R/G/B, channel, margin
+    local c i
+    IFS=/ read -ra c <<<"$1"
+    for i in 0 1 2; do
+        [ "$i" -eq "$2" ] && continue
+        [ "${c[$2]:-0}" -ge $((${c[i]:-255} + $3)) ] || { echo "no: $1"; return; }
+    done
+    echo yes
+}
+
+crate_brown=150/100/50
+slab_grey=128/128/128
+soldier_green=40/170/40
+
+# run_gate <form>: the walk-through on the packed or the loose demo; checks
+# count into $fail.
+run_gate() {
+    local form=$1 server alice carl port s a c server_pid alice_pid carl_pid
+    # A client finds the level by its archive: both join from the packed demo.
+    server=$(mktemp -d "$e2e_temp/server.XXXXXX")
+    alice=$(mktemp -d "$e2e_temp/alice.XXXXXX")
+    carl=$(mktemp -d "$e2e_temp/carl.XXXXXX")
+    cp -a "${!form}/." "$server/" && cp -a "$packed/." "$alice/" && cp -a "$packed/." "$carl/" ||
+        { check "$form: folders copied" yes no; return; }
+    port=$(free_ports)
+    printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+    # Carl's video profile: 640 x 480 in a window.
+    mkdir -p "$carl/mods/Halvo/Settings/Profiles/Player"
+    printf 'game.setProfile "Player"\n' >"$carl/mods/Halvo/Settings/Profile.con"
+    printf 'game.setDisplayMode %s %s 32\n' "$width" "$height" >"$carl/mods/Halvo/Settings/Profiles/Player/Video.con"
+
+    start "$server" server "$halvo" +dedicated 1
+    server_pid=$started
+    exec {s}>"$server/server.in"
+    wait_until "Server is up and running" "$server/server.err" "$server_pid" || check "$form: server start" up no
+    start "$alice" alice "$halvo" +joinServer "127.0.0.1:$port" +playerName Alice
+    alice_pid=$started
+    exec {a}>"$alice/alice.in"
+    wait_until "conn:0 player is connected" "$server/server.err" "$server_pid" || check "$form: Alice connects" yes no
+    start "$carl" carl env DISPLAY="$display" "$halvo" +joinServer "127.0.0.1:$port" +playerName Carl
+    carl_pid=$started
+    exec {c}>"$carl/carl.in"
+    wait_until "conn:1 player is connected" "$server/server.err" "$server_pid" || check "$form: Carl connects" yes no
+    local window="" i
+    for ((i = 0; i < 400; i++)); do
+        window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$carl_pid" 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    check "$form: Carl's window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
+    printf 'game.setTeam 2\n' >&"$a"
+    printf 'game.setTeam 1\n' >&"$c"
+    wait_until "setting team for player Alice team 2" "$server/server.out" "$server_pid" || check "$form: Alice's team" 2 no
+    wait_until "setting team for player Carl team 1" "$server/server.out" "$server_pid" || check "$form: Carl's team" 1 no
+    # The second player restarts the map; both come back into the round.
+    local conn
+    for conn in 0 1; do
+        wait_until "conn:$conn Ghosting is enabled" "$server/server.err" "$server_pid" ||
+            check "$form: conn:$conn ghosting after the restart" yes no
+    done
+    # The round stays open for the walk-through: no ticket bleeds once a
+    # team holds a control point.
+    printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' >&"$s"
+    wait_until "Local Player named Carl" "$carl/carl.out" "$carl_pid" || check "$form: Carl's local player" yes no
+    check "$form: Carl's video mode" 1 "$(grep -c "^Found video mode: ${width}x$height 32\$" "$carl/carl.out")"
+    check "$form: Carl's renderer" 1 \
+        "$(grep -c 'Singleton "Renderer" was created using class: "tovi.kov2.rend.Renderer.PC.OpenGL"' "$carl/carl.err")"
+    check "$form: Carl is no headless client" 0 "$(grep -ci headless "$carl/carl.out" "$carl/carl.err" | awk -F: '{ n += $NF } END { print n }')"
+
+    printf '%s\n' 'Player.active Alice' 'Player.kit 1' 'Player.spawnGroup 4' >&"$s"
+    wait_until "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
+        check "$form: Alice spawns" yes no
+
+    # ---- Over Crate1 towards the lake, an explosion beside the crate ----
+    local crate car previous="" eye look bang regions measured shot n
+    for ((i = 0; i < 40; i++)); do
+        printf '%s\n' 'Object.active Crate1' 'Object.absolutePosition' "echo crate$i" >&"$c"
+        wait_for "Echo: crate$i" "$carl/carl.out" "$carl_pid" || break
+        crate=$(answer "$carl/carl.out" Object.absolutePosition "crate$i")
+        [ -n "$crate" ] && [ "$crate" = "$previous" ] && break
+        previous=$crate
+        sleep 0.25
+    done
+    check "$form: Crate1 rests where the level put it" 256/33.5/256 "$crate"
+    eye=238/48/232
+    look=330/20/330
+    bang=253/34/256
+    regions=$(python3 "$here/gate_view.py" "$width" "$height" "$eye" "$look" crate=256/33.5/256 slab=260/33.5/248 \
+        ground=ahead:40 lake=330/20/330 explosion:41="$bang") || check "$form: the named things project into the view" yes no
+    # The view stands where the explosion belongs (new objects start at
+    # the camera), then steps back to the view over the crate.
+    printf '%s\n' 'toolBenchmark.setActive 1' 'renderer.drawSky 1' 'renderer.drawTerrain 1' 'renderer.drawObjects 1' \
+        "$(view_lines "$bang" 263/34/256)" 'echo aimed' >&"$c"
+    wait_for "Echo: aimed" "$carl/carl.out" "$carl_pid" || check "$form: the view is placed at the explosion" yes no
+    n=0
+    while [ -e "$carl/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
+    shot=$carl/ScreenShots/ScreenShot$n.tga
+    printf '%s\n' 'Object.create DemoExplosion' 'Object.absolutePosition' "$(view_lines "$eye" "$look")" 'echo exploded' >&"$c"
+    wait_for "Echo: exploded" "$carl/carl.out" "$carl_pid" || check "$form: the explosion is made" yes no
+    sleep 0.1
+    printf '%s\n' 'renderer.createBackBufferImage' >&"$c"
+    check "$form: the explosion stands 3 units west of Crate1" "$bang" \
+        "$(answer "$carl/carl.out" Object.absolutePosition exploded)"
+    e2e_poll 10 "$shot" "$shot" "$carl_pid" test -s "$shot"
+    sleep 0.2
+    # shellcheck disable=SC2086 # one word per region
+    measured=$(python3 "$here/image_regions.py" "$shot" --size --bright 0.01 $regions top=0,0,1,0.0854)
+    check "$form: $(basename "$shot") is ${width} x $height" "size ${width}x$height" "$(head -1 <<<"$measured")"
+    check "$form: crate brown at Crate1" yes "$(near "$(mean_of crate "$measured")" "$crate_brown")"
+    check "$form: slab grey under Crate2" yes "$(near "$(mean_of slab "$measured")" "$slab_grey")"
+    check "$form: grass green 40 units ahead" yes "$(leads "$(mean_of ground "$measured")" 1 20)"
+    check "$form: water blue at the lake's centre" yes "$(leads "$(mean_of lake "$measured")" 2 30)"
+    check "$form: sky blue in rows 0-40" yes "$(leads "$(mean_of top "$measured")" 2 40)"
+    local bright
+    IFS=/ read -ra bright <<<"$(sed -n 's/^explosion .* bright=\([0-9/]*\)$/\1/p' <<<"$measured")"
+    check "$form: the explosion's brightest pixel above 200" yes \
+        "$([ "${bright[0]:-0}" -gt 200 ] && [ "${bright[1]:-0}" -gt 200 ] && [ "${bright[2]:-0}" -gt 200 ] && echo yes ||
+            echo "no: $measured")"
+
+    # ---- Beside DemoCar1 and Alice on the plateau ----
+    printf '%s\n' 'Object.active DemoCar1' 'Object.absolutePosition' 'echo car' >&"$c"
+    wait_for "Echo: car" "$carl/carl.out" "$carl_pid" || check "$form: the car answers" yes no
+    car=$(answer "$carl/carl.out" Object.absolutePosition car)
+    printf '%s\n' 'Object.active AliceDemoSoldier' 'Object.absolutePosition' 'echo alice' >&"$s"
+    wait_for "Echo: alice" "$server/server.out" "$server_pid" || check "$form: the server answers" yes no
+    local alice_at chest
+    alice_at=$(answer "$server/server.out" Object.absolutePosition alice)
+    # Her chest: the spine's boxes, a little below the soldier's position.
+    chest=$(awk -F/ '{ printf "%g/%g/%g", $1, $2 - 0.45, $3 }' <<<"$alice_at")
+    eye=100/31.8/114
+    look=130/31.2/115.5
+    regions=$(python3 "$here/gate_view.py" "$width" "$height" "$eye" "$look" car="$car" chest="$chest") ||
+        check "$form: the car and Alice project into the view" yes no
+    n=0
+    while [ -e "$carl/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
+    shot=$carl/ScreenShots/ScreenShot$n.tga
+    printf '%s\n' "$(view_lines "$eye" "$look")" 'echo plateau' >&"$c"
+    wait_for "Echo: plateau" "$carl/carl.out" "$carl_pid" || check "$form: the plateau view is placed" yes no
+    sleep 0.3
+    printf '%s\n' 'renderer.createBackBufferImage' >&"$c"
+    e2e_poll 10 "$shot" "$shot" "$carl_pid" test -s "$shot"
+    sleep 0.2
+    # shellcheck disable=SC2086
+    measured=$(python3 "$here/image_regions.py" "$shot" $regions)
+    # The car is lit: the sun saturates its red.
+    check "$form: DemoCar1 red" yes "$(leads "$(mean_of car "$measured")" 0 100)"
+    check "$form: Alice's chest soldier green" yes "$(near "$(mean_of chest "$measured")" "$soldier_green")"
+    printf '%s\n' 'toolBenchmark.stop' 'toolBenchmark.setActive 0' 'echo given' >&"$c"
+    wait_for "Echo: given" "$carl/carl.out" "$carl_pid" || check "$form: the view is given back" yes no
+
+    # ---- Carl's own view: Alice ahead, and W held ----
+    printf '%s\n' 'Player.active Carl' 'Player.kit 1' 'Player.spawnGroup 3' >&"$s"
+    wait_count 2 "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
+        check "$form: Carl spawns" yes no
+    sleep 1
+    # Alice stands 20 units ahead, her body a little below the middle of
+    # Carl's view (his eye is above her head): soldier green shows in the
+    # middle band below the horizon, and more of it once he has walked
+    # towards her; the bottom band is ground, not sky.
+    local ahead=(ahead=0.4,0.5,0.6,0.75 bottom=0,0.9167,1,1)
+    local first third before after
+    own_shot() { # the next screenshot of Carl's own view; sets shot
+        n=0
+        while [ -e "$carl/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
+        shot=$carl/ScreenShots/ScreenShot$n.tga
+        printf '%s\n' 'renderer.createBackBufferImage' >&"$c"
+        e2e_poll 10 "$shot" "$shot" "$carl_pid" test -s "$shot"
+        sleep 0.2
+    }
+    where_carl() {
+        printf '%s\n' 'Object.active CarlDemoSoldier' 'Object.absolutePosition' "echo carl$1" >&"$s"
+        wait_for "Echo: carl$1" "$server/server.out" "$server_pid" || check "$form: the server answers" yes no
+        answer "$server/server.out" Object.absolutePosition "carl$1"
+    }
+    green_of() { awk '$1 == "ahead" { sub("off=", "", $3); sub("of=", "", $4); print $4 - $3 }' <<<"$1"; }
+    own_shot
+    first=$(python3 "$here/image_regions.py" "$shot" --expect "$soldier_green" --tolerance 30 "${ahead[@]}")
+    check "$form: Alice green ahead in Carl's view" yes "$([ "$(green_of "$first")" -ge 20 ] && echo yes || echo "no: $first")"
+    check "$form: no sky in the bottom band" no "$(leads "$(mean_of bottom "$first")" 2 40 | cut -c1-2)"
+    before=$(where_carl 0)
+    DISPLAY=$display xdotool keydown --window "$window" w
+    sleep 1
+    DISPLAY=$display xdotool keyup --window "$window" w
+    sleep 0.5
+    after=$(where_carl 1)
+    check "$form: W carries Carl 2 units or more" yes "$(awk -v b="$before" -v a="$after" 'BEGIN {
+        split(b, p, "/"); split(a, q, "/"); d = sqrt((q[1] - p[1]) ^ 2 + (q[3] - p[3]) ^ 2)
+        print (d >= 2 ? "yes" : "no: " b " -> " a) }')"
+    own_shot
+    third=$(python3 "$here/image_regions.py" "$shot" --expect "$soldier_green" --tolerance 30 "${ahead[@]}")
+    check "$form: Alice fills more of Carl's view" yes \
+        "$([ "$(green_of "$third")" -gt "$(green_of "$first")" ] && echo yes || echo "no: $first / $third")"
+
+    # ---- F12 and the end ----
+    n=0
+    while [ -e "$carl/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
+    DISPLAY=$display xdotool key --window "$window" F12
+    e2e_poll 10 "ScreenShot$n.tga" "$carl/carl.err" "$carl_pid" test -s "$carl/ScreenShots/ScreenShot$n.tga" ||
+        check "$form: F12 writes ScreenShot$n.tga" yes no
+    quit_fed "$form: Alice's" "$a" "$alice_pid"
+    quit_fed "$form: Carl's" "$c" "$carl_pid"
+    quit_fed "$form: the server's" "$s" "$server_pid"
+    local who
+    for who in "$server/server" "$alice/alice" "$carl/carl"; do
+        # game.setProfile is the menus' command (not built): the console
+        # refuses the profile file's line, which the video set-up reads itself.
+        check "$form: no Error or Assert in $(basename "$who")'s log" "" \
+            "$(faults "$who.out" "$who.err" | grep -v 'Error mods/Halvo/Settings/Profile.con' | head -3)"
+    done
+}
+
+unset DISPLAY
+packed=$(new_demo_root --packed) || exit 1
+loose=$(new_demo_root) || exit 1
+run_gate packed
+run_gate loose
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
