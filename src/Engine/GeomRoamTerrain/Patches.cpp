@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -492,9 +493,13 @@ void RoamTerrain::drawTrees(rend::IRenderView*)
     if (m_vertexBlock.get() == nullptr || m_indexBlock.get() == nullptr)
         return;
     // The block may hold fewer vertices than asked for; never write past it.
-    const int32_t vertexCapacity = std::min<int32_t>(c_vertexCapacity,
-                                                     static_cast<int32_t>(m_vertexBlock->getVertexCount()));
-    const int32_t indexCapacity = std::min<int32_t>(c_indexCapacity, static_cast<int32_t>(m_indexBlock->getIndexCount()));
+    // Its counts are read before the first lock, which resizes them.
+    if (m_treeVertices.empty()) {
+        m_treeVertices.resize(std::min<uint32_t>(c_vertexCapacity, m_vertexBlock->getVertexCount()));
+        m_treeIndexes.resize(std::min<uint32_t>(c_indexCapacity, m_indexBlock->getIndexCount()));
+    }
+    const int32_t vertexCapacity = static_cast<int32_t>(m_treeVertices.size());
+    const int32_t indexCapacity = static_cast<int32_t>(m_treeIndexes.size());
     const float detailScale = m_template->getDetailTexScale();
     States::pushStates();
     States::setLightingEnable(false);
@@ -521,38 +526,42 @@ void RoamTerrain::drawTrees(rend::IRenderView*)
                 static_cast<float>(std::max(m_textureLevels, 1)));
         }
         for (int tree = 0; tree < 2; ++tree) {
-            void* indexes = nullptr;
-            void* vertices = nullptr;
-            if (!m_indexBlock->lock(&indexes, 0, 0) || indexes == nullptr) {
-                DebugMessage(DTError, c_patchesSource, __LINE__) << "Failed to lock indexblock";
-                rend::renderer->setTextureLodFactor(-1.0f);
-                States::popStates();
-                return;
-            }
-            if (!m_vertexBlock->lock(&vertices, 0, 0) || vertices == nullptr) {
-                m_indexBlock->unlock();
-                continue;
-            }
-            out.vertices = static_cast<RoamVertex*>(vertices);
+            out.vertices = m_treeVertices.data();
             out.vertexCapacity = vertexCapacity;
-            out.indexes = static_cast<uint16_t*>(indexes);
+            out.indexes = m_treeIndexes.data();
             out.indexCapacity = indexCapacity;
             if (!emitTree(*patch, tree, out) && !m_overflowReported) {
                 m_overflowReported = true;
                 DebugMessage(DTWarning, c_patchesSource, __LINE__)
                     << "RoamTerrain: a tree needs more than " << vertexCapacity << " vertices; drawn coarser";
             }
+            if (out.triangleCount == 0)
+                continue;
+            const uint32_t indexBytes = static_cast<uint32_t>(3 * out.triangleCount) * sizeof(uint16_t);
+            const uint32_t vertexBytes = static_cast<uint32_t>(out.vertexCount) * sizeof(RoamVertex);
+            void* indexes = nullptr;
+            void* vertices = nullptr;
+            if (!m_indexBlock->lock(&indexes, 0, indexBytes) || indexes == nullptr) {
+                DebugMessage(DTError, c_patchesSource, __LINE__) << "Failed to lock indexblock";
+                rend::renderer->setTextureLodFactor(-1.0f);
+                States::popStates();
+                return;
+            }
+            if (!m_vertexBlock->lock(&vertices, 0, vertexBytes) || vertices == nullptr) {
+                m_indexBlock->unlock();
+                continue;
+            }
+            std::memcpy(indexes, out.indexes, indexBytes);
+            std::memcpy(vertices, out.vertices, vertexBytes);
             m_indexBlock->unlock();
             m_vertexBlock->unlock(false);
-            if (out.triangleCount > 0) {
-                rend::renderer->setVertexBlock(m_vertexBlock.get(), 0);
-                rend::renderer->setIndexBlock(m_indexBlock.get(), 0);
-                States::pushStates();
-                States::setTexture(0, patch->texture);
-                rend::renderer->drawIndexedPrimitive(rend::PTTriangleList, 0, out.triangleCount);
-                m_drawnTriangles += out.triangleCount;
-                States::popStates();
-            }
+            rend::renderer->setVertexBlock(m_vertexBlock.get(), 0);
+            rend::renderer->setIndexBlock(m_indexBlock.get(), 0);
+            States::pushStates();
+            States::setTexture(0, patch->texture);
+            rend::renderer->drawIndexedPrimitive(rend::PTTriangleList, 0, out.triangleCount);
+            m_drawnTriangles += out.triangleCount;
+            States::popStates();
         }
     }
     rend::renderer->setTextureLodFactor(-1.0f);

@@ -227,6 +227,8 @@ void RoamTerrain::shutdown()
     m_dynamicFree = 0;
     m_vertexBlock.reset();
     m_indexBlock.reset();
+    m_treeVertices.clear();
+    m_treeIndexes.clear();
     m_detailTexture.reset();
     m_textureLevels = -1;
     m_initialised = false;

@@ -365,6 +365,10 @@ private:
     int32_t m_textureLevels = -1;
     RefPtr<rend::VertexBlock> m_vertexBlock;
     RefPtr<rend::IndexBlock> m_indexBlock;
+    // A tree is written here first, so the blocks are locked for only the
+    // vertices and indexes it has: most trees use a small part of the block.
+    std::vector<RoamVertex> m_treeVertices;
+    std::vector<uint16_t> m_treeIndexes;
     RefPtr<rend::ITexture> m_detailTexture;
     bool m_initialised = false;
     bool m_overflowReported = false;
