@@ -2,6 +2,7 @@
 // and tessellation, and the draw that writes each tree into one dynamic
 // vertex block and one index block.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -296,7 +297,7 @@ uint8_t RoamTerrain::triangleTest(const RoamPatch& patch, int tree, Corner a, Co
     const float v = k < c_varianceNodes && tv != nullptr ? static_cast<float>(tv[k]) : 0.0f;
     uint32_t any = 0, all = 0x3F;
     for (Corner c : {a, l, r}) {
-        float y = static_cast<float>(sample(patch.originX + c.x, patch.originZ + c.z)) * m_verticalFactor;
+        float y = static_cast<float>(drawSample(patch.originX + c.x, patch.originZ + c.z)) * m_verticalFactor;
         for (float dy : {-v, v}) {
             uint32_t bits = m_frustum.classifyPoint(
                 Vec3(static_cast<float>(c.x + patch.originX), y + dy, static_cast<float>(c.z + patch.originZ)));
@@ -413,10 +414,10 @@ void RoamTerrain::emit(const RoamPatch& patch, const TriNode* node, int32_t a, i
             float morph = node->morph;
             if (node->base != nullptr && node->base->base == node)
                 morph = (morph + node->base->morph) * 0.5f;
-            const int32_t q = (sample(patch.originX + cr.x, patch.originZ + cr.z) +
-                               sample(patch.originX + cl.x, patch.originZ + cl.z)) >> 1;
+            const int32_t q = (drawSample(patch.originX + cr.x, patch.originZ + cr.z) +
+                               drawSample(patch.originX + cl.x, patch.originZ + cl.z)) >> 1;
             const float height =
-                static_cast<float>(q) + morph * static_cast<float>(sample(patch.originX + m.x, patch.originZ + m.z) - q);
+                static_cast<float>(q) + morph * static_cast<float>(drawSample(patch.originX + m.x, patch.originZ + m.z) - q);
             middle = addVertex(patch, m.x, m.z, height, out);
         }
         // A leaf, or a node whose split vertex found no room: drawn whole.
@@ -451,13 +452,29 @@ bool RoamTerrain::emitTree(const RoamPatch& patch, int tree, RoamTreeOutput& out
     Corner l = tree == 0 ? Corner{0, 64} : Corner{64, 0};
     Corner r = tree == 0 ? Corner{64, 0} : Corner{0, 64};
     for (Corner c : {a, l, r})
-        addVertex(patch, c.x, c.z, static_cast<float>(sample(patch.originX + c.x, patch.originZ + c.z)), out);
+        addVertex(patch, c.x, c.z, static_cast<float>(drawSample(patch.originX + c.x, patch.originZ + c.z)), out);
     if (out.vertexCount == 3)
         emit(patch, root, 0, 1, 2, a, l, r, out);
     return !out.overflow;
 }
 
 // ---- Drawing ----
+
+void RoamTerrain::beginDrawSamples()
+{
+    // The map's array is read directly only when it is the square,
+    // power-of-two, wrapping grid the interface describes.
+    m_drawSamples = nullptr;
+    IHeightMap* map = m_heightMap != nullptr ? m_heightMap : heightMap;
+    if (map == nullptr)
+        return;
+    const int32_t side = map->getWidth();
+    if (side <= 0 || side != map->getHeight() || (side & (side - 1)) != 0 || map->getSamples() == nullptr)
+        return;
+    m_drawMask = static_cast<uint32_t>(side - 1);
+    m_drawShift = static_cast<uint32_t>(std::countr_zero(static_cast<uint32_t>(side)));
+    m_drawSamples = map->getSamples();
+}
 
 void RoamTerrain::draw(rend::IRenderView* view)
 {
@@ -470,8 +487,10 @@ void RoamTerrain::draw(rend::IRenderView* view)
     States::setWorldMatrix(m_template->getWorldMatrix());
     setViewParameters(view->getNear(), view->getFar(), view->getFov(), view->getAspect());
     updateView(*view->getCameraMatrix());
+    beginDrawSamples();
     update();
     drawTrees(view);
+    m_drawSamples = nullptr;
     States::popStates();
     if (m_waterLevel > 0.0f) {
         m_water.setTextureScales(m_template->getWaterTexScale());

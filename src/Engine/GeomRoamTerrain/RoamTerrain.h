@@ -301,6 +301,16 @@ private:
     };
 
     int32_t sample(int32_t x, int32_t z) const;
+    // sample() as the map's own array read during one draw, which tests
+    // and splits many thousand samples; sample() outside it.
+    int32_t drawSample(int32_t x, int32_t z) const
+    {
+        if (m_drawSamples == nullptr)
+            return sample(x, z);
+        return m_drawSamples[(static_cast<uint32_t>(x) & m_drawMask) +
+                             ((static_cast<uint32_t>(z) & m_drawMask) << m_drawShift)];
+    }
+    void beginDrawSamples();
     float toSamples(float world) const;
     float triangleAt(float x, float z, Vec3* normal) const;
     void setScales(float worldSize, int32_t side);
@@ -372,6 +382,9 @@ private:
     RefPtr<rend::ITexture> m_detailTexture;
     bool m_initialised = false;
     bool m_overflowReported = false;
+    const uint16_t* m_drawSamples = nullptr;
+    uint32_t m_drawMask = 0;
+    uint32_t m_drawShift = 0;
     uint64_t m_lastCounter = 0;
     Vec3 m_zero;
 };
