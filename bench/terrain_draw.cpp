@@ -5,8 +5,8 @@
 // budget of 20,000 triangles, one dynamic block a frame) beside a
 // brute-force draw of the same map's full resolution grid from blocks built
 // once, all finished with glFinish. Each reports time and triangles per
-// frame. Goal: each terrain at most 0.5 times the brute force's time
-// (ratio >= 2.0).
+// frame, beside the frames alone. Goal: each terrain at most 0.5 times the
+// brute force's time (ratio >= 2.0).
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -219,6 +219,14 @@ void Brute(benchmark::State& state)
     });
 }
 
+// The frames alone (clear, end, glFinish): the part of every row above that
+// no terrain can save.
+void Frame(benchmark::State& state)
+{
+    frames(state, [] { return int64_t(0); });
+}
+
+BENCHMARK(Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(Patch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(Roam)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(Brute)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);

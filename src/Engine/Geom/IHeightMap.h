@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::kov2::geom {
@@ -65,5 +67,17 @@ extern IHeightMap* heightMap;
 // the singleton first when none exists; null without a class manager. What
 // every terrain loads its map through.
 IHeightMapFile* heightMapFile();
+
+// A terrain's collision answer for the segment from start to start +
+// direction against its height map, whose samples lie spacing world units
+// apart and whose raw heights are heightScale world units each; normalAt
+// gives the terrain's own normal at a world x, z. On a hit: position is the
+// surface point, auxiliary the normal's dot with the direction, penetration
+// and distance how far the segment's end (less the world translation) lies
+// in front of the surface along the normal. True when the segment comes
+// down onto the surface and ends at or under it.
+bool heightMapRayTest(IHeightMap* map, float spacing, float heightScale, const std::function<Vec3(float, float)>& normalAt,
+                      const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal, Vec3& position,
+                      float& auxiliary, float& penetration, float& distance);
 
 } // namespace tovi::kov2::geom

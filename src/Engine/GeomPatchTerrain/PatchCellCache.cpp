@@ -187,7 +187,8 @@ bool PatchCellCache::fill(Record* record, const PatchCellGeometry* geometry, uin
     const float offsetX = minX < 0.0f ? maxX : minX;
     const float offsetZ = minZ < 0.0f ? maxZ : minZ;
     const float inversePatch = 1.0f / 64.0f;
-    std::vector<float> out;
+    std::vector<float>& out = m_fillVertices;
+    out.clear();
     out.reserve(vertices.size() * 7);
     for (uint16_t v : vertices) {
         int32_t sx = storedX * 16 + (v >> 8);

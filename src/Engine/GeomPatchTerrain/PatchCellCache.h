@@ -93,6 +93,9 @@ private:
     Record* m_tail = nullptr;
     std::vector<std::unique_ptr<BlockPair>> m_pairs;
     std::vector<std::unique_ptr<Record>> m_records;
+    // The vertices fill writes before they go to the block, kept from fill
+    // to fill.
+    std::vector<float> m_fillVertices;
 };
 
 } // namespace tovi::kov2::geom

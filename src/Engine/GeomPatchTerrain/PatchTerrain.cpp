@@ -414,19 +414,13 @@ bool PatchTerrain::collide(int32_t, const Mat4& world, const Vec3& start, const 
 {
     if (m_cells.empty())
         return false;
-    Vec3 scale(m_inverseSpacing, 1.0f / m_heightScale, m_inverseSpacing);
-    auto toMap = [&scale](const Vec3& v) { return Vec3(v.x * scale.x, v.y * scale.y, v.z * scale.z); };
-    Vec3 end = start + direction;
-    Vec3 hit;
-    if (!m_heightMap->intersectRay(toMap(start), toMap(end), toMap(direction), hit))
-        return false;
-    position = Vec3(hit.x * m_sampleSpacing, hit.y * m_heightScale, hit.z * m_sampleSpacing);
-    getNormal(position.x, position.z, normal);
-    auxiliary = dot(normal, direction);
-    float depth = dot(normal, end - position - world.getTranslation());
-    penetration = depth;
-    distance = depth;
-    return auxiliary < -0.00001f && depth <= 0.0f;
+    auto normalAt = [this](float x, float z) {
+        Vec3 n;
+        getNormal(x, z, n);
+        return n;
+    };
+    return heightMapRayTest(m_heightMap, m_sampleSpacing, m_heightScale, normalAt, world, start, direction, normal,
+                            position, auxiliary, penetration, distance);
 }
 
 } // namespace tovi::kov2::geom

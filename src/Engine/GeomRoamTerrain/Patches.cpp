@@ -2,8 +2,10 @@
 // and tessellation, and the draw that writes each tree into one dynamic
 // vertex block and one index block.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -295,7 +297,7 @@ uint8_t RoamTerrain::triangleTest(const RoamPatch& patch, int tree, Corner a, Co
     const float v = k < c_varianceNodes && tv != nullptr ? static_cast<float>(tv[k]) : 0.0f;
     uint32_t any = 0, all = 0x3F;
     for (Corner c : {a, l, r}) {
-        float y = static_cast<float>(sample(patch.originX + c.x, patch.originZ + c.z)) * m_verticalFactor;
+        float y = static_cast<float>(drawSample(patch.originX + c.x, patch.originZ + c.z)) * m_verticalFactor;
         for (float dy : {-v, v}) {
             uint32_t bits = m_frustum.classifyPoint(
                 Vec3(static_cast<float>(c.x + patch.originX), y + dy, static_cast<float>(c.z + patch.originZ)));
@@ -412,10 +414,10 @@ void RoamTerrain::emit(const RoamPatch& patch, const TriNode* node, int32_t a, i
             float morph = node->morph;
             if (node->base != nullptr && node->base->base == node)
                 morph = (morph + node->base->morph) * 0.5f;
-            const int32_t q = (sample(patch.originX + cr.x, patch.originZ + cr.z) +
-                               sample(patch.originX + cl.x, patch.originZ + cl.z)) >> 1;
+            const int32_t q = (drawSample(patch.originX + cr.x, patch.originZ + cr.z) +
+                               drawSample(patch.originX + cl.x, patch.originZ + cl.z)) >> 1;
             const float height =
-                static_cast<float>(q) + morph * static_cast<float>(sample(patch.originX + m.x, patch.originZ + m.z) - q);
+                static_cast<float>(q) + morph * static_cast<float>(drawSample(patch.originX + m.x, patch.originZ + m.z) - q);
             middle = addVertex(patch, m.x, m.z, height, out);
         }
         // A leaf, or a node whose split vertex found no room: drawn whole.
@@ -450,13 +452,29 @@ bool RoamTerrain::emitTree(const RoamPatch& patch, int tree, RoamTreeOutput& out
     Corner l = tree == 0 ? Corner{0, 64} : Corner{64, 0};
     Corner r = tree == 0 ? Corner{64, 0} : Corner{0, 64};
     for (Corner c : {a, l, r})
-        addVertex(patch, c.x, c.z, static_cast<float>(sample(patch.originX + c.x, patch.originZ + c.z)), out);
+        addVertex(patch, c.x, c.z, static_cast<float>(drawSample(patch.originX + c.x, patch.originZ + c.z)), out);
     if (out.vertexCount == 3)
         emit(patch, root, 0, 1, 2, a, l, r, out);
     return !out.overflow;
 }
 
 // ---- Drawing ----
+
+void RoamTerrain::beginDrawSamples()
+{
+    // The map's array is read directly only when it is the square,
+    // power-of-two, wrapping grid the interface describes.
+    m_drawSamples = nullptr;
+    IHeightMap* map = m_heightMap != nullptr ? m_heightMap : heightMap;
+    if (map == nullptr)
+        return;
+    const int32_t side = map->getWidth();
+    if (side <= 0 || side != map->getHeight() || (side & (side - 1)) != 0 || map->getSamples() == nullptr)
+        return;
+    m_drawMask = static_cast<uint32_t>(side - 1);
+    m_drawShift = static_cast<uint32_t>(std::countr_zero(static_cast<uint32_t>(side)));
+    m_drawSamples = map->getSamples();
+}
 
 void RoamTerrain::draw(rend::IRenderView* view)
 {
@@ -469,8 +487,10 @@ void RoamTerrain::draw(rend::IRenderView* view)
     States::setWorldMatrix(m_template->getWorldMatrix());
     setViewParameters(view->getNear(), view->getFar(), view->getFov(), view->getAspect());
     updateView(*view->getCameraMatrix());
+    beginDrawSamples();
     update();
     drawTrees(view);
+    m_drawSamples = nullptr;
     States::popStates();
     if (m_waterLevel > 0.0f) {
         m_water.setTextureScales(m_template->getWaterTexScale());
@@ -492,9 +512,13 @@ void RoamTerrain::drawTrees(rend::IRenderView*)
     if (m_vertexBlock.get() == nullptr || m_indexBlock.get() == nullptr)
         return;
     // The block may hold fewer vertices than asked for; never write past it.
-    const int32_t vertexCapacity = std::min<int32_t>(c_vertexCapacity,
-                                                     static_cast<int32_t>(m_vertexBlock->getVertexCount()));
-    const int32_t indexCapacity = std::min<int32_t>(c_indexCapacity, static_cast<int32_t>(m_indexBlock->getIndexCount()));
+    // Its counts are read before the first lock, which resizes them.
+    if (m_treeVertices.empty()) {
+        m_treeVertices.resize(std::min<uint32_t>(c_vertexCapacity, m_vertexBlock->getVertexCount()));
+        m_treeIndexes.resize(std::min<uint32_t>(c_indexCapacity, m_indexBlock->getIndexCount()));
+    }
+    const int32_t vertexCapacity = static_cast<int32_t>(m_treeVertices.size());
+    const int32_t indexCapacity = static_cast<int32_t>(m_treeIndexes.size());
     const float detailScale = m_template->getDetailTexScale();
     States::pushStates();
     States::setLightingEnable(false);
@@ -521,38 +545,42 @@ void RoamTerrain::drawTrees(rend::IRenderView*)
                 static_cast<float>(std::max(m_textureLevels, 1)));
         }
         for (int tree = 0; tree < 2; ++tree) {
-            void* indexes = nullptr;
-            void* vertices = nullptr;
-            if (!m_indexBlock->lock(&indexes, 0, 0) || indexes == nullptr) {
-                DebugMessage(DTError, c_patchesSource, __LINE__) << "Failed to lock indexblock";
-                rend::renderer->setTextureLodFactor(-1.0f);
-                States::popStates();
-                return;
-            }
-            if (!m_vertexBlock->lock(&vertices, 0, 0) || vertices == nullptr) {
-                m_indexBlock->unlock();
-                continue;
-            }
-            out.vertices = static_cast<RoamVertex*>(vertices);
+            out.vertices = m_treeVertices.data();
             out.vertexCapacity = vertexCapacity;
-            out.indexes = static_cast<uint16_t*>(indexes);
+            out.indexes = m_treeIndexes.data();
             out.indexCapacity = indexCapacity;
             if (!emitTree(*patch, tree, out) && !m_overflowReported) {
                 m_overflowReported = true;
                 DebugMessage(DTWarning, c_patchesSource, __LINE__)
                     << "RoamTerrain: a tree needs more than " << vertexCapacity << " vertices; drawn coarser";
             }
+            if (out.triangleCount == 0)
+                continue;
+            const uint32_t indexBytes = static_cast<uint32_t>(3 * out.triangleCount) * sizeof(uint16_t);
+            const uint32_t vertexBytes = static_cast<uint32_t>(out.vertexCount) * sizeof(RoamVertex);
+            void* indexes = nullptr;
+            void* vertices = nullptr;
+            if (!m_indexBlock->lock(&indexes, 0, indexBytes) || indexes == nullptr) {
+                DebugMessage(DTError, c_patchesSource, __LINE__) << "Failed to lock indexblock";
+                rend::renderer->setTextureLodFactor(-1.0f);
+                States::popStates();
+                return;
+            }
+            if (!m_vertexBlock->lock(&vertices, 0, vertexBytes) || vertices == nullptr) {
+                m_indexBlock->unlock();
+                continue;
+            }
+            std::memcpy(indexes, out.indexes, indexBytes);
+            std::memcpy(vertices, out.vertices, vertexBytes);
             m_indexBlock->unlock();
             m_vertexBlock->unlock(false);
-            if (out.triangleCount > 0) {
-                rend::renderer->setVertexBlock(m_vertexBlock.get(), 0);
-                rend::renderer->setIndexBlock(m_indexBlock.get(), 0);
-                States::pushStates();
-                States::setTexture(0, patch->texture);
-                rend::renderer->drawIndexedPrimitive(rend::PTTriangleList, 0, out.triangleCount);
-                m_drawnTriangles += out.triangleCount;
-                States::popStates();
-            }
+            rend::renderer->setVertexBlock(m_vertexBlock.get(), 0);
+            rend::renderer->setIndexBlock(m_indexBlock.get(), 0);
+            States::pushStates();
+            States::setTexture(0, patch->texture);
+            rend::renderer->drawIndexedPrimitive(rend::PTTriangleList, 0, out.triangleCount);
+            m_drawnTriangles += out.triangleCount;
+            States::popStates();
         }
     }
     rend::renderer->setTextureLodFactor(-1.0f);

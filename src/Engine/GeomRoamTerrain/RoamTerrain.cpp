@@ -227,6 +227,8 @@ void RoamTerrain::shutdown()
     m_dynamicFree = 0;
     m_vertexBlock.reset();
     m_indexBlock.reset();
+    m_treeVertices.clear();
+    m_treeIndexes.clear();
     m_detailTexture.reset();
     m_textureLevels = -1;
     m_initialised = false;
@@ -342,22 +344,13 @@ void RoamTerrain::setLightDirection(const Vec3& direction) { m_water.setLightVec
 bool RoamTerrain::collide(int32_t, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
                           Vec3& position, float& auxiliary, float& penetration, float& distance, int32_t*)
 {
-    IHeightMap* map = m_heightMap != nullptr ? m_heightMap : heightMap;
-    if (map == nullptr || map->getSamples() == nullptr)
-        return false;
-    Vec3 scale(m_inverseSpacing, 1.0f / m_heightScale, m_inverseSpacing);
-    auto toMap = [&scale](const Vec3& v) { return Vec3(v.x * scale.x, v.y * scale.y, v.z * scale.z); };
-    Vec3 end = start + direction;
-    Vec3 hit;
-    if (!map->intersectRay(toMap(start), toMap(end), toMap(direction), hit))
-        return false;
-    position = Vec3(hit.x * m_spacing, hit.y * m_heightScale, hit.z * m_spacing);
-    getNormal(position.x, position.z, normal);
-    auxiliary = dot(normal, direction);
-    float depth = dot(normal, end - position - world.getTranslation());
-    penetration = depth;
-    distance = depth;
-    return auxiliary < -0.00001f && depth <= 0.0f;
+    auto normalAt = [this](float x, float z) {
+        Vec3 n;
+        getNormal(x, z, n);
+        return n;
+    };
+    return heightMapRayTest(m_heightMap != nullptr ? m_heightMap : heightMap, m_spacing, m_heightScale, normalAt, world,
+                            start, direction, normal, position, auxiliary, penetration, distance);
 }
 
 // ---- Editing: world units in, samples and raw heights to the height map ----

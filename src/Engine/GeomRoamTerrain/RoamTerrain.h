@@ -288,6 +288,16 @@ private:
     };
 
     int32_t sample(int32_t x, int32_t z) const;
+    // sample() as the map's own array read during one draw, which tests
+    // and splits many thousand samples; sample() outside it.
+    int32_t drawSample(int32_t x, int32_t z) const
+    {
+        if (m_drawSamples == nullptr)
+            return sample(x, z);
+        return m_drawSamples[(static_cast<uint32_t>(x) & m_drawMask) +
+                             ((static_cast<uint32_t>(z) & m_drawMask) << m_drawShift)];
+    }
+    void beginDrawSamples();
     float toSamples(float world) const;
     float triangleAt(float x, float z, Vec3* normal) const;
     void setScales(float worldSize, int32_t side);
@@ -352,9 +362,16 @@ private:
     int32_t m_textureLevels = -1;
     RefPtr<rend::VertexBlock> m_vertexBlock;
     RefPtr<rend::IndexBlock> m_indexBlock;
+    // A tree is written here first, so the blocks are locked for only the
+    // vertices and indexes it has: most trees use a small part of the block.
+    std::vector<RoamVertex> m_treeVertices;
+    std::vector<uint16_t> m_treeIndexes;
     RefPtr<rend::ITexture> m_detailTexture;
     bool m_initialised = false;
     bool m_overflowReported = false;
+    const uint16_t* m_drawSamples = nullptr;
+    uint32_t m_drawMask = 0;
+    uint32_t m_drawShift = 0;
     uint64_t m_lastCounter = 0;
     Vec3 m_zero;
 };

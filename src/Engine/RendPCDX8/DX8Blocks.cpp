@@ -287,23 +287,26 @@ void PCDX8IndexBlock::setMapper(IDX8IndexBlockMapper* mapper)
 
 bool PCDX8IndexBlock::isSysMem() const { return (m_flags & BLSysMem) != 0; }
 
+namespace {
+
+template <class Index>
+int64_t largestOf(const uint8_t* data, uint32_t count)
+{
+    // Plain loads into a max the compiler can vectorise.
+    Index largest = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        Index value;
+        std::memcpy(&value, data + size_t(i) * sizeof(Index), sizeof(Index));
+        largest = value > largest ? value : largest;
+    }
+    return count == 0 ? -1 : int64_t(largest);
+}
+
+} // namespace
+
 int64_t PCDX8IndexBlock::largestIndex(const uint8_t* data, uint32_t bytes) const
 {
-    int64_t largest = -1;
-    if (m_is32Bit) {
-        for (uint32_t at = 0; at + 4 <= bytes; at += 4) {
-            uint32_t value;
-            std::memcpy(&value, data + at, 4);
-            largest = std::max<int64_t>(largest, value);
-        }
-    } else {
-        for (uint32_t at = 0; at + 2 <= bytes; at += 2) {
-            uint16_t value;
-            std::memcpy(&value, data + at, 2);
-            largest = std::max<int64_t>(largest, value);
-        }
-    }
-    return largest;
+    return m_is32Bit ? largestOf<uint32_t>(data, bytes / 4) : largestOf<uint16_t>(data, bytes / 2);
 }
 
 bool PCDX8IndexBlock::lock(void** data, uint32_t offset, uint32_t size)
@@ -336,7 +339,10 @@ bool PCDX8IndexBlock::lock(void** data, uint32_t offset, uint32_t size)
                 << " bytes";
             return false;
         }
-        m_copy.assign(size, 0);
+        // The copy keeps its memory from lock to lock; only the range
+        // locked is cleared.
+        m_copy.resize(std::max<size_t>(m_copy.size(), size));
+        std::memset(m_copy.data(), 0, size);
         offset = 0;
     } else if (isStaticBlock(m_flags)) {
         if (!fits(offset, size, m_sizeBytes) || size == 0) {
@@ -446,7 +452,7 @@ bool PCDX8IndexBlock::unlock()
         } else {
             ok = false;
         }
-        if (!(m_flags & BLSeparate))
+        if (!(m_flags & (BLSeparate | BLDynamic)))
             std::vector<uint8_t>().swap(m_copy);
     }
     if (m_flags & BLStatic)

@@ -157,10 +157,9 @@ void* GLDevice::lockBuffer(uint32_t handle, uint32_t offset, uint32_t size, uint
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->name);
     GLbitfield access = GL_MAP_WRITE_BIT;
     if (flags & DLDiscard) {
-        // Orphaning: draws still reading the old storage keep it.
-        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(buffer->size), nullptr,
-                     buffer->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        access |= GL_MAP_UNSYNCHRONIZED_BIT;
+        // The whole buffer's contents go: the driver gives new storage when
+        // draws still read the old (no fresh allocation of our own).
+        access |= GL_MAP_INVALIDATE_BUFFER_BIT;
     } else if (flags & DLNoOverwrite) {
         access |= GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
     }

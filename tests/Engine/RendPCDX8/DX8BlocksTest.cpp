@@ -193,6 +193,38 @@ TEST_F(BlocksTest, DynamicLocksAppendInAFrameAndDiscardInTheNext)
     block->release();
 }
 
+// A dynamic index block reuses its copy from lock to lock: a smaller lock
+// after a larger one sends only its own range, appended in the ring, and its
+// largest index is its own, not one left from the larger lock.
+TEST_F(BlocksTest, DynamicIndexLocksSendAndMeasureOnlyTheirOwnRange)
+{
+    m_renderer->beginBlockCluster("", 0, 0, "");
+    IDX8IndexBlock* block = indexBlock(BLDynamic, 12);
+    m_renderer->endBlockCluster();
+    ASSERT_NE(block, nullptr);
+    struct Step {
+        std::vector<uint16_t> indexes;
+        uint32_t offset;
+        int64_t largest;
+    } steps[] = {{{0, 9, 7, 3, 2, 1}, 0, 9}, {{2, 0, 1}, 12, 2}, {{4}, 18, 4}};
+    for (const Step& step : steps) {
+        void* data = nullptr;
+        const uint32_t bytes = uint32_t(step.indexes.size() * 2);
+        ASSERT_TRUE(block->lock(&data, 0, bytes));
+        std::memcpy(data, step.indexes.data(), bytes);
+        ASSERT_TRUE(block->unlock());
+        EXPECT_EQ(device().locks.back().offset, step.offset);
+        EXPECT_EQ(device().locks.back().size, bytes);
+        EXPECT_EQ(block->getMaxIndex(), step.largest);
+        EXPECT_EQ(block->getIndexCount(), step.indexes.size());
+        const std::vector<uint8_t>& stored = device().buffers.at(block->getIndexBuffer());
+        std::vector<uint16_t> sent(step.indexes.size());
+        std::memcpy(sent.data(), stored.data() + step.offset, bytes);
+        EXPECT_EQ(sent, step.indexes);
+    }
+    block->release();
+}
+
 TEST_F(BlocksTest, StaticBlocksShareOneBufferSizedAtTheFirstLock)
 {
     m_renderer->beginBlockCluster("Level", 0, 0, "");

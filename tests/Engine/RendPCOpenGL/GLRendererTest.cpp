@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
@@ -265,6 +266,41 @@ TEST_F(GLRendererTest, ATriangleFromAVertexAndAnIndexBlockReachesTheScreen)
     padding->release();
     vertices->release();
     indices->release();
+}
+
+// A dynamic block's discard in the middle of a frame gives the next range new
+// room: the triangle drawn before it keeps its vertices.
+TEST_F(GLRendererTest, ADrawBeforeADynamicDiscardKeepsItsVertices)
+{
+    ASSERT_TRUE(initRenderer());
+    m_renderer->beginBlockCluster("Dynamic:1", 0, 0, "");
+    VertexBlock* vertices = m_renderer->createVertexBlock(BLDynamic, c_screenDiffuseFormat, 3);
+    m_renderer->endBlockCluster();
+    ASSERT_NE(vertices, nullptr);
+    auto triangle = [](float left, uint32_t colour) {
+        return std::vector<ScreenVertex>{{left, 500.0f, 0.5f, 1.0f, colour},
+                                         {left + 150.0f, 100.0f, 0.5f, 1.0f, colour},
+                                         {left + 300.0f, 500.0f, 0.5f, 1.0f, colour}};
+    };
+    m_renderer->beginFrame();
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    // 60 bytes, then a lock that passes the 1 KB ring's end: it starts again at 0.
+    for (auto [left, colour, bytes] : {std::tuple{50.0f, 0xff00ff00u, 60u}, std::tuple{450.0f, 0xffff0000u, 1000u}}) {
+        void* data = nullptr;
+        ASSERT_TRUE(vertices->lock(&data, 0, bytes));
+        std::memcpy(data, triangle(left, colour).data(), 3 * sizeof(ScreenVertex));
+        ASSERT_TRUE(vertices->unlock(false));
+        m_renderer->setVertexBlock(vertices, 0);
+        m_renderer->drawPrimitive(PTTriangleList, 0, 1);
+    }
+    m_renderer->endFrame();
+    uint32_t left = 0, right = 0;
+    EXPECT_TRUE(m_renderer->getDevice()->readPixel(200, 300, left));
+    EXPECT_TRUE(m_renderer->getDevice()->readPixel(600, 300, right));
+    EXPECT_EQ(left & 0xffffffu, 0x00ff00u);
+    EXPECT_EQ(right & 0xffffffu, 0xff0000u);
+    m_renderer->setVertexBlock(nullptr, 0);
+    vertices->release();
 }
 
 TEST_F(GLRendererTest, AnUnknownDeviceBehaviourIsRefused)
