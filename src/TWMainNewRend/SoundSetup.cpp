@@ -55,7 +55,18 @@ bool SoundSetup::initSound(void* windowHandle)
         if (theProfiler != nullptr)
             theProfiler->registerThread(m_thread, platform::getThreadId(m_thread), c_threadName);
     }
+    services->createVoiceManagerMutex();
     return true;
+}
+
+bool SoundSetup::initVoiceManager()
+{
+    ISoundServices* services = g_soundServices;
+    if (!m_started || services == nullptr)
+        return false;
+    const int quality = m_options.quality == 2 || m_options.quality == 1 ? m_options.quality : 0;
+    std::lock_guard<std::recursive_mutex> lock(m_voiceMutex);
+    return services->initVoiceManager(quality);
 }
 
 void SoundSetup::threadEntry(void* argument) { static_cast<SoundSetup*>(argument)->threadLoop(); }

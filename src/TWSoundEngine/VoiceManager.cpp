@@ -25,6 +25,8 @@ struct State {
     std::vector<Voice*> updated;
     std::vector<Voice*> threadVoices;
     VoiceCounters counters;
+    bool hardware = false;
+    bool software = false;
 };
 
 State& state()
@@ -160,6 +162,26 @@ void VoiceManager::setQuality(int quality)
     setMaxVoices(remembered);
 }
 
+namespace {
+
+void setPlaybackMode(bool hardware, bool software)
+{
+    State& s = state();
+    if (s.hardware == hardware && s.software == software)
+        return;
+    s.hardware = hardware;
+    s.software = software;
+    VoiceManager::releaseAllVoices();
+}
+
+} // namespace
+
+void VoiceManager::playInHardware() { setPlaybackMode(true, false); }
+void VoiceManager::playInSoftware() { setPlaybackMode(false, true); }
+void VoiceManager::playInAvailable() { setPlaybackMode(false, false); }
+bool VoiceManager::isPlayingInHardware() { return state().hardware; }
+bool VoiceManager::isPlayingInSoftware() { return state().software; }
+
 void VoiceManager::requestVoice(IVoiceTone* tone, bool loop)
 {
     State& s = state();
@@ -255,6 +277,12 @@ void VoiceManager::updateVoices(float dt)
         std::lock_guard lock(*s.mutex);
         s.threadVoices = s.updated;
     }
+}
+
+void VoiceManager::update(float dt)
+{
+    beginFrame();
+    updateVoices(dt);
 }
 
 void VoiceManager::threadUpdate()

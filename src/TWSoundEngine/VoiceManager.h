@@ -72,9 +72,19 @@ public:
     // 0, 1, 2: 11025, 22050, 44100 Hz; reloads every sample at the rate.
     static void setQuality(int quality);
 
+    // Where the voices' buffers go: the device's own sources, the mixer, or
+    // either. A change releases every voice (they are made anew later).
+    static void playInHardware();
+    static void playInSoftware();
+    static void playInAvailable();
+    static bool isPlayingInHardware();
+    static bool isPlayingInSoftware();
+
     static void requestVoice(IVoiceTone* tone, bool loop);
     static void beginFrame();
     static void updateVoices(float dt);
+    // One sound update of the main thread: beginFrame, then updateVoices.
+    static void update(float dt);
     // The sound thread's tick.
     static void threadUpdate();
 
