@@ -1,5 +1,6 @@
 #include "TWMainNewRend/SoundServices.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Engine/SfxPc/Listener3d.h"
@@ -10,6 +11,13 @@ namespace tovi::tw {
 using kov2::sfx::IDriver;
 using kov2::sfx::Listener3d;
 using sound::VoiceManager;
+
+namespace {
+
+// Periods a late tick may catch up at once; the rest waits for the next tick.
+constexpr int c_captureCatchUpSteps = 40;
+
+} // namespace
 
 bool SoundServices::wantsDevice(bool dedicated, bool headlessClient)
 {
@@ -64,9 +72,19 @@ void SoundServices::clearVolumeGroups() { m_groups.clear(); }
 void SoundServices::voiceThreadUpdate()
 {
     VoiceManager::threadUpdate();
-    // The capture follows the tick: what the voices streamed is mixed now.
-    if (IDriver* driver = IDriver::getDriver())
-        driver->renderCapture();
+    IDriver* driver = IDriver::getDriver();
+    if (driver == nullptr || !driver->isCapturing())
+        return;
+    // One timer period of mix after each refill. A late tick catches up in
+    // such steps, so the capture never runs the voices' rings dry as a late
+    // device would.
+    const int frequency = m_setup.getStreamUpdateFrequency() > 0 ? m_setup.getStreamUpdateFrequency() : 20;
+    const size_t period = std::max<size_t>(1, driver->getPrimaryBufferFrequency() / unsigned(frequency));
+    size_t due = driver->renderCapture(period);
+    for (int step = 0; due > 0 && step < c_captureCatchUpSteps; ++step) {
+        VoiceManager::threadUpdate();
+        due = driver->renderCapture(period);
+    }
 }
 
 void SoundServices::updateFrame(float seconds)
@@ -128,6 +146,9 @@ bool SoundServices::initVoiceManager(int quality)
 
 void SoundServices::shutdown()
 {
+    // The sound thread has ended: the capture is mixed up to the end of the run.
+    if (IDriver* driver = IDriver::getDriver())
+        driver->renderCapture(driver->getPrimaryBufferFrequency());
     VoiceManager::setMaxVoices(0);
     VoiceManager::destroyMutex();
     Listener3d::destroyListener();

@@ -157,10 +157,10 @@ bool IDriver::init(void* windowHandle, ISoundFileSource* fileSource)
     return true;
 }
 
-void IDriver::renderCapture()
+size_t IDriver::renderCapture(size_t maxFrames)
 {
     if (m_capturePath.empty() || !m_device || !m_device->isLoopback())
-        return;
+        return 0;
     const uint64_t now = platform::performanceCounter();
     const double elapsed = double(now - m_captureStart) / double(platform::performanceFrequency());
     if (!m_capture) {
@@ -168,24 +168,24 @@ void IDriver::renderCapture()
         if (!m_capture->open(m_capturePath, m_device->getRate())) {
             m_capture.reset();
             m_capturePath.clear();
-            return;
+            return 0;
         }
         // Nothing sounds before the sound thread's first tick.
         m_capture->writeSilence(size_t(elapsed * m_capture->getRate()));
-        return;
+        return 0;
     }
-    // The file follows the clock, whatever the ticks' jitter: each tick mixes
-    // what is due since the last, at most a second of it.
-    const double due = elapsed * m_capture->getRate() - double(m_capture->getFrames());
-    if (due < 1.0)
-        return;
+    // The file follows the clock, whatever the ticks' jitter.
+    const double fileDue = elapsed * m_capture->getRate() - double(m_capture->getFrames());
     const int rate = m_device->getRate();
-    const size_t frames = std::min<size_t>(size_t(due * rate / m_capture->getRate()), size_t(rate));
+    const size_t due = fileDue < 1.0 ? 0 : size_t(fileDue * rate / m_capture->getRate());
+    const size_t frames = std::min(due, maxFrames);
     if (frames == 0)
-        return;
+        return due;
     m_mix.resize(frames * 2);
-    if (m_device->render(m_mix.data(), frames))
-        m_capture->write(m_mix.data(), frames, rate);
+    if (!m_device->render(m_mix.data(), frames))
+        return 0;
+    m_capture->write(m_mix.data(), frames, rate);
+    return due - frames;
 }
 
 bool IDriver::setPrimaryBufferFormat(int quality)

@@ -95,9 +95,10 @@ public:
     // Loopback only: whether the driver renders into a capture file.
     bool isCapturing() const { return !m_capturePath.empty(); }
     const std::string& getCapturePath() const { return m_capturePath; }
-    // Sound thread: mixes the loopback device up to the present into the
-    // capture file (opened at the first call; the time before is silence).
-    void renderCapture();
+    // Sound thread: mixes what is due by the clock into the capture file, at
+    // most maxFrames of the device's rate, and answers the frames still due.
+    // The first call opens the file: the time before it is silence.
+    size_t renderCapture(size_t maxFrames);
     // Hardware voices handed out (sources living on the device's mono count).
     void setUsedHardware3dBuffers(int count) { m_usedHardware = count; }
 
