@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Engine/SfxPc/Listener3d.h"
+#include "Platform/PlatformTime.h"
 #include "TWSoundEngine/VoiceManager.h"
 
 namespace tovi::tw {
@@ -37,8 +38,11 @@ bool SoundServices::initDriver(void* windowHandle)
     if (driver == nullptr)
         return false;
     driver->setHardwareVoiceLimit(m_setup.getHardwareVoiceLimit());
-    if (driver->init(windowHandle, &m_files))
+    if (driver->init(windowHandle, &m_files)) {
+        // The capture spans the whole run: silence until sound starts.
+        driver->setCaptureOrigin(platform::processStartCounter());
         return true;
+    }
     // Sound stays off for the run: nothing keeps the driver.
     IDriver::destroyDriver();
     return false;

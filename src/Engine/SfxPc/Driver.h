@@ -99,6 +99,9 @@ public:
     // most maxFrames of the device's rate, and answers the frames still due.
     // The first call opens the file: the time before it is silence.
     size_t renderCapture(size_t maxFrames);
+    // The performance counter that the capture's start stands for; by
+    // default the moment the device opened.
+    void setCaptureOrigin(uint64_t counter) { m_captureStart = counter; }
     // Hardware voices handed out (sources living on the device's mono count).
     void setUsedHardware3dBuffers(int count) { m_usedHardware = count; }
 

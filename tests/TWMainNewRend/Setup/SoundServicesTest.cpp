@@ -14,6 +14,7 @@
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Listener3d.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "Platform/PlatformTime.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWSoundEngine/VoiceManager.h"
@@ -175,7 +176,9 @@ TEST_F(SoundServicesTest, AToneFromThePoolIsInTheCaptureFile)
     }
     FileManagerScope files{new Win32FileSystem};
     ASSERT_TRUE(start());
-    const auto started = std::chrono::steady_clock::now();
+    // The program's capture starts with the process; this one with the test.
+    const uint64_t began = tovi::platform::performanceCounter();
+    IDriver::getDriver()->setCaptureOrigin(began);
     runQuiet("game.setQuality 2");
     runQuiet("sound.soundBufferCacheSize 200");
     runQuiet("sound.reserve2dMonoChans 1/1/1");
@@ -221,7 +224,8 @@ TEST_F(SoundServicesTest, AToneFromThePoolIsInTheCaptureFile)
         VoiceManager::releaseAllVoices();
     }
     m_setup.shutdownSound();
-    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double ran =
+        double(tovi::platform::performanceCounter() - began) / double(tovi::platform::performanceFrequency());
 
     const tovi::test::StereoWave wave = tovi::test::readStereoWave(capturePath());
     ASSERT_TRUE(wave.valid);
