@@ -19,9 +19,10 @@ float s_volumeFactor = 1.0f;
 
 ToneStream* ToneStream::create() { return new (std::nothrow) ToneStream(); }
 
-// The buffer goes with the tone; it is not stopped first (its voice was
-// released by the voice manager before any tone is deleted).
-ToneStream::~ToneStream() = default;
+// The buffer goes with the tone. A voice it still holds goes back to the
+// pool first: the voice manager and the sound thread must not reach a
+// deleted tone, whichever order the owners are torn down in.
+ToneStream::~ToneStream() { VoiceManager::releaseTone(this); }
 
 void ToneStream::setPitchChangeInterval(float seconds) { s_pitchChangeInterval = seconds; }
 float ToneStream::getPitchChangeInterval() { return s_pitchChangeInterval; }

@@ -135,6 +135,31 @@ void VoiceManager::releaseAllVoices()
     s.updated.clear();
 }
 
+void VoiceManager::releaseTone(IVoiceTone* tone)
+{
+    State& s = state();
+    if (tone == nullptr)
+        return;
+    auto owned = [tone](const Voice* voice) { return voice->m_owner == tone; };
+    if (s.mutex) {
+        std::lock_guard lock(*s.mutex);
+        std::erase_if(s.threadVoices, owned);
+    }
+    auto giveBack = [&](auto& voices) {
+        for (auto it = voices.begin(); it != voices.end();) {
+            if (!owned(*it)) {
+                ++it;
+                continue;
+            }
+            setOwner(*it, nullptr);
+            s.freeVoices.push_back(*it);
+            it = voices.erase(it);
+        }
+    };
+    giveBack(s.active);
+    giveBack(s.updated);
+}
+
 void VoiceManager::setMaxVoices(unsigned count)
 {
     state().maxVoices = count;

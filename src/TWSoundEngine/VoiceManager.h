@@ -67,6 +67,9 @@ public:
 
     static void allocateVoices();
     static void releaseAllVoices();
+    // A tone that goes away: its voice returns to the free list at once and
+    // the sound thread stops serving it.
+    static void releaseTone(IVoiceTone* tone);
     static void setMaxVoices(unsigned count);
     static unsigned getMaxVoices();
     // 0, 1, 2: 11025, 22050, 44100 Hz; reloads every sample at the rate.
