@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/SoundCapture.h"
 #include "Platform/Sound/PlatformSound.h"
