@@ -92,10 +92,11 @@ void SoundSetup::threadLoop()
 bool SoundSetup::startTimer()
 {
     std::lock_guard<std::mutex> lock(m_timerMutex);
-    if (m_streamUpdateFrequency <= 0)
+    const int frequency = m_streamUpdateFrequency.load();
+    if (frequency <= 0)
         return false;
     platform::ManualResetEvent* event = m_event.get();
-    return m_timer->start(uint32_t(1000 / m_streamUpdateFrequency), [event] { event->set(); });
+    return m_timer->start(uint32_t(1000 / frequency), [event] { event->set(); });
 }
 
 uint32_t SoundSetup::getTimerPeriod() const { return m_timer->isRunning() ? m_timer->getPeriod() : 0; }
@@ -105,7 +106,7 @@ void SoundSetup::setStreamUpdateFrequency(int frequency)
     // A rate of 0 or below has no period: the thread keeps its rate.
     if (frequency <= 0) {
         DebugMessage(DTWarning, c_soundSetupSource, __LINE__)
-            << "Ignoring sound stream update frequency " << frequency << ", keeping " << m_streamUpdateFrequency;
+            << "Ignoring sound stream update frequency " << frequency << ", keeping " << m_streamUpdateFrequency.load();
         return;
     }
     m_streamUpdateFrequency = frequency;

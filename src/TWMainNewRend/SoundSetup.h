@@ -92,7 +92,7 @@ public:
 
     // The sound thread's rate; a rate of 0 or below keeps the old one.
     void setStreamUpdateFrequency(int frequency);
-    int getStreamUpdateFrequency() const { return m_streamUpdateFrequency; }
+    int getStreamUpdateFrequency() const { return m_streamUpdateFrequency.load(); }
     // 1000 / rate ms (integer division); 0 while no timer runs.
     uint32_t getTimerPeriod() const;
     // The voice manager's thread updates so far.
@@ -132,7 +132,8 @@ private:
     void stopSound();
 
     bool m_started = false;
-    int m_streamUpdateFrequency = 20;
+    // Read by the sound thread as it starts its timer and mixes the capture.
+    std::atomic<int> m_streamUpdateFrequency{20};
     int m_bufferCacheSize = 0;
     int m_hardwareVoiceLimit = 32;
     float m_updatePeriod = 1.0f / 15.0f;
