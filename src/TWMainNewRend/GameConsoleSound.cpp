@@ -72,13 +72,15 @@ auto s_playInAvailable =
 auto s_maxVoices = consoleProperty(
     methods(), "maxVoices", [] { return uint32_t(sound::VoiceManager::getVoiceCount()); },
     [](uint32_t count) {
-        if (ISoundServices* services = getSoundServices(); services != nullptr && sound() != nullptr && sound()->isStarted())
+        ISoundServices* services = getSoundServices();
+        if (services != nullptr && sound() != nullptr && sound()->isStarted())
             underVoiceMutex([&] { services->setMaxVoices(int(std::min<uint32_t>(count, 0x7fffffff))); });
         else
             sound::VoiceManager::setMaxVoices(count);
     });
 
-// The sound options; quality and detail take effect at the next start.
+// The sound options: the quality counts when the voice manager starts, the
+// detail and the hardware flag at each allocation of the voices.
 const char* const c_optionsSource = "TWMainNewRend\\SoundOptions";
 ConsoleObjectScope s_gameScope("Game", c_fullAccess);
 
