@@ -12,15 +12,25 @@ constexpr uint64_t c_nanosecondsPerSecond = 1000000000ull;
 
 std::atomic<ClockSource*> g_clockSource{nullptr};
 
-uint64_t monotonicNanoseconds()
+uint64_t realNanoseconds()
 {
-    if (ClockSource* source = g_clockSource.load(std::memory_order_acquire))
-        return source->counter();
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * c_nanosecondsPerSecond + uint64_t(ts.tv_nsec);
 }
+
+uint64_t monotonicNanoseconds()
+{
+    if (ClockSource* source = g_clockSource.load(std::memory_order_acquire))
+        return source->counter();
+    return realNanoseconds();
+}
+
+// Taken while the program's static objects are made, before main.
+const uint64_t g_processStart = realNanoseconds();
 } // namespace
+
+uint64_t processStartCounter() { return g_processStart; }
 
 ClockSource* setClockSource(ClockSource* source) { return g_clockSource.exchange(source, std::memory_order_acq_rel); }
 

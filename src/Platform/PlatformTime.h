@@ -22,6 +22,8 @@ namespace tovi::platform {
 uint64_t performanceCounter();
 // Ticks of performanceCounter per second.
 uint64_t performanceFrequency();
+// The monotonic clock's count as the process started (not a test's clock).
+uint64_t processStartCounter();
 // Milliseconds of a monotonic clock, truncated to 32 bits.
 uint32_t millisecondClock();
 // Gives up the processor for at least the given time.

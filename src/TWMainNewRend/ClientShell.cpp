@@ -2,6 +2,7 @@
 
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 
 namespace tovi::tw {
@@ -12,7 +13,21 @@ ClientShell::ClientShell(bool headless)
 }
 
 // The drawer goes first, then the sound and the render set-up.
-ClientShell::~ClientShell() = default;
+ClientShell::~ClientShell()
+{
+    m_nameTagDrawer.reset();
+    m_sound.reset();
+    if (m_soundServices && getSoundServices() == m_soundServices.get())
+        setSoundServices(nullptr);
+}
+
+void ClientShell::installSoundServices()
+{
+    if (m_soundServices || getSoundServices() != nullptr)
+        return;
+    m_soundServices = std::make_unique<SoundServices>(*m_sound);
+    setSoundServices(m_soundServices.get());
+}
 
 void ClientShell::makeNameTagDrawer()
 {

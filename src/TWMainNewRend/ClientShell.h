@@ -19,6 +19,7 @@ namespace tovi::tw {
 
 class RenderSetup;
 class SoundSetup;
+class SoundServices;
 class NameTagDrawer;
 
 class ClientShell {
@@ -30,6 +31,9 @@ public:
 
     RenderSetup* getRenderSetup() const { return m_renderSetup.get(); }
     SoundSetup* getSoundSetup() const { return m_sound.get(); }
+    // Puts the sound engine behind the sound set-up (once; not when a test
+    // put its own there). A process without it runs silent.
+    void installSoundServices();
     // The name-tag drawer the application's init makes; null before and after shutdown.
     NameTagDrawer* getNameTagDrawer() const { return m_nameTagDrawer.get(); }
     void makeNameTagDrawer();
@@ -69,6 +73,8 @@ public:
 
 private:
     bool m_menuShown = false;
+    // Outlives the sound set-up, whose shutdown calls it.
+    std::unique_ptr<SoundServices> m_soundServices;
     std::unique_ptr<RenderSetup> m_renderSetup;
     std::unique_ptr<SoundSetup> m_sound;
     std::unique_ptr<NameTagDrawer> m_nameTagDrawer;

@@ -1,10 +1,15 @@
-// The Sound object: the sound set-up's debug views, update rates and voice
-// reservations.
+// The Sound object: the sound set-up's debug views, update rates, voice
+// reservations, the voice count and where voices play; and the game's
+// setters of the sound options the voice layer reads.
+#include <mutex>
+
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWSoundEngine/VoiceManager.h"
 
 namespace tovi::tw {
 
@@ -42,6 +47,57 @@ auto s_soundStreamUpdateFrequency = consoleInstanceProperty(
 auto s_hardwareVoiceLimit = consoleInstanceProperty(
     methods(), "hardwareVoiceLimit", &sound, [](SoundSetup& s) { return s.getHardwareVoiceLimit(); },
     [](SoundSetup& s, int limit) { s.setHardwareVoiceLimit(limit); });
+
+// The voice manager is shared with the sound thread: the set-up's mutex
+// keeps the thread's tick out while the pool changes.
+template <class F>
+void underVoiceMutex(F work)
+{
+    SoundSetup* setup = sound();
+    if (setup == nullptr) {
+        work();
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(setup->voiceManagerMutex());
+    work();
+}
+
+auto s_playInHardware =
+    consoleCommand(methods(), "playInHardware", [] { underVoiceMutex(&sound::VoiceManager::playInHardware); });
+auto s_playInSoftware =
+    consoleCommand(methods(), "playInSoftware", [] { underVoiceMutex(&sound::VoiceManager::playInSoftware); });
+auto s_playInAvailable =
+    consoleCommand(methods(), "playInAvailable", [] { underVoiceMutex(&sound::VoiceManager::playInAvailable); });
+// Set: the pool's size before reservations; read: the voices made.
+auto s_maxVoices = consoleProperty(
+    methods(), "maxVoices", [] { return uint32_t(sound::VoiceManager::getVoiceCount()); },
+    [](uint32_t count) {
+        ISoundServices* services = getSoundServices();
+        if (services != nullptr && sound() != nullptr && sound()->isStarted())
+            underVoiceMutex([&] { services->setMaxVoices(int(std::min<uint32_t>(count, 0x7fffffff))); });
+        else
+            sound::VoiceManager::setMaxVoices(count);
+    });
+
+// The sound options: the quality counts when the voice manager starts, the
+// detail and the hardware flag at each allocation of the voices.
+const char* const c_optionsSource = "TWMainNewRend\\SoundOptions";
+ConsoleObjectScope s_gameScope("Game", c_fullAccess);
+
+auto s_setSoundDetail = consoleInstanceCommand(methods(), "setSoundDetail", &sound, [](SoundSetup& s, int detail) {
+    DebugMessage(DTDebug, c_optionsSource, __LINE__) << "setSoundDetail: " << detail;
+    s.m_options.soundDetail = detail;
+    s.m_options.soundDetailInEffect = detail;
+});
+auto s_setQuality = consoleInstanceCommand(methods(), "setQuality", &sound, [](SoundSetup& s, int quality) {
+    DebugMessage(DTDebug, c_optionsSource, __LINE__) << "setQuality: " << quality;
+    s.m_options.quality = quality;
+    s.m_options.qualityInEffect = quality;
+});
+auto s_setHardware = consoleInstanceCommand(methods(), "setHardware", &sound, [](SoundSetup& s, bool hardware) {
+    DebugMessage(DTDebug, c_optionsSource, __LINE__) << "setHardware: " << hardware;
+    s.m_options.hardware = hardware;
+});
 
 } // namespace gameConsoleSoundLocal
 } // namespace

@@ -35,6 +35,7 @@
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/SimpleParser.h"
@@ -529,10 +530,12 @@ bool Setup::start(const std::string&)
     if (m_clientShell.m_rendering && !getRenderSetup()->loadFonts())
         return false;
     // Without a sound driver the game runs silent.
+    if (SoundServices::wantsDevice(m_launch.m_dedicated, m_clientShell.m_headlessClient))
+        m_clientShell.installSoundServices();
     initSound();
     if (!loadSettings())
         return false;
-    // No voice manager yet.
+    initVoiceManager();
     io::initTime();
     m_pacer.reset();
     if (!m_clientShell.initMenuState())

@@ -390,6 +390,8 @@ public:
     // Sound (SoundSetup.h).
     SoundSetup* getSoundSetup() const { return m_clientShell.getSoundSetup(); }
     bool initSound();
+    // After the settings files: the primary format and the voice pool.
+    bool initVoiceManager();
     void updateSound(float seconds);
     void shutdownSound();
 

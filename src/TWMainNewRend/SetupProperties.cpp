@@ -91,6 +91,8 @@ bool Setup::initSound()
     return getSoundSetup()->initSound(handle);
 }
 
+bool Setup::initVoiceManager() { return getSoundSetup()->initVoiceManager(); }
+
 void Setup::updateSound(float seconds) { getSoundSetup()->updateSound(seconds); }
 
 void Setup::shutdownSound() { getSoundSetup()->shutdownSound(); }

@@ -55,7 +55,18 @@ bool SoundSetup::initSound(void* windowHandle)
         if (theProfiler != nullptr)
             theProfiler->registerThread(m_thread, platform::getThreadId(m_thread), c_threadName);
     }
+    services->createVoiceManagerMutex();
     return true;
+}
+
+bool SoundSetup::initVoiceManager()
+{
+    ISoundServices* services = g_soundServices;
+    if (!m_started || services == nullptr)
+        return false;
+    const int quality = m_options.quality == 2 || m_options.quality == 1 ? m_options.quality : 0;
+    std::lock_guard<std::recursive_mutex> lock(m_voiceMutex);
+    return services->initVoiceManager(quality);
 }
 
 void SoundSetup::threadEntry(void* argument) { static_cast<SoundSetup*>(argument)->threadLoop(); }
@@ -81,10 +92,11 @@ void SoundSetup::threadLoop()
 bool SoundSetup::startTimer()
 {
     std::lock_guard<std::mutex> lock(m_timerMutex);
-    if (m_streamUpdateFrequency <= 0)
+    const int frequency = m_streamUpdateFrequency.load();
+    if (frequency <= 0)
         return false;
     platform::ManualResetEvent* event = m_event.get();
-    return m_timer->start(uint32_t(1000 / m_streamUpdateFrequency), [event] { event->set(); });
+    return m_timer->start(uint32_t(1000 / frequency), [event] { event->set(); });
 }
 
 uint32_t SoundSetup::getTimerPeriod() const { return m_timer->isRunning() ? m_timer->getPeriod() : 0; }
@@ -94,7 +106,7 @@ void SoundSetup::setStreamUpdateFrequency(int frequency)
     // A rate of 0 or below has no period: the thread keeps its rate.
     if (frequency <= 0) {
         DebugMessage(DTWarning, c_soundSetupSource, __LINE__)
-            << "Ignoring sound stream update frequency " << frequency << ", keeping " << m_streamUpdateFrequency;
+            << "Ignoring sound stream update frequency " << frequency << ", keeping " << m_streamUpdateFrequency.load();
         return;
     }
     m_streamUpdateFrequency = frequency;

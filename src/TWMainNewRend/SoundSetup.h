@@ -47,6 +47,11 @@ public:
     virtual void updateFrame(float seconds) = 0;
     // Release every voice and allocate them anew.
     virtual void reallocateVoices() = 0;
+    // The voice manager's own mutex, made once the sound thread runs.
+    virtual void createVoiceManagerMutex() {}
+    // Sets the primary format for the quality (0, 1, 2); when the driver
+    // takes it, every voice is released and allocated anew.
+    virtual bool initVoiceManager(int) { return false; }
     virtual void setMaxVoices(int count) = 0;
     // Sound engine, listener and driver.
     virtual void shutdown() = 0;
@@ -55,6 +60,16 @@ public:
 // The sound engine of the process; null when it has none.
 ISoundServices* getSoundServices();
 void setSoundServices(ISoundServices* services);
+
+// The sound options the voice layer reads; the profile's "Sound.con" sets
+// them through game.setQuality, game.setSoundDetail and game.setHardware.
+struct SoundOptionValues {
+    int quality = -1; // 0, 1, 2; -1 before any was set
+    int qualityInEffect = -1;
+    int soundDetail = 0; // 1, 2, 3 for low, medium, high; 0 before any was set
+    int soundDetailInEffect = 0;
+    bool hardware = false;
+};
 
 class SoundSetup {
 public:
@@ -66,6 +81,9 @@ public:
     SoundSetup& operator=(const SoundSetup&) = delete;
 
     bool initSound(void* windowHandle);
+    // After the settings files: the quality of the options (2 and 1 as they
+    // are, anything else 0) sets the primary format and the voices are made.
+    bool initVoiceManager();
     bool isStarted() const { return m_started; }
     void updateSound(float seconds);
     void shutdownSound();
@@ -74,7 +92,7 @@ public:
 
     // The sound thread's rate; a rate of 0 or below keeps the old one.
     void setStreamUpdateFrequency(int frequency);
-    int getStreamUpdateFrequency() const { return m_streamUpdateFrequency; }
+    int getStreamUpdateFrequency() const { return m_streamUpdateFrequency.load(); }
     // 1000 / rate ms (integer division); 0 while no timer runs.
     uint32_t getTimerPeriod() const;
     // The voice manager's thread updates so far.
@@ -96,6 +114,7 @@ public:
     }
     int getHardwareVoiceLimit() const { return m_hardwareVoiceLimit; }
 
+    SoundOptionValues m_options;
     bool m_showSoundInfo = false;
     bool m_drawSoundObjects = false;
     kov2::Vec3 m_reserve2dMonoChans;
@@ -113,7 +132,8 @@ private:
     void stopSound();
 
     bool m_started = false;
-    int m_streamUpdateFrequency = 20;
+    // Read by the sound thread as it starts its timer and mixes the capture.
+    std::atomic<int> m_streamUpdateFrequency{20};
     int m_bufferCacheSize = 0;
     int m_hardwareVoiceLimit = 32;
     float m_updatePeriod = 1.0f / 15.0f;

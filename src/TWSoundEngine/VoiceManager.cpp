@@ -25,6 +25,8 @@ struct State {
     std::vector<Voice*> updated;
     std::vector<Voice*> threadVoices;
     VoiceCounters counters;
+    bool hardware = false;
+    bool software = false;
 };
 
 State& state()
@@ -133,6 +135,31 @@ void VoiceManager::releaseAllVoices()
     s.updated.clear();
 }
 
+void VoiceManager::releaseTone(IVoiceTone* tone)
+{
+    State& s = state();
+    if (tone == nullptr)
+        return;
+    auto owned = [tone](const Voice* voice) { return voice->m_owner == tone; };
+    if (s.mutex) {
+        std::lock_guard lock(*s.mutex);
+        std::erase_if(s.threadVoices, owned);
+    }
+    auto giveBack = [&](auto& voices) {
+        for (auto it = voices.begin(); it != voices.end();) {
+            if (!owned(*it)) {
+                ++it;
+                continue;
+            }
+            setOwner(*it, nullptr);
+            s.freeVoices.push_back(*it);
+            it = voices.erase(it);
+        }
+    };
+    giveBack(s.active);
+    giveBack(s.updated);
+}
+
 void VoiceManager::setMaxVoices(unsigned count)
 {
     state().maxVoices = count;
@@ -159,6 +186,26 @@ void VoiceManager::setQuality(int quality)
         kov2::DebugMessage(kov2::DTAssert, c_managerSource, __LINE__, "bRet") << "Failed 2 reload sampledata";
     setMaxVoices(remembered);
 }
+
+namespace {
+
+void setPlaybackMode(bool hardware, bool software)
+{
+    State& s = state();
+    if (s.hardware == hardware && s.software == software)
+        return;
+    s.hardware = hardware;
+    s.software = software;
+    VoiceManager::releaseAllVoices();
+}
+
+} // namespace
+
+void VoiceManager::playInHardware() { setPlaybackMode(true, false); }
+void VoiceManager::playInSoftware() { setPlaybackMode(false, true); }
+void VoiceManager::playInAvailable() { setPlaybackMode(false, false); }
+bool VoiceManager::isPlayingInHardware() { return state().hardware; }
+bool VoiceManager::isPlayingInSoftware() { return state().software; }
 
 void VoiceManager::requestVoice(IVoiceTone* tone, bool loop)
 {
@@ -255,6 +302,12 @@ void VoiceManager::updateVoices(float dt)
         std::lock_guard lock(*s.mutex);
         s.threadVoices = s.updated;
     }
+}
+
+void VoiceManager::update(float dt)
+{
+    beginFrame();
+    updateVoices(dt);
 }
 
 void VoiceManager::threadUpdate()

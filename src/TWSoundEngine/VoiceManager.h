@@ -67,14 +67,27 @@ public:
 
     static void allocateVoices();
     static void releaseAllVoices();
+    // A tone that goes away: its voice returns to the free list at once and
+    // the sound thread stops serving it.
+    static void releaseTone(IVoiceTone* tone);
     static void setMaxVoices(unsigned count);
     static unsigned getMaxVoices();
     // 0, 1, 2: 11025, 22050, 44100 Hz; reloads every sample at the rate.
     static void setQuality(int quality);
 
+    // Where the voices' buffers go: the device's own sources, the mixer, or
+    // either. A change releases every voice (they are made anew later).
+    static void playInHardware();
+    static void playInSoftware();
+    static void playInAvailable();
+    static bool isPlayingInHardware();
+    static bool isPlayingInSoftware();
+
     static void requestVoice(IVoiceTone* tone, bool loop);
     static void beginFrame();
     static void updateVoices(float dt);
+    // One sound update of the main thread: beginFrame, then updateVoices.
+    static void update(float dt);
     // The sound thread's tick.
     static void threadUpdate();
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,36 @@ inline std::vector<uint8_t> pcmBytes(const std::vector<int16_t>& samples)
     for (int16_t s : samples)
         putU16(out, uint16_t(s));
     return out;
+}
+
+// A 16-bit stereo PCM WAVE as the sound capture writes it: valid when every
+// header field and both sizes agree with the file.
+struct StereoWave {
+    bool valid = false;
+    int rate = 0;
+    std::vector<int16_t> frames; // interleaved left, right
+};
+
+inline StereoWave readStereoWave(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    StereoWave wave;
+    if (bytes.size() < 44)
+        return wave;
+    auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24);
+    };
+    auto u16 = [&](size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+    const uint32_t dataBytes = u32(40);
+    wave.valid = std::memcmp(bytes.data(), "RIFF", 4) == 0 && u32(4) == bytes.size() - 8 &&
+                 std::memcmp(bytes.data() + 8, "WAVEfmt ", 8) == 0 && u32(16) == 16 && u16(20) == 1 && u16(22) == 2 &&
+                 u32(28) == u32(24) * 4 && u16(32) == 4 && u16(34) == 16 &&
+                 std::memcmp(bytes.data() + 36, "data", 4) == 0 && dataBytes == bytes.size() - 44;
+    wave.rate = int(u32(24));
+    wave.frames.resize((bytes.size() - 44) / 2);
+    std::memcpy(wave.frames.data(), bytes.data() + 44, wave.frames.size() * 2);
+    return wave;
 }
 
 } // namespace tovi::test

@@ -144,7 +144,9 @@ void BufferData::fillQuarter(std::vector<uint8_t>& out)
     }
     m_sampleCursor %= size;
     const int left = size - m_sampleCursor;
-    if ((!m_loop && left < n) || (m_stopping && left < n)) {
+    // A last pass that fills the quarter exactly ends here too; wrapping
+    // would start the sample again until the next tick stops it.
+    if ((!m_loop || m_stopping) && left <= n) {
         fillOnce(out.data(), n);
         m_endWritten = true;
     } else {

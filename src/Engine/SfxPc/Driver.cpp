@@ -7,6 +7,8 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/IStream.h"
+#include "Engine/SfxPc/SoundCapture.h"
+#include "Platform/PlatformTime.h"
 #include "Platform/Sound/PlatformSound.h"
 
 namespace tovi::kov2::sfx {
@@ -124,7 +126,8 @@ IDriver* IDriver::getDriver() { return s_driver; }
 
 IDriver::IDriver() = default;
 
-IDriver::~IDriver() = default;
+// The capture goes first: its file is completed before the device closes.
+IDriver::~IDriver() { m_capture.reset(); }
 
 int IDriver::qualityRate(int quality)
 {
@@ -139,6 +142,7 @@ bool IDriver::init(void* windowHandle, ISoundFileSource* fileSource)
 {
     m_windowHandle = windowHandle;
     m_fileSource = fileSource;
+    m_capture.reset();
     m_device.reset();
     auto device = std::make_unique<platform::SoundDevice>();
     const char* capture = std::getenv("HALVO_SOUND_CAPTURE");
@@ -149,7 +153,39 @@ bool IDriver::init(void* windowHandle, ISoundFileSource* fileSource)
     if (!opened)
         return false;
     m_device = std::move(device);
+    m_captureStart = platform::performanceCounter();
     return true;
+}
+
+size_t IDriver::renderCapture(size_t maxFrames)
+{
+    if (m_capturePath.empty() || !m_device || !m_device->isLoopback())
+        return 0;
+    const uint64_t now = platform::performanceCounter();
+    const double elapsed = double(now - m_captureStart) / double(platform::performanceFrequency());
+    if (!m_capture) {
+        m_capture = std::make_unique<SoundCapture>();
+        if (!m_capture->open(m_capturePath, m_device->getRate())) {
+            m_capture.reset();
+            m_capturePath.clear();
+            return 0;
+        }
+        // Nothing sounds before the sound thread's first tick.
+        m_capture->writeSilence(size_t(elapsed * m_capture->getRate()));
+        return 0;
+    }
+    // The file follows the clock, whatever the ticks' jitter.
+    const double fileDue = elapsed * m_capture->getRate() - double(m_capture->getFrames());
+    const int rate = m_device->getRate();
+    const size_t due = fileDue < 1.0 ? 0 : size_t(fileDue * rate / m_capture->getRate());
+    const size_t frames = std::min(due, maxFrames);
+    if (frames == 0)
+        return due;
+    m_mix.resize(frames * 2);
+    if (!m_device->render(m_mix.data(), frames))
+        return 0;
+    m_capture->write(m_mix.data(), frames, rate);
+    return due - frames;
 }
 
 bool IDriver::setPrimaryBufferFormat(int quality)

@@ -28,6 +28,8 @@ class SoundDevice;
 
 namespace tovi::kov2::sfx {
 
+class SoundCapture;
+
 // Where sample files are read from: a whole file held in memory.
 class ISoundFileSource {
 public:
@@ -93,6 +95,13 @@ public:
     // Loopback only: whether the driver renders into a capture file.
     bool isCapturing() const { return !m_capturePath.empty(); }
     const std::string& getCapturePath() const { return m_capturePath; }
+    // Sound thread: mixes what is due by the clock into the capture file, at
+    // most maxFrames of the device's rate, and answers the frames still due.
+    // The first call opens the file: the time before it is silence.
+    size_t renderCapture(size_t maxFrames);
+    // The performance counter that the capture's start stands for; by
+    // default the moment the device opened.
+    void setCaptureOrigin(uint64_t counter) { m_captureStart = counter; }
     // Hardware voices handed out (sources living on the device's mono count).
     void setUsedHardware3dBuffers(int count) { m_usedHardware = count; }
 
@@ -108,6 +117,9 @@ private:
     int m_hardwareVoiceLimit = 1 << 30;
     int m_usedHardware = 0;
     std::string m_capturePath;
+    uint64_t m_captureStart = 0;
+    std::unique_ptr<SoundCapture> m_capture;
+    std::vector<int16_t> m_mix;
 };
 
 // The driver's output device; null without a driver or device.

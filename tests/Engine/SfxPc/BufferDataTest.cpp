@@ -192,6 +192,23 @@ TEST_F(BufferDataTest, PanMovesAMonoVoiceToOneSide)
     EXPECT_GT(right, 4.0 * left);
 }
 
+// A one-shot sample of whole ring quarters ends with its last quarter, even
+// when the thread's tick comes after its end.
+TEST_F(BufferDataTest, OneShotOfWholeQuartersDoesNotStartAgain)
+{
+    TestRing ring(1, 200, false); // quarters of 2205 frames: the tone is ten of them
+    Buffer2dData buffer;
+    ASSERT_TRUE(buffer.loadSample("tone_44kHz.wav"));
+    buffer.attachVoice(&ring);
+    std::vector<int16_t> out(2 * c_rate / 40);
+    soundDevice()->render(out.data(), c_rate / 40); // the ticks come 25 ms after each quarter
+    const std::vector<int16_t> rest = run(buffer, 0.8);
+    out.insert(out.end(), rest.begin(), rest.end());
+    EXPECT_GT(rms(out, 0.45, 0.05), 0.25);
+    EXPECT_LT(rms(out, 0.505, 0.3), 1e-3);
+    EXPECT_FALSE(buffer.isPlaying());
+}
+
 // A 2 s sample through a 100 ms ring never drops out.
 TEST_F(BufferDataTest, LongSampleStreamsWithoutGaps)
 {

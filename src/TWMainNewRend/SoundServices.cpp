@@ -1,0 +1,164 @@
+#include "TWMainNewRend/SoundServices.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Engine/SfxPc/Listener3d.h"
+#include "Platform/PlatformTime.h"
+#include "TWSoundEngine/VoiceManager.h"
+
+namespace tovi::tw {
+
+using kov2::sfx::IDriver;
+using kov2::sfx::Listener3d;
+using sound::VoiceManager;
+
+namespace {
+
+// Periods a late tick may catch up at once; the rest waits for the next tick.
+constexpr int c_captureCatchUpSteps = 40;
+
+} // namespace
+
+bool SoundServices::wantsDevice(bool dedicated, bool headlessClient)
+{
+    if (dedicated)
+        return false;
+    if (!headlessClient)
+        return true;
+    const char* capture = std::getenv("HALVO_SOUND_CAPTURE");
+    return capture != nullptr && *capture != '\0';
+}
+
+bool SoundServices::createDriver() { return IDriver::createDriver(); }
+
+bool SoundServices::initDriver(void* windowHandle)
+{
+    IDriver* driver = IDriver::getDriver();
+    if (driver == nullptr)
+        return false;
+    driver->setHardwareVoiceLimit(m_setup.getHardwareVoiceLimit());
+    if (driver->init(windowHandle, &m_files)) {
+        // The capture spans the whole run: silence until sound starts.
+        driver->setCaptureOrigin(platform::processStartCounter());
+        return true;
+    }
+    // Sound stays off for the run: nothing keeps the driver.
+    IDriver::destroyDriver();
+    return false;
+}
+
+void SoundServices::createListener()
+{
+    if (Listener3d::createListener())
+        Listener3d::getListener()->init();
+}
+
+void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path) { m_directories[id] = path; }
+
+void SoundServices::addVolumeGroup(const std::string& name, float volume) { m_groups[name] = volume; }
+
+void SoundServices::setGroupVolume(const std::string& name, float volume)
+{
+    auto group = m_groups.find(name);
+    if (group != m_groups.end())
+        group->second = volume;
+}
+
+float SoundServices::getGroupVolume(const std::string& name) const
+{
+    auto group = m_groups.find(name);
+    return group != m_groups.end() ? group->second : -1.0f;
+}
+
+void SoundServices::clearVolumeGroups() { m_groups.clear(); }
+
+void SoundServices::voiceThreadUpdate()
+{
+    VoiceManager::threadUpdate();
+    IDriver* driver = IDriver::getDriver();
+    if (driver == nullptr || !driver->isCapturing())
+        return;
+    // One timer period of mix after each refill. A late tick catches up in
+    // such steps, so the capture never runs the voices' rings dry as a late
+    // device would.
+    const int frequency = m_setup.getStreamUpdateFrequency() > 0 ? m_setup.getStreamUpdateFrequency() : 20;
+    const size_t period = std::max<size_t>(1, driver->getPrimaryBufferFrequency() / unsigned(frequency));
+    size_t due = driver->renderCapture(period);
+    for (int step = 0; due > 0 && step < c_captureCatchUpSteps; ++step) {
+        VoiceManager::threadUpdate();
+        due = driver->renderCapture(period);
+    }
+}
+
+void SoundServices::updateFrame(float seconds)
+{
+    VoiceManager::update(seconds);
+    if (Listener3d* listener = Listener3d::getListener())
+        listener->commitSettings();
+}
+
+void SoundServices::applySettings()
+{
+    sound::VoiceManagerSettings settings = VoiceManager::getSettings();
+    const kov2::Vec3* tables[3] = {&m_setup.m_reserve2dMonoChans, &m_setup.m_reserve2dStereoChans,
+                                   &m_setup.m_relaxHwReservations};
+    float* targets[3] = {settings.reserve2dMono, settings.reserve2dStereo, settings.relaxHwReservations};
+    for (int t = 0; t < 3; ++t) {
+        targets[t][0] = tables[t]->x;
+        targets[t][1] = tables[t]->y;
+        targets[t][2] = tables[t]->z;
+    }
+    settings.soundDetail = m_setup.m_options.soundDetail;
+    settings.options.hardware = m_setup.m_options.hardware;
+    settings.options.cacheSizeMs = m_setup.getBufferCacheSize();
+    VoiceManager::setSettings(settings);
+    if (IDriver* driver = IDriver::getDriver())
+        driver->setHardwareVoiceLimit(m_setup.getHardwareVoiceLimit());
+}
+
+void SoundServices::reallocateVoices()
+{
+    applySettings();
+    VoiceManager::releaseAllVoices();
+    VoiceManager::allocateVoices();
+}
+
+void SoundServices::setMaxVoices(int count)
+{
+    applySettings();
+    VoiceManager::setMaxVoices(unsigned(count < 0 ? 0 : count));
+}
+
+void SoundServices::createVoiceManagerMutex() { VoiceManager::createMutex(); }
+
+bool SoundServices::initVoiceManager(int quality)
+{
+    IDriver* driver = IDriver::getDriver();
+    if (driver == nullptr)
+        return false;
+    applySettings();
+    sound::VoiceManagerSettings settings = VoiceManager::getSettings();
+    settings.options.quality = quality;
+    VoiceManager::setSettings(settings);
+    if (!driver->setPrimaryBufferFormat(quality))
+        return false;
+    VoiceManager::releaseAllVoices();
+    VoiceManager::allocateVoices();
+    return true;
+}
+
+void SoundServices::shutdown()
+{
+    // The sound thread has ended: the capture is mixed up to the end of the run.
+    if (IDriver* driver = IDriver::getDriver())
+        driver->renderCapture(driver->getPrimaryBufferFrequency());
+    VoiceManager::setMaxVoices(0);
+    VoiceManager::destroyMutex();
+    Listener3d::destroyListener();
+    IDriver::destroyDriver();
+    m_directories.clear();
+    m_groups.clear();
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,246 @@
+// The sound engine behind the application's sound set-up, on the loopback
+// device with a capture file: the voice pool after the settings, the rows
+// and setters that shape it, and a tone heard in the capture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "Engine/SfxPc/BufferData.h"
+#include "Engine/SfxPc/Driver.h"
+#include "Engine/SfxPc/Listener3d.h"
+#include "Engine/IoFile/Win32FileSystem.h"
+#include "Platform/PlatformTime.h"
+#include "TWMainNewRend/SoundServices.h"
+#include "TWMainNewRend/SoundSetup.h"
+#include "TWSoundEngine/VoiceManager.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SetupFixture.h"
+#include "support/SoundSignal.h"
+#include "support/WaveFile.h"
+
+using namespace tovi::kov2;
+using halvo::test::runQuiet;
+using tovi::kov2::sfx::IDriver;
+using tovi::tw::SoundServices;
+using tovi::tw::SoundSetup;
+using tovi::tw::sound::Voice;
+using tovi::tw::sound::VoiceManager;
+
+namespace {
+
+class SoundServicesTest : public SetupTest {
+protected:
+    SoundServicesTest() : m_services(*m_setup.getSoundSetup()) { tovi::tw::setSoundServices(&m_services); }
+    ~SoundServicesTest() override
+    {
+        m_setup.shutdownSound();
+        tovi::tw::setSoundServices(nullptr);
+    }
+
+    bool start()
+    {
+        halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", capturePath().c_str());
+        return m_setup.initSound();
+    }
+    std::string capturePath() const { return m_dir.path() + "/capture.wav"; }
+    SoundSetup& sound() { return *m_setup.getSoundSetup(); }
+
+    AppSetup m_setup;
+    SoundServices m_services;
+};
+
+// The pool as type letters: m mono, s stereo, 3 3D.
+std::string layout()
+{
+    std::string text;
+    for (const auto& voice : VoiceManager::getAllVoices())
+        text += voice->getType() == Voice::c_3d ? '3' : voice->getType() == Voice::c_2dMono ? 'm' : 's';
+    return text;
+}
+
+TEST(SoundServicesChoice, OnlyClientsThatCanBeHeardOpenADevice)
+{
+    struct Case {
+        bool dedicated, headless;
+        std::optional<std::string> capture;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {true, false, "x.wav", false}, {true, true, "x.wav", false}, {false, false, std::nullopt, true},
+        {false, true, std::nullopt, false}, {false, true, "", false}, {false, true, "x.wav", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dedicated ? "dedicated " : "") + (c.headless ? "headless " : "") +
+                     c.capture.value_or("-"));
+        halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", c.capture);
+        EXPECT_EQ(SoundServices::wantsDevice(c.dedicated, c.headless), c.wanted);
+    }
+}
+
+TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
+{
+    ASSERT_TRUE(start());
+    ASSERT_NE(IDriver::getDriver(), nullptr);
+    EXPECT_TRUE(IDriver::getDriver()->isCapturing());
+    EXPECT_NE(sfx::Listener3d::getListener(), nullptr);
+    EXPECT_EQ(m_services.getGroupVolume("Default"), 1.0f);
+    EXPECT_EQ(m_services.getGroupVolume("Menu"), 1.0f);
+    m_setup.toggleGamePause(true);
+    EXPECT_EQ(m_services.getRunTimeDirectories().at(""), "ROOT/");
+
+    // The profile's sound options, as its "Sound.con" sets them.
+    halvo::test::MessageCapture messages;
+    for (const char* line : {"game.setQuality 2", "game.setSoundDetail 2", "game.setHardware 0"})
+        runQuiet(line);
+    EXPECT_EQ(messages.texts(DTDebug),
+              (std::vector<std::string>{"setQuality: 2", "setSoundDetail: 2", "setHardware: 0"}));
+    runQuiet("sound.soundBufferCacheSize 100");
+    runQuiet("sound.reserve2dMonoChans 1/3/5");
+    runQuiet("sound.reserve2dStereoChans 0/2/0");
+    runQuiet("Sound.maxVoices 10");
+    EXPECT_TRUE(m_setup.initVoiceManager());
+    EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), 44100u);
+    EXPECT_EQ(layout(), "mmmss33333");
+    EXPECT_EQ(VoiceManager::getAllVoices().front()->getRate(), 44100);
+    EXPECT_EQ(runQuiet("Sound.maxVoices"), "10");
+
+    // Each reservation change rebuilds the pool by the detail in effect.
+    runQuiet("game.setSoundDetail 3");
+    runQuiet("sound.reserve2dStereoChans 0/2/1");
+    EXPECT_EQ(layout(), "mmmmms3333");
+    // Up to 17 voices the first relax factor adds that share of the reservations.
+    runQuiet("sound.relaxHwReservations 1/0/0");
+    runQuiet("Sound.maxVoices 3");
+    EXPECT_EQ(runQuiet("Sound.maxVoices"), "9");
+    EXPECT_EQ(layout(), "mmmmms333");
+
+    // Where voices play: a change releases the voices in use.
+    struct Mode {
+        const char* line;
+        bool hardware, software;
+    };
+    for (const Mode& mode : {Mode{"Sound.playInHardware", true, false}, Mode{"Sound.playInSoftware", false, true},
+                             Mode{"Sound.playInAvailable", false, false}}) {
+        SCOPED_TRACE(mode.line);
+        runQuiet(mode.line);
+        EXPECT_EQ(VoiceManager::isPlayingInHardware(), mode.hardware);
+        EXPECT_EQ(VoiceManager::isPlayingInSoftware(), mode.software);
+    }
+
+    m_setup.shutdownSound();
+    EXPECT_EQ(IDriver::getDriver(), nullptr);
+    EXPECT_EQ(sfx::Listener3d::getListener(), nullptr);
+    EXPECT_EQ(VoiceManager::getVoiceCount(), 0u);
+    EXPECT_EQ(m_services.getGroupVolume("Default"), -1.0f);
+}
+
+// The options' quality: 2 and 1 as they are, anything else (or none) 0.
+TEST_F(SoundServicesTest, OptionQualityChoosesThePrimaryRate)
+{
+    ASSERT_TRUE(start());
+    const std::pair<const char*, unsigned> cases[] = {
+        {nullptr, 11025u}, {"game.setQuality 1", 22050u}, {"game.setQuality 2", 44100u},
+        {"game.setQuality 5", 11025u}, {"game.setQuality -1", 11025u},
+    };
+    for (const auto& [line, rate] : cases) {
+        SCOPED_TRACE(line ? line : "not set");
+        if (line)
+            runQuiet(line);
+        EXPECT_TRUE(m_setup.initVoiceManager());
+        EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), rate);
+    }
+}
+
+TEST_F(SoundServicesTest, WithoutStartNothingIsMade)
+{
+    EXPECT_FALSE(m_setup.initVoiceManager());
+    runQuiet("Sound.maxVoices 8");
+    EXPECT_EQ(runQuiet("Sound.maxVoices"), "0");
+    EXPECT_EQ(IDriver::getDriver(), nullptr);
+}
+
+// A 0.5 s 440 Hz tone requested from the pool while the sound thread runs:
+// the capture file holds it at its pitch, then silence, and lasts as long as
+// the run.
+TEST_F(SoundServicesTest, AToneFromThePoolIsInTheCaptureFile)
+{
+    const std::vector<int16_t> samples = tovi::test::makeTone(44100, 440.0, 0.5);
+    {
+        const std::vector<uint8_t> wave = tovi::test::makeWave(tovi::test::pcmBytes(samples), {.rate = 44100});
+        m_dir.writeFile("tone.wav", std::string(wave.begin(), wave.end()));
+    }
+    FileManagerScope files{new Win32FileSystem};
+    ASSERT_TRUE(start());
+    // The program's capture starts with the process; this one with the test.
+    const uint64_t began = tovi::platform::performanceCounter();
+    IDriver::getDriver()->setCaptureOrigin(began);
+    runQuiet("game.setQuality 2");
+    runQuiet("sound.soundBufferCacheSize 200");
+    runQuiet("sound.reserve2dMonoChans 1/1/1");
+    runQuiet("Sound.maxVoices 4");
+    ASSERT_TRUE(m_setup.initVoiceManager());
+
+    class Tone final : public tovi::tw::sound::IVoiceTone {
+    public:
+        bool is3d() const override { return false; }
+        bool isStereo() const override { return false; }
+        int getPriority() const override { return 0; }
+        float getDistance() const override { return 0.0f; }
+        bool isPlaying() const override
+        {
+            std::lock_guard lock(m_buffer.getMutex());
+            return m_buffer.isPlaying();
+        }
+        void stop() override
+        {
+            std::lock_guard lock(m_buffer.getMutex());
+            m_buffer.stop();
+        }
+        void update(float) override {}
+        void play(Voice* voice) override
+        {
+            std::lock_guard lock(m_buffer.getMutex());
+            m_buffer.attachVoice(voice);
+        }
+        sfx::BufferData* getSampleBuffer() override { return &m_buffer; }
+        mutable sfx::Buffer2dData m_buffer;
+    } tone;
+    ASSERT_TRUE(tone.m_buffer.loadSample("tone.wav"));
+    {
+        std::lock_guard lock(sound().voiceManagerMutex());
+        VoiceManager::beginFrame();
+        VoiceManager::requestVoice(&tone, false);
+        VoiceManager::updateVoices(0.0f);
+    }
+    EXPECT_TRUE(tone.isPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    {
+        std::lock_guard lock(sound().voiceManagerMutex());
+        VoiceManager::releaseAllVoices();
+    }
+    m_setup.shutdownSound();
+    const double ran =
+        double(tovi::platform::performanceCounter() - began) / double(tovi::platform::performanceFrequency());
+
+    const tovi::test::StereoWave wave = tovi::test::readStereoWave(capturePath());
+    ASSERT_TRUE(wave.valid);
+    EXPECT_EQ(wave.rate, 44100);
+    const size_t frames = wave.frames.size() / 2;
+    EXPECT_NEAR(double(frames) / 44100.0, ran, ran * 0.1);
+    size_t first = 0;
+    while (first < frames && std::abs(wave.frames[2 * first]) < 1000)
+        ++first;
+    ASSERT_LT(first + 44100 * 6 / 10, frames);
+    using tovi::test::channelOf;
+    const std::vector<double> played = channelOf(wave.frames, 0, first + 441, 17640);
+    EXPECT_NEAR(tovi::test::zeroCrossingFrequency(played, 44100), 440.0, 5.0);
+    EXPECT_GT(tovi::test::rmsOf(played), 0.15);
+    EXPECT_LT(tovi::test::rmsOf(channelOf(wave.frames, 0, first + 22050 + 441, 2205)), 1e-3);
+}
+
+} // namespace
