@@ -27,6 +27,7 @@
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/World/ICamera.h"
+#include "Engine/World/IDecalManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
@@ -425,6 +426,8 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
             if (geom::standardMeshRenderer != nullptr)
                 geom::standardMeshRenderer->drawOpaquePass(m_drawOpaqueObjects);
         }
+        if (auto* decals = queryInterfaceAs<world::IDecalManager>(m_decalManager.get()))
+            decals->draw();
         if (m_drawTerrain) {
             FRAME_SECTION(terrain, "Terrain");
             // The terrain takes the sun once, before its first draw.
