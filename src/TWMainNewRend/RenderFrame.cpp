@@ -35,6 +35,7 @@
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/IObjectDrawer.h"
+#include "Engine/WorldObjTemplFx/SkidMarkStore.h"
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -439,6 +440,12 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
                 }
                 geom::terrainBase->drawLand(view);
             }
+        }
+        {
+            // Tracks lie on the ground: drawn once it is there, before the shadows darken it.
+            world::SkidMarkStore& tracks = world::SkidMarkStore::instance();
+            tracks.update(now());
+            tracks.draw(view, m_sunDirection * -1.0f);
         }
         if (m_frameInputs.shadowsOn) {
             FRAME_SECTION(shadows, "Shadows");
