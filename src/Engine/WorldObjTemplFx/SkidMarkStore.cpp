@@ -253,17 +253,19 @@ void SkidMarkStore::feedWheel(uint32_t wheelId, const WheelSample& sample, float
     const Vec3 position = sample.position;
     if (!wheel.hasLast || !(dt > 0.0f) || !std::isfinite(position.lengthSquared())) {
         wheel.lastPosition = position;
-        wheel.lastForwardSpeed = 0.0f;
+        wheel.hasSpeed = false;
         wheel.hasLast = std::isfinite(position.lengthSquared());
         return;
     }
     const Vec3 velocity = flat(position - wheel.lastPosition) * (1.0f / dt);
     const float speed = velocity.length();
     const float forwardSpeed = dot(velocity, sample.forward);
-    const float speedChange = std::fabs(forwardSpeed - wheel.lastForwardSpeed) / dt;
     const bool placed = speed > c_jumpSpeed;
+    // A change of speed needs two speeds: the first one measured counts none.
+    const float speedChange = wheel.hasSpeed ? std::fabs(forwardSpeed - wheel.lastForwardSpeed) / dt : 0.0f;
     wheel.lastPosition = position;
-    wheel.lastForwardSpeed = placed ? 0.0f : forwardSpeed;
+    wheel.lastForwardSpeed = forwardSpeed;
+    wheel.hasSpeed = !placed;
     const float sideways = std::fabs(dot(velocity, sample.side)) / std::max(speed, 1.0f);
     const float slip = placed ? 0.0f : std::max(sideways, speedChange / c_gravity);
     wheel.slip += (slip - wheel.slip) * std::min(1.0f, dt / c_slipSmoothing);

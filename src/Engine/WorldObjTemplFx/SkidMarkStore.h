@@ -115,6 +115,7 @@ private:
         float slip = 0.0f;
         bool seen = false;
         bool hasLast = false;
+        bool hasSpeed = false;
     };
 
     void updateEffectiveSwitch();
