@@ -1358,6 +1358,8 @@ def content_files():
             "ObjectTemplate.hasMobilePhysics 1",
             "ObjectTemplate.geometry crate",
             "ObjectTemplate.hasCollisionPhysics 1",
+            # Shots leave their marks on crates.
+            "ObjectTemplate.hasDecalEmitter 1",
             "GeometryTemplate.create StandardMesh slab",
             "GeometryTemplate.file slab",
             "ObjectTemplate.create SimpleObject Slab",

@@ -21,6 +21,7 @@ namespace {
 constexpr const char* c_skidMarkSource = "GeomBase\\SkidMark";
 constexpr uint32_t c_iidGeometryTemplateAlias = 2;
 constexpr int32_t c_triangleStrip = 5;
+constexpr uint32_t c_cullNone = 1;
 // Each pair sits a little above the ground it was measured on.
 constexpr float c_lift = 0.03f;
 // Live-end moves shorter than this (squared) are not worth a redraw.
@@ -198,6 +199,8 @@ void SkidMark::drawStrip(const std::vector<SkidMarkVertex>& strip)
     States::setAlphaBlendEnable(true);
     States::setBlendMode(5, 6);
     States::setDepthBias(15);
+    // A track shows whichever way its wheel went, so neither side is culled.
+    States::setCullMode(c_cullNone);
     States::setTexture(0, m_colourTexture.get());
     States::setTextureFilter(0, 2, 2, 2);
     States::setTextureAddressMode(0, 4, 1, 1);
