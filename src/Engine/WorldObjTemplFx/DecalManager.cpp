@@ -102,6 +102,9 @@ void DecalManager::endDraw() { rend::States::popStates(); }
 
 void DecalManager::draw()
 {
+    // A set only this list holds, whose owner is gone, can never be drawn
+    // again: objects come and go all game long.
+    std::erase_if(m_sets, [](const RefPtr<DecalSet>& set) { return set->getRefCount() == 1 && set->getOwner() == nullptr; });
     const double time = now();
     const bool anyDecals = !m_worldSet->decals().empty() ||
                            std::any_of(m_sets.begin(), m_sets.end(),

@@ -154,6 +154,24 @@ TEST_F(DecalManagerTest, SetWhoseOwnerIsGoneIsSkipped)
     EXPECT_TRUE(m_manager->m_triangles.empty());
 }
 
+TEST_F(DecalManagerTest, SetsOfGoneOwnersThatNobodyHoldsAreDropped)
+{
+    IDecalSet* kept = m_manager->createDecalSet();
+    kept->setOwner(&m_object);
+    kept->addRef(); // as the owner's component
+    IDecalSet* dropped = m_manager->createDecalSet();
+    dropped->setOwner(&m_object);
+    m_manager->draw();
+    EXPECT_EQ(m_manager->getDecalSets().size(), 2u) << "the owner lives";
+    m_object.leaveWorld();
+    m_manager->draw();
+    ASSERT_EQ(m_manager->getDecalSets().size(), 1u) << "the held set stays";
+    EXPECT_EQ(m_manager->getDecalSets()[0].get(), kept);
+    kept->release();
+    m_manager->draw();
+    EXPECT_TRUE(m_manager->getDecalSets().empty());
+}
+
 TEST_F(DecalManagerTest, WorldSetDrawsInWorldSpaceAndIsTheGlobalManagers)
 {
     EXPECT_EQ(decalManager, static_cast<IDecalManager*>(m_manager));
