@@ -143,7 +143,7 @@ private:
 class SkidMarkInstance final : public RefCounted<IGeometryInstance> {
 public:
     static constexpr uint32_t c_iidSkidMarkInstance = 0x047f7400;
-    static constexpr uint32_t c_iidGeometry = 0xadcbf4fc;
+    static constexpr uint32_t c_iidGeometry = kov2::c_iidGeometryBase;
 
     SkidMarkInstance(SkidMark* owner, int32_t strip);
     ~SkidMarkInstance() override;
