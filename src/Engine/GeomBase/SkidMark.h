@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/IGeometryTemplate.h"
 #include "Engine/Math/Vector.h"
@@ -143,7 +144,7 @@ private:
 class SkidMarkInstance final : public RefCounted<IGeometryInstance> {
 public:
     static constexpr uint32_t c_iidSkidMarkInstance = 0x047f7400;
-    static constexpr uint32_t c_iidGeometry = kov2::c_iidGeometryBase;
+    static constexpr uint32_t c_iidGeometry = c_iidGeometryBase;
 
     SkidMarkInstance(SkidMark* owner, int32_t strip);
     ~SkidMarkInstance() override;
