@@ -980,6 +980,109 @@ void main()
 """
 
 
+# The tyre tracks' programs: the strip placed by c0-c7 (the track's world
+# and view matrices, then the projection), its alpha scaled by the intensity
+# in c9; the bump pair also turns the sun's direction (c8) into the strip's
+# frame for the normalisation cube map on stage 2, and lights the bump
+# texture's normals by it, as strongly as pc0 says.
+TRACK_VERTEX_PROGRAM = """#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 a_diffuse;
+layout(location = 6) in vec2 a_tex0;
+layout(location = 7) in vec3 a_binormal;
+layout(location = 8) in vec3 a_tangent;
+layout(location = 9) in vec3 a_normal;
+uniform vec4 c[96];
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec4 v_tex[4];
+out float v_fog;
+out float v_depth;
+void main()
+{
+    vec4 p = vec4(a_position, 1.0);
+    vec4 view = vec4(dot(p, c[0]), dot(p, c[1]), dot(p, c[2]), 1.0);
+    vec4 clip = vec4(dot(view, c[4]), dot(view, c[5]), dot(view, c[6]), dot(view, c[7]));
+    v_depth = clip.w != 0.0 ? clip.z / clip.w : clip.z;
+    clip.z = clip.z * 2.0 - clip.w;
+    gl_Position = clip;
+    v_diffuse = vec4(a_diffuse.rgb, a_diffuse.a * c[9].x);
+    v_specular = vec4(0.0);
+    v_tex[0] = vec4(a_tex0, 0.0, 1.0);
+    v_tex[1] = vec4(a_tex0, 0.0, 1.0);
+    vec3 sun = c[8].xyz;
+    v_tex[2] = vec4(dot(sun, a_tangent), dot(sun, a_binormal), dot(sun, a_normal), 1.0);
+    v_tex[3] = vec4(0.0, 0.0, 0.0, 1.0);
+    v_fog = 1.0;
+}
+"""
+
+TRACK_PIXEL_HEAD = """#version 330 core
+in vec4 v_diffuse;
+in vec4 v_specular;
+in vec4 v_tex[4];
+in float v_fog;
+in float v_depth;
+uniform sampler2D u_stageSampler0;
+uniform vec4 pc[8];
+out vec4 o_colour;
+"""
+
+TRACK_PIXEL_PLAIN = TRACK_PIXEL_HEAD + """void main()
+{
+    o_colour = texture(u_stageSampler0, v_tex[0].xy) * v_diffuse;
+}
+"""
+
+TRACK_PIXEL_BUMP = TRACK_PIXEL_HEAD + """uniform sampler2D u_stageSampler1;
+uniform samplerCube u_stageSampler2;
+void main()
+{
+    vec4 texel = texture(u_stageSampler0, v_tex[0].xy);
+    vec3 normal = texture(u_stageSampler1, v_tex[1].xy).rgb * 2.0 - 1.0;
+    vec3 sun = texture(u_stageSampler2, v_tex[2].xyz).rgb * 2.0 - 1.0;
+    float lit = clamp(mix(1.0, dot(normal, sun), clamp(pc[0].x, 0.0, 1.0)), 0.0, 1.0);
+    o_colour = vec4(texel.rgb * v_diffuse.rgb * lit, texel.a * v_diffuse.a);
+}
+"""
+
+
+def track_program_files():
+    """The tyre tracks' two program pairs, plain and bump-mapped."""
+    return {"Shaders/skidMarkNoBump.vert": TRACK_VERTEX_PROGRAM.encode(),
+            "Shaders/skidMarkBump.vert": TRACK_VERTEX_PROGRAM.encode(),
+            "Shaders/skidMarkNoBump.frag": TRACK_PIXEL_PLAIN.encode(),
+            "Shaders/skidMarkBump.frag": TRACK_PIXEL_BUMP.encode()}
+
+
+def tracks_picture(width=64, height=64):
+    """The tracks' colours: one column per ground material (32 of them), all
+    dark rubber here, with a tread of darker bars across the strip."""
+    rows = []
+    for y in range(height):
+        bar = (y // 4) % 2 == 0
+        rows.append([(30, 26, 22, 230) if bar else (45, 40, 34, 200) for _ in range(width)])
+    return rows
+
+
+def tracks_bump_picture(width=64, height=64):
+    """The tread's normals: ridges across the strip, tilted along it."""
+    rows = []
+    for y in range(height):
+        tilt = math.sin(2.0 * math.pi * y / 8.0) * 0.5
+        length = math.sqrt(1.0 + tilt * tilt)
+        nx, ny, nz = 0.0, tilt / length, 1.0 / length
+        texel = tuple(int(v * 127 + 128) for v in (nx, ny, nz)) + (255,)
+        rows.append([texel] * width)
+    return rows
+
+
+def track_texture_files():
+    """The tracks' colour texture and bump texture."""
+    return {"texture/tracks.tga": targa(tracks_picture()),
+            "texture/tracksBump.tga": targa(tracks_bump_picture())}
+
+
 def tree_program_files():
     """The tree renderer's sprite vertex programs and billboard pixel program."""
     return {"Shaders/Tree/Sprite.vert": (TREE_SPRITE_PROGRAM % "1.0").encode(),
@@ -1162,6 +1265,7 @@ def texture_files():
     files.update(sky_texture_files())
     files.update(tree_texture_files())
     files.update(tree_billboard_files())
+    files.update(track_texture_files())
     return files
 
 
@@ -1259,6 +1363,8 @@ def content_files():
             "ObjectTemplate.hasMobilePhysics 1",
             "ObjectTemplate.geometry crate",
             "ObjectTemplate.hasCollisionPhysics 1",
+            # Shots leave their marks on crates.
+            "ObjectTemplate.hasDecalEmitter 1",
             "GeometryTemplate.create StandardMesh slab",
             "GeometryTemplate.file slab",
             "ObjectTemplate.create SimpleObject Slab",
@@ -1286,6 +1392,7 @@ def content_files():
     files.update(mesh_files())
     files.update(tree_files())
     files.update(tree_program_files())
+    files.update(track_program_files())
     files.update(effect_files())
     files.update(sprite_program_files())
     files.update(texture_files())
@@ -2436,6 +2543,8 @@ LOOSE_ALWAYS += sorted(sprite_program_files())
 LOOSE_ALWAYS += sorted(skinning_program_files()) + [SOLDIER_TEXTURE]
 # So are the tree programs, below "Shaders/Tree".
 LOOSE_ALWAYS += sorted(tree_program_files())
+# And the tyre tracks' programs.
+LOOSE_ALWAYS += sorted(track_program_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -28,6 +28,7 @@
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/World/ICamera.h"
+#include "Engine/World/IDecalManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
@@ -35,6 +36,7 @@
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/IObjectDrawer.h"
+#include "Engine/WorldObjTemplFx/SkidMarkStore.h"
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -426,6 +428,8 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
             if (geom::standardMeshRenderer != nullptr)
                 geom::standardMeshRenderer->drawOpaquePass(m_drawOpaqueObjects);
         }
+        if (auto* decals = queryInterfaceAs<world::IDecalManager>(m_decalManager.get()))
+            decals->draw();
         if (m_drawTerrain) {
             FRAME_SECTION(terrain, "Terrain");
             // The terrain takes the sun once, before its first draw.
@@ -437,6 +441,12 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
                 }
                 geom::terrainBase->drawLand(view);
             }
+        }
+        {
+            // Tracks lie on the ground: drawn once it is there, before the shadows darken it.
+            world::SkidMarkStore& tracks = world::SkidMarkStore::instance();
+            tracks.update(now());
+            tracks.draw(view, m_sunDirection * -1.0f);
         }
         if (m_frameInputs.shadowsOn) {
             FRAME_SECTION(shadows, "Shadows");

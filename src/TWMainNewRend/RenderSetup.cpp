@@ -17,6 +17,7 @@
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
+#include "Engine/WorldObjTemplFx/SkidMarkStore.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
@@ -198,6 +199,8 @@ void RenderSetup::release()
     releaseBinkVertexBlock();
     m_films.clear();
     m_decalManager.release();
+    // The tracks' blocks and textures belong to the renderer that is about to go.
+    world::SkidMarkStore::instance().releaseGeometry();
     if (m_shadowManager)
         m_savedShadowColor = m_shadowManager->getShadowColor();
     m_shadowManager.reset();

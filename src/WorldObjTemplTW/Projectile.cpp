@@ -7,6 +7,7 @@
 #include "Engine/Geom/IGeometryTemplate.h"
 #include "Engine/Io/System.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IDecalManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IObjectManager.h"
@@ -303,6 +304,47 @@ IObject* Projectile::findFuseTarget()
 
 // ---- Contacts and events ----
 
+namespace {
+
+// The length a mark's normal is given: it sets the decal's size.
+constexpr float c_decalSize = 0.5f;
+// Lifts a mark off the surface so that it does not fight it for depth.
+constexpr float c_decalLift = 0.02f;
+
+// Marks the hit: on the hit object's decal set, in its frame, or for the
+// ground (no object) on the manager's world set. Objects without a set
+// (their template has no decal emitter) take no mark.
+void leaveDecal(const Vec3& contact, IObject* other, const Vec3* velocity, const Vec3& hitNormal, int32_t tag)
+{
+    if (decalManager == nullptr)
+        return;
+    Vec3 normal = hitNormal;
+    const float length = normal.length();
+    if (!std::isfinite(length) || length < 1e-6f)
+        return;
+    normal = normal * (1.0f / length);
+    // The mark faces where the shot came from, whichever way the contact's normal points.
+    if (velocity != nullptr && dot(*velocity, normal) > 0.0f)
+        normal = normal * -1.0f;
+    Vec3 position = contact + normal * c_decalLift;
+    IDecalSet* set = nullptr;
+    if (other == nullptr) {
+        set = decalManager->getWorldDecalSet();
+    } else {
+        set = queryInterfaceAs<IDecalSet>(other->getComponent(c_iidDecalEmitter, c_iidDecalEmitter));
+        if (set == nullptr)
+            return;
+        Mat4 inverse;
+        inverse.setInverseOrthonormal(other->getAbsoluteMatrix());
+        position = inverse.transformPoint(position);
+        normal = inverse.transformVector(normal);
+    }
+    if (set != nullptr)
+        set->addDecal(position, normal * c_decalSize, tag);
+}
+
+} // namespace
+
 bool Projectile::handleCollision(IObject* other, const Vec3* velocity, const Vec3* normal,
                                  const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
 {
@@ -318,6 +360,9 @@ bool Projectile::handleCollision(IObject* other, const Vec3* velocity, const Vec
         return false;
     SimpleObject::handleCollision(other, velocity, normal, relativePosition,
                                   t->m_material != -1 ? t->m_material : ownMaterial, otherMaterial);
+    if (soldier == nullptr && normal != nullptr && otherMaterial != c_waterContact)
+        leaveDecal(getAbsolutePosition() + (relativePosition != nullptr ? *relativePosition : Vec3()), other,
+                   velocity, *normal, m_weaponKind);
     if (t->m_isSticky && other != nullptr && !m_stuck)
         stickTo(other, relativePosition);
     else if (((other != nullptr && t->m_dieAtObjectHit) || t->m_dieAfterColl || t->m_hasCollisionEffect) && !m_done)

@@ -15,6 +15,7 @@
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectPools.h"
+#include "Engine/WorldObjTemplFx/DecalManager.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
@@ -359,4 +360,50 @@ TEST_F(ProjectileTest, TheDemoBulletIsAReplicatedThreeSecondBullet)
     EXPECT_EQ(t->m_endEffectTemplate, "DemoExplosion");
     EXPECT_EQ(t->m_timeToLive.type, CRD_NONE);
     EXPECT_EQ(t->m_timeToLive.a, 3.0f);
+}
+
+// Hits mark what they hit: an object with a decal emitter in its own frame,
+// the ground in the world's; soldiers and water take no mark.
+TEST_F(ProjectileTest, HitsLeaveDecalsOnObjectsWithEmittersAndOnTheGround)
+{
+    RefPtr<DecalManager> decals(new DecalManager());
+    runConsole("ObjectTemplate.create SimpleObject MarkedTarget");
+    runConsole("ObjectTemplate.hasDecalEmitter 1");
+    IObject* target = objectTemplateManager->getTemplateByName("MarkedTarget")->createObject();
+    ASSERT_NE(target, nullptr);
+    target->setAbsolutePosition(Vec3(10, 20, 40));
+    target->init();
+    auto* set = static_cast<DecalSet*>(
+        queryInterfaceAs<IDecalSet>(target->getComponent(c_iidDecalEmitter, c_iidDecalEmitter)));
+    ASSERT_NE(set, nullptr);
+
+    ProjectileTemplate* t = make("Marking", {c_replicated});
+    Projectile* p = create(t, Vec3(10, 20, 38));
+    p->launch();
+    // Flying along +z into the target's face, whose contact normal points either way.
+    const Vec3 velocity(0, 0, 10), normal(0, 0, 1), toContact(0, 0, 1);
+    p->handleCollision(target, &velocity, &normal, &toContact, 0, 0);
+    ASSERT_EQ(set->decals().size(), 1u);
+    const Decal& mark = set->decals()[0];
+    // Corners P+T+R and P-T-R meet in the middle at the contact, lifted towards the shooter.
+    const Vec3 middle = (mark.corners[0].position + mark.corners[2].position) * 0.5f;
+    EXPECT_NEAR(middle.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(middle.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(middle.z, -1.02f, 1e-5f);
+    EXPECT_GT((mark.corners[0].position - mark.corners[1].position).length(), 0.1f) << "a mark of some size";
+
+    auto* ground = static_cast<DecalSet*>(decals->getWorldDecalSet());
+    const Vec3 slope(0.6f, 0.8f, 0.0f), down(0, -10, 0);
+    p->launch();
+    p->handleCollision(nullptr, &down, &slope, nullptr, 0, 3);
+    EXPECT_EQ(ground->decals().size(), 1u);
+    p->launch();
+    p->handleCollision(nullptr, &down, &slope, nullptr, 0, 1);
+    TWSoldier* soldier = createSoldier(Vec3(5, 50, 5));
+    ASSERT_NE(soldier, nullptr);
+    p->launch();
+    p->handleCollision(soldier, &velocity, &normal, nullptr, 0, 0);
+    EXPECT_EQ(ground->decals().size(), 1u) << "water and soldiers take no mark";
+    EXPECT_EQ(set->decals().size(), 1u);
+    target->destroy();
 }

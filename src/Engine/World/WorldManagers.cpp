@@ -1,6 +1,7 @@
 #include "Engine/World/WorldManagers.h"
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/World/IDecalManager.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/ISpawnPoint.h"
 
@@ -14,6 +15,7 @@ IPhysicsNodeManager* physicsNodeManager = nullptr;
 ISpawnPointManager* spawnPointManager = nullptr;
 IResponsePhysicsManager* responsePhysicsManager = nullptr;
 IPortalManager* portalManager = nullptr;
+IDecalManager* decalManager = nullptr;
 
 ISpawnPointManager* createSpawnPointManager(uint32_t classId)
 {

@@ -6,6 +6,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IDecalManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGeometryAlpha.h"
 #include "Engine/World/IPortalManager.h"
@@ -66,8 +67,10 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* objectTemplate)
     t.createResponseComponent(this);
     if (t.hasFeature(SOFHasDynamicShadow))
         setFlags(OFHasDynamicShadow, 0);
-    // Decal emitters come with the decal manager, which does not exist yet:
-    // the object goes without one, as when the manager makes none.
+    // Without a decal manager (a server, a test) the object goes without a set.
+    if (t.hasFeature(SOFHasDecalEmitter) && decalManager != nullptr)
+        if (IDecalSet* set = decalManager->createDecalSet())
+            setComponent(c_iidDecalEmitter, set);
     if (!t.m_geometry.empty())
         createGeometry(t.m_geometry);
     if (t.m_destroyed)

@@ -1,9 +1,12 @@
 #include "Engine/WorldObjTemplFx/DecalManager.h"
 
+#include <algorithm>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/System.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/States.h"
 
 namespace tovi::kov2::world {
 
@@ -53,19 +56,23 @@ void DecalSet::addDecal(const Vec3& position, const Vec3& normal, int32_t tag)
     decal->creationTime = m_manager != nullptr ? m_manager->now() : io::getTime();
 }
 
-DecalManager::DecalManager() : m_clock(&engineTime)
+DecalManager::DecalManager() : m_clock(&engineTime), m_worldSet(new DecalSet(this, true))
 {
     KOV2_ASSERT_MSG(c_decalManagerSource, g_current == nullptr, "Duplicate decal manager detected!");
     g_current = this;
+    decalManager = this;
 }
 
 DecalManager::~DecalManager()
 {
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        decalManager = nullptr;
+    }
     // Objects may keep their sets longer than the manager lives.
     for (RefPtr<DecalSet>& set : m_sets)
         set->detachManager();
+    m_worldSet->detachManager();
 }
 
 IDecalSet* DecalManager::createDecalSet()
@@ -80,27 +87,54 @@ void DecalManager::drawTriangle(const DecalVertex (&corners)[3])
         rend::renderer->drawPrimitiveUser(c_triangleFan, 1, c_vertexFormat, corners);
 }
 
+void DecalManager::beginDraw()
+{
+    using rend::States;
+    States::pushStates();
+    States::setAlphaBlendEnable(false);
+    States::setColorCombine(0, 2, 2, 0);
+    States::setColorCombine(1, 1, 2, 0);
+    States::setTexture(0, nullptr);
+    States::setWorldMatrix(Mat4::identity());
+}
+
+void DecalManager::endDraw() { rend::States::popStates(); }
+
 void DecalManager::draw()
 {
+    // A set only this list holds, whose owner is gone, can never be drawn
+    // again: objects come and go all game long.
+    std::erase_if(m_sets, [](const RefPtr<DecalSet>& set) { return set->getRefCount() == 1 && set->getOwner() == nullptr; });
     const double time = now();
+    const bool anyDecals = !m_worldSet->decals().empty() ||
+                           std::any_of(m_sets.begin(), m_sets.end(),
+                                       [](const RefPtr<DecalSet>& set) { return !set->decals().empty(); });
+    if (!anyDecals)
+        return;
+    beginDraw();
+    drawSet(*m_worldSet, Mat4::identity(), time);
     for (const RefPtr<DecalSet>& set : m_sets) {
-        std::vector<Decal>& decals = set->decals();
-        // A set without an owner has no frame to draw in.
+        // A set whose owner is gone (or never came) has no frame to draw in.
         IObject* owner = set->getOwner();
-        if (owner == nullptr)
+        if (owner != nullptr)
+            drawSet(*set, owner->getAbsoluteMatrix(), time);
+    }
+    endDraw();
+}
+
+void DecalManager::drawSet(DecalSet& set, const Mat4& matrix, double time)
+{
+    std::vector<Decal>& decals = set.decals();
+    for (size_t i = 0; i < decals.size();) {
+        if (time - decals[i].creationTime > c_lifeTime) {
+            decals.erase(decals.begin() + std::ptrdiff_t(i));
             continue;
-        const Mat4& matrix = owner->getAbsoluteMatrix();
-        for (size_t i = 0; i < decals.size();) {
-            if (time - decals[i].creationTime > c_lifeTime) {
-                decals.erase(decals.begin() + std::ptrdiff_t(i));
-                continue;
-            }
-            DecalVertex corners[3] = {decals[i].corners[0], decals[i].corners[1], decals[i].corners[2]};
-            for (DecalVertex& vertex : corners)
-                matrix.transformInPlace(vertex.position);
-            drawTriangle(corners);
-            ++i;
         }
+        DecalVertex corners[3] = {decals[i].corners[0], decals[i].corners[1], decals[i].corners[2]};
+        for (DecalVertex& vertex : corners)
+            matrix.transformInPlace(vertex.position);
+        drawTriangle(corners);
+        ++i;
     }
 }
 

@@ -1,11 +1,10 @@
 /*
- * Decals: small flat marks stuck to a world object and drawn in its frame,
- * gone ten seconds after they were placed. The one DecalManager (made by the
- * render set-up through the class registry) owns every decal set; a set is
- * an object component holding up to 128 decals of its owner:
+ * The decal manager and its sets (interfaces in Engine/World/IDecalManager.h).
+ * The one DecalManager (made by the render set-up through the class
+ * registry) owns every decal set:
  *
  *     IDecalSet* set = currentDecalManager()->createDecalSet();   // no reference for the caller
- *     object->addComponent(set);                                    // the owner takes one
+ *     object->setComponent(c_iidDecalEmitter, set);                 // the owner takes one
  *     set->addDecal(hitPoint, hitNormal, tag);
  *     currentDecalManager()->draw();
  */
@@ -18,7 +17,9 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/World/IDecalManager.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/ObjectRef.h"
 
 namespace tovi::kov2::world {
 
@@ -38,50 +39,27 @@ struct Decal {
     double creationTime = 0.0;
 };
 
-class IDecalSet : public IBase {
-public:
-    static constexpr uint32_t c_iid = c_iidDecalEmitter;
-
-    // Adds a decal at position with the normal (both in the owner's frame);
-    // a full set overwrites its first decal.
-    virtual void addDecal(const Vec3& position, const Vec3& normal, int32_t tag) = 0;
-    virtual void setOwner(IObject* owner) = 0;
-    virtual IObject* getOwner() = 0;
-
-protected:
-    ~IDecalSet() = default;
-};
-
-class IDecalManager : public IBase {
-public:
-    static constexpr uint32_t c_iid = c_iidDecalManager;
-
-    // A new set bound to this manager; the manager keeps the only reference.
-    virtual IDecalSet* createDecalSet() = 0;
-    // Draws every live decal and drops those older than ten seconds.
-    virtual void draw() = 0;
-
-protected:
-    ~IDecalManager() = default;
-};
-
 class DecalSet : public RefCounted<IDecalSet, IObjectComponent> {
 public:
     static constexpr size_t c_maxDecals = 128;
 
-    explicit DecalSet(DecalManager* manager) : m_manager(manager) {}
+    // A world-frame set draws its decals as they are, with no owner.
+    explicit DecalSet(DecalManager* manager, bool worldFrame = false) : m_manager(manager), m_worldFrame(worldFrame) {}
 
     void addDecal(const Vec3& position, const Vec3& normal, int32_t tag) override;
     void setOwner(IObject* owner) override { m_owner = owner; }
-    IObject* getOwner() override { return m_owner; }
+    IObject* getOwner() override { return m_owner.get(); }
 
     std::vector<Decal>& decals() { return m_decals; }
     void detachManager() { m_manager = nullptr; }
+    bool isWorldFrame() const { return m_worldFrame; }
 
 private:
-    IObject* m_owner = nullptr;
+    // Any console line may delete the owner: looked up at each draw.
+    ObjectRef m_owner;
     std::vector<Decal> m_decals;
     DecalManager* m_manager;
+    bool m_worldFrame;
 };
 
 class DecalManager : public RefCounted<IDecalManager> {
@@ -97,6 +75,7 @@ public:
     ~DecalManager() override;
 
     IDecalSet* createDecalSet() override;
+    IDecalSet* getWorldDecalSet() override { return m_worldSet.get(); }
     void draw() override;
 
     const std::vector<RefPtr<DecalSet>>& getDecalSets() const { return m_sets; }
@@ -107,10 +86,16 @@ public:
 protected:
     // Hands one transformed triangle to the renderer.
     virtual void drawTriangle(const DecalVertex (&corners)[3]);
+    // The render states of the decal pass around the sets' triangles.
+    virtual void beginDraw();
+    virtual void endDraw();
 
 private:
+    void drawSet(DecalSet& set, const Mat4& matrix, double time);
+
     std::vector<RefPtr<DecalSet>> m_sets;
     Clock m_clock;
+    RefPtr<DecalSet> m_worldSet;
 };
 
 // The last decal manager made, or null.

@@ -306,14 +306,23 @@ auto s_lensFlareEnable = consoleVariable(methods(), "enable", &LensFlareManager:
 SkidMarkStore& skidMarks() { return SkidMarkStore::instance(); }
 
 ConsoleObjectScope s_skidMarkScope("skidMark", c_fullAccess);
-auto s_numSkidMarks = consoleVariable(methods(), "numSkidMarks", &SkidMarkStore::instance().m_numSkidMarks);
-// The next four belong to the mark geometry, which does not exist: they change nothing.
-auto s_patchSize = consoleProperty(methods(), "patchSize", [] { return 0.0f; }, [](float) {});
-auto s_numPatches = consoleProperty(methods(), "numPatches", [] { return 0u; }, [](uint32_t) {});
-auto s_showBump = consoleProperty(methods(), "showBump", [] { return false; }, [](bool) {});
-auto s_setTexture = consoleCommand(methods(), "setTexture", [](const std::string&) {});
-auto s_setBumpTexture = consoleCommand(methods(), "setBumpTexture", [](const std::string&) {});
-auto s_setMaterialSkidMarkExtraWidth = consoleCommand(methods(), "setMaterialSkidMarkExtraWidth", [](int, float) {});
+auto s_numSkidMarks = consoleProperty(
+    methods(), "numSkidMarks", [] { return skidMarks().getNumSkidMarks(); },
+    [](uint32_t count) { skidMarks().setNumSkidMarks(count); });
+auto s_patchSize = consoleProperty(
+    methods(), "patchSize", [] { return skidMarks().getPatchSize(); }, [](float size) { skidMarks().setPatchSize(size); });
+auto s_numPatches = consoleProperty(
+    methods(), "numPatches", [] { return skidMarks().getNumPatches(); },
+    [](uint32_t count) { skidMarks().setNumPatches(count); });
+auto s_showBump = consoleProperty(
+    methods(), "showBump", [] { return skidMarks().getShowBump(); }, [](bool on) { skidMarks().setShowBump(on); });
+auto s_setTexture =
+    consoleCommand(methods(), "setTexture", [](const std::string& name) { skidMarks().setTexture(name); });
+auto s_setBumpTexture =
+    consoleCommand(methods(), "setBumpTexture", [](const std::string& name) { skidMarks().setBumpTexture(name); });
+auto s_setMaterialSkidMarkExtraWidth = consoleCommand(methods(), "setMaterialSkidMarkExtraWidth", [](int material, float width) {
+    skidMarks().setMaterialExtraWidth(material, width);
+});
 auto s_setMaterialTrigLevels =
     consoleCommand(methods(), "setMaterialTrigLevels", [](uint32_t material, float a, float b, float c, float d) {
         skidMarks().setMaterialTrigLevels(material, Vec4(a, b, c, d));

@@ -17,6 +17,7 @@
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObjTemplBase/TemplateSettings.h"
 #include "Engine/WorldObject/WorldServices.h"
+#include "Engine/WorldObjTemplFx/DecalManager.h"
 #include "StandInGame.h"
 #include "TemplateTestWorld.h"
 #include "support/TestSupport.h"
@@ -223,6 +224,21 @@ TEST_F(SimpleObjectTest, TakesItsStateAndFlagsFromTheTemplate)
         EXPECT_FALSE(object->isDeathTimerArmed());
         EXPECT_EQ(object->getFadeLevel(), 255);
     }
+}
+
+TEST_F(SimpleObjectTest, DecalEmittersGetADecalSetTheObjectOwns)
+{
+    SimpleObjectTemplate* plain = scripted("Plain", {});
+    SimpleObjectTemplate* marked = scripted("Marked", {"ObjectTemplate.hasDecalEmitter 1"});
+    // Without a decal manager (a server) no object gets a set.
+    EXPECT_EQ(place(marked, Vec3())->getComponent(c_iidDecalEmitter, c_iidDecalEmitter), nullptr);
+    RefPtr<DecalManager> decals(new DecalManager());
+    EXPECT_EQ(place(plain, Vec3())->getComponent(c_iidDecalEmitter, c_iidDecalEmitter), nullptr);
+    SimpleObject* object = place(marked, Vec3(0, 10, 0));
+    auto* set = queryInterfaceAs<IDecalSet>(object->getComponent(c_iidDecalEmitter, c_iidDecalEmitter));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->getOwner(), object);
+    EXPECT_EQ(decals->getDecalSets().size(), 1u);
 }
 
 TEST_F(SimpleObjectTest, CopiesMaterialAndFrequencyAndReportsWhatItCannotMake)

@@ -1,5 +1,6 @@
 // The decal manager and its sets: the triangle of a decal, the full set that
-// overwrites its first entry, the ten-second life and sets without owners.
+// overwrites its first entry, the ten-second life, sets without owners or
+// whose owner is gone, and the world set of ground marks.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +8,9 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/WorldObjTemplFx/DecalManager.h"
-#include "support/NetworkDoubles.h"
+#include "Engine/World/IDecalManager.h"
+#include "TWGame/PlayerDoubles.h"
+#include "support/ObjectWorldScope.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "support/TestSupport.h"
 
@@ -50,7 +53,7 @@ void expectVec(const Vec3& actual, const Vec3& expected)
 
 class DecalManagerTest : public ::testing::Test {
 protected:
-    DecalManagerTest() : m_object(nullptr, false)
+    DecalManagerTest()
     {
         m_manager = new RecordingDecalManager;
         Mat4 matrix;
@@ -60,8 +63,10 @@ protected:
     }
     ~DecalManagerTest() override { m_manager->release(); }
 
+    // The owner is named by id: it needs an object manager to be found in.
+    halvo::test::ObjectWorldScope m_objects;
     RecordingDecalManager* m_manager;
-    halvo::test::NetObject m_object;
+    VehicleDouble m_object;
 };
 
 TEST_F(DecalManagerTest, CornersFollowTheNormal)
@@ -137,6 +142,48 @@ TEST_F(DecalManagerTest, SetWithoutOwnerIsSkipped)
                                                              static_cast<DecalSet*>(owned)));
 }
 
+TEST_F(DecalManagerTest, SetWhoseOwnerIsGoneIsSkipped)
+{
+    IDecalSet* set = m_manager->createDecalSet();
+    set->setOwner(&m_object);
+    set->addDecal(Vec3(0, 0, 0), Vec3(1, 0, 0), 0);
+    EXPECT_EQ(set->getOwner(), &m_object);
+    m_object.leaveWorld();
+    EXPECT_EQ(set->getOwner(), nullptr);
+    m_manager->draw();
+    EXPECT_TRUE(m_manager->m_triangles.empty());
+}
+
+TEST_F(DecalManagerTest, SetsOfGoneOwnersThatNobodyHoldsAreDropped)
+{
+    IDecalSet* kept = m_manager->createDecalSet();
+    kept->setOwner(&m_object);
+    kept->addRef(); // as the owner's component
+    IDecalSet* dropped = m_manager->createDecalSet();
+    dropped->setOwner(&m_object);
+    m_manager->draw();
+    EXPECT_EQ(m_manager->getDecalSets().size(), 2u) << "the owner lives";
+    m_object.leaveWorld();
+    m_manager->draw();
+    ASSERT_EQ(m_manager->getDecalSets().size(), 1u) << "the held set stays";
+    EXPECT_EQ(m_manager->getDecalSets()[0].get(), kept);
+    kept->release();
+    m_manager->draw();
+    EXPECT_TRUE(m_manager->getDecalSets().empty());
+}
+
+TEST_F(DecalManagerTest, WorldSetDrawsInWorldSpaceAndIsTheGlobalManagers)
+{
+    EXPECT_EQ(decalManager, static_cast<IDecalManager*>(m_manager));
+    IDecalSet* ground = m_manager->getWorldDecalSet();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->getOwner(), nullptr);
+    ground->addDecal(Vec3(3, 0, 0), Vec3(1, 0, 0), 0);
+    m_manager->draw();
+    ASSERT_EQ(m_manager->m_triangles.size(), 1u);
+    expectVec(m_manager->m_triangles[0][0], Vec3(3, 1, -1));
+}
+
 TEST_F(DecalManagerTest, RegistryMakesOneCurrentManager)
 {
     EXPECT_EQ(currentDecalManager(), m_manager);
@@ -150,6 +197,7 @@ TEST_F(DecalManagerTest, RegistryMakesOneCurrentManager)
     set->addRef();
     second->release();
     EXPECT_EQ(currentDecalManager(), nullptr);
+    EXPECT_EQ(decalManager, nullptr);
     set->addDecal(Vec3(0, 0, 0), Vec3(1, 0, 0), 0);
     set->release();
 }

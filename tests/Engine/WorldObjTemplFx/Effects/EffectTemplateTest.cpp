@@ -238,7 +238,7 @@ TEST_F(EffectTemplateTest, LensFlareSpritesAreAddressedByIndex)
     EXPECT_EQ(EffectTestWorld::ask("lensFlare.enable"), "1");
 }
 
-TEST_F(EffectTemplateTest, SkidMarkSettingsWithoutMarks)
+TEST_F(EffectTemplateTest, SkidMarkSettingsWithoutAGeometry)
 {
     EXPECT_EQ(EffectTestWorld::ask("skidMark.enable"), "1");
     EXPECT_EQ(EffectTestWorld::ask("skidMark.numSkidMarks"), "20");
@@ -246,10 +246,15 @@ TEST_F(EffectTemplateTest, SkidMarkSettingsWithoutMarks)
                              "skidMark.setMaterialTrigLevels 3 0.1 0.2 0.3 0.4",
                              "skidMark.setMaterialTrigLevels 32 9 9 9 9"});
     EXPECT_EQ(EffectTestWorld::ask("skidMark.enable"), "0");
-    EXPECT_EQ(EffectTestWorld::ask("skidMark.patchSize"), "0");
-    EffectTestWorld::script({"skidMark.enable 1"});
+    // Settings the geometry takes when it is made are kept until then; sizes out of range are refused.
+    EXPECT_EQ(EffectTestWorld::ask("skidMark.patchSize"), "4");
+    EffectTestWorld::script({"skidMark.patchSize -1", "skidMark.numPatches 0", "skidMark.numSkidMarks 100000"});
+    EXPECT_EQ(EffectTestWorld::ask("skidMark.patchSize"), "4");
+    EXPECT_EQ(EffectTestWorld::ask("skidMark.numPatches"), "50");
+    EXPECT_EQ(EffectTestWorld::ask("skidMark.numSkidMarks"), "20");
+    EffectTestWorld::script({"skidMark.patchSize 0.5", "skidMark.enable 1"});
     SkidMarkStore& store = SkidMarkStore::instance();
-    EXPECT_FALSE(store.isEnabled()) << "no mark template, no mark geometry";
+    EXPECT_FALSE(store.isEnabled()) << "no mark geometry without a renderer that draws";
     EXPECT_EQ(store.getMaterialTrigLevels(3), Vec4(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_EQ(store.getMaterialTrigLevels(0), Vec4(0.75f, 0.25f, 0.75f, 0.5f)) << "material 32 is no entry";
 }
