@@ -659,7 +659,7 @@ void RenderSetup::renderOverlays(rend::IRenderView*)
         FRAME_SECTION(menu, "Menu");
     }
     // The console's lines take the place of the graphs and statistics.
-    if (m_frameInputs.consoleShown) {
+    if (m_frameInputs.consoleShown && m_consoleBand) {
         FRAME_SECTION(console, "Console");
         drawConsole();
         return;

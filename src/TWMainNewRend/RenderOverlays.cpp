@@ -8,6 +8,9 @@
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/RendMisc/OverlayTexture.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Platform/PlatformSystem.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -23,6 +26,8 @@ constexpr size_t c_consoleLines = 20;
 constexpr uint32_t c_loadTextColour = 0xffffffffu;
 constexpr uint32_t c_fpsGraphColour = 0xffff0000u;
 constexpr short c_fpsGraphSamples = 200;
+constexpr const char* c_consoleBandTexture = "texture/white.tga";
+constexpr float c_consoleBandAlpha = 0.8f;
 
 std::string printed(const char* pattern, ...)
 {
@@ -97,6 +102,28 @@ void RenderSetup::drawFrameRateGraph(float frameTime)
     m_fpsGraph->draw();
 }
 
+bool RenderSetup::setConsoleBackground(bool on)
+{
+    m_consoleBand.reset();
+    m_consoleBandTexture.reset();
+    m_consoleBandShown = false;
+    if (!on || rend::textureManager == nullptr)
+        return false;
+    // The band is drawn at its own size: no mip maps.
+    rend::ITextureManager* textures = rend::textureManager;
+    const bool mipmaps = textures->getMipmaps();
+    textures->setMipmaps(false);
+    m_consoleBandTexture.reset(textures->getTexture(c_consoleBandTexture));
+    textures->setMipmaps(mipmaps);
+    if (!m_consoleBandTexture)
+        return false;
+    m_consoleBand = std::make_unique<rend::OverlayTexture>(m_consoleBandTexture.get(), rend::OverlayTexture::Pair{0.0f, 0.0f},
+                                                           rend::OverlayTexture::Pair{1.0f, 1.0f},
+                                                           rend::OverlayTexture::OBConstantAlpha, c_consoleBandAlpha);
+    m_consoleBandShown = true;
+    return true;
+}
+
 void RenderSetup::drawConsole()
 {
     // A missing font is reported once, not every frame.
@@ -110,6 +137,14 @@ void RenderSetup::drawConsole()
     const std::deque<std::string> lines = io::mainConsole->copyOutputLines();
     const size_t first = lines.size() > c_consoleLines ? lines.size() - c_consoleLines : 0;
     const int step = font->getHeight() + 1;
+    if (m_consoleBand) {
+        // The band reaches just below the last line.
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        rend::renderer->getViewport(&x, &y, &width, &height);
+        const int bandHeight = step * int(lines.size() - first) + 4;
+        m_consoleBand->setSize({1.0f, height > 0 ? float(bandHeight) / float(height) : 1.0f});
+        m_consoleBand->draw();
+    }
     for (size_t i = first; i < lines.size(); ++i)
         drawText(2, step * int(i - first) + 2, lines[i]);
 }

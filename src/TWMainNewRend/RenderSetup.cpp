@@ -16,6 +16,7 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
+#include "Engine/RendMisc/OverlayTexture.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
@@ -204,6 +205,7 @@ void RenderSetup::release()
         DebugMessage(DTDebug, c_renderSetupSource, __LINE__) << "patchShaderBuilder release";
         m_patchShaderBuilder.release();
     }
+    setConsoleBackground(false);
     m_textFont.release();
     m_secondFont.release();
     m_fpsGraph.reset();

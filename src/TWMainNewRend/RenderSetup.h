@@ -33,6 +33,7 @@
 namespace tovi::kov2::rend {
 class IRenderView;
 class LineRenderer;
+class OverlayTexture;
 class SimpleLineGraphD3D;
 class VertexBlock;
 } // namespace tovi::kov2::rend
@@ -187,6 +188,12 @@ public:
     // Whether texts of the kind can be drawn: always in text mode; with a
     // text font when rendering, else false after one Error for the kind.
     bool canDrawText(OverlayText kind);
+    // The band behind the console's lines: "texture/white.tga" at alpha 0.8.
+    // Off releases it; true when a band now exists. Without one the console
+    // is not shown and the statistics draw instead.
+    bool setConsoleBackground(bool on);
+    bool isConsoleBandShown() const { return m_consoleBandShown; }
+    kov2::rend::OverlayTexture* getConsoleBand() const { return m_consoleBand.get(); }
     // Films (see RenderFilm.cpp), played whole-screen one after the other:
     //
     //     render.playBink("Movies/intro.bik", 2.0f);  // keys end it after 2 s
@@ -407,6 +414,9 @@ private:
     kov2::InterfacePtr<kov2::fx::IFont> m_textFont;
     kov2::InterfacePtr<kov2::fx::IFont> m_secondFont;
     uint32_t m_missingFontReported = 0;
+    std::unique_ptr<kov2::rend::OverlayTexture> m_consoleBand;
+    kov2::RefPtr<kov2::rend::ITexture> m_consoleBandTexture;
+    bool m_consoleBandShown = false;
     std::unique_ptr<kov2::rend::SimpleLineGraphD3D> m_fpsGraph;
     float m_frameRing[c_frameRingSize] = {};
     int m_frameRingPos = 0;

@@ -526,6 +526,9 @@ bool Setup::start(const std::string&)
 {
     if (m_clientShell.m_rendering && !getRenderSetup()->loadFonts())
         return false;
+    // The console shows only over its band.
+    if (m_clientShell.m_rendering)
+        getRenderSetup()->setConsoleBackground(true);
     // Without a sound driver the game runs silent.
     initSound();
     if (!loadSettings())

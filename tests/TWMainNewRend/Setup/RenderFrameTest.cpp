@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Core/Profiler.h"
@@ -16,9 +17,11 @@
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/MemBlocks.h"
+#include "Engine/RendMisc/OverlayTexture.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -551,30 +554,63 @@ int fontDraws(const FrameRenderer& renderer)
 
 } // namespace
 
-TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatistics)
+TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatisticsOverTheirBand)
 {
     MessageCapture capture;
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
+    halvo::test::DiskFileManager files;
+    m_renderer->makeTextures = true;
     m_render.loadFonts();
     for (int i = 0; i < 25; ++i)
         io::mainConsole->print("console line " + std::to_string(i));
     m_render.frameInputs().showFPS = true;
     m_render.frameInputs().consoleShown = true;
+    // No band texture: the console is not shown, the statistics are.
+    EXPECT_FALSE(m_render.setConsoleBackground(true));
+    m_renderer->draws.clear();
+    EXPECT_TRUE(m_render.renderFrame());
+    EXPECT_EQ(fontDraws(*m_renderer), 6);
+
+    // A 1 x 1 white Targa picture.
+    dir.writeFile("texture/white.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x20\x08\xff\xff\xff\xff", 22));
+    auto* targa = static_cast<rend::ITextureHandler*>(
+        classManager->createInstance(rend::c_classIdTextureHandlerTarga, rend::ITextureHandler::c_iid, nullptr));
+    ASSERT_NE(targa, nullptr);
+    rend::textureManager->addHandler(targa);
+    ASSERT_TRUE(m_render.setConsoleBackground(true));
+    ASSERT_NE(m_render.getConsoleBand(), nullptr);
     m_renderer->draws.clear();
     EXPECT_TRUE(m_render.renderFrame());
     EXPECT_EQ(fontDraws(*m_renderer), 20) << "the last 20 lines, no frame rate";
+    // The band goes first, from the top down to 4 pixels below the 20th line.
+    ASSERT_FALSE(m_renderer->draws.empty());
+    EXPECT_EQ(m_renderer->draws.front()[2], int32_t(rend::OverlayTexture::c_vertexFormat));
+    const int lineHeight = m_render.getTextFont()->getHeight() + 1;
+    const auto size = m_render.getConsoleBand()->getSize();
+    EXPECT_FLOAT_EQ(size.first, 1.0f);
+    EXPECT_FLOAT_EQ(size.second, float(lineHeight * 20 + 4) / 768.0f);
+    EXPECT_FLOAT_EQ(m_render.getConsoleBand()->getAlpha(), 0.8f);
+
     m_render.frameInputs().consoleShown = false;
     m_renderer->draws.clear();
     EXPECT_TRUE(m_render.renderFrame());
     EXPECT_EQ(fontDraws(*m_renderer), 6);
     m_render.release();
+    EXPECT_EQ(m_render.getConsoleBand(), nullptr);
 
     // Without a font each kind of text says so once, however many frames.
+    m_render.setConsoleBackground(true);
     m_render.frameInputs().consoleShown = true;
     for (int frame = 0; frame < 3; ++frame)
         m_render.renderFrame();
     m_render.frameInputs().consoleShown = false;
     for (int frame = 0; frame < 3; ++frame)
         m_render.renderFrame();
+    m_render.release();
+    rend::textureManager->unloadAll();
+    rend::textureManager->removeHandler(targa);
+    targa->release();
     std::vector<std::string> missing;
     for (const std::string& text : capture.texts(DTError))
         if (text.rfind("No text font", 0) == 0)
