@@ -662,10 +662,12 @@ void RenderSetup::renderOverlays(rend::IRenderView*)
     if (m_frameInputs.consoleShown && m_consoleBand) {
         FRAME_SECTION(console, "Console");
         drawConsole();
-        return;
+    } else {
+        Profiler::drawGraphs();
+        drawStatistics();
     }
-    Profiler::drawGraphs();
-    drawStatistics();
+    if (m_frameInputs.terrainEditorEnabled)
+        drawEditorStatus();
 }
 
 static std::string screenshotFileName(int32_t number)

@@ -149,6 +149,19 @@ void RenderSetup::drawConsole()
         drawText(2, step * int(i - first) + 2, lines[i]);
 }
 
+void RenderSetup::drawEditorStatus()
+{
+    if (m_headless || rend::renderer == nullptr || !canDrawText(OTEditorStatus))
+        return;
+    const int h = rend::renderer->getDisplayMode()->height;
+    const int positions[3][2] = {{0, h - 20}, {680, h - 40}, {680, h - 20}};
+    for (int i = 0; i < 3; ++i) {
+        const FrameInputs::EditorText& text = m_frameInputs.editorStatus[i];
+        if (text.present)
+            drawText(positions[i][0], positions[i][1], text.text);
+    }
+}
+
 void RenderSetup::drawLoadProgressFrame(double now)
 {
     if (rend::renderer == nullptr || loadStat == nullptr)

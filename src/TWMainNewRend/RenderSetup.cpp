@@ -237,6 +237,20 @@ bool RenderSetup::loadFonts()
     return true;
 }
 
+static const char* overlayTextName(RenderSetup::OverlayText kind)
+{
+    switch (kind) {
+    case RenderSetup::OTFrameRate: return "frame rate";
+    case RenderSetup::OTConsole: return "console";
+    case RenderSetup::OTStatistics: return "statistics";
+    case RenderSetup::OTLoadProgress: return "load progress";
+    case RenderSetup::OTEditorStatus: return "editor status";
+    case RenderSetup::OTNetwork: return "network statistics";
+    case RenderSetup::OTAIStats: return "AI statistics";
+    }
+    return "text";
+}
+
 bool RenderSetup::canDrawText(OverlayText kind)
 {
     if (m_headless || m_textFont)
@@ -244,9 +258,7 @@ bool RenderSetup::canDrawText(OverlayText kind)
     if ((m_missingFontReported & kind) == 0) {
         m_missingFontReported |= kind;
         DebugMessage(DTError, c_renderSetupSource, __LINE__)
-            << "No text font: the " << (kind == OTFrameRate ? "frame rate" : kind == OTConsole ? "console"
-                                        : kind == OTStatistics ? "statistics" : "load progress")
-            << " is not drawn";
+            << "No text font: the " << overlayTextName(kind) << " is not drawn";
     }
     return false;
 }

@@ -66,6 +66,13 @@ struct FrameInputs {
     // game.showAIStats: the AI's debug drawing in each player's view.
     bool showAIStats = false;
     bool terrainEditorEnabled = false;
+    // The terrain editor's status, mode and value texts; each shows only
+    // while the editor marks it present.
+    struct EditorText {
+        std::string text;
+        bool present = false;
+    };
+    EditorText editorStatus[3];
     bool shadowsOn = false;
     float tickLength = 1.0f / 30.0f;
     int inputTicks = 0;
@@ -184,6 +191,9 @@ public:
         OTConsole = 2,
         OTStatistics = 4,
         OTLoadProgress = 8,
+        OTEditorStatus = 16,
+        OTNetwork = 32,
+        OTAIStats = 64,
     };
     // Whether texts of the kind can be drawn: always in text mode; with a
     // text font when rendering, else false after one Error for the kind.
@@ -290,6 +300,9 @@ public:
     // console.drawFpsGraph.
     void drawRenderStatistics(float frameTime);
     void drawConsole();
+    // While the terrain editor is on: its status at the bottom left, its
+    // mode and value texts at the bottom right.
+    void drawEditorStatus();
     void drawFrameRateGraph(float frameTime);
     kov2::rend::SimpleLineGraphD3D* getFrameRateGraph() const { return m_fpsGraph.get(); }
     // Appends the frame time and gives 1 / the ring's mean.

@@ -35,6 +35,7 @@
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
 using halvo::test::runQuiet;
+using tovi::tw::FrameInputs;
 using tovi::tw::RenderSetup;
 using tovi::tw::TWPlayer;
 using namespace tovi::platform;
@@ -141,9 +142,16 @@ public:
         return block;
     }
     void setVertexBlock(rend::VertexBlock* block, int32_t) override { bound = block; }
-    void drawPrimitive(int32_t type, int32_t, int32_t count) override
+    void drawPrimitive(int32_t type, int32_t first, int32_t count) override
     {
         draws.push_back({type, count, bound != nullptr ? int32_t(bound->getVertexFormat()) : 0});
+        // Where each text starts: the first pre-transformed vertex.
+        void* data = nullptr;
+        if (bound != nullptr && bound->getVertexFormat() == 0x444 && bound->lock(&data, 0, 0) && data != nullptr) {
+            const float* vertex = static_cast<const float*>(data) + 7 * first;
+            textCorners.push_back({int(vertex[0]), int(vertex[1])});
+            bound->unlock(false);
+        }
     }
 
     std::vector<std::vector<int32_t>> viewports;
@@ -162,6 +170,7 @@ public:
     uint32_t depthAtTranslucent = 0;
     rend::VertexBlock* bound = nullptr;
     std::vector<std::vector<int32_t>> draws;
+    std::vector<std::pair<int, int>> textCorners;
 };
 
 class RenderFrameTest : public ::testing::Test {
@@ -617,6 +626,27 @@ TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatisticsOverTheirBand)
             missing.push_back(text);
     EXPECT_EQ(missing, (std::vector<std::string>{"No text font: the console is not drawn",
                                                  "No text font: the frame rate is not drawn"}));
+}
+
+TEST_F(RenderFrameTest, EditorStatusShowsThePresentTextsAtTheBottomOfTheDisplay)
+{
+    MessageCapture capture;
+    m_render.loadFonts();
+    FrameInputs& in = m_render.frameInputs();
+    in.editorStatus[0] = {"status", true};
+    in.editorStatus[1] = {"mode", false};
+    in.editorStatus[2] = {"value", true};
+    m_renderer->textCorners.clear();
+    m_render.renderFrame();
+    EXPECT_TRUE(m_renderer->textCorners.empty()) << "the editor is off";
+    in.terrainEditorEnabled = true;
+    m_render.renderFrame();
+    EXPECT_EQ(m_renderer->textCorners, (std::vector<std::pair<int, int>>{{0, 748}, {680, 748}}));
+    in.editorStatus[1].present = true;
+    m_renderer->textCorners.clear();
+    m_render.renderFrame();
+    EXPECT_EQ(m_renderer->textCorners, (std::vector<std::pair<int, int>>{{0, 748}, {680, 728}, {680, 748}}));
+    m_render.release();
 }
 
 TEST_F(RenderFrameTest, FrameRateGraphSpansTheDisplayBelowTheTexts)
