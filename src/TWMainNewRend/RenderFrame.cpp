@@ -620,8 +620,8 @@ void RenderSetup::drawStatistics()
         drawRenderStatistics(m_frameInputs.frameTime);
     if (m_frameInputs.showStats || m_frameInputs.showFPS)
         drawFrameRate(m_frameInputs.frameTime);
-    if (m_frameInputs.showNetGraph || m_showClientPredictionStatus)
-        inWorldSpace([] { io::NetworkStats::draw(); });
+    if (m_frameInputs.showNetGraph || m_frameInputs.showStats || m_showClientPredictionStatus)
+        inWorldSpace([this] { drawNetworkStatistics(); });
     // The fly-through benchmark's progress line and path, while it is active.
     if (toolBenchmark != nullptr && !m_headless)
         inWorldSpace([this] { toolBenchmark->draw(m_textFont.get(), nullptr); });

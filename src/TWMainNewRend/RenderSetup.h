@@ -46,6 +46,7 @@ class IPlayer;
 
 namespace tovi::tw {
 
+class GameServer;
 class NameTagDrawer;
 class ShadowManager;
 class TWPlayer;
@@ -361,6 +362,14 @@ private:
     // One frame of load progress: three white lines on black.
     void drawLoadProgressFrame(double now);
     void drawStatistics();
+    // Pieces of the render statistics: the allocation counts with their
+    // window, and the local player's object and the physics averages.
+    void drawAllocationStatistics();
+    // The transport's rates: one line per connected player on a server, the
+    // client's own lines and graphs on a client.
+    void drawNetworkStatistics();
+    void drawServerConnections(GameServer& server);
+    void drawPlayerStatistics(float frameTime);
     void finishFrame();
     void renderPasses(kov2::rend::IRenderView* view);
     void interpolatePlayerObjects(kov2::world::IPlayer* player, kov2::rend::IRenderView* view, float t);
@@ -427,6 +436,12 @@ private:
     kov2::InterfacePtr<kov2::fx::IFont> m_textFont;
     kov2::InterfacePtr<kov2::fx::IFont> m_secondFont;
     uint32_t m_missingFontReported = 0;
+    uint32_t m_allocCallsBefore = 0;
+    int m_allocMax = -1;
+    int m_allocMin = 999999;
+    int m_allocCountdown = 100;
+    kov2::Vec3 m_speedProbe;
+    int m_physicsFrames = 0;
     std::unique_ptr<kov2::rend::OverlayTexture> m_consoleBand;
     kov2::RefPtr<kov2::rend::ITexture> m_consoleBandTexture;
     bool m_consoleBandShown = false;

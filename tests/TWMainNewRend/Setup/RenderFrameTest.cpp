@@ -524,12 +524,13 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
             count += draw[2] == 0x444 ? 1 : 0;
         return count;
     };
-    // The statistics: 17 counter lines of the renderer, 2 memory lines, the
-    // interpolation line and 3 file counts, then the 6 frame-rate lines.
+    // The statistics: 17 counter lines of the renderer, 3 memory lines, 3
+    // collision counts, the interpolation line, the particles twice, 3
+    // allocation lines and 3 file counts, then the 6 frame-rate lines.
     struct Case {
         bool showFPS, showStats;
         int draws;
-    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 29}};
+    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 38}};
     LoadStat stats;
     LoadStat* const kept = loadStat;
     loadStat = &stats;
