@@ -190,6 +190,9 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
 
 void RenderSetup::drawNetworkStatistics()
 {
+    // The graphs hold what the client fed them; they draw whatever the game.
+    if (m_frameInputs.showNetGraph)
+        io::NetworkStats::draw();
     world::IGame* game = m_frameInputs.game;
     if (auto* server = dynamic_cast<GameServer*>(game)) {
         if (m_frameInputs.showStats && canDrawText(OTNetwork))
@@ -210,8 +213,6 @@ void RenderSetup::drawNetworkStatistics()
         if (io::networkManager != nullptr && io::networkManager->m_specialPredictActive)
             drawText(4, 420, "** SpecialPredictActive **");
     }
-    if (m_frameInputs.showNetGraph)
-        io::NetworkStats::draw();
 }
 
 void RenderSetup::drawServerConnections(GameServer& server)
