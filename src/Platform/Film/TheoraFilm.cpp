@@ -20,13 +20,52 @@ constexpr size_t c_readBlock = 4096;
 // searched in growing pieces, up to the whole file.
 constexpr uint64_t c_firstTail = 64 * 1024;
 
-inline uint32_t clampByte(int value) { return uint32_t(value < 0 ? 0 : value > 255 ? 255 : value); }
+// The conversion is most of a film frame's cost: its loops get a copy for
+// wider vector registers, picked at load time where the processor has them.
+// Sanitizer builds keep one copy: their run-time starts after load-time
+// resolvers would run.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HALVO_FILM_ONE_COPY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define HALVO_FILM_ONE_COPY 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(HALVO_FILM_ONE_COPY)
+#define HALVO_FILM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define HALVO_FILM_VECTOR_CLONES
+#endif
 
-// Rec. 601 video range to full range x r g b, in 8.8 fixed point.
-inline uint32_t toXrgb(int luma, int red, int green, int blue)
+// The chroma terms of halved chroma, each sample written for its pair of
+// columns.
+HALVO_FILM_VECTOR_CLONES
+void pairedChromaTerms(const unsigned char* __restrict blue, const unsigned char* __restrict red,
+                       int32_t* __restrict redTerm, int32_t* __restrict greenTerm, int32_t* __restrict blueTerm,
+                       uint32_t samples)
 {
-    const int c = 298 * (luma - 16) + 128;
-    return clampByte((c + red) >> 8) << 16 | clampByte((c + green) >> 8) << 8 | clampByte((c + blue) >> 8);
+    for (uint32_t k = 0; k < samples; ++k) {
+        const int d = int(blue[k]) - 128, e = int(red[k]) - 128;
+        redTerm[2 * k] = redTerm[2 * k + 1] = 409 * e;
+        greenTerm[2 * k] = greenTerm[2 * k + 1] = -100 * d - 208 * e;
+        blueTerm[2 * k] = blueTerm[2 * k + 1] = 516 * d;
+    }
+}
+
+// Rec. 601 video range to full range x r g b, in 8.8 fixed point, from the
+// luma and each column's chroma terms.
+HALVO_FILM_VECTOR_CLONES
+void convertPixels(const unsigned char* __restrict luma, const int32_t* __restrict redTerm,
+                   const int32_t* __restrict greenTerm, const int32_t* __restrict blueTerm, uint32_t* __restrict out,
+                   uint32_t width)
+{
+    for (uint32_t column = 0; column < width; ++column) {
+        const int c = 298 * (int(luma[column]) - 16) + 128;
+        const int r = std::clamp((c + redTerm[column]) >> 8, 0, 255);
+        const int g = std::clamp((c + greenTerm[column]) >> 8, 0, 255);
+        const int b = std::clamp((c + blueTerm[column]) >> 8, 0, 255);
+        out[column] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
 }
 
 class TheoraFilm final : public Film {
@@ -108,6 +147,7 @@ private:
     bool m_havePicture = false;
     bool m_rewindDue = false; // the last frame was shown: start again at the next decode
     mutable std::vector<uint32_t> m_row; // a converted row for the 16-bit copy
+    mutable std::vector<int32_t> m_chroma; // a row's red, green and blue chroma terms
 };
 
 bool TheoraFilm::readPage(ogg_page& page)
@@ -322,24 +362,26 @@ void TheoraFilm::convertRow(uint32_t row, uint32_t* out) const
     const unsigned char* luma = m_planes[0].data + ptrdiff_t(y) * m_planes[0].stride + m_info.pic_x;
     const unsigned char* blue = m_planes[1].data + ptrdiff_t(y >> yShift) * m_planes[1].stride;
     const unsigned char* red = m_planes[2].data + ptrdiff_t(y >> yShift) * m_planes[2].stride;
-    uint32_t column = 0;
+    // Two passes: the chroma terms of each column (a halved chroma sample
+    // serves a pair of columns), then one plain loop over the columns that
+    // the compiler runs on vector registers.
+    m_chroma.resize(size_t(width + 1) * 3);
+    int32_t* __restrict redTerm = m_chroma.data();
+    int32_t* __restrict greenTerm = redTerm + width + 1;
+    int32_t* __restrict blueTerm = greenTerm + width + 1;
     if (xShift == 1 && m_info.pic_x % 2 == 0) {
-        blue += m_info.pic_x / 2;
-        red += m_info.pic_x / 2;
-        for (; column + 1 < width; column += 2) {
-            const int d = int(blue[column / 2]) - 128, e = int(red[column / 2]) - 128;
-            const int r = 409 * e, g = -100 * d - 208 * e, b = 516 * d;
-            out[column] = toXrgb(luma[column], r, g, b);
-            out[column + 1] = toXrgb(luma[column + 1], r, g, b);
+        pairedChromaTerms(blue + m_info.pic_x / 2, red + m_info.pic_x / 2, redTerm, greenTerm, blueTerm,
+                          (width + 1) / 2);
+    } else {
+        for (uint32_t column = 0; column < width; ++column) {
+            const uint32_t x = (m_info.pic_x + column) >> xShift;
+            const int d = int(blue[x]) - 128, e = int(red[x]) - 128;
+            redTerm[column] = 409 * e;
+            greenTerm[column] = -100 * d - 208 * e;
+            blueTerm[column] = 516 * d;
         }
-        blue -= m_info.pic_x / 2;
-        red -= m_info.pic_x / 2;
     }
-    for (; column < width; ++column) {
-        const uint32_t x = (m_info.pic_x + column) >> xShift;
-        const int d = int(blue[x]) - 128, e = int(red[x]) - 128;
-        out[column] = toXrgb(luma[column], 409 * e, -100 * d - 208 * e, 516 * d);
-    }
+    convertPixels(luma, redTerm, greenTerm, blueTerm, out, width);
 }
 
 bool TheoraFilm::copyToBuffer(void* destination, uint32_t pitch, uint32_t height, uint32_t surface) const
