@@ -25,6 +25,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "TWGame/TWPlayer.h"
 #include "Platform/GraphicsDevice.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -778,4 +779,49 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
     body->removeFromWorld();
     world::objectManager->processRemovalList();
     m_render.release();
+}
+
+TEST_F(RenderFrameTest, MedicsSeeHealthAndEngineersConditionOfTeamMates)
+{
+    using tovi::tw::NameTagDrawer;
+    auto withArmor = [](const std::string& className, const std::string& name) {
+        runQuiet("ObjectTemplate.create " + className + " " + name);
+        runQuiet("ObjectTemplate.hasArmor 1");
+        runQuiet("Object.create " + name);
+        return world::objectManager->getActiveObject();
+    };
+    world::IObject* medic = withArmor("TWSoldier", "TagMedic");
+    world::IObject* mate = withArmor("TWSoldier", "TagWounded");
+    world::IObject* tank = withArmor("PlayerControlObject", "TagTank");
+    ASSERT_NE(medic, nullptr);
+    ASSERT_NE(mate, nullptr);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(world::armorOf(mate), nullptr);
+    world::armorOf(mate)->setHitPoints(0.4f * world::armorOf(mate)->getMaxHitPoints());
+    world::armorOf(tank)->setHitPoints(0.25f * world::armorOf(tank)->getMaxHitPoints());
+    struct Case {
+        const char* what;
+        int32_t kit;
+        world::IObject* local;
+        world::IObject* other;
+        bool teamMate;
+        const char* text;
+    } cases[] = {
+        {"a medic sees a mate's health", NameTagDrawer::c_kitMedic, medic, mate, true, "[Mate] (40%)"},
+        {"not an enemy's", NameTagDrawer::c_kitMedic, medic, mate, false, "[Mate]"},
+        {"nor a vehicle's", NameTagDrawer::c_kitMedic, medic, tank, true, "[Mate]"},
+        {"an engineer sees a mate's vehicle", NameTagDrawer::c_kitEngineer, medic, tank, true, "[Mate] (25%)"},
+        {"not a mate's soldier", NameTagDrawer::c_kitEngineer, medic, mate, true, "[Mate]"},
+        {"only from a soldier", NameTagDrawer::c_kitMedic, tank, mate, true, "[Mate]"},
+        {"another kit sees names", 1, medic, mate, true, "[Mate]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameTagDrawer::tagText(c.kit, c.local, c.other, c.teamMate, "Mate"), c.text) << c.what;
+
+    // Calls for help pulse between white and the team colour once a second.
+    EXPECT_EQ(NameTagDrawer::pulse(0x1030ffu, 0.75, 255), 0xffffffu);
+    EXPECT_EQ(NameTagDrawer::pulse(0x1030ffu, 1.25, 255), 0x1030ffu);
+    for (world::IObject* object : {medic, mate, tank})
+        object->removeFromWorld();
+    world::objectManager->processRemovalList();
 }
