@@ -627,8 +627,8 @@ void RenderSetup::drawStatistics()
         inWorldSpace([this] { toolBenchmark->draw(m_textFont.get(), nullptr); });
     // The AI's debug texts, where the world camera sees their positions.
     AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr;
-    if (ai != nullptr && ai->getDebugRenderer() != nullptr && m_textFont)
-        inWorldSpace([&] { ai->getDebugRenderer()->renderTexts(*m_textFont.get()); });
+    if (ai != nullptr && !m_headless && canDrawText(OTAIStats))
+        inWorldSpace([&] { ai->renderStatistics(*m_textFont.get(), 0); });
     world::IGame* game = m_frameInputs.game;
     auto* server = game != nullptr ? dynamic_cast<GameServer*>(game) : nullptr;
     if (server == nullptr)
