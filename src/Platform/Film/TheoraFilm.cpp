@@ -8,6 +8,10 @@
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Platform/Film/PlatformFilm.h"
 #include "Platform/PlatformTime.h"
 
@@ -37,19 +41,40 @@ constexpr uint64_t c_firstTail = 64 * 1024;
 #define HALVO_FILM_VECTOR_CLONES
 #endif
 
-// The chroma terms of halved chroma, each sample written for its pair of
-// columns.
+// The chroma terms of a row of chroma samples.
 HALVO_FILM_VECTOR_CLONES
-void pairedChromaTerms(const unsigned char* __restrict blue, const unsigned char* __restrict red,
-                       int32_t* __restrict redTerm, int32_t* __restrict greenTerm, int32_t* __restrict blueTerm,
-                       uint32_t samples)
+void chromaTerms(const unsigned char* __restrict blue, const unsigned char* __restrict red, int32_t* __restrict redTerm,
+                 int32_t* __restrict greenTerm, int32_t* __restrict blueTerm, uint32_t samples)
 {
     for (uint32_t k = 0; k < samples; ++k) {
         const int d = int(blue[k]) - 128, e = int(red[k]) - 128;
-        redTerm[2 * k] = redTerm[2 * k + 1] = 409 * e;
-        greenTerm[2 * k] = greenTerm[2 * k + 1] = -100 * d - 208 * e;
-        blueTerm[2 * k] = blueTerm[2 * k + 1] = 516 * d;
+        redTerm[k] = 409 * e;
+        greenTerm[k] = -100 * d - 208 * e;
+        blueTerm[k] = 516 * d;
     }
+}
+
+inline uint32_t toXrgb(int luma, int32_t red, int32_t green, int32_t blue)
+{
+    const int c = 298 * (luma - 16) + 128;
+    return uint32_t(std::clamp((c + red) >> 8, 0, 255)) << 16 | uint32_t(std::clamp((c + green) >> 8, 0, 255)) << 8 |
+           uint32_t(std::clamp((c + blue) >> 8, 0, 255));
+}
+
+// A row of halved chroma samples widened to one per column.
+void widenChroma(const unsigned char* __restrict samples, unsigned char* __restrict columns, uint32_t width)
+{
+    uint32_t column = 0;
+#if defined(__SSE2__)
+    // Each byte doubled in place: 16 samples make 32 columns.
+    for (; column + 32 <= width; column += 32) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + column / 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + column), _mm_unpacklo_epi8(sixteen, sixteen));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + column + 16), _mm_unpackhi_epi8(sixteen, sixteen));
+    }
+#endif
+    for (; column < width; ++column)
+        columns[column] = samples[column >> 1];
 }
 
 // Rec. 601 video range to full range x r g b, in 8.8 fixed point, from the
@@ -59,13 +84,8 @@ void convertPixels(const unsigned char* __restrict luma, const int32_t* __restri
                    const int32_t* __restrict greenTerm, const int32_t* __restrict blueTerm, uint32_t* __restrict out,
                    uint32_t width)
 {
-    for (uint32_t column = 0; column < width; ++column) {
-        const int c = 298 * (int(luma[column]) - 16) + 128;
-        const int r = std::clamp((c + redTerm[column]) >> 8, 0, 255);
-        const int g = std::clamp((c + greenTerm[column]) >> 8, 0, 255);
-        const int b = std::clamp((c + blueTerm[column]) >> 8, 0, 255);
-        out[column] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-    }
+    for (uint32_t column = 0; column < width; ++column)
+        out[column] = toXrgb(luma[column], redTerm[column], greenTerm[column], blueTerm[column]);
 }
 
 class TheoraFilm final : public Film {
@@ -148,6 +168,7 @@ private:
     bool m_rewindDue = false; // the last frame was shown: start again at the next decode
     mutable std::vector<uint32_t> m_row; // a converted row for the 16-bit copy
     mutable std::vector<int32_t> m_chroma; // a row's red, green and blue chroma terms
+    mutable std::vector<unsigned char> m_wideChroma; // a row's chroma, one sample per column
 };
 
 bool TheoraFilm::readPage(ogg_page& page)
@@ -362,16 +383,20 @@ void TheoraFilm::convertRow(uint32_t row, uint32_t* out) const
     const unsigned char* luma = m_planes[0].data + ptrdiff_t(y) * m_planes[0].stride + m_info.pic_x;
     const unsigned char* blue = m_planes[1].data + ptrdiff_t(y >> yShift) * m_planes[1].stride;
     const unsigned char* red = m_planes[2].data + ptrdiff_t(y >> yShift) * m_planes[2].stride;
-    // Two passes: the chroma terms of each column (a halved chroma sample
-    // serves a pair of columns), then one plain loop over the columns that
-    // the compiler runs on vector registers.
+    // Plain loops the compiler runs on vector registers: halved chroma is
+    // widened to a sample per column, then come each column's chroma terms,
+    // then the pixels.
     m_chroma.resize(size_t(width + 1) * 3);
-    int32_t* __restrict redTerm = m_chroma.data();
-    int32_t* __restrict greenTerm = redTerm + width + 1;
-    int32_t* __restrict blueTerm = greenTerm + width + 1;
+    int32_t* redTerm = m_chroma.data();
+    int32_t* greenTerm = redTerm + width + 1;
+    int32_t* blueTerm = greenTerm + width + 1;
     if (xShift == 1 && m_info.pic_x % 2 == 0) {
-        pairedChromaTerms(blue + m_info.pic_x / 2, red + m_info.pic_x / 2, redTerm, greenTerm, blueTerm,
-                          (width + 1) / 2);
+        m_wideChroma.resize(size_t(width) * 2);
+        unsigned char* wideBlue = m_wideChroma.data();
+        unsigned char* wideRed = wideBlue + width;
+        widenChroma(blue + m_info.pic_x / 2, wideBlue, width);
+        widenChroma(red + m_info.pic_x / 2, wideRed, width);
+        chromaTerms(wideBlue, wideRed, redTerm, greenTerm, blueTerm, width);
     } else {
         for (uint32_t column = 0; column < width; ++column) {
             const uint32_t x = (m_info.pic_x + column) >> xShift;
