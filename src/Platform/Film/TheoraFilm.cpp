@@ -41,19 +41,6 @@ constexpr uint64_t c_firstTail = 64 * 1024;
 #define HALVO_FILM_VECTOR_CLONES
 #endif
 
-// The chroma terms of a row of chroma samples.
-HALVO_FILM_VECTOR_CLONES
-void chromaTerms(const unsigned char* __restrict blue, const unsigned char* __restrict red, int32_t* __restrict redTerm,
-                 int32_t* __restrict greenTerm, int32_t* __restrict blueTerm, uint32_t samples)
-{
-    for (uint32_t k = 0; k < samples; ++k) {
-        const int d = int(blue[k]) - 128, e = int(red[k]) - 128;
-        redTerm[k] = 409 * e;
-        greenTerm[k] = -100 * d - 208 * e;
-        blueTerm[k] = 516 * d;
-    }
-}
-
 inline uint32_t toXrgb(int luma, int32_t red, int32_t green, int32_t blue)
 {
     const int c = 298 * (luma - 16) + 128;
@@ -78,14 +65,15 @@ void widenChroma(const unsigned char* __restrict samples, unsigned char* __restr
 }
 
 // Rec. 601 video range to full range x r g b, in 8.8 fixed point, from the
-// luma and each column's chroma terms.
+// luma and one chroma sample per column.
 HALVO_FILM_VECTOR_CLONES
-void convertPixels(const unsigned char* __restrict luma, const int32_t* __restrict redTerm,
-                   const int32_t* __restrict greenTerm, const int32_t* __restrict blueTerm, uint32_t* __restrict out,
-                   uint32_t width)
+void convertPixels(const unsigned char* __restrict luma, const unsigned char* __restrict blue,
+                   const unsigned char* __restrict red, uint32_t* __restrict out, uint32_t width)
 {
-    for (uint32_t column = 0; column < width; ++column)
-        out[column] = toXrgb(luma[column], redTerm[column], greenTerm[column], blueTerm[column]);
+    for (uint32_t column = 0; column < width; ++column) {
+        const int d = int(blue[column]) - 128, e = int(red[column]) - 128;
+        out[column] = toXrgb(luma[column], 409 * e, -100 * d - 208 * e, 516 * d);
+    }
 }
 
 class TheoraFilm final : public Film {
@@ -167,7 +155,6 @@ private:
     bool m_havePicture = false;
     bool m_rewindDue = false; // the last frame was shown: start again at the next decode
     mutable std::vector<uint32_t> m_row; // a converted row for the 16-bit copy
-    mutable std::vector<int32_t> m_chroma; // a row's red, green and blue chroma terms
     mutable std::vector<unsigned char> m_wideChroma; // a row's chroma, one sample per column
 };
 
@@ -383,30 +370,22 @@ void TheoraFilm::convertRow(uint32_t row, uint32_t* out) const
     const unsigned char* luma = m_planes[0].data + ptrdiff_t(y) * m_planes[0].stride + m_info.pic_x;
     const unsigned char* blue = m_planes[1].data + ptrdiff_t(y >> yShift) * m_planes[1].stride;
     const unsigned char* red = m_planes[2].data + ptrdiff_t(y >> yShift) * m_planes[2].stride;
-    // Plain loops the compiler runs on vector registers: halved chroma is
-    // widened to a sample per column, then come each column's chroma terms,
-    // then the pixels.
-    m_chroma.resize(size_t(width + 1) * 3);
-    int32_t* redTerm = m_chroma.data();
-    int32_t* greenTerm = redTerm + width + 1;
-    int32_t* blueTerm = greenTerm + width + 1;
+    // Plain loops the compiler runs on vector registers: the chroma is
+    // widened to a sample per column, then the pixels are converted.
+    m_wideChroma.resize(size_t(width) * 2);
+    unsigned char* wideBlue = m_wideChroma.data();
+    unsigned char* wideRed = wideBlue + width;
     if (xShift == 1 && m_info.pic_x % 2 == 0) {
-        m_wideChroma.resize(size_t(width) * 2);
-        unsigned char* wideBlue = m_wideChroma.data();
-        unsigned char* wideRed = wideBlue + width;
         widenChroma(blue + m_info.pic_x / 2, wideBlue, width);
         widenChroma(red + m_info.pic_x / 2, wideRed, width);
-        chromaTerms(wideBlue, wideRed, redTerm, greenTerm, blueTerm, width);
     } else {
         for (uint32_t column = 0; column < width; ++column) {
             const uint32_t x = (m_info.pic_x + column) >> xShift;
-            const int d = int(blue[x]) - 128, e = int(red[x]) - 128;
-            redTerm[column] = 409 * e;
-            greenTerm[column] = -100 * d - 208 * e;
-            blueTerm[column] = 516 * d;
+            wideBlue[column] = blue[x];
+            wideRed[column] = red[x];
         }
     }
-    convertPixels(luma, redTerm, greenTerm, blueTerm, out, width);
+    convertPixels(luma, wideBlue, wideRed, out, width);
 }
 
 bool TheoraFilm::copyToBuffer(void* destination, uint32_t pitch, uint32_t height, uint32_t surface) const
