@@ -825,3 +825,31 @@ TEST_F(RenderFrameTest, MedicsSeeHealthAndEngineersConditionOfTeamMates)
         object->removeFromWorld();
     world::objectManager->processRemovalList();
 }
+
+TEST_F(RenderFrameTest, TheLocalPlayersObjectLinesFollowItBetweenDrawings)
+{
+    TWPlayer* local = addPlayer("StatsLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    world::IPlayer* kept = world::playerManager->getLocalPlayer();
+    world::playerManager->setLocalPlayer(local);
+    world::IObject* body = makeObject("FreeCamera", "StatsBody");
+    ASSERT_NE(body, nullptr);
+    local->setVehicle(body, 0);
+    RenderSetup text(true);
+    auto row = [&text](int y) { return text.textScreen().row((y + 30) / tovi::tw::TextScreen::c_rowHeight); };
+    auto draw = [&text] {
+        text.textScreen().clear();
+        text.drawRenderStatistics(0.5f);
+    };
+    body->setAbsolutePosition(Vec3(0.0f, 0.0f, 0.0f));
+    draw();
+    // One metre in half a second: 2 m/s, 7.2 km/h.
+    body->setAbsolutePosition(Vec3(1.0f, 0.0f, 0.0f));
+    draw();
+    EXPECT_NE(row(350).find("Speed: 7.200000"), std::string::npos) << row(350);
+    EXPECT_NE(row(440).find("position: 1.000000 0.000000 0.000000"), std::string::npos) << row(440);
+    EXPECT_NE(row(330).find("Sleeping:"), std::string::npos) << row(330);
+    world::playerManager->setLocalPlayer(kept);
+    local->setVehicle(nullptr, 0);
+    body->removeFromWorld();
+    world::objectManager->processRemovalList();
+}
