@@ -57,6 +57,8 @@ private:
 void Engine(benchmark::State& state)
 {
     std::vector<uint32_t> texture(size_t(1024) * 512);
+    // The film is written once, outside the timed loop.
+    film();
     for (auto _ : state) {
         std::string error;
         auto decoder = tovi::platform::Film::open(std::make_unique<BytesSource>(), error);

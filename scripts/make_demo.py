@@ -1257,6 +1257,8 @@ def texture_files():
         "texture/effects/spark.tga": targa(spark_picture()),
         "texture/demo_ground_detail.dds": dds_dxt1(ground_detail_picture()),
         "texture/demo_sky.rcm": cube_map([name + ".tga" for name in CUBE_FACES]),
+        # The band behind the console's lines.
+        "texture/white.tga": targa([[(255, 255, 255, 255)] * 8 for _ in range(8)]),
     }
     files.update(water_texture_files())
     for name, colour in zip(CUBE_FACES, CUBE_FACE_COLOURS):

@@ -23,9 +23,15 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AIPathFinding/AIInterfaces.h"
 #include "Engine/WorldObject/WorldServices.h"
+
+namespace tovi::kov2::fx {
+class IFont;
+}
 
 namespace tovi::kov2::world {
 class IPlayer;
@@ -118,6 +124,17 @@ public:
     void debugRender(int32_t renderArgument);
     bool wasDebugRenderedRecently() const { return m_time - m_lastDebugRenderTime < 1.0f; }
     bool wereStatisticsRenderedRecently() const { return m_time - m_lastStatisticsRenderTime < 1.0f; }
+    // The render code's statistics pass (AIStatistics.cpp): the strategy
+    // lines, a block per bot near the camera and the debug renderer's texts.
+    void renderStatistics(kov2::fx::IFont& drawer, int32_t renderArgument);
+    // A bot's rates over the last statistics period: calls per second and
+    // microseconds per frame of its sensing, decisions and plan steps.
+    struct BotStatistics {
+        std::pair<double, double> sensing{0.0, 0.0};
+        std::pair<double, double> decision{0.0, 0.0};
+        std::pair<double, double> planExecution{0.0, 0.0};
+        double decisionResult = 0.0;
+    };
 
     // IBase: the AI main object is not reference counted.
     int addRef() override { return 1; }
@@ -128,6 +145,7 @@ private:
     // Builds the AI: checks the settings, derives the map geometry, makes the parts.
     void build();
     void restartFrameTimer();
+    void renderBotStatistics(kov2::fx::IFont& drawer);
 
     static AIMain* s_instance;
     float m_time = 0.0f;
@@ -153,6 +171,9 @@ private:
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
     float m_lastDebugRenderTime = -3.4028235e38f;
     float m_lastStatisticsRenderTime = -3.4028235e38f;
+    double m_statisticsTime = 0.0;
+    int32_t m_statisticsFrames = 0;
+    std::vector<BotStatistics> m_botStatistics;
 };
 
 namespace AI {

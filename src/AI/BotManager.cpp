@@ -530,4 +530,17 @@ void BotManager::sense(double share)
     }
 }
 
+void BotManager::resetAllBotStatistics()
+{
+    for (Record& record : m_bots) {
+        record.decisionResultTotal = 0;
+        record.planExecutionCount = 0;
+        record.decisionCount = 0;
+        record.sensingCount = 0;
+        record.planExecutionTime = 0.0;
+        record.decisionTime = 0.0;
+        record.sensingTime = 0.0;
+    }
+}
+
 } // namespace tovi::tw

@@ -99,6 +99,8 @@ public:
     Tuning& tuning() { return m_tuning; }
     // The record of a bot index; null (reported) outside the roster.
     const Record* getRecord(uint32_t index) const;
+    // Starts every bot's counts and times of a statistics period again.
+    void resetAllBotStatistics();
     const std::array<uint32_t, 3>& getLodCount() const { return m_lodCount; }
     size_t getAliveCount() const { return m_aliveBots.size(); }
     size_t getPlannedQueueSize() const { return m_planned.size(); }

@@ -8,11 +8,15 @@
 #include "Engine/Rend/IRenderer.h"
 #include "TWGame/TWPlayer.h"
 
+#include "Engine/World/IArmor.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectLookup.h"
+#include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
+#include "Platform/PlatformTime.h"
 
 namespace tovi::tw {
 
@@ -75,7 +79,45 @@ constexpr float c_halfPi = 1.5707964f;
 // Arguments past +-1000 are clamped before the cosine.
 float clampedCos(float argument) { return std::cos(std::clamp(argument, -1000.0f, 1000.0f)); }
 
+bool isSoldier(world::IObject* object)
+{
+    world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
+    return objectTemplate != nullptr && objectTemplate->getClassId() == world::c_templateClassSoldier;
+}
+
+// The armour's share left above its floor of 0, in whole percent.
+int armourPercent(world::IArmor* armor)
+{
+    const float maximum = armor->getMaxHitPoints();
+    if (!(maximum > 0.0f))
+        return 0;
+    return int(std::clamp(armor->getHitPoints() / maximum * 100.0f, 0.0f, 100.0f));
+}
+
 } // namespace
+
+std::string NameTagDrawer::tagText(int32_t localKit, world::IObject* localObject, world::IObject* object,
+                                   bool teamMate, const std::string& name)
+{
+    world::IArmor* armor = nullptr;
+    if (teamMate && isSoldier(localObject)) {
+        if (localKit == c_kitMedic && isSoldier(object))
+            armor = world::ownArmorOf(object);
+        else if (localKit == c_kitEngineer && !isSoldier(object))
+            armor = world::armorOf(object);
+    }
+    if (armor == nullptr)
+        return "[" + name + "]";
+    return "[" + name + "] (" + std::to_string(armourPercent(armor)) + "%)";
+}
+
+uint32_t NameTagDrawer::pulse(uint32_t colour, double seconds, uint32_t restBlue)
+{
+    const double k = (std::sin(6.283185307179586 * (seconds - std::floor(seconds))) + 1.0) * 0.5;
+    const auto mix = [k](double rest, uint32_t value) { return uint32_t((1.0 - k) * rest + k * double(value)); };
+    return mix(255.0, colour >> 16 & 255u) << 16 | mix(255.0, colour >> 8 & 255u) << 8 |
+           mix(double(restBlue), colour & 255u);
+}
 
 uint32_t NameTagDrawer::teamColour(int32_t team)
 {
@@ -138,6 +180,13 @@ void NameTagDrawer::drawAllVehicles(fx::IFont& font, rend::IRenderView& camera)
     font.setColor(kept);
 }
 
+double NameTagDrawer::secondsNow() const
+{
+    if (m_clock)
+        return m_clock();
+    return double(platform::performanceCounter()) / double(platform::performanceFrequency());
+}
+
 void NameTagDrawer::draw(world::IPlayer* local, fx::IFont* font, rend::IRenderView* camera)
 {
     world::IPlayerManager* players = world::playerManager;
@@ -164,8 +213,14 @@ void NameTagDrawer::draw(world::IPlayer* local, fx::IFont* font, rend::IRenderVi
             if (!projectToScreen(*camera, Vec3(position.x, position.y + 1.5f * object->getBoundingRadius(), position.z),
                                  screen))
                 continue;
-            const std::string text = "[" + player->getName() + "]";
-            font->setColor(uint32_t(std::clamp(alpha, 0, 255)) << 24 | teamColour(other->getTeam()));
+            const std::string text = tagText(own != nullptr ? own->getKit() : -1,
+                                             local != nullptr ? local->getVehicle() : nullptr, object, teamMate,
+                                             player->getName());
+            uint32_t colour = teamColour(other->getTeam());
+            // A team mate who called for a medic or for repairs pulses.
+            if (teamMate && (other->hasCalledForMedic() || other->hasCalledForRepairs()))
+                colour = pulse(colour, secondsNow(), 255);
+            font->setColor(uint32_t(std::clamp(alpha, 0, 255)) << 24 | colour);
             font->draw(screen.x - float(font->getTextWidth(text)) * 0.5f, screen.y, text);
         }
         font->setColor(kept);

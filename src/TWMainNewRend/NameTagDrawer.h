@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "Engine/Math/Vector.h"
 
@@ -66,10 +67,25 @@ public:
     // The screen position (x, y, 1 / depth) of a world point; false behind the camera.
     static bool projectToScreen(kov2::rend::IRenderView& camera, const kov2::Vec3& point, kov2::Vec3& out);
     void setWatchTest(WatchTest test) { m_watchTest = std::move(test); }
+    // The kits whose holders see a team mate's health (medic) or his
+    // vehicle's condition (engineer) beside his name.
+    static constexpr int32_t c_kitMedic = 3;
+    static constexpr int32_t c_kitEngineer = 4;
+    // "[name]", or "[name] (n%)" with the health a medic soldier sees of a
+    // team mate's soldier, or the condition an engineer soldier sees of a
+    // team mate's vehicle.
+    static std::string tagText(int32_t localKit, kov2::world::IObject* localObject, kov2::world::IObject* object,
+                               bool teamMate, const std::string& name);
+    // The colour swinging once a second between it and white (blue resting
+    // at restBlue).
+    static uint32_t pulse(uint32_t colour, double seconds, uint32_t restBlue);
+    // Where the pulse reads the time (seconds); tests set their own.
+    std::function<double()> m_clock;
     Spotting& spotting(int32_t playerId) { return m_spotting[playerId]; }
 
 private:
     void watch(kov2::world::IPlayer& local);
+    double secondsNow() const;
 
     float m_inverseDistance;
     float m_inverseScope;

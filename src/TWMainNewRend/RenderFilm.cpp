@@ -30,6 +30,7 @@ constexpr uint32_t c_filmOpModulate = 4;
 constexpr uint32_t c_filmOpDisable = 1;
 constexpr uint32_t c_filmArgTexture = 2;
 constexpr uint32_t c_filmArgDiffuse = 0;
+constexpr uint32_t c_filmAddressClamp = 3;
 // A film frame slower than this tells the film it stalls.
 constexpr double c_filmSlowFrame = 0.035;
 constexpr uint32_t c_vsyncSettleMilliseconds = 500;
@@ -143,6 +144,9 @@ void RenderSetup::drawFilmFrame(rend::ITexture* frame)
         States::setAlphaTestEnable(false);
         States::setAlphaCombine(0, c_filmOpDisable, c_filmArgTexture, c_filmArgDiffuse);
         States::setTexture(0, frame);
+        // The film fills only part of its texture: its top and left edges must
+        // not blend with the texels that wrapping would bring in.
+        States::setTextureAddressMode(0, c_filmAddressClamp, c_filmAddressClamp, c_filmAddressClamp);
     }
     rend::renderer->setVertexBlock(m_binkVertexBlock, 0);
     rend::renderer->drawPrimitive(rend::PTTriangleList, 0, 2);

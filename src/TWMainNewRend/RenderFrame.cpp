@@ -631,15 +631,15 @@ void RenderSetup::drawStatistics()
         drawRenderStatistics(m_frameInputs.frameTime);
     if (m_frameInputs.showStats || m_frameInputs.showFPS)
         drawFrameRate(m_frameInputs.frameTime);
-    if (m_frameInputs.showNetGraph || m_showClientPredictionStatus)
-        inWorldSpace([] { io::NetworkStats::draw(); });
+    if (m_frameInputs.showNetGraph || m_frameInputs.showStats || m_showClientPredictionStatus)
+        inWorldSpace([this] { drawNetworkStatistics(); });
     // The fly-through benchmark's progress line and path, while it is active.
     if (toolBenchmark != nullptr && !m_headless)
         inWorldSpace([this] { toolBenchmark->draw(m_textFont.get(), nullptr); });
     // The AI's debug texts, where the world camera sees their positions.
     AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr;
-    if (ai != nullptr && ai->getDebugRenderer() != nullptr && m_textFont)
-        inWorldSpace([&] { ai->getDebugRenderer()->renderTexts(*m_textFont.get()); });
+    if (ai != nullptr && !m_headless && canDrawText(OTAIStats))
+        inWorldSpace([&] { ai->renderStatistics(*m_textFont.get(), 0); });
     world::IGame* game = m_frameInputs.game;
     auto* server = game != nullptr ? dynamic_cast<GameServer*>(game) : nullptr;
     if (server == nullptr)
@@ -670,13 +670,15 @@ void RenderSetup::renderOverlays(rend::IRenderView*)
         FRAME_SECTION(menu, "Menu");
     }
     // The console's lines take the place of the graphs and statistics.
-    if (m_frameInputs.consoleShown) {
+    if (m_frameInputs.consoleShown && m_consoleBand) {
         FRAME_SECTION(console, "Console");
         drawConsole();
-        return;
+    } else {
+        Profiler::drawGraphs();
+        drawStatistics();
     }
-    Profiler::drawGraphs();
-    drawStatistics();
+    if (m_frameInputs.terrainEditorEnabled)
+        drawEditorStatus();
 }
 
 static std::string screenshotFileName(int32_t number)

@@ -6,9 +6,31 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
+#include "Engine/Core/Memory.h"
+#include "Engine/Core/MemoryTracking.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomBase/ParticleSystem.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/RendMisc/OverlayTexture.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplFx/MeshParticle.h"
+#include "Engine/WorldPhysics/PhysicsNode.h"
+#include "Engine/WorldPhysics/ResponsePhysics.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetwork/NetworkStats.h"
+#include "Engine/IoNetworkProtocolNew/INetClient.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/ShadowManager.h"
+#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameServer.h"
 #include "Platform/PlatformSystem.h"
 #include "TWMainNewRend/RenderSetup.h"
 
@@ -23,6 +45,8 @@ constexpr size_t c_consoleLines = 20;
 constexpr uint32_t c_loadTextColour = 0xffffffffu;
 constexpr uint32_t c_fpsGraphColour = 0xffff0000u;
 constexpr short c_fpsGraphSamples = 200;
+constexpr const char* c_consoleBandTexture = "texture/white.tga";
+constexpr float c_consoleBandAlpha = 0.8f;
 
 std::string printed(const char* pattern, ...)
 {
@@ -36,13 +60,24 @@ std::string printed(const char* pattern, ...)
 
 uint32_t kilobytes(uint64_t bytes) { return uint32_t(bytes >> 10); }
 
+// A counter read for the statistics and started again.
+uint32_t takeCount(uint32_t& counter)
+{
+    const uint32_t value = counter;
+    counter = 0;
+    return value;
+}
+
+int liveParticles() { return int(geom::ParticleSystem::getLiveParticleCount()) + int(world::Particle::liveCount()); }
+
 } // namespace
 
 void RenderSetup::drawRenderStatistics(float frameTime)
 {
-    if (m_headless || !canDrawText(OTStatistics))
+    if (!canDrawText(OTStatistics))
         return;
-    if (auto* stats = queryInterfaceAs<rend::IRendererStatistics>(rend::renderer)) {
+    auto* stats = m_headless ? nullptr : queryInterfaceAs<rend::IRendererStatistics>(rend::renderer);
+    if (stats != nullptr) {
         const int32_t draws = stats->getDrawCalls();
         const int32_t triangles = stats->getPrimitives();
         drawText(260, 20, printed("Num Static VB's: %d", stats->getStaticVertexBuffers()));
@@ -71,13 +106,153 @@ void RenderSetup::drawRenderStatistics(float frameTime)
         drawText(500, 80, printed("faults #:%d usage:%6uK peak:%6uK", int(memory.pageFaultCount),
                                   kilobytes(memory.pagefileUsage), kilobytes(memory.peakPagefileUsage)));
     }
+    const MemoryStatistics pools = getMemoryStatistics();
+    drawText(500, 100, printed("memPools:%d usage:%uKB new:%d mem:%uKB", int(pools.poolObjectCount),
+                               pools.poolBytes / 1024, int(pools.heapAllocCount), pools.heapAllocBytes / 1024));
+    world::CollisionStatistics& collisions = world::collisionStatistics;
+    drawText(100, 4, printed("CollFaces: %d", int(takeCount(collisions.verticesTested))));
+    drawText(100, 40, printed("CheckObjects: %d", int(takeCount(collisions.candidatesExamined))));
+    drawText(100, 60, printed("CheckVecs: %d", int(takeCount(collisions.pointsTested))));
     drawText(100, 80, printed("Interpolation Uf:%.1f Of:%.1f phy:%.1f", double(m_earlyAmount),
                               double(m_accumulatedLateness), double(m_lateUpdateTime) * 1000.0));
+    const int particles = liveParticles();
+    drawText(260, 4, printed("Particles: %d", particles));
+    drawAllocationStatistics();
     if (loadStat != nullptr) {
         drawText(8, 160, printed("NumFileOpens: %d", int(loadStat->getFileOpens())));
         drawText(8, 172, printed("NumFileExists: %d", int(loadStat->getFileExists())));
         drawText(8, 184, printed("NumBytesRead: %d", int(loadStat->getBytesRead())));
     }
+    drawText(260, 4, printed("Particles: %d", particles));
+    drawPlayerStatistics(frameTime);
+}
+
+void RenderSetup::drawAllocationStatistics()
+{
+    const SystemMemoryStats& tracked = getSystemMemoryStats();
+    uint32_t alive = tracked.m_countedHeapBlocks, calls = tracked.m_countedHeapCalls;
+    for (int kind = 0; kind < c_trackedKindCount; ++kind) {
+        alive += tracked.m_liveBlocks[kind];
+        calls += tracked.m_calls[kind];
+    }
+    const int perFrame = int(calls - m_allocCallsBefore);
+    m_allocCallsBefore = calls;
+    m_allocMax = std::max(m_allocMax, perFrame);
+    m_allocMin = std::min(m_allocMin, perFrame);
+    drawText(8, 100, printed("Allocs: %d", int(alive)));
+    drawText(8, 112, printed("Allocs calls: %d", int(calls)));
+    drawText(8, 124, printed("Calls/frame: %d Max: %d Min: %d", perFrame, m_allocMax, m_allocMin));
+    // The window forgets its extremes every 101 drawings.
+    if (--m_allocCountdown < 0) {
+        m_allocMax = -1;
+        m_allocMin = 999999;
+        m_allocCountdown = 100;
+    }
+}
+
+void RenderSetup::drawPlayerStatistics(float frameTime)
+{
+    world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+    if (local == nullptr)
+        return;
+    if (world::IObject* object = local->getVehicle()) {
+        const Vec3 position = object->getAbsolutePosition();
+        if (frameTime > 0.0f)
+            drawText(500, 350, printed("Speed: %f", double((position - m_speedProbe).length() / frameTime * 3.6f)));
+        if (world::IPhysicsNode* node = world::physicsNodeOf(object); node != nullptr && node->getRestCounter() != 0) {
+            drawText(500, 380, printed("posAcceleration: %f", double(node->getPositionalAcceleration().length())));
+            drawText(500, 390, printed("rotAcceleration: %f", double(node->getRotationalAcceleration().length())));
+            drawText(500, 400, printed("posSpeed: %f", double(node->getVelocity().length())));
+            drawText(500, 410, printed("rotSpeed: %f", double(node->getRotationalVelocity().length())));
+        }
+        if (geom::terrainBase != nullptr)
+            drawText(500, 420, printed("Material: %u", unsigned(geom::terrainBase->getMaterial(m_speedProbe.x, m_speedProbe.z))));
+        drawText(500, 430, printed("boundingRadius: %f", double(object->getBoundingRadius())));
+        drawText(500, 440, printed("position: %f %f %f", double(position.x), double(position.y), double(position.z)));
+        drawText(500, 450, printed("disabledFlag: %d", int(object->getFlags() & 1u)));
+        if (m_shadowManager) {
+            drawText(500, 470, printed("Shadow gen: %u", unsigned(m_shadowManager->getShadowsGenerated())));
+            drawText(500, 480, printed("Shadow app: %u", unsigned(m_shadowManager->takeShadowsApplied())));
+        }
+        m_speedProbe = position;
+    }
+    // Averages over the drawings since the sums last started again.
+    world::PhysicsNodeStatistics& physics = world::physicsNodeStatistics;
+    const double updated = physics.rootNodesUpdated != 0.0f ? double(physics.rootNodesUpdated) : 1.0;
+    drawText(500, 330, printed("Sleeping:%f  pA:%f  pS:%f  rS:%f", double(physics.rootNodesSleeping) / updated,
+                               double(physics.wakeUpsByAcceleration) / updated, double(physics.wakeUpsBySpeed) / updated,
+                               double(physics.wakeUpsByRotation) / updated));
+    if (++m_physicsFrames > 200) {
+        physics = world::PhysicsNodeStatistics();
+        m_physicsFrames = 0;
+    }
+}
+
+void RenderSetup::drawNetworkStatistics()
+{
+    // The graphs hold what the client fed them; they draw whatever the game.
+    if (m_frameInputs.showNetGraph)
+        io::NetworkStats::draw();
+    world::IGame* game = m_frameInputs.game;
+    if (auto* server = dynamic_cast<GameServer*>(game)) {
+        if (m_frameInputs.showStats && canDrawText(OTNetwork))
+            drawServerConnections(*server);
+        return;
+    }
+    auto* client = dynamic_cast<GameClient*>(game);
+    if (client == nullptr)
+        return;
+    io::INetClient* transport = client->getNetClient();
+    io::ConnectionStats stats;
+    const bool known = transport != nullptr && transport->getStats(stats);
+    if (known && m_frameInputs.showStats && canDrawText(OTNetwork)) {
+        drawText(4, 390, printed("Time: %.2f Sent: %.1f kB/s Rcvd: %.1f kB/s", game->getGameTime(),
+                                 double(stats.bytesSentPerSecond) * 0.001, double(stats.bytesReceivedPerSecond) * 0.001));
+        drawText(4, 400, printed("Sent: %.1f p/s Rcvd: %.1f p/s Ping %4d ms", double(stats.packetsSentPerSecond),
+                                 double(stats.packetsReceivedPerSecond), int(stats.averageLatency)));
+        if (io::networkManager != nullptr && io::networkManager->m_specialPredictActive)
+            drawText(4, 420, "** SpecialPredictActive **");
+    }
+}
+
+void RenderSetup::drawServerConnections(GameServer& server)
+{
+    io::NetServer* transport = server.getNetServer();
+    if (transport == nullptr || world::playerManager == nullptr)
+        return;
+    constexpr int c_linesPerColumn = 17;
+    int x = 204, line = 0, drawn = 0;
+    float sentPackets = 0.0f, sentBytes = 0.0f, receivedPackets = 0.0f, receivedBytes = 0.0f;
+    for (world::IPlayer* player : world::playerManager->getPlayers()) {
+        TWPlayer* own = TWPlayer::from(player);
+        if (own == nullptr || !own->isConnected())
+            continue;
+        io::ConnectionStats stats;
+        // A remote player's id is its connection's.
+        if (!transport->getStats(player->getId(), stats))
+            continue;
+        drawText(x, 200 + 12 * line,
+                 printed("%d %03dms S:%.1f p/s %.1f kB/s %.1f R:%.1f p/s %.1f kB/s %.1f", int(player->getId()),
+                         int(stats.averageLatency), double(stats.packetsSentPerSecond),
+                         double(stats.bytesSentPerSecond) * 0.001, double(stats.packetsNotifiedLostPerSecond),
+                         double(stats.packetsReceivedPerSecond), double(stats.bytesReceivedPerSecond) * 0.001,
+                         double(stats.packetsLostPerSecond)));
+        sentPackets += stats.packetsSentPerSecond;
+        sentBytes += stats.bytesSentPerSecond * 0.001f;
+        receivedPackets += stats.packetsReceivedPerSecond;
+        receivedBytes += stats.bytesReceivedPerSecond * 0.001f;
+        ++drawn;
+        if (++line == c_linesPerColumn) {
+            x += 200;
+            line = 0;
+        }
+    }
+    if (drawn == 0)
+        return;
+    const float n = float(drawn);
+    drawText(4, 200 + 12 * line,
+             printed("Server Totals Send:(%2.1f p/s|%2.1f kB/s) Recv:(%2.1f p/s|%2.1f kB/s)", double(sentPackets / n),
+                     double(sentBytes / n), double(receivedPackets / n), double(receivedBytes / n)));
 }
 
 void RenderSetup::drawFrameRateGraph(float frameTime)
@@ -97,6 +272,28 @@ void RenderSetup::drawFrameRateGraph(float frameTime)
     m_fpsGraph->draw();
 }
 
+bool RenderSetup::setConsoleBackground(bool on)
+{
+    m_consoleBand.reset();
+    m_consoleBandTexture.reset();
+    m_consoleBandShown = false;
+    if (!on || rend::textureManager == nullptr)
+        return false;
+    // The band is drawn at its own size: no mip maps.
+    rend::ITextureManager* textures = rend::textureManager;
+    const bool mipmaps = textures->getMipmaps();
+    textures->setMipmaps(false);
+    m_consoleBandTexture.reset(textures->getTexture(c_consoleBandTexture));
+    textures->setMipmaps(mipmaps);
+    if (!m_consoleBandTexture)
+        return false;
+    m_consoleBand = std::make_unique<rend::OverlayTexture>(m_consoleBandTexture.get(), rend::OverlayTexture::Pair{0.0f, 0.0f},
+                                                           rend::OverlayTexture::Pair{1.0f, 1.0f},
+                                                           rend::OverlayTexture::OBConstantAlpha, c_consoleBandAlpha);
+    m_consoleBandShown = true;
+    return true;
+}
+
 void RenderSetup::drawConsole()
 {
     // A missing font is reported once, not every frame.
@@ -110,8 +307,29 @@ void RenderSetup::drawConsole()
     const std::deque<std::string> lines = io::mainConsole->copyOutputLines();
     const size_t first = lines.size() > c_consoleLines ? lines.size() - c_consoleLines : 0;
     const int step = font->getHeight() + 1;
+    if (m_consoleBand) {
+        // The band reaches just below the last line.
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        rend::renderer->getViewport(&x, &y, &width, &height);
+        const int bandHeight = step * int(lines.size() - first) + 4;
+        m_consoleBand->setSize({1.0f, height > 0 ? float(bandHeight) / float(height) : 1.0f});
+        m_consoleBand->draw();
+    }
     for (size_t i = first; i < lines.size(); ++i)
         drawText(2, step * int(i - first) + 2, lines[i]);
+}
+
+void RenderSetup::drawEditorStatus()
+{
+    if (m_headless || rend::renderer == nullptr || !canDrawText(OTEditorStatus))
+        return;
+    const int h = rend::renderer->getDisplayMode()->height;
+    const int positions[3][2] = {{0, h - 20}, {680, h - 40}, {680, h - 20}};
+    for (int i = 0; i < 3; ++i) {
+        const FrameInputs::EditorText& text = m_frameInputs.editorStatus[i];
+        if (text.present)
+            drawText(positions[i][0], positions[i][1], text.text);
+    }
 }
 
 void RenderSetup::drawLoadProgressFrame(double now)

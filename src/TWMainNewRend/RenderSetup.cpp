@@ -16,6 +16,7 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
+#include "Engine/RendMisc/OverlayTexture.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/WorldObjTemplFx/SkidMarkStore.h"
 #include "Platform/PlatformProcess.h"
@@ -209,6 +210,7 @@ void RenderSetup::release()
         DebugMessage(DTDebug, c_renderSetupSource, __LINE__) << "patchShaderBuilder release";
         m_patchShaderBuilder.release();
     }
+    setConsoleBackground(false);
     m_textFont.release();
     m_secondFont.release();
     m_fpsGraph.reset();
@@ -240,6 +242,20 @@ bool RenderSetup::loadFonts()
     return true;
 }
 
+static const char* overlayTextName(RenderSetup::OverlayText kind)
+{
+    switch (kind) {
+    case RenderSetup::OTFrameRate: return "frame rate";
+    case RenderSetup::OTConsole: return "console";
+    case RenderSetup::OTStatistics: return "statistics";
+    case RenderSetup::OTLoadProgress: return "load progress";
+    case RenderSetup::OTEditorStatus: return "editor status";
+    case RenderSetup::OTNetwork: return "network statistics";
+    case RenderSetup::OTAIStats: return "AI statistics";
+    }
+    return "text";
+}
+
 bool RenderSetup::canDrawText(OverlayText kind)
 {
     if (m_headless || m_textFont)
@@ -247,9 +263,7 @@ bool RenderSetup::canDrawText(OverlayText kind)
     if ((m_missingFontReported & kind) == 0) {
         m_missingFontReported |= kind;
         DebugMessage(DTError, c_renderSetupSource, __LINE__)
-            << "No text font: the " << (kind == OTFrameRate ? "frame rate" : kind == OTConsole ? "console"
-                                        : kind == OTStatistics ? "statistics" : "load progress")
-            << " is not drawn";
+            << "No text font: the " << overlayTextName(kind) << " is not drawn";
     }
     return false;
 }

@@ -33,6 +33,7 @@
 namespace tovi::kov2::rend {
 class IRenderView;
 class LineRenderer;
+class OverlayTexture;
 class SimpleLineGraphD3D;
 class VertexBlock;
 } // namespace tovi::kov2::rend
@@ -45,6 +46,7 @@ class IPlayer;
 
 namespace tovi::tw {
 
+class GameServer;
 class NameTagDrawer;
 class ShadowManager;
 class TWPlayer;
@@ -65,6 +67,13 @@ struct FrameInputs {
     // game.showAIStats: the AI's debug drawing in each player's view.
     bool showAIStats = false;
     bool terrainEditorEnabled = false;
+    // The terrain editor's status, mode and value texts; each shows only
+    // while the editor marks it present.
+    struct EditorText {
+        std::string text;
+        bool present = false;
+    };
+    EditorText editorStatus[3];
     bool shadowsOn = false;
     float tickLength = 1.0f / 30.0f;
     int inputTicks = 0;
@@ -183,10 +192,19 @@ public:
         OTConsole = 2,
         OTStatistics = 4,
         OTLoadProgress = 8,
+        OTEditorStatus = 16,
+        OTNetwork = 32,
+        OTAIStats = 64,
     };
     // Whether texts of the kind can be drawn: always in text mode; with a
     // text font when rendering, else false after one Error for the kind.
     bool canDrawText(OverlayText kind);
+    // The band behind the console's lines: "texture/white.tga" at alpha 0.8.
+    // Off releases it; true when a band now exists. Without one the console
+    // is not shown and the statistics draw instead.
+    bool setConsoleBackground(bool on);
+    bool isConsoleBandShown() const { return m_consoleBandShown; }
+    kov2::rend::OverlayTexture* getConsoleBand() const { return m_consoleBand.get(); }
     // Films (see RenderFilm.cpp), played whole-screen one after the other:
     //
     //     render.playBink("Movies/intro.bik", 2.0f);  // keys end it after 2 s
@@ -283,6 +301,9 @@ public:
     // console.drawFpsGraph.
     void drawRenderStatistics(float frameTime);
     void drawConsole();
+    // While the terrain editor is on: its status at the bottom left, its
+    // mode and value texts at the bottom right.
+    void drawEditorStatus();
     void drawFrameRateGraph(float frameTime);
     kov2::rend::SimpleLineGraphD3D* getFrameRateGraph() const { return m_fpsGraph.get(); }
     // Appends the frame time and gives 1 / the ring's mean.
@@ -351,6 +372,14 @@ private:
     // One frame of load progress: three white lines on black.
     void drawLoadProgressFrame(double now);
     void drawStatistics();
+    // Pieces of the render statistics: the allocation counts with their
+    // window, and the local player's object and the physics averages.
+    void drawAllocationStatistics();
+    // The transport's rates: one line per connected player on a server, the
+    // client's own lines and graphs on a client.
+    void drawNetworkStatistics();
+    void drawServerConnections(GameServer& server);
+    void drawPlayerStatistics(float frameTime);
     void finishFrame();
     void renderPasses(kov2::rend::IRenderView* view);
     void interpolatePlayerObjects(kov2::world::IPlayer* player, kov2::rend::IRenderView* view, float t);
@@ -417,6 +446,15 @@ private:
     kov2::InterfacePtr<kov2::fx::IFont> m_textFont;
     kov2::InterfacePtr<kov2::fx::IFont> m_secondFont;
     uint32_t m_missingFontReported = 0;
+    uint32_t m_allocCallsBefore = 0;
+    int m_allocMax = -1;
+    int m_allocMin = 999999;
+    int m_allocCountdown = 100;
+    kov2::Vec3 m_speedProbe;
+    int m_physicsFrames = 0;
+    std::unique_ptr<kov2::rend::OverlayTexture> m_consoleBand;
+    kov2::RefPtr<kov2::rend::ITexture> m_consoleBandTexture;
+    bool m_consoleBandShown = false;
     std::unique_ptr<kov2::rend::SimpleLineGraphD3D> m_fpsGraph;
     float m_frameRing[c_frameRingSize] = {};
     int m_frameRingPos = 0;

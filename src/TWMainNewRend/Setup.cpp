@@ -529,6 +529,9 @@ bool Setup::start(const std::string&)
 {
     if (m_clientShell.m_rendering && !getRenderSetup()->loadFonts())
         return false;
+    // The console shows only over its band.
+    if (m_clientShell.m_rendering)
+        getRenderSetup()->setConsoleBackground(true);
     // Without a sound driver the game runs silent.
     if (SoundServices::wantsDevice(m_launch.m_dedicated, m_clientShell.m_headlessClient))
         m_clientShell.installSoundServices();

@@ -156,6 +156,8 @@ void Setup::drawTextModeStatistics(float frameTime)
     if (!m_clientShell.m_showStats && !m_clientShell.m_showFPS && !m_inputState.m_consoleShown)
         return;
     render.textScreen().clear();
+    if (m_clientShell.m_showStats)
+        render.drawRenderStatistics(frameTime);
     if (m_clientShell.m_showStats || m_clientShell.m_showFPS)
         render.drawFrameRate(frameTime);
     if (m_inputState.m_consoleShown)

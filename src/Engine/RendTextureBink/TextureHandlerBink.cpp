@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
@@ -72,6 +73,29 @@ uint32_t roundUpToPowerOfTwo(uint32_t value)
     while (result < value && result < (1u << 31))
         result <<= 1;
     return result;
+}
+
+// Filtering at the film's right and bottom edges reads the texel beyond
+// them, which the film never writes: they repeat the film's last column and
+// row, so no dark seam shows along those edges.
+void padFilmEdges(uint8_t* data, uint32_t pitch, uint32_t bytesPerPixel, uint32_t filmWidth, uint32_t filmHeight,
+                  uint32_t textureWidth, uint32_t textureHeight)
+{
+    if (filmWidth == 0 || filmHeight == 0 || filmWidth > textureWidth || filmHeight > textureHeight ||
+        pitch < textureWidth * bytesPerPixel)
+        return;
+    if (filmWidth < textureWidth) {
+        for (uint32_t row = 0; row < filmHeight; ++row) {
+            uint8_t* line = data + size_t(row) * pitch;
+            std::memcpy(line + size_t(filmWidth) * bytesPerPixel, line + size_t(filmWidth - 1) * bytesPerPixel,
+                        bytesPerPixel);
+        }
+    }
+    if (filmHeight < textureHeight) {
+        const uint32_t columns = std::min(filmWidth + 1, textureWidth);
+        std::memcpy(data + size_t(filmHeight) * pitch, data + size_t(filmHeight - 1) * pitch,
+                    size_t(columns) * bytesPerPixel);
+    }
 }
 
 double secondsNow() { return double(platform::performanceCounter()) / double(platform::performanceFrequency()); }
@@ -187,7 +211,11 @@ void BinkTexture::update()
             return;
         // The decoder always copies the whole picture, so the first frames
         // need no "copy all" request of their own.
-        m_film->copyToBuffer(lock.data, uint32_t(std::max(lock.pitch, 0)), m_film->getHeight(), m_surfaceType);
+        const uint32_t pitch = uint32_t(std::max(lock.pitch, 0));
+        if (m_film->copyToBuffer(lock.data, pitch, m_film->getHeight(), m_surfaceType))
+            padFilmEdges(static_cast<uint8_t*>(lock.data), pitch, m_surfaceType == c_surface32Bits ? 4 : 2,
+                         m_film->getWidth(), m_film->getHeight(), m_renderTexture->getWidth(),
+                         m_renderTexture->getHeight());
         if (m_firstFrames > 0)
             --m_firstFrames;
         m_renderTexture->unlock(0);

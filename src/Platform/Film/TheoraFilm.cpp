@@ -8,6 +8,10 @@
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Platform/Film/PlatformFilm.h"
 #include "Platform/PlatformTime.h"
 
@@ -20,13 +24,56 @@ constexpr size_t c_readBlock = 4096;
 // searched in growing pieces, up to the whole file.
 constexpr uint64_t c_firstTail = 64 * 1024;
 
-inline uint32_t clampByte(int value) { return uint32_t(value < 0 ? 0 : value > 255 ? 255 : value); }
+// The conversion is most of a film frame's cost: its loops get a copy for
+// wider vector registers, picked at load time where the processor has them.
+// Sanitizer builds keep one copy: their run-time starts after load-time
+// resolvers would run.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HALVO_FILM_ONE_COPY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define HALVO_FILM_ONE_COPY 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(HALVO_FILM_ONE_COPY)
+#define HALVO_FILM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define HALVO_FILM_VECTOR_CLONES
+#endif
 
-// Rec. 601 video range to full range x r g b, in 8.8 fixed point.
-inline uint32_t toXrgb(int luma, int red, int green, int blue)
+inline uint32_t toXrgb(int luma, int32_t red, int32_t green, int32_t blue)
 {
     const int c = 298 * (luma - 16) + 128;
-    return clampByte((c + red) >> 8) << 16 | clampByte((c + green) >> 8) << 8 | clampByte((c + blue) >> 8);
+    return uint32_t(std::clamp((c + red) >> 8, 0, 255)) << 16 | uint32_t(std::clamp((c + green) >> 8, 0, 255)) << 8 |
+           uint32_t(std::clamp((c + blue) >> 8, 0, 255));
+}
+
+// A row of halved chroma samples widened to one per column.
+void widenChroma(const unsigned char* __restrict samples, unsigned char* __restrict columns, uint32_t width)
+{
+    uint32_t column = 0;
+#if defined(__SSE2__)
+    // Each byte doubled in place: 16 samples make 32 columns.
+    for (; column + 32 <= width; column += 32) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + column / 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + column), _mm_unpacklo_epi8(sixteen, sixteen));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + column + 16), _mm_unpackhi_epi8(sixteen, sixteen));
+    }
+#endif
+    for (; column < width; ++column)
+        columns[column] = samples[column >> 1];
+}
+
+// Rec. 601 video range to full range x r g b, in 8.8 fixed point, from the
+// luma and one chroma sample per column.
+HALVO_FILM_VECTOR_CLONES
+void convertPixels(const unsigned char* __restrict luma, const unsigned char* __restrict blue,
+                   const unsigned char* __restrict red, uint32_t* __restrict out, uint32_t width)
+{
+    for (uint32_t column = 0; column < width; ++column) {
+        const int d = int(blue[column]) - 128, e = int(red[column]) - 128;
+        out[column] = toXrgb(luma[column], 409 * e, -100 * d - 208 * e, 516 * d);
+    }
 }
 
 class TheoraFilm final : public Film {
@@ -108,6 +155,7 @@ private:
     bool m_havePicture = false;
     bool m_rewindDue = false; // the last frame was shown: start again at the next decode
     mutable std::vector<uint32_t> m_row; // a converted row for the 16-bit copy
+    mutable std::vector<unsigned char> m_wideChroma; // a row's chroma, one sample per column
 };
 
 bool TheoraFilm::readPage(ogg_page& page)
@@ -322,24 +370,22 @@ void TheoraFilm::convertRow(uint32_t row, uint32_t* out) const
     const unsigned char* luma = m_planes[0].data + ptrdiff_t(y) * m_planes[0].stride + m_info.pic_x;
     const unsigned char* blue = m_planes[1].data + ptrdiff_t(y >> yShift) * m_planes[1].stride;
     const unsigned char* red = m_planes[2].data + ptrdiff_t(y >> yShift) * m_planes[2].stride;
-    uint32_t column = 0;
+    // Plain loops the compiler runs on vector registers: the chroma is
+    // widened to a sample per column, then the pixels are converted.
+    m_wideChroma.resize(size_t(width) * 2);
+    unsigned char* wideBlue = m_wideChroma.data();
+    unsigned char* wideRed = wideBlue + width;
     if (xShift == 1 && m_info.pic_x % 2 == 0) {
-        blue += m_info.pic_x / 2;
-        red += m_info.pic_x / 2;
-        for (; column + 1 < width; column += 2) {
-            const int d = int(blue[column / 2]) - 128, e = int(red[column / 2]) - 128;
-            const int r = 409 * e, g = -100 * d - 208 * e, b = 516 * d;
-            out[column] = toXrgb(luma[column], r, g, b);
-            out[column + 1] = toXrgb(luma[column + 1], r, g, b);
+        widenChroma(blue + m_info.pic_x / 2, wideBlue, width);
+        widenChroma(red + m_info.pic_x / 2, wideRed, width);
+    } else {
+        for (uint32_t column = 0; column < width; ++column) {
+            const uint32_t x = (m_info.pic_x + column) >> xShift;
+            wideBlue[column] = blue[x];
+            wideRed[column] = red[x];
         }
-        blue -= m_info.pic_x / 2;
-        red -= m_info.pic_x / 2;
     }
-    for (; column < width; ++column) {
-        const uint32_t x = (m_info.pic_x + column) >> xShift;
-        const int d = int(blue[x]) - 128, e = int(red[x]) - 128;
-        out[column] = toXrgb(luma[column], 409 * e, -100 * d - 208 * e, 516 * d);
-    }
+    convertPixels(luma, wideBlue, wideRed, out, width);
 }
 
 bool TheoraFilm::copyToBuffer(void* destination, uint32_t pitch, uint32_t height, uint32_t surface) const

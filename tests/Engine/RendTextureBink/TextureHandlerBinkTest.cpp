@@ -86,6 +86,33 @@ TEST_F(FilmTextureTest, AFilmAskedForAsBinkPlaysFromItsOgvFileInAPowerOfTwoTextu
     EXPECT_EQ(flat->getMipLevels(), 1);
 }
 
+TEST_F(FilmTextureTest, TexelsPastTheFilmRepeatItsLastRowAndColumn)
+{
+    // 40 x 30 in a 64 x 32 texture: a row and a column beyond the film.
+    halvo::test::TestFilmShape shape;
+    shape.width = 40;
+    shape.height = 30;
+    shape.frames = 1;
+    shape.colour = [](uint32_t, uint32_t x, uint32_t y) { return x >= 32 || y >= 24 ? 0xf0f0f0u : 0x202020u; };
+    writeBytes("movies/edge.ogv", halvo::test::writeTestFilm(shape));
+    RefPtr<BinkTexture> film = open("movies/edge.ogv");
+    ASSERT_NE(film.get(), nullptr);
+    ASSERT_EQ(film->getHeight(), 32u);
+    auto* shown = static_cast<halvo::test::FakeTexture2D*>(
+        queryInterfaceAs<ITextureProxy>(static_cast<IBinkTexture*>(film.get()))->getTexture());
+    ASSERT_NE(shown, nullptr);
+    auto texel = [shown](uint32_t x, uint32_t y) {
+        uint32_t value = 0;
+        std::memcpy(&value, shown->bytes().data() + size_t(y) * shown->pitch() + x * 4, 4);
+        return value & 0xffffffu;
+    };
+    EXPECT_NEAR(int(texel(39, 29) & 255), 0xf0, 16) << "the film's corner is bright";
+    for (uint32_t y : {0u, 15u, 29u})
+        EXPECT_EQ(texel(40, y), texel(39, y)) << "row " << y;
+    for (uint32_t x : {0u, 20u, 39u, 40u})
+        EXPECT_EQ(texel(x, 30), texel(x, 29)) << "column " << x;
+}
+
 TEST_F(FilmTextureTest, FilesThatAreNoFilmsAreRefused)
 {
     writeBytes("movies/old.bik", std::vector<uint8_t>(400, 0x42));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Core/Profiler.h"
@@ -16,12 +17,15 @@
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/MemBlocks.h"
+#include "Engine/RendMisc/OverlayTexture.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "TWGame/TWPlayer.h"
 #include "Platform/GraphicsDevice.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -32,6 +36,7 @@
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
 using halvo::test::runQuiet;
+using tovi::tw::FrameInputs;
 using tovi::tw::RenderSetup;
 using tovi::tw::TWPlayer;
 using namespace tovi::platform;
@@ -138,9 +143,16 @@ public:
         return block;
     }
     void setVertexBlock(rend::VertexBlock* block, int32_t) override { bound = block; }
-    void drawPrimitive(int32_t type, int32_t, int32_t count) override
+    void drawPrimitive(int32_t type, int32_t first, int32_t count) override
     {
         draws.push_back({type, count, bound != nullptr ? int32_t(bound->getVertexFormat()) : 0});
+        // Where each text starts: the first pre-transformed vertex.
+        void* data = nullptr;
+        if (bound != nullptr && bound->getVertexFormat() == 0x444 && bound->lock(&data, 0, 0) && data != nullptr) {
+            const float* vertex = static_cast<const float*>(data) + 7 * first;
+            textCorners.push_back({int(vertex[0]), int(vertex[1])});
+            bound->unlock(false);
+        }
     }
 
     std::vector<std::vector<int32_t>> viewports;
@@ -159,6 +171,7 @@ public:
     uint32_t depthAtTranslucent = 0;
     rend::VertexBlock* bound = nullptr;
     std::vector<std::vector<int32_t>> draws;
+    std::vector<std::pair<int, int>> textCorners;
 };
 
 class RenderFrameTest : public ::testing::Test {
@@ -512,12 +525,13 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
             count += draw[2] == 0x444 ? 1 : 0;
         return count;
     };
-    // The statistics: 17 counter lines of the renderer, 2 memory lines, the
-    // interpolation line and 3 file counts, then the 6 frame-rate lines.
+    // The statistics: 17 counter lines of the renderer, 3 memory lines, 3
+    // collision counts, the interpolation line, the particles twice, 3
+    // allocation lines and 3 file counts, then the 6 frame-rate lines.
     struct Case {
         bool showFPS, showStats;
         int draws;
-    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 29}};
+    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 38}};
     LoadStat stats;
     LoadStat* const kept = loadStat;
     loadStat = &stats;
@@ -551,36 +565,90 @@ int fontDraws(const FrameRenderer& renderer)
 
 } // namespace
 
-TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatistics)
+TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatisticsOverTheirBand)
 {
     MessageCapture capture;
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder(dir.path());
+    halvo::test::DiskFileManager files;
+    m_renderer->makeTextures = true;
     m_render.loadFonts();
     for (int i = 0; i < 25; ++i)
         io::mainConsole->print("console line " + std::to_string(i));
     m_render.frameInputs().showFPS = true;
     m_render.frameInputs().consoleShown = true;
+    // No band texture: the console is not shown, the statistics are.
+    EXPECT_FALSE(m_render.setConsoleBackground(true));
+    m_renderer->draws.clear();
+    EXPECT_TRUE(m_render.renderFrame());
+    EXPECT_EQ(fontDraws(*m_renderer), 6);
+
+    // A 1 x 1 white Targa picture.
+    dir.writeFile("texture/white.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x20\x08\xff\xff\xff\xff", 22));
+    auto* targa = static_cast<rend::ITextureHandler*>(
+        classManager->createInstance(rend::c_classIdTextureHandlerTarga, rend::ITextureHandler::c_iid, nullptr));
+    ASSERT_NE(targa, nullptr);
+    rend::textureManager->addHandler(targa);
+    ASSERT_TRUE(m_render.setConsoleBackground(true));
+    ASSERT_NE(m_render.getConsoleBand(), nullptr);
     m_renderer->draws.clear();
     EXPECT_TRUE(m_render.renderFrame());
     EXPECT_EQ(fontDraws(*m_renderer), 20) << "the last 20 lines, no frame rate";
+    // The band goes first, from the top down to 4 pixels below the 20th line.
+    ASSERT_FALSE(m_renderer->draws.empty());
+    EXPECT_EQ(m_renderer->draws.front()[2], int32_t(rend::OverlayTexture::c_vertexFormat));
+    const int lineHeight = m_render.getTextFont()->getHeight() + 1;
+    const auto size = m_render.getConsoleBand()->getSize();
+    EXPECT_FLOAT_EQ(size.first, 1.0f);
+    EXPECT_FLOAT_EQ(size.second, float(lineHeight * 20 + 4) / 768.0f);
+    EXPECT_FLOAT_EQ(m_render.getConsoleBand()->getAlpha(), 0.8f);
+
     m_render.frameInputs().consoleShown = false;
     m_renderer->draws.clear();
     EXPECT_TRUE(m_render.renderFrame());
     EXPECT_EQ(fontDraws(*m_renderer), 6);
     m_render.release();
+    EXPECT_EQ(m_render.getConsoleBand(), nullptr);
 
     // Without a font each kind of text says so once, however many frames.
+    m_render.setConsoleBackground(true);
     m_render.frameInputs().consoleShown = true;
     for (int frame = 0; frame < 3; ++frame)
         m_render.renderFrame();
     m_render.frameInputs().consoleShown = false;
     for (int frame = 0; frame < 3; ++frame)
         m_render.renderFrame();
+    m_render.release();
+    rend::textureManager->unloadAll();
+    rend::textureManager->removeHandler(targa);
+    targa->release();
     std::vector<std::string> missing;
     for (const std::string& text : capture.texts(DTError))
         if (text.rfind("No text font", 0) == 0)
             missing.push_back(text);
     EXPECT_EQ(missing, (std::vector<std::string>{"No text font: the console is not drawn",
                                                  "No text font: the frame rate is not drawn"}));
+}
+
+TEST_F(RenderFrameTest, EditorStatusShowsThePresentTextsAtTheBottomOfTheDisplay)
+{
+    MessageCapture capture;
+    m_render.loadFonts();
+    FrameInputs& in = m_render.frameInputs();
+    in.editorStatus[0] = {"status", true};
+    in.editorStatus[1] = {"mode", false};
+    in.editorStatus[2] = {"value", true};
+    m_renderer->textCorners.clear();
+    m_render.renderFrame();
+    EXPECT_TRUE(m_renderer->textCorners.empty()) << "the editor is off";
+    in.terrainEditorEnabled = true;
+    m_render.renderFrame();
+    EXPECT_EQ(m_renderer->textCorners, (std::vector<std::pair<int, int>>{{0, 748}, {680, 748}}));
+    in.editorStatus[1].present = true;
+    m_renderer->textCorners.clear();
+    m_render.renderFrame();
+    EXPECT_EQ(m_renderer->textCorners, (std::vector<std::pair<int, int>>{{0, 748}, {680, 728}, {680, 748}}));
+    m_render.release();
 }
 
 TEST_F(RenderFrameTest, FrameRateGraphSpansTheDisplayBelowTheTexts)
@@ -711,4 +779,77 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
     body->removeFromWorld();
     world::objectManager->processRemovalList();
     m_render.release();
+}
+
+TEST_F(RenderFrameTest, MedicsSeeHealthAndEngineersConditionOfTeamMates)
+{
+    using tovi::tw::NameTagDrawer;
+    auto withArmor = [](const std::string& className, const std::string& name) {
+        runQuiet("ObjectTemplate.create " + className + " " + name);
+        runQuiet("ObjectTemplate.hasArmor 1");
+        runQuiet("Object.create " + name);
+        return world::objectManager->getActiveObject();
+    };
+    world::IObject* medic = withArmor("TWSoldier", "TagMedic");
+    world::IObject* mate = withArmor("TWSoldier", "TagWounded");
+    world::IObject* tank = withArmor("PlayerControlObject", "TagTank");
+    ASSERT_NE(medic, nullptr);
+    ASSERT_NE(mate, nullptr);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(world::armorOf(mate), nullptr);
+    world::armorOf(mate)->setHitPoints(0.4f * world::armorOf(mate)->getMaxHitPoints());
+    world::armorOf(tank)->setHitPoints(0.25f * world::armorOf(tank)->getMaxHitPoints());
+    struct Case {
+        const char* what;
+        int32_t kit;
+        world::IObject* local;
+        world::IObject* other;
+        bool teamMate;
+        const char* text;
+    } cases[] = {
+        {"a medic sees a mate's health", NameTagDrawer::c_kitMedic, medic, mate, true, "[Mate] (40%)"},
+        {"not an enemy's", NameTagDrawer::c_kitMedic, medic, mate, false, "[Mate]"},
+        {"nor a vehicle's", NameTagDrawer::c_kitMedic, medic, tank, true, "[Mate]"},
+        {"an engineer sees a mate's vehicle", NameTagDrawer::c_kitEngineer, medic, tank, true, "[Mate] (25%)"},
+        {"not a mate's soldier", NameTagDrawer::c_kitEngineer, medic, mate, true, "[Mate]"},
+        {"only from a soldier", NameTagDrawer::c_kitMedic, tank, mate, true, "[Mate]"},
+        {"another kit sees names", 1, medic, mate, true, "[Mate]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameTagDrawer::tagText(c.kit, c.local, c.other, c.teamMate, "Mate"), c.text) << c.what;
+
+    // Calls for help pulse between white and the team colour once a second.
+    EXPECT_EQ(NameTagDrawer::pulse(0x1030ffu, 0.75, 255), 0xffffffu);
+    EXPECT_EQ(NameTagDrawer::pulse(0x1030ffu, 1.25, 255), 0x1030ffu);
+    for (world::IObject* object : {medic, mate, tank})
+        object->removeFromWorld();
+    world::objectManager->processRemovalList();
+}
+
+TEST_F(RenderFrameTest, TheLocalPlayersObjectLinesFollowItBetweenDrawings)
+{
+    TWPlayer* local = addPlayer("StatsLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    world::IPlayer* kept = world::playerManager->getLocalPlayer();
+    world::playerManager->setLocalPlayer(local);
+    world::IObject* body = makeObject("FreeCamera", "StatsBody");
+    ASSERT_NE(body, nullptr);
+    local->setVehicle(body, 0);
+    RenderSetup text(true);
+    auto row = [&text](int y) { return text.textScreen().row((y + 30) / tovi::tw::TextScreen::c_rowHeight); };
+    auto draw = [&text] {
+        text.textScreen().clear();
+        text.drawRenderStatistics(0.5f);
+    };
+    body->setAbsolutePosition(Vec3(0.0f, 0.0f, 0.0f));
+    draw();
+    // One metre in half a second: 2 m/s, 7.2 km/h.
+    body->setAbsolutePosition(Vec3(1.0f, 0.0f, 0.0f));
+    draw();
+    EXPECT_NE(row(350).find("Speed: 7.200000"), std::string::npos) << row(350);
+    EXPECT_NE(row(440).find("position: 1.000000 0.000000 0.000000"), std::string::npos) << row(440);
+    EXPECT_NE(row(330).find("Sleeping:"), std::string::npos) << row(330);
+    world::playerManager->setLocalPlayer(kept);
+    local->setVehicle(nullptr, 0);
+    body->removeFromWorld();
+    world::objectManager->processRemovalList();
 }

@@ -7,6 +7,8 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
+#include "Engine/Core/MemoryTracking.h"
+#include "Engine/WorldPhysics/ResponsePhysics.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/IRenderer.h"
@@ -110,6 +112,40 @@ TEST(RenderSetupText, FrameRateLinesInTextMode)
     EXPECT_EQ(fps.find("FPS"), size_t(17 / 7));
     EXPECT_NE(msf.find("MSF: 20.0"), std::string::npos) << msf;
     EXPECT_NE(msf.find("(20.0, 20.0, 0.0%)"), std::string::npos) << msf;
+}
+
+TEST(RenderSetupText, StatisticsCountWhatHappenedSinceTheLastDrawing)
+{
+    RenderSetup render(true);
+    world::collisionStatistics = {7, 3, 11};
+    // Five allocation calls before the first drawing, none after.
+    for (int i = 0; i < 5; ++i)
+        countedFree(countedMalloc(16));
+    auto row = [&render](int y) { return render.textScreen().row((y + 30) / tovi::tw::TextScreen::c_rowHeight); };
+    auto draw = [&render] {
+        render.textScreen().clear();
+        render.drawRenderStatistics(0.02f);
+    };
+    draw();
+    EXPECT_NE(row(4).find("CollFaces: 7"), std::string::npos) << row(4);
+    EXPECT_NE(row(40).find("CheckObjects: 11"), std::string::npos) << row(40);
+    EXPECT_NE(row(60).find("CheckVecs: 3"), std::string::npos) << row(60);
+    EXPECT_NE(row(4).find("Particles: "), std::string::npos) << row(4);
+    EXPECT_NE(row(100).find("memPools:"), std::string::npos) << row(100);
+    const std::string first = row(124);
+    ASSERT_EQ(first.find("Calls/frame: "), 3u) << first;
+    EXPECT_NE(first.find("Max: " + first.substr(16, first.find(' ', 16) - 16)), std::string::npos)
+        << "the first drawing sets the maximum: " << first;
+    draw();
+    EXPECT_NE(row(4).find("CollFaces: 0"), std::string::npos) << "the counters start again: " << row(4);
+    EXPECT_NE(row(124).find("Calls/frame: 0 Max: "), std::string::npos) << row(124);
+    EXPECT_NE(row(124).find(" Min: 0"), std::string::npos) << row(124);
+    // The window forgets its extremes after 101 drawings.
+    for (int i = 2; i < 101; ++i)
+        draw();
+    EXPECT_EQ(row(124).find("Max: 0"), std::string::npos) << "the 101st still shows the first frame's: " << row(124);
+    draw();
+    EXPECT_NE(row(124).find("Calls/frame: 0 Max: 0 Min: 0"), std::string::npos) << row(124);
 }
 
 TEST(RenderSetupText, AMissingFontLogsOneErrorPerKindOfText)

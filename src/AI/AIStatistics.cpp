@@ -1,0 +1,145 @@
+// The AI's statistics display: the strategy lines of both sides and a text
+// block per bot near the camera, drawn at the bot's place on the screen,
+// then the debug renderer's texts. Drawing here marks the display as shown,
+// which keeps the debug renderer collecting for the next frames.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "AI/AIDebugRenderer.h"
+#include "AI/AIMain.h"
+#include "AI/BotManager.h"
+#include "AI/IAISettings.h"
+#include "Engine/FxVisual/IFont.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/RendMisc/RenderView.h"
+#include "Engine/World/ICamera.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+
+namespace tovi::tw {
+
+namespace {
+
+constexpr uint32_t c_statisticsTextColour = 0xff000000u;
+constexpr int c_statisticsLineStep = 10;
+
+std::string printed(const char* pattern, double a, double b = 0.0, double c = 0.0)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b, c);
+    return buffer;
+}
+
+bool localCameraPosition(kov2::Vec3& position)
+{
+    kov2::world::IPlayer* player =
+        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getLocalPlayer() : nullptr;
+    kov2::world::ICamera* camera = player != nullptr ? player->getCamera() : nullptr;
+    auto* object =
+        camera != nullptr ? static_cast<kov2::world::IObject*>(camera->queryInterface(kov2::world::c_iidObject)) : nullptr;
+    if (object == nullptr)
+        return false;
+    position = object->getAbsoluteMatrix().getTranslation();
+    return true;
+}
+
+kov2::world::IObject* botVehicle(const Bot& bot)
+{
+    kov2::world::IPlayer* player =
+        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(bot.getPlayerId()) : nullptr;
+    return player != nullptr ? player->getVehicle() : nullptr;
+}
+
+void drawBotBlock(kov2::fx::IFont& drawer, const BotManager::Record& record, const AIMain::BotStatistics& s, float x,
+                  float y)
+{
+    static const char* const c_lodNames[3] = {"Full   / Physics ", "Medium / Physics ", "Light  / Physics "};
+    const std::string lines[] = {
+        std::string("Pathf: ") + (record.pathfindingActive ? "Yes " : "No  ") +
+            (record.waitingForPathfinding ? "Stall " : "") + (record.lastSearchSucceeded ? "S " : "F ") +
+            printed("%.0fus ", record.pathfindingTime * 1000000.0),
+        printed("Sensing: %.1f c/s %.0f us/f", s.sensing.first, s.sensing.second),
+        printed("DecisionM: %.1f c/s %.1f b/c %.0f us/f", s.decision.first, s.decisionResult, s.decision.second),
+        printed("PlanExec: %.1f c/s %.0f us/f", s.planExecution.first, s.planExecution.second),
+        std::string("LodLevel: ") +
+            c_lodNames[record.bot != nullptr && record.bot->getLodLevel() >= 0 && record.bot->getLodLevel() < 3
+                           ? record.bot->getLodLevel()
+                           : 0],
+    };
+    // Upward from the bot, one line every 10 pixels.
+    for (const std::string& line : lines) {
+        drawer.draw(x, y, line);
+        y -= float(c_statisticsLineStep);
+    }
+}
+
+} // namespace
+
+void AIMain::renderStatistics(kov2::fx::IFont& drawer, int32_t)
+{
+    m_lastStatisticsRenderTime = m_time;
+    const uint32_t kept = drawer.getColor();
+    drawer.setColor(c_statisticsTextColour);
+    // No strategic AI chooses strategies yet: each side says so in its line.
+    if (m_saiEnabled && m_showStrategies) {
+        drawer.draw(0.0f, 0.0f, "*** No choosen strategy ***");
+        drawer.draw(0.0f, 10.0f, "*** No choosen strategy ***");
+    }
+    if (m_showBotStats)
+        renderBotStatistics(drawer);
+    drawer.setColor(kept);
+}
+
+void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
+{
+    m_statisticsTime += m_step;
+    ++m_statisticsFrames;
+    BotManager* bots = BotManager::getManager();
+    kov2::Vec3 eye;
+    if (bots == nullptr || !localCameraPosition(eye))
+        return;
+    const IAISettings* settings = IAISettings::getInstance();
+    const float range = settings != nullptr ? settings->getStatsViewDistance() : 512.0f;
+    const uint32_t count = bots->getBotCount();
+    m_botStatistics.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Bot* bot = bots->getBotOrNull(i);
+        const BotManager::Record* record = bots->getRecord(i);
+        kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
+        if (record == nullptr || vehicle == nullptr || kov2::rend::renderView == nullptr)
+            continue;
+        const kov2::Vec3 position = vehicle->getAbsolutePosition();
+        const kov2::Vec3 apart = position - eye;
+        if (apart.length() > range)
+            continue;
+        const float lift = std::min(vehicle->getBoundingRadius(), 10.0f) + 0.5f;
+        kov2::Vec3 screen;
+        if (!kov2::worldToScreen(kov2::Vec3(position.x, position.y + lift, position.z), screen, *kov2::rend::renderView))
+            continue;
+        drawBotBlock(drawer, *record, m_botStatistics[i], screen.x, screen.y);
+    }
+    if (m_statisticsTime > m_botStatisticUpdateSpeed && m_statisticsFrames > 0) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const BotManager::Record* record = bots->getRecord(i);
+            if (record == nullptr)
+                continue;
+            BotStatistics& s = m_botStatistics[i];
+            const double frames = double(m_statisticsFrames);
+            s.sensing = {record->sensingCount / m_statisticsTime, record->sensingTime / frames * 1000000.0};
+            s.decision = {record->decisionCount / m_statisticsTime, record->decisionTime / frames * 1000000.0};
+            s.planExecution = {record->planExecutionCount / m_statisticsTime,
+                               record->planExecutionTime / frames * 1000000.0};
+            s.decisionResult =
+                record->decisionCount != 0 ? double(record->decisionResultTotal) / record->decisionCount : 0.0;
+        }
+        m_statisticsTime = 0.0;
+        m_statisticsFrames = 0;
+        bots->resetAllBotStatistics();
+    }
+    if (m_debugRenderer != nullptr)
+        m_debugRenderer->renderTexts(drawer);
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,77 @@
+// The AI's statistics display: the strategy lines of both sides, and that
+// showing it keeps the debug renderer collecting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AI/AIDebugRenderer.h"
+#include "AI/AIMain.h"
+#include "AITestSupport.h"
+#include "Engine/FxVisual/IFont.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+
+namespace {
+
+class LineRecorder final : public fx::IFont {
+public:
+    int addRef() override { return 1; }
+    int release() override { return 1; }
+    IBase* queryInterface(uint32_t) override { return nullptr; }
+    bool load(const std::string&) override { return true; }
+    void draw(float x, float y, const std::string& text) override { drawn.push_back({x, y, text, colour}); }
+    int32_t getHeight() override { return 12; }
+    int32_t getCharWidth(char) override { return 8; }
+    int32_t getTextWidth(const std::string& text) override { return int32_t(text.size()) * 8; }
+    void setScale(float, float) override {}
+    void getScale(float& x, float& y) override { x = y = 1.0f; }
+    void setColor(uint32_t value) override { colour = value; }
+    uint32_t getColor() override { return colour; }
+
+    struct Drawn {
+        float x, y;
+        std::string text;
+        uint32_t colour;
+    };
+    std::vector<Drawn> drawn;
+    uint32_t colour = 0xFFFFFFFFu;
+};
+
+class AIStatisticsTest : public halvo::test::AIConsoleTestBase {};
+
+TEST_F(AIStatisticsTest, StrategyLinesAndTheDebugRendererFollowTheDisplay)
+{
+    AIMain main;
+    main.init();
+    ASSERT_NE(main.getDebugRenderer(), nullptr);
+    // Never shown: the debug renderer is switched off by the next update.
+    main.addTime(0.1f);
+    main.update();
+    EXPECT_FALSE(main.getDebugRenderer()->isEnabled());
+
+    LineRecorder font;
+    main.setSAIEnabled(true);
+    main.setShowStrategies(true);
+    main.renderStatistics(font, 0);
+    ASSERT_EQ(font.drawn.size(), 2u);
+    for (size_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(font.drawn[side].text, "*** No choosen strategy ***");
+        EXPECT_EQ(font.drawn[side].y, 10.0f * float(side));
+        EXPECT_EQ(font.drawn[side].colour, 0xFF000000u);
+    }
+    EXPECT_EQ(font.colour, 0xFFFFFFFFu) << "the drawer's colour comes back";
+    EXPECT_TRUE(main.wereStatisticsRenderedRecently());
+    main.addTime(0.1f);
+    main.update();
+    EXPECT_TRUE(main.getDebugRenderer()->isEnabled()) << "shown within the last second";
+
+    // Strategies hidden: nothing but the bots' blocks (none here).
+    font.drawn.clear();
+    main.setShowStrategies(false);
+    main.renderStatistics(font, 0);
+    EXPECT_TRUE(font.drawn.empty());
+}
+
+} // namespace
