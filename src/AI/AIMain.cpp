@@ -177,6 +177,12 @@ void AIMain::initAIComponent(kov2::IBase* component, uint32_t iid)
     }
 }
 
+void AIMain::refreshAIComponent(kov2::IBase* aiObject)
+{
+    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+        object->refreshPlugIns();
+}
+
 void AIMain::addTime(float step)
 {
     m_time += step;

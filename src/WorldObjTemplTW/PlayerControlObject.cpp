@@ -273,6 +273,7 @@ void PlayerControlObject::init()
     collectWeapons();
     collectControlledParts();
     m_partsWatch.watch();
+    initAiObject();
     if (IObjectManager* objects = objectManager)
         objects->addControllableObject(this);
 }

@@ -247,7 +247,10 @@ void TWSoldier::init()
     Bundle::init();
     if (m_parent != nullptr)
         collectCameras(this, getPcoId());
-    // The root's AI component is refreshed here once the AI makes components.
+    // A player control object activates its own AI object; the root's then
+    // reads the soldier's weapons anew.
+    initAiObject();
+    refreshRootAiObject();
     if (IObjectManager* objects = manager())
         objects->addControllableObject(this);
 }

@@ -72,6 +72,11 @@ protected:
     ~SimpleObject() override;
 
     SimpleObjectTemplate* simpleTemplate() const { return static_cast<SimpleObjectTemplate*>(m_template); }
+    // Activates the AI object the object's creation gave it, when the AI
+    // runs; player control objects call it from their own init.
+    void initAiObject();
+    // The root's AI object runs its plug-ins' refresh (items or team changed).
+    void refreshRootAiObject();
 
     int32_t m_material;
     bool m_hasDecalEmitter = false;
