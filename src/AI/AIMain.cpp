@@ -183,6 +183,12 @@ void AIMain::refreshAIComponent(kov2::IBase* aiObject)
         object->refreshPlugIns();
 }
 
+void AIMain::setAIComponentSide(kov2::IBase* aiObject, int32_t side)
+{
+    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+        object->setSide(side);
+}
+
 void AIMain::addTime(float step)
 {
     m_time += step;

@@ -754,15 +754,15 @@ public:
     }
     ~ProjectileSample()
     {
-        if (m_object != nullptr && !m_object->isRemoved())
-            m_object->destroy();
+        if (kov2::world::IObject* object = m_object.get(); object != nullptr && !object->isRemoved())
+            object->destroy();
     }
     ProjectileSample(const ProjectileSample&) = delete;
     ProjectileSample& operator=(const ProjectileSample&) = delete;
-    kov2::world::IObject* get() const { return m_object; }
+    kov2::world::IObject* get() const { return m_object.get(); }
 
 private:
-    kov2::world::IObject* m_object;
+    kov2::world::ObjectRef m_object;
 };
 
 kov2::world::IPhysicsNode* measuredNodeOf(kov2::world::IObject* object)

@@ -314,8 +314,10 @@ void TWSoldier::enter(IPlayer* player, int32_t)
     resetAim();
     m_pitch = 0.0f;
     m_occupied = true;
-    if (IGamePlayer* gamePlayer = asGamePlayer(player))
+    if (IGamePlayer* gamePlayer = asGamePlayer(player)) {
         setTeam(static_cast<uint8_t>(std::max(gamePlayer->getGameTeam(), 0)));
+        tellAiSide(getRootParent(this), getTeam());
+    }
     if (isBot(player)) {
         float factor = 0.7f + float(sharedRandom.next() & 31) * 0.3f / 31.0f;
         m_speedFactor = std::min(factor, 1.0f);

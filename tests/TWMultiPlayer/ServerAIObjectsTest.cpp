@@ -16,6 +16,8 @@
 #include "AI/AIManagers.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
 #include "AI/AITemplateManagers.h"
 #include "AIKnowledge/AITemplate.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
@@ -234,5 +236,28 @@ TEST_F(ServerAIObjectsTest, ASpawnedSoldierMeasuresHisBodyCameraAndWeapons)
     fireArm->fire(soldier->getPlayer());
     EXPECT_EQ(armament->getLastUsedWeapon(), rifle);
     EXPECT_GE(rifle->getLastUseTime(), 0.0f);
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}
+
+TEST_F(ServerAIObjectsTest, ACarTakesTheSideOfTheTeamThatEntersIt)
+{
+    ASSERT_NE(m_server, nullptr);
+    AIObject* carAI = aiObjectOf(objectNamed("DemoCar1"));
+    ASSERT_NE(carAI, nullptr);
+    EXPECT_EQ(carAI->getSide(), 0) << "nobody in it yet";
+    // Carl of team 1 spawns at group 5, whose point seats him in DemoCar1.
+    TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+    ASSERT_NE(carl, nullptr);
+    carl->setSpawnGroup(5);
+    carl->setKit(1);
+    for (int i = 0; i < 3 && !carl->isAlive(); ++i)
+        m_server->update(1, 1.0f / 30.0f);
+    ASSERT_TRUE(carl->isAlive());
+    ASSERT_EQ(world::getRootParent(carl->getVehicle()), objectNamed("DemoCar1"));
+    EXPECT_EQ(carAI->getSide(), 1);
+    // The car's live record is on that side.
+    const Information* own = informationManager->getInformation(carAI->getInformation(1));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getInformationSort(), Information::Real);
     EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
 }

@@ -173,6 +173,13 @@ void SimpleObject::refreshRootAiObject()
         aiMain->refreshAIComponent(aiObject);
 }
 
+void SimpleObject::tellAiSide(IObject* object, int32_t side)
+{
+    if (aiMain != nullptr && object != nullptr)
+        if (IBase* aiObject = object->getComponent(c_iidAIObject, c_iidAIObject))
+            aiMain->setAIComponentSide(aiObject, side);
+}
+
 void SimpleObject::createNetworkable()
 {
     if (!world::createNetworkable(this, c_classIdSimpleObjectNetworkable))

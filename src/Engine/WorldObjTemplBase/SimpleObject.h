@@ -67,6 +67,9 @@ public:
     uint8_t getNetworkedByte() const { return m_networkedByte; }
     void setNetworkedByte(uint8_t value) { m_networkedByte = value; }
     SoundObject* getSoundObject() const { return m_soundObject.get(); }
+    // The object's AI object, when it has one, moves to the side (a team
+    // took the object).
+    static void tellAiSide(IObject* object, int32_t side);
 
 protected:
     ~SimpleObject() override;
