@@ -159,9 +159,11 @@ std::string aiMeshFileOf(kov2::geom::IGeometryInstance& geometry)
     return std::string(AIMeshLoader::c_folder) + AIMeshLoader::aiMeshName(name) + ".aim";
 }
 
-// A missing file leaves no records; a short one is reported and leaves none.
-void readCoverFile(const std::string& path, std::vector<std::array<kov2::Vec3, 3>>& records)
+} // namespace
+
+void AI::loadCoverRecords(const std::string& path, std::vector<std::array<kov2::Vec3, 3>>& records)
 {
+    records.clear();
     // The name comes from content: it must stay a name below the folder.
     if (kov2::io::fileManager == nullptr || !kov2::isConsoleSafePath(path))
         return;
@@ -177,8 +179,6 @@ void readCoverFile(const std::string& path, std::vector<std::array<kov2::Vec3, 3
         kov2::DebugMessage(kov2::DTWarning, c_aiObjectPlugInsSource, __LINE__)
             << "AI mesh file " << path << " is shorter than its records";
 }
-
-} // namespace
 
 kov2::geom::IGeometryInstance* AI::firstGeometry(kov2::world::IObject* object)
 {
@@ -227,7 +227,7 @@ void AIObjectCover::measure(AITemplateCover& t, kov2::world::IObject* object, co
     t.m_coverRecords.clear();
     const std::string file = geometry != nullptr ? aiMeshFileOf(*geometry) : std::string();
     if (!file.empty())
-        readCoverFile(file, t.m_coverRecords);
+        AI::loadCoverRecords(file, t.m_coverRecords);
     t.m_measured = true;
 }
 

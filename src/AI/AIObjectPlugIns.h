@@ -110,6 +110,10 @@ kov2::geom::IGeometryInstance* firstGeometry(kov2::world::IObject* object);
 // count, then as many triangles of three points of three floats. False
 // (nothing kept) when the bytes do not hold the count's records.
 bool readCoverRecords(const uint8_t* data, size_t size, std::vector<std::array<kov2::Vec3, 3>>& records);
+// The cover records of an AI mesh file read through the file manager: none
+// for a missing file, a path that leaves the game folder or a short file
+// (reported).
+void loadCoverRecords(const std::string& path, std::vector<std::array<kov2::Vec3, 3>>& records);
 // Centre, normal and side extents of each portal of a portal mesh.
 void measurePortals(kov2::world::IPortalMesh& mesh, std::vector<AITemplateCover::PortalInfo>& portals);
 } // namespace AI

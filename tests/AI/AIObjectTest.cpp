@@ -25,6 +25,9 @@
 #include "AITestSupport.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/IoFile/FileManager.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/MemoryFileSystem.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IPortalManager.h"
 
@@ -765,6 +768,46 @@ TEST(AICoverRecords, AIMeshFilesHoldTheirCountOfTriangles)
         EXPECT_EQ(AI::readCoverRecords(c.bytes.data(), c.bytes.size(), records), c.read);
         EXPECT_EQ(records.size(), c.count);
     }
+}
+
+TEST(AICoverRecords, AIMeshFilesAreReadBelowTheGameFolderOnly)
+{
+    RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());
+    RefPtr<FileManager> files(new FileManager());
+    files->setBaseSystem(disk.get());
+    IFileManager* previous = io::fileManager;
+    io::fileManager = files.get();
+    std::string one(2 + 36, '\0');
+    one[0] = 1;
+    const float x = 7.5f;
+    std::memcpy(&one[2], &x, sizeof x);
+    disk->put("AIMeshes/rock_a1.aim", one);
+    disk->put("AIMeshes/short_a1.aim", one.substr(0, 20));
+    disk->put("outside.aim", one);
+
+    struct Case {
+        const char* path;
+        size_t count;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"AIMeshes/rock_a1.aim", 1, false},
+        {"AIMeshes/missing_a1.aim", 0, false},
+        {"AIMeshes/short_a1.aim", 0, true},
+        {"AIMeshes/../outside.aim", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        MessageCapture capture;
+        std::vector<std::array<Vec3, 3>> records(2);
+        AI::loadCoverRecords(c.path, records);
+        EXPECT_EQ(records.size(), c.count);
+        EXPECT_EQ(!capture.texts(DTWarning).empty(), c.warned);
+        if (c.count == 1) {
+            EXPECT_EQ(records[0][0].x, 7.5f);
+        }
+    }
+    io::fileManager = previous;
 }
 
 namespace aiObjectTest {
