@@ -31,8 +31,10 @@
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*, <directory>/game_requests/*,
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
-//                               <directory>/film/*, <directory>/wave/*
+//                               <directory>/film/*, <directory>/wave/*,
+//                               <directory>/ai_cover_records/*
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -166,6 +168,28 @@ void fieldKinds(BitStream& s, InputWriter& reads)
     reads.read(BitRead::SetReference).f32(origin.x).f32(origin.y).f32(origin.z);
     s.writeVec3Relative(Vec3(101.0f, -49.0f, 9.0f), 0.25f);
     reads.read(BitRead::Vec3Relative).f32(0.25f);
+}
+
+// AI mesh files as AI.compileAIMeshes writes them: none, one and two
+// triangles, and one whose count promises more than it holds.
+void writeAICoverRecordsSeeds(const std::string& dir)
+{
+    auto file = [](uint16_t count, int triangles) {
+        std::string bytes;
+        bytes += char(count & 0xFF);
+        bytes += char(count >> 8);
+        for (int i = 0; i < triangles * 9; ++i) {
+            const float value = float(i) - 4.0f;
+            char raw[4];
+            std::memcpy(raw, &value, 4);
+            bytes.append(raw, 4);
+        }
+        return bytes;
+    };
+    save(dir + "/empty.aim", file(0, 0));
+    save(dir + "/one.aim", file(1, 1));
+    save(dir + "/two.aim", file(2, 2));
+    save(dir + "/short.aim", file(3, 2));
 }
 
 void writeBitStreamSeeds(const std::string& dir)
@@ -933,6 +957,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/strategic_map");
     std::filesystem::create_directories(root + "/film");
     std::filesystem::create_directories(root + "/wave");
+    std::filesystem::create_directories(root + "/ai_cover_records");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -977,6 +1002,7 @@ int main(int argc, char** argv)
     writeCellMapSeeds(root + "/cell_map");
     writeFilmSeeds(root + "/film");
     writeWaveSeeds(root + "/wave");
+    writeAICoverRecordsSeeds(root + "/ai_cover_records");
     writeStrategicMapSeeds(root + "/strategic_map");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);

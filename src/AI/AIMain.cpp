@@ -177,6 +177,18 @@ void AIMain::initAIComponent(kov2::IBase* component, uint32_t iid)
     }
 }
 
+void AIMain::refreshAIComponent(kov2::IBase* aiObject)
+{
+    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+        object->refreshPlugIns();
+}
+
+void AIMain::setAIComponentSide(kov2::IBase* aiObject, int32_t side)
+{
+    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+        object->setSide(side);
+}
+
 void AIMain::addTime(float step)
 {
     m_time += step;

@@ -68,6 +68,8 @@ public:
     bool update() override;
     kov2::IBase* createAIComponent(const std::string& name, kov2::world::IObject* object, uint32_t& iid) override;
     void initAIComponent(kov2::IBase* component, uint32_t iid) override;
+    void refreshAIComponent(kov2::IBase* aiObject) override;
+    void setAIComponentSide(kov2::IBase* aiObject, int32_t side) override;
     void sendRadioMessage(int32_t message, int32_t team, int32_t senderId, const kov2::Vec3& position, float radius,
                           bool toAll) override;
     void resetClock() { m_time = 0.0f; }

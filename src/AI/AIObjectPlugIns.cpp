@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
+#include "AI/AIMeshLoader.h"
 #include "AI/IAISettings.h"
 #include "AI/InformationManager.h"
 #include "AIKnowledge/AITemplate.h"
@@ -11,12 +13,20 @@
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
 #include "AIUtils/MemoryPool.h"
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/GeomBase/IStandardMeshTemplate.h"
+#include "Engine/IoFile/IFileManager.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ICamera.h"
+#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPortalManager.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/WorldObjTemplBase/SimpleObject.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::tw {
@@ -133,7 +143,42 @@ void reportMissingGeometry(int line, const std::string& what)
         << "Don't come buggering me about it.\n";
 }
 
+// The AI mesh file of a geometry: its mesh file's name up to the last
+// "_", then "_a1.aim"; empty for a geometry that is no standard mesh.
+std::string aiMeshFileOf(kov2::geom::IGeometryInstance& geometry)
+{
+    kov2::geom::IGeometryTemplate* geometryTemplate = geometry.getTemplate();
+    auto* mesh = geometryTemplate != nullptr ? static_cast<kov2::geom::IStandardMeshTemplate*>(
+                                                   geometryTemplate->queryInterface(kov2::geom::IStandardMeshTemplate::c_iid))
+                                             : nullptr;
+    if (mesh == nullptr)
+        return std::string();
+    const std::string name = mesh->getFile().empty() ? mesh->getName() : mesh->getFile();
+    if (name.empty())
+        return std::string();
+    return std::string(AIMeshLoader::c_folder) + AIMeshLoader::aiMeshName(name) + ".aim";
+}
+
 } // namespace
+
+void AI::loadCoverRecords(const std::string& path, std::vector<std::array<kov2::Vec3, 3>>& records)
+{
+    records.clear();
+    // The name comes from content: it must stay a name below the folder.
+    if (kov2::io::fileManager == nullptr || !kov2::isConsoleSafePath(path))
+        return;
+    kov2::RefPtr<kov2::INonlinearStream> stream(
+        kov2::io::fileManager->open(path, kov2::OMOpenExisting, kov2::OARead, 0));
+    if (stream.get() == nullptr)
+        return;
+    // At most the count's largest table and its two count bytes.
+    constexpr uint32_t c_largest = 2 + 0xFFFF * 36;
+    std::vector<uint8_t> bytes(std::min(stream->getSize(), c_largest));
+    const uint32_t got = bytes.empty() ? 0 : stream->read(bytes.data(), uint32_t(bytes.size()));
+    if (!AI::readCoverRecords(bytes.data(), got, records))
+        kov2::DebugMessage(kov2::DTWarning, c_aiObjectPlugInsSource, __LINE__)
+            << "AI mesh file " << path << " is shorter than its records";
+}
 
 kov2::geom::IGeometryInstance* AI::firstGeometry(kov2::world::IObject* object)
 {
@@ -172,7 +217,73 @@ void AIObjectCover::measure(AITemplateCover& t, kov2::world::IObject* object, co
                                                                               : volume * 100000.0f;
         }
     }
+    t.m_portalInfo.clear();
+    t.m_hasPortals = false;
+    if (auto* mesh = static_cast<kov2::world::IPortalMesh*>(kov2::world::findPortalMesh(object));
+        mesh != nullptr && mesh->getPortalCount() > 0) {
+        AI::measurePortals(*mesh, t.m_portalInfo);
+        t.m_hasPortals = true;
+    }
+    t.m_coverRecords.clear();
+    const std::string file = geometry != nullptr ? aiMeshFileOf(*geometry) : std::string();
+    if (!file.empty())
+        AI::loadCoverRecords(file, t.m_coverRecords);
     t.m_measured = true;
+}
+
+void AI::measurePortals(kov2::world::IPortalMesh& mesh, std::vector<AITemplateCover::PortalInfo>& portals)
+{
+    portals.clear();
+    const int32_t count = mesh.getPortalCount();
+    for (int32_t p = 0; p < count; ++p) {
+        AITemplateCover::PortalInfo info;
+        const int32_t vertices = mesh.getPortalVertexCount(p);
+        if (vertices > 0) {
+            kov2::Vec3 sum(0.0f, 0.0f, 0.0f);
+            for (int32_t v = 0; v < vertices; ++v)
+                sum = sum + mesh.getPortalVertex(p, v);
+            info.centre = sum * (1.0f / float(vertices));
+        }
+        if (vertices >= 3) {
+            const kov2::Vec3 v0 = mesh.getPortalVertex(p, 0);
+            kov2::Vec3 normal;
+            normal.cross(mesh.getPortalVertex(p, 2) - v0, mesh.getPortalVertex(p, 1) - v0);
+            const float length = normal.length();
+            info.normal = length > 0.0f ? normal * (1.0f / length) : normal;
+        }
+        // Signed distances along the horizontal side direction; height is ignored.
+        const float sideX = info.normal.z;
+        const float sideZ = -info.normal.x;
+        for (int32_t v = 0; v < vertices; ++v) {
+            const kov2::Vec3 offset = mesh.getPortalVertex(p, v) - info.centre;
+            const float distance = offset.x * sideX + offset.z * sideZ;
+            info.right = std::max(info.right, distance);
+            info.left = std::min(info.left, distance);
+        }
+        portals.push_back(info);
+    }
+}
+
+bool AI::readCoverRecords(const uint8_t* data, size_t size, std::vector<std::array<kov2::Vec3, 3>>& records)
+{
+    records.clear();
+    constexpr size_t c_recordSize = 36;
+    if (data == nullptr || size < 2)
+        return false;
+    const size_t count = size_t(data[0]) | size_t(data[1]) << 8;
+    if ((size - 2) / c_recordSize < count)
+        return false;
+    records.resize(count);
+    const uint8_t* at = data + 2;
+    for (std::array<kov2::Vec3, 3>& record : records)
+        for (kov2::Vec3& point : record)
+            for (float* value : {&point.x, &point.y, &point.z}) {
+                const uint32_t bits =
+                    uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+                std::memcpy(value, &bits, sizeof(float));
+                at += 4;
+            }
+    return true;
 }
 
 void AIObjectCover::update()
@@ -183,7 +294,61 @@ void AIObjectCover::update()
         return;
     }
     measure(*m_template, object, m_object->getObjectTemplateName());
+    getPortalMesh();
 }
+
+int32_t AIObjectCover::getPortalMesh() const
+{
+    kov2::world::IObject* object = m_object->getObject();
+    auto* mesh = object != nullptr ? static_cast<kov2::world::IPortalMesh*>(kov2::world::findPortalMesh(object)) : nullptr;
+    if (mesh == nullptr) {
+        if (m_template->hasPortals())
+            kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "!mpTemplate->hasPortals()");
+        return 0;
+    }
+    const int32_t count = mesh->getPortalCount();
+    if ((count > 0) != m_template->hasPortals())
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__,
+                           "portalMesh->getPortalCount() > 0 ? mpTemplate->hasPortals() : !mpTemplate->hasPortals()")
+            << (count > 0) << " " << m_template->hasPortals() << " " << m_object->getObjectTemplateName();
+    return count;
+}
+
+const AITemplateCover::PortalInfo* AIObjectCover::portal(int32_t index) const
+{
+    if (!m_template->hasPortals()) {
+        kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "m_portalInfo");
+        return nullptr;
+    }
+    if (index < 0 || size_t(index) >= m_template->m_portalInfo.size())
+        return nullptr;
+    return &m_template->m_portalInfo[size_t(index)];
+}
+
+kov2::Vec3 AIObjectCover::getPortalNormal(int32_t index) const
+{
+    const AITemplateCover::PortalInfo* info = portal(index);
+    return info != nullptr ? info->normal : kov2::Vec3(0.0f, 0.0f, 0.0f);
+}
+
+kov2::Vec3 AIObjectCover::getPortalPosition(int32_t index) const
+{
+    const AITemplateCover::PortalInfo* info = portal(index);
+    return info != nullptr ? info->centre : kov2::Vec3(0.0f, 0.0f, 0.0f);
+}
+
+float AIObjectCover::getPortalRightExtent(int32_t index) const
+{
+    const AITemplateCover::PortalInfo* info = portal(index);
+    return info != nullptr ? info->right : 0.0f;
+}
+
+float AIObjectCover::getPortalLeftExtent(int32_t index) const
+{
+    const AITemplateCover::PortalInfo* info = portal(index);
+    return info != nullptr ? info->left : 0.0f;
+}
+
 
 bool AIObjectCover::getOutline(AIPolygon& outline) const
 {
@@ -365,17 +530,46 @@ void AIObjectMobile::update()
     if (!knownVehicle(vehicle)) {
         kov2::DebugMessage(kov2::DTDebug, c_aiObjectPlugInsSource, __LINE__) << "Unused vehicle spawned of type: "
                                                                              << vehicle;
-        return;
-    }
-    const kov2::Vec3 position = object->getAbsolutePosition();
-    if (acceptedPosition(vehicle, position)) {
-        m_lastValidPosition = position;
-        m_lastValidPositionSet = true;
     } else {
-        kov2::DebugMessage(kov2::DTDebug, c_aiObjectPlugInsSource, __LINE__)
-            << m_object->getObjectTemplateName() << "(" << m_object->getAITemplateName() << ")"
-            << " is spawn on a invalid pathfinding position " << position.x << "/" << position.y << "/" << position.z;
+        const kov2::Vec3 position = object->getAbsolutePosition();
+        if (acceptedPosition(vehicle, position)) {
+            m_lastValidPosition = position;
+            m_lastValidPositionSet = true;
+        } else {
+            kov2::DebugMessage(kov2::DTDebug, c_aiObjectPlugInsSource, __LINE__)
+                << m_object->getObjectTemplateName() << "(" << m_object->getAITemplateName() << ")"
+                << " is spawn on a invalid pathfinding position " << position.x << "/" << position.y << "/"
+                << position.z;
+        }
     }
+    m_engine = kov2::world::ObjectRef(findEngine(kov2::world::getRootParent(object)));
+}
+
+kov2::world::IObject* AIObjectMobile::findEngine(kov2::world::IObject* root)
+{
+    // Breadth first; effect bundles and soldiers (a driver) are not entered.
+    std::vector<kov2::world::IObject*> queue;
+    if (root != nullptr)
+        for (kov2::world::IObject* child = root->getFirstChild(); child != nullptr; child = child->getNextSibling())
+            queue.push_back(child);
+    for (size_t next = 0; next < queue.size(); ++next) {
+        kov2::world::IObject* object = queue[next];
+        const uint32_t kind = kov2::world::templateClassOf(object);
+        if (kind == kov2::world::c_templateClassEngine)
+            return object;
+        if (kind == kov2::world::c_templateClassEffectBundle || kind == kov2::world::c_templateClassSoldier)
+            continue;
+        for (kov2::world::IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+            queue.push_back(child);
+    }
+    return nullptr;
+}
+
+float AIObjectMobile::getEngineValue() const
+{
+    kov2::world::IObject* engine = m_engine.get();
+    IAIGameQueries* queries = AI::gameQueries();
+    return engine != nullptr && queries != nullptr ? queries->getEngineValue(engine) : 0.0f;
 }
 
 void AIObjectMobile::checkPosition()
@@ -550,6 +744,36 @@ void UnitInformation::update(float time)
 
 // ---- Armament ----
 
+namespace {
+
+// A projectile made only to be measured; destroyed with the holder.
+class ProjectileSample {
+public:
+    ProjectileSample(IAIGameQueries& queries, kov2::world::IObject* fireArm) : m_object(queries.createProjectile(fireArm))
+    {
+    }
+    ~ProjectileSample()
+    {
+        if (kov2::world::IObject* object = m_object.get(); object != nullptr && !object->isRemoved())
+            object->destroy();
+    }
+    ProjectileSample(const ProjectileSample&) = delete;
+    ProjectileSample& operator=(const ProjectileSample&) = delete;
+    kov2::world::IObject* get() const { return m_object.get(); }
+
+private:
+    kov2::world::ObjectRef m_object;
+};
+
+kov2::world::IPhysicsNode* measuredNodeOf(kov2::world::IObject* object)
+{
+    return static_cast<kov2::world::IPhysicsNode*>(
+        object->getComponent(kov2::world::c_iidPhysicsNode, kov2::world::c_iidPhysicsNode));
+}
+
+} // namespace
+
+
 AIObjectArmament::AIObjectArmament(AIObject* object, AITemplateArmament* t)
     : AIObjectPlugIn(object, PKArmament), m_template(t), m_weapons(c_slotCount, nullptr)
 {
@@ -605,8 +829,59 @@ void AIObjectArmament::update()
         return;
     }
     setWeapons(weaponsOf(object));
-    m_template->m_analysed = true;
+    if (!m_template->m_analysed) {
+        // A soldier is made before his kit arms him: the template counts as
+        // analysed once there were weapons to analyse.
+        for (WeaponFireArm* weapon : m_weapons)
+            if (weapon != nullptr) {
+                analyseProjectile(*weapon);
+                m_template->m_analysed = true;
+            }
+    }
     setUnitStrengths();
+}
+
+void AIObjectArmament::analyseProjectile(WeaponFireArm& weapon)
+{
+    WeaponTemplate* data = weapon.getTemplate();
+    kov2::world::IObject* fireArm = weapon.getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (data == nullptr || data->m_projectileAnalysed || fireArm == nullptr || queries == nullptr)
+        return;
+    ProjectileFacts facts;
+    if (!queries->getProjectileFacts(fireArm, facts))
+        return;
+    data->m_projectileAnalysed = true;
+    if (!facts.isProjectile) {
+        kov2::DebugMessage(kov2::DTWarning, c_aiObjectPlugInsSource, __LINE__)
+            << "Projectile template not of expected type '" << facts.name << "'";
+        return;
+    }
+    data->setProjectileValue(float(facts.value));
+    ProjectileSample sample(*queries, fireArm);
+    kov2::world::IObject* projectile = sample.get();
+    if (projectile == nullptr)
+        return;
+    // Far above the level, where it touches nothing while it is measured.
+    projectile->setAbsolutePosition(kov2::Vec3(0.0f, 20000000.0f, 0.0f));
+    kov2::geom::IGeometryInstance* geometry = AI::firstGeometry(projectile);
+    const kov2::BoundingBox* box = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
+    if (box == nullptr) {
+        // A bullet without a mesh is a fair design (it is never drawn): it
+        // has no cross-section, which is worth a note but no assertion.
+        kov2::DebugMessage(kov2::DTDebug, c_aiObjectPlugInsSource, __LINE__)
+            << "No valid geometry found for projectile: " << facts.name << " defined in FireArms "
+            << kov2::world::templateNameOf(fireArm) << ".";
+        return;
+    }
+    kov2::world::IPhysicsNode* node = measuredNodeOf(projectile);
+    if (node == nullptr) {
+        kov2::DebugMessage(kov2::DTDebug, c_aiObjectPlugInsSource, __LINE__) << "No mobile physics!";
+        data->m_crossSection = 0.0f;
+        return;
+    }
+    const kov2::Vec3 size = box->max - box->min;
+    data->m_crossSection = node->getDrag() * size.y * size.x;
 }
 
 void AIObjectArmament::setUnitStrengths()
@@ -812,6 +1087,40 @@ int32_t WeaponFireArm::getMagazineCount() const
 }
 
 void WeaponFireArm::markUsed() { m_lastUse = AI::aiTimeNow(); }
+
+
+void WeaponFireArm::init()
+{
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (fireArm == nullptr || queries == nullptr)
+        return;
+    if (!m_watching)
+        m_watching = queries->watchFire(fireArm);
+    if (m_template->isInitialised())
+        return;
+    const int32_t rounds = getRounds();
+    const int32_t product = rounds * getMagazineCount();
+    ProjectileFacts facts;
+    if (!queries->getProjectileFacts(fireArm, facts)) {
+        m_template->initFromFireArm(0.0f, 0.0f, facts.exitVelocity, -1, rounds, product);
+        return;
+    }
+    // The drag per mass of the projectile's cross-section.
+    float mass = 1.0f;
+    float radius = 0.0f;
+    int32_t number = -1;
+    ProjectileSample sample(*queries, fireArm);
+    if (kov2::world::IObject* projectile = sample.get()) {
+        if (kov2::world::IPhysicsNode* node = measuredNodeOf(projectile); node != nullptr && node->getMass() > 0.0f)
+            mass = node->getMass();
+        radius = projectile->getBoundingRadius();
+        if (auto* simple = dynamic_cast<kov2::world::SimpleObject*>(projectile))
+            number = simple->getMaterial();
+    }
+    const float drag = radius * radius * (facts.drag / mass * kov2::c_pi);
+    m_template->initFromFireArm(drag, float(facts.value), facts.exitVelocity, number, rounds, product);
+}
 
 void WeaponFireArm::simulateReload(float seconds)
 {

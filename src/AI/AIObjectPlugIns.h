@@ -33,12 +33,25 @@
 
 namespace tovi::kov2::world {
 class IPlayer;
+class IPortalMesh;
 }
 namespace tovi::kov2::geom {
 class IGeometryInstance;
 }
 
 namespace tovi::tw {
+
+// What the AI learns about a fire arm's projectile from the templates.
+struct ProjectileFacts {
+    std::string name;
+    // The projectile template is of the Projectile class.
+    bool isProjectile = false;
+    // The projectile template's whole-number value and drag.
+    int32_t value = 0;
+    float drag = 0.0f;
+    // The fire arm template's exit velocity, also without a projectile.
+    float exitVelocity = 0.0f;
+};
 
 // What the AI asks the game about soldiers and fire arms.
 class IAIGameQueries {
@@ -74,6 +87,17 @@ public:
     virtual bool isPlayerAlive(kov2::world::IPlayer*) { return false; }
     // The player who fired a projectile; -1 for none.
     virtual int32_t getProjectileOwner(kov2::world::IObject* /*projectile*/) { return -1; }
+    // The value an engine part reports: its heat.
+    virtual float getEngineValue(kov2::world::IObject* /*engine*/) { return 0.0f; }
+    // False when the fire arm has no projectile template; the exit
+    // velocity is filled all the same.
+    virtual bool getProjectileFacts(kov2::world::IObject* /*fireArm*/, ProjectileFacts& /*facts*/) { return false; }
+    // A fresh, initialised object of the fire arm's projectile template for
+    // measuring; the caller destroys it. Null when none can be made.
+    virtual kov2::world::IObject* createProjectile(kov2::world::IObject* /*fireArm*/) { return nullptr; }
+    // Fire arm shots mark the fire arm's weapon component used; false when
+    // the object fires nothing.
+    virtual bool watchFire(kov2::world::IObject* /*fireArm*/) { return false; }
 };
 
 namespace AI {
@@ -82,6 +106,16 @@ void setGameQueries(IAIGameQueries* queries);
 // The geometry of the object's first part that has one, depth first, not
 // entering vehicles below it; null for none.
 kov2::geom::IGeometryInstance* firstGeometry(kov2::world::IObject* object);
+// The cover records of an AI mesh file's bytes: a 16-bit little-endian
+// count, then as many triangles of three points of three floats. False
+// (nothing kept) when the bytes do not hold the count's records.
+bool readCoverRecords(const uint8_t* data, size_t size, std::vector<std::array<kov2::Vec3, 3>>& records);
+// The cover records of an AI mesh file read through the file manager: none
+// for a missing file, a path that leaves the game folder or a short file
+// (reported).
+void loadCoverRecords(const std::string& path, std::vector<std::array<kov2::Vec3, 3>>& records);
+// Centre, normal and side extents of each portal of a portal mesh.
+void measurePortals(kov2::world::IPortalMesh& mesh, std::vector<AITemplateCover::PortalInfo>& portals);
 } // namespace AI
 
 class AIObjectPlugIn {
@@ -131,10 +165,23 @@ public:
     const AITemplateCover* getTemplate() const { return m_template; }
 
     // Outline, height and, for a cover value of -1, the value from the
-    // volume (over the armour's hit points); once per template.
+    // volume (over the armour's hit points), the portals of the object's
+    // portal mesh and the cover records of its AI mesh file; once per template.
     static void measure(AITemplateCover& t, kov2::world::IObject* object, const std::string& templateName);
 
+    // The portal count of the object's portal mesh (0 without one); a count
+    // that disagrees with the template's portal information is reported.
+    int32_t getPortalMesh() const;
+    // From the template's portal information (reported when it has none).
+    kov2::Vec3 getPortalNormal(int32_t portal) const;
+    kov2::Vec3 getPortalPosition(int32_t portal) const;
+    float getPortalRightExtent(int32_t portal) const;
+    float getPortalLeftExtent(int32_t portal) const;
+
 private:
+    // The template's portal, or null (reported) without portal information.
+    const AITemplateCover::PortalInfo* portal(int32_t index) const;
+
     AITemplateCover* m_template;
 };
 
@@ -206,9 +253,17 @@ public:
     static float soundRadius(const AITemplateMobile& t, float speed);
     bool getLastValidPosition(kov2::Vec3& position) const;
     const AITemplateMobile* getTemplate() const { return m_template; }
+    // The engine part found below the object's root at update; null for none.
+    kov2::world::IObject* getEngine() const { return m_engine.get(); }
+    // The engine's heat; 0 without an engine.
+    float getEngineValue() const;
+    // The first engine below the root, breadth first, not entering effect
+    // bundles or soldiers.
+    static kov2::world::IObject* findEngine(kov2::world::IObject* root);
 
 private:
     const AITemplateMobile* m_template;
+    kov2::world::ObjectRef m_engine;
     kov2::Vec3 m_lastValidPosition{-1.0f, -1.0f, -1.0f};
     bool m_lastValidPositionSet = false;
 };
@@ -285,6 +340,8 @@ public:
     // Rebuilds the slots from the weapons, then the unit's strengths.
     void update() override;
     void refresh() override;
+    // Once per weapon template: the projectile's value and cross-section.
+    static void analyseProjectile(WeaponFireArm& weapon);
     // Slots from a list of weapon components, later ones winning a slot.
     void setWeapons(const std::vector<WeaponFireArm*>& weapons);
     int32_t getActiveWeaponIndex() const;
@@ -357,7 +414,9 @@ public:
     void setOwner(kov2::world::IObject* owner) override { m_fireArm = owner; }
 
     int32_t getWeaponKind() const { return 0; }
-    void init() {}
+    // Watches the fire arm's shots; the first component of a weapon
+    // template gives it what the projectile tells (initFromFireArm).
+    void init();
     kov2::world::IObject* getFireArm() const { return m_fireArm.get(); }
     WeaponTemplate* getTemplate() const { return m_template; }
     // 0 once the fire arm is gone.
@@ -376,6 +435,7 @@ private:
     kov2::world::ObjectRef m_fireArm;
     float m_lastUse = -1.0f;
     float m_reloadRemainder = 0.0f;
+    bool m_watching = false;
 };
 
 namespace AI {

@@ -72,6 +72,21 @@ public:
     bool m_hasOutline = false;
     float m_height = 0.0f;
     bool m_measured = false;
+
+    // An opening of the object's portal mesh, in the object's own frame:
+    // its centre, its normal and how far it reaches to either side along
+    // the horizontal side direction (normal z, -normal x).
+    struct PortalInfo {
+        float right = 0.0f;
+        float left = 0.0f;
+        kov2::Vec3 centre;
+        kov2::Vec3 normal;
+    };
+    bool hasPortals() const { return m_hasPortals; }
+    std::vector<PortalInfo> m_portalInfo;
+    bool m_hasPortals = false;
+    // The cover triangles of the object's AI mesh file.
+    std::vector<std::array<kov2::Vec3, 3>> m_coverRecords;
 };
 
 class AITemplatePhysical final : public AITemplatePlugIn {

@@ -42,6 +42,7 @@ public:
     int32_t getProjectileNumber() const { return m_projectileNumber; }
     int32_t getCount() const { return m_count; }
     int32_t getProductCount() const { return m_productCount; }
+    void setProjectileValue(float value) { m_projectileValue = value; }
 
     bool m_burst = false;
     bool m_indirect = false;
@@ -53,6 +54,10 @@ public:
     float m_maxRange = 0.0f;
     float m_soundSphereRadius = 0.0f;
     float m_exitVelocity = 0.0f;
+    // The projectile's drag factor times its box's height and width, and
+    // whether the armament's analysis measured it.
+    float m_crossSection = 0.0f;
+    bool m_projectileAnalysed = false;
     float m_deviation = 5.0f;
     // No input until a script names one.
     kov2::io::PlayerInputMap m_weaponActivate = kov2::io::PINone;

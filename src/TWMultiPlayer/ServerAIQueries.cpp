@@ -8,6 +8,8 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "Engine/World/ObjectHierarchy.h"
+#include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -108,6 +110,55 @@ public:
     {
         auto* shot = dynamic_cast<world::Projectile*>(projectile);
         return shot != nullptr ? shot->getOwnerPlayer() : -1;
+    }
+    float getEngineValue(world::IObject* engine) override
+    {
+        auto* part = dynamic_cast<world::Engine*>(engine);
+        return part != nullptr ? part->getHeat() : 0.0f;
+    }
+    bool getProjectileFacts(world::IObject* fireArm, ProjectileFacts& facts) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr)
+            return false;
+        facts.exitVelocity = weapon->fireArmsTemplate()->m_velocity;
+        world::IObjectTemplate* projectile = weapon->getProjectileTemplate();
+        if (projectile == nullptr)
+            return false;
+        facts.name = projectile->getName();
+        auto* shot = dynamic_cast<world::ProjectileTemplate*>(projectile);
+        facts.isProjectile = shot != nullptr;
+        if (shot != nullptr) {
+            facts.value = shot->m_projectileType;
+            facts.drag = shot->m_drag;
+        }
+        return true;
+    }
+    world::IObject* createProjectile(world::IObject* fireArm) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr || weapon->getProjectileTemplate() == nullptr)
+            return nullptr;
+        world::IObject* projectile = weapon->getProjectileTemplate()->createObject();
+        if (projectile == nullptr)
+            return nullptr;
+        projectile->init();
+        // Its radius is measured anew from its parts.
+        world::setFlagsRecursive(projectile, world::OFRadiusDirty, 0);
+        return projectile;
+    }
+    bool watchFire(world::IObject* fireArm) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr)
+            return false;
+        // The component is looked up at each shot: it may be gone by then.
+        weapon->addFireListener([](world::FireArms& shooter) {
+            if (auto* component = dynamic_cast<WeaponFireArm*>(
+                    shooter.getComponent(world::c_iidAIWeapon, world::c_iidAIWeapon)))
+                component->markUsed();
+        });
+        return true;
     }
     bool killPlayer(int32_t playerId) override
     {

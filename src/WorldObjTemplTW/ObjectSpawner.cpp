@@ -339,8 +339,10 @@ void ObjectSpawner::prepareSpawned(IObject* object)
         return;
     position->setSpawnerId(static_cast<int32_t>(getId()));
     position->setAbandonTime(t->m_timeToLive);
-    if (t->m_teamOnVehicle)
+    if (t->m_teamOnVehicle) {
         position->addOccupant(m_team);
+        tellAiSide(object, m_team);
+    }
     if (t->m_holdObject) {
         position->setSpawnerFlag(true);
         object->setTeam(static_cast<uint8_t>(teamAtRoot()));

@@ -273,6 +273,7 @@ void PlayerControlObject::init()
     collectWeapons();
     collectControlledParts();
     m_partsWatch.watch();
+    initAiObject();
     if (IObjectManager* objects = objectManager)
         objects->addControllableObject(this);
 }
@@ -546,6 +547,8 @@ void PlayerControlObject::enter(IPlayer* player, int32_t force)
         setFlagsRecursive(soldier, 0, OFDynamic);
     if (IPhysicsNode* node = physicsNodeOf(root))
         node->wakeUp();
+    tellAiSide(root, playerTeam(player));
+    tellAiSide(soldier, playerTeam(player));
     if (PlayerControlObject* rootPco = rootPosition())
         rootPco->addOccupant(playerTeam(player));
     else

@@ -154,7 +154,8 @@ bool TWSoldier::addItem(IObject* object, int32_t index)
     item->hide();
     if (IPlayer* player = occupant())
         item->setOwnerId(player->getId());
-    // The first-person field of view of the item's parts and the AI's notice come with those parts.
+    // The first-person field of view of the item's parts comes with those parts.
+    refreshRootAiObject();
     return true;
 }
 
@@ -293,6 +294,7 @@ IObject* TWSoldier::removeItem(int32_t index)
         m_activeItem = -1;
     if (IItem* item = asItem(object))
         item->hide();
+    refreshRootAiObject();
     return object;
 }
 
@@ -450,6 +452,7 @@ bool TWSoldier::addKit(IObject* kitObject)
     if (IPlayer* player = occupant())
         kit->setOwnerId(player->getId());
     // The AI's kit strengths come with the AI's kit templates.
+    refreshRootAiObject();
     enableItem(2);
     selectNextUsableItem();
     setDefaultLayerStates();
@@ -546,8 +549,10 @@ bool TWSoldier::detachKitPart(uint32_t partId)
 bool TWSoldier::dropKit()
 {
     IObject* kit = itemObjectWithId(manager(), m_kitId);
-    if (kit == nullptr)
+    if (kit == nullptr) {
+        refreshRootAiObject();
         return false;
+    }
     if (m_activeItem != -1)
         removeItem(m_activeItem);
     for (int32_t index = 1; index < getItemSlotCount(); ++index)
@@ -594,6 +599,7 @@ bool TWSoldier::dropKit()
     }
     m_kitId = -1;
     m_activeItem = -1;
+    refreshRootAiObject();
     return true;
 }
 

@@ -247,7 +247,10 @@ void TWSoldier::init()
     Bundle::init();
     if (m_parent != nullptr)
         collectCameras(this, getPcoId());
-    // The root's AI component is refreshed here once the AI makes components.
+    // A player control object activates its own AI object; the root's then
+    // reads the soldier's weapons anew.
+    initAiObject();
+    refreshRootAiObject();
     if (IObjectManager* objects = manager())
         objects->addControllableObject(this);
 }
@@ -311,8 +314,10 @@ void TWSoldier::enter(IPlayer* player, int32_t)
     resetAim();
     m_pitch = 0.0f;
     m_occupied = true;
-    if (IGamePlayer* gamePlayer = asGamePlayer(player))
+    if (IGamePlayer* gamePlayer = asGamePlayer(player)) {
         setTeam(static_cast<uint8_t>(std::max(gamePlayer->getGameTeam(), 0)));
+        tellAiSide(getRootParent(this), getTeam());
+    }
     if (isBot(player)) {
         float factor = 0.7f + float(sharedRandom.next() & 31) * 0.3f / 31.0f;
         m_speedFactor = std::min(factor, 1.0f);

@@ -3,7 +3,9 @@
 // the radio, with a clock the test sets.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -23,7 +25,11 @@
 #include "AITestSupport.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/IoFile/FileManager.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/MemoryFileSystem.h"
 #include "Engine/Math/MathUtil.h"
+#include "Engine/World/IPortalManager.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -657,6 +663,172 @@ TEST_F(AIObjectTest, ATrackedShotFinishesAtItsTargetDistanceAndDamageStaysWithin
 
     EXPECT_EQ(AICollisionHandler::countDamage(10.0f, 30.0f, 20.0f), 30.0f);
     EXPECT_EQ(AICollisionHandler::countDamage(10.0f, 30.0f, 20.5f), 10.0f) << "not counted at all";
+}
+
+} // namespace aiObjectTest
+
+namespace aiObjectTest {
+namespace {
+
+// A portal mesh given its portals' vertices.
+class TestPortalMesh final : public IPortalMesh {
+public:
+    explicit TestPortalMesh(std::vector<std::vector<Vec3>> portals) : m_portals(std::move(portals)) {}
+    int addRef() override { return 1; }
+    int release() override { return 1; }
+    IBase* queryInterface(uint32_t) override { return nullptr; }
+    int32_t getPortalCount() override { return int32_t(m_portals.size()); }
+    int32_t getPortalVertexCount(int32_t portal) override { return int32_t(m_portals[size_t(portal)].size()); }
+    void getPortalPolygon(int32_t portal, std::vector<Vec3>& out) override { out = m_portals[size_t(portal)]; }
+    const Vec3& getPortalVertex(int32_t portal, int32_t vertex) override
+    {
+        return m_portals[size_t(portal)][size_t(vertex)];
+    }
+
+private:
+    std::vector<std::vector<Vec3>> m_portals;
+};
+
+} // namespace
+} // namespace aiObjectTest
+
+using aiObjectTest::TestPortalMesh;
+
+TEST(AICoverPortals, CentreNormalAndSideExtentsOfEachPortal)
+{
+    struct Case {
+        const char* name;
+        std::vector<Vec3> vertices;
+        Vec3 centre;
+        Vec3 normal;
+        float right;
+        float left;
+    };
+    const Case cases[] = {
+        // A door in the x-y plane: it faces -z, its side runs along -x.
+        {"door", {{-1, 0, 0}, {1, 0, 0}, {1, 2, 0}, {-1, 2, 0}}, {0, 1, 0}, {0, 0, -1}, 1.0f, -1.0f},
+        // Lopsided: more of it lies on the right of its centre.
+        {"triangle", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, {4.0f / 3, 2.0f / 3, 0}, {0, 0, -1}, 4.0f / 3, -2.0f / 3},
+        // A gap in a wall along z: it faces -x and reaches along z.
+        {"side gap", {{5, 0, 1}, {5, 0, -1}, {5, 3, -1}, {5, 3, 1}}, {5, 1.5f, 0}, {-1, 0, 0}, 1.0f, -1.0f},
+        // A vertical sliver: no width, and no normal to measure it by.
+        {"sliver", {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}, {0, 1, 0}, {0, 0, 0}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPortalMesh mesh({c.vertices});
+        std::vector<AITemplateCover::PortalInfo> portals;
+        AI::measurePortals(mesh, portals);
+        ASSERT_EQ(portals.size(), 1u);
+        const AITemplateCover::PortalInfo& p = portals[0];
+        for (auto [got, want] : {std::pair{p.centre, c.centre}, std::pair{p.normal, c.normal}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-5f);
+            EXPECT_NEAR(got.y, want.y, 1e-5f);
+            EXPECT_NEAR(got.z, want.z, 1e-5f);
+        }
+        EXPECT_NEAR(p.right, c.right, 1e-5f);
+        EXPECT_NEAR(p.left, c.left, 1e-5f);
+    }
+}
+
+TEST(AICoverRecords, AIMeshFilesHoldTheirCountOfTriangles)
+{
+    // Two triangles, little-endian count and floats.
+    std::vector<uint8_t> file = {2, 0};
+    for (int i = 0; i < 18; ++i) {
+        const float value = float(i) * 0.5f;
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int b = 0; b < 4; ++b)
+            file.push_back(uint8_t(bits >> (8 * b)));
+    }
+    std::vector<std::array<Vec3, 3>> records;
+    ASSERT_TRUE(AI::readCoverRecords(file.data(), file.size(), records));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0][1].x, 1.5f);
+    EXPECT_EQ(records[1][2].z, 8.5f);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool read;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"no count", {}, false, 0},
+        {"half a count", {1}, false, 0},
+        {"none", {0, 0}, true, 0},
+        {"a record short", std::vector<uint8_t>(file.begin(), file.end() - 1), false, 0},
+        {"count beyond the bytes", {0xFF, 0xFF, 1, 2, 3}, false, 0},
+        {"bytes beyond the count", [&] { auto b = file; b[0] = 1; return b; }(), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.assign(3, {});
+        EXPECT_EQ(AI::readCoverRecords(c.bytes.data(), c.bytes.size(), records), c.read);
+        EXPECT_EQ(records.size(), c.count);
+    }
+}
+
+TEST(AICoverRecords, AIMeshFilesAreReadBelowTheGameFolderOnly)
+{
+    RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());
+    RefPtr<FileManager> files(new FileManager());
+    files->setBaseSystem(disk.get());
+    IFileManager* previous = io::fileManager;
+    io::fileManager = files.get();
+    std::string one(2 + 36, '\0');
+    one[0] = 1;
+    const float x = 7.5f;
+    std::memcpy(&one[2], &x, sizeof x);
+    disk->put("AIMeshes/rock_a1.aim", one);
+    disk->put("AIMeshes/short_a1.aim", one.substr(0, 20));
+    disk->put("outside.aim", one);
+
+    struct Case {
+        const char* path;
+        size_t count;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"AIMeshes/rock_a1.aim", 1, false},
+        {"AIMeshes/missing_a1.aim", 0, false},
+        {"AIMeshes/short_a1.aim", 0, true},
+        {"AIMeshes/../outside.aim", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        MessageCapture capture;
+        std::vector<std::array<Vec3, 3>> records(2);
+        AI::loadCoverRecords(c.path, records);
+        EXPECT_EQ(records.size(), c.count);
+        EXPECT_EQ(!capture.texts(DTWarning).empty(), c.warned);
+        if (c.count == 1) {
+            EXPECT_EQ(records[0][0].x, 7.5f);
+        }
+    }
+    io::fileManager = previous;
+}
+
+namespace aiObjectTest {
+
+TEST_F(AIObjectTest, ACoverWithoutPortalMeshHasNoPortalsAndReportsNothing)
+{
+    AITemplate& t = aiTemplate("CoverBox", {"AITemplatePlugIn.create Cover CoverBoxCover", "AITemplate.addPlugIn CoverBoxCover"});
+    AIObject* ai = attach(object(Vec3(10.0f, 0.0f, 10.0f)), t);
+    ai->init();
+    MessageCapture capture;
+    auto* cover = static_cast<AIObjectCover*>(ai->getPlugIn(PKCover));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->getTemplate()->m_measured);
+    EXPECT_FALSE(cover->getTemplate()->hasPortals());
+    EXPECT_TRUE(cover->getTemplate()->m_coverRecords.empty());
+    EXPECT_EQ(cover->getPortalMesh(), 0);
+    EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
+    // Portal values without portal information are reported.
+    EXPECT_EQ(cover->getPortalRightExtent(0), 0.0f);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].expression, "m_portalInfo");
 }
 
 } // namespace aiObjectTest

@@ -18,9 +18,10 @@ out=$(printf '%s\n' \
     'Object.create DemoSoldier' 'Object.absolutePosition 250/40/256' \
     'Object.addKitByName DemoKit' | halvo_console 2>"$e2e_temp/err")
 check "status" 0 "$?"
-# The AI objects of the soldiers (an AI level) report themselves as they are made.
+# The AI objects of the soldiers (an AI level) report themselves as they are
+# made, and the rifle's meshless bullet is noted (a long line, wrapped).
 check "template answers" "KTAssault
-3" "$(grep -v '^> \|^id[0-9]*$\|State: \|AIObject @ \|after setting the AI object' <<<"$out")"
+3" "$(grep -v '^> \|^id[0-9]*$\|State: \|AIObject @ \|after setting the AI object\|^No valid geometry found for projectile: \|^ ' <<<"$out")"
 log=$e2e_temp/items.log
 debug_log "$root" >"$log"
 check "rifle raised" 1 "$(grep -ac 'Upper State: Ub_StandRaiseWeaponDemoRifle ' <<<"$out")"

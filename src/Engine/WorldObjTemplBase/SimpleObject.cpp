@@ -147,9 +147,8 @@ void SimpleObject::init()
 {
     PlayerObject::init();
     // A player control object activates its AI object itself.
-    if (aiMain != nullptr && queryInterface(c_iidPlayerControlObject) == nullptr)
-        if (IBase* aiObject = getComponent(c_iidAIObject, c_iidAIObject))
-            aiMain->initAIComponent(aiObject, c_iidAIObject);
+    if (queryInterface(c_iidPlayerControlObject) == nullptr)
+        initAiObject();
     if (m_parent == nullptr)
         if (IPortalManager* portals = portalsOnAiLevel()) {
             auto* mesh = static_cast<IPortalMesh*>(findPortalMesh(this));
@@ -159,6 +158,29 @@ void SimpleObject::init()
     if (aiMain != nullptr)
         if (IBase* weapon = getComponent(c_iidAIWeapon, c_iidAIWeapon))
             aiMain->initAIComponent(weapon, c_iidAIWeapon);
+}
+
+void SimpleObject::initAiObject()
+{
+    if (aiMain != nullptr)
+        if (IBase* aiObject = getComponent(c_iidAIObject, c_iidAIObject))
+            aiMain->initAIComponent(aiObject, c_iidAIObject);
+}
+
+void SimpleObject::refreshRootAiObject()
+{
+    if (aiMain == nullptr)
+        return;
+    IObject* root = getRootParent(this);
+    if (IBase* aiObject = root != nullptr ? root->getComponent(c_iidAIObject, c_iidAIObject) : nullptr)
+        aiMain->refreshAIComponent(aiObject);
+}
+
+void SimpleObject::tellAiSide(IObject* object, int32_t side)
+{
+    if (aiMain != nullptr && object != nullptr)
+        if (IBase* aiObject = object->getComponent(c_iidAIObject, c_iidAIObject))
+            aiMain->setAIComponentSide(aiObject, side);
 }
 
 void SimpleObject::createNetworkable()

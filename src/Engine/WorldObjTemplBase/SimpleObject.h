@@ -67,11 +67,19 @@ public:
     uint8_t getNetworkedByte() const { return m_networkedByte; }
     void setNetworkedByte(uint8_t value) { m_networkedByte = value; }
     SoundObject* getSoundObject() const { return m_soundObject.get(); }
+    // The object's AI object, when it has one, moves to the side (a team
+    // took the object).
+    static void tellAiSide(IObject* object, int32_t side);
 
 protected:
     ~SimpleObject() override;
 
     SimpleObjectTemplate* simpleTemplate() const { return static_cast<SimpleObjectTemplate*>(m_template); }
+    // Activates the AI object the object's creation gave it, when the AI
+    // runs; player control objects call it from their own init.
+    void initAiObject();
+    // The root's AI object runs its plug-ins' refresh (items or team changed).
+    void refreshRootAiObject();
 
     int32_t m_material;
     bool m_hasDecalEmitter = false;

@@ -55,6 +55,11 @@ public:
     virtual IBase* createAIComponent(const std::string& name, IObject* object, uint32_t& iid) = 0;
     // Activates a component made so (the object is initialised).
     virtual void initAIComponent(IBase* component, uint32_t iid) = 0;
+    // An AI object (iid 9990001) reads its object anew: its items or
+    // weapons changed.
+    virtual void refreshAIComponent(IBase* aiObject) = 0;
+    // An AI object (iid 9990001) moves to the side: its object's team.
+    virtual void setAIComponentSide(IBase* aiObject, int32_t side) = 0;
     // A radio message a player sent: the bots of the team hear it, all of
     // them or those within radius of the position.
     virtual void sendRadioMessage(int32_t message, int32_t team, int32_t senderId, const Vec3& position, float radius,

@@ -509,6 +509,8 @@ public:
         return new Marker(iid);
     }
     void initAIComponent(IBase*, uint32_t iid) override { initialised.push_back(iid); }
+    void refreshAIComponent(IBase*) override {}
+    void setAIComponentSide(IBase*, int32_t) override {}
     void sendRadioMessage(int32_t, int32_t, int32_t, const Vec3&, float, bool) override {}
     bool addBot(IPlayer*, int32_t, const std::string&) override { return false; }
     bool removeBot(int32_t) override { return false; }

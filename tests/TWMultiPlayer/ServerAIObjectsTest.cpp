@@ -1,0 +1,263 @@
+// AI objects on the hosted demo level with the AI running from the level's
+// own scripts: every object whose template names an AI template gets its
+// component, and player control objects (the car, a spawned soldier)
+// activate theirs, so their plug-ins measure their templates: body, camera
+// transforms, engine part, weapons and the rifle's projectile.
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "HostedRoundTest.h"
+
+#include "AI/AIConsoleMethods.h"
+#include "AI/AIMain.h"
+#include "AI/AIManagers.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AI/AITemplateManagers.h"
+#include "AIKnowledge/AITemplate.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIKnowledge/WeaponTemplate.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/ICamera.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/WorldObject/WorldServices.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/TWSoldier.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+
+namespace {
+
+class ServerAIObjectsTest : public halvo::test::HostedRoundTest {
+protected:
+    // The level hosted again as the AI level it is, the AI's console there
+    // first: the level's AI/AISetup.con starts the AI.
+    ServerAIObjectsTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        if (m_server == nullptr)
+            return;
+        m_server = nullptr;
+        const std::string aiLevel =
+            "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' '" + m_demo.root() + "/Levels/Demo/Init.con'";
+        if (std::system(aiLevel.c_str()) != 0 || !m_demo.host())
+            return;
+        m_server = m_demo.server();
+        m_server->setGamePlayMode(GPM_CQ);
+        m_server->setMaxNrOfPlayers(16);
+        m_server->round().spawnWaves = false;
+        m_server->round().spawnDelay = 0.0f;
+    }
+    ~ServerAIObjectsTest() override
+    {
+        if (m_server != nullptr) {
+            const world::PlayerList players = world::playerManager->getPlayers();
+            for (world::IPlayer* p : players)
+                m_server->destroyPlayer(p);
+        }
+        // The world's AI objects read their templates as they go.
+        if (world::objectManager != nullptr)
+            world::objectManager->clearWorld();
+        delete AIMain::getInstance();
+        AI::kill();
+    }
+
+    static AIObject* aiObjectOf(world::IObject* object)
+    {
+        return object != nullptr ? dynamic_cast<AIObject*>(object->getComponent(world::c_iidAIObject, world::c_iidAIObject))
+                                 : nullptr;
+    }
+    static world::IObject* objectNamed(const std::string& name)
+    {
+        for (const auto& [id, object] : world::objectManager->getAllObjects())
+            if (object->getName() == name)
+                return object;
+        return nullptr;
+    }
+    template <typename T>
+    static T* plugInOf(const char* aiTemplate, int32_t kind)
+    {
+        AITemplate* t = AITemplateManager::getInstance()->getTemplate(aiTemplate);
+        return t != nullptr ? dynamic_cast<T*>(t->getPlugIn(kind)) : nullptr;
+    }
+    world::TWSoldier* spawnAlice()
+    {
+        TWPlayer* alice = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Alice", 1)));
+        if (alice == nullptr)
+            return nullptr;
+        alice->setSpawnGroup(3);
+        alice->setKit(1);
+        for (int i = 0; i < 4 && !alice->isAlive(); ++i)
+            m_server->update(1, 1.0f / 30.0f);
+        return alice->isAlive() ? dynamic_cast<world::TWSoldier*>(alice->getVehicle()) : nullptr;
+    }
+    size_t assertCount() const { return capture.texts(DTAssert).size(); }
+
+    halvo::test::MessageCapture capture;
+};
+
+bool nearlyIdentity(const Mat4& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(m.m[r][c] - (r == c ? 1.0f : 0.0f)) > 1e-3f)
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(ServerAIObjectsTest, EveryDemoObjectWithAnAITemplateHasItsComponent)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(world::aiMain, nullptr) << "the level's AI/AISetup.con starts the AI";
+    std::map<std::string, int> withTemplate;
+    std::map<std::string, int> withComponent;
+    for (const auto& [id, object] : world::objectManager->getAllObjects()) {
+        auto* t = dynamic_cast<world::SimpleObjectTemplate*>(object->getTemplate());
+        if (t == nullptr || t->m_aiTemplate.empty())
+            continue;
+        const std::string& name = t->getName();
+        ++withTemplate[name];
+        if (object->getComponent(world::c_iidAIObject, world::c_iidAIObject) != nullptr ||
+            object->getComponent(world::c_iidAIWeapon, world::c_iidAIWeapon) != nullptr)
+            ++withComponent[name];
+    }
+    EXPECT_GE(withTemplate["DemoCar"], 1);
+    EXPECT_EQ(withComponent, withTemplate);
+    // Each made component logs its reference count: the object holds the one.
+    size_t made = 0;
+    for (const std::string& text : capture.texts(DTDebug))
+        made += text == "after setting the AI object; rc = 1";
+    EXPECT_GE(made, size_t(withTemplate["DemoCar"]));
+
+    // The car, a player control object, activated its AI object: its body
+    // was measured and the Mobile plug-in found the car's engine part.
+    world::IObject* car = objectNamed("DemoCar1");
+    AIObject* carAI = aiObjectOf(car);
+    ASSERT_NE(carAI, nullptr);
+    auto* body = plugInOf<AITemplatePhysical>("DemoCarAI", PKPhysical);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->m_initialised);
+    EXPECT_GT(body->m_mass, 0.0f);
+    auto* mobile = static_cast<AIObjectMobile*>(carAI->getPlugIn(PKMobile));
+    ASSERT_NE(mobile, nullptr);
+    world::IObject* engine = mobile->getEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(world::templateClassOf(engine), world::c_templateClassEngine);
+    EXPECT_EQ(world::getRootParent(engine), car);
+    EXPECT_EQ(mobile->getEngineValue(), 0.0f) << "a cold engine";
+    EXPECT_EQ(AIObjectMobile::findEngine(engine), nullptr) << "nothing below the engine";
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}
+
+TEST_F(ServerAIObjectsTest, ASpawnedSoldierMeasuresHisBodyCameraAndWeapons)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(world::aiMain, nullptr);
+    WeaponTemplate* rifleAI = WeaponTemplateManager::getInstance()->getTemplate("DemoRifleAI");
+    ASSERT_NE(rifleAI, nullptr);
+    world::TWSoldier* soldier = spawnAlice();
+    ASSERT_NE(soldier, nullptr);
+    AIObject* ai = aiObjectOf(soldier);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->getAITemplateName(), "DemoSoldierAI");
+
+    auto* body = plugInOf<AITemplatePhysical>("DemoSoldierAI", PKPhysical);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->m_initialised);
+    EXPECT_GT(body->m_mass, 0.0f);
+    EXPECT_GT(body->m_volume, 0.0f);
+
+    // The camera transforms: the soldier's first camera seen from his own
+    // frame, and back.
+    auto* control = plugInOf<AITemplateControlInfo>("DemoSoldierAI", PKControlInfo);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->m_initialised);
+    Mat4 roundTrip;
+    roundTrip.setProduct(control->m_cameraToObject, control->m_objectToCamera);
+    EXPECT_TRUE(nearlyIdentity(roundTrip));
+    world::CameraList& cameras = soldier->getCameras();
+    ASSERT_FALSE(cameras.empty());
+    auto* camera = static_cast<world::IObject*>(cameras.front()->queryInterface(world::IObject::c_iid));
+    ASSERT_NE(camera, nullptr);
+    Mat4 soldierInverse;
+    soldierInverse.setInverseOrthonormal(soldier->getAbsoluteMatrix());
+    Mat4 expected;
+    expected.setProduct(camera->getAbsoluteMatrix(), soldierInverse);
+    const Vec3 offset = expected.getTranslation();
+    const Vec3 measured = control->m_cameraToObject.getTranslation();
+    EXPECT_NEAR(measured.x, offset.x, 1e-3f);
+    EXPECT_NEAR(measured.y, offset.y, 1e-3f);
+    EXPECT_NEAR(measured.z, offset.z, 1e-3f);
+    EXPECT_GT(measured.y, 0.5f) << "the eyes sit above the soldier's origin";
+
+    // His rifle in its activation slot; its template learnt from the rifle
+    // and its bullet once: the fire arm's exit velocity and rounds.
+    auto* armament = static_cast<AIObjectArmament*>(ai->getPlugIn(PKArmament));
+    ASSERT_NE(armament, nullptr);
+    WeaponFireArm* rifle = armament->getWeapon(AIObjectArmament::activationIndex(*rifleAI));
+    ASSERT_NE(rifle, nullptr);
+    auto* fireArm = dynamic_cast<world::FireArms*>(rifle->getFireArm());
+    ASSERT_NE(fireArm, nullptr);
+    EXPECT_TRUE(rifleAI->isInitialised());
+    EXPECT_FLOAT_EQ(rifleAI->m_exitVelocity, fireArm->fireArmsTemplate()->m_velocity);
+    EXPECT_EQ(rifleAI->getCount(), fireArm->fireArmsTemplate()->m_magSize);
+    EXPECT_EQ(rifleAI->getProductCount(), rifleAI->getCount() * int32_t(fireArm->getMagazines().size()));
+    EXPECT_EQ(rifleAI->getProjectileNumber(), 200) << "the bullet's material";
+    EXPECT_TRUE(rifleAI->m_projectileAnalysed);
+    auto* armamentTemplate = plugInOf<AITemplateArmament>("DemoSoldierAI", PKArmament);
+    ASSERT_NE(armamentTemplate, nullptr);
+    EXPECT_TRUE(armamentTemplate->m_analysed);
+    // The bullet has no mesh: no cross-section, a note and no assertion.
+    EXPECT_EQ(rifleAI->m_crossSection, 0.0f);
+    EXPECT_TRUE(capture.contains(DTDebug, "No valid geometry found for projectile: DemoBullet defined in FireArms DemoRifle."));
+    // The unit's battle strengths are the rifle's.
+    auto* unit = static_cast<AIObjectUnit*>(ai->getPlugIn(PKUnit));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->getBattleStrengths()[ai::CSTInfantry], 30);
+
+    // A shot of the rifle marks its component used.
+    EXPECT_EQ(armament->getLastUsedWeapon(), nullptr);
+    fireArm->fire(soldier->getPlayer());
+    EXPECT_EQ(armament->getLastUsedWeapon(), rifle);
+    EXPECT_GE(rifle->getLastUseTime(), 0.0f);
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}
+
+TEST_F(ServerAIObjectsTest, ACarTakesTheSideOfTheTeamThatEntersIt)
+{
+    ASSERT_NE(m_server, nullptr);
+    AIObject* carAI = aiObjectOf(objectNamed("DemoCar1"));
+    ASSERT_NE(carAI, nullptr);
+    EXPECT_EQ(carAI->getSide(), 0) << "nobody in it yet";
+    // Carl of team 1 spawns at group 5, whose point seats him in DemoCar1.
+    TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+    ASSERT_NE(carl, nullptr);
+    carl->setSpawnGroup(5);
+    carl->setKit(1);
+    for (int i = 0; i < 3 && !carl->isAlive(); ++i)
+        m_server->update(1, 1.0f / 30.0f);
+    ASSERT_TRUE(carl->isAlive());
+    ASSERT_EQ(world::getRootParent(carl->getVehicle()), objectNamed("DemoCar1"));
+    EXPECT_EQ(carAI->getSide(), 1);
+    // The car's live record is on that side.
+    const Information* own = informationManager->getInformation(carAI->getInformation(1));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getInformationSort(), Information::Real);
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}
