@@ -19,6 +19,7 @@
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
+#include "Engine/WorldObjTemplFx/LensFlareRenderer.h"
 
 namespace tovi::tw {
 
@@ -183,6 +184,7 @@ void RenderSetup::setDeviceLost(bool lost)
     m_deviceLost = lost;
     if (lost) {
         releaseBinkVertexBlock();
+        m_lensFlares.reset();
         if (m_shadowManager)
             m_savedShadowColor = m_shadowManager->getShadowColor();
         m_shadowManager.reset();
@@ -196,6 +198,7 @@ void RenderSetup::release()
     releaseBinkVertexBlock();
     m_films.clear();
     m_decalManager.release();
+    m_lensFlares.reset();
     if (m_shadowManager)
         m_savedShadowColor = m_shadowManager->getShadowColor();
     m_shadowManager.reset();
