@@ -220,7 +220,13 @@ void NewWeather::removeLastWeather()
         m_effects.pop_back();
 }
 
-void NewWeather::removeAllWeather() { m_effects.clear(); }
+void NewWeather::removeAllWeather()
+{
+    m_effects.clear();
+    // A fade between effects that are gone would hold off the next level's.
+    m_fadeTimeLeft = 0.0f;
+    m_fadeDone = false;
+}
 
 void NewWeather::crossFade(int32_t source, int32_t destination, float seconds)
 {
@@ -383,6 +389,14 @@ uint32_t WeatherEffect::draw(rend::IRenderView& view, float alpha)
     return filed;
 }
 
+void NewWeather::advanceFade(float seconds)
+{
+    if (m_fadeTimeLeft > 0.0f && std::isfinite(seconds) && seconds > 0.0f) {
+        m_fadeTimeLeft = std::max(0.0f, m_fadeTimeLeft - seconds);
+        m_fadeDone = m_fadeTimeLeft == 0.0f;
+    }
+}
+
 float NewWeather::crossFadeAlpha(int32_t effect) const
 {
     const bool running = m_fadeTimeLeft > 0.0f && m_fadeDuration > 0.0f;
@@ -400,10 +414,7 @@ void NewWeather::render(rend::IRenderView* view, float seconds)
 {
     if (view == nullptr || m_effects.empty())
         return;
-    if (m_fadeTimeLeft > 0.0f && std::isfinite(seconds) && seconds > 0.0f) {
-        m_fadeTimeLeft = std::max(0.0f, m_fadeTimeLeft - seconds);
-        m_fadeDone = m_fadeTimeLeft == 0.0f;
-    }
+    advanceFade(seconds);
     for (size_t i = 0; i < m_effects.size(); ++i) {
         WeatherEffect& effect = *m_effects[i];
         if (!effect.m_active)

@@ -162,6 +162,8 @@ public:
     // Advances the cross-fade and every active effect, then files their
     // particles for the view's translucent pass.
     void render(rend::IRenderView* view, float seconds);
+    // Counts a running cross-fade down; render calls it.
+    void advanceFade(float seconds);
     // The cross-fade's factor of an effect's alpha (1 outside a fade).
     float crossFadeAlpha(int32_t effect) const;
 

@@ -34,8 +34,8 @@ constexpr uint32_t c_argDiffuse = 0;
 constexpr uint32_t c_argTexture = 2;
 constexpr uint32_t c_depthTest = 1;
 constexpr uint32_t c_compareLessEqual = 4;
-// A sun's quad sits this far into the view's depth range.
-constexpr float c_sunDepthFraction = 0.98f;
+// The depth of a sun's quad: behind whatever the scene drew, before the cleared depth (1).
+constexpr float c_sunDepth = 0.9999f;
 // Frames a query may stay unread before its flare counts as hidden.
 constexpr uint32_t c_maxQueryAge = 8;
 
@@ -92,8 +92,9 @@ FlareScreenPosition LensFlareRenderer::project(rend::IRenderView& view, const Ve
         return at;
     const Vec3 direction = toFlare / distance;
     at.cosAngle = dot(direction, camera.getRow(2));
+    // Any point along the direction lands on the sun's pixel; one well inside the view is projected.
     if (isSun)
-        toFlare = direction * ((view.getNear() + view.getFar()) * c_sunDepthFraction);
+        toFlare = direction * std::max(view.getNear() * 2.0f, 1.0f);
     const Vec3 p = eye + toFlare;
     Mat4 viewProjection;
     viewProjection.setProduct4x4(*view.getViewMatrix(), *view.getProjectionMatrix());
@@ -107,7 +108,8 @@ FlareScreenPosition LensFlareRenderer::project(rend::IRenderView& view, const Ve
     const float x = clip[0] / clip[3], y = clip[1] / clip[3];
     at.position = Vec2(float(viewport[0]) + (x + 1.0f) * 0.5f * float(viewport[2]),
                        float(viewport[1]) + (1.0f - y) * 0.5f * float(viewport[3]));
-    at.depth = clip[2] / clip[3];
+    // The sun lies behind everything: its quad just inside the far plane.
+    at.depth = isSun ? c_sunDepth : clip[2] / clip[3];
     at.inFront = std::isfinite(at.position.x) && std::isfinite(at.position.y) && at.depth >= 0.0f && at.depth <= 1.0f;
     return at;
 }
@@ -165,7 +167,9 @@ void LensFlareRenderer::drawFlare(LensFlare& flare, rend::IRenderView& view)
     auto* flareTemplate = static_cast<LensFlareTemplate*>(flare.getTemplate());
     if (flareTemplate == nullptr)
         return;
-    const FlareScreenPosition at = project(view, flare.getAbsolutePosition(), flare.isSun());
+    // The sky marks the template when it takes an object of it as its sun, after the object was made.
+    const bool isSun = flare.isSun() || flareTemplate->m_isSun;
+    const FlareScreenPosition at = project(view, flare.getAbsolutePosition(), isSun);
     Occlusion& occlusion = m_occlusion[flare.getId()];
     // Last frame's count, read without waiting; an old unanswered query hides the flare.
     platform::IGraphicsDevice* d = device();

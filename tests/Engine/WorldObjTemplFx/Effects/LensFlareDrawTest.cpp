@@ -85,8 +85,12 @@ protected:
                                  "ObjectTemplate.setFlareSize 2/2 0", "ObjectTemplate.setFlareSize2 2/2 0",
                                  "ObjectTemplate.setCoronaSize 4/4 0", "ObjectTemplate.setCoronaSize2 4/4 0",
                                  "ObjectTemplate.setFlareRot 0 0", "ObjectTemplate.setCoronaRot 0 0",
-                                 "ObjectTemplate.setIsSun 1"});
-        m_flare = dynamic_cast<LensFlare*>(EffectTestWorld::place(objectTemplateManager->getTemplateByName("Sun")));
+                                 "ObjectTemplate.setFlareRot 0 1"});
+        auto* sun = dynamic_cast<LensFlareTemplate*>(objectTemplateManager->getTemplateByName("Sun"));
+        m_flare = dynamic_cast<LensFlare*>(EffectTestWorld::place(sun));
+        // As the sky marks the template once it takes the object as its sun:
+        // far beyond the view's far plane, it is drawn by its direction.
+        sun->m_isSun = true;
         rend::States::bindDevice();
         m_view->setViewport(0, 0, 800, 600);
         m_view->setAspect(0.75f);
