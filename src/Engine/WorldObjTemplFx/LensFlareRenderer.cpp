@@ -69,9 +69,9 @@ LensFlareRenderer::~LensFlareRenderer() { releaseQueries(); }
 void LensFlareRenderer::releaseQueries()
 {
     platform::IGraphicsDevice* d = device();
-    for (auto& [id, occlusion] : m_occlusion)
-        if (d != nullptr && occlusion.query != 0)
-            d->releaseOcclusionQuery(occlusion.query);
+    for (auto& entry : m_occlusion)
+        if (d != nullptr && entry.second.query != 0)
+            d->releaseOcclusionQuery(entry.second.query);
     m_occlusion.clear();
 }
 

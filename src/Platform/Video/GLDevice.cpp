@@ -204,8 +204,8 @@ void GLDevice::releaseOcclusionQueries()
     if (m_activeQuery != 0)
         glEndQuery(GL_SAMPLES_PASSED);
     m_activeQuery = 0;
-    for (auto& [handle, query] : m_queries)
-        glDeleteQueries(1, &query.name);
+    for (auto& entry : m_queries)
+        glDeleteQueries(1, &entry.second.name);
     m_queries.clear();
 }
 
